@@ -1,0 +1,31 @@
+# Wrappers around CMake. `make run` and `make test` install what is missing first.
+PRESET ?= dev
+BUILD_DIR ?= build/$(PRESET)
+JOBS ?= $(shell nproc)
+
+.PHONY: deps configure build test run bench clean format
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then cmake --preset $(PRESET) -B $(BUILD_DIR); fi
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	@cd $(BUILD_DIR) && ctest -j $(JOBS) --output-on-failure --timeout 300 2>&1 | tail -n 40
+
+run: build
+	@scripts/run-dev
+
+bench:
+	@$(MAKE) build PRESET=bench
+	@for b in build/bench/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

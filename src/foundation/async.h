@@ -1,0 +1,110 @@
+#pragma once
+// Helpers for asynchronous work: fire-and-forget with reporting, a FIFO async mutex,
+// and running blocking work on a worker thread.
+
+#include <QString>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotask.h>
+
+#include <coroutine>
+#include <deque>
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+namespace kelvaro {
+
+namespace detail {
+void reportDetachedFailure(const QString& tag, std::exception_ptr error);
+QCoro::Task<void> runDetached(QCoro::Task<void> task, QString tag);
+}  // namespace detail
+
+// Starts work nobody awaits; a failure is reported with the tag.
+inline void detach(QCoro::Task<void>&& task, const QString& tag) {
+    detail::runDetached(std::move(task), tag);
+}
+
+template <typename T>
+void detach(QCoro::Task<T>&& task, const QString& tag) {
+    detail::runDetached([](QCoro::Task<T> t) -> QCoro::Task<void> { co_await std::move(t); }(std::move(task)), tag);
+}
+
+// Runs a callable on a worker thread and resumes on the caller's thread with its value.
+// Pass copies in; the callable must not touch shared state.
+template <typename F>
+auto onWorker(F&& f) -> QCoro::Task<std::invoke_result_t<std::decay_t<F>>> {
+    co_return co_await QtConcurrent::run(std::forward<F>(f));
+}
+
+// A first-in first-out asynchronous mutex. Waiters are resumed in the order they asked.
+class AsyncMutex {
+public:
+    class Guard {
+    public:
+        Guard() = default;
+        explicit Guard(AsyncMutex* m) : _m(m) {}
+        Guard(Guard&& o) noexcept : _m(std::exchange(o._m, nullptr)) {}
+        Guard& operator=(Guard&& o) noexcept {
+            if (this != &o) {
+                release();
+                _m = std::exchange(o._m, nullptr);
+            }
+            return *this;
+        }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+        ~Guard() { release(); }
+        void release() {
+            if (_m) std::exchange(_m, nullptr)->_unlock();
+        }
+
+    private:
+        AsyncMutex* _m = nullptr;
+    };
+
+    struct Awaiter {
+        AsyncMutex& m;
+        bool await_ready() noexcept {
+            if (!m._locked) {
+                m._locked = true;
+                return true;
+            }
+            return false;
+        }
+        void await_suspend(std::coroutine_handle<> h) { m._waiters.push_back(h); }
+        Guard await_resume() noexcept { return Guard(&m); }
+    };
+
+    AsyncMutex() = default;
+    AsyncMutex(const AsyncMutex&) = delete;
+    AsyncMutex& operator=(const AsyncMutex&) = delete;
+
+    // auto guard = co_await mutex.lock();
+    Awaiter lock() { return Awaiter{*this}; }
+    bool isLocked() const { return _locked; }
+
+    // Runs the body (a callable returning a Task) while holding the mutex.
+    template <typename F>
+    auto run(F body) -> std::invoke_result_t<F> {
+        auto guard = co_await lock();
+        co_return co_await body();
+    }
+
+private:
+    void _unlock() {
+        if (_waiters.empty()) {
+            _locked = false;
+            return;
+        }
+        auto next = _waiters.front();
+        _waiters.pop_front();
+        next.resume();  // ownership passes directly to the next waiter
+    }
+
+    bool _locked = false;
+    std::deque<std::coroutine_handle<>> _waiters;
+};
+
+}  // namespace kelvaro

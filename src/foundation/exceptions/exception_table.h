@@ -1,0 +1,81 @@
+#pragma once
+// The one table of the program's own exceptions: class, family unit, kind
+// (U: UserException, P: ProgrammingError). Classes with fields are written out in their
+// family header; the others are generated from this table.
+
+// X(Class, family, kind, hasFields)
+#define KELVARO_EXCEPTION_TABLE(X)                                          \
+    X(UnknownError, exceptions, P, 1)                                       \
+    X(WrongMasterPasswordException, authentication, U, 0)                   \
+    X(VaultLockedException, authentication, P, 0)                          \
+    X(CorruptedVaultDataException, authentication, P, 0)                    \
+    X(PasswordChangeAbortedForBackupError, backup, P, 0)                    \
+    X(PasswordBackupFailedException, backup, P, 0)                          \
+    X(NoMasterPasswordBackupForThisContact, backup, P, 0)                   \
+    X(NoDataBackupForThisContact, backup, P, 0)                             \
+    X(CannotDecryptBackupData, backup, P, 0)                                \
+    X(BiometricDisabledByPolicyException, biometry, U, 0)                   \
+    X(BiometricNotEnrolledException, biometry, U, 0)                        \
+    X(BiometricMissingDeviceException, biometry, U, 0)                      \
+    X(BiometricDeviseBusyException, biometry, U, 0)                         \
+    X(BiometricSecurityUpdateRequiredException, biometry, U, 0)             \
+    X(BiometricLockoutException, biometry, U, 0)                            \
+    X(BiometricFailedAuthException, biometry, U, 0)                         \
+    X(BiometricCancelledByUserException, biometry, U, 0)                    \
+    X(BiometryNotUsedException, biometry, U, 0)                             \
+    X(BiometrySetupException, biometry, P, 1)                               \
+    X(BiometricOtherException, biometry, P, 1)                              \
+    X(BiometricOkButCorruptException, biometry, P, 0)                       \
+    X(BiometricFailedDecryptionException, biometry, P, 0)                   \
+    X(CannotOpenBrowser, browser, P, 1)                                     \
+    X(ConnectorAccountConnectionRefusedException, connector, U, 1)          \
+    X(ConnectorForbiddenException, connector, U, 1)                         \
+    X(BadCryptoFormatException, cryptography, U, 0)                         \
+    X(UnableToDecryptProSharedVaultException, cryptography, P, 1)           \
+    X(DecryptionException, cryptography, P, 0)                              \
+    X(NotKeepassFileException, export, U, 0)                                \
+    X(CSVEmptyException, export, U, 0)                                      \
+    X(CSVWrongFormatException, export, P, 1)                                \
+    X(ReadFilesDirectoryException, files, P, 0)                             \
+    X(HttpTransportException, http_requests, U, 1)                          \
+    X(DeprecatedAppException, http_requests, U, 0)                          \
+    X(TimeOutAPIException, http_requests, U, 0)                             \
+    X(ProServerNotFoundException, http_requests, P, 0)                      \
+    X(UnexpectedApiResult, http_requests, P, 1)                             \
+    X(ServerInternalErrorException, http_requests, P, 1)                    \
+    X(MissingVaultSyncIdException, perso_vault, U, 0)                       \
+    X(PersoDeviceRevokedException, perso_vault, U, 0)                       \
+    X(IncompleteServerUpdateException, perso_vault, P, 0)                   \
+    X(EmptyVaultDataException, perso_vault, P, 0)                           \
+    X(PhysicalTransferAlreadyConsumed, physical_data_transfer, U, 0)        \
+    X(PhysicalTransferExpired, physical_data_transfer, U, 0)                \
+    X(PhysicalTransferBadCode, physical_data_transfer, U, 0)                \
+    X(PhysicalTransferBadId, physical_data_transfer, U, 0)                  \
+    X(ForbiddenOperationWhenOffline, pro_vault, U, 0)                       \
+    X(PasswordResetRequestExpiredTokenException, pro_vault, U, 0)           \
+    X(PasswordResetRequestBadTokenException, pro_vault, U, 0)              \
+    X(PasswordResetRequestNotFoundException, pro_vault, U, 0)              \
+    X(PasswordResetRequestNotYetAuthorizedException, pro_vault, U, 0)      \
+    X(OutdatedDataException, pro_vault, U, 0)                               \
+    X(AuthBlockedException, pro_vault, U, 1)                                \
+    X(NewEmailAddressException, pro_vault, U, 1)                            \
+    X(RevokedByAdminException, pro_vault, U, 0)                             \
+    X(ProDeviceRevokedException, pro_vault, U, 0)                           \
+    X(BadDeviceChallengeResponse, pro_vault, P, 0)                          \
+    X(SharedVaultSecretKeyDecryptionError, sharing, U, 1)                   \
+    X(LastOwnerException, sharing, U, 0)                                    \
+    X(CannotShareAFolderAlreadyContainingASharedFolder, sharing, U, 0)      \
+    X(MoveSharedVaultInsideSharedVaultException, sharing, U, 0)             \
+    X(ContactInvitationRevokedException, sharing, U, 0)                     \
+    X(SelfInvitationException, sharing, U, 0)                               \
+    X(SharedVaultMissingException, sharing, U, 0)                           \
+    X(SharedVaultAccessRevokedException, sharing, U, 0)                     \
+    X(PendingInvitationException, sharing, U, 0)                            \
+    X(RevokedContactException, sharing, U, 0)                               \
+    X(ContactMessageDecryptionException, sharing, P, 1)                     \
+    X(ExpiredCodeException, vault_setup, U, 0)                              \
+    X(WrongValidationCodeException, vault_setup, U, 0)                      \
+    X(PendingAdminAuthorizationException, vault_setup, U, 0)                \
+    X(PendingAuthorizationException, vault_setup, U, 0)                     \
+    X(UnauthorizedOSException, vault_setup, U, 0)                           \
+    X(UnauthorizedEmailAddressException, vault_setup, U, 0)

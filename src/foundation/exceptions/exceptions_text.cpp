@@ -1,0 +1,77 @@
+// Diagnostic texts of the exceptions that carry fields.
+#include "foundation/error_reporting.h"
+#include "foundation/exceptions/exceptions.h"
+
+namespace kelvaro {
+
+UnknownError::UnknownError(std::exception_ptr failure)
+    : ProgrammingError(describeError(failure), [&]() -> std::optional<QString> {
+          QString t = stackTraceOf(failure);
+          if (t.isEmpty()) return std::nullopt;
+          return t;
+      }()),
+      _failure(std::move(failure)) {}
+
+QString UnknownError::toString() const { return QStringLiteral("UnknownError: ") + message().value_or(QString()); }
+
+QString BiometrySetupException::toString() const {
+    return message() ? QStringLiteral("BiometrySetupException ") + *message() : QStringLiteral("BiometrySetupException");
+}
+
+QString BiometricOtherException::toString() const {
+    return QStringLiteral("BiometricOtherException ") + message().value_or(QString());
+}
+
+QString CannotOpenBrowser::toString() const {
+    return QStringLiteral("CannotOpenBrowser ") + browserName + QStringLiteral(", exitCode: ") +
+           QString::number(exitCode) + QStringLiteral(", stderr: ") + errorOutput;
+}
+
+QString ConnectorAccountConnectionRefusedException::toString() const {
+    return QStringLiteral("ConnectorAccountConnectionRefusedException ") + QString::number(statusCode);
+}
+
+QString ConnectorForbiddenException::toString() const {
+    return QStringLiteral("ConnectorForbiddenException ") + message().value_or(QString());
+}
+
+QString UnableToDecryptProSharedVaultException::toString() const {
+    return QStringLiteral("UnableToDecryptProSharedVaultException ") + QString::number(sharedVaultId) +
+           QStringLiteral(", ") + name;
+}
+
+QString CSVWrongFormatException::toString() const {
+    return QStringLiteral("CSVWrongFormatException ") + message().value_or(QString());
+}
+
+QString HttpTransportException::toString() const {
+    return QStringLiteral("HttpTransportException: ") + method + QStringLiteral(" request to ") + address +
+           QStringLiteral(" threw ") + error;
+}
+
+UnexpectedApiResult UnexpectedApiResult::fromResponse(const KelvaroApiResponse& response,
+                                                      std::optional<QString> context) {
+    return UnexpectedApiResult(response.url, response.statusCode, response.reasonPhrase, response.body,
+                               std::move(context));
+}
+
+QString UnexpectedApiResult::toString() const {
+    return QStringLiteral("UnexpectedApiResult: ") + url + QStringLiteral(" returned ") + QString::number(statusCode) +
+           QStringLiteral(", ") + reasonPhrase + QStringLiteral(", ") + context.value_or(QStringLiteral("-"));
+}
+
+QString ServerInternalErrorException::toString() const {
+    return QStringLiteral("ServerInternalErrorException: ") + url + QStringLiteral(" returned ") +
+           QString::number(statusCode) + QStringLiteral(", ") + body;
+}
+
+std::int64_t AuthBlockedException::seconds(const Clock& clock) const {
+    // Integer division truncates toward zero, as the rule asks.
+    return nextRetryDate.microsSince(clock.now()) / 1'000'000;
+}
+
+QString NewEmailAddressException::toString() const {
+    return QStringLiteral("NewEmailAddressException ") + newEmailAddress;
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,90 @@
+#include "foundation/json_io.h"
+
+#include <gtest/gtest.h>
+
+namespace json = kelvaro::json;
+using kelvaro::JsonFormatError;
+
+TEST(JsonIo, IntegerRules) {
+    auto o = json::asObject(json::parse(R"({"i":2,"r":2.9,"n":-2.9,"big":1e30,"s":"2","u":18446744073709551615})"));
+    EXPECT_EQ(json::readStrictInt(o, "i"), 2);
+    EXPECT_EQ(json::readTruncatedInt(o, "i"), 2);
+    EXPECT_EQ(json::readTruncatedInt(o, "r"), 2);
+    EXPECT_EQ(json::readTruncatedInt(o, "n"), -2);
+    EXPECT_THROW(json::readStrictInt(o, "r"), JsonFormatError);
+    EXPECT_THROW(json::readTruncatedInt(o, "big"), JsonFormatError);
+    EXPECT_THROW(json::readTruncatedInt(o, "s"), JsonFormatError);
+    EXPECT_THROW(json::readStrictInt(o, "u"), JsonFormatError);
+    EXPECT_DOUBLE_EQ(json::readReal(o, "i"), 2.0);
+}
+
+TEST(JsonIo, MissingAndNullReadAsNoneForOptionalFields) {
+    auto o = json::asObject(json::parse(R"({"a":null,"b":"x","c":true})"));
+    EXPECT_FALSE(json::readOptString(o, "a"));
+    EXPECT_FALSE(json::readOptString(o, "missing"));
+    EXPECT_EQ(json::readOptString(o, "b"), QString("x"));
+    EXPECT_THROW(json::readString(o, "a"), JsonFormatError);
+    EXPECT_THROW(json::readString(o, "missing"), JsonFormatError);
+    EXPECT_THROW(json::readOptBool(o, "b"), JsonFormatError);
+    EXPECT_EQ(json::readOptBool(o, "c"), true);
+    EXPECT_EQ(json::readOptObject(o, "a"), nullptr);
+}
+
+TEST(JsonIo, ErrorsNameTheKeyButNeverTheValue) {
+    auto o = json::asObject(json::parse(R"({"pwd":"hunter2-secret"})"));
+    try {
+        json::readStrictInt(o, "pwd");
+        FAIL();
+    } catch (const JsonFormatError& e) {
+        std::string what = e.what();
+        EXPECT_NE(what.find("pwd"), std::string::npos);
+        EXPECT_NE(what.find("integer"), std::string::npos);
+        EXPECT_EQ(what.find("hunter2"), std::string::npos);
+    }
+    try {
+        json::parse(R"({"pwd":"hunter2-secret)");
+        FAIL();
+    } catch (const JsonFormatError& e) {
+        EXPECT_EQ(std::string(e.what()).find("hunter2"), std::string::npos);
+    }
+}
+
+TEST(JsonIo, WritesCompactInInsertionOrder) {
+    json::object o;
+    o["z"] = 1;
+    o["a"] = json::stringValue(QStringLiteral("é\"x"));
+    o["m"] = json::array{true, nullptr, 1.5};
+    EXPECT_EQ(json::write(o), R"({"z":1,"a":"é\"x","m":[true,null,1.5]})");
+}
+
+TEST(JsonIo, WritesRealsLikeThePeers) {
+    struct Case {
+        double in;
+        const char* out;
+    } cases[] = {{2.0, "2.0"}, {1.5, "1.5"}, {-0.25, "-0.25"}, {0.1, "0.1"}, {1e21, "1e+21"}, {1.5e-7, "1.5e-7"},
+                 {123456789012.5, "123456789012.5"}, {0.000001, "0.000001"}, {1e20, "100000000000000000000.0"}, {0.0, "0.0"}};
+    for (const auto& c : cases) EXPECT_EQ(json::write(json::value(c.in)), c.out) << c.out;
+}
+
+TEST(JsonIo, DeepEqualityComparesNumbersByValueAndIgnoresKeyOrder) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    } cases[] = {
+        {R"({"a":1,"b":[1,2]})", R"({"b":[1.0,2],"a":1.0})", true},
+        {R"([1,2])", R"([2,1])", false},
+        {R"({"a":1})", R"({"a":1,"b":null})", false},
+        {R"({"a":"1"})", R"({"a":1})", false},
+        {R"(18446744073709551615)", R"(18446744073709551615)", true},
+        {R"(-1)", R"(18446744073709551615)", false},
+    };
+    for (const auto& c : cases) {
+        auto a = json::parse(c.a);
+        auto b = json::parse(c.b);
+        EXPECT_EQ(json::deepEqual(a, b), c.equal) << c.a << " vs " << c.b;
+        if (c.equal) {
+            EXPECT_EQ(json::deepHash(a), json::deepHash(b)) << c.a;
+        }
+    }
+}

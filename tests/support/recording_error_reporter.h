@@ -1,0 +1,46 @@
+#pragma once
+// An error reporter that records what it is given; installed for the scope of a test.
+
+#include "foundation/error_reporting.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace kelvaro::testing {
+
+class RecordingErrorReporter final : public ErrorReporter {
+public:
+    struct Report {
+        QString stackTrace;
+        QString storyName;
+        std::exception_ptr error;
+        LogLevel level;
+        QString text;  // describeError(error)
+    };
+
+    void addLog(const QString& message) override { logs.append(message); }
+    void reportException(const QString& stackTrace, const QString& storyName, std::exception_ptr error,
+                         LogLevel level) override {
+        reports.push_back({stackTrace, storyName, error, level, describeError(error)});
+    }
+
+    QStringList logs;
+    std::vector<Report> reports;
+};
+
+// Installs a fresh RecordingErrorReporter and restores the previous one on destruction.
+class ScopedRecordingReporter {
+public:
+    ScopedRecordingReporter() : _previous(currentErrorReporter()) { setErrorReporter(reporter); }
+    ~ScopedRecordingReporter() { setErrorReporter(_previous); }
+    RecordingErrorReporter* operator->() const { return reporter.get(); }
+
+    std::shared_ptr<RecordingErrorReporter> reporter = std::make_shared<RecordingErrorReporter>();
+
+private:
+    std::shared_ptr<ErrorReporter> _previous;
+};
+
+}  // namespace kelvaro::testing

@@ -15,7 +15,7 @@ build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
-	@cd $(BUILD_DIR) && ctest -j $(JOBS) --output-on-failure --timeout 300 2>&1 | tail -n 40
+	@cd $(BUILD_DIR) && ctest -j $(JOBS) --output-on-failure --timeout 300
 
 run: build
 	@scripts/run-dev

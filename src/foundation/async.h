@@ -33,9 +33,11 @@ void detach(QCoro::Task<T>&& task, const QString& tag) {
 
 // Runs a callable on a worker thread and resumes on the caller's thread with its value.
 // Pass copies in; the callable must not touch shared state.
+// GCC 12 may destroy the captures of a temporary lambda written inside a co_await
+// expression twice: build the lambda (and the task) as named locals first.
 template <typename F>
-auto onWorker(F&& f) -> QCoro::Task<std::invoke_result_t<std::decay_t<F>>> {
-    co_return co_await QtConcurrent::run(std::forward<F>(f));
+auto onWorker(F f) -> QCoro::Task<std::invoke_result_t<F>> {
+    co_return co_await QtConcurrent::run(std::move(f));
 }
 
 // A first-in first-out asynchronous mutex. Waiters are resumed in the order they asked.

@@ -4,6 +4,8 @@
 #include "support/recording_error_reporter.h"
 #include "support/run_task.h"
 
+#include <qcoro/qcorotimer.h>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -70,4 +72,13 @@ TEST(OnWorker, ReturnsTheValueOnTheCallingThread) {
         co_return worker != expected && QThread::currentThread() == expected;
     }(mainThread);
     EXPECT_TRUE(runTask(std::move(task)));
+}
+
+TEST(RunTask, RethrowsTheTaskFailure) {
+    EXPECT_THROW(runTask(failing()), std::runtime_error);
+    auto slow = []() -> QCoro::Task<int> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        throw std::logic_error("late");
+    };
+    EXPECT_THROW(runTask(slow()), std::logic_error);
 }

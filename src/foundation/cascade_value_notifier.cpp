@@ -1,0 +1,75 @@
+#include "foundation/cascade_value_notifier.h"
+
+#include "foundation/error_reporting.h"
+
+#include <QString>
+
+#include <algorithm>
+
+namespace kelvaro {
+
+int CascadeRegistry::addCascadeNotifier(std::function<void()> recompute, std::vector<int> dependencies) {
+    int depth = 0;
+    for (int dependency : dependencies) {
+        if (auto it = _references.find(dependency); it != _references.end()) depth = std::max(depth, it->second.depth);
+    }
+    depth = dependencies.empty() ? 0 : depth + 1;
+    _maxDepth = std::max(_maxDepth, depth);
+
+    const int index = _nextIndex;
+    _references.insert_or_assign(index, Reference{depth, std::move(dependencies), recompute});
+    _indicesByDepth[depth].push_back(index);
+    // Taken before computing: a compute may create (and so register) values it reads.
+    _nextIndex = index + 1;
+    if (depth != 0) recompute();
+    return index;
+}
+
+void CascadeRegistry::removeCascadeNotifier(int index) {
+    auto it = _references.find(index);
+    if (it == _references.end()) return;
+    auto& sameDepth = _indicesByDepth[it->second.depth];
+    sameDepth.erase(std::remove(sameDepth.begin(), sameDepth.end(), index), sameDepth.end());
+    _references.erase(it);
+}
+
+void CascadeRegistry::recomputeAllInOrder(int changedIndex) {
+    std::vector<int> changed{changedIndex};
+    for (int depth = 0; depth <= _maxDepth; ++depth) {
+        auto level = _indicesByDepth.find(depth);
+        if (level == _indicesByDepth.end()) continue;
+        // A copy: a compute may register new values while we walk this depth.
+        const std::vector<int> indices = level->second;
+        for (int index : indices) {
+            auto ref = _references.find(index);
+            if (ref == _references.end()) continue;
+            const auto& deps = ref->second.dependencies;
+            bool affected = std::any_of(changed.begin(), changed.end(), [&deps](int c) {
+                return std::find(deps.begin(), deps.end(), c) != deps.end();
+            });
+            if (!affected) continue;
+            auto recompute = ref->second.recompute;  // the entry may go away while it runs
+            recompute();
+            changed.push_back(index);
+        }
+    }
+}
+
+std::optional<int> CascadeRegistry::depthOf(int index) const {
+    auto it = _references.find(index);
+    if (it == _references.end()) return std::nullopt;
+    return it->second.depth;
+}
+
+std::shared_ptr<CascadeRegistry> cascadeRegistry() {
+    static const auto registry = std::make_shared<CascadeRegistry>();
+    return registry;
+}
+
+namespace detail {
+void reportCascadeComputeFailure(std::exception_ptr error) {
+    reportException(QStringLiteral("CascadeValueNotifier.recompute"), std::move(error));
+}
+}  // namespace detail
+
+}  // namespace kelvaro

@@ -1,0 +1,108 @@
+#pragma once
+// Cascading observable values. Each value registers with a registry, naming the cascade values
+// it is computed from; the registry gives it a depth (0 for a root, else 1 + the deepest
+// registered dependency). When a root changes, every value that depends on it, directly or not,
+// is recomputed exactly once, depth by depth, before the root's other listeners run.
+
+#include "foundation/observable.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace kelvaro {
+
+class CascadeRegistry {
+public:
+    CascadeRegistry() = default;
+    CascadeRegistry(const CascadeRegistry&) = delete;
+    CascadeRegistry& operator=(const CascadeRegistry&) = delete;
+
+    // Registers one value and returns its index. A value with dependencies is recomputed at once,
+    // so its initial value is replaced before anyone can observe it. Dependencies that are not
+    // registered are skipped when computing the depth.
+    int addCascadeNotifier(std::function<void()> recompute, std::vector<int> dependencies);
+    // Forgets a value (only when it is destroyed; process-wide values never are).
+    void removeCascadeNotifier(int index);
+    // Propagates a change of the value with that index.
+    void recomputeAllInOrder(int changedIndex);
+
+    std::optional<int> depthOf(int index) const;
+    int maxDepth() const { return _maxDepth; }
+    int nextIndex() const { return _nextIndex; }
+
+private:
+    struct Reference {
+        int depth;
+        std::vector<int> dependencies;
+        std::function<void()> recompute;
+    };
+
+    int _nextIndex = 0;
+    std::unordered_map<int, Reference> _references;
+    std::map<int, std::vector<int>> _indicesByDepth;
+    int _maxDepth = 0;
+};
+
+// The process-wide registry, created at first use.
+std::shared_ptr<CascadeRegistry> cascadeRegistry();
+
+namespace detail {
+// Reports a compute that threw; the value keeps its old value.
+void reportCascadeComputeFailure(std::exception_ptr error);
+}  // namespace detail
+
+template <typename T>
+class CascadeValueNotifier : public Observable<T> {
+public:
+    using Compute = std::function<T()>;
+
+    // A root: no compute, no dependencies.
+    explicit CascadeValueNotifier(T initialValue, std::shared_ptr<CascadeRegistry> registry = cascadeRegistry())
+        : CascadeValueNotifier(Compute{}, {}, std::move(initialValue), std::move(registry)) {}
+
+    // A derived value: compute reads the values whose cascadeIdx are listed in dependencies.
+    CascadeValueNotifier(Compute compute, std::vector<int> dependencies, T initialValue,
+                         std::shared_ptr<CascadeRegistry> registry = cascadeRegistry())
+        : Observable<T>(std::move(initialValue)), _compute(std::move(compute)), _registry(std::move(registry)) {
+        _cascadeIdx = _registry->addCascadeNotifier([this] { _recompute(); }, std::move(dependencies));
+        if (_registry->depthOf(_cascadeIdx) == 0) {
+            // The first listener of a root, so the derived values are up to date before any screen hears.
+            CascadeRegistry* registryPtr = _registry.get();
+            int index = _cascadeIdx;
+            _propagation = this->subscribe([registryPtr, index] { registryPtr->recomputeAllInOrder(index); });
+        }
+    }
+
+    ~CascadeValueNotifier() override { _registry->removeCascadeNotifier(_cascadeIdx); }
+
+    int cascadeIdx() const { return _cascadeIdx; }
+    const std::shared_ptr<CascadeRegistry>& registry() const { return _registry; }
+
+protected:
+    const char* _notifyContext() const override { return "CascadeValueNotifier.notifyListeners"; }
+
+private:
+    void _recompute() {
+        if (!_compute) return;
+        std::optional<T> next;
+        try {
+            next.emplace(_compute());
+        } catch (...) {
+            detail::reportCascadeComputeFailure(std::current_exception());
+            return;
+        }
+        this->setValue(std::move(*next));
+    }
+
+    Compute _compute;
+    std::shared_ptr<CascadeRegistry> _registry;
+    int _cascadeIdx = -1;
+    Subscription _propagation;
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,10 @@
+#include "foundation/sync_lock.h"
+
+namespace kelvaro {
+
+SyncLock& syncLock() {
+    static SyncLock lock;
+    return lock;
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,91 @@
+// Cost of the ciphertext texts: the secret-key format on small and large messages, and
+// the password format's decryption next to the bare Argon2 derivation it is built on (the
+// format's own work — parsing, the worker thread, the secret box — should stay small).
+
+#include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+#include <qcoro/qcorotask.h>
+#include <sodium.h>
+
+namespace {
+
+using kelvaro::KelvaroCryptographyV2;
+
+QString messageOf(std::int64_t bytes) {
+    return QString(qsizetype(bytes), QLatin1Char('x'));
+}
+
+void BM_K002Encrypt(benchmark::State& state) {
+    const KelvaroCryptographyV2 crypto;
+    const kelvaro::SecretBytes key = crypto.generateSecretKeyForEncryption();
+    const QString message = messageOf(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(crypto.encryptWithSecretKey(message, key));
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_K002Encrypt)->Arg(1 << 10)->Arg(1 << 20);
+
+void BM_K002Decrypt(benchmark::State& state) {
+    const KelvaroCryptographyV2 crypto;
+    const kelvaro::SecretBytes key = crypto.generateSecretKeyForEncryption();
+    const QString text = crypto.encryptWithSecretKey(messageOf(state.range(0)), key);
+    for (auto _ : state) {
+        auto result = KelvaroCryptographyV2::decryptWithSecretKey(text, key);
+        if (!result.authenticationSuccess) state.SkipWithError("decryption failed");
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_K002Decrypt)->Arg(1 << 10)->Arg(1 << 20);
+
+const QString kPassword = QStringLiteral("correct horse battery staple");
+
+kelvaro::PasswordHashLimits limitsFor(bool production) {
+    // The smallest limits libsodium takes leave the format's fixed cost (parsing, the
+    // worker thread, the secret box) alone next to an almost free derivation.
+    return production ? kelvaro::CryptographyParameters::production().normal
+                      : kelvaro::PasswordHashLimits{crypto_pwhash_opslimit_min(), crypto_pwhash_memlimit_min()};
+}
+
+void BM_P003Decrypt(benchmark::State& state) {
+    const auto limits = limitsFor(state.range(0) != 0);
+    const KelvaroCryptographyV2 crypto({limits, limits});
+    const QString text = QCoro::waitFor(crypto.encryptWithPassword(messageOf(1 << 10), kPassword, true));
+    for (auto _ : state) {
+        auto result = QCoro::waitFor(KelvaroCryptographyV2::decryptWithPassword(text, kPassword));
+        if (!result.authenticationSuccess) state.SkipWithError("decryption failed");
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+void BM_BareArgon2(benchmark::State& state) {
+    const auto limits = limitsFor(state.range(0) != 0);
+    const QByteArray password = kPassword.toUtf8();
+    unsigned char salt[crypto_pwhash_SALTBYTES] = {};
+    randombytes_buf(salt, sizeof salt);
+    unsigned char out[64];
+    for (auto _ : state) {
+        if (crypto_pwhash(out, sizeof out, password.constData(), std::size_t(password.size()), salt, limits.opsLimit,
+                          limits.memLimit, crypto_pwhash_ALG_ARGON2ID13) != 0)
+            state.SkipWithError("crypto_pwhash failed");
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+// Argument 1: production limits (64 MiB, two passes); 0: libsodium's minimum.
+BENCHMARK(BM_P003Decrypt)->ArgName("production")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_BareArgon2)->ArgName("production")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The password format awaits a worker thread, which needs an event loop.
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,36 @@
+#include "business_logic/external_models/elements/element_id.h"
+
+namespace kelvaro {
+
+namespace ElementIDX {
+
+bool isShared(const QString& id) {
+    return id.contains(QLatin1Char('/'));
+}
+
+QString parentSharedVaultID(const QString& id) {
+    QString first = id.section(QLatin1Char('/'), 0, 0);
+    const qsizetype sv = first.indexOf(QLatin1String("sv"));
+    if (sv >= 0) first.remove(sv, 2);
+    return first;
+}
+
+std::optional<std::int64_t> parentProSharedVaultID(const QString& id) {
+    const QString text = parentSharedVaultID(id);
+    if (text.isEmpty() || text.size() > 18) return std::nullopt;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+    return text.toLongLong();
+}
+
+QString elementIDInSharedVault(const QString& id) {
+    return id.section(QLatin1Char('/'), -1);
+}
+
+}  // namespace ElementIDX
+
+QString stateID(std::int64_t sharedVaultId, const QString& elementId) {
+    return QStringLiteral("sv") + QString::number(sharedVaultId) + QLatin1Char('/') + elementId;
+}
+
+}  // namespace kelvaro

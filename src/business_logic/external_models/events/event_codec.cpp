@@ -1,0 +1,357 @@
+// Reading and writing of every event kind, generic over the field tables.
+
+#include "business_logic/external_models/events/event_conversion_error.h"
+#include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/external_models/totp/totp_descriptor_converter.h"
+
+#include "foundation/error_reporting.h"
+#include "foundation/json_io.h"
+#include "foundation/utf8.h"
+
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
+#include <boost/json/string.hpp>
+#include <boost/json/value.hpp>
+
+#include <boost/stacktrace/stacktrace.hpp>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace kelvaro {
+
+namespace {
+
+using boost::json::array;
+using boost::json::object;
+using boost::json::value;
+using event_schema::Rule;
+
+[[noreturn]] void fail(std::string_view key, const char* expected) {
+    throw JsonFormatError(std::string(key), expected);
+}
+
+// Strict UTF-8: an event whose text would not decode exactly is not read (the safe reader
+// then keeps it whole) rather than silently changed.
+QString readText(const value& v, std::string_view key) {
+    if (!v.is_string()) fail(key, "a string");
+    const boost::json::string& s = v.get_string();
+    if (!isValidUtf8(std::string_view(s.data(), s.size()))) fail(key, "a UTF-8 string");
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+value textValue(const QString& text) {
+    const qsizetype n = text.size();
+    const QChar* p = text.constData();
+    bool ascii = true;
+    for (qsizetype i = 0; i < n && ascii; ++i) ascii = p[i].unicode() < 0x80;
+    if (!ascii) return json::stringValue(text);
+    boost::json::string out;
+    out.resize(std::size_t(n));
+    char* d = out.data();
+    for (qsizetype i = 0; i < n; ++i) d[i] = char(p[i].unicode());
+    return value(std::move(out));
+}
+
+// The text of DateTime::toIsoString, without printf: every event written carries a date or two.
+// Years outside 0..9999 (never written by the program) take the general path.
+value dateValue(const DateTime& date) {
+    constexpr std::int64_t microsPerDay = 86'400'000'000LL;
+    const std::int64_t micros = date.wallMicros();
+    std::int64_t days = micros / microsPerDay;
+    if (micros % microsPerDay < 0) --days;
+    std::int64_t rest = micros - days * microsPerDay;
+    // Days to a civil date (proleptic Gregorian).
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
+    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    if (year < 0 || year > 9999) {
+        const std::string iso = date.toIsoString();
+        return value(boost::json::string_view(iso.data(), iso.size()));
+    }
+    char buf[32];
+    char* p = buf;
+    const auto put = [&p](std::int64_t v, int width) {
+        for (int i = width - 1; i >= 0; --i, v /= 10) p[i] = char('0' + v % 10);
+        p += width;
+    };
+    put(year, 4);
+    *p++ = '-';
+    put(month, 2);
+    *p++ = '-';
+    put(day, 2);
+    *p++ = 'T';
+    put(rest / 3'600'000'000LL, 2);
+    rest %= 3'600'000'000LL;
+    *p++ = ':';
+    put(rest / 60'000'000, 2);
+    rest %= 60'000'000;
+    *p++ = ':';
+    put(rest / 1'000'000, 2);
+    rest %= 1'000'000;
+    *p++ = '.';
+    put(rest / 1000, 3);
+    if (rest % 1000 != 0) put(rest % 1000, 3);
+    if (date.isUtc()) *p++ = 'Z';
+    return value(boost::json::string_view(buf, std::size_t(p - buf)));
+}
+
+const value& required(const object& json, std::string_view key) {
+    const value* v = json.if_contains(key);
+    if (v == nullptr || v->is_null()) fail(key, "a value (missing or null)");
+    return *v;
+}
+
+const value* optional(const object& json, std::string_view key) {
+    const value* v = json.if_contains(key);
+    return v == nullptr || v->is_null() ? nullptr : v;
+}
+
+template <class E, class F>
+void readField(const object& json, E& event, const F& field) {
+    auto& member = event.*(field.member);
+    const std::string_view key = field.key;
+    if constexpr (F::rule == Rule::text) {
+        member = readText(required(json, key), key);
+    } else if constexpr (F::rule == Rule::optionalText) {
+        if (const value* v = optional(json, key)) member = readText(*v, key);
+    } else if constexpr (F::rule == Rule::dateTime) {
+        const value& v = required(json, key);
+        if (!v.is_string()) fail(key, "an ISO 8601 date");
+        member = DateTime::parse(std::string_view(v.get_string().data(), v.get_string().size()), key);
+    } else if constexpr (F::rule == Rule::integer) {
+        member = json::asTruncatedInt(required(json, key), key);
+    } else if constexpr (F::rule == Rule::textList) {
+        const value& v = required(json, key);
+        if (!v.is_array()) fail(key, "a list of strings");
+        const array& items = v.get_array();
+        member.reserve(qsizetype(items.size()));
+        for (const value& item : items) member.append(readText(item, key));
+    } else if constexpr (F::rule == Rule::objectList) {
+        const value& v = required(json, key);
+        if (!v.is_array()) fail(key, "a list of objects");
+        const array& items = v.get_array();
+        member.reserve(items.size());
+        for (const value& item : items) {
+            if (!item.is_object()) fail(key, "a list of objects");
+            member.emplace_back(item.get_object());
+        }
+    } else if constexpr (F::rule == Rule::object) {
+        const value& v = required(json, key);
+        if (!v.is_object()) fail(key, "an object");
+        member = ImmutableJsonObject(v.get_object());
+    } else if constexpr (F::rule == Rule::optionalTotp) {
+        if (const value* v = optional(json, key)) {
+            if (!v->is_object()) fail(key, "a one-time-password descriptor");
+            member = TotpDescriptorConverter::fromJson(v->get_object());
+        }
+    }
+}
+
+template <class E, class F>
+void writeField(object& json, const E& event, const F& field) {
+    const auto& member = event.*(field.member);
+    const boost::json::string_view key(field.key.data(), field.key.size());
+    if constexpr (F::rule == Rule::text) {
+        json.emplace(key, textValue(member));
+    } else if constexpr (F::rule == Rule::optionalText) {
+        json.emplace(key, member ? textValue(*member) : value(nullptr));
+    } else if constexpr (F::rule == Rule::dateTime) {
+        json.emplace(key, dateValue(member));
+    } else if constexpr (F::rule == Rule::integer) {
+        json.emplace(key, member);
+    } else if constexpr (F::rule == Rule::textList) {
+        array items;
+        items.reserve(std::size_t(member.size()));
+        for (const QString& text : member) items.push_back(textValue(text));
+        json.emplace(key, std::move(items));
+    } else if constexpr (F::rule == Rule::objectList) {
+        array items;
+        items.reserve(member.size());
+        for (const ImmutableJsonObject& item : member) items.emplace_back(item.get());
+        json.emplace(key, std::move(items));
+    } else if constexpr (F::rule == Rule::object) {
+        json.emplace(key, member.get());
+    } else if constexpr (F::rule == Rule::optionalTotp) {
+        json.emplace(key, member ? value(TotpDescriptorConverter::toJson(*member)) : value(nullptr));
+    }
+}
+
+template <class E>
+KelvaroEvent readAs(const object& json) {
+    E event;
+    std::apply([&](const auto&... field) { (readField(json, event, field), ...); }, E::fields());
+    // "T" is optional; the dispatcher has matched it already, so it usually equals the
+    // kind's tag, which the instance holds by default.
+    if (const value* tag = optional(json, "T")) {
+        if (!tag->is_string()) fail("T", "a string");
+        if (std::string_view(tag->get_string().data(), tag->get_string().size()) != E::kTag)
+            event.tag = readText(*tag, "T");
+    }
+    return KelvaroEvent(std::in_place_type<E>, std::move(event));
+}
+
+template <class E>
+object writeAs(const void* p) {
+    const E& event = *static_cast<const E*>(p);
+    object json;
+    json.reserve(std::tuple_size_v<decltype(E::fields())> + 1);
+    std::apply([&](const auto&... field) { (writeField(json, event, field), ...); }, E::fields());
+    if (event.tag == QLatin1StringView(E::kTag.data(), qsizetype(E::kTag.size())))
+        json.emplace("T", boost::json::string_view(E::kTag.data(), E::kTag.size()));
+    else
+        json.emplace("T", textValue(event.tag));
+    return json;
+}
+
+using Variant = KelvaroEventVariant;
+constexpr std::size_t kKinds = std::variant_size_v<Variant>;
+
+template <std::size_t... I>
+constexpr auto makeTags(std::index_sequence<I...>) {
+    return std::array<std::string_view, kKinds>{std::variant_alternative_t<I, Variant>::kTag...};
+}
+template <std::size_t... I>
+constexpr auto makeReaders(std::index_sequence<I...>) {
+    return std::array<KelvaroEvent (*)(const object&), kKinds>{&readAs<std::variant_alternative_t<I, Variant>>...};
+}
+template <std::size_t... I>
+constexpr auto makeWriters(std::index_sequence<I...>) {
+    return std::array<object (*)(const void*), kKinds>{&writeAs<std::variant_alternative_t<I, Variant>>...};
+}
+
+constexpr auto kTags = makeTags(std::make_index_sequence<kKinds>{});
+constexpr auto kReaders = makeReaders(std::make_index_sequence<kKinds>{});
+constexpr auto kWriters = makeWriters(std::make_index_sequence<kKinds>{});
+
+// Open addressing over a hash of the tag: one hash and usually one comparison per event.
+// Tags are distinct, so this picks the same kind as matching them in table order.
+class TagTable {
+public:
+    static constexpr std::size_t npos = kKinds;
+
+    constexpr TagTable() {
+        for (std::size_t kind = 0; kind < kKinds; ++kind) {
+            std::size_t slot = event_schema::tagHash(kTags[kind]) & kMask;
+            while (_slots[slot] != 0) slot = (slot + 1) & kMask;
+            _slots[slot] = std::uint8_t(kind + 1);
+        }
+    }
+
+    constexpr std::size_t find(std::string_view tag) const {
+        std::size_t slot = event_schema::tagHash(tag) & kMask;
+        while (_slots[slot] != 0) {
+            const std::size_t kind = _slots[slot] - 1u;
+            if (kTags[kind] == tag) return kind;
+            slot = (slot + 1) & kMask;
+        }
+        return npos;
+    }
+
+private:
+    static constexpr std::size_t kSize = 256;  // a power of two, well above the kinds
+    static constexpr std::size_t kMask = kSize - 1;
+    std::array<std::uint8_t, kSize> _slots{};
+};
+
+constexpr TagTable kTagTable;
+static_assert(kTagTable.find("createSecureCode") == 0);
+static_assert(kTagTable.find("unknownEvent") == kKinds - 1);
+static_assert(kTagTable.find("nope") == TagTable::npos);
+
+// The frames as addresses. Naming them (dladdr per frame) costs tens of microseconds, which
+// a log from a newer version, full of unknown kinds, would pay for every event.
+QString frameAddresses() {
+    static const char hex[] = "0123456789abcdef";
+    QString out;
+    int i = 0;
+    for (const boost::stacktrace::frame& frame : boost::stacktrace::stacktrace(2, 32)) {
+        out += QLatin1Char('#') + QString::number(i++) + QLatin1String(" 0x");
+        auto address = reinterpret_cast<std::uintptr_t>(frame.address());
+        char digits[2 * sizeof address];
+        for (char& d : digits) {
+            d = hex[address >> (8 * sizeof address - 4)];
+            address <<= 4;
+        }
+        out += QLatin1StringView(digits, qsizetype(sizeof digits));
+        out += QLatin1Char('\n');
+    }
+    return out;
+}
+
+std::string tagText(const value* tag) {
+    if (tag == nullptr) return "null";
+    if (tag->is_string()) return std::string(tag->get_string().data(), tag->get_string().size());
+    return json::write(*tag);
+}
+
+}  // namespace
+
+KelvaroEvent event_detail::readKind(std::size_t kind, const object& json) {
+    return kReaders.at(kind)(json);
+}
+
+object event_detail::writeKind(std::size_t kind, const void* event) {
+    return kWriters.at(kind)(event);
+}
+
+namespace {
+std::size_t kindOf(const value* tag) {
+    if (tag == nullptr || !tag->is_string()) return TagTable::npos;
+    return kTagTable.find(std::string_view(tag->get_string().data(), tag->get_string().size()));
+}
+
+KelvaroEventConversionError unmatchedTag(const value* tag) {
+    return KelvaroEventConversionError("T", "KelvaroEvent", "Invalid union type \"" + tagText(tag) + "\"!");
+}
+}  // namespace
+
+KelvaroEvent KelvaroEvent::fromJson(const object& json) {
+    const value* tag = json.if_contains("T");
+    const std::size_t kind = kindOf(tag);
+    if (kind == TagTable::npos) throw unmatchedTag(tag);
+    return kReaders[kind](json);
+}
+
+KelvaroEvent KelvaroEvent::fromJsonSafe(const object& json) {
+    std::exception_ptr failure;
+    const value* tag = json.if_contains("T");
+    const std::size_t kind = kindOf(tag);
+    if (kind == TagTable::npos) {
+        // The usual failure (a kind of a newer version) is not thrown, which is costly.
+        failure = std::make_exception_ptr(unmatchedTag(tag));
+    } else {
+        try {
+            return kReaders[kind](json);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    // The failure's own text names a key, never a value; the object is not reported.
+    try {
+        currentErrorReporter()->reportException(frameAddresses(), QStringLiteral("KelvaroEvent.fromJsonSafe"), failure,
+                                                LogLevel::error);
+    } catch (...) {
+    }
+    return KelvaroEvent(UnknownEvent{ImmutableJsonObject(json)});
+}
+
+object KelvaroEvent::toJson() const {
+    const void* event = std::visit([](const auto& e) -> const void* { return &e; }, variant());
+    return kWriters[index()](event);
+}
+
+object KelvaroEvent::toJsonSafe(const KelvaroEvent& event) {
+    if (const auto* unknown = std::get_if<UnknownEvent>(&event.variant()))
+        return object(unknown->content.get(), boost::json::storage_ptr());
+    return event.toJson();
+}
+
+}  // namespace kelvaro

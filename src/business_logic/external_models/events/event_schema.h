@@ -1,0 +1,214 @@
+#pragma once
+// The field tables of the event kinds. Every kind lists its fields once (JSON key, member,
+// read rule, secret flag); reading, writing, equality, hashing and the text form are
+// generic code over these tables.
+
+#include "business_logic/external_models/events/immutable_json_object.h"
+#include "business_logic/external_models/totp/totp_url_descriptor.h"
+#include "foundation/date_time.h"
+
+#include <QHashFunctions>
+#include <QString>
+#include <QStringList>
+
+#include <concepts>
+#include <cstddef>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+namespace kelvaro {
+
+using JsonObjectList = std::vector<ImmutableJsonObject>;
+
+namespace event_schema {
+
+// How a field is read and written.
+enum class Rule {
+    text,          // JSON string, required
+    optionalText,  // JSON string, or missing/null for none (written as null)
+    dateTime,      // ISO 8601 string
+    integer,       // any JSON number, truncated toward zero
+    textList,      // array of strings
+    objectList,    // array of objects, kept as read
+    object,        // one object, kept as read
+    optionalTotp,  // descriptor object, or missing/null for none (written as null)
+};
+
+template <Rule R>
+struct MemberOf;
+template <>
+struct MemberOf<Rule::text> {
+    using type = QString;
+};
+template <>
+struct MemberOf<Rule::optionalText> {
+    using type = std::optional<QString>;
+};
+template <>
+struct MemberOf<Rule::dateTime> {
+    using type = DateTime;
+};
+template <>
+struct MemberOf<Rule::integer> {
+    using type = std::int64_t;
+};
+template <>
+struct MemberOf<Rule::textList> {
+    using type = QStringList;
+};
+template <>
+struct MemberOf<Rule::objectList> {
+    using type = JsonObjectList;
+};
+template <>
+struct MemberOf<Rule::object> {
+    using type = ImmutableJsonObject;
+};
+template <>
+struct MemberOf<Rule::optionalTotp> {
+    using type = std::optional<TotpUrlDescriptor>;
+};
+
+template <class C, Rule R, bool Secret>
+struct Field {
+    using Class = C;
+    using Member = typename MemberOf<R>::type;
+    static constexpr Rule rule = R;
+    static constexpr bool secret = Secret;  // hidden by the text form
+    std::string_view key;
+    Member C::*member;
+};
+
+template <class C>
+constexpr auto text(std::string_view k, QString C::*m) {
+    return Field<C, Rule::text, false>{k, m};
+}
+template <class C>
+constexpr auto secretText(std::string_view k, QString C::*m) {
+    return Field<C, Rule::text, true>{k, m};
+}
+template <class C>
+constexpr auto optionalText(std::string_view k, std::optional<QString> C::*m) {
+    return Field<C, Rule::optionalText, false>{k, m};
+}
+template <class C>
+constexpr auto secretOptionalText(std::string_view k, std::optional<QString> C::*m) {
+    return Field<C, Rule::optionalText, true>{k, m};
+}
+template <class C>
+constexpr auto dateTime(std::string_view k, DateTime C::*m) {
+    return Field<C, Rule::dateTime, false>{k, m};
+}
+template <class C>
+constexpr auto integer(std::string_view k, std::int64_t C::*m) {
+    return Field<C, Rule::integer, false>{k, m};
+}
+template <class C>
+constexpr auto textList(std::string_view k, QStringList C::*m) {
+    return Field<C, Rule::textList, false>{k, m};
+}
+template <class C>
+constexpr auto objectList(std::string_view k, JsonObjectList C::*m) {
+    return Field<C, Rule::objectList, false>{k, m};
+}
+template <class C>
+constexpr auto object(std::string_view k, ImmutableJsonObject C::*m) {
+    return Field<C, Rule::object, false>{k, m};
+}
+template <class C>
+constexpr auto optionalTotp(std::string_view k, std::optional<TotpUrlDescriptor> C::*m) {
+    return Field<C, Rule::optionalTotp, false>{k, m};
+}
+
+// The groups (interfaces) a kind belongs to.
+enum Group : unsigned {
+    noGroup = 0,
+    creation = 1u << 0,                // exposes elId
+    edition = 1u << 1,                 // exposes elId and date
+    internetAccountHistory = 1u << 2,  // exposes elId, pwd and date
+    contactPasswordBackup = 1u << 3,   // exposes contactRelationshipID
+    creationAndHistory = creation | internetAccountHistory,
+    editionAndHistory = edition | internetAccountHistory,
+};
+
+}  // namespace event_schema
+
+// A kind of the event family: a struct with its tag, its groups and its field table.
+template <class E>
+concept KelvaroEventKind = requires {
+    { E::kTag } -> std::convertible_to<std::string_view>;
+    { E::kGroups } -> std::convertible_to<unsigned>;
+    E::fields();
+};
+
+namespace event_schema {
+
+inline std::size_t combineHash(std::size_t seed, std::size_t h) {
+    return seed ^ (h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+constexpr std::size_t tagHash(std::string_view tag) {  // FNV-1a
+    std::size_t h = 14695981039346656037ULL;
+    for (char c : tag) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    return h;
+}
+
+inline std::size_t hashOf(const QString& v) {
+    return qHash(v);
+}
+inline std::size_t hashOf(const DateTime& v) {
+    return v.hash();
+}
+inline std::size_t hashOf(std::int64_t v) {
+    return std::hash<std::int64_t>{}(v);
+}
+inline std::size_t hashOf(const ImmutableJsonObject& v) {
+    return v.hash();
+}
+inline std::size_t hashOf(const TotpUrlDescriptor& v) {
+    return v.hash();
+}
+template <class T>
+std::size_t hashOf(const std::optional<T>& v) {
+    return v ? combineHash(1, hashOf(*v)) : 0;
+}
+inline std::size_t hashOf(const QStringList& v) {
+    std::size_t h = 0x11;
+    for (const QString& s : v) h = combineHash(h, hashOf(s));
+    return h;
+}
+inline std::size_t hashOf(const JsonObjectList& v) {
+    std::size_t h = 0x13;
+    for (const ImmutableJsonObject& o : v) h = combineHash(h, hashOf(o));
+    return h;
+}
+
+}  // namespace event_schema
+
+// Equality of two events of one kind: their fields in table order; the kept tag is ignored.
+template <KelvaroEventKind E>
+bool operator==(const E& a, const E& b) {
+    return std::apply([&](const auto&... f) { return ((a.*(f.member) == b.*(f.member)) && ...); }, E::fields());
+}
+
+// A hash that agrees with equality: the kind and every field in table order.
+template <KelvaroEventKind E>
+std::size_t hashValue(const E& e) {
+    std::size_t h = event_schema::tagHash(E::kTag);
+    std::apply(
+        [&](const auto&... f) { ((h = event_schema::combineHash(h, event_schema::hashOf(e.*(f.member)))), ...); },
+        E::fields());
+    return h;
+}
+
+// Declares a kind's tag: the tag each instance keeps (written under "T"; it takes no part in
+// equality) with its kind's text as default, the kind's own tag and its groups.
+#define KELVARO_EVENT_KIND(tagText, groups)           \
+    QString tag = QStringLiteral(tagText);            \
+    static constexpr std::string_view kTag = tagText; \
+    static constexpr unsigned kGroups = event_schema::groups
+
+}  // namespace kelvaro

@@ -1,0 +1,147 @@
+// Value semantics, text form and grouping views of the event family.
+
+#include "business_logic/external_models/events/kelvaro_event.h"
+
+#include <boost/json/object.hpp>
+
+#include <ostream>
+
+namespace kelvaro {
+
+namespace {
+
+using event_schema::Rule;
+
+QString valueText(const QString& v) {
+    return v;
+}
+QString valueText(const std::optional<QString>& v) {
+    return v ? *v : QStringLiteral("null");
+}
+QString valueText(const DateTime& v) {
+    return v.toIso();
+}
+QString valueText(std::int64_t v) {
+    return QString::number(v);
+}
+QString valueText(const QStringList& v) {
+    return QLatin1Char('[') + v.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+// Objects (connector data, unknown events) may hold personal data or secrets: only their size.
+QString valueText(const JsonObjectList& v) {
+    return QStringLiteral("[%1 objects]").arg(v.size());
+}
+QString valueText(const ImmutableJsonObject& v) {
+    return QStringLiteral("{%1 keys}").arg(v->size());
+}
+QString valueText(const std::optional<TotpUrlDescriptor>& v) {
+    return v ? v->toString() : QStringLiteral("null");
+}
+
+template <class E>
+QString describe(const void* p) {
+    const E& event = *static_cast<const E*>(p);
+    QString out = QStringLiteral("KelvaroEvent.") + event.tag + QLatin1Char('(');
+    bool first = true;
+    std::apply(
+        [&](const auto&... field) {
+            [[maybe_unused]] const auto one = [&](const auto& f) {
+                if (!first) out += QStringLiteral(", ");
+                first = false;
+                out += QLatin1StringView(f.key.data(), qsizetype(f.key.size()));
+                if constexpr (!std::remove_cvref_t<decltype(f)>::secret) {
+                    out += QStringLiteral(": ");
+                    out += valueText(event.*(f.member));
+                }
+            };
+            (one(field), ...);
+        },
+        E::fields());
+    out += QLatin1Char(')');
+    return out;
+}
+
+using Variant = KelvaroEventVariant;
+constexpr std::size_t kKinds = std::variant_size_v<Variant>;
+
+template <std::size_t... I>
+constexpr auto makeDescribers(std::index_sequence<I...>) {
+    return std::array<QString (*)(const void*), kKinds>{&describe<std::variant_alternative_t<I, Variant>>...};
+}
+constexpr auto kDescribers = makeDescribers(std::make_index_sequence<kKinds>{});
+
+const void* address(const KelvaroEvent& event) {
+    return std::visit([](const auto& e) -> const void* { return &e; }, event.variant());
+}
+
+}  // namespace
+
+QString event_detail::describeKind(std::size_t kind, const void* event) {
+    return kDescribers.at(kind)(event);
+}
+
+std::string_view KelvaroEvent::kindTag() const {
+    return std::visit([](const auto& e) { return std::remove_cvref_t<decltype(e)>::kTag; }, variant());
+}
+
+const QString& KelvaroEvent::tag() const {
+    return std::visit([](const auto& e) -> const QString& { return e.tag; }, variant());
+}
+
+std::size_t KelvaroEvent::hash() const {
+    return std::visit([](const auto& e) { return hashValue(e); }, variant());
+}
+
+QString KelvaroEvent::toString() const {
+    return kDescribers[index()](address(*this));
+}
+
+std::ostream& operator<<(std::ostream& out, const KelvaroEvent& event) {
+    return out << event.toString().toStdString();
+}
+
+std::optional<CreationEventView> asCreationEvent(const KelvaroEvent& event) {
+    return std::visit(
+        [](const auto& e) -> std::optional<CreationEventView> {
+            if constexpr (CreationEvent<std::remove_cvref_t<decltype(e)>>)
+                return CreationEventView{e.elId};
+            else
+                return std::nullopt;
+        },
+        event.variant());
+}
+
+std::optional<EditionEventView> asEditionEvent(const KelvaroEvent& event) {
+    return std::visit(
+        [](const auto& e) -> std::optional<EditionEventView> {
+            if constexpr (EditionEvent<std::remove_cvref_t<decltype(e)>>)
+                return EditionEventView{e.elId, e.date};
+            else
+                return std::nullopt;
+        },
+        event.variant());
+}
+
+std::optional<InternetAccountHistoryEventView> asInternetAccountHistoryEvent(const KelvaroEvent& event) {
+    return std::visit(
+        [](const auto& e) -> std::optional<InternetAccountHistoryEventView> {
+            if constexpr (InternetAccountHistoryEvent<std::remove_cvref_t<decltype(e)>>)
+                return InternetAccountHistoryEventView{e.elId, e.pwd, e.date};
+            else
+                return std::nullopt;
+        },
+        event.variant());
+}
+
+std::optional<ContactPasswordBackupEventView> asContactPasswordBackupEvent(const KelvaroEvent& event) {
+    return std::visit(
+        [](const auto& e) -> std::optional<ContactPasswordBackupEventView> {
+            if constexpr (ContactPasswordBackupEvent<std::remove_cvref_t<decltype(e)>>)
+                return ContactPasswordBackupEventView{e.contactRelationshipID};
+            else
+                return std::nullopt;
+        },
+        event.variant());
+}
+
+}  // namespace kelvaro

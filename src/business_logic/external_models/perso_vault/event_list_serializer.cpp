@@ -1,0 +1,65 @@
+#include "business_logic/external_models/perso_vault/event_list_serializer.h"
+
+#include "foundation/error_reporting.h"
+#include "foundation/json_io.h"
+
+#include <charconv>
+#include <stdexcept>
+#include <string>
+
+namespace kelvaro {
+
+boost::json::object EventListSerializer::toJson(const IndexedEventList& events) {
+    json::object o;
+    o.reserve(events.size());
+    for (const auto& [index, event] : events) {
+        char buf[24];
+        const auto res = std::to_chars(buf, buf + sizeof buf, index);
+        o.emplace(std::string_view(buf, std::size_t(res.ptr - buf)), KelvaroEvent::toJsonSafe(event));
+    }
+    return o;
+}
+
+std::optional<std::int64_t> EventListSerializer::parseIndex(std::string_view key) {
+    if (key.empty()) return std::nullopt;
+    // from_chars takes a leading "-" but not a "+".
+    std::string_view number = key;
+    if (!number.empty() && number.front() == '+') number.remove_prefix(1);
+    const std::size_t firstDigit = (key.front() != '+' && !number.empty() && number.front() == '-') ? 1 : 0;
+    if (number.size() <= firstDigit) return std::nullopt;
+    for (std::size_t i = firstDigit; i < number.size(); ++i)
+        if (number[i] < '0' || number[i] > '9') return std::nullopt;
+    std::int64_t value = 0;
+    const auto res = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (res.ec != std::errc() || res.ptr != number.data() + number.size()) return std::nullopt;
+    return value;
+}
+
+namespace {
+void reportBadEntry(std::string_view key) {
+    // The key only: the entry's value may hold passwords and keys.
+    reportException(QStringLiteral("EventListSerializer.fromJson"),
+                    std::make_exception_ptr(std::runtime_error("Event parsing failed for " + std::string(key))));
+}
+}  // namespace
+
+IndexedEventList EventListSerializer::fromJson(const boost::json::object& json) {
+    IndexedEventList events;
+    for (const auto& entry : json) {
+        const std::string_view key(entry.key().data(), entry.key().size());
+        if (!entry.value().is_object()) {
+            reportBadEntry(key);
+            continue;
+        }
+        KelvaroEvent event = KelvaroEvent::fromJsonSafe(entry.value().get_object());
+        const auto index = parseIndex(key);
+        if (!index) {
+            reportBadEntry(key);
+            continue;
+        }
+        events.insert_or_assign(*index, std::move(event));
+    }
+    return events;
+}
+
+}  // namespace kelvaro

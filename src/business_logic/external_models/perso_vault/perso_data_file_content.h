@@ -1,0 +1,19 @@
+#pragma once
+// The two lines of a personal vault's file: the vault content encrypted with the master
+// password, then the master password encrypted with the newest password-backup key.
+
+#include <QString>
+
+namespace kelvaro {
+
+struct PersoDataFileContent {
+    QString encryptedVaultContent;
+    QString encryptedMasterPasswordBackup;  // may be empty
+
+    // The first text, "\n", the second. Neither ciphertext format holds a line break.
+    QString toString() const;
+    // Exactly two "\n"-separated parts, else std::runtime_error("Pattern matching error").
+    static PersoDataFileContent fromString(const QString& text);
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,27 @@
+#include "business_logic/external_models/perso_vault/raw_perso_shared_vault_content.h"
+
+#include "business_logic/external_models/perso_vault/perso_event_json.h"
+#include "foundation/json_io.h"
+
+namespace kelvaro {
+
+RawPersoSharedVaultContent RawPersoSharedVaultContent::fromJson(const boost::json::object& o) {
+    RawPersoSharedVaultContent content;
+    content.eventList = perso_event_json::readEventList(o);
+    content.eventQueue = perso_event_json::readEventQueue(o);
+    content.lastElementIndex = json::readOptStrictInt(o, "lastElementIndex").value_or(-1);
+    return content;
+}
+
+boost::json::object RawPersoSharedVaultContent::toJson() const {
+    json::object o;
+    o["eventList"] = EventListSerializer::toJson(eventList);
+    json::array queue;
+    queue.reserve(eventQueue.size());
+    for (const auto& event : eventQueue) queue.push_back(KelvaroEvent::toJsonSafe(event));
+    o["eventQueue"] = std::move(queue);
+    o["lastElementIndex"] = lastElementIndex;
+    return o;
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,42 @@
+#pragma once
+// The decrypted content of one personal vault: a mutable holder with one owner (the
+// vault's orchestrator), dropped when the vault locks.
+
+#include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/external_models/perso_vault/event_list_serializer.h"
+#include "business_logic/external_models/perso_vault/perso_vault_metadata.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvaro {
+
+class RawPersoVaultContent {
+public:
+    RawPersoVaultContent() = default;  // the virgin content
+    RawPersoVaultContent(IndexedEventList events, std::vector<KelvaroEvent> queue, PersoVaultMetadata meta)
+        : eventList(std::move(events)), eventQueue(std::move(queue)), metadata(std::move(meta)) {}
+    RawPersoVaultContent(RawPersoVaultContent&&) noexcept = default;
+    RawPersoVaultContent& operator=(RawPersoVaultContent&&) noexcept = default;
+    RawPersoVaultContent(const RawPersoVaultContent&) = delete;
+    RawPersoVaultContent& operator=(const RawPersoVaultContent&) = delete;
+
+    // Every event the server numbered, by index.
+    IndexedEventList eventList;
+    // Events made here and not yet acknowledged, in creation order.
+    std::vector<KelvaroEvent> eventQueue;
+    PersoVaultMetadata metadata = PersoVaultMetadata::virgin();
+
+    static RawPersoVaultContent virgin() { return RawPersoVaultContent(); }
+
+    // Every key is optional; a present key of the wrong type (null included), a queued
+    // value that is not an object or bad metadata throws JsonFormatError. Bad entries of
+    // the event list are skipped and reported (EventListSerializer).
+    static RawPersoVaultContent fromJsonString(std::string_view text);
+    // Compact {"eventList", "eventQueue", "metadata"}: the plaintext of the vault file and
+    // of a device-pairing payload.
+    std::string toJsonString() const;
+};
+
+}  // namespace kelvaro

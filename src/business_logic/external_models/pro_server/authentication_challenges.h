@@ -1,0 +1,34 @@
+#pragma once
+// The pro server's challenges before an unlock, built by the pro server client from the
+// answer of "get-authentication-challenges".
+
+#include <QString>
+
+#include <cstdint>
+#include <variant>
+
+namespace kelvaro {
+
+// Defined with the ciphers (a higher layer), as `enum class PasswordEncryptedDataFormat
+// { deprecatedP002, p003 }` in this namespace; only carried here.
+enum class PasswordEncryptedDataFormat;
+
+// The server holds no data yet for this vault: sign the challenge and set it up anew.
+struct DeviceChallenge {
+    QString deviceChallenge;
+};
+
+struct DeviceAndPasswordChallenge {
+    QString deviceChallenge;
+    QString passwordChallenge;
+    QString passwordDerivationSalt;
+    PasswordEncryptedDataFormat dataFormat{};  // the format of the server's copy
+    QString derivationAlgorithm;
+    std::int64_t cpuCost = 0;
+    std::int64_t memoryCost = 0;
+    bool hasPasswordBackup = false;  // the password prompt offers the forgotten-password action
+};
+
+using AuthenticationChallenges = std::variant<DeviceChallenge, DeviceAndPasswordChallenge>;
+
+}  // namespace kelvaro

@@ -1,0 +1,94 @@
+#include "business_logic/platform_and_web_services/device_metadata/device_metadata_provider.h"
+
+#include "foundation/error_reporting.h"
+
+#include <QSysInfo>
+
+#include <stdexcept>
+
+namespace kelvaro {
+
+namespace {
+
+const QString kDefaultDeviceType = QStringLiteral("PC");
+const QString kUnknownComputer = QStringLiteral("Unknown PC");
+
+QString osNameAndVersion(const SystemDescription& system) {
+    QString text = system.productName;
+    if (!system.displayVersion.isEmpty()) text += QLatin1Char(' ') + system.displayVersion;
+    return text + QStringLiteral(" (") + system.versionNumbers + QLatin1Char(')');
+}
+
+QCoro::Task<std::optional<QString>> noDeviceType() {
+    co_return std::nullopt;
+}
+
+}  // namespace
+
+SystemDescription readThisMachineSystemDescription() {
+    SystemDescription system;
+    system.productName = QSysInfo::prettyProductName();
+    // The kernel's "6.1.0-18-amd64" gives "6.1.0".
+    system.versionNumbers = QSysInfo::kernelVersion().section(QLatin1Char('-'), 0, 0);
+    system.computerName = QSysInfo::machineHostName();
+    if (system.productName.isEmpty() || system.versionNumbers.isEmpty() || system.computerName.isEmpty())
+        throw std::runtime_error("The system information cannot be read");
+    return system;
+}
+
+DeviceMetadataSources thisMachineDeviceMetadataSources() {
+    return DeviceMetadataSources{
+        QStringLiteral("linux"),
+        QStringLiteral("Linux version ???"),
+        [] { return noDeviceType(); },
+        [] { return false; },  // no store package on this platform
+        [] { return readThisMachineSystemDescription(); },
+    };
+}
+
+DeviceMetadataProvider::DeviceMetadataProvider(DeviceMetadataSources sources) : _sources(std::move(sources)) {}
+
+QCoro::Task<DeviceMetadata> DeviceMetadataProvider::getDeviceMetadataWithCache() {
+    if (!_cached) _cached = co_await _buildDeviceMetadata();
+    co_return *_cached;
+}
+
+QCoro::Task<DeviceMetadata> DeviceMetadataProvider::_buildDeviceMetadata() {
+    DeviceMetadata metadata{_sources.osFamily, _sources.unknownSystemText, kDefaultDeviceType, kUnknownComputer,
+                            InstallType::msi};
+    std::exception_ptr failure;
+    try {
+        metadata.installType = _sources.isStoreApp && _sources.isStoreApp() ? InstallType::store : InstallType::msi;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        reportException(kReportTag, failure);
+        co_return metadata;
+    }
+
+    std::optional<QString> deviceType;
+    if (_sources.deviceType) {
+        try {
+            auto query = _sources.deviceType();
+            deviceType = co_await std::move(query);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure) reportException(kReportTag, std::exchange(failure, nullptr));
+    if (deviceType && !deviceType->isEmpty()) metadata.deviceType = *deviceType;
+
+    try {
+        if (!_sources.systemDescription) throw std::runtime_error("No source of system information");
+        const SystemDescription system = _sources.systemDescription();
+        metadata.osNameAndVersion = osNameAndVersion(system);
+        metadata.deviceName = system.computerName;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) reportException(kReportTag, failure);
+    co_return metadata;
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,114 @@
+#include "business_logic/platform_and_web_services/local_log/local_logger.h"
+
+#include "business_logic/platform_and_web_services/files/file_io.h"
+#include "business_logic/platform_and_web_services/files/kelvaro_files.h"
+
+#include <QDate>
+#include <QDebug>
+#include <QFile>
+#include <QSet>
+
+#include <algorithm>
+
+namespace kelvaro {
+
+namespace {
+
+const QString kDayFilePrefix = QStringLiteral("v6-local-");
+const QString kLegacyFileName = QStringLiteral("local.log");
+constexpr int kKeptDays = 7;
+
+QDate dateOf(const DateTime& t) {
+    return QDate(t.year(), t.month(), t.day());
+}
+QString dayText(const QDate& d) {
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+}  // namespace
+
+LocalLogger::LocalLogger(std::shared_ptr<KelvaroFiles> files, std::shared_ptr<const Clock> clock)
+    : _files(std::move(files)), _clock(std::move(clock)) {}
+
+LocalLogger::~LocalLogger() = default;
+
+void LocalLogger::setAppVersion(std::optional<QString> version) {
+    std::lock_guard lock(_mutex);
+    _appVersion = std::move(version);
+}
+
+QString LocalLogger::toFixedLengthString(std::int64_t number, int length) {
+    return QString::number(number).rightJustified(length, QLatin1Char('0'));
+}
+
+void LocalLogger::write(const QString& message) noexcept {
+    try {
+        std::lock_guard lock(_mutex);
+        const DateTime now = _clock->now();
+        QFile* sink = _sinkFor(dayText(dateOf(now)));
+        if (!sink) return;
+        const QString line =
+            _appVersion.value_or(QStringLiteral("null")) + QStringLiteral(" - ") + toFixedLengthString(now.hour(), 2) +
+            QLatin1Char(':') + toFixedLengthString(now.minute(), 2) + QLatin1Char(':') +
+            toFixedLengthString(now.second(), 2) + QLatin1Char('.') + toFixedLengthString(now.millisecond(), 3) +
+            QStringLiteral(" - ") + message + QLatin1Char('\n');
+        const QByteArray bytes = line.toUtf8();
+        // Flushed at once, so the lines before a crash are on disk.
+        if (sink->write(bytes) != bytes.size() || !sink->flush()) qWarning("The local log could not be written");
+    } catch (...) {
+        qWarning("The local log could not be written");
+    }
+}
+
+QFile* LocalLogger::_sinkFor(const QString& day) {
+    if (_sink && _openDay == day) return _sink.get();
+    _sink.reset();
+    _openDay.clear();
+    auto file = std::make_unique<QFile>(_files->getFile(QStringLiteral("local-") + day + QStringLiteral(".log")));
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        qWarning("The local log file could not be opened");
+        return nullptr;
+    }
+    // A file left by an earlier version may be readable by others.
+    file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    _sink = std::move(file);
+    _openDay = day;
+    _cleanPreviousFiles(_clock->now());
+    return _sink.get();
+}
+
+void LocalLogger::_cleanPreviousFiles(const DateTime& now) noexcept {
+    try {
+        deleteFileIfExists(_files->getFile(kLegacyFileName));
+        // Calendar days, not 24-hour steps: a daylight-saving change never drops a kept day.
+        QSet<QString> kept;
+        const QDate today = dateOf(now);
+        for (int i = 0; i < kKeptDays; ++i) kept.insert(dayText(today.addDays(-i)));
+        for (const QFileInfo& entry : _files->listDirectoryContent()) {
+            if (!entry.isFile() || entry.isSymLink() || !entry.fileName().startsWith(kDayFilePrefix)) continue;
+            QString rest = entry.fileName();
+            rest.remove(kDayFilePrefix).remove(QStringLiteral(".log")).remove(QStringLiteral("android-autofill-"));
+            if (!kept.contains(rest)) QFile::remove(entry.filePath());
+        }
+    } catch (...) {
+        // Left-over files stay until the next change of day.
+    }
+}
+
+QString LocalLogger::getLogs() {
+    QFileInfoList logs;
+    for (const QFileInfo& entry : _files->listDirectoryContent()) {
+        if (entry.isFile() && entry.fileName().endsWith(QStringLiteral(".log"))) logs.append(entry);
+    }
+    std::sort(logs.begin(), logs.end(),
+              [](const QFileInfo& a, const QFileInfo& b) { return a.fileName() > b.fileName(); });
+    QString text;
+    for (const QFileInfo& entry : logs) {
+        const auto content = readTextIfExists(entry.filePath());
+        text += QStringLiteral("==========\n") + entry.fileName() + QStringLiteral("\n----------\n") +
+                content.value_or(QString()) + QStringLiteral("\n\n\n\n");
+    }
+    return text;
+}
+
+}  // namespace kelvaro

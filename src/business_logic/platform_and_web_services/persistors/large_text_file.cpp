@@ -1,0 +1,18 @@
+#include "business_logic/platform_and_web_services/persistors/large_text_file.h"
+
+#include "business_logic/platform_and_web_services/files/file_io.h"
+#include "business_logic/platform_and_web_services/files/worker_io.h"
+
+namespace kelvaro {
+
+QCoro::Task<void> writeTextOnWorker(QString path, QString text) {
+    auto work = [path, text] { writeTextAtomically(path, text); };  // named: see worker_io.h
+    co_await fileWorkOnWorker(std::move(work));
+}
+
+QCoro::Task<std::optional<QString>> readTextOnWorker(QString path) {
+    auto work = [path] { return readTextIfExists(path); };
+    co_return co_await fileWorkOnWorker(std::move(work));
+}
+
+}  // namespace kelvaro

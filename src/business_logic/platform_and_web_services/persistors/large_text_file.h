@@ -1,0 +1,18 @@
+#pragma once
+// Reads and writes of the large persisted texts (vault data, shared vaults, offline caches)
+// on a short-lived worker thread, so the event loop never waits on the disk.
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace kelvaro {
+
+// Replaces the file's content atomically (owner-only, flushed to disk).
+QCoro::Task<void> writeTextOnWorker(QString path, QString text);
+// The whole text, or none when the file does not exist.
+QCoro::Task<std::optional<QString>> readTextOnWorker(QString path);
+
+}  // namespace kelvaro

@@ -1,0 +1,34 @@
+#pragma once
+// The encrypted data file of each personal vault, "v6-vault<i>.DATA.txt". One lock serves the
+// files of every vault.
+
+#include "foundation/async.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace kelvaro {
+
+class KelvaroFiles;
+
+class PersoVaultPersistor {
+public:
+    explicit PersoVaultPersistor(std::shared_ptr<KelvaroFiles> files);
+
+    static QString fileName(std::int64_t vaultIndex);  // "vault<i>.DATA.txt"
+
+    QCoro::Task<void> write(std::int64_t vaultIndex, QString text);
+    // None when the file does not exist.
+    QCoro::Task<std::optional<QString>> read(std::int64_t vaultIndex);
+
+private:
+    std::shared_ptr<KelvaroFiles> _files;
+    AsyncMutex _lock;
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,31 @@
+#include "business_logic/platform_and_web_services/persistors/pro_vault_offline_cache_persistor.h"
+
+#include "business_logic/platform_and_web_services/files/file_io.h"
+#include "business_logic/platform_and_web_services/files/kelvaro_files.h"
+#include "business_logic/platform_and_web_services/persistors/large_text_file.h"
+
+namespace kelvaro {
+
+ProVaultOfflineCachePersistor::ProVaultOfflineCachePersistor(std::shared_ptr<KelvaroFiles> files)
+    : _files(std::move(files)) {}
+
+QString ProVaultOfflineCachePersistor::fileName(std::int64_t vaultIndex) {
+    return vaultFileStem(vaultIndex) + QStringLiteral(".OFFLINE_CACHE.json");
+}
+
+QCoro::Task<void> ProVaultOfflineCachePersistor::write(std::int64_t vaultIndex, QString text) {
+    auto guard = co_await _lock.lock();
+    co_await writeTextOnWorker(_files->getFile(fileName(vaultIndex)), std::move(text));
+}
+
+QCoro::Task<std::optional<QString>> ProVaultOfflineCachePersistor::read(std::int64_t vaultIndex) {
+    auto guard = co_await _lock.lock();
+    co_return co_await readTextOnWorker(_files->getFile(fileName(vaultIndex)));
+}
+
+QCoro::Task<void> ProVaultOfflineCachePersistor::deleteCache(std::int64_t vaultIndex) {
+    auto guard = co_await _lock.lock();
+    deleteFileIfExists(_files->getFile(fileName(vaultIndex)));
+}
+
+}  // namespace kelvaro

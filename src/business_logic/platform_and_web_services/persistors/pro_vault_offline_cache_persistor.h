@@ -1,0 +1,36 @@
+#pragma once
+// The offline copy of each pro vault, "v6-vault<i>.OFFLINE_CACHE.json".
+
+#include "foundation/async.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace kelvaro {
+
+class KelvaroFiles;
+
+class ProVaultOfflineCachePersistor {
+public:
+    explicit ProVaultOfflineCachePersistor(std::shared_ptr<KelvaroFiles> files);
+
+    static QString fileName(std::int64_t vaultIndex);  // "vault<i>.OFFLINE_CACHE.json"
+
+    QCoro::Task<void> write(std::int64_t vaultIndex, QString text);
+    // None when the file does not exist.
+    QCoro::Task<std::optional<QString>> read(std::int64_t vaultIndex);
+    // Deletes the file if it exists. Waits for a write under way, which would otherwise put
+    // the cache back after it was removed.
+    QCoro::Task<void> deleteCache(std::int64_t vaultIndex);
+
+private:
+    std::shared_ptr<KelvaroFiles> _files;
+    AsyncMutex _lock;
+};
+
+}  // namespace kelvaro

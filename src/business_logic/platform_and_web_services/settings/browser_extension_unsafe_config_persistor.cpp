@@ -1,0 +1,31 @@
+#include "business_logic/platform_and_web_services/settings/browser_extension_unsafe_config_persistor.h"
+
+#include "business_logic/platform_and_web_services/persistors/user_data_protector.h"
+#include "business_logic/platform_and_web_services/settings/simple_storage.h"
+#include "foundation/json_io.h"
+
+namespace kelvaro {
+
+BrowserExtensionUnsafeConfigPersistor::BrowserExtensionUnsafeConfigPersistor(
+    std::shared_ptr<SimpleStorage> storage, std::shared_ptr<UserDataProtector> protector)
+    : _storage(std::move(storage)), _protector(std::move(protector)) {}
+
+QCoro::Task<void> BrowserExtensionUnsafeConfigPersistor::setCache(boost::json::object cache) {
+    const QString protectedText = co_await _protector->protect(json::writeQString(cache));
+    co_await _storage->set(kKey, json::stringValue(protectedText));
+}
+
+QCoro::Task<std::optional<boost::json::object>> BrowserExtensionUnsafeConfigPersistor::getCache() {
+    const auto stored = co_await _storage->get(kKey);
+    if (!stored || stored->is_null()) co_return std::nullopt;
+    if (stored->is_object()) co_return stored->as_object();  // written in the clear by earlier versions
+    const QString text = json::asString(*stored, kKey.toStdString());
+    const QString plain = co_await _protector->unprotect(text);
+    co_return json::asObject(json::parse(plain.toStdString()), kKey.toStdString());
+}
+
+QCoro::Task<void> BrowserExtensionUnsafeConfigPersistor::removeCache() {
+    co_await _storage->set(kKey, std::nullopt);
+}
+
+}  // namespace kelvaro

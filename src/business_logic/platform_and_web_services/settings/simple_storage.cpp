@@ -1,0 +1,116 @@
+#include "business_logic/platform_and_web_services/settings/simple_storage.h"
+
+#include "business_logic/platform_and_web_services/files/file_io.h"
+#include "business_logic/platform_and_web_services/files/json_repair.h"
+#include "business_logic/platform_and_web_services/files/kelvaro_files.h"
+#include "business_logic/platform_and_web_services/local_log/local_logger.h"
+#include "foundation/json_io.h"
+
+#include <vector>
+
+namespace kelvaro {
+
+namespace {
+
+std::string keyOf(const QString& key) {
+    return key.toStdString();
+}
+
+}  // namespace
+
+SimpleStorage::SimpleStorage(std::shared_ptr<KelvaroFiles> files, std::shared_ptr<LocalLogger> logger)
+    : _files(std::move(files)), _logger(std::move(logger)) {}
+
+QString SimpleStorage::buildKeyForVault(std::int64_t vaultIndex, const QString& name) {
+    return QStringLiteral("VAULT_") + QString::number(vaultIndex) + QLatin1Char('_') + name;
+}
+
+boost::json::object& SimpleStorage::_map() {
+    if (_loaded) return *_loaded;
+    const QString path = _files->getFile(kFileName);
+    const auto bytes = readFileIfExists(path);
+    if (!bytes) return _loaded.emplace();
+    const std::string_view text(bytes->constData(), std::size_t(bytes->size()));
+    RepairedJson parsed = parseJsonWithRepair(text);
+    if (parsed.repaired) {
+        // The settings may hold names and e-mails: the log gets the length, the copy the text.
+        const QString copy = keepUnreadableCopy(path, *bytes);
+        if (_logger)
+            _logger->write(QStringLiteral("Settings file bad format exception : text of %1 bytes kept in %2")
+                               .arg(bytes->size())
+                               .arg(copy));
+    }
+    if (!parsed.value) return _loaded.emplace();
+    // Valid JSON that is not an object fails here, and nothing stays in memory.
+    return _loaded.emplace(json::asObject(*parsed.value, "<settings>"));
+}
+
+void SimpleStorage::_writeMap() {
+    writeTextAtomically(_files->getFile(kFileName), QString::fromStdString(json::write(*_loaded)));
+}
+
+QCoro::Task<std::optional<boost::json::value>> SimpleStorage::get(QString key) {
+    auto guard = co_await _lock.lock();
+    const auto& map = _map();
+    const auto* found = map.if_contains(keyOf(key));
+    if (!found) co_return std::nullopt;
+    co_return *found;
+}
+
+QCoro::Task<std::optional<bool>> SimpleStorage::getBool(QString key) {
+    auto value = co_await get(key);
+    if (!value || value->is_null()) co_return std::nullopt;
+    co_return json::asBool(*value, keyOf(key));
+}
+
+QCoro::Task<std::optional<std::int64_t>> SimpleStorage::getInt(QString key) {
+    auto value = co_await get(key);
+    if (!value || value->is_null()) co_return std::nullopt;
+    co_return json::asStrictInt(*value, keyOf(key));
+}
+
+QCoro::Task<std::optional<QString>> SimpleStorage::getString(QString key) {
+    auto value = co_await get(key);
+    if (!value || value->is_null()) co_return std::nullopt;
+    co_return json::asString(*value, keyOf(key));
+}
+
+QCoro::Task<std::optional<boost::json::array>> SimpleStorage::getArray(QString key) {
+    auto value = co_await get(key);
+    if (!value || value->is_null()) co_return std::nullopt;
+    co_return json::asArray(*value, keyOf(key));
+}
+
+QCoro::Task<std::optional<boost::json::object>> SimpleStorage::getObject(QString key) {
+    auto value = co_await get(key);
+    if (!value || value->is_null()) co_return std::nullopt;
+    co_return json::asObject(*value, keyOf(key));
+}
+
+QCoro::Task<void> SimpleStorage::set(QString key, std::optional<boost::json::value> value) {
+    auto guard = co_await _lock.lock();
+    auto& map = _map();
+    if (value)
+        map[keyOf(key)] = std::move(*value);  // an existing key keeps its place
+    else
+        map.stable_erase(keyOf(key));  // the others keep their order
+    _writeMap();
+}
+
+QCoro::Task<void> SimpleStorage::deleteAllSettingsAssociatedWithVault(std::int64_t vaultIndex) {
+    auto guard = co_await _lock.lock();
+    auto& map = _map();
+    const std::string prefix = keyOf(buildKeyForVault(vaultIndex, QString()));
+    boost::json::object kept;
+    for (const auto& entry : map) {
+        if (!std::string_view(entry.key()).starts_with(prefix)) kept.emplace(entry.key(), entry.value());
+    }
+    map = std::move(kept);
+    _writeMap();
+}
+
+void SimpleStorage::deleteFile() {
+    deleteFileIfExists(_files->getFile(kFileName));
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,158 @@
+#include "business_logic/services/cryptography/crypto_internal.h"
+
+#include "business_logic/services/cryptography/crypto_errors.h"
+#include "foundation/base64.h"
+#include "foundation/utf8.h"
+
+#include <sodium.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace kelvaro::crypto_detail {
+
+void ensureSodium() {
+    static std::atomic<bool> ready{false};
+    if (ready.load(std::memory_order_acquire)) return;
+    static std::mutex m;
+    std::lock_guard lock(m);
+    if (ready.load(std::memory_order_relaxed)) return;
+    if (sodium_init() < 0) throw std::runtime_error("libsodium could not be initialised");
+    ready.store(true, std::memory_order_release);
+}
+
+namespace {
+
+constexpr std::array<std::int8_t, 128> kBase64Values = [] {
+    std::array<std::int8_t, 128> t{};
+    t.fill(-1);
+    for (int i = 0; i < 26; ++i)
+        t[std::size_t('A' + i)] = std::int8_t(i), t[std::size_t('a' + i)] = std::int8_t(26 + i);
+    for (int i = 0; i < 10; ++i) t[std::size_t('0' + i)] = std::int8_t(52 + i);
+    t[std::size_t('+')] = 62;
+    t[std::size_t('/')] = 63;
+    return t;
+}();
+
+int base64Value(char16_t c) {
+    return c < 128 ? kBase64Values[c] : -1;
+}
+
+// Written here because libsodium's decoder is constant-time (about ten times slower) and
+// Qt's is lenient; ciphertexts are public and can be megabytes long.
+std::optional<QByteArray> decodeCanonicalBase64(QStringView text) {
+    const qsizetype n = text.size();
+    if (n % 4 != 0) return std::nullopt;
+    if (n == 0) return QByteArray();
+    const qsizetype pad = text[n - 1] == u'=' ? (text[n - 2] == u'=' ? 2 : 1) : 0;
+    QByteArray out(n / 4 * 3 - pad, Qt::Uninitialized);
+    char* o = out.data();
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.data());
+    for (qsizetype i = 0; i + 4 < n || (i + 4 == n && pad == 0); i += 4) {
+        const int a = base64Value(p[i]), b = base64Value(p[i + 1]), c = base64Value(p[i + 2]),
+                  d = base64Value(p[i + 3]);
+        if ((a | b | c | d) < 0) return std::nullopt;
+        const std::uint32_t v =
+            std::uint32_t(a) << 18 | std::uint32_t(b) << 12 | std::uint32_t(c) << 6 | std::uint32_t(d);
+        *o++ = char(v >> 16);
+        *o++ = char(v >> 8);
+        *o++ = char(v);
+    }
+    if (pad > 0) {
+        const char16_t* q = p + n - 4;
+        const int a = base64Value(q[0]), b = base64Value(q[1]), c = pad == 1 ? base64Value(q[2]) : 0;
+        if ((a | b | c) < 0) return std::nullopt;
+        // Bits past the last byte must be zero: one text per byte string.
+        if (pad == 2 ? (b & 0x0f) != 0 : (c & 0x03) != 0) return std::nullopt;
+        *o++ = char(a << 2 | b >> 4);
+        if (pad == 1) *o++ = char((b & 0x0f) << 4 | c >> 2);
+    }
+    return out;
+}
+
+}  // namespace
+
+QByteArray decodeBase64(const QString& text, const char* what) {
+    auto bytes = decodeCanonicalBase64(text);
+    if (!bytes) throw CryptoFormatError(std::string("malformed base64 in ") + what);
+    return std::move(*bytes);
+}
+
+QByteArray decodeSecretBase64(const QString& text, const char* what) {
+    auto bytes = base64Decode(text);
+    if (!bytes) throw CryptoFormatError(std::string("malformed base64 in ") + what);
+    return std::move(*bytes);
+}
+
+QString encodeBase64(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+void requireSize(std::size_t size, std::size_t expected, const char* what) {
+    if (size != expected)
+        throw std::out_of_range(std::string(what) + " must be " + std::to_string(expected) + " bytes, got " +
+                                std::to_string(size));
+}
+
+void requireAtLeast(std::size_t size, std::size_t minimum, const char* what) {
+    if (size < minimum)
+        throw std::out_of_range(std::string(what) + " must be at least " + std::to_string(minimum) + " bytes, got " +
+                                std::to_string(size));
+}
+
+QByteArray encodeUtf8(const QString& text, const char* what) {
+    auto bytes = encodeUtf8Strict(text);
+    if (!bytes) throw CryptoFormatError(std::string(what) + " has no UTF-8 form");
+    return std::move(*bytes);
+}
+
+QString decodeUtf8(const QByteArray& bytes, const char* what) {
+    auto text = decodeUtf8Strict(bytes);
+    if (!text) throw CryptoFormatError(std::string(what) + " is not valid UTF-8");
+    return std::move(*text);
+}
+
+GuardedKey::GuardedKey(BytesView key) : _copy(key.guarded() ? SecretBytes() : SecretBytes::copyOf(key)), _view(key) {
+    if (!key.guarded()) _view = BytesView(_copy);
+}
+
+QByteArray secretboxSeal(const QByteArray& message, const QByteArray& nonce, BytesView key) {
+    requireSize(key.size(), crypto_secretbox_keybytes(), "secret key");
+    requireSize(std::size_t(nonce.size()), crypto_secretbox_noncebytes(), "nonce");
+    const GuardedKey guarded(key);
+    QByteArray out(message.size() + qsizetype(crypto_secretbox_macbytes()), Qt::Uninitialized);
+    if (crypto_secretbox_easy(reinterpret_cast<unsigned char*>(out.data()),
+                              reinterpret_cast<const unsigned char*>(message.constData()),
+                              static_cast<unsigned long long>(message.size()),
+                              reinterpret_cast<const unsigned char*>(nonce.constData()), guarded.data()) != 0)
+        throw SodiumException("crypto_secretbox_easy failed");
+    return out;
+}
+
+bool secretboxOpen(const QByteArray& ciphertext, const QByteArray& nonce, BytesView key, QByteArray& plain) {
+    requireSize(key.size(), crypto_secretbox_keybytes(), "secret key");
+    requireSize(std::size_t(nonce.size()), crypto_secretbox_noncebytes(), "nonce");
+    requireAtLeast(std::size_t(ciphertext.size()), crypto_secretbox_macbytes(), "ciphertext");
+    const GuardedKey guarded(key);
+    plain = QByteArray(ciphertext.size() - qsizetype(crypto_secretbox_macbytes()), Qt::Uninitialized);
+    const int rc = crypto_secretbox_open_easy(
+        reinterpret_cast<unsigned char*>(plain.data()), reinterpret_cast<const unsigned char*>(ciphertext.constData()),
+        static_cast<unsigned long long>(ciphertext.size()), reinterpret_cast<const unsigned char*>(nonce.constData()),
+        guarded.data());
+    if (rc != 0) {
+        plain.clear();
+        return false;
+    }
+    return true;
+}
+
+QStringList splitFields(const QString& text) {
+    return text.split(QLatin1Char('-'), Qt::KeepEmptyParts);
+}
+
+}  // namespace kelvaro::crypto_detail

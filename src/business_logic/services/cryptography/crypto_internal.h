@@ -1,0 +1,66 @@
+#pragma once
+// Helpers shared by the cryptography's own files; not for callers.
+
+#include "business_logic/services/cryptography/secret_bytes.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+
+namespace kelvaro::crypto_detail {
+
+// Initialises libsodium once per process (thread-safe); throws when it cannot start.
+void ensureSodium();
+
+// Strict standard base64 of a public value (nonce, salt, ciphertext, public key): only the
+// canonical text of some bytes is accepted. Fast, not constant-time. Throws
+// CryptoFormatError naming the field.
+QByteArray decodeBase64(const QString& text, const char* what);
+// The same for secret values (keys, a base64 message), with libsodium's constant-time decoder.
+QByteArray decodeSecretBase64(const QString& text, const char* what);
+// Standard base64 with padding of a public value: Qt's encoder, several times faster than
+// libsodium's constant-time one on big texts.
+QString encodeBase64(const QByteArray& bytes);
+// Throws std::out_of_range naming the value when its size is not the expected one.
+void requireSize(std::size_t size, std::size_t expected, const char* what);
+void requireAtLeast(std::size_t size, std::size_t minimum, const char* what);
+// Strict UTF-8 both ways; throws CryptoFormatError.
+QByteArray encodeUtf8(const QString& text, const char* what);
+QString decodeUtf8(const QByteArray& bytes, const char* what);
+
+// Wipes a buffer of ours (a plaintext, a password) when the scope ends, however it ends.
+class WipeOnExit {
+public:
+    explicit WipeOnExit(QByteArray& bytes) : _bytes(bytes) {}
+    WipeOnExit(const WipeOnExit&) = delete;
+    WipeOnExit& operator=(const WipeOnExit&) = delete;
+    ~WipeOnExit() { wipe(_bytes); }
+
+private:
+    QByteArray& _bytes;
+};
+
+// The key in guarded memory while libsodium uses it: the caller's bytes when they are
+// already guarded, else a guarded copy released at the end of the scope.
+class GuardedKey {
+public:
+    explicit GuardedKey(BytesView key);
+    const unsigned char* data() const { return _view.data(); }
+    std::size_t size() const { return _view.size(); }
+
+private:
+    SecretBytes _copy;
+    BytesView _view;
+};
+
+// crypto_secretbox_easy / _open_easy on byte buffers with size checks first.
+QByteArray secretboxSeal(const QByteArray& message, const QByteArray& nonce, BytesView key);
+// False when the box does not authenticate under the key.
+bool secretboxOpen(const QByteArray& ciphertext, const QByteArray& nonce, BytesView key, QByteArray& plain);
+
+// A text split at every "-", empty fields kept.
+QStringList splitFields(const QString& text);
+
+}  // namespace kelvaro::crypto_detail

@@ -1,0 +1,103 @@
+#pragma once
+// The program's one cryptography service over libsodium: keys, key pairs, sealed boxes,
+// signatures, and the two ciphertext texts — "formatK002" under a 32-byte secret key and
+// "formatP003" under an Argon2 key derived from a password ("formatP002" still read).
+//
+// Operations that only read their inputs are static. Writers that draw randomness or
+// choose Argon2 limits are members, so a device or a test builds its own instance with
+// its limits and its random source; readers always take the limits from the text, so
+// instances with different limits understand each other. Argon2 runs on a worker
+// thread; everything else runs on the caller's thread.
+
+#include "business_logic/services/cryptography/base64_key_pair.h"
+#include "business_logic/services/cryptography/crypto_errors.h"
+#include "business_logic/services/cryptography/crypto_random.h"
+#include "business_logic/services/cryptography/cryptography_parameters.h"
+#include "business_logic/services/cryptography/decryption_result.h"
+#include "business_logic/services/cryptography/password_encrypted_data_format.h"
+#include "business_logic/services/cryptography/secret_bytes.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace kelvaro {
+
+struct PasswordEncryptionOptions {
+    // Stronger Argon2 limits, for weak passwords.
+    bool useWeakPasswordSettings = false;
+    // The message is base64 text whose decoded bytes are encrypted.
+    bool usesBase64Message = false;
+};
+
+// Failures: malformed base64, UTF-8 or fields throw CryptoFormatError; a key, nonce or
+// ciphertext of the wrong size throws std::out_of_range before libsodium is called; a
+// refusal of libsodium throws SodiumException. Decryptions in the two text formats turn
+// a failed authentication into DecryptionResult::error() instead.
+class KelvaroCryptographyV2 {
+public:
+    explicit KelvaroCryptographyV2(CryptographyParameters parameters = CryptographyParameters::production(),
+                                   std::shared_ptr<RandomSource> random = sodiumRandomSource());
+
+    // Readies libsodium; awaited once at start-up. Later calls keep the ready library.
+    // Every operation also readies it on first use.
+    static QCoro::Task<void> init();
+
+    const CryptographyParameters& parameters() const { return _parameters; }
+
+    // Random bytes and symmetric keys.
+    QByteArray generateSecureRandomBytes(std::size_t count) const;
+    // Base64 of 32 random bytes (44 characters).
+    QString generateRandomSecretKey() const;
+    // 32 random bytes for the secret-key format, in guarded memory.
+    SecretBytes generateSecretKeyForEncryption() const;
+
+    // Key pairs (X25519 for sealed boxes, Ed25519 for signatures), as base64 texts.
+    static Base64KeyPair generateEncryptionKeyPair();
+    static Base64KeyPair generateSigningKeyPair();
+
+    // Base64 of the sealed box of the text's UTF-8 bytes (their length + 48 bytes).
+    static QString encryptWithPublicKey(const QString& text, const QString& publicKeyBase64);
+    // Opens a sealed box with both keys of the pair; a box that does not open throws
+    // SodiumException.
+    static QString decryptWithPrivateKey(const QString& sealedBase64, const Base64KeyPair& keyPair);
+    // Base64 of the 64-byte signature followed by the decoded message (combined mode).
+    static QString signWithPrivateKey(const QString& messageBase64, const QString& secretKeyBase64);
+    // True when the X25519 secret key opens a box sealed to the public key. A secret key
+    // of another pair makes libsodium refuse: SodiumException, not false.
+    bool verifyPrivateKey(const QString& secretKeyBase64, const QString& publicKeyBase64) const;
+
+    // "formatK002-<nonce>-<ciphertext>" under a 32-byte key.
+    QString encryptWithSecretKey(const QString& text, BytesView key) const;
+    // BadCryptoFormatException for another prefix; error() for a wrong key or altered text;
+    // other malformations throw.
+    static DecryptionResult decryptWithSecretKey(const QString& text, BytesView key);
+
+    // The nine-field "formatP003" text, with a password challenge and its response when
+    // withChallenge. Every failure reaches the caller.
+    QCoro::Task<QString> encryptWithPassword(QString message, QString password, bool withChallenge,
+                                             PasswordEncryptionOptions options = {}) const;
+    // Reads "formatP002" and "formatP003" with the limits of the text. Another prefix
+    // throws BadCryptoFormatException at once. A wrong password is error(), unreported;
+    // any other failure (fields, numbers, base64, sizes, UTF-8, limits above the caps) is
+    // reported with the tag "KelvaroCryptographyV2.decryptWithPassword" and is error().
+    static QCoro::Task<DecryptionResult> decryptWithPassword(QString text, QString password);
+    // Base64 of crypto_auth of the challenge under the authentication key derived from the
+    // password with the server's salt and limits. Every failure reaches the caller.
+    static QCoro::Task<QString> computePasswordChallengeResponse(QString password, QString passwordChallenge,
+                                                                 QString passwordDerivationSalt, std::int64_t cpuCost,
+                                                                 PasswordEncryptedDataFormat dataFormat,
+                                                                 QString derivationAlgorithm, std::int64_t memoryCost);
+
+private:
+    QByteArray _draw(std::size_t count) const;
+
+    CryptographyParameters _parameters;
+    std::shared_ptr<RandomSource> _random;
+};
+
+}  // namespace kelvaro

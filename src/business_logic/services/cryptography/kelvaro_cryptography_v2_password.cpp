@@ -1,0 +1,254 @@
+// The password texts "formatP003" / "formatP002" and the pro server's password challenge.
+// Argon2 runs on a worker thread; the worker gets copies and hands back a value (or the
+// failure), so reports and rethrows happen on the caller's thread.
+
+#include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+
+#include "business_logic/services/cryptography/crypto_internal.h"
+#include "foundation/async.h"
+#include "foundation/error_reporting.h"
+#include "foundation/exceptions/exceptions.h"
+
+#include <sodium.h>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace kelvaro {
+
+using namespace crypto_detail;
+
+namespace {
+
+const QLatin1String kP003Tag("formatP003");
+const QLatin1String kP002Tag("formatP002");
+const QLatin1String kArgon2id13("argon2id13");
+const QLatin1String kArgon2i13("argon2i13");
+const QString kDecryptTag = QStringLiteral("KelvaroCryptographyV2.decryptWithPassword");
+
+constexpr std::size_t kChallengeBytes = 16;
+
+// Bytes 0-31 of the derivation are the encryption key, bytes 32-63 the challenge key.
+std::size_t derivedBytes() {
+    return crypto_secretbox_keybytes() + crypto_auth_keybytes();
+}
+
+// Any name other than exactly "argon2i13" means Argon2id, as the writers have always used.
+int algorithmFromName(const QString& name) {
+    return name == kArgon2i13 ? crypto_pwhash_ALG_ARGON2I13 : crypto_pwhash_ALG_ARGON2ID13;
+}
+
+SecretBytes passwordBytes(const QString& password) {
+    QByteArray utf8 = encodeUtf8(password, "password");
+    const WipeOnExit wipeUtf8(utf8);
+    return SecretBytes::copyOf(utf8);
+}
+
+void checkLimits(std::uint64_t opsLimit, std::uint64_t memLimit) {
+    if (opsLimit > kMaxAcceptedOpsLimit || memLimit > kMaxAcceptedMemLimit)
+        throw CryptoFormatError("Argon2 limits above the accepted maximum");
+}
+
+std::uint64_t parseLimit(const QString& field) {
+    if (field.isEmpty()) throw CryptoFormatError("Argon2 limit is empty");
+    for (const QChar ch : field)
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            throw CryptoFormatError("Argon2 limit is not a decimal integer");
+    // More digits than any accepted limit can have: refuse without overflowing.
+    if (field.size() > 18) throw CryptoFormatError("Argon2 limits above the accepted maximum");
+    return field.toULongLong();
+}
+
+// Null when libsodium refuses (limits outside its range, out of memory).
+std::optional<SecretBytes> derive(const SecretBytes& password, const QByteArray& salt, std::uint64_t opsLimit,
+                                  std::size_t memLimit, int algorithm) {
+    requireSize(std::size_t(salt.size()), crypto_pwhash_saltbytes(), "salt");
+    SecretBytes out(derivedBytes());
+    if (crypto_pwhash(out.data(), out.size(), reinterpret_cast<const char*>(password.data()), password.size(),
+                      reinterpret_cast<const unsigned char*>(salt.constData()), opsLimit, memLimit, algorithm) != 0)
+        return std::nullopt;
+    return out;
+}
+
+QByteArray authenticate(const QByteArray& challenge, BytesView key) {
+    requireSize(key.size(), crypto_auth_keybytes(), "authentication key");
+    QByteArray tag(qsizetype(crypto_auth_bytes()), Qt::Uninitialized);
+    crypto_auth(reinterpret_cast<unsigned char*>(tag.data()),
+                reinterpret_cast<const unsigned char*>(challenge.constData()),
+                static_cast<unsigned long long>(challenge.size()), key.data());
+    return tag;
+}
+
+struct TextOutcome {
+    QString text;
+    std::exception_ptr error;
+};
+
+struct DecryptionOutcome {
+    DecryptionResult result;
+    std::exception_ptr error;  // reported by the caller
+};
+
+struct EncryptionJob {
+    SecretBytes password;
+    QString message;
+    bool usesBase64Message = false;
+    PasswordHashLimits limits;
+    QByteArray salt;
+    QByteArray nonce;
+    QByteArray challenge;  // empty: no challenge
+
+    QString run() const {
+        QByteArray plain = usesBase64Message ? decodeSecretBase64(message, "message") : encodeUtf8(message, "message");
+        const WipeOnExit wipePlain(plain);
+        const auto key = derive(password, salt, limits.opsLimit, limits.memLimit, crypto_pwhash_ALG_ARGON2ID13);
+        if (!key) throw SodiumException("crypto_pwhash failed");
+        const QByteArray ciphertext = secretboxSeal(plain, nonce, key->part(0, crypto_secretbox_keybytes()));
+        QString challengeText;
+        QString responseText;
+        if (!challenge.isEmpty()) {
+            challengeText = encodeBase64(challenge);
+            responseText =
+                encodeBase64(authenticate(challenge, key->part(crypto_secretbox_keybytes(), crypto_auth_keybytes())));
+        }
+        const QLatin1Char dash('-');
+        return kP003Tag + dash + kArgon2id13 + dash + QString::number(limits.opsLimit) + dash +
+               QString::number(limits.memLimit) + dash + encodeBase64(salt) + dash + challengeText + dash +
+               responseText + dash + encodeBase64(nonce) + dash + encodeBase64(ciphertext);
+    }
+};
+
+struct DecryptionJob {
+    QString text;
+    SecretBytes password;
+
+    DecryptionResult run() const {
+        const QStringList fields = splitFields(text);
+        if (fields.size() < 9) throw CryptoFormatError("password text has fewer than nine fields");
+        const int algorithm = algorithmFromName(fields[1]);
+        const std::uint64_t opsLimit = parseLimit(fields[2]);
+        const std::uint64_t memLimit = parseLimit(fields[3]);
+        checkLimits(opsLimit, memLimit);
+        const QByteArray salt = decodeBase64(fields[4], "salt");
+        requireSize(std::size_t(salt.size()), crypto_pwhash_saltbytes(), "salt");
+        const QByteArray nonce = decodeBase64(fields[7], "nonce");
+        requireSize(std::size_t(nonce.size()), crypto_secretbox_noncebytes(), "nonce");
+        const QByteArray ciphertext = decodeBase64(fields[8], "ciphertext");
+        requireAtLeast(std::size_t(ciphertext.size()), crypto_secretbox_macbytes(), "ciphertext");
+
+        // P002 and P003 both decrypt with bytes 0-31.
+        const auto key = derive(password, salt, opsLimit, std::size_t(memLimit), algorithm);
+        if (!key) return DecryptionResult::error();
+        QByteArray plain;
+        const WipeOnExit wipePlain(plain);
+        if (!secretboxOpen(ciphertext, nonce, key->part(0, crypto_secretbox_keybytes()), plain))
+            return DecryptionResult::error();
+        return DecryptionResult::success(decodeUtf8(plain, "decrypted text"));
+    }
+};
+
+struct ChallengeJob {
+    SecretBytes password;
+    QByteArray challenge;
+    QByteArray salt;
+    std::uint64_t opsLimit = 0;
+    std::size_t memLimit = 0;
+    int algorithm = crypto_pwhash_ALG_ARGON2ID13;
+    PasswordEncryptedDataFormat format = PasswordEncryptedDataFormat::p003;
+
+    QString run() const {
+        const auto key = derive(password, salt, opsLimit, memLimit, algorithm);
+        if (!key) throw SodiumException("crypto_pwhash failed");
+        const std::size_t offset = format == PasswordEncryptedDataFormat::p003 ? crypto_secretbox_keybytes() : 0;
+        return encodeBase64(authenticate(challenge, key->part(offset, crypto_auth_keybytes())));
+    }
+};
+
+template <typename Job>
+TextOutcome runForText(const std::shared_ptr<const Job>& job) {
+    try {
+        return {job->run(), nullptr};
+    } catch (...) {
+        return {QString(), std::current_exception()};
+    }
+}
+
+}  // namespace
+
+QCoro::Task<QString> KelvaroCryptographyV2::encryptWithPassword(QString message, QString password, bool withChallenge,
+                                                                PasswordEncryptionOptions options) const {
+    // Everything drawn and copied before the first suspension: the worker touches nothing
+    // shared, and this object is not used afterwards.
+    auto job = std::make_shared<EncryptionJob>();
+    job->password = passwordBytes(password);
+    job->message = std::move(message);
+    job->usesBase64Message = options.usesBase64Message;
+    job->limits = options.useWeakPasswordSettings ? _parameters.weak : _parameters.normal;
+    job->salt = _draw(crypto_pwhash_saltbytes());
+    job->nonce = _draw(crypto_secretbox_noncebytes());
+    if (withChallenge) job->challenge = _draw(kChallengeBytes);
+
+    std::shared_ptr<const EncryptionJob> shared = std::move(job);
+    // Named locals: GCC 12 destroys some temporaries of a co_await expression twice.
+    auto work = [shared] { return runForText(shared); };
+    auto task = onWorker(work);
+    const TextOutcome outcome = co_await std::move(task);
+    if (outcome.error) std::rethrow_exception(outcome.error);
+    co_return outcome.text;
+}
+
+QCoro::Task<DecryptionResult> KelvaroCryptographyV2::decryptWithPassword(QString text, QString password) {
+    if (!text.startsWith(kP002Tag) && !text.startsWith(kP003Tag)) throw BadCryptoFormatException();
+    ensureSodium();
+
+    std::exception_ptr failure;
+    std::shared_ptr<const DecryptionJob> job;
+    try {
+        job = std::make_shared<const DecryptionJob>(DecryptionJob{std::move(text), passwordBytes(password)});
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        auto work = [job]() -> DecryptionOutcome {
+            try {
+                return {job->run(), nullptr};
+            } catch (...) {
+                return {DecryptionResult::error(), std::current_exception()};
+            }
+        };
+        auto task = onWorker(work);
+        const DecryptionOutcome outcome = co_await std::move(task);
+        if (!outcome.error) co_return outcome.result;
+        failure = outcome.error;
+    }
+    reportException(kDecryptTag, failure);
+    co_return DecryptionResult::error();
+}
+
+QCoro::Task<QString> KelvaroCryptographyV2::computePasswordChallengeResponse(
+    QString password, QString passwordChallenge, QString passwordDerivationSalt, std::int64_t cpuCost,
+    PasswordEncryptedDataFormat dataFormat, QString derivationAlgorithm, std::int64_t memoryCost) {
+    ensureSodium();
+    if (cpuCost < 0 || memoryCost < 0) throw CryptoFormatError("negative Argon2 limit");
+    checkLimits(std::uint64_t(cpuCost), std::uint64_t(memoryCost));
+
+    auto job = std::make_shared<ChallengeJob>();
+    job->password = passwordBytes(password);
+    job->challenge = decodeBase64(passwordChallenge, "passwordChallenge");
+    job->salt = decodeBase64(passwordDerivationSalt, "passwordDerivationSalt");
+    requireSize(std::size_t(job->salt.size()), crypto_pwhash_saltbytes(), "passwordDerivationSalt");
+    job->opsLimit = std::uint64_t(cpuCost);
+    job->memLimit = std::size_t(memoryCost);
+    job->algorithm = algorithmFromName(derivationAlgorithm);
+    job->format = dataFormat;
+
+    std::shared_ptr<const ChallengeJob> shared = std::move(job);
+    auto work = [shared] { return runForText(shared); };
+    auto task = onWorker(work);
+    const TextOutcome outcome = co_await std::move(task);
+    if (outcome.error) std::rethrow_exception(outcome.error);
+    co_return outcome.text;
+}
+
+}  // namespace kelvaro

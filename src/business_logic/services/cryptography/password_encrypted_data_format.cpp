@@ -1,0 +1,23 @@
+#include "business_logic/services/cryptography/password_encrypted_data_format.h"
+
+#include <stdexcept>
+
+namespace kelvaro {
+
+PasswordEncryptedDataFormat passwordEncryptedDataFormatFromString(const QString& text) {
+    if (text.startsWith(QLatin1String("formatP002"))) return PasswordEncryptedDataFormat::deprecatedP002;
+    if (text.startsWith(QLatin1String("formatP003"))) return PasswordEncryptedDataFormat::p003;
+    throw std::logic_error("Unknown format in XPasswordEncryptionDataFormat.fromString");
+}
+
+QString toName(PasswordEncryptedDataFormat format) {
+    switch (format) {
+        case PasswordEncryptedDataFormat::deprecatedP002:
+            return QStringLiteral("formatP002");
+        case PasswordEncryptedDataFormat::p003:
+            return QStringLiteral("formatP003");
+    }
+    return {};
+}
+
+}  // namespace kelvaro

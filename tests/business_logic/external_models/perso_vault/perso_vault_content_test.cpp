@@ -1,0 +1,278 @@
+#include "business_logic/external_models/perso_server/device_pairing_data_to_transfer.h"
+#include "business_logic/external_models/perso_vault/perso_data_file_content.h"
+#include "business_logic/external_models/perso_vault/raw_perso_shared_vault_content.h"
+#include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
+#include "foundation/json_io.h"
+#include "support/recording_error_reporter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kelvaro;
+using kelvaro::testing::ScopedRecordingReporter;
+
+json::object obj(std::string_view text) {
+    return json::asObject(json::parse(text));
+}
+
+constexpr std::string_view kCode =
+    R"({"elId":"1_0","name":"Door","code":"4242","parentID":"0_0","note":null,"T":"createSecureCode"})";
+constexpr std::string_view kRename =
+    R"({"elId":"1_0","name":"Gate","date":"2024-03-05T14:07:09.120345","T":"editSecureCodeName"})";
+constexpr std::string_view kFuture = R"({"zeta":[1,2.5,{"b":null}],"alpha":"x","T":"someFutureKind"})";
+constexpr std::string_view kMetadata =
+    R"({"currentDeviceIndex":2,"syncID":"sync-1","syncAuthCode":"AUTHCODE","syncKey":"S1lLRVk=","lastElementIndex":7})";
+
+std::string vaultText(std::string_view eventList, std::string_view queue, std::string_view metadata) {
+    return std::string(R"({"eventList":)") + std::string(eventList) + R"(,"eventQueue":)" + std::string(queue) +
+           R"(,"metadata":)" + std::string(metadata) + "}";
+}
+
+std::vector<QString> reportTexts(const ScopedRecordingReporter& recorder, const QString& context) {
+    std::vector<QString> texts;
+    for (const auto& r : recorder->reports)
+        if (r.storyName == context) texts.push_back(r.text);
+    return texts;
+}
+
+TEST(PersoVaultContent, EmptyObjectReadsAsVirgin) {
+    const auto content = RawPersoVaultContent::fromJsonString("{}");
+    EXPECT_TRUE(content.eventList.empty());
+    EXPECT_TRUE(content.eventQueue.empty());
+    EXPECT_EQ(content.metadata, PersoVaultMetadata::virgin());
+    EXPECT_EQ(content.metadata.syncID, QString());
+    EXPECT_EQ(content.toJsonString(),
+              R"({"eventList":{},"eventQueue":[],"metadata":{"currentDeviceIndex":-1,"syncID":"","syncAuthCode":"",)"
+              R"("syncKey":"","lastElementIndex":-1}})");
+    EXPECT_EQ(RawPersoVaultContent::virgin().toJsonString(), content.toJsonString());
+}
+
+TEST(PersoVaultContent, MalformedPartsFailTheRead) {
+    const std::string meta(kMetadata);
+    for (
+        const std::string& bad : {
+            std::string("[]"),
+            std::string("{"),
+            std::string(R"({"eventList":null})"),
+            std::string(R"({"eventList":[]})"),
+            std::string(R"({"eventQueue":null})"),
+            std::string(R"({"eventQueue":{}})"),
+            std::string(R"({"eventQueue":["createSecureCode"]})"),
+            std::string(R"({"metadata":null})"),
+            std::string(R"({"metadata":{"currentDeviceIndex":1,"syncAuthCode":"a","lastElementIndex":1}})"),
+            std::string(
+                R"({"metadata":{"currentDeviceIndex":"1","syncAuthCode":"a","syncKey":"k","lastElementIndex":1}})"),
+            std::string(
+                R"({"metadata":{"currentDeviceIndex":1,"syncID":5,"syncAuthCode":"a","syncKey":"k","lastElementIndex":1}})"),
+        }) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(RawPersoVaultContent::fromJsonString(bad), JsonFormatError);
+    }
+}
+
+TEST(PersoVaultContent, MetadataNumbersTruncateAndSyncIdMayBeNull) {
+    const auto content = RawPersoVaultContent::fromJsonString(
+        R"({"metadata":{"currentDeviceIndex":2.0,"syncAuthCode":"a","syncKey":"k","lastElementIndex":-1.7}})");
+    EXPECT_EQ(content.metadata.currentDeviceIndex, 2);
+    EXPECT_EQ(content.metadata.lastElementIndex, -1);
+    EXPECT_EQ(content.metadata.syncID, std::nullopt);
+    EXPECT_EQ(json::write(content.metadata.toJson()),
+              R"({"currentDeviceIndex":2,"syncID":null,"syncAuthCode":"a","syncKey":"k","lastElementIndex":-1})");
+}
+
+TEST(PersoVaultContent, EventListIsReadAndWrittenInAscendingNumericOrder) {
+    const std::string text = vaultText(std::string(R"({"2":)") + std::string(kRename) + R"(,"10":)" +
+                                           std::string(kFuture) + R"(,"1":)" + std::string(kCode) + "}",
+                                       "[]", kMetadata);
+    const auto content = RawPersoVaultContent::fromJsonString(text);
+    std::vector<std::int64_t> keys;
+    for (const auto& [index, event] : content.eventList) keys.push_back(index);
+    EXPECT_EQ(keys, (std::vector<std::int64_t>{1, 2, 10}));
+    EXPECT_EQ(content.toJsonString(), vaultText(std::string(R"({"1":)") + std::string(kCode) + R"(,"2":)" +
+                                                    std::string(kRename) + R"(,"10":)" + std::string(kFuture) + "}",
+                                                "[]", kMetadata));
+}
+
+TEST(PersoVaultContent, BadEntriesAreSkippedAndReportedByKeyOnly) {
+    ScopedRecordingReporter recorder;
+    const std::string list = std::string(R"({"abc":)") + std::string(kCode) + R"(,"3":"4242-secret","4":)" +
+                             std::string(kFuture) + R"(,"7":)" + std::string(kCode) + R"(,"07":)" +
+                             std::string(kRename) + R"(,"+8":)" + std::string(kCode) + R"(,"1.5":)" +
+                             std::string(kCode) + R"(,"99999999999999999999":)" + std::string(kCode) + "}";
+    const auto events = EventListSerializer::fromJson(obj(list));
+
+    std::vector<std::int64_t> keys;
+    for (const auto& [index, event] : events) keys.push_back(index);
+    EXPECT_EQ(keys, (std::vector<std::int64_t>{4, 7, 8}));
+    // "07" names the same index as "7" and, coming later, replaces it.
+    EXPECT_TRUE(std::holds_alternative<SecureCodeNameEditionEvent>(events.at(7).variant()));
+    ASSERT_TRUE(events.at(4).isUnknown());
+    // An unknown kind is kept and written back unchanged.
+    EXPECT_EQ(json::write(EventListSerializer::toJson({{4, events.at(4)}})),
+              std::string(R"({"4":)") + std::string(kFuture) + "}");
+
+    const auto reports = reportTexts(recorder, QStringLiteral("EventListSerializer.fromJson"));
+    EXPECT_EQ(reports, (std::vector<QString>{QStringLiteral("Event parsing failed for abc"),
+                                             QStringLiteral("Event parsing failed for 3"),
+                                             QStringLiteral("Event parsing failed for 1.5"),
+                                             QStringLiteral("Event parsing failed for 99999999999999999999")}));
+    for (const auto& r : recorder->reports) {
+        EXPECT_FALSE(r.text.contains(QStringLiteral("4242")));
+        EXPECT_FALSE(r.stackTrace.isEmpty());
+    }
+}
+
+TEST(PersoVaultContent, IndexKeysTable) {
+    const std::vector<std::pair<std::string_view, std::optional<std::int64_t>>> cases{
+        {"0", 0},
+        {"12", 12},
+        {"-3", -3},
+        {"+5", 5},
+        {"007", 7},
+        {"9223372036854775807", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+        {"9223372036854775808", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"+-1", std::nullopt},
+        {" 1", std::nullopt},
+        {"1e3", std::nullopt},
+        {"0x10", std::nullopt},
+    };
+    for (const auto& [key, expected] : cases) {
+        SCOPED_TRACE(std::string(key));
+        EXPECT_EQ(EventListSerializer::parseIndex(key), expected);
+    }
+}
+
+TEST(PersoVaultContent, RoundTripKeepsEventsAndBytes) {
+    const std::string text =
+        vaultText(std::string(R"({"1":)") + std::string(kCode) + R"(,"2":)" + std::string(kRename) + "}",
+                  std::string("[") + std::string(kFuture) + "," + std::string(kCode) + "]", kMetadata);
+    const auto content = RawPersoVaultContent::fromJsonString(text);
+    ASSERT_EQ(content.eventQueue.size(), 2u);
+    EXPECT_TRUE(content.eventQueue[0].isUnknown());
+    EXPECT_EQ(content.metadata.syncID, QStringLiteral("sync-1"));
+    EXPECT_EQ(content.toJsonString(), text);
+
+    const auto again = RawPersoVaultContent::fromJsonString(content.toJsonString());
+    EXPECT_EQ(again.eventList, content.eventList);
+    EXPECT_EQ(again.eventQueue, content.eventQueue);
+    EXPECT_EQ(again.metadata, content.metadata);
+
+    // The streamed writer gives what writing the whole document at once gives.
+    json::object whole;
+    whole["eventList"] = EventListSerializer::toJson(content.eventList);
+    json::array queue;
+    for (const auto& e : content.eventQueue) queue.push_back(KelvaroEvent::toJsonSafe(e));
+    whole["eventQueue"] = std::move(queue);
+    whole["metadata"] = content.metadata.toJson();
+    EXPECT_EQ(content.toJsonString(), json::write(whole));
+}
+
+TEST(PersoVaultContent, MetadataTextFormHidesTheKeys) {
+    const auto metadata = PersoVaultMetadata::fromJson(obj(kMetadata));
+    const QString text = metadata.toString();
+    EXPECT_FALSE(text.contains(QStringLiteral("AUTHCODE")));
+    EXPECT_FALSE(text.contains(QStringLiteral("S1lLRVk=")));
+    EXPECT_EQ(text, QStringLiteral("PersoVaultMetadata(currentDeviceIndex: 2, syncID: sync-1, syncAuthCode: <hidden>, "
+                                   "syncKey: <hidden>, lastElementIndex: 7)"));
+    auto next = metadata;
+    next.lastElementIndex += 1;
+    EXPECT_NE(next, metadata);
+    EXPECT_NE(next.hash(), metadata.hash());
+}
+
+TEST(PersoSharedVaultContent, LastElementIndexIsAStrictInteger) {
+    struct Case {
+        const char* json;
+        std::optional<std::int64_t> expected;  // none: the read fails
+    };
+    for (const auto& c : std::vector<Case>{{R"({"lastElementIndex":4})", 4},
+                                           {R"({"lastElementIndex":4.5})", std::nullopt},
+                                           {R"({"lastElementIndex":4.0})", std::nullopt},
+                                           {R"({"lastElementIndex":"4"})", std::nullopt},
+                                           {R"({})", -1},
+                                           {R"({"lastElementIndex":null})", -1},
+                                           {R"({"eventList":null})", std::nullopt},
+                                           {R"({"eventQueue":[3]})", std::nullopt}}) {
+        SCOPED_TRACE(c.json);
+        if (c.expected) {
+            EXPECT_EQ(RawPersoSharedVaultContent::fromJson(obj(c.json)).lastElementIndex, *c.expected);
+        } else {
+            EXPECT_THROW(RawPersoSharedVaultContent::fromJson(obj(c.json)), JsonFormatError);
+        }
+    }
+}
+
+TEST(PersoSharedVaultContent, WritesItsThreeKeysInOrder) {
+    const std::string text = std::string(R"({"eventList":{"3":)") + std::string(kCode) + R"(,"1":)" +
+                             std::string(kRename) + R"(},"eventQueue":[)" + std::string(kFuture) +
+                             R"(],"lastElementIndex":2})";
+    const auto content = RawPersoSharedVaultContent::fromJson(obj(text));
+    EXPECT_EQ(json::write(content.toJson()), std::string(R"({"eventList":{"1":)") + std::string(kRename) + R"(,"3":)" +
+                                                 std::string(kCode) + R"(},"eventQueue":[)" + std::string(kFuture) +
+                                                 R"(],"lastElementIndex":2})");
+    EXPECT_EQ(json::write(RawPersoSharedVaultContent::virgin().toJson()),
+              R"({"eventList":{},"eventQueue":[],"lastElementIndex":-1})");
+}
+
+TEST(PersoDataFile, SplitsIntoExactlyTwoLines) {
+    struct Case {
+        QString text;
+        std::optional<std::pair<QString, QString>> expected;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("formatP003-a\nformatK002-b"),
+         std::pair{QStringLiteral("formatP003-a"), QStringLiteral("formatK002-b")}},
+        {QStringLiteral("formatP003-a\n"), std::pair{QStringLiteral("formatP003-a"), QString()}},
+        {QStringLiteral("\n"), std::pair{QString(), QString()}},
+        {QStringLiteral("formatP003-a"), std::nullopt},
+        {QStringLiteral("a\nb\n"), std::nullopt},
+        {QString(), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        if (c.expected) {
+            const auto file = PersoDataFileContent::fromString(c.text);
+            EXPECT_EQ(file.encryptedVaultContent, c.expected->first);
+            EXPECT_EQ(file.encryptedMasterPasswordBackup, c.expected->second);
+            EXPECT_EQ(file.toString(), c.text);
+        } else {
+            try {
+                PersoDataFileContent::fromString(c.text);
+                ADD_FAILURE() << "no failure";
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), "Pattern matching error");
+            }
+        }
+    }
+}
+
+TEST(DevicePairingPayload, ReadsTheVaultTextStrictly) {
+    const std::string good =
+        vaultText(std::string(R"({"5":)") + std::string(kCode) + R"(,"6":)" + std::string(kFuture) + "}",
+                  std::string("[") + std::string(kCode) + "]", kMetadata);
+    const auto data = DevicePairingDataToTransfer::fromJsonString(good);
+    EXPECT_EQ(data.syncID, QStringLiteral("sync-1"));
+    EXPECT_EQ(data.syncAuthCode, QStringLiteral("AUTHCODE"));
+    EXPECT_EQ(data.syncKey, QStringLiteral("S1lLRVk="));
+    ASSERT_EQ(data.events.size(), 2u);
+    EXPECT_TRUE(data.events.at(6).isUnknown());
+
+    const std::string nullSync(
+        R"({"currentDeviceIndex":1,"syncID":null,"syncAuthCode":"a","syncKey":"k","lastElementIndex":-1})");
+    for (const std::string& bad : {
+             vaultText(R"({"x":)" + std::string(kCode) + "}", "[]", kMetadata),
+             vaultText(R"({"1":"text"})", "[]", kMetadata),
+             vaultText("{}", "[]", nullSync),
+             std::string(R"({"eventList":{}})"),
+             std::string(R"({"metadata":)") + std::string(kMetadata) + "}",
+         }) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(DevicePairingDataToTransfer::fromJsonString(bad), JsonFormatError);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include "business_logic/platform_and_web_services/device_metadata/device_metadata_provider.h"
+
+#include "business_logic/platform_and_web_services/files/run_checked.h"
+#include "support/recording_error_reporter.h"
+
+#include <QSysInfo>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace kelvaro::testing {
+namespace {
+
+QCoro::Task<std::optional<QString>> answer(std::optional<QString> type) {
+    co_return type;
+}
+QCoro::Task<std::optional<QString>> failingQuery() {
+    throw std::runtime_error("channel closed");
+    co_return std::nullopt;
+}
+
+struct Counters {
+    int systemReads = 0;
+};
+
+DeviceMetadataSources sources(Counters& counters, std::optional<QString> deviceType, bool systemFails) {
+    return DeviceMetadataSources{
+        "linux",
+        "Linux version ???",
+        [deviceType] { return answer(deviceType); },
+        [] { return true; },
+        [&counters, systemFails] {
+            ++counters.systemReads;
+            if (systemFails) throw std::runtime_error("no system information");
+            return SystemDescription{"Debian GNU/Linux", "12", "6.1.0", "desk-7"};
+        },
+    };
+}
+
+TEST(DeviceMetadataProvider, BuildsOnceFromThePlatform) {
+    Counters counters;
+    DeviceMetadataProvider provider(sources(counters, QStringLiteral("Laptop"), false));
+    const DeviceMetadata metadata = runChecked(provider.getDeviceMetadataWithCache());
+    EXPECT_EQ(metadata.osFamily, "linux");
+    EXPECT_EQ(metadata.osNameAndVersion, "Debian GNU/Linux 12 (6.1.0)");
+    EXPECT_EQ(metadata.deviceType, "Laptop");
+    EXPECT_EQ(metadata.deviceName, "desk-7");
+    EXPECT_EQ(metadata.installType, InstallType::store);
+    runChecked(provider.getDeviceMetadataWithCache());
+    EXPECT_EQ(counters.systemReads, 1);  // a second call never asks the system again
+}
+
+TEST(DeviceMetadataProvider, MissingValuesFallBackAndAreReported) {
+    struct Case {
+        const char* name;
+        std::optional<QString> deviceType;
+        bool failingType;
+        bool systemFails;
+        QString expectedType;
+        QString expectedOs;
+        QString expectedName;
+        std::size_t reports;
+    };
+    const Case cases[] = {
+        {"empty device type", QString(), false, false, "PC", "Debian GNU/Linux 12 (6.1.0)", "desk-7", 0},
+        {"no device type", std::nullopt, false, false, "PC", "Debian GNU/Linux 12 (6.1.0)", "desk-7", 0},
+        {"device type query fails", std::nullopt, true, false, "PC", "Debian GNU/Linux 12 (6.1.0)", "desk-7", 1},
+        {"system unreadable", QString("Tablet"), false, true, "Tablet", "Linux version ???", "Unknown PC", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedRecordingReporter reporter;
+        Counters counters;
+        auto s = sources(counters, c.deviceType, c.systemFails);
+        if (c.failingType) s.deviceType = [] { return failingQuery(); };
+        const DeviceMetadata metadata = runChecked(DeviceMetadataProvider(s).getDeviceMetadataWithCache());
+        EXPECT_EQ(metadata.deviceType, c.expectedType);
+        EXPECT_EQ(metadata.osNameAndVersion, c.expectedOs);
+        EXPECT_EQ(metadata.deviceName, c.expectedName);
+        EXPECT_EQ(metadata.installType, InstallType::store);  // kept whatever else failed
+        ASSERT_EQ(reporter->reports.size(), c.reports);
+        for (const auto& report : reporter->reports)
+            EXPECT_EQ(report.storyName, "device_info._getWindowsDeviceMetadata");
+    }
+}
+
+TEST(DeviceMetadataProvider, ThisMachineGivesItsRealValues) {
+    const DeviceMetadata metadata = runChecked(DeviceMetadataProvider().getDeviceMetadataWithCache());
+    EXPECT_EQ(metadata.osFamily, "linux");
+    EXPECT_EQ(metadata.deviceType, "PC");
+    EXPECT_EQ(metadata.deviceName, QSysInfo::machineHostName());
+    EXPECT_TRUE(metadata.osNameAndVersion.startsWith(QSysInfo::prettyProductName()));
+    EXPECT_EQ(metadata.installType, InstallType::msi);
+}
+
+}  // namespace
+}  // namespace kelvaro::testing

@@ -1,0 +1,96 @@
+#include "business_logic/platform_and_web_services/files/file_io.h"
+
+#include "business_logic/platform_and_web_services/files/files_fixture.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <unistd.h>
+#include <csignal>
+#include <cstdlib>
+
+namespace kelvaro::testing {
+namespace {
+
+const char* const kChildTargetVariable = "KELVARO_TEST_INTERRUPTED_WRITE_TARGET";
+
+QByteArray bigText(char fill) {
+    return QByteArray(3 << 20, fill);
+}
+
+// When this executable is started as the child of the test below, it begins an atomic write
+// of the target and is killed half-way, before main() runs.
+const bool kChildRan = [] {
+    const QByteArray target = qgetenv(kChildTargetVariable);
+    if (target.isEmpty()) return false;
+    const QByteArray bytes = bigText('N');
+    writeFileAtomically(QString::fromUtf8(target), bytes, [&](qint64 written) {
+        if (written >= bytes.size() / 2) ::raise(SIGKILL);
+    });
+    std::_Exit(3);  // never reached: the write was to be killed
+}();
+
+using FileIoTest = FilesFixture;
+
+TEST_F(FileIoTest, AtomicWriteReplacesContentOwnerOnly) {
+    const QString target = path("v6-vaults.json");
+    writeTextAtomically(target, QStringLiteral("première"));
+    EXPECT_EQ(content("v6-vaults.json"), QByteArray("premi\xc3\xa8re"));
+    EXPECT_EQ(permissions("v6-vaults.json"), kOwnerOnly);
+
+    // An existing file readable by others becomes owner-only at its next write.
+    QFile::setPermissions(target, kOwnerOnly | QFileDevice::ReadOther | QFileDevice::ReadGroup);
+    writeTextAtomically(target, QStringLiteral("second"));
+    EXPECT_EQ(content("v6-vaults.json"), QByteArray("second"));
+    EXPECT_EQ(permissions("v6-vaults.json"), kOwnerOnly);
+    EXPECT_EQ(names(), QStringList({"v6-vaults.json"}));
+}
+
+TEST_F(FileIoTest, DeviceFailingHalfWayLeavesThePreviousFile) {
+    const QString target = path("v6-vault1.DATA.txt");
+    writeFileAtomically(target, "previous vault");
+    const QByteArray next = bigText('x');
+    EXPECT_THROW(writeFileAtomically(target, next,
+                                     [&](qint64 written) {
+                                         if (written >= next.size() / 2)
+                                             throw FileAccessError("write", target, "No space left on device");
+                                     }),
+                 FileAccessError);
+    EXPECT_EQ(content("v6-vault1.DATA.txt"), QByteArray("previous vault"));
+    EXPECT_EQ(names(), QStringList({"v6-vault1.DATA.txt"}));  // the temporary file is gone
+}
+
+TEST_F(FileIoTest, ProcessKilledHalfWayLeavesThePreviousFile) {
+    ASSERT_FALSE(kChildRan);
+    const QString target = path("v6-settings.json");
+    writeFileAtomically(target, R"({"APP_RATING":{}})");
+
+    QProcess child;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(kChildTargetVariable, target);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_list_tests"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+    EXPECT_EQ(content("v6-settings.json"), QByteArray(R"({"APP_RATING":{}})"));
+    // The half-written bytes went to a temporary file that never got a name (or, where the
+    // system cannot make one, a named temporary file that nothing reads).
+    for (const QString& name : names()) {
+        EXPECT_TRUE(name == "v6-settings.json" || name.startsWith("v6-settings.json.")) << name.toStdString();
+    }
+}
+
+TEST_F(FileIoTest, ReadsAnswerNoneForMissingFiles) {
+    EXPECT_FALSE(readFileIfExists(path("v6-uuid")));
+    EXPECT_FALSE(regularFileExists(path("v6-uuid")));
+    EXPECT_NO_THROW(deleteFileIfExists(path("v6-uuid")));
+    place("v6-uuid", "abc");
+    EXPECT_EQ(readTextIfExists(path("v6-uuid")), QString("abc"));
+    deleteFileIfExists(path("v6-uuid"));
+    EXPECT_FALSE(exists("v6-uuid"));
+}
+
+}  // namespace
+}  // namespace kelvaro::testing

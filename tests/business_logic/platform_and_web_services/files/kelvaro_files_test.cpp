@@ -1,0 +1,86 @@
+#include "business_logic/platform_and_web_services/files/files_fixture.h"
+#include "foundation/exceptions/files_exceptions.h"
+
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+namespace kelvaro::testing {
+namespace {
+
+using KelvaroFilesTest = FilesFixture;
+
+TEST_F(KelvaroFilesTest, NamesEveryFileWithThePrefixInTheDirectory) {
+    EXPECT_EQ(files->getFile("vault3.DATA.txt"), QDir(temp.path()).filePath("v6-vault3.DATA.txt"));
+    EXPECT_FALSE(exists("v6-vault3.DATA.txt"));  // neither created nor opened
+    EXPECT_THROW(files->getFile("../elsewhere"), std::invalid_argument);
+    EXPECT_THROW(files->getFile("a\\b"), std::invalid_argument);
+    EXPECT_EQ(vaultFileStem(12), "vault12");
+    EXPECT_THROW(vaultFileStem(-1), std::invalid_argument);
+}
+
+TEST_F(KelvaroFilesTest, VaultPrefixWithDotSelectsOneVaultOnly) {
+    place("v6-vault12.DATA.txt", "12");
+    place("v6-vault12.OFFLINE_CACHE.json", "12");
+    EXPECT_TRUE(files->hasFileStartingWith("vault1"));  // vault 12's files match "vault1"
+    EXPECT_FALSE(files->hasFileStartingWith("vault1."));
+
+    place("v6-vault1.DATA.txt", "1");
+    place("v6-vault1.sharedVault3_4.txt", "1");
+    place("v6-vault10.DATA.txt", "10");
+    place("v6-vault100.DATA.txt", "100");
+    files->deleteAllFilesStartingWith("vault1.");
+    EXPECT_EQ(names(), QStringList({"v6-vault10.DATA.txt", "v6-vault100.DATA.txt", "v6-vault12.DATA.txt",
+                                    "v6-vault12.OFFLINE_CACHE.json"}));
+}
+
+TEST_F(KelvaroFilesTest, OnlyRegularFilesCountAndGetDeleted) {
+    ASSERT_TRUE(QDir(temp.path()).mkdir("v6-directory"));
+    place("other.txt", "x");
+    EXPECT_FALSE(files->hasFileStartingWith(""));  // a directory never counts
+    ASSERT_TRUE(QFile::link(path("other.txt"), path("v6-link")));
+    EXPECT_FALSE(files->hasFileStartingWith(""));  // nor does a link
+    files->deleteAllFilesStartingWith("");
+    EXPECT_TRUE(exists("v6-directory"));
+    EXPECT_TRUE(exists("other.txt"));
+    EXPECT_TRUE(QFileInfo(path("v6-link")).isSymLink());
+
+    place("v6-uuid", "u");
+    EXPECT_TRUE(files->hasFileStartingWith(""));
+    EXPECT_EQ(files->listDirectoryContent().size(), 4);
+}
+
+TEST(KelvaroFilesLookup, MissingDirectoryFailsUntilTheLookupAnswers) {
+    std::optional<QString> answer;
+    int asked = 0;
+    KelvaroFiles files([&] {
+        ++asked;
+        return answer;
+    });
+    EXPECT_THROW(files.getFile("uuid"), ReadFilesDirectoryException);
+    EXPECT_THROW(files.hasFileStartingWith("vault"), ReadFilesDirectoryException);
+    answer = QStringLiteral("/somewhere");
+    EXPECT_EQ(files.filesDir(), "/somewhere");
+    answer = QStringLiteral("/elsewhere");
+    EXPECT_EQ(files.getFile("uuid"), "/somewhere/v6-uuid");  // kept once found
+    EXPECT_EQ(asked, 3);
+}
+
+TEST(KelvaroFilesLookup, DataDirectoryVariableOverridesTheDefault) {
+    QTemporaryDir parent;
+    const QString wanted = parent.filePath("device-a/files");
+    const QByteArray previous = qgetenv("KELVARO_DATA_DIR");
+    qputenv("KELVARO_DATA_DIR", wanted.toUtf8());
+    const auto found = defaultFilesDirectory();
+    if (previous.isEmpty())
+        qunsetenv("KELVARO_DATA_DIR");
+    else
+        qputenv("KELVARO_DATA_DIR", previous);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, wanted);
+    EXPECT_TRUE(QFileInfo(wanted).isDir());
+    EXPECT_EQ(QFileInfo(wanted).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+}
+
+}  // namespace
+}  // namespace kelvaro::testing

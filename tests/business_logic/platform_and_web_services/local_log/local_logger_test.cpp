@@ -1,0 +1,85 @@
+#include "business_logic/platform_and_web_services/local_log/local_logger.h"
+
+#include "business_logic/platform_and_web_services/files/files_fixture.h"
+
+namespace kelvaro::testing {
+namespace {
+
+class LocalLoggerTest : public FilesFixture {
+protected:
+    void SetUp() override { clock->set(DateTime::local(2026, 3, 10, 9, 5, 3, 7)); }
+    LocalLogger logger{files, clock};
+};
+
+TEST_F(LocalLoggerTest, LineCarriesVersionAndZeroFilledTime) {
+    logger.write("first");
+    logger.setAppVersion(QStringLiteral("6.2.1"));
+    clock->set(DateTime::local(2026, 3, 10, 23, 59, 59, 999));
+    logger.write("Log: story\nstack line 1\nstack line 2");
+    EXPECT_EQ(content("v6-local-2026-03-10.log"),
+              QByteArray("null - 09:05:03.007 - first\n"
+                         "6.2.1 - 23:59:59.999 - Log: story\nstack line 1\nstack line 2\n"));
+    EXPECT_EQ(permissions("v6-local-2026-03-10.log"), kOwnerOnly);
+    EXPECT_EQ(LocalLogger::toFixedLengthString(7, 3), "007");
+    EXPECT_EQ(LocalLogger::toFixedLengthString(1234, 2), "1234");
+}
+
+TEST_F(LocalLoggerTest, FirstLineOfADayPrunesByCalendarDay) {
+    const char* const files[] = {
+        "v6-local-2026-03-10.log",                   // today
+        "v6-local-2026-03-04.log",                   // six days ago: kept
+        "v6-local-android-autofill-2026-03-05.log",  // kept day with the autofill mark
+        "v6-local-2026-03-03.log",                   // seven days ago: deleted
+        "v6-local-android-autofill-2026-02-01.log",  // deleted
+        "v6-local-notes.log",                        // no day: deleted
+        "v6-local.log",                              // the old single file: deleted
+        "other.log",                                 // not the log's: kept
+        "v6-vaults.json",
+    };
+    for (const char* name : files) place(name, "x");
+    logger.write("line");
+    EXPECT_EQ(names(), QStringList({"other.log", "v6-local-2026-03-04.log", "v6-local-2026-03-10.log",
+                                    "v6-local-android-autofill-2026-03-05.log", "v6-vaults.json"}));
+}
+
+TEST_F(LocalLoggerTest, MidnightMovesToANewFileAndPrunesAgain) {
+    logger.write("before midnight");
+    place("v6-local-2026-03-04.log", "old");
+    clock->set(DateTime::local(2026, 3, 11, 0, 0, 0, 1));
+    logger.write("after midnight");
+    EXPECT_EQ(content("v6-local-2026-03-10.log"), QByteArray("null - 09:05:03.007 - before midnight\n"));
+    EXPECT_EQ(content("v6-local-2026-03-11.log"), QByteArray("null - 00:00:00.001 - after midnight\n"));
+    EXPECT_FALSE(exists("v6-local-2026-03-04.log"));
+
+    // A clock set back appends to the earlier day's file again.
+    clock->set(DateTime::local(2026, 3, 10, 22, 0, 0));
+    logger.write("back");
+    EXPECT_EQ(content("v6-local-2026-03-10.log"),
+              QByteArray("null - 09:05:03.007 - before midnight\nnull - 22:00:00.000 - back\n"));
+}
+
+TEST_F(LocalLoggerTest, GetLogsShowsNewestFirstWithHeaders) {
+    EXPECT_EQ(logger.getLogs(), "");
+    place("v6-local-2026-03-01.log", "one");
+    place("v6-local-2026-03-03.log", "three");
+    place("v6-local-2026-03-02.log", "two");
+    place("other.log", "other");
+    place("v6-vaults.json", "not a log");
+    EXPECT_EQ(logger.getLogs(),
+              "==========\nv6-local-2026-03-03.log\n----------\nthree\n\n\n\n"
+              "==========\nv6-local-2026-03-02.log\n----------\ntwo\n\n\n\n"
+              "==========\nv6-local-2026-03-01.log\n----------\none\n\n\n\n"
+              "==========\nother.log\n----------\nother\n\n\n\n");
+}
+
+TEST(LocalLoggerFailure, NeverFailsItsCaller) {
+    auto clock = std::make_shared<FakeClock>();
+    LocalLogger nowhere(std::make_shared<KelvaroFiles>([] { return std::optional<QString>(); }), clock);
+    EXPECT_NO_THROW(nowhere.write("lost"));
+
+    LocalLogger unwritable(KelvaroFiles::inDirectory("/proc/kelvaro-no-such-dir"), clock);
+    EXPECT_NO_THROW(unwritable.write("lost"));
+}
+
+}  // namespace
+}  // namespace kelvaro::testing

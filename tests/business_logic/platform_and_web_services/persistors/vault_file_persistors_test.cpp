@@ -1,0 +1,91 @@
+#include "business_logic/platform_and_web_services/files/files_fixture.h"
+#include "business_logic/platform_and_web_services/files/run_checked.h"
+#include "business_logic/platform_and_web_services/persistors/gpo_configuration_persistor.h"
+#include "business_logic/platform_and_web_services/persistors/perso_shared_vault_persistor.h"
+#include "business_logic/platform_and_web_services/persistors/perso_vault_persistor.h"
+#include "business_logic/platform_and_web_services/persistors/pro_vault_offline_cache_persistor.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace kelvaro::testing {
+namespace {
+
+using VaultFilePersistorsTest = FilesFixture;
+
+// Records the order in which tasks complete.
+QCoro::Task<void> noteWhenDone(QCoro::Task<void> task, std::vector<int>* order, int id) {
+    co_await std::move(task);
+    order->push_back(id);
+}
+
+TEST_F(VaultFilePersistorsTest, PersoVaultFileRoundTripsAndIsAbsentWhenMissing) {
+    PersoVaultPersistor persistor(files);
+    EXPECT_FALSE(runChecked(persistor.read(1)));
+    runChecked(persistor.write(1, "formatP003-abc\nformatK002-def"));
+    EXPECT_EQ(content("v6-vault1.DATA.txt"), QByteArray("formatP003-abc\nformatK002-def"));
+    EXPECT_EQ(permissions("v6-vault1.DATA.txt"), kOwnerOnly);
+    EXPECT_EQ(runChecked(persistor.read(1)), QString("formatP003-abc\nformatK002-def"));
+    QFile::remove(path("v6-vault1.DATA.txt"));
+    EXPECT_FALSE(runChecked(persistor.read(1)));
+}
+
+TEST_F(VaultFilePersistorsTest, WritesOfTwoVaultsHappenOneAfterTheOther) {
+    // A large write issued first would finish last if nothing serialised them.
+    PersoVaultPersistor persistor(files);
+    std::vector<int> order;
+    auto big = noteWhenDone(persistor.write(1, QString(8 << 20, QLatin1Char('a'))), &order, 1);
+    auto small = noteWhenDone(persistor.write(2, "b"), &order, 2);
+    auto read = persistor.read(1);
+    runChecked(std::move(small));
+    runChecked(std::move(big));
+    EXPECT_EQ(order, std::vector<int>({1, 2}));
+    EXPECT_EQ(runChecked(std::move(read))->size(), 8 << 20);  // the read queued after the write
+}
+
+TEST_F(VaultFilePersistorsTest, SharedVaultFilesAreIndependentAndIdsAreChecked) {
+    PersoSharedVaultPersistor persistor(files);
+    std::vector<int> order;
+    auto big = noteWhenDone(persistor.write(1, "2_7", QString(8 << 20, QLatin1Char('a'))), &order, 1);
+    auto small = noteWhenDone(persistor.write(1, "2_9", "small"), &order, 2);
+    runChecked(std::move(big));
+    runChecked(std::move(small));
+    EXPECT_EQ(order, std::vector<int>({2, 1}));  // another file does not wait
+    EXPECT_TRUE(runChecked(persistor.hasFile(1, "2_9")));
+    EXPECT_EQ(runChecked(persistor.read(1, "2_9")), QString("small"));
+    EXPECT_TRUE(exists("v6-vault1.sharedVault2_9.txt"));
+    runChecked(persistor.deleteFile(1, "2_9"));
+    EXPECT_FALSE(runChecked(persistor.hasFile(1, "2_9")));
+    EXPECT_FALSE(runChecked(persistor.read(1, "2_9")));
+    runChecked(persistor.deleteFile(1, "2_9"));  // already gone: nothing to do
+
+    for (const char* id : {"../../x", "2_9/../3", "", "2", "a_b", "2_9.txt", "1_2_3_4", "sv12"}) {
+        SCOPED_TRACE(id);
+        EXPECT_THROW(runChecked(persistor.write(1, id, "x")), std::invalid_argument);
+        EXPECT_THROW(runChecked(persistor.hasFile(1, id)), std::invalid_argument);
+    }
+    EXPECT_TRUE(PersoSharedVaultPersistor::isValidSharedVaultId("0_3_12"));
+    EXPECT_EQ(names(), QStringList({"v6-vault1.sharedVault2_7.txt"}));
+}
+
+TEST_F(VaultFilePersistorsTest, OfflineCacheDeletionWaitsForTheWriteUnderWay) {
+    ProVaultOfflineCachePersistor persistor(files);
+    auto write = persistor.write(4, QString(4 << 20, QLatin1Char('c')));
+    auto removal = persistor.deleteCache(4);
+    runChecked(std::move(removal));
+    runChecked(std::move(write));
+    EXPECT_FALSE(exists("v6-vault4.OFFLINE_CACHE.json"));
+    EXPECT_FALSE(runChecked(persistor.read(4)));
+    runChecked(persistor.write(4, "{}"));
+    EXPECT_EQ(runChecked(persistor.read(4)), QString("{}"));
+}
+
+TEST_F(VaultFilePersistorsTest, GpoConfigurationIsOnlyRead) {
+    GpoConfigurationPersistor persistor(files);
+    EXPECT_FALSE(runChecked(persistor.get()));
+    place("v6-gpo-configuration.json", R"({"proConfigUrl":"https://pro.example"})");
+    EXPECT_EQ(runChecked(persistor.get()), QString(R"({"proConfigUrl":"https://pro.example"})"));
+}
+
+}  // namespace
+}  // namespace kelvaro::testing

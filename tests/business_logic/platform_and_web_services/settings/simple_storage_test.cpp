@@ -1,0 +1,152 @@
+#include "business_logic/platform_and_web_services/settings/simple_storage.h"
+
+#include "business_logic/platform_and_web_services/files/files_fixture.h"
+#include "business_logic/platform_and_web_services/files/run_checked.h"
+#include "business_logic/platform_and_web_services/local_log/local_logger.h"
+#include "business_logic/platform_and_web_services/settings/settings_persistors.h"
+#include "foundation/json_io.h"
+
+#include <vector>
+
+namespace kelvaro::testing {
+namespace {
+
+class SimpleStorageTest : public FilesFixture {
+protected:
+    std::shared_ptr<LocalLogger> logger = std::make_shared<LocalLogger>(files, clock);
+    std::shared_ptr<SimpleStorage> storage = std::make_shared<SimpleStorage>(files, logger);
+
+    QByteArray settingsFile() const { return content("v6-settings.json").value_or("<missing>"); }
+    QByteArray logFile() const { return content("v6-local-2026-01-15.log").value_or(""); }
+};
+
+TEST_F(SimpleStorageTest, MissingFileGivesEveryDefault) {
+    EXPECT_FALSE(runChecked(HasPasswordPersistor(storage).hasPassword(1)));
+    EXPECT_FALSE(runChecked(ShouldForceBackupUpdates(storage).getForced(1)));
+    EXPECT_FALSE(runChecked(LockDelayPersistor(storage).getAutolockDelayInSeconds(1)));
+    EXPECT_FALSE(runChecked(ServerMaxLockDelayPersistor(storage).get(1)));
+    EXPECT_FALSE(runChecked(ServerDefaultLockDelayPersistor(storage).get(1)));
+    EXPECT_FALSE(runChecked(LockWithSessionPersistor(storage).getShouldAutolockWithSession(1)));
+    EXPECT_TRUE(runChecked(SecureClipboardPrefPersistor(storage).isSecureClipboardActivated(1)));
+    EXPECT_TRUE(runChecked(FoldingStatePersistor(storage).getFoldingState(1)).isEmpty());
+    EXPECT_FALSE(runChecked(AppRatingPersistor(storage).get()));
+    EXPECT_FALSE(runChecked(BrowserExtensionForceSafePersistor(storage).get()));
+    EXPECT_FALSE(exists("v6-settings.json"));  // reading writes nothing
+}
+
+TEST_F(SimpleStorageTest, PersistorsWriteTheirKeysInOrder) {
+    runChecked(HasPasswordPersistor(storage).setHasPassword(3, true));
+    runChecked(ShouldForceBackupUpdates(storage).setForced(3));
+    runChecked(LockDelayPersistor(storage).setAutolockDelayInSeconds(3, 300));
+    runChecked(ServerMaxLockDelayPersistor(storage).set(3, 900));
+    runChecked(ServerDefaultLockDelayPersistor(storage).set(3, 600));
+    runChecked(LockWithSessionPersistor(storage).setShouldAutolockWithSession(3, true));
+    runChecked(SecureClipboardPrefPersistor(storage).toggleSecureClipboard(3, false));
+    runChecked(FoldingStatePersistor(storage).setFoldingState(3, {"1_2", "0_5", "1_2"}));
+    runChecked(AppRatingPersistor(storage).set(boost::json::object{{"nbOpenings", 2}}));
+    runChecked(BrowserExtensionForceSafePersistor(storage).set(true));
+    runChecked(HasPasswordPersistor(storage).setHasPassword(3, false));  // keeps its place
+
+    EXPECT_EQ(settingsFile(),
+              R"({"VAULT_3_HAS_PASSWORD":false,"VAULT_3_HAS_FORCED_BACKUP_UPDATES":true,)"
+              R"("VAULT_3_AUTO_LOCK_DELAY_IN_SECONDS":300,"VAULT_3_AUTO_LOCK_DELAY_IN_SECONDS_SERVER_MAX":900,)"
+              R"("VAULT_3_AUTO_LOCK_DELAY_IN_SECONDS_SERVER_DEFAULT":600,"VAULT_3_AUTOLOCK_WITH_SESSION":true,)"
+              R"("VAULT_3_SHOULD_USE_SECURE_CLIPBOARD":false,"VAULT_3_FOLDED_FOLDERS":["1_2","0_5"],)"
+              R"("APP_RATING":{"nbOpenings":2},"BROWSER_EXTENSION_FORCE_SAFE_PERSISTOR":true})");
+    EXPECT_EQ(permissions("v6-settings.json"), kOwnerOnly);
+
+    // A fresh store reads them back from the file.
+    auto reread = std::make_shared<SimpleStorage>(files, logger);
+    EXPECT_EQ(runChecked(LockDelayPersistor(reread).getAutolockDelayInSeconds(3)), 300);
+    EXPECT_EQ(runChecked(ServerMaxLockDelayPersistor(reread).get(3)), 900);
+    EXPECT_FALSE(runChecked(SecureClipboardPrefPersistor(reread).isSecureClipboardActivated(3)));
+    EXPECT_EQ(runChecked(FoldingStatePersistor(reread).getFoldingState(3)), QSet<QString>({"1_2", "0_5"}));
+
+    runChecked(ServerMaxLockDelayPersistor(reread).set(3, std::nullopt));
+    EXPECT_FALSE(runChecked(ServerMaxLockDelayPersistor(reread).get(3)));
+    EXPECT_FALSE(settingsFile().contains("SERVER_MAX"));
+    runChecked(BrowserExtensionForceSafePersistor(reread).remove());
+    EXPECT_FALSE(settingsFile().contains("FORCE_SAFE"));
+}
+
+TEST_F(SimpleStorageTest, DeletingVault1KeepsVault10AndVault12) {
+    place("v6-settings.json", R"({"VAULT_1_HAS_PASSWORD":true,"VAULT_10_HAS_PASSWORD":true,"APP_RATING":{},)"
+                              R"("VAULT_1_FOLDED_FOLDERS":[],"VAULT_12_USES_BIOMETRY":true,"VAULT_2_X":1})");
+    runChecked(storage->deleteAllSettingsAssociatedWithVault(1));
+    EXPECT_EQ(settingsFile(),
+              R"({"VAULT_10_HAS_PASSWORD":true,"APP_RATING":{},"VAULT_12_USES_BIOMETRY":true,"VAULT_2_X":1})");
+    EXPECT_EQ(SimpleStorage::buildKeyForVault(10, "HAS_PASSWORD"), "VAULT_10_HAS_PASSWORD");
+}
+
+TEST_F(SimpleStorageTest, ShortTextsGiveAnEmptyMap) {
+    for (const char* text : {"", "{}", "[]", " "}) {
+        SCOPED_TRACE(text);
+        place("v6-settings.json", text);
+        auto fresh = std::make_shared<SimpleStorage>(files, logger);
+        EXPECT_FALSE(runChecked(fresh->get("APP_RATING")));
+        EXPECT_EQ(content("v6-settings.json"), QByteArray(text));  // unchanged until the next change
+    }
+    EXPECT_EQ(logFile(), "");
+}
+
+TEST_F(SimpleStorageTest, ValidJsonThatIsNoObjectFailsEveryTime) {
+    place("v6-settings.json", "[1]");
+    EXPECT_THROW(runChecked(storage->get("APP_RATING")), JsonFormatError);
+    place("v6-settings.json", R"({"APP_RATING":{}})");
+    EXPECT_TRUE(runChecked(storage->get("APP_RATING")));  // nothing was kept from the failed read
+}
+
+TEST_F(SimpleStorageTest, DamagedTailIsRepairedKeptAsideAndLoggedWithoutContent) {
+    const QByteArray damaged = R"({"VAULT_1_HAS_PASSWORD":true,"APP_RATING":{"who":"alice@example.com"}}})";
+    place("v6-settings.json", damaged);
+    EXPECT_TRUE(runChecked(HasPasswordPersistor(storage).hasPassword(1)));
+    EXPECT_EQ(content("v6-settings.json.unreadable-1"), damaged);
+    EXPECT_EQ(permissions("v6-settings.json.unreadable-1"), kOwnerOnly);
+    EXPECT_EQ(logFile(), QStringLiteral("null - 10:00:00.000 - Settings file bad format exception : text of %1 bytes "
+                                        "kept in v6-settings.json.unreadable-1\n")
+                             .arg(damaged.size())
+                             .toUtf8());
+    EXPECT_FALSE(logFile().contains("alice"));
+    EXPECT_EQ(content("v6-settings.json"), damaged);  // repaired on disk only by the next change
+
+    runChecked(LockWithSessionPersistor(storage).setShouldAutolockWithSession(1, true));
+    EXPECT_EQ(settingsFile(), R"({"VAULT_1_HAS_PASSWORD":true,"APP_RATING":{"who":"alice@example.com"},)"
+                              R"("VAULT_1_AUTOLOCK_WITH_SESSION":true})");
+
+    // The same damaged text read again by another start reuses its copy.
+    place("v6-settings.json", damaged);
+    runChecked(std::make_shared<SimpleStorage>(files, logger)->get("x"));
+    EXPECT_FALSE(exists("v6-settings.json.unreadable-2"));
+}
+
+TEST_F(SimpleStorageTest, WrongTypeFailsAndKeepsTheValue) {
+    place("v6-settings.json", R"({"VAULT_1_HAS_PASSWORD":"yes","VAULT_1_FOLDED_FOLDERS":["0_1",2]})");
+    EXPECT_THROW(runChecked(HasPasswordPersistor(storage).hasPassword(1)), JsonFormatError);
+    EXPECT_THROW(runChecked(FoldingStatePersistor(storage).getFoldingState(1)), JsonFormatError);
+    EXPECT_EQ(runChecked(storage->getString(SimpleStorage::buildKeyForVault(1, "HAS_PASSWORD"))), QString("yes"));
+}
+
+TEST_F(SimpleStorageTest, DeletedFileIsWrittenBackWholeByTheNextChange) {
+    runChecked(HasPasswordPersistor(storage).setHasPassword(1, true));
+    storage->deleteFile();
+    EXPECT_FALSE(exists("v6-settings.json"));
+    EXPECT_TRUE(runChecked(HasPasswordPersistor(storage).hasPassword(1)));
+    runChecked(LockDelayPersistor(storage).setAutolockDelayInSeconds(1, 60));
+    EXPECT_EQ(settingsFile(), R"({"VAULT_1_HAS_PASSWORD":true,"VAULT_1_AUTO_LOCK_DELAY_IN_SECONDS":60})");
+}
+
+TEST_F(SimpleStorageTest, ConcurrentChangesAreSerialisedAndNoneIsLost) {
+    place("v6-settings.json", R"({"A":0})");
+    std::vector<QCoro::Task<void>> pending;
+    for (int i = 1; i <= 20; ++i)
+        pending.push_back(storage->set(SimpleStorage::buildKeyForVault(i, "K"), boost::json::value(i)));
+    pending.push_back(storage->deleteAllSettingsAssociatedWithVault(2));
+    for (auto& task : pending) runChecked(std::move(task));
+    const auto map = json::asObject(json::parse(settingsFile().toStdString()));
+    EXPECT_EQ(map.size(), 20u);  // "A", and vaults 1 and 3 to 20
+    EXPECT_FALSE(map.contains("VAULT_2_K"));
+    EXPECT_EQ(map.at("VAULT_20_K").as_int64(), 20);
+}
+
+}  // namespace
+}  // namespace kelvaro::testing

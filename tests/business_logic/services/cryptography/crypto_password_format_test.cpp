@@ -1,0 +1,174 @@
+// The password texts: what the writer puts in each field, and how the reader fails.
+
+#include "business_logic/services/cryptography/crypto_test_support.h"
+#include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "foundation/exceptions/exceptions.h"
+#include "support/recording_error_reporter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace kelvaro::testing {
+namespace {
+
+using Crypto = KelvaroCryptographyV2;
+
+QString replaceField(const QString& text, int index, const QString& value) {
+    QStringList fields = text.split(u'-');
+    fields[index] = value;
+    return fields.join(u'-');
+}
+
+TEST(CryptoPasswordFormat, WriterFieldsFollowTheChosenSettings) {
+    const Crypto crypto(smallCryptoParameters());
+    const QString plain = awaitTask(crypto.encryptWithPassword(QStringLiteral("m"), QStringLiteral("pw"), false));
+    QStringList fields = plain.split(u'-');
+    ASSERT_EQ(fields.size(), 9);
+    EXPECT_EQ(fields.mid(0, 4), (QStringList{"formatP003", "argon2id13", "1", "65536"}));
+    EXPECT_TRUE(plain.contains(QStringLiteral("---")));  // no challenge: two empty fields
+    EXPECT_EQ(base64Decode(fields[4])->size(), 16);
+    EXPECT_EQ(base64Decode(fields[7])->size(), 24);
+
+    const QString weak = awaitTask(
+        crypto.encryptWithPassword(QStringLiteral("m"), QStringLiteral("pw"), true, {.useWeakPasswordSettings = true}));
+    fields = weak.split(u'-');
+    EXPECT_EQ(fields.mid(1, 3), (QStringList{"argon2id13", "2", "131072"}));
+    EXPECT_EQ(base64Decode(fields[5])->size(), 16);
+    EXPECT_EQ(base64Decode(fields[6])->size(), 32);
+    EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(weak, QStringLiteral("pw"))), DecryptionResult::success("m"));
+}
+
+TEST(CryptoPasswordFormat, ProductionLimitsAreLibsodiumsInteractiveAndStrongerOnes) {
+    const auto production = CryptographyParameters::production();
+    EXPECT_EQ(production.normal, (PasswordHashLimits{2, 67108864}));
+    EXPECT_EQ(production.weak, (PasswordHashLimits{4, 268435456}));
+}
+
+TEST(CryptoPasswordFormat, EmptyMessageGivesSixteenBytesOfCiphertext) {
+    const Crypto crypto(smallCryptoParameters());
+    const QString text = awaitTask(crypto.encryptWithPassword(QString(), QStringLiteral("pw"), true));
+    EXPECT_EQ(text.split(u'-')[8].size(), 24);
+    EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(text, QStringLiteral("pw"))), DecryptionResult::success(""));
+}
+
+TEST(CryptoPasswordFormat, Base64MessageEncryptsItsDecodedBytes) {
+    const Crypto crypto(smallCryptoParameters());
+    const QString text = awaitTask(crypto.encryptWithPassword(base64Encode("channel key"), QStringLiteral("123456"),
+                                                              false, {.usesBase64Message = true}));
+    EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(text, QStringLiteral("123456"))),
+              DecryptionResult::success("channel key"));
+
+    EXPECT_THROW(awaitTask(crypto.encryptWithPassword(QStringLiteral("not base64!"), QStringLiteral("123456"), false,
+                                                      {.usesBase64Message = true})),
+                 CryptoFormatError);
+}
+
+TEST(CryptoPasswordFormat, UnknownPrefixThrowsBeforeAnyWork) {
+    ScopedRecordingReporter reporter;
+    const QString k002 = field(cryptoVector("k002", "ascii"), "text");
+    EXPECT_THROW(awaitTask(Crypto::decryptWithPassword(k002, QStringLiteral("pw"))), BadCryptoFormatException);
+    EXPECT_THROW(awaitTask(Crypto::decryptWithPassword(QString(), QStringLiteral("pw"))), BadCryptoFormatException);
+    EXPECT_TRUE(reporter->reports.empty());
+}
+
+// Every way a text can fail to decrypt: the result is a failure either way; only what is
+// not a plain authentication failure (a wrong password) is reported, once.
+TEST(CryptoPasswordFormat, FailureTable) {
+    const auto& vector = cryptoVector("password", "p003 plain");
+    const QString good = field(vector, "text");
+    const QString password = field(vector, "password");
+    const QStringList goodFields = good.split(u'-');
+
+    struct Case {
+        const char* name;
+        QString text;
+        QString password;
+        int reports;
+    };
+    QString alteredCiphertext = goodFields[8];
+    alteredCiphertext[0] = alteredCiphertext[0] == u'A' ? u'B' : u'A';
+    const Case cases[] = {
+        {"wrong password", good, QStringLiteral("wrong"), 0},
+        {"altered ciphertext", replaceField(good, 8, alteredCiphertext), password, 0},
+        {"argon2i with two passes", replaceField(replaceField(good, 1, "argon2i13"), 2, "2"), password, 0},
+        {"cut after field 7", goodFields.mid(0, 8).join(u'-'), password, 1},
+        {"no fields", QStringLiteral("formatP003"), password, 1},
+        {"operations not a number", replaceField(good, 2, "two"), password, 1},
+        {"memory not a number", replaceField(good, 3, "6e4"), password, 1},
+        {"operations above the cap", replaceField(good, 2, "17"), password, 1},
+        {"memory above the cap", replaceField(good, 3, "1073741825"), password, 1},
+        {"limit beyond any integer", replaceField(good, 3, "99999999999999999999999999"), password, 1},
+        {"salt not base64", replaceField(good, 4, "%%%"), password, 1},
+        {"salt of 15 bytes", replaceField(good, 4, base64Encode(QByteArray(15, 'x'))), password, 1},
+        {"nonce of 23 bytes", replaceField(good, 7, base64Encode(QByteArray(23, 'x'))), password, 1},
+        {"ciphertext shorter than its tag", replaceField(good, 8, base64Encode(QByteArray(15, 'x'))), password, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedRecordingReporter reporter;
+        EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(c.text, c.password)), DecryptionResult::error());
+        ASSERT_EQ(int(reporter->reports.size()), c.reports);
+        for (const auto& report : reporter->reports) {
+            EXPECT_EQ(report.storyName, u"KelvaroCryptographyV2.decryptWithPassword");
+            EXPECT_FALSE(report.text.contains(password));
+        }
+    }
+}
+
+TEST(CryptoPasswordFormat, DecryptedBytesThatAreNotUtf8AreAReportedFailure) {
+    ScopedRecordingReporter reporter;
+    const Crypto crypto(smallCryptoParameters());
+    const QString text = awaitTask(crypto.encryptWithPassword(
+        base64Encode(QByteArray("\xff\xfe", 2)), QStringLiteral("pw"), false, {.usesBase64Message = true}));
+    EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(text, QStringLiteral("pw"))), DecryptionResult::error());
+    EXPECT_EQ(reporter->reports.size(), 1u);
+}
+
+TEST(CryptoPasswordFormat, ReaderTakesLimitsAndAlgorithmFromTheText) {
+    // Limits at the caps are still accepted, whatever the reader's own settings.
+    const Crypto strong({{16, 65536}, {16, 65536}});
+    const QString text = awaitTask(strong.encryptWithPassword(QStringLiteral("m"), QStringLiteral("pw"), false));
+    EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(text, QStringLiteral("pw"))), DecryptionResult::success("m"));
+
+    // Any algorithm name other than "argon2i13" reads as Argon2id; the P002 tag reads alike.
+    const auto& vector = cryptoVector("password", "p003 plain");
+    const QString good = field(vector, "text");
+    const QString password = field(vector, "password");
+    const DecryptionResult expected = DecryptionResult::success(field(vector, "message"));
+    EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(replaceField(good, 1, "scrypt"), password)), expected);
+    EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(replaceField(good, 0, "formatP002"), password)), expected);
+    EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(good + QStringLiteral("-extra"), password)), expected);
+}
+
+TEST(CryptoPasswordFormat, ChallengeResponseRefusesOutsideLimitsAndReportsNothing) {
+    ScopedRecordingReporter reporter;
+    const QString salt = base64Encode(QByteArray(16, 's'));
+    const QString challenge = base64Encode(QByteArray(16, 'c'));
+    const auto respond = [&](std::int64_t ops, std::int64_t mem, QString algorithm, QString saltText) {
+        return awaitTask(Crypto::computePasswordChallengeResponse(QStringLiteral("pw"), challenge, saltText, ops,
+                                                                  PasswordEncryptedDataFormat::p003, algorithm, mem));
+    };
+    EXPECT_EQ(respond(1, 65536, "argon2id13", salt).size(), 44);
+    EXPECT_THROW(respond(17, 65536, "argon2id13", salt), CryptoFormatError);
+    EXPECT_THROW(respond(1, std::int64_t(1) << 31, "argon2id13", salt), CryptoFormatError);
+    EXPECT_THROW(respond(-1, 65536, "argon2id13", salt), CryptoFormatError);
+    EXPECT_THROW(respond(1, 65536, "argon2id13", "%%"), CryptoFormatError);
+    EXPECT_THROW(respond(1, 65536, "argon2id13", base64Encode("short")), std::out_of_range);
+    EXPECT_THROW(respond(2, 65536, "argon2i13", salt), SodiumException);  // Argon2i needs three passes
+    EXPECT_TRUE(reporter->reports.empty());
+}
+
+TEST(CryptoPasswordFormat, DataFormatFromText) {
+    EXPECT_EQ(passwordEncryptedDataFormatFromString("formatP002"), PasswordEncryptedDataFormat::deprecatedP002);
+    EXPECT_EQ(passwordEncryptedDataFormatFromString("formatP003-argon2id13"), PasswordEncryptedDataFormat::p003);
+    try {
+        passwordEncryptedDataFormatFromString("formatK002");
+        FAIL() << "expected a failure";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "Unknown format in XPasswordEncryptionDataFormat.fromString");
+    }
+}
+
+}  // namespace
+}  // namespace kelvaro::testing

@@ -1,0 +1,64 @@
+#include "business_logic/services/helpers/version_comparison.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvaro {
+namespace {
+
+TEST(VersionComparisonTest, ExtendedNumbers) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool lower;  // a < b
+        bool equal;
+    } cases[] = {
+        {"1.100.0", "2.0.0", false, true},  // 1 × 100000 + 100 × 1000 == 2 × 100000
+        {"3.2", "3.2.0", false, true},       {"3", "3.0.0", false, true},
+        {"3.2.0.9", "3.2.0", false, true},  // pieces after the third are ignored
+        {"1.2.3", "1.2.4", true, false},     {"1.2.10", "1.3.0", true, false},
+        {"2.0.0", "1.99.999", false, false}, {"1.0.1000", "1.1.0", false, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isVersionLowerThan(c.a, c.b), c.lower) << c.a << " vs " << c.b;
+        EXPECT_EQ(isVersionGreaterOrEqual(c.a, c.b), !c.lower) << c.a << " vs " << c.b;
+        EXPECT_EQ(isVersionLowerOrEqual(c.a, c.b), c.lower || c.equal) << c.a << " vs " << c.b;
+    }
+}
+
+TEST(VersionComparisonTest, APieceThatIsNotANumberIsAFormatError) {
+    for (const char* bad : {"3.2.1+build.7", "3.2.1-beta", "v3.2.1", "3..1", "", "3.2.", "x"}) {
+        EXPECT_THROW(isVersionLowerThan(bad, "1.0.0"), VersionFormatError) << bad;
+        EXPECT_THROW(isVersionGreaterOrEqual("1.0.0", bad), VersionFormatError) << bad;
+        EXPECT_THROW(isVersionBetweenVersions("1.0.0", "9.0.0", bad), VersionFormatError) << bad;
+    }
+}
+
+TEST(VersionComparisonTest, BetweenIncludesBothBounds) {
+    const struct {
+        const char* version;
+        bool between;
+    } cases[] = {{"1.2.0", true}, {"1.5.3", true}, {"2.0.0", true}, {"1.1.999", false}, {"2.0.1", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(isVersionBetweenVersions("1.2.0", "2.0.0", c.version), c.between) << c.version;
+}
+
+TEST(VersionComparisonTest, RemoveSuffixKeepsTheFirstThreeNumbers) {
+    const struct {
+        const char* version;
+        const char* expected;
+    } cases[] = {
+        {"3.2.1+build.7", "3.2.1"},
+        {"3.2.1-beta.2", "3.2.1"},
+        {"3.2.1", "3.2.1"},
+        {"10.20.30.40", "10.20.30"},
+        {"3.2", ""},
+        {"v3.2.1", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(removeSuffixFromVersion(c.version).toStdString(), c.expected) << c.version;
+    // The running version with its suffix removed is what the update check compares.
+    EXPECT_TRUE(isVersionLowerThan(removeSuffixFromVersion("3.2.1+build.7"), "3.3.0"));
+}
+
+}  // namespace
+}  // namespace kelvaro

@@ -1,0 +1,114 @@
+#include "zxcvbn/feedback.h"
+
+#include "zxcvbn/text_rules.h"
+
+namespace kelvaro::zxcvbn {
+
+namespace {
+
+FeedbackTranslation& translations() {
+    static FeedbackTranslation current;
+    return current;
+}
+
+QString FeedbackTranslation::*const fields[FeedbackTranslation::count] = {
+    &FeedbackTranslation::useAFewWords,
+    &FeedbackTranslation::noNeedForSymbols,
+    &FeedbackTranslation::addAnotherWord,
+    &FeedbackTranslation::shortKeyboardPatterns,
+    &FeedbackTranslation::longerKeyboardPattern,
+    &FeedbackTranslation::repeatsAreEasy,
+    &FeedbackTranslation::sequencesAreEasy,
+    &FeedbackTranslation::avoidDates,
+    &FeedbackTranslation::veryCommonPassword,
+    &FeedbackTranslation::similarToCommonPassword,
+    &FeedbackTranslation::wordByItself,
+    &FeedbackTranslation::namesAreEasy,
+    &FeedbackTranslation::capitalization,
+    &FeedbackTranslation::reversedWords,
+    &FeedbackTranslation::predictableSubstitutions,
+};
+
+Feedback default_feedback(const FeedbackTranslation& texts, bool requireSpecialCharacters) {
+    Feedback feedback;
+    feedback.suggestions.append(texts.useAFewWords);
+    if (!requireSpecialCharacters) feedback.suggestions.append(texts.noNeedForSymbols);
+    return feedback;
+}
+
+Feedback get_dictionary_match_feedback(const PasswordMatch& match, bool isSoleMatch, const FeedbackTranslation& texts) {
+    Feedback feedback;
+    const QString& name = match.dictionary_name;
+    if (name == u"passwords") {
+        if (isSoleMatch && !match.l33t && !match.reversed)
+            feedback.warning = texts.veryCommonPassword;
+        else if (match.guesses_log10.value_or(0) <= 4)
+            feedback.warning = texts.similarToCommonPassword;
+    } else if (name == u"english_wikipedia") {
+        if (isSoleMatch) feedback.warning = texts.wordByItself;
+    } else if (name == u"surnames" || name == u"male_names" || name == u"female_names") {
+        feedback.warning = texts.namesAreEasy;
+    }
+    const QString& word = match.token;
+    if (matchesStartUpper(word) || (matchesAllUpper(word) && word.toLower() != word))
+        feedback.suggestions.append(texts.capitalization);
+    if (match.reversed && word.size() >= 4) feedback.suggestions.append(texts.reversedWords);
+    if (match.l33t) feedback.suggestions.append(texts.predictableSubstitutions);
+    return feedback;
+}
+
+Feedback get_match_feedback(const PasswordMatch& match, bool isSoleMatch, const FeedbackTranslation& texts,
+                            bool requireSpecialCharacters) {
+    switch (match.pattern) {
+        case Pattern::dictionary:
+            return get_dictionary_match_feedback(match, isSoleMatch, texts);
+        case Pattern::spatial:
+            return {texts.shortKeyboardPatterns, {texts.longerKeyboardPattern}};
+        case Pattern::repeat:
+            return {texts.repeatsAreEasy, {}};
+        case Pattern::sequence:
+            return {texts.sequencesAreEasy, {}};
+        case Pattern::regex:
+            if (match.regex_name == u"recent_year") return {QString(), {texts.avoidDates}};
+            return default_feedback(texts, requireSpecialCharacters);
+        case Pattern::date:
+            return {QString(), {texts.avoidDates}};
+        case Pattern::bruteforce:
+            return default_feedback(texts, requireSpecialCharacters);
+    }
+    return default_feedback(texts, requireSpecialCharacters);
+}
+
+}  // namespace
+
+FeedbackTranslation FeedbackTranslation::fromTexts(const QStringList& texts) {
+    FeedbackTranslation translation;
+    for (int k = 0; k < count && k < texts.size(); ++k) translation.*fields[k] = texts[k];
+    return translation;
+}
+
+QStringList FeedbackTranslation::texts() const {
+    QStringList all;
+    for (auto field : fields) all.append(this->*field);
+    return all;
+}
+
+const FeedbackTranslation& currentFeedbackTranslation() {
+    return translations();
+}
+
+Feedback get_feedback(double score, const std::vector<PasswordMatch>& sequence,
+                      const std::optional<FeedbackTranslation>& feedbackTranslations, bool requireSpecialCharacters) {
+    if (feedbackTranslations) translations() = *feedbackTranslations;
+    const FeedbackTranslation& texts = translations();
+    if (sequence.empty()) return default_feedback(texts, requireSpecialCharacters);
+    if (score > 2) return {};
+    const PasswordMatch* longest = &sequence.front();
+    for (const PasswordMatch& match : sequence)
+        if (match.token.size() > longest->token.size()) longest = &match;
+    Feedback feedback = get_match_feedback(*longest, sequence.size() == 1, texts, requireSpecialCharacters);
+    feedback.suggestions.prepend(texts.addAnotherWord);
+    return feedback;
+}
+
+}  // namespace kelvaro::zxcvbn

@@ -1,0 +1,67 @@
+#include "zxcvbn/frequency_lists.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+// Q_INIT_RESOURCE must be expanded outside any namespace; the library is static, so the
+// resource is registered explicitly before its first read.
+static void initZxcvbnResources() {
+    Q_INIT_RESOURCE(zxcvbn_data);
+}
+
+namespace kelvaro::zxcvbn {
+
+namespace {
+
+QString readList(const QString& name) {
+    static const bool registered = (initZxcvbnResources(), true);
+    (void)registered;
+    QFile file(QStringLiteral(":/zxcvbn/data/%1.txt").arg(name));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QString text = QString::fromUtf8(file.readAll());
+    text.remove(QChar(u'\r'));  // a checkout with Windows line ends must read the same
+    return text;
+}
+
+RankedDictionaries& rankedDictionaries() {
+    static RankedDictionaries dictionaries = [] {
+        RankedDictionaries built;
+        for (const QString& name : frequencyListNames())
+            built.set(name, RankedDictionary::fromText(readList(name), QChar(u'\n')));
+        built.set(QStringLiteral("user_inputs"), RankedDictionary());
+        return built;
+    }();
+    return dictionaries;
+}
+
+}  // namespace
+
+const std::vector<QString>& frequencyListNames() {
+    static const std::vector<QString> names{
+        QStringLiteral("french_passwords_top20000"),
+        QStringLiteral("passwords"),
+        QStringLiteral("english_wikipedia"),
+        QStringLiteral("female_names"),
+        QStringLiteral("surnames"),
+        QStringLiteral("us_tv_and_film"),
+        QStringLiteral("male_names"),
+    };
+    return names;
+}
+
+QStringList frequency_lists(const QString& name) {
+    const auto& names = frequencyListNames();
+    if (std::find(names.begin(), names.end(), name) == names.end()) return {};
+    return readList(name).split(QChar(u'\n'), Qt::SkipEmptyParts);
+}
+
+const RankedDictionaries& RANKED_DICTIONARIES() {
+    return rankedDictionaries();
+}
+
+void set_user_input_dictionary(const QStringList& userInputs) {
+    rankedDictionaries().set(QStringLiteral("user_inputs"), build_ranked_dict(userInputs));
+}
+
+}  // namespace kelvaro::zxcvbn

@@ -1,0 +1,43 @@
+#include "zxcvbn/zxcvbn.h"
+
+#include "zxcvbn/frequency_lists.h"
+#include "zxcvbn/matching.h"
+#include "zxcvbn/scoring.h"
+
+namespace kelvaro::zxcvbn {
+
+namespace {
+
+constexpr double delta = 5;
+
+double scoreOf(double guesses) {
+    if (guesses < 1e3 + delta) return 0;
+    if (guesses < 1e6 + delta) return 1;
+    if (guesses < 1e8 + delta) return 2;
+    if (guesses < 1e10 + delta) return 3;
+    return 4;
+}
+
+}  // namespace
+
+Result Zxcvbn::evaluate(const QString& password, const QStringList& userInputs,
+                        const std::optional<FeedbackTranslation>& feedbackTranslations,
+                        bool requireSpecialCharacters) const {
+    QStringList lowered;
+    lowered.reserve(userInputs.size());
+    for (const QString& input : userInputs) lowered.append(input.toLower());
+    set_user_input_dictionary(lowered);
+
+    std::vector<PasswordMatch> matches = omnimatch(password);
+    MatchSequence best = most_guessable_match_sequence(password, matches);
+
+    Result result;
+    result.guesses = best.guesses;
+    result.guesses_log10 = best.guesses_log10;
+    result.sequence = std::move(best.sequence);
+    result.score = scoreOf(double(result.guesses));
+    result.feedback = get_feedback(result.score, result.sequence, feedbackTranslations, requireSpecialCharacters);
+    return result;
+}
+
+}  // namespace kelvaro::zxcvbn

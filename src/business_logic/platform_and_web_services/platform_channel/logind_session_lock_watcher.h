@@ -1,0 +1,36 @@
+#pragma once
+// Hears the user's session being locked on Linux: logind's "Lock" signal of this process's
+// session on the system bus. Without a system bus, logind or a session, it stays silent.
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace kelvaro {
+
+class LogindSessionLockWatcher final : public QObject {
+    Q_OBJECT
+public:
+    explicit LogindSessionLockWatcher(std::function<void()> onLock, QObject* parent = nullptr);
+    ~LogindSessionLockWatcher() override;
+
+    // Looks up this process's session and subscribes to its Lock signal once the answer comes.
+    // False when no system bus can be reached.
+    bool start();
+    // The session's object path once subscribed, else empty.
+    const QString& sessionPath() const { return _sessionPath; }
+
+public Q_SLOTS:
+    // Logind's Lock signal lands here; tests call it to stand for logind.
+    void handleLock();
+
+private:
+    void _askSession(const QString& method, bool isFallback);
+    void _subscribe(const QString& sessionPath);
+
+    std::function<void()> _onLock;
+    QString _sessionPath;
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,22 @@
+#pragma once
+// Copies to the clipboard. Sensitive texts go through the companion, which marks them as
+// secrets and removes them after their time to live; other texts use the ordinary clipboard.
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+namespace kelvaro {
+
+class SecureClipboard {
+public:
+    SecureClipboard() = delete;
+
+    static constexpr int kSecondsToLive = 45;
+
+    // A sensitive text lives 45 seconds with the secure clipboard, without expiry otherwise
+    // (0). Failures of the clipboard or of the companion reach the caller.
+    static QCoro::Task<void> set(QString text, bool isSensitive, bool useSecureClipboard);
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,32 @@
+#pragma once
+// Performs the companion's proxied HTTP requests on QNetworkAccessManager: one request per
+// call, redirects never followed, TLS fully checked, the system proxy, and a time limit on the
+// whole request. Any HTTP answer is a success, whatever its status.
+
+#include "foundation/clock.h"
+#include "kelvaro_core_platform_interface/native_request.h"
+
+#include <QNetworkAccessManager>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+namespace kelvaro {
+
+class DesktopHttpClient {
+public:
+    explicit DesktopHttpClient(std::shared_ptr<TimerFactory> timers = sharedQtTimerFactory());
+    ~DesktopHttpClient();
+    DesktopHttpClient(const DesktopHttpClient&) = delete;
+    DesktopHttpClient& operator=(const DesktopHttpClient&) = delete;
+
+    // The answer map of "makeProxiedNativeRequest".
+    QCoro::Task<ChannelMap> perform(NativeRequest request);
+
+private:
+    std::shared_ptr<TimerFactory> _timers;
+    std::unique_ptr<QNetworkAccessManager> _network;
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,222 @@
+// The transport end to end: ProxiedRequest -> facade -> channel -> desktop companion ->
+// QNetworkAccessManager -> a real HTTP server on 127.0.0.1.
+#include "business_logic/platform_and_web_services/transport/proxied_request.h"
+#include "foundation/exceptions/exceptions.h"
+#include "kelvaro_core_desktop/kelvaro_core_desktop.h"
+#include "kelvaro_core_platform_interface/method_channel_kelvaro_core.h"
+#include "loopback_http_server.h"
+#include "memory_keychain_backend.h"
+#include "support/fake_channel.h"
+#include "support/fake_clock.h"
+#include "support/recording_error_reporter.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTcpServer>
+
+#include <gmock/gmock.h>
+
+namespace kelvaro {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::LoopbackHttpServer;
+using testing::runTaskRethrowing;
+
+class TransportOverLoopback : public ::testing::Test {
+protected:
+    TransportOverLoopback() {
+        DesktopCompanionOptions options;
+        options.messenger = messenger;
+        options.timers = timers;
+        options.keychain = std::make_shared<testing::MemoryKeychainBackend>();
+        native = std::make_shared<KelvaroCoreDesktop>(options);
+        native->attach();
+        MethodChannelKelvaroCore::registerWith(messenger);
+        ProxiedRequest::setLocalLogWriter([this](const QString& line) { localLog.append(line); });
+    }
+    ~TransportOverLoopback() override {
+        ProxiedRequest::setLocalLogWriter(nullptr);
+        KelvaroCorePlatform::setInstance(nullptr);
+    }
+
+    // Turns the event loop until the server has seen `count` requests.
+    void waitForRequests(std::size_t count) {
+        QDeadlineTimer deadline(5000);
+        while (server.received.size() < count && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(server.received.size(), count);
+    }
+
+    LoopbackHttpServer server;
+    std::shared_ptr<ChannelMessenger> messenger = std::make_shared<ChannelMessenger>();
+    std::shared_ptr<testing::FakeTimerFactory> timers = std::make_shared<testing::FakeTimerFactory>();
+    std::shared_ptr<KelvaroCoreDesktop> native;
+    testing::ScopedRecordingReporter reporter;
+    QStringList localLog;
+};
+
+TEST_F(TransportOverLoopback, PostReturnsA404ForTheCallerToJudge) {
+    server.on("/api/v1/get-data", {404, R"({"error":"not_found"})", {{"Content-Type", "application/json"}}});
+    const QUrl url = server.url("/api/v1/get-data?lang=fr&q=a%20b");
+    boost::json::object body{{"appVersion", "6.0.0"}, {"deviceId", 7}};
+
+    const auto response = runTaskRethrowing(ProxiedRequest::postForJSON(url, body));
+
+    EXPECT_EQ(response.statusCode, 404);
+    EXPECT_EQ(response.reasonPhrase, "404");
+    EXPECT_EQ(response.body, R"({"error":"not_found"})");
+    EXPECT_EQ(response.url, url.toString(QUrl::FullyEncoded));
+    ASSERT_EQ(server.received.size(), 1u);
+    const auto& sent = server.received.front();
+    EXPECT_EQ(sent.method, "POST");
+    EXPECT_EQ(sent.target, "/api/v1/get-data?lang=fr&q=a%20b");
+    EXPECT_EQ(sent.body, R"({"appVersion":"6.0.0","deviceId":7})");
+    EXPECT_EQ(sent.headers.value("content-type"), "application/json; Charset=UTF-8");
+    EXPECT_EQ(sent.headers.value("accept"), "application/json");
+    EXPECT_EQ(reporter->logs, QStringList{"POST " + response.url + " -> 404"});
+    EXPECT_TRUE(reporter->reports.empty());
+    EXPECT_TRUE(localLog.isEmpty());
+}
+
+TEST_F(TransportOverLoopback, BrokenServerAnswersRaiseAndEverythingBelow500Passes) {
+    struct Case {
+        int status;
+        QByteArray body;
+        bool raises;
+    };
+    const std::vector<Case> cases{
+        {200, "<!DOCTYPE html><html>maintenance</html>", true},
+        {499, R"({"error":"client"})", false},
+        {500, R"({"error":"internal"})", true},
+        {503, "", true},
+        {200, " <!DOCTYPE html>", false},       // leading white space: not a page
+        {200, "<!doctype html><html>", false},  // lower case: not a page
+        {201, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        SCOPED_TRACE(c.body.toStdString());
+        reporter->reports.clear();
+        localLog.clear();
+        server.on("/endpoint", {c.status, c.body, {}});
+        const QUrl url = server.url("/endpoint");
+        try {
+            const auto response = runTaskRethrowing(ProxiedRequest::postForJSON(url, {}));
+            EXPECT_FALSE(c.raises);
+            EXPECT_EQ(response.statusCode, c.status);
+            EXPECT_TRUE(localLog.isEmpty());
+        } catch (const ServerInternalErrorException& e) {
+            EXPECT_TRUE(c.raises);
+            EXPECT_EQ(e.statusCode, c.status);
+            EXPECT_EQ(e.body, QString::fromUtf8(c.body));
+            ASSERT_EQ(reporter->reports.size(), 1u);
+            EXPECT_EQ(reporter->reports.front().storyName, "postForJson");
+            EXPECT_EQ(localLog, QStringList{"POST " + url.toString() + " -> error " + e.toString()});
+        }
+    }
+}
+
+TEST_F(TransportOverLoopback, RedirectsAreNeverFollowed) {
+    server.on("/old", {301, "", {{"Location", server.url("/new").toEncoded()}}});
+    server.on("/new", {200, "{}", {}});
+    const auto response = runTaskRethrowing(ProxiedRequest::getForJSON(server.url("/old")));
+    EXPECT_EQ(response.statusCode, 301);
+    ASSERT_EQ(server.received.size(), 1u);
+    EXPECT_EQ(server.received.front().target, "/old");
+}
+
+TEST_F(TransportOverLoopback, AClosedPortIsATransportFailure) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/api").arg(probe.serverPort()));
+    probe.close();
+
+    try {
+        runTaskRethrowing(ProxiedRequest::postForJSON(url, {}));
+        FAIL() << "nothing listens there";
+    } catch (const HttpTransportException& e) {
+        EXPECT_EQ(e.method, "POST");
+        EXPECT_EQ(e.address, url.toString());
+        EXPECT_FALSE(e.error.isEmpty());
+        EXPECT_EQ(localLog, QStringList{"POST " + url.toString() + " -> error " + e.toString()});
+    }
+    EXPECT_TRUE(reporter->reports.empty());
+    EXPECT_THROW(runTaskRethrowing(ProxiedRequest::getBytes(url)), HttpTransportException);
+}
+
+TEST_F(TransportOverLoopback, AServerThatNeverAnswersIsCutAtTheTimeOut) {
+    server.on("/slow", {200, "", {}, true});
+    auto request = ProxiedRequest::postForJSON(server.url("/slow"), {});
+    waitForRequests(1);
+
+    timers->advance(std::chrono::milliseconds(29'999));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(request.isReady());
+
+    timers->advance(std::chrono::milliseconds(1));
+    QDeadlineTimer deadline(5000);
+    while (!request.isReady() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(request.isReady());
+    try {
+        runTaskRethrowing(std::move(request));
+        FAIL() << "the request must be cut";
+    } catch (const HttpTransportException& e) {
+        EXPECT_THAT(e.error.toStdString(), HasSubstr("timed out"));
+    }
+}
+
+TEST_F(TransportOverLoopback, GetForJsonCarriesTheHeadersAndNoBody) {
+    server.on("/config", {200, R"({"a":1})", {}});
+    const QUrl url = server.url("/config");
+    const auto response = runTaskRethrowing(ProxiedRequest::getForJSON(url));
+    EXPECT_EQ(response.body, R"({"a":1})");
+    ASSERT_EQ(server.received.size(), 1u);
+    const auto& sent = server.received.front();
+    EXPECT_EQ(sent.method, "GET");
+    EXPECT_TRUE(sent.body.isEmpty());
+    EXPECT_FALSE(sent.headers.contains("content-length") && sent.headers.value("content-length") != "0");
+    EXPECT_EQ(sent.headers.value("content-type"), "application/json; Charset=UTF-8");
+    EXPECT_EQ(sent.headers.value("accept"), "application/json");
+    // The success line goes straight to the local log, not to the breadcrumbs.
+    EXPECT_EQ(localLog, QStringList{"GET " + url.toString() + " -> 200"});
+    EXPECT_TRUE(reporter->logs.isEmpty());
+}
+
+TEST_F(TransportOverLoopback, GetBytesReturnsTheBodyOfAnyStatus) {
+    const QByteArray page("\x89PDF\x00\x01 error page", 18);
+    server.on("/doc.pdf", {404, page, {}});
+    EXPECT_EQ(runTaskRethrowing(ProxiedRequest::getBytes(server.url("/doc.pdf"))), page);
+    EXPECT_TRUE(localLog.isEmpty());
+    EXPECT_TRUE(reporter->logs.isEmpty());
+}
+
+TEST_F(TransportOverLoopback, BasicAuthenticationIsOnlyAskedOfHttpsSites) {
+    server.on("/", {401, "", {{"WWW-Authenticate", "Basic realm=\"x\""}}});
+    EXPECT_FALSE(runTaskRethrowing(ProxiedRequest::isHTTPBasicUrl(server.url("/"))));
+    EXPECT_TRUE(server.received.empty());
+}
+
+// The native side alone: what a HEAD request with headers to fetch answers.
+TEST_F(TransportOverLoopback, OnlyTheRequestedResponseHeadersComeBackUnderTheirRequestedNames) {
+    server.on("/", {401, "", {{"WWW-Authenticate", "Basic realm=\"x\""}, {"X-Other", "1"}}});
+    NativeRequest request;
+    request.scheme = "http";
+    request.host = "127.0.0.1";
+    request.port = server.port;
+    request.path = "/";
+    request.method = "HEAD";
+    request.timeoutSeconds = 10;
+    request.responseHeadersToFetch = {"www-authenticate", "X-Missing"};
+    const auto answer = runTaskRethrowing(MessageChannel(kKelvaroCoreChannel, messenger)
+                                              .invokeMethod("makeProxiedNativeRequest", request.toArguments()))
+                            .toMap();
+    EXPECT_EQ(answer.value("success"), true);
+    EXPECT_EQ(answer.value("responseStatusCode"), 401);
+    EXPECT_EQ(answer.value("responseHeaders").toMap(), (ChannelMap{{"www-authenticate", "Basic realm=\"x\""}}));
+    EXPECT_FALSE(answer.contains("error"));
+    EXPECT_EQ(server.received.front().method, "HEAD");
+}
+
+}  // namespace
+}  // namespace kelvaro

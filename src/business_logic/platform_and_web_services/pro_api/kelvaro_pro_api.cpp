@@ -1,0 +1,304 @@
+// The client's requests, its authentication and the renewal of its device session.
+#include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api.h"
+
+#include "business_logic/platform_and_web_services/device_metadata/device_metadata_provider.h"
+#include "business_logic/platform_and_web_services/persistors/pro_device_key_pair_persistor.h"
+#include "business_logic/platform_and_web_services/pro_api/pro_api_answers.h"
+#include "business_logic/platform_and_web_services/transport/proxied_request.h"
+#include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "business_logic/services/helpers/safe_uri.h"
+#include "foundation/error_reporting.h"
+#include "foundation/exceptions/exceptions.h"
+#include "foundation/json_io.h"
+
+#include <coroutine>
+#include <stdexcept>
+#include <vector>
+
+namespace kelvaro {
+
+using pro_api::errorOf;
+using pro_api::parseObject;
+using pro_api::textOf;
+using pro_api::throwUnexpected;
+
+namespace {
+
+QCoro::Task<std::optional<Base64KeyPair>> readKeyPair(std::shared_ptr<ProDeviceAuthenticationKeyPairPersistor> keyPairs,
+                                                      std::int64_t vaultIndex) {
+    co_return co_await keyPairs->get(vaultIndex);
+}
+
+// Failures where the server never judged the authentication: the password may still be right.
+bool serverNotReached(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpTransportException&) {
+        return true;
+    } catch (const ServerInternalErrorException&) {
+        return true;
+    } catch (const ProServerNotFoundException&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+boost::json::value optionalText(const std::optional<QString>& text) {
+    return text ? json::stringValue(*text) : boost::json::value(nullptr);
+}
+
+}  // namespace
+
+KelvaroProApiDependencies proApiDependencies(std::shared_ptr<ProDeviceAuthenticationKeyPairPersistor> keyPairs,
+                                             std::function<QString()> appVersion) {
+    KelvaroProApiDependencies dependencies;
+    dependencies.appVersion = std::move(appVersion);
+    dependencies.deviceAuthenticationKeyPair = [keyPairs](std::int64_t vaultIndex) {
+        return readKeyPair(keyPairs, vaultIndex);
+    };
+    dependencies.osFamily = thisMachineDeviceMetadataSources().osFamily;
+    return dependencies;
+}
+
+// One renewal of the device session that every request answered 401 meanwhile waits for.
+struct KelvaroProApi::Renewal {
+    bool finished = false;
+    std::exception_ptr failure;
+    std::vector<std::coroutine_handle<>> waiters;
+
+    void finish(std::exception_ptr outcome) {
+        finished = true;
+        failure = std::move(outcome);
+        for (auto waiter : std::exchange(waiters, {})) waiter.resume();
+    }
+
+    struct Awaiter {
+        std::shared_ptr<Renewal> renewal;
+        bool await_ready() const noexcept { return renewal->finished; }
+        void await_suspend(std::coroutine_handle<> waiter) { renewal->waiters.push_back(waiter); }
+        void await_resume() const {
+            if (renewal->failure) std::rethrow_exception(renewal->failure);
+        }
+    };
+};
+
+std::shared_ptr<KelvaroProApi> KelvaroProApi::create(ProVaultPublicDescription description,
+                                                     KelvaroProApiDependencies dependencies) {
+    return std::make_shared<KelvaroProApi>(Passkey{}, std::move(description), std::move(dependencies));
+}
+
+KelvaroProApi::KelvaroProApi(Passkey, ProVaultPublicDescription description, KelvaroProApiDependencies dependencies)
+    : _description(std::move(description)), _dependencies(std::move(dependencies)) {}
+
+void KelvaroProApi::setMasterPassword(const QString& password) {
+    QByteArray bytes = password.toUtf8();
+    _masterPassword = SecretBytes::copyOf(BytesView(bytes));
+    wipe(bytes);
+}
+
+QUrl KelvaroProApi::endpointUrl(const QString& serverUrl, const QString& endpoint) {
+    return QUrl(urlWithCleanEnd(serverUrl) + QStringLiteral("/api2/") + endpoint);
+}
+
+QCoro::Task<KelvaroApiResponse> KelvaroProApi::postRequest(QString serverUrl, QString endpoint,
+                                                           boost::json::object body) {
+    return ProxiedRequest::postForJSON(endpointUrl(serverUrl, endpoint), std::move(body));
+}
+
+void KelvaroProApi::setNewServerUrl(const QString& newServerUrl) {
+    auto description = _description;
+    description.serverUrl = newServerUrl;
+    _description = std::move(description);
+}
+
+QString KelvaroProApi::_appVersion() const {
+    return _dependencies.appVersion ? _dependencies.appVersion() : QString();
+}
+
+boost::json::object KelvaroProApi::_identityBody() const {
+    boost::json::object body;
+    body["userEmail"] = json::stringValue(_description.email);
+    body["deviceId"] = json::stringValue(_description.deviceId);
+    body["deviceSession"] = optionalText(_deviceSession);
+    body["appVersion"] = json::stringValue(_appVersion());
+    return body;
+}
+
+QCoro::Task<KelvaroApiResponse> KelvaroProApi::_post(QString endpoint, boost::json::object body) {
+    return postRequest(_description.serverUrl, std::move(endpoint), std::move(body));
+}
+
+QCoro::Task<KelvaroApiResponse> KelvaroProApi::_postWithReauth(QString endpoint, boost::json::object body) {
+    auto self = shared_from_this();
+    auto response = co_await _post(endpoint, body);
+    if (response.statusCode == 404) throw ProServerNotFoundException();
+    if (response.statusCode != 401) co_return response;
+
+    co_await _renewSessionAfter401(textOf(body, "deviceSession"));
+    if (auto* session = body.if_contains("deviceSession")) *session = optionalText(_deviceSession);
+    co_return co_await _post(endpoint, std::move(body));
+}
+
+QCoro::Task<void> KelvaroProApi::_renewSessionAfter401(std::optional<QString> sentSession) {
+    auto self = shared_from_this();
+    if (auto running = _renewal) {
+        // A named awaiter: GCC 12 destroys a temporary one inside co_await twice.
+        Renewal::Awaiter wait{running};
+        co_await wait;
+        co_return;
+    }
+    // A renewal that ended after this request went out already gave a new session.
+    if (sentSession && _deviceSession && *_deviceSession != *sentSession) co_return;
+
+    auto renewal = std::make_shared<Renewal>();
+    _renewal = renewal;
+    std::exception_ptr failure;
+    try {
+        co_await fullReauth();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _renewal.reset();
+    renewal->finish(failure);
+    if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> KelvaroProApi::fullReauth() {
+    auto self = shared_from_this();
+    std::exception_ptr failure;
+    try {
+        co_await _fullReauthSteps();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return;
+    // A password the server refused (or could not be asked about) is not kept in memory.
+    if (!serverNotReached(failure)) clearMasterPassword();
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> KelvaroProApi::_fullReauthSteps() {
+    auto self = shared_from_this();
+    const auto challenges = co_await getAuthenticationChallenges();
+    const auto* full = std::get_if<DeviceAndPasswordChallenge>(&challenges);
+    if (!full) throw std::logic_error("Should not reauthenticate with a DeviceChallenge");
+    const DeviceAndPasswordChallenge challenge = *full;
+    const QString passwordResponse = co_await getPasswordChallengeResponse(challenge);
+    const QString deviceResponse = co_await _signDeviceChallenge(challenge.deviceChallenge);
+    co_await authenticate(deviceResponse, passwordResponse);
+}
+
+QCoro::Task<QString> KelvaroProApi::getPasswordChallengeResponse(DeviceAndPasswordChallenge challenge) {
+    auto self = shared_from_this();
+    if (!_masterPassword) co_return QString();
+    QString password =
+        QString::fromUtf8(reinterpret_cast<const char*>(_masterPassword->data()), qsizetype(_masterPassword->size()));
+    co_return co_await KelvaroCryptographyV2::computePasswordChallengeResponse(
+        std::move(password), challenge.passwordChallenge, challenge.passwordDerivationSalt, challenge.cpuCost,
+        challenge.dataFormat, challenge.derivationAlgorithm, challenge.memoryCost);
+}
+
+QCoro::Task<QString> KelvaroProApi::_signDeviceChallenge(QString deviceChallenge) {
+    auto self = shared_from_this();
+    if (!_dependencies.deviceAuthenticationKeyPair)
+        throw std::logic_error("No reader of the device authentication key pair");
+    const auto keyPair = co_await _dependencies.deviceAuthenticationKeyPair(_description.index);
+    if (!keyPair) throw std::logic_error("No device authentication key pair is stored for this vault");
+    co_return KelvaroCryptographyV2::signWithPrivateKey(deviceChallenge, keyPair->privateKey);
+}
+
+QCoro::Task<AuthenticationChallenges> KelvaroProApi::getAuthenticationChallenges() {
+    auto self = shared_from_this();
+    boost::json::object body;
+    body["userEmail"] = json::stringValue(_description.email);
+    body["deviceId"] = json::stringValue(_description.deviceId);
+    const auto response = co_await _post(QStringLiteral("get-authentication-challenges"), std::move(body));
+    if (response.statusCode == 400) throwUnexpected(response);
+    if (response.statusCode == 404) throw ProServerNotFoundException();
+
+    const auto answer = parseObject(response);
+    if (const auto error = errorOf(answer)) {
+        if (*error == QLatin1String("revoked")) throw ProDeviceRevokedException();
+        if (*error == QLatin1String("revoked_by_admin")) throw RevokedByAdminException();
+        if (*error == QLatin1String("other_authorization_status")) throw PendingAuthorizationException();
+        if (*error == QLatin1String("pending_admin_authorization")) throw PendingAdminAuthorizationException();
+        if (*error == QLatin1String("empty_data"))
+            co_return AuthenticationChallenges{DeviceChallenge{json::readString(answer, "deviceChallenge")}};
+        throwUnexpected(response);
+    }
+    if (json::has(answer, "newEmailAddress"))
+        throw NewEmailAddressException(json::readString(answer, "newEmailAddress"));
+    if (json::has(answer, "deviceChallenge") && json::has(answer, "passwordChallenge") &&
+        json::has(answer, "passwordDerivationSalt")) {
+        DeviceAndPasswordChallenge challenge;
+        challenge.deviceChallenge = json::readString(answer, "deviceChallenge");
+        challenge.passwordChallenge = json::readString(answer, "passwordChallenge");
+        challenge.passwordDerivationSalt = json::readString(answer, "passwordDerivationSalt");
+        const auto dataFormat = json::readOptString(answer, "dataFormat");
+        challenge.dataFormat = dataFormat ? passwordEncryptedDataFormatFromString(*dataFormat)
+                                          : PasswordEncryptedDataFormat::deprecatedP002;
+        challenge.derivationAlgorithm = json::readString(answer, "derivationAlgorithm");
+        challenge.cpuCost = json::readStrictInt(answer, "cpuCost");
+        challenge.memoryCost = json::readStrictInt(answer, "memoryCost");
+        challenge.hasPasswordBackup = json::readBool(answer, "hasPasswordBackup");
+        co_return AuthenticationChallenges{std::move(challenge)};
+    }
+    throwUnexpected(response);
+}
+
+QCoro::Task<void> KelvaroProApi::authenticate(QString deviceChallengeResponse, QString passwordChallengeResponse) {
+    auto self = shared_from_this();
+    boost::json::object body;
+    body["deviceId"] = json::stringValue(_description.deviceId);
+    body["userEmail"] = json::stringValue(_description.email);
+    body["passwordChallengeResponse"] = json::stringValue(passwordChallengeResponse);
+    body["deviceChallengeResponse"] = json::stringValue(deviceChallengeResponse);
+    const auto response = co_await _post(QStringLiteral("authenticate"), std::move(body));
+    if (response.statusCode == 400) throwUnexpected(response);
+    if (response.body.isEmpty())
+        throwUnexpected(response, QStringLiteral("when trying to authenticate ") + _description.email +
+                                      QStringLiteral(" on device ") + _description.deviceId);
+
+    const auto answer = parseObject(response);
+    if (const auto error = errorOf(answer)) {
+        addLog(QStringLiteral("authenticate error: ") + *error);
+        if (*error == QLatin1String("blocked"))
+            throw AuthBlockedException(
+                DateTime::parse(json::readString(answer, "nextRetryDate").toStdString(), "nextRetryDate"));
+        if (*error == QLatin1String("expired")) throwUnexpected(response);
+        if (*error == QLatin1String("bad_password")) throw WrongMasterPasswordException();
+        if (*error == QLatin1String("bad_device_challenge_response")) throw BadDeviceChallengeResponse();
+    }
+    if (auto session = textOf(answer, "deviceSession")) {
+        _deviceSession = std::move(session);
+        co_return;
+    }
+    throwUnexpected(response);
+}
+
+QCoro::Task<void> KelvaroProApi::disconnect() {
+    auto self = shared_from_this();
+    boost::json::object body;
+    body["deviceSession"] = optionalText(_deviceSession);
+    std::exception_ptr failure;
+    try {
+        co_await _post(QStringLiteral("disconnect"), std::move(body));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    std::exception_ptr reportFailure;
+    if (failure) {
+        try {
+            reportException(kDisconnectTag, failure);
+        } catch (...) {
+            reportFailure = std::current_exception();
+        }
+    }
+    _deviceSession.reset();
+    _searchSession.reset();
+    clearMasterPassword();
+    if (reportFailure) std::rethrow_exception(reportFailure);
+}
+
+}  // namespace kelvaro

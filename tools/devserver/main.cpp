@@ -1,0 +1,72 @@
+// The development server: the fake personal server and a fake partner, hosted on 127.0.0.1 so
+// that the program can run end to end without the real servers (scripts/run-dev starts it and
+// points the program at it). A development tool, not a product: it keeps everything in memory.
+//
+//   kelvaro_devserver [--port N]     (default 8765; 0 picks a free port)
+//
+// The personal server answers at the root ("/api/...", "/api2/..."), the partner under
+// "/partner" (registered with the personal server as a partner, with the button "demo").
+
+#include "request_logger.h"
+#include "support/fake_partner.h"
+#include "support/fake_personal_server.h"
+#include "support/fake_transport.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <memory>
+
+using namespace kelvaro::testing;
+
+namespace {
+
+boost::json::object demoButtonConfig() {
+    boost::json::array fields;
+    fields.push_back(boost::json::object{{"type", "email"}, {"key", "email"}, {"mandatory", true}});
+    fields.push_back(boost::json::object{{"type", "firstname"}, {"key", "first_name"}, {"mandatory", false}});
+    return {{"fields", std::move(fields)}, {"generalConfigVersion", "1"}};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kelvaro_devserver"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Fake Kelvaro servers on 127.0.0.1 for development."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("The port to listen on."),
+                                        QStringLiteral("N"), QStringLiteral("8765"));
+    parser.addOption(portOption);
+    parser.process(app);
+
+    bool valid = false;
+    const uint port = parser.value(portOption).toUInt(&valid);
+    if (!valid || port > 65535) {
+        std::fprintf(stderr, "kelvaro_devserver: --port needs a number from 0 to 65535\n");
+        return 2;
+    }
+
+    FakeServerHttpHost host;
+    if (host.listenOnLoopback(quint16(port)) == 0) {
+        std::fprintf(stderr, "kelvaro_devserver: cannot listen on 127.0.0.1:%u\n", port);
+        return 1;
+    }
+    const QString partnerUrl = host.origin() + QStringLiteral("/partner");
+
+    auto personal = std::make_shared<FakePersonalServer>();
+    personal->registerPartner(partnerUrl);
+    auto partner = std::make_shared<FakePartner>(partnerUrl);
+    partner->setButtonConfig(QStringLiteral("demo"), demoButtonConfig());
+
+    host.registerServer(QStringLiteral("/"), std::make_shared<RequestLogger>(QStringLiteral("perso"), personal));
+    host.registerServer(QStringLiteral("/partner"),
+                        std::make_shared<RequestLogger>(QStringLiteral("partner"), partner));
+
+    std::printf("kelvaro_devserver listening on %s\n", qPrintable(host.origin()));
+    std::fflush(stdout);
+    return app.exec();
+}

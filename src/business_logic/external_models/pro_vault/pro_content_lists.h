@@ -36,8 +36,7 @@ using ElementIdGenerator = std::function<QString()>;
 
 // Walking the list in order, an element whose id repeats an earlier one is dropped when it
 // is a copy of the first element with that id (name, code and note), otherwise kept under
-// a fresh id. The services' helper does the same; the contents sit below it and cannot
-// call it.
+// a fresh id.
 std::vector<SecureCodeDTO> repairSecureCodeIds(const std::vector<SecureCodeDTO>& codes,
                                                const ElementIdGenerator& newId);
 // As above; copies compare name, login, password, note and the urls as a multiset (parent

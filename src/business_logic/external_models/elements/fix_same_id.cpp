@@ -1,4 +1,4 @@
-#include "business_logic/services/helpers/fix_same_id.h"
+#include "business_logic/external_models/elements/fix_same_id.h"
 
 #include <QHash>
 

@@ -2,16 +2,14 @@
 // The pro server's challenges before an unlock, built by the pro server client from the
 // answer of "get-authentication-challenges".
 
+#include "business_logic/external_models/crypto/password_encrypted_data_format.h"
+
 #include <QString>
 
 #include <cstdint>
 #include <variant>
 
 namespace kelvaro {
-
-// Defined with the ciphers (a higher layer), as `enum class PasswordEncryptedDataFormat
-// { deprecatedP002, p003 }` in this namespace; only carried here.
-enum class PasswordEncryptedDataFormat;
 
 // The server holds no data yet for this vault: sign the challenge and set it up anew.
 struct DeviceChallenge {

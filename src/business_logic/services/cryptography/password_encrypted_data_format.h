@@ -1,16 +1,4 @@
 #pragma once
-// The password formats a pro server announces for its challenges.
+// Kept with the records that carry it; the cryptography reads and writes it.
 
-#include <QString>
-
-namespace kelvaro {
-
-enum class PasswordEncryptedDataFormat { deprecatedP002, p003 };
-
-// By the text's beginning: "formatP002" then "formatP003"; anything else throws
-// std::logic_error("Unknown format in XPasswordEncryptionDataFormat.fromString").
-PasswordEncryptedDataFormat passwordEncryptedDataFormatFromString(const QString& text);
-// The format's tag: "formatP002" or "formatP003".
-QString toName(PasswordEncryptedDataFormat format);
-
-}  // namespace kelvaro
+#include "business_logic/external_models/crypto/password_encrypted_data_format.h"

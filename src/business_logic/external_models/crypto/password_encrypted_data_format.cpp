@@ -1,4 +1,4 @@
-#include "business_logic/services/cryptography/password_encrypted_data_format.h"
+#include "business_logic/external_models/crypto/password_encrypted_data_format.h"
 
 #include <stdexcept>
 

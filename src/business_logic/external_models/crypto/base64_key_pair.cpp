@@ -1,4 +1,4 @@
-#include "business_logic/services/cryptography/base64_key_pair.h"
+#include "business_logic/external_models/crypto/base64_key_pair.h"
 
 #include "foundation/json_io.h"
 

@@ -1,0 +1,29 @@
+#include "business_logic/business_state/element_states/credential_element_state.h"
+
+#include "business_logic/services/helpers/search.h"
+
+namespace kelvaro {
+
+CredentialElementState::CredentialElementState(QString id, QString name, QString parentID, bool isOneElementSharedVault)
+    : id(std::move(id)),
+      name(std::move(name)),
+      parentID(std::move(parentID)),
+      isOneElementSharedVault(isOneElementSharedVault) {}
+
+CredentialElementState::~CredentialElementState() = default;
+
+const QString& CredentialElementState::searchableName() const {
+    if (!_searchableName) _searchableName = prepareForSearchMatch(name);
+    return *_searchableName;
+}
+
+QStringList withoutUrlPlaceholders(const QStringList& urls) {
+    static const QString placeholder = QStringLiteral("https://");
+    QStringList kept;
+    kept.reserve(urls.size());
+    for (const QString& url : urls)
+        if (url != placeholder) kept.append(url);
+    return kept;
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,88 @@
+#pragma once
+// An internet account as the screens read it.
+
+#include "business_logic/business_state/element_states/credential_element_state.h"
+#include "business_logic/external_models/totp/totp_url_descriptor.h"
+#include "business_logic/services/password/password_strength.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace kelvaro {
+
+struct InternetAccountDTO;
+
+class InternetAccountState final : public CredentialElementState {
+public:
+    // In field order, so designated initialisers read naturally.
+    struct Fields {
+        QString id{};
+        QString name{};
+        QString parentID{};
+        bool isOneElementSharedVault = false;
+        QStringList urls{};
+        QString login{};
+        QString password{};
+        std::optional<QString> note{};
+        std::optional<TotpUrlDescriptor> totp{};
+        std::optional<DetailedStrength> strength{};
+    };
+    explicit InternetAccountState(Fields fields);
+
+    static std::shared_ptr<const InternetAccountState> make(Fields fields);
+    // urls without the "https://" placeholders; no strength.
+    static std::shared_ptr<const InternetAccountState> fromDTO(const InternetAccountDTO& dto,
+                                                               bool isOneElementSharedVault = false);
+
+    const QStringList urls;
+    const QString login;
+    const QString password;
+    const std::optional<QString> note;
+    const std::optional<TotpUrlDescriptor> totp;
+    // None until the internet-account list state weighs it.
+    const std::optional<DetailedStrength> strength;
+
+    bool hasPassword() const { return !password.isEmpty(); }
+
+    const QString& searchableLogin() const;
+    // None when the note is none.
+    const std::optional<QString>& searchableNote() const;
+    // Only scheme, host and an explicit port of each url take part in a search.
+    const QStringList& searchableUrls() const;
+
+    CredentialKind kind() const override { return CredentialKind::internetAccount; }
+
+    // A field left none keeps its value; note and totp can also be set to none.
+    struct Changes {
+        std::optional<QString> id{};
+        std::optional<QString> name{};
+        std::optional<QString> parentID{};
+        std::optional<bool> isOneElementSharedVault{};
+        std::optional<QStringList> urls{};
+        std::optional<QString> login{};
+        std::optional<QString> password{};
+        std::optional<std::optional<QString>> note{};
+        std::optional<std::optional<TotpUrlDescriptor>> totp{};
+        std::optional<DetailedStrength> strength{};
+    };
+    std::shared_ptr<const InternetAccountState> copyWith(const Changes& changes) const;
+
+    QString toString() const override;
+
+private:
+    mutable std::optional<QString> _searchableLogin;
+    mutable std::optional<std::optional<QString>> _searchableNote;
+    mutable std::optional<QStringList> _searchableUrls;
+};
+
+// Whether at least one of the accounts has a one-time-password descriptor.
+template <class Range>
+bool hasAtLeastOneTotp(const Range& accounts) {
+    for (const auto& account : accounts)
+        if (account->totp) return true;
+    return false;
+}
+
+}  // namespace kelvaro

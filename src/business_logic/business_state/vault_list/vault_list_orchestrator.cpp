@@ -1,0 +1,156 @@
+#include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
+
+#include "business_logic/business_state/vault_list/vault_list_store.h"
+#include "business_logic/platform_and_web_services/files/kelvaro_files.h"
+#include "foundation/error_reporting.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace kelvaro {
+
+namespace {
+template <typename Map>
+auto findIn(const Map& map, std::int64_t index) -> typename Map::value_type::second_type {
+    auto it = std::find_if(map.begin(), map.end(), [index](const auto& entry) { return entry.first == index; });
+    return it == map.end() ? nullptr : it->second;
+}
+
+template <typename Map, typename Orchestrator>
+void putIn(Map& map, std::int64_t index, Orchestrator orchestrator) {
+    auto it = std::find_if(map.begin(), map.end(), [index](const auto& entry) { return entry.first == index; });
+    if (it != map.end()) {
+        it->second = std::move(orchestrator);  // a map keeps the key's first position
+    } else {
+        map.emplace_back(index, std::move(orchestrator));
+    }
+}
+}  // namespace
+
+VaultListOrchestrator::VaultListOrchestrator(std::shared_ptr<CascadeRegistry> registry)
+    : CascadeValueNotifier<std::vector<VaultPublicDescription>>({}, std::move(registry)) {}
+
+QCoro::Task<void> VaultListOrchestrator::startUp(Dependencies dependencies) {
+    _dependencies = std::move(dependencies);
+    auto store = _dependencies->store;
+    auto factory = _dependencies->factory;
+    _rawVaultList = co_await store->read();
+    // Every published entry has its orchestrator by the time anyone hears of it.
+    for (const auto& description : _rawVaultList.persoVaultList)
+        _putPerso(description.index, factory->createPersoVaultOrchestrator(description));
+    for (const auto& description : _rawVaultList.proVaultList)
+        putIn(_proVaultOrchestrators, description.index, factory->createProVaultOrchestrator(description));
+    recomputeState();
+    const auto pros = _proVaultOrchestrators;
+    for (const auto& [index, orchestrator] : pros) factory->startSilentProVaultRefresh(orchestrator);
+}
+
+void VaultListOrchestrator::recomputeState() {
+    std::vector<VaultPublicDescription> descriptions;
+    descriptions.reserve(_rawVaultList.persoVaultList.size() + _rawVaultList.proVaultList.size());
+    for (const auto& d : _rawVaultList.persoVaultList) descriptions.emplace_back(d);
+    for (const auto& d : _rawVaultList.proVaultList) descriptions.emplace_back(d);
+    setValue(std::move(descriptions));
+}
+
+QCoro::Task<void> VaultListOrchestrator::addPersoVault(std::shared_ptr<PersoVaultOrchestratorInterface> orchestrator) {
+    const PersoVaultPublicDescription description = orchestrator->publicDescription();
+    PersistableVaultList next = _rawVaultList;
+    // Never lower: an index below the counter may belong to files of a removed vault.
+    next.nextVaultIndex = std::max(next.nextVaultIndex, description.index + 1);
+    next.persoVaultList.push_back(description);
+    co_await _persist(next);
+    _rawVaultList = std::move(next);
+    _putPerso(description.index, std::move(orchestrator));
+    recomputeState();
+}
+
+QCoro::Task<std::int64_t> VaultListOrchestrator::getNextVaultIndex() {
+    auto files = _started().files;
+    // A reused index would mix two vaults' settings and files.
+    while (_isIndexInList(_rawVaultList.nextVaultIndex) ||
+           files->hasFileStartingWith(vaultFileStem(_rawVaultList.nextVaultIndex))) {
+        ++_rawVaultList.nextVaultIndex;
+    }
+    co_return _rawVaultList.nextVaultIndex;
+}
+
+bool VaultListOrchestrator::isVaultNameTaken(const QString& name) const {
+    const auto& list = _rawVaultList.persoVaultList;
+    return std::any_of(list.begin(), list.end(), [&name](const auto& d) { return d.name == name; });
+}
+
+QCoro::Task<void> VaultListOrchestrator::lockAll(SyncScope* parent) {
+    addLog(QStringLiteral("lockAll"));
+    // Copies: a lock may reach back into the vault list.
+    const auto persos = _persoVaultOrchestrators;
+    for (const auto& [index, orchestrator] : persos) {
+        if (orchestrator->isUnlocked()) orchestrator->lock(parent);
+    }
+    const auto pros = _proVaultOrchestrators;
+    for (const auto& [index, orchestrator] : pros) {
+        if (orchestrator->isUnlocked()) co_await orchestrator->lock(parent);
+    }
+}
+
+void VaultListOrchestrator::registerProVaultOrchestrator(std::int64_t index,
+                                                         std::shared_ptr<ProVaultOrchestratorInterface> orchestrator) {
+    putIn(_proVaultOrchestrators, index, std::move(orchestrator));
+}
+
+std::shared_ptr<PersoVaultOrchestratorInterface> VaultListOrchestrator::personalVault(std::int64_t index) const {
+    return findIn(_persoVaultOrchestrators, index);
+}
+
+std::shared_ptr<ProVaultOrchestratorInterface> VaultListOrchestrator::proVault(std::int64_t index) const {
+    return findIn(_proVaultOrchestrators, index);
+}
+
+std::optional<VaultPublicDescription> VaultListOrchestrator::vaultDTOWithId(std::int64_t vaultId) const {
+    for (const auto& d : value()) {
+        if (vaultIndexOf(d) == vaultId) return d;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<void> VaultListOrchestrator::_persist(PersistableVaultList list) {
+    auto store = _started().store;
+    co_await store->persist(std::move(list));
+}
+
+const VaultListOrchestrator::Dependencies& VaultListOrchestrator::_started() const {
+    if (!_dependencies) throw std::logic_error("the vault list is used before its start-up");
+    return *_dependencies;
+}
+
+void VaultListOrchestrator::_putPerso(std::int64_t index,
+                                      std::shared_ptr<PersoVaultOrchestratorInterface> orchestrator) {
+    putIn(_persoVaultOrchestrators, index, std::move(orchestrator));
+}
+
+bool VaultListOrchestrator::_isIndexInList(std::int64_t index) const {
+    const auto& l = _rawVaultList;
+    return std::any_of(l.persoVaultList.begin(), l.persoVaultList.end(),
+                       [index](const auto& d) { return d.index == index; }) ||
+           std::any_of(l.proVaultList.begin(), l.proVaultList.end(),
+                       [index](const auto& d) { return d.index == index; });
+}
+
+VaultListOrchestrator& vaultListOrchestrator() {
+    static VaultListOrchestrator orchestrator;
+    return orchestrator;
+}
+
+std::shared_ptr<PersoVaultOrchestratorInterface> personalVault(std::int64_t index) {
+    return vaultListOrchestrator().personalVault(index);
+}
+
+std::shared_ptr<ProVaultOrchestratorInterface> proVault(std::int64_t index) {
+    return vaultListOrchestrator().proVault(index);
+}
+
+std::optional<VaultPublicDescription> vaultDTOWithId(std::int64_t vaultId) {
+    return vaultListOrchestrator().vaultDTOWithId(vaultId);
+}
+
+}  // namespace kelvaro

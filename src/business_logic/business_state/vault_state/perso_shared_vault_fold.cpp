@@ -1,0 +1,192 @@
+// The fold of a personal shared vault's log into the state of the personal vault holding it.
+
+#include "business_logic/business_state/vault_state/perso_vault_fold_impl.h"
+
+#include <algorithm>
+
+namespace kelvaro {
+
+namespace {
+const QString kRoot = QStringLiteral("0_0");
+const QString kSharedStory = QStringLiteral("PersoVaultState.applyShareVaultEvents");
+
+template <class E, class... Ts>
+concept OneOf = (std::same_as<E, Ts> || ...);
+
+template <class E>
+concept CreditCardEvent =
+    OneOf<E, CreditCardCreationEvent, CreditCardDeletionEvent, CreditCardTitleEditionEvent,
+          CreditCardNumberEditionEvent, CreditCardNameOnCardEditionEvent, CreditCardExpiryDateEditionEvent,
+          CreditCardCvvEditionEvent, CreditCardPostalCodeEditionEvent>;
+template <class E>
+concept IbanEvent = OneOf<E, IbanCreationEvent, IbanDeletionEvent, IbanTitleEditionEvent, IbanNumberEditionEvent,
+                          IbanBicEditionEvent, IbanHolderNameEditionEvent>;
+template <class E>
+concept TrustedContactEvent = OneOf<E, TrustedContactAdditionEvent, TrustedContactNameEditionEvent,
+                                    TrustedContactConfirmationEvent, TrustedContactDropEvent>;
+template <class E>
+concept RefusedWithoutMessage =
+    OneOf<E, MasterPasswordUpdate, PasswordBackupKeyGenerationEvent, SharedVaultMoveToFolder, MyDataBackup,
+          MyDataBackupCancellation, ContactDataBackup, ContactDataBackupCancellation, MyPasswordBackup,
+          MyPasswordBackupCancellation, ContactPasswordBackup, ContactPasswordBackupCancellation>;
+template <class E>
+concept WithoutEffectInSharedLog =
+    OneOf<E, GiveSharedVaultOwnershipEvent, RemoveSharedVaultOwnershipEvent, UnknownEvent>;
+}  // namespace
+
+void PersoVaultFold::applySharedVaultEvent(const KelvaroEvent& event) {
+    Impl& s = *_impl;
+    if (!s.shared) return;
+    Impl::SharedVaultWork& vault = *s.shared;
+
+    // Ids in a shared vault's log are relative to it; "0_0" is its root folder.
+    auto prefixed = [&vault](const QString& id) { return vault.id + QLatin1Char('/') + id; };
+    // The parent of a created element: inside the shared vault, or, for the single element
+    // of a one-element shared vault, the folder where the user placed the shared vault.
+    auto parentOfCreation = [&](const QString& parentID) {
+        return vault.oneElement ? s.placementOf(vault.id) : prefixed(parentID);
+    };
+    auto refuse = [&](const QString& kindTag, std::optional<QString> message) {
+        s.refuse(kSharedStory, vault.id, kindTag, std::move(message));
+    };
+
+    when(
+        event,
+        [&](const SecureCodeCreationEvent& e) {
+            const QString id = prefixed(e.elId);
+            s.secureCodes.removeAll(id);
+            s.secureCodes.append(id, SecureCodeState::make({.id = id,
+                                                            .name = e.name,
+                                                            .parentID = parentOfCreation(e.parentID),
+                                                            .isOneElementSharedVault = vault.oneElement,
+                                                            .code = e.code,
+                                                            .note = e.note}));
+        },
+        [&](const SecureCodeDeletionEvent& e) { s.secureCodes.removeAll(prefixed(e.elId)); },
+        [&](const SecureCodeNameEditionEvent& e) {
+            s.editSecureCode(prefixed(e.elId), [&](const SecureCodeState& c) { return c.copyWith({.name = e.name}); });
+        },
+        [&](const SecureCodeCodeEditionEvent& e) {
+            s.editSecureCode(prefixed(e.elId), [&](const SecureCodeState& c) { return c.copyWith({.code = e.code}); });
+        },
+        [&](const SecureCodeNoteEditionEvent& e) {
+            s.editSecureCode(prefixed(e.elId), [&](const SecureCodeState& c) { return c.copyWith({.note = e.note}); });
+        },
+        [&](const SecureCodeMoveEvent& e) {
+            s.editSecureCode(prefixed(e.elId),
+                             [&](const SecureCodeState& c) { return c.copyWith({.parentID = prefixed(e.parentID)}); });
+        },
+        [&](const InternetAccountCreationEvent& e) {
+            const QString id = prefixed(e.elId);
+            s.internetAccounts.removeAll(id);
+            s.internetAccounts.append(id, InternetAccountState::make({.id = id,
+                                                                      .name = e.name,
+                                                                      .parentID = parentOfCreation(e.parentID),
+                                                                      .isOneElementSharedVault = vault.oneElement,
+                                                                      .urls = withoutUrlPlaceholders(e.urls),
+                                                                      .login = e.login,
+                                                                      .password = e.pwd,
+                                                                      .note = e.note,
+                                                                      .totp = e.totp}));
+        },
+        [&](const InternetAccountDeletionEvent& e) { s.internetAccounts.removeAll(prefixed(e.elId)); },
+        [&](const InternetAccountNameEditionEvent& e) {
+            s.editInternetAccount(prefixed(e.elId),
+                                  [&](const InternetAccountState& a) { return a.copyWith({.name = e.name}); });
+        },
+        [&](const InternetAccountLoginEditionEvent& e) {
+            s.editInternetAccount(prefixed(e.elId),
+                                  [&](const InternetAccountState& a) { return a.copyWith({.login = e.login}); });
+        },
+        [&](const InternetAccountPasswordEditionEvent& e) {
+            s.editInternetAccount(prefixed(e.elId),
+                                  [&](const InternetAccountState& a) { return a.copyWith({.password = e.pwd}); });
+        },
+        [&](const InternetAccountUrlsEditionEvent& e) {
+            s.editInternetAccount(prefixed(e.elId), [&](const InternetAccountState& a) {
+                return a.copyWith({.urls = withoutUrlPlaceholders(e.urls)});
+            });
+        },
+        [&](const InternetAccountNoteEditionEvent& e) {
+            s.editInternetAccount(prefixed(e.elId),
+                                  [&](const InternetAccountState& a) { return a.copyWith({.note = e.note}); });
+        },
+        [&](const InternetAccountTotpEditionEvent& e) {
+            s.editInternetAccount(prefixed(e.elId),
+                                  [&](const InternetAccountState& a) { return a.copyWith({.totp = e.totp}); });
+        },
+        [&](const InternetAccountMoveEvent& e) {
+            s.editInternetAccount(prefixed(e.elId), [&](const InternetAccountState& a) {
+                return a.copyWith({.parentID = prefixed(e.parentID)});
+            });
+        },
+        [&](const ConnectorAccountCreationEvent& e) {
+            const QString id = prefixed(e.elId);
+            s.connectorAccounts.append(id, ConnectorAccountState::make({.id = id,
+                                                                        .name = e.name,
+                                                                        .parentID = parentOfCreation(e.parentID),
+                                                                        .isOneElementSharedVault = vault.oneElement,
+                                                                        .url = e.url,
+                                                                        .login = e.login,
+                                                                        .password = e.pwd,
+                                                                        .note = e.note,
+                                                                        .accountData = e.accountData}));
+        },
+        [&](const ConnectorAccountDeletionEvent& e) { s.connectorAccounts.removeAll(prefixed(e.elId)); },
+        [&](const ConnectorAccountNameEditionEvent& e) {
+            s.editConnectorAccount(prefixed(e.elId),
+                                   [&](const ConnectorAccountState& a) { return a.copyWith({.name = e.name}); });
+        },
+        [&](const ConnectorAccountNoteEditionEvent& e) {
+            s.editConnectorAccount(prefixed(e.elId),
+                                   [&](const ConnectorAccountState& a) { return a.copyWith({.note = e.note}); });
+        },
+        [&](const ConnectorAccountDataEditionEvent& e) {
+            s.editConnectorAccount(prefixed(e.elId), [&](const ConnectorAccountState& a) {
+                return a.copyWith({.accountData = e.accountData});
+            });
+        },
+        [&](const ConnectorAccountMoveEvent& e) {
+            s.editConnectorAccount(prefixed(e.elId), [&](const ConnectorAccountState& a) {
+                return a.copyWith({.parentID = prefixed(e.parentID)});
+            });
+        },
+        [&](const FolderCreationEvent& e) {
+            // "0_0" is the shared vault's own root folder, which the fold adds itself.
+            if (e.elId == kRoot) return;
+            s.createFolder(prefixed(e.elId), e.name, prefixed(e.parentID));
+        },
+        [&](const FolderDeletionEvent& e) { s.folders.removeAll(prefixed(e.elId)); },
+        [&](const FolderEditionEvent& e) {
+            s.editFolder(prefixed(e.elId), [&](const FolderState& f) { return f.copyWith({.name = e.name}); });
+        },
+        [&](const FolderMoveEvent& e) {
+            s.editFolder(prefixed(e.elId),
+                         [&](const FolderState& f) { return f.copyWith({.parentID = prefixed(e.parentID)}); });
+        },
+        [&](const SharedVaultUniqueElementSet&) { vault.oneElement = true; },
+        [&](const SharedVaultNameEditionEvent& e) { vault.name = e.name; },
+        [&](const SharedVaultRecipientAdditionEvent& e) {
+            vault.recipients.push_back(PersoSharedVaultRecipient{.idx = e.idx, .name = e.name, .serverId = e.serverId});
+        },
+        [&](const SharedVaultRecipientRemovalEvent& e) {
+            std::erase_if(vault.recipients, [&](const PersoSharedVaultRecipient& r) { return r.idx == e.idx; });
+        },
+        [&]<CreditCardEvent E>(const E& e) { refuse(e.tag, QStringLiteral("Credit card cannot be shared")); },
+        [&]<IbanEvent E>(const E& e) { refuse(e.tag, QStringLiteral("Iban cannot be shared")); },
+        [&](const DeviceAdditionEvent& e) { refuse(e.tag, QStringLiteral("Cannot add device on a shared vault")); },
+        [&](const DeviceRemovalEvent& e) { refuse(e.tag, QStringLiteral("Cannot remove device on a shared vault")); },
+        [&]<TrustedContactEvent E>(const E& e) {
+            refuse(e.tag, QStringLiteral("No trusted contacts on a shared vault"));
+        },
+        [&](const SharedVaultCreationEvent& e) {
+            refuse(e.tag, QStringLiteral("Cannot create a shared vault in a shared vault"));
+        },
+        [&](const SharedVaultDropEvent& e) {
+            refuse(e.tag, QStringLiteral("Cannot drop a shared vault in a shared vault"));
+        },
+        [&]<RefusedWithoutMessage E>(const E& e) { refuse(e.tag, std::nullopt); },
+        [&]<WithoutEffectInSharedLog E>(const E&) {});
+}
+
+}  // namespace kelvaro

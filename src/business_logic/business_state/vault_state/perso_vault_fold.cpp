@@ -1,0 +1,306 @@
+#include "business_logic/business_state/vault_state/perso_vault_fold_impl.h"
+
+namespace kelvaro {
+
+namespace {
+const QString kRoot = QStringLiteral("0_0");
+const QString kApplyEventStory = QStringLiteral("PersoVaultState.applyEvent");
+const QString kOwnLog = QStringLiteral("own");
+
+template <class E>
+concept SharedVaultOnlyEvent = std::same_as<E, SharedVaultNameEditionEvent> ||
+    std::same_as<E, SharedVaultRecipientAdditionEvent> || std::same_as<E, SharedVaultRecipientRemovalEvent>;
+
+template <class E>
+concept WithoutEffectInOwnLog =
+    std::same_as<E, MasterPasswordUpdate> || std::same_as<E, PasswordBackupKeyGenerationEvent> ||
+    std::same_as<E, SharedVaultUniqueElementSet> || std::same_as<E, GiveSharedVaultOwnershipEvent> ||
+    std::same_as<E, RemoveSharedVaultOwnershipEvent> || std::same_as<E, UnknownEvent>;
+}  // namespace
+
+void PersoVaultFold::Impl::refuse(const QString& storyName, const QString& log, const QString& kindTag,
+                                  std::optional<QString> message) {
+    // A peer could fill a shared log with such events: one report per kind and log.
+    const QString key = log + QLatin1Char('\n') + kindTag;
+    if (reportedRefusals.contains(key)) return;
+    reportedRefusals.insert(key);
+    reportRefusedEvent(storyName, RefusedEventError(kindTag, std::move(message)));
+}
+
+QString PersoVaultFold::Impl::placementOf(const QString& sharedVaultId) const {
+    const QString* folder = sharedVaultParentMap.first(sharedVaultId);
+    return folder ? *folder : kRoot;
+}
+
+void PersoVaultFold::Impl::createFolder(const QString& id, const QString& name, const QString& parentID) {
+    // Folders are not replaced: a second creation with the same id adds a second folder.
+    folders.append(id, FolderState::make(id, name, parentID, false));
+}
+
+PersoVaultFold::PersoVaultFold() : _impl(std::make_unique<Impl>()) {}
+PersoVaultFold::~PersoVaultFold() = default;
+
+void PersoVaultFold::applyEvent(const KelvaroEvent& event) {
+    Impl& s = *_impl;
+    auto editCard = [&s](const QString& id, auto&& change) {
+        s.creditCards.updateAll(id, [&](CreditCardDTO card) {
+            change(card);
+            return card;
+        });
+    };
+    auto editIban = [&s](const QString& id, auto&& change) {
+        s.ibans.updateAll(id, [&](IbanDTO iban) {
+            change(iban);
+            return iban;
+        });
+    };
+    auto editContact = [&s](const QString& id, auto&& change) {
+        s.trustedContacts.updateAll(id, [&](TrustedContactDTO contact) {
+            change(contact);
+            return contact;
+        });
+    };
+
+    when(
+        event,
+        // Secure codes: a creation replaces the codes with its id and goes to the end.
+        [&](const SecureCodeCreationEvent& e) {
+            s.secureCodes.removeAll(e.elId);
+            s.secureCodes.append(
+                e.elId, SecureCodeState::make(
+                            {.id = e.elId, .name = e.name, .parentID = e.parentID, .code = e.code, .note = e.note}));
+        },
+        [&](const SecureCodeDeletionEvent& e) { s.secureCodes.removeAll(e.elId); },
+        [&](const SecureCodeNameEditionEvent& e) {
+            s.editSecureCode(e.elId, [&](const SecureCodeState& c) { return c.copyWith({.name = e.name}); });
+        },
+        [&](const SecureCodeCodeEditionEvent& e) {
+            s.editSecureCode(e.elId, [&](const SecureCodeState& c) { return c.copyWith({.code = e.code}); });
+        },
+        [&](const SecureCodeNoteEditionEvent& e) {
+            s.editSecureCode(e.elId, [&](const SecureCodeState& c) { return c.copyWith({.note = e.note}); });
+        },
+        [&](const SecureCodeMoveEvent& e) {
+            s.editSecureCode(e.elId, [&](const SecureCodeState& c) { return c.copyWith({.parentID = e.parentID}); });
+        },
+        // Internet accounts: a creation replaces the accounts with its id and goes to the end.
+        [&](const InternetAccountCreationEvent& e) {
+            s.internetAccounts.removeAll(e.elId);
+            s.internetAccounts.append(e.elId, InternetAccountState::make({.id = e.elId,
+                                                                          .name = e.name,
+                                                                          .parentID = e.parentID,
+                                                                          .urls = withoutUrlPlaceholders(e.urls),
+                                                                          .login = e.login,
+                                                                          .password = e.pwd,
+                                                                          .note = e.note,
+                                                                          .totp = e.totp}));
+        },
+        [&](const InternetAccountDeletionEvent& e) { s.internetAccounts.removeAll(e.elId); },
+        [&](const InternetAccountNameEditionEvent& e) {
+            s.editInternetAccount(e.elId, [&](const InternetAccountState& a) { return a.copyWith({.name = e.name}); });
+        },
+        [&](const InternetAccountLoginEditionEvent& e) {
+            s.editInternetAccount(e.elId,
+                                  [&](const InternetAccountState& a) { return a.copyWith({.login = e.login}); });
+        },
+        [&](const InternetAccountPasswordEditionEvent& e) {
+            s.editInternetAccount(e.elId,
+                                  [&](const InternetAccountState& a) { return a.copyWith({.password = e.pwd}); });
+        },
+        [&](const InternetAccountUrlsEditionEvent& e) {
+            s.editInternetAccount(e.elId, [&](const InternetAccountState& a) {
+                return a.copyWith({.urls = withoutUrlPlaceholders(e.urls)});
+            });
+        },
+        [&](const InternetAccountNoteEditionEvent& e) {
+            s.editInternetAccount(e.elId, [&](const InternetAccountState& a) { return a.copyWith({.note = e.note}); });
+        },
+        [&](const InternetAccountTotpEditionEvent& e) {
+            s.editInternetAccount(e.elId, [&](const InternetAccountState& a) { return a.copyWith({.totp = e.totp}); });
+        },
+        [&](const InternetAccountMoveEvent& e) {
+            s.editInternetAccount(e.elId,
+                                  [&](const InternetAccountState& a) { return a.copyWith({.parentID = e.parentID}); });
+        },
+        // Connector accounts: a creation with a known id adds a second account.
+        [&](const ConnectorAccountCreationEvent& e) {
+            s.connectorAccounts.append(e.elId, ConnectorAccountState::make({.id = e.elId,
+                                                                            .name = e.name,
+                                                                            .parentID = e.parentID,
+                                                                            .url = e.url,
+                                                                            .login = e.login,
+                                                                            .password = e.pwd,
+                                                                            .note = e.note,
+                                                                            .accountData = e.accountData}));
+        },
+        [&](const ConnectorAccountDeletionEvent& e) { s.connectorAccounts.removeAll(e.elId); },
+        [&](const ConnectorAccountNameEditionEvent& e) {
+            s.editConnectorAccount(e.elId,
+                                   [&](const ConnectorAccountState& a) { return a.copyWith({.name = e.name}); });
+        },
+        [&](const ConnectorAccountNoteEditionEvent& e) {
+            // No note in the event leaves the note as it was.
+            s.editConnectorAccount(e.elId,
+                                   [&](const ConnectorAccountState& a) { return a.copyWith({.note = e.note}); });
+        },
+        [&](const ConnectorAccountDataEditionEvent& e) {
+            s.editConnectorAccount(
+                e.elId, [&](const ConnectorAccountState& a) { return a.copyWith({.accountData = e.accountData}); });
+        },
+        [&](const ConnectorAccountMoveEvent& e) {
+            s.editConnectorAccount(
+                e.elId, [&](const ConnectorAccountState& a) { return a.copyWith({.parentID = e.parentID}); });
+        },
+        // Folders: deleting one leaves its content where it was.
+        [&](const FolderCreationEvent& e) { s.createFolder(e.elId, e.name, e.parentID); },
+        [&](const FolderDeletionEvent& e) { s.folders.removeAll(e.elId); },
+        [&](const FolderEditionEvent& e) {
+            s.editFolder(e.elId, [&](const FolderState& f) { return f.copyWith({.name = e.name}); });
+        },
+        [&](const FolderMoveEvent& e) {
+            s.editFolder(e.elId, [&](const FolderState& f) { return f.copyWith({.parentID = e.parentID}); });
+        },
+        // IBANs.
+        [&](const IbanCreationEvent& e) {
+            s.ibans.append(e.elId, IbanDTO{.id = e.elId,
+                                           .ibanTitle = e.ibanTitle,
+                                           .ibanNumber = e.ibanNumber,
+                                           .bic = e.bic,
+                                           .holderName = e.holderName});
+        },
+        [&](const IbanDeletionEvent& e) { s.ibans.removeAll(e.elId); },
+        [&](const IbanTitleEditionEvent& e) { editIban(e.elId, [&](IbanDTO& i) { i.ibanTitle = e.ibanTitle; }); },
+        [&](const IbanNumberEditionEvent& e) { editIban(e.elId, [&](IbanDTO& i) { i.ibanNumber = e.ibanNumber; }); },
+        [&](const IbanBicEditionEvent& e) { editIban(e.elId, [&](IbanDTO& i) { i.bic = e.bic; }); },
+        [&](const IbanHolderNameEditionEvent& e) {
+            editIban(e.elId, [&](IbanDTO& i) { i.holderName = e.holderName; });
+        },
+        // Credit cards.
+        [&](const CreditCardCreationEvent& e) {
+            s.creditCards.append(e.elId, CreditCardDTO{.id = e.elId,
+                                                       .cardTitle = e.cardTitle,
+                                                       .cardNumber = e.cardNumber,
+                                                       .nameOnCard = e.nameOnCard,
+                                                       .expiryDate = e.expiryDate,
+                                                       .postalCode = e.postalCode,
+                                                       .cvv = e.cvv});
+        },
+        [&](const CreditCardDeletionEvent& e) { s.creditCards.removeAll(e.elId); },
+        [&](const CreditCardTitleEditionEvent& e) {
+            editCard(e.elId, [&](CreditCardDTO& c) { c.cardTitle = e.cardTitle; });
+        },
+        [&](const CreditCardNumberEditionEvent& e) {
+            editCard(e.elId, [&](CreditCardDTO& c) { c.cardNumber = e.cardNumber; });
+        },
+        [&](const CreditCardNameOnCardEditionEvent& e) {
+            editCard(e.elId, [&](CreditCardDTO& c) { c.nameOnCard = e.nameOnCard; });
+        },
+        [&](const CreditCardExpiryDateEditionEvent& e) {
+            editCard(e.elId, [&](CreditCardDTO& c) { c.expiryDate = e.expiryDate; });
+        },
+        [&](const CreditCardCvvEditionEvent& e) { editCard(e.elId, [&](CreditCardDTO& c) { c.cvv = e.cvv; }); },
+        [&](const CreditCardPostalCodeEditionEvent& e) {
+            editCard(e.elId, [&](CreditCardDTO& c) { c.postalCode = e.postalCode; });
+        },
+        // Devices.
+        [&](const DeviceAdditionEvent& e) {
+            s.devices.append(
+                e.deviceIndex,
+                DeviceDTO{.index = e.deviceIndex, .name = e.name, .appVersion = e.appVersion, .creationDate = e.date});
+        },
+        [&](const DeviceRemovalEvent& e) { s.devices.removeAll(e.index); },
+        // Trusted contacts; the keys the events carry stay out of the state.
+        [&](const TrustedContactAdditionEvent& e) {
+            s.trustedContacts.append(e.contactRelationshipID, TrustedContactDTO{.id = e.contactRelationshipID,
+                                                                                .name = e.name,
+                                                                                .serverVaultID = std::nullopt,
+                                                                                .invitationPending = true,
+                                                                                .hasMyDataBackup = false,
+                                                                                .iHaveHisDataBackup = false,
+                                                                                .hasMyMasterPasswordBackup = false,
+                                                                                .iHaveHisMasterPasswordBackup = false});
+        },
+        [&](const TrustedContactNameEditionEvent& e) {
+            editContact(e.contactRelationshipID, [&](TrustedContactDTO& c) { c.name = e.name; });
+        },
+        [&](const TrustedContactConfirmationEvent& e) {
+            editContact(e.contactRelationshipID, [&](TrustedContactDTO& c) {
+                c.serverVaultID = e.serverId;
+                c.invitationPending = false;
+            });
+        },
+        [&](const TrustedContactDropEvent& e) { s.trustedContacts.removeAll(e.contactRelationshipID); },
+        [&](const MyDataBackup& e) {
+            editContact(e.contactRelationshipID, [](TrustedContactDTO& c) { c.hasMyDataBackup = true; });
+        },
+        [&](const MyDataBackupCancellation& e) {
+            editContact(e.contactRelationshipID, [](TrustedContactDTO& c) { c.hasMyDataBackup = false; });
+        },
+        [&](const ContactDataBackup& e) {
+            editContact(e.contactRelationshipID, [](TrustedContactDTO& c) { c.iHaveHisDataBackup = true; });
+        },
+        [&](const ContactDataBackupCancellation& e) {
+            editContact(e.contactRelationshipID, [](TrustedContactDTO& c) { c.iHaveHisDataBackup = false; });
+        },
+        [&](const MyPasswordBackup& e) {
+            editContact(e.contactRelationshipID, [](TrustedContactDTO& c) { c.hasMyMasterPasswordBackup = true; });
+        },
+        [&](const MyPasswordBackupCancellation& e) {
+            editContact(e.contactRelationshipID, [](TrustedContactDTO& c) { c.hasMyMasterPasswordBackup = false; });
+        },
+        [&](const ContactPasswordBackup& e) {
+            editContact(e.contactRelationshipID, [](TrustedContactDTO& c) { c.iHaveHisMasterPasswordBackup = true; });
+        },
+        [&](const ContactPasswordBackupCancellation& e) {
+            editContact(e.contactRelationshipID, [](TrustedContactDTO& c) { c.iHaveHisMasterPasswordBackup = false; });
+        },
+        // Personal shared vaults: their name and recipients come from their own logs.
+        [&](const SharedVaultCreationEvent& e) {
+            s.sharedVaults.assign(e.elId, std::make_shared<const SharedVaultDTO>(SharedVaultDTO{}));
+        },
+        [&](const SharedVaultDropEvent& e) { s.sharedVaults.removeAll(e.elId); },
+        [&](const SharedVaultMoveToFolder& e) { s.sharedVaultParentMap.assign(e.sharedVaultId, e.elId); },
+        [&]<SharedVaultOnlyEvent E>(const E& e) {
+            s.refuse(kApplyEventStory, kOwnLog, e.tag,
+                     QStringLiteral("Cannot add a shared vault event to a regular vault"));
+        },
+        [&]<WithoutEffectInOwnLog E>(const E&) {});
+}
+
+void PersoVaultFold::beginSharedVault(const QString& sharedVaultId) {
+    _impl->shared = Impl::SharedVaultWork{.id = sharedVaultId};
+}
+
+void PersoVaultFold::endSharedVault() {
+    Impl& s = *_impl;
+    if (!s.shared) return;
+    Impl::SharedVaultWork work = std::move(*s.shared);
+    s.shared.reset();
+    if (!work.oneElement) {
+        const QString rootId = work.id + QStringLiteral("/") + kRoot;
+        s.folders.append(rootId, FolderState::make(rootId, work.name, s.placementOf(work.id), true));
+    }
+    // Only a shared vault that this vault's log holds gets its name and recipients.
+    if (s.sharedVaults.contains(work.id)) {
+        s.sharedVaults.assign(work.id, std::make_shared<const SharedVaultDTO>(SharedVaultDTO{
+                                           .name = work.name, .recipients = std::move(work.recipients)}));
+    }
+}
+
+std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultFold::finish() {
+    Impl& s = *_impl;
+    return std::make_shared<const PersoVaultStateUnlocked>(PersoVaultStateUnlocked::Contents{
+        .creditCards = s.creditCards.takeValues(),
+        .ibans = s.ibans.takeValues(),
+        .devices = s.devices.takeValues(),
+        .folders = s.folders.takeValues(),
+        .secureCodes = s.secureCodes.takeValues(),
+        .internetAccounts = s.internetAccounts.takeValues(),
+        .connectorAccounts = s.connectorAccounts.takeValues(),
+        .trustedContacts = s.trustedContacts.takeValues(),
+        .sharedVaults = OrderedMap<std::shared_ptr<const SharedVaultDTO>>(s.sharedVaults.entries()),
+        .sharedVaultParentMap = OrderedMap<QString>(s.sharedVaultParentMap.entries()),
+    });
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,67 @@
+#pragma once
+// The working lists of a personal vault fold, shared by the fold of the vault's own log and
+// the fold of its shared vaults' logs. Internal to the vault state.
+
+#include "business_logic/business_state/vault_state/fold_list.h"
+#include "business_logic/business_state/vault_state/perso_vault_state.h"
+#include "business_logic/business_state/vault_state/refused_event_error.h"
+
+#include <QSet>
+
+#include <cstdint>
+#include <optional>
+
+namespace kelvaro {
+
+struct PersoVaultFold::Impl {
+    FoldList<QString, CreditCardDTO> creditCards;
+    FoldList<QString, IbanDTO> ibans;
+    FoldList<std::int64_t, DeviceDTO> devices;
+    FoldList<QString, std::shared_ptr<const FolderState>> folders;
+    FoldList<QString, std::shared_ptr<const SecureCodeState>> secureCodes;
+    FoldList<QString, std::shared_ptr<const InternetAccountState>> internetAccounts;
+    FoldList<QString, std::shared_ptr<const ConnectorAccountState>> connectorAccounts;
+    FoldList<QString, TrustedContactDTO> trustedContacts;
+    FoldList<QString, std::shared_ptr<const SharedVaultDTO>> sharedVaults;
+    FoldList<QString, QString> sharedVaultParentMap;
+
+    // The shared vault whose log is being folded.
+    struct SharedVaultWork {
+        QString id{};
+        // From the first "sharedVaultSetUniqueElement" on, creations are the vault's single
+        // element and stand directly in the folder where the user placed the shared vault.
+        bool oneElement = false;
+        QString name = QStringLiteral("...");
+        std::vector<PersoSharedVaultRecipient> recipients{};
+    };
+    std::optional<SharedVaultWork> shared;
+
+    // "<log>\n<kind>" of the refusals already reported in this fold.
+    QSet<QString> reportedRefusals;
+    void refuse(const QString& storyName, const QString& log, const QString& kindTag, std::optional<QString> message);
+
+    // The folder where the user placed the shared vault, else the root.
+    QString placementOf(const QString& sharedVaultId) const;
+
+    void createFolder(const QString& id, const QString& name, const QString& parentID);
+    template <class F>
+    void editFolder(const QString& id, F&& change) {
+        folders.updateAll(id, [&](const std::shared_ptr<const FolderState>& f) { return change(*f); });
+    }
+    template <class F>
+    void editSecureCode(const QString& id, F&& change) {
+        secureCodes.updateAll(id, [&](const std::shared_ptr<const SecureCodeState>& c) { return change(*c); });
+    }
+    template <class F>
+    void editInternetAccount(const QString& id, F&& change) {
+        internetAccounts.updateAll(id,
+                                   [&](const std::shared_ptr<const InternetAccountState>& a) { return change(*a); });
+    }
+    template <class F>
+    void editConnectorAccount(const QString& id, F&& change) {
+        connectorAccounts.updateAll(id,
+                                    [&](const std::shared_ptr<const ConnectorAccountState>& a) { return change(*a); });
+    }
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,137 @@
+#pragma once
+// The state of a personal vault: locked, or the view folded from its whole event log and the
+// logs of its personal shared vaults. A state is rebuilt, never edited; states compare by
+// identity (held as std::shared_ptr<const T>), so every publication notifies.
+
+#include "business_logic/business_state/element_states/connector_account_state.h"
+#include "business_logic/business_state/element_states/folder_state.h"
+#include "business_logic/business_state/element_states/internet_account_state.h"
+#include "business_logic/business_state/element_states/secure_code_state.h"
+#include "business_logic/business_state/vault_state/ordered_map.h"
+#include "business_logic/external_models/elements/credit_card_dto.h"
+#include "business_logic/external_models/elements/iban_dto.h"
+#include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/external_models/perso_server/device_dto.h"
+#include "business_logic/external_models/perso_server/trusted_contact_data.h"
+
+#include <QSet>
+#include <QString>
+
+#include <iterator>
+#include <memory>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace kelvaro {
+
+class PersoVaultStateLocked {
+public:
+    static std::shared_ptr<const PersoVaultStateLocked> make() {
+        return std::make_shared<const PersoVaultStateLocked>();
+    }
+};
+
+class PersoVaultStateUnlocked {
+public:
+    struct Contents {
+        std::vector<CreditCardDTO> creditCards;
+        std::vector<IbanDTO> ibans;
+        std::vector<DeviceDTO> devices;
+        std::vector<std::shared_ptr<const FolderState>> folders;
+        std::vector<std::shared_ptr<const SecureCodeState>> secureCodes;
+        std::vector<std::shared_ptr<const InternetAccountState>> internetAccounts;
+        std::vector<std::shared_ptr<const ConnectorAccountState>> connectorAccounts;
+        std::vector<TrustedContactDTO> trustedContacts;
+        // By the element id of the shared vault's "createSharedVault" in this vault.
+        OrderedMap<std::shared_ptr<const SharedVaultDTO>> sharedVaults;
+        // Shared vault element id -> the folder of this vault where the user placed it.
+        OrderedMap<QString> sharedVaultParentMap;
+    };
+    explicit PersoVaultStateUnlocked(Contents contents);
+    PersoVaultStateUnlocked(const PersoVaultStateUnlocked&) = delete;
+    PersoVaultStateUnlocked& operator=(const PersoVaultStateUnlocked&) = delete;
+
+    // The fold: events in fold order (the event list by ascending index, then the queue),
+    // then each shared vault's events (its list, then its queue) in the given order; a
+    // shared vault with no event contributes nothing. sharedVaultEvents iterates pairs of
+    // (shared vault element id, range of KelvaroEvent).
+    template <class Events, class SharedVaultEvents>
+    static std::shared_ptr<const PersoVaultStateUnlocked> initWithEvents(const Events& events,
+                                                                         const SharedVaultEvents& sharedVaultEvents);
+    static std::shared_ptr<const PersoVaultStateUnlocked> initWithEvents(
+        const std::vector<KelvaroEvent>& events,
+        const std::vector<std::pair<QString, std::vector<KelvaroEvent>>>& sharedVaultEvents = {});
+
+    const std::vector<CreditCardDTO> creditCards;
+    const std::vector<IbanDTO> ibans;
+    const std::vector<DeviceDTO> devices;
+    const std::vector<std::shared_ptr<const FolderState>> folders;
+    const std::vector<std::shared_ptr<const SecureCodeState>> secureCodes;
+    const std::vector<std::shared_ptr<const InternetAccountState>> internetAccounts;
+    const std::vector<std::shared_ptr<const ConnectorAccountState>> connectorAccounts;
+    const std::vector<TrustedContactDTO> trustedContacts;
+    const OrderedMap<std::shared_ptr<const SharedVaultDTO>> sharedVaults;
+    const OrderedMap<QString> sharedVaultParentMap;
+
+    // The records whose parentID is exactly id, in stored order.
+    std::vector<std::shared_ptr<const FolderState>> listFoldersWithParentID(const QString& id) const;
+    std::vector<std::shared_ptr<const SecureCodeState>> listCodesWithParentID(const QString& id) const;
+    std::vector<std::shared_ptr<const ConnectorAccountState>> listConnectorAccountsWithParentID(
+        const QString& id) const;
+    std::vector<std::shared_ptr<const InternetAccountState>> listInternetAccountsWithParentID(const QString& id) const;
+
+    // Whether a shared vault's folder lies below the folder, at any depth (cycles end the walk).
+    bool hasSharedVaultChild(const QString& folderId, const QSet<QString>& alreadyCheckedFolders = {}) const;
+};
+
+// The fold step by step. An event of a kind that a log may not hold has no effect and is
+// reported as a programming error (once per kind and log in one fold); the fold goes on, so
+// one bad event, possibly written by another user of a shared vault, never keeps the vault
+// from opening.
+class PersoVaultFold {
+public:
+    PersoVaultFold();
+    ~PersoVaultFold();
+    PersoVaultFold(const PersoVaultFold&) = delete;
+    PersoVaultFold& operator=(const PersoVaultFold&) = delete;
+
+    // One event of the vault's own log.
+    void applyEvent(const KelvaroEvent& event);
+
+    // The log of one personal shared vault, after the whole own log: its elements join the
+    // lists under the id "<sharedVaultId>/<id>"; a root folder bearing its name is added
+    // unless it holds a single element. An empty log does nothing.
+    template <class Events>
+    void applyShareVaultEvents(const QString& sharedVaultId, const Events& events) {
+        if (std::begin(events) == std::end(events)) return;
+        beginSharedVault(sharedVaultId);
+        for (const KelvaroEvent& event : events) applySharedVaultEvent(event);
+        endSharedVault();
+    }
+    void beginSharedVault(const QString& sharedVaultId);
+    void applySharedVaultEvent(const KelvaroEvent& event);
+    void endSharedVault();
+
+    // The state; the fold is spent afterwards.
+    std::shared_ptr<const PersoVaultStateUnlocked> finish();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+template <class Events, class SharedVaultEvents>
+std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultStateUnlocked::initWithEvents(
+    const Events& events, const SharedVaultEvents& sharedVaultEvents) {
+    PersoVaultFold fold;
+    for (const KelvaroEvent& event : events) fold.applyEvent(event);
+    for (const auto& [sharedVaultId, sharedEvents] : sharedVaultEvents)
+        fold.applyShareVaultEvents(sharedVaultId, sharedEvents);
+    return fold.finish();
+}
+
+using PersoVaultState =
+    std::variant<std::shared_ptr<const PersoVaultStateLocked>, std::shared_ptr<const PersoVaultStateUnlocked>>;
+
+}  // namespace kelvaro

@@ -1,0 +1,14 @@
+#pragma once
+// The browsers that an extension can run in; the name of each kind is its wire form.
+
+#include <QString>
+
+namespace kelvaro {
+
+enum class BrowserApp { googlechrome, firefox, edge, safari, opera, brave, vivaldi, tor, unknown };
+
+QString toName(BrowserApp browser);
+// The kind whose name equals the text exactly; unknown when none does. Never fails.
+BrowserApp browserAppFromName(const QString& name);
+
+}  // namespace kelvaro

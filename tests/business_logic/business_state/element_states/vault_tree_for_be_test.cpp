@@ -1,0 +1,174 @@
+#include "business_logic/business_state/element_states/vault_tree_for_be.h"
+#include "foundation/json_io.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelvaro;
+
+namespace {
+
+using Accounts = std::vector<std::shared_ptr<const InternetAccountState>>;
+using Folders = std::vector<std::shared_ptr<const FolderState>>;
+
+std::shared_ptr<const InternetAccountState> account(QString id, QString name, QString parent, QString password = "pw") {
+    return InternetAccountState::make({.id = id,
+                                       .name = name,
+                                       .parentID = parent,
+                                       .urls = {"https://" + id + ".example"},
+                                       .login = "login",
+                                       .password = password});
+}
+
+std::shared_ptr<const FolderState> folder(QString id, QString name, QString parent, bool shared = false) {
+    return FolderState::make(id, name, parent, shared);
+}
+
+DetailedStrength green(const InternetAccountState&) {
+    return {AggStrength::green, 0, EntropicStrength::strong};
+}
+
+AccessLevel owned(const QString&) {
+    return AccessLevel::OwnerAccess;
+}
+
+// "A(B(x)) y": folders and their children, in the order held.
+QString outline(const ItemsForBe& items) {
+    QStringList parts;
+    for (const auto& item : items) {
+        if (item->isAccount()) {
+            parts.append(item->itemName());
+        } else {
+            const auto& f = static_cast<const FolderForBE&>(*item);
+            parts.append(f.name + (f.children.empty() ? QString() : '(' + outline(f.children) + ')'));
+        }
+    }
+    return parts.join(' ');
+}
+
+TEST(VaultTreeForBE, LinksWhatTheRootReachesAndWritesAccountsFirst) {
+    const ItemsForBe roots =
+        computeFoldersAndAccountsForBE({account("x", "x", "B"), account("y", "y", "0_0"), account("z", "z", "nowhere")},
+                                       {folder("A", "A", "0_0"), folder("B", "B", "A")}, owned, green);
+    EXPECT_EQ(outline(roots), "A(B(x)) y");
+
+    const PersoVaultForBE vault{.id = 3, .name = "Home", .isLocked = false, .children = roots};
+    const auto written = vault.toMap();
+    EXPECT_EQ(json::write(written.at("children").as_array().at(0).as_object().at("id")), "\"y\"");
+    EXPECT_EQ(
+        json::write(
+            written.at("children").as_array().at(1).as_object().at("children").as_array().at(0).as_object().at("type")),
+        "\"folder\"");
+}
+
+TEST(VaultTreeForBE, ElementsLieOnlyUnderTheirOwnParentAndCyclesAreLeftOut) {
+    const ItemsForBe roots =
+        computeFoldersAndAccountsForBE({account("a", "a", "D"), account("c", "c", "C1")},
+                                       {folder("D", "top", "0_0"), folder("D", "again", "D"), folder("C1", "c1", "C2"),
+                                        folder("C2", "c2", "C1"), folder("0_0", "fake root", "0_0")},
+                                       owned, green);
+    // The second "D" is the first one's child and gets nothing more; the cycle is unreachable.
+    EXPECT_EQ(outline(roots), "top(again a) fake root");
+}
+
+TEST(VaultTreeForBE, WritesTheRecordsKeysInOrder) {
+    auto withTotp = InternetAccountState::make({.id = "a",
+                                                .name = "Mail",
+                                                .parentID = "0_0",
+                                                .urls = {"https://mail.example", "https://m.example"},
+                                                .login = "me@example.com",
+                                                .password = QStringLiteral("p\u00e9\U0001F600"),
+                                                .totp = TotpUrlDescriptor::fromSecret("JBSWY3DPEHPK3PXP")});
+    const auto item = AccountForBE::fromState(*withTotp, AccessLevel::OwnerAccess, green);
+    EXPECT_EQ(json::write(item->toMap()),
+              R"({"type":"account","id":"a","name":"Mail","login":"me@example.com",)"
+              R"("redirectUrls":["https://mail.example","https://m.example"],"hasPassword":true,"pwdLength":4,)"
+              R"("passwordShield":"strong","hasTotp":true,"canSeeSecrets":true,"canUpdateSecrets":true})");
+
+    const ProVaultForBE locked{.id = 7, .bankName = "Bank", .userEmail = "u@bank.example", .isLocked = true};
+    EXPECT_EQ(json::write(locked.toMap()),
+              R"({"id":7,"bankName":"Bank","userEmail":"u@bank.example","isLocked":true,"children":[]})");
+    auto sharedFolder = FolderForBE::fromState(*folder("sv1/0_0", "Team", "0_0", true));
+    EXPECT_EQ(json::write(sharedFolder->toMap()),
+              R"({"type":"folder","id":"sv1/0_0","name":"Team","isShared":true,"children":[]})");
+}
+
+TEST(VaultTreeForBE, AccessLevelDecidesWhatTheExtensionLearns) {
+    struct Case {
+        AccessLevel level;
+        bool sees;
+        bool updates;
+        const char* shield;
+    };
+    int strengthCalls = 0;
+    const auto counted = [&](const InternetAccountState& s) {
+        ++strengthCalls;
+        return DetailedStrength{AggStrength::red, 0,
+                                s.password.isEmpty() ? EntropicStrength::strong : EntropicStrength::weak};
+    };
+    for (const Case& c :
+         {Case{AccessLevel::BlindAccess, false, false, "unknown"},
+          Case{AccessLevel::ReaderAccess, true, false, "unknown"}, Case{AccessLevel::EditorAccess, true, true, "weak"},
+          Case{AccessLevel::OwnerAccess, true, true, "weak"}}) {
+        const auto map = AccountForBE::fromState(*account("a", "A", "0_0"), c.level, counted)->toMap();
+        EXPECT_EQ(map.at("canSeeSecrets").as_bool(), c.sees);
+        EXPECT_EQ(map.at("canUpdateSecrets").as_bool(), c.updates);
+        EXPECT_EQ(json::toQString(map.at("passwordShield").as_string()), c.shield);
+    }
+    EXPECT_EQ(strengthCalls, 2);  // never weighed for a level that does not change content
+
+    const auto noPassword = AccountForBE::fromState(*account("a", "A", "0_0", ""), AccessLevel::OwnerAccess, counted);
+    EXPECT_FALSE(noPassword->hasPassword);
+    EXPECT_EQ(noPassword->pwdLength, 0);
+}
+
+TEST(VaultTreeForBE, SortsEachLevelAccountsFirstThenNaturallyByLowerCasedName) {
+    const ItemsForBe roots = computeFoldersAndAccountsForBE(
+        {account("1", "Zeta", "0_0"), account("2", "alpha", "0_0"), account("3", "Beta", "0_0"),
+         account("4", "b", "F")},
+        {folder("F", "a", "0_0"), folder("G", "a2", "F"), folder("H", "A10", "F")}, owned, green);
+    const PersoVaultForBE vault{.id = 1, .name = "V", .isLocked = false, .children = roots};
+    const auto map = vault.toMap();
+    QStringList names;
+    for (const auto& child : map.at("children").as_array())
+        names.append(json::toQString(child.as_object().at("name").as_string()));
+    EXPECT_EQ(names, QStringList({"alpha", "Beta", "Zeta", "a"}));
+    QStringList inner;
+    for (const auto& child : map.at("children").as_array().at(3).as_object().at("children").as_array())
+        inner.append(json::toQString(child.as_object().at("name").as_string()));
+    EXPECT_EQ(inner, QStringList({"b", "a2", "A10"}));
+    // Writing sorts a copy: the items keep the order of the tree.
+    EXPECT_EQ(outline(roots), "a(a2 A10 b) Zeta alpha Beta");
+}
+
+TEST(VaultTreeForBE, NaturalOrder) {
+    const QStringList ordered{"",
+                              "0",
+                              "00",
+                              "1",
+                              "01",
+                              "001",
+                              "2",
+                              "10",
+                              "a",
+                              "a1",
+                              "a01",
+                              "a9",
+                              "a10",
+                              "a10b",
+                              "a010",
+                              "a99999999999999999999999",
+                              "a100000000000000000000000",
+                              "ab",
+                              "b"};
+    for (qsizetype i = 0; i < ordered.size(); ++i) {
+        EXPECT_FALSE(naturalLess(ordered[i], ordered[i])) << ordered[i].toStdString();
+        for (qsizetype j = i + 1; j < ordered.size(); ++j) {
+            EXPECT_TRUE(naturalLess(ordered[i], ordered[j]))
+                << ordered[i].toStdString() << " < " << ordered[j].toStdString();
+            EXPECT_FALSE(naturalLess(ordered[j], ordered[i]))
+                << ordered[j].toStdString() << " !< " << ordered[i].toStdString();
+        }
+    }
+}
+
+}  // namespace

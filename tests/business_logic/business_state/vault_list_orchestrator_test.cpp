@@ -1,0 +1,386 @@
+#include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
+#include "business_logic/business_state/vault_list/vault_list_store.h"
+#include "business_logic/platform_and_web_services/files/kelvaro_files.h"
+#include "business_logic/platform_and_web_services/persistors/raw_vault_list_persistor.h"
+#include "foundation/sync_lock.h"
+#include "support/fake_clock.h"
+#include "support/recording_error_reporter.h"
+#include "support/run_task.h"
+#include "support/temp_dir.h"
+#include "task_outcome.h"
+
+#include <boost/json/object.hpp>
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace kelvaro;
+using namespace kelvaro::testing;
+using std::chrono::milliseconds;
+
+namespace {
+
+struct Journal {
+    std::vector<std::string> lines;
+    void add(std::string line) { lines.push_back(std::move(line)); }
+};
+
+// Locks inside the synchronisation lock without being awaited, as the personal vaults do.
+class FakePersoVault final : public PersoVaultOrchestratorInterface {
+public:
+    FakePersoVault(PersoVaultPublicDescription d, SyncLock* lock, Journal* journal)
+        : description(std::move(d)), _lock(lock), _journal(journal) {}
+    PersoVaultPublicDescription publicDescription() const override { return description; }
+    bool isUnlocked() const override { return unlocked; }
+    void lock(SyncScope* parent) override {
+        detach(_lock->synchronized(
+                   parent,
+                   [](SyncScope&, FakePersoVault* self) -> QCoro::Task<void> {
+                       self->unlocked = false;
+                       self->_journal->add("perso" + std::to_string(self->description.index) + " locked");
+                       co_return;
+                   },
+                   this),
+               QStringLiteral("lock"));
+    }
+
+    PersoVaultPublicDescription description;
+    bool unlocked = false;
+
+private:
+    SyncLock* _lock;
+    Journal* _journal;
+};
+
+// Locks inside the synchronisation lock, taking a while, and may fail.
+class FakeProVault final : public ProVaultOrchestratorInterface {
+public:
+    FakeProVault(ProVaultPublicDescription d, SyncLock* lock, FakeTimerFactory* timers, Journal* journal)
+        : description(std::move(d)), _lock(lock), _timers(timers), _journal(journal) {}
+    ProVaultPublicDescription publicDescription() const override { return description; }
+    bool isUnlocked() const override { return unlocked; }
+    QCoro::Task<void> lock(SyncScope* parent) override {
+        co_await _lock->synchronized(
+            parent,
+            [](SyncScope&, FakeProVault* self) -> QCoro::Task<void> {
+                const std::string name = "pro" + std::to_string(self->description.index);
+                self->_journal->add(name + " locking");
+                co_await self->_timers->sleep(milliseconds(10));
+                if (self->failLock) throw std::runtime_error(name + " disconnect failed");
+                self->unlocked = false;
+                self->_journal->add(name + " locked");
+            },
+            this);
+    }
+
+    ProVaultPublicDescription description;
+    bool unlocked = false;
+    bool failLock = false;
+
+private:
+    SyncLock* _lock;
+    FakeTimerFactory* _timers;
+    Journal* _journal;
+};
+
+class FakeFactory final : public VaultOrchestratorFactory {
+public:
+    FakeFactory(SyncLock* lock, FakeTimerFactory* timers, Journal* journal, const VaultListOrchestrator* list)
+        : _lock(lock), _timers(timers), _journal(journal), _list(list) {}
+    std::shared_ptr<PersoVaultOrchestratorInterface> createPersoVaultOrchestrator(
+        const PersoVaultPublicDescription& d) override {
+        return std::make_shared<FakePersoVault>(d, _lock, _journal);
+    }
+    std::shared_ptr<ProVaultOrchestratorInterface> createProVaultOrchestrator(
+        const ProVaultPublicDescription& d) override {
+        return std::make_shared<FakeProVault>(d, _lock, _timers, _journal);
+    }
+    void startSilentProVaultRefresh(const std::shared_ptr<ProVaultOrchestratorInterface>& o) override {
+        _journal->add("refresh pro" + std::to_string(o->publicDescription().index) + " with " +
+                      std::to_string(_list->value().size()) + " published");
+    }
+
+private:
+    SyncLock* _lock;
+    FakeTimerFactory* _timers;
+    Journal* _journal;
+    const VaultListOrchestrator* _list;
+};
+
+// The vault list file, with writes that fail on demand.
+class FlakyStore final : public VaultListStore {
+public:
+    explicit FlakyStore(std::shared_ptr<VaultListStore> real) : _real(std::move(real)) {}
+    QCoro::Task<PersistableVaultList> read() override { return _real->read(); }
+    QCoro::Task<void> persist(PersistableVaultList list) override {
+        if (failWrites) throw std::runtime_error("disk full");
+        return _real->persist(std::move(list));
+    }
+    bool failWrites = false;
+
+private:
+    std::shared_ptr<VaultListStore> _real;
+};
+
+const char* kTwoVaults =
+    R"({"nextVaultIndex":3,"persoVaultList":[{"index":1,"name":"Perso"}],"proVaultList":[{"index":2,"deviceId":"dev-1",)"
+    R"("email":"me@corp.test","config":{"bankName":"Corp","preventUpdatePopup":null},"serverUrl":"https://pro.test",)"
+    R"("deviceMetadata":{"deviceName":"pc","osNameAndVersion":"linux","osVersion":"linux","appVersion":"1.0",)"
+    R"("installType":"msi"}}]})";
+
+// A vault list over a temporary files directory.
+struct Device {
+    TempDir dir;
+    std::shared_ptr<KelvaroFiles> files = KelvaroFiles::inDirectory(dir.path());
+    std::shared_ptr<RawVaultListPersistor> persistor = std::make_shared<RawVaultListPersistor>(files, nullptr);
+    std::shared_ptr<FlakyStore> store =
+        std::make_shared<FlakyStore>(std::make_shared<PersistorVaultListStore>(persistor));
+    SyncLock lock;
+    FakeTimerFactory timers;
+    Journal journal;
+    VaultListOrchestrator list{std::make_shared<CascadeRegistry>()};
+
+    void writeFile(const QString& name, const QByteArray& text = "x") {
+        QFile f(files->getFile(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    void start() {
+        runTask(list.startUp({store, files, std::make_shared<FakeFactory>(&lock, &timers, &journal, &list)}));
+    }
+    PersistableVaultList stored() { return runTask(persistor->read()); }
+    FakePersoVault& perso(std::int64_t i) { return dynamic_cast<FakePersoVault&>(*list.personalVault(i)); }
+    FakeProVault& pro(std::int64_t i) { return dynamic_cast<FakeProVault&>(*list.proVault(i)); }
+};
+
+// Pro entries compare their device metadata by identity, so lists read separately compare by content.
+bool sameContent(const PersistableVaultList& a, const PersistableVaultList& b) {
+    return a.toJson() == b.toJson();
+}
+
+std::vector<std::int64_t> indexesOf(const std::vector<VaultPublicDescription>& descriptions) {
+    std::vector<std::int64_t> out;
+    for (const auto& d : descriptions) out.push_back(vaultIndexOf(d));
+    return out;
+}
+
+}  // namespace
+
+TEST(VaultListOrchestrator, StartUpWithoutAFileCreatesTheEmptyList) {
+    Device device;
+    device.start();
+    EXPECT_EQ(device.list.rawVaultList(), PersistableVaultList{});
+    EXPECT_EQ(device.list.rawVaultList().nextVaultIndex, 1);
+    EXPECT_TRUE(device.list.value().empty());
+    EXPECT_TRUE(QFile::exists(device.files->getFile("vaults.json")));
+    EXPECT_EQ(runTask(device.list.getNextVaultIndex()), 1);
+}
+
+TEST(VaultListOrchestrator, StartUpBuildsLockedOrchestratorsAndRefreshesProVaultsAfterPublishing) {
+    Device device;
+    device.writeFile("vaults.json", kTwoVaults);
+    device.start();
+    EXPECT_EQ(indexesOf(device.list.value()), (std::vector<std::int64_t>{1, 2}));
+    ASSERT_TRUE(device.list.personalVault(1));
+    ASSERT_TRUE(device.list.proVault(2));
+    EXPECT_FALSE(device.list.personalVault(2));
+    EXPECT_FALSE(device.list.proVault(1));
+    EXPECT_FALSE(device.perso(1).isUnlocked());
+    EXPECT_EQ(device.journal.lines, (std::vector<std::string>{"refresh pro2 with 2 published"}));
+
+    ASSERT_TRUE(device.list.vaultDTOWithId(2));
+    EXPECT_TRUE(std::holds_alternative<ProVaultPublicDescription>(*device.list.vaultDTOWithId(2)));
+    EXPECT_FALSE(device.list.vaultDTOWithId(99));
+
+    struct Case {
+        const char* name;
+        bool taken;
+    } cases[] = {{"Perso", true}, {"perso", false}, {"Pers", false}, {"Corp", false}, {"me@corp.test", false}};
+    for (const auto& c : cases) EXPECT_EQ(device.list.isVaultNameTaken(c.name), c.taken) << c.name;
+}
+
+TEST(VaultListOrchestrator, NextVaultIndexSkipsIndexesInUse) {
+    struct Case {
+        const char* name;
+        const char* list;
+        std::vector<const char*> leftovers;
+        std::int64_t expected;
+    } cases[] = {
+        {"leftover data file of vault 12",
+         R"({"nextVaultIndex":12,"persoVaultList":[],"proVaultList":[]})",
+         {"v6-vault12.DATA.txt"},
+         13},
+        {"vault 12's files also start like vault 1's",
+         R"({"nextVaultIndex":1,"persoVaultList":[],"proVaultList":[]})",
+         {"v6-vault12.DATA.txt"},
+         2},
+        {"cache and shared-vault files",
+         R"({"nextVaultIndex":5,"persoVaultList":[],"proVaultList":[]})",
+         {"v6-vault5.OFFLINE_CACHE.json", "v6-vault6.sharedVault1_2.txt"},
+         7},
+        {"a file without our prefix is not ours",
+         R"({"nextVaultIndex":2,"persoVaultList":[],"proVaultList":[]})",
+         {"vault2.DATA.txt"},
+         2},
+        {"indexes of either list, counter left behind",
+         R"({"nextVaultIndex":1,"persoVaultList":[{"index":1,"name":"A"}],"proVaultList":[{"index":2,"deviceId":"d",)"
+         R"("email":"e","config":{"bankName":"B"},"serverUrl":"u","deviceMetadata":{"deviceName":"n",)"
+         R"("appVersion":"1"}}]})",
+         {},
+         3},
+    };
+    for (const auto& c : cases) {
+        Device device;
+        device.writeFile("vaults.json", c.list);
+        for (const char* leftover : c.leftovers) {
+            QFile f(device.dir.file(leftover));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        device.start();
+        const auto storedBefore = device.stored().nextVaultIndex;
+        EXPECT_EQ(runTask(device.list.getNextVaultIndex()), c.expected) << c.name;
+        EXPECT_EQ(device.list.rawVaultList().nextVaultIndex, c.expected) << c.name;
+        EXPECT_EQ(device.stored().nextVaultIndex, storedBefore) << c.name << ": raised in memory only";
+    }
+}
+
+TEST(VaultListOrchestrator, AddPersoVaultWritesThenRegistersAndPublishes) {
+    Device device;
+    device.writeFile("vaults.json", kTwoVaults);
+    device.writeFile("vault12.DATA.txt");
+    device.start();
+    device.list.setRawVaultList([&] {
+        auto l = device.list.rawVaultList();
+        l.nextVaultIndex = 12;
+        return l;
+    }());
+    const auto index = runTask(device.list.getNextVaultIndex());
+    ASSERT_EQ(index, 13);
+
+    std::vector<std::vector<std::int64_t>> published;
+    auto screen = device.list.subscribe([&](const auto& v) { published.push_back(indexesOf(v)); });
+    auto vault =
+        std::make_shared<FakePersoVault>(PersoVaultPublicDescription{index, "New"}, &device.lock, &device.journal);
+    runTask(device.list.addPersoVault(vault));
+
+    EXPECT_EQ(device.list.personalVault(13), vault);
+    EXPECT_EQ(published, (std::vector<std::vector<std::int64_t>>{{1, 13, 2}}));
+    const auto stored = device.stored();
+    EXPECT_TRUE(sameContent(stored, device.list.rawVaultList()));
+    EXPECT_EQ(stored.nextVaultIndex, 14);
+    ASSERT_EQ(stored.persoVaultList.size(), 2u);
+    EXPECT_EQ(stored.persoVaultList[1], (PersoVaultPublicDescription{13, "New"}));
+
+    // The counter never goes down, whatever index the new vault has.
+    auto low = std::make_shared<FakePersoVault>(PersoVaultPublicDescription{4, "Low"}, &device.lock, &device.journal);
+    runTask(device.list.addPersoVault(low));
+    EXPECT_EQ(device.stored().nextVaultIndex, 14);
+}
+
+TEST(VaultListOrchestrator, FailedWriteLeavesNothingInMemory) {
+    Device device;
+    device.writeFile("vaults.json", kTwoVaults);
+    device.start();
+    const auto before = device.list.rawVaultList();
+    int heard = 0;
+    auto screen = device.list.subscribe([&] { ++heard; });
+
+    device.store->failWrites = true;
+    auto vault = std::make_shared<FakePersoVault>(PersoVaultPublicDescription{3, "New"}, &device.lock, &device.journal);
+    EXPECT_EQ(runTask(failureOf(device.list.addPersoVault(vault))), "disk full");
+
+    EXPECT_EQ(device.list.rawVaultList(), before);
+    EXPECT_FALSE(device.list.personalVault(3));
+    EXPECT_FALSE(device.list.isVaultNameTaken("New"));
+    EXPECT_EQ(heard, 0);
+    EXPECT_TRUE(sameContent(device.stored(), before));
+
+    // Once the disk is back the same vault can be added.
+    device.store->failWrites = false;
+    runTask(device.list.addPersoVault(vault));
+    EXPECT_EQ(device.list.personalVault(3), vault);
+    EXPECT_EQ(device.stored().persoVaultList.size(), 2u);
+}
+
+namespace {
+const char* kFiveVaults =
+    R"({"nextVaultIndex":7,"persoVaultList":[{"index":3,"name":"C"},{"index":1,"name":"A"},{"index":2,"name":"B"}],)"
+    R"("proVaultList":[{"index":5,"deviceId":"d","email":"e","config":{"bankName":"B"},"serverUrl":"u",)"
+    R"("deviceMetadata":{"deviceName":"n","appVersion":"1"}},{"index":4,"deviceId":"d","email":"e2",)"
+    R"("config":{"bankName":"B"},"serverUrl":"u","deviceMetadata":{"deviceName":"n","appVersion":"1"}},)"
+    R"({"index":6,"deviceId":"d","email":"e3","config":{"bankName":"B"},"serverUrl":"u",)"
+    R"("deviceMetadata":{"deviceName":"n","appVersion":"1"}}]})";
+
+QCoro::Task<void> holdLock(SyncLock& lock, FakeTimerFactory& timers, Journal& journal) {
+    co_await lock.synchronized(
+        nullptr,
+        [](SyncScope&, FakeTimerFactory* timers, Journal* journal) -> QCoro::Task<void> {
+            co_await timers->sleep(milliseconds(50));
+            journal->add("sync done");
+        },
+        &timers, &journal);
+}
+}  // namespace
+
+TEST(VaultListOrchestrator, LockAllAsksPersonalVaultsThenAwaitsProVaultsInOrder) {
+    ScopedRecordingReporter rec;
+    Device device;
+    device.writeFile("vaults.json", kFiveVaults);
+    device.start();
+    device.journal.lines.clear();
+    device.perso(3).unlocked = device.perso(2).unlocked = true;  // 1 stays locked
+    device.pro(5).unlocked = device.pro(4).unlocked = true;      // 6 stays locked
+
+    auto sync = holdLock(device.lock, device.timers, device.journal);  // a synchronisation in progress
+    bool done = false;
+    auto lockAll = [](VaultListOrchestrator* list, bool* done) -> QCoro::Task<void> {
+        co_await list->lockAll();
+        *done = true;
+    }(&device.list, &done);
+    EXPECT_EQ(rec->logs, QStringList{"lockAll"});
+    EXPECT_TRUE(device.journal.lines.empty());  // everything waits for the synchronisation
+    EXPECT_FALSE(done);
+
+    device.timers.advance(milliseconds(100));
+    EXPECT_EQ(device.journal.lines,
+              (std::vector<std::string>{"sync done", "perso3 locked", "perso2 locked", "pro5 locking", "pro5 locked",
+                                        "pro4 locking", "pro4 locked"}));
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(device.perso(2).isUnlocked());
+    EXPECT_TRUE(rec->reports.empty());
+    runTask(std::move(sync));
+}
+
+TEST(VaultListOrchestrator, LockAllStopsAtAFailingProVault) {
+    Device device;
+    device.writeFile("vaults.json", kFiveVaults);
+    device.start();
+    device.journal.lines.clear();
+    device.perso(1).unlocked = true;
+    device.pro(5).unlocked = device.pro(4).unlocked = device.pro(6).unlocked = true;
+    device.pro(4).failLock = true;
+
+    auto outcome = failureOf(device.list.lockAll());
+    device.timers.advance(milliseconds(100));
+    EXPECT_EQ(runTask(std::move(outcome)), "pro4 disconnect failed");
+    EXPECT_EQ(device.journal.lines,
+              (std::vector<std::string>{"perso1 locked", "pro5 locking", "pro5 locked", "pro4 locking"}));
+    EXPECT_TRUE(device.pro(6).isUnlocked());
+    EXPECT_FALSE(device.lock.isHeld());
+}
+
+TEST(VaultListOrchestrator, LockAllWithNothingUnlockedOnlyLogs) {
+    ScopedRecordingReporter rec;
+    Device device;
+    device.writeFile("vaults.json", kFiveVaults);
+    device.start();
+    device.journal.lines.clear();
+    runTask(device.list.lockAll());
+    EXPECT_EQ(rec->logs, QStringList{"lockAll"});
+    EXPECT_TRUE(device.journal.lines.empty());
+}

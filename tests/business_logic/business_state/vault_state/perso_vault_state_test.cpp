@@ -1,0 +1,333 @@
+#include "business_logic/business_state/vault_state/perso_vault_state.h"
+
+#include "event_builders.h"
+#include "state_summary.h"
+#include "support/recording_error_reporter.h"
+
+#include "business_logic/external_models/perso_vault/event_list_serializer.h"
+#include "foundation/exceptions/exceptions.h"
+
+#include <boost/json/object.hpp>
+
+#include <gtest/gtest.h>
+
+#include <ranges>
+
+using namespace kelvaro;
+using namespace kelvaro::testing;
+using namespace kelvaro::testing::events;
+
+namespace {
+
+using SharedLogs = std::vector<std::pair<QString, Log>>;
+
+KelvaroEvent unknownEvent() {
+    boost::json::object content;
+    content["T"] = "kindOfANewerVersion";
+    content["elId"] = "a";
+    return UnknownEvent{ImmutableJsonObject(content)};
+}
+
+QString summary(const PersoVaultStateUnlocked& s) {
+    QStringList lines;
+    addElementLines(lines, s);
+    addLine(lines, "devices", s.devices,
+            [](const DeviceDTO& d) { return QString::number(d.index) + QStringLiteral(" \"") + d.name + '"'; });
+    addLine(lines, "contacts", s.trustedContacts, [](const TrustedContactDTO& c) {
+        return c.id + QStringLiteral(" \"") + c.name + '"' +
+               (c.invitationPending ? QStringLiteral(" pending")
+                                    : QStringLiteral(" on ") + c.serverVaultID.value_or("?"));
+    });
+    addLine(lines, "sharedVaults", s.sharedVaults.entries(), [](const auto& entry) {
+        QStringList recipients;
+        for (const auto& r : entry.second->recipients) recipients.append(QString::number(r.idx) + ':' + r.name);
+        return entry.first + QStringLiteral(" \"") + entry.second->name + QStringLiteral("\" [") +
+               recipients.join(' ') + ']';
+    });
+    addLine(lines, "placed", s.sharedVaultParentMap.entries(),
+            [](const auto& entry) { return entry.first + QStringLiteral("->") + entry.second; });
+    return lines.join('\n');
+}
+
+std::shared_ptr<const PersoVaultStateUnlocked> fold(const Log& own, const SharedLogs& shared = {}) {
+    return PersoVaultStateUnlocked::initWithEvents(own, shared);
+}
+
+struct FoldCase {
+    const char* name;
+    Log own;
+    SharedLogs shared;
+    const char* expected;
+};
+
+class PersoFoldTable : public ::testing::TestWithParam<FoldCase> {};
+
+TEST_P(PersoFoldTable, FoldsTheLogsIntoTheExpectedLists) {
+    ScopedRecordingReporter reporter;
+    const FoldCase& c = GetParam();
+    EXPECT_EQ(summary(*fold(c.own, c.shared)).toStdString(), c.expected);
+    EXPECT_TRUE(reporter->reports.empty());
+}
+
+// The vault's own log.
+INSTANTIATE_TEST_SUITE_P(
+    OwnLog, PersoFoldTable,
+    ::testing::Values(FoldCase{"empty", {}, {}, ""},
+                      FoldCase{"editionBeforeCreationIsLost",
+                               {renameAccount("a", "late"), account("a", "A")},
+                               {},
+                               "accounts: a<0_0 \"A\""},
+                      FoldCase{"cardsWithOneIdAreKeptTwiceAndEditedTogether",
+                               {card("c", "one"), card("c", "two"), card("d", "other"), retitleCard("c", "both")},
+                               {},
+                               "cards: c \"both\" | c \"both\" | d \"other\""},
+                      FoldCase{"deletingACardIdRemovesEveryCard",
+                               {card("c", "one"), iban("i", "bank"), card("c", "two"), deleteCard("c")},
+                               {},
+                               "ibans: i \"bank\""},
+                      FoldCase{"accountCreatedAgainReplacesAndMovesToTheEnd",
+                               {account("a", "first"), account("b", "B"), account("a", "second")},
+                               {},
+                               "accounts: b<0_0 \"B\" | a<0_0 \"second\""},
+                      FoldCase{"connectorCreatedAgainIsKeptTwice",
+                               {connector("k", "one"), connector("k", "two")},
+                               {},
+                               "connectors: k<0_0 \"one\" | k<0_0 \"two\""},
+                      FoldCase{
+                          "urlPlaceholdersAreDropped",
+                          {account("a", "A", root, {"https://", "https://example.com/x", "https://", "https://a"})},
+                          {},
+                          "accounts: a<0_0 \"A\" [https://example.com/x https://a]"},
+                      FoldCase{"deletingAFolderLeavesItsContent",
+                               {folder("f", "F"), folder("g", "G", "f"), code("s", "S", "f"), deleteFolder("f")},
+                               {},
+                               "folders: g<f \"G\"\ncodes: s<f \"S\""},
+                      FoldCase{"theLastEventOfTheLogWinsWhateverItsDate",
+                               {account("a", "A"), renameAccount("a", "newer", 9), renameAccount("a", "queued", 1)},
+                               {},
+                               "accounts: a<0_0 \"queued\""},
+                      FoldCase{"moves",
+                               {folder("f", "F"), folder("g", "G"), moveFolder("g", "f"), account("a", "A"),
+                                moveAccount("a", "g"), renameFolder("f", "F2")},
+                               {},
+                               "folders: f<0_0 \"F2\" | g<f \"G\"\naccounts: a<g \"A\""},
+                      FoldCase{"devicesSharingAnIndexGoTogether",
+                               {addDevice(1, "laptop"), addDevice(2, "phone"), addDevice(1, "again"), removeDevice(1)},
+                               {},
+                               "devices: 2 \"phone\""},
+                      FoldCase{"contactConfirmed",
+                               {addContact("r", "Rose"), addContact("t", "Tom"), confirmContact("r", "vault-9")},
+                               {},
+                               "contacts: r \"Rose\" on vault-9 | t \"Tom\" pending"},
+                      FoldCase{"droppedSharedVaultStaysPlaced",
+                               {createSharedVault("v"), createSharedVault("w"), folder("f", "F"),
+                                placeSharedVault("v", "f"), dropSharedVault("v")},
+                               {},
+                               "folders: f<0_0 \"F\"\nsharedVaults: w \"\" []\nplaced: v->f"},
+                      FoldCase{"sharedVaultCreatedAgainKeepsItsPlace",
+                               {createSharedVault("v"), createSharedVault("w"), createSharedVault("v")},
+                               {},
+                               "sharedVaults: v \"\" [] | w \"\" []"},
+                      FoldCase{"ownershipAndUnknownEventsDoNothing",
+                               {account("a", "A"), giveOwnership(2), uniqueElement(), unknownEvent()},
+                               {},
+                               "accounts: a<0_0 \"A\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The logs of personal shared vaults, folded after the whole own log.
+INSTANTIATE_TEST_SUITE_P(
+    SharedLogs, PersoFoldTable,
+    ::testing::Values(
+        FoldCase{"namedWithOneRecipient",
+                 {createSharedVault("v")},
+                 {{"v", {addRecipient(1, "me"), nameSharedVault("Team")}}},
+                 "folders: v/0_0<0_0 \"Team\" shared\nsharedVaults: v \"Team\" [1:me]"},
+        FoldCase{"unnamedAndPlacedInAFolder",
+                 {folder("f", "F"), createSharedVault("v"), placeSharedVault("v", "f")},
+                 {{"v", {addRecipient(1, "me")}}},
+                 "folders: f<0_0 \"F\" | v/0_0<f \"...\" shared\nsharedVaults: v \"...\" [1:me]\nplaced: v->f"},
+        FoldCase{"emptyLogContributesNothing", {createSharedVault("v")}, {{"v", {}}}, "sharedVaults: v \"\" []"},
+        FoldCase{"elementsArePrefixedAndHangFromTheSharedRoot",
+                 {createSharedVault("v")},
+                 {{"v", {folder("f", "F"), account("a", "A"), code("c", "C", "f"), connector("k", "K", "f")}}},
+                 "folders: v/f<v/0_0 \"F\" | v/0_0<0_0 \"...\" shared\ncodes: v/c<v/f \"C\"\n"
+                 "accounts: v/a<v/0_0 \"A\"\nconnectors: v/k<v/f \"K\"\nsharedVaults: v \"...\" []"},
+        FoldCase{"oneElementStandsWhereTheVaultIsPlaced",
+                 {folder("f", "F"), createSharedVault("v"), placeSharedVault("v", "f")},
+                 {{"v", {uniqueElement(), account("1", "Only")}}},
+                 "folders: f<0_0 \"F\"\naccounts: v/1<f \"Only\" one\nsharedVaults: v \"...\" []\nplaced: v->f"},
+        FoldCase{"oneElementAtTheRootWhenNotPlaced",
+                 {createSharedVault("v")},
+                 {{"v", {uniqueElement(), code("1", "Only", "0_0")}}},
+                 "codes: v/1<0_0 \"Only\" one\nsharedVaults: v \"...\" []"},
+        FoldCase{"creationsBeforeTheUniqueElementFlagKeepTheirParent",
+                 {createSharedVault("v")},
+                 {{"v", {account("a", "A"), uniqueElement(), moveAccount("a", "0_0")}}},
+                 "accounts: v/a<v/0_0 \"A\"\nsharedVaults: v \"...\" []"},
+        FoldCase{"droppedSharedVaultStillShowsItsElements",
+                 {createSharedVault("v"), dropSharedVault("v")},
+                 {{"v", {nameSharedVault("Gone"), account("a", "A")}}},
+                 "folders: v/0_0<0_0 \"Gone\" shared\naccounts: v/a<v/0_0 \"A\""},
+        FoldCase{"ownershipChangesNothingAndRecipientsGoByIndex",
+                 {createSharedVault("v")},
+                 {{"v",
+                   {addRecipient(1, "me"), addRecipient(2, "x"), addRecipient(2, "y"), addRecipient(3, "z"),
+                    giveOwnership(3), unknownEvent(), removeRecipient(2)}}},
+                 "folders: v/0_0<0_0 \"...\" shared\nsharedVaults: v \"...\" [1:me 3:z]"},
+        FoldCase{"aSharedRootFolderCreationIsIgnored",
+                 {createSharedVault("v")},
+                 {{"v", {folder("0_0", "Fake"), folder("f", "F")}}},
+                 "folders: v/f<v/0_0 \"F\" | v/0_0<0_0 \"...\" shared\nsharedVaults: v \"...\" []"},
+        FoldCase{"twoSharedVaultsInOrder",
+                 {createSharedVault("v"), createSharedVault("w")},
+                 {{"w", {nameSharedVault("W")}}, {"v", {nameSharedVault("V")}}},
+                 "folders: w/0_0<0_0 \"W\" shared | v/0_0<0_0 \"V\" shared\n"
+                 "sharedVaults: v \"V\" [] | w \"W\" []"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Field editions of the own log, each checked on the one field it sets.
+TEST(PersoVaultFold, EditionsSetOneFieldAndKeepTheRest) {
+    InternetAccountPasswordEditionEvent pwd;
+    pwd.elId = "a";
+    pwd.pwd = "new";
+    pwd.date = at(2);
+    CreditCardCvvEditionEvent cvv;
+    cvv.elId = "c";
+    cvv.date = at(2);
+    CreditCardExpiryDateEditionEvent expiry;
+    expiry.elId = "c";
+    expiry.expiryDate = at(20);
+    expiry.date = at(3);
+    SecureCodeNoteEditionEvent codeNote;
+    codeNote.elId = "s";
+    codeNote.note = QStringLiteral("remember");
+    codeNote.date = at(2);
+
+    const auto s = fold({account("a", "A", root, {}, QStringLiteral("old")), connector("k", "K", root, "kept"),
+                         card("c", "C"), code("s", "S"), pwd, accountNote("a", std::nullopt),
+                         connectorNote("k", std::nullopt), cvv, expiry, codeNote});
+
+    const auto& a = *s->internetAccounts.at(0);
+    EXPECT_EQ(a.password, "new");
+    EXPECT_EQ(a.note, std::nullopt);  // a note of none clears an account's note
+    EXPECT_EQ(a.login, "login-a");
+    EXPECT_FALSE(a.strength.has_value());
+    EXPECT_EQ(s->connectorAccounts.at(0)->note, "kept");  // but leaves a connector's note
+    EXPECT_EQ(s->creditCards.at(0).cvv, std::nullopt);
+    EXPECT_EQ(s->creditCards.at(0).expiryDate, at(20));
+    EXPECT_EQ(s->creditCards.at(0).cardNumber, "4970 1000 0000 0000");  // the record keeps its number as typed
+    EXPECT_EQ(s->secureCodes.at(0)->note, "remember");
+    EXPECT_EQ(s->secureCodes.at(0)->code, "1234");
+}
+
+// The engine folds its numbered list, then its queue, then each shared vault's list and queue.
+TEST(PersoVaultFold, FoldsStoredListsAndQueuesInOrder) {
+    const IndexedEventList list{{2, renameAccount("a", "newer", 9)}, {1, account("a", "A")}};
+    const Log queue{renameAccount("a", "queued", 1)};
+    const IndexedEventList sharedList{{1, nameSharedVault("Team")}};
+    const Log sharedQueue{nameSharedVault("Renamed here")};
+
+    PersoVaultFold fold;
+    for (const auto& event : std::views::values(list)) fold.applyEvent(event);
+    for (const auto& event : queue) fold.applyEvent(event);
+    fold.applyEvent(createSharedVault("v"));
+    fold.beginSharedVault("v");
+    for (const auto& event : std::views::values(sharedList)) fold.applySharedVaultEvent(event);
+    for (const auto& event : sharedQueue) fold.applySharedVaultEvent(event);
+    fold.endSharedVault();
+    fold.applyShareVaultEvents("w", std::views::values(IndexedEventList{}));
+    EXPECT_EQ(summary(*fold.finish()).toStdString(),
+              "folders: v/0_0<0_0 \"Renamed here\" shared\naccounts: a<0_0 \"queued\"\n"
+              "sharedVaults: v \"Renamed here\" []");
+}
+
+TEST(PersoVaultFold, ContactBackupFlagsFollowTheirEvents) {
+    MyDataBackup mine;
+    mine.contactRelationshipID = "r";
+    ContactPasswordBackup his;
+    his.contactRelationshipID = "r";
+    his.passwordBackupKey = "a2V5";
+    MyDataBackupCancellation cancelMine;
+    cancelMine.contactRelationshipID = "r";
+    MyPasswordBackup myPassword;
+    myPassword.contactRelationshipID = "nobody";
+
+    const auto s = fold({addContact("r", "Rose"), mine, his, cancelMine, myPassword});
+    ASSERT_EQ(s->trustedContacts.size(), 1u);
+    const TrustedContactDTO& c = s->trustedContacts[0];
+    EXPECT_FALSE(c.hasMyDataBackup);
+    EXPECT_TRUE(c.iHaveHisMasterPasswordBackup);
+    EXPECT_FALSE(c.hasMyMasterPasswordBackup);
+    EXPECT_TRUE(c.invitationPending);
+}
+
+TEST(PersoVaultFold, RefusedKindInTheOwnLogIsReportedAndTheFoldGoesOn) {
+    ScopedRecordingReporter reporter;
+    const auto s = fold({account("a", "A"), nameSharedVault("N"), addRecipient(1, "x"), nameSharedVault("M"),
+                         renameAccount("a", "after")});
+
+    EXPECT_EQ(summary(*s).toStdString(), "accounts: a<0_0 \"after\"");
+    // One report per refused kind, filed as a programming error.
+    ASSERT_EQ(reporter->reports.size(), 2u);
+    EXPECT_EQ(reporter->reports[0].storyName, "PersoVaultState.applyEvent");
+    EXPECT_TRUE(isProgrammingError(reporter->reports[0].error));
+    EXPECT_TRUE(reporter->reports[0].text.contains("Cannot add a shared vault event to a regular vault"));
+}
+
+TEST(PersoVaultFold, RefusedKindsInASharedLogAreReportedPerVaultAndSkipped) {
+    ScopedRecordingReporter reporter;
+    const auto s = fold({createSharedVault("v"), createSharedVault("w")},
+                        {{"v", {card("c", "C"), dropSharedVault("x"), account("a", "A"), card("d", "D")}},
+                         {"w", {addDevice(3, "d"), iban("i", "I"), addContact("r", "R")}}});
+
+    EXPECT_EQ(summary(*s).toStdString(),
+              "folders: v/0_0<0_0 \"...\" shared | w/0_0<0_0 \"...\" shared\naccounts: v/a<v/0_0 \"A\"\n"
+              "sharedVaults: v \"...\" [] | w \"...\" []");
+    QStringList texts;
+    for (const auto& report : reporter->reports) {
+        EXPECT_EQ(report.storyName, "PersoVaultState.applyShareVaultEvents");
+        texts.append(report.text);
+    }
+    EXPECT_EQ(texts.size(), 5);
+    for (const char* message :
+         {"Credit card cannot be shared", "Cannot drop a shared vault in a shared vault",
+          "Cannot add device on a shared vault", "Iban cannot be shared", "No trusted contacts on a shared vault"})
+        EXPECT_EQ(texts.filter(message).size(), 1) << message;
+}
+
+TEST(PersoVaultFold, StatesAreNewObjectsEveryTime) {
+    const Log log{account("a", "A")};
+    const auto first = fold(log);
+    const auto second = fold(log);
+    EXPECT_NE(first, second);
+    EXPECT_NE(first->internetAccounts[0], second->internetAccounts[0]);
+    const PersoVaultState locked1 = PersoVaultStateLocked::make();
+    const PersoVaultState locked2 = PersoVaultStateLocked::make();
+    EXPECT_NE(locked1, locked2);
+}
+
+TEST(PersoVaultFold, ChildrenQueriesMatchParentIdsExactly) {
+    const auto s = fold({folder("f", "F"), folder("g", "G", "f"), folder("h", "H", "f "), account("a", "A", "f"),
+                         code("c", "C", "f"), connector("k", "K", "g"), deleteFolder("f")});
+    ASSERT_EQ(s->listFoldersWithParentID("f").size(), 1u);
+    EXPECT_EQ(s->listFoldersWithParentID("f")[0]->id, "g");
+    EXPECT_EQ(s->listInternetAccountsWithParentID("f").size(), 1u);
+    EXPECT_EQ(s->listCodesWithParentID("f").size(), 1u);
+    EXPECT_EQ(s->listConnectorAccountsWithParentID("f").size(), 0u);
+    EXPECT_EQ(s->listConnectorAccountsWithParentID("g").size(), 1u);
+    EXPECT_TRUE(s->listFoldersWithParentID("nobody").empty());
+}
+
+TEST(PersoVaultFold, HasSharedVaultChildLooksOnlyAtFolders) {
+    const auto s = fold({folder("top", "Top"), folder("sub", "Sub", "top"), createSharedVault("v"),
+                         placeSharedVault("v", "sub"), folder("other", "Other"), createSharedVault("w"),
+                         placeSharedVault("w", "other"), folder("a", "A", "b"), folder("b", "B", "a")},
+                        {{"v", {nameSharedVault("V")}}, {"w", {uniqueElement(), account("1", "Only")}}});
+    EXPECT_TRUE(s->hasSharedVaultChild("top"));
+    EXPECT_TRUE(s->hasSharedVaultChild("sub"));
+    EXPECT_FALSE(s->hasSharedVaultChild("other"));  // holds a one-element shared account only
+    EXPECT_FALSE(s->hasSharedVaultChild("a"));      // a cycle of parents ends the walk
+    EXPECT_FALSE(s->hasSharedVaultChild("top", {"sub"}));
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+#include "business_logic/business_state/connectivity/kelvaro_connectivity.h"
+
+#include "foundation/async.h"
+#include "foundation/error_reporting.h"
+
+#include <QNetworkInformation>
+#include <QObject>
+#include <QStringList>
+
+#include <algorithm>
+#include <utility>
+
+namespace kelvaro {
+
+const char* toName(ConnectivityResult result) {
+    switch (result) {
+        case ConnectivityResult::bluetooth:
+            return "bluetooth";
+        case ConnectivityResult::wifi:
+            return "wifi";
+        case ConnectivityResult::ethernet:
+            return "ethernet";
+        case ConnectivityResult::mobile:
+            return "mobile";
+        case ConnectivityResult::none:
+            return "none";
+        case ConnectivityResult::vpn:
+            return "vpn";
+        case ConnectivityResult::other:
+            return "other";
+    }
+    return "other";
+}
+
+QString toString(const std::vector<ConnectivityResult>& results) {
+    QStringList parts;
+    for (auto result : results) parts.append(QStringLiteral("ConnectivityResult.") + QLatin1String(toName(result)));
+    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+// --- QtConnectivitySource ---
+
+struct QtConnectivitySource::Impl {
+    QObject context;  // ends the connections with the source
+    Listener listener;
+
+    static std::optional<std::vector<ConnectivityResult>> current(const QNetworkInformation& info) {
+        using Reachability = QNetworkInformation::Reachability;
+        using Medium = QNetworkInformation::TransportMedium;
+        switch (info.reachability()) {
+            case Reachability::Unknown:
+                return std::nullopt;
+            case Reachability::Disconnected:
+                return std::vector{ConnectivityResult::none};
+            case Reachability::Local:
+            case Reachability::Site:
+            case Reachability::Online:
+                break;
+        }
+        switch (info.transportMedium()) {
+            case Medium::WiFi:
+                return std::vector{ConnectivityResult::wifi};
+            case Medium::Cellular:
+                return std::vector{ConnectivityResult::mobile};
+            case Medium::Bluetooth:
+                return std::vector{ConnectivityResult::bluetooth};
+            case Medium::Ethernet:
+            case Medium::Unknown:
+                // Backends that cannot tell the medium would otherwise keep the program offline.
+                return std::vector{ConnectivityResult::ethernet};
+        }
+        return std::vector{ConnectivityResult::ethernet};
+    }
+
+    void emitCurrent() {
+        const auto* info = QNetworkInformation::instance();
+        if (!info || !listener) return;
+        if (auto results = current(*info)) listener(*results);
+    }
+};
+
+QtConnectivitySource::QtConnectivitySource() : _impl(std::make_unique<Impl>()) {}
+QtConnectivitySource::~QtConnectivitySource() = default;
+
+void QtConnectivitySource::start(Listener listener) {
+    _impl->listener = std::move(listener);
+    if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend()) {
+        addLog(QStringLiteral("connectivity: no network information backend"));
+        return;
+    }
+    auto* info = QNetworkInformation::instance();
+    Impl* impl = _impl.get();
+    QObject::connect(info, &QNetworkInformation::reachabilityChanged, &impl->context, [impl] { impl->emitCurrent(); });
+    QObject::connect(info, &QNetworkInformation::transportMediumChanged, &impl->context,
+                     [impl] { impl->emitCurrent(); });
+    impl->emitCurrent();
+}
+
+// --- KelvaroConnectivity ---
+
+KelvaroConnectivity::KelvaroConnectivity(std::shared_ptr<ConnectivitySource> source,
+                                         OnConnectivityRestored onConnectivityRestored)
+    : Observable<bool>(true), _onConnectivityRestored(std::move(onConnectivityRestored)) {
+    setSource(std::move(source));
+}
+
+KelvaroConnectivity::~KelvaroConnectivity() = default;
+
+void KelvaroConnectivity::setSource(std::shared_ptr<ConnectivitySource> source) {
+    _listenerToken = std::make_shared<int>(0);
+    _lastEvent.reset();
+    _previousValue.reset();
+    _source = std::move(source);
+    if (!_source) return;
+    std::weak_ptr<int> token = _listenerToken;
+    _source->start([this, token](const std::vector<ConnectivityResult>& results) {
+        if (token.expired()) return;
+        _onEvent(results);
+    });
+}
+
+void KelvaroConnectivity::setOnConnectivityRestored(OnConnectivityRestored onConnectivityRestored) {
+    _onConnectivityRestored = std::move(onConnectivityRestored);
+}
+
+bool KelvaroConnectivity::isOnline(const std::vector<ConnectivityResult>& results) {
+    return std::any_of(results.begin(), results.end(), [](ConnectivityResult r) {
+        return r == ConnectivityResult::ethernet || r == ConnectivityResult::mobile || r == ConnectivityResult::wifi ||
+               r == ConnectivityResult::vpn;
+    });
+}
+
+void KelvaroConnectivity::_onEvent(const std::vector<ConnectivityResult>& results) {
+    if (_lastEvent == results) return;
+    _lastEvent = results;
+    addLog(QStringLiteral("connectivityChange ") + toString(results));
+    const bool online = isOnline(results);
+    setValue(online);
+    const bool restored = _previousValue == false && online;
+    _previousValue = online;
+    if (restored && _onConnectivityRestored)
+        detach(_onConnectivityRestored(), QStringLiteral("onConnectivityRestored"));
+}
+
+KelvaroConnectivity& connectivity() {
+    static KelvaroConnectivity instance(std::make_shared<QtConnectivitySource>());
+    return instance;
+}
+
+}  // namespace kelvaro

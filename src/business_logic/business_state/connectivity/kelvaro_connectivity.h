@@ -1,0 +1,78 @@
+#pragma once
+// Whether the device is online. Fed by a stream of the connections in use (the network
+// information of the platform in the program, a fake in tests); tells the stories when the
+// network comes back so pending offline changes can be sent.
+
+#include "foundation/observable.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kelvaro {
+
+enum class ConnectivityResult { bluetooth, wifi, ethernet, mobile, none, vpn, other };
+
+const char* toName(ConnectivityResult result);
+// "[ConnectivityResult.wifi, ConnectivityResult.vpn]", as the local log shows a change.
+QString toString(const std::vector<ConnectivityResult>& results);
+
+// Where connectivity changes come from. Each event lists the connections in use.
+class ConnectivitySource {
+public:
+    using Listener = std::function<void(const std::vector<ConnectivityResult>&)>;
+    virtual ~ConnectivitySource() = default;
+    // Starts delivering events to the listener; called once per source.
+    virtual void start(Listener listener) = 0;
+};
+
+// The platform's network information. A reachable network whose medium the backend cannot
+// tell counts as wired; an unknown reachability sends nothing.
+class QtConnectivitySource final : public ConnectivitySource {
+public:
+    QtConnectivitySource();
+    ~QtConnectivitySource() override;
+    void start(Listener listener) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+class KelvaroConnectivity final : public Observable<bool> {
+public:
+    using OnConnectivityRestored = std::function<QCoro::Task<void>()>;
+
+    // Online until the source says otherwise.
+    explicit KelvaroConnectivity(std::shared_ptr<ConnectivitySource> source,
+                                 OnConnectivityRestored onConnectivityRestored = {});
+    ~KelvaroConnectivity() override;
+
+    // Listens to another source from now on; its first event is a first event again.
+    void setSource(std::shared_ptr<ConnectivitySource> source);
+    // Installed by the start-up: run, without waiting, when the network comes back.
+    void setOnConnectivityRestored(OnConnectivityRestored onConnectivityRestored);
+
+    // Ethernet, mobile, wifi or vpn; anything else, or nothing, is offline.
+    static bool isOnline(const std::vector<ConnectivityResult>& results);
+
+private:
+    void _onEvent(const std::vector<ConnectivityResult>& results);
+
+    std::shared_ptr<ConnectivitySource> _source;
+    // Events of a replaced source are dropped.
+    std::shared_ptr<int> _listenerToken;
+    OnConnectivityRestored _onConnectivityRestored;
+    std::optional<std::vector<ConnectivityResult>> _lastEvent;
+    std::optional<bool> _previousValue;
+};
+
+// The process-wide value, on the platform's network information, created at first use.
+KelvaroConnectivity& connectivity();
+
+}  // namespace kelvaro

@@ -1,0 +1,87 @@
+#include "business_logic/business_state/flags/biometry_flags.h"
+
+#include "business_logic/business_state/loaders/loaders.h"
+#include "business_logic/platform_and_web_services/keychain/biometry_persistor.h"
+#include "foundation/error_reporting.h"
+
+#include <QString>
+
+#include <stdexcept>
+#include <utility>
+
+namespace kelvaro {
+
+BiometryFlags::BiometryFlags(StateRoots& roots, std::shared_ptr<BiometryServices> services)
+    : biometryEnabledByVault(std::map<std::int64_t, bool>{}, roots.currentVault.registry()),
+      biometryEnabledForCurrentVaultState(
+          [&roots, this] {
+              const auto& vault = roots.currentVault.value();
+              if (!vault) return false;
+              const auto& byVault = biometryEnabledByVault.value();
+              const auto found = byVault.find(vault->index);
+              return found != byVault.end() && found->second;
+          },
+          {roots.currentVault.cascadeIdx(), biometryEnabledByVault.cascadeIdx()}, false, roots.currentVault.registry()),
+      _roots(roots),
+      _services(std::move(services)) {}
+
+QCoro::Task<void> BiometryFlags::fetchBiometryAvailability() {
+    _biometryAvailable = co_await _services->isBiometryAvailable();
+}
+
+QCoro::Task<bool> BiometryFlags::isBiometryEnabledForVault(CurrentVault vault) {
+    const bool enabled = co_await _services->isBiometrySetup(vault);
+    _record(vault.index, enabled);
+    co_return enabled;
+}
+
+QCoro::Task<void> BiometryFlags::enableBiometryForCurrentVault(OnError onError, OnSuccess onSuccess) {
+    return _setBiometryForCurrentVault(true, std::move(onError), std::move(onSuccess));
+}
+
+QCoro::Task<void> BiometryFlags::disableBiometryForCurrentVault(OnError onError, OnSuccess onSuccess) {
+    return _setBiometryForCurrentVault(false, std::move(onError), std::move(onSuccess));
+}
+
+QCoro::Task<void> BiometryFlags::_setBiometryForCurrentVault(bool enabled, OnError onError, OnSuccess onSuccess) {
+    showLoader();
+    std::exception_ptr failure;
+    try {
+        const auto vault = _roots.currentVault.value();
+        if (!vault) throw std::logic_error("no vault is open");
+        co_await _services->setupAuthentication(*vault, enabled);
+        _record(vault->index, enabled);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    hideLoader();
+    if (failure) {
+        reportException(enabled ? QStringLiteral("enableBiometryForVault") : QStringLiteral("disableBiometryForVault"),
+                        failure);
+        if (onError) onError(failure);
+        co_return;
+    }
+    if (onSuccess) onSuccess();
+}
+
+void BiometryFlags::_record(std::int64_t vaultIndex, bool enabled) {
+    auto byVault = biometryEnabledByVault.value();
+    byVault[vaultIndex] = enabled;
+    biometryEnabledByVault.setValue(std::move(byVault));
+}
+
+std::shared_ptr<BiometryServices> biometryServices() {
+    static const auto instance = [] {
+        auto services = std::make_shared<BiometryServices>();
+        services->isBiometryAvailable = [] { return BiometryPersistor::isBiometryAvailable(); };
+        return services;
+    }();
+    return instance;
+}
+
+BiometryFlags& biometryFlags() {
+    static BiometryFlags instance(stateRoots(), biometryServices());
+    return instance;
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,71 @@
+#pragma once
+// Which vaults unlock with biometrics, whether the current one does, and whether this device
+// offers biometrics at all.
+
+#include "business_logic/business_state/state_roots/state_roots.h"
+#include "foundation/cascade_value_notifier.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace kelvaro {
+
+// What the flags need of the vault orchestrators and the platform. The orchestrators live in a
+// higher layer: the start-up installs them (tests install fakes).
+struct BiometryServices {
+    // Stores the master password in (true), or removes it from (false), the biometry-protected
+    // store of the vault, through its orchestrator (personal or pro by isPro).
+    std::function<QCoro::Task<void>(CurrentVault vault, bool withBiometrics)> setupAuthentication;
+    // Whether a biometry-protected password is stored for the vault.
+    std::function<QCoro::Task<bool>(CurrentVault vault)> isBiometrySetup;
+    // Available and enrolled on this device.
+    std::function<QCoro::Task<bool>()> isBiometryAvailable;
+};
+
+class BiometryFlags {
+public:
+    using OnError = std::function<void(std::exception_ptr)>;
+    using OnSuccess = std::function<void()>;
+
+    BiometryFlags(StateRoots& roots, std::shared_ptr<BiometryServices> services);
+    BiometryFlags(const BiometryFlags&) = delete;
+    BiometryFlags& operator=(const BiometryFlags&) = delete;
+
+    // Entries are only added or changed, never cleared.
+    CascadeValueNotifier<std::map<std::int64_t, bool>> biometryEnabledByVault;
+    // The current vault's entry; false with no vault open or no entry yet.
+    CascadeValueNotifier<bool> biometryEnabledForCurrentVaultState;
+
+    // Set by the start-up (fetchBiometryAvailability) before any screen reads it.
+    bool biometryAvailable() const { return _biometryAvailable; }
+    QCoro::Task<void> fetchBiometryAvailability();
+
+    // Asks the vault's orchestrator and records the answer under its index.
+    QCoro::Task<bool> isBiometryEnabledForVault(CurrentVault vault);
+
+    // With the loader shown. A failure (no vault open included) is reported and given to onError.
+    QCoro::Task<void> enableBiometryForCurrentVault(OnError onError, OnSuccess onSuccess);
+    QCoro::Task<void> disableBiometryForCurrentVault(OnError onError, OnSuccess onSuccess);
+
+    const std::shared_ptr<BiometryServices>& services() const { return _services; }
+
+private:
+    QCoro::Task<void> _setBiometryForCurrentVault(bool enabled, OnError onError, OnSuccess onSuccess);
+    void _record(std::int64_t vaultIndex, bool enabled);
+
+    StateRoots& _roots;
+    std::shared_ptr<BiometryServices> _services;
+    bool _biometryAvailable = false;
+};
+
+// The process-wide services (availability from the platform; the orchestrator calls are
+// installed by the start-up) and flags.
+std::shared_ptr<BiometryServices> biometryServices();
+BiometryFlags& biometryFlags();
+
+}  // namespace kelvaro

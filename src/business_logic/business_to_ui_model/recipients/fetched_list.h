@@ -1,0 +1,62 @@
+#pragma once
+// The screen-local state shared by the recipient hooks: data, loading and error flags, and a
+// revision that changes with them so that the screen rebuilds.
+
+#include "foundation/error_reporting.h"
+#include "foundation/observable.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QString>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace kelvaro::detail {
+
+template <typename T>
+struct FetchedList {
+    FetchedList(bool initiallyLoading, QString reportTag) : loading(initiallyLoading), tag(std::move(reportTag)) {}
+
+    T data{};
+    bool loading;
+    bool error = false;
+    QString tag;
+    // Only the latest fetch writes: an older answer arriving late must not replace a newer one.
+    std::uint64_t latestFetch = 0;
+    Observable<std::uint64_t> revision{0};
+
+    void changed() { revision.setValue(revision.value() + 1); }
+
+    // Clears the error, shows loading, then the data; a failure is reported and shown as the
+    // error case. Holds the state alive while the fetch runs.
+    static QCoro::Task<void> run(std::shared_ptr<FetchedList> self, std::function<QCoro::Task<T>()> fetch) {
+        const auto fetchId = ++self->latestFetch;
+        self->error = false;
+        self->loading = true;
+        self->changed();
+        std::exception_ptr failure;
+        try {
+            T data = co_await fetch();
+            if (fetchId == self->latestFetch) {
+                self->data = std::move(data);
+                self->loading = false;
+                self->changed();
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure) co_return;
+        if (fetchId == self->latestFetch) {
+            self->loading = false;
+            self->error = true;
+            self->changed();
+        }
+        reportException(self->tag, failure);
+    }
+};
+
+}  // namespace kelvaro::detail

@@ -1,0 +1,105 @@
+#pragma once
+// The recipients of a pro shared vault and the e-mail addresses that may be added to it,
+// fetched from the pro server while the sharing pages are open. Each result carries refetch,
+// the retry action of the error case.
+
+#include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/business_to_ui_model/vault_services.h"
+#include "business_logic/external_models/pro_server/pro_shared_vault_recipient.h"
+#include "foundation/observable.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <variant>
+#include <vector>
+
+namespace kelvaro {
+
+namespace detail {
+template <typename T>
+struct FetchedList;
+}
+
+using Refetch = std::function<QCoro::Task<void>()>;
+
+struct RecipientListLoading {
+    Refetch refetch;
+};
+struct RecipientListError {
+    Refetch refetch;
+};
+struct RecipientList {
+    std::vector<ProSharedVaultRecipientWithEmail> recipients;
+    Refetch refetch;
+};
+using RecipientListResult = std::variant<RecipientListLoading, RecipientListError, RecipientList>;
+
+struct RecipientCandidateListLoading {
+    Refetch refetch;
+};
+struct RecipientCandidateListError {
+    Refetch refetch;
+};
+struct RecipientCandidateList {
+    QStringList emails;
+    Refetch refetch;
+};
+using RecipientCandidateListResult =
+    std::variant<RecipientCandidateListLoading, RecipientCandidateListError, RecipientCandidateList>;
+
+// A screen hook for a page of the current pro vault. Fetches at once, and again whenever the
+// current vault or the shared vault id changes. Nothing is fetched while no pro vault is open.
+class ProSharedVaultRecipientList {
+public:
+    ProSharedVaultRecipientList(StateRoots& roots, std::shared_ptr<VaultServices> services, std::int64_t sharedVaultId);
+    ~ProSharedVaultRecipientList();
+    ProSharedVaultRecipientList(const ProSharedVaultRecipientList&) = delete;
+    ProSharedVaultRecipientList& operator=(const ProSharedVaultRecipientList&) = delete;
+
+    RecipientListResult result() const;
+    // The listener runs after each change of the result.
+    Subscription subscribe(std::function<void()> listener);
+    void setSharedVaultId(std::int64_t sharedVaultId);
+    QCoro::Task<void> refetch();
+
+    struct Impl;
+
+private:
+    std::shared_ptr<Impl> _impl;
+    Subscription _currentVaultSubscription;
+};
+
+// The same for the search of new recipients: nothing is fetched (and the previous e-mails
+// stay) while the search text has 2 characters or fewer.
+class ProSharedVaultRecipientCandidateList {
+public:
+    ProSharedVaultRecipientCandidateList(StateRoots& roots, std::shared_ptr<VaultServices> services,
+                                         std::int64_t sharedVaultId, QString searchText);
+    ~ProSharedVaultRecipientCandidateList();
+    ProSharedVaultRecipientCandidateList(const ProSharedVaultRecipientCandidateList&) = delete;
+    ProSharedVaultRecipientCandidateList& operator=(const ProSharedVaultRecipientCandidateList&) = delete;
+
+    RecipientCandidateListResult result() const;
+    Subscription subscribe(std::function<void()> listener);
+    void setSharedVaultId(std::int64_t sharedVaultId);
+    void setSearchText(const QString& searchText);
+    QCoro::Task<void> refetch();
+
+    struct Impl;
+
+private:
+    std::shared_ptr<Impl> _impl;
+    Subscription _currentVaultSubscription;
+};
+
+std::unique_ptr<ProSharedVaultRecipientList> useProSharedVaultRecipientList(std::int64_t sharedVaultId);
+std::unique_ptr<ProSharedVaultRecipientCandidateList> useProSharedVaultRecipientCandidateList(
+    std::int64_t sharedVaultId, const QString& searchText);
+
+}  // namespace kelvaro

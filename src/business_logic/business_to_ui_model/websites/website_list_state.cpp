@@ -1,0 +1,48 @@
+#include "business_logic/business_to_ui_model/websites/website_list_state.h"
+
+#include "foundation/error_reporting.h"
+
+#include <exception>
+#include <utility>
+#include <vector>
+
+namespace kelvaro {
+
+WebsiteListState::WebsiteListState(StateRoots& roots, std::shared_ptr<VaultServices> services)
+    : websiteListState(std::make_shared<const std::vector<WebsiteConfig>>()),
+      _roots(roots),
+      _services(std::move(services)) {}
+
+QCoro::Task<void> WebsiteListState::initWWebsiteList() {
+    const auto vault = _roots.currentVault.value();
+    if (!vault) co_return;
+    const auto init = ++_latestInit;
+    if (!vault->isPro) {
+        websiteListState.setValue(persoWebsites());
+        co_return;
+    }
+    std::exception_ptr failure;
+    try {
+        auto websites = co_await _services->getUrlList(vault->index);
+        if (init == _latestInit)
+            websiteListState.setValue(std::make_shared<const std::vector<WebsiteConfig>>(std::move(websites)));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) reportException(QStringLiteral("initWebsiteList"), failure);
+}
+
+WebsiteListState& websiteListStates() {
+    static WebsiteListState instance(stateRoots(), vaultServices());
+    return instance;
+}
+
+Observable<WebsiteList>& websiteListState() {
+    return websiteListStates().websiteListState;
+}
+
+QCoro::Task<void> initWWebsiteList() {
+    return websiteListStates().initWWebsiteList();
+}
+
+}  // namespace kelvaro

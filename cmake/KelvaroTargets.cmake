@@ -1,5 +1,18 @@
 # Shared helpers for the project's libraries, tests and benchmarks.
 
+# The heavy headers most sources include, compiled once per target.
+set(KELVARO_PCH_HEADERS
+  <QByteArray> <QHash> <QList> <QString> <QStringList> <QUrl>
+  <boost/json/array.hpp> <boost/json/object.hpp> <boost/json/value.hpp>
+  <qcoro/qcorotask.h>
+  <functional> <memory> <optional> <string> <variant> <vector>)
+
+function(kelvaro_pch target)
+  if(KELVARO_PCH)
+    target_precompile_headers(${target} PRIVATE ${KELVARO_PCH_HEADERS})
+  endif()
+endfunction()
+
 function(kelvaro_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wnon-virtual-dtor -Woverloaded-virtual)
   if(KELVARO_SANITIZE)
@@ -22,6 +35,7 @@ function(kelvaro_library)
   target_include_directories(${ARG_NAME} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
   kelvaro_warnings(${ARG_NAME})
+  kelvaro_pch(${ARG_NAME})
 endfunction()
 
 # kelvaro_test(NAME <executable> DEPS <targets...>)
@@ -33,6 +47,7 @@ function(kelvaro_test)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} kelvaro_test_support GTest::gmock)
   target_compile_definitions(${ARG_NAME} PRIVATE KELVARO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   kelvaro_warnings(${ARG_NAME})
+  kelvaro_pch(${ARG_NAME})
   gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -1,6 +1,7 @@
 #pragma once
-// Helpers shared by the value records: hashes that agree with field-wise equality, and
-// the "Name(field: value, ...)" diagnostic text form in which secrets show as hidden.
+// Helpers shared by the value records: hashes that agree with field-wise equality, the
+// "Name(field: value, ...)" diagnostic text form in which secrets show as hidden, and the
+// lookups of enumerations kept as tables of (value, name, wire text).
 
 #include "foundation/date_time.h"
 
@@ -134,5 +135,29 @@ private:
     QString _text;
     bool _first = true;
 };
+
+// One row of an enumeration's table: the value, its name in the code, its wire text.
+template <class E>
+struct EnumEntry {
+    E value;
+    const char* name;
+    const char* wire;
+};
+
+// The row of a value; the first row when the table lacks it.
+template <class Table, class E>
+const auto& entryOf(const Table& table, E value) {
+    for (const auto& e : table)
+        if (e.value == value) return e;
+    return table.front();
+}
+
+// The value whose wire text is the text; none for a text the table lacks.
+template <class Table>
+auto fromWire(const Table& table, const QString& text) -> std::optional<decltype(table.front().value)> {
+    for (const auto& e : table)
+        if (text == QLatin1String(e.wire)) return e.value;
+    return std::nullopt;
+}
 
 }  // namespace kelvaro::records

@@ -3,6 +3,8 @@
 // over UTF-16 code units (a regex engine would refuse lone surrogates that a password
 // may hold).
 
+#include "foundation/char_classes.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -24,7 +26,7 @@ constexpr bool isLineTerminator(char16_t c) {
 }
 
 // "\s" of the expressions: ASCII and Unicode white space.
-bool isRegexWhitespace(char16_t c);
+using kelvaro::isRegexWhitespace;
 
 // SHIFTED_RX: a shifted character of a US keyboard.
 bool isShifted(char16_t c);

@@ -34,18 +34,6 @@ QCoro::Task<std::string> timedWork(SyncLock& lock, SyncScope* parent, FakeTimerF
         timers, log, name, ms);
 }
 
-// The failure of a task as text ("" when it succeeded). runTask never returns for a task that throws.
-template <typename T>
-QCoro::Task<std::string> failureOf(QCoro::Task<T> task) {
-    std::string failure;
-    try {
-        co_await std::move(task);
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    co_return failure;
-}
-
 // A body that fails after waiting.
 QCoro::Task<int> failingWork(SyncLock& lock, FakeTimerFactory* timers, Log* log) {
     co_return co_await lock.synchronized(

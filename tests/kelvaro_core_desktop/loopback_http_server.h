@@ -2,6 +2,8 @@
 // A scripted HTTP server on 127.0.0.1 for the tests: it records every request and answers each
 // path as told (status, headers, body), or never answers at all.
 
+#include "support/fake_transport.h"
+
 #include <QAbstractHttpServer>
 #include <QHostAddress>
 #include <QHttpServerRequest>
@@ -41,7 +43,7 @@ public:
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
         Received r;
-        r.method = methodName(request.method());
+        r.method = httpMethodName(request.method());
         r.target = request.url().path(QUrl::FullyEncoded);
         if (request.url().hasQuery()) r.target += u'?' + request.url().query(QUrl::FullyEncoded);
         for (const auto& [name, value] : request.headers()) r.headers.insert(name.toLower(), value);
@@ -61,18 +63,6 @@ protected:
     void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
 
 private:
-    static QString methodName(QHttpServerRequest::Method m) {
-        switch (m) {
-            case QHttpServerRequest::Method::Get:
-                return QStringLiteral("GET");
-            case QHttpServerRequest::Method::Post:
-                return QStringLiteral("POST");
-            case QHttpServerRequest::Method::Head:
-                return QStringLiteral("HEAD");
-            default:
-                return QStringLiteral("OTHER");
-        }
-    }
     QMap<QString, Reply> _replies;
 };
 

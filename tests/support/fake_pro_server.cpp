@@ -189,6 +189,18 @@ std::optional<FakeProReply> FakeProServer::State::requireSignedChallenge(Device&
     return fail(403, "bad_device_challenge_response");
 }
 
+std::optional<FakeProReply> FakeProServer::State::signedChallengeRefusal(Device& d, const QString& signedChallenge) {
+    switch (checkChallenge(d, signedChallenge)) {
+        case ChallengeCheck::bad:
+            return fail(403, "bad_device_challenge_response");
+        case ChallengeCheck::expired:
+            return fail(403, "expired");
+        case ChallengeCheck::ok:
+            break;
+    }
+    return std::nullopt;
+}
+
 void FakeProServer::State::revoke(Device& d, DeviceState state) {
     d.state = state;
     d.challenge.reset();
@@ -250,14 +262,7 @@ FakeProReply FakeProServer::State::authenticate(const object& body) {
         return FakeProReply{403, std::move(answer)};
     }
     if (!user.vault) return fail(403, "empty_data");
-    switch (checkChallenge(*d, deviceResponse)) {
-        case ChallengeCheck::bad:
-            return fail(403, "bad_device_challenge_response");
-        case ChallengeCheck::expired:
-            return fail(403, "expired");
-        case ChallengeCheck::ok:
-            break;
-    }
+    if (auto refusal = signedChallengeRefusal(*d, deviceResponse)) return *refusal;
     if (!sameText(passwordResponse, readPasswordText(user.vault->encryptedData)->response)) {
         if (++user.failedPasswords < settings->maxFailedPasswords) return fail(403, "bad_password");
         user.failedPasswords = 0;
@@ -339,14 +344,7 @@ FakeProReply FakeProServer::State::addNewData(const object& body) {
     auto& user = users.at(d->userId);
     if (user.vault) return fail(409, "data_already_exists");
     if (!readPasswordText(data)) return fail(400, "bad_data_format");
-    switch (checkChallenge(*d, response)) {
-        case ChallengeCheck::bad:
-            return fail(403, "bad_device_challenge_response");
-        case ChallengeCheck::expired:
-            return fail(403, "expired");
-        case ChallengeCheck::ok:
-            break;
-    }
+    if (auto refusal = signedChallengeRefusal(*d, response)) return *refusal;
     user.vault = Vault{data, newStamp(), object()};
     user.sharingPublicKey = sharingKey;
     auto answer = policies();

@@ -131,6 +131,8 @@ struct FakeProServer::State {
     ChallengeCheck checkChallenge(Device& d, const QString& signedChallenge);
     // No "deviceChallengeResponse": 403 with a new challenge; a bad one: its error; none when proven.
     std::optional<FakeProReply> requireSignedChallenge(Device& d, const boost::json::object& body);
+    // A signed challenge sent with the request itself: its error when bad or expired; none when proven.
+    std::optional<FakeProReply> signedChallengeRefusal(Device& d, const QString& signedChallenge);
     void revoke(Device& d, DeviceState state);
     boost::json::object policies() const;
     boost::json::object remoteSharedVault(const SharedVault& vault, std::int64_t userId) const;

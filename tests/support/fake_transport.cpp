@@ -332,9 +332,7 @@ QString FakeServerHttpHost::origin() const {
     return QStringLiteral("http://127.0.0.1:") + QString::number(_port);
 }
 
-namespace {
-
-QString methodName(QHttpServerRequest::Method method) {
+QString httpMethodName(QHttpServerRequest::Method method) {
     switch (method) {
         case QHttpServerRequest::Method::Get:
             return QStringLiteral("GET");
@@ -351,6 +349,8 @@ QString methodName(QHttpServerRequest::Method method) {
     }
 }
 
+namespace {
+
 void respond(QHttpServerResponder& responder, const FakeResponse& response) {
     const QByteArray body = response.body.toUtf8();
     responder.writeStatusLine(QHttpServerResponder::StatusCode(response.status));
@@ -366,7 +366,7 @@ bool FakeServerHttpHost::handleRequest(const QHttpServerRequest& request, QTcpSo
     QUrl url(QStringLiteral("http://fake.host"));
     url.setPath(request.url().path());
     url.setQuery(request.query());
-    auto route = _router.resolve(methodName(request.method()), url, QString::fromUtf8(request.body()));
+    auto route = _router.resolve(httpMethodName(request.method()), url, QString::fromUtf8(request.body()));
     if (!route) return false;
     FakeResponse response;
     try {

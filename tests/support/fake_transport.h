@@ -12,6 +12,7 @@
 #include <boost/json/fwd.hpp>
 
 #include <QAbstractHttpServer>
+#include <QHttpServerRequest>
 #include <QMap>
 #include <QString>
 #include <QUrl>
@@ -162,6 +163,9 @@ public:
 private:
     std::shared_ptr<State> _state;
 };
+
+// "GET", "POST", "HEAD", "PUT", "DELETE"; "OTHER" for any other method.
+QString httpMethodName(QHttpServerRequest::Method method);
 
 // Serves fake servers over HTTP on the loopback interface. Requests reach the servers
 // registered with a path prefix ("/" for the root, "/partner" ...), synchronously.

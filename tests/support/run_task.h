@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace kelvaro::testing {
@@ -55,6 +56,19 @@ inline void runTask(QCoro::Task<void>&& task) {
     auto driver = detail::driveVoid(std::move(task), error, done, loop);
     if (!done) loop.exec();
     if (error) std::rethrow_exception(error);
+}
+
+// Awaits a task inside a test coroutine and gives its failure as text.
+// The failure's text, or "" when the task succeeded.
+template <typename T>
+QCoro::Task<std::string> failureOf(QCoro::Task<T> task) {
+    std::string failure;
+    try {
+        co_await std::move(task);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    co_return failure;
 }
 
 }  // namespace kelvaro::testing

@@ -7,7 +7,6 @@
 #include "support/recording_error_reporter.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
-#include "task_outcome.h"
 
 #include <boost/json/object.hpp>
 

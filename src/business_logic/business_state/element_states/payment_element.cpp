@@ -88,13 +88,7 @@ QString IbanState::prettyIbanNumber() const {
 }
 
 QString IbanState::toString() const {
-    return TextForm("IbanState")
-        .field("id", id)
-        .field("ibanTitle", ibanTitle)
-        .secret("ibanNumber")
-        .field("bic", bic)
-        .field("holderName", holderName)
-        .done();
+    return ibanTextForm("IbanState", id, ibanTitle, bic, holderName);
 }
 
 }  // namespace kelvaro

@@ -32,7 +32,12 @@ std::size_t IbanDTO::hash() const {
 }
 
 QString IbanDTO::toString() const {
-    return TextForm("IbanDTO")
+    return ibanTextForm("IbanDTO", id, ibanTitle, bic, holderName);
+}
+
+QString ibanTextForm(const char* typeName, const QString& id, const QString& ibanTitle, const QString& bic,
+                     const QString& holderName) {
+    return TextForm(typeName)
         .field("id", id)
         .field("ibanTitle", ibanTitle)
         .secret("ibanNumber")

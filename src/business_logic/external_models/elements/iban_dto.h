@@ -23,6 +23,10 @@ struct IbanDTO {
     QString toString() const;  // without the IBAN number
 };
 
+// The text form of an IBAN's fields under a type's name; the number is never given.
+QString ibanTextForm(const char* typeName, const QString& id, const QString& ibanTitle, const QString& bic,
+                     const QString& holderName);
+
 }  // namespace kelvaro
 
 template <>

@@ -116,10 +116,15 @@ QString KelvaroProApi::_appVersion() const {
     return _dependencies.appVersion ? _dependencies.appVersion() : QString();
 }
 
-boost::json::object KelvaroProApi::_identityBody() const {
+boost::json::object KelvaroProApi::_deviceBody() const {
     boost::json::object body;
     body["userEmail"] = json::stringValue(_description.email);
     body["deviceId"] = json::stringValue(_description.deviceId);
+    return body;
+}
+
+boost::json::object KelvaroProApi::_identityBody() const {
+    auto body = _deviceBody();
     body["deviceSession"] = optionalText(_deviceSession);
     body["appVersion"] = json::stringValue(_appVersion());
     return body;
@@ -210,9 +215,7 @@ QCoro::Task<QString> KelvaroProApi::_signDeviceChallenge(QString deviceChallenge
 
 QCoro::Task<AuthenticationChallenges> KelvaroProApi::getAuthenticationChallenges() {
     auto self = shared_from_this();
-    boost::json::object body;
-    body["userEmail"] = json::stringValue(_description.email);
-    body["deviceId"] = json::stringValue(_description.deviceId);
+    auto body = _deviceBody();
     const auto response = co_await _post(QStringLiteral("get-authentication-challenges"), std::move(body));
     if (response.statusCode == 400) throwUnexpected(response);
     if (response.statusCode == 404) throw ProServerNotFoundException();

@@ -179,8 +179,14 @@ private:
     QCoro::Task<void> _fullReauthSteps();
     // The base64 signed challenge; fails when no key pair is stored for the vault.
     QCoro::Task<QString> _signDeviceChallenge(QString deviceChallenge);
+    // "userEmail", "deviceId".
+    boost::json::object _deviceBody() const;
     // "userEmail", "deviceId", "deviceSession" (null when none), "appVersion".
     boost::json::object _identityBody() const;
+    // The device body, then the description of this device sent when it asks for access or
+    // updates its metadata: "deviceName" … "appVersion".
+    boost::json::object _deviceMetadataBody(const QString& deviceName, const QString& deviceType,
+                                            InstallType installType, const QString& osNameAndVersion) const;
     QString _appVersion() const;
 
     ProVaultPublicDescription _description;

@@ -10,17 +10,22 @@
 namespace kelvaro {
 
 using pro_api::errorOf;
+using pro_api::isSuccess;
 using pro_api::parseObject;
 using pro_api::textOf;
 using pro_api::throwUnexpected;
 
-namespace {
-
-bool isSuccess(const KelvaroApiResponse& response) {
-    return response.statusCode < 400;
+boost::json::object KelvaroProApi::_deviceMetadataBody(const QString& deviceName, const QString& deviceType,
+                                                       InstallType installType, const QString& osNameAndVersion) const {
+    auto body = _deviceBody();
+    body["deviceName"] = json::stringValue(deviceName);
+    body["deviceType"] = json::stringValue(deviceType);
+    body["osFamily"] = json::stringValue(_dependencies.osFamily);
+    body["osNameAndVersion"] = json::stringValue(osNameAndVersion);
+    body["installType"] = json::stringValue(toName(installType));
+    body["appVersion"] = json::stringValue(_appVersion());
+    return body;
 }
-
-}  // namespace
 
 // ---- Device authorisation ----
 
@@ -28,15 +33,7 @@ QCoro::Task<DeviceAccessRequestResult> KelvaroProApi::requestDeviceAccess(QStrin
                                                                           QString deviceType, InstallType installType,
                                                                           QString osNameAndVersion) {
     auto self = shared_from_this();
-    boost::json::object body;
-    body["userEmail"] = json::stringValue(_description.email);
-    body["deviceId"] = json::stringValue(_description.deviceId);
-    body["deviceName"] = json::stringValue(deviceName);
-    body["deviceType"] = json::stringValue(deviceType);
-    body["osFamily"] = json::stringValue(_dependencies.osFamily);
-    body["osNameAndVersion"] = json::stringValue(osNameAndVersion);
-    body["installType"] = json::stringValue(toName(installType));
-    body["appVersion"] = json::stringValue(_appVersion());
+    auto body = _deviceMetadataBody(deviceName, deviceType, installType, osNameAndVersion);
     body["devicePublicKey"] = json::stringValue(devicePublicKey);
     const auto response = co_await _post(QStringLiteral("request-device-access"), std::move(body));
     if (response.statusCode == 400) throwUnexpected(response);
@@ -54,9 +51,7 @@ QCoro::Task<DeviceAccessRequestResult> KelvaroProApi::requestDeviceAccess(QStrin
 
 QCoro::Task<void> KelvaroProApi::checkDevice(QString deviceValidationCode) {
     auto self = shared_from_this();
-    boost::json::object body;
-    body["userEmail"] = json::stringValue(_description.email);
-    body["deviceId"] = json::stringValue(_description.deviceId);
+    auto body = _deviceBody();
     body["deviceValidationCode"] = json::stringValue(deviceValidationCode);
     const auto first = co_await _post(QStringLiteral("check-device"), body);
     if (first.statusCode == 200) co_return;
@@ -87,9 +82,7 @@ QCoro::Task<void> KelvaroProApi::revokeAnyDeviceWhithFullAuthentication(QString 
 QCoro::Task<void> KelvaroProApi::selfRevokeDeviceWhithoutFullAuthentication(
     QString deviceToDelete, std::optional<QString> deviceChallengeResponse) {
     auto self = shared_from_this();
-    boost::json::object body;
-    body["userEmail"] = json::stringValue(_description.email);
-    body["deviceId"] = json::stringValue(_description.deviceId);
+    auto body = _deviceBody();
     body["deviceToDelete"] = json::stringValue(deviceToDelete);
     if (deviceChallengeResponse) body["deviceChallengeResponse"] = json::stringValue(*deviceChallengeResponse);
     const auto response = co_await _post(QStringLiteral("revoke-device"), std::move(body));
@@ -107,11 +100,7 @@ QCoro::Task<std::vector<ProAuthorizedDevice>> KelvaroProApi::getAuthorizedDevice
     auto self = shared_from_this();
     const auto response = co_await _postWithReauth(QStringLiteral("get-authorized-devices"), _identityBody());
     if (!isSuccess(response)) throwUnexpected(response);
-    std::vector<ProAuthorizedDevice> devices;
-    const auto answer = parseObject(response);
-    for (const auto& item : json::readArray(answer, "devices"))
-        devices.push_back(ProAuthorizedDevice::fromMap(json::asObject(item, "devices")));
-    co_return devices;
+    co_return pro_api::readObjectList(parseObject(response), "devices", &ProAuthorizedDevice::fromMap);
 }
 
 QCoro::Task<void> KelvaroProApi::renameDevice(QString deviceId, QString newName) {
@@ -126,15 +115,7 @@ QCoro::Task<void> KelvaroProApi::renameDevice(QString deviceId, QString newName)
 QCoro::Task<void> KelvaroProApi::updateDeviceMetadata(QString deviceName, QString deviceType, InstallType installType,
                                                       QString osNameAndVersion) {
     auto self = shared_from_this();
-    boost::json::object body;
-    body["userEmail"] = json::stringValue(_description.email);
-    body["deviceId"] = json::stringValue(_description.deviceId);
-    body["deviceName"] = json::stringValue(deviceName);
-    body["deviceType"] = json::stringValue(deviceType);
-    body["osFamily"] = json::stringValue(_dependencies.osFamily);
-    body["osNameAndVersion"] = json::stringValue(osNameAndVersion);
-    body["installType"] = json::stringValue(toName(installType));
-    body["appVersion"] = json::stringValue(_appVersion());
+    auto body = _deviceMetadataBody(deviceName, deviceType, installType, osNameAndVersion);
     body["deviceChallengeResponse"] = nullptr;
 
     std::exception_ptr failure;
@@ -176,9 +157,7 @@ QCoro::Task<void> KelvaroProApi::backupPassword(std::vector<ProPasswordBackup> b
 QCoro::Task<PasswordResetRequestStatus> KelvaroProApi::requestPasswordReset(
     std::optional<QString> deviceChallengeResponse) {
     auto self = shared_from_this();
-    boost::json::object body;
-    body["userEmail"] = json::stringValue(_description.email);
-    body["deviceId"] = json::stringValue(_description.deviceId);
+    auto body = _deviceBody();
     if (deviceChallengeResponse) body["deviceChallengeResponse"] = json::stringValue(*deviceChallengeResponse);
     const auto response = co_await _post(QStringLiteral("request-password-reset"), std::move(body));
     if (response.statusCode == 404) throw ProServerNotFoundException();
@@ -196,9 +175,7 @@ QCoro::Task<PasswordResetRequestStatus> KelvaroProApi::requestPasswordReset(
 QCoro::Task<QString> KelvaroProApi::getPasswordBackup(QString resetToken,
                                                       std::optional<QString> deviceChallengeResponse) {
     auto self = shared_from_this();
-    boost::json::object body;
-    body["userEmail"] = json::stringValue(_description.email);
-    body["deviceId"] = json::stringValue(_description.deviceId);
+    auto body = _deviceBody();
     body["resetToken"] = json::stringValue(resetToken);
     if (deviceChallengeResponse) body["deviceChallengeResponse"] = json::stringValue(*deviceChallengeResponse);
     const auto response = co_await _post(QStringLiteral("get-password-backup"), std::move(body));
@@ -226,11 +203,7 @@ QCoro::Task<std::vector<WebsiteConfig>> KelvaroProApi::getUrlList() {
     auto self = shared_from_this();
     const auto response = co_await _postWithReauth(QStringLiteral("url-list"), _identityBody());
     if (!isSuccess(response)) throwUnexpected(response);
-    std::vector<WebsiteConfig> websites;
-    const auto answer = parseObject(response);
-    for (const auto& item : json::readArray(answer, "urlList"))
-        websites.push_back(WebsiteConfig::fromJson(json::asObject(item, "urlList")));
-    co_return websites;
+    co_return pro_api::readObjectList(parseObject(response), "urlList", &WebsiteConfig::fromJson);
 }
 
 QCoro::Task<ProConfigResponse> KelvaroProApi::getProConfig(QString serverUrl) {
@@ -244,9 +217,7 @@ QCoro::Task<ProConfigResponse> KelvaroProApi::getProConfig(QString serverUrl) {
 
 QCoro::Task<BrowserSetupPreferences> KelvaroProApi::getBrowserSetupPreference() {
     auto self = shared_from_this();
-    boost::json::object body;
-    body["userEmail"] = json::stringValue(_description.email);
-    body["deviceId"] = json::stringValue(_description.deviceId);
+    auto body = _deviceBody();
     body["appVersion"] = json::stringValue(_appVersion());
     const auto response = co_await _post(QStringLiteral("get-browser-setup-preference"), std::move(body));
     if (!isSuccess(response)) throwUnexpected(response);

@@ -11,6 +11,7 @@
 namespace kelvaro {
 
 using pro_api::errorOf;
+using pro_api::isSuccess;
 using pro_api::parseObject;
 using pro_api::textOf;
 using pro_api::throwUnexpected;
@@ -21,10 +22,6 @@ boost::json::array idList(const std::vector<std::int64_t>& ids) {
     boost::json::array list;
     for (const auto id : ids) list.emplace_back(id);
     return list;
-}
-
-bool isSuccess(const KelvaroApiResponse& response) {
-    return response.statusCode < 400;
 }
 
 }  // namespace
@@ -184,11 +181,7 @@ QCoro::Task<std::vector<ProSharedVaultRecipientWithEmail>> KelvaroProApi::getRec
     body["sharedVaultId"] = sharedVaultId;
     const auto response = co_await _postWithReauth(QStringLiteral("get-recipients-for-shared-vault"), std::move(body));
     if (!isSuccess(response)) throwUnexpected(response);
-    std::vector<ProSharedVaultRecipientWithEmail> recipients;
-    const auto answer = parseObject(response);
-    for (const auto& item : json::readArray(answer, "recipients"))
-        recipients.push_back(ProSharedVaultRecipientWithEmail::fromMap(json::asObject(item, "recipients")));
-    co_return recipients;
+    co_return pro_api::readObjectList(parseObject(response), "recipients", &ProSharedVaultRecipientWithEmail::fromMap);
 }
 
 QCoro::Task<QStringList> KelvaroProApi::getMatchingEmailAddressesForSharing(QString emailAddressSearch) {

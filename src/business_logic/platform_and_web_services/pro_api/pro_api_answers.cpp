@@ -23,6 +23,10 @@ std::optional<QString> textOf(const boost::json::object& answer, std::string_vie
     return json::toQString(value->get_string());
 }
 
+bool isSuccess(const KelvaroApiResponse& response) {
+    return response.statusCode < 400;
+}
+
 void throwUnexpected(const KelvaroApiResponse& response, std::optional<QString> context) {
     throw UnexpectedApiResult::fromResponse(response, std::move(context));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // How the pro server client reads answers: shared by its endpoint families.
 
+#include "foundation/json_io.h"
 #include "foundation/kelvaro_api_response.h"
 
 #include <boost/json/object.hpp>
@@ -9,6 +10,8 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kelvaro::pro_api {
 
@@ -21,6 +24,17 @@ std::optional<QString> errorOf(const boost::json::object& answer);
 
 // The text under key; none when absent, null or not a text.
 std::optional<QString> textOf(const boost::json::object& answer, std::string_view key);
+
+// Any status below 400.
+bool isSuccess(const KelvaroApiResponse& response);
+
+// The objects of the array under key, each read by read (a fromMap / fromJson).
+template <class Read>
+auto readObjectList(const boost::json::object& answer, std::string_view key, Read read) {
+    std::vector<decltype(read(std::declval<const boost::json::object&>()))> items;
+    for (const auto& item : json::readArray(answer, key)) items.push_back(read(json::asObject(item, key)));
+    return items;
+}
 
 [[noreturn]] void throwUnexpected(const KelvaroApiResponse& response, std::optional<QString> context = std::nullopt);
 

@@ -1,35 +1,13 @@
 #include "business_logic/services/password/iban_validator.h"
 
 #include "business_logic/services/helpers/regexp.h"
+#include "foundation/char_classes.h"
 
 #include <QHash>
 
 namespace kelvaro {
 
 namespace {
-
-// "\s" of the expressions: ASCII and Unicode white space.
-bool isWhiteSpace(char16_t c) {
-    switch (c) {
-        case u'\t':
-        case u'\n':
-        case 0x0B:
-        case 0x0C:
-        case u'\r':
-        case u' ':
-        case 0x00A0:
-        case 0x1680:
-        case 0x2028:
-        case 0x2029:
-        case 0x202F:
-        case 0x205F:
-        case 0x3000:
-        case 0xFEFF:
-            return true;
-        default:
-            return c >= 0x2000 && c <= 0x200A;
-    }
-}
 
 // The base-36 value of a character, or -1 for one that has none.
 int base36(char16_t c) {
@@ -94,7 +72,7 @@ std::optional<IbanError> checkIban(const QString& iban) {
     QString text;
     text.reserve(iban.size());
     for (QChar c : iban)
-        if (!isWhiteSpace(c.unicode())) text.append(c);
+        if (!isRegexWhitespace(c.unicode())) text.append(c);
 
     // Two capitals followed by a digit anywhere: a search, not a whole match. A lone
     // surrogate makes the expression fail, which is an invalid character too.

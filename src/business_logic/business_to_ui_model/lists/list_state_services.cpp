@@ -1,0 +1,22 @@
+#include "business_logic/business_to_ui_model/lists/list_state_services.h"
+
+namespace kelvaro {
+
+std::shared_ptr<ListStateServices> listStateServices() {
+    static const auto instance = std::make_shared<ListStateServices>();
+    return instance;
+}
+
+CurrentUnlockedState readUnlockedState(const std::optional<CurrentVault>& vault, const VaultServices& vaultServices,
+                                       const ListStateServices& listServices) {
+    CurrentUnlockedState state;
+    if (!vault) return state;
+    if (vault->isPro) {
+        if (listServices.unlockedProVaultState) state.pro = listServices.unlockedProVaultState(vault->index);
+    } else if (vaultServices.unlockedPersoVaultState) {
+        state.perso = vaultServices.unlockedPersoVaultState(vault->index);
+    }
+    return state;
+}
+
+}  // namespace kelvaro

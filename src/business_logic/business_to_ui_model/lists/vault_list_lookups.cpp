@@ -1,0 +1,155 @@
+#include "business_logic/business_to_ui_model/lists/login_suggestions.h"
+#include "business_logic/business_to_ui_model/lists/vault_list_states.h"
+
+#include "foundation/error_reporting.h"
+
+#include <stdexcept>
+
+namespace kelvaro {
+
+namespace {
+
+void reportLookup(const char* tag, const QString& text, const QString& id) {
+    reportException(QLatin1String(tag), std::make_exception_ptr(std::runtime_error((text + id).toStdString())));
+}
+
+struct LookupTexts {
+    const char* tag;
+    const char* missing;
+    const char* several;
+};
+
+// The first element with that id; a missing or repeated id is reported and the caller goes on.
+template <class List, class Key>
+typename List::value_type findReporting(const List& list, const QString& id, const Key& key, const LookupTexts& texts) {
+    typename List::value_type first;
+    int matches = 0;
+    for (const auto& element : list) {
+        if (key(*element) != id) continue;
+        if (!first) first = element;
+        ++matches;
+    }
+    if (matches == 0) reportLookup(texts.tag, QLatin1String(texts.missing), id);
+    if (matches > 1) reportLookup(texts.tag, QLatin1String(texts.several), id);
+    return first;
+}
+
+const auto byId = [](const auto& element) -> const QString& { return element.id; };
+
+}  // namespace
+
+// Cards and IBANs: a card deleted by a synchronisation while its page is open gives none, and
+// the page closes instead of failing.
+std::shared_ptr<const CreditCardState> VaultListStates::useCreditCard(const QString& id, HookListener* listener) {
+    return findReporting(readOrWatch(creditCardListState, listener), id, byId,
+                         {"useCreditCard", "No credit card with id ", "Several credit cards with same ID "});
+}
+
+std::shared_ptr<const IbanState> VaultListStates::useIban(const QString& id, HookListener* listener) {
+    return findReporting(readOrWatch(ibanListState, listener), id, byId,
+                         {"useIban", "No iban with id ", "Several ibans with same ID "});
+}
+
+std::shared_ptr<const SecureCodeState> VaultListStates::useSecureCode(const QString& id, HookListener* listener) {
+    return findReporting(readOrWatch(secureCodeListState, listener), id, byId,
+                         {"useSecureCode", "No secure code with id ", "Several codes with same ID "});
+}
+
+std::shared_ptr<const InternetAccountState> VaultListStates::useInternetAccount(const QString& id,
+                                                                                HookListener* listener) {
+    return findReporting(readOrWatch(internetAccountListState, listener), id, byId,
+                         {"useInternetAccount", "No internet account with id ", "Several accounts with same ID "});
+}
+
+std::shared_ptr<const SecureCodeState> VaultListStates::findSecureCode(const QString& id) const {
+    if (!_roots.currentVault.value()) return nullptr;
+    const SecureCodeList codes =
+        _unlocked().visit([](const auto& state) { return state.secureCodes; }, SecureCodeList{});
+    return findReporting(codes, id, byId, {"findSecureCode", "No secure code with id ", "Several codes with same ID "});
+}
+
+std::shared_ptr<const InternetAccountState> VaultListStates::findInternetAccount(const QString& id) {
+    const auto& vault = _roots.currentVault.value();
+    if (!vault) return nullptr;
+    const InternetAccountList accounts =
+        _unlocked().visit([](const auto& state) { return state.internetAccounts; }, InternetAccountList{});
+    const auto found = findReporting(accounts, id, byId,
+                                     {"findInternetAccount", "No account with id ", "Several accounts with same ID "});
+    // Only the match needs its strength; the result is the same as weighing every account first.
+    if (!found || !found->hasPassword()) return found;
+    return found->copyWith({.strength = _strengthOf(*found, *vault)});
+}
+
+std::shared_ptr<const ConnectorAccountState> VaultListStates::findConnectorAccount(const QString& url) const {
+    const ConnectorAccountList accounts =
+        _unlocked().visit([](const auto& state) { return state.connectorAccounts; }, ConnectorAccountList{});
+    for (const auto& account : accounts)
+        if (account->url == url) return account;
+    return nullptr;
+}
+
+int VaultListStates::useAccountCount(AggStrength level, HookListener* listener) {
+    int count = 0;
+    for (const auto& account : readOrWatch(internetAccountListState, listener))
+        if (account->hasPassword() && account->strength && account->strength->aggStrength == level) ++count;
+    return count;
+}
+
+QStringList VaultListStates::useLoginSuggestions(const QString& typed, HookListener* listener) {
+    const QStringList& suggestions = readOrWatch(loginSuggestionsState, listener);
+    if (!_suggestionMemo || _suggestionMemo->typed != typed || _suggestionMemo->source != suggestions)
+        _suggestionMemo = SuggestionMemo{typed, suggestions, filterLoginSuggestions(suggestions, typed)};
+    return _suggestionMemo->result;
+}
+
+std::optional<PersoVaultState> VaultListStates::usePersoVaultState(HookListener* listener) {
+    const auto& vault = readOrWatch(_roots.currentVault, listener);
+    if (!vault || vault->isPro || !_services->persoVaultState) return std::nullopt;
+    const std::shared_ptr<Observable<PersoVaultState>> orchestrator = _services->persoVaultState(vault->index);
+    if (!orchestrator) return std::nullopt;
+    return readOrWatch(*orchestrator, listener);
+}
+
+std::optional<QString> VaultListStates::getCurrentPersoVaultSyncId() const {
+    const auto& vault = _roots.currentVault.value();
+    if (!vault || vault->isPro || !_services->persoVaultSyncId) return std::nullopt;
+    return _services->persoVaultSyncId(vault->index);
+}
+
+// --- the process-wide states ---
+
+std::shared_ptr<const CreditCardState> useCreditCard(const QString& id, HookListener* listener) {
+    return vaultListStates().useCreditCard(id, listener);
+}
+std::shared_ptr<const IbanState> useIban(const QString& id, HookListener* listener) {
+    return vaultListStates().useIban(id, listener);
+}
+std::shared_ptr<const SecureCodeState> useSecureCode(const QString& id, HookListener* listener) {
+    return vaultListStates().useSecureCode(id, listener);
+}
+std::shared_ptr<const InternetAccountState> useInternetAccount(const QString& id, HookListener* listener) {
+    return vaultListStates().useInternetAccount(id, listener);
+}
+std::shared_ptr<const SecureCodeState> findSecureCode(const QString& id) {
+    return vaultListStates().findSecureCode(id);
+}
+std::shared_ptr<const InternetAccountState> findInternetAccount(const QString& id) {
+    return vaultListStates().findInternetAccount(id);
+}
+std::shared_ptr<const ConnectorAccountState> findConnectorAccount(const QString& url) {
+    return vaultListStates().findConnectorAccount(url);
+}
+int useAccountCount(AggStrength level, HookListener* listener) {
+    return vaultListStates().useAccountCount(level, listener);
+}
+QStringList useLoginSuggestions(const QString& typed, HookListener* listener) {
+    return vaultListStates().useLoginSuggestions(typed, listener);
+}
+std::optional<PersoVaultState> usePersoVaultState(HookListener* listener) {
+    return vaultListStates().usePersoVaultState(listener);
+}
+std::optional<QString> getCurrentPersoVaultSyncId() {
+    return vaultListStates().getCurrentPersoVaultSyncId();
+}
+
+}  // namespace kelvaro

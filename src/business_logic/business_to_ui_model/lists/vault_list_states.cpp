@@ -1,0 +1,216 @@
+#include "business_logic/business_to_ui_model/lists/vault_list_states.h"
+
+#include "business_logic/business_to_ui_model/lists/login_suggestions.h"
+#include "foundation/error_reporting.h"
+
+#include <algorithm>
+
+namespace kelvaro {
+
+namespace {
+
+// An account without a password has no strength.
+std::shared_ptr<const InternetAccountState> withoutStrength(
+    const std::shared_ptr<const InternetAccountState>& account) {
+    if (!account->strength) return account;
+    const InternetAccountState& a = *account;
+    return InternetAccountState::make({.id = a.id,
+                                       .name = a.name,
+                                       .parentID = a.parentID,
+                                       .isOneElementSharedVault = a.isOneElementSharedVault,
+                                       .urls = a.urls,
+                                       .login = a.login,
+                                       .password = a.password,
+                                       .note = a.note,
+                                       .totp = a.totp,
+                                       .strength = std::nullopt});
+}
+
+template <class Record, class State, class Make>
+std::vector<std::shared_ptr<const State>> convertKeeping(const std::vector<Record>& records,
+                                                         list_detail::Converted<Record, State>& last,
+                                                         const Make& make) {
+    if (records != last.records) {
+        last.states.clear();
+        last.states.reserve(records.size());
+        for (const Record& record : records) last.states.push_back(make(record));
+        last.records = records;
+    }
+    return last.states;
+}
+
+}  // namespace
+
+VaultListStates::VaultListStates(StateRoots& roots, VaultListOrchestrator& vaultList,
+                                 std::shared_ptr<VaultServices> vaultServices,
+                                 std::shared_ptr<ListStateServices> services,
+                                 std::shared_ptr<AccountStrengthCache> strengths)
+    : _roots(roots),
+      _vaultList(vaultList),
+      _vaultServices(std::move(vaultServices)),
+      _services(std::move(services)),
+      _strengths(std::move(strengths)),
+      creditCardListState(
+          [this] {
+              return _unlocked().visit(
+                  [this](const auto& state) {
+                      return convertKeeping(state.creditCards, _cards,
+                                            [](const CreditCardDTO& card) { return CreditCardState::fromDTO(card); });
+                  },
+                  CreditCardList{});
+          },
+          {roots.currentVault.cascadeIdx(), roots.vaultStateUpdateCounter.cascadeIdx()}, {},
+          roots.currentVault.registry()),
+      ibanListState(
+          [this] {
+              return _unlocked().visit(
+                  [this](const auto& state) {
+                      return convertKeeping(state.ibans, _ibans,
+                                            [](const IbanDTO& iban) { return IbanState::fromDTO(iban); });
+                  },
+                  IbanList{});
+          },
+          {roots.currentVault.cascadeIdx(), roots.vaultStateUpdateCounter.cascadeIdx()}, {},
+          roots.currentVault.registry()),
+      secureCodeListState(
+          [this] { return _unlocked().visit([](const auto& state) { return state.secureCodes; }, SecureCodeList{}); },
+          {roots.currentVault.cascadeIdx(), roots.vaultStateUpdateCounter.cascadeIdx()}, {},
+          roots.currentVault.registry()),
+      internetAccountListState([this] { return _computeInternetAccounts(); },
+                               {roots.currentVault.cascadeIdx(), roots.vaultStateUpdateCounter.cascadeIdx()}, {},
+                               roots.currentVault.registry()),
+      connectorAccountListState(
+          [this] {
+              return _unlocked().visit([](const auto& state) { return state.connectorAccounts; },
+                                       ConnectorAccountList{});
+          },
+          {roots.currentVault.cascadeIdx(), roots.vaultStateUpdateCounter.cascadeIdx()}, {},
+          roots.currentVault.registry()),
+      folderListState(
+          [this] { return _unlocked().visit([](const auto& state) { return state.folders; }, FolderStateList{}); },
+          {roots.currentVault.cascadeIdx(), roots.vaultStateUpdateCounter.cascadeIdx()}, {},
+          roots.currentVault.registry()),
+      trustedContactListState(
+          [this] {
+              const CurrentUnlockedState state = _unlocked();
+              if (!state.perso) return TrustedContactList{};
+              return convertKeeping(state.perso->trustedContacts, _contacts, [](const TrustedContactDTO& contact) {
+                  return TrustedContactState::fromState(contact);
+              });
+          },
+          {roots.currentVault.cascadeIdx(), roots.vaultStateUpdateCounter.cascadeIdx()}, {},
+          roots.currentVault.registry()),
+      warningBadgeState([this] { return _computeWarningBadge(); },
+                        {roots.currentVault.cascadeIdx(), trustedContactListState.cascadeIdx(),
+                         roots.vaultStateUpdateCounter.cascadeIdx()},
+                        false, roots.currentVault.registry()),
+      currentVaultDescriptionState([this] { return _computeDescription(); },
+                                   {roots.currentVault.cascadeIdx(), vaultList.cascadeIdx()}, std::nullopt,
+                                   roots.currentVault.registry()),
+      currentVaultNameState(
+          [this] {
+              const auto& description = currentVaultDescriptionState.value();
+              if (!description) return QString();
+              if (const auto* perso = std::get_if<PersoVaultPublicDescription>(&*description)) return perso->name;
+              const auto& pro = std::get<ProVaultPublicDescription>(*description);
+              return pro.config.bankName + QStringLiteral(" - ") + pro.email;
+          },
+          {currentVaultDescriptionState.cascadeIdx(), vaultList.cascadeIdx()}, QString(),
+          roots.currentVault.registry()),
+      loginSuggestionsState(
+          [this] {
+              return loginSuggestions(internetAccountListState.value(), connectorAccountListState.value(),
+                                      [this](const ConnectorAccountState& account, std::exception_ptr error) {
+                                          _onMalformedAccountData(account, std::move(error));
+                                      });
+          },
+          {internetAccountListState.cascadeIdx(), connectorAccountListState.cascadeIdx()}, QStringList{},
+          roots.currentVault.registry()) {}
+
+CurrentUnlockedState VaultListStates::_unlocked() const {
+    return readUnlockedState(_roots.currentVault.value(), *_vaultServices, *_services);
+}
+
+InternetAccountList VaultListStates::_computeInternetAccounts() {
+    const auto& vault = _roots.currentVault.value();
+    const CurrentUnlockedState state = _unlocked();
+    if (!vault || !state.isUnlocked()) {
+        _copies.clear();
+        return {};
+    }
+    const InternetAccountList& accounts = state.pro ? state.pro->internetAccounts : state.perso->internetAccounts;
+    _strengths->startPass();
+    auto previousCopies = std::move(_copies);
+    _copies.clear();
+    InternetAccountList list;
+    list.reserve(accounts.size());
+    for (const auto& account : accounts) {
+        std::shared_ptr<const InternetAccountState> copy;
+        if (account->hasPassword()) {
+            const DetailedStrength strength = _strengthOf(*account, *vault);
+            const auto previous = previousCopies.find(account.get());
+            if (previous != previousCopies.end() && previous->second.first == account &&
+                previous->second.second->strength == strength)
+                copy = previous->second.second;
+            else
+                copy = account->copyWith({.strength = strength});
+        } else {
+            copy = withoutStrength(account);
+        }
+        _copies.emplace(account.get(), std::make_pair(account, copy));
+        list.push_back(std::move(copy));
+    }
+    return list;
+}
+
+DetailedStrength VaultListStates::_strengthOf(const InternetAccountState& account, const CurrentVault& vault) {
+    // The count includes the account itself. A count that lags behind the state (0) must not
+    // show as a negative number of duplicates.
+    const int occurrences =
+        _services->passwordOccurrencesCount ? _services->passwordOccurrencesCount(vault, account.password) : 0;
+    return _strengths->strengthOf(account, std::max(0, occurrences - 1));
+}
+
+bool VaultListStates::_computeWarningBadge() const {
+    try {
+        const auto& vault = _roots.currentVault.value();
+        if (!vault || vault->isPro) return false;
+        const TrustedContactList& contacts = trustedContactListState.value();
+        if (contacts.empty()) return true;
+        const auto none = [&](const bool TrustedContactState::*held) {
+            return std::none_of(contacts.begin(), contacts.end(), [&](const auto& c) { return (*c).*held; });
+        };
+        if (none(&TrustedContactState::hasMyDataBackup)) return true;
+        if (!_vaultServices->hasPassword) throw std::logic_error("the personal vaults are not installed");
+        return _vaultServices->hasPassword(vault->index) && none(&TrustedContactState::hasMyMasterPasswordBackup);
+    } catch (...) {
+        // An orchestrator that cannot answer yet shows no badge.
+        return false;
+    }
+}
+
+std::optional<VaultPublicDescription> VaultListStates::_computeDescription() const {
+    const auto& vault = _roots.currentVault.value();
+    if (!vault) return std::nullopt;
+    for (const VaultPublicDescription& description : _vaultList.value()) {
+        const bool isPro = std::holds_alternative<ProVaultPublicDescription>(description);
+        if (isPro == vault->isPro && vaultIndexOf(description) == vault->index) return description;
+    }
+    return std::nullopt;
+}
+
+void VaultListStates::_onMalformedAccountData(const ConnectorAccountState& account, std::exception_ptr error) {
+    std::size_t dataHash = 0;
+    for (const auto& field : account.accountData) dataHash = dataHash * 31 + field.hash();
+    const QPair<QString, std::size_t> key(account.id, dataHash);
+    if (_reportedMalformed.contains(key)) return;
+    _reportedMalformed.insert(key);
+    reportException(QStringLiteral("extractEmails"), std::move(error));
+}
+
+VaultListStates& vaultListStates() {
+    static VaultListStates instance(stateRoots(), vaultListOrchestrator(), vaultServices(), listStateServices());
+    return instance;
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,150 @@
+#pragma once
+// The lists of the current vault that screens read (cards, IBANs, codes, accounts with their
+// strength, connector accounts, folders, trusted contacts), the contacts tab's warning badge,
+// the vault's description and name and the login suggestions, each a cascade value that
+// follows both a change of the open vault and any change of a vault's state. Beside them, the
+// look-ups of one element: find… and get… read once (stories); use… are screen hooks that
+// observe what they read when given a HookListener.
+//
+// Every list is empty while no vault is open or while the open vault is locked.
+
+#include "business_logic/business_state/element_states/payment_element.h"
+#include "business_logic/business_state/element_states/trusted_contact_state.h"
+#include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
+#include "business_logic/business_to_ui_model/lists/account_strength_cache.h"
+#include "business_logic/business_to_ui_model/lists/hook_listener.h"
+#include "business_logic/business_to_ui_model/lists/list_state_services.h"
+#include "business_logic/external_models/elements/credit_card_dto.h"
+#include "business_logic/external_models/elements/iban_dto.h"
+#include "business_logic/external_models/perso_server/trusted_contact_data.h"
+#include "foundation/cascade_value_notifier.h"
+
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace kelvaro {
+
+using CreditCardList = std::vector<std::shared_ptr<const CreditCardState>>;
+using IbanList = std::vector<std::shared_ptr<const IbanState>>;
+using SecureCodeList = std::vector<std::shared_ptr<const SecureCodeState>>;
+using InternetAccountList = std::vector<std::shared_ptr<const InternetAccountState>>;
+using ConnectorAccountList = std::vector<std::shared_ptr<const ConnectorAccountState>>;
+using FolderStateList = std::vector<std::shared_ptr<const FolderState>>;
+using TrustedContactList = std::vector<std::shared_ptr<const TrustedContactState>>;
+
+namespace list_detail {
+template <class Record, class State>
+struct Converted {
+    std::vector<Record> records;
+    std::vector<std::shared_ptr<const State>> states;
+};
+}  // namespace list_detail
+
+class VaultListStates {
+public:
+    VaultListStates(StateRoots& roots, VaultListOrchestrator& vaultList, std::shared_ptr<VaultServices> vaultServices,
+                    std::shared_ptr<ListStateServices> services,
+                    std::shared_ptr<AccountStrengthCache> strengths = std::make_shared<AccountStrengthCache>());
+    VaultListStates(const VaultListStates&) = delete;
+    VaultListStates& operator=(const VaultListStates&) = delete;
+
+private:
+    // Declared first: the values below compute at registration.
+    StateRoots& _roots;
+    VaultListOrchestrator& _vaultList;
+    std::shared_ptr<VaultServices> _vaultServices;
+    std::shared_ptr<ListStateServices> _services;
+    std::shared_ptr<AccountStrengthCache> _strengths;
+    // The last copies with strength, by the account state they were made from: an account
+    // whose state and strength are unchanged keeps its copy, so a vault-state change elsewhere
+    // leaves the list equal and nothing downstream is rebuilt.
+    std::unordered_map<const InternetAccountState*, std::pair<std::shared_ptr<const InternetAccountState>,
+                                                              std::shared_ptr<const InternetAccountState>>>
+        _copies;
+    // The last records converted and their states: an unchanged list keeps its states, so a
+    // change of another vault leaves the payment and contact lists equal.
+    list_detail::Converted<CreditCardDTO, CreditCardState> _cards;
+    list_detail::Converted<IbanDTO, IbanState> _ibans;
+    list_detail::Converted<TrustedContactDTO, TrustedContactState> _contacts;
+    // Malformed partner data already reported (account id, data hash), so that each state
+    // change does not report it again.
+    QSet<QPair<QString, std::size_t>> _reportedMalformed;
+
+public:
+    CascadeValueNotifier<CreditCardList> creditCardListState;
+    CascadeValueNotifier<IbanList> ibanListState;
+    // The state's own elements.
+    CascadeValueNotifier<SecureCodeList> secureCodeListState;
+    // Each account with a password carries its strength; an account without one has none.
+    CascadeValueNotifier<InternetAccountList> internetAccountListState;
+    CascadeValueNotifier<ConnectorAccountList> connectorAccountListState;
+    CascadeValueNotifier<FolderStateList> folderListState;
+    // Personal vaults only.
+    CascadeValueNotifier<TrustedContactList> trustedContactListState;
+    // A personal vault whose data, or whose master password, no contact holds a backup of.
+    CascadeValueNotifier<bool> warningBadgeState;
+    CascadeValueNotifier<std::optional<VaultPublicDescription>> currentVaultDescriptionState;
+    // A personal vault's name; for a pro vault "<organisation> - <e-mail address>".
+    CascadeValueNotifier<QString> currentVaultNameState;
+    // E-mail addresses only, each once.
+    CascadeValueNotifier<QStringList> loginSuggestionsState;
+
+    // --- look-ups; none for a missing element ---
+    // A missing or repeated id is reported under the hook's name and gives none or the first.
+    std::shared_ptr<const CreditCardState> useCreditCard(const QString& id, HookListener* listener);
+    std::shared_ptr<const IbanState> useIban(const QString& id, HookListener* listener);
+    std::shared_ptr<const SecureCodeState> useSecureCode(const QString& id, HookListener* listener);
+    std::shared_ptr<const InternetAccountState> useInternetAccount(const QString& id, HookListener* listener);
+    // From the current vault's state itself (a locked vault counts as empty); none without a vault.
+    std::shared_ptr<const SecureCodeState> findSecureCode(const QString& id) const;
+    // The account with its strength; none without a vault.
+    std::shared_ptr<const InternetAccountState> findInternetAccount(const QString& id);
+    // The first connector account at exactly that url; nothing is reported.
+    std::shared_ptr<const ConnectorAccountState> findConnectorAccount(const QString& url) const;
+    // Accounts with a password whose aggregate strength is that level.
+    int useAccountCount(AggStrength level, HookListener* listener);
+    QStringList useLoginSuggestions(const QString& typed, HookListener* listener);
+    // The current personal vault's state, locked or unlocked; none without a vault or for a pro vault.
+    std::optional<PersoVaultState> usePersoVaultState(HookListener* listener);
+    std::optional<QString> getCurrentPersoVaultSyncId() const;
+
+private:
+    CurrentUnlockedState _unlocked() const;
+    InternetAccountList _computeInternetAccounts();
+    DetailedStrength _strengthOf(const InternetAccountState& account, const CurrentVault& vault);
+    bool _computeWarningBadge() const;
+    std::optional<VaultPublicDescription> _computeDescription() const;
+    void _onMalformedAccountData(const ConnectorAccountState& account, std::exception_ptr error);
+
+    struct SuggestionMemo {
+        QString typed;
+        QStringList source;
+        QStringList result;
+    };
+    std::optional<SuggestionMemo> _suggestionMemo;
+};
+
+// The process-wide states, created at first use.
+VaultListStates& vaultListStates();
+
+std::shared_ptr<const CreditCardState> useCreditCard(const QString& id, HookListener* listener);
+std::shared_ptr<const IbanState> useIban(const QString& id, HookListener* listener);
+std::shared_ptr<const SecureCodeState> useSecureCode(const QString& id, HookListener* listener);
+std::shared_ptr<const InternetAccountState> useInternetAccount(const QString& id, HookListener* listener);
+std::shared_ptr<const SecureCodeState> findSecureCode(const QString& id);
+std::shared_ptr<const InternetAccountState> findInternetAccount(const QString& id);
+std::shared_ptr<const ConnectorAccountState> findConnectorAccount(const QString& url);
+int useAccountCount(AggStrength level, HookListener* listener);
+QStringList useLoginSuggestions(const QString& typed, HookListener* listener);
+std::optional<PersoVaultState> usePersoVaultState(HookListener* listener);
+std::optional<QString> getCurrentPersoVaultSyncId();
+
+}  // namespace kelvaro

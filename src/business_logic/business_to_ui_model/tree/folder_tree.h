@@ -1,0 +1,115 @@
+#pragma once
+// The current vault's folders and credentials as a tree: built from the element lists under a
+// filter, narrowed in place by a search, then flattened into the rows of the credential list
+// or of the folder picker. A tree is built for one publication and never shared between two.
+
+#include "business_logic/business_state/element_states/credential_elements.h"
+#include "business_logic/business_to_ui_model/tree/credential_filter.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kelvaro {
+
+using CredentialList = std::vector<std::shared_ptr<const CredentialElementState>>;
+using FolderRows = std::vector<CredentialElementWithDepthAndFoldState>;
+
+inline const QString kRootFolderId = QStringLiteral("0_0");
+
+// The display name of the root folder; the application frame sets it for the interface
+// language ("Dossier racine" in French, "Root folder" otherwise, the initial value).
+const QString& rootFolderName();
+void setRootFolderName(const QString& name);
+
+// One node: the root or a folder.
+class FolderTree {
+public:
+    FolderTree(QString id, QString name, QString parentID, bool isSharedVault);
+    FolderTree(const FolderTree&) = delete;
+    FolderTree& operator=(const FolderTree&) = delete;
+
+    // A new empty root: id "0_0", named rootFolderName(), its own parent.
+    static std::unique_ptr<FolderTree> initRoot();
+
+    const QString id;
+    const QString name;
+    const QString parentID;                               // "0_0" for the root and the top-level folders
+    const bool isShared;                                  // the folder lies inside a shared vault
+    const bool isSharedVault;                             // the folder is a shared vault's root folder
+    std::vector<std::unique_ptr<FolderTree>> subfolders;  // sorted by name
+    CredentialList credentials;  // internet accounts, secure codes and connector accounts, sorted by name
+
+    // The name as a search sees it; computed once.
+    const QString& searchableName() const;
+
+    // Narrows the tree to what the search text finds. A text holding "/" names a folder path:
+    // "a/b" looks for b directly inside any folder whose name holds a, "/a" anchors the path at
+    // this node, "a/" keeps whole every folder whose name holds a. A text that normalises to
+    // nothing changes nothing.
+    void formatAndApplySearch(const QString& search, const CredentialFilter& filter);
+
+    // The rows of the credential list. When the tree holds exactly one credential, the folders
+    // leading to it and its own tile are opened whatever the folded set says.
+    FolderRows getFlatListOfFoldersAndItems(const QSet<QString>& foldedFolderIds) const;
+    // The rows of the folder picker: this node, then every folder below, all unfolded.
+    void reduceToFlatFoldersList(FolderRows& list, int depth) const;
+
+    // The folder with that id below this node (depth first), or null.
+    const FolderTree* getFolder(const QString& folderId) const;
+    // Every folder below: each sub-folder followed by its own descendants.
+    QStringList allSubFolderIds() const;
+    // The matching credentials of this node, then of each sub-folder in order.
+    CredentialList allElementsWhere(const std::function<bool(const CredentialElementState&)>& predicate) const;
+
+    // Credentials here and below.
+    int elementCount() const;
+    // Credentials and folders here and below.
+    int listItemCount() const;
+    bool hasAtLeastOneSharedElement() const;
+    bool hasAtLeastOneNonSharedElement() const;
+    bool hasAtLeastOnePassword() const;
+    bool hasAtLeastOneTotp() const;
+
+    // The folder row of this node.
+    std::shared_ptr<const FolderForDisplay> toFolderForDisplay() const;
+
+private:
+    void _applySearch(const QString& search, const CredentialFilter& filter);
+    void _filterCredentials(const QString& text, const CredentialFilter& filter);
+    void _keepSubfoldersNamed(const QString& text);
+    QStringList _firstElementPath() const;
+    void _reduceToFlatFoldersAndItemList(FolderRows& rows, int depth, const QSet<QString>& folded,
+                                         const QStringList& forced) const;
+
+    mutable std::optional<QString> _searchableName;
+};
+
+// The tree of the given lists under the filter. Elements and folders whose parent is unknown,
+// and folders that cannot be reached from the root (parent cycles), are placed at the root.
+std::unique_ptr<FolderTree> buildFilteredFolderTree(
+    const std::vector<std::shared_ptr<const ConnectorAccountState>>& connectorAccounts, const CredentialFilter& filter,
+    const std::vector<std::shared_ptr<const FolderState>>& folders,
+    const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts,
+    const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes);
+
+// The same tree in the order of the lists; sortFolderTree puts every node in name order. A
+// search may run in between, as it keeps the order it finds: the credential list sorts only
+// what a search leaves.
+std::unique_ptr<FolderTree> buildUnsortedFolderTree(
+    const std::vector<std::shared_ptr<const ConnectorAccountState>>& connectorAccounts, const CredentialFilter& filter,
+    const std::vector<std::shared_ptr<const FolderState>>& folders,
+    const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts,
+    const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes);
+void sortFolderTree(FolderTree& root);
+
+// Whether the element passes a search for the normalised text under the filter's search fields.
+bool credentialMatchesSearch(const CredentialElementState& element, const QString& text,
+                             const CredentialFilter& filter);
+
+}  // namespace kelvaro

@@ -1,0 +1,118 @@
+#include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
+
+namespace kelvaro {
+
+FolderTreeStates::FolderTreeStates(StateRoots& roots, VaultListStates& lists)
+    : _lists(lists),
+      searchState(QString(), roots.currentVault.registry()),
+      folderSearchState(QString(), roots.currentVault.registry()),
+      paymentSearchQueryState(QString(), roots.currentVault.registry()),
+      credentialFilterState(CredentialFilter::none(), roots.currentVault.registry()),
+      filteredCredentials(
+          [this]() -> std::shared_ptr<const FolderTree> {
+              TreeInputs inputs = _treeInputs(credentialFilterState.value(), searchState.value());
+              if (_filteredInputs == inputs) return filteredCredentials.value();
+              _filteredInputs = std::move(inputs);
+              return _build(*_filteredInputs);
+          },
+          {roots.currentVault.cascadeIdx(), lists.folderListState.cascadeIdx(),
+           lists.internetAccountListState.cascadeIdx(), lists.secureCodeListState.cascadeIdx(),
+           lists.connectorAccountListState.cascadeIdx(), credentialFilterState.cascadeIdx(), searchState.cascadeIdx()},
+          FolderTree::initRoot(), roots.currentVault.registry()),
+      rootFolderTreeState(
+          [this]() -> std::shared_ptr<const FolderTree> {
+              TreeInputs inputs = _treeInputs(CredentialFilter::none(), QString());
+              if (_rootInputs == inputs) return rootFolderTreeState.value();
+              _rootInputs = std::move(inputs);
+              return _build(*_rootInputs);
+          },
+          // The filter is not used, but a change of it rebuilds the tree as the credential list's does.
+          {roots.currentVault.cascadeIdx(), lists.folderListState.cascadeIdx(),
+           lists.internetAccountListState.cascadeIdx(), lists.secureCodeListState.cascadeIdx(),
+           lists.connectorAccountListState.cascadeIdx(), credentialFilterState.cascadeIdx()},
+          FolderTree::initRoot(), roots.currentVault.registry()),
+      flatFolderListState(
+          [this] {
+              FolderRows rows;
+              rootFolderTreeState.value()->reduceToFlatFoldersList(rows, 0);
+              return rows;
+          },
+          {roots.currentVault.cascadeIdx(), rootFolderTreeState.cascadeIdx()}, FolderRows{},
+          roots.currentVault.registry()),
+      flatFilteredFolderListState(
+          [this] {
+              std::unique_ptr<FolderTree> tree =
+                  buildUnsortedFolderTree({}, CredentialFilter::none(), _lists.folderListState.value(), {}, {});
+              tree->formatAndApplySearch(folderSearchState.value(), CredentialFilter::searchInAllFolders());
+              sortFolderTree(*tree);
+              FolderRows rows;
+              tree->reduceToFlatFoldersList(rows, 0);
+              return rows;
+          },
+          {roots.currentVault.cascadeIdx(), rootFolderTreeState.cascadeIdx(), folderSearchState.cascadeIdx()},
+          FolderRows{}, roots.currentVault.registry()),
+      filteredPaymentListState(
+          [this] {
+              return filterPayments(_lists.creditCardListState.value(), _lists.ibanListState.value(),
+                                    paymentSearchQueryState.value());
+          },
+          {lists.creditCardListState.cascadeIdx(), lists.ibanListState.cascadeIdx(),
+           paymentSearchQueryState.cascadeIdx()},
+          PaymentList{}, roots.currentVault.registry()) {}
+
+FolderTreeStates::TreeInputs FolderTreeStates::_treeInputs(const CredentialFilter& filter,
+                                                           const QString& search) const {
+    return {_lists.folderListState.value(),
+            _lists.internetAccountListState.value(),
+            _lists.secureCodeListState.value(),
+            _lists.connectorAccountListState.value(),
+            filter,
+            search,
+            rootFolderName()};
+}
+
+std::shared_ptr<const FolderTree> FolderTreeStates::_build(const TreeInputs& inputs) {
+    std::unique_ptr<FolderTree> tree = buildUnsortedFolderTree(inputs.connectorAccounts, inputs.filter, inputs.folders,
+                                                               inputs.internetAccounts, inputs.secureCodes);
+    tree->formatAndApplySearch(inputs.search, inputs.filter);
+    sortFolderTree(*tree);
+    return tree;
+}
+
+FolderRows credentialListRows(const FolderTree& tree, const QString& search, const QStringList& foldedFolderIds) {
+    if (!search.isEmpty()) return tree.getFlatListOfFoldersAndItems({});
+    return tree.getFlatListOfFoldersAndItems(QSet<QString>(foldedFolderIds.begin(), foldedFolderIds.end()));
+}
+
+PaymentList filterPayments(const CreditCardList& cards, const IbanList& ibans, const QString& query) {
+    const QString wanted = query.toLower();
+    PaymentList result;
+    for (const auto& card : cards)
+        if (card->name().toLower().contains(wanted)) result.push_back(card);
+    for (const auto& iban : ibans)
+        if (iban->name().toLower().contains(wanted)) result.push_back(iban);
+    return result;
+}
+
+FolderTreeStates& folderTreeStates() {
+    static FolderTreeStates instance(stateRoots(), vaultListStates());
+    return instance;
+}
+
+void setSearch(const QString& text) {
+    folderTreeStates().setSearch(text);
+}
+void setFolderSearch(const QString& text) {
+    folderTreeStates().setFolderSearch(text);
+}
+void storySetPaymentSearchQuery(const QString& text) {
+    folderTreeStates().storySetPaymentSearchQuery(text);
+}
+void resetFilter() {
+    folderTreeStates().resetFilter();
+}
+void setFilter(const CredentialFilterChange& change) {
+    folderTreeStates().setFilter(change);
+}
+
+}  // namespace kelvaro

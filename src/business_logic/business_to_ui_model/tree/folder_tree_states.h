@@ -1,0 +1,91 @@
+#pragma once
+// The search texts, the credential filter and the trees and rows built from them: the
+// credential list (filtered and searched), the folder picker (folders only, searchable by
+// name) and the payment list (searched by title). A tree is rebuilt from scratch whenever one
+// of its inputs changes.
+
+#include "business_logic/business_to_ui_model/lists/vault_list_states.h"
+#include "business_logic/business_to_ui_model/tree/credential_filter.h"
+#include "business_logic/business_to_ui_model/tree/folder_tree.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace kelvaro {
+
+using PaymentList = std::vector<std::shared_ptr<const PaymentElement>>;
+
+class FolderTreeStates {
+public:
+    FolderTreeStates(StateRoots& roots, VaultListStates& lists);
+    FolderTreeStates(const FolderTreeStates&) = delete;
+    FolderTreeStates& operator=(const FolderTreeStates&) = delete;
+
+private:
+    // What a tree is built from. The cascade recomputes the trees after any vault's change;
+    // when nothing they are built from has changed, the published tree stays, and with it
+    // every screen that shows it.
+    struct TreeInputs {
+        FolderStateList folders;
+        InternetAccountList internetAccounts;
+        SecureCodeList secureCodes;
+        ConnectorAccountList connectorAccounts;
+        CredentialFilter filter;
+        QString search;
+        QString rootName;
+        bool operator==(const TreeInputs&) const = default;
+    };
+    TreeInputs _treeInputs(const CredentialFilter& filter, const QString& search) const;
+    static std::shared_ptr<const FolderTree> _build(const TreeInputs& inputs);
+
+    VaultListStates& _lists;
+    std::optional<TreeInputs> _filteredInputs;
+    std::optional<TreeInputs> _rootInputs;
+
+public:
+    // Process-wide: they outlive a vault switch (a vault's lock clears the filter and the search).
+    CascadeValueNotifier<QString> searchState;
+    CascadeValueNotifier<QString> folderSearchState;
+    CascadeValueNotifier<QString> paymentSearchQueryState;
+    CascadeValueNotifier<CredentialFilter> credentialFilterState;
+
+    // The credential list's tree: filtered, then searched.
+    CascadeValueNotifier<std::shared_ptr<const FolderTree>> filteredCredentials;
+    // Everything of the current vault, whatever the filter.
+    CascadeValueNotifier<std::shared_ptr<const FolderTree>> rootFolderTreeState;
+    // The folder picker's rows: the root, then every folder.
+    CascadeValueNotifier<FolderRows> flatFolderListState;
+    // The same narrowed by the folder picker's search on folder names.
+    CascadeValueNotifier<FolderRows> flatFilteredFolderListState;
+    // Cards then IBANs whose title holds the payment search, ignoring letter case.
+    CascadeValueNotifier<PaymentList> filteredPaymentListState;
+
+    void setSearch(const QString& text) { searchState.setValue(text); }
+    void setFolderSearch(const QString& text) { folderSearchState.setValue(text); }
+    void storySetPaymentSearchQuery(const QString& text) { paymentSearchQueryState.setValue(text); }
+    void resetFilter() { credentialFilterState.setValue(CredentialFilter::none()); }
+    // Sets the given fields with their exclusions; the others keep their value.
+    void setFilter(const CredentialFilterChange& change) {
+        credentialFilterState.setValue(applyFilterChange(credentialFilterState.value(), change));
+    }
+};
+
+// The process-wide states, created at first use.
+FolderTreeStates& folderTreeStates();
+
+void setSearch(const QString& text);
+void setFolderSearch(const QString& text);
+void storySetPaymentSearchQuery(const QString& text);
+void resetFilter();
+void setFilter(const CredentialFilterChange& change);
+
+// The rows of the credential list for the tree, with the folded folders (ignored while a
+// search is under way, so that every match shows).
+FolderRows credentialListRows(const FolderTree& tree, const QString& search, const QStringList& foldedFolderIds);
+
+// The payment elements whose title holds the query, ignoring letter case: cards first.
+PaymentList filterPayments(const CreditCardList& cards, const IbanList& ibans, const QString& query);
+
+}  // namespace kelvaro

@@ -1,0 +1,265 @@
+#include "list_fixture.h"
+
+#include "foundation/json_io.h"
+
+#include <boost/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace kelvaro::testing {
+namespace {
+
+TrustedContactDTO contact(const QString& id, bool dataBackup, bool passwordBackup) {
+    TrustedContactDTO c;
+    c.id = id;
+    c.name = id;
+    c.hasMyDataBackup = dataBackup;
+    c.hasMyMasterPasswordBackup = passwordBackup;
+    return c;
+}
+
+ImmutableJsonObject field(const char* jsonText) {
+    return ImmutableJsonObject(json::parse(jsonText).as_object());
+}
+
+PersoVaultStateUnlocked::Contents persoContents() {
+    PersoVaultStateUnlocked::Contents c;
+    c.creditCards.push_back(card("c1", "Visa"));
+    c.ibans.push_back(iban("i1", "Main account"));
+    c.folders = {folder("1", "Perso")};
+    c.secureCodes = {code("20", "Door", "1")};
+    c.internetAccounts = {account("10", "Mail", "0_0", "longpassword", "me@mail.example"),
+                          account("11", "Shop", "1", "abc"), account("12", "Blank", "1", "")};
+    c.connectorAccounts = {connector("30", "Partner")};
+    c.trustedContacts = {contact("t1", true, true)};
+    return c;
+}
+
+TEST(VaultListStates, EmptyWithoutAnOpenVault) {
+    ListFixture f;
+    f.publishPerso(1, persoContents());
+    auto& l = *f.lists;
+    EXPECT_TRUE(l.creditCardListState.value().empty());
+    EXPECT_TRUE(l.internetAccountListState.value().empty());
+    EXPECT_TRUE(l.folderListState.value().empty());
+    EXPECT_TRUE(l.trustedContactListState.value().empty());
+    EXPECT_FALSE(l.warningBadgeState.value());
+    EXPECT_EQ(l.currentVaultNameState.value(), "");
+    EXPECT_TRUE(l.loginSuggestionsState.value().isEmpty());
+    EXPECT_EQ(f.trees->filteredCredentials.value()->elementCount(), 0);
+}
+
+TEST(VaultListStates, FollowTheCurrentPersonalVaultUntilItLocks) {
+    ListFixture f;
+    f.hasPassword[1] = true;
+    f.publishPerso(1, persoContents());
+    f.roots.setCurrentVault(1, false);
+    auto& l = *f.lists;
+    ASSERT_EQ(l.creditCardListState.value().size(), 1u);
+    EXPECT_EQ(l.creditCardListState.value()[0]->cardTitle, "Visa");
+    EXPECT_EQ(l.ibanListState.value().size(), 1u);
+    // Codes and connector accounts are the state's own elements.
+    EXPECT_EQ(l.secureCodeListState.value(), f.persoStates[1]->secureCodes);
+    EXPECT_EQ(l.connectorAccountListState.value(), f.persoStates[1]->connectorAccounts);
+    EXPECT_EQ(l.folderListState.value(), f.persoStates[1]->folders);
+    EXPECT_EQ(l.trustedContactListState.value().size(), 1u);
+    EXPECT_EQ(f.trees->filteredCredentials.value()->elementCount(), 5);
+
+    f.lock(1);
+    EXPECT_TRUE(l.creditCardListState.value().empty());
+    EXPECT_TRUE(l.secureCodeListState.value().empty());
+    EXPECT_TRUE(l.internetAccountListState.value().empty());
+    EXPECT_EQ(f.trees->filteredCredentials.value()->elementCount(), 0);
+}
+
+TEST(VaultListStates, AProVaultHasNoContactsAndNoBadge) {
+    ListFixture f;
+    ProVaultStateUnlocked::Contents c;
+    c.secureCodes = {code("5", "Alarm")};
+    f.publishPro(7, std::move(c));
+    f.roots.setCurrentVault(7, true);
+    EXPECT_EQ(f.lists->secureCodeListState.value().size(), 1u);
+    EXPECT_TRUE(f.lists->trustedContactListState.value().empty());
+    EXPECT_FALSE(f.lists->warningBadgeState.value());
+    // The same index as a personal vault is another vault.
+    f.roots.setCurrentVault(7, false);
+    EXPECT_TRUE(f.lists->secureCodeListState.value().empty());
+}
+
+TEST(VaultListStates, WarningBadge) {
+    struct Case {
+        const char* label;
+        std::vector<TrustedContactDTO> contacts;
+        bool hasPassword;
+        bool badge;
+    };
+    const Case cases[] = {
+        {"no contact", {}, true, true},
+        {"no data backup", {contact("a", false, true)}, true, true},
+        {"both backups", {contact("a", true, false), contact("b", false, true)}, true, false},
+        {"password but no password backup", {contact("a", true, false)}, true, true},
+        {"no master password needs no password backup", {contact("a", true, false)}, false, false},
+    };
+    for (const auto& c : cases) {
+        ListFixture f;
+        f.hasPassword[1] = c.hasPassword;
+        PersoVaultStateUnlocked::Contents contents;
+        contents.trustedContacts = c.contacts;
+        f.publishPerso(1, std::move(contents));
+        f.roots.setCurrentVault(1, false);
+        EXPECT_EQ(f.lists->warningBadgeState.value(), c.badge) << c.label;
+    }
+}
+
+TEST(VaultListStates, BadgeIsOffWhenTheOrchestratorCannotAnswer) {
+    ListFixture f;
+    f.vaultServices->hasPassword = nullptr;
+    PersoVaultStateUnlocked::Contents contents;
+    contents.trustedContacts = {contact("a", true, false)};
+    f.publishPerso(1, std::move(contents));
+    f.roots.setCurrentVault(1, false);
+    EXPECT_FALSE(f.lists->warningBadgeState.value());
+}
+
+TEST(VaultListStates, VaultNameFromTheVaultList) {
+    ListFixture f;
+    PersistableVaultList list;
+    list.persoVaultList.push_back({.index = 1, .name = "Mine"});
+    ProVaultPublicDescription pro;
+    pro.index = 2;
+    pro.email = " me@corp.example";
+    pro.config.bankName = "Corp ";
+    list.proVaultList.push_back(pro);
+    f.vaultList.setRawVaultList(list);
+    f.vaultList.recomputeState();
+
+    f.roots.setCurrentVault(1, false);
+    EXPECT_EQ(f.lists->currentVaultNameState.value(), "Mine");
+    f.roots.setCurrentVault(2, true);
+    EXPECT_EQ(f.lists->currentVaultNameState.value(), "Corp  -  me@corp.example");  // nothing trimmed
+    f.roots.setCurrentVault(2, false);
+    EXPECT_EQ(f.lists->currentVaultNameState.value(), "");
+    EXPECT_FALSE(f.lists->currentVaultDescriptionState.value().has_value());
+
+    // A renamed vault changes the name without rebuilding the element lists.
+    f.roots.setCurrentVault(1, false);
+    int listChanges = 0;
+    auto subscription = f.lists->creditCardListState.subscribe([&] { ++listChanges; });
+    list.persoVaultList[0].name = "Renamed";
+    f.vaultList.setRawVaultList(list);
+    f.vaultList.recomputeState();
+    EXPECT_EQ(f.lists->currentVaultNameState.value(), "Renamed");
+    EXPECT_EQ(listChanges, 0);
+}
+
+TEST(VaultListStates, AccountStrengthsCountDuplicatesAndSkipEmptyPasswords) {
+    ListFixture f;
+    PersoVaultStateUnlocked::Contents c;
+    c.internetAccounts = {account("1", "A", "0_0", "longpassword"), account("2", "B", "0_0", "longpassword"),
+                          account("3", "C", "0_0", "uniquepassword"), account("4", "D", "0_0", "")};
+    f.publishPerso(1, std::move(c));
+    f.roots.setCurrentVault(1, false);
+    const auto& accounts = f.lists->internetAccountListState.value();
+    ASSERT_EQ(accounts.size(), 4u);
+    EXPECT_EQ(accounts[0]->strength, (DetailedStrength{AggStrength::orange, 1, EntropicStrength::strong}));
+    EXPECT_EQ(accounts[2]->strength, (DetailedStrength{AggStrength::green, 0, EntropicStrength::strong}));
+    EXPECT_FALSE(accounts[3]->strength.has_value());
+    EXPECT_EQ(f.lists->useAccountCount(AggStrength::orange, nullptr), 2);
+    EXPECT_EQ(f.lists->useAccountCount(AggStrength::green, nullptr), 1);
+    EXPECT_EQ(f.lists->useAccountCount(AggStrength::unknown, nullptr), 0);
+}
+
+TEST(VaultListStates, StrengthsAreWeighedOnlyWhenTheirInputsChange) {
+    ListFixture f;
+    auto contents = [](const QString& secondPassword) {
+        PersoVaultStateUnlocked::Contents c;
+        c.internetAccounts = {account("1", "A", "0_0", "first-password"), account("2", "B", "0_0", secondPassword)};
+        return c;
+    };
+    f.publishPerso(1, contents("second-password"));
+    f.roots.setCurrentVault(1, false);
+    EXPECT_EQ(f.strengthCalls, 2);
+
+    // A new state with the same accounts: nothing weighed again.
+    f.publishPerso(1, contents("second-password"));
+    EXPECT_EQ(f.strengthCalls, 2);
+    // One password changed: only that account is weighed.
+    f.publishPerso(1, contents("other-password"));
+    EXPECT_EQ(f.strengthCalls, 3);
+    // Now both use one password: the duplicate count is an input too.
+    f.publishPerso(1, contents("first-password"));
+    EXPECT_EQ(f.strengthCalls, 5);
+    EXPECT_EQ(f.lists->internetAccountListState.value()[1]->strength->duplicateCount, 1);
+}
+
+TEST(VaultListStates, ChangesOfAnotherVaultLeaveTheAccountListAsItWas) {
+    ListFixture f;
+    f.publishPerso(1, persoContents());
+    f.roots.setCurrentVault(1, false);
+    const auto tree = f.trees->filteredCredentials.value();
+    int changes = 0;
+    auto accounts = f.lists->internetAccountListState.subscribe([&] { ++changes; });
+    auto cards = f.trees->filteredPaymentListState.subscribe([&] { ++changes; });
+    auto contacts = f.lists->trustedContactListState.subscribe([&] { ++changes; });
+    auto folders = f.trees->flatFolderListState.subscribe([&] { ++changes; });
+    f.publishPerso(2, {});
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(f.trees->filteredCredentials.value(), tree);
+    EXPECT_EQ(f.strengthCalls, 2);
+}
+
+TEST(VaultListStates, LoginSuggestions) {
+    ListFixture f;
+    PersoVaultStateUnlocked::Contents c;
+    c.internetAccounts = {account("1", "A", "0_0", "p", "me@mail.example"), account("2", "B", "0_0", "p", "nickname"),
+                          account("3", "C", "0_0", "p", ""), account("4", "D", "0_0", "p", "me@mail.example")};
+    c.connectorAccounts = {ConnectorAccountState::make(
+        {.id = "30",
+         .name = "Partner",
+         .accountData = {field(R"({"type":"email","key":"e","value":{"address":"me@mail.example"}})"),
+                         field(R"({"type":"email","key":"e","value":{"address":"other@partner.example"}})"),
+                         field(R"({"type":"firstname","key":"f","value":"Ann"})"),
+                         field(R"({"type":"email","key":"e","value":{"address":""}})")}})};
+    f.publishPerso(1, std::move(c));
+    f.roots.setCurrentVault(1, false);
+    EXPECT_EQ(f.lists->loginSuggestionsState.value(), QStringList({"me@mail.example", "other@partner.example"}));
+    EXPECT_EQ(f.lists->useLoginSuggestions("ME@", nullptr), QStringList({"me@mail.example"}));
+    EXPECT_EQ(f.lists->useLoginSuggestions("me@mail.example", nullptr), QStringList());
+    EXPECT_EQ(f.lists->useLoginSuggestions("", nullptr), QStringList({"me@mail.example", "other@partner.example"}));
+    EXPECT_TRUE(f.reporter->reports.empty());
+}
+
+TEST(VaultListStates, MalformedPartnerDataIsSkippedAndReportedOnce) {
+    ListFixture f;
+    PersoVaultStateUnlocked::Contents c;
+    c.connectorAccounts = {ConnectorAccountState::make(
+        {.id = "30",
+         .name = "Partner",
+         .accountData = {field(R"({"type":"shoeSize","key":"s","value":"42"})"),
+                         field(R"({"type":"email","key":7,"value":{"address":"a@b.example"}})"),
+                         field(R"({"type":"email","key":"e","value":"c@d.example"})"),
+                         field(R"({"type":"email","key":"e","value":{"address":"good@partner.example"}})")}})};
+    f.publishPerso(1, c);
+    f.roots.setCurrentVault(1, false);
+    EXPECT_EQ(f.lists->loginSuggestionsState.value(), QStringList({"good@partner.example"}));
+    ASSERT_EQ(f.reporter->reports.size(), 1u);
+    EXPECT_EQ(f.reporter->reports[0].storyName, "extractEmails");
+    EXPECT_FALSE(f.reporter->reports[0].text.contains("c@d.example"));
+
+    f.publishPerso(1, c);  // the same data again
+    EXPECT_EQ(f.reporter->reports.size(), 1u);
+}
+
+TEST(ExtractEmails, HandsEachMalformedFieldToTheHandler) {
+    const auto partner = ConnectorAccountState::make(
+        {.id = "1",
+         .accountData = {field(R"({"type":"email","key":"e","value":{"address":5}})"), field(R"({"key":"e"})"),
+                         field(R"({"type":"email","key":"e","value":{"address":"x@y.example"}})")}});
+    int malformed = 0;
+    EXPECT_EQ(extractEmails({partner}, [&](const ConnectorAccountState&, std::exception_ptr) { ++malformed; }),
+              QStringList({"x@y.example"}));
+    EXPECT_EQ(malformed, 2);
+}
+
+}  // namespace
+}  // namespace kelvaro::testing

@@ -1,0 +1,76 @@
+#include "sample_vault.h"
+#include "tree_text.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvaro::testing {
+namespace {
+
+const char* const kWhole =
+    "Mail, Orphan, Empty(), Perso(Forum, Partner, Bank(Bank site, Loan)), Team(Docs(Wiki)), "
+    "Work(Door code, NoPass, Nested share(Intranet))";
+
+struct SearchCase {
+    const char* search;
+    CredentialFilterChange filter;
+    const char* expected;
+};
+
+TEST(FolderTreeSearch, NarrowsTheTree) {
+    const SearchCase cases[] = {
+        {"", {}, kWhole},
+        {" !? ", {}, kWhole},  // normalises to nothing
+        {"/", {}, kWhole},
+        // A folder whose name matches keeps everything in it.
+        {"bank", {}, "Perso(Bank(Bank site, Loan))"},
+        {"BANK site", {}, "Perso(Bank(Bank site))"},
+        {"wiki", {}, "Team(Docs(Wiki))"},
+        {"Wïki", {}, "Team(Docs(Wiki))"},
+        // "a/b": b directly inside any folder named like a, at any depth.
+        {"perso/bank", {}, "Perso(Bank(Bank site, Loan))"},
+        {"work/door", {}, "Work(Door code)"},
+        {"work/intranet", {}, ""},  // not directly in Work
+        {"docs/wiki", {}, "Team(Docs(Wiki))"},
+        // "/a": only the root's own credentials and top-level folders, whole.
+        {"/work", {}, "Work(Door code, NoPass, Nested share(Intranet))"},
+        {"/bank", {}, ""},
+        {"/mail", {}, "Mail"},
+        {"/work/nested", {}, "Work(Nested share(Intranet))"},
+        {"/work/", {}, "Work(Door code, NoPass, Nested share(Intranet))"},
+        // "a/": the whole content of folders named like a.
+        {"perso/", {}, "Perso(Forum, Partner, Bank(Bank site, Loan))"},
+        {"a//wiki", {}, "Team(Docs(Wiki))"},
+        // Internet accounts match on the origin of their urls only; connector accounts on the whole url.
+        {"mail.example.com", {}, "Mail"},
+        {"inbox", {}, ""},
+        {"app", {}, "Perso(Partner)"},
+        {"app", {.searchInUrlOrigins = false}, ""},
+        {"me@mail", {}, ""},
+        {"me@mail", {.searchInLogins = true}, "Mail"},
+        {"resume", {}, ""},
+        {"resume", {.searchInNotes = true}, "Perso(Forum)"},
+        // Folder names are always searched.
+        {"wiki", {.searchInCredentialNames = false}, ""},
+        {"docs", {.searchInFolderNames = false, .searchInCredentialNames = false}, "Team(Docs(Wiki))"},
+    };
+    const SampleVault vault;
+    for (const auto& c : cases) {
+        const CredentialFilter filter = applyFilterChange(CredentialFilter::none(), c.filter);
+        auto tree = vault.build(filter);
+        tree->formatAndApplySearch(QString::fromUtf8(c.search), filter);
+        EXPECT_EQ(treeText(*tree), QString::fromUtf8(c.expected)) << "search: " << c.search;
+    }
+}
+
+TEST(FolderTreeSearch, SearchesTheFilteredTree) {
+    const SampleVault vault;
+    CredentialFilter filter;
+    filter.showVeryWeakPasswords = true;
+    filter.showInternetAccounts = true;
+    auto tree = vault.build(filter);
+    tree->formatAndApplySearch(QStringLiteral("perso"), filter);
+    EXPECT_EQ(treeText(*tree), "Perso(Partner, Bank(Bank site))");
+}
+
+}  // namespace
+}  // namespace kelvaro::testing

@@ -65,7 +65,10 @@ std::optional<SecretBytes> derive(const SecretBytes& password, const QByteArray&
                                   std::size_t memLimit, int algorithm) {
     requireSize(std::size_t(salt.size()), crypto_pwhash_saltbytes(), "salt");
     SecretBytes out(derivedBytes());
-    if (crypto_pwhash(out.data(), out.size(), reinterpret_cast<const char*>(password.data()), password.size(),
+    // An empty password has no storage; libsodium still wants a valid pointer.
+    static const char kEmpty = '\0';
+    const char* passwordBytes = password.size() == 0 ? &kEmpty : reinterpret_cast<const char*>(password.data());
+    if (crypto_pwhash(out.data(), out.size(), passwordBytes, password.size(),
                       reinterpret_cast<const unsigned char*>(salt.constData()), opsLimit, memLimit, algorithm) != 0)
         return std::nullopt;
     return out;

@@ -1,15 +1,145 @@
+// The program: one running instance per user and files directory, the start-up sequence,
+// then the application frame or the start-error page.
+#include "business_logic/business_state/flags/app_visibility.h"
+#include "business_logic/platform_and_web_services/files/kelvaro_files.h"
+#include "business_logic/platform_and_web_services/keychain/keychain_wrapper.h"
+#include "foundation/async.h"
+#include "foundation/clock.h"
+#include "gui/shell/app_icon.h"
+#include "gui/shell/app_initializer.h"
+#include "gui/shell/app_links.h"
+#include "gui/shell/shell_frame.h"
+#include "gui/shell/single_instance.h"
+#include "gui/shell/start_error_page.h"
+#include "gui/shell/window_geometry.h"
+#include "kelvaro_core_desktop/kelvaro_core_desktop.h"
+
 #include <QApplication>
+#include <QEventLoop>
 #include <QMainWindow>
 #include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+using namespace kelvaro;
+
+namespace {
+
+// Runs a task to its end before the application's loop starts.
+template <typename T>
+T runBeforeLoop(QCoro::Task<T> task) {
+    QEventLoop loop;
+    std::optional<T> result;
+    auto driver = [](QCoro::Task<T> t, std::optional<T>& out, QEventLoop& l) -> QCoro::Task<void> {
+        out.emplace(co_await std::move(t));
+        l.quit();
+    }(std::move(task), result, loop);
+    if (!result) loop.exec();
+    return std::move(*result);
+}
+
+QCoro::Task<void> registerCompanion() {
+    const DesktopCompanion companion = registerDesktopCompanion();
+    KeychainWrapper::installInto(companion.program, desktopFilesDir);
+    co_return;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvaro"));
+    QApplication::setApplicationVersion(QStringLiteral(KELVARO_APP_VERSION));
+    const bool quitAfterStart = qEnvironmentVariableIsSet("KELVARO_QUIT_AFTER_START");
+
+    // A second start hands its link to the running program and ends.
+    const std::optional<QUrl> initialLink = appLinkFromArguments(QApplication::arguments());
+    std::unique_ptr<SingleInstanceServer> instanceServer;
+    if (const auto directory = defaultFilesDirectory()) {
+        const QString socketName = singleInstanceSocketName(*directory);
+        const QString message = initialLink ? initialLink->toString(QUrl::FullyEncoded) : QString();
+        switch (runBeforeLoop(forwardToRunningInstance(socketName, message))) {
+            case ForwardResult::forwarded:
+                return 0;
+            case ForwardResult::failed:
+                std::fputs("Kelvaro is already running but does not answer.\n", stderr);
+                return 1;
+            case ForwardResult::noInstance:
+                break;
+        }
+        instanceServer = std::make_unique<SingleInstanceServer>(socketName);
+        if (!instanceServer->listen()) std::fputs("Links from other starts cannot be received.\n", stderr);
+    }
+
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Kelvaro"));
+    window.setWindowIcon(appIcon());
     window.resize(1024, 720);
-    window.show();
-    // Lets CI start the program and see it quit cleanly.
-    if (qEnvironmentVariableIsSet("KELVARO_QUIT_AFTER_START")) QTimer::singleShot(0, &app, &QApplication::quit);
-    return app.exec();
+    const ShellLanguage language = shellLanguageOf(QLocale());
+
+    auto links = std::make_shared<DesktopAppLinksService>(initialLink);
+    if (instanceServer) {
+        QObject::connect(instanceServer.get(), &SingleInstanceServer::messageReceived, &app,
+                         [links](const QString& message) {
+                             if (!message.isEmpty()) {
+                                 links->receive(QUrl(message, QUrl::StrictMode));
+                             } else if (auto window = appWindow()) {
+                                 // Started again without a link: bring the window back.
+                                 detach(focusAppWindow(window), QStringLiteral("secondStart"));
+                             }
+                         });
+    }
+
+    auto context = std::make_shared<StartupContext>();
+    context->appVersionWithBuild = QStringLiteral(KELVARO_APP_VERSION "+" KELVARO_BUILD_NUMBER);
+    context->files = KelvaroFiles::forThisMachine();
+    context->clock = std::make_shared<SystemClock>();
+    context->window = &window;
+
+    std::unique_ptr<ShellFrame> frame;
+    context->seams.runApp = [&] {
+        // The application frame's own pages plug in here; until then the window stays empty.
+        SystemTrayService::Options tray;
+        tray.icon = appIcon();
+        if (context->settings) tray.geometry = std::make_shared<SettingsWindowGeometryStore>(context->settings);
+        frame = std::make_unique<ShellFrame>(ShellFrame::Options{
+            &window, links, QStringLiteral(KELVARO_WEB_APP_HOST), [] { return std::shared_ptr<WindowControl>(appWindow()); },
+            tray, nullptr, nullptr});
+        window.setCentralWidget(new QWidget(&window));
+        frame->build(language);
+    };
+
+    Startup startup = buildStartup(context);
+    startup.prepend({QStringLiteral("registerDesktopCompanion"), registerCompanion});
+
+    const auto showStartError = [&](const StartupFailure& failure) {
+        showStartErrorPage(window, failure, QStringLiteral(KELVARO_SUPPORT_EMAIL), language);
+    };
+
+    int exitCode = 0;
+    QTimer::singleShot(0, &app, [&] {
+        detach(
+            [](Startup& s, auto show, QMainWindow& w, std::shared_ptr<StartupContext> c, bool quit,
+               int& code) -> QCoro::Task<void> {
+                auto startTask = bootstrap(s, show);
+                const bool started = co_await std::move(startTask);
+                if (c->settings) {
+                    auto store = std::make_shared<SettingsWindowGeometryStore>(c->settings);
+                    if (const auto geometry = co_await store->read()) applyGeometry(w, *geometry);
+                }
+                w.show();
+                // Lets CI start the program and see it quit cleanly.
+                if (quit) {
+                    code = started ? 0 : 1;
+                    QCoreApplication::quit();
+                }
+            }(startup, showStartError, window, context, quitAfterStart, exitCode),
+            QStringLiteral("bootstrap"));
+    });
+    const int loopCode = app.exec();
+    frame.reset();
+    setAppWindow(nullptr);  // before the window it watches goes
+    context->appWindow.reset();
+    return exitCode != 0 ? exitCode : loopCode;
 }

@@ -1,0 +1,196 @@
+#include "gui/shell/app_initializer.h"
+
+#include "business_logic/business_state/flags/app_flavor.h"
+#include "business_logic/business_state/flags/app_visibility.h"
+#include "business_logic/business_state/flags/biometry_flags.h"
+#include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
+#include "business_logic/business_state/vault_list/vault_list_store.h"
+#include "business_logic/platform_and_web_services/error_reporter/error_reporting_settings.h"
+#include "business_logic/platform_and_web_services/files/kelvaro_files.h"
+#include "business_logic/platform_and_web_services/local_log/local_logger.h"
+#include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
+#include "business_logic/platform_and_web_services/persistors/device_uuid_persistor.h"
+#include "business_logic/platform_and_web_services/persistors/raw_vault_list_persistor.h"
+#include "business_logic/platform_and_web_services/platform_channel/kelvaro_platform_channel.h"
+#include "business_logic/platform_and_web_services/settings/simple_storage.h"
+#include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "business_logic/services/helpers/platform_flags.h"
+#include "business_logic/stories/setup_error_reporter.h"
+#include "foundation/async.h"
+#include "kelvaro_core_platform_interface/kelvaro_platform.h"
+#include "gui/shell/locked_vault_orchestrators.h"
+#include "gui/shell/qt_app_window.h"
+
+#include <stdexcept>
+
+namespace kelvaro {
+
+namespace {
+
+QString& appVersionSlot() {
+    static QString version;
+    return version;
+}
+
+class DesktopPlatformQueries final : public PlatformQueries {
+public:
+    QCoro::Task<bool> isIOS16OrLess() override { co_return false; }
+    QCoro::Task<bool> isChromeOS() override { co_return false; }
+};
+
+using Context = std::shared_ptr<StartupContext>;
+
+QCoro::Task<void> runPlain(std::function<void()> work) {
+    work();
+    co_return;
+}
+
+// A step whose work is a plain call.
+StartupStep plain(QString name, std::function<void()> work) {
+    return {std::move(name), [work = std::move(work)] { return runPlain(work); }};
+}
+
+// A step that runs a seam when it is installed (read when the step runs).
+StartupStep seam(QString name, const Context& c, std::function<void()> StartupSeams::*member) {
+    return plain(std::move(name), [c, member] {
+        if (const auto& work = c->seams.*member) work();
+    });
+}
+
+// The file owners the steps share; plain constructions that touch no file yet.
+void makeFileOwners(const Context& c) {
+    if (!c->files || !c->clock) return;
+    c->logger = std::make_shared<LocalLogger>(c->files, c->clock);
+    c->settings = std::make_shared<SimpleStorage>(c->files, c->logger);
+    c->deviceUuid = std::make_shared<DeviceUUIDPersistor>(c->files, c->clock);
+}
+
+QCoro::Task<void> initErrorReporter(Context c) {
+    if (!c->logger || !c->deviceUuid) throw std::logic_error("start-up without files directory or clock");
+    ErrorReporterSetup setup;
+    setup.localLogger = c->logger;
+    setup.deviceUuid = c->deviceUuid;
+    setup.appVersionWithBuild = c->appVersionWithBuild;
+    // The runner is the rest of this sequence, which goes on once the reporter runs.
+    // Named locals: GCC 12 may destroy temporaries of a co_await expression twice.
+    AppRunner noRunner;
+    auto task = initializeErrorReporter(std::move(setup), std::move(noRunner));
+    co_await std::move(task);
+}
+
+std::shared_ptr<PlatformQueries> platformOf(const Context& c) {
+    return c->platform ? c->platform : desktopPlatformQueries();
+}
+
+QCoro::Task<void> initVaultList(Context c) {
+    auto store = c->vaultListStore;
+    if (!store) {
+        if (!c->logger) throw std::logic_error("vault list read before the local log exists");
+        store = std::make_shared<PersistorVaultListStore>(std::make_shared<RawVaultListPersistor>(c->files, c->logger));
+    }
+    auto factory = c->seams.orchestratorFactory;
+    if (!factory) factory = std::make_shared<LockedVaultOrchestratorFactory>();
+    VaultListOrchestrator::Dependencies dependencies{store, c->files, factory};
+    auto task = vaultListOrchestrator().startUp(std::move(dependencies));
+    co_await std::move(task);
+}
+
+void addSessionLockListener(const Context& c) {
+    PlatformSessionLockHooks hooks;
+    hooks.currentVaultIndex = []() -> std::optional<std::int64_t> {
+        const auto& vault = currentVault().value();
+        if (!vault) return std::nullopt;
+        return vault->index;
+    };
+    hooks.settings = c->settings;
+    hooks.lockAll = []() -> QCoro::Task<void> { co_await vaultListOrchestrator().lockAll(); };
+    // The navigator comes with the frame, after this step.
+    hooks.popToRoot = [c] {
+        if (c->seams.popToRoot) c->seams.popToRoot();
+    };
+    hooks.listenToLogind = c->listenToLogind;
+    KelvaroPlatformChannel::addPlatformSessionLockListener(std::move(hooks));
+}
+
+QCoro::Task<void> loadDeviceUuid(Context c) {
+    if (!c->deviceUuid) throw std::logic_error("device identifier read before its persistor exists");
+    auto uuid = c->deviceUuid;
+    co_await uuid->get();
+}
+
+}  // namespace
+
+const QString& cachedAppVersion() {
+    return appVersionSlot();
+}
+
+void initAppVersionCache(const QString& appVersionWithBuild) {
+    appVersionSlot() = releaseFromVersion(appVersionWithBuild);
+}
+
+std::shared_ptr<PlatformQueries> desktopPlatformQueries() {
+    return std::make_shared<DesktopPlatformQueries>();
+}
+
+Startup buildStartup(std::shared_ptr<StartupContext> context) {
+    const Context c = std::move(context);
+    makeFileOwners(c);
+    Startup startup;
+    // Error reporting first: every later step can report its failure.
+    startup.append(plain(QStringLiteral("initAppFlavor"), [] { initAppFlavor(); }));
+    startup.append({QStringLiteral("initializeErrorReporter"), [c] { return initErrorReporter(c); }});
+
+    // The runner.
+    startup.append(plain(QStringLiteral("windowManager.ensureInitialized"), [c] {
+        if (!c->window) throw std::logic_error("no application window");
+        c->appWindow = std::make_shared<QtAppWindow>(c->window);
+        setAppWindow(c->appWindow);
+    }));
+    startup.append(plain(QStringLiteral("KelvaroPlatform.isStoreApp"), [] { KelvaroPlatform::isStoreApp(); }));
+    startup.append(seam(QStringLiteral("ProSynchro.onProVaultRevokedUIEffect"), c, &StartupSeams::installProVaultRevokedUIEffect));
+    startup.append(plain(QStringLiteral("_AppVisibilityListener.start"),
+                         [c] { appVisibilityListener().start(c->appWindow); }));
+
+    // The business logic.
+    startup.append({QStringLiteral("fetchIsChromeOS"), [c] { return fetchIsChromeOS(platformOf(c)); }});
+    startup.append({QStringLiteral("checkIOS16OrLess"), [c] {
+                        return checkIOS16OrLess(platformOf(c), c->platformFlags ? *c->platformFlags : platformFlags());
+                    }});
+    startup.append(plain(QStringLiteral("initAppVersionCache"), [c] {
+        initAppVersionCache(c->appVersionWithBuild);
+        if (c->logger) c->logger->setAppVersion(cachedAppVersion());
+    }));
+    startup.append({QStringLiteral("fetchBiometryAvailability"), [] { return biometryFlags().fetchBiometryAvailability(); }});
+    startup.append({QStringLiteral("KelvaroCryptographyV2.init"), [] { return KelvaroCryptographyV2::init(); }});
+    startup.append(plain(QStringLiteral("registerSingletons"), [c] {
+        c->persoApi = std::make_shared<KelvaroApi>(cachedAppVersion());
+        if (c->seams.registerPersoApi) c->seams.registerPersoApi(c->persoApi);
+        if (c->seams.createSocketServer) c->seams.createSocketServer();
+    }));
+    startup.append({QStringLiteral("_initVaultList"), [c] { return initVaultList(c); }});
+    startup.append({QStringLiteral("getPersoVaultsBrowserSetupPreferences"), [c] {
+                        const auto& preferences = c->seams.getPersoVaultsBrowserSetupPreferences;
+                        return preferences ? preferences() : runPlain([] {});
+                    }});
+    startup.append(plain(QStringLiteral("BrowserExtensionConfigStories.startServerSocker"), [c] {
+        // Not awaited: the frame shows while the server binds its port.
+        if (c->seams.startServerSocket)
+            detach(c->seams.startServerSocket(), QStringLiteral("BrowserExtensionConfigStories.startServerSocker"));
+    }));
+    startup.append(plain(QStringLiteral("KelvaroPlatformChannel.addPlatformSessionLockListener"),
+                         [c] { addSessionLockListener(c); }));
+    startup.append({QStringLiteral("DeviceUUID.init"), [c] { return loadDeviceUuid(c); }});
+
+    // Back in the runner.
+    startup.append(seam(QStringLiteral("setupTimeagoTranslations"), c, &StartupSeams::setupTimeagoTranslations));
+    startup.append(seam(QStringLiteral("BrowserExtensionConfigStories.showBrowserExtensionSetupsDialog"), c,
+                        &StartupSeams::installShowBrowserExtensionSetupsDialog));
+    startup.append(plain(QStringLiteral("runApp"), [c] {
+        if (!c->seams.runApp) throw std::logic_error("no application to run");
+        c->seams.runApp();
+    }));
+    return startup;
+}
+
+}  // namespace kelvaro

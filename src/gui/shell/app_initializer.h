@@ -1,0 +1,83 @@
+#pragma once
+// The program's start-up steps, in their documented order. Work that belongs to parts that
+// are installed later (the socket server, the navigator, the localisation, the vault
+// orchestrators) is reached through the seams of StartupSeams; an empty seam is skipped.
+
+#include "gui/shell/startup.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace kelvaro {
+
+class Clock;
+class DeviceUUIDPersistor;
+class KelvaroApi;
+class KelvaroFiles;
+class LocalLogger;
+class PlatformFlags;
+class PlatformQueries;
+class QtAppWindow;
+class SimpleStorage;
+class VaultListStore;
+class VaultOrchestratorFactory;
+
+struct StartupSeams {
+    // Builds one orchestrator per stored vault (the device environment's). Until one is
+    // installed, every vault is listed and stays locked.
+    std::shared_ptr<VaultOrchestratorFactory> orchestratorFactory;
+    // Installs the effect that returns to the vault list after a pro vault's revocation.
+    std::function<void()> installProVaultRevokedUIEffect;
+    // Keeps the personal server's client where stories and screens find it.
+    std::function<void(std::shared_ptr<KelvaroApi>)> registerPersoApi;
+    // Creates the browser-extension socket server (not started yet).
+    std::function<void()> createSocketServer;
+    std::function<QCoro::Task<void>()> getPersoVaultsBrowserSetupPreferences;
+    // Starts the socket server; not awaited, it reports its own failures.
+    std::function<QCoro::Task<void>()> startServerSocket;
+    std::function<void()> setupTimeagoTranslations;
+    std::function<void()> installShowBrowserExtensionSetupsDialog;
+    // Pops every page above the vault list.
+    std::function<void()> popToRoot;
+    // Shows the application frame in the window.
+    std::function<void()> runApp;
+};
+
+struct StartupContext {
+    // Given.
+    QString appVersionWithBuild;  // "x.y.z+n"
+    std::shared_ptr<KelvaroFiles> files;
+    std::shared_ptr<const Clock> clock;
+    QWidget* window = nullptr;
+    std::shared_ptr<PlatformQueries> platform;
+    // The vault list file when none is given.
+    std::shared_ptr<VaultListStore> vaultListStore;
+    PlatformFlags* platformFlags = nullptr;  // the process's when none is given
+    bool listenToLogind = true;
+    StartupSeams seams;
+
+    // Made by the steps.
+    std::shared_ptr<LocalLogger> logger;
+    std::shared_ptr<SimpleStorage> settings;
+    std::shared_ptr<DeviceUUIDPersistor> deviceUuid;
+    std::shared_ptr<QtAppWindow> appWindow;
+    std::shared_ptr<KelvaroApi> persoApi;
+};
+
+// The installed version without its build number, set once by the start-up.
+const QString& cachedAppVersion();
+void initAppVersionCache(const QString& appVersionWithBuild);
+
+// Every step, in order. The steps share the context.
+Startup buildStartup(std::shared_ptr<StartupContext> context);
+
+// The platform's answers on a desktop system (neither iOS nor ChromeOS).
+std::shared_ptr<PlatformQueries> desktopPlatformQueries();
+
+}  // namespace kelvaro

@@ -1,0 +1,167 @@
+#include "gui/shell/app_links.h"
+
+#include "business_logic/services/helpers/safe_uri.h"
+#include "foundation/async.h"
+#include "foundation/error_reporting.h"
+
+#include <QUrlQuery>
+
+#include <stdexcept>
+
+namespace kelvaro {
+
+namespace {
+
+const QString kKelvaroScheme = QStringLiteral("kelvaro");
+const QString kHttpsScheme = QStringLiteral("https");
+const QString kOtpauthScheme = QStringLiteral("otpauth");
+
+bool hasKeys(const QUrl& link, std::initializer_list<const char*> keys) {
+    const QUrlQuery query(link);
+    for (const char* key : keys)
+        if (!query.hasQueryItem(QString::fromLatin1(key))) return false;
+    return true;
+}
+
+// "https://<web app host>/<segment>" exactly: a second segment (a trailing "/" included) is
+// another page of the web application.
+bool isWebAppPage(const QUrl& link, const QString& webAppHost, const QString& segment) {
+    if (link.scheme() != kHttpsScheme || webAppHost.isEmpty()) return false;
+    if (link.host().compare(webAppHost, Qt::CaseInsensitive) != 0) return false;
+    return link.path() == QLatin1Char('/') + segment;
+}
+
+bool isOwnLinkOrWebPage(const QUrl& link, const QString& webAppHost, const QString& name) {
+    return (link.scheme() == kKelvaroScheme && link.host() == name) || isWebAppPage(link, webAppHost, name);
+}
+
+}  // namespace
+
+const char* toName(AppLinkKind kind) {
+    switch (kind) {
+        case AppLinkKind::contactProtocol:
+            return "contactProtocol";
+        case AppLinkKind::connector:
+            return "connector";
+        case AppLinkKind::browserSetup:
+            return "browserSetup";
+        case AppLinkKind::proSetup:
+            return "proSetup";
+        case AppLinkKind::devicePairing:
+            return "devicePairing";
+        case AppLinkKind::totp:
+            return "totp";
+    }
+    return "unknown";
+}
+
+std::optional<AppLinkKind> appLinkKindOf(const QUrl& link, const QString& webAppHost) {
+    if (!link.isValid()) return std::nullopt;
+    const QString host = link.host();
+    if (isOwnLinkOrWebPage(link, webAppHost, QStringLiteral("contact-protocol")) && hasKeys(link, {"code"}))
+        return AppLinkKind::contactProtocol;
+    // The next kinds test the host only, whatever the scheme.
+    if (host == QLatin1String("protocol") && hasKeys(link, {"url", "buttonId"})) return AppLinkKind::connector;
+    if (host == QLatin1String("browser-setup")) return AppLinkKind::browserSetup;
+    if (isOwnLinkOrWebPage(link, webAppHost, QStringLiteral("pro-setup")) && hasKeys(link, {"url"}))
+        return AppLinkKind::proSetup;
+    if (host == QLatin1String("device-protocol") && hasKeys(link, {"code"})) return AppLinkKind::devicePairing;
+    if (link.scheme() == kOtpauthScheme && host == QLatin1String("totp") && hasKeys(link, {"secret"}))
+        return AppLinkKind::totp;
+    return std::nullopt;
+}
+
+QString appLinkLogText(const QUrl& link) {
+    const QString origin = getSafeOrigin(link);
+    if (link.scheme() == kOtpauthScheme) return origin + QLatin1Char('/');
+    return origin + QLatin1Char('/') + link.path(QUrl::FullyEncoded);
+}
+
+AppLinkHandlers::Handler& AppLinkHandlers::of(AppLinkKind kind) {
+    switch (kind) {
+        case AppLinkKind::contactProtocol:
+            return contactProtocol;
+        case AppLinkKind::connector:
+            return connector;
+        case AppLinkKind::browserSetup:
+            return browserSetup;
+        case AppLinkKind::proSetup:
+            return proSetup;
+        case AppLinkKind::devicePairing:
+            return devicePairing;
+        case AppLinkKind::totp:
+            return totp;
+    }
+    throw std::logic_error("unknown link kind");
+}
+
+KelvaroAppLinks::KelvaroAppLinks(Options options) : _options(std::move(options)) {}
+
+void KelvaroAppLinks::handleAppLink(const std::optional<QUrl>& link) {
+    if (!link) return;
+    try {
+        const auto kind = appLinkKindOf(*link, _options.webAppHost);
+        if (!kind) return;
+        const auto& handler = handlers.of(*kind);
+        if (!handler) throw std::logic_error(std::string("No handler for ") + toName(*kind) + " links");
+        detach(handler(*link), kHandleStoryName);
+    } catch (...) {
+        reportException(kHandleStoryName, std::current_exception());
+    }
+}
+
+QCoro::Task<void> KelvaroAppLinks::storyReadInitialAppLinkAndListen() {
+    std::exception_ptr failure;
+    try {
+        addLog(kReadStoryName);
+        auto service = _options.service;
+        if (!service) throw std::logic_error("No link service");
+        std::weak_ptr<bool> alive = _alive;
+        const std::optional<QUrl> initial = co_await service->getInitialLink();
+        if (alive.expired()) co_return;
+        if (initial) addLog(QStringLiteral("initial AppLink = ") + appLinkLogText(*initial));
+        service->listen([this, alive](const QUrl& link) {
+            if (alive.expired()) return;
+            addLog(QStringLiteral("AppLink = ") + appLinkLogText(link));
+            handleAppLink(link);
+            // Brought forward after the dispatch has started, even from the tray.
+            if (auto window = _options.window ? _options.window() : nullptr)
+                detach(focusAppWindow(window), kReadStoryName);
+        });
+        handleAppLink(initial);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) reportException(kReadStoryName, failure);
+}
+
+QCoro::Task<std::optional<QUrl>> DesktopAppLinksService::getInitialLink() {
+    co_return _initialLink;
+}
+
+void DesktopAppLinksService::listen(std::function<void(const QUrl&)> onLink) {
+    _listeners.push_back(std::move(onLink));
+    const auto pending = std::exchange(_pending, {});
+    for (const auto& link : pending) _listeners.back()(link);
+}
+
+void DesktopAppLinksService::receive(const QUrl& link) {
+    if (_listeners.empty()) {
+        _pending.push_back(link);
+        return;
+    }
+    const auto listeners = _listeners;  // a listener may add another
+    for (const auto& listener : listeners) listener(link);
+}
+
+std::optional<QUrl> appLinkFromArguments(const QStringList& arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument.startsWith(QLatin1Char('-'))) continue;
+        const QUrl url(argument, QUrl::StrictMode);
+        if (url.isValid() && !url.scheme().isEmpty() && !url.isLocalFile() && !url.isRelative()) return url;
+    }
+    return std::nullopt;
+}
+
+}  // namespace kelvaro

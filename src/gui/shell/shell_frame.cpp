@@ -1,0 +1,44 @@
+#include "gui/shell/shell_frame.h"
+
+#include "business_logic/business_state/flags/app_visibility.h"
+#include "foundation/async.h"
+
+#include <QTimer>
+#include <QWidget>
+
+namespace kelvaro {
+
+ShellFrame::ShellFrame(Options options)
+    : _options(std::move(options)),
+      _appLinks({_options.links, _options.webAppHost, _options.appWindow}),
+      _wrapper(AppServices::withDefaults(), _options.isAppVisible ? *_options.isAppVisible : isAppVisibleNotifier()) {
+    if (!_options.afterFirstFrame)
+        _options.afterFirstFrame = [](std::function<void()> work) { QTimer::singleShot(0, std::move(work)); };
+    _wrapper.services().useSystemTray = [this](ShellLanguage language) { _useSystemTray(language); };
+    _wrapper.services().useAppLinks = [this] { _useAppLinks(); };
+}
+
+ShellFrame::~ShellFrame() {
+    if (_tray) _tray->dispose();
+}
+
+void ShellFrame::build(ShellLanguage language) {
+    _wrapper.build(language);
+}
+
+void ShellFrame::_useSystemTray(ShellLanguage language) {
+    if (_tray) return;
+    _tray = std::make_unique<SystemTrayService>(_options.window, _options.tray);
+    detach(_tray->initSystemTrayOnDesktop(language), SystemTrayService::kStoryName);
+}
+
+void ShellFrame::_useAppLinks() {
+    std::weak_ptr<bool> alive = _alive;
+    // The handlers' slots are filled before the reading starts, so the first link finds them.
+    _options.afterFirstFrame([this, alive] {
+        if (alive.expired()) return;
+        detach(_appLinks.storyReadInitialAppLinkAndListen(), KelvaroAppLinks::kReadStoryName);
+    });
+}
+
+}  // namespace kelvaro

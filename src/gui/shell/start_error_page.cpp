@@ -1,0 +1,83 @@
+#include "gui/shell/start_error_page.h"
+
+#include "gui/shell/start_error_page_model.h"
+#include "gui/shell/startup.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kelvaro {
+
+namespace {
+
+constexpr int kMargin = 8;
+constexpr int kGap = 64;
+const QColor kErrorColour(0xB0, 0x00, 0x20);
+
+QLabel* makeLabel(QWidget* parent, bool isError) {
+    auto* label = new QLabel(parent);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (isError) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, kErrorColour);
+        label->setPalette(palette);
+    }
+    return label;
+}
+
+}  // namespace
+
+StartErrorPage::StartErrorPage(StartErrorPageModel* model, QWidget* parent) : QWidget(parent), _model(model) {
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Qt::white);
+    setPalette(background);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* column = new QWidget(scroll);
+    column->setPalette(background);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    layout->addStretch(1);
+    _message = makeLabel(column, false);
+    _error = makeLabel(column, true);
+    _stackTrace = makeLabel(column, true);
+    layout->addWidget(_message);
+    layout->addSpacing(kGap);
+    layout->addWidget(_error);
+    layout->addWidget(_stackTrace);
+    layout->addStretch(1);
+    scroll->setWidget(column);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+
+    connect(_model, &StartErrorPageModel::changed, this, &StartErrorPage::_render);
+    _render();
+}
+
+void StartErrorPage::_render() {
+    const auto& state = _model->state();
+    _message->setText(state.message);
+    _error->setText(state.errorText);
+    _stackTrace->setText(state.stackTrace);
+    _stackTrace->setVisible(!state.stackTrace.isEmpty());
+}
+
+StartErrorPage* showStartErrorPage(QMainWindow& window, const StartupFailure& failure, const QString& supportEmail,
+                                   ShellLanguage language) {
+    auto* model = new StartErrorPageModel(failure.errorText, failure.stackTrace, supportEmail, language, &window);
+    auto* page = new StartErrorPage(model, &window);
+    window.setCentralWidget(page);
+    return page;
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,38 @@
+#pragma once
+// The start-error page: centred in a scrollable column, the advice, a gap, then the error
+// and its stack trace in red.
+
+#include "gui/shell/shell_texts.h"
+
+#include <QWidget>
+
+class QLabel;
+class QMainWindow;
+
+namespace kelvaro {
+
+class StartErrorPageModel;
+struct StartupFailure;
+
+class StartErrorPage final : public QWidget {
+public:
+    explicit StartErrorPage(StartErrorPageModel* model, QWidget* parent = nullptr);
+
+    QLabel* messageLabel() const { return _message; }
+    QLabel* errorLabel() const { return _error; }
+    QLabel* stackTraceLabel() const { return _stackTrace; }
+
+private:
+    void _render();
+
+    StartErrorPageModel* _model;
+    QLabel* _message;
+    QLabel* _error;
+    QLabel* _stackTrace;
+};
+
+// Puts the start-error page of the failure in the window, in place of the application.
+StartErrorPage* showStartErrorPage(QMainWindow& window, const StartupFailure& failure, const QString& supportEmail,
+                                   ShellLanguage language);
+
+}  // namespace kelvaro

@@ -1,0 +1,150 @@
+#include "gui/shell/startup.h"
+
+#include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
+#include "business_logic/business_state/vault_list/vault_list_store.h"
+#include "business_logic/platform_and_web_services/files/kelvaro_files.h"
+#include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
+#include "business_logic/services/helpers/platform_flags.h"
+#include "gui/shell/app_initializer.h"
+#include "gui/shell/start_error_page.h"
+#include "support/fake_clock.h"
+#include "support/recording_error_reporter.h"
+#include "support/run_task.h"
+#include "support/temp_dir.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace kelvaro {
+namespace {
+
+using testing::ScopedRecordingReporter;
+
+QCoro::Task<void> succeed() {
+    co_return;
+}
+
+QCoro::Task<void> fail(const char* text) {
+    throw std::runtime_error(text);
+    co_return;
+}
+
+TEST(Startup, TheFirstFailingStepStopsTheStartAndIsReportedAsBootstrap) {
+    ScopedRecordingReporter reporter;
+    QStringList ran;
+    auto step = [&ran](const char* name, bool fails) {
+        return StartupStep{QString::fromLatin1(name), [&ran, name, fails] {
+                               ran.append(QString::fromLatin1(name));
+                               return fails ? fail("cannot start") : succeed();
+                           }};
+    };
+    Startup startup({step("first", false), step("second", true), step("third", false)});
+    std::optional<StartupFailure> shown;
+    EXPECT_FALSE(testing::runTask(bootstrap(startup, [&shown](const StartupFailure& f) { shown = f; })));
+
+    EXPECT_EQ(ran, QStringList({"first", "second"}));
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->stepName, "second");
+    EXPECT_EQ(shown->errorText, "cannot start");
+    ASSERT_EQ(reporter->reports.size(), 1u);
+    EXPECT_EQ(reporter->reports[0].storyName, "bootstrap");
+
+    EXPECT_THROW(startup.replace("fourth", succeed), std::invalid_argument);
+}
+
+class CountingVaultListStore final : public VaultListStore {
+public:
+    explicit CountingVaultListStore(std::shared_ptr<VaultListStore> inner) : _inner(std::move(inner)) {}
+    QCoro::Task<PersistableVaultList> read() override {
+        ++reads;
+        return _inner->read();
+    }
+    QCoro::Task<void> persist(PersistableVaultList list) override { return _inner->persist(std::move(list)); }
+    int reads = 0;
+
+private:
+    std::shared_ptr<VaultListStore> _inner;
+};
+
+class ProductionStartupTest : public ::testing::Test {
+protected:
+    ProductionStartupTest() {
+        context->appVersionWithBuild = QStringLiteral("6.1.2+45");
+        context->files = KelvaroFiles::inDirectory(dir.path());
+        context->clock = std::make_shared<testing::FakeClock>();
+        context->window = &window;
+        context->platformFlags = &flags;
+        context->listenToLogind = false;
+        context->seams.runApp = [this] { ++appRuns; };
+    }
+
+    // The steps that set once-per-process values or need the desktop companion are replaced by
+    // their test forms; the others run as in production.
+    Startup makeStartup() {
+        Startup startup = buildStartup(context);
+        startup.replace(QStringLiteral("initAppFlavor"), succeed);
+        startup.replace(QStringLiteral("initializeErrorReporter"), succeed);
+        startup.replace(QStringLiteral("fetchBiometryAvailability"), succeed);
+        return startup;
+    }
+
+    ScopedRecordingReporter reporter;
+    testing::TempDir dir;
+    QMainWindow window;
+    PlatformFlags flags;
+    std::shared_ptr<StartupContext> context = std::make_shared<StartupContext>();
+    int appRuns = 0;
+};
+
+TEST_F(ProductionStartupTest, AFailingCryptographyShowsTheStartErrorPageAndNeverReadsTheVaultList) {
+    auto vaultList = std::make_shared<CountingVaultListStore>(nullptr);
+    context->vaultListStore = vaultList;
+    Startup startup = makeStartup();
+    startup.replace(QStringLiteral("KelvaroCryptographyV2.init"), [] { return fail("sodium_init failed"); });
+
+    StartErrorPage* page = nullptr;
+    const bool started = testing::runTask(bootstrap(startup, [this, &page](const StartupFailure& failure) {
+        page = showStartErrorPage(window, failure, "help@kelvaro.test", ShellLanguage::english);
+    }));
+
+    EXPECT_FALSE(started);
+    EXPECT_EQ(vaultList->reads, 0);
+    EXPECT_EQ(appRuns, 0);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(window.centralWidget(), page);
+    EXPECT_TRUE(page->messageLabel()->text().startsWith("The app could not initialize."));
+    EXPECT_TRUE(page->messageLabel()->text().contains("Do not uninstall the app"));
+    EXPECT_EQ(page->errorLabel()->text(), "sodium_init failed");
+    ASSERT_EQ(reporter->reports.size(), 1u);
+    EXPECT_EQ(reporter->reports[0].storyName, "bootstrap");
+}
+
+TEST_F(ProductionStartupTest, AGoodStartReadsTheVaultListAndRunsTheApplication) {
+    QFile file(dir.file("v6-vaults.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"nextVaultIndex":3,"persoVaultList":[{"index":1,"name":"Home"}],"proVaultList":[]})");
+    file.close();
+
+    Startup startup = makeStartup();
+    EXPECT_TRUE(testing::runTask(bootstrap(startup, nullptr)))
+        << (reporter->reports.empty() ? std::string() : reporter->reports.front().text.toStdString());
+
+    EXPECT_EQ(appRuns, 1);
+    EXPECT_EQ(cachedAppVersion(), "6.1.2");
+    EXPECT_TRUE(flags.isIOS16OrLessKnown());
+    ASSERT_EQ(vaultListOrchestrator().value().size(), 1u);
+    EXPECT_NE(personalVault(1), nullptr);
+    EXPECT_FALSE(personalVault(1)->isUnlocked());
+    EXPECT_TRUE(QFile::exists(dir.file("v6-uuid")));
+    EXPECT_NE(context->persoApi, nullptr);
+    EXPECT_EQ(context->persoApi->appVersion(), "6.1.2");
+    EXPECT_TRUE(reporter->reports.empty());
+}
+
+}  // namespace
+}  // namespace kelvaro

@@ -23,17 +23,9 @@ struct KindCase {
     std::optional<AppLinkKind> kind;
 };
 
-class AppLinkKindTest : public ::testing::TestWithParam<KindCase> {};
-
-TEST_P(AppLinkKindTest, RecognisesTheKindInOrder) {
-    const auto& c = GetParam();
-    EXPECT_EQ(appLinkKindOf(QUrl(QString::fromUtf8(c.link)), kWebAppHost), c.kind) << c.link;
-}
-
 using K = AppLinkKind;
-INSTANTIATE_TEST_SUITE_P(
-    Links, AppLinkKindTest,
-    ::testing::Values(
+TEST(AppLinkKind, RecognisesTheKindInOrder) {
+    const KindCase cases[] = {
         // Contact invitations: the program's scheme, or exactly one page of the web application.
         KindCase{"kelvaro://contact-protocol?code=abcdefgh-abcdefgh-abcdefgh", K::contactProtocol},
         KindCase{"https://app.kelvaro.com/contact-protocol?code=x", K::contactProtocol},
@@ -67,7 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"kelvaro://contact-protocol?code=c&url=u&buttonId=b", K::contactProtocol},
         // Not links at all.
         KindCase{"", std::nullopt}, KindCase{"kelvaro://", std::nullopt},
-        KindCase{"kelvaro://unknown-host?code=x", std::nullopt}));
+        KindCase{"kelvaro://unknown-host?code=x", std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(appLinkKindOf(QUrl(QString::fromUtf8(c.link)), kWebAppHost), c.kind) << c.link;
+}
 
 TEST(AppLinkLogText, ShowsOriginAndPathButNeverTheQueryOrTheAccountLabel) {
     struct Case {

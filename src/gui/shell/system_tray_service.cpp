@@ -36,7 +36,6 @@ public:
 
     void setIcon(const QIcon& icon) override { _icon.setIcon(icon); }
     void setToolTip(const QString& toolTip) override { _icon.setToolTip(toolTip); }
-    // The system opens the context menu on a right click.
     void setContextMenu(QMenu* menu) override { _icon.setContextMenu(menu); }
     void show() override {
         if (!QSystemTrayIcon::isSystemTrayAvailable()) throw std::runtime_error("No system tray");
@@ -87,10 +86,9 @@ QCoro::Task<void> SystemTrayService::initSystemTrayOnDesktop(ShellLanguage langu
         connect(quitAction, &QAction::triggered, this, &SystemTrayService::quit);
         _trayIcon->setContextMenu(_menu.get());
 
+        // The system opens the context menu on a right click by itself.
         _trayIcon->setActivationHandler([this](TrayIcon::Activation activation) {
             if (activation == TrayIcon::Activation::click) onTrayClick();
-            if (activation == TrayIcon::Activation::contextMenu && _menu && !_menu->isVisible())
-                _menu->popup(QCursor::pos());
         });
     } catch (...) {
         failure = std::current_exception();

@@ -60,6 +60,7 @@ TEST(StartErrorPage, ShowsTheAdviceThenTheErrorInRedAndIsCapturedInBothLanguages
         window.resize(480, 640);
         StartErrorPage* page = showStartErrorPage(window, failure, kSupport, language);
         window.show();
+        QCoreApplication::processEvents();  // lets the layout settle before the capture
         EXPECT_EQ(page->errorLabel()->text(), failure.errorText);
         EXPECT_EQ(page->stackTraceLabel()->text(), failure.stackTrace);
         EXPECT_EQ(page->errorLabel()->palette().color(QPalette::WindowText), QColor(0xB0, 0x00, 0x20));

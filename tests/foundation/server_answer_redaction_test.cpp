@@ -1,7 +1,7 @@
 // Texts built from a server exchange carry the status, the address without query or user-info
 // and the body's shape: never a value of the body, a code in the query or an e-mail address.
-#include "foundation/exceptions/exceptions.h"
 #include "foundation/exceptions/server_answer_redaction.h"
+#include "foundation/exceptions/exceptions.h"
 #include "foundation/kelvaro_api_response.h"
 
 #include <gtest/gtest.h>
@@ -52,8 +52,9 @@ TEST(ServerAnswerRedaction, ExceptionAndResponseTextsCarryNoSecret) {
          "syncAuthCode, error"},
         {UnexpectedApiResult::fromResponse(response).toString(),
          "UnexpectedApiResult: https://partner.example/api/connect returned 500, 500, -"},
-        {response.toString(), "KelvaroApiResponse(url: https://partner.example/api/connect, statusCode: 500, "
-                              "reasonPhrase: 500)"},
+        {response.toString(),
+         "KelvaroApiResponse(url: https://partner.example/api/connect, statusCode: 500, "
+         "reasonPhrase: 500)"},
         {NewEmailAddressException("s3cret@corp.example").toString(), "NewEmailAddressException"},
         {ConnectorForbiddenException("s3cret@mail.example is taken").toString(),
          "ConnectorForbiddenException (message of 28 characters)"},

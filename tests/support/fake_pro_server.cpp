@@ -146,10 +146,9 @@ void FakeProServer::State::dropSessionsOf(const QString& deviceId) {
 }
 
 QString FakeProServer::State::issueChallenge(Device& d) {
-    // Answered or not, a challenge older than twice its lifetime is of no more use; the bound
-    // keeps a device that never answers from piling them up.
+    // The oldest go first once a device holds many unanswered ones: a device that never
+    // answers cannot pile them up.
     constexpr std::size_t kKeptChallenges = 16;
-    std::erase_if(d.challenges, [&](const Challenge& c) { return olderThan(c.issuedAt, 2 * settings->challengeLifetime); });
     if (d.challenges.size() >= kKeptChallenges) d.challenges.erase(d.challenges.begin());
     QByteArray bytes(32, '\0');
     randombytes_buf(bytes.data(), std::size_t(bytes.size()));

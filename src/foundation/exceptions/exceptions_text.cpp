@@ -60,8 +60,9 @@ UnexpectedApiResult UnexpectedApiResult::fromResponse(const KelvaroApiResponse& 
 }
 
 QString UnexpectedApiResult::toString() const {
-    return QStringLiteral("UnexpectedApiResult: ") + redactedUrl(url) + QStringLiteral(" returned ") + QString::number(statusCode) +
-           QStringLiteral(", ") + reasonPhrase + QStringLiteral(", ") + context.value_or(QStringLiteral("-"));
+    return QStringLiteral("UnexpectedApiResult: ") + redactedUrl(url) + QStringLiteral(" returned ") +
+           QString::number(statusCode) + QStringLiteral(", ") + reasonPhrase + QStringLiteral(", ") +
+           context.value_or(QStringLiteral("-"));
 }
 
 ServerInternalErrorException::ServerInternalErrorException(int statusCode, const QString& body, const QString& url)

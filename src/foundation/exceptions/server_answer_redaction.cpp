@@ -47,7 +47,8 @@ QString bodyShape(const QString& body) {
 
     const QByteArray utf8 = body.toUtf8();
     boost::system::error_code error;
-    const boost::json::value value = boost::json::parse(std::string_view(utf8.constData(), std::size_t(utf8.size())), error);
+    const boost::json::value value =
+        boost::json::parse(std::string_view(utf8.constData(), std::size_t(utf8.size())), error);
     if (error) return QStringLiteral("text of ") + characters(body.size());
     switch (value.kind()) {
         case boost::json::kind::object: {

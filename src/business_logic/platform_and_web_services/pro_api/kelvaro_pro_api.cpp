@@ -43,8 +43,8 @@ bool passwordRefused(const std::exception_ptr& failure) {
 // The "error" values of "authenticate" are logged by name; any other value only by its size,
 // since a server may put anything there.
 QString loggedAuthenticateError(const QString& error) {
-    static const QStringList known{QStringLiteral("blocked"), QStringLiteral("expired"),
-                                   QStringLiteral("bad_password"), QStringLiteral("bad_device_challenge_response")};
+    static const QStringList known{QStringLiteral("blocked"), QStringLiteral("expired"), QStringLiteral("bad_password"),
+                                   QStringLiteral("bad_device_challenge_response")};
     if (known.contains(error)) return error;
     return QStringLiteral("unknown value of ") + QString::number(error.size()) + QStringLiteral(" characters");
 }

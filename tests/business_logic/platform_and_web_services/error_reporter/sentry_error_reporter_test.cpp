@@ -181,7 +181,8 @@ TEST_F(SentryErrorReporterTest, Classification) {
              kTrace,
          0},
         {"server error of a look-alike domain", sie("https://notkelvaro.test/api"), true, true,
-         "PROGRAMMING ERROR: ServerInternalErrorException: https://notkelvaro.test/api returned 502, text of 11 characters\n" +
+         "PROGRAMMING ERROR: ServerInternalErrorException: https://notkelvaro.test/api returned 502, text of 11 "
+         "characters\n" +
              kTrace,
          0},
         {"socket failure", std::make_exception_ptr(NetworkIoFailure(NetworkIoFailure::Kind::socket, "reset")), true,
@@ -220,7 +221,8 @@ TEST_F(SentryErrorReporterTest, ServerBodiesLeaveOnlyAsTheirShape) {
     };
     for (const auto& [body, shape] : cases) {
         server.received.clear();
-        report(std::make_exception_ptr(ServerInternalErrorException(500, body, "https://kelvaro.test/get-perso-vault")));
+        report(
+            std::make_exception_ptr(ServerInternalErrorException(500, body, "https://kelvaro.test/get-perso-vault")));
         const QString value = text(onlyPost().event.at("exception").at("values").at(0).at("value"));
         EXPECT_EQ(value, "ServerInternalErrorException: https://kelvaro.test/get-perso-vault returned 500, " + shape);
         EXPECT_FALSE(server.received.front().body.contains("SSSS"));

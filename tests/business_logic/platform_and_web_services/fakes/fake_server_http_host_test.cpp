@@ -1,7 +1,7 @@
 // The loopback HTTP host holds little of what a client sends: oversized heads and bodies are
 // refused before they are buffered, and idle connections are closed.
-#include "support/fake_clock.h"
 #include "support/fake_server_http_host.h"
+#include "support/fake_clock.h"
 
 #include <QTcpSocket>
 #include <QTest>
@@ -17,9 +17,9 @@ class FakeServerHttpHostTest : public ::testing::Test {
 protected:
     FakeServerHttpHostTest() {
         host.registerServer("/", std::make_shared<ScriptedServer>([this](const FakeRequest& request) {
-            ++handled;
-            return FakeResponse{200, "got " + QString::number(request.body.size()), {}};
-        }));
+                                ++handled;
+                                return FakeResponse{200, "got " + QString::number(request.body.size()), {}};
+                            }));
         port = host.listenOnLoopback();
     }
 
@@ -40,11 +40,13 @@ protected:
             client.flush();
             QTest::qWait(0);
         }
-        (void)QTest::qWaitFor([&] {
-            answer += client.readAll();
-            return answer.contains("\r\n\r\n") &&
-                   (!answer.contains("Connection: close") || client.state() == QAbstractSocket::UnconnectedState);
-        }, 10000);
+        (void)QTest::qWaitFor(
+            [&] {
+                answer += client.readAll();
+                return answer.contains("\r\n\r\n") &&
+                       (!answer.contains("Connection: close") || client.state() == QAbstractSocket::UnconnectedState);
+            },
+            10000);
         return answer;
     }
 
@@ -68,10 +70,7 @@ TEST_F(FakeServerHttpHostTest, RequestsOverTheLimitsAreRefusedBeforeTheirBody) {
         // Refused on its declared length alone: the body is never sent.
         {"declared body too long", {post + "Content-Length: 4097\r\n\r\n"}, "HTTP/1.1 413", 0},
         {"unreadable length", {post + "Content-Length: lots\r\n\r\n"}, "HTTP/1.1 413", 0},
-        {"undeclared body too long",
-         {post + "Transfer-Encoding: chunked\r\n\r\n", chunk, chunk},
-         "HTTP/1.1 413",
-         0},
+        {"undeclared body too long", {post + "Transfer-Encoding: chunked\r\n\r\n", chunk, chunk}, "HTTP/1.1 413", 0},
         {"head too long", {post + "X-Filler: " + QByteArray(2000, 'h') + "\r\n\r\n"}, "HTTP/1.1 431", 0},
         {"head without end", {post + QByteArray(2000, 'h')}, "HTTP/1.1 431", 0},
     };

@@ -1,8 +1,8 @@
 // Faults of the fake transport hit the requests their target names: an endpoint on any server,
 // one server through its base URL, or one device; and several transports serve the same fake
 // servers, each with its own faults.
-#include "business_logic/platform_and_web_services/transport/native_proxied_http_request.h"
 #include "support/fake_transport.h"
+#include "business_logic/platform_and_web_services/transport/native_proxied_http_request.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +18,8 @@ std::shared_ptr<FakeServerRouter> twoServers() {
     auto router = std::make_shared<FakeServerRouter>();
     for (const auto& [base, name] : {std::pair{kPerso, "perso"}, std::pair{kPro, "pro"}})
         router->registerServer(base, std::make_shared<ScriptedServer>([name = QString(name)](const FakeRequest&) {
-            return FakeResponse{200, name, {}};
-        }));
+                                   return FakeResponse{200, name, {}};
+                               }));
     return router;
 }
 
@@ -68,9 +68,8 @@ TEST(FakeTransportTest, TransportsShareTheFakeServersButNotTheirFaults) {
     FakeTransport laptop(servers, nullptr);
     FakeTransport phone(servers, nullptr);
     phone.dropConnection(RequestTarget::under(kPro));
-    phone.registerServer(QUrl("https://partner.test"), std::make_shared<ScriptedServer>([](const FakeRequest&) {
-        return FakeResponse::empty(204);
-    }));
+    phone.registerServer(QUrl("https://partner.test"),
+                         std::make_shared<ScriptedServer>([](const FakeRequest&) { return FakeResponse::empty(204); }));
 
     EXPECT_EQ(statusOf(laptop, at(kPro, "authenticate")), 200);
     EXPECT_EQ(statusOf(phone, at(kPro, "authenticate")), 0);

@@ -30,7 +30,8 @@ public:
             ADD_FAILURE() << "kelvaro_devserver did not start: " << _process.errorString().toStdString();
             return false;
         }
-        const auto greeting = awaitLine(QRegularExpression(R"(^kelvaro_devserver listening on (http://127\.0\.0\.1:\d+)$)"));
+        const auto greeting =
+            awaitLine(QRegularExpression(R"(^kelvaro_devserver listening on (http://127\.0\.0\.1:\d+)$)"));
         const auto pro = awaitLine(QRegularExpression(R"(^pro server: (\S+) \(company user: (\S+)\)$)"));
         if (!greeting || !pro) {
             ADD_FAILURE() << "kelvaro_devserver did not print its addresses";

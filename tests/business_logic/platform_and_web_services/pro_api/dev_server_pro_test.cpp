@@ -26,9 +26,9 @@ TEST(DevServerTest, ADeviceOfTheCompanyUserIsSetUpAndOpensTheVaultAgain) {
     EXPECT_EQ(runTaskRethrowing(
                   api->requestDeviceAccess("Laptop", keys->pairs[1].publicKey, "PC", InstallType::msi, "Debian 12")),
               DeviceAccessRequestResult::mailSent);
-    const auto mail = server.awaitLine(
-        QRegularExpression("^mail to " + QRegularExpression::escape(server.companyUser()) +
-                           ": validation code for device dev-device: (\\S+)$"));
+    const auto mail =
+        server.awaitLine(QRegularExpression("^mail to " + QRegularExpression::escape(server.companyUser()) +
+                                            ": validation code for device dev-device: (\\S+)$"));
     ASSERT_TRUE(mail);
     runTaskRethrowing(api->checkDevice(mail->captured(1)));
 

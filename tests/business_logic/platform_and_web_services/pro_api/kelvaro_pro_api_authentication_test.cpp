@@ -161,7 +161,9 @@ TEST_F(ProApiScriptedTest, OnlyARefusedPasswordIsWiped) {
         {"server failure", [this] { transport.forceStatus("get-authentication-challenges", 502); },
          ExceptionKind::ServerInternalErrorException, true},
         {"device revoked",
-         [this] { script.answerJson("get-authentication-challenges", 403, boost::json::object{{"error", "revoked"}}); },
+         [this] {
+             script.answerJson("get-authentication-challenges", 403, boost::json::object{{"error", "revoked"}});
+         },
          ExceptionKind::ProDeviceRevokedException, true},
         {"expired", refusedWith("expired"), ExceptionKind::UnexpectedApiResult, true},
         {"blocked", refusedWith("blocked"), ExceptionKind::AuthBlockedException, true},

@@ -158,16 +158,19 @@ QCoro::Task<void> KelvaroProApi::_renewSessionAfter401(std::optional<QString> se
         co_await wait;
         co_return;
     }
-    // A renewal that ended after this request went out already gave a new session.
-    if (sentSession && _deviceSession && *_deviceSession != *sentSession) co_return;
-    // Locked meanwhile: an empty password would count as a wrong one, towards blocking the account.
-    if (!_deviceSession && !_masterPassword) throw VaultLockedException();
-
     auto renewal = std::make_shared<Renewal>();
     _renewal = renewal;
     std::exception_ptr failure;
     try {
-        co_await fullReauth();
+        auto proof = co_await _deviceProof.lock();
+        // Checked once the device proofs before this one are over: they may have renewed the
+        // session, or the vault may have locked meanwhile.
+        const bool renewedMeanwhile = sentSession && _deviceSession && *_deviceSession != *sentSession;
+        if (!renewedMeanwhile) {
+            // Locked: an empty password would count as a wrong one, towards blocking the account.
+            if (!_deviceSession && !_masterPassword) throw VaultLockedException();
+            co_await _reauthenticate();
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -179,6 +182,11 @@ QCoro::Task<void> KelvaroProApi::_renewSessionAfter401(std::optional<QString> se
 QCoro::Task<void> KelvaroProApi::fullReauth() {
     auto self = shared_from_this();
     auto proof = co_await _deviceProof.lock();
+    co_await _reauthenticate();
+}
+
+QCoro::Task<void> KelvaroProApi::_reauthenticate() {
+    auto self = shared_from_this();
     std::exception_ptr failure;
     try {
         co_await _fullReauthSteps();

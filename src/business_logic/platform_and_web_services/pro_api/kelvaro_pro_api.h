@@ -182,6 +182,8 @@ private:
     QCoro::Task<KelvaroApiResponse> _post(QString endpoint, boost::json::object body);
     QCoro::Task<KelvaroApiResponse> _postWithReauth(QString endpoint, boost::json::object body);
     QCoro::Task<void> _renewSessionAfter401(std::optional<QString> sentSession);
+    // fullReauth while the device-proof lock is held.
+    QCoro::Task<void> _reauthenticate();
     QCoro::Task<void> _fullReauthSteps();
     QCoro::Task<void> _selfRevokeDevice(QString deviceToDelete, std::optional<QString> deviceChallengeResponse);
     QCoro::Task<PasswordResetRequestStatus> _requestPasswordReset(std::optional<QString> deviceChallengeResponse);

@@ -218,6 +218,22 @@ TEST_F(ProApiScriptedTest, ARenewalAfterTheVaultLockedSendsNothingAndFailsAsLock
     EXPECT_TRUE(transport.exchangesTo("get-authentication-challenges").empty());
     EXPECT_TRUE(transport.exchangesTo("authenticate").empty());
     EXPECT_EQ(transport.exchangesTo("url-list").size(), 1u);
+
+    // The same when the renewal waited behind another device proof while the vault locked.
+    openSession("s2");
+    api->setMasterPassword("pw");
+    script.answer("url-list", 401, "");
+    script.answer("update-device-metadata", 200, "");
+    script.answer("disconnect", 200, "");
+    transport.delay("update-device-metadata", std::chrono::milliseconds(10));
+    auto metadata = api->updateDeviceMetadata("Laptop", "PC", InstallType::msi, "Debian 12");
+    auto waiting = api->getUrlList();
+    runTaskRethrowing(api->disconnect());
+    delayTimers->advance(std::chrono::milliseconds(10));
+    runTaskRethrowing(std::move(metadata));
+
+    EXPECT_EQ(failureKind(std::move(waiting)), ExceptionKind::VaultLockedException);
+    EXPECT_TRUE(transport.exchangesTo("get-authentication-challenges").empty());
 }
 
 // An unlock's renewal during the start-up metadata update: the two device proofs run one after

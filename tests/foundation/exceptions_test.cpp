@@ -116,13 +116,13 @@ TEST(Exceptions, DiagnosticTexts) {
         {"BiometricOtherException", "BiometricOtherException platform says no"},
         {"CannotOpenBrowser", "CannotOpenBrowser Firefox, exitCode: 1, stderr: not found"},
         {"ConnectorAccountConnectionRefusedException", "ConnectorAccountConnectionRefusedException 403"},
-        {"ConnectorForbiddenException", "ConnectorForbiddenException quota"},
+        {"ConnectorForbiddenException", "ConnectorForbiddenException (message of 5 characters)"},
         {"UnableToDecryptProSharedVaultException", "UnableToDecryptProSharedVaultException 12, Team"},
         {"CSVWrongFormatException", "CSVWrongFormatException unterminated quote"},
         {"HttpTransportException", "HttpTransportException: POST request to https://api.example/x threw timeout"},
         {"UnexpectedApiResult", "UnexpectedApiResult: https://s/api2/x returned 418, I'm a teapot, -"},
-        {"ServerInternalErrorException", "ServerInternalErrorException: https://s/api2/y returned 502, bad gateway"},
-        {"NewEmailAddressException", "NewEmailAddressException new@example.com"},
+        {"ServerInternalErrorException",
+         "ServerInternalErrorException: https://s/api2/y returned 502, text of 11 characters"},
     };
     for (const auto& s : everyException()) {
         const QString name = QString::fromLatin1(s.name);

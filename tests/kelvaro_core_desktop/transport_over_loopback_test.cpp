@@ -2,6 +2,7 @@
 // QNetworkAccessManager -> a real HTTP server on 127.0.0.1.
 #include "business_logic/platform_and_web_services/transport/proxied_request.h"
 #include "foundation/exceptions/exceptions.h"
+#include "foundation/exceptions/server_answer_redaction.h"
 #include "kelvaro_core_desktop/kelvaro_core_desktop.h"
 #include "kelvaro_core_platform_interface/method_channel_kelvaro_core.h"
 #include "loopback_http_server.h"
@@ -109,7 +110,7 @@ TEST_F(TransportOverLoopback, BrokenServerAnswersRaiseAndEverythingBelow500Passe
         } catch (const ServerInternalErrorException& e) {
             EXPECT_TRUE(c.raises);
             EXPECT_EQ(e.statusCode, c.status);
-            EXPECT_EQ(e.body, QString::fromUtf8(c.body));
+            EXPECT_EQ(e.bodyShape, bodyShape(QString::fromUtf8(c.body)));
             ASSERT_EQ(reporter->reports.size(), 1u);
             EXPECT_EQ(reporter->reports.front().storyName, "postForJson");
             EXPECT_EQ(localLog, QStringList{"POST " + url.toString() + " -> error " + e.toString()});

@@ -4,7 +4,7 @@
 // account passwords and tokens as a partner would. The routes are "button-config" (GET) and
 // "create-account", "connect", "export-account", "update-data", "delete-account-and-data".
 
-#include "support/fake_transport.h"
+#include "support/fake_server.h"
 
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>

@@ -7,7 +7,7 @@
 // parties, shared-vault membership, transfer codes and expiry — and answers with the error
 // values the clients map. Endpoints live under "api2/" and, for the older ones, "api/".
 
-#include "support/fake_transport.h"
+#include "support/fake_server.h"
 
 #include "foundation/clock.h"
 #include "foundation/date_time.h"

@@ -9,6 +9,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace kelvaro::testing {
 
 using boost::json::array;
@@ -144,17 +146,20 @@ void FakeProServer::State::dropSessionsOf(const QString& deviceId) {
 }
 
 QString FakeProServer::State::issueChallenge(Device& d) {
+    // The oldest go first once a device holds many unanswered ones: a device that never
+    // answers cannot pile them up.
+    constexpr std::size_t kKeptChallenges = 16;
+    if (d.challenges.size() >= kKeptChallenges) d.challenges.erase(d.challenges.begin());
     QByteArray bytes(32, '\0');
     randombytes_buf(bytes.data(), std::size_t(bytes.size()));
-    d.challenge = Challenge{bytes, now()};
+    d.challenges.push_back(Challenge{bytes, now()});
     return base64Encode(bytes);
 }
 
 FakeProServer::State::ChallengeCheck FakeProServer::State::checkChallenge(Device& d, const QString& response) {
-    const auto pending = std::exchange(d.challenge, std::nullopt);  // a challenge is good for one answer
     const auto signedMessage = base64Decode(response);
     const auto publicKey = base64Decode(d.publicKey);
-    if (!pending || !signedMessage || !publicKey || publicKey->size() != crypto_sign_PUBLICKEYBYTES ||
+    if (!signedMessage || !publicKey || publicKey->size() != crypto_sign_PUBLICKEYBYTES ||
         signedMessage->size() < qsizetype(crypto_sign_BYTES))
         return ChallengeCheck::bad;
     QByteArray message(signedMessage->size() - qsizetype(crypto_sign_BYTES), '\0');
@@ -165,10 +170,14 @@ FakeProServer::State::ChallengeCheck FakeProServer::State::checkChallenge(Device
                          reinterpret_cast<const unsigned char*>(publicKey->constData())) != 0)
         return ChallengeCheck::bad;
     message.resize(qsizetype(length));
-    if (message.size() != pending->bytes.size() ||
-        sodium_memcmp(message.constData(), pending->bytes.constData(), std::size_t(message.size())) != 0)
-        return ChallengeCheck::bad;
-    return olderThan(pending->issuedAt, settings->challengeLifetime) ? ChallengeCheck::expired : ChallengeCheck::ok;
+    const auto issued = std::find_if(d.challenges.begin(), d.challenges.end(), [&](const Challenge& c) {
+        return c.bytes.size() == message.size() &&
+               sodium_memcmp(message.constData(), c.bytes.constData(), std::size_t(message.size())) == 0;
+    });
+    if (issued == d.challenges.end()) return ChallengeCheck::bad;
+    const Challenge answered = *issued;
+    d.challenges.erase(issued);
+    return olderThan(answered.issuedAt, settings->challengeLifetime) ? ChallengeCheck::expired : ChallengeCheck::ok;
 }
 
 std::optional<FakeProReply> FakeProServer::State::requireSignedChallenge(Device& d, const object& body) {
@@ -203,7 +212,7 @@ std::optional<FakeProReply> FakeProServer::State::signedChallengeRefusal(Device&
 
 void FakeProServer::State::revoke(Device& d, DeviceState state) {
     d.state = state;
-    d.challenge.reset();
+    d.challenges.clear();
     if (state == DeviceState::revoked) dropSessionsOf(d.id);
 }
 

@@ -9,7 +9,7 @@
 // Randomness comes from libsodium; time from the given clock. Not thread-safe.
 
 #include "foundation/clock.h"
-#include "support/fake_transport.h"
+#include "support/fake_server.h"
 
 #include <boost/json/object.hpp>
 

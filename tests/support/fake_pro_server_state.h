@@ -63,7 +63,9 @@ struct FakeProServer::State {
         DeviceState state = DeviceState::awaitingMailCode;
         QString validationCode;
         DateTime codeIssuedAt;
-        std::optional<Challenge> challenge;
+        // Every challenge issued and not yet answered: like a real server, any unexpired one is
+        // accepted, so two proofs of one device may overlap.
+        std::vector<Challenge> challenges;
     };
     struct Vault {
         QString encryptedData;
@@ -128,6 +130,7 @@ struct FakeProServer::State {
     QString openSession(const Device& d);
     void dropSessionsOf(const QString& deviceId);
     QString issueChallenge(Device& d);
+    // A challenge is good for one answer; a bad answer uses up none.
     ChallengeCheck checkChallenge(Device& d, const QString& signedChallenge);
     // No "deviceChallengeResponse": 403 with a new challenge; a bad one: its error; none when proven.
     std::optional<FakeProReply> requireSignedChallenge(Device& d, const boost::json::object& body);

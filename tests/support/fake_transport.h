@@ -1,27 +1,23 @@
 #pragma once
 // The program's HTTP without a network. FakeTransport answers the companion's
 // "makeProxiedNativeRequest" the way the desktop companion does, from in-memory fake servers
-// registered by base URL, always on a later turn of the event loop. Tests inject faults per
-// endpoint: delays (on a timer factory they drive), forced statuses, HTML error pages, dropped
-// connections (the server never sees the request) and lost answers (it does).
-// FakeServerHttpHost serves the same fakes over loopback HTTP for the development server.
+// registered by base URL, always on a later turn of the event loop. Tests inject faults on the
+// requests a target names (an endpoint, a server's base URL, a device): delays (on a timer
+// factory they drive), forced statuses, HTML error pages, dropped connections (the server
+// never sees the request) and lost answers (it does).
+//
+// The servers live in a router that several transports may share: each simulated device can
+// have a transport of its own onto the same fake servers, with its own faults and exchanges.
+// One transport may also serve several devices, each through its own tagged end.
 
 #include "foundation/clock.h"
 #include "kelvaro_core_platform_interface/message_channel.h"
-
-#include <boost/json/fwd.hpp>
-
-#include <QAbstractHttpServer>
-#include <QHttpServerRequest>
-#include <QMap>
-#include <QString>
-#include <QUrl>
-#include <QUrlQuery>
+#include "support/fake_server.h"
+#include "support/fake_server_http_host.h"
 
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,115 +28,73 @@ class KelvaroCorePlatform;
 
 namespace kelvaro::testing {
 
-// One request as a fake server sees it.
-struct FakeRequest {
-    QString method;    // "GET", "POST", "HEAD"
-    QUrl url;          // the whole address
-    QString endpoint;  // the path below the server's base URL, without a leading "/"
-    QUrlQuery query;
-    QString body;
+// The requests a fault or a query concerns: all three parts must match; an empty part matches
+// anything. A text converts to an endpoint target, so forceStatus("revoke-device", 500) hits
+// that endpoint on every server.
+struct RequestTarget {
+    QString endpoint;  // the path ends with "/" + endpoint (below the base URL when one is given)
+    QUrl baseUrl;      // only addresses under this base: one server
+    QString device;    // only requests sent through this device's end
 
-    // The body as a JSON object; JsonFormatError otherwise.
-    boost::json::object jsonBody() const;
-};
+    RequestTarget() = default;
+    RequestTarget(QString endpoint) : endpoint(std::move(endpoint)) {}
+    RequestTarget(const char* endpoint) : endpoint(QString::fromUtf8(endpoint)) {}
+    static RequestTarget under(QUrl baseUrl, QString endpoint = {});
+    static RequestTarget ofDevice(QString device, QString endpoint = {});
 
-struct FakeResponse {
-    int status = 200;
-    QString body;
-    QMap<QString, QString> headers;
-
-    static FakeResponse json(int status, const boost::json::value& body);
-    static FakeResponse empty(int status = 200);
-};
-
-// A fake server: one request in, one answer out. It may throw to show a bug of its own: the
-// failure then reaches the caller of the transport.
-class FakeServer {
-public:
-    virtual ~FakeServer() = default;
-    virtual FakeResponse handle(const FakeRequest& request) = 0;
-};
-
-// A server that answers from a function of the test.
-class ScriptedServer final : public FakeServer {
-public:
-    using Handler = std::function<FakeResponse(const FakeRequest&)>;
-    explicit ScriptedServer(Handler handler) : _handler(std::move(handler)) {}
-    void setHandler(Handler handler) { _handler = std::move(handler); }
-    FakeResponse handle(const FakeRequest& request) override { return _handler(request); }
-
-private:
-    Handler _handler;
-};
-
-// Fake servers by base URL: the same scheme, host and port, and a path that starts with the
-// base's path at a segment boundary. The longest matching base wins.
-class FakeServerRouter {
-public:
-    void registerServer(const QUrl& baseUrl, std::shared_ptr<FakeServer> server);
-    void unregisterServer(const QUrl& baseUrl);
-
-    struct Route {
-        std::shared_ptr<FakeServer> server;
-        FakeRequest request;
-    };
-    // None when no registered base holds the address.
-    std::optional<Route> resolve(const QString& method, const QUrl& url, const QString& body) const;
-
-private:
-    struct Entry {
-        QUrl base;
-        std::shared_ptr<FakeServer> server;
-    };
-    std::vector<Entry> _entries;
+    bool matches(const QUrl& url, const QString& requestDevice) const;
 };
 
 class FakeTransport {
 public:
     // Injected delays run on the given timers (Qt's when null); the answer always comes at
-    // least one event-loop turn later, on Qt's loop.
+    // least one event-loop turn later, on Qt's loop. The first form has servers of its own;
+    // the second serves those of the given router, which other transports may share.
     explicit FakeTransport(std::shared_ptr<TimerFactory> delayTimers = nullptr);
+    FakeTransport(std::shared_ptr<FakeServerRouter> servers, std::shared_ptr<TimerFactory> delayTimers);
     ~FakeTransport();
     FakeTransport(const FakeTransport&) = delete;
     FakeTransport& operator=(const FakeTransport&) = delete;
 
+    const std::shared_ptr<FakeServerRouter>& servers() const;
     void registerServer(const QUrl& baseUrl, std::shared_ptr<FakeServer> server);
     void unregisterServer(const QUrl& baseUrl);
 
-    // Faults apply to the next `times` requests whose path ends with "/" + endpoint (an empty
-    // endpoint: every request). A request takes the delays of every matching fault and the
-    // first matching one of the other kinds.
-    void delay(const QString& endpoint, std::chrono::milliseconds delay, int times = 1);
+    // Faults apply to the next `times` requests that the target matches. A request takes the
+    // delays of every matching fault and the first matching one of the other kinds.
+    void delay(const RequestTarget& target, std::chrono::milliseconds delay, int times = 1);
     // The server does not see the request; the body is sent as given (none by default).
-    void forceStatus(const QString& endpoint, int status, QString body = {}, int times = 1);
+    void forceStatus(const RequestTarget& target, int status, QString body = {}, int times = 1);
     // An HTML error page instead of the server's answer.
-    void answerHtml(const QString& endpoint, int status = 200, int times = 1);
+    void answerHtml(const RequestTarget& target, int status = 200, int times = 1);
     // No HTTP answer, and the server never sees the request.
-    void dropConnection(const QString& endpoint, int times = 1);
+    void dropConnection(const RequestTarget& target, int times = 1);
     // The server handles the request, but its answer never arrives.
-    void loseAnswer(const QString& endpoint, int times = 1);
+    void loseAnswer(const RequestTarget& target, int times = 1);
     void clearFaults();
 
     struct Exchange {
         FakeRequest request;
         std::optional<FakeResponse> response;  // none: no HTTP answer reached the program
         bool reachedServer = false;
+        QString device;  // the end it came through
     };
     // The requests in the order they arrived, with their answers once given.
     std::vector<Exchange> exchanges() const;
-    std::vector<Exchange> exchangesTo(const QString& endpoint) const;
+    std::vector<Exchange> exchangesTo(const RequestTarget& target) const;
     void clearExchanges();
     // Requests still waiting for their answer.
     int pendingCount() const;
 
-    // The companion's answer map of one "makeProxiedNativeRequest".
-    QCoro::Task<ChannelValue> makeProxiedNativeRequest(ChannelValue arguments);
+    // The companion's answer map of one "makeProxiedNativeRequest", sent by the given device.
+    QCoro::Task<ChannelValue> makeProxiedNativeRequest(ChannelValue arguments, QString device = {});
     // A native handler for the channel "kelvaro_core_windows" that answers that method only
-    // (others fail as a missing implementation), for tests that compose handlers.
-    MethodCallHandler channelHandler();
+    // (others fail as a missing implementation), for tests that compose handlers; its requests
+    // are the given device's.
+    MethodCallHandler channelHandler(QString device = {});
 
     // Makes this transport carry the program's HTTP: a fresh messenger whose native side is
-    // channelHandler(), and the companion on that messenger as the process-wide
+    // channelHandler(device), and the companion on that messenger as the process-wide
     // KelvaroCorePlatform, until the returned guard is destroyed.
     class Installation {
     public:
@@ -156,37 +110,12 @@ public:
         std::shared_ptr<KelvaroCorePlatform> _previous;
         std::shared_ptr<KelvaroCorePlatform> _companion;
     };
-    [[nodiscard]] std::unique_ptr<Installation> install();
+    [[nodiscard]] std::unique_ptr<Installation> install(QString device = {});
 
     struct State;
 
 private:
     std::shared_ptr<State> _state;
-};
-
-// "GET", "POST", "HEAD", "PUT", "DELETE"; "OTHER" for any other method.
-QString httpMethodName(QHttpServerRequest::Method method);
-
-// Serves fake servers over HTTP on the loopback interface. Requests reach the servers
-// registered with a path prefix ("/" for the root, "/partner" ...), synchronously.
-class FakeServerHttpHost final : public QAbstractHttpServer {
-public:
-    FakeServerHttpHost();
-    ~FakeServerHttpHost() override;
-
-    void registerServer(const QString& pathPrefix, std::shared_ptr<FakeServer> server);
-    // Listens on 127.0.0.1; 0 picks a free port. Returns the port, or 0 on failure.
-    quint16 listenOnLoopback(quint16 port = 0);
-    // "http://127.0.0.1:<port>".
-    QString origin() const;
-
-protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
-    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
-
-private:
-    FakeServerRouter _router;
-    quint16 _port = 0;
 };
 
 }  // namespace kelvaro::testing

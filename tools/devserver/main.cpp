@@ -1,16 +1,21 @@
-// The development server: the fake personal server and a fake partner, hosted on 127.0.0.1 so
-// that the program can run end to end without the real servers (scripts/run-dev starts it and
-// points the program at it). A development tool, not a product: it keeps everything in memory.
+// The development server: the fake personal server, a fake company pro server and a fake
+// partner, hosted on 127.0.0.1 so that the program can run end to end without the real servers
+// (scripts/run-dev starts it and points the program at it). A development tool, not a product:
+// it keeps everything in memory.
 //
 //   kelvaro_devserver [--port N]     (default 8765; 0 picks a free port)
 //
-// The personal server answers at the root ("/api/...", "/api2/..."), the partner under
-// "/partner" (registered with the personal server as a partner, with the button "demo").
+// The personal server answers at the root ("/api/...", "/api2/..."); the pro server under
+// "/pro" (its URL is what the program's pro set-up is given; it is registered with the personal
+// server, and one company user is ready to set up a device: the codes and tokens it "mails" are
+// printed); the partner under "/partner" (registered as a partner, with the button "demo").
 
+#include "pro_mailbox.h"
 #include "request_logger.h"
 #include "support/fake_partner.h"
 #include "support/fake_personal_server.h"
-#include "support/fake_transport.h"
+#include "support/fake_pro_server.h"
+#include "support/fake_server_http_host.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -21,6 +26,8 @@
 using namespace kelvaro::testing;
 
 namespace {
+
+const QString kCompanyUser = QStringLiteral("user@company.test");
 
 boost::json::object demoButtonConfig() {
     boost::json::array fields;
@@ -56,17 +63,25 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QString partnerUrl = host.origin() + QStringLiteral("/partner");
+    const QString proUrl = host.origin() + QStringLiteral("/pro");
 
     auto personal = std::make_shared<FakePersonalServer>();
     personal->registerPartner(partnerUrl);
+    personal->registerProServer(proUrl);
     auto partner = std::make_shared<FakePartner>(partnerUrl);
     partner->setButtonConfig(QStringLiteral("demo"), demoButtonConfig());
+    auto pro = std::make_shared<FakeProServer>();
+    pro->settings.bankName = QStringLiteral("Dev Company");
+    pro->addUser(kCompanyUser);
 
     host.registerServer(QStringLiteral("/"), std::make_shared<RequestLogger>(QStringLiteral("perso"), personal));
+    host.registerServer(QStringLiteral("/pro"),
+                        std::make_shared<RequestLogger>(QStringLiteral("pro"), std::make_shared<ProMailbox>(pro)));
     host.registerServer(QStringLiteral("/partner"),
                         std::make_shared<RequestLogger>(QStringLiteral("partner"), partner));
 
     std::printf("kelvaro_devserver listening on %s\n", qPrintable(host.origin()));
+    std::printf("pro server: %s (company user: %s)\n", qPrintable(proUrl), qPrintable(kCompanyUser));
     std::fflush(stdout);
     return app.exec();
 }

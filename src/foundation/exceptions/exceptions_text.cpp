@@ -1,6 +1,7 @@
 // Diagnostic texts of the exceptions that carry fields.
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
+#include "foundation/exceptions/server_answer_redaction.h"
 
 namespace kelvaro {
 
@@ -31,8 +32,11 @@ QString ConnectorAccountConnectionRefusedException::toString() const {
     return QStringLiteral("ConnectorAccountConnectionRefusedException ") + QString::number(statusCode);
 }
 
+// The partner's message is for the user's eyes (message()); it may name the user, so the
+// diagnostic text gives only its length.
 QString ConnectorForbiddenException::toString() const {
-    return QStringLiteral("ConnectorForbiddenException ") + message().value_or(QString());
+    return QStringLiteral("ConnectorForbiddenException (message of ") +
+           QString::number(message().value_or(QString()).size()) + QStringLiteral(" characters)");
 }
 
 QString UnableToDecryptProSharedVaultException::toString() const {
@@ -56,13 +60,17 @@ UnexpectedApiResult UnexpectedApiResult::fromResponse(const KelvaroApiResponse& 
 }
 
 QString UnexpectedApiResult::toString() const {
-    return QStringLiteral("UnexpectedApiResult: ") + url + QStringLiteral(" returned ") + QString::number(statusCode) +
-           QStringLiteral(", ") + reasonPhrase + QStringLiteral(", ") + context.value_or(QStringLiteral("-"));
+    return QStringLiteral("UnexpectedApiResult: ") + redactedUrl(url) + QStringLiteral(" returned ") +
+           QString::number(statusCode) + QStringLiteral(", ") + reasonPhrase + QStringLiteral(", ") +
+           context.value_or(QStringLiteral("-"));
 }
+
+ServerInternalErrorException::ServerInternalErrorException(int statusCode, const QString& body, const QString& url)
+    : statusCode(statusCode), bodyShape(kelvaro::bodyShape(body)), url(redactedUrl(url)) {}
 
 QString ServerInternalErrorException::toString() const {
     return QStringLiteral("ServerInternalErrorException: ") + url + QStringLiteral(" returned ") +
-           QString::number(statusCode) + QStringLiteral(", ") + body;
+           QString::number(statusCode) + QStringLiteral(", ") + bodyShape;
 }
 
 std::int64_t AuthBlockedException::seconds(const Clock& clock) const {
@@ -70,8 +78,9 @@ std::int64_t AuthBlockedException::seconds(const Clock& clock) const {
     return nextRetryDate.microsSince(clock.now()) / 1'000'000;
 }
 
+// The address stays in its field for the vault list; texts never carry it.
 QString NewEmailAddressException::toString() const {
-    return QStringLiteral("NewEmailAddressException ") + newEmailAddress;
+    return QStringLiteral("NewEmailAddressException");
 }
 
 }  // namespace kelvaro

@@ -23,7 +23,8 @@ public:
 KELVARO_SIMPLE_EXCEPTION(DeprecatedAppException, U)
 KELVARO_SIMPLE_EXCEPTION(TimeOutAPIException, U)
 KELVARO_SIMPLE_EXCEPTION(ProServerNotFoundException, P)
-// The body is kept but never shown in the diagnostic text.
+// The body is kept for the code that judges it, but never shown in the diagnostic text, whose
+// address has no query or user-info.
 class UnexpectedApiResult final : public ProgrammingError {
 public:
     UnexpectedApiResult(QString url, int statusCode, QString reasonPhrase, QString body,
@@ -45,15 +46,16 @@ public:
     const std::optional<QString> context;
 };
 
+// A broken server's answer. Its body may echo what was sent (codes, ciphertext): only its shape
+// is kept, and the address without query or user-info, so no text built from it can leak them.
 class ServerInternalErrorException final : public ProgrammingError {
 public:
-    ServerInternalErrorException(int statusCode, QString body, QString url)
-        : statusCode(statusCode), body(std::move(body)), url(std::move(url)) {}
+    ServerInternalErrorException(int statusCode, const QString& body, const QString& url);
     ExceptionKind kind() const override { return ExceptionKind::ServerInternalErrorException; }
     QString toString() const override;
 
     const int statusCode;
-    const QString body;
+    const QString bodyShape;
     const QString url;
 };
 

@@ -26,6 +26,18 @@ json::value text(const QString& s) {
     return json::stringValue(s);
 }
 
+// The enumeration readers name an unknown value in their error; a partner's value stays out of
+// every text, so such a failure names the key alone.
+template <class Read>
+auto withoutValues(const char* key, Read read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const JsonFormatError& e) {
+        if (!e.key().empty()) throw;
+        throw JsonFormatError(key, "a known value");
+    }
+}
+
 }  // namespace
 
 QUrl partnerEndpointUrl(const QString& partnerUrl, const QString& endpointAndQuery) {
@@ -40,7 +52,8 @@ QCoro::Task<ButtonConfig> getConnectorButtonConfig(QString partnerUrl, QString b
     const QString query =
         QStringLiteral("button-config?buttonId=") + QString::fromLatin1(QUrl::toPercentEncoding(buttonId));
     const auto response = co_await ProxiedRequest::getForJSON(partnerEndpointUrl(partnerUrl, query));
-    co_return ButtonConfig::fromMap(decodeObject(response.body));
+    const auto body = decodeObject(response.body);
+    co_return withoutValues("fields", [&] { return ButtonConfig::fromMap(body); });
 }
 
 QCoro::Task<QString> createAccount(QString partnerUrl, QString password, std::vector<SharedFieldStructure> data) {
@@ -67,7 +80,8 @@ QCoro::Task<ImportedAccountData> exportAccountWithToken(QString partnerUrl, QStr
         co_await ProxiedRequest::postForJSON(partnerEndpointUrl(partnerUrl, QStringLiteral("export-account")), request);
     if (response.statusCode != 200) throw ConnectorApiError(response.reasonPhrase);
     if (response.body.isEmpty()) throw ConnectorApiError(QStringLiteral("No content"));
-    co_return ImportedAccountData::fromMap(decodeObject(response.body));
+    const auto body = decodeObject(response.body);
+    co_return withoutValues("userData", [&] { return ImportedAccountData::fromMap(body); });
 }
 
 QCoro::Task<void> updateData(QString partnerUrl, QString userId, QString password,
@@ -88,7 +102,8 @@ QCoro::Task<DeletionStatus> deleteAccountAndData(QString partnerUrl, QString use
             partnerEndpointUrl(partnerUrl, QStringLiteral("delete-account-and-data")), request);
         if (response.statusCode == 401) co_return DeletionStatus::done;
         if (response.statusCode == 404 || response.statusCode >= 500) co_return DeletionStatus::error;
-        co_return deletionStatusFromString(json::readString(decodeObject(response.body), "deletionStatus"));
+        const QString status = json::readString(decodeObject(response.body), "deletionStatus");
+        co_return withoutValues("deletionStatus", [&] { return deletionStatusFromString(status); });
     } catch (...) {
         failure = std::current_exception();
     }

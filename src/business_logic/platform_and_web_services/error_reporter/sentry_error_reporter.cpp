@@ -21,11 +21,6 @@ bool applicationIsActive() {
     return qGuiApp && QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
-QString cutBody(const QString& body) {
-    if (body.size() <= SentryErrorReporter::kSentBodyPrefixLength) return body;
-    return body.left(SentryErrorReporter::kSentBodyPrefixLength) + QStringLiteral("…");
-}
-
 }  // namespace
 
 SentryErrorReporter::SentryErrorReporter(Options options) : _options(std::move(options)) {
@@ -84,8 +79,7 @@ SentryException SentryErrorReporter::sentExceptionOf(const QString& stackTrace, 
         std::rethrow_exception(error);
     } catch (const ServerInternalErrorException& e) {
         out.type = QString::fromLatin1(e.className());
-        out.value = QStringLiteral("ServerInternalErrorException: ") + e.url + QStringLiteral(" returned ") +
-                    QString::number(e.statusCode) + QStringLiteral(", ") + cutBody(e.body);
+        out.value = e.toString();  // the body's shape only
     } catch (const KelvaroException& e) {
         out.type = QString::fromLatin1(e.className());
     } catch (const std::exception& e) {

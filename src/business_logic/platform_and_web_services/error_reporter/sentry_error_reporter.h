@@ -19,10 +19,6 @@ struct SentryException;
 
 class SentryErrorReporter final : public ErrorReporter {
 public:
-    // Server bodies in sent texts are cut to this many characters: a failing server may echo a
-    // session token or vault ciphertext, which must not leave the machine.
-    static constexpr int kSentBodyPrefixLength = 40;
-
     struct Options {
         // Writes one line to the local log.
         std::function<void(const QString& line)> writeLocalLine;

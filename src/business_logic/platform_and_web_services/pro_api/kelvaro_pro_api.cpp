@@ -29,19 +29,24 @@ QCoro::Task<std::optional<Base64KeyPair>> readKeyPair(std::shared_ptr<ProDeviceA
     co_return co_await keyPairs->get(vaultIndex);
 }
 
-// Failures where the server never judged the authentication: the password may still be right.
-bool serverNotReached(const std::exception_ptr& failure) {
+// Only the server's verdict on the password itself proves it wrong.
+bool passwordRefused(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
-    } catch (const HttpTransportException&) {
-        return true;
-    } catch (const ServerInternalErrorException&) {
-        return true;
-    } catch (const ProServerNotFoundException&) {
+    } catch (const WrongMasterPasswordException&) {
         return true;
     } catch (...) {
         return false;
     }
+}
+
+// The "error" values of "authenticate" are logged by name; any other value only by its size,
+// since a server may put anything there.
+QString loggedAuthenticateError(const QString& error) {
+    static const QStringList known{QStringLiteral("blocked"), QStringLiteral("expired"), QStringLiteral("bad_password"),
+                                   QStringLiteral("bad_device_challenge_response")};
+    if (known.contains(error)) return error;
+    return QStringLiteral("unknown value of ") + QString::number(error.size()) + QStringLiteral(" characters");
 }
 
 boost::json::value optionalText(const std::optional<QString>& text) {
@@ -153,14 +158,19 @@ QCoro::Task<void> KelvaroProApi::_renewSessionAfter401(std::optional<QString> se
         co_await wait;
         co_return;
     }
-    // A renewal that ended after this request went out already gave a new session.
-    if (sentSession && _deviceSession && *_deviceSession != *sentSession) co_return;
-
     auto renewal = std::make_shared<Renewal>();
     _renewal = renewal;
     std::exception_ptr failure;
     try {
-        co_await fullReauth();
+        auto proof = co_await _deviceProof.lock();
+        // Checked once the device proofs before this one are over: they may have renewed the
+        // session, or the vault may have locked meanwhile.
+        const bool renewedMeanwhile = sentSession && _deviceSession && *_deviceSession != *sentSession;
+        if (!renewedMeanwhile) {
+            // Locked: an empty password would count as a wrong one, towards blocking the account.
+            if (!_deviceSession && !_masterPassword) throw VaultLockedException();
+            co_await _reauthenticate();
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -171,6 +181,12 @@ QCoro::Task<void> KelvaroProApi::_renewSessionAfter401(std::optional<QString> se
 
 QCoro::Task<void> KelvaroProApi::fullReauth() {
     auto self = shared_from_this();
+    auto proof = co_await _deviceProof.lock();
+    co_await _reauthenticate();
+}
+
+QCoro::Task<void> KelvaroProApi::_reauthenticate() {
+    auto self = shared_from_this();
     std::exception_ptr failure;
     try {
         co_await _fullReauthSteps();
@@ -178,8 +194,8 @@ QCoro::Task<void> KelvaroProApi::fullReauth() {
         failure = std::current_exception();
     }
     if (!failure) co_return;
-    // A password the server refused (or could not be asked about) is not kept in memory.
-    if (!serverNotReached(failure)) clearMasterPassword();
+    // A password the server refused is not kept in memory.
+    if (passwordRefused(failure)) clearMasterPassword();
     std::rethrow_exception(failure);
 }
 
@@ -260,12 +276,11 @@ QCoro::Task<void> KelvaroProApi::authenticate(QString deviceChallengeResponse, Q
     const auto response = co_await _post(QStringLiteral("authenticate"), std::move(body));
     if (response.statusCode == 400) throwUnexpected(response);
     if (response.body.isEmpty())
-        throwUnexpected(response, QStringLiteral("when trying to authenticate ") + _description.email +
-                                      QStringLiteral(" on device ") + _description.deviceId);
+        throwUnexpected(response, QStringLiteral("when trying to authenticate on device ") + _description.deviceId);
 
     const auto answer = parseObject(response);
     if (const auto error = errorOf(answer)) {
-        addLog(QStringLiteral("authenticate error: ") + *error);
+        addLog(QStringLiteral("authenticate error: ") + loggedAuthenticateError(*error));
         if (*error == QLatin1String("blocked"))
             throw AuthBlockedException(
                 DateTime::parse(json::readString(answer, "nextRetryDate").toStdString(), "nextRetryDate"));

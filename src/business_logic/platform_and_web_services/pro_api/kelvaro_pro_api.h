@@ -8,6 +8,8 @@
 // Calls that carry a device session renew it once after a 401 and repeat the request once;
 // concurrent 401s share one renewal. Calls made before the device has a session prove the
 // device by signing the challenge the server sends back, once. Nothing else is retried.
+// Device proofs (a renewal, a signed resend, the first upload) run one at a time, so two of
+// them never race for the challenges of one device.
 //
 // Held through a shared pointer (create): each call keeps the client alive until it ends.
 
@@ -28,6 +30,7 @@
 #include "business_logic/platform_and_web_services/pro_api/pro_api_results.h"
 #include "business_logic/services/cryptography/base64_key_pair.h"
 #include "business_logic/services/cryptography/secret_bytes.h"
+#include "foundation/async.h"
 #include "foundation/kelvaro_api_response.h"
 
 #include <boost/json/object.hpp>
@@ -82,7 +85,8 @@ public:
     const std::optional<QString>& searchSession() const { return _searchSession; }
 
     // The master password of the open vault, kept in guarded memory. Cleared (and wiped) by
-    // disconnect, and when a renewal of the session is refused by the server.
+    // disconnect, and when the server refuses it (WrongMasterPasswordException); any other
+    // failure keeps it, since an empty password would count as a wrong one on the server.
     void setMasterPassword(const QString& password);
     bool hasMasterPassword() const { return _masterPassword.has_value(); }
     void clearMasterPassword() { _masterPassword.reset(); }
@@ -94,6 +98,8 @@ public:
 
     // A complete authentication that renews the device session with the held password.
     QCoro::Task<void> fullReauth();
+    // A renewal after a 401 with neither a session nor a password (the vault locked while the
+    // call was in flight) fails with VaultLockedException and sends nothing.
     // The empty text when no password is held.
     QCoro::Task<QString> getPasswordChallengeResponse(DeviceAndPasswordChallenge challenge);
     // Sessions and the held password stay.
@@ -176,7 +182,13 @@ private:
     QCoro::Task<KelvaroApiResponse> _post(QString endpoint, boost::json::object body);
     QCoro::Task<KelvaroApiResponse> _postWithReauth(QString endpoint, boost::json::object body);
     QCoro::Task<void> _renewSessionAfter401(std::optional<QString> sentSession);
+    // fullReauth while the device-proof lock is held.
+    QCoro::Task<void> _reauthenticate();
     QCoro::Task<void> _fullReauthSteps();
+    QCoro::Task<void> _selfRevokeDevice(QString deviceToDelete, std::optional<QString> deviceChallengeResponse);
+    QCoro::Task<PasswordResetRequestStatus> _requestPasswordReset(std::optional<QString> deviceChallengeResponse);
+    QCoro::Task<QString> _getPasswordBackup(QString resetToken, std::optional<QString> deviceChallengeResponse);
+    QCoro::Task<void> _updateDeviceMetadataRequests(boost::json::object body);
     // The base64 signed challenge; fails when no key pair is stored for the vault.
     QCoro::Task<QString> _signDeviceChallenge(QString deviceChallenge);
     // "userEmail", "deviceId".
@@ -195,6 +207,7 @@ private:
     std::optional<QString> _searchSession;
     std::optional<SecretBytes> _masterPassword;  // UTF-8
     std::shared_ptr<Renewal> _renewal;           // the renewal in flight, if any
+    AsyncMutex _deviceProof;                     // held by each device-proving exchange
 };
 
 }  // namespace kelvaro

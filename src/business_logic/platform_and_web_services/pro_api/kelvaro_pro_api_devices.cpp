@@ -51,6 +51,7 @@ QCoro::Task<DeviceAccessRequestResult> KelvaroProApi::requestDeviceAccess(QStrin
 
 QCoro::Task<void> KelvaroProApi::checkDevice(QString deviceValidationCode) {
     auto self = shared_from_this();
+    auto proof = co_await _deviceProof.lock();
     auto body = _deviceBody();
     body["deviceValidationCode"] = json::stringValue(deviceValidationCode);
     const auto first = co_await _post(QStringLiteral("check-device"), body);
@@ -82,6 +83,13 @@ QCoro::Task<void> KelvaroProApi::revokeAnyDeviceWhithFullAuthentication(QString 
 QCoro::Task<void> KelvaroProApi::selfRevokeDeviceWhithoutFullAuthentication(
     QString deviceToDelete, std::optional<QString> deviceChallengeResponse) {
     auto self = shared_from_this();
+    auto proof = co_await _deviceProof.lock();
+    co_await _selfRevokeDevice(std::move(deviceToDelete), std::move(deviceChallengeResponse));
+}
+
+QCoro::Task<void> KelvaroProApi::_selfRevokeDevice(QString deviceToDelete,
+                                                   std::optional<QString> deviceChallengeResponse) {
+    auto self = shared_from_this();
     auto body = _deviceBody();
     body["deviceToDelete"] = json::stringValue(deviceToDelete);
     if (deviceChallengeResponse) body["deviceChallengeResponse"] = json::stringValue(*deviceChallengeResponse);
@@ -91,7 +99,7 @@ QCoro::Task<void> KelvaroProApi::selfRevokeDeviceWhithoutFullAuthentication(
     const auto challenge = textOf(parseObject(response), "deviceChallenge");
     if (!challenge || deviceChallengeResponse) throwUnexpected(response);
     const QString signature = co_await _signDeviceChallenge(*challenge);
-    co_await selfRevokeDeviceWhithoutFullAuthentication(deviceToDelete, signature);
+    co_await _selfRevokeDevice(deviceToDelete, signature);
 }
 
 // ---- Authorised devices ----
@@ -120,26 +128,32 @@ QCoro::Task<void> KelvaroProApi::updateDeviceMetadata(QString deviceName, QStrin
 
     std::exception_ptr failure;
     try {
-        for (int attempt = 1;; ++attempt) {
-            const auto response = co_await _post(QStringLiteral("update-device-metadata"), body);
-            if (response.statusCode == 404) throw ProServerNotFoundException();
-            if (response.statusCode == 200) co_return;
-            if (response.body.isEmpty()) throwUnexpected(response);
-            const auto answer = parseObject(response);
-            if (const auto challenge = textOf(answer, "deviceChallenge")) {
-                if (attempt > 1) co_return;
-                body["deviceChallengeResponse"] = json::stringValue(co_await _signDeviceChallenge(*challenge));
-                continue;
-            }
-            if (errorOf(answer) == QStringLiteral("device_deleted")) throw ProDeviceRevokedException();
-            throwUnexpected(response);
-        }
+        auto proof = co_await _deviceProof.lock();
+        co_await _updateDeviceMetadataRequests(std::move(body));
     } catch (const ProDeviceRevokedException&) {
         throw;
     } catch (...) {
         failure = std::current_exception();
     }
-    reportException(kUpdateDeviceMetadataTag, failure);
+    if (failure) reportException(kUpdateDeviceMetadataTag, failure);
+}
+
+QCoro::Task<void> KelvaroProApi::_updateDeviceMetadataRequests(boost::json::object body) {
+    auto self = shared_from_this();
+    for (int attempt = 1;; ++attempt) {
+        const auto response = co_await _post(QStringLiteral("update-device-metadata"), body);
+        if (response.statusCode == 404) throw ProServerNotFoundException();
+        if (response.statusCode == 200) co_return;
+        if (response.body.isEmpty()) throwUnexpected(response);
+        const auto answer = parseObject(response);
+        if (const auto challenge = textOf(answer, "deviceChallenge")) {
+            if (attempt > 1) co_return;
+            body["deviceChallengeResponse"] = json::stringValue(co_await _signDeviceChallenge(*challenge));
+            continue;
+        }
+        if (errorOf(answer) == QStringLiteral("device_deleted")) throw ProDeviceRevokedException();
+        throwUnexpected(response);
+    }
 }
 
 // ---- Password reset ----
@@ -157,6 +171,13 @@ QCoro::Task<void> KelvaroProApi::backupPassword(std::vector<ProPasswordBackup> b
 QCoro::Task<PasswordResetRequestStatus> KelvaroProApi::requestPasswordReset(
     std::optional<QString> deviceChallengeResponse) {
     auto self = shared_from_this();
+    auto proof = co_await _deviceProof.lock();
+    co_return co_await _requestPasswordReset(std::move(deviceChallengeResponse));
+}
+
+QCoro::Task<PasswordResetRequestStatus> KelvaroProApi::_requestPasswordReset(
+    std::optional<QString> deviceChallengeResponse) {
+    auto self = shared_from_this();
     auto body = _deviceBody();
     if (deviceChallengeResponse) body["deviceChallengeResponse"] = json::stringValue(*deviceChallengeResponse);
     const auto response = co_await _post(QStringLiteral("request-password-reset"), std::move(body));
@@ -165,7 +186,7 @@ QCoro::Task<PasswordResetRequestStatus> KelvaroProApi::requestPasswordReset(
     if (const auto challenge = textOf(answer, "deviceChallenge")) {
         if (deviceChallengeResponse) throwUnexpected(response);
         const QString signature = co_await _signDeviceChallenge(*challenge);
-        co_return co_await requestPasswordReset(signature);
+        co_return co_await _requestPasswordReset(signature);
     }
     if (const auto status = textOf(answer, "resetStatus"))
         if (const auto result = passwordResetRequestStatusFromWire(*status)) co_return *result;
@@ -174,6 +195,13 @@ QCoro::Task<PasswordResetRequestStatus> KelvaroProApi::requestPasswordReset(
 
 QCoro::Task<QString> KelvaroProApi::getPasswordBackup(QString resetToken,
                                                       std::optional<QString> deviceChallengeResponse) {
+    auto self = shared_from_this();
+    auto proof = co_await _deviceProof.lock();
+    co_return co_await _getPasswordBackup(std::move(resetToken), std::move(deviceChallengeResponse));
+}
+
+QCoro::Task<QString> KelvaroProApi::_getPasswordBackup(QString resetToken,
+                                                       std::optional<QString> deviceChallengeResponse) {
     auto self = shared_from_this();
     auto body = _deviceBody();
     body["resetToken"] = json::stringValue(resetToken);
@@ -184,7 +212,7 @@ QCoro::Task<QString> KelvaroProApi::getPasswordBackup(QString resetToken,
     if (const auto challenge = textOf(answer, "deviceChallenge")) {
         if (deviceChallengeResponse) throwUnexpected(response);
         const QString signature = co_await _signDeviceChallenge(*challenge);
-        co_return co_await getPasswordBackup(resetToken, signature);
+        co_return co_await _getPasswordBackup(resetToken, signature);
     }
     if (const auto error = errorOf(answer)) {
         if (*error == QLatin1String("not_admin_authorized")) throw PasswordResetRequestNotYetAuthorizedException();

@@ -4,6 +4,7 @@
 #include "business_logic/platform_and_web_services/pro_api/pro_api_answers.h"
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
+#include "foundation/exceptions/server_answer_redaction.h"
 #include "foundation/json_io.h"
 
 #include <stdexcept>
@@ -59,8 +60,8 @@ QCoro::Task<QString> KelvaroProApi::updateVaultData(QString lastUpdatedAt, QStri
     body["vaultStats"] = vaultStats.toMap();
     const auto response = co_await _postWithReauth(QStringLiteral("update-vault-data"), std::move(body));
     if (response.body.isEmpty())
-        throwUnexpected(response, QStringLiteral("when trying to update-vault-data for ") + _description.email +
-                                      QStringLiteral(" on device ") + _description.deviceId);
+        throwUnexpected(response,
+                        QStringLiteral("when trying to update-vault-data on device ") + _description.deviceId);
     const auto answer = parseObject(response);
     if (errorOf(answer) == QStringLiteral("outdated")) throw OutdatedDataException();
     if (auto stamp = textOf(answer, "lastUpdatedAt")) co_return *stamp;
@@ -70,6 +71,7 @@ QCoro::Task<QString> KelvaroProApi::updateVaultData(QString lastUpdatedAt, QStri
 QCoro::Task<AddProVaultDataResult> KelvaroProApi::addProVaultData(QString deviceChallengeResponse,
                                                                   QString newEncryptedData, QString sharingPublicKey) {
     auto self = shared_from_this();
+    auto proof = co_await _deviceProof.lock();
     boost::json::object body;
     body["newEncryptedData"] = json::stringValue(newEncryptedData);
     body["sharingPublicKey"] = json::stringValue(sharingPublicKey);
@@ -132,7 +134,8 @@ QCoro::Task<QString> KelvaroProApi::updateSharedVaultData(SharedVaultContentDeta
     body["vaultStats"] = vaultStats.toMap();
     body["contentDetails"] = contentDetails.toMap();
     const auto response = co_await _postWithReauth(QStringLiteral("update-shared-vault-data"), std::move(body));
-    addLog(QStringLiteral("updateSharedVaultData response: ") + response.body);
+    addLog(QStringLiteral("updateSharedVaultData response: ") + QString::number(response.statusCode) +
+           QStringLiteral(", ") + bodyShape(response.body));
     if (!response.body.isEmpty()) {
         const auto answer = parseObject(response);
         if (errorOf(answer) == QStringLiteral("outdated")) throw OutdatedDataException();

@@ -185,6 +185,31 @@ TEST_F(ConnectorApiTest, DeletionNeverFailsButReportsWhatWentWrong) {
               "error");
 }
 
+// Values a partner sends that the readers do not know stay out of every failure text.
+TEST_F(ConnectorApiTest, UnknownPartnerValuesStayOutOfFailureTexts) {
+    answer(200, R"({"deletionStatus":"s3cret"})");
+    EXPECT_EQ(runTask(api::deleteAccountAndData(kPartner, "u1", "pw")), DeletionStatus::error);
+    ASSERT_EQ(reporter->reports.size(), 1u);
+    EXPECT_FALSE(reporter->reports[0].text.contains("s3cret")) << reporter->reports[0].text.toStdString();
+
+    const QString field = R"({"type":"s3cret","key":"k","mandatory":true,"value":"v"})";
+    const std::vector<std::pair<QString, std::function<QCoro::Task<void>()>>> reads{
+        {R"({"fields":[)" + field + R"(],"generalConfigVersion":"1"})",
+         []() -> QCoro::Task<void> { co_await api::getConnectorButtonConfig(kPartner, "b1"); }},
+        {R"({"userId":"u1","userData":[)" + field + "]}",
+         []() -> QCoro::Task<void> { co_await api::exportAccountWithToken(kPartner, "t1", "new"); }},
+    };
+    for (const auto& [body, read] : reads) {
+        answer(200, body);
+        try {
+            runTask(read());
+            ADD_FAILURE() << "an unknown field type is a malformed answer";
+        } catch (const JsonFormatError& e) {
+            EXPECT_EQ(std::string(e.what()).find("s3cret"), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST_F(ConnectorApiTest, TransportFailuresPropagateFromTheOtherOperations) {
     transport.dropConnection("connect");
     EXPECT_EQ(outcome(api::connect(kPartner, "u1", "pw", "b1"), [](auto) { return QString(); }),

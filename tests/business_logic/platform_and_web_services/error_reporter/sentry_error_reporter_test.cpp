@@ -172,16 +172,17 @@ TEST_F(SentryErrorReporterTest, Classification) {
         {"client not started", std::make_exception_ptr(ProServerNotFoundException()), true, false, programming, 0},
         {"server error of the product", sie("https://api.kelvaro.test/get-perso-vault-events"), true, true,
          "PROGRAMMING ERROR: ServerInternalErrorException: https://api.kelvaro.test/get-perso-vault-events returned "
-         "502, Bad gateway\n" +
+         "502, text of 11 characters\n" +
              kTrace,
          1},
         {"server error of a company", sie("https://vault.company.example/api"), true, true,
-         "PROGRAMMING ERROR: ServerInternalErrorException: https://vault.company.example/api returned 502, Bad "
-         "gateway\n" +
+         "PROGRAMMING ERROR: ServerInternalErrorException: https://vault.company.example/api returned 502, text of "
+         "11 characters\n" +
              kTrace,
          0},
         {"server error of a look-alike domain", sie("https://notkelvaro.test/api"), true, true,
-         "PROGRAMMING ERROR: ServerInternalErrorException: https://notkelvaro.test/api returned 502, Bad gateway\n" +
+         "PROGRAMMING ERROR: ServerInternalErrorException: https://notkelvaro.test/api returned 502, text of 11 "
+         "characters\n" +
              kTrace,
          0},
         {"socket failure", std::make_exception_ptr(NetworkIoFailure(NetworkIoFailure::Kind::socket, "reset")), true,
@@ -208,16 +209,24 @@ TEST_F(SentryErrorReporterTest, Classification) {
     }
 }
 
-// A failing server may echo tokens or ciphertext in its body: only a short prefix leaves.
-TEST_F(SentryErrorReporterTest, ServerBodiesAreCutBeforeSending) {
+// A failing server may echo codes, tokens or ciphertext in its body: only its shape leaves.
+TEST_F(SentryErrorReporterTest, ServerBodiesLeaveOnlyAsTheirShape) {
     start();
-    const QString body = QStringLiteral("<!DOCTYPE html><html><body>Internal error; session=") + QString(64, u'S') +
+    const QString html = QStringLiteral("<!DOCTYPE html><html><body>Internal error; session=") + QString(64, u'S') +
                          QStringLiteral("</body></html>");
-    report(std::make_exception_ptr(ServerInternalErrorException(500, body, "https://kelvaro.test/get-perso-vault")));
-    const QString value = text(onlyPost().event.at("exception").at("values").at(0).at("value"));
-    EXPECT_EQ(value, "ServerInternalErrorException: https://kelvaro.test/get-perso-vault returned 500, " +
-                         body.left(SentryErrorReporter::kSentBodyPrefixLength) + u'…');
-    EXPECT_FALSE(server.received.front().body.contains("SSSS"));
+    const QString echoed = QStringLiteral(R"({"syncAuthCode":"SSSSSSSS","error":"boom"})");
+    const std::vector<std::pair<QString, QString>> cases{
+        {html, "HTML page of " + QString::number(html.size()) + " characters"},
+        {echoed, "JSON object with keys syncAuthCode, error"},
+    };
+    for (const auto& [body, shape] : cases) {
+        server.received.clear();
+        report(
+            std::make_exception_ptr(ServerInternalErrorException(500, body, "https://kelvaro.test/get-perso-vault")));
+        const QString value = text(onlyPost().event.at("exception").at("values").at(0).at("value"));
+        EXPECT_EQ(value, "ServerInternalErrorException: https://kelvaro.test/get-perso-vault returned 500, " + shape);
+        EXPECT_FALSE(server.received.front().body.contains("SSSS"));
+    }
 }
 
 TEST_F(SentryErrorReporterTest, FailingLogWriteNeverReachesTheCaller) {

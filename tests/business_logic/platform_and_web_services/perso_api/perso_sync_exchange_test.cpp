@@ -3,13 +3,9 @@
 // first re-sends it. The same exchange runs on the in-memory transport, over loopback HTTP with
 // the fakes hosted in this process, and against the development server program.
 #include "api_test_support.h"
+#include "dev_server_process.h"
 #include "loopback_http_companion.h"
 #include "support/fake_personal_server.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QProcess>
-#include <QTcpServer>
 
 #include <gmock/gmock.h>
 
@@ -100,31 +96,14 @@ TEST(PersoSyncExchangeTest, OverLoopbackHttp) {
     EXPECT_THAT(runExchange(a, b), kExpected);
 }
 
-// The development server program, when it is built beside this test.
+// The development server program, built before this test.
 TEST(PersoSyncExchangeTest, AgainstTheDevelopmentServer) {
-    const QString program = QDir(QCoreApplication::applicationDirPath())
-                                .absoluteFilePath(QStringLiteral("../../../tools/devserver/kelvaro_devserver"));
-    if (!QFileInfo::exists(program)) GTEST_SKIP() << "kelvaro_devserver is not built";
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-    }
-    QProcess server;
-    server.start(program, {QStringLiteral("--port"), QString::number(port)});
-    ASSERT_TRUE(server.waitForStarted(10000));
-    ASSERT_TRUE(server.waitForReadyRead(10000));
-    EXPECT_TRUE(
-        server.readLine().startsWith("kelvaro_devserver listening on http://127.0.0.1:" + QByteArray::number(port)));
-
+    testing::DevServerProcess server;
+    ASSERT_TRUE(server.start());
     testing::LoopbackHttpCompanion companion;
-    const QString origin = QStringLiteral("http://127.0.0.1:") + QString::number(port);
-    EXPECT_THAT(runExchange(KelvaroApi("6.1.0", persoServerBaseUrlFor(origin)),
-                            KelvaroApi("6.2.0", persoServerBaseUrlFor(origin))),
+    EXPECT_THAT(runExchange(KelvaroApi("6.1.0", persoServerBaseUrlFor(server.origin())),
+                            KelvaroApi("6.2.0", persoServerBaseUrlFor(server.origin()))),
                 kExpected);
-    server.terminate();
-    server.waitForFinished(10000);
 }
 
 }  // namespace

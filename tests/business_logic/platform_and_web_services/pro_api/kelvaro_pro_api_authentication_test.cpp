@@ -138,17 +138,125 @@ TEST_F(ProApiScriptedTest, FullReauthNeedsAPasswordChallengeAndSendsAnEmptyRespo
     EXPECT_EQ(api->deviceSession(), "s1");
 }
 
-TEST_F(ProApiScriptedTest, TheHeldPasswordIsWipedWhenRefusedAndKeptWhenTheServerIsOutOfReach) {
-    api->setMasterPassword("pw");
-    transport.dropConnection("get-authentication-challenges");
-    EXPECT_EQ(failureKind(api->fullReauth()), ExceptionKind::HttpTransportException);
-    EXPECT_TRUE(api->hasMasterPassword());
+// Only the server's "bad_password" proves the password wrong; wiping it on any other failure
+// would make every later renewal send an empty password, which the server counts towards
+// blocking the account.
+TEST_F(ProApiScriptedTest, OnlyARefusedPasswordIsWiped) {
+    const auto refusedWith = [this](const char* error) {
+        return [this, error] {
+            script.answerJson("get-authentication-challenges", 200, fullChallenge());
+            script.answerJson("authenticate", 403,
+                              boost::json::object{{"error", error}, {"nextRetryDate", "2026-01-15T11:00:00.000Z"}});
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        ExceptionKind failure;
+        bool kept;
+    };
+    const std::vector<Case> cases{
+        {"transport failure", [this] { transport.dropConnection("get-authentication-challenges"); },
+         ExceptionKind::HttpTransportException, true},
+        {"server failure", [this] { transport.forceStatus("get-authentication-challenges", 502); },
+         ExceptionKind::ServerInternalErrorException, true},
+        {"device revoked",
+         [this] {
+             script.answerJson("get-authentication-challenges", 403, boost::json::object{{"error", "revoked"}});
+         },
+         ExceptionKind::ProDeviceRevokedException, true},
+        {"expired", refusedWith("expired"), ExceptionKind::UnexpectedApiResult, true},
+        {"blocked", refusedWith("blocked"), ExceptionKind::AuthBlockedException, true},
+        {"bad device proof", refusedWith("bad_device_challenge_response"), ExceptionKind::BadDeviceChallengeResponse,
+         true},
+        {"wrong password", refusedWith("bad_password"), ExceptionKind::WrongMasterPasswordException, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        api->setMasterPassword("pw");
+        c.prepare();
+        EXPECT_EQ(failureKind(api->fullReauth()), c.failure);
+        EXPECT_EQ(api->hasMasterPassword(), c.kept);
+    }
+}
 
+// One "expired" answer used to cost the password: the next renewals then sent an empty one.
+TEST_F(ProApiScriptedTest, RenewalsAfterAnExpiredAnswerStillProveThePassword) {
+    openSession("s1");
+    api->setMasterPassword("correct horse");
+    script.answer("url-list", 401, "");
     script.answerJson("get-authentication-challenges", 200, fullChallenge());
-    script.answerJson("authenticate", 403,
-                      boost::json::object{{"error", "blocked"}, {"nextRetryDate", "2026-01-15T11:00:00.000Z"}});
-    EXPECT_EQ(failureKind(api->fullReauth()), ExceptionKind::AuthBlockedException);
-    EXPECT_FALSE(api->hasMasterPassword());
+    script.answerJson("authenticate", 403, boost::json::object{{"error", "expired"}});
+    EXPECT_EQ(failureKind(api->getUrlList()), ExceptionKind::UnexpectedApiResult);
+
+    script.answer("url-list", 401, "");
+    scriptRenewal("s2");
+    script.answerJson("url-list", 200, boost::json::object{{"urlList", boost::json::array()}});
+    runTaskRethrowing(api->getUrlList());
+
+    const auto sent = bodiesTo("authenticate");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].at("passwordChallengeResponse"), sent[1].at("passwordChallengeResponse"));
+    EXPECT_NE(sent[1].at("passwordChallengeResponse"), "");
+    EXPECT_EQ(api->deviceSession(), "s2");
+}
+
+// A call still in flight when the vault locked meets a 401: with neither a session nor a
+// password there is nothing to renew with, and an empty password would count as a wrong one.
+TEST_F(ProApiScriptedTest, ARenewalAfterTheVaultLockedSendsNothingAndFailsAsLocked) {
+    openSession("s1");
+    api->setMasterPassword("pw");
+    script.answer("url-list", 401, "");
+    script.answer("disconnect", 200, "");
+    transport.delay("url-list", std::chrono::milliseconds(10));
+
+    auto inFlight = api->getUrlList();
+    runTaskRethrowing(api->disconnect());
+    delayTimers->advance(std::chrono::milliseconds(10));
+
+    EXPECT_EQ(failureKind(std::move(inFlight)), ExceptionKind::VaultLockedException);
+    EXPECT_TRUE(transport.exchangesTo("get-authentication-challenges").empty());
+    EXPECT_TRUE(transport.exchangesTo("authenticate").empty());
+    EXPECT_EQ(transport.exchangesTo("url-list").size(), 1u);
+
+    // The same when the renewal waited behind another device proof while the vault locked.
+    openSession("s2");
+    api->setMasterPassword("pw");
+    script.answer("url-list", 401, "");
+    script.answer("update-device-metadata", 200, "");
+    script.answer("disconnect", 200, "");
+    transport.delay("update-device-metadata", std::chrono::milliseconds(10));
+    auto metadata = api->updateDeviceMetadata("Laptop", "PC", InstallType::msi, "Debian 12");
+    auto waiting = api->getUrlList();
+    runTaskRethrowing(api->disconnect());
+    delayTimers->advance(std::chrono::milliseconds(10));
+    runTaskRethrowing(std::move(metadata));
+
+    EXPECT_EQ(failureKind(std::move(waiting)), ExceptionKind::VaultLockedException);
+    EXPECT_TRUE(transport.exchangesTo("get-authentication-challenges").empty());
+}
+
+// An unlock's renewal during the start-up metadata update: the two device proofs run one after
+// the other, never interleaved.
+TEST_F(ProApiScriptedTest, DeviceProofsRunOneAtATime) {
+    scriptRenewal("s1");
+    script.answerJson("update-device-metadata", 403, boost::json::object{{"deviceChallenge", "ZA=="}});
+    script.answer("update-device-metadata", 200, "");
+    script.answerJson("check-device", 403, boost::json::object{{"deviceChallenge", "ZQ=="}});
+    script.answer("check-device", 200, "");
+
+    auto metadata = api->updateDeviceMetadata("Laptop", "PC", InstallType::msi, "Debian 12");
+    auto renewal = api->fullReauth();
+    auto check = api->checkDevice("123456");
+    runTaskRethrowing(std::move(metadata));
+    runTaskRethrowing(std::move(renewal));
+    runTaskRethrowing(std::move(check));
+
+    std::vector<QString> order;
+    for (const auto& exchange : transport.exchanges()) order.push_back(exchange.request.endpoint.section('/', -1));
+    EXPECT_THAT(order, ElementsAre("update-device-metadata", "update-device-metadata", "get-authentication-challenges",
+                                   "authenticate", "check-device", "check-device"));
+    EXPECT_TRUE(reporter->reports.empty());
 }
 
 TEST_F(ProApiScriptedTest, AuthenticationChallengesAreReadByTheirErrorAndKeys) {
@@ -210,6 +318,7 @@ TEST_F(ProApiScriptedTest, AuthenticationChallengesAreReadByTheirErrorAndKeys) {
                       boost::json::object{{"newEmailAddress", "alice@new.example"}});
     try {
         runTaskRethrowing(api->getAuthenticationChallenges());
+        FAIL() << "a new address is announced by a failure";
     } catch (const NewEmailAddressException& e) {
         EXPECT_EQ(e.newEmailAddress, "alice@new.example");
     }
@@ -237,13 +346,16 @@ TEST_F(ProApiScriptedTest, AuthenticateAnswersMapToSessionsOrFailures) {
         EXPECT_EQ(failureKind(api->authenticate("d", "p")), c.failure) << c.name;
     }
     EXPECT_EQ(api->deviceSession(), "s2");
-    EXPECT_TRUE(reporter->logs.contains("authenticate error: notice"));
+    // A value outside the known ones is logged by its size only: a server may put anything there.
+    EXPECT_TRUE(reporter->logs.contains("authenticate error: unknown value of 6 characters"));
 
     script.answer("authenticate", 200, "");
     try {
         runTaskRethrowing(api->authenticate("d", "p"));
+        FAIL() << "an empty answer is unexpected";
     } catch (const UnexpectedApiResult& e) {
-        EXPECT_EQ(e.context, "when trying to authenticate alice@corp.example on device device-1");
+        // The e-mail address stays out of the text.
+        EXPECT_EQ(e.context, "when trying to authenticate on device device-1");
     }
 
     script.answer("authenticate", 403, R"({"error":"blocked","nextRetryDate":"2026-01-15T11:00:00.000Z"})");

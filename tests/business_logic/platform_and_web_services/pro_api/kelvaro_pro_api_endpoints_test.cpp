@@ -246,7 +246,9 @@ TEST_F(ProApiScriptedTest, AnswersAreReadByEachEndpointsRules) {
     // The unreadable vault data was reported before the failure.
     ASSERT_EQ(reporter->reports.size(), 1u);
     EXPECT_EQ(reporter->reports.front().storyName, "KelvaroProApiAuthentication.getVaultData");
-    EXPECT_TRUE(reporter->logs.contains(R"(updateSharedVaultData response: {"error":"forbidden"})"));
+    // The shared-vault answer is logged by its status and shape, never its values.
+    EXPECT_TRUE(reporter->logs.contains("updateSharedVaultData response: 403, JSON object with keys error"));
+    EXPECT_FALSE(reporter->logs.join(' ').contains("forbidden"));
 }
 
 TEST_F(ProApiScriptedTest, AnswerValuesReachTheCaller) {

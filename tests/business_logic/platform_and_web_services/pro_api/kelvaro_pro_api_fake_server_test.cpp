@@ -174,6 +174,32 @@ TEST_F(ProApiFakeServerTest, ExpiredSessionsAndChallengesAreRenewedOnce) {
     EXPECT_TRUE(server->vaultDataOf(kBob));
 }
 
+// Like a real server, the fake accepts any unexpired challenge it issued to a device, each once:
+// two proofs of one device that overlap both succeed.
+TEST_F(ProApiFakeServerTest, OverlappingProofsOfOneDeviceBothSucceedAndNoAnswerCountsTwice) {
+    auto laptop = enrolled(1, "laptop", kAlice);
+    runTaskRethrowing(laptop.api->disconnect());
+    laptop.api->setMasterPassword(kPassword);
+    // A second client of the same device: its proofs are not serialised with the first one's.
+    const auto other = KelvaroProApi::create(proDescription(1, "laptop", kAlice), testDependencies(laptop.keys));
+
+    auto renewal = laptop.api->fullReauth();
+    auto metadata = other->updateDeviceMetadata("Laptop", "PC", InstallType::msi, "Debian 13");
+    runTaskRethrowing(std::move(renewal));
+    runTaskRethrowing(std::move(metadata));
+    EXPECT_TRUE(laptop.api->deviceSession());
+    EXPECT_TRUE(reporter->reports.empty());
+    EXPECT_EQ(server->requestCount("update-device-metadata"), 2);
+
+    // A signed challenge that was answered once is refused the second time.
+    boost::json::object answered;
+    for (const auto& request : server->requests())
+        if (request.endpoint == "authenticate") answered = request.body;
+    const auto replay = server->handle("authenticate", answered);
+    EXPECT_EQ(replay.status, 403);
+    EXPECT_EQ(replay.body.at("error"), "bad_device_challenge_response");
+}
+
 TEST_F(ProApiFakeServerTest, AReaderCannotUpdateASharedVaultAndTheLastOwnerCannotLeave) {
     auto alice = enrolled(1, "alice-laptop", kAlice);
     auto bob = enrolled(2, "bob-laptop", kBob);

@@ -3,6 +3,7 @@
 
 #include "pro_api_test_support.h"
 
+#include "support/fake_clock.h"
 #include "support/run_task.h"
 
 namespace kelvaro::testing {
@@ -59,7 +60,9 @@ protected:
         return keys;
     }
 
-    FakeTransport transport;
+    // Injected delays wait for the test to advance these timers.
+    std::shared_ptr<FakeTimerFactory> delayTimers = std::make_shared<FakeTimerFactory>();
+    FakeTransport transport{delayTimers};
     std::unique_ptr<FakeTransport::Installation> installation = transport.install();
     ScriptedProServer script;
     ScopedRecordingReporter reporter;

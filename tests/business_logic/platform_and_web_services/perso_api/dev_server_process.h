@@ -1,0 +1,73 @@
+#pragma once
+// The development server program, run for one test on a free port of 127.0.0.1, with what it
+// prints at start read back: its origin, the pro server's URL and the company user.
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace kelvaro::testing {
+
+class DevServerProcess {
+public:
+    DevServerProcess() = default;
+    DevServerProcess(const DevServerProcess&) = delete;
+    DevServerProcess& operator=(const DevServerProcess&) = delete;
+    ~DevServerProcess() {
+        if (_process.state() == QProcess::NotRunning) return;
+        _process.terminate();
+        _process.waitForFinished(10000);
+    }
+
+    // False, with the failure recorded, when the program does not start or greet.
+    bool start() {
+        _process.start(QStringLiteral(KELVARO_DEVSERVER_PROGRAM), {QStringLiteral("--port"), QStringLiteral("0")});
+        if (!_process.waitForStarted(10000)) {
+            ADD_FAILURE() << "kelvaro_devserver did not start: " << _process.errorString().toStdString();
+            return false;
+        }
+        const auto greeting =
+            awaitLine(QRegularExpression(R"(^kelvaro_devserver listening on (http://127\.0\.0\.1:\d+)$)"));
+        const auto pro = awaitLine(QRegularExpression(R"(^pro server: (\S+) \(company user: (\S+)\)$)"));
+        if (!greeting || !pro) {
+            ADD_FAILURE() << "kelvaro_devserver did not print its addresses";
+            return false;
+        }
+        _origin = greeting->captured(1);
+        _proUrl = pro->captured(1);
+        _companyUser = pro->captured(2);
+        return true;
+    }
+
+    const QString& origin() const { return _origin; }
+    const QString& proUrl() const { return _proUrl; }
+    const QString& companyUser() const { return _companyUser; }
+
+    // The next printed line that matches, skipping the others; none once the program stays
+    // silent for 10 s.
+    std::optional<QRegularExpressionMatch> awaitLine(const QRegularExpression& pattern) {
+        for (;;) {
+            _pending += _process.readAllStandardOutput();  // what an event loop already read in
+            qsizetype end;
+            while ((end = _pending.indexOf('\n')) >= 0) {
+                const QString line = QString::fromUtf8(_pending.left(end));
+                _pending.remove(0, end + 1);
+                if (auto match = pattern.match(line); match.hasMatch()) return match;
+            }
+            if (!_process.waitForReadyRead(10000)) return std::nullopt;
+        }
+    }
+
+private:
+    QProcess _process;
+    QByteArray _pending;
+    QString _origin;
+    QString _proUrl;
+    QString _companyUser;
+};
+
+}  // namespace kelvaro::testing

@@ -1,0 +1,68 @@
+#pragma once
+// Serves fake servers over HTTP on the loopback interface, for the development server and for
+// tests that go through a real HTTP client. Requests reach the servers registered with a path
+// prefix ("/" for the root, "/pro" ...), synchronously.
+//
+// Whatever a client sends, the host holds little of it: a request head over 64 KiB is refused
+// with 431, a body over the limit (16 MiB) with 413 as soon as its length is known, both before
+// the body is buffered; a connection idle for the timeout (30 s) is closed.
+
+#include "foundation/clock.h"
+#include "support/fake_server.h"
+
+#include <QAbstractHttpServer>
+#include <QHttpServerRequest>
+
+#include <chrono>
+#include <memory>
+#include <unordered_map>
+
+class QTcpSocket;
+
+namespace kelvaro::testing {
+
+// "GET", "POST", "HEAD", "PUT", "DELETE"; "OTHER" for any other method.
+QString httpMethodName(QHttpServerRequest::Method method);
+
+struct FakeServerHttpLimits {
+    qint64 maxHeadBytes = 64 * 1024;
+    qint64 maxBodyBytes = 16 * 1024 * 1024;
+    std::chrono::milliseconds idleTimeout{30'000};
+};
+
+class FakeServerHttpHost final : public QAbstractHttpServer {
+public:
+    using Limits = FakeServerHttpLimits;
+
+    // Idle connections are timed on the given timers (Qt's when null).
+    explicit FakeServerHttpHost(Limits limits = {}, std::shared_ptr<TimerFactory> timers = nullptr);
+    ~FakeServerHttpHost() override;
+
+    void registerServer(const QString& pathPrefix, std::shared_ptr<FakeServer> server);
+    // Listens on 127.0.0.1; 0 picks a free port. Returns the port, or 0 on failure.
+    quint16 listenOnLoopback(quint16 port = 0);
+    // "http://127.0.0.1:<port>".
+    QString origin() const;
+    // Connections accepted and not yet closed.
+    int openConnectionCount() const { return int(_connections.size()); }
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    struct Connection;
+    void _accept(QTcpSocket* socket);
+    void _received(QTcpSocket* socket);
+    void _refuse(QTcpSocket* socket, int status);
+    void _restartIdleTimer(QTcpSocket* socket);
+    void _requestDone(QTcpSocket* socket);
+
+    Limits _limits;
+    std::shared_ptr<TimerFactory> _timers;
+    FakeServerRouter _router;
+    quint16 _port = 0;
+    std::unordered_map<QTcpSocket*, std::shared_ptr<Connection>> _connections;
+};
+
+}  // namespace kelvaro::testing

@@ -260,8 +260,7 @@ QCoro::Task<void> KelvaroProApi::authenticate(QString deviceChallengeResponse, Q
     const auto response = co_await _post(QStringLiteral("authenticate"), std::move(body));
     if (response.statusCode == 400) throwUnexpected(response);
     if (response.body.isEmpty())
-        throwUnexpected(response, QStringLiteral("when trying to authenticate ") + _description.email +
-                                      QStringLiteral(" on device ") + _description.deviceId);
+        throwUnexpected(response, QStringLiteral("when trying to authenticate on device ") + _description.deviceId);
 
     const auto answer = parseObject(response);
     if (const auto error = errorOf(answer)) {

@@ -243,7 +243,8 @@ TEST_F(ProApiScriptedTest, AuthenticateAnswersMapToSessionsOrFailures) {
     try {
         runTaskRethrowing(api->authenticate("d", "p"));
     } catch (const UnexpectedApiResult& e) {
-        EXPECT_EQ(e.context, "when trying to authenticate alice@corp.example on device device-1");
+        // The failure is sent as a report: it names the device, never the user's e-mail.
+        EXPECT_EQ(e.context, "when trying to authenticate on device device-1");
     }
 
     script.answer("authenticate", 403, R"({"error":"blocked","nextRetryDate":"2026-01-15T11:00:00.000Z"})");

@@ -109,6 +109,9 @@ vectors = {
         password_text("p003 challenge", "formatP003", "argon2id13", SMALL_OPS, SMALL_MEM,
                       "p\u00e4ssw\u00f6rd \U0001F511", "{\"pro\":\"donn\u00e9es\"}", True),
         password_text("p003 empty", "formatP003", "argon2id13", SMALL_OPS, SMALL_MEM, "", "", True),
+        # Decomposed accents (not NFC): passwords are hashed as typed, never normalised.
+        password_text("p003 decomposed password", "formatP003", "argon2id13", SMALL_OPS, SMALL_MEM,
+                      "pa\u0308sswo\u0308rd e\u0301te\u0301", "as typed", False),
         password_text("p003 argon2i", "formatP003", "argon2i13", 3, SMALL_MEM, "older", "written by argon2i", False),
         password_text("p003 production limits", "formatP003", "argon2id13",
                       sodium.crypto_pwhash_argon2id_OPSLIMIT_INTERACTIVE,

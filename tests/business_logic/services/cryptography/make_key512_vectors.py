@@ -13,8 +13,6 @@ Run once from the repository root and commit the output:
 Every value is derived from fixed labels, so a rerun gives the same file.
 """
 
-import base64
-import hashlib
 import json
 import pathlib
 
@@ -22,22 +20,11 @@ import nacl.bindings as sodium
 import nacl.encoding
 import nacl.hash
 
+from make_crypto_vectors import b64, fixed_bytes
+
 OUT = pathlib.Path(__file__).resolve().parents[3] / "kelvaro_core_desktop" / "data" / "key512_vectors.json"
 TAG = b"formatK512"
 CONTEXT = b"kelvaro key512 cipher"
-
-
-def fixed_bytes(label, size):
-    out = b""
-    counter = 0
-    while len(out) < size:
-        out += hashlib.sha256(f"{label}/{counter}".encode()).digest()
-        counter += 1
-    return out[:size]
-
-
-def b64(data):
-    return base64.b64encode(data).decode("ascii")
 
 
 def vector(name, message):

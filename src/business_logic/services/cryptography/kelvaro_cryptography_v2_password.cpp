@@ -6,7 +6,6 @@
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 
 #include "business_logic/services/cryptography/crypto_internal.h"
-#include "foundation/async.h"
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 

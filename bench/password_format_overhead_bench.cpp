@@ -32,8 +32,7 @@ void BM_P003DecryptOverBareArgon2(benchmark::State& state) {
     const auto limits = kelvaro::CryptographyParameters::production().normal;
     const KelvaroCryptographyV2 crypto({limits, limits});
     const QString password = QStringLiteral("correct horse battery staple");
-    const QString text =
-        QCoro::waitFor(crypto.encryptWithPassword(QString(1 << 10, QLatin1Char('x')), password, true));
+    const QString text = QCoro::waitFor(crypto.encryptWithPassword(QString(1 << 10, QLatin1Char('x')), password, true));
     const QByteArray passwordBytes = password.toUtf8();
     const QByteArray salt = kelvaro::base64Decode(text.split(u'-')[4]).value();
     unsigned char out[64];

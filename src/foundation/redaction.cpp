@@ -8,8 +8,8 @@ namespace {
 
 // scheme "://" authority path [? or # and the rest]; an address ends at white space or a quote.
 const QRegularExpression& addressPattern() {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(([A-Za-z][A-Za-z0-9+.\-]*://)([^\s/?#"'<>]*)([^\s?#"'<>]*)([?#][^\s"'<>]*)?)"));
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(([A-Za-z][A-Za-z0-9+.\-]*://)([^\s/?#"'<>]*)([^\s?#"'<>]*)([?#][^\s"'<>]*)?)"));
     return pattern;
 }
 

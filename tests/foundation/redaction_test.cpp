@@ -12,7 +12,8 @@ TEST(Redaction, AddressesLoseUserInfoQueryAndFragment) {
     const Case cases[] = {
         {"https://user:s3cret@vault.example.com/api2/x?code=123456#frag", "https://vault.example.com/api2/x"},
         {"https://user@host.example:8443/p", "https://host.example:8443/p"},
-        {"http://127.0.0.1:8765/api2/get-perso-vault-events?deviceId=7", "http://127.0.0.1:8765/api2/get-perso-vault-events"},
+        {"http://127.0.0.1:8765/api2/get-perso-vault-events?deviceId=7",
+         "http://127.0.0.1:8765/api2/get-perso-vault-events"},
         {"https://host.example/a%20b/", "https://host.example/a%20b/"},
         {"https://host.example", "https://host.example"},
     };
@@ -36,5 +37,6 @@ TEST(Redaction, AddressesInsideATextAreShortenedAndTheRestIsKept) {
         {"no address here: user@example.com ?x=1", "no address here: user@example.com ?x=1"},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(redactUrlsIn(QString::fromUtf8(c.text)), QString::fromUtf8(c.shown)) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(redactUrlsIn(QString::fromUtf8(c.text)), QString::fromUtf8(c.shown)) << c.text;
 }

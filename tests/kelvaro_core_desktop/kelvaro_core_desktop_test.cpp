@@ -277,7 +277,8 @@ TEST(DesktopCompanionRegistration, InstallsTheKeychainWrapper) {
     const auto companion = registerDesktopCompanion(options);
     EXPECT_EQ(KelvaroCorePlatform::instance().get(), static_cast<KelvaroCorePlatform*>(companion.program.get()));
 
-    const auto stored = runTaskRethrowing(KelvaroPlatform::upsertBiometricSecureItem("vault3.PASSWORD", "m@ster", "prod"));
+    const auto stored =
+        runTaskRethrowing(KelvaroPlatform::upsertBiometricSecureItem("vault3.PASSWORD", "m@ster", "prod"));
     EXPECT_EQ(stored.status, BiometryUpsertStatus::ok) << stored.error.value_or("").toStdString();
     QFile file(temp.file("data/KEYCHAIN_PROTECTED_vault3.PASSWORD.txt"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -285,7 +286,8 @@ TEST(DesktopCompanionRegistration, InstallsTheKeychainWrapper) {
     EXPECT_TRUE(keychain->items.contains("KELVARO_BIOMETRIC_APP_KEY"));
 
     // No biometric prompt here: the stored value is never handed out.
-    const auto read = runTaskRethrowing(KelvaroPlatform::getBiometricSecureItem("vault3.PASSWORD", "Unlock", "Cancel", "prod"));
+    const auto read =
+        runTaskRethrowing(KelvaroPlatform::getBiometricSecureItem("vault3.PASSWORD", "Unlock", "Cancel", "prod"));
     EXPECT_EQ(read.status, BiometryGetStatus::missingDevice);
     EXPECT_EQ(read.itemValue, std::nullopt);
 

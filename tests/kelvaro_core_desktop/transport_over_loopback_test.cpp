@@ -22,8 +22,8 @@ namespace kelvaro {
 namespace {
 
 using ::testing::HasSubstr;
-using ::testing::Not;
 using testing::LoopbackHttpServer;
+using ::testing::Not;
 using testing::runTaskRethrowing;
 
 class TransportOverLoopback : public ::testing::Test {
@@ -159,8 +159,8 @@ TEST_F(TransportOverLoopback, ABodyCutMidTransferIsATransportFailure) {
         SCOPED_TRACE(status.toStdString());
         server.onRaw("/cut", "HTTP/1.1 " + status + "\r\nContent-Length: 100\r\n\r\n0123456789");
         const QUrl url = server.url("/cut");
-        const auto answer = runTaskRethrowing(
-            KelvaroPlatform::sendNativeRequest(NativeProxiedHttpRequest::bytesRequest(url)));
+        const auto answer =
+            runTaskRethrowing(KelvaroPlatform::sendNativeRequest(NativeProxiedHttpRequest::bytesRequest(url)));
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->value("success"), false);
         EXPECT_FALSE(answer->value("error").toString().isEmpty());

@@ -59,7 +59,8 @@ QCoro::Task<QString> KelvaroProApi::updateVaultData(QString lastUpdatedAt, QStri
     body["vaultStats"] = vaultStats.toMap();
     const auto response = co_await _postWithReauth(QStringLiteral("update-vault-data"), std::move(body));
     if (response.body.isEmpty())
-        throwUnexpected(response, QStringLiteral("when trying to update-vault-data on device ") + _description.deviceId);
+        throwUnexpected(response,
+                        QStringLiteral("when trying to update-vault-data on device ") + _description.deviceId);
     const auto answer = parseObject(response);
     if (errorOf(answer) == QStringLiteral("outdated")) throw OutdatedDataException();
     if (auto stamp = textOf(answer, "lastUpdatedAt")) co_return *stamp;

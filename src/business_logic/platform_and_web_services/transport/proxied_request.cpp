@@ -53,8 +53,8 @@ QCoro::Task<KelvaroApiResponse> requestForJSON(QUrl url, QString method, std::op
         else
             writeLocalLog(line);
         if (isBrokenServerAnswer(result)) {
-            auto error = std::make_exception_ptr(
-                ServerInternalErrorException(result.statusCode, result.responseContent, shown));
+            auto error =
+                std::make_exception_ptr(ServerInternalErrorException(result.statusCode, result.responseContent, shown));
             reportException(storyName, error);
             std::rethrow_exception(error);
         }

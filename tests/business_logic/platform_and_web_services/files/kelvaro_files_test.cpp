@@ -108,9 +108,10 @@ TEST(KelvaroFilesLookup, OwnDataDirectoryIsOwnerOnlyWhenCreatedAndLeftAloneWhenF
         {"found owner-only", ownerOnly, ownerOnly, 0},
     };
     gWarnings.clear();
-    const auto previousHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
-        if (type == QtWarningMsg) gWarnings.append(m);
-    });
+    const auto previousHandler =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+            if (type == QtWarningMsg) gWarnings.append(m);
+        });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         gWarnings.clear();

@@ -88,8 +88,8 @@ TEST_F(BiometryPersistorTest, TheFlagIsWrittenOnlyAfterThePasswordIsStored) {
             const auto map = a.toMap();
             companion.state->keychain.insert(map.value(QStringLiteral("itemKey")).toString(),
                                              map.value(QStringLiteral("itemValue")).toString());
-            return ChannelValue(ChannelMap{{QStringLiteral("status"), storeWorks ? QStringLiteral("ok")
-                                                                                 : QStringLiteral("error")}});
+            return ChannelValue(
+                ChannelMap{{QStringLiteral("status"), storeWorks ? QStringLiteral("ok") : QStringLiteral("error")}});
         });
         if (storeWorks) {
             runChecked(persistor.setupBiometry(3, QStringLiteral("m@ster")));

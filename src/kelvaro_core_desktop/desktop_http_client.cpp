@@ -1,5 +1,9 @@
 #include "kelvaro_core_desktop/desktop_http_client.h"
 
+#include "foundation/redaction.h"
+
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -26,11 +30,41 @@ ChannelMap failure(const QString& error) {
     return answer;
 }
 
-// Errors that QNetworkReply derives from the HTTP status itself: the status says it all.
-bool isStatusError(QNetworkReply::NetworkError error) {
-    const int code = int(error);
-    return (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
+// The errors QNetworkReply derives from an HTTP status of 400 and above once the whole answer
+// has arrived. They say nothing the status does not: such an answer is complete.
+bool isStatusError(int status, QNetworkReply::NetworkError error) {
+    if (status < 400) return false;
+    switch (error) {
+        case QNetworkReply::ProtocolInvalidOperationError:      // 400, 418
+        case QNetworkReply::AuthenticationRequiredError:        // 401
+        case QNetworkReply::ContentAccessDenied:                // 403
+        case QNetworkReply::ContentNotFoundError:               // 404
+        case QNetworkReply::ContentOperationNotPermittedError:  // 405
+        case QNetworkReply::ProxyAuthenticationRequiredError:   // 407
+        case QNetworkReply::ContentConflictError:               // 409
+        case QNetworkReply::ContentGoneError:                   // 410
+        case QNetworkReply::UnknownContentError:                // other 4xx
+        case QNetworkReply::InternalServerError:                // 500
+        case QNetworkReply::OperationNotImplementedError:       // 501
+        case QNetworkReply::ServiceUnavailableError:            // 503
+        case QNetworkReply::UnknownServerError:                 // other 5xx
+            return true;
+        default:
+            return false;
+    }
 }
+
+// Qt's texts may quote the whole address, user-info and query included.
+QString errorTextOf(const QNetworkReply& reply) {
+    return redactUrlsIn(reply.errorString());
+}
+
+// Cookies would carry one server's session into the next request: none are kept or sent.
+class NoCookieJar final : public QNetworkCookieJar {
+public:
+    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
+};
 
 std::optional<QUrl> urlOf(const NativeRequest& r) {
     QUrl url;
@@ -51,6 +85,7 @@ DesktopHttpClient::DesktopHttpClient(std::shared_ptr<TimerFactory> timers)
     : _timers(std::move(timers)), _network(std::make_unique<QNetworkAccessManager>()) {
     _network->setProxyFactory(new SystemProxyFactory);  // the manager takes ownership
     _network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    _network->setCookieJar(new NoCookieJar);  // the manager takes ownership
 }
 
 DesktopHttpClient::~DesktopHttpClient() = default;
@@ -64,6 +99,8 @@ QCoro::Task<ChannelMap> DesktopHttpClient::perform(NativeRequest request) {
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     for (auto it = request.headers.cbegin(); it != request.headers.cend(); ++it)
         req.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
     if (request.acceptHeader) req.setRawHeader("Accept", request.acceptHeader->toUtf8());
@@ -95,9 +132,22 @@ QCoro::Task<ChannelMap> DesktopHttpClient::perform(NativeRequest request) {
     if (*timedOut)
         co_return failure(QStringLiteral("The request timed out after %1 seconds").arg(request.timeoutSeconds));
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status <= 0) co_return failure(reply->errorString());
+    if (status <= 0) co_return failure(errorTextOf(*reply));
+    // An answer that broke off after its status line (a body cut mid-transfer) is no answer:
+    // the caller would take a part for the whole.
+    if (reply->error() != QNetworkReply::NoError && !isStatusError(status, reply->error()))
+        co_return failure(errorTextOf(*reply));
 
     const QByteArray content = reply->readAll();
+    // Qt may already hold a status error when the connection drops mid-body; the announced
+    // length tells (unless the body came compressed, which Qt unpacks).
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (request.method != QLatin1String("HEAD") && announced.isValid() &&
+        reply->rawHeader("Content-Encoding").isEmpty() && announced.toLongLong() != content.size()) {
+        co_return failure(QStringLiteral("The answer was cut short after %1 of %2 bytes")
+                              .arg(content.size())
+                              .arg(announced.toLongLong()));
+    }
     ChannelMap answer;
     answer.insert(QStringLiteral("success"), true);
     answer.insert(QStringLiteral("responseStatusCode"), status);
@@ -111,9 +161,6 @@ QCoro::Task<ChannelMap> DesktopHttpClient::perform(NativeRequest request) {
         }
         answer.insert(QStringLiteral("responseHeaders"), headers);
     }
-    // An answer that broke off after its status line: the status stands, the cut is told.
-    if (reply->error() != QNetworkReply::NoError && !isStatusError(reply->error()))
-        answer.insert(QStringLiteral("error"), reply->errorString());
     co_return answer;
 }
 

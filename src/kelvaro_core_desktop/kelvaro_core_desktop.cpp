@@ -1,5 +1,7 @@
 #include "kelvaro_core_desktop/kelvaro_core_desktop.h"
 
+#include "business_logic/platform_and_web_services/files/kelvaro_files.h"
+#include "business_logic/platform_and_web_services/keychain/keychain_wrapper.h"
 #include "foundation/base64.h"
 #include "foundation/json_io.h"
 #include "kelvaro_core_desktop/key512_cipher.h"
@@ -241,13 +243,15 @@ QCoro::Task<ChannelValue> KelvaroCoreDesktop::_installStoreUpdate(ChannelValue) 
     co_return answer;
 }
 
+// Nothing on this machine keeps a window out of screen captures: answering "done" would let a
+// screen claim a protection it does not give.
 QCoro::Task<ChannelValue> KelvaroCoreDesktop::_enableScreenshotProtection(ChannelValue) {
-    _screenshotProtection = true;
+    throw ChannelErrorReply(kUnavailableCode, QStringLiteral("Screen-capture protection is not available here"));
     co_return ChannelValue();
 }
 
 QCoro::Task<ChannelValue> KelvaroCoreDesktop::_disableScreenshotProtection(ChannelValue) {
-    _screenshotProtection = false;
+    throw ChannelErrorReply(kUnavailableCode, QStringLiteral("Screen-capture protection is not available here"));
     co_return ChannelValue();
 }
 
@@ -260,14 +264,10 @@ QCoro::Task<std::optional<QString>> desktopFilesDir(QString flavorName) {
     QString base = qEnvironmentVariable("KELVARO_DATA_DIR");
     if (base.isEmpty()) base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     if (base.isEmpty()) co_return std::nullopt;
-    QString dir = base;
-    if (flavorName == QLatin1String("dev"))
-        dir = QDir(base).filePath(QStringLiteral("dev"));
-    else if (flavorName != QLatin1String("prod"))
-        dir = QDir(base).filePath(QStringLiteral("beta"));
-    if (!QDir().mkpath(dir)) co_return std::nullopt;
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    co_return QDir(dir).absolutePath();
+    const auto own = ownDataDirectory(base);
+    if (!own || flavorName == QLatin1String("prod")) co_return own;
+    co_return ownDataDirectory(
+        QDir(*own).filePath(flavorName == QLatin1String("dev") ? QStringLiteral("dev") : QStringLiteral("beta")));
 }
 
 DesktopCompanion registerDesktopCompanion(DesktopCompanionOptions options) {
@@ -277,6 +277,9 @@ DesktopCompanion registerDesktopCompanion(DesktopCompanionOptions options) {
     auto program = MethodChannelKelvaroCore::registerWith(messenger);
     program->setFilesDirLookup(desktopFilesDir);
     program->setStoreAppCheck([] { return false; });
+    // The keychain operations are program code over the channel: without the wrapper each one
+    // fails as unimplemented.
+    KeychainWrapper::installInto(program, desktopFilesDir);
     static std::vector<DesktopCompanion> kept;  // for the life of the process
     kept.push_back({native, program});
     return kept.back();

@@ -3,8 +3,9 @@
 // channel "kelvaro_core_windows" (proxied HTTP, device type, secure clipboard, biometry,
 // keychain, the 64-byte key cipher, store updates) and of "kelvaro_platform_channel"
 // (screen-capture protection, installer updates), and sends the session-lock notice back.
-// This machine has no biometric prompt, store or installer updates: biometry is reported
-// unavailable and both update paths answer "no update".
+// This machine has no biometric prompt, screen-capture protection, store or installer updates:
+// biometry is reported unavailable, both screenshot-protection methods fail with the error code
+// "unavailable", and both update paths answer "no update".
 
 #include "foundation/clock.h"
 #include "kelvaro_core_desktop/desktop_http_client.h"
@@ -52,9 +53,8 @@ public:
     // Tells the program that the user's session was locked.
     QCoro::Task<void> notifySessionLocked();
 
-    // Whether the program last asked to keep its windows out of screen captures (this
-    // platform cannot enforce it).
-    bool screenshotProtectionRequested() const { return _screenshotProtection; }
+    // The error code of a facility this machine does not have.
+    inline static const QString kUnavailableCode = QStringLiteral("unavailable");
 
 private:
     using Handler = QCoro::Task<ChannelValue> (KelvaroCoreDesktop::*)(ChannelValue arguments);
@@ -82,12 +82,12 @@ private:
     std::shared_ptr<KeychainBackend> _keychain;
     std::unique_ptr<DesktopHttpClient> _http;
     std::unique_ptr<DesktopSecureClipboard> _clipboard;
-    bool _screenshotProtection = false;
 };
 
 // The files directory of a build flavour on this machine: $KELVARO_DATA_DIR when set, else
 // the application's local data location; "dev" and other non-production flavours use a
-// sub-directory ("dev", "beta"). Created (mode 0700) when missing; none when impossible.
+// sub-directory ("dev", "beta"). Each is the program's own data directory (ownDataDirectory):
+// created owner-only when missing, never changed when present. None when impossible.
 QCoro::Task<std::optional<QString>> desktopFilesDir(QString flavorName);
 
 struct DesktopCompanion {
@@ -96,8 +96,8 @@ struct DesktopCompanion {
 };
 
 // At start-up: attaches the desktop native side to the messenger and registers the program's
-// channel implementation as the facade's instance, with the desktop files directory. The
-// process keeps both alive.
+// channel implementation as the facade's instance, with the desktop files directory and the
+// keychain wrapper. The process keeps both alive.
 DesktopCompanion registerDesktopCompanion(DesktopCompanionOptions options = {});
 
 }  // namespace kelvaro

@@ -1,13 +1,19 @@
 // The desktop companion's answers on its two channels, apart from HTTP.
 #include "kelvaro_core_desktop/kelvaro_core_desktop.h"
+#include "business_logic/platform_and_web_services/platform_channel/kelvaro_platform_channel.h"
 #include "foundation/base64.h"
+#include "foundation/json_io.h"
 #include "kelvaro_core_desktop/key512_cipher.h"
+#include "kelvaro_core_platform_interface/kelvaro_platform.h"
+#include "kelvaro_core_platform_interface/method_channel_kelvaro_core.h"
 #include "memory_keychain_backend.h"
 #include "support/fake_channel.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -57,10 +63,22 @@ TEST_F(DesktopCompanionTest, NoBiometryStoreOrInstallerUpdatesOnThisMachine) {
     EXPECT_FALSE(biometric.contains("itemValue"));
 
     EXPECT_TRUE(callPlatform("checkForMsiUpdates").isNull());
-    callPlatform("enableScreenshotProtection");
-    EXPECT_TRUE(native->screenshotProtectionRequested());
-    callPlatform("disableScreenshotProtection");
-    EXPECT_FALSE(native->screenshotProtectionRequested());
+}
+
+// Nothing here keeps windows out of captures: the program hears "unavailable", never "done".
+TEST_F(DesktopCompanionTest, ScreenCaptureProtectionIsReportedUnavailable) {
+    for (const char* method : {"enableScreenshotProtection", "disableScreenshotProtection"}) {
+        try {
+            callPlatform(method);
+            ADD_FAILURE() << method << " claimed to work";
+        } catch (const ChannelErrorReply& e) {
+            EXPECT_EQ(e.code, "unavailable") << method;
+        }
+    }
+    KelvaroPlatformChannel::setMessenger(messenger);
+    EXPECT_THROW(runTaskRethrowing(KelvaroPlatformChannel::disableScreenCapture()), ChannelErrorReply);
+    EXPECT_THROW(runTaskRethrowing(KelvaroPlatformChannel::enableScreenCapture()), ChannelErrorReply);
+    KelvaroPlatformChannel::setMessenger(nullptr);
 }
 
 TEST_F(DesktopCompanionTest, UnknownMethodsAndMalformedArgumentsFailAsChannelErrors) {
@@ -143,6 +161,27 @@ TEST_F(DesktopCompanionTest, KeyCipherInvertsItselfAndReportsAuthentication) {
     EXPECT_NE(Key512Cipher::encrypt(message, key), Key512Cipher::encrypt(message, key));
 }
 
+// Texts made independently (make_key512_vectors.py): every value stored through the keychain
+// wrapper is one, so the cipher (its subkey, nonce, associated data) must keep reading them.
+TEST(Key512CipherVectors, StoredTextsStillDecrypt) {
+    QFile file(QStringLiteral(KELVARO_TEST_DATA_DIR "/key512_vectors.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const auto vectors = json::parse(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    QByteArray otherKey;
+    for (const auto& value : vectors.as_array()) {
+        const auto& v = value.as_object();
+        SCOPED_TRACE(json::readString(v, "name").toStdString());
+        const QByteArray key = base64Decode(json::readString(v, "key")).value();
+        const QString text = json::readString(v, "text");
+        EXPECT_EQ(Key512Cipher::decrypt(text, key), json::readString(v, "message"));
+        if (!otherKey.isEmpty()) {
+            EXPECT_EQ(Key512Cipher::decrypt(text, otherKey), std::nullopt);
+        }
+        otherKey = key;
+    }
+}
+
 TEST_F(DesktopCompanionTest, SensitiveCopiesCarryTheHintAndExpireOnlyIfStillThere) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     call("copySensitiveDataToClipboard", ChannelMap{{"textToCopy", "p4ssw0rd"}, {"secondsToLive", 45}});
@@ -173,22 +212,88 @@ TEST_F(DesktopCompanionTest, SensitiveCopiesCarryTheHintAndExpireOnlyIfStillTher
     clipboard->clear();
 }
 
+// Points KELVARO_DATA_DIR somewhere for the scope of a test.
+class ScopedDataDir {
+public:
+    explicit ScopedDataDir(const QString& path) : _previous(qgetenv("KELVARO_DATA_DIR")) {
+        qputenv("KELVARO_DATA_DIR", path.toUtf8());
+    }
+    ~ScopedDataDir() {
+        if (_previous.isNull())
+            qunsetenv("KELVARO_DATA_DIR");
+        else
+            qputenv("KELVARO_DATA_DIR", _previous);
+    }
+
+private:
+    QByteArray _previous;
+};
+
+constexpr QFile::Permissions kOthers =
+    QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+
 TEST(DesktopFilesDir, UsesTheOverrideWithAFolderPerFlavourOwnedByTheUserOnly) {
     testing::TempDir temp;
-    const QByteArray previous = qgetenv("KELVARO_DATA_DIR");
-    qputenv("KELVARO_DATA_DIR", temp.file("data").toUtf8());
+    ScopedDataDir dataDir(temp.file("data"));
     const auto prod = runTaskRethrowing(desktopFilesDir("prod"));
     const auto dev = runTaskRethrowing(desktopFilesDir("dev"));
     const auto beta = runTaskRethrowing(desktopFilesDir("beta"));
-    if (previous.isNull())
-        qunsetenv("KELVARO_DATA_DIR");
-    else
-        qputenv("KELVARO_DATA_DIR", previous);
 
     EXPECT_EQ(prod, temp.file("data"));
     EXPECT_EQ(dev, temp.file("data/dev"));
     EXPECT_EQ(beta, temp.file("data/beta"));
-    EXPECT_EQ(QFileInfo(*prod).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
+    for (const auto& dir : {prod, dev, beta}) {
+        EXPECT_EQ(QFileInfo(*dir).permissions() & kOthers, 0) << dir->toStdString();
+    }
+}
+
+// A directory the program finds (a home directory named by mistake, one a script made) is
+// used as it is: its mode is the user's business.
+TEST(DesktopFilesDir, NeverChangesTheModeOfADirectoryItDidNotCreate) {
+    testing::TempDir temp;
+    const QString shared = temp.file("shared");
+    ASSERT_TRUE(QDir().mkdir(shared));
+    const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                      QFile::ReadOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(shared, mode));
+    ScopedDataDir dataDir(shared);
+    EXPECT_EQ(runTaskRethrowing(desktopFilesDir("prod")), shared);
+    EXPECT_EQ(runTaskRethrowing(desktopFilesDir("prod")), shared);
+    EXPECT_EQ(QFileInfo(shared).permissions() & kOthers, mode & kOthers);
+    // A flavour's sub-directory is the program's own.
+    EXPECT_EQ(QFileInfo(*runTaskRethrowing(desktopFilesDir("dev"))).permissions() & kOthers, 0);
+}
+
+// The registration as start-up does it: the facade's keychain operations work over the
+// desktop keychain and files directory instead of failing as unimplemented.
+TEST(DesktopCompanionRegistration, InstallsTheKeychainWrapper) {
+    testing::TempDir temp;
+    ScopedDataDir dataDir(temp.file("data"));
+    DesktopCompanionOptions options;
+    options.messenger = std::make_shared<ChannelMessenger>();
+    options.timers = std::make_shared<testing::FakeTimerFactory>();
+    auto keychain = std::make_shared<testing::MemoryKeychainBackend>();
+    options.keychain = keychain;
+    const auto companion = registerDesktopCompanion(options);
+    EXPECT_EQ(KelvaroCorePlatform::instance().get(), static_cast<KelvaroCorePlatform*>(companion.program.get()));
+
+    const auto stored =
+        runTaskRethrowing(KelvaroPlatform::upsertBiometricSecureItem("vault3.PASSWORD", "m@ster", "prod"));
+    EXPECT_EQ(stored.status, BiometryUpsertStatus::ok) << stored.error.value_or("").toStdString();
+    QFile file(temp.file("data/KEYCHAIN_PROTECTED_vault3.PASSWORD.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("m@ster"));
+    EXPECT_TRUE(keychain->items.contains("KELVARO_BIOMETRIC_APP_KEY"));
+
+    // No biometric prompt here: the stored value is never handed out.
+    const auto read =
+        runTaskRethrowing(KelvaroPlatform::getBiometricSecureItem("vault3.PASSWORD", "Unlock", "Cancel", "prod"));
+    EXPECT_EQ(read.status, BiometryGetStatus::missingDevice);
+    EXPECT_EQ(read.itemValue, std::nullopt);
+
+    EXPECT_TRUE(runTaskRethrowing(KelvaroPlatform::deleteKeychainItem("vault3.PASSWORD", "prod")).success);
+    EXPECT_FALSE(file.exists());
+    KelvaroCorePlatform::setInstance(nullptr);
 }
 
 }  // namespace

@@ -33,6 +33,8 @@ public:
     LoopbackHttpServer() { port = listen(QHostAddress::LocalHost, 0); }
 
     void on(const QString& path, Reply reply) { _replies.insert(path, std::move(reply)); }
+    // Writes the bytes as they are in place of an answer, then closes the connection.
+    void onRaw(const QString& path, QByteArray raw) { _raw.insert(path, std::move(raw)); }
     QUrl url(const QString& target) const {
         return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(target));
     }
@@ -52,6 +54,11 @@ protected:
 
         const Reply reply = _replies.value(request.url().path(), Reply{404, "not found", {}, false});
         if (reply.neverAnswer) return true;
+        if (_raw.contains(request.url().path())) {
+            socket->write(_raw.value(request.url().path()));
+            socket->disconnectFromHost();
+            return true;
+        }
         auto responder = makeResponder(request, socket);
         responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
         for (const auto& [name, value] : reply.headers) responder.writeHeader(name, value);
@@ -64,6 +71,7 @@ protected:
 
 private:
     QMap<QString, Reply> _replies;
+    QMap<QString, QByteArray> _raw;
 };
 
 }  // namespace kelvaro::testing

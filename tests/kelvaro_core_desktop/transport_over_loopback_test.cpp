@@ -1,9 +1,11 @@
 // The transport end to end: ProxiedRequest -> facade -> channel -> desktop companion ->
 // QNetworkAccessManager -> a real HTTP server on 127.0.0.1.
+#include "business_logic/platform_and_web_services/transport/native_proxied_http_request.h"
 #include "business_logic/platform_and_web_services/transport/proxied_request.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/exceptions/server_answer_redaction.h"
 #include "kelvaro_core_desktop/kelvaro_core_desktop.h"
+#include "kelvaro_core_platform_interface/kelvaro_platform.h"
 #include "kelvaro_core_platform_interface/method_channel_kelvaro_core.h"
 #include "loopback_http_server.h"
 #include "memory_keychain_backend.h"
@@ -22,6 +24,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using testing::LoopbackHttpServer;
+using ::testing::Not;
 using testing::runTaskRethrowing;
 
 class TransportOverLoopback : public ::testing::Test {
@@ -75,7 +78,8 @@ TEST_F(TransportOverLoopback, PostReturnsA404ForTheCallerToJudge) {
     EXPECT_EQ(sent.body, R"({"appVersion":"6.0.0","deviceId":7})");
     EXPECT_EQ(sent.headers.value("content-type"), "application/json; Charset=UTF-8");
     EXPECT_EQ(sent.headers.value("accept"), "application/json");
-    EXPECT_EQ(reporter->logs, QStringList{"POST " + response.url + " -> 404"});
+    // The breadcrumb shows the address without its query.
+    EXPECT_EQ(reporter->logs, QStringList{"POST " + server.url("/api/v1/get-data").toString() + " -> 404"});
     EXPECT_TRUE(reporter->reports.empty());
     EXPECT_TRUE(localLog.isEmpty());
 }
@@ -116,6 +120,92 @@ TEST_F(TransportOverLoopback, BrokenServerAnswersRaiseAndEverythingBelow500Passe
             EXPECT_EQ(localLog, QStringList{"POST " + url.toString() + " -> error " + e.toString()});
         }
     }
+}
+
+// Qt turns many statuses into reply errors; a status is still only a status: the answer is
+// whole, carries no "error", and nothing is reported.
+TEST_F(TransportOverLoopback, EveryStatusIsACompleteAnswerWithoutError) {
+    for (const int status : {400, 401, 403, 404, 405, 407, 409, 410, 418, 422, 499}) {
+        SCOPED_TRACE(status);
+        reporter->reports.clear();
+        const QByteArray body = R"({"error":"status )" + QByteArray::number(status) + R"("})";
+        server.on("/status", {status, body, {}});
+        const QUrl url = server.url("/status");
+
+        const auto answer = runTaskRethrowing(KelvaroPlatform::sendNativeRequest(
+            NativeProxiedHttpRequest::jsonRequest(url, QStringLiteral("POST"), QStringLiteral("{}"))));
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->value("success"), true);
+        EXPECT_EQ(answer->value("responseStatusCode"), status);
+        EXPECT_EQ(answer->value("responseContent"), QString::fromUtf8(body));
+        EXPECT_FALSE(answer->contains("error"));
+
+        EXPECT_EQ(runTaskRethrowing(ProxiedRequest::postForJSON(url, {})).statusCode, status);
+        EXPECT_EQ(runTaskRethrowing(ProxiedRequest::getBytes(url)), body);
+        EXPECT_TRUE(reporter->reports.empty());
+    }
+    for (const int status : {500, 501, 503, 599}) {
+        SCOPED_TRACE(status);
+        server.on("/status", {status, "down", {}});
+        const auto answer = runTaskRethrowing(
+            KelvaroPlatform::sendNativeRequest(NativeProxiedHttpRequest::bytesRequest(server.url("/status"))));
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->value("responseStatusCode"), status);
+        EXPECT_FALSE(answer->contains("error"));
+    }
+}
+
+TEST_F(TransportOverLoopback, ABodyCutMidTransferIsATransportFailure) {
+    for (const QByteArray status : {"200 OK", "404 Not Found"}) {
+        SCOPED_TRACE(status.toStdString());
+        server.onRaw("/cut", "HTTP/1.1 " + status + "\r\nContent-Length: 100\r\n\r\n0123456789");
+        const QUrl url = server.url("/cut");
+        const auto answer =
+            runTaskRethrowing(KelvaroPlatform::sendNativeRequest(NativeProxiedHttpRequest::bytesRequest(url)));
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->value("success"), false);
+        EXPECT_FALSE(answer->value("error").toString().isEmpty());
+
+        EXPECT_THROW(runTaskRethrowing(ProxiedRequest::getBytes(url)), HttpTransportException);
+        EXPECT_THROW(runTaskRethrowing(ProxiedRequest::postForJSON(url, {})), HttpTransportException);
+    }
+    EXPECT_TRUE(reporter->reports.empty());
+}
+
+TEST_F(TransportOverLoopback, NoCookieIsKeptBetweenRequests) {
+    server.on("/login", {200, "{}", {{"Set-Cookie", "session=abc; Path=/"}}});
+    server.on("/next", {200, "{}", {}});
+    runTaskRethrowing(ProxiedRequest::postForJSON(server.url("/login"), {}));
+    runTaskRethrowing(ProxiedRequest::postForJSON(server.url("/next"), {}));
+    runTaskRethrowing(ProxiedRequest::getBytes(server.url("/next")));
+    ASSERT_EQ(server.received.size(), 3u);
+    EXPECT_FALSE(server.received[1].headers.contains("cookie"));
+    EXPECT_FALSE(server.received[2].headers.contains("cookie"));
+}
+
+TEST_F(TransportOverLoopback, LogsAndFailuresShowAddressesWithoutUserInfoOrQuery) {
+    server.on("/api", {500, "{}", {}});
+    const QString shown = QStringLiteral("http://127.0.0.1:%1/api").arg(server.port);
+    const QUrl url(QStringLiteral("http://me:s3cret@127.0.0.1:%1/api?token=t0ken").arg(server.port));
+    EXPECT_THROW(runTaskRethrowing(ProxiedRequest::postForJSON(url, {})), ServerInternalErrorException);
+
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const QUrl closed(QStringLiteral("http://me:s3cret@127.0.0.1:%1/x?token=t0ken").arg(probe.serverPort()));
+    probe.close();
+    EXPECT_THROW(runTaskRethrowing(ProxiedRequest::getForJSON(closed)), HttpTransportException);
+    EXPECT_THROW(runTaskRethrowing(ProxiedRequest::getBytes(closed)), HttpTransportException);
+
+    ASSERT_EQ(reporter->logs, QStringList{"POST " + shown + " -> 500"});
+    ASSERT_EQ(reporter->reports.size(), 1u);
+    QStringList texts = reporter->logs + localLog;
+    for (const auto& r : reporter->reports) texts.append(r.text);
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_THAT(text.toStdString(), Not(HasSubstr("s3cret")));
+        EXPECT_THAT(text.toStdString(), Not(HasSubstr("t0ken")));
+    }
+    EXPECT_EQ(localLog.size(), 2);
 }
 
 TEST_F(TransportOverLoopback, RedirectsAreNeverFollowed) {

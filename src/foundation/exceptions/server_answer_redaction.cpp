@@ -1,4 +1,5 @@
 #include "foundation/exceptions/server_answer_redaction.h"
+#include "foundation/redaction.h"
 
 #include <boost/json/parse.hpp>
 #include <boost/json/value.hpp>
@@ -34,8 +35,7 @@ QString characters(qsizetype count) {
 QString redactedUrl(const QString& url) {
     const QUrl parsed(url);
     if (!parsed.isValid()) return QStringLiteral("<unreadable address>");
-    return parsed.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)
-        .toString(QUrl::FullyEncoded);
+    return redactedUrl(parsed);
 }
 
 QString bodyShape(const QString& body) {

@@ -5,6 +5,7 @@
 #include "business_logic/platform_and_web_services/error_reporter/sentry_client.h"
 #include "business_logic/platform_and_web_services/local_log/local_logger.h"
 #include "foundation/exceptions/exceptions.h"
+#include "foundation/redaction.h"
 
 #include <QGuiApplication>
 #include <QUrl>
@@ -35,7 +36,7 @@ std::function<void(const QString&)> SentryErrorReporter::localLogWriter(std::sha
 
 void SentryErrorReporter::_writeLocal(const QString& line) noexcept {
     try {
-        if (_options.writeLocalLine) _options.writeLocalLine(line);
+        if (_options.writeLocalLine) _options.writeLocalLine(redactUrlsIn(line));
     } catch (...) {
         // A log that cannot be written must not turn a breadcrumb or a report into a failure.
         qWarning("The local log could not be written");
@@ -49,7 +50,7 @@ void SentryErrorReporter::start(std::shared_ptr<SentryClient> client) {
 
 void SentryErrorReporter::addLog(const QString& message) {
     _writeLocal(QStringLiteral("Log: ") + message);
-    if (_initialized) _client->addBreadcrumb(message);
+    if (_initialized) _client->addBreadcrumb(redactUrlsIn(message));
 }
 
 QString SentryErrorReporter::localLineOf(const QString& stackTrace, const std::exception_ptr& error) {
@@ -73,7 +74,7 @@ bool SentryErrorReporter::isSendable(const std::exception_ptr& error, const QStr
 }
 
 SentryException SentryErrorReporter::sentExceptionOf(const QString& stackTrace, const std::exception_ptr& error) {
-    SentryException out{QStringLiteral("unknown"), describeError(error), stackTrace};
+    SentryException out{QStringLiteral("unknown"), redactUrlsIn(describeError(error)), stackTrace};
     if (!error) return out;
     try {
         std::rethrow_exception(error);

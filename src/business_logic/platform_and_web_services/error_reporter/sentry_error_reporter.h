@@ -1,7 +1,8 @@
 #pragma once
 // The process's error reporter. Every breadcrumb and failure is written to the local log; once
 // the error-reporting client runs, breadcrumbs are also kept by it and the failures that say
-// something about the program are sent to the service. Nothing here ever fails its caller.
+// something about the program are sent to the service. Addresses in every line, breadcrumb and
+// sent text lose their user-info and query. Nothing here ever fails its caller.
 
 #include "foundation/error_reporting.h"
 

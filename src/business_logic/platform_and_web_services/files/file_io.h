@@ -10,11 +10,16 @@
 
 namespace kelvaro {
 
-// A file-system failure; the text names the operation, the file name and the system's reason.
+// A file-system failure; the text names the operation, the file name (never the path: it
+// holds the user's home directory) and the system's reason.
 class FileAccessError : public std::runtime_error {
 public:
     FileAccessError(const QString& operation, const QString& path, const QString& reason);
 };
+
+// The reason of a failed file operation for a FileAccessError: the text of the errno captured
+// right after it, else Qt's text with the path cut down to the file name.
+QString fileErrorReason(int error, const QString& qtText, const QString& path);
 
 // Called after each chunk of an atomic write with the bytes written so far. Tests use it
 // to fail or kill the writer half-way; production passes nothing.

@@ -6,8 +6,10 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace kelvaro {
@@ -18,22 +20,34 @@ bool isRegularFile(const QFileInfo& info) {
     return info.isFile() && !info.isSymLink();
 }
 
-std::optional<QString> ensureDirectory(const QString& path) {
-    if (path.isEmpty()) return std::nullopt;
-    QDir dir(path);
-    if (!dir.exists()) {
-        if (!QDir().mkpath(path)) return std::nullopt;
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    return QDir(path).absolutePath();
-}
+constexpr QFileDevice::Permissions kOthersAccess = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                   QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                   QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 }  // namespace
+
+std::optional<QString> ownDataDirectory(const QString& path) {
+    if (path.isEmpty()) return std::nullopt;
+    const QString absolute = QDir(path).absolutePath();
+    const QFileInfo existing(absolute);
+    if (existing.exists()) {
+        if (!existing.isDir()) return std::nullopt;
+        // Not ours to change: the user may have chosen and shared it on purpose.
+        if (existing.permissions() & kOthersAccess)
+            qWarning("The data directory can be read by other users; only its owner should have access to it");
+        return absolute;
+    }
+    if (!QDir().mkpath(existing.absolutePath())) return std::nullopt;
+    // Created owner-only in one step: no moment where others could list it.
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    if (!QDir().mkdir(absolute, ownerOnly) && !QFileInfo(absolute).isDir()) return std::nullopt;
+    return absolute;
+}
 
 KelvaroFiles::KelvaroFiles(DirectoryLookup lookup) : _lookup(std::move(lookup)) {}
 
 std::shared_ptr<KelvaroFiles> KelvaroFiles::inDirectory(const QString& directory) {
-    return std::make_shared<KelvaroFiles>([directory] { return ensureDirectory(directory); });
+    return std::make_shared<KelvaroFiles>([directory] { return ownDataDirectory(directory); });
 }
 
 std::shared_ptr<KelvaroFiles> KelvaroFiles::forThisMachine() {
@@ -67,7 +81,10 @@ void KelvaroFiles::deleteAllFilesStartingWith(const QString& prefix) {
     for (const QFileInfo& entry : listDirectoryContent()) {
         if (!isRegularFile(entry) || !entry.fileName().startsWith(wanted, Qt::CaseSensitive)) continue;
         QFile file(entry.filePath());
-        if (!file.remove()) throw FileAccessError(QStringLiteral("delete"), entry.filePath(), file.errorString());
+        errno = 0;
+        if (!file.remove())
+            throw FileAccessError(QStringLiteral("delete"), entry.filePath(),
+                                  fileErrorReason(errno, file.errorString(), entry.filePath()));
     }
 }
 
@@ -81,8 +98,8 @@ bool KelvaroFiles::hasFileStartingWith(const QString& prefix) {
 
 std::optional<QString> defaultFilesDirectory() {
     const QString overridden = qEnvironmentVariable("KELVARO_DATA_DIR");
-    if (!overridden.isEmpty()) return ensureDirectory(overridden);
-    return ensureDirectory(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+    if (!overridden.isEmpty()) return ownDataDirectory(overridden);
+    return ownDataDirectory(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
 }
 
 QString vaultFileStem(std::int64_t vaultIndex) {

@@ -48,8 +48,14 @@ private:
     std::optional<QString> _directory;
 };
 
+// The program's own data directory at the path, as an absolute path. One that is missing is
+// created readable by its owner only (its missing parents with the usual mode). One that exists
+// keeps its mode: the program never changes a directory it did not create, and warns when
+// other users can read it. None when it is not a directory or cannot be created.
+std::optional<QString> ownDataDirectory(const QString& path);
+
 // The directory named by KELVARO_DATA_DIR when set, else the per-user application data
-// location; created (owner-only) when missing. None when neither can be had.
+// location, through ownDataDirectory. None when neither can be had.
 std::optional<QString> defaultFilesDirectory();
 
 // The stem of every per-vault file name: "vault" + index. Refuses a negative index, which

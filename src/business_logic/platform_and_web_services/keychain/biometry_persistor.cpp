@@ -24,13 +24,18 @@ QString BiometryPersistor::itemNameOf(std::int64_t vaultIndex) {
 QCoro::Task<void> BiometryPersistor::setupBiometry(std::int64_t vaultIndex, QString masterPassword) {
     if (masterPassword.isEmpty()) throw BiometrySetupException();
     auto settings = _settings;
-    // The flag goes first: a store that fails half-way is undone below.
-    co_await settings->set(flagKey(vaultIndex), boost::json::value(true));
     const BiometryUpsertResult result =
         co_await KelvaroKeychain::upsertBiometricSecureItem(itemNameOf(vaultIndex), std::move(masterPassword));
-    if (result.status == BiometryUpsertStatus::ok) co_return;
+    // The flag follows a stored password only: a failed store, or a quit before the undo below
+    // ends, must not leave a vault that claims biometry without a password behind it.
+    if (result.status == BiometryUpsertStatus::ok) {
+        co_await settings->set(flagKey(vaultIndex), boost::json::value(true));
+        co_return;
+    }
     reportException(QStringLiteral("biometryPersistor.setupBiometry"),
                     std::make_exception_ptr(BiometrySetupException(result.error)));
+    // A store that failed over an earlier setup leaves a password that may no longer be the
+    // vault's: the vault goes without biometry.
     detach(_unsetup(settings, vaultIndex), QStringLiteral("biometryPersistor.unsetupBiometry"));
     throw BiometrySetupException();
 }

@@ -24,9 +24,9 @@ public:
     // "vault<index>.PASSWORD"
     static QString itemNameOf(std::int64_t vaultIndex);
 
-    // Sets the flag, then stores the password. An empty password raises BiometrySetupException
-    // and touches nothing; a failed store is reported, undone in the background, and raises
-    // BiometrySetupException.
+    // Stores the password, then sets the flag. An empty password raises BiometrySetupException
+    // and touches nothing; a failed store leaves the flag as it was, is reported, is undone in
+    // the background (stored value deleted, flag cleared) and raises BiometrySetupException.
     QCoro::Task<void> setupBiometry(std::int64_t vaultIndex, QString masterPassword);
     // Deletes the stored password (a failure is ignored), then clears the flag.
     QCoro::Task<void> unsetupBiometry(std::int64_t vaultIndex);

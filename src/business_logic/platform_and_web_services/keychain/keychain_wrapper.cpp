@@ -10,6 +10,7 @@
 
 #include <sodium.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace kelvaro {
@@ -154,7 +155,9 @@ QCoro::Task<KeychainDeleteResult> KeychainWrapper::deleteSecureValue(QString ite
         QFile file(path);
         if (!file.exists())
             throw std::runtime_error(("No such file: " + protectedValueFileName(itemName)).toStdString());
-        if (!file.remove()) throw FileAccessError(QStringLiteral("delete"), path, file.errorString());
+        errno = 0;
+        if (!file.remove())
+            throw FileAccessError(QStringLiteral("delete"), path, fileErrorReason(errno, file.errorString(), path));
     } catch (...) {
         failure = std::current_exception();
     }

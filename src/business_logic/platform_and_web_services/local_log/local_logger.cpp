@@ -2,6 +2,7 @@
 
 #include "business_logic/platform_and_web_services/files/file_io.h"
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
+#include "foundation/redaction.h"
 
 #include <QDate>
 #include <QDebug>
@@ -51,7 +52,7 @@ void LocalLogger::write(const QString& message) noexcept {
             _appVersion.value_or(QStringLiteral("null")) + QStringLiteral(" - ") + toFixedLengthString(now.hour(), 2) +
             QLatin1Char(':') + toFixedLengthString(now.minute(), 2) + QLatin1Char(':') +
             toFixedLengthString(now.second(), 2) + QLatin1Char('.') + toFixedLengthString(now.millisecond(), 3) +
-            QStringLiteral(" - ") + message + QLatin1Char('\n');
+            QStringLiteral(" - ") + redactUrlsIn(message) + QLatin1Char('\n');
         const QByteArray bytes = line.toUtf8();
         // Flushed at once, so the lines before a crash are on disk.
         if (sink->write(bytes) != bytes.size() || !sink->flush()) qWarning("The local log could not be written");

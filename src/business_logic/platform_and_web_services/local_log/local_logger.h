@@ -28,8 +28,9 @@ public:
     // The app version shown on every line; "null" until it is set.
     void setAppVersion(std::optional<QString> version);
 
-    // Appends "<version> - HH:mm:ss.zzz - <message>\n" to today's file and flushes it. The
-    // first line of a day closes the previous day's file and prunes the old ones.
+    // Appends "<version> - HH:mm:ss.zzz - <message>\n" to today's file and flushes it, every
+    // address in the message without its user-info and query. The first line of a day closes
+    // the previous day's file and prunes the old ones.
     void write(const QString& message) noexcept;
 
     // Every ".log" file of the files directory, newest name first, each under a header.

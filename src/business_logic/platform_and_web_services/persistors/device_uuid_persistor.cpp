@@ -14,7 +14,9 @@ DeviceUUIDPersistor::DeviceUUIDPersistor(std::shared_ptr<KelvaroFiles> files, st
 QCoro::Task<QString> DeviceUUIDPersistor::get() {
     auto guard = co_await _lock.lock();
     const QString path = _files->getFile(kFileName);
-    if (auto stored = readTextIfExists(path)) co_return *stored;
+    // An empty file (a write cut short, a disk that was full) is no identifier: "" would be
+    // every such installation's id.
+    if (auto stored = readTextIfExists(path); stored && !stored->trimmed().isEmpty()) co_return *stored;
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
     writeTextAtomically(path, uuid);
     co_return uuid;

@@ -21,7 +21,8 @@ public:
 
     DeviceUUIDPersistor(std::shared_ptr<KelvaroFiles> files, std::shared_ptr<const Clock> clock);
 
-    // The stored UUID text as it is; a new one is generated and stored when there is none.
+    // The stored UUID text as it is; a new one is generated and stored when there is none or
+    // the file is empty.
     QCoro::Task<QString> get();
     // When the UUID file was last modified, or now when it does not exist yet.
     QCoro::Task<DateTime> getUUIDCreationDate();

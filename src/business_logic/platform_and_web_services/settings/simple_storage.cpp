@@ -32,7 +32,10 @@ boost::json::object& SimpleStorage::_map() {
     if (!bytes) return _loaded.emplace();
     const std::string_view text(bytes->constData(), std::size_t(bytes->size()));
     RepairedJson parsed = parseJsonWithRepair(text);
-    if (parsed.repaired) {
+    // Valid JSON that is not an object ("null", "123", "[1]") is as damaged as a cut text: left
+    // as it is, every later get and set would fail.
+    const bool usable = parsed.value && parsed.value->is_object();
+    if (parsed.repaired || (parsed.value && !usable)) {
         // The settings may hold names and e-mails: the log gets the length, the copy the text.
         const QString copy = keepUnreadableCopy(path, *bytes);
         if (_logger)
@@ -40,9 +43,8 @@ boost::json::object& SimpleStorage::_map() {
                                .arg(bytes->size())
                                .arg(copy));
     }
-    if (!parsed.value) return _loaded.emplace();
-    // Valid JSON that is not an object fails here, and nothing stays in memory.
-    return _loaded.emplace(json::asObject(*parsed.value, "<settings>"));
+    if (!usable) return _loaded.emplace();
+    return _loaded.emplace(std::move(parsed.value->as_object()));
 }
 
 void SimpleStorage::_writeMap() {

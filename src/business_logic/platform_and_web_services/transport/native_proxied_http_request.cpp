@@ -1,7 +1,9 @@
 #include "business_logic/platform_and_web_services/transport/native_proxied_http_request.h"
 
+#include "business_logic/platform_and_web_services/error_reporter/network_io_failure.h"
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
+#include "foundation/redaction.h"
 #include "kelvaro_core_platform_interface/channel_readers.h"
 #include "kelvaro_core_platform_interface/companion_errors.h"
 #include "kelvaro_core_platform_interface/kelvaro_platform.h"
@@ -73,14 +75,15 @@ QCoro::Task<ProxiedNativeRequestResult> NativeProxiedHttpRequest::requestForJSON
     auto request = jsonRequest(url, method, std::move(data));
     const auto answer = requireAnswer(co_await KelvaroPlatform::sendNativeRequest(std::move(request)));
     const auto status = statusOf(answer);
-    if (!status) throw HttpTransportException(method, addressOf(url), errorOf(answer));
+    if (!status) throw HttpTransportException(method, redactedUrl(url), errorOf(answer));
     const auto error = channel::textOrAbsent(answer.value(QStringLiteral("error")));
     if (error && !error->isEmpty()) {
-        const QString text = QStringLiteral("NativeProxiedHttpRequest.requestForJSON ") + addressOf(url) +
+        // A note of the network layer beside a valid answer: kept in the local log, never sent.
+        const QString text = QStringLiteral("NativeProxiedHttpRequest.requestForJSON ") + redactedUrl(url) +
                              QStringLiteral(" returned success ") + QString::number(*status) +
                              QStringLiteral(", but it contained an error: ") + *error;
         reportException(QStringLiteral("NativeProxiedHttpRequest.requestForJSON"),
-                        std::make_exception_ptr(std::runtime_error(text.toStdString())));
+                        std::make_exception_ptr(NetworkIoFailure(NetworkIoFailure::Kind::http, text)));
     }
     co_return ProxiedNativeRequestResult{
         *status, channel::readOptText(answer, QStringLiteral("responseContent")).value_or(QString()),
@@ -89,7 +92,7 @@ QCoro::Task<ProxiedNativeRequestResult> NativeProxiedHttpRequest::requestForJSON
 
 QCoro::Task<ProxiedNativeRequestBytesResult> NativeProxiedHttpRequest::requestBytes(QUrl url) {
     const auto answer = requireAnswer(co_await KelvaroPlatform::sendNativeRequest(bytesRequest(url)));
-    if (!statusOf(answer)) throw HttpTransportException(QStringLiteral("GET"), addressOf(url), errorOf(answer));
+    if (!statusOf(answer)) throw HttpTransportException(QStringLiteral("GET"), redactedUrl(url), errorOf(answer));
     co_return ProxiedNativeRequestBytesResult{channel::readOptBytes(answer, QStringLiteral("responseContentAsBytes"))};
 }
 

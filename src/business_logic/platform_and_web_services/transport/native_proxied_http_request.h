@@ -24,7 +24,8 @@ public:
     static NativeRequest headerRequest(const QUrl& url, QStringList responseHeadersToFetch);
 
     // Raises HttpTransportException when no HTTP answer arrived; an "error" beside a
-    // successful answer is reported and the answer kept.
+    // successful answer is reported as a network note (logged, never sent) and the answer kept.
+    // Failures and reports show the address without its user-info and query.
     static QCoro::Task<ProxiedNativeRequestResult> requestForJSON(QUrl url, QString method,
                                                                   std::optional<QString> data);
     // Any HTTP answer gives its body; none raises HttpTransportException.

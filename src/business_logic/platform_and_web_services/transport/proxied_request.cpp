@@ -4,6 +4,7 @@
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/json_io.h"
+#include "foundation/redaction.h"
 
 #include <mutex>
 
@@ -40,18 +41,20 @@ bool isBrokenServerAnswer(const ProxiedNativeRequestResult& result) {
 QCoro::Task<KelvaroApiResponse> requestForJSON(QUrl url, QString method, std::optional<QString> data, QString storyName,
                                                bool breadcrumb) {
     const QString address = addressOf(url);
+    // What logs and exceptions show: no user-info, no query.
+    const QString shown = redactedUrl(url);
     std::exception_ptr failure;
     try {
         const auto result = co_await NativeProxiedHttpRequest::requestForJSON(url, method, std::move(data));
         const QString line =
-            method + QStringLiteral(" ") + address + QStringLiteral(" -> ") + QString::number(result.statusCode);
+            method + QStringLiteral(" ") + shown + QStringLiteral(" -> ") + QString::number(result.statusCode);
         if (breadcrumb)
             addLog(line);
         else
             writeLocalLog(line);
         if (isBrokenServerAnswer(result)) {
-            auto error = std::make_exception_ptr(
-                ServerInternalErrorException(result.statusCode, result.responseContent, address));
+            auto error =
+                std::make_exception_ptr(ServerInternalErrorException(result.statusCode, result.responseContent, shown));
             reportException(storyName, error);
             std::rethrow_exception(error);
         }
@@ -59,7 +62,8 @@ QCoro::Task<KelvaroApiResponse> requestForJSON(QUrl url, QString method, std::op
     } catch (...) {
         failure = std::current_exception();
     }
-    writeLocalLog(method + QStringLiteral(" ") + address + QStringLiteral(" -> error ") + describeError(failure));
+    writeLocalLog(method + QStringLiteral(" ") + shown + QStringLiteral(" -> error ") +
+                  redactUrlsIn(describeError(failure)));
     std::rethrow_exception(failure);
 }
 

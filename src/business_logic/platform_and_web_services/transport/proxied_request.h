@@ -2,7 +2,8 @@
 // The program's HTTP transport. Each request is described to the native companion, which
 // performs it; this layer applies the program-wide rules for broken servers (an HTML page, a
 // status of 500 and above), logs every JSON request with its outcome and raises typed
-// exceptions. It never retries and keeps no state between requests.
+// exceptions. Log lines and exceptions show the address without its user-info and query. It
+// never retries and keeps no state between requests.
 
 #include "foundation/kelvaro_api_response.h"
 

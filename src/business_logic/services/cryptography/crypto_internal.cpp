@@ -26,6 +26,16 @@ void ensureSodium() {
     ready.store(true, std::memory_order_release);
 }
 
+QThreadPool& passwordHashingPool() {
+    static QThreadPool* const pool = [] {
+        // Never destroyed: a derivation still queued at exit must not make the process wait.
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
+
 namespace {
 
 constexpr std::array<std::int8_t, 128> kBase64Values = [] {

@@ -6,13 +6,31 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotask.h>
 
 #include <cstddef>
+#include <type_traits>
 
 namespace kelvaro::crypto_detail {
 
 // Initialises libsodium once per process (thread-safe); throws when it cannot start.
 void ensureSodium();
+
+// The one thread every password derivation runs on. A derivation at the accepted limits takes
+// seconds and up to a gigabyte: derivations wait their turn here, off the caller's thread,
+// rather than run side by side (four hostile texts at once would hold four gigabytes).
+QThreadPool& passwordHashingPool();
+
+// Runs the work on that thread, after the derivations queued before it. The lambda is built
+// as a named local by the callers (g++ 12 destroys some co_await temporaries twice).
+template <typename F>
+auto onPasswordHashingThread(F f) -> QCoro::Task<std::invoke_result_t<F>> {
+    co_return co_await QtConcurrent::run(&passwordHashingPool(), std::move(f));
+}
 
 // Strict standard base64 of a public value (nonce, salt, ciphertext, public key): only the
 // canonical text of some bytes is accepted. Fast, not constant-time. Throws

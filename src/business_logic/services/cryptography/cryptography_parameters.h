@@ -23,8 +23,10 @@ struct CryptographyParameters {
 };
 
 // Limits read from a ciphertext or a server challenge above these are refused, so a
-// hostile text can neither pin a thread nor exhaust memory.
-inline constexpr std::uint64_t kMaxAcceptedOpsLimit = 16;
+// hostile text can neither pin a thread nor exhaust memory. Our writers use at most 4
+// operations (the weak-password settings); 8 leaves room without doubling a hostile text's
+// cost.
+inline constexpr std::uint64_t kMaxAcceptedOpsLimit = 8;
 inline constexpr std::size_t kMaxAcceptedMemLimit = std::size_t(1) << 30;
 
 }  // namespace kelvaro

@@ -1,11 +1,11 @@
 // The password texts "formatP003" / "formatP002" and the pro server's password challenge.
-// Argon2 runs on a worker thread; the worker gets copies and hands back a value (or the
-// failure), so reports and rethrows happen on the caller's thread.
+// Argon2 runs on the password-hashing thread, one derivation at a time; the worker gets copies
+// and hands back a value (or the failure), so reports and rethrows happen on the caller's
+// thread.
 
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 
 #include "business_logic/services/cryptography/crypto_internal.h"
-#include "foundation/async.h"
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 
@@ -195,7 +195,7 @@ QCoro::Task<QString> KelvaroCryptographyV2::encryptWithPassword(QString message,
     std::shared_ptr<const EncryptionJob> shared = std::move(job);
     // Named locals: GCC 12 destroys some temporaries of a co_await expression twice.
     auto work = [shared] { return runForText(shared); };
-    auto task = onWorker(work);
+    auto task = onPasswordHashingThread(work);
     const TextOutcome outcome = co_await std::move(task);
     if (outcome.error) std::rethrow_exception(outcome.error);
     co_return outcome.text;
@@ -220,7 +220,7 @@ QCoro::Task<DecryptionResult> KelvaroCryptographyV2::decryptWithPassword(QString
                 return {DecryptionResult::error(), std::current_exception()};
             }
         };
-        auto task = onWorker(work);
+        auto task = onPasswordHashingThread(work);
         const DecryptionOutcome outcome = co_await std::move(task);
         if (!outcome.error) co_return outcome.result;
         failure = outcome.error;
@@ -248,7 +248,7 @@ QCoro::Task<QString> KelvaroCryptographyV2::computePasswordChallengeResponse(
 
     std::shared_ptr<const ChallengeJob> shared = std::move(job);
     auto work = [shared] { return runForText(shared); };
-    auto task = onWorker(work);
+    auto task = onPasswordHashingThread(work);
     const TextOutcome outcome = co_await std::move(task);
     if (outcome.error) std::rethrow_exception(outcome.error);
     co_return outcome.text;

@@ -229,6 +229,26 @@ TEST_F(SentryErrorReporterTest, ServerBodiesLeaveOnlyAsTheirShape) {
     }
 }
 
+// Whoever wrote the text, an address in a breadcrumb, a local line or a sent failure loses
+// its user-info (a password) and its query (tokens, codes).
+TEST_F(SentryErrorReporterTest, AddressesLoseUserInfoAndQueryEverywhere) {
+    start();
+    reporter->addLog(QStringLiteral("GET https://me:s3cret@site.example/p?code=c0de42 -> 401"));
+    report(std::make_exception_ptr(std::runtime_error("fetch https://me:s3cret@kelvaro.test/x?token=t0ken failed")));
+    report(std::make_exception_ptr(ServerInternalErrorException(500, "{}", "https://kelvaro.test/y?token=t0ken")));
+
+    ASSERT_EQ(server.received.size(), 2u);
+    QStringList texts = lines;
+    for (const auto& post : server.received) texts.append(QString::fromUtf8(post.body));
+    for (const QString& t : texts) {
+        EXPECT_FALSE(t.contains("s3cret") || t.contains("t0ken") || t.contains("c0de42")) << t.toStdString();
+    }
+    EXPECT_EQ(lines.front(), "Log: GET https://site.example/p -> 401");
+    const Envelope last = parseEnvelope(server.received.back().body);
+    EXPECT_EQ(text(last.event.at("exception").at("values").at(0).at("value")),
+              "ServerInternalErrorException: https://kelvaro.test/y returned 500, {}");
+}
+
 TEST_F(SentryErrorReporterTest, FailingLogWriteNeverReachesTheCaller) {
     reporter = std::make_shared<SentryErrorReporter>(
         SentryErrorReporter::Options{[](const QString&) { throw std::runtime_error("disk full"); },

@@ -6,9 +6,16 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <gmock/gmock.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 
 namespace kelvaro::testing {
 namespace {
@@ -79,6 +86,62 @@ TEST_F(FileIoTest, ProcessKilledHalfWayLeavesThePreviousFile) {
     // system cannot make one, a named temporary file that nothing reads).
     for (const QString& name : names()) {
         EXPECT_TRUE(name == "v6-settings.json" || name.startsWith("v6-settings.json.")) << name.toStdString();
+    }
+}
+
+// Lowers the process's file size limit for the scope, so a write fails as on a full disk
+// (the system refuses the bytes past the limit).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : _previousHandler(std::signal(SIGXFSZ, SIG_IGN)) {
+        ::getrlimit(RLIMIT_FSIZE, &_previous);
+        rlimit lowered = _previous;
+        lowered.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &_previous);
+        std::signal(SIGXFSZ, _previousHandler);
+    }
+
+private:
+    rlimit _previous{};
+    void (*_previousHandler)(int);
+};
+
+// A failure tells the file's name and the system's reason: never "Unknown error", never the
+// path (it holds the user's home directory). The previous content stays whole.
+TEST_F(FileIoTest, FailuresNameTheFileAndTheSystemsReason) {
+    const auto failureOf = [](const std::function<void()>& operation) -> std::string {
+        try {
+            operation();
+        } catch (const FileAccessError& e) {
+            return e.what();
+        }
+        return "no failure";
+    };
+    const QString vault = path("v6-vault1.DATA.txt");
+    writeFileAtomically(vault, "previous vault");
+    std::string full;
+    {
+        FileSizeLimit limit(1000);
+        full = failureOf([&] { writeFileAtomically(vault, QByteArray(5000, 'x')); });
+    }
+    EXPECT_EQ(full, "Cannot write v6-vault1.DATA.txt: " + std::string(std::strerror(EFBIG)));
+    EXPECT_EQ(content("v6-vault1.DATA.txt"), QByteArray("previous vault"));
+    EXPECT_EQ(names(), QStringList({"v6-vault1.DATA.txt"}));
+
+    // Something in the way of the file itself.
+    ASSERT_TRUE(QDir(temp.path()).mkdir("v6-settings.json"));
+    const std::string blocked[] = {
+        failureOf([&] { writeFileAtomically(path("v6-settings.json"), "{}"); }),
+        failureOf([&] { readFileIfExists(path("v6-settings.json")); }),
+        failureOf([&] { deleteFileIfExists(path("v6-settings.json")); }),
+    };
+    for (const auto& text : blocked) {
+        EXPECT_THAT(text, ::testing::HasSubstr(" v6-settings.json: ")) << text;
+        EXPECT_THAT(text, ::testing::Not(::testing::HasSubstr(temp.path().toStdString()))) << text;
+        EXPECT_THAT(text, ::testing::Not(::testing::HasSubstr("Unknown error"))) << text;
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <stdexcept>
 
 namespace kelvaro::testing {
@@ -80,6 +82,54 @@ TEST(KelvaroFilesLookup, DataDirectoryVariableOverridesTheDefault) {
     EXPECT_EQ(*found, wanted);
     EXPECT_TRUE(QFileInfo(wanted).isDir());
     EXPECT_EQ(QFileInfo(wanted).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+}
+
+QStringList gWarnings;
+
+// One rule for the program's data directory: owner-only when the program makes it; a directory
+// it finds keeps its mode, with a warning when others can read it.
+TEST(KelvaroFilesLookup, OwnDataDirectoryIsOwnerOnlyWhenCreatedAndLeftAloneWhenFound) {
+    QTemporaryDir parent;
+    // Owner, group and other bits (the "user" bits repeat the owner's).
+    const auto modeOf = [](const QString& dir) { return int(QFileInfo(dir).permissions() & 0x7077); };
+    const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther;
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    struct Case {
+        const char* name;
+        std::optional<QFileDevice::Permissions> existing;  // none: missing
+        QFileDevice::Permissions after;
+        int warnings;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, ownerOnly, 0},
+        {"found open", open, open, 1},
+        {"found owner-only", ownerOnly, ownerOnly, 0},
+    };
+    gWarnings.clear();
+    const auto previousHandler =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+            if (type == QtWarningMsg) gWarnings.append(m);
+        });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gWarnings.clear();
+        const QString dir = parent.filePath(QString::fromLatin1(c.name) + QStringLiteral("/data"));
+        if (c.existing) {
+            ASSERT_TRUE(QDir().mkpath(dir));
+            ASSERT_TRUE(QFile::setPermissions(dir, *c.existing));
+        }
+        EXPECT_EQ(ownDataDirectory(dir), dir);
+        EXPECT_EQ(modeOf(dir), int(c.after & 0x7077));
+        EXPECT_EQ(gWarnings.size(), c.warnings);
+        for (const QString& w : gWarnings) EXPECT_FALSE(w.contains(parent.path()));
+    }
+    qInstallMessageHandler(previousHandler);
+
+    const QString file = parent.filePath("a-file");
+    QFile(file).open(QIODevice::WriteOnly);
+    EXPECT_EQ(ownDataDirectory(file), std::nullopt);
 }
 
 }  // namespace

@@ -71,6 +71,37 @@ TEST_F(BiometryPersistorTest, FailedStoreIsReportedAndUndone) {
     EXPECT_EQ(reporter->reports.size(), 1u);  // the failed deletion is ignored
 }
 
+// A quit or a failure while the password is being stored must never leave a vault that says
+// "biometry" with no password behind it: the flag reaches the file only after the store.
+TEST_F(BiometryPersistorTest, TheFlagIsWrittenOnlyAfterThePasswordIsStored) {
+    const auto flagOnDisk = [this] {
+        return content("v6-settings.json").value_or(QByteArray()).contains(R"("VAULT_3_USES_BIOMETRY":true)");
+    };
+    for (const bool storeWorks : {true, false}) {
+        SCOPED_TRACE(storeWorks);
+        ScopedRecordingReporter reporter;
+        std::optional<bool> flagDuringStore;
+        companion.state->keychain.clear();
+        // The application key is created at the first store: that is when the keychain is written.
+        companion.channel.answerWith(QStringLiteral("upsertBiometricSecureItem"), [&, this](const ChannelValue& a) {
+            flagDuringStore = flagOnDisk();
+            const auto map = a.toMap();
+            companion.state->keychain.insert(map.value(QStringLiteral("itemKey")).toString(),
+                                             map.value(QStringLiteral("itemValue")).toString());
+            return ChannelValue(
+                ChannelMap{{QStringLiteral("status"), storeWorks ? QStringLiteral("ok") : QStringLiteral("error")}});
+        });
+        if (storeWorks) {
+            runChecked(persistor.setupBiometry(3, QStringLiteral("m@ster")));
+        } else {
+            EXPECT_THROW(runChecked(persistor.setupBiometry(3, QStringLiteral("m@ster"))), BiometrySetupException);
+        }
+        EXPECT_EQ(flagDuringStore, false);
+        EXPECT_EQ(flagOnDisk(), storeWorks);
+        runChecked(persistor.unsetupBiometry(3));
+    }
+}
+
 TEST_F(BiometryPersistorTest, UnsetupOfAVaultWithoutBiometryClearsTheFlag) {
     runChecked(persistor.unsetupBiometry(7));
     EXPECT_EQ(storedFlag(7), false);

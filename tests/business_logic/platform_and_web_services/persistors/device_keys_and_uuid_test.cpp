@@ -108,5 +108,17 @@ TEST_F(DeviceUUIDPersistorTest, CreatedOnceAndStable) {
     EXPECT_EQ(runChecked(persistor.get()), "Kept-As-It-Is\n");
 }
 
+// An empty file would make "" the device's identifier: a new one replaces it, and stays.
+TEST_F(DeviceUUIDPersistorTest, EmptyFileGetsANewIdentifier) {
+    for (const QByteArray text : {"", "\n"}) {
+        place("v6-uuid", text);
+        DeviceUUIDPersistor persistor(files, clock);
+        const QString uuid = runChecked(persistor.get());
+        EXPECT_EQ(uuid.size(), 36);
+        EXPECT_EQ(content("v6-uuid"), uuid.toUtf8());
+        EXPECT_EQ(runChecked(persistor.get()), uuid);
+    }
+}
+
 }  // namespace
 }  // namespace kelvaro::testing

@@ -89,11 +89,31 @@ TEST_F(SimpleStorageTest, ShortTextsGiveAnEmptyMap) {
     EXPECT_EQ(logFile(), "");
 }
 
-TEST_F(SimpleStorageTest, ValidJsonThatIsNoObjectFailsEveryTime) {
-    place("v6-settings.json", "[1]");
-    EXPECT_THROW(runChecked(storage->get("APP_RATING")), JsonFormatError);
-    place("v6-settings.json", R"({"APP_RATING":{}})");
-    EXPECT_TRUE(runChecked(storage->get("APP_RATING")));  // nothing was kept from the failed read
+// Valid JSON that is no object is a damaged file like any other: kept aside, reported once,
+// and the settings start empty instead of every later read and change failing.
+TEST_F(SimpleStorageTest, ValidJsonThatIsNoObjectIsADamagedFile) {
+    for (const QByteArray text : {"null", "123", "[1]", R"("text")", "[1]}"}) {
+        SCOPED_TRACE(text.toStdString());
+        TempDir dir;
+        auto ownFiles = KelvaroFiles::inDirectory(dir.path());
+        auto ownLogger = std::make_shared<LocalLogger>(ownFiles, clock);
+        const auto read = [&](const QString& name) {
+            QFile f(dir.file(name));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+        };
+        QFile placed(dir.file("v6-settings.json"));
+        ASSERT_TRUE(placed.open(QIODevice::WriteOnly));
+        placed.write(text);
+        placed.close();
+
+        auto fresh = std::make_shared<SimpleStorage>(ownFiles, ownLogger);
+        EXPECT_FALSE(runChecked(fresh->get("APP_RATING")));
+        EXPECT_FALSE(runChecked(fresh->get("VAULT_1_HAS_PASSWORD")));
+        runChecked(HasPasswordPersistor(fresh).setHasPassword(1, true));
+        EXPECT_EQ(read("v6-settings.json"), R"({"VAULT_1_HAS_PASSWORD":true})");
+        EXPECT_EQ(read("v6-settings.json.unreadable-1"), text);
+        EXPECT_EQ(read("v6-local-2026-01-15.log").count("Settings file bad format exception"), 1);
+    }
 }
 
 TEST_F(SimpleStorageTest, DamagedTailIsRepairedKeptAsideAndLoggedWithoutContent) {

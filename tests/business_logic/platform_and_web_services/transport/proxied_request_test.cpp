@@ -1,6 +1,7 @@
 // The transport against a scripted companion: the request maps it sends, how it reads the
 // answers, and what it logs and reports.
 #include "business_logic/platform_and_web_services/transport/proxied_request.h"
+#include "business_logic/platform_and_web_services/error_reporter/sentry_error_reporter.h"
 #include "foundation/exceptions/exceptions.h"
 #include "kelvaro_core_platform_interface/companion_errors.h"
 #include "kelvaro_core_platform_interface/method_channel_kelvaro_core.h"
@@ -129,6 +130,8 @@ TEST_F(ProxiedRequestTest, AnErrorBesideASuccessfulAnswerIsReportedAndTheAnswerK
     EXPECT_EQ(reporter->reports.front().text,
               "NativeProxiedHttpRequest.requestForJSON https://api.example.org/v1/ping returned success 200, but it "
               "contained an error: connection reset after the headers");
+    // A note of the network layer: logged, never sent.
+    EXPECT_FALSE(SentryErrorReporter::isSendable(reporter->reports.front().error, QStringLiteral("example.org")));
 
     // An empty error text is no error.
     reporter->reports.clear();
@@ -152,12 +155,13 @@ TEST_F(ProxiedRequestTest, NoHttpAnswerIsATransportFailureWithItsLine) {
             runTaskRethrowing(ProxiedRequest::getForJSON(url));
             FAIL() << "no answer arrived";
         } catch (const HttpTransportException& e) {
+            // The address as logs may show it: no query.
             EXPECT_EQ(e.toString(),
-                      "HttpTransportException: GET request to https://api.example.org/v1/sync?since=4 "
+                      "HttpTransportException: GET request to https://api.example.org/v1/sync "
                       "threw Host api.example.org not found");
         }
-        EXPECT_EQ(localLog, QStringList{"GET https://api.example.org/v1/sync?since=4 -> error HttpTransportException: "
-                                        "GET request to https://api.example.org/v1/sync?since=4 threw Host "
+        EXPECT_EQ(localLog, QStringList{"GET https://api.example.org/v1/sync -> error HttpTransportException: "
+                                        "GET request to https://api.example.org/v1/sync threw Host "
                                         "api.example.org not found"});
         EXPECT_TRUE(reporter->reports.empty());
     }

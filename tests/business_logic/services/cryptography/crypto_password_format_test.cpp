@@ -96,7 +96,7 @@ TEST(CryptoPasswordFormat, FailureTable) {
         {"no fields", QStringLiteral("formatP003"), password, 1},
         {"operations not a number", replaceField(good, 2, "two"), password, 1},
         {"memory not a number", replaceField(good, 3, "6e4"), password, 1},
-        {"operations above the cap", replaceField(good, 2, "17"), password, 1},
+        {"operations above the cap", replaceField(good, 2, "9"), password, 1},
         {"memory above the cap", replaceField(good, 3, "1073741825"), password, 1},
         {"limit beyond any integer", replaceField(good, 3, "99999999999999999999999999"), password, 1},
         {"salt not base64", replaceField(good, 4, "%%%"), password, 1},
@@ -127,7 +127,7 @@ TEST(CryptoPasswordFormat, DecryptedBytesThatAreNotUtf8AreAReportedFailure) {
 
 TEST(CryptoPasswordFormat, ReaderTakesLimitsAndAlgorithmFromTheText) {
     // Limits at the caps are still accepted, whatever the reader's own settings.
-    const Crypto strong({{16, 65536}, {16, 65536}});
+    const Crypto strong({{8, 65536}, {8, 65536}});
     const QString text = awaitTask(strong.encryptWithPassword(QStringLiteral("m"), QStringLiteral("pw"), false));
     EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(text, QStringLiteral("pw"))), DecryptionResult::success("m"));
 
@@ -150,7 +150,7 @@ TEST(CryptoPasswordFormat, ChallengeResponseRefusesOutsideLimitsAndReportsNothin
                                                                   PasswordEncryptedDataFormat::p003, algorithm, mem));
     };
     EXPECT_EQ(respond(1, 65536, "argon2id13", salt).size(), 44);
-    EXPECT_THROW(respond(17, 65536, "argon2id13", salt), CryptoFormatError);
+    EXPECT_THROW(respond(9, 65536, "argon2id13", salt), CryptoFormatError);
     EXPECT_THROW(respond(1, std::int64_t(1) << 31, "argon2id13", salt), CryptoFormatError);
     EXPECT_THROW(respond(-1, 65536, "argon2id13", salt), CryptoFormatError);
     EXPECT_THROW(respond(1, 65536, "argon2id13", "%%"), CryptoFormatError);

@@ -96,35 +96,43 @@ def signature(name, message):
 
 SMALL_OPS, SMALL_MEM = 1, 65536
 
-vectors = {
-    "k002": [
-        k002("ascii", "Hello, vault!"),
-        k002("empty", ""),
-        k002("unicode", "Caf\u00e9 \u2013 na\u00efve \U0001F600\u00a0\u00abguillemets\u00bb"),
-        k002("json", '{"type":"createInternetAccount","id":"1_2","password":"a-b-c"}'),
-    ],
-    "password": [
-        password_text("p003 plain", "formatP003", "argon2id13", SMALL_OPS, SMALL_MEM,
-                      "correct horse battery staple", "vault content", False),
-        password_text("p003 challenge", "formatP003", "argon2id13", SMALL_OPS, SMALL_MEM,
-                      "p\u00e4ssw\u00f6rd \U0001F511", "{\"pro\":\"donn\u00e9es\"}", True),
-        password_text("p003 empty", "formatP003", "argon2id13", SMALL_OPS, SMALL_MEM, "", "", True),
-        password_text("p003 argon2i", "formatP003", "argon2i13", 3, SMALL_MEM, "older", "written by argon2i", False),
-        password_text("p003 production limits", "formatP003", "argon2id13",
-                      sodium.crypto_pwhash_argon2id_OPSLIMIT_INTERACTIVE,
-                      sodium.crypto_pwhash_argon2id_MEMLIMIT_INTERACTIVE, "master", "as stored on disk", False),
-        password_text("p002 challenge", "formatP002", "argon2i13", 3, SMALL_MEM,
-                      "legacy password", "legacy content", True),
-    ],
-    "sealed": [
-        sealed("text", "sealed shared-vault key \u2713"),
-        sealed("empty", ""),
-    ],
-    "signature": [
-        signature("device challenge", fixed_bytes("device challenge", 32)),
-        signature("empty", b""),
-    ],
-}
 
-OUT.write_text(json.dumps(vectors, indent=2, ensure_ascii=False) + "\n", encoding="utf-8")
-print(f"wrote {OUT}")
+def main():
+    vectors = {
+        "k002": [
+            k002("ascii", "Hello, vault!"),
+            k002("empty", ""),
+            k002("unicode", "Caf\u00e9 \u2013 na\u00efve \U0001F600\u00a0\u00abguillemets\u00bb"),
+            k002("json", '{"type":"createInternetAccount","id":"1_2","password":"a-b-c"}'),
+        ],
+        "password": [
+            password_text("p003 plain", "formatP003", "argon2id13", SMALL_OPS, SMALL_MEM,
+                          "correct horse battery staple", "vault content", False),
+            password_text("p003 challenge", "formatP003", "argon2id13", SMALL_OPS, SMALL_MEM,
+                          "p\u00e4ssw\u00f6rd \U0001F511", "{\"pro\":\"donn\u00e9es\"}", True),
+            password_text("p003 empty", "formatP003", "argon2id13", SMALL_OPS, SMALL_MEM, "", "", True),
+            # Decomposed accents (not NFC): passwords are hashed as typed, never normalised.
+            password_text("p003 decomposed password", "formatP003", "argon2id13", SMALL_OPS, SMALL_MEM,
+                          "pa\u0308sswo\u0308rd e\u0301te\u0301", "as typed", False),
+            password_text("p003 argon2i", "formatP003", "argon2i13", 3, SMALL_MEM, "older", "written by argon2i", False),
+            password_text("p003 production limits", "formatP003", "argon2id13",
+                          sodium.crypto_pwhash_argon2id_OPSLIMIT_INTERACTIVE,
+                          sodium.crypto_pwhash_argon2id_MEMLIMIT_INTERACTIVE, "master", "as stored on disk", False),
+            password_text("p002 challenge", "formatP002", "argon2i13", 3, SMALL_MEM,
+                          "legacy password", "legacy content", True),
+        ],
+        "sealed": [
+            sealed("text", "sealed shared-vault key \u2713"),
+            sealed("empty", ""),
+        ],
+        "signature": [
+            signature("device challenge", fixed_bytes("device challenge", 32)),
+            signature("empty", b""),
+        ],
+    }
+    OUT.write_text(json.dumps(vectors, indent=2, ensure_ascii=False) + "\n", encoding="utf-8")
+    print(f"wrote {OUT}")
+
+
+if __name__ == "__main__":
+    main()

@@ -246,7 +246,7 @@ TEST_F(SentryErrorReporterTest, AddressesLoseUserInfoAndQueryEverywhere) {
     EXPECT_EQ(lines.front(), "Log: GET https://site.example/p -> 401");
     const Envelope last = parseEnvelope(server.received.back().body);
     EXPECT_EQ(text(last.event.at("exception").at("values").at(0).at("value")),
-              "ServerInternalErrorException: https://kelvaro.test/y returned 500, {}");
+              "ServerInternalErrorException: https://kelvaro.test/y returned 500, JSON object without keys");
 }
 
 TEST_F(SentryErrorReporterTest, FailingLogWriteNeverReachesTheCaller) {

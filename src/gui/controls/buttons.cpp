@@ -70,7 +70,7 @@ void ObscureTextButton::_render() {
     const bool hidden = _obscured.value();
     setIcon(kelvaroIcon(hidden ? IconName::visibility : IconName::visibilityOff, KelvaroColors::primary, _iconSize));
     if (_label)
-        setToolTip(qtTrId(hidden ? "obscure_button_show" : "obscure_button_hide").arg((*_label)()));
+        setToolTip((hidden ? qtTrId("obscure_button_show") : qtTrId("obscure_button_hide")).arg((*_label)()));
     else
         setToolTip(QString());
 }

@@ -1,6 +1,7 @@
 #include "gui/l10n/localization.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLocale>
 #include <QTranslator>
 
@@ -49,7 +50,7 @@ Localization& Localization::instance() {
     return *localization;
 }
 
-Localization::Localization() = default;
+Localization::Localization() { _ensureEnglish(); }
 Localization::~Localization() = default;
 
 void Localization::_ensureEnglish() {
@@ -73,6 +74,9 @@ void Localization::setLanguage(Language language) {
         QCoreApplication::removeTranslator(_french.get());
         _french.reset();
     }
+    // Widgets hear of the change through posted events: deliver them now, so every text is
+    // in the new language when this returns.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     emit languageChanged(language);
 }
 
@@ -115,6 +119,10 @@ QString formatNumber(double value, Language language) {
     icu::UnicodeString out;
     format->format(value, out);
     return toQString(out);
+}
+
+QString proSetupBankVerification(const QString& companyName) {
+    return qtTrId("pro_setup_bank_verification").arg(companyName);
 }
 
 QString formatRelativeTime(const DateTime& date, const DateTime& now) {

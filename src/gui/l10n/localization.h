@@ -67,6 +67,10 @@ private:
 inline bool isFrench() { return Localization::instance().isFrench(); }
 inline Language currentLanguage() { return Localization::instance().language(); }
 
+// "Verifying <name>...": the loader's text while a pro server's company is checked; bound to
+// the language current when it is called.
+QString proSetupBankVerification(const QString& companyName);
+
 // Short date of the language (ICU skeleton "yMd"): "1/15/2026", "15/01/2026".
 QString formatShortDate(const QDate& date, Language language = currentLanguage());
 // A number with the language's grouping: "1,234,567", "1 234 567" (narrow no-break spaces).

@@ -104,6 +104,20 @@ TEST(Navigator, BackClosesTheOpenDialogBeforeThePage) {
     EXPECT_TRUE(nav.isCurrent(page));
 }
 
+TEST(Navigator, ABottomSheetSpansTheWidthAtTheBottom) {
+    TestWindow window;
+    auto* sheet = new InformationDialog([] { return QStringLiteral("Sheet"); }, [] { return QStringLiteral("T"); });
+    sheet->setPlacement(DialogBase::Placement::bottom);
+    auto closed = start(window.dialogs().open(sheet));
+    const QRect area = window.dialogs().rect();
+    EXPECT_EQ(sheet->geometry().width(), area.width());
+    EXPECT_EQ(sheet->geometry().bottom(), area.bottom());
+    EXPECT_GT(sheet->geometry().top(), area.height() / 2);
+    QTest::mouseClick(&window.dialogs(), Qt::LeftButton, {}, QPoint(5, 5));
+    settle();
+    EXPECT_TRUE(closed->done);
+}
+
 TEST(Navigator, ObserversSeePushPopAndRemoval) {
     TestWindow window;
     std::vector<QString> seen;

@@ -99,8 +99,6 @@ void Navigator::_notify(NavigationEvent::Kind kind, const Page* page) {
         if (i > 0 && _pages[i - 1]) event.previous = _pages[i - 1]->pageName();
         break;
     }
-    if (kind == NavigationEvent::Kind::push && _pages.size() >= 2 && _pages[_pages.size() - 2])
-        event.previous = _pages[_pages.size() - 2]->pageName();
     for (const auto& observer : _observers) observer(event);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
@@ -70,7 +71,15 @@ void Localization::setLanguage(Language language) {
         if (!_french->load(QStringLiteral(":/i18n/kelvaro_fr.qm")))
             qWarning("The French texts are missing from the program's resources");
         QCoreApplication::installTranslator(_french.get());
+        // The standard texts of the toolkit's controls (context menus, file dialogs), when installed.
+        _frenchControls = std::make_unique<QTranslator>();
+        if (_frenchControls->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(_frenchControls.get());
+        else
+            _frenchControls.reset();
     } else if (_french) {
+        if (_frenchControls) QCoreApplication::removeTranslator(_frenchControls.get());
+        _frenchControls.reset();
         QCoreApplication::removeTranslator(_french.get());
         _french.reset();
     }

@@ -62,6 +62,7 @@ private:
     Language _language = Language::en;
     std::unique_ptr<QTranslator> _english;
     std::unique_ptr<QTranslator> _french;
+    std::unique_ptr<QTranslator> _frenchControls;  // the toolkit's own texts
 };
 
 inline bool isFrench() { return Localization::instance().isFrench(); }

@@ -70,10 +70,11 @@ const ScreenshotRegistration frameLoading(QStringLiteral("frame-loader-over-dial
 
 const ScreenshotRegistration frameToasts(QStringLiteral("frame-toasts"), [] {
     auto app = window();
-    KelvaroNotifications::notifyMultiple({{qtTrId("clipboard_button_copied").arg(QStringLiteral("Url")), NotificationType::success},
-                                          {qtTrId("clipboard_button_failed"), NotificationType::error},
-                                          {qtTrId("exception_forbidden_operation_when_offline"), NotificationType::warning},
-                                          {qtTrId("exception_vault_locked"), NotificationType::info}});
+    // Stacked toasts stand 64 px apart: one-line texts, as the stacked callers give.
+    KelvaroNotifications::notifyMultiple({{qtTrId("exception_physical_transfer_bad_code"), NotificationType::success},
+                                          {qtTrId("exception_expired_code"), NotificationType::error},
+                                          {qtTrId("exception_pending_authorization"), NotificationType::warning},
+                                          {qtTrId("sync_button_success"), NotificationType::info}});
     return app;
 });
 

@@ -90,6 +90,7 @@ TEST(Dialogs, TextEntryRequiresATextThenAsksTheValidator) {
         }));
     auto* dialog = dynamic_cast<TextEditDialog*>(window.dialogs().top());
     ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(window.app->focusWidget(), dialog->field());  // the field takes the keyboard first
     QTest::mouseClick(&window.dialogs(), Qt::LeftButton, {}, QPoint(5, 5));  // not dismissible
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     EXPECT_EQ(dialog->errorText(), QStringLiteral("This field is required"));

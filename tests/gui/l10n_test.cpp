@@ -78,7 +78,9 @@ TEST(Texts, EveryIdUsedExistsInBothLanguagesAndFrenchIsTranslated) {
         ASSERT_TRUE(french.count(id)) << "missing in French";
         EXPECT_FALSE(english.at(id).isEmpty());
         EXPECT_FALSE(french.at(id).isEmpty());
-        if (!sameInBoth.count(id)) EXPECT_NE(english.at(id), french.at(id)) << "French left in English";
+        if (!sameInBoth.count(id)) {
+            EXPECT_NE(english.at(id), french.at(id)) << "French left in English";
+        }
     }
     for (const auto& [id, text] : english) EXPECT_TRUE(used.count(id)) << "unused text " << id.toStdString();
 }

@@ -27,7 +27,9 @@ bool looksBlank(const QImage& image) {
 
 TEST(Screenshots, EveryRegisteredPageRendersInBothLanguages) {
     const QString dir = qEnvironmentVariable("KELVARO_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) ASSERT_TRUE(QDir().mkpath(dir));
+    if (!dir.isEmpty()) {
+        ASSERT_TRUE(QDir().mkpath(dir));
+    }
     ASSERT_FALSE(registeredScreenshots().empty());
     for (const auto& entry : registeredScreenshots()) {
         for (const Language language : {Language::en, Language::fr}) {
@@ -40,9 +42,10 @@ TEST(Screenshots, EveryRegisteredPageRendersInBothLanguages) {
             const QImage image = widget->grab().toImage();
             EXPECT_EQ(image.size(), QSize(1024, 720));
             EXPECT_FALSE(looksBlank(image));
-            if (!dir.isEmpty())
+            if (!dir.isEmpty()) {
                 EXPECT_TRUE(image.save(QDir(dir).filePath(
                     QStringLiteral("page-%1-%2.png").arg(entry.name, localeName(language)))));
+            }
             widget.reset();
             testing::settle();
         }

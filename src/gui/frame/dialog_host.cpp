@@ -1,5 +1,8 @@
 #include "gui/frame/dialog_host.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -60,10 +63,18 @@ void DialogHost::_add(DialogBase* dialog) {
     _refresh();
     dialog->show();
     dialog->raise();
-    if (auto* first = dialog->nextInFocusChain(); first && dialog->isAncestorOf(first))
-        first->setFocus(Qt::PopupFocusReason);
-    else
-        dialog->setFocus();
+    // The first control that takes the keyboard (a field before the buttons) gets it.
+    QWidget* first = nullptr;
+    for (auto* child : dialog->findChildren<QWidget*>()) {
+        if ((child->focusPolicy() & Qt::TabFocus) && child->isEnabled() && child->isVisibleTo(dialog) &&
+            !qobject_cast<QAbstractButton*>(child) && !qobject_cast<QAbstractScrollArea*>(child) &&
+            !qobject_cast<QScrollBar*>(child)) {
+            first = child;
+            break;
+        }
+    }
+    if (first) first->setFocus(Qt::PopupFocusReason);
+    else dialog->setFocus();
     emit countChanged(count());
 }
 

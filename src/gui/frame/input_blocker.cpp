@@ -15,10 +15,14 @@ void InputBlocker::setActive(bool active) {
     if (active) {
         qApp->installEventFilter(this);
         // Keys go to the focus widget: take the focus away from what is blocked.
-        if (auto* focus = QApplication::focusWidget(); focus && _blocked && _blocked->isAncestorOf(focus))
+        if (auto* focus = QApplication::focusWidget(); focus && _blocked && _blocked->isAncestorOf(focus)) {
+            _focusBefore = focus;
             focus->clearFocus();
+        }
     } else {
         qApp->removeEventFilter(this);
+        if (_focusBefore && _focusBefore->isVisible()) _focusBefore->setFocus(Qt::OtherFocusReason);
+        _focusBefore.clear();
     }
 }
 

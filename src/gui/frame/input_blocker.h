@@ -21,6 +21,7 @@ protected:
 
 private:
     QPointer<QWidget> _blocked;
+    QPointer<QWidget> _focusBefore;  // given back when the block ends
     bool _active = false;
 };
 

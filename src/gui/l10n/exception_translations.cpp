@@ -2,6 +2,8 @@
 
 #include "foundation/exceptions/exceptions.h"
 
+#include <QUrl>
+
 // A new kind of exception must get its sentence: a switch that misses one does not compile.
 #pragma GCC diagnostic error "-Wswitch"
 
@@ -110,7 +112,11 @@ QString KelvaroCoreExceptionTranslations::t(const KelvaroException& e, const Clo
     case ExceptionKind::PasswordChangeAbortedForBackupError: return qtTrId("exception_password_change_aborted");
     case ExceptionKind::HttpTransportException: {
         const auto& http = as<HttpTransportException>(e);
-        return qtTrId("exception_http_transport").arg(http.method, http.address, http.error);
+        // The address as the user may see it: no credentials, query or fragment on screen.
+        const QString shown = QUrl(http.address)
+                                  .adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)
+                                  .toString();
+        return qtTrId("exception_http_transport").arg(http.method, shown, http.error);
     }
     case ExceptionKind::PhysicalTransferBadId: return qtTrId("exception_physical_transfer_bad_id");
     case ExceptionKind::PhysicalTransferBadCode: return qtTrId("exception_physical_transfer_bad_code");

@@ -165,6 +165,22 @@ TEST(Frame, LoaderCoversAnOpenDialogUntilHidden) {
     EXPECT_EQ(answer->value, std::optional(true));
 }
 
+TEST(Frame, TheFieldUnderTheLoaderGetsTheKeyboardBack) {
+    TestWindow window;
+    auto answer = start(showTextEditionDialog(window.dialogs(), [] { return QStringLiteral("Name"); }));
+    auto* dialog = dynamic_cast<TextEditDialog*>(window.dialogs().top());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(window.app->focusWidget(), dialog->field());
+    window.loading.setValue({true, std::nullopt});
+    EXPECT_NE(window.app->focusWidget(), dialog->field());
+    QTest::keyClicks(dialog->field(), QStringLiteral("typed under the loader"));
+    EXPECT_EQ(dialog->field()->text(), QString());
+    window.loading.setValue({});
+    EXPECT_EQ(window.app->focusWidget(), dialog->field());
+    window.dialogs().cancelAll();
+    settle();
+}
+
 TEST(Frame, LanguageSwitchReRendersTextsWithoutRestart) {
     TestWindow window;
     auto* home = window.navigator().currentPage();

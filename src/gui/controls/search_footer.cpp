@@ -97,7 +97,9 @@ void SearchFooter::setInitialText(const QString& text) {
 void SearchFooter::_renderMenu() {
     const bool open = _options.addMenuOpen->value();
     _add->setIcon(kelvaroIcon(open ? IconName::close : IconName::add, Qt::white, 24));
+    if (!open && !_menu) return;
     if (!_menu) {
+        // Built at the first opening, when the bar sits in its window.
         // The entries open upwards over the window, anchored above the add button.
         QWidget* host = window();
         _menu = new QWidget(host);

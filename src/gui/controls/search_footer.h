@@ -45,7 +45,7 @@ public:
     QLineEdit* field() const { return _field; }
     QPushButton* clearButton() const { return _clear; }
     QToolButton* addButton() const { return _add; }
-    // The menu entries shown while the add menu is open.
+    // The menu entries shown while the add menu is open (none before its first opening).
     QWidget* addMenu() const { return _menu; }
 
     void setSearchActive(bool active);

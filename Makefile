@@ -3,7 +3,7 @@ PRESET ?= dev
 BUILD_DIR ?= build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test run bench clean format
+.PHONY: deps configure build test run bench clean format screenshots
 
 deps:
 	@scripts/install-deps
@@ -19,6 +19,13 @@ test: build
 
 run: build
 	@scripts/run-dev
+
+# Every page, dialog and control gallery in English and French, as PNG files.
+screenshots: build
+	@rm -rf build/screenshots && mkdir -p build/screenshots
+	KELVARO_SCREENSHOT_DIR=$(CURDIR)/build/screenshots QT_QPA_PLATFORM=offscreen \
+		$(BUILD_DIR)/tests/gui/test_gui --gtest_filter='Screenshots.*'
+	@ls build/screenshots
 
 bench:
 	@$(MAKE) build PRESET=bench

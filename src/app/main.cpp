@@ -5,6 +5,9 @@
 #include "business_logic/platform_and_web_services/keychain/keychain_wrapper.h"
 #include "foundation/async.h"
 #include "foundation/clock.h"
+#include "gui/frame/app.h"
+#include "gui/l10n/localization.h"
+#include "gui/theme/kelvaro_theme_data.h"
 #include "gui/shell/app_icon.h"
 #include "gui/shell/app_initializer.h"
 #include "gui/shell/app_links.h"
@@ -52,6 +55,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Kelvaro"));
     QApplication::setApplicationVersion(QStringLiteral(KELVARO_APP_VERSION));
     const bool quitAfterStart = qEnvironmentVariableIsSet("KELVARO_QUIT_AFTER_START");
+    KelvaroThemeData::apply(app);
+    Localization::instance().setLanguageFromSystem();
 
     // A second start hands its link to the running program and ends.
     const std::optional<QUrl> initialLink = appLinkFromArguments(QApplication::arguments());
@@ -99,14 +104,16 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<ShellFrame> frame;
     context->seams.runApp = [&] {
-        // The application frame's own pages plug in here; until then the window stays empty.
+        // The frame (navigator, loader, banners, toasts) fills the window; the shell's services
+        // start after its first frame.
         SystemTrayService::Options tray;
         tray.icon = appIcon();
         if (context->settings) tray.geometry = std::make_shared<SettingsWindowGeometryStore>(context->settings);
+        auto* appFrame = new App(AppOptions{}, &window);
         frame = std::make_unique<ShellFrame>(ShellFrame::Options{
             &window, links, QStringLiteral(KELVARO_WEB_APP_HOST), [] { return std::shared_ptr<WindowControl>(appWindow()); },
-            tray, nullptr, nullptr});
-        window.setCentralWidget(new QWidget(&window));
+            tray, nullptr, [appFrame](std::function<void()> work) { appFrame->afterFirstFrame(std::move(work)); }});
+        window.setCentralWidget(appFrame);
         frame->build(language);
     };
 

@@ -1,0 +1,134 @@
+#include "gui/controls/buttons.h"
+
+#include "business_logic/platform_and_web_services/platform_channel/secure_clipboard.h"
+#include "foundation/async.h"
+#include "foundation/qt_observer.h"
+#include "gui/controls/icons.h"
+#include "gui/notifications/kelvaro_notifications.h"
+#include "gui/theme/kelvaro_theme_data.h"
+
+#include <QPainter>
+
+namespace kelvaro {
+
+namespace {
+
+ClipboardButton::Copier& copierSlot() {
+    static ClipboardButton::Copier copier = [](QString value, bool sensitive) -> QCoro::Task<void> {
+        co_await SecureClipboard::set(std::move(value), sensitive, true);
+    };
+    return copier;
+}
+
+}  // namespace
+
+void ClipboardButton::setCopier(Copier copier) { copierSlot() = std::move(copier); }
+
+ClipboardButton::ClipboardButton(std::optional<QString> value, TextFn label, bool sensitive,
+                                 std::optional<TextFn> caption, QWidget* parent)
+    : QPushButton(parent), _value(std::move(value)), _label(std::move(label)), _sensitive(sensitive) {
+    if (caption) {
+        setIcon(kelvaroIcon(IconName::copy, Qt::white, 20));
+        bindText(this, *caption);
+    } else {
+        KelvaroThemeData::setRole(this, "text");
+        setIcon(kelvaroIcon(IconName::copy, KelvaroColors::primary, 20));
+        setIconSize({20, 20});
+        bindToolTip(this, [label = _label] { return qtTrId("clipboard_button_tooltip").arg(label()); });
+    }
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QPushButton::clicked, this,
+            [this] { detach(_copy(_value, _sensitive, _label()), QStringLiteral("ClipboardButton")); });
+}
+
+QCoro::Task<void> ClipboardButton::_copy(std::optional<QString> value, bool sensitive, QString label) {
+    if (!value) co_return;
+    bool copied = true;
+    try {
+        co_await copierSlot()(*value, sensitive);
+    } catch (...) {
+        copied = false;
+    }
+    if (copied)
+        KelvaroNotifications::info(qtTrId("clipboard_button_copied").arg(label));
+    else
+        KelvaroNotifications::error(qtTrId("clipboard_button_failed"));
+}
+
+ObscureTextButton::ObscureTextButton(Observable<bool>& obscured, std::optional<int> iconSize,
+                                     std::optional<TextFn> label, QWidget* parent)
+    : QToolButton(parent), _obscured(obscured), _iconSize(iconSize.value_or(24)), _label(std::move(label)) {
+    setCursor(Qt::PointingHandCursor);
+    setIconSize({_iconSize, _iconSize});
+    connect(this, &QToolButton::clicked, this, [this] { _obscured.setValue(!_obscured.value()); });
+    // The flag is the caller's: follow it while the button lives.
+    observe(this, _obscured, [this] { _render(); });
+    retranslate(this, [this] { _render(); });
+}
+
+void ObscureTextButton::_render() {
+    const bool hidden = _obscured.value();
+    setIcon(kelvaroIcon(hidden ? IconName::visibility : IconName::visibilityOff, KelvaroColors::primary, _iconSize));
+    if (_label)
+        setToolTip((hidden ? qtTrId("obscure_button_show") : qtTrId("obscure_button_hide")).arg((*_label)()));
+    else
+        setToolTip(QString());
+}
+
+BigIconButton::BigIconButton(IconName iconName, std::function<void()> onPressed, QWidget* parent)
+    : QToolButton(parent) {
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(46, 46);
+    setIconSize({20, 20});
+    setIcon(kelvaroIcon(iconName, Qt::white, 20));
+    setStyleSheet(QStringLiteral("QToolButton { background: #2C5384; border-radius: 15px; margin: 8px; padding: 0; }"
+                                 "QToolButton:hover { background: #3A6AA6; }"));
+    connect(this, &QToolButton::clicked, this, [onPressed = std::move(onPressed)] { onPressed(); });
+}
+
+TextButtonWithIcon::TextButtonWithIcon(TextFn label, std::function<void()> onPressed, QWidget* parent)
+    : QPushButton(parent) {
+    KelvaroThemeData::setRole(this, "text");
+    setCursor(Qt::PointingHandCursor);
+    QPixmap badge(QSize(40, 40) * 2);
+    badge.setDevicePixelRatio(2);
+    badge.fill(Qt::transparent);
+    {
+        QPainter painter(&badge);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(KelvaroColors::secondary);
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QRectF(0, 0, 40, 40));
+        painter.drawPixmap(QRectF(8, 8, 24, 24), iconPixmap(IconName::add, Qt::white, 24, 2), QRectF(0, 0, 48, 48));
+    }
+    setIcon(QIcon(badge));
+    setIconSize({40, 40});
+    bindText(this, std::move(label));
+    connect(this, &QPushButton::clicked, this, [onPressed = std::move(onPressed)] { onPressed(); });
+}
+
+AddFieldButton::AddFieldButton(std::vector<MenuEntry> entries, QWidget* parent)
+    : QPushButton(parent), _menu(new QMenu(this)) {
+    KelvaroThemeData::setRole(this, "tonal");
+    bindText(this, [] { return qtTrId("add_field_button_label"); });
+    for (auto& entry : entries) {
+        auto* action = _menu->addAction(QString());
+        retranslate(_menu, [action, label = entry.label] { action->setText(label()); });
+        connect(action, &QAction::triggered, this, [cb = std::move(entry.onSelected)] { cb(); });
+    }
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (_menu->isVisible()) _menu->close();
+        else _menu->popup(mapToGlobal(QPoint(0, height())));
+    });
+}
+
+QRButtonPlaceholder::QRButtonPlaceholder(QWidget* parent) : QPushButton(parent) {
+    setEnabled(false);
+    KelvaroThemeData::setRole(this, "primary");
+    setIcon(kelvaroIcon(IconName::qrScanner, Qt::white, 36));
+    setIconSize({36, 36});
+    setStyleSheet(QStringLiteral("QPushButton { padding: 8px 16px; font-size: 12px; }"));
+    bindText(this, [] { return qtTrId("qr_button_scan"); });
+}
+
+}  // namespace kelvaro

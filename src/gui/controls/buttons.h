@@ -1,0 +1,97 @@
+#pragma once
+// The small buttons the screens share: copy, show/hide, round icon, "+" text button,
+// "Add a field" menu and the QR-scan placeholder.
+
+#include "foundation/observable.h"
+#include "gui/l10n/retranslate.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace kelvaro {
+
+enum class IconName;
+
+// Copies a value: an icon button with a tooltip, or a raised button with a caption.
+class ClipboardButton final : public QPushButton {
+    Q_OBJECT
+public:
+    // How a value is copied (value, sensitive); fails on a clipboard failure. The copy story
+    // installs itself here; until then sensitive values go through the secure clipboard.
+    using Copier = std::function<QCoro::Task<void>(QString value, bool sensitive)>;
+    static void setCopier(Copier copier);
+
+    // A missing value copies nothing and says nothing.
+    ClipboardButton(std::optional<QString> value, TextFn label, bool sensitive, std::optional<TextFn> caption = {},
+                    QWidget* parent = nullptr);
+
+    void setValue(std::optional<QString> value) { _value = std::move(value); }
+
+private:
+    static QCoro::Task<void> _copy(std::optional<QString> value, bool sensitive, QString label);
+
+    std::optional<QString> _value;
+    TextFn _label;
+    bool _sensitive;
+};
+
+// The eye button: visibility icon while the flag says hidden, a press inverts the flag.
+class ObscureTextButton final : public QToolButton {
+    Q_OBJECT
+public:
+    ObscureTextButton(Observable<bool>& obscured, std::optional<int> iconSize = {}, std::optional<TextFn> label = {},
+                      QWidget* parent = nullptr);
+
+private:
+    void _render();
+
+    Observable<bool>& _obscured;
+    int _iconSize;
+    std::optional<TextFn> _label;
+};
+
+// A 30 px dark-blue circle holding a white icon, with 8 px around.
+class BigIconButton final : public QToolButton {
+    Q_OBJECT
+public:
+    BigIconButton(IconName icon, std::function<void()> onPressed, QWidget* parent = nullptr);
+};
+
+// A text button whose icon is a 40 px teal circle holding a white "+".
+class TextButtonWithIcon final : public QPushButton {
+    Q_OBJECT
+public:
+    TextButtonWithIcon(TextFn label, std::function<void()> onPressed, QWidget* parent = nullptr);
+};
+
+struct MenuEntry {
+    TextFn label;
+    std::function<void()> onSelected;
+};
+
+// "Add a field": a tonal button opening (or closing) a menu of the given entries.
+class AddFieldButton final : public QPushButton {
+    Q_OBJECT
+public:
+    explicit AddFieldButton(std::vector<MenuEntry> entries, QWidget* parent = nullptr);
+    QMenu* menu() const { return _menu; }
+
+private:
+    QMenu* _menu;
+};
+
+// The QR-scan button beside code fields: no camera here, so always the disabled placeholder.
+class QRButtonPlaceholder final : public QPushButton {
+    Q_OBJECT
+public:
+    explicit QRButtonPlaceholder(QWidget* parent = nullptr);
+};
+
+}  // namespace kelvaro

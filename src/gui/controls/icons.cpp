@@ -1,0 +1,85 @@
+#include "gui/controls/icons.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace kelvaro {
+
+namespace {
+
+// Shapes on a 24 × 24 grid; "C" stands for the colour.
+const char* shape(IconName name) {
+    switch (name) {
+    case IconName::info:
+        return R"(<circle cx="12" cy="12" r="10" fill="C"/><rect x="11" y="10" width="2" height="7" fill="#fff"/><rect x="11" y="6.5" width="2" height="2" fill="#fff"/>)";
+    case IconName::success:
+        return R"(<circle cx="12" cy="12" r="10" fill="C"/><path d="M7 12.5l3.2 3.2L17 9" stroke="#000" stroke-width="2.2" fill="none"/>)";
+    case IconName::error:
+        return R"(<circle cx="12" cy="12" r="10" fill="C"/><rect x="11" y="6" width="2" height="8" fill="#000"/><rect x="11" y="16" width="2" height="2" fill="#000"/>)";
+    case IconName::warning:
+        return R"(<path d="M12 2L23 21H1z" fill="C"/><rect x="11" y="9" width="2" height="6" fill="#000"/><rect x="11" y="17" width="2" height="2" fill="#000"/>)";
+    case IconName::copy:
+        return R"(<rect x="8" y="7" width="12" height="14" rx="1.5" fill="none" stroke="C" stroke-width="2"/><path d="M5 17V4.5C5 3.7 5.7 3 6.5 3H16" fill="none" stroke="C" stroke-width="2"/>)";
+    case IconName::visibility:
+        return R"(<path d="M1 12C4 6 8 4.5 12 4.5S20 6 23 12c-3 6-7 7.5-11 7.5S4 18 1 12z" fill="C"/><circle cx="12" cy="12" r="4.2" fill="#fff"/><circle cx="12" cy="12" r="2.4" fill="C"/>)";
+    case IconName::visibilityOff:
+        return R"(<path d="M1 12C4 6 8 4.5 12 4.5S20 6 23 12c-3 6-7 7.5-11 7.5S4 18 1 12z" fill="C"/><circle cx="12" cy="12" r="4.2" fill="#fff"/><circle cx="12" cy="12" r="2.4" fill="C"/><path d="M3 3l18 18" stroke="#fff" stroke-width="4"/><path d="M3 3l18 18" stroke="C" stroke-width="2"/>)";
+    case IconName::cloud:
+        return R"(<path d="M6.5 19a4.5 4.5 0 0 1-.6-9A6.5 6.5 0 0 1 18.3 9.4 4.8 4.8 0 0 1 18 19z" fill="C"/>)";
+    case IconName::cloudOff:
+        return R"(<path d="M6.5 19a4.5 4.5 0 0 1-.6-9A6.5 6.5 0 0 1 18.3 9.4 4.8 4.8 0 0 1 18 19z" fill="none" stroke="C" stroke-width="2"/><path d="M3 3l18 18" stroke="C" stroke-width="2"/>)";
+    case IconName::sync:
+        return R"(<path d="M12 4a8 8 0 0 1 7.4 5" fill="none" stroke="C" stroke-width="2.5"/><path d="M20.5 4v6h-6z" fill="C"/><path d="M12 20a8 8 0 0 1-7.4-5" fill="none" stroke="C" stroke-width="2.5"/><path d="M3.5 20v-6h6z" fill="C"/>)";
+    case IconName::check:
+        return R"(<path d="M4 12.5l5 5L20 6.5" stroke="C" stroke-width="3" fill="none"/>)";
+    case IconName::syncProblem:
+        return R"(<path d="M12 4a8 8 0 1 0 7.4 5" fill="none" stroke="C" stroke-width="2.5"/><path d="M20.5 4v6h-6z" fill="C"/><rect x="11" y="7" width="2.2" height="7" fill="C"/><rect x="11" y="15.5" width="2.2" height="2.2" fill="C"/>)";
+    case IconName::folder:
+        return R"(<path d="M2 5.5C2 4.7 2.7 4 3.5 4H9l2 2.5h9.5c.8 0 1.5.7 1.5 1.5v10.5c0 .8-.7 1.5-1.5 1.5h-17C2.7 20 2 19.3 2 18.5z" fill="C"/>)";
+    case IconName::folderShared:
+        return R"(<path d="M2 5.5C2 4.7 2.7 4 3.5 4H9l2 2.5h9.5c.8 0 1.5.7 1.5 1.5v10.5c0 .8-.7 1.5-1.5 1.5h-17C2.7 20 2 19.3 2 18.5z" fill="C"/><circle cx="15" cy="11.5" r="2.2" fill="#fff"/><path d="M10.8 18c0-2.4 1.9-3.8 4.2-3.8s4.2 1.4 4.2 3.8z" fill="#fff"/>)";
+    case IconName::close:
+        return R"(<path d="M5 5l14 14M19 5L5 19" stroke="C" stroke-width="2.5"/>)";
+    case IconName::add:
+        return R"(<path d="M12 4v16M4 12h16" stroke="C" stroke-width="2.5"/>)";
+    case IconName::chevronLeft:
+        return R"(<path d="M15 4l-8 8 8 8" stroke="C" stroke-width="2.8" fill="none"/>)";
+    case IconName::chevronRight:
+        return R"(<path d="M9 4l8 8-8 8" stroke="C" stroke-width="2.8" fill="none"/>)";
+    case IconName::qrScanner:
+        return R"(<path d="M3 8V3h5M16 3h5v5M21 16v5h-5M8 21H3v-5" stroke="C" stroke-width="2" fill="none"/><rect x="6" y="6" width="5" height="5" fill="C"/><rect x="13" y="13" width="5" height="5" fill="C"/><rect x="13" y="6" width="5" height="2" fill="C"/><rect x="6" y="13" width="2" height="5" fill="C"/>)";
+    case IconName::website:
+        return R"(<circle cx="12" cy="12" r="9.5" fill="none" stroke="C" stroke-width="2"/><ellipse cx="12" cy="12" rx="4" ry="9.5" fill="none" stroke="C" stroke-width="1.6"/><path d="M2.5 12h19M4 7h16M4 17h16" stroke="C" stroke-width="1.4"/>)";
+    case IconName::digicode:
+        return R"(<rect x="4" y="2" width="16" height="20" rx="2" fill="none" stroke="C" stroke-width="2"/><circle cx="9" cy="7" r="1.4" fill="C"/><circle cx="15" cy="7" r="1.4" fill="C"/><circle cx="9" cy="12" r="1.4" fill="C"/><circle cx="15" cy="12" r="1.4" fill="C"/><circle cx="9" cy="17" r="1.4" fill="C"/><circle cx="15" cy="17" r="1.4" fill="C"/>)";
+    case IconName::connector:
+        return R"(<circle cx="7" cy="12" r="4" fill="none" stroke="C" stroke-width="2"/><circle cx="17" cy="12" r="4" fill="none" stroke="C" stroke-width="2"/><path d="M10.5 12h3" stroke="C" stroke-width="2"/>)";
+    }
+    return "";
+}
+
+}  // namespace
+
+QPixmap iconPixmap(IconName name, const QColor& color, int size, qreal devicePixelRatio) {
+    const QString svg = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">%1</svg>)")
+                            .arg(QString::fromLatin1(shape(name)).replace(QLatin1String("\"C\""),
+                                                                           QLatin1Char('"') + color.name() +
+                                                                               QLatin1Char('"')));
+    QSvgRenderer renderer(svg.toUtf8());
+    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(0, 0, size, size));
+    return pixmap;
+}
+
+QIcon kelvaroIcon(IconName name, const QColor& color, int size) {
+    QIcon result;
+    result.addPixmap(iconPixmap(name, color, size, 1.0));
+    result.addPixmap(iconPixmap(name, color, size, 2.0));
+    return result;
+}
+
+}  // namespace kelvaro

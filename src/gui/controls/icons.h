@@ -1,0 +1,38 @@
+#pragma once
+// The program's small icons, drawn from vector shapes in the wanted colour and size.
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+
+namespace kelvaro {
+
+enum class IconName {
+    info,
+    success,
+    error,
+    warning,
+    copy,
+    visibility,
+    visibilityOff,
+    cloud,
+    cloudOff,
+    sync,
+    check,
+    syncProblem,
+    folder,
+    folderShared,
+    close,
+    add,
+    chevronLeft,
+    chevronRight,
+    qrScanner,
+    website,
+    digicode,
+    connector,
+};
+
+QPixmap iconPixmap(IconName name, const QColor& color, int size, qreal devicePixelRatio = 1.0);
+QIcon kelvaroIcon(IconName name, const QColor& color, int size = 24);
+
+}  // namespace kelvaro

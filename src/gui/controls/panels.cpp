@@ -1,0 +1,196 @@
+#include "gui/controls/panels.h"
+
+#include "business_logic/business_state/element_states/credential_element_state.h"
+#include "foundation/qt_observer.h"
+#include "gui/theme/kelvaro_theme_data.h"
+
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace kelvaro {
+
+ClickableArea::ClickableArea(std::function<void()> onTap, std::optional<TextFn> tooltip, QWidget* parent)
+    : QWidget(parent), _onTap(std::move(onTap)) {
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_StyledBackground);
+    _content = new QVBoxLayout(this);
+    _content->setContentsMargins(0, 0, 0, 0);
+    if (tooltip) bindToolTip(this, *tooltip);
+}
+
+void ClickableArea::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap) _onTap();
+    QWidget::mouseReleaseEvent(event);
+}
+
+TileCardTextSubtitle::TileCardTextSubtitle(TextFn text, QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    bindText(this, std::move(text));
+    _fit();
+}
+
+void TileCardTextSubtitle::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    _fit();
+}
+
+void TileCardTextSubtitle::_fit() {
+    int size = 12;
+    QFont f = KelvaroThemeData::font(size, QFont::Bold);
+    while (size > 6 && width() > 0 && QFontMetrics(f).horizontalAdvance(text()) > width()) f.setPixelSize(--size);
+    setFont(f);
+}
+
+TileCard::TileCard(QWidget* title, QWidget* subtitle, std::function<void()> onTap, std::vector<QWidget*> trailing,
+                   QWidget* parent)
+    : QFrame(parent) {
+    setObjectName(QStringLiteral("tileCard"));
+    setStyleSheet(QStringLiteral("#tileCard { background: #F0F0F0; border-radius: 4px; }"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* area = new ClickableArea(std::move(onTap), {}, this);
+    area->content()->setContentsMargins(8, 4, 4, 4);
+    area->content()->setSpacing(0);
+    area->content()->addSpacing(4);
+    if (title) area->content()->addWidget(title);
+    if (subtitle) {
+        area->content()->addSpacing(4);
+        area->content()->addWidget(subtitle);
+    }
+    area->content()->addSpacing(4);
+    row->addWidget(area, 1);
+    for (auto* w : trailing) row->addWidget(w);
+}
+
+AdviceTile::AdviceTile(QColor background, IconName iconName, QColor iconColour, TextFn text, QColor textColour,
+                       int padding, QWidget* parent)
+    : QFrame(parent) {
+    setObjectName(QStringLiteral("adviceTile"));
+    setStyleSheet(QStringLiteral("#adviceTile { background: %1; border-radius: 4px; }").arg(background.name()));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(padding, padding, padding, padding);
+    row->setSpacing(8);
+    auto* iconLabel = new QLabel(this);
+    iconLabel->setPixmap(iconPixmap(iconName, iconColour, 20, 2));
+    row->addWidget(iconLabel, 0, Qt::AlignTop);
+    auto* label = new QLabel(this);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(textColour.name()));
+    bindText(label, std::move(text));
+    row->addWidget(label, 1, Qt::AlignTop);
+}
+
+WarningContainer::WarningContainer(QWidget* content, QWidget* parent) : QWidget(parent) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(20, 20, 20, 20);
+    auto* box = new QFrame(this);
+    box->setObjectName(QStringLiteral("warningBox"));
+    box->setStyleSheet(QStringLiteral("#warningBox { background: white; }"));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(8);
+    row->addStretch();
+    auto* iconLabel = new QLabel(box);
+    iconLabel->setPixmap(iconPixmap(IconName::info, KelvaroColors::amber, 24, 2));
+    row->addWidget(iconLabel);
+    content->setParent(box);
+    row->addWidget(content);
+    row->addStretch();
+    outer->addWidget(box);
+}
+
+int WarningContainer::stripePairs(double width) { return static_cast<int>(std::round(width * 0.5 / 5)); }
+
+void WarningContainer::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const int n = std::max(1, stripePairs(width()));
+    // The gradient turned by 45°: along the diagonal of the box.
+    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+    for (int k = 0; k < n; ++k) {
+        const qreal a = qreal(k) / n, mid = (k + 0.5) / n, b = qreal(k + 1) / n;
+        gradient.setColorAt(a, KelvaroColors::amber);
+        gradient.setColorAt(std::nextafter(mid, 0.0), KelvaroColors::amber);
+        gradient.setColorAt(mid, Qt::transparent);
+        gradient.setColorAt(std::nextafter(b, 0.0), Qt::transparent);
+    }
+    painter.fillRect(rect(), gradient);
+}
+
+ProVaultLabel::ProVaultLabel(QWidget* parent) : QLabel(parent) {
+    setStyleSheet(QStringLiteral("background: #F6A400; color: white; border-radius: 4px; padding: 4px;"
+                                 "font-size: 12px; letter-spacing: 0.4px;"));
+    bindText(this, [] { return qtTrId("pro_vault_label"); });
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+VersionLabel::VersionLabel(QString appVersion, QWidget* parent) : QLabel(parent) {
+    setStyleSheet(QStringLiteral("color: #2C5384; font-size: 12px;"));
+    bindText(this, [appVersion] { return qtTrId("version_label").arg(appVersion); });
+}
+
+OfflineWarning::OfflineWarning(Sources sources, QWidget* parent) : QWidget(parent), _sources(std::move(sources)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(4, 4, 4, 4);
+    _title = new QLabel(this);
+    _body = new QLabel(this);
+    for (auto* label : {_title, _body}) {
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        label->setStyleSheet(QStringLiteral("color: #B00020;"));
+        column->addWidget(label);
+    }
+    bindText(_title, [] { return qtTrId("offline_warning_title"); });
+    bindText(_body, [] { return qtTrId("offline_warning_body"); });
+    if (_sources.connectivity) observe(this, *_sources.connectivity, [this] { refresh(); });
+    for (auto& watch : _sources.watch) {
+        QPointer<OfflineWarning> guard(this);
+        auto subscription = std::make_shared<Subscription>(watch([guard] {
+            if (guard) guard->refresh();
+        }));
+        connect(this, &QObject::destroyed, [subscription] { subscription->cancel(); });
+    }
+    refresh();
+}
+
+void OfflineWarning::refresh() {
+    const auto vault = _sources.currentVault ? _sources.currentVault() : std::nullopt;
+    const bool online = _sources.connectivity ? _sources.connectivity->value() : true;
+    const bool cache = _sources.cacheMode ? _sources.cacheMode() : false;
+    _shown = vault && vault->isPro && (!online || cache);
+    _title->setVisible(_shown);
+    _body->setVisible(_shown);
+    setVisible(_shown);
+}
+
+FolderIconLook folderIconLook(const QString& folderId, bool isSharedVault, bool disabled) {
+    const IconName picture = isSharedVault ? IconName::folderShared : IconName::folder;
+    if (disabled) return {picture, KelvaroColors::disabled};
+    if (isSharedVault || folderId.contains(QLatin1Char('/'))) return {picture, KelvaroColors::secondary};
+    return {picture, KelvaroColors::primary};
+}
+
+FolderIcon::FolderIcon(const QString& folderId, bool isSharedVault, bool disabled, int size, QWidget* parent)
+    : QLabel(parent) {
+    const auto look = folderIconLook(folderId, isSharedVault, disabled);
+    setPixmap(iconPixmap(look.icon, look.colour, size, 2));
+}
+
+IconName credentialIcon(const CredentialElementState& element) {
+    switch (element.kind()) {
+    case CredentialKind::secureCode: return IconName::digicode;
+    case CredentialKind::internetAccount: return IconName::website;
+    case CredentialKind::connectorAccount: return IconName::connector;
+    case CredentialKind::folder: break;
+    }
+    throw std::logic_error("No icon for type folder");
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,139 @@
+#include "gui/controls/search_footer.h"
+
+#include "foundation/qt_observer.h"
+#include "gui/controls/icons.h"
+#include "gui/theme/kelvaro_theme_data.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kelvaro {
+
+SearchFooter::SearchFooter(Options options, QWidget* parent) : QWidget(parent), _options(std::move(options)) {
+    setAttribute(Qt::WA_StyledBackground);
+    setObjectName(QStringLiteral("searchFooter"));
+    setStyleSheet(QStringLiteral("#searchFooter { background: white; }"));
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(4);
+    shadow->setOffset(0, 0);
+    shadow->setColor(QColor(0xE0, 0xE0, 0xE0));
+    setGraphicsEffect(shadow);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->setSpacing(0);
+    _field = new QLineEdit(this);
+    KelvaroThemeData::setRole(_field, "search");
+    _field->setFixedHeight(48);
+    _field->setText(_options.initialText);
+    bindPlaceholder(_field, [] { return qtTrId("search_footer_hint"); });
+    row->addWidget(_field, 1);
+
+    // The clear button sits inside the field's right end.
+    _clear = new QPushButton(_field);
+    KelvaroThemeData::setRole(_clear, "clear");
+    _clear->setCursor(Qt::PointingHandCursor);
+    bindText(_clear, [] { return qtTrId("search_footer_clear"); });
+    auto* inner = new QHBoxLayout(_field);
+    inner->setContentsMargins(2, 2, 2, 2);
+    inner->addStretch();
+    inner->addWidget(_clear);
+    setSearchActive(_options.searchActive);
+    connect(_clear, &QPushButton::clicked, this, [this] {
+        _pending.reset();
+        _field->clear();
+        if (_options.onClear) _options.onClear();
+    });
+
+    connect(_field, &QLineEdit::textEdited, this, [this](const QString& text) {
+        _pending = _options.timers->singleShot(std::chrono::milliseconds(200), [this, text] {
+            if (_options.onSearch) _options.onSearch(text);
+        });
+    });
+
+    for (auto* action : _options.actions) {
+        row->addSpacing(4);
+        row->addWidget(action);
+    }
+    if (!_options.actions.empty()) row->addSpacing(4);
+    else if (_options.addMenuOpen) row->addSpacing(8);
+
+    if (_options.addMenuOpen) {
+        _add = new QToolButton(this);
+        _add->setFixedSize(48, 48);
+        _add->setIconSize({24, 24});
+        _add->setCursor(Qt::PointingHandCursor);
+        _add->setStyleSheet(QStringLiteral("QToolButton { background: #00ABA9; border-radius: 24px; }"));
+        row->addWidget(_add);
+        connect(_add, &QToolButton::clicked, this,
+                [this] { _options.addMenuOpen->setValue(!_options.addMenuOpen->value()); });
+        observe(this, *_options.addMenuOpen, [this] { _renderMenu(); });
+        _renderMenu();
+    }
+    // The field takes the focus when the bar is first shown.
+    QTimer::singleShot(0, _field, [field = _field] { field->setFocus(); });
+}
+
+SearchFooter::~SearchFooter() = default;
+
+void SearchFooter::setSearchActive(bool active) {
+    _options.searchActive = active;
+    _clear->setVisible(active);
+}
+
+void SearchFooter::setInitialText(const QString& text) {
+    if (text == _options.initialText) return;
+    _options.initialText = text;
+    _field->setText(text);
+    _field->setFocus();
+}
+
+void SearchFooter::_renderMenu() {
+    const bool open = _options.addMenuOpen->value();
+    _add->setIcon(kelvaroIcon(open ? IconName::close : IconName::add, Qt::white, 24));
+    if (!open && !_menu) return;
+    if (!_menu) {
+        // Built at the first opening, when the bar sits in its window.
+        // The entries open upwards over the window, anchored above the add button.
+        QWidget* host = window();
+        _menu = new QWidget(host);
+        auto* column = new QVBoxLayout(_menu);
+        column->setSpacing(12);
+        column->setContentsMargins(8, 8, 8, 8);
+        for (const auto& entry : _options.addEntries) {
+            auto* line = new QHBoxLayout();
+            line->addStretch();
+            auto* label = new QLabel(_menu);
+            label->setStyleSheet(QStringLiteral("color: #2C5384; font-size: 16px; background: white;"
+                                                "border-radius: 4px; padding: 4px 8px;"));
+            bindText(label, entry.label);
+            line->addWidget(label);
+            auto* button = new QToolButton(_menu);
+            button->setFixedSize(40, 40);
+            button->setIcon(entry.icon);
+            button->setIconSize({20, 20});
+            button->setStyleSheet(QStringLiteral("QToolButton { background: #2C5384; border-radius: 20px; }"));
+            connect(button, &QToolButton::clicked, this, [this, onTap = entry.onTap] {
+                _options.addMenuOpen->setValue(false);
+                if (onTap) onTap();
+            });
+            line->addWidget(button);
+            column->addLayout(line);
+        }
+    }
+    if (open) {
+        _menu->adjustSize();
+        const QPoint anchor = _add->mapTo(_menu->parentWidget(), QPoint(_add->width(), 0));
+        _menu->move(anchor.x() - _menu->width() + 4, anchor.y() - _menu->height());
+        _menu->raise();
+    }
+    _menu->setVisible(open);
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,66 @@
+#pragma once
+// The search bar at the bottom of the lists: a rounded field whose search runs 200 ms after
+// the last keystroke, an amber "Clear" shown while a search is active, the caller's action
+// buttons, and optionally the floating add menu.
+
+#include "foundation/clock.h"
+#include "foundation/observable.h"
+#include "gui/l10n/retranslate.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace kelvaro {
+
+struct SpeedDialEntry {
+    TextFn label;
+    QIcon icon;
+    std::function<void()> onTap;
+};
+
+class SearchFooter final : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        QString initialText;
+        std::function<void(const QString&)> onSearch;
+        std::function<void()> onClear;
+        bool searchActive = false;
+        std::vector<SpeedDialEntry> addEntries;
+        Observable<bool>* addMenuOpen = nullptr;  // the add menu shows only with this flag
+        std::vector<QWidget*> actions;
+        TimerFactory* timers = &qtTimerFactory();
+    };
+    explicit SearchFooter(Options options, QWidget* parent = nullptr);
+    ~SearchFooter() override;
+
+    QLineEdit* field() const { return _field; }
+    QPushButton* clearButton() const { return _clear; }
+    QToolButton* addButton() const { return _add; }
+    // The menu entries shown while the add menu is open (none before its first opening).
+    QWidget* addMenu() const { return _menu; }
+
+    void setSearchActive(bool active);
+    // A new initial text from the caller: the field takes it and the focus.
+    void setInitialText(const QString& text);
+
+private:
+    void _renderMenu();
+
+    Options _options;
+    QLineEdit* _field;
+    QPushButton* _clear;
+    QToolButton* _add = nullptr;
+    QWidget* _menu = nullptr;
+    std::unique_ptr<TimerHandle> _pending;
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,21 @@
+#pragma once
+// How a password's strength shows: colours by aggregate level and the advice sentence.
+
+#include "business_logic/services/password/password_strength.h"
+
+#include <QColor>
+#include <QString>
+
+namespace kelvaro {
+
+class DetailedStrengthX {
+public:
+    DetailedStrengthX() = delete;
+
+    static QColor textColor(const DetailedStrength& strength);
+    static QColor bgColor(const DetailedStrength& strength);
+    // In the current language, the duplicate count built in.
+    static QString description(const DetailedStrength& strength);
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,66 @@
+#pragma once
+// The frame every common dialog shares: an optional title, the content in a vertically
+// scrollable area (a small window still reaches all of it), and the buttons on one line at
+// the bottom right, their captions in capitals.
+
+#include "gui/frame/dialog_host.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace kelvaro {
+
+class AlertFrame final : public QWidget {
+    Q_OBJECT
+public:
+    explicit AlertFrame(QWidget* parent = nullptr);
+
+    // A title that follows the language; none when not set.
+    void setTitle(std::function<QString()> title);
+    // Where the dialog puts its content (a column).
+    QVBoxLayout* content() const { return _content; }
+    // A button at the right end of the row; `role` is a theme role ("text", "danger").
+    QPushButton* addButton(std::function<QString()> caption, const char* role, std::function<void()> onPress);
+    // Any other control at the right end of the button row.
+    void addWidget(QWidget* widget);
+
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+private:
+    QLabel* _title;
+    QWidget* _body;
+    QVBoxLayout* _content;
+    QHBoxLayout* _buttons;
+    QScrollArea* _scroll;
+};
+
+// A dialog answering a T inside an AlertFrame.
+template <typename T>
+class AlertDialog : public Dialog<T> {
+public:
+    explicit AlertDialog(QWidget* parent = nullptr) : Dialog<T>(parent), _frame(new AlertFrame(this)) {}
+
+    AlertFrame& frame() { return *_frame; }
+
+    QSize sizeHint() const override { return _frame->sizeHint(); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return _frame->heightForWidth(width); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { _frame->setGeometry(this->rect()); }
+
+private:
+    AlertFrame* _frame;
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,163 @@
+#include "gui/dialogs/pdf_view_page.h"
+
+#include "business_logic/platform_and_web_services/transport/proxied_request.h"
+#include "business_logic/services/helpers/legal_documents.h"
+#include "foundation/async.h"
+#include "gui/controls/buttons.h"
+#include "gui/controls/icons.h"
+#include "gui/controls/loader.h"
+#include "gui/l10n/localization.h"
+#include "gui/theme/kelvaro_theme_data.h"
+
+#include <QBuffer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPdfDocument>
+#include <QPdfPageNavigator>
+#include <QPdfView>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kelvaro {
+
+PdfViewPage::PdfViewPage(QUrl url, TextFn title, Downloader downloader, QWidget* parent)
+    : Page(parent), _url(std::move(url)), _downloader(std::move(downloader)) {
+    if (!_downloader) _downloader = [](QUrl u) { return ProxiedRequest::getBytes(std::move(u)); };
+    _document = new QPdfDocument(this);
+    _buffer = new QBuffer(this);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Bar: the title and one close button, no back arrow.
+    auto* bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("appBar"));
+    bar->setStyleSheet(QStringLiteral("#appBar { background: #F0F0F0; border-bottom: 1px solid #E0E0E0; }"));
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(16, 8, 8, 8);
+    auto* titleLabel = new QLabel(bar);
+    titleLabel->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 600;"));
+    bindText(titleLabel, std::move(title));
+    barRow->addWidget(titleLabel, 1);
+    auto* close = new QPushButton(bar);
+    KelvaroThemeData::setRole(close, "text");
+    close->setIcon(kelvaroIcon(IconName::close, KelvaroColors::primary, 24));
+    close->setIconSize({24, 24});
+    bindToolTip(close, [] { return qtTrId("pdf_view_close"); });
+    connect(close, &QPushButton::clicked, this, [this] {
+        if (auto* nav = navigator()) nav->popPage(this);
+    });
+    _close = close;
+    barRow->addWidget(close);
+    column->addWidget(bar);
+
+    auto* body = new QWidget(this);
+    _states = new QStackedLayout(body);
+    column->addWidget(body, 1);
+
+    // Loading.
+    auto* loading = new QWidget(body);
+    auto* loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->addStretch();
+    loadingColumn->addWidget(new Loader(KelvaroColors::primary, loading), 0, Qt::AlignHCenter);
+    loadingColumn->addStretch();
+    _states->addWidget(loading);
+
+    // Failure.
+    auto* failed = new QWidget(body);
+    auto* failedColumn = new QVBoxLayout(failed);
+    failedColumn->setSpacing(16);
+    failedColumn->addStretch();
+    auto* errorIcon = new QLabel(failed);
+    errorIcon->setPixmap(iconPixmap(IconName::error, KelvaroColors::error, 48, 2));
+    failedColumn->addWidget(errorIcon, 0, Qt::AlignHCenter);
+    auto* failedText = new QLabel(failed);
+    failedText->setAlignment(Qt::AlignCenter);
+    bindText(failedText, [] { return qtTrId("pdf_view_download_failed"); });
+    failedColumn->addWidget(failedText);
+    _retry = new QPushButton(failed);
+    bindText(_retry, [] { return qtTrId("pdf_view_retry"); });
+    connect(_retry, &QPushButton::clicked, this, [this] { retry(); });
+    failedColumn->addWidget(_retry, 0, Qt::AlignHCenter);
+    failedColumn->addStretch();
+    _states->addWidget(failed);
+
+    // The document, one page at a time between two round buttons.
+    auto* shown = new QWidget(body);
+    auto* shownRow = new QHBoxLayout(shown);
+    shownRow->addWidget(new BigIconButton(IconName::chevronLeft, [this] { showPage(_page - 1); }, shown));
+    _view = new QPdfView(shown);
+    _view->setDocument(_document);
+    _view->setPageMode(QPdfView::PageMode::SinglePage);
+    _view->setZoomMode(QPdfView::ZoomMode::FitInView);
+    shownRow->addWidget(_view, 1);
+    shownRow->addWidget(new BigIconButton(IconName::chevronRight, [this] { showPage(_page + 1); }, shown));
+    _states->addWidget(shown);
+
+    retry();
+}
+
+PdfViewPage::~PdfViewPage() { _document->close(); }
+
+int PdfViewPage::pageCount() const { return _document->pageCount(); }
+
+void PdfViewPage::retry() {
+    ++_attempt;
+    _setStatus(Status::loading);
+    detach(_download(this, _attempt, _url, _downloader), QStringLiteral("PdfViewPage.download"));
+}
+
+void PdfViewPage::showPage(int index) {
+    if (index < 0 || index >= pageCount()) return;
+    _page = index;
+    _view->pageNavigator()->jump(index, {}, _view->zoomFactor());
+}
+
+QCoro::Task<void> PdfViewPage::_download(QPointer<PdfViewPage> self, int attempt, QUrl url, Downloader downloader) {
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = co_await downloader(std::move(url));
+    } catch (...) {
+        // Any failure becomes the retry screen; nothing is reported.
+        bytes.reset();
+    }
+    if (!self || self->_attempt != attempt) co_return;
+    if (bytes && !bytes->isEmpty()) self->_open(*bytes);
+    else self->_setStatus(Status::failed);
+}
+
+void PdfViewPage::_open(const QByteArray& bytes) {
+    _document->close();
+    _buffer->close();
+    _buffer->setData(bytes);
+    _buffer->open(QIODevice::ReadOnly);
+    _document->load(_buffer);
+    if (_document->status() != QPdfDocument::Status::Ready || _document->pageCount() == 0) {
+        _setStatus(Status::failed);
+        return;
+    }
+    _page = 0;
+    _setStatus(Status::shown);
+    showPage(0);
+}
+
+void PdfViewPage::_setStatus(Status status) {
+    _status = status;
+    _states->setCurrentIndex(static_cast<int>(status));
+    emit statusChanged(status);
+}
+
+void openTOS(Navigator& navigator) {
+    navigator.push(new PdfViewPage(QUrl(getTermsOfServiceUrl(localeName(currentLanguage()))),
+                                   [] { return qtTrId("pdf_view_terms_title"); }));
+}
+
+void openPrivacyPolicy(Navigator& navigator) {
+    navigator.push(new PdfViewPage(QUrl(getPrivacyPolicyUrl(localeName(currentLanguage()))),
+                                   [] { return qtTrId("pdf_view_privacy_title"); }));
+}
+
+}  // namespace kelvaro

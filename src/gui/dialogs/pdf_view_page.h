@@ -1,0 +1,71 @@
+#pragma once
+// The in-app reader of the legal documents: downloads the PDF of the current language and
+// shows it one page at a time with previous and next buttons; a failed download offers
+// "Retry". Each attempt has a number; the answer of an older attempt is dropped.
+
+#include "gui/frame/navigator.h"
+#include "gui/l10n/retranslate.h"
+
+#include <QByteArray>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QBuffer;
+class QLabel;
+class QPdfDocument;
+class QPdfView;
+class QPushButton;
+class QStackedLayout;
+
+namespace kelvaro {
+
+class PdfViewPage final : public Page {
+    Q_OBJECT
+public:
+    // The body of the document, or nothing; a transport failure throws.
+    using Downloader = std::function<QCoro::Task<std::optional<QByteArray>>(QUrl url)>;
+    enum class Status { loading, failed, shown };
+
+    PdfViewPage(QUrl url, TextFn title, Downloader downloader = {}, QWidget* parent = nullptr);
+    ~PdfViewPage() override;
+
+    Status status() const { return _status; }
+    int attempt() const { return _attempt; }
+    int pageCount() const;
+    int currentPageIndex() const { return _page; }
+    QPushButton* retryButton() const { return _retry; }
+    QPushButton* closeButton() const { return _close; }
+
+    void retry();
+    void showPage(int index);
+
+signals:
+    void statusChanged(Status status);
+
+private:
+    static QCoro::Task<void> _download(QPointer<PdfViewPage> self, int attempt, QUrl url, Downloader downloader);
+    void _setStatus(Status status);
+    void _open(const QByteArray& bytes);
+
+    QUrl _url;
+    Downloader _downloader;
+    int _attempt = 0;
+    int _page = 0;
+    Status _status = Status::loading;
+    QStackedLayout* _states;
+    QPushButton* _retry;
+    QPushButton* _close;
+    QPdfDocument* _document;
+    QBuffer* _buffer;
+    QPdfView* _view;
+};
+
+// Push the reader on the terms of service or the privacy policy of the current language.
+void openTOS(Navigator& navigator);
+void openPrivacyPolicy(Navigator& navigator);
+
+}  // namespace kelvaro

@@ -1,0 +1,112 @@
+#include "gui/frame/app.h"
+
+#include "business_logic/business_to_ui_model/tree/folder_tree.h"
+#include "foundation/error_reporting.h"
+#include "gui/frame/app_services_hook.h"
+#include "gui/frame/banner_container.h"
+#include "gui/frame/loading_overlay.h"
+#include "gui/frame/navigator.h"
+#include "gui/l10n/localization.h"
+#include "gui/notifications/kelvaro_notifications.h"
+#include "gui/notifications/toast_overlay.h"
+#include "gui/pages/vault_list_placeholder_page.h"
+#include "gui/theme/kelvaro_theme_data.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMetaObject>
+
+namespace kelvaro {
+
+namespace {
+
+const char* kindName(NavigationEvent::Kind kind) {
+    switch (kind) {
+    case NavigationEvent::Kind::push: return "push";
+    case NavigationEvent::Kind::pop: return "pop";
+    case NavigationEvent::Kind::remove: return "remove";
+    }
+    return "";
+}
+
+}  // namespace
+
+App::App(AppOptions options, QWidget* parent) : QWidget(parent), _services(std::move(options.services)) {
+    setWindowTitle(QStringLiteral("Kelvaro"));
+    setAttribute(Qt::WA_StyledBackground);
+    setAutoFillBackground(true);
+
+    _navigator = new Navigator();
+    _banners = new BannerContainer(_navigator, this);
+    _loading = new LoadingOverlay(_banners, *options.loadingState, this);
+    _toasts = new ToastOverlay(this, *options.timers);
+
+    _navigator->addObserver([](const NavigationEvent& event) {
+        // Page names only: breadcrumbs never carry what a page shows.
+        addLog(QStringLiteral("Navigation %1 %2 (from %3)")
+                   .arg(QLatin1String(kindName(event.kind)), event.page,
+                        event.previous.isEmpty() ? QStringLiteral("-") : event.previous));
+    });
+    _navigator->push(options.home ? options.home() : new VaultListPlaceholderPage());
+    _navigator->makeKey();
+    KelvaroNotifications::setOverlay(_toasts);
+    _applyLanguage();
+}
+
+App::~App() {
+    if (KelvaroNotifications::overlay() == _toasts) KelvaroNotifications::setOverlay(nullptr);
+}
+
+void App::afterFirstFrame(std::function<void()> work) {
+    if (_firstFrameDone) {
+        work();
+        return;
+    }
+    _afterFirstFrame.push_back(std::move(work));
+}
+
+void App::flushAfterFirstFrame() {
+    if (!_firstFrameDone) {
+        _firstFrameDone = true;
+        if (_services) _afterFirstFrame.insert(_afterFirstFrame.begin(), [this] { _services->start(*this); });
+    }
+    auto work = std::move(_afterFirstFrame);
+    _afterFirstFrame.clear();
+    for (auto& w : work) w();
+}
+
+void App::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!_firstFrameDone) QMetaObject::invokeMethod(this, &App::flushAfterFirstFrame, Qt::QueuedConnection);
+}
+
+void App::resizeEvent(QResizeEvent*) {
+    _banners->setGeometry(rect());
+    _loading->setGeometry(rect());
+    _toasts->setGeometry(rect());
+    _loading->raise();
+    _toasts->raise();
+}
+
+void App::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) _applyLanguage();
+    QWidget::changeEvent(event);
+}
+
+void App::_applyLanguage() {
+    // The credential tree reads the root folder's name at its next rebuild.
+    setRootFolderName(qtTrId("folder_tree_root_folder"));
+}
+
+std::unique_ptr<App> makeAppWindow(std::unique_ptr<AppServicesHook> services) {
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        KelvaroThemeData::apply(*application);
+    Localization::instance().setLanguageFromSystem();
+    AppOptions options;
+    options.services = std::move(services);
+    auto window = std::make_unique<App>(std::move(options));
+    window->resize(1024, 720);
+    return window;
+}
+
+}  // namespace kelvaro

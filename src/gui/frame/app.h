@@ -1,0 +1,70 @@
+#pragma once
+// The application window: from outside inward the toast overlay, the global loader, the
+// banners and the navigator that holds every page and dialog. Built once; a change of
+// language re-renders it in place.
+
+#include "business_logic/business_state/loaders/loaders.h"
+#include "foundation/clock.h"
+#include "gui/frame/app_services_hook.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kelvaro {
+
+class BannerContainer;
+class LoadingOverlay;
+class Navigator;
+class Page;
+class ToastOverlay;
+
+struct AppOptions {
+    // Builds the home page; the vault list's placeholder when none is given.
+    std::function<Page*()> home;
+    // Started once after the first frame; none in tests that do not need services.
+    std::unique_ptr<AppServicesHook> services;
+    Observable<LoadingState>* loadingState = &loadingStateNotifier();
+    TimerFactory* timers = &qtTimerFactory();
+};
+
+class App final : public QWidget {
+    Q_OBJECT
+public:
+    explicit App(AppOptions options = {}, QWidget* parent = nullptr);
+    ~App() override;
+
+    Navigator& navigator() { return *_navigator; }
+    BannerContainer& banners() { return *_banners; }
+    LoadingOverlay& loadingOverlay() { return *_loading; }
+    ToastOverlay& toasts() { return *_toasts; }
+
+    // Work to run once the window has shown its first frame (queued until then).
+    void afterFirstFrame(std::function<void()> work);
+    // Runs the queued work now; the first show does it by itself, tests call it.
+    void flushAfterFirstFrame();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void _applyLanguage();
+
+    std::unique_ptr<AppServicesHook> _services;
+    Navigator* _navigator;
+    BannerContainer* _banners;
+    LoadingOverlay* _loading;
+    ToastOverlay* _toasts;
+    std::vector<std::function<void()>> _afterFirstFrame;
+    bool _firstFrameDone = false;
+};
+
+// The program's window, themed, in the system's language, 1024 × 720, with the vault list as
+// home; main() shows it.
+std::unique_ptr<App> makeAppWindow(std::unique_ptr<AppServicesHook> services = nullptr);
+
+}  // namespace kelvaro

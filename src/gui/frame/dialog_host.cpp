@@ -1,0 +1,144 @@
+#include "gui/frame/dialog_host.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace kelvaro {
+
+namespace {
+constexpr int kMargin = 24;
+}
+
+DialogBase::DialogBase(QWidget* parent) : QWidget(parent) {}
+
+void DialogBase::_leaveHost() {
+    for (QWidget* p = parentWidget(); p; p = p->parentWidget()) {
+        if (auto* host = qobject_cast<DialogHost*>(p)) {
+            host->_remove(this);
+            break;
+        }
+    }
+    hide();
+}
+
+DialogHost::DialogHost(QWidget* blockedBelow, QWidget* parent) : QWidget(parent), _blockBelow(blockedBelow, this) {
+    setFocusPolicy(Qt::StrongFocus);
+    hide();
+}
+
+DialogHost::~DialogHost() { cancelAll(); }
+
+DialogBase* DialogHost::top() const {
+    for (auto it = _dialogs.rbegin(); it != _dialogs.rend(); ++it)
+        if (*it) return *it;
+    return nullptr;
+}
+
+bool DialogHost::cancelTop() {
+    auto* dialog = top();
+    if (!dialog) return false;
+    dialog->cancel();
+    return true;
+}
+
+void DialogHost::cancelAll() {
+    while (cancelTop()) {
+    }
+}
+
+DialogHost* DialogHost::of(const QWidget* widget) {
+    const QWidget* window = widget ? widget->window() : nullptr;
+    return window ? window->findChild<DialogHost*>() : nullptr;
+}
+
+void DialogHost::_add(DialogBase* dialog) {
+    dialog->setParent(this);
+    dialog->installEventFilter(this);
+    _dialogs.emplace_back(dialog);
+    _refresh();
+    dialog->show();
+    dialog->raise();
+    // The first control that takes the keyboard (a field before the buttons) gets it.
+    QWidget* first = nullptr;
+    for (auto* child : dialog->findChildren<QWidget*>()) {
+        if ((child->focusPolicy() & Qt::TabFocus) && child->isEnabled() && child->isVisibleTo(dialog) &&
+            !qobject_cast<QAbstractButton*>(child) && !qobject_cast<QAbstractScrollArea*>(child) &&
+            !qobject_cast<QScrollBar*>(child)) {
+            first = child;
+            break;
+        }
+    }
+    if (first) first->setFocus(Qt::PopupFocusReason);
+    else dialog->setFocus();
+    emit countChanged(count());
+}
+
+void DialogHost::_remove(DialogBase* dialog) {
+    std::erase_if(_dialogs, [dialog](const QPointer<DialogBase>& d) { return !d || d == dialog; });
+    dialog->removeEventFilter(this);
+    _refresh();
+    emit countChanged(count());
+}
+
+void DialogHost::_refresh() {
+    const bool open = !_dialogs.empty();
+    _blockBelow.setActive(open);
+    setVisible(open);
+    if (open) {
+        raise();
+        _layout();
+    }
+    update();
+}
+
+void DialogHost::_layout() {
+    const QRect area = rect();
+    for (const auto& dialog : _dialogs) {
+        if (!dialog) continue;
+        const QSize hint = dialog->sizeHint().expandedTo(dialog->minimumSizeHint());
+        if (dialog->placement() == DialogBase::Placement::bottom) {
+            const int h = std::min(hint.height(), area.height() - kMargin * 2);
+            dialog->setGeometry(0, area.height() - h, area.width(), h);
+        } else {
+            const int w = std::min(std::max(hint.width(), 280), area.width() - kMargin * 2);
+            const int h = std::min(dialog->heightForWidth(w) > 0 ? dialog->heightForWidth(w) : hint.height(),
+                                   area.height() - kMargin * 2);
+            dialog->setGeometry((area.width() - w) / 2, (area.height() - h) / 2, w, h);
+        }
+    }
+}
+
+void DialogHost::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 138));  // the usual modal barrier, black at 54 %
+}
+
+void DialogHost::resizeEvent(QResizeEvent*) { _layout(); }
+
+void DialogHost::mousePressEvent(QMouseEvent* event) {
+    // Only presses on the barrier reach the host itself.
+    if (auto* dialog = top(); dialog && dialog->isDismissible()) dialog->cancel();
+    event->accept();
+}
+
+void DialogHost::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        if (auto* dialog = top(); dialog && dialog->isDismissible()) dialog->cancel();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool DialogHost::eventFilter(QObject* watched, QEvent* event) {
+    // A dialog whose content grows (an error under a field) is laid out again.
+    if (event->type() == QEvent::LayoutRequest && qobject_cast<DialogBase*>(watched)) _layout();
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,124 @@
+#include "gui/frame/navigator.h"
+
+#include <QStackedLayout>
+
+namespace kelvaro {
+
+namespace {
+QPointer<Navigator>& keySlot() {
+    static QPointer<Navigator> slot;
+    return slot;
+}
+}  // namespace
+
+Page::Page(QWidget* parent) : QWidget(parent) {}
+
+QString Page::pageName() const { return QString::fromLatin1(metaObject()->className()).section(QLatin1String("::"), -1); }
+
+Navigator* Page::navigator() const { return navigatorOf(this); }
+
+Navigator* navigatorOf(const QWidget* widget) {
+    for (auto* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* navigator = qobject_cast<Navigator*>(w)) return navigator;
+    return nullptr;
+}
+
+Navigator::Navigator(QWidget* parent) : QWidget(parent) {
+    _pageArea = new QWidget(this);
+    _stack = new QStackedLayout(_pageArea);
+    _stack->setContentsMargins(0, 0, 0, 0);
+    _dialogs = new DialogHost(_pageArea, this);
+}
+
+Navigator::~Navigator() {
+    _dialogs->cancelAll();
+    // Pages still shown resolve with nothing; their widgets go with the navigator.
+    for (auto& page : _pages)
+        if (page) page->_result.complete(std::nullopt);
+}
+
+Navigator* Navigator::key() { return keySlot(); }
+
+void Navigator::makeKey() { keySlot() = this; }
+
+void Navigator::push(Page* page) {
+    _pages.emplace_back(page);
+    _stack->addWidget(page);
+    _stack->setCurrentWidget(page);
+    _notify(NavigationEvent::Kind::push, page);
+    emit currentPageChanged(page);
+}
+
+bool Navigator::pop(std::any result) {
+    if (_dialogs->cancelTop()) return true;
+    if (_pages.size() <= 1) return false;
+    _leave(_pages.back(), std::move(result), NavigationEvent::Kind::pop);
+    return true;
+}
+
+bool Navigator::popPage(Page* page, std::any result) {
+    if (_pages.size() <= 1 || _pages.back() != page) return false;
+    _leave(page, std::move(result), NavigationEvent::Kind::pop);
+    return true;
+}
+
+void Navigator::popToRoot() {
+    _dialogs->cancelAll();
+    while (_pages.size() > 1) _leave(_pages.back(), std::nullopt, NavigationEvent::Kind::pop);
+}
+
+void Navigator::removePagesIf(const std::function<bool(const Page*)>& test) {
+    std::vector<Page*> doomed;
+    for (std::size_t i = 1; i < _pages.size(); ++i)
+        if (_pages[i] && test(_pages[i])) doomed.push_back(_pages[i]);
+    for (auto* page : doomed) _leave(page, std::nullopt, NavigationEvent::Kind::remove);
+}
+
+void Navigator::_leave(Page* page, std::optional<std::any> result, NavigationEvent::Kind kind) {
+    const bool wasTop = !_pages.empty() && _pages.back() == page;
+    _notify(kind, page);
+    std::erase_if(_pages, [page](const QPointer<Page>& p) { return !p || p == page; });
+    _stack->removeWidget(page);
+    page->hide();
+    QPointer<Page> guard(page);
+    // The page stays alive until its waiter has resumed.
+    page->_result.complete(std::move(result), [guard] {
+        if (guard) guard->deleteLater();
+    });
+    if (wasTop && !_pages.empty()) {
+        _stack->setCurrentWidget(_pages.back());
+        emit currentPageChanged(_pages.back());
+    }
+}
+
+void Navigator::_notify(NavigationEvent::Kind kind, const Page* page) {
+    if (_observers.empty()) return;
+    NavigationEvent event{kind, page->pageName(), {}};
+    for (std::size_t i = 0; i < _pages.size(); ++i) {
+        if (_pages[i] != page) continue;
+        if (i > 0 && _pages[i - 1]) event.previous = _pages[i - 1]->pageName();
+        break;
+    }
+    for (const auto& observer : _observers) observer(event);
+}
+
+bool Navigator::isCurrent(const Page* page) const {
+    return page && !_pages.empty() && _pages.back() == page && _dialogs->count() == 0;
+}
+
+bool Navigator::contains(const Page* page) const {
+    return page && std::any_of(_pages.begin(), _pages.end(), [page](const QPointer<Page>& p) { return p == page; });
+}
+
+Page* Navigator::currentPage() const { return _pages.empty() ? nullptr : _pages.back().data(); }
+
+void Navigator::addObserver(std::function<void(const NavigationEvent&)> observer) {
+    _observers.push_back(std::move(observer));
+}
+
+void Navigator::resizeEvent(QResizeEvent*) {
+    _pageArea->setGeometry(rect());
+    _dialogs->setGeometry(rect());
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,121 @@
+#pragma once
+// The page stack of the window: push, push for a result awaited with co_await, pop, pop to
+// the root, removal of pages by type, and whether a page is the one shown. Dialogs and bottom
+// sheets live above the pages in the navigator's dialog layer, so going back closes them first.
+
+#include "gui/frame/completion.h"
+#include "gui/frame/dialog_host.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <any>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QStackedLayout;
+
+namespace kelvaro {
+
+class Navigator;
+
+class Page : public QWidget {
+    Q_OBJECT
+public:
+    explicit Page(QWidget* parent = nullptr);
+
+    // The name navigation breadcrumbs show; the class name unless a page says otherwise.
+    virtual QString pageName() const;
+    // The navigator that shows the page (null before it is pushed).
+    Navigator* navigator() const;
+
+private:
+    friend class Navigator;
+    Completion<std::any> _result;
+};
+
+struct NavigationEvent {
+    enum class Kind { push, pop, remove };
+    Kind kind;
+    QString page;      // the page pushed, popped or removed
+    QString previous;  // the page shown below it (or before it), "" when none
+};
+
+class Navigator final : public QWidget {
+    Q_OBJECT
+public:
+    explicit Navigator(QWidget* parent = nullptr);
+    ~Navigator() override;
+
+    // The process-wide navigator (the one of the application window), for code that holds
+    // no widget; null while none exists.
+    static Navigator* key();
+    void makeKey();
+
+    // The navigator takes ownership of the page.
+    void push(Page* page);
+    // Pushes and awaits what the page leaves with; nothing when it leaves without a T (back,
+    // pop to root, removal) or when the navigator goes.
+    template <typename T>
+    QCoro::Task<std::optional<T>> pushForResult(Page* page) {
+        Completion<std::any> result = page->_result;
+        push(page);
+        std::optional<std::any> answer = co_await result;
+        if (answer) {
+            if (const T* value = std::any_cast<T>(&*answer)) co_return *value;
+        }
+        co_return std::nullopt;
+    }
+
+    // Back: cancels the top dialog when one is open, else pops the top page with the result.
+    // The root page stays. False when there was nothing to close.
+    bool pop(std::any result = {});
+    // Pops the given page when it is the top one, with the result.
+    bool popPage(Page* page, std::any result = {});
+    // Closes every dialog and every page above the root.
+    void popToRoot();
+    // Removes the pages (never the root) for which the test holds; the page shown changes only
+    // when the top page goes.
+    void removePagesIf(const std::function<bool(const Page*)>& test);
+    template <typename P>
+    void removePagesOfType() {
+        removePagesIf([](const Page* page) { return dynamic_cast<const P*>(page) != nullptr; });
+    }
+
+    // The page is the top one and no dialog is open above it.
+    bool isCurrent(const Page* page) const;
+    // The page is anywhere in the stack.
+    bool contains(const Page* page) const;
+    Page* currentPage() const;
+    int pageCount() const { return static_cast<int>(_pages.size()); }
+
+    DialogHost& dialogs() { return *_dialogs; }
+
+    // Observers see every push, pop and removal, in the order they were added.
+    void addObserver(std::function<void(const NavigationEvent&)> observer);
+
+signals:
+    void currentPageChanged(Page* page);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void _leave(Page* page, std::optional<std::any> result, NavigationEvent::Kind kind);
+    void _notify(NavigationEvent::Kind kind, const Page* page);
+
+    QWidget* _pageArea;
+    QStackedLayout* _stack;
+    DialogHost* _dialogs;
+    std::vector<QPointer<Page>> _pages;
+    std::vector<std::function<void(const NavigationEvent&)>> _observers;
+};
+
+// The navigator that shows the widget (its page's), or null.
+Navigator* navigatorOf(const QWidget* widget);
+
+}  // namespace kelvaro

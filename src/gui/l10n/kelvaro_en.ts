@@ -1,0 +1,534 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>kelvaro</name>
+    <message id="error_generic">
+        <source>An error occured.</source>
+        <translation>An error occured.</translation>
+    </message>
+    <message id="exception_server_internal_error">
+        <source>The server encountered an internal error. Please try again later.</source>
+        <translation>The server encountered an internal error. Please try again later.</translation>
+    </message>
+    <message id="exception_time_out_api">
+        <source>The server did not answer in time. Please check your internet connection.</source>
+        <translation>The server did not answer in time. Please check your internet connection.</translation>
+    </message>
+    <message id="exception_deprecated_app">
+        <source>Your app is not up to date.</source>
+        <translation>Your app is not up to date.</translation>
+    </message>
+    <message id="exception_unexpected_api_result">
+        <source>Network error: %1</source>
+        <translation>Network error: %1</translation>
+    </message>
+    <message id="exception_no_data_backup_for_this_contact">
+        <source>This contact holds no backup of your data.</source>
+        <translation>This contact holds no backup of your data.</translation>
+    </message>
+    <message id="exception_cannot_decrypt_backup_data">
+        <source>The data backup could not be decrypted.</source>
+        <translation>The data backup could not be decrypted.</translation>
+    </message>
+    <message id="exception_no_master_password_backup_for_this_contact">
+        <source>This contact holds no backup of your master password.</source>
+        <translation>This contact holds no backup of your master password.</translation>
+    </message>
+    <message id="exception_password_backup_failed">
+        <source>The backup of your master password failed.</source>
+        <translation>The backup of your master password failed.</translation>
+    </message>
+    <message id="exception_biometry_not_used">
+        <source>Biometric unlocking is not enabled for this vault.</source>
+        <translation>Biometric unlocking is not enabled for this vault.</translation>
+    </message>
+    <message id="exception_biometric_failed_decryption">
+        <source>The biometric key could not decrypt your vault.</source>
+        <translation>The biometric key could not decrypt your vault.</translation>
+    </message>
+    <message id="exception_biometric_ok_but_corrupt">
+        <source>Biometric authentication succeeded but the stored key is corrupted.</source>
+        <translation>Biometric authentication succeeded but the stored key is corrupted.</translation>
+    </message>
+    <message id="exception_biometric_cancelled_by_user">
+        <source>Biometric authentication was cancelled.</source>
+        <translation>Biometric authentication was cancelled.</translation>
+    </message>
+    <message id="exception_biometric_failed_auth">
+        <source>Biometric authentication failed.</source>
+        <translation>Biometric authentication failed.</translation>
+    </message>
+    <message id="exception_biometric_lockout">
+        <source>Too many biometric attempts. Biometry is temporarily locked.</source>
+        <translation>Too many biometric attempts. Biometry is temporarily locked.</translation>
+    </message>
+    <message id="exception_biometric_security_update_required">
+        <source>A security update is required before biometry can be used.</source>
+        <translation>A security update is required before biometry can be used.</translation>
+    </message>
+    <message id="exception_biometric_device_busy">
+        <source>The biometric device is busy. Please try again.</source>
+        <translation>The biometric device is busy. Please try again.</translation>
+    </message>
+    <message id="exception_biometric_missing_device">
+        <source>No biometric device was found.</source>
+        <translation>No biometric device was found.</translation>
+    </message>
+    <message id="exception_biometric_not_enrolled">
+        <source>No biometric data is enrolled on this device.</source>
+        <translation>No biometric data is enrolled on this device.</translation>
+    </message>
+    <message id="exception_biometric_disabled_by_policy">
+        <source>Biometry is disabled by a security policy.</source>
+        <translation>Biometry is disabled by a security policy.</translation>
+    </message>
+    <message id="exception_biometric_other">
+        <source>Biometric authentication failed: %1</source>
+        <translation>Biometric authentication failed: %1</translation>
+    </message>
+    <message id="exception_biometry_setup">
+        <source>Biometric unlocking could not be set up.</source>
+        <translation>Biometric unlocking could not be set up.</translation>
+    </message>
+    <message id="exception_connector_connection_refused">
+        <source>Connection refused by partner: error %1.</source>
+        <translation>Connection refused by partner: error %1.</translation>
+    </message>
+    <message id="exception_bad_crypto_format">
+        <source>The format of the encrypted data was not the expected one. Please update your application.</source>
+        <translation>The format of the encrypted data was not the expected one. Please update your application.</translation>
+    </message>
+    <message id="exception_csv_wrong_format">
+        <source>Wrong CSV format: %1</source>
+        <translation>Wrong CSV format: %1</translation>
+    </message>
+    <message id="exception_csv_empty">
+        <source>The CSV file is empty.</source>
+        <translation>The CSV file is empty.</translation>
+    </message>
+    <message id="exception_not_keepass_file">
+        <source>This file is not a KeePass XML export.</source>
+        <translation>This file is not a KeePass XML export.</translation>
+    </message>
+    <message id="exception_read_files_directory">
+        <source>Cannot read the data storage folder (type 3). Please contact our support.</source>
+        <translation>Cannot read the data storage folder (type 3). Please contact our support.</translation>
+    </message>
+    <message id="exception_pro_server_not_found">
+        <source>No pro server was found at this address.</source>
+        <translation>No pro server was found at this address.</translation>
+    </message>
+    <message id="exception_unauthorized_email_address">
+        <source>This e-mail address is not authorized.</source>
+        <translation>This e-mail address is not authorized.</translation>
+    </message>
+    <message id="exception_unauthorized_os">
+        <source>This operating system is not authorized.</source>
+        <translation>This operating system is not authorized.</translation>
+    </message>
+    <message id="exception_device_revoked">
+        <source>Your device was revoked.</source>
+        <translation>Your device was revoked.</translation>
+    </message>
+    <message id="exception_revoked_by_admin">
+        <source>Your device was deactivated by an administrator.</source>
+        <translation>Your device was deactivated by an administrator.</translation>
+    </message>
+    <message id="exception_new_email_address">
+        <source>Your e-mail address has changed.</source>
+        <translation>Your e-mail address has changed.</translation>
+    </message>
+    <message id="exception_pending_authorization">
+        <source>Pending authorization.</source>
+        <translation>Pending authorization.</translation>
+    </message>
+    <message id="exception_pending_admin_authorization">
+        <source>Waiting for an administrator authorization.</source>
+        <translation>Waiting for an administrator authorization.</translation>
+    </message>
+    <message id="exception_wrong_validation_code">
+        <source>Wrong validation code.</source>
+        <translation>Wrong validation code.</translation>
+    </message>
+    <message id="exception_expired_code">
+        <source>Your code has expired.</source>
+        <translation>Your code has expired.</translation>
+    </message>
+    <message id="exception_bad_device_challenge_response">
+        <source>The private key of your device seems corrupted.</source>
+        <translation>The private key of your device seems corrupted.</translation>
+    </message>
+    <message id="exception_auth_blocked">
+        <source>Too many failed attempts. Please try again in %1s.</source>
+        <translation>Too many failed attempts. Please try again in %1s.</translation>
+    </message>
+    <message id="exception_outdated_data">
+        <source>Your data is outdated. Please synchronize and try again.</source>
+        <translation>Your data is outdated. Please synchronize and try again.</translation>
+    </message>
+    <message id="exception_password_reset_not_yet_authorized">
+        <source>Your password reset request has not been authorized yet.</source>
+        <translation>Your password reset request has not been authorized yet.</translation>
+    </message>
+    <message id="exception_password_reset_not_found">
+        <source>No password reset request was found.</source>
+        <translation>No password reset request was found.</translation>
+    </message>
+    <message id="exception_password_reset_bad_token">
+        <source>The password reset request is invalid.</source>
+        <translation>The password reset request is invalid.</translation>
+    </message>
+    <message id="exception_password_reset_expired_token">
+        <source>The password reset request has expired.</source>
+        <translation>The password reset request has expired.</translation>
+    </message>
+    <message id="exception_last_owner">
+        <source>You are the last owner of this shared vault.</source>
+        <translation>You are the last owner of this shared vault.</translation>
+    </message>
+    <message id="exception_unable_to_decrypt_pro_shared_vault">
+        <source>Unable to decrypt shared vault %1.</source>
+        <translation>Unable to decrypt shared vault %1.</translation>
+    </message>
+    <message id="exception_shared_vault_secret_key_decryption">
+        <source>Error on the shared vault %1. An unauthorized person may be trying to access it.</source>
+        <translation>Error on the shared vault %1. An unauthorized person may be trying to access it.</translation>
+    </message>
+    <message id="exception_forbidden_operation_when_offline">
+        <source>This operation is forbidden when offline to avoid inconsistencies.</source>
+        <translation>This operation is forbidden when offline to avoid inconsistencies.</translation>
+    </message>
+    <message id="exception_revoked_contact">
+        <source>This trusted contact has been revoked.</source>
+        <translation>This trusted contact has been revoked.</translation>
+    </message>
+    <message id="exception_pending_invitation">
+        <source>This invitation is still pending.</source>
+        <translation>This invitation is still pending.</translation>
+    </message>
+    <message id="exception_shared_vault_access_revoked">
+        <source>Your access to this shared vault has been revoked.</source>
+        <translation>Your access to this shared vault has been revoked.</translation>
+    </message>
+    <message id="exception_shared_vault_missing">
+        <source>This shared vault no longer exists.</source>
+        <translation>This shared vault no longer exists.</translation>
+    </message>
+    <message id="exception_contact_message_decryption">
+        <source>Some objects sent by %1 could not be decrypted</source>
+        <translation>Some objects sent by %1 could not be decrypted</translation>
+    </message>
+    <message id="exception_self_invitation">
+        <source>You cannot be a trusted contact for yourself.</source>
+        <translation>You cannot be a trusted contact for yourself.</translation>
+    </message>
+    <message id="exception_contact_invitation_revoked">
+        <source>This invitation has been cancelled.</source>
+        <translation>This invitation has been cancelled.</translation>
+    </message>
+    <message id="exception_incomplete_server_update">
+        <source>The synchronization with the server is incomplete. Please try again.</source>
+        <translation>The synchronization with the server is incomplete. Please try again.</translation>
+    </message>
+    <message id="exception_wrong_master_password">
+        <source>Wrong master password.</source>
+        <translation>Wrong master password.</translation>
+    </message>
+    <message id="exception_corrupted_vault_data">
+        <source>Your data cannot be decrypted, it might be corrupted. Please contact our support.</source>
+        <translation>Your data cannot be decrypted, it might be corrupted. Please contact our support.</translation>
+    </message>
+    <message id="exception_empty_vault_data">
+        <source>Your vault data is empty.</source>
+        <translation>Your vault data is empty.</translation>
+    </message>
+    <message id="exception_vault_locked">
+        <source>This vault is locked.</source>
+        <translation>This vault is locked.</translation>
+    </message>
+    <message id="exception_decryption">
+        <source>The data could not be decrypted.</source>
+        <translation>The data could not be decrypted.</translation>
+    </message>
+    <message id="exception_missing_vault_sync_id">
+        <source>Your vault misses a technical id, please unlock it again.</source>
+        <translation>Your vault misses a technical id, please unlock it again.</translation>
+    </message>
+    <message id="exception_move_shared_vault_inside_shared_vault">
+        <source>Cannot move a shared folder to another shared folder</source>
+        <translation>Cannot move a shared folder to another shared folder</translation>
+    </message>
+    <message id="exception_cannot_share_folder_containing_shared_folder">
+        <source>A folder containing a shared folder cannot be shared.</source>
+        <translation>A folder containing a shared folder cannot be shared.</translation>
+    </message>
+    <message id="exception_password_change_aborted">
+        <source>The password was not set because your data backup could not be updated (maybe an internet connection error).</source>
+        <translation>The password was not set because your data backup could not be updated (maybe an internet connection error).</translation>
+    </message>
+    <message id="exception_http_transport">
+        <source>HttpTransportException: %1 request to %2 threw %3</source>
+        <translation>HttpTransportException: %1 request to %2 threw %3</translation>
+    </message>
+    <message id="exception_physical_transfer_bad_id">
+        <source>Incorrect code (first part)</source>
+        <translation>Incorrect code (first part)</translation>
+    </message>
+    <message id="exception_physical_transfer_bad_code">
+        <source>Invalid code</source>
+        <translation>Invalid code</translation>
+    </message>
+    <message id="exception_physical_transfer_expired">
+        <source>This code has expired.</source>
+        <translation>This code has expired.</translation>
+    </message>
+    <message id="exception_physical_transfer_consumed">
+        <source>This code has already been used.</source>
+        <translation>This code has already been used.</translation>
+    </message>
+    <message id="exception_cannot_open_browser">
+        <source>Error opening %1</source>
+        <translation>Error opening %1</translation>
+    </message>
+    <message id="relative_time_moment">
+        <source>a moment ago</source>
+        <translation>a moment ago</translation>
+    </message>
+    <message id="relative_time_minute">
+        <source>a minute ago</source>
+        <translation>a minute ago</translation>
+    </message>
+    <message id="relative_time_minutes" numerus="yes">
+        <source>%n minutes ago</source>
+        <translation>
+            <numerusform>%n minute ago</numerusform>
+            <numerusform>%n minutes ago</numerusform>
+        </translation>
+    </message>
+    <message id="relative_time_hour">
+        <source>about an hour ago</source>
+        <translation>about an hour ago</translation>
+    </message>
+    <message id="relative_time_hours" numerus="yes">
+        <source>%n hours ago</source>
+        <translation>
+            <numerusform>%n hour ago</numerusform>
+            <numerusform>%n hours ago</numerusform>
+        </translation>
+    </message>
+    <message id="relative_time_day">
+        <source>a day ago</source>
+        <translation>a day ago</translation>
+    </message>
+    <message id="relative_time_days" numerus="yes">
+        <source>%n days ago</source>
+        <translation>
+            <numerusform>%n day ago</numerusform>
+            <numerusform>%n days ago</numerusform>
+        </translation>
+    </message>
+    <message id="relative_time_month">
+        <source>about a month ago</source>
+        <translation>about a month ago</translation>
+    </message>
+    <message id="relative_time_months" numerus="yes">
+        <source>%n months ago</source>
+        <translation>
+            <numerusform>%n month ago</numerusform>
+            <numerusform>%n months ago</numerusform>
+        </translation>
+    </message>
+    <message id="relative_time_year">
+        <source>about a year ago</source>
+        <translation>about a year ago</translation>
+    </message>
+    <message id="relative_time_years" numerus="yes">
+        <source>%n years ago</source>
+        <translation>
+            <numerusform>%n year ago</numerusform>
+            <numerusform>%n years ago</numerusform>
+        </translation>
+    </message>
+    <message id="folder_tree_root_folder">
+        <source>Root folder</source>
+        <translation>Root folder</translation>
+    </message>
+    <message id="vault_list_placeholder_title">
+        <source>Vaults</source>
+        <translation>Vaults</translation>
+    </message>
+    <message id="vault_list_placeholder_body">
+        <source>The list of your vaults will appear here.</source>
+        <translation>The list of your vaults will appear here.</translation>
+    </message>
+    <message id="pro_setup_bank_verification">
+        <source>Verifying %1...</source>
+        <translation>Verifying %1...</translation>
+    </message>
+    <message id="dialog_cancel">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="dialog_save">
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message id="dialog_ok">
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="dialog_delete">
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message id="dialog_field_required">
+        <source>This field is required</source>
+        <translation>This field is required</translation>
+    </message>
+    <message id="folder_creation_dialog_name">
+        <source>Folder name</source>
+        <translation>Folder name</translation>
+    </message>
+    <message id="account_picker_title">
+        <source>Select an account</source>
+        <translation>Select an account</translation>
+    </message>
+    <message id="url_dialog_title">
+        <source>Connect a new device</source>
+        <translation>Connect a new device</translation>
+    </message>
+    <message id="url_dialog_body">
+        <source>Scan this QR code or copy this URL on your new device.</source>
+        <translation>Scan this QR code or copy this URL on your new device.</translation>
+    </message>
+    <message id="url_dialog_copy_label">
+        <source>Url</source>
+        <translation>Url</translation>
+    </message>
+    <message id="pdf_view_close">
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message id="pdf_view_terms_title">
+        <source>Terms and Conditions of Use</source>
+        <translation>Terms and Conditions of Use</translation>
+    </message>
+    <message id="pdf_view_privacy_title">
+        <source>Privacy policy</source>
+        <translation>Privacy policy</translation>
+    </message>
+    <message id="pdf_view_download_failed">
+        <source>The document could not be downloaded.</source>
+        <translation>The document could not be downloaded.</translation>
+    </message>
+    <message id="pdf_view_retry">
+        <source>Retry</source>
+        <translation>Retry</translation>
+    </message>
+    <message id="clipboard_button_tooltip">
+        <source>Copy %1</source>
+        <translation>Copy %1</translation>
+    </message>
+    <message id="clipboard_button_copied">
+        <source>%1 copied to clipboard</source>
+        <translation>%1 copied to clipboard</translation>
+    </message>
+    <message id="clipboard_button_failed">
+        <source>Could not copy content to clipboard.</source>
+        <translation>Could not copy content to clipboard.</translation>
+    </message>
+    <message id="obscure_button_show">
+        <source>Show %1</source>
+        <translation>Show %1</translation>
+    </message>
+    <message id="obscure_button_hide">
+        <source>Hide %1</source>
+        <translation>Hide %1</translation>
+    </message>
+    <message id="search_footer_hint">
+        <source>Search in my list</source>
+        <translation>Search in my list</translation>
+    </message>
+    <message id="search_footer_clear">
+        <source>Clear</source>
+        <translation>Clear</translation>
+    </message>
+    <message id="sync_button_offline">
+        <source>No network connection</source>
+        <translation>No network connection</translation>
+    </message>
+    <message id="sync_button_syncing">
+        <source>Synchronising</source>
+        <translation>Synchronising</translation>
+    </message>
+    <message id="sync_button_success">
+        <source>Synchronised</source>
+        <translation>Synchronised</translation>
+    </message>
+    <message id="sync_button_failure">
+        <source>Retry synchronization</source>
+        <translation>Retry synchronization</translation>
+    </message>
+    <message id="offline_warning_title">
+        <source>!!! OFFLINE MODE !!!</source>
+        <translation>!!! OFFLINE MODE !!!</translation>
+    </message>
+    <message id="offline_warning_body">
+        <source>Your changes will NOT be saved if you lock your vault or quit the app before syncing.</source>
+        <translation>Your changes will NOT be saved if you lock your vault or quit the app before syncing.</translation>
+    </message>
+    <message id="qr_button_scan">
+        <source>Scan</source>
+        <translation>Scan</translation>
+    </message>
+    <message id="add_field_button_label">
+        <source>Add a field</source>
+        <translation>Add a field</translation>
+    </message>
+    <message id="version_label">
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message id="pro_vault_label">
+        <source>PRO</source>
+        <translation>PRO</translation>
+    </message>
+    <message id="strength_description_unknown">
+        <source>The password strength could not be evaluated. Please contact us.</source>
+        <translation>The password strength could not be evaluated. Please contact us.</translation>
+    </message>
+    <message id="strength_description_green">
+        <source>The password associated with this account is strong and unique. That's perfect!</source>
+        <translation>The password associated with this account is strong and unique. That's perfect!</translation>
+    </message>
+    <message id="strength_description_orange">
+        <source>The password associated with this account is somewhat weak (but no reused). It would be better to change it.</source>
+        <translation>The password associated with this account is somewhat weak (but no reused). It would be better to change it.</translation>
+    </message>
+    <message id="strength_description_orange_medium_and_duplicate">
+        <source>The password associated with this account is somewhat weak and reused %1 times. It would be better to change it.</source>
+        <translation>The password associated with this account is somewhat weak and reused %1 times. It would be better to change it.</translation>
+    </message>
+    <message id="strength_description_orange_strong_but_duplicate">
+        <source>The password associated with this account is strong but reused %1 times. It would be better to change it.</source>
+        <translation>The password associated with this account is strong but reused %1 times. It would be better to change it.</translation>
+    </message>
+    <message id="strength_description_red">
+        <source>The password associated with this account is very weak (but not reused). We advise you to change it as soon as possible.</source>
+        <translation>The password associated with this account is very weak (but not reused). We advise you to change it as soon as possible.</translation>
+    </message>
+    <message id="strength_description_red_weak_and_duplicate">
+        <source>The password associated with this account is very weak and also reused %1 times. We advise you to change it as soon as possible.</source>
+        <translation>The password associated with this account is very weak and also reused %1 times. We advise you to change it as soon as possible.</translation>
+    </message>
+    <message id="strength_description_red_medium_but_duplicate">
+        <source>The password associated with this account is somewhat weak but reused %1 times. We advise you to change it as soon as possible.</source>
+        <translation>The password associated with this account is somewhat weak but reused %1 times. We advise you to change it as soon as possible.</translation>
+    </message>
+    <message id="strength_description_red_strong_but_duplicate">
+        <source>The password associated with this account is strong but reused %1 times. We advise you to change it as soon as possible.</source>
+        <translation>The password associated with this account is strong but reused %1 times. We advise you to change it as soon as possible.</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,534 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr">
+<context>
+    <name>kelvaro</name>
+    <message id="error_generic">
+        <source>An error occured.</source>
+        <translation>Une erreur est survenue</translation>
+    </message>
+    <message id="exception_server_internal_error">
+        <source>The server encountered an internal error. Please try again later.</source>
+        <translation>Le serveur a rencontré une erreur interne. Veuillez réessayer plus tard.</translation>
+    </message>
+    <message id="exception_time_out_api">
+        <source>The server did not answer in time. Please check your internet connection.</source>
+        <translation>Le serveur n'a pas répondu à temps. Veuillez vérifier votre connexion internet.</translation>
+    </message>
+    <message id="exception_deprecated_app">
+        <source>Your app is not up to date.</source>
+        <translation>Votre application n'est pas à jour.</translation>
+    </message>
+    <message id="exception_unexpected_api_result">
+        <source>Network error: %1</source>
+        <translation>Erreur réseau : %1</translation>
+    </message>
+    <message id="exception_no_data_backup_for_this_contact">
+        <source>This contact holds no backup of your data.</source>
+        <translation>Ce contact ne détient aucune sauvegarde de vos données.</translation>
+    </message>
+    <message id="exception_cannot_decrypt_backup_data">
+        <source>The data backup could not be decrypted.</source>
+        <translation>La sauvegarde de données n'a pas pu être déchiffrée.</translation>
+    </message>
+    <message id="exception_no_master_password_backup_for_this_contact">
+        <source>This contact holds no backup of your master password.</source>
+        <translation>Ce contact ne détient aucune sauvegarde de votre mot de passe maître.</translation>
+    </message>
+    <message id="exception_password_backup_failed">
+        <source>The backup of your master password failed.</source>
+        <translation>La sauvegarde de votre mot de passe maître a échoué.</translation>
+    </message>
+    <message id="exception_biometry_not_used">
+        <source>Biometric unlocking is not enabled for this vault.</source>
+        <translation>Le déverrouillage biométrique n'est pas activé pour ce coffre-fort.</translation>
+    </message>
+    <message id="exception_biometric_failed_decryption">
+        <source>The biometric key could not decrypt your vault.</source>
+        <translation>La clé biométrique n'a pas pu déchiffrer votre coffre-fort.</translation>
+    </message>
+    <message id="exception_biometric_ok_but_corrupt">
+        <source>Biometric authentication succeeded but the stored key is corrupted.</source>
+        <translation>L'authentification biométrique a réussi mais la clé enregistrée est corrompue.</translation>
+    </message>
+    <message id="exception_biometric_cancelled_by_user">
+        <source>Biometric authentication was cancelled.</source>
+        <translation>L'authentification biométrique a été annulée.</translation>
+    </message>
+    <message id="exception_biometric_failed_auth">
+        <source>Biometric authentication failed.</source>
+        <translation>L'authentification biométrique a échoué.</translation>
+    </message>
+    <message id="exception_biometric_lockout">
+        <source>Too many biometric attempts. Biometry is temporarily locked.</source>
+        <translation>Trop de tentatives biométriques. La biométrie est temporairement bloquée.</translation>
+    </message>
+    <message id="exception_biometric_security_update_required">
+        <source>A security update is required before biometry can be used.</source>
+        <translation>Une mise à jour de sécurité est nécessaire avant d'utiliser la biométrie.</translation>
+    </message>
+    <message id="exception_biometric_device_busy">
+        <source>The biometric device is busy. Please try again.</source>
+        <translation>Le capteur biométrique est occupé. Veuillez réessayer.</translation>
+    </message>
+    <message id="exception_biometric_missing_device">
+        <source>No biometric device was found.</source>
+        <translation>Aucun capteur biométrique n'a été trouvé.</translation>
+    </message>
+    <message id="exception_biometric_not_enrolled">
+        <source>No biometric data is enrolled on this device.</source>
+        <translation>Aucune donnée biométrique n'est enregistrée sur cet appareil.</translation>
+    </message>
+    <message id="exception_biometric_disabled_by_policy">
+        <source>Biometry is disabled by a security policy.</source>
+        <translation>La biométrie est désactivée par une stratégie de sécurité.</translation>
+    </message>
+    <message id="exception_biometric_other">
+        <source>Biometric authentication failed: %1</source>
+        <translation>L'authentification biométrique a échoué : %1</translation>
+    </message>
+    <message id="exception_biometry_setup">
+        <source>Biometric unlocking could not be set up.</source>
+        <translation>Le déverrouillage biométrique n'a pas pu être configuré.</translation>
+    </message>
+    <message id="exception_connector_connection_refused">
+        <source>Connection refused by partner: error %1.</source>
+        <translation>Connexion refusée par le partenaire : erreur %1.</translation>
+    </message>
+    <message id="exception_bad_crypto_format">
+        <source>The format of the encrypted data was not the expected one. Please update your application.</source>
+        <translation>Le format des données cryptées n'était pas celui attendu. Veuillez mettre à jour votre application.</translation>
+    </message>
+    <message id="exception_csv_wrong_format">
+        <source>Wrong CSV format: %1</source>
+        <translation>Format CSV incorrect : %1</translation>
+    </message>
+    <message id="exception_csv_empty">
+        <source>The CSV file is empty.</source>
+        <translation>Le fichier CSV est vide.</translation>
+    </message>
+    <message id="exception_not_keepass_file">
+        <source>This file is not a KeePass XML export.</source>
+        <translation>Ce fichier n'est pas un export XML KeePass.</translation>
+    </message>
+    <message id="exception_read_files_directory">
+        <source>Cannot read the data storage folder (type 3). Please contact our support.</source>
+        <translation>Impossible d'accéder au dossier de stockage des données (type 3). Veuillez contacter notre support.</translation>
+    </message>
+    <message id="exception_pro_server_not_found">
+        <source>No pro server was found at this address.</source>
+        <translation>Aucun serveur pro n'a été trouvé à cette adresse.</translation>
+    </message>
+    <message id="exception_unauthorized_email_address">
+        <source>This e-mail address is not authorized.</source>
+        <translation>Cette adresse e-mail n'est pas autorisée.</translation>
+    </message>
+    <message id="exception_unauthorized_os">
+        <source>This operating system is not authorized.</source>
+        <translation>Ce système d'exploitation n'est pas autorisé.</translation>
+    </message>
+    <message id="exception_device_revoked">
+        <source>Your device was revoked.</source>
+        <translation>Votre appareil a été révoqué.</translation>
+    </message>
+    <message id="exception_revoked_by_admin">
+        <source>Your device was deactivated by an administrator.</source>
+        <translation>Votre appareil a été désactivé par un administrateur.</translation>
+    </message>
+    <message id="exception_new_email_address">
+        <source>Your e-mail address has changed.</source>
+        <translation>Votre adresse e-mail a changé.</translation>
+    </message>
+    <message id="exception_pending_authorization">
+        <source>Pending authorization.</source>
+        <translation>Autorisation en attente</translation>
+    </message>
+    <message id="exception_pending_admin_authorization">
+        <source>Waiting for an administrator authorization.</source>
+        <translation>En attente d'autorisation d'un administrateur.</translation>
+    </message>
+    <message id="exception_wrong_validation_code">
+        <source>Wrong validation code.</source>
+        <translation>Code de validation erroné</translation>
+    </message>
+    <message id="exception_expired_code">
+        <source>Your code has expired.</source>
+        <translation>Votre code a expiré.</translation>
+    </message>
+    <message id="exception_bad_device_challenge_response">
+        <source>The private key of your device seems corrupted.</source>
+        <translation>La clé privée de votre appareil semble corrompue.</translation>
+    </message>
+    <message id="exception_auth_blocked">
+        <source>Too many failed attempts. Please try again in %1s.</source>
+        <translation>Trop de tentatives échouées. Veuillez réessayer dans %1s.</translation>
+    </message>
+    <message id="exception_outdated_data">
+        <source>Your data is outdated. Please synchronize and try again.</source>
+        <translation>Vos données ne sont pas à jour. Veuillez synchroniser puis réessayer.</translation>
+    </message>
+    <message id="exception_password_reset_not_yet_authorized">
+        <source>Your password reset request has not been authorized yet.</source>
+        <translation>Votre demande de réinitialisation du mot de passe n'a pas encore été autorisée.</translation>
+    </message>
+    <message id="exception_password_reset_not_found">
+        <source>No password reset request was found.</source>
+        <translation>Aucune demande de réinitialisation du mot de passe n'a été trouvée.</translation>
+    </message>
+    <message id="exception_password_reset_bad_token">
+        <source>The password reset request is invalid.</source>
+        <translation>La demande de réinitialisation du mot de passe n'est pas valide.</translation>
+    </message>
+    <message id="exception_password_reset_expired_token">
+        <source>The password reset request has expired.</source>
+        <translation>La demande de réinitialisation du mot de passe a expiré.</translation>
+    </message>
+    <message id="exception_last_owner">
+        <source>You are the last owner of this shared vault.</source>
+        <translation>Vous êtes le dernier propriétaire de ce coffre-fort partagé.</translation>
+    </message>
+    <message id="exception_unable_to_decrypt_pro_shared_vault">
+        <source>Unable to decrypt shared vault %1.</source>
+        <translation>Impossible de déchiffrer le coffre-fort partagé %1.</translation>
+    </message>
+    <message id="exception_shared_vault_secret_key_decryption">
+        <source>Error on the shared vault %1. An unauthorized person may be trying to access it.</source>
+        <translation>Erreur sur le coffre-fort partagé %1. Une personne non-autorisée tente peut-être d'y accéder.</translation>
+    </message>
+    <message id="exception_forbidden_operation_when_offline">
+        <source>This operation is forbidden when offline to avoid inconsistencies.</source>
+        <translation>Cette opération est interdite hors ligne pour éviter des incohérences.</translation>
+    </message>
+    <message id="exception_revoked_contact">
+        <source>This trusted contact has been revoked.</source>
+        <translation>Ce contact de confiance a été révoqué.</translation>
+    </message>
+    <message id="exception_pending_invitation">
+        <source>This invitation is still pending.</source>
+        <translation>Cette invitation est toujours en attente.</translation>
+    </message>
+    <message id="exception_shared_vault_access_revoked">
+        <source>Your access to this shared vault has been revoked.</source>
+        <translation>Votre accès à ce coffre-fort partagé a été révoqué.</translation>
+    </message>
+    <message id="exception_shared_vault_missing">
+        <source>This shared vault no longer exists.</source>
+        <translation>Ce coffre-fort partagé n'existe plus.</translation>
+    </message>
+    <message id="exception_contact_message_decryption">
+        <source>Some objects sent by %1 could not be decrypted</source>
+        <translation>Certains objets envoyés par %1 n'ont pas pu être déchiffrés.</translation>
+    </message>
+    <message id="exception_self_invitation">
+        <source>You cannot be a trusted contact for yourself.</source>
+        <translation>Vous ne pouvez pas être un contact de confiance pour vous-même.</translation>
+    </message>
+    <message id="exception_contact_invitation_revoked">
+        <source>This invitation has been cancelled.</source>
+        <translation>Cette invitation a été annulée.</translation>
+    </message>
+    <message id="exception_incomplete_server_update">
+        <source>The synchronization with the server is incomplete. Please try again.</source>
+        <translation>La synchronisation avec le serveur est incomplète. Veuillez réessayer.</translation>
+    </message>
+    <message id="exception_wrong_master_password">
+        <source>Wrong master password.</source>
+        <translation>Mot de passe maître erroné</translation>
+    </message>
+    <message id="exception_corrupted_vault_data">
+        <source>Your data cannot be decrypted, it might be corrupted. Please contact our support.</source>
+        <translation>Impossible de déchiffrer vos données. Elles ont peut-être été corrompues. Veuillez contacter notre support.</translation>
+    </message>
+    <message id="exception_empty_vault_data">
+        <source>Your vault data is empty.</source>
+        <translation>Les données de votre coffre-fort sont vides.</translation>
+    </message>
+    <message id="exception_vault_locked">
+        <source>This vault is locked.</source>
+        <translation>Ce coffre-fort est verrouillé.</translation>
+    </message>
+    <message id="exception_decryption">
+        <source>The data could not be decrypted.</source>
+        <translation>Les données n'ont pas pu être déchiffrées.</translation>
+    </message>
+    <message id="exception_missing_vault_sync_id">
+        <source>Your vault misses a technical id, please unlock it again.</source>
+        <translation>Il manque un identifiant technique dasn votre coffre-fort, veuillez le déverouiller à nouveau.</translation>
+    </message>
+    <message id="exception_move_shared_vault_inside_shared_vault">
+        <source>Cannot move a shared folder to another shared folder</source>
+        <translation>Impossible de déplacer un dossier partagé dans un autre dossier partagé</translation>
+    </message>
+    <message id="exception_cannot_share_folder_containing_shared_folder">
+        <source>A folder containing a shared folder cannot be shared.</source>
+        <translation>Un dossier contenant un dossier partagé ne peut pas être partagé.</translation>
+    </message>
+    <message id="exception_password_change_aborted">
+        <source>The password was not set because your data backup could not be updated (maybe an internet connection error).</source>
+        <translation>Le mot de passe n'a pas été configuré car votre sauvegarde de données n'a pas pu être mise-à-jour (peut-être un problème de connexion internet).</translation>
+    </message>
+    <message id="exception_http_transport">
+        <source>HttpTransportException: %1 request to %2 threw %3</source>
+        <translation>HttpTransportException: La requête %1 à %2 a lancé l'erreur %3</translation>
+    </message>
+    <message id="exception_physical_transfer_bad_id">
+        <source>Incorrect code (first part)</source>
+        <translation>Code incorrect (première partie)</translation>
+    </message>
+    <message id="exception_physical_transfer_bad_code">
+        <source>Invalid code</source>
+        <translation>Code erroné</translation>
+    </message>
+    <message id="exception_physical_transfer_expired">
+        <source>This code has expired.</source>
+        <translation>Ce code a expiré.</translation>
+    </message>
+    <message id="exception_physical_transfer_consumed">
+        <source>This code has already been used.</source>
+        <translation>Ce code a déjà été utilisé.</translation>
+    </message>
+    <message id="exception_cannot_open_browser">
+        <source>Error opening %1</source>
+        <translation>Erreur d'ouverture de %1</translation>
+    </message>
+    <message id="relative_time_moment">
+        <source>a moment ago</source>
+        <translation>il y a moins d'une minute</translation>
+    </message>
+    <message id="relative_time_minute">
+        <source>a minute ago</source>
+        <translation>il y a environ une minute</translation>
+    </message>
+    <message id="relative_time_minutes" numerus="yes">
+        <source>%n minutes ago</source>
+        <translation>
+            <numerusform>il y a %n minute</numerusform>
+            <numerusform>il y a %n minutes</numerusform>
+        </translation>
+    </message>
+    <message id="relative_time_hour">
+        <source>about an hour ago</source>
+        <translation>il y a environ une heure</translation>
+    </message>
+    <message id="relative_time_hours" numerus="yes">
+        <source>%n hours ago</source>
+        <translation>
+            <numerusform>il y a %n heure</numerusform>
+            <numerusform>il y a %n heures</numerusform>
+        </translation>
+    </message>
+    <message id="relative_time_day">
+        <source>a day ago</source>
+        <translation>il y a environ un jour</translation>
+    </message>
+    <message id="relative_time_days" numerus="yes">
+        <source>%n days ago</source>
+        <translation>
+            <numerusform>il y a %n jour</numerusform>
+            <numerusform>il y a %n jours</numerusform>
+        </translation>
+    </message>
+    <message id="relative_time_month">
+        <source>about a month ago</source>
+        <translation>il y a environ un mois</translation>
+    </message>
+    <message id="relative_time_months" numerus="yes">
+        <source>%n months ago</source>
+        <translation>
+            <numerusform>il y a %n mois</numerusform>
+            <numerusform>il y a %n mois</numerusform>
+        </translation>
+    </message>
+    <message id="relative_time_year">
+        <source>about a year ago</source>
+        <translation>il y a un an</translation>
+    </message>
+    <message id="relative_time_years" numerus="yes">
+        <source>%n years ago</source>
+        <translation>
+            <numerusform>il y a %n an</numerusform>
+            <numerusform>il y a %n ans</numerusform>
+        </translation>
+    </message>
+    <message id="folder_tree_root_folder">
+        <source>Root folder</source>
+        <translation>Dossier racine</translation>
+    </message>
+    <message id="vault_list_placeholder_title">
+        <source>Vaults</source>
+        <translation>Coffres-forts</translation>
+    </message>
+    <message id="vault_list_placeholder_body">
+        <source>The list of your vaults will appear here.</source>
+        <translation>La liste de vos coffres-forts apparaîtra ici.</translation>
+    </message>
+    <message id="pro_setup_bank_verification">
+        <source>Verifying %1...</source>
+        <translation>Vérification de %1...</translation>
+    </message>
+    <message id="dialog_cancel">
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message id="dialog_save">
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message id="dialog_ok">
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="dialog_delete">
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message id="dialog_field_required">
+        <source>This field is required</source>
+        <translation>Ce champ est requis</translation>
+    </message>
+    <message id="folder_creation_dialog_name">
+        <source>Folder name</source>
+        <translation>Nom du dossier</translation>
+    </message>
+    <message id="account_picker_title">
+        <source>Select an account</source>
+        <translation>Choisissez un compte</translation>
+    </message>
+    <message id="url_dialog_title">
+        <source>Connect a new device</source>
+        <translation>Connecter un nouvel appareil</translation>
+    </message>
+    <message id="url_dialog_body">
+        <source>Scan this QR code or copy this URL on your new device.</source>
+        <translation>Scannez ce QR code ou copiez cette URL sur votre nouvel appareil.</translation>
+    </message>
+    <message id="url_dialog_copy_label">
+        <source>Url</source>
+        <translation>Url</translation>
+    </message>
+    <message id="pdf_view_close">
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message id="pdf_view_terms_title">
+        <source>Terms and Conditions of Use</source>
+        <translation>Conditions Générales d'Utilisation</translation>
+    </message>
+    <message id="pdf_view_privacy_title">
+        <source>Privacy policy</source>
+        <translation>Charte de données personnelles</translation>
+    </message>
+    <message id="pdf_view_download_failed">
+        <source>The document could not be downloaded.</source>
+        <translation>Le document n'a pas pu être téléchargé.</translation>
+    </message>
+    <message id="pdf_view_retry">
+        <source>Retry</source>
+        <translation>Réessayer</translation>
+    </message>
+    <message id="clipboard_button_tooltip">
+        <source>Copy %1</source>
+        <translation>Copier le %1</translation>
+    </message>
+    <message id="clipboard_button_copied">
+        <source>%1 copied to clipboard</source>
+        <translation>%1 copié dans le presse-papier</translation>
+    </message>
+    <message id="clipboard_button_failed">
+        <source>Could not copy content to clipboard.</source>
+        <translation>La copie dans le presse-papier a échoué.</translation>
+    </message>
+    <message id="obscure_button_show">
+        <source>Show %1</source>
+        <translation>Montrer le %1</translation>
+    </message>
+    <message id="obscure_button_hide">
+        <source>Hide %1</source>
+        <translation>Cacher le %1</translation>
+    </message>
+    <message id="search_footer_hint">
+        <source>Search in my list</source>
+        <translation>Rechercher dans ma liste</translation>
+    </message>
+    <message id="search_footer_clear">
+        <source>Clear</source>
+        <translation>Effacer</translation>
+    </message>
+    <message id="sync_button_offline">
+        <source>No network connection</source>
+        <translation>Pas de connexion réseau</translation>
+    </message>
+    <message id="sync_button_syncing">
+        <source>Synchronising</source>
+        <translation>Synchronisation en cours</translation>
+    </message>
+    <message id="sync_button_success">
+        <source>Synchronised</source>
+        <translation>Synchronisé</translation>
+    </message>
+    <message id="sync_button_failure">
+        <source>Retry synchronization</source>
+        <translation>Réessayer la synchronisation</translation>
+    </message>
+    <message id="offline_warning_title">
+        <source>!!! OFFLINE MODE !!!</source>
+        <translation>!!! MODE HORS-LIGNE !!!</translation>
+    </message>
+    <message id="offline_warning_body">
+        <source>Your changes will NOT be saved if you lock your vault or quit the app before syncing.</source>
+        <translation>Vos changements ne seront PAS enregistrés si vous verrouillez votre coffre ou si vous quittez l'application avant de les avoir synchronisés.</translation>
+    </message>
+    <message id="qr_button_scan">
+        <source>Scan</source>
+        <translation>Scanner</translation>
+    </message>
+    <message id="add_field_button_label">
+        <source>Add a field</source>
+        <translation>Ajouter un champ</translation>
+    </message>
+    <message id="version_label">
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message id="pro_vault_label">
+        <source>PRO</source>
+        <translation>PRO</translation>
+    </message>
+    <message id="strength_description_unknown">
+        <source>The password strength could not be evaluated. Please contact us.</source>
+        <translation>La force du mot de passe n'a pas pu être évaluée. Veuillez nous contacter.</translation>
+    </message>
+    <message id="strength_description_green">
+        <source>The password associated with this account is strong and unique. That's perfect!</source>
+        <translation>Le mot de passe associé à ce compte est fort et unique. C'est parfait !</translation>
+    </message>
+    <message id="strength_description_orange">
+        <source>The password associated with this account is somewhat weak (but no reused). It would be better to change it.</source>
+        <translation>Le mot de passe associé à ce compte est assez faible (mais non réutilisé). Il serait préférable de le changer.</translation>
+    </message>
+    <message id="strength_description_orange_medium_and_duplicate">
+        <source>The password associated with this account is somewhat weak and reused %1 times. It would be better to change it.</source>
+        <translation>Le mot de passe associé à ce compte est assez faible et réutilisé %1 fois. Il serait préférable de le changer.</translation>
+    </message>
+    <message id="strength_description_orange_strong_but_duplicate">
+        <source>The password associated with this account is strong but reused %1 times. It would be better to change it.</source>
+        <translation>Le mot de passe associé à ce compte est fort mais réutilisé %1 fois. Il serait préférable de le changer.</translation>
+    </message>
+    <message id="strength_description_red">
+        <source>The password associated with this account is very weak (but not reused). We advise you to change it as soon as possible.</source>
+        <translation>Le mot de passe associé à ce compte est très faible (mais not reused). Nous vous conseillons de le changer au plus vite.</translation>
+    </message>
+    <message id="strength_description_red_weak_and_duplicate">
+        <source>The password associated with this account is very weak and also reused %1 times. We advise you to change it as soon as possible.</source>
+        <translation>Le mot de passe associé à ce compte est très faible et également réutilisé %1 fois. Nous vous conseillons de le changer au plus vite.</translation>
+    </message>
+    <message id="strength_description_red_medium_but_duplicate">
+        <source>The password associated with this account is somewhat weak but reused %1 times. We advise you to change it as soon as possible.</source>
+        <translation>Le mot de passe associé à ce compte est assez faible mais réutilisé %1 fois. Nous vous conseillons de le changer au plus vite.</translation>
+    </message>
+    <message id="strength_description_red_strong_but_duplicate">
+        <source>The password associated with this account is strong but reused %1 times. We advise you to change it as soon as possible.</source>
+        <translation>Le mot de passe associé à ce compte est fort mais réutilisé %1 fois. Nous vous conseillons de le changer au plus vite.</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,60 @@
+#pragma once
+// Toasts: short messages at the bottom centre of the window that leave by themselves, above
+// pages and dialogs. Texts arrive already in the user's language.
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+#include <chrono>
+#include <utility>
+#include <vector>
+
+namespace kelvaro {
+
+class ToastOverlay;
+
+enum class NotificationType { error, success, info, warning };
+
+// The look of one toast: a black 240 px box, the kind's icon, the text in white.
+class KelvaroToastWidget final : public QWidget {
+    Q_OBJECT
+public:
+    KelvaroToastWidget(const QString& text, NotificationType type, QWidget* parent = nullptr);
+
+    const QString& text() const { return _text; }
+    NotificationType type() const { return _type; }
+    // The text's size after shrinking to fit (14 down to 12).
+    int fontPixelSize() const;
+
+private:
+    QString _text;
+    NotificationType _type;
+    QLabel* _label;
+};
+
+class KelvaroNotifications {
+public:
+    KelvaroNotifications() = delete;
+
+    // The frame installs its overlay; without one, toasts are dropped.
+    static void setOverlay(ToastOverlay* overlay);
+    static ToastOverlay* overlay();
+
+    static void error(const QString& text) { notify(text, NotificationType::error); }
+    static void success(const QString& text) { notify(text, NotificationType::success); }
+    static void info(const QString& text) { notify(text, NotificationType::info); }
+    static void warning(const QString& text) { notify(text, NotificationType::warning); }
+
+    // One toast, 30 px above the bottom edge, replacing every toast on screen.
+    static void notify(const QString& text, NotificationType type);
+    // One toast per entry, all shown together and stacked upwards (30, 94, 158 px…), each
+    // leaving at its own time. A text given twice shows once, with the kind given last.
+    static void notifyMultiple(const std::vector<std::pair<QString, NotificationType>>& entries);
+
+    // 15 s for a text of 50 UTF-16 code units or more, else 5 s.
+    static std::chrono::milliseconds durationOf(const QString& text);
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,84 @@
+#include "gui/notifications/toast_overlay.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+namespace kelvaro {
+
+ToastOverlay::ToastOverlay(QWidget* parent, TimerFactory& timers) : QWidget(parent), _timers(timers) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+ToastOverlay::~ToastOverlay() = default;
+
+void ToastOverlay::showToast(QWidget* toast, int offsetFromBottom, std::chrono::milliseconds duration,
+                             bool dismissOthers) {
+    if (dismissOthers) dismissAll();
+    auto entry = std::make_shared<Entry>();
+    entry->widget = toast;
+    entry->offset = offsetFromBottom;
+    toast->setParent(this);
+    toast->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPointer<QWidget> guard(toast);
+    entry->timer = _timers.singleShot(duration, [this, guard] {
+        if (guard) _remove(guard);
+    });
+    _place(*entry);
+    toast->show();
+    toast->raise();
+    _entries.push_back(std::move(entry));
+    raise();
+}
+
+void ToastOverlay::dismissAll() {
+    auto entries = std::move(_entries);
+    _entries.clear();
+    for (auto& entry : entries) {
+        if (!entry->widget) continue;
+        entry->widget->hide();
+        entry->widget->deleteLater();
+    }
+    // A timer may be the caller: its handle goes on a later turn.
+    QMetaObject::invokeMethod(qApp, [keep = std::move(entries)] {}, Qt::QueuedConnection);
+}
+
+void ToastOverlay::_remove(QWidget* toast) {
+    for (auto it = _entries.begin(); it != _entries.end(); ++it) {
+        if ((*it)->widget != toast) continue;
+        auto entry = std::move(*it);
+        _entries.erase(it);
+        toast->hide();
+        toast->deleteLater();
+        // Called from the entry's own timer: its handle goes on a later turn.
+        QMetaObject::invokeMethod(qApp, [keep = std::move(entry)] {}, Qt::QueuedConnection);
+        return;
+    }
+}
+
+std::vector<QWidget*> ToastOverlay::toasts() const {
+    std::vector<QWidget*> out;
+    for (const auto& entry : _entries)
+        if (entry->widget) out.push_back(entry->widget);
+    return out;
+}
+
+int ToastOverlay::offsetOf(const QWidget* toast) const {
+    for (const auto& entry : _entries)
+        if (entry->widget == toast) return entry->offset;
+    return -1;
+}
+
+void ToastOverlay::_place(Entry& entry) {
+    QWidget* toast = entry.widget;
+    if (!toast) return;
+    const QSize size = toast->sizeHint();
+    const int h = toast->hasHeightForWidth() ? toast->heightForWidth(size.width()) : size.height();
+    toast->setGeometry((width() - size.width()) / 2, height() - entry.offset - h, size.width(), h);
+}
+
+void ToastOverlay::resizeEvent(QResizeEvent*) {
+    for (auto& entry : _entries) _place(*entry);
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,48 @@
+#pragma once
+// The layer that shows toasts above everything in the window: a toast sits at the bottom
+// centre, raised by a given offset, for a given duration; input passes through the layer.
+
+#include "foundation/clock.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace kelvaro {
+
+class ToastOverlay final : public QWidget {
+    Q_OBJECT
+public:
+    explicit ToastOverlay(QWidget* parent = nullptr, TimerFactory& timers = qtTimerFactory());
+    ~ToastOverlay() override;
+
+    // The overlay owns the toast until its time is over or it is dismissed.
+    void showToast(QWidget* toast, int offsetFromBottom, std::chrono::milliseconds duration,
+                   bool dismissOthers);
+    void dismissAll();
+
+    // The toasts on screen, oldest first.
+    std::vector<QWidget*> toasts() const;
+    // Where a toast was placed: its distance from the bottom edge.
+    int offsetOf(const QWidget* toast) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Entry {
+        QPointer<QWidget> widget;
+        int offset;
+        std::unique_ptr<TimerHandle> timer;
+    };
+    void _place(Entry& entry);
+    void _remove(QWidget* toast);
+
+    TimerFactory& _timers;
+    std::vector<std::shared_ptr<Entry>> _entries;
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,49 @@
+#pragma once
+// The program's look in one place: the colours that carry meaning, the font, the sizes, and
+// the palette and style sheet that apply them to every widget.
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+#include <QString>
+
+class QApplication;
+class QPushButton;
+
+namespace kelvaro {
+
+namespace KelvaroColors {
+inline const QColor primary{0x2C, 0x53, 0x84};    // dark blue: texts, icons, focus, personal vaults
+inline const QColor secondary{0x00, 0xAB, 0xA9};  // teal: filled buttons, positive and shared
+inline const QColor error{0xB0, 0x00, 0x20};      // red: errors, weak passwords
+inline const QColor amber{0xF6, 0xA4, 0x00};      // warnings, pro vaults, switches when on
+inline const QColor lightGrey{0xF0, 0xF0, 0xF0};  // tiles, app bar
+inline const QColor surface{Qt::white};
+inline const QColor disabled{0x9E, 0x9E, 0x9E};
+}  // namespace KelvaroColors
+
+class KelvaroThemeData {
+public:
+    KelvaroThemeData() = delete;
+
+    // The design's "NotoSans", as the font package installs it.
+    static constexpr const char* kFontFamily = "Noto Sans";
+
+    static QFont font(int pixelSize = 14, int weight = QFont::Normal);
+    static QPalette palette();
+    // The style sheet of the whole program. Buttons take a role through the dynamic property
+    // "kelvaroRole": "filled" (default), "outlined", "text", "danger", "tonal", "perso", "pro".
+    static QString styleSheet();
+    // Installs font, palette and style sheet on the application.
+    static void apply(QApplication& application);
+
+    // The vault list's buttons: full width, 45 px high, fully rounded; the colour tells a
+    // personal vault (dark blue) from a pro one (amber).
+    static void applyPersoVaultButtonTheme(QPushButton* button);
+    static void applyProVaultButtonTheme(QPushButton* button);
+
+    // Sets a button's role and refreshes its style.
+    static void setRole(QWidget* widget, const char* role);
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,290 @@
+#include "gui_test_support.h"
+
+#include "business_logic/business_state/element_states/internet_account_state.h"
+#include "gui/controls/buttons.h"
+#include "gui/controls/panels.h"
+#include "gui/controls/password_field.h"
+#include "gui/controls/search_footer.h"
+#include "gui/controls/strength_display.h"
+#include "gui/controls/sync_button.h"
+#include "gui/notifications/kelvaro_notifications.h"
+#include "gui/notifications/toast_overlay.h"
+#include "gui/theme/kelvaro_theme_data.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace kelvaro {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::settle;
+
+TEST(Strength, AdviceByLevelDuplicatesAndEntropy) {
+    struct Case {
+        AggStrength agg;
+        int duplicates;
+        EntropicStrength entropy;
+        const char* english;
+    };
+    const std::vector<Case> cases = {
+        {AggStrength::unknown, 3, EntropicStrength::weak, "The password strength could not be evaluated. Please contact us."},
+        {AggStrength::green, 0, EntropicStrength::strong,
+         "The password associated with this account is strong and unique. That's perfect!"},
+        {AggStrength::orange, 0, EntropicStrength::medium,
+         "The password associated with this account is somewhat weak (but no reused). It would be better to change it."},
+        {AggStrength::orange, 1, EntropicStrength::medium,
+         "The password associated with this account is somewhat weak and reused 1 times. It would be better to change it."},
+        {AggStrength::orange, 2, EntropicStrength::strong,
+         "The password associated with this account is strong but reused 2 times. It would be better to change it."},
+        {AggStrength::red, 0, EntropicStrength::weak,
+         "The password associated with this account is very weak (but not reused). We advise you to change it as soon "
+         "as possible."},
+        {AggStrength::red, 4, EntropicStrength::weak,
+         "The password associated with this account is very weak and also reused 4 times. We advise you to change it "
+         "as soon as possible."},
+        {AggStrength::red, 3, EntropicStrength::medium,
+         "The password associated with this account is somewhat weak but reused 3 times. We advise you to change it as "
+         "soon as possible."},
+        {AggStrength::red, 5, EntropicStrength::strong,
+         "The password associated with this account is strong but reused 5 times. We advise you to change it as soon "
+         "as possible."},
+    };
+    for (const auto& c : cases) {
+        const DetailedStrength s{c.agg, c.duplicates, c.entropy};
+        EXPECT_EQ(DetailedStrengthX::description(s), QString::fromUtf8(c.english)) << s.toString().toStdString();
+    }
+    Localization::instance().setLanguage(Language::fr);
+    EXPECT_EQ(DetailedStrengthX::description({AggStrength::orange, 2, EntropicStrength::strong}),
+              QString::fromUtf8("Le mot de passe associé à ce compte est fort mais réutilisé 2 fois. Il serait "
+                                "préférable de le changer."));
+    Localization::instance().setLanguage(Language::en);
+
+    EXPECT_EQ(DetailedStrengthX::bgColor({AggStrength::red}), KelvaroColors::error);
+    EXPECT_EQ(DetailedStrengthX::textColor({AggStrength::orange}), QColor(Qt::white));
+    EXPECT_EQ(DetailedStrengthX::bgColor({AggStrength::green}), QColor(Qt::transparent));
+    EXPECT_EQ(DetailedStrengthX::textColor({AggStrength::unknown}), KelvaroColors::primary);
+}
+
+TEST(Icons, FolderColoursAndCredentialPictures) {
+    struct Case {
+        const char* id;
+        bool sharedVault;
+        bool disabled;
+        FolderIconLook expected;
+    };
+    const std::vector<Case> cases = {
+        {"5", false, false, {IconName::folder, KelvaroColors::primary}},
+        {"sv3/5", false, false, {IconName::folder, KelvaroColors::secondary}},
+        {"sv3/0_0", true, false, {IconName::folderShared, KelvaroColors::secondary}},
+        {"sv3/0_0", true, true, {IconName::folderShared, KelvaroColors::disabled}},
+        {"5", false, true, {IconName::folder, KelvaroColors::disabled}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(folderIconLook(QString::fromLatin1(c.id), c.sharedVault, c.disabled), c.expected) << c.id;
+    const auto account = InternetAccountState::make({.id = QStringLiteral("1")});
+    EXPECT_EQ(credentialIcon(*account), IconName::website);
+}
+
+TEST(OfflineWarningTest, ShowsOnlyInAProVaultOfflineOrFromItsCache) {
+    struct Case {
+        std::optional<CurrentVault> vault;
+        bool online;
+        bool cache;
+        bool shown;
+    };
+    const std::vector<Case> cases = {
+        {CurrentVault{1, false}, false, false, false},
+        {CurrentVault{1, false}, true, true, false},
+        {CurrentVault{2, true}, true, false, false},
+        {CurrentVault{2, true}, false, false, true},
+        {CurrentVault{2, true}, true, true, true},
+        {std::nullopt, false, true, false},
+    };
+    for (const auto& c : cases) {
+        Observable<bool> online(c.online);
+        OfflineWarning warning({[&] { return c.vault; }, &online, [&] { return c.cache; }, {}});
+        EXPECT_EQ(warning.isShown(), c.shown) << c.online << c.cache;
+    }
+    Observable<bool> online(true);
+    OfflineWarning warning({[] { return std::optional(CurrentVault{2, true}); }, &online, [] { return false; }, {}});
+    EXPECT_FALSE(warning.isShown());
+    online.setValue(false);
+    EXPECT_TRUE(warning.isShown());
+}
+
+TEST(SyncButtonTest, FollowsStateAndConnectivity) {
+    Observable<SyncState> state(SyncState::success);
+    Observable<bool> online(true);
+    int forced = 0;
+    SyncButton button([&] { ++forced; }, state, online);
+    struct Case {
+        SyncState state;
+        bool online;
+        const char* tooltip;
+        bool pressable;
+        bool turning;
+    };
+    const std::vector<Case> cases = {
+        {SyncState::syncing, true, "Synchronising", false, true},
+        {SyncState::success, true, "Synchronised", true, false},
+        {SyncState::failure, true, "Retry synchronization", true, false},
+        {SyncState::failure, false, "No network connection", false, false},
+        {SyncState::syncing, false, "No network connection", false, false},
+    };
+    for (const auto& c : cases) {
+        state.setValue(c.state);
+        online.setValue(c.online);
+        SCOPED_TRACE(c.tooltip);
+        EXPECT_EQ(button.toolTip(), QString::fromUtf8(c.tooltip));
+        EXPECT_EQ(button.isTurning(), c.turning);
+        const int before = forced;
+        button.click();
+        EXPECT_EQ(forced - before, c.pressable ? 1 : 0);
+    }
+}
+
+TEST(SearchFooterTest, SearchesOnce200MsAfterTheLastKeystrokeAndClears) {
+    testing::FakeTimerFactory timers;
+    std::vector<QString> searches;
+    int clears = 0;
+    SearchFooter::Options options;
+    options.onSearch = [&](const QString& text) { searches.push_back(text); };
+    options.onClear = [&] { ++clears; };
+    options.timers = &timers;
+    SearchFooter footer(std::move(options));
+    EXPECT_EQ(footer.field()->placeholderText(), QStringLiteral("Search in my list"));
+    QTest::keyClick(footer.field(), Qt::Key_A);
+    timers.advance(150ms);
+    QTest::keyClick(footer.field(), Qt::Key_B);
+    timers.advance(150ms);
+    QTest::keyClick(footer.field(), Qt::Key_C);
+    timers.advance(199ms);
+    EXPECT_TRUE(searches.empty());
+    timers.advance(1ms);
+    EXPECT_EQ(searches, std::vector<QString>{QStringLiteral("abc")});
+
+    EXPECT_TRUE(footer.clearButton()->isHidden());
+    footer.setSearchActive(true);
+    EXPECT_FALSE(footer.clearButton()->isHidden());
+    QTest::keyClick(footer.field(), Qt::Key_D);
+    footer.clearButton()->click();  // also drops the pending search
+    timers.advance(1s);
+    EXPECT_EQ(footer.field()->text(), QString());
+    EXPECT_EQ(clears, 1);
+    EXPECT_EQ(searches.size(), 1u);
+}
+
+TEST(SearchFooterTest, AddMenuFollowsTheCallersFlag) {
+    QWidget window;
+    Observable<bool> open(false);
+    int taps = 0;
+    SearchFooter::Options options;
+    options.addMenuOpen = &open;
+    options.addEntries = {{[] { return QStringLiteral("Account"); }, QIcon(), [&] { ++taps; }}};
+    auto* footer = new SearchFooter(std::move(options), &window);
+    footer->addButton()->click();
+    EXPECT_TRUE(open.value());
+    EXPECT_FALSE(footer->addMenu()->isHidden());
+    auto buttons = footer->addMenu()->findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    buttons[0]->click();
+    EXPECT_EQ(taps, 1);
+    EXPECT_FALSE(open.value());
+    EXPECT_TRUE(footer->addMenu()->isHidden());
+}
+
+TEST(ButtonsTest, ObscureButtonTogglesTheCallersFlag) {
+    Observable<bool> obscured(true);
+    ObscureTextButton withLabel(obscured, 20, TextFn([] { return QStringLiteral("password"); }));
+    ObscureTextButton withoutLabel(obscured);
+    EXPECT_EQ(withLabel.toolTip(), QStringLiteral("Show password"));
+    withLabel.click();
+    EXPECT_FALSE(obscured.value());
+    EXPECT_EQ(withLabel.toolTip(), QStringLiteral("Hide password"));
+    EXPECT_EQ(withoutLabel.toolTip(), QString());
+    Localization::instance().setLanguage(Language::fr);
+    EXPECT_EQ(withLabel.toolTip(), QStringLiteral("Cacher le password"));
+    Localization::instance().setLanguage(Language::en);
+}
+
+TEST(ButtonsTest, CopyButtonToastsTheOutcome) {
+    testing::TestWindow window;
+    bool fail = false;
+    std::vector<std::pair<QString, bool>> copies;
+    ClipboardButton::setCopier([&](QString value, bool sensitive) -> QCoro::Task<void> {
+        if (fail) throw std::runtime_error("clipboard busy");
+        copies.emplace_back(value, sensitive);
+        co_return;
+    });
+    const auto lastToast = [&] {
+        const auto toasts = window.app->toasts().toasts();
+        return toasts.empty() ? QString() : static_cast<KelvaroToastWidget*>(toasts.back())->text();
+    };
+    ClipboardButton copy(QStringLiteral("s3cret"), [] { return QStringLiteral("Password"); }, true);
+    EXPECT_EQ(copy.toolTip(), QStringLiteral("Copy Password"));
+    copy.click();
+    settle();
+    EXPECT_EQ(copies, (std::vector<std::pair<QString, bool>>{{QStringLiteral("s3cret"), true}}));
+    EXPECT_EQ(lastToast(), QStringLiteral("Password copied to clipboard"));
+    fail = true;
+    copy.click();
+    settle();
+    EXPECT_EQ(lastToast(), QStringLiteral("Could not copy content to clipboard."));
+    ClipboardButton missing(std::nullopt, [] { return QStringLiteral("Code"); }, true,
+                            TextFn([] { return QStringLiteral("Copy the code"); }));
+    fail = false;
+    missing.click();
+    settle();
+    EXPECT_EQ(copies.size(), 1u);  // nothing to copy: nothing done, nothing said
+    ClipboardButton::setCopier({});
+}
+
+TEST(PasswordFieldTest, RevealsAndEstimatesOnlyAfterAPause) {
+    testing::FakeTimerFactory timers;
+    std::vector<QString> estimated;
+    PasswordField::Options options;
+    options.label = [] { return QStringLiteral("password"); };
+    options.timers = &timers;
+    options.estimator = [&](const QString& password) {
+        estimated.push_back(password);
+        return PasswordStrengthEstimate{password.size() > 8 ? 4 : 1, password.size() > 8 ? QString() : QStringLiteral("Too short")};
+    };
+    PasswordField field(std::move(options));
+    EXPECT_EQ(field.field()->echoMode(), QLineEdit::Password);
+    field.revealButton()->click();
+    EXPECT_EQ(field.field()->echoMode(), QLineEdit::Normal);
+
+    QTest::keyClicks(field.field(), QStringLiteral("abc"));
+    EXPECT_TRUE(estimated.empty());  // nothing on the keystroke path
+    timers.advance(150ms);
+    EXPECT_EQ(estimated, std::vector<QString>{QStringLiteral("abc")});
+    EXPECT_EQ(field.shownEstimate(), std::optional(PasswordStrengthEstimate{1, QStringLiteral("Too short")}));
+    QTest::keyClicks(field.field(), QStringLiteral("defghij"));
+    timers.advance(150ms);
+    EXPECT_EQ(estimated.size(), 2u);
+    EXPECT_EQ(field.shownEstimate()->score, 4);
+    field.field()->clear();
+    EXPECT_FALSE(field.shownEstimate().has_value());
+    timers.advance(1s);
+    EXPECT_EQ(estimated.size(), 2u);
+}
+
+TEST(PasswordFieldTest, TheProgramsEstimatorScoresAndAdvises) {
+    const auto estimate = defaultStrengthEstimator()(QStringLiteral("password"));
+    EXPECT_EQ(estimate.score, 0);
+    EXPECT_FALSE(estimate.warning.isEmpty());
+    EXPECT_EQ(defaultStrengthEstimator()(QStringLiteral("x7#Kq9!vLp2$wZ4m")).score, 4);
+}
+
+TEST(Panels, WarningStripesFollowTheWidth) {
+    EXPECT_EQ(WarningContainer::stripePairs(800), 80);
+    EXPECT_EQ(WarningContainer::stripePairs(815), 82);  // 81.5 rounds away from zero
+    EXPECT_EQ(WarningContainer::stripePairs(814), 81);
+}
+
+}  // namespace
+}  // namespace kelvaro

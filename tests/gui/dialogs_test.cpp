@@ -1,0 +1,252 @@
+#include "gui_test_support.h"
+
+#include "business_logic/business_state/element_states/internet_account_state.h"
+#include "gui/controls/buttons.h"
+#include "gui/dialogs/common_dialogs.h"
+#include "gui/dialogs/pdf_view_page.h"
+#include "gui/notifications/kelvaro_notifications.h"
+#include "gui/notifications/toast_overlay.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace kelvaro {
+namespace {
+
+using testing::settle;
+using testing::start;
+using testing::TestWindow;
+
+// The shape of a screen's view-model: it asks the user through a dialog and acts on the answer.
+class DeleteAccountViewModel {
+public:
+    explicit DeleteAccountViewModel(DialogHost& dialogs) : _dialogs(dialogs) {}
+    QCoro::Task<void> onDeletePressed(QString name) {
+        const bool confirmed = co_await showDeletionConfirmationDialog(
+            _dialogs, [name] { return QStringLiteral("Delete %1?").arg(name); });
+        deleted = confirmed;
+        answered = true;
+    }
+    bool answered = false;
+    bool deleted = false;
+
+private:
+    DialogHost& _dialogs;
+};
+
+ConfirmationDialog* topConfirmation(TestWindow& window) {
+    return dynamic_cast<ConfirmationDialog*>(window.dialogs().top());
+}
+
+TEST(Dialogs, ViewModelReceivesTheButtonPressedOrCancelled) {
+    struct Case {
+        const char* name;
+        std::function<void(TestWindow&)> act;
+        bool deleted;
+    };
+    const std::vector<Case> cases = {
+        {"delete pressed", [](TestWindow& w) { QTest::mouseClick(topConfirmation(w)->confirmButton(), Qt::LeftButton); },
+         true},
+        {"cancel pressed", [](TestWindow& w) { QTest::mouseClick(topConfirmation(w)->cancelButton(), Qt::LeftButton); },
+         false},
+        {"click outside", [](TestWindow& w) { QTest::mouseClick(&w.dialogs(), Qt::LeftButton, {}, QPoint(5, 5)); },
+         false},
+        {"escape", [](TestWindow& w) { QTest::keyClick(topConfirmation(w)->confirmButton(), Qt::Key_Escape); }, false},
+        {"closed by the frame", [](TestWindow& w) { w.navigator().popToRoot(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWindow window;
+        DeleteAccountViewModel viewModel(window.dialogs());
+        auto task = start(viewModel.onDeletePressed(QStringLiteral("Mail")));
+        auto* dialog = topConfirmation(window);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->confirmButton()->text(), QStringLiteral("DELETE"));
+        EXPECT_EQ(dialog->cancelButton()->text(), QStringLiteral("CANCEL"));
+        QPointer<QWidget> alive(dialog);
+        c.act(window);
+        EXPECT_FALSE(viewModel.answered);
+        EXPECT_TRUE(alive);  // kept until the await has resumed
+        settle();
+        EXPECT_TRUE(viewModel.answered);
+        EXPECT_EQ(viewModel.deleted, c.deleted);
+        EXPECT_FALSE(alive);
+        EXPECT_EQ(window.dialogs().count(), 0);
+    }
+}
+
+TEST(Dialogs, TextEntryRequiresATextThenAsksTheValidator) {
+    TestWindow window;
+    auto answer = start(showTextEditionDialog(
+        window.dialogs(), [] { return QStringLiteral("Name"); }, QString(), [](const QString& text) {
+            return text == QStringLiteral("taken") ? std::optional(QStringLiteral("Already used")) : std::nullopt;
+        }));
+    auto* dialog = dynamic_cast<TextEditDialog*>(window.dialogs().top());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(window.app->focusWidget(), dialog->field());  // the field takes the keyboard first
+    QTest::mouseClick(&window.dialogs(), Qt::LeftButton, {}, QPoint(5, 5));  // not dismissible
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog->errorText(), QStringLiteral("This field is required"));
+    QTest::keyClicks(dialog->field(), QStringLiteral("taken"));
+    EXPECT_EQ(dialog->errorText(), QStringLiteral("Already used"));  // checked again as the user types
+    QTest::keyClick(dialog->field(), Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(answer->done);
+    dialog->field()->clear();
+    QTest::keyClicks(dialog->field(), QStringLiteral("  "));  // spaces count as text
+    EXPECT_EQ(dialog->errorText(), QString());
+    QTest::keyClick(dialog->field(), Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(answer->done);
+    EXPECT_EQ(*answer->value, std::optional(QStringLiteral("  ")));
+}
+
+TEST(Dialogs, FolderCreationWithoutAParentChoiceGoesToTheRoot) {
+    TestWindow window;
+    auto answer = start(showFolderCreationDialog(window.dialogs()));
+    auto* dialog = dynamic_cast<FolderCreationDialog*>(window.dialogs().top());
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog->errorText(), QStringLiteral("This field is required"));
+    QTest::keyClicks(dialog->nameField(), QStringLiteral("Bank"));
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(answer->done);
+    EXPECT_EQ(*answer->value, std::optional(FolderCreation{QStringLiteral("Bank"), QStringLiteral("0_0")}));
+}
+
+TEST(Dialogs, FolderCreationTakesThePickersChoice) {
+    TestWindow window;
+    FolderPickerField* picker = nullptr;
+    auto answer = start(showFolderCreationDialog(window.dialogs(), [&](QWidget* parent) {
+        picker = new FolderPickerField(parent);
+        return picker;
+    }));
+    auto* dialog = dynamic_cast<FolderCreationDialog*>(window.dialogs().top());
+    ASSERT_NE(picker, nullptr);
+    emit picker->folderChosen(QStringLiteral("12"));
+    QTest::keyClicks(dialog->nameField(), QStringLiteral("Sub"));
+    QTest::keyClick(dialog->nameField(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(*answer->value, std::optional(FolderCreation{QStringLiteral("Sub"), QStringLiteral("12")}));
+}
+
+std::vector<std::shared_ptr<const InternetAccountState>> twoAccounts() {
+    return {InternetAccountState::make({.id = QStringLiteral("3"), .name = QStringLiteral("Mail"),
+                                        .login = QStringLiteral("bob@example.com")}),
+            InternetAccountState::make({.id = QStringLiteral("7"), .name = QStringLiteral("Bank"),
+                                        .login = QStringLiteral("bob")})};
+}
+
+TEST(Dialogs, AccountPickerNeedsAChoiceAndADismissalGivesNothing) {
+    TestWindow window;
+    auto chosen = start(showInternetAccountPicker(window.dialogs(), twoAccounts()));
+    auto* picker = dynamic_cast<InternetAccountPicker*>(window.dialogs().top());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->list()->itemText(0), QStringLiteral("Mail (bob@example.com)"));
+    EXPECT_FALSE(picker->okButton()->isEnabled());
+    picker->list()->setCurrentIndex(1);
+    EXPECT_TRUE(picker->okButton()->isEnabled());
+    QTest::mouseClick(picker->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(*chosen->value, std::optional(QStringLiteral("7")));
+
+    auto dismissed = start(showInternetAccountPicker(window.dialogs(), twoAccounts()));
+    picker = dynamic_cast<InternetAccountPicker*>(window.dialogs().top());
+    picker->list()->setCurrentIndex(0);
+    QTest::mouseClick(&window.dialogs(), Qt::LeftButton, {}, QPoint(5, 5));
+    settle();
+    ASSERT_TRUE(dismissed->done);
+    EXPECT_FALSE(dismissed->value->has_value());
+}
+
+TEST(Dialogs, UrlDialogCopiesTheAddressAsNotSensitive) {
+    TestWindow window;
+    std::vector<std::pair<QString, bool>> copies;
+    ClipboardButton::setCopier([&](QString value, bool sensitive) -> QCoro::Task<void> {
+        copies.emplace_back(value, sensitive);
+        co_return;
+    });
+    auto closed = start(showUrlDialog(window.dialogs(), QStringLiteral("https://pro.example/setup?x=1")));
+    auto* dialog = dynamic_cast<UrlDialog*>(window.dialogs().top());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->copyButton()->toolTip(), QStringLiteral("Copy Url"));
+    QTest::mouseClick(dialog->copyButton(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0], std::make_pair(QStringLiteral("https://pro.example/setup?x=1"), false));
+    const auto toasts = window.app->toasts().toasts();
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(static_cast<KelvaroToastWidget*>(toasts[0])->text(), QStringLiteral("Url copied to clipboard"));
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(closed->done);
+    ClipboardButton::setCopier({});
+}
+
+QByteArray twoPagePdf() {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    QPainter painter(&writer);
+    painter.drawText(100, 100, QStringLiteral("first"));
+    writer.newPage();
+    painter.drawText(100, 100, QStringLiteral("second"));
+    painter.end();
+    return buffer.data();
+}
+
+TEST(Dialogs, DocumentPageRetriesAFailedDownload) {
+    TestWindow window;
+    int calls = 0;
+    auto* page = new PdfViewPage(QUrl(QStringLiteral("https://example.org/tos.pdf")),
+                                 [] { return QStringLiteral("Terms"); },
+                                 [&calls](QUrl) -> QCoro::Task<std::optional<QByteArray>> {
+                                     if (++calls == 1) throw std::runtime_error("no network");
+                                     co_return twoPagePdf();
+                                 });
+    window.navigator().push(page);
+    settle();
+    EXPECT_EQ(page->status(), PdfViewPage::Status::failed);
+    QTest::mouseClick(page->retryButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(page->attempt(), 2);
+    EXPECT_EQ(page->status(), PdfViewPage::Status::shown);
+    EXPECT_EQ(page->pageCount(), 2);
+    page->showPage(1);
+    EXPECT_EQ(page->currentPageIndex(), 1);
+    page->showPage(2);  // past the end: stays
+    EXPECT_EQ(page->currentPageIndex(), 1);
+    QTest::mouseClick(page->closeButton(), Qt::LeftButton);
+    EXPECT_EQ(window.navigator().pageCount(), 1);
+}
+
+TEST(Dialogs, DocumentPageDropsTheAnswerOfAnOlderAttempt) {
+    TestWindow window;
+    std::vector<std::shared_ptr<Completion<QByteArray>>> pending;
+    auto* page = new PdfViewPage(QUrl(QStringLiteral("https://example.org/p.pdf")), [] { return QString(); },
+                                 [&pending](QUrl) -> QCoro::Task<std::optional<QByteArray>> {
+                                     auto answer = std::make_shared<Completion<QByteArray>>();
+                                     pending.push_back(answer);
+                                     co_return co_await *answer;
+                                 });
+    window.navigator().push(page);
+    page->retry();  // a second attempt while the first still runs
+    ASSERT_EQ(pending.size(), 2u);
+    pending[1]->complete(std::nullopt);  // the current attempt fails
+    settle();
+    EXPECT_EQ(page->status(), PdfViewPage::Status::failed);
+    pending[0]->complete(twoPagePdf());  // the older one answers late: ignored
+    settle();
+    EXPECT_EQ(page->status(), PdfViewPage::Status::failed);
+}
+
+}  // namespace
+}  // namespace kelvaro

@@ -1,0 +1,244 @@
+#include "gui_test_support.h"
+
+#include "business_logic/business_to_ui_model/tree/folder_tree.h"
+#include "gui/dialogs/common_dialogs.h"
+#include "gui/frame/app_services_hook.h"
+#include "gui/frame/loading_overlay.h"
+#include "gui/pages/vault_list_placeholder_page.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace kelvaro {
+namespace {
+
+using testing::settle;
+using testing::start;
+using testing::TestWindow;
+
+class PageA final : public Page {
+public:
+    using Page::Page;
+    QString pageName() const override { return QStringLiteral("PageA"); }
+};
+class PageB final : public Page {
+public:
+    using Page::Page;
+    QString pageName() const override { return QStringLiteral("PageB"); }
+};
+
+TEST(Navigator, PushForResultGivesWhatThePageLeavesWith) {
+    TestWindow window;
+    auto& nav = window.navigator();
+    auto* page = new PageA();
+    auto result = start(nav.pushForResult<QString>(page));
+    EXPECT_TRUE(nav.isCurrent(page));
+    EXPECT_EQ(nav.pageCount(), 2);
+    nav.popPage(page, QStringLiteral("chosen"));
+    EXPECT_FALSE(result->done);  // answered on a later turn, never inside the press
+    settle();
+    ASSERT_TRUE(result->done);
+    EXPECT_EQ(result->value, std::optional<QString>(QStringLiteral("chosen")));
+    EXPECT_EQ(nav.pageCount(), 1);
+}
+
+TEST(Navigator, PagesLeftWithoutAResultGiveNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(Navigator&)> leave;
+    };
+    const std::vector<Case> cases = {
+        {"back", [](Navigator& nav) { nav.pop(); }},
+        {"result of another type", [](Navigator& nav) { nav.pop(42); }},
+        {"pop to root", [](Navigator& nav) { nav.popToRoot(); }},
+        {"removal by type", [](Navigator& nav) { nav.removePagesOfType<PageA>(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWindow window;
+        auto result = start(window.navigator().pushForResult<QString>(new PageA()));
+        c.leave(window.navigator());
+        settle();
+        ASSERT_TRUE(result->done);
+        EXPECT_FALSE(result->value->has_value());
+        EXPECT_EQ(window.navigator().pageCount(), 1);
+    }
+}
+
+TEST(Navigator, RemovesPagesOfATypeAndKeepsTheRoot) {
+    TestWindow window;
+    auto& nav = window.navigator();
+    auto* root = nav.currentPage();
+    auto* a1 = new PageA();
+    auto* b = new PageB();
+    auto* a2 = new PageA();
+    nav.push(a1);
+    nav.push(b);
+    nav.push(a2);
+    nav.removePagesOfType<PageA>();
+    EXPECT_EQ(nav.pageCount(), 2);
+    EXPECT_TRUE(nav.isCurrent(b));
+    EXPECT_TRUE(nav.contains(root));
+    nav.removePagesOfType<Page>();
+    EXPECT_EQ(nav.currentPage(), root);
+    EXPECT_FALSE(nav.pop());  // the root stays
+}
+
+TEST(Navigator, BackClosesTheOpenDialogBeforeThePage) {
+    TestWindow window;
+    auto& nav = window.navigator();
+    auto* page = new PageA();
+    nav.push(page);
+    auto answer = start(showConfirmationDialog(
+        window.dialogs(), [] { return QStringLiteral("No"); }, [] { return QStringLiteral("Sure?"); },
+        [] { return QStringLiteral("Yes"); }));
+    EXPECT_FALSE(nav.isCurrent(page));  // a dialog stands above it
+    EXPECT_TRUE(nav.pop());
+    settle();
+    ASSERT_TRUE(answer->done);
+    EXPECT_EQ(answer->value, std::optional(false));
+    EXPECT_TRUE(nav.isCurrent(page));
+}
+
+TEST(Navigator, ABottomSheetSpansTheWidthAtTheBottom) {
+    TestWindow window;
+    auto* sheet = new InformationDialog([] { return QStringLiteral("Sheet"); }, [] { return QStringLiteral("T"); });
+    sheet->setPlacement(DialogBase::Placement::bottom);
+    auto closed = start(window.dialogs().open(sheet));
+    const QRect area = window.dialogs().rect();
+    EXPECT_EQ(sheet->geometry().width(), area.width());
+    EXPECT_EQ(sheet->geometry().bottom(), area.bottom());
+    EXPECT_GT(sheet->geometry().top(), area.height() / 2);
+    QTest::mouseClick(&window.dialogs(), Qt::LeftButton, {}, QPoint(5, 5));
+    settle();
+    EXPECT_TRUE(closed->done);
+}
+
+TEST(Navigator, ObserversSeePushPopAndRemoval) {
+    TestWindow window;
+    std::vector<QString> seen;
+    window.navigator().addObserver([&](const NavigationEvent& e) {
+        seen.push_back(QStringLiteral("%1 %2<%3").arg(int(e.kind)).arg(e.page, e.previous));
+    });
+    window.navigator().push(new PageA());
+    window.navigator().push(new PageB());
+    window.navigator().removePagesOfType<PageA>();
+    window.navigator().pop();
+    EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("0 PageA<VaultListPlaceholderPage"),
+                                          QStringLiteral("0 PageB<PageA"),
+                                          QStringLiteral("2 PageA<VaultListPlaceholderPage"),
+                                          QStringLiteral("1 PageB<VaultListPlaceholderPage")}));
+}
+
+TEST(Frame, LoaderCoversAnOpenDialogUntilHidden) {
+    TestWindow window;
+    auto answer = start(showConfirmationDialog(
+        window.dialogs(), [] { return QStringLiteral("No"); }, [] { return QStringLiteral("Sure?"); },
+        [] { return QStringLiteral("Yes"); }));
+    auto* dialog = dynamic_cast<ConfirmationDialog*>(window.dialogs().top());
+    ASSERT_NE(dialog, nullptr);
+
+    window.loading.setValue({true, std::nullopt});
+    auto& overlay = window.app->loadingOverlay();
+    EXPECT_TRUE(overlay.isVisible());
+    EXPECT_TRUE(overlay.geometry().contains(dialog->mapTo(window.app.get(), dialog->rect().center())));
+    EXPECT_EQ(overlay.message(), QString());  // only the spinner
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    QTest::keyClick(dialog->confirmButton(), Qt::Key_Space);
+    QTest::keyClick(window.app.get(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(answer->done);
+    EXPECT_EQ(window.dialogs().count(), 1);
+
+    window.loading.setValue({true, QStringLiteral("Verifying ACME...")});
+    EXPECT_EQ(overlay.message(), QStringLiteral("Verifying ACME..."));
+
+    window.loading.setValue({});
+    EXPECT_FALSE(overlay.isVisible());
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(answer->done);
+    EXPECT_EQ(answer->value, std::optional(true));
+}
+
+TEST(Frame, TheFieldUnderTheLoaderGetsTheKeyboardBack) {
+    TestWindow window;
+    auto answer = start(showTextEditionDialog(window.dialogs(), [] { return QStringLiteral("Name"); }));
+    auto* dialog = dynamic_cast<TextEditDialog*>(window.dialogs().top());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(window.app->focusWidget(), dialog->field());
+    window.loading.setValue({true, std::nullopt});
+    EXPECT_NE(window.app->focusWidget(), dialog->field());
+    QTest::keyClicks(dialog->field(), QStringLiteral("typed under the loader"));
+    EXPECT_EQ(dialog->field()->text(), QString());
+    window.loading.setValue({});
+    EXPECT_EQ(window.app->focusWidget(), dialog->field());
+    window.dialogs().cancelAll();
+    settle();
+}
+
+TEST(Frame, LanguageSwitchReRendersTextsWithoutRestart) {
+    TestWindow window;
+    auto* home = window.navigator().currentPage();
+    const auto labels = [home] {
+        QStringList texts;
+        for (auto* label : home->findChildren<QLabel*>()) texts << label->text();
+        return texts;
+    };
+    auto answer = start(showTextEditionDialog(window.dialogs(), [] { return qtTrId("folder_creation_dialog_name"); }));
+    auto* dialog = dynamic_cast<TextEditDialog*>(window.dialogs().top());
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);  // empty: the error shows
+    EXPECT_EQ(dialog->errorText(), QStringLiteral("This field is required"));
+    EXPECT_TRUE(labels().contains(QStringLiteral("Vaults")));
+    EXPECT_EQ(rootFolderName(), QStringLiteral("Root folder"));
+
+    Localization::instance().setLanguage(Language::fr);
+    EXPECT_TRUE(labels().contains(QStringLiteral("Coffres-forts")));
+    EXPECT_EQ(dialog->saveButton()->text(), QStringLiteral("ENREGISTRER"));
+    EXPECT_EQ(dialog->errorText(), QStringLiteral("Ce champ est requis"));
+    EXPECT_EQ(rootFolderName(), QStringLiteral("Dossier racine"));
+
+    Localization::instance().setLanguage(Language::en);
+    EXPECT_EQ(dialog->saveButton()->text(), QStringLiteral("SAVE"));
+    EXPECT_EQ(rootFolderName(), QStringLiteral("Root folder"));
+    window.dialogs().cancelAll();
+    settle();
+}
+
+TEST(Frame, ServicesStartOnceAfterTheFirstFrame) {
+    struct CountingServices final : AppServicesHook {
+        int* starts;
+        explicit CountingServices(int* s) : starts(s) {}
+        void start(App&) override { ++*starts; }
+    };
+    int starts = 0;
+    AppOptions options;
+    options.services = std::make_unique<CountingServices>(&starts);
+    App app(std::move(options));
+    std::vector<int> order;
+    app.afterFirstFrame([&] { order.push_back(starts); });
+    EXPECT_EQ(starts, 0);
+    app.flushAfterFirstFrame();
+    app.flushAfterFirstFrame();
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(order, std::vector<int>{1});  // services first, then the queued work
+    app.afterFirstFrame([&] { order.push_back(2); });  // after the first frame: at once
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+TEST(Frame, ClosingTheWindowCancelsOpenDialogs) {
+    auto window = std::make_unique<TestWindow>();
+    auto answer = start(showTextEditionDialog(window->dialogs(), [] { return QStringLiteral("Name"); }));
+    window.reset();
+    settle();
+    ASSERT_TRUE(answer->done);
+    EXPECT_FALSE(answer->value->has_value());
+}
+
+}  // namespace
+}  // namespace kelvaro

@@ -1,0 +1,103 @@
+#include "gui/notifications/kelvaro_notifications.h"
+#include "gui/notifications/toast_overlay.h"
+
+#include "support/fake_clock.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+
+#include "qstring_printer.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvaro {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Toasts : ::testing::Test {
+    testing::FakeTimerFactory timers;
+    QWidget window;
+    ToastOverlay* overlay = nullptr;
+
+    void SetUp() override {
+        window.resize(1024, 720);
+        overlay = new ToastOverlay(&window, timers);
+        overlay->setGeometry(window.rect());
+        KelvaroNotifications::setOverlay(overlay);
+    }
+    void TearDown() override { KelvaroNotifications::setOverlay(nullptr); }
+
+    std::vector<QString> texts() const {
+        std::vector<QString> out;
+        for (auto* t : overlay->toasts()) out.push_back(static_cast<KelvaroToastWidget*>(t)->text());
+        return out;
+    }
+};
+
+TEST_F(Toasts, StayFiveSecondsOrFifteenFromFiftyCharacters) {
+    const QString short49(49, QLatin1Char('a'));
+    const QString long50(50, QLatin1Char('b'));
+    EXPECT_EQ(KelvaroNotifications::durationOf(short49), 5s);
+    EXPECT_EQ(KelvaroNotifications::durationOf(long50), 15s);
+
+    KelvaroNotifications::notifyMultiple({{short49, NotificationType::info}, {long50, NotificationType::error}});
+    timers.advance(4999ms);
+    EXPECT_EQ(texts().size(), 2u);
+    timers.advance(1ms);
+    EXPECT_EQ(texts(), std::vector<QString>{long50});
+    timers.advance(10s);
+    EXPECT_TRUE(texts().empty());
+    QCoreApplication::processEvents();
+}
+
+TEST_F(Toasts, ASingleToastReplacesEverythingOnScreen) {
+    KelvaroNotifications::notifyMultiple({{QStringLiteral("Items deleted"), NotificationType::success},
+                                          {QStringLiteral("Cannot delete A"), NotificationType::error},
+                                          {QStringLiteral("Cannot delete B"), NotificationType::error}});
+    const auto stacked = overlay->toasts();
+    ASSERT_EQ(stacked.size(), 3u);
+    EXPECT_EQ(overlay->offsetOf(stacked[0]), 30);
+    EXPECT_EQ(overlay->offsetOf(stacked[1]), 94);
+    EXPECT_EQ(overlay->offsetOf(stacked[2]), 158);
+    // Bottom centre, the first lowest.
+    EXPECT_EQ(stacked[0]->geometry().bottom() + 1, 720 - 30);
+    EXPECT_EQ(stacked[0]->geometry().left(), (1024 - 240) / 2);
+
+    KelvaroNotifications::success(QStringLiteral("Saved"));
+    KelvaroNotifications::error(QStringLiteral("Failed"));
+    EXPECT_EQ(texts(), std::vector<QString>{QStringLiteral("Failed")});
+    EXPECT_EQ(overlay->offsetOf(overlay->toasts()[0]), 30);
+    timers.advance(5s);
+    EXPECT_TRUE(texts().empty());
+    QCoreApplication::processEvents();
+}
+
+TEST_F(Toasts, ATextGivenTwiceInOneStackShowsOnceWithTheLastKind) {
+    KelvaroNotifications::notifyMultiple({{QStringLiteral("Same"), NotificationType::success},
+                                          {QStringLiteral("Other"), NotificationType::info},
+                                          {QStringLiteral("Same"), NotificationType::error}});
+    const auto shown = overlay->toasts();
+    ASSERT_EQ(shown.size(), 2u);
+    auto* first = static_cast<KelvaroToastWidget*>(shown[0]);
+    EXPECT_EQ(first->text(), QStringLiteral("Same"));
+    EXPECT_EQ(first->type(), NotificationType::error);
+    EXPECT_EQ(overlay->offsetOf(shown[1]), 94);
+}
+
+TEST_F(Toasts, AVeryLongTextShrinksThenEndsWithAnEllipsis) {
+    KelvaroToastWidget shortToast(QStringLiteral("Saved"), NotificationType::success);
+    EXPECT_EQ(shortToast.fontPixelSize(), 14);
+    EXPECT_EQ(shortToast.width(), 240);
+    const QString endless = QStringLiteral("word ").repeated(400);
+    KelvaroToastWidget longToast(endless, NotificationType::warning);
+    EXPECT_EQ(longToast.fontPixelSize(), 12);
+    QString shown;
+    for (auto* l : longToast.findChildren<QLabel*>())
+        if (!l->text().isEmpty()) shown = l->text();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+    EXPECT_LT(shown.size(), endless.size());
+}
+
+}  // namespace
+}  // namespace kelvaro

@@ -1,0 +1,142 @@
+// The frame and the common dialogs, as the screenshot program shows them.
+#include "gui/dialogs/common_dialogs.h"
+#include "gui/dialogs/pdf_view_page.h"
+#include "gui/frame/app.h"
+#include "gui/frame/navigator.h"
+#include "gui/l10n/localization.h"
+#include "gui/notifications/kelvaro_notifications.h"
+#include "gui/screenshots/screenshot_registry.h"
+
+#include "business_logic/business_state/element_states/internet_account_state.h"
+#include "support/fake_clock.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPushButton>
+
+namespace kelvaro {
+namespace {
+
+// A window with its own loader state and timers, which live as long as it does.
+std::unique_ptr<App> window(Observable<LoadingState>** loadingOut = nullptr) {
+    auto* loading = new Observable<LoadingState>();
+    auto* timers = new testing::FakeTimerFactory();
+    AppOptions options;
+    options.loadingState = loading;
+    options.timers = timers;
+    auto app = std::make_unique<App>(std::move(options));
+    QObject::connect(app.get(), &QObject::destroyed, [loading, timers] {
+        delete loading;
+        delete timers;
+    });
+    if (loadingOut) *loadingOut = loading;
+    return app;
+}
+
+template <typename D>
+std::unique_ptr<QWidget> withDialog(D* dialog) {
+    auto app = window();
+    app->navigator().dialogs().show(dialog);
+    return app;
+}
+
+QByteArray samplePdf() {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    painter.setFont(QFont(QStringLiteral("Noto Sans"), 24));
+    painter.drawText(60, 100, QStringLiteral("Kelvaro"));
+    painter.setFont(QFont(QStringLiteral("Noto Sans"), 11));
+    for (int i = 0; i < 30; ++i) painter.drawText(60, 150 + i * 18, QStringLiteral("Article %1. Lorem ipsum dolor sit amet.").arg(i + 1));
+    painter.end();
+    return buffer.data();
+}
+
+const ScreenshotRegistration frame(QStringLiteral("frame"), [] { return window(); });
+
+const ScreenshotRegistration frameLoading(QStringLiteral("frame-loader-over-dialog"), [] {
+    Observable<LoadingState>* loading = nullptr;
+    auto app = window(&loading);
+    app->navigator().dialogs().show(new ConfirmationDialog([] { return qtTrId("dialog_cancel"); },
+                                                           [] { return qtTrId("url_dialog_body"); },
+                                                           [] { return qtTrId("dialog_ok"); }));
+    loading->setValue({true, proSetupBankVerification(QStringLiteral("ACME Bank"))});
+    return app;
+});
+
+const ScreenshotRegistration frameToasts(QStringLiteral("frame-toasts"), [] {
+    auto app = window();
+    // Stacked toasts stand 64 px apart: one-line texts, as the stacked callers give.
+    KelvaroNotifications::notifyMultiple({{qtTrId("exception_physical_transfer_bad_code"), NotificationType::success},
+                                          {qtTrId("exception_expired_code"), NotificationType::error},
+                                          {qtTrId("exception_pending_authorization"), NotificationType::warning},
+                                          {qtTrId("sync_button_success"), NotificationType::info}});
+    return app;
+});
+
+const ScreenshotRegistration confirmation(QStringLiteral("dialog-confirmation"), [] {
+    ConfirmationOptions options;
+    options.title = [] { return qtTrId("account_picker_title"); };
+    options.warningMessage = [] { return qtTrId("offline_warning_body"); };
+    return withDialog(new ConfirmationDialog([] { return qtTrId("dialog_cancel"); },
+                                             [] { return qtTrId("exception_outdated_data"); },
+                                             [] { return qtTrId("dialog_ok"); }, options));
+});
+
+const ScreenshotRegistration deletion(QStringLiteral("dialog-deletion"), [] {
+    ConfirmationOptions options;
+    options.confirmRole = "danger";
+    return withDialog(new ConfirmationDialog([] { return qtTrId("dialog_cancel"); },
+                                             [] { return qtTrId("exception_last_owner"); },
+                                             [] { return qtTrId("dialog_delete"); }, options));
+});
+
+const ScreenshotRegistration textEdition(QStringLiteral("dialog-text-edition"), [] {
+    auto* dialog = new TextEditDialog([] { return qtTrId("folder_creation_dialog_name"); });
+    auto app = withDialog(dialog);
+    dialog->saveButton()->click();  // shows the required-field error
+    return app;
+});
+
+const ScreenshotRegistration folderCreation(QStringLiteral("dialog-folder-creation"),
+                                            [] { return withDialog(new FolderCreationDialog()); });
+
+const ScreenshotRegistration accountPicker(QStringLiteral("dialog-account-picker"), [] {
+    return withDialog(new InternetAccountPicker(
+        {InternetAccountState::make({.id = QStringLiteral("1"), .name = QStringLiteral("Mail"),
+                                     .login = QStringLiteral("alice@example.com")}),
+         InternetAccountState::make(
+             {.id = QStringLiteral("2"), .name = QStringLiteral("Bank"), .login = QStringLiteral("alice")})}));
+});
+
+const ScreenshotRegistration information(QStringLiteral("dialog-information"), [] {
+    return withDialog(new InformationDialog([] { return qtTrId("exception_cannot_share_folder_containing_shared_folder"); },
+                                            [] { return qtTrId("account_picker_title"); }));
+});
+
+const ScreenshotRegistration url(QStringLiteral("dialog-url"), [] {
+    return withDialog(new UrlDialog(QStringLiteral("https://pro.example.com/setup?company=acme")));
+});
+
+const ScreenshotRegistration pdfFailed(QStringLiteral("document-failed"), [] {
+    auto app = window();
+    app->navigator().push(new PdfViewPage(QUrl(QStringLiteral("https://example.org/tos.pdf")),
+                                          [] { return qtTrId("pdf_view_terms_title"); },
+                                          [](QUrl) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; }));
+    return app;
+});
+
+const ScreenshotRegistration pdfShown(QStringLiteral("document"), [] {
+    auto app = window();
+    app->navigator().push(new PdfViewPage(QUrl(QStringLiteral("https://example.org/privacy.pdf")),
+                                          [] { return qtTrId("pdf_view_privacy_title"); },
+                                          [](QUrl) -> QCoro::Task<std::optional<QByteArray>> { co_return samplePdf(); }));
+    return app;
+});
+
+}  // namespace
+}  // namespace kelvaro

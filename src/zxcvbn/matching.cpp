@@ -58,33 +58,56 @@ struct DictionaryHit {
     int j;
     int entry;
     int rank;
+    int sub = 0;        // l33t: the first substitution map that finds the word
+    QString word = {};  // l33t: the translated word
 };
+
+// Consecutive entries that share one word index are looked up together.
+struct IndexGroup {
+    const WordIndex* index;
+    std::vector<int> entryOf;  // dictionary of the index → entry, or -1 outside this group
+    qsizetype maxLength;
+};
+
+std::vector<IndexGroup> indexGroups(const RankedDictionaries& dictionaries) {
+    std::vector<IndexGroup> groups;
+    const auto& entries = dictionaries.entries();
+    for (int e = 0; e < int(entries.size()); ++e) {
+        const RankedDictionary& dictionary = *entries[size_t(e)].dictionary;
+        if (groups.empty() || groups.back().index != &dictionary.index())
+            groups.push_back({&dictionary.index(), {}, 0});
+        IndexGroup& group = groups.back();
+        if (int(group.entryOf.size()) <= dictionary.dictionary()) group.entryOf.resize(size_t(dictionary.dictionary()) + 1, -1);
+        group.entryOf[size_t(dictionary.dictionary())] = e;
+        group.maxLength = std::max(group.maxLength, dictionary.maxLength());
+    }
+    return groups;
+}
 
 // Every substring of the lower-cased text found in a dictionary, in (i, j, dictionary)
 // order, which is the sorted order of the matches.
 std::vector<DictionaryHit> findWords(QStringView lowered, const RankedDictionaries& dictionaries) {
-    const auto& entries = dictionaries.entries();
-    qsizetype maxLength = 0;
-    for (const auto& entry : entries) maxLength = std::max(maxLength, entry.dictionary->maxLength());
+    const std::vector<IndexGroup> groups = indexGroups(dictionaries);
     const char16_t* text = lowered.utf16();
     const qsizetype n = lowered.size();
     std::vector<DictionaryHit> hits;
-    // A dictionary drops out for this start once no word of it begins with the substring.
-    std::vector<char> alive(entries.size());
+    std::vector<char> alive(groups.size());
     for (qsizetype i = 0; i < n; ++i) {
-        std::uint64_t hash = RankedDictionary::hashSeed;
+        std::uint64_t hash = WordIndex::hashSeed;
+        std::size_t aliveCount = groups.size();
         std::fill(alive.begin(), alive.end(), 1);
-        qsizetype aliveCount = qsizetype(entries.size());
-        const qsizetype end = std::min(n, i + maxLength);
-        for (qsizetype j = i; j < end && aliveCount > 0; ++j) {
-            hash = RankedDictionary::hashStep(hash, text[j]);
-            for (int e = 0; e < int(entries.size()); ++e) {
-                if (!alive[size_t(e)]) continue;
-                bool extendable = false;
-                if (int rank = entries[size_t(e)].dictionary->lookup(text + i, j - i + 1, hash, extendable))
-                    hits.push_back({int(i), int(j), e, rank});
-                if (!extendable) {
-                    alive[size_t(e)] = 0;
+        for (qsizetype j = i; j < n && aliveCount > 0; ++j) {
+            hash = WordIndex::hashStep(hash, text[j]);
+            const qsizetype length = j - i + 1;
+            for (std::size_t g = 0; g < groups.size(); ++g) {
+                if (!alive[g]) continue;
+                const IndexGroup& group = groups[g];
+                for (const WordIndex::Hit& hit : group.index->find(text + i, length, hash)) {
+                    const int entry = hit.dictionary < int(group.entryOf.size()) ? group.entryOf[size_t(hit.dictionary)] : -1;
+                    if (entry >= 0) hits.push_back({int(i), int(j), entry, hit.rank});
+                }
+                if (length >= group.maxLength || !group.index->mayBePrefix(hash)) {
+                    alive[g] = 0;
                     --aliveCount;
                 }
             }
@@ -92,6 +115,130 @@ std::vector<DictionaryHit> findWords(QStringView lowered, const RankedDictionari
     }
     return hits;
 }
+
+// The l33t words of a password in one walk per start position: at each substitute
+// character the walk branches into the letters (or the character itself) that some
+// substitution map gives it, keeping one choice per character within a word. A word found
+// this way is a match when some map makes exactly these choices; it is reported once, with
+// the first such map, as the first scan of the maps would report it (later maps only repeat
+// it, and their repeats never change the covering).
+class L33tWalk {
+public:
+    L33tWalk(const QString& lowered, const std::vector<L33tSub>& subs, const RankedDictionaries& dictionaries)
+        : _text(reinterpret_cast<const char16_t*>(lowered.utf16())), _n(lowered.size()), _groups(indexGroups(dictionaries)) {
+        for (const L33tSub& sub : subs)
+            for (const auto& [from, to] : sub)
+                if (_idOf(from.unicode()) < 0) _characters.push_back(from.unicode());
+        // _letters[map][character]: its letter in that map, 0 when the map keeps it.
+        for (const L33tSub& sub : subs) {
+            std::vector<char16_t> letters(_characters.size(), 0);
+            for (const auto& [from, to] : sub) letters[size_t(_idOf(from.unicode()))] = to.unicode();
+            _letters.push_back(std::move(letters));
+        }
+        _choices.resize(_characters.size());
+        for (std::size_t c = 0; c < _characters.size(); ++c) {
+            for (const auto& letters : _letters) {
+                const char16_t choice = letters[c] ? letters[c] : _characters[c];
+                if (std::find(_choices[c].begin(), _choices[c].end(), choice) == _choices[c].end())
+                    _choices[c].push_back(choice);
+            }
+        }
+        _chosen.assign(_characters.size(), 0);
+        _word.resize(std::size_t(_n));
+    }
+
+    std::vector<DictionaryHit> run() {
+        for (qsizetype i = 0; i < _n; ++i) {
+            _start = i;
+            _step(i, WordIndex::hashSeed, (std::uint64_t(1) << _groups.size()) - 1, 0);
+        }
+        std::stable_sort(_hits.begin(), _hits.end(), [](const DictionaryHit& a, const DictionaryHit& b) {
+            if (a.i != b.i) return a.i < b.i;
+            if (a.j != b.j) return a.j < b.j;
+            return a.sub < b.sub;
+        });
+        return std::move(_hits);
+    }
+
+private:
+    int _idOf(char16_t c) const {
+        for (std::size_t k = 0; k < _characters.size(); ++k)
+            if (_characters[k] == c) return int(k);
+        return -1;
+    }
+
+    void _step(qsizetype j, std::uint64_t hash, std::uint64_t alive, int translated) {
+        const char16_t c = _text[j];
+        const int id = _idOf(c);
+        if (id < 0) {
+            _extend(j, hash, alive, translated, c, c);
+        } else if (_chosen[size_t(id)]) {
+            _extend(j, hash, alive, translated, c, _chosen[size_t(id)]);
+        } else {
+            _used.push_back(id);
+            for (char16_t choice : _choices[size_t(id)]) {
+                _chosen[size_t(id)] = choice;
+                _extend(j, hash, alive, translated, c, choice);
+            }
+            _chosen[size_t(id)] = 0;
+            _used.pop_back();
+        }
+    }
+
+    void _extend(qsizetype j, std::uint64_t hash, std::uint64_t alive, int translated, char16_t typed, char16_t c) {
+        hash = WordIndex::hashStep(hash, c);
+        _word[std::size_t(j - _start)] = c;
+        translated += c != typed ? 1 : 0;
+        const qsizetype length = j - _start + 1;
+        std::uint64_t next = 0;
+        for (std::size_t g = 0; g < _groups.size(); ++g) {
+            if (!((alive >> g) & 1)) continue;
+            const IndexGroup& group = _groups[g];
+            if (translated > 0 && length > 1) {
+                for (const WordIndex::Hit& hit : group.index->find(_word.data(), length, hash)) {
+                    const int entry =
+                        hit.dictionary < int(group.entryOf.size()) ? group.entryOf[size_t(hit.dictionary)] : -1;
+                    if (entry < 0) continue;
+                    const int sub = _firstSub();
+                    if (sub < 0) break;
+                    _hits.push_back({int(_start), int(j), entry, hit.rank, sub,
+                                     QString::fromUtf16(_word.data(), length)});
+                }
+            }
+            if (length < group.maxLength && group.index->mayBePrefix(hash)) next |= std::uint64_t(1) << g;
+        }
+        if (next && j + 1 < _n) _step(j + 1, hash, next, translated);
+    }
+
+    // The first map that makes the choices of the current word, or -1.
+    int _firstSub() const {
+        for (std::size_t m = 0; m < _letters.size(); ++m) {
+            const std::vector<char16_t>& letters = _letters[m];
+            bool agrees = true;
+            for (int id : _used) {
+                const char16_t letter = letters[size_t(id)] ? letters[size_t(id)] : _characters[size_t(id)];
+                if (letter != _chosen[size_t(id)]) {
+                    agrees = false;
+                    break;
+                }
+            }
+            if (agrees) return int(m);
+        }
+        return -1;
+    }
+
+    const char16_t* _text;
+    qsizetype _n;
+    std::vector<IndexGroup> _groups;
+    std::vector<char16_t> _characters;               // the substitute characters, by id
+    std::vector<std::vector<char16_t>> _letters;     // by map, then id
+    std::vector<std::vector<char16_t>> _choices;     // by id: what the maps make of it
+    std::vector<char16_t> _chosen;                   // by id, within the current word; 0: not met yet
+    std::vector<int> _used;                          // ids met in the current word
+    std::u16string _word;
+    qsizetype _start = 0;
+    std::vector<DictionaryHit> _hits;
+};
 
 PasswordMatch dictionaryMatchOf(const DictionaryHit& hit, const QString& typed, const QString& lowered,
                                 const RankedDictionaries& dictionaries) {
@@ -238,38 +385,26 @@ std::vector<L33tSub> enumerate_l33t_subs(const L33tTable& table) {
 std::vector<PasswordMatch> l33t_match(const QString& password, const RankedDictionaries& ranked_dictionaries,
                                       const L33tTable& l33t_table) {
     std::vector<PasswordMatch> matches;
-    const QString loweredPassword = lowerSameLength(password);
-    for (const L33tSub& sub : enumerate_l33t_subs(relevant_l33t_subtable(password, l33t_table))) {
-        if (sub.empty()) break;
-        QString translated = password;
-        for (QChar& c : translated) {
-            for (const auto& [from, to] : sub) {
-                if (c == from) {
-                    c = to;
-                    break;
-                }
-            }
+    const std::vector<L33tSub> subs = enumerate_l33t_subs(relevant_l33t_subtable(password, l33t_table));
+    if (subs.empty() || subs.front().empty()) return matches;
+    const QString lowered = lowerSameLength(password);
+    for (const DictionaryHit& hit : L33tWalk(lowered, subs, ranked_dictionaries).run()) {
+        PasswordMatch& match = matches.emplace_back();
+        match.pattern = Pattern::dictionary;
+        match.i = hit.i;
+        match.j = hit.j;
+        match.token = password.mid(hit.i, hit.j - hit.i + 1);
+        match.matched_word = hit.word;
+        match.rank = hit.rank;
+        match.dictionary_name = ranked_dictionaries.entries()[size_t(hit.entry)].name;
+        for (const auto& [from, to] : subs[size_t(hit.sub)]) {
+            if (!match.token.contains(from)) continue;
+            if (!match.sub.empty()) match.sub_display.append(u", ");
+            match.sub.emplace_back(from, to);
+            match.sub_display.append(from).append(u" -> ").append(to);
         }
-        const QString lowered = lowerSameLength(translated);
-        // changedBefore[k]: positions before k whose lower case the substitution changed. A
-        // word without any is found as typed, so it is no l33t match.
-        std::vector<int> changedBefore(size_t(password.size()) + 1, 0);
-        for (qsizetype k = 0; k < password.size(); ++k)
-            changedBefore[size_t(k) + 1] = changedBefore[size_t(k)] + (lowered[k] != loweredPassword[k] ? 1 : 0);
-        for (const DictionaryHit& hit : findWords(lowered, ranked_dictionaries)) {
-            const int length = hit.j - hit.i + 1;
-            if (length <= 1 || changedBefore[size_t(hit.j) + 1] == changedBefore[size_t(hit.i)]) continue;
-            PasswordMatch& match = matches.emplace_back(dictionaryMatchOf(hit, password, lowered, ranked_dictionaries));
-            for (const auto& [from, to] : sub) {
-                if (!match.token.contains(from)) continue;
-                if (!match.sub.empty()) match.sub_display.append(u", ");
-                match.sub.emplace_back(from, to);
-                match.sub_display.append(from).append(u" -> ").append(to);
-            }
-            match.l33t = true;
-        }
+        match.l33t = true;
     }
-    sortMatches(matches);
     return matches;
 }
 

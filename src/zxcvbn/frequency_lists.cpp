@@ -65,7 +65,12 @@ const RankedDictionaries& RANKED_DICTIONARIES() {
 }
 
 void set_user_input_dictionary(const QStringList& userInputs) {
-    rankedDictionaries().set(QStringLiteral("user_inputs"), build_ranked_dict(userInputs));
+    // Callers pass the same words at every keystroke: the dictionary is rebuilt only when they change.
+    static QStringList installed;  // what "user_inputs" holds; empty at first, as the dictionary
+    RankedDictionaries& dictionaries = rankedDictionaries();
+    if (userInputs == installed) return;
+    dictionaries.set(QStringLiteral("user_inputs"), build_ranked_dict(userInputs));
+    installed = userInputs;
 }
 
 }  // namespace kelvaro::zxcvbn

@@ -3,7 +3,9 @@
 #include "zxcvbn/text_rules.h"
 
 #include <algorithm>
-#include <set>
+#include <array>
+#include <cstring>
+#include <stdexcept>
 
 namespace kelvaro::zxcvbn {
 
@@ -116,6 +118,91 @@ std::vector<DictionaryHit> findWords(QStringView lowered, const RankedDictionari
     return hits;
 }
 
+// A substitution map as pairs of small ids (substitute character, letter), in pair order:
+// the maps of a password full of substitutes number in the thousands, so they are kept
+// in place rather than as lists of characters.
+struct PackedSub {
+    static constexpr int capacity = 32;
+    std::uint8_t count = 0;
+    std::array<std::uint8_t, capacity> from{};
+    std::array<std::uint8_t, capacity> to{};
+
+    bool operator==(const PackedSub& other) const {
+        return count == other.count && std::equal(from.begin(), from.begin() + count, other.from.begin()) &&
+               std::equal(to.begin(), to.begin() + count, other.to.begin());
+    }
+    bool operator<(const PackedSub& other) const {
+        if (count != other.count) return count < other.count;
+        const int byFrom = std::memcmp(from.data(), other.from.data(), count);
+        return byFrom != 0 ? byFrom < 0 : std::memcmp(to.data(), other.to.data(), count) < 0;
+    }
+    void append(std::uint8_t character, std::uint8_t letter) {
+        from[count] = character;
+        to[count] = letter;
+        ++count;
+    }
+};
+
+struct PackedSubs {
+    std::vector<char16_t> characters;  // by id
+    std::vector<char16_t> letters;     // by id: the table's letters in order
+    std::vector<PackedSub> subs;
+};
+
+PackedSubs enumeratePacked(const L33tTable& table) {
+    PackedSubs result;
+    for (const auto& [letter, substitutes] : table) {
+        result.letters.push_back(letter.unicode());
+        for (QChar c : substitutes)
+            if (std::find(result.characters.begin(), result.characters.end(), c.unicode()) == result.characters.end())
+                result.characters.push_back(c.unicode());
+    }
+    if (result.characters.size() > PackedSub::capacity || result.letters.size() > 255)
+        throw std::length_error("l33t table too large");
+    std::vector<PackedSub> subs{PackedSub{}}, next;
+    std::vector<std::uint32_t> order;
+    for (std::size_t t = 0; t < table.size(); ++t) {
+        next.clear();
+        for (QChar c : table[t].second) {
+            const auto id = std::uint8_t(std::find(result.characters.begin(), result.characters.end(), c.unicode()) -
+                                         result.characters.begin());
+            for (const PackedSub& sub : subs) {
+                const auto at = std::find(sub.from.begin(), sub.from.begin() + sub.count, id) - sub.from.begin();
+                if (at == sub.count) {
+                    next.push_back(sub);
+                    next.back().append(id, std::uint8_t(t));
+                } else {
+                    next.push_back(sub);
+                    PackedSub alternative;
+                    for (int k = 0; k < sub.count; ++k)
+                        if (k != at) alternative.append(sub.from[size_t(k)], sub.to[size_t(k)]);
+                    alternative.append(id, std::uint8_t(t));
+                    next.push_back(alternative);
+                }
+            }
+        }
+        // dedup: keep the first of equal lists.
+        subs.clear();
+        if (next.size() <= 32) {
+            for (const PackedSub& sub : next)
+                if (std::find(subs.begin(), subs.end(), sub) == subs.end()) subs.push_back(sub);
+            continue;
+        }
+        order.resize(next.size());
+        for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return next[a] == next[b] ? a < b : next[a] < next[b];
+        });
+        std::vector<std::uint32_t> kept;
+        for (std::size_t k = 0; k < order.size(); ++k)
+            if (k == 0 || !(next[order[k]] == next[order[k - 1]])) kept.push_back(order[k]);
+        std::sort(kept.begin(), kept.end());
+        for (std::uint32_t k : kept) subs.push_back(next[k]);
+    }
+    result.subs = std::move(subs);
+    return result;
+}
+
 // The l33t words of a password in one walk per start position: at each substitute
 // character the walk branches into the letters (or the character itself) that some
 // substitution map gives it, keeping one choice per character within a word. A word found
@@ -124,15 +211,15 @@ std::vector<DictionaryHit> findWords(QStringView lowered, const RankedDictionari
 // it, and their repeats never change the covering).
 class L33tWalk {
 public:
-    L33tWalk(const QString& lowered, const std::vector<L33tSub>& subs, const RankedDictionaries& dictionaries)
-        : _text(reinterpret_cast<const char16_t*>(lowered.utf16())), _n(lowered.size()), _groups(indexGroups(dictionaries)) {
-        for (const L33tSub& sub : subs)
-            for (const auto& [from, to] : sub)
-                if (_idOf(from.unicode()) < 0) _characters.push_back(from.unicode());
+    L33tWalk(const QString& lowered, const PackedSubs& packed, const RankedDictionaries& dictionaries)
+        : _text(reinterpret_cast<const char16_t*>(lowered.utf16())),
+          _n(lowered.size()),
+          _groups(indexGroups(dictionaries)),
+          _characters(packed.characters) {
         // _letters[map][character]: its letter in that map, 0 when the map keeps it.
-        for (const L33tSub& sub : subs) {
+        for (const PackedSub& sub : packed.subs) {
             std::vector<char16_t> letters(_characters.size(), 0);
-            for (const auto& [from, to] : sub) letters[size_t(_idOf(from.unicode()))] = to.unicode();
+            for (int k = 0; k < sub.count; ++k) letters[sub.from[size_t(k)]] = packed.letters[sub.to[size_t(k)]];
             _letters.push_back(std::move(letters));
         }
         _choices.resize(_characters.size());
@@ -144,6 +231,9 @@ public:
             }
         }
         _chosen.assign(_characters.size(), 0);
+        _asciiIds.fill(-1);
+        for (std::size_t k = _characters.size(); k-- > 0;)
+            if (_characters[k] < _asciiIds.size()) _asciiIds[_characters[k]] = std::int8_t(k);
         _word.resize(std::size_t(_n));
     }
 
@@ -162,6 +252,7 @@ public:
 
 private:
     int _idOf(char16_t c) const {
+        if (c < _asciiIds.size()) return _asciiIds[c];
         for (std::size_t k = 0; k < _characters.size(); ++k)
             if (_characters[k] == c) return int(k);
         return -1;
@@ -231,6 +322,7 @@ private:
     qsizetype _n;
     std::vector<IndexGroup> _groups;
     std::vector<char16_t> _characters;               // the substitute characters, by id
+    std::array<std::int8_t, 128> _asciiIds;          // id of an ASCII character, -1 for none
     std::vector<std::vector<char16_t>> _letters;     // by map, then id
     std::vector<std::vector<char16_t>> _choices;     // by id: what the maps make of it
     std::vector<char16_t> _chosen;                   // by id, within the current word; 0: not met yet
@@ -350,34 +442,12 @@ L33tTable relevant_l33t_subtable(QStringView password, const L33tTable& table) {
 }
 
 std::vector<L33tSub> enumerate_l33t_subs(const L33tTable& table) {
-    std::vector<L33tSub> subs{L33tSub{}};
-    for (const auto& [letter, substitutes] : table) {
-        std::vector<L33tSub> next;
-        for (QChar c : substitutes) {
-            for (const L33tSub& sub : subs) {
-                auto duplicate =
-                    std::find_if(sub.begin(), sub.end(), [c](const auto& pair) { return pair.first == c; });
-                if (duplicate == sub.end()) {
-                    L33tSub extended = sub;
-                    extended.emplace_back(c, letter);
-                    next.push_back(std::move(extended));
-                } else {
-                    next.push_back(sub);
-                    L33tSub alternative = sub;
-                    alternative.erase(alternative.begin() + (duplicate - sub.begin()));
-                    alternative.emplace_back(c, letter);
-                    next.push_back(std::move(alternative));
-                }
-            }
-        }
-        // dedup: keep the first of equal lists.
-        std::set<std::vector<std::pair<char16_t, char16_t>>> seen;
-        subs.clear();
-        for (L33tSub& sub : next) {
-            std::vector<std::pair<char16_t, char16_t>> key;
-            for (auto [from, to] : sub) key.emplace_back(from.unicode(), to.unicode());
-            if (seen.insert(std::move(key)).second) subs.push_back(std::move(sub));
-        }
+    const PackedSubs packed = enumeratePacked(table);
+    std::vector<L33tSub> subs;
+    for (const PackedSub& sub : packed.subs) {
+        L33tSub& pairs = subs.emplace_back();
+        for (int k = 0; k < sub.count; ++k)
+            pairs.emplace_back(QChar(packed.characters[sub.from[size_t(k)]]), QChar(packed.letters[sub.to[size_t(k)]]));
     }
     return subs;
 }
@@ -385,10 +455,10 @@ std::vector<L33tSub> enumerate_l33t_subs(const L33tTable& table) {
 std::vector<PasswordMatch> l33t_match(const QString& password, const RankedDictionaries& ranked_dictionaries,
                                       const L33tTable& l33t_table) {
     std::vector<PasswordMatch> matches;
-    const std::vector<L33tSub> subs = enumerate_l33t_subs(relevant_l33t_subtable(password, l33t_table));
-    if (subs.empty() || subs.front().empty()) return matches;
+    const PackedSubs packed = enumeratePacked(relevant_l33t_subtable(password, l33t_table));
+    if (packed.subs.empty() || packed.subs.front().count == 0) return matches;
     const QString lowered = lowerSameLength(password);
-    for (const DictionaryHit& hit : L33tWalk(lowered, subs, ranked_dictionaries).run()) {
+    for (const DictionaryHit& hit : L33tWalk(lowered, packed, ranked_dictionaries).run()) {
         PasswordMatch& match = matches.emplace_back();
         match.pattern = Pattern::dictionary;
         match.i = hit.i;
@@ -397,7 +467,10 @@ std::vector<PasswordMatch> l33t_match(const QString& password, const RankedDicti
         match.matched_word = hit.word;
         match.rank = hit.rank;
         match.dictionary_name = ranked_dictionaries.entries()[size_t(hit.entry)].name;
-        for (const auto& [from, to] : subs[size_t(hit.sub)]) {
+        const PackedSub& sub = packed.subs[size_t(hit.sub)];
+        for (int k = 0; k < sub.count; ++k) {
+            const QChar from(packed.characters[sub.from[size_t(k)]]);
+            const QChar to(packed.letters[sub.to[size_t(k)]]);
             if (!match.token.contains(from)) continue;
             if (!match.sub.empty()) match.sub_display.append(u", ");
             match.sub.emplace_back(from, to);

@@ -64,6 +64,8 @@ private:
     std::uint64_t _prefixBit(std::uint64_t hash) const {
         return ((hash ^ (hash >> 29)) * 0xBF58476D1CE4E5B9ULL) >> _prefixShift;
     }
+    // The words filter has a quarter of the prefix filter's bits: its own position in them.
+    std::uint64_t _wordBit(std::uint64_t hash) const { return _prefixBit(hash * 0xD6E8FEB86659FD93ULL) >> 2; }
     std::uint64_t _slotIndex(std::uint64_t hash) const {
         return ((hash ^ (hash >> 31)) * 0x9E3779B97F4A7C15ULL) >> _slotShift;
     }
@@ -72,6 +74,7 @@ private:
     std::vector<Slot> _slots;
     std::vector<Hit> _hits;
     std::vector<std::uint64_t> _prefixes;
+    std::vector<std::uint64_t> _words;  // a bit filter over the hashes of whole words
     int _prefixShift = 63;
     int _slotShift = 63;
     qsizetype _maxLength = 0;

@@ -249,14 +249,24 @@ public:
         result.g = best->g;
         int k = _n - 1;
         int l = best->l;
-        std::vector<PasswordMatch*> reversed;
+        std::vector<PasswordMatch> reversed;
         while (k >= 0) {
-            PasswordMatch* match = _cellAt(k, l)->match;
-            reversed.push_back(match);
-            k = match->i - 1;
+            const Cell& cell = *_cellAt(k, l);
+            if (cell.match) {
+                reversed.push_back(*cell.match);
+            } else {
+                PasswordMatch& stretch = reversed.emplace_back();
+                stretch.pattern = Pattern::bruteforce;
+                stretch.i = cell.start;
+                stretch.j = k;
+                stretch.token = _password.mid(cell.start, k - cell.start + 1);
+                stretch.guesses = _bruteforceGuesses[size_t(k - cell.start + 1)];
+                stretch.guesses_log10 = log10(*stretch.guesses);
+            }
+            k = cell.start - 1;
             --l;
         }
-        for (auto it = reversed.rbegin(); it != reversed.rend(); ++it) result.sequence.push_back(**it);
+        result.sequence.assign(std::make_move_iterator(reversed.rbegin()), std::make_move_iterator(reversed.rend()));
         result.guesses = roundGuesses(result.g);
         result.guesses_log10 = log10(result.g);
         return result;
@@ -265,9 +275,12 @@ public:
 private:
     struct Cell {
         int l;
-        PasswordMatch* match;
+        PasswordMatch* match;  // null for a bruteforce stretch, made only if the sequence is chosen
+        int start;
         double pi;
         double g;
+        // A stretch never follows a stretch.
+        bool isStretch() const { return !match || match->pattern == Pattern::bruteforce; }
     };
     // The sequences ending at one position: cells in the order their lengths were entered,
     // the cell of each length, and the cheapest metric of each length or less.
@@ -307,14 +320,14 @@ private:
         return !(_cheapestUpTo(k, l) <= g);
     }
 
-    void _store(int k, int l, PasswordMatch* match, double pi, double g) {
+    void _store(int k, int l, PasswordMatch* match, int start, double pi, double g) {
         Row& row = _rows[size_t(k)];
         if (int(row.cellOf.size()) <= l) row.cellOf.resize(size_t(l) + 1, -1);
         if (row.cellOf[size_t(l)] >= 0) {
-            row.cells[size_t(row.cellOf[size_t(l)])] = Cell{l, match, pi, g};
+            row.cells[size_t(row.cellOf[size_t(l)])] = Cell{l, match, start, pi, g};
         } else {
             row.cellOf[size_t(l)] = int(row.cells.size());
-            row.cells.push_back(Cell{l, match, pi, g});
+            row.cells.push_back(Cell{l, match, start, pi, g});
         }
         std::vector<double>& cheapest = row.cheapestUpTo;
         if (int(cheapest.size()) <= l)
@@ -326,7 +339,7 @@ private:
     void _update(PasswordMatch* match, int l) {
         double pi, g;
         const double guesses = estimate_guesses(*match, _password);
-        if (_candidate(match->i, match->j, l, guesses, pi, g)) _store(match->j, l, match, pi, g);
+        if (_candidate(match->i, match->j, l, guesses, pi, g)) _store(match->j, l, match, match->i, pi, g);
     }
 
     // Bruteforce stretches from every start i to k; a stretch only follows a non-bruteforce
@@ -337,12 +350,18 @@ private:
     // sequences worth extending are the first ones by key (see Follow).
     void _bruteforceUpdate(int k) {
         _bruteforce(0, k, 1);
+        if (_n <= shortPassword) {
+            for (int i = 1; i <= k; ++i)
+                for (const Cell& previous : _rows[size_t(i - 1)].cells)
+                    if (!previous.isStretch()) _bruteforce(i, k, previous.l + 1);
+            return;
+        }
         std::vector<std::pair<int, int>>& tries = _tries;  // (i, index in the row of i − 1)
         tries.clear();
         if (k >= 1) {
             const Row& previous = _rows[size_t(k - 1)];
             for (int c = 0; c < int(previous.cells.size()); ++c)
-                if (previous.cells[size_t(c)].match->pattern != Pattern::bruteforce) tries.emplace_back(k, c);
+                if (!previous.cells[size_t(c)].isStretch()) tries.emplace_back(k, c);
         }
         for (int l = 1; l < int(_follows.size()); ++l) {
             const std::vector<Follow>& follows = _follows[size_t(l)];
@@ -357,7 +376,7 @@ private:
                 if (follow.position <= k - 2) tries.emplace_back(follow.position + 1, _rows[size_t(follow.position)].cellOf[size_t(l)]);
             }
         }
-        std::sort(tries.begin(), tries.end());
+        _orderByStart(tries, k);
         for (auto [i, c] : tries) {
             const Cell& previous = _rows[size_t(i - 1)].cells[size_t(c)];
             _bruteforce(i, k, previous.l + 1);
@@ -366,8 +385,9 @@ private:
 
     // Row k is final: its sequences that a stretch may follow, filed by length and key.
     void _noteFollows(int k) {
+        if (_n <= shortPassword) return;
         for (const Cell& cell : _rows[size_t(k)].cells) {
-            if (cell.match->pattern == Pattern::bruteforce) continue;
+            if (cell.isStretch()) continue;
             std::vector<Follow>& follows = _follows[size_t(cell.l)];
             const Follow follow{std::log10(cell.pi) - k, k};
             follows.insert(std::upper_bound(follows.begin(), follows.end(), follow,
@@ -381,30 +401,36 @@ private:
         const double guesses = _bruteforceGuesses[size_t(length)];
         double pi, g;
         if (!_candidate(i, k, l, guesses, pi, g)) return;
-        PasswordMatch*& made = _madeAt;
-        if (!made || made->i != i || made->j != k) {
-            PasswordMatch& match = _bruteforceMatches.emplace_back();
-            match.pattern = Pattern::bruteforce;
-            match.i = i;
-            match.j = k;
-            match.token = _password.mid(i, length);
-            match.guesses = guesses;
-            match.guesses_log10 = log10(guesses);
-            made = &match;
-        }
-        _store(k, l, made, pi, g);
+        _store(k, l, nullptr, i, pi, g);
     }
+
+    // Sorts the tries by start, then by cell: a counting sort by start (there are many),
+    // then the few of each start by cell.
+    void _orderByStart(std::vector<std::pair<int, int>>& tries, int k) {
+        std::vector<int>& firsts = _firsts;
+        firsts.assign(size_t(k) + 2, 0);
+        for (auto [i, c] : tries) ++firsts[size_t(i) + 1];
+        for (int i = 1; i <= k + 1; ++i) firsts[size_t(i)] += firsts[size_t(i) - 1];
+        std::vector<std::pair<int, int>>& ordered = _ordered;
+        ordered.resize(tries.size());
+        for (auto entry : tries) ordered[size_t(firsts[size_t(entry.first)]++)] = entry;
+        for (std::size_t a = 1; a < ordered.size(); ++a)
+            for (std::size_t b = a; b > 0 && ordered[b] < ordered[b - 1]; --b) std::swap(ordered[b], ordered[b - 1]);
+        tries.swap(ordered);
+    }
+
+    // Up to this length every stretch is simply tried: filing the sequences costs more.
+    static constexpr int shortPassword = 40;
 
     const QString& _password;
     int _n;
     std::vector<Row> _rows;
     std::vector<std::vector<PasswordMatch*>> _byEnd;
-    std::deque<PasswordMatch> _bruteforceMatches;
-    PasswordMatch* _madeAt = nullptr;
     std::vector<std::pair<double, double>> _metricTerms;  // l! and (10^4)^(l-1), by l
     std::vector<double> _bruteforceGuesses;               // by length
     std::vector<std::vector<Follow>> _follows;            // by length
-    std::vector<std::pair<int, int>> _tries;
+    std::vector<std::pair<int, int>> _tries, _ordered;
+    std::vector<int> _firsts;
 };
 
 }  // namespace

@@ -417,8 +417,11 @@ std::vector<PasswordMatch> dictionary_match(const QString& password, const Ranke
 
 std::vector<PasswordMatch> reverse_dictionary_match(const QString& password,
                                                     const RankedDictionaries& ranked_dictionaries) {
-    const int n = int(password.size());
-    std::vector<PasswordMatch> matches = dictionary_match(reversedUnits(password), ranked_dictionaries);
+    return reversedBack(dictionary_match(reversedUnits(password), ranked_dictionaries), password.size());
+}
+
+std::vector<PasswordMatch> reversedBack(std::vector<PasswordMatch> matches, qsizetype length) {
+    const int n = int(length);
     for (PasswordMatch& match : matches) {
         match.token = reversedUnits(match.token);
         match.reversed = true;

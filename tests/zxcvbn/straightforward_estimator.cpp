@@ -53,17 +53,7 @@ std::vector<PasswordMatch> dictionary_match(const QString& password, const Ranke
 }
 
 std::vector<PasswordMatch> reverse_dictionary_match(const QString& password, const RankedDictionaries& dictionaries) {
-    const int n = int(password.size());
-    std::vector<PasswordMatch> matches = straightforward::dictionary_match(reversedUnits(password), dictionaries);
-    for (PasswordMatch& match : matches) {
-        match.token = reversedUnits(match.token);
-        match.reversed = true;
-        const int i = n - 1 - match.j;
-        match.j = n - 1 - match.i;
-        match.i = i;
-    }
-    sortMatches(matches);
-    return matches;
+    return reversedBack(straightforward::dictionary_match(reversedUnits(password), dictionaries), password.size());
 }
 
 std::vector<PasswordMatch> l33t_match(const QString& password, const RankedDictionaries& dictionaries) {

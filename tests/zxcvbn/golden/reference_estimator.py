@@ -662,7 +662,7 @@ CASES = [
     ("lleh", [], False, "reversed word of four characters"),
     ("ehtyas", [], False, "reversed words of three characters: no hint"),
     ("p4$$w0rd", [], False, "l33t: three substitutions"),
-    ("@", [], False, "a single substituted character is no l33t word"),
+    ("!", [], False, "a single substituted character is no l33t word (\"i\" is a word)"),
     ("4pple4", [], False, "l33t: a substitute without its letter"),
     ("b4nana", [], False, "l33t: substitute and letter counted together"),
     ("$7!11", [], False, "l33t: substitutions in the order of the first map that finds the word"),

@@ -65,7 +65,8 @@ std::vector<Password> bucket(const char* name) {
     return selected;
 }
 
-double microsecondsPerPassword(const std::vector<Password>& passwords, const std::function<void(const Password&)>& run) {
+double microsecondsPerPassword(const std::vector<Password>& passwords,
+                               const std::function<void(const Password&)>& run) {
     const auto start = Clock::now();
     for (const Password& password : passwords) run(password);
     const std::chrono::duration<double, std::micro> elapsed = Clock::now() - start;

@@ -79,7 +79,8 @@ std::vector<IndexGroup> indexGroups(const RankedDictionaries& dictionaries) {
         if (groups.empty() || groups.back().index != &dictionary.index())
             groups.push_back({&dictionary.index(), {}, 0});
         IndexGroup& group = groups.back();
-        if (int(group.entryOf.size()) <= dictionary.dictionary()) group.entryOf.resize(size_t(dictionary.dictionary()) + 1, -1);
+        if (int(group.entryOf.size()) <= dictionary.dictionary())
+            group.entryOf.resize(size_t(dictionary.dictionary()) + 1, -1);
         group.entryOf[size_t(dictionary.dictionary())] = e;
         group.maxLength = std::max(group.maxLength, dictionary.maxLength());
     }
@@ -105,7 +106,8 @@ std::vector<DictionaryHit> findWords(QStringView lowered, const RankedDictionari
                 if (!alive[g]) continue;
                 const IndexGroup& group = groups[g];
                 for (const WordIndex::Hit& hit : group.index->find(text + i, length, hash)) {
-                    const int entry = hit.dictionary < int(group.entryOf.size()) ? group.entryOf[size_t(hit.dictionary)] : -1;
+                    const int entry =
+                        hit.dictionary < int(group.entryOf.size()) ? group.entryOf[size_t(hit.dictionary)] : -1;
                     if (entry >= 0) hits.push_back({int(i), int(j), entry, hit.rank});
                 }
                 if (length >= group.maxLength || !group.index->mayBePrefix(hash)) {
@@ -190,9 +192,8 @@ PackedSubs enumeratePacked(const L33tTable& table) {
         }
         order.resize(next.size());
         for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
-        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return next[a] == next[b] ? a < b : next[a] < next[b];
-        });
+        std::sort(order.begin(), order.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return next[a] == next[b] ? a < b : next[a] < next[b]; });
         std::vector<std::uint32_t> kept;
         for (std::size_t k = 0; k < order.size(); ++k)
             if (k == 0 || !(next[order[k]] == next[order[k - 1]])) kept.push_back(order[k]);
@@ -292,8 +293,8 @@ private:
                     if (entry < 0) continue;
                     const int sub = _firstSub();
                     if (sub < 0) break;
-                    _hits.push_back({int(_start), int(j), entry, hit.rank, sub,
-                                     QString::fromUtf16(_word.data(), length)});
+                    _hits.push_back(
+                        {int(_start), int(j), entry, hit.rank, sub, QString::fromUtf16(_word.data(), length)});
                 }
             }
             if (length < group.maxLength && group.index->mayBePrefix(hash)) next |= std::uint64_t(1) << g;
@@ -321,12 +322,12 @@ private:
     const char16_t* _text;
     qsizetype _n;
     std::vector<IndexGroup> _groups;
-    std::vector<char16_t> _characters;               // the substitute characters, by id
-    std::array<std::int8_t, 128> _asciiIds;          // id of an ASCII character, -1 for none
-    std::vector<std::vector<char16_t>> _letters;     // by map, then id
-    std::vector<std::vector<char16_t>> _choices;     // by id: what the maps make of it
-    std::vector<char16_t> _chosen;                   // by id, within the current word; 0: not met yet
-    std::vector<int> _used;                          // ids met in the current word
+    std::vector<char16_t> _characters;            // the substitute characters, by id
+    std::array<std::int8_t, 128> _asciiIds;       // id of an ASCII character, -1 for none
+    std::vector<std::vector<char16_t>> _letters;  // by map, then id
+    std::vector<std::vector<char16_t>> _choices;  // by id: what the maps make of it
+    std::vector<char16_t> _chosen;                // by id, within the current word; 0: not met yet
+    std::vector<int> _used;                       // ids met in the current word
     std::u16string _word;
     qsizetype _start = 0;
     std::vector<DictionaryHit> _hits;

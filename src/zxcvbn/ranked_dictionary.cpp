@@ -77,8 +77,8 @@ std::shared_ptr<const WordIndex> WordIndex::_build(const std::vector<std::vector
                 }
                 const std::uint64_t bit = index->_wordBit(hash);
                 index->_words[bit >> 6] |= std::uint64_t(1) << (bit & 63);
-                *slot = Slot{std::uint32_t(hash), std::uint32_t(index->_chars.size()), std::uint16_t(word.size()), 0,
-                             none};
+                *slot =
+                    Slot{std::uint32_t(hash), std::uint32_t(index->_chars.size()), std::uint16_t(word.size()), 0, none};
                 index->_chars.append(text, size_t(word.size()));
                 index->_maxLength = std::max(index->_maxLength, word.size());
             }
@@ -112,7 +112,7 @@ std::shared_ptr<const WordIndex> WordIndex::fromTexts(const std::vector<QStringV
         const QStringView text = texts[d];
         lists[d].reserve(std::size_t(text.count(separator)) + 1);
         qsizetype start = 0;
-        for (qsizetype k = text.indexOf(separator); ; k = text.indexOf(separator, start)) {
+        for (qsizetype k = text.indexOf(separator);; k = text.indexOf(separator, start)) {
             const qsizetype end = k < 0 ? text.size() : k;
             if (end > start) lists[d].push_back(text.mid(start, end - start));  // empty segments are no words
             if (k < 0) break;

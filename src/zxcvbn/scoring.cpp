@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <limits>
 
 namespace kelvaro::zxcvbn {
@@ -299,7 +298,7 @@ private:
     const Cell* _cellAt(int k, int l) const {
         const Row& row = _rows[size_t(k)];
         return l < int(row.cellOf.size()) && row.cellOf[size_t(l)] >= 0 ? &row.cells[size_t(row.cellOf[size_t(l)])]
-                                                                      : nullptr;
+                                                                        : nullptr;
     }
 
     // The cheapest metric among sequences of length l or less ending at k; NaN for none
@@ -331,7 +330,8 @@ private:
         }
         std::vector<double>& cheapest = row.cheapestUpTo;
         if (int(cheapest.size()) <= l)
-            cheapest.resize(size_t(l) + 1, cheapest.empty() ? std::numeric_limits<double>::quiet_NaN() : cheapest.back());
+            cheapest.resize(size_t(l) + 1,
+                            cheapest.empty() ? std::numeric_limits<double>::quiet_NaN() : cheapest.back());
         for (std::size_t m = size_t(l); m < cheapest.size(); ++m)
             if (!(cheapest[m] <= g)) cheapest[m] = g;
     }
@@ -373,7 +373,8 @@ private:
             const double bound = std::log10(room) - std::log10(_metricTerms[size_t(l) + 1].first) - k + 1e-6;
             for (const Follow& follow : follows) {
                 if (!(follow.key < bound)) break;
-                if (follow.position <= k - 2) tries.emplace_back(follow.position + 1, _rows[size_t(follow.position)].cellOf[size_t(l)]);
+                if (follow.position <= k - 2)
+                    tries.emplace_back(follow.position + 1, _rows[size_t(follow.position)].cellOf[size_t(l)]);
             }
         }
         _orderByStart(tries, k);

@@ -25,14 +25,36 @@ QString describeFully(const PasswordMatch& m) {
     for (const auto& [from, to] : m.sub) subs.append(QString(from) + to);
     QStringList base;
     for (const PasswordMatch& b : m.base_matches) base.append(describeFully(b));
-    return QStringList{toName(m.pattern), QString::number(m.i), QString::number(m.j), m.token, m.matched_word,
-                       QString::number(m.rank), m.dictionary_name, QString::number(m.reversed),
-                       QString::number(m.l33t), subs.join(','), m.sub_display, m.graph, QString::number(m.turns),
-                       QString::number(m.shifted_count), m.base_token, "(" + base.join(" ") + ")",
-                       QString::number(m.repeat_count), m.sequence_name, QString::number(m.sequence_space),
-                       QString::number(m.ascending), m.regex_name, m.regex_match, QString::number(m.year),
-                       QString::number(m.month), QString::number(m.day), m.separator, number(m.base_guesses),
-                       number(m.uppercase_variations), number(m.l33t_variations), number(m.guesses.value_or(-1)),
+    return QStringList{toName(m.pattern),
+                       QString::number(m.i),
+                       QString::number(m.j),
+                       m.token,
+                       m.matched_word,
+                       QString::number(m.rank),
+                       m.dictionary_name,
+                       QString::number(m.reversed),
+                       QString::number(m.l33t),
+                       subs.join(','),
+                       m.sub_display,
+                       m.graph,
+                       QString::number(m.turns),
+                       QString::number(m.shifted_count),
+                       m.base_token,
+                       "(" + base.join(" ") + ")",
+                       QString::number(m.repeat_count),
+                       m.sequence_name,
+                       QString::number(m.sequence_space),
+                       QString::number(m.ascending),
+                       m.regex_name,
+                       m.regex_match,
+                       QString::number(m.year),
+                       QString::number(m.month),
+                       QString::number(m.day),
+                       m.separator,
+                       number(m.base_guesses),
+                       number(m.uppercase_variations),
+                       number(m.l33t_variations),
+                       number(m.guesses.value_or(-1)),
                        number(m.guesses_log10.value_or(-1))}
         .join('|');
 }
@@ -108,10 +130,10 @@ private:
     }
 
     QString _walk() {
-        static const QStringList rows{"`1234567890-=",   "qwertyuiop[]\\",  "asdfghjkl;'",  "zxcvbnm,./",
-                                      "1qaz2wsx3edc4rfv", "azertyuiop^$",   "qsdfghjklmù", "wxcvbn,;:!",
-                                      "789456123",       "/*-+9630.",       "',.pyfgcrl",   "aoeuidhtns-",
-                                      "!@#$%^&*()_+",    "QWERTYUIOP{}|",   "&é\"'(-è_çà)="};
+        static const QStringList rows{"`1234567890-=",    "qwertyuiop[]\\", "asdfghjkl;'",  "zxcvbnm,./",
+                                      "1qaz2wsx3edc4rfv", "azertyuiop^$",   "qsdfghjklmù",  "wxcvbn,;:!",
+                                      "789456123",        "/*-+9630.",      "',.pyfgcrl",   "aoeuidhtns-",
+                                      "!@#$%^&*()_+",     "QWERTYUIOP{}|",  "&é\"'(-è_çà)="};
         const QString& row = rows[_below(int(rows.size()))];
         const int start = _below(int(row.size()) - 2);
         QString walk = row.mid(start, 3 + _below(8));
@@ -129,8 +151,9 @@ private:
     }
 
     QString _odd() {
-        static const QStringList odd{"é", "à", "ç", "ß", "Ω", "ж", "😀", "\n", "\r\n", "\t", " ", QString(QChar(0xD800)),
-                                     QString(QChar(0x2028)), "€", "§", "²", "İ", "ǅ"};
+        static const QStringList odd{
+            "é", "à", "ç", "ß", "Ω", "ж", "😀", "\n", "\r\n", "\t", " ", QString(QChar(0xD800)), QString(QChar(0x2028)),
+            "€", "§", "²", "İ", "ǅ"};
         QString text;
         for (int k = 1 + _below(3); k > 0; --k) text += odd[_below(int(odd.size()))];
         return text;

@@ -54,7 +54,10 @@ QString describe(const PasswordMatch& match) {
         case Pattern::repeat: {
             QStringList inner;
             for (const PasswordMatch& base : match.base_matches) inner.append(describe(base));
-            text += QStringLiteral(" base=%1 x%2 (%3)").arg(match.base_token).arg(match.repeat_count).arg(inner.join(" + "));
+            text += QStringLiteral(" base=%1 x%2 (%3)")
+                        .arg(match.base_token)
+                        .arg(match.repeat_count)
+                        .arg(inner.join(" + "));
             break;
         }
         case Pattern::sequence:
@@ -64,7 +67,11 @@ QString describe(const PasswordMatch& match) {
             text += QStringLiteral(" %1").arg(match.regex_name);
             break;
         case Pattern::date:
-            text += QStringLiteral(" %1-%2-%3 sep='%4'").arg(match.year).arg(match.month).arg(match.day).arg(match.separator);
+            text += QStringLiteral(" %1-%2-%3 sep='%4'")
+                        .arg(match.year)
+                        .arg(match.month)
+                        .arg(match.day)
+                        .arg(match.separator);
             break;
         case Pattern::bruteforce:
             break;

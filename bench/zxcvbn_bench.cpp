@@ -1,51 +1,112 @@
-// Strength estimator timings: the first evaluation (which builds the word tables), then
-// evaluations of 12- and 40-character passwords with the tables in place.
-// Targets: first evaluation < 150 ms; 12 characters < 50 µs median; 40 characters < 500 µs.
+// Strength estimator timings on the corpus of bench/data (tools/zxcvbn_data/make_bench_corpus.py),
+// side by side with the C port of the public estimator when the build found it (libzxcvbn):
+// microseconds per password for each and their ratio, by length bucket.
+// Bars: ours ≤ 0.8 × the C port overall and in every bucket up to 40 characters, ≤ 2 × at 200
+// characters; the first evaluation in a fresh process < 20 ms.
+// Run on one core: taskset -c 2 build/bench/bench/zxcvbn_bench
 
 #include "zxcvbn/zxcvbn.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#ifdef KELVARO_HAVE_C_PORT
+#include <zxcvbn.h>
+#endif
 
 namespace {
 
 using kelvaro::zxcvbn::Zxcvbn;
+using Clock = std::chrono::steady_clock;
+
+struct Password {
+    QString text;
+    std::string utf8;
+};
+
+std::vector<Password> readCorpus(const char* name) {
+    QFile file(QStringLiteral(KELVARO_BENCH_DATA_DIR "/zxcvbn_%1.txt").arg(QLatin1String(name)));
+    std::vector<Password> passwords;
+    if (!file.open(QIODevice::ReadOnly)) return passwords;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.isEmpty()) passwords.push_back({QString::fromUtf8(line), line.toStdString()});
+    return passwords;
+}
+
+const QStringList userInputs{QStringLiteral("kelvaro"), QStringLiteral("example.com")};
 
 // Must run first: nothing before it may touch the estimator.
 void BM_FirstEvaluation(benchmark::State& state) {
     for (auto _ : state) {
         Zxcvbn estimator;
-        benchmark::DoNotOptimize(estimator.evaluate(QStringLiteral("Soleil2024!x")));
+        benchmark::DoNotOptimize(estimator.evaluate(QStringLiteral("Soleil2024!x"), userInputs));
     }
 }
 BENCHMARK(BM_FirstEvaluation)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void evaluateEach(benchmark::State& state, const QStringList& passwords) {
+std::vector<Password> bucket(const char* name) {
+    const std::string wanted = name;
+    if (wanted == "joined200" || wanted == "random200") return readCorpus(name);
+    std::vector<Password> selected;
+    for (Password& password : readCorpus("ordinary")) {
+        const qsizetype n = password.text.size();
+        if (wanted == "all" || (wanted == "le12" && n <= 12) || (wanted == "13to40" && n > 12 && n <= 40) ||
+            (wanted == "gt40" && n > 40))
+            selected.push_back(std::move(password));
+    }
+    return selected;
+}
+
+double microsecondsPerPassword(const std::vector<Password>& passwords,
+                               const std::function<void(const Password&)>& run) {
+    const auto start = Clock::now();
+    for (const Password& password : passwords) run(password);
+    const std::chrono::duration<double, std::micro> elapsed = Clock::now() - start;
+    return elapsed.count() / double(passwords.size());
+}
+
+// One iteration evaluates the whole bucket with ours, then with the C port.
+void BM_Bucket(benchmark::State& state, const char* name) {
+    const std::vector<Password> passwords = bucket(name);
+    if (passwords.empty()) {
+        state.SkipWithError("corpus not found");
+        return;
+    }
     Zxcvbn estimator;
-    const QStringList userInputs{QStringLiteral("kelvaro"), QStringLiteral("example.com")};
-    qsizetype next = 0;
+    double ours = 0, theirs = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(estimator.evaluate(passwords[next], userInputs));
-        next = (next + 1) % passwords.size();
+        ours += microsecondsPerPassword(passwords, [&](const Password& password) {
+            benchmark::DoNotOptimize(estimator.evaluate(password.text, userInputs));
+        });
+#ifdef KELVARO_HAVE_C_PORT
+        theirs += microsecondsPerPassword(passwords, [](const Password& password) {
+            static const char* dictionary[] = {"kelvaro", "example.com", nullptr};
+            benchmark::DoNotOptimize(ZxcvbnMatch(password.utf8.c_str(), dictionary, nullptr));
+        });
+#endif
+    }
+    const double iterations = double(state.iterations());
+    state.counters["passwords"] = double(passwords.size());
+    state.counters["kelvaro_us"] = ours / iterations;
+    if (theirs > 0) {
+        state.counters["cport_us"] = theirs / iterations;
+        state.counters["ratio"] = ours / theirs;
     }
 }
-
-void BM_Evaluate12Characters(benchmark::State& state) {
-    evaluateEach(state,
-                 {QStringLiteral("Tr0ub4dor&3x"), QStringLiteral("soleil2024!!"), QStringLiteral("qwerty123456"),
-                  QStringLiteral("Mxb7#kLp2Qz9"), QStringLiteral("P@ssw0rd1234"), QStringLiteral("jean.dupont1")});
-}
-BENCHMARK(BM_Evaluate12Characters)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-
-void BM_Evaluate40Characters(benchmark::State& state) {
-    evaluateEach(state, {QStringLiteral("correct-horse-battery-staple-2024-Soleil"),
-                         QStringLiteral("Mxb7#kLp2Qz9vN4$tR8wYe1@uI6oP3!aS5dF0gH"),
-                         QStringLiteral("j'aime les p4$$w0rds et le ch0c0lat 1991"),
-                         QStringLiteral("azertyuiopqsdfghjklmwxcvbn1234567890AZER")});
-}
-BENCHMARK(BM_Evaluate40Characters)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Bucket, all, "all")->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(BM_Bucket, le12, "le12")->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(BM_Bucket, 13to40, "13to40")->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(BM_Bucket, gt40, "gt40")->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(BM_Bucket, joined200, "joined200")->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(BM_Bucket, random200, "random200")->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace
 

@@ -26,9 +26,13 @@ QString readList(const QString& name) {
 
 RankedDictionaries& rankedDictionaries() {
     static RankedDictionaries dictionaries = [] {
+        // One index for all shipped lists: the matchers look a substring up once for all of them.
+        std::vector<QString> texts;
+        for (const QString& name : frequencyListNames()) texts.push_back(readList(name));
+        const auto index = WordIndex::fromTexts(std::vector<QStringView>(texts.begin(), texts.end()), QChar(u'\n'));
         RankedDictionaries built;
-        for (const QString& name : frequencyListNames())
-            built.set(name, RankedDictionary::fromText(readList(name), QChar(u'\n')));
+        for (int d = 0; d < int(texts.size()); ++d)
+            built.set(frequencyListNames()[size_t(d)], RankedDictionary(index, d));
         built.set(QStringLiteral("user_inputs"), RankedDictionary());
         return built;
     }();
@@ -61,7 +65,12 @@ const RankedDictionaries& RANKED_DICTIONARIES() {
 }
 
 void set_user_input_dictionary(const QStringList& userInputs) {
-    rankedDictionaries().set(QStringLiteral("user_inputs"), build_ranked_dict(userInputs));
+    // Callers pass the same words at every keystroke: the dictionary is rebuilt only when they change.
+    static QStringList installed;  // what "user_inputs" holds; empty at first, as the dictionary
+    RankedDictionaries& dictionaries = rankedDictionaries();
+    if (userInputs == installed) return;
+    dictionaries.set(QStringLiteral("user_inputs"), build_ranked_dict(userInputs));
+    installed = userInputs;
 }
 
 }  // namespace kelvaro::zxcvbn

@@ -3,7 +3,9 @@
 #include "zxcvbn/text_rules.h"
 
 #include <algorithm>
-#include <set>
+#include <array>
+#include <cstring>
+#include <stdexcept>
 
 namespace kelvaro::zxcvbn {
 
@@ -58,33 +60,58 @@ struct DictionaryHit {
     int j;
     int entry;
     int rank;
+    int sub = 0;        // l33t: the first substitution map that finds the word
+    QString word = {};  // l33t: the translated word
 };
+
+// Consecutive entries that share one word index are looked up together.
+struct IndexGroup {
+    const WordIndex* index;
+    std::vector<int> entryOf;  // dictionary of the index → entry, or -1 outside this group
+    qsizetype maxLength;
+};
+
+std::vector<IndexGroup> indexGroups(const RankedDictionaries& dictionaries) {
+    std::vector<IndexGroup> groups;
+    const auto& entries = dictionaries.entries();
+    for (int e = 0; e < int(entries.size()); ++e) {
+        const RankedDictionary& dictionary = *entries[size_t(e)].dictionary;
+        if (groups.empty() || groups.back().index != &dictionary.index())
+            groups.push_back({&dictionary.index(), {}, 0});
+        IndexGroup& group = groups.back();
+        if (int(group.entryOf.size()) <= dictionary.dictionary())
+            group.entryOf.resize(size_t(dictionary.dictionary()) + 1, -1);
+        group.entryOf[size_t(dictionary.dictionary())] = e;
+        group.maxLength = std::max(group.maxLength, dictionary.maxLength());
+    }
+    return groups;
+}
 
 // Every substring of the lower-cased text found in a dictionary, in (i, j, dictionary)
 // order, which is the sorted order of the matches.
 std::vector<DictionaryHit> findWords(QStringView lowered, const RankedDictionaries& dictionaries) {
-    const auto& entries = dictionaries.entries();
-    qsizetype maxLength = 0;
-    for (const auto& entry : entries) maxLength = std::max(maxLength, entry.dictionary->maxLength());
+    const std::vector<IndexGroup> groups = indexGroups(dictionaries);
     const char16_t* text = lowered.utf16();
     const qsizetype n = lowered.size();
     std::vector<DictionaryHit> hits;
-    // A dictionary drops out for this start once no word of it begins with the substring.
-    std::vector<char> alive(entries.size());
+    std::vector<char> alive(groups.size());
     for (qsizetype i = 0; i < n; ++i) {
-        std::uint64_t hash = RankedDictionary::hashSeed;
+        std::uint64_t hash = WordIndex::hashSeed;
+        std::size_t aliveCount = groups.size();
         std::fill(alive.begin(), alive.end(), 1);
-        qsizetype aliveCount = qsizetype(entries.size());
-        const qsizetype end = std::min(n, i + maxLength);
-        for (qsizetype j = i; j < end && aliveCount > 0; ++j) {
-            hash = RankedDictionary::hashStep(hash, text[j]);
-            for (int e = 0; e < int(entries.size()); ++e) {
-                if (!alive[size_t(e)]) continue;
-                bool extendable = false;
-                if (int rank = entries[size_t(e)].dictionary->lookup(text + i, j - i + 1, hash, extendable))
-                    hits.push_back({int(i), int(j), e, rank});
-                if (!extendable) {
-                    alive[size_t(e)] = 0;
+        for (qsizetype j = i; j < n && aliveCount > 0; ++j) {
+            hash = WordIndex::hashStep(hash, text[j]);
+            const qsizetype length = j - i + 1;
+            for (std::size_t g = 0; g < groups.size(); ++g) {
+                if (!alive[g]) continue;
+                const IndexGroup& group = groups[g];
+                for (const WordIndex::Hit& hit : group.index->find(text + i, length, hash)) {
+                    const int entry =
+                        hit.dictionary < int(group.entryOf.size()) ? group.entryOf[size_t(hit.dictionary)] : -1;
+                    if (entry >= 0) hits.push_back({int(i), int(j), entry, hit.rank});
+                }
+                if (length >= group.maxLength || !group.index->mayBePrefix(hash)) {
+                    alive[g] = 0;
                     --aliveCount;
                 }
             }
@@ -92,6 +119,219 @@ std::vector<DictionaryHit> findWords(QStringView lowered, const RankedDictionari
     }
     return hits;
 }
+
+// A substitution map as pairs of small ids (substitute character, letter), in pair order:
+// the maps of a password full of substitutes number in the thousands, so they are kept
+// in place rather than as lists of characters.
+struct PackedSub {
+    static constexpr int capacity = 32;
+    std::uint8_t count = 0;
+    std::array<std::uint8_t, capacity> from{};
+    std::array<std::uint8_t, capacity> to{};
+
+    bool operator==(const PackedSub& other) const {
+        return count == other.count && std::equal(from.begin(), from.begin() + count, other.from.begin()) &&
+               std::equal(to.begin(), to.begin() + count, other.to.begin());
+    }
+    bool operator<(const PackedSub& other) const {
+        if (count != other.count) return count < other.count;
+        const int byFrom = std::memcmp(from.data(), other.from.data(), count);
+        return byFrom != 0 ? byFrom < 0 : std::memcmp(to.data(), other.to.data(), count) < 0;
+    }
+    void append(std::uint8_t character, std::uint8_t letter) {
+        from[count] = character;
+        to[count] = letter;
+        ++count;
+    }
+};
+
+struct PackedSubs {
+    std::vector<char16_t> characters;  // by id
+    std::vector<char16_t> letters;     // by id: the table's letters in order
+    std::vector<PackedSub> subs;
+};
+
+PackedSubs enumeratePacked(const L33tTable& table) {
+    PackedSubs result;
+    for (const auto& [letter, substitutes] : table) {
+        result.letters.push_back(letter.unicode());
+        for (QChar c : substitutes)
+            if (std::find(result.characters.begin(), result.characters.end(), c.unicode()) == result.characters.end())
+                result.characters.push_back(c.unicode());
+    }
+    if (result.characters.size() > PackedSub::capacity || result.letters.size() > 255)
+        throw std::length_error("l33t table too large");
+    std::vector<PackedSub> subs{PackedSub{}}, next;
+    std::vector<std::uint32_t> order;
+    for (std::size_t t = 0; t < table.size(); ++t) {
+        next.clear();
+        for (QChar c : table[t].second) {
+            const auto id = std::uint8_t(std::find(result.characters.begin(), result.characters.end(), c.unicode()) -
+                                         result.characters.begin());
+            for (const PackedSub& sub : subs) {
+                const auto at = std::find(sub.from.begin(), sub.from.begin() + sub.count, id) - sub.from.begin();
+                if (at == sub.count) {
+                    next.push_back(sub);
+                    next.back().append(id, std::uint8_t(t));
+                } else {
+                    next.push_back(sub);
+                    PackedSub alternative;
+                    for (int k = 0; k < sub.count; ++k)
+                        if (k != at) alternative.append(sub.from[size_t(k)], sub.to[size_t(k)]);
+                    alternative.append(id, std::uint8_t(t));
+                    next.push_back(alternative);
+                }
+            }
+        }
+        // dedup: keep the first of equal lists.
+        subs.clear();
+        if (next.size() <= 32) {
+            for (const PackedSub& sub : next)
+                if (std::find(subs.begin(), subs.end(), sub) == subs.end()) subs.push_back(sub);
+            continue;
+        }
+        order.resize(next.size());
+        for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+        std::sort(order.begin(), order.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return next[a] == next[b] ? a < b : next[a] < next[b]; });
+        std::vector<std::uint32_t> kept;
+        for (std::size_t k = 0; k < order.size(); ++k)
+            if (k == 0 || !(next[order[k]] == next[order[k - 1]])) kept.push_back(order[k]);
+        std::sort(kept.begin(), kept.end());
+        for (std::uint32_t k : kept) subs.push_back(next[k]);
+    }
+    result.subs = std::move(subs);
+    return result;
+}
+
+// The l33t words of a password in one walk per start position: at each substitute
+// character the walk branches into the letters (or the character itself) that some
+// substitution map gives it, keeping one choice per character within a word. A word found
+// this way is a match when some map makes exactly these choices; it is reported once, with
+// the first such map, as the first scan of the maps would report it (later maps only repeat
+// it, and their repeats never change the covering).
+class L33tWalk {
+public:
+    L33tWalk(const QString& lowered, const PackedSubs& packed, const RankedDictionaries& dictionaries)
+        : _text(reinterpret_cast<const char16_t*>(lowered.utf16())),
+          _n(lowered.size()),
+          _groups(indexGroups(dictionaries)),
+          _characters(packed.characters) {
+        // _letters[map][character]: its letter in that map, 0 when the map keeps it.
+        for (const PackedSub& sub : packed.subs) {
+            std::vector<char16_t> letters(_characters.size(), 0);
+            for (int k = 0; k < sub.count; ++k) letters[sub.from[size_t(k)]] = packed.letters[sub.to[size_t(k)]];
+            _letters.push_back(std::move(letters));
+        }
+        _choices.resize(_characters.size());
+        for (std::size_t c = 0; c < _characters.size(); ++c) {
+            for (const auto& letters : _letters) {
+                const char16_t choice = letters[c] ? letters[c] : _characters[c];
+                if (std::find(_choices[c].begin(), _choices[c].end(), choice) == _choices[c].end())
+                    _choices[c].push_back(choice);
+            }
+        }
+        _chosen.assign(_characters.size(), 0);
+        _asciiIds.fill(-1);
+        for (std::size_t k = _characters.size(); k-- > 0;)
+            if (_characters[k] < _asciiIds.size()) _asciiIds[_characters[k]] = std::int8_t(k);
+        _word.resize(std::size_t(_n));
+    }
+
+    std::vector<DictionaryHit> run() {
+        for (qsizetype i = 0; i < _n; ++i) {
+            _start = i;
+            _step(i, WordIndex::hashSeed, (std::uint64_t(1) << _groups.size()) - 1, 0);
+        }
+        std::stable_sort(_hits.begin(), _hits.end(), [](const DictionaryHit& a, const DictionaryHit& b) {
+            if (a.i != b.i) return a.i < b.i;
+            if (a.j != b.j) return a.j < b.j;
+            return a.sub < b.sub;
+        });
+        return std::move(_hits);
+    }
+
+private:
+    int _idOf(char16_t c) const {
+        if (c < _asciiIds.size()) return _asciiIds[c];
+        for (std::size_t k = 0; k < _characters.size(); ++k)
+            if (_characters[k] == c) return int(k);
+        return -1;
+    }
+
+    void _step(qsizetype j, std::uint64_t hash, std::uint64_t alive, int translated) {
+        const char16_t c = _text[j];
+        const int id = _idOf(c);
+        if (id < 0) {
+            _extend(j, hash, alive, translated, c, c);
+        } else if (_chosen[size_t(id)]) {
+            _extend(j, hash, alive, translated, c, _chosen[size_t(id)]);
+        } else {
+            _used.push_back(id);
+            for (char16_t choice : _choices[size_t(id)]) {
+                _chosen[size_t(id)] = choice;
+                _extend(j, hash, alive, translated, c, choice);
+            }
+            _chosen[size_t(id)] = 0;
+            _used.pop_back();
+        }
+    }
+
+    void _extend(qsizetype j, std::uint64_t hash, std::uint64_t alive, int translated, char16_t typed, char16_t c) {
+        hash = WordIndex::hashStep(hash, c);
+        _word[std::size_t(j - _start)] = c;
+        translated += c != typed ? 1 : 0;
+        const qsizetype length = j - _start + 1;
+        std::uint64_t next = 0;
+        for (std::size_t g = 0; g < _groups.size(); ++g) {
+            if (!((alive >> g) & 1)) continue;
+            const IndexGroup& group = _groups[g];
+            if (translated > 0 && length > 1) {
+                for (const WordIndex::Hit& hit : group.index->find(_word.data(), length, hash)) {
+                    const int entry =
+                        hit.dictionary < int(group.entryOf.size()) ? group.entryOf[size_t(hit.dictionary)] : -1;
+                    if (entry < 0) continue;
+                    const int sub = _firstSub();
+                    if (sub < 0) break;
+                    _hits.push_back(
+                        {int(_start), int(j), entry, hit.rank, sub, QString::fromUtf16(_word.data(), length)});
+                }
+            }
+            if (length < group.maxLength && group.index->mayBePrefix(hash)) next |= std::uint64_t(1) << g;
+        }
+        if (next && j + 1 < _n) _step(j + 1, hash, next, translated);
+    }
+
+    // The first map that makes the choices of the current word, or -1.
+    int _firstSub() const {
+        for (std::size_t m = 0; m < _letters.size(); ++m) {
+            const std::vector<char16_t>& letters = _letters[m];
+            bool agrees = true;
+            for (int id : _used) {
+                const char16_t letter = letters[size_t(id)] ? letters[size_t(id)] : _characters[size_t(id)];
+                if (letter != _chosen[size_t(id)]) {
+                    agrees = false;
+                    break;
+                }
+            }
+            if (agrees) return int(m);
+        }
+        return -1;
+    }
+
+    const char16_t* _text;
+    qsizetype _n;
+    std::vector<IndexGroup> _groups;
+    std::vector<char16_t> _characters;            // the substitute characters, by id
+    std::array<std::int8_t, 128> _asciiIds;       // id of an ASCII character, -1 for none
+    std::vector<std::vector<char16_t>> _letters;  // by map, then id
+    std::vector<std::vector<char16_t>> _choices;  // by id: what the maps make of it
+    std::vector<char16_t> _chosen;                // by id, within the current word; 0: not met yet
+    std::vector<int> _used;                       // ids met in the current word
+    std::u16string _word;
+    qsizetype _start = 0;
+    std::vector<DictionaryHit> _hits;
+};
 
 PasswordMatch dictionaryMatchOf(const DictionaryHit& hit, const QString& typed, const QString& lowered,
                                 const RankedDictionaries& dictionaries) {
@@ -178,8 +418,11 @@ std::vector<PasswordMatch> dictionary_match(const QString& password, const Ranke
 
 std::vector<PasswordMatch> reverse_dictionary_match(const QString& password,
                                                     const RankedDictionaries& ranked_dictionaries) {
-    const int n = int(password.size());
-    std::vector<PasswordMatch> matches = dictionary_match(reversedUnits(password), ranked_dictionaries);
+    return reversedBack(dictionary_match(reversedUnits(password), ranked_dictionaries), password.size());
+}
+
+std::vector<PasswordMatch> reversedBack(std::vector<PasswordMatch> matches, qsizetype length) {
+    const int n = int(length);
     for (PasswordMatch& match : matches) {
         match.token = reversedUnits(match.token);
         match.reversed = true;
@@ -203,34 +446,12 @@ L33tTable relevant_l33t_subtable(QStringView password, const L33tTable& table) {
 }
 
 std::vector<L33tSub> enumerate_l33t_subs(const L33tTable& table) {
-    std::vector<L33tSub> subs{L33tSub{}};
-    for (const auto& [letter, substitutes] : table) {
-        std::vector<L33tSub> next;
-        for (QChar c : substitutes) {
-            for (const L33tSub& sub : subs) {
-                auto duplicate =
-                    std::find_if(sub.begin(), sub.end(), [c](const auto& pair) { return pair.first == c; });
-                if (duplicate == sub.end()) {
-                    L33tSub extended = sub;
-                    extended.emplace_back(c, letter);
-                    next.push_back(std::move(extended));
-                } else {
-                    next.push_back(sub);
-                    L33tSub alternative = sub;
-                    alternative.erase(alternative.begin() + (duplicate - sub.begin()));
-                    alternative.emplace_back(c, letter);
-                    next.push_back(std::move(alternative));
-                }
-            }
-        }
-        // dedup: keep the first of equal lists.
-        std::set<std::vector<std::pair<char16_t, char16_t>>> seen;
-        subs.clear();
-        for (L33tSub& sub : next) {
-            std::vector<std::pair<char16_t, char16_t>> key;
-            for (auto [from, to] : sub) key.emplace_back(from.unicode(), to.unicode());
-            if (seen.insert(std::move(key)).second) subs.push_back(std::move(sub));
-        }
+    const PackedSubs packed = enumeratePacked(table);
+    std::vector<L33tSub> subs;
+    for (const PackedSub& sub : packed.subs) {
+        L33tSub& pairs = subs.emplace_back();
+        for (int k = 0; k < sub.count; ++k)
+            pairs.emplace_back(QChar(packed.characters[sub.from[size_t(k)]]), QChar(packed.letters[sub.to[size_t(k)]]));
     }
     return subs;
 }
@@ -238,38 +459,29 @@ std::vector<L33tSub> enumerate_l33t_subs(const L33tTable& table) {
 std::vector<PasswordMatch> l33t_match(const QString& password, const RankedDictionaries& ranked_dictionaries,
                                       const L33tTable& l33t_table) {
     std::vector<PasswordMatch> matches;
-    const QString loweredPassword = lowerSameLength(password);
-    for (const L33tSub& sub : enumerate_l33t_subs(relevant_l33t_subtable(password, l33t_table))) {
-        if (sub.empty()) break;
-        QString translated = password;
-        for (QChar& c : translated) {
-            for (const auto& [from, to] : sub) {
-                if (c == from) {
-                    c = to;
-                    break;
-                }
-            }
+    const PackedSubs packed = enumeratePacked(relevant_l33t_subtable(password, l33t_table));
+    if (packed.subs.empty() || packed.subs.front().count == 0) return matches;
+    const QString lowered = lowerSameLength(password);
+    for (const DictionaryHit& hit : L33tWalk(lowered, packed, ranked_dictionaries).run()) {
+        PasswordMatch& match = matches.emplace_back();
+        match.pattern = Pattern::dictionary;
+        match.i = hit.i;
+        match.j = hit.j;
+        match.token = password.mid(hit.i, hit.j - hit.i + 1);
+        match.matched_word = hit.word;
+        match.rank = hit.rank;
+        match.dictionary_name = ranked_dictionaries.entries()[size_t(hit.entry)].name;
+        const PackedSub& sub = packed.subs[size_t(hit.sub)];
+        for (int k = 0; k < sub.count; ++k) {
+            const QChar from(packed.characters[sub.from[size_t(k)]]);
+            const QChar to(packed.letters[sub.to[size_t(k)]]);
+            if (!match.token.contains(from)) continue;
+            if (!match.sub.empty()) match.sub_display.append(u", ");
+            match.sub.emplace_back(from, to);
+            match.sub_display.append(from).append(u" -> ").append(to);
         }
-        const QString lowered = lowerSameLength(translated);
-        // changedBefore[k]: positions before k whose lower case the substitution changed. A
-        // word without any is found as typed, so it is no l33t match.
-        std::vector<int> changedBefore(size_t(password.size()) + 1, 0);
-        for (qsizetype k = 0; k < password.size(); ++k)
-            changedBefore[size_t(k) + 1] = changedBefore[size_t(k)] + (lowered[k] != loweredPassword[k] ? 1 : 0);
-        for (const DictionaryHit& hit : findWords(lowered, ranked_dictionaries)) {
-            const int length = hit.j - hit.i + 1;
-            if (length <= 1 || changedBefore[size_t(hit.j) + 1] == changedBefore[size_t(hit.i)]) continue;
-            PasswordMatch& match = matches.emplace_back(dictionaryMatchOf(hit, password, lowered, ranked_dictionaries));
-            for (const auto& [from, to] : sub) {
-                if (!match.token.contains(from)) continue;
-                if (!match.sub.empty()) match.sub_display.append(u", ");
-                match.sub.emplace_back(from, to);
-                match.sub_display.append(from).append(u" -> ").append(to);
-            }
-            match.l33t = true;
-        }
+        match.l33t = true;
     }
-    sortMatches(matches);
     return matches;
 }
 

@@ -39,6 +39,9 @@ std::vector<PasswordMatch> dictionary_match(const QString& password,
                                             const RankedDictionaries& ranked_dictionaries = RANKED_DICTIONARIES());
 std::vector<PasswordMatch> reverse_dictionary_match(
     const QString& password, const RankedDictionaries& ranked_dictionaries = RANKED_DICTIONARIES());
+// The matches found in the reversed text of a password of that length, as matches of the
+// password itself: tokens as typed, positions mapped back, `reversed` set, sorted.
+std::vector<PasswordMatch> reversedBack(std::vector<PasswordMatch> matches, qsizetype length);
 std::vector<PasswordMatch> l33t_match(const QString& password,
                                       const RankedDictionaries& ranked_dictionaries = RANKED_DICTIONARIES(),
                                       const L33tTable& l33t_table = L33T_TABLE());

@@ -6,127 +6,157 @@
 
 namespace kelvaro::zxcvbn {
 
-namespace {
+std::shared_ptr<const WordIndex> WordIndex::_build(const std::vector<std::vector<QStringView>>& lists,
+                                                   qsizetype wordCount, qsizetype charCount) {
+    auto index = std::make_shared<WordIndex>();
+    // Up to four fifths full: the word filter spares most probes for absent words.
+    const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(8, std::size_t(wordCount) * 5 / 4));
+    index->_slotShift = 64 - std::countr_zero(capacity);
+    index->_slots.assign(capacity, Slot{0, 0, 0, 0, 0});
+    const std::size_t prefixBits = std::bit_ceil(std::max<std::size_t>(64, std::size_t(charCount) * 8));
+    index->_prefixShift = 64 - std::countr_zero(prefixBits);
+    index->_prefixes.assign(prefixBits / 64, 0);
+    index->_words.assign(prefixBits / 64 / 4 + 1, 0);
+    index->_chars.reserve(std::size_t(charCount));
+    index->_dictionaries.resize(lists.size());
 
-std::uint64_t slotIndex(std::uint64_t hash) {
-    return (hash ^ (hash >> 29)) * 0x9E3779B97F4A7C15ULL >> 16;
+    // Hits are chained while the lists are read (newest first), then laid out per word in
+    // dictionary order.
+    struct ChainedHit {
+        Hit hit;
+        std::uint32_t next;
+    };
+    std::vector<ChainedHit> chained;
+    chained.reserve(std::size_t(wordCount));
+    constexpr std::uint32_t none = ~std::uint32_t(0);
+    const std::uint64_t mask = capacity - 1;
+    // The tables are far larger than the caches: the lines a word will touch are fetched a
+    // few words ahead, which makes building several times faster.
+    constexpr std::size_t ahead = 8;
+    std::vector<std::uint64_t> hashes;
+    for (std::size_t d = 0; d < lists.size(); ++d) {
+        Dictionary& dictionary = index->_dictionaries[d];
+        const std::vector<QStringView>& words = lists[d];
+        hashes.resize(words.size());
+        for (std::size_t w = 0; w < words.size(); ++w) {
+            std::uint64_t hash = hashSeed;
+            for (QChar c : words[w]) hash = hashStep(hash, c.unicode());
+            hashes[w] = hash;
+        }
+        int rank = 0;
+        for (std::size_t w = 0; w < words.size(); ++w) {
+            if (w + ahead < words.size()) {
+                __builtin_prefetch(&index->_slots[index->_slotIndex(hashes[w + ahead])]);
+                __builtin_prefetch(&index->_words[index->_wordBit(hashes[w + ahead]) >> 6], 1);
+                std::uint64_t prefix = hashSeed;
+                for (QChar c : words[w + ahead]) {
+                    prefix = hashStep(prefix, c.unicode());
+                    __builtin_prefetch(&index->_prefixes[index->_prefixBit(prefix) >> 6], 1);
+                }
+            }
+            const QStringView word = words[w];
+            ++rank;
+            if (word.isEmpty() || word.size() > 0xFFFF) continue;
+            const char16_t* text = reinterpret_cast<const char16_t*>(word.utf16());
+            const std::uint64_t hash = hashes[w];
+            std::uint64_t at = index->_slotIndex(hash);
+            Slot* slot;
+            for (;; at = (at + 1) & mask) {
+                slot = &index->_slots[at];
+                if (slot->hitCount == 0) break;
+                if (slot->hash == std::uint32_t(hash) && slot->length == word.size() &&
+                    std::memcmp(index->_chars.data() + slot->offset, text, size_t(word.size()) * 2) == 0)
+                    break;
+            }
+            if (slot->hitCount == 0) {
+                std::uint64_t prefix = hashSeed;
+                for (QChar c : word) {
+                    prefix = hashStep(prefix, c.unicode());
+                    const std::uint64_t bit = index->_prefixBit(prefix);
+                    index->_prefixes[bit >> 6] |= std::uint64_t(1) << (bit & 63);
+                }
+                const std::uint64_t bit = index->_wordBit(hash);
+                index->_words[bit >> 6] |= std::uint64_t(1) << (bit & 63);
+                *slot =
+                    Slot{std::uint32_t(hash), std::uint32_t(index->_chars.size()), std::uint16_t(word.size()), 0, none};
+                index->_chars.append(text, size_t(word.size()));
+                index->_maxLength = std::max(index->_maxLength, word.size());
+            }
+            if (slot->hits != none && chained[slot->hits].hit.dictionary == int(d)) {
+                chained[slot->hits].hit.rank = rank;  // repeated in one list: the later rank wins
+                continue;
+            }
+            chained.push_back({Hit{int(d), rank}, slot->hits});
+            slot->hits = std::uint32_t(chained.size() - 1);
+            ++slot->hitCount;
+            ++dictionary.size;
+            dictionary.maxLength = std::max(dictionary.maxLength, word.size());
+        }
+    }
+    index->_hits.resize(chained.size());
+    std::uint32_t next = 0;
+    for (Slot& slot : index->_slots) {
+        if (slot.hitCount == 0) continue;
+        std::uint32_t link = slot.hits;
+        slot.hits = next;
+        next += slot.hitCount;
+        for (std::uint32_t k = next; link != none; link = chained[link].next) index->_hits[--k] = chained[link].hit;
+    }
+    return index;
 }
 
-}  // namespace
-
-std::uint64_t RankedDictionary::hashOf(QStringView word) {
-    std::uint64_t hash = hashSeed;
-    for (QChar c : word) hash = hashStep(hash, c.unicode());
-    return hash;
-}
-
-RankedDictionary RankedDictionary::fromText(QStringView text, QChar separator) {
-    std::vector<WordRef> words;
-    qsizetype start = 0;
-    for (qsizetype k = 0; k <= text.size(); ++k) {
-        if (k == text.size() || text[k] == separator) {
-            if (k > start) words.push_back({std::uint32_t(start), std::uint32_t(k - start), int(words.size()) + 1});
+std::shared_ptr<const WordIndex> WordIndex::fromTexts(const std::vector<QStringView>& texts, QChar separator) {
+    std::vector<std::vector<QStringView>> lists(texts.size());
+    qsizetype words = 0, chars = 0;
+    for (std::size_t d = 0; d < texts.size(); ++d) {
+        const QStringView text = texts[d];
+        lists[d].reserve(std::size_t(text.count(separator)) + 1);
+        qsizetype start = 0;
+        for (qsizetype k = text.indexOf(separator);; k = text.indexOf(separator, start)) {
+            const qsizetype end = k < 0 ? text.size() : k;
+            if (end > start) lists[d].push_back(text.mid(start, end - start));  // empty segments are no words
+            if (k < 0) break;
             start = k + 1;
         }
+        words += qsizetype(lists[d].size());
+        chars += text.size();
     }
-    return _build(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())), words);
+    return _build(lists, words, chars);
 }
 
-RankedDictionary RankedDictionary::_build(std::u16string chars, const std::vector<WordRef>& words) {
-    RankedDictionary dictionary;
-    dictionary._chars = std::move(chars);
-    const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(8, words.size() * 2));
-    dictionary._slots.assign(capacity, Slot{0, 0, 0, 0});
-    dictionary._mask = capacity - 1;
-    dictionary._words.reset(words.size() * 16);
-    dictionary._prefixes.reset(dictionary._chars.size() * 4);
-    dictionary._shortWords.assign(shortTexts, false);
-    dictionary._shortPrefixes.assign(shortTexts, false);
-    for (const WordRef& word : words) {
-        const char16_t* text = dictionary._chars.data() + word.offset;
-        std::uint64_t hash = hashSeed;
-        for (std::uint32_t k = 0; k < word.length; ++k) {
-            hash = hashStep(hash, text[k]);
-            dictionary._prefixes.set(hash);
-            const std::ptrdiff_t shortIndex = _shortIndex(text, k + 1);
-            if (shortIndex >= 0) dictionary._shortPrefixes[size_t(shortIndex)] = true;
-        }
-        const std::ptrdiff_t shortIndex = _shortIndex(text, word.length);
-        if (shortIndex >= 0) dictionary._shortWords[size_t(shortIndex)] = true;
-        dictionary._words.set(hash);
-        dictionary._insert(word.offset, word.length, word.rank);
+std::shared_ptr<const WordIndex> WordIndex::fromWords(const QStringList& words) {
+    std::vector<std::vector<QStringView>> lists(1);
+    qsizetype chars = 0;
+    for (const QString& word : words) {
+        lists[0].push_back(word);
+        chars += word.size();
     }
-    return dictionary;
+    return _build(lists, words.size(), chars);
 }
 
-std::ptrdiff_t RankedDictionary::_shortIndex(const char16_t* text, qsizetype length) {
-    if (length == 1 && text[0] < 128) return text[0];
-    if (length == 2 && text[0] < 128 && text[1] < 128) return 128 + 128 * std::ptrdiff_t(text[0]) + text[1];
-    return -1;
-}
-
-int RankedDictionary::lookup(const char16_t* word, qsizetype length, std::uint64_t hash, bool& extendable) const {
-    if (_size == 0) {
-        extendable = false;
-        return 0;
-    }
-    const std::ptrdiff_t shortIndex = _shortIndex(word, length);
-    if (shortIndex >= 0) {
-        extendable = _shortPrefixes[size_t(shortIndex)];
-        return _shortWords[size_t(shortIndex)] ? find(word, length, hash) : 0;
-    }
-    extendable = _prefixes.test(hash);
-    return extendable ? find(word, length, hash) : 0;
-}
-
-void RankedDictionary::BitFilter::reset(std::size_t minimumBits) {
-    const std::size_t bits = std::bit_ceil(std::max<std::size_t>(64, minimumBits));
-    _bits.assign(bits / 64, 0);
-    _shift = 64 - std::countr_zero(bits);
-}
-
-void RankedDictionary::_insert(std::uint32_t offset, std::uint32_t length, int rank) {
-    const char16_t* word = _chars.data() + offset;
-    std::uint64_t hash = hashSeed;
-    for (std::uint32_t k = 0; k < length; ++k) hash = hashStep(hash, word[k]);
-    for (std::uint64_t index = slotIndex(hash) & _mask;; index = (index + 1) & _mask) {
-        Slot& slot = _slots[index];
-        if (slot.rank == 0) {
-            slot = Slot{offset, length, std::uint32_t(hash), rank};
-            ++_size;
-            _maxLength = std::max<qsizetype>(_maxLength, length);
-            return;
-        }
+std::span<const WordIndex::Hit> WordIndex::find(const char16_t* word, qsizetype length, std::uint64_t hash) const {
+    const std::uint64_t bit = _wordBit(hash);
+    if (!((_words[bit >> 6] >> (bit & 63)) & 1)) return {};
+    const std::uint64_t mask = _slots.size() - 1;
+    for (std::uint64_t at = _slotIndex(hash);; at = (at + 1) & mask) {
+        const Slot& slot = _slots[at];
+        if (slot.hitCount == 0) return {};
         if (slot.hash == std::uint32_t(hash) && slot.length == length &&
-            std::memcmp(_chars.data() + slot.offset, word, length * sizeof(char16_t)) == 0) {
-            slot.rank = rank;
-            return;
-        }
+            std::memcmp(_chars.data() + slot.offset, word, size_t(length) * 2) == 0)
+            return {_hits.data() + slot.hits, slot.hitCount};
     }
 }
 
-int RankedDictionary::find(const char16_t* word, qsizetype length, std::uint64_t hash) const {
-    if (_size == 0 || length > _maxLength || !_words.test(hash)) return 0;
-    for (std::uint64_t index = slotIndex(hash) & _mask;; index = (index + 1) & _mask) {
-        const Slot& slot = _slots[index];
-        if (slot.rank == 0) return 0;
-        if (slot.hash == std::uint32_t(hash) && slot.length == std::uint32_t(length) &&
-            std::memcmp(_chars.data() + slot.offset, word, size_t(length) * sizeof(char16_t)) == 0)
-            return slot.rank;
-    }
+int WordIndex::rank(int dictionary, QStringView word) const {
+    std::uint64_t hash = hashSeed;
+    for (QChar c : word) hash = hashStep(hash, c.unicode());
+    for (const Hit& hit : find(word.utf16(), word.size(), hash))
+        if (hit.dictionary == dictionary) return hit.rank;
+    return 0;
 }
 
 RankedDictionary build_ranked_dict(const QStringList& words) {
-    std::u16string chars;
-    std::vector<RankedDictionary::WordRef> refs;
-    int rank = 0;
-    for (const QString& word : words) {
-        ++rank;
-        if (word.isEmpty()) continue;  // can never be matched
-        refs.push_back({std::uint32_t(chars.size()), std::uint32_t(word.size()), rank});
-        chars.append(reinterpret_cast<const char16_t*>(word.utf16()), size_t(word.size()));
-    }
-    return RankedDictionary::_build(std::move(chars), refs);
+    return RankedDictionary(WordIndex::fromWords(words), 0);
 }
 
 void RankedDictionaries::set(const QString& name, RankedDictionary dictionary) {

@@ -8,87 +8,97 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
+#include <span>
 #include <vector>
 
 namespace kelvaro::zxcvbn {
 
-// An open-addressing table over one buffer of UTF-16 words. The matcher probes it with a
-// hash that it extends one code unit at a time, so growing a substring costs no copy, and
-// stops growing a substring once no word can begin with it (a bit filter over the hashes
-// of every word prefix: a false positive only costs one more step).
-class RankedDictionary {
+// One open-addressing table over the words of one or more dictionaries. The matchers probe
+// it with a hash that they extend one code unit at a time, so growing a substring costs no
+// copy, and stop growing a substring once no word can begin with it (a bit filter over the
+// hashes of every word prefix: a false positive only costs one more step). The shipped
+// lists share one index, so a substring is looked up once for all of them.
+class WordIndex {
 public:
     static constexpr std::uint64_t hashSeed = 0xcbf29ce484222325ULL;
     static constexpr std::uint64_t hashStep(std::uint64_t hash, char16_t c) { return (hash ^ c) * 0x100000001b3ULL; }
-    static std::uint64_t hashOf(QStringView word);
 
-    RankedDictionary() = default;
-    // Words separated by one character, most common first; a word found twice keeps the
-    // later rank.
-    static RankedDictionary fromText(QStringView text, QChar separator);
+    struct Hit {
+        std::int32_t dictionary;
+        std::int32_t rank;
+    };
 
-    // The rank of a word, 0 when absent.
-    int rank(QStringView word) const { return find(word.utf16(), word.size(), hashOf(word)); }
-    int find(const char16_t* word, qsizetype length, std::uint64_t hash) const;
-    // The rank of the word given with its hash (0 when absent), and in `extendable` whether
-    // a word may begin with it (a false positive only costs the matcher one more step).
-    // Texts of one or two ASCII characters are answered exactly from small bit tables, which
-    // stay in cache: nearly every substring the matcher grows stops there.
-    int lookup(const char16_t* word, qsizetype length, std::uint64_t hash, bool& extendable) const;
+    // lists[d]: the words of dictionary d, most common first, separated by `separator`; a word
+    // found twice in one list keeps the later rank.
+    static std::shared_ptr<const WordIndex> fromTexts(const std::vector<QStringView>& lists, QChar separator);
+    static std::shared_ptr<const WordIndex> fromWords(const QStringList& words);
 
-    qsizetype size() const { return _size; }
+    // The dictionaries holding the word (given with its hash), in dictionary order.
+    std::span<const Hit> find(const char16_t* word, qsizetype length, std::uint64_t hash) const;
+    // False when no word begins with the text of this hash.
+    bool mayBePrefix(std::uint64_t hash) const {
+        const std::uint64_t bit = _prefixBit(hash);
+        return (_prefixes[bit >> 6] >> (bit & 63)) & 1;
+    }
+    int rank(int dictionary, QStringView word) const;
+    // Longest word over all dictionaries.
     qsizetype maxLength() const { return _maxLength; }
+    qsizetype maxLength(int dictionary) const { return _dictionaries[size_t(dictionary)].maxLength; }
+    qsizetype size(int dictionary) const { return _dictionaries[size_t(dictionary)].size; }
 
 private:
-    friend RankedDictionary build_ranked_dict(const QStringList& words);
-    struct WordRef {
-        std::uint32_t offset;
-        std::uint32_t length;
-        int rank;
-    };
-    static RankedDictionary _build(std::u16string chars, const std::vector<WordRef>& words);
-
-    class BitFilter {
-    public:
-        void reset(std::size_t minimumBits);
-        void set(std::uint64_t hash) {
-            const std::uint64_t bit = _bit(hash);
-            _bits[bit >> 6] |= std::uint64_t(1) << (bit & 63);
-        }
-        bool test(std::uint64_t hash) const {
-            const std::uint64_t bit = _bit(hash);
-            return (_bits[bit >> 6] >> (bit & 63)) & 1;
-        }
-
-    private:
-        std::uint64_t _bit(std::uint64_t hash) const {
-            return ((hash ^ (hash >> 31)) * 0x9E3779B97F4A7C15ULL) >> _shift;
-        }
-        std::vector<std::uint64_t> _bits;
-        int _shift = 63;
-    };
-
     struct Slot {
-        std::uint32_t offset;
-        std::uint32_t length;
         std::uint32_t hash;
-        std::int32_t rank;  // 0: empty slot
+        std::uint32_t offset;  // of the word in _chars
+        std::uint16_t length;
+        std::uint16_t hitCount;  // 0: empty slot
+        std::uint32_t hits;      // first hit in _hits
     };
-    void _insert(std::uint32_t offset, std::uint32_t length, int rank);
+    struct Dictionary {
+        qsizetype size = 0;
+        qsizetype maxLength = 0;
+    };
+    static std::shared_ptr<const WordIndex> _build(const std::vector<std::vector<QStringView>>& lists,
+                                                   qsizetype wordCount, qsizetype charCount);
+
+    std::uint64_t _prefixBit(std::uint64_t hash) const {
+        return ((hash ^ (hash >> 29)) * 0xBF58476D1CE4E5B9ULL) >> _prefixShift;
+    }
+    // The words filter has a quarter of the prefix filter's bits: its own position in them.
+    std::uint64_t _wordBit(std::uint64_t hash) const { return _prefixBit(hash * 0xD6E8FEB86659FD93ULL) >> 2; }
+    std::uint64_t _slotIndex(std::uint64_t hash) const {
+        return ((hash ^ (hash >> 31)) * 0x9E3779B97F4A7C15ULL) >> _slotShift;
+    }
 
     std::u16string _chars;
     std::vector<Slot> _slots;
-    BitFilter _words;
-    BitFilter _prefixes;
-    // Index of a text of one or two ASCII characters: c, or 128 + 128 × c1 + c2.
-    static constexpr std::size_t shortTexts = 128 + 128 * 128;
-    static std::ptrdiff_t _shortIndex(const char16_t* text, qsizetype length);
-    std::vector<bool> _shortWords;
-    std::vector<bool> _shortPrefixes;
-    std::uint64_t _mask = 0;
-    qsizetype _size = 0;
+    std::vector<Hit> _hits;
+    std::vector<std::uint64_t> _prefixes;
+    std::vector<std::uint64_t> _words;  // a bit filter over the hashes of whole words
+    int _prefixShift = 63;
+    int _slotShift = 63;
     qsizetype _maxLength = 0;
+    std::vector<Dictionary> _dictionaries;
+};
+
+// One dictionary of an index.
+class RankedDictionary {
+public:
+    RankedDictionary() : RankedDictionary(WordIndex::fromWords({}), 0) {}
+    RankedDictionary(std::shared_ptr<const WordIndex> index, int dictionary)
+        : _index(std::move(index)), _dictionary(dictionary) {}
+
+    // The rank of a word, 0 when absent.
+    int rank(QStringView word) const { return _index->rank(_dictionary, word); }
+    qsizetype size() const { return _index->size(_dictionary); }
+    qsizetype maxLength() const { return _index->maxLength(_dictionary); }
+
+    const WordIndex& index() const { return *_index; }
+    int dictionary() const { return _dictionary; }
+
+private:
+    std::shared_ptr<const WordIndex> _index;
+    int _dictionary;
 };
 
 // build_ranked_dict: word → its position + 1; when a word occurs twice the later position wins.

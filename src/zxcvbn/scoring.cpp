@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <limits>
 
 namespace kelvaro::zxcvbn {
@@ -211,7 +210,7 @@ namespace {
 class CoveringSearch {
 public:
     CoveringSearch(const QString& password, std::vector<PasswordMatch>& matches)
-        : _password(password), _n(int(password.size())), _cells(size_t(_n)), _byEnd(size_t(_n)) {
+        : _password(password), _n(int(password.size())), _rows(size_t(_n)), _byEnd(size_t(_n)) {
         // The search asks for these for every candidate: compute each once.
         _metricTerms.resize(size_t(_n) + 2);
         for (int l = 1; l <= _n + 1; ++l)
@@ -219,6 +218,7 @@ public:
         _bruteforceGuesses.resize(size_t(_n) + 1);
         for (int length = 1; length <= _n; ++length)
             _bruteforceGuesses[size_t(length)] = std::max(bruteforceEstimate(length), minimumGuesses(length, _n));
+        _follows.resize(size_t(_n) + 2);
         for (PasswordMatch& match : matches)
             if (match.j >= 0 && match.j < _n && match.i >= 0 && match.i <= match.j)
                 _byEnd[size_t(match.j)].push_back(&match);
@@ -234,27 +234,38 @@ public:
                 if (match->i == 0) {
                     _update(match, 1);
                 } else {
-                    // Cells before k never change while k is being filled.
-                    for (const Cell& previous : _cells[size_t(match->i - 1)]) _update(match, previous.l + 1);
+                    // Rows before k never change while k is being filled.
+                    for (const Cell& previous : _rows[size_t(match->i - 1)].cells) _update(match, previous.l + 1);
                 }
             }
             _bruteforceUpdate(k);
+            _noteFollows(k);
         }
-        const std::vector<Cell>& last = _cells[size_t(_n - 1)];
+        const std::vector<Cell>& last = _rows[size_t(_n - 1)].cells;
         const Cell* best = &last.front();
         for (const Cell& cell : last)
             if (cell.g < best->g) best = &cell;
         result.g = best->g;
         int k = _n - 1;
         int l = best->l;
-        std::vector<PasswordMatch*> reversed;
+        std::vector<PasswordMatch> reversed;
         while (k >= 0) {
-            PasswordMatch* match = _cellAt(k, l)->match;
-            reversed.push_back(match);
-            k = match->i - 1;
+            const Cell& cell = *_cellAt(k, l);
+            if (cell.match) {
+                reversed.push_back(*cell.match);
+            } else {
+                PasswordMatch& stretch = reversed.emplace_back();
+                stretch.pattern = Pattern::bruteforce;
+                stretch.i = cell.start;
+                stretch.j = k;
+                stretch.token = _password.mid(cell.start, k - cell.start + 1);
+                stretch.guesses = _bruteforceGuesses[size_t(k - cell.start + 1)];
+                stretch.guesses_log10 = log10(*stretch.guesses);
+            }
+            k = cell.start - 1;
             --l;
         }
-        for (auto it = reversed.rbegin(); it != reversed.rend(); ++it) result.sequence.push_back(**it);
+        result.sequence.assign(std::make_move_iterator(reversed.rbegin()), std::make_move_iterator(reversed.rend()));
         result.guesses = roundGuesses(result.g);
         result.guesses_log10 = log10(result.g);
         return result;
@@ -263,15 +274,39 @@ public:
 private:
     struct Cell {
         int l;
-        PasswordMatch* match;
+        PasswordMatch* match;  // null for a bruteforce stretch, made only if the sequence is chosen
+        int start;
         double pi;
         double g;
+        // A stretch never follows a stretch.
+        bool isStretch() const { return !match || match->pattern == Pattern::bruteforce; }
+    };
+    // The sequences ending at one position: cells in the order their lengths were entered,
+    // the cell of each length, and the cheapest metric of each length or less.
+    struct Row {
+        std::vector<Cell> cells;
+        std::vector<int> cellOf;           // by l: index in cells, -1 for none
+        std::vector<double> cheapestUpTo;  // by l, up to the longest length held
+    };
+    // A sequence that a bruteforce stretch may follow, ordered by log10(pi) − position: a
+    // stretch from position + 1 to k multiplies pi by 10^(k − position).
+    struct Follow {
+        double key;
+        int position;
     };
 
     const Cell* _cellAt(int k, int l) const {
-        for (const Cell& cell : _cells[size_t(k)])
-            if (cell.l == l) return &cell;
-        return nullptr;
+        const Row& row = _rows[size_t(k)];
+        return l < int(row.cellOf.size()) && row.cellOf[size_t(l)] >= 0 ? &row.cells[size_t(row.cellOf[size_t(l)])]
+                                                                        : nullptr;
+    }
+
+    // The cheapest metric among sequences of length l or less ending at k; NaN for none
+    // (an estimate may be infinite, and an infinite sequence is still a sequence).
+    double _cheapestUpTo(int k, int l) const {
+        const std::vector<double>& cheapest = _rows[size_t(k)].cheapestUpTo;
+        if (cheapest.empty()) return std::numeric_limits<double>::quiet_NaN();
+        return cheapest[size_t(std::min(l, int(cheapest.size()) - 1))];
     }
 
     // The product and metric of the sequence of l matches ending with one estimated at
@@ -281,67 +316,122 @@ private:
         pi = guesses;
         if (l > 1) pi *= _cellAt(i - 1, l - 1)->pi;
         g = _metricTerms[size_t(l)].first * pi + _metricTerms[size_t(l)].second;
-        for (const Cell& cell : _cells[size_t(k)])
-            if (cell.l <= l && cell.g <= g) return false;
-        return true;
+        return !(_cheapestUpTo(k, l) <= g);
     }
 
-    void _store(int k, int l, PasswordMatch* match, double pi, double g) {
-        for (Cell& cell : _cells[size_t(k)]) {
-            if (cell.l == l) {
-                cell = Cell{l, match, pi, g};
-                return;
-            }
+    void _store(int k, int l, PasswordMatch* match, int start, double pi, double g) {
+        Row& row = _rows[size_t(k)];
+        if (int(row.cellOf.size()) <= l) row.cellOf.resize(size_t(l) + 1, -1);
+        if (row.cellOf[size_t(l)] >= 0) {
+            row.cells[size_t(row.cellOf[size_t(l)])] = Cell{l, match, start, pi, g};
+        } else {
+            row.cellOf[size_t(l)] = int(row.cells.size());
+            row.cells.push_back(Cell{l, match, start, pi, g});
         }
-        _cells[size_t(k)].push_back(Cell{l, match, pi, g});
+        std::vector<double>& cheapest = row.cheapestUpTo;
+        if (int(cheapest.size()) <= l)
+            cheapest.resize(size_t(l) + 1,
+                            cheapest.empty() ? std::numeric_limits<double>::quiet_NaN() : cheapest.back());
+        for (std::size_t m = size_t(l); m < cheapest.size(); ++m)
+            if (!(cheapest[m] <= g)) cheapest[m] = g;
     }
 
     void _update(PasswordMatch* match, int l) {
         double pi, g;
         const double guesses = estimate_guesses(*match, _password);
-        if (_candidate(match->i, match->j, l, guesses, pi, g)) _store(match->j, l, match, pi, g);
+        if (_candidate(match->i, match->j, l, guesses, pi, g)) _store(match->j, l, match, match->i, pi, g);
     }
 
-    // Bruteforce stretches from every start to k; a stretch only follows a non-bruteforce
-    // match. The match object is made only when a sequence keeps it.
+    // Bruteforce stretches from every start i to k; a stretch only follows a non-bruteforce
+    // match, and is tried for every length held at i − 1, in the order of i and then of that
+    // row. Metrics only fall while k is filled, so a candidate no cheaper than what k holds
+    // before the stretches can never be kept: only the others are tried, in that order. For
+    // stretches of two characters or more the estimate is 10^length, so for each length the
+    // sequences worth extending are the first ones by key (see Follow).
     void _bruteforceUpdate(int k) {
-        _bruteforce(0, k, {1});
-        for (int i = 1; i <= k; ++i) {
-            std::vector<int> lengths;
-            for (const Cell& cell : _cells[size_t(i - 1)])
-                if (cell.match->pattern != Pattern::bruteforce) lengths.push_back(cell.l + 1);
-            if (!lengths.empty()) _bruteforce(i, k, lengths);
+        _bruteforce(0, k, 1);
+        if (_n <= shortPassword) {
+            for (int i = 1; i <= k; ++i)
+                for (const Cell& previous : _rows[size_t(i - 1)].cells)
+                    if (!previous.isStretch()) _bruteforce(i, k, previous.l + 1);
+            return;
+        }
+        std::vector<std::pair<int, int>>& tries = _tries;  // (i, index in the row of i − 1)
+        tries.clear();
+        if (k >= 1) {
+            const Row& previous = _rows[size_t(k - 1)];
+            for (int c = 0; c < int(previous.cells.size()); ++c)
+                if (!previous.cells[size_t(c)].isStretch()) tries.emplace_back(k, c);
+        }
+        for (int l = 1; l < int(_follows.size()); ++l) {
+            const std::vector<Follow>& follows = _follows[size_t(l)];
+            if (follows.empty()) continue;
+            const double room = _cheapestUpTo(k, l + 1) - _metricTerms[size_t(l) + 1].second;
+            if (!(room > 0)) continue;
+            // key < log10(room / (l + 1)!) − k, with a margin for rounding: a few too many
+            // tries cost nothing, one too few would change the result.
+            const double bound = std::log10(room) - std::log10(_metricTerms[size_t(l) + 1].first) - k + 1e-6;
+            for (const Follow& follow : follows) {
+                if (!(follow.key < bound)) break;
+                if (follow.position <= k - 2)
+                    tries.emplace_back(follow.position + 1, _rows[size_t(follow.position)].cellOf[size_t(l)]);
+            }
+        }
+        _orderByStart(tries, k);
+        for (auto [i, c] : tries) {
+            const Cell& previous = _rows[size_t(i - 1)].cells[size_t(c)];
+            _bruteforce(i, k, previous.l + 1);
         }
     }
 
-    void _bruteforce(int i, int k, const std::vector<int>& lengths) {
+    // Row k is final: its sequences that a stretch may follow, filed by length and key.
+    void _noteFollows(int k) {
+        if (_n <= shortPassword) return;
+        for (const Cell& cell : _rows[size_t(k)].cells) {
+            if (cell.isStretch()) continue;
+            std::vector<Follow>& follows = _follows[size_t(cell.l)];
+            const Follow follow{std::log10(cell.pi) - k, k};
+            follows.insert(std::upper_bound(follows.begin(), follows.end(), follow,
+                                            [](const Follow& a, const Follow& b) { return a.key < b.key; }),
+                           follow);
+        }
+    }
+
+    void _bruteforce(int i, int k, int l) {
         const qsizetype length = k - i + 1;
         const double guesses = _bruteforceGuesses[size_t(length)];
-        PasswordMatch* made = nullptr;
-        for (int l : lengths) {
-            double pi, g;
-            if (!_candidate(i, k, l, guesses, pi, g)) continue;
-            if (!made) {
-                PasswordMatch& match = _bruteforceMatches.emplace_back();
-                match.pattern = Pattern::bruteforce;
-                match.i = i;
-                match.j = k;
-                match.token = _password.mid(i, length);
-                match.guesses = guesses;
-                match.guesses_log10 = log10(guesses);
-                made = &match;
-            }
-            _store(k, l, made, pi, g);
-        }
+        double pi, g;
+        if (!_candidate(i, k, l, guesses, pi, g)) return;
+        _store(k, l, nullptr, i, pi, g);
     }
+
+    // Sorts the tries by start, then by cell: a counting sort by start (there are many),
+    // then the few of each start by cell.
+    void _orderByStart(std::vector<std::pair<int, int>>& tries, int k) {
+        std::vector<int>& firsts = _firsts;
+        firsts.assign(size_t(k) + 2, 0);
+        for (auto [i, c] : tries) ++firsts[size_t(i) + 1];
+        for (int i = 1; i <= k + 1; ++i) firsts[size_t(i)] += firsts[size_t(i) - 1];
+        std::vector<std::pair<int, int>>& ordered = _ordered;
+        ordered.resize(tries.size());
+        for (auto entry : tries) ordered[size_t(firsts[size_t(entry.first)]++)] = entry;
+        for (std::size_t a = 1; a < ordered.size(); ++a)
+            for (std::size_t b = a; b > 0 && ordered[b] < ordered[b - 1]; --b) std::swap(ordered[b], ordered[b - 1]);
+        tries.swap(ordered);
+    }
+
+    // Up to this length every stretch is simply tried: filing the sequences costs more.
+    static constexpr int shortPassword = 40;
 
     const QString& _password;
     int _n;
-    std::vector<std::vector<Cell>> _cells;
+    std::vector<Row> _rows;
     std::vector<std::vector<PasswordMatch*>> _byEnd;
-    std::deque<PasswordMatch> _bruteforceMatches;
     std::vector<std::pair<double, double>> _metricTerms;  // l! and (10^4)^(l-1), by l
     std::vector<double> _bruteforceGuesses;               // by length
+    std::vector<std::vector<Follow>> _follows;            // by length
+    std::vector<std::pair<int, int>> _tries, _ordered;
+    std::vector<int> _firsts;
 };
 
 }  // namespace

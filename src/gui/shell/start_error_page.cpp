@@ -26,6 +26,8 @@ QLabel* makeLabel(QWidget* parent, bool isError) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, kErrorColour);
         label->setPalette(palette);
+        // The application's style sheet colours every label; this one stays red.
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(kErrorColour.name()));
     }
     return label;
 }

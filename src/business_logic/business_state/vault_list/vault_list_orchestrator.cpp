@@ -54,18 +54,56 @@ void VaultListOrchestrator::recomputeState() {
 }
 
 QCoro::Task<void> VaultListOrchestrator::addPersoVault(std::shared_ptr<PersoVaultOrchestratorInterface> orchestrator) {
+    auto mutex = _changeLock;
+    auto guard = co_await mutex->lock();
     const PersoVaultPublicDescription description = orchestrator->publicDescription();
+    // Two entries under one index would share one vault's files and settings.
+    if (_isIndexInList(description.index)) throw std::invalid_argument("the vault index is already in the vault list");
     PersistableVaultList next = _rawVaultList;
     // Never lower: an index below the counter may belong to files of a removed vault.
     next.nextVaultIndex = std::max(next.nextVaultIndex, description.index + 1);
     next.persoVaultList.push_back(description);
+    co_await _commit(std::move(next), [this, index = description.index, orchestrator] { _putPerso(index, orchestrator); });
+}
+
+QCoro::Task<void> VaultListOrchestrator::changeRawVaultList(ListChange change) {
+    auto mutex = _changeLock;
+    auto guard = co_await mutex->lock();
+    co_await _commit(change(_rawVaultList), nullptr);
+}
+
+QCoro::Task<void> VaultListOrchestrator::renamePersoVault(std::int64_t index, QString name) {
+    co_await changeRawVaultList([index, name](const PersistableVaultList& list) {
+        PersistableVaultList next = list;
+        for (auto& d : next.persoVaultList) {
+            if (d.index == index) d.name = name;
+        }
+        return next;
+    });
+}
+
+QCoro::Task<void> VaultListOrchestrator::removeVault(std::int64_t index) {
+    auto mutex = _changeLock;
+    auto guard = co_await mutex->lock();
+    PersistableVaultList next = _rawVaultList;
+    std::erase_if(next.persoVaultList, [index](const auto& d) { return d.index == index; });
+    std::erase_if(next.proVaultList, [index](const auto& d) { return d.index == index; });
+    co_await _commit(std::move(next), [this, index] {
+        std::erase_if(_persoVaultOrchestrators, [index](const auto& e) { return e.first == index; });
+        std::erase_if(_proVaultOrchestrators, [index](const auto& e) { return e.first == index; });
+    });
+}
+
+QCoro::Task<void> VaultListOrchestrator::_commit(PersistableVaultList next, std::function<void()> onWritten) {
     co_await _persist(next);
     _rawVaultList = std::move(next);
-    _putPerso(description.index, std::move(orchestrator));
+    if (onWritten) onWritten();
     recomputeState();
 }
 
 QCoro::Task<std::int64_t> VaultListOrchestrator::getNextVaultIndex() {
+    auto mutex = _changeLock;
+    auto guard = co_await mutex->lock();
     auto files = _started().files;
     // A reused index would mix two vaults' settings and files.
     while (_isIndexInList(_rawVaultList.nextVaultIndex) ||
@@ -136,9 +174,17 @@ bool VaultListOrchestrator::_isIndexInList(std::int64_t index) const {
                        [index](const auto& d) { return d.index == index; });
 }
 
+namespace {
+VaultListOrchestrator* gProductionVaultList = nullptr;
+}
+
 VaultListOrchestrator& vaultListOrchestrator() {
-    static VaultListOrchestrator orchestrator;
-    return orchestrator;
+    if (!gProductionVaultList) throw std::logic_error("the vault list is read before the device environment exists");
+    return *gProductionVaultList;
+}
+
+void installProductionVaultList(VaultListOrchestrator* list) {
+    gProductionVaultList = list;
 }
 
 std::shared_ptr<PersoVaultOrchestratorInterface> personalVault(std::int64_t index) {

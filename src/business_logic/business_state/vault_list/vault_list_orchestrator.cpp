@@ -63,23 +63,27 @@ QCoro::Task<void> VaultListOrchestrator::addPersoVault(std::shared_ptr<PersoVaul
     // Never lower: an index below the counter may belong to files of a removed vault.
     next.nextVaultIndex = std::max(next.nextVaultIndex, description.index + 1);
     next.persoVaultList.push_back(description);
-    co_await _commit(std::move(next), [this, index = description.index, orchestrator] { _putPerso(index, orchestrator); });
+    // Named, not a temporary inside co_await: GCC 12 may destroy such captures twice.
+    std::function<void()> register_ = [this, index = description.index, orchestrator] { _putPerso(index, orchestrator); };
+    co_await _commit(std::move(next), std::move(register_));
 }
 
 QCoro::Task<void> VaultListOrchestrator::changeRawVaultList(ListChange change) {
     auto mutex = _changeLock;
     auto guard = co_await mutex->lock();
-    co_await _commit(change(_rawVaultList), nullptr);
+    PersistableVaultList next = change(_rawVaultList);
+    co_await _commit(std::move(next), nullptr);
 }
 
 QCoro::Task<void> VaultListOrchestrator::renamePersoVault(std::int64_t index, QString name) {
-    co_await changeRawVaultList([index, name](const PersistableVaultList& list) {
+    ListChange rename = [index, name](const PersistableVaultList& list) {
         PersistableVaultList next = list;
         for (auto& d : next.persoVaultList) {
             if (d.index == index) d.name = name;
         }
         return next;
-    });
+    };
+    co_await changeRawVaultList(std::move(rename));
 }
 
 QCoro::Task<void> VaultListOrchestrator::removeVault(std::int64_t index) {
@@ -88,10 +92,11 @@ QCoro::Task<void> VaultListOrchestrator::removeVault(std::int64_t index) {
     PersistableVaultList next = _rawVaultList;
     std::erase_if(next.persoVaultList, [index](const auto& d) { return d.index == index; });
     std::erase_if(next.proVaultList, [index](const auto& d) { return d.index == index; });
-    co_await _commit(std::move(next), [this, index] {
+    std::function<void()> forget = [this, index] {
         std::erase_if(_persoVaultOrchestrators, [index](const auto& e) { return e.first == index; });
         std::erase_if(_proVaultOrchestrators, [index](const auto& e) { return e.first == index; });
-    });
+    };
+    co_await _commit(std::move(next), std::move(forget));
 }
 
 QCoro::Task<void> VaultListOrchestrator::_commit(PersistableVaultList next, std::function<void()> onWritten) {

@@ -101,6 +101,34 @@ private:
     std::weak_ptr<DeviceEnvironment> _environment;
 };
 
+QCoro::Task<bool> isBiometryAvailableOn(std::weak_ptr<DeviceEnvironment> weak) {
+    auto environment = weak.lock();
+    if (!environment) co_return false;
+    auto biometry = environment->biometry;
+    co_return co_await biometry->isBiometryAvailable();
+}
+
+QCoro::Task<bool> isBiometrySetupOn(std::weak_ptr<DeviceEnvironment> weak, CurrentVault current) {
+    auto environment = weak.lock();
+    if (!environment || current.isPro) co_return false;
+    auto biometry = environment->biometry;
+    co_return co_await biometry->hasBiometrySetup(current.index);
+}
+
+QCoro::Task<void> setupAuthenticationOn(std::weak_ptr<DeviceEnvironment> weak, CurrentVault current,
+                                        bool withBiometrics) {
+    auto environment = weak.lock();
+    if (!environment) throw std::logic_error("the device environment is gone");
+    if (current.isPro) throw std::logic_error("pro vaults cannot use biometry in this build");
+    auto orchestrator = environment->personalVault(current.index);
+    if (!orchestrator) throw std::logic_error("no personal vault has that index");
+    if (withBiometrics) {
+        co_await orchestrator->setupAuthenticationWithBiometrics();
+    } else {
+        co_await orchestrator->setupAuthenticationWithoutBiometrics();
+    }
+}
+
 std::shared_ptr<KelvaroFiles> requireFiles(const DeviceEnvironment::Options& options) {
     if (!options.files) throw std::invalid_argument("a device environment needs a files directory");
     return options.files;
@@ -220,27 +248,11 @@ void DeviceEnvironment::_fillServices() {
         return orchestrator ? orchestrator->syncId() : std::nullopt;
     };
 
-    biometryServices->isBiometryAvailable = [weak]() -> QCoro::Task<bool> {
-        auto environment = weak.lock();
-        if (!environment) co_return false;
-        auto biometry = environment->biometry;
-        co_return co_await biometry->isBiometryAvailable();
-    };
-    biometryServices->isBiometrySetup = [weak](CurrentVault current) -> QCoro::Task<bool> {
-        auto environment = weak.lock();
-        if (!environment || current.isPro) co_return false;
-        auto biometry = environment->biometry;
-        co_return co_await biometry->hasBiometrySetup(current.index);
-    };
-    biometryServices->setupAuthentication = [vault](CurrentVault current, bool withBiometrics) -> QCoro::Task<void> {
-        if (current.isPro) throw std::logic_error("pro vaults cannot use biometry in this build");
-        auto orchestrator = vault(current.index);
-        if (!orchestrator) throw std::logic_error("no personal vault has that index");
-        if (withBiometrics) {
-            co_await orchestrator->setupAuthenticationWithBiometrics();
-        } else {
-            co_await orchestrator->setupAuthenticationWithoutBiometrics();
-        }
+    // Coroutines without captures: the lambdas only hand their values over.
+    biometryServices->isBiometryAvailable = [weak] { return isBiometryAvailableOn(weak); };
+    biometryServices->isBiometrySetup = [weak](CurrentVault current) { return isBiometrySetupOn(weak, current); };
+    biometryServices->setupAuthentication = [weak](CurrentVault current, bool withBiometrics) {
+        return setupAuthenticationOn(weak, current, withBiometrics);
     };
 }
 

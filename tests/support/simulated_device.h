@@ -32,6 +32,7 @@
 #include <QCoreApplication>
 #include <QUrl>
 
+#include <coroutine>
 #include <deque>
 #include <map>
 #include <memory>
@@ -86,6 +87,15 @@ public:
     int prompts = 0;
 };
 
+// Resumes on the next turn of the event loop.
+struct YieldToEventLoop {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() noexcept {}
+};
+
 // The device's vault files, with writes that fail on demand and counted reads.
 class FlakyVaultFiles final : public VaultFileStore {
 public:
@@ -101,6 +111,8 @@ public:
     }
     QCoro::Task<std::optional<QString>> read(std::int64_t vaultIndex) override {
         ++reads;
+        // Always a later turn of the event loop, so a test can act while a read is under way.
+        co_await YieldToEventLoop{};
         auto real = _real;
         co_return co_await real->read(vaultIndex);
     }

@@ -267,6 +267,12 @@ DeviceEnvironment& productionEnvironment() {
         installProductionVaultList(created->vaultList.get());
         installProductionVaultServices(created->vaultServices);
         installProductionListStateServices(created->listStateServices);
+        installProductionVaultListStates(created->vaultListStates.get());
+        installProductionFolderTreeStates(created->folderTreeStates.get());
+        installProductionMasterPasswordFlags(created->masterPasswordFlags.get());
+        installProductionDeviceStates(created->deviceStates.get());
+        installProductionWebsiteListStates(created->websiteListState.get());
+        installProductionBiometryFlags(created->biometryFlags.get());
         // The flags the screens read through biometryFlags() ask the same vaults.
         *kelvaro::biometryServices() = *created->biometryServices;
         return created;

@@ -24,6 +24,16 @@ void wipeString(std::string& text) {
     text.clear();
 }
 
+// A lock that overtook an operation is no damage to report: it reaches the caller as it is.
+void rethrowIfVaultLocked(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const VaultLockedException&) {
+        throw;
+    } catch (...) {
+    }
+}
+
 // Drops the last queued event equal to the given one (the change being undone).
 void dropQueued(RawPersoVaultContent& content, const KelvaroEvent& event) {
     auto& queue = content.eventQueue;
@@ -82,12 +92,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
     if (!failure) co_return;
     // Nothing of a failed unlock stays loaded.
     if (loaded && _lockCount == token) _wipe();
-    try {
-        std::rethrow_exception(failure);
-    } catch (const VaultLockedException&) {
-        throw;
-    } catch (...) {
-    }
+    rethrowIfVaultLocked(failure);
     _report(tag, failure);
     throw CorruptedVaultDataException();
 }
@@ -214,12 +219,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_changeMasterPassword(QString newPassw
         }
         if (failure) {
             undoQueue();
-            try {
-                std::rethrow_exception(failure);
-            } catch (const VaultLockedException&) {
-                throw;
-            } catch (...) {
-            }
+            rethrowIfVaultLocked(failure);
             _report(tag, failure);
             throw PasswordChangeAbortedForBackupError();
         }

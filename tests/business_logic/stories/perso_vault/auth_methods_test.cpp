@@ -109,7 +109,9 @@ TEST_F(Auth, DamagedFilesFailWithTheirOwnErrorAndLoadNothing) {
         EXPECT_EQ(failureClass(vault->authWithPassword("pw")), c.failure) << c.name;
         EXPECT_TRUE(isLocked(*vault)) << c.name;
         ASSERT_EQ(device.reporter->reports.size(), c.reported ? 1u : 0u) << c.name;
-        if (c.reported) EXPECT_EQ(device.reporter->reports[0].storyName, "perso_vault.authWithPassword");
+        if (c.reported) {
+            EXPECT_EQ(device.reporter->reports[0].storyName, "perso_vault.authWithPassword");
+        }
     }
 }
 

@@ -79,9 +79,18 @@ std::shared_ptr<BiometryServices> biometryServices() {
     return instance;
 }
 
+namespace {
+BiometryFlags* gProduction = nullptr;
+}
+
+// The device environment of the program installs its own (engine code receives its own).
 BiometryFlags& biometryFlags() {
-    static BiometryFlags instance(stateRoots(), biometryServices());
-    return instance;
+    if (!gProduction) throw std::logic_error("biometryFlags is read before the device environment exists");
+    return *gProduction;
+}
+
+void installProductionBiometryFlags(BiometryFlags* instance) {
+    gProduction = instance;
 }
 
 }  // namespace kelvaro

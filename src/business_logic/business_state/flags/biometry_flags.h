@@ -67,5 +67,6 @@ private:
 // installed by the start-up) and flags.
 std::shared_ptr<BiometryServices> biometryServices();
 BiometryFlags& biometryFlags();
+void installProductionBiometryFlags(BiometryFlags* instance);
 
 }  // namespace kelvaro

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 #include <utility>
+#include <stdexcept>
 
 namespace kelvaro {
 
@@ -149,9 +150,18 @@ std::unique_ptr<HookValue<bool>> DeviceStates::useNeedsMoreDevices() {
     return hook;
 }
 
+namespace {
+DeviceStates* gProduction = nullptr;
+}
+
+// The device environment of the program installs its own (engine code receives its own).
 DeviceStates& deviceStates() {
-    static DeviceStates instance(stateRoots(), vaultServices());
-    return instance;
+    if (!gProduction) throw std::logic_error("deviceStates is read before the device environment exists");
+    return *gProduction;
+}
+
+void installProductionDeviceStates(DeviceStates* instance) {
+    gProduction = instance;
 }
 
 QCoro::Task<void> fetchPersoDeviceStatuses() {

@@ -86,6 +86,7 @@ private:
 
 // The process-wide states, created at first use.
 DeviceStates& deviceStates();
+void installProductionDeviceStates(DeviceStates* instance);
 QCoro::Task<void> fetchPersoDeviceStatuses();
 void resetProDevices();
 QCoro::Task<void> fetchProDevices();

@@ -1,7 +1,6 @@
 #include "business_logic/business_to_ui_model/flags/master_password_flags.h"
-
-#include <stdexcept>
 #include <utility>
+#include <stdexcept>
 
 namespace kelvaro {
 
@@ -22,9 +21,18 @@ bool MasterPasswordFlags::hasPassword(const CurrentVault& vault) const {
     return _services->hasPassword(vault.index);
 }
 
+namespace {
+MasterPasswordFlags* gProduction = nullptr;
+}
+
+// The device environment of the program installs its own (engine code receives its own).
 MasterPasswordFlags& masterPasswordFlags() {
-    static MasterPasswordFlags instance(stateRoots(), vaultServices());
-    return instance;
+    if (!gProduction) throw std::logic_error("masterPasswordFlags is read before the device environment exists");
+    return *gProduction;
+}
+
+void installProductionMasterPasswordFlags(MasterPasswordFlags* instance) {
+    gProduction = instance;
 }
 
 bool hasPassword(const CurrentVault& vault) {

@@ -29,6 +29,7 @@ private:
 };
 
 MasterPasswordFlags& masterPasswordFlags();
+void installProductionMasterPasswordFlags(MasterPasswordFlags* instance);
 bool hasPassword(const CurrentVault& vault);
 
 }  // namespace kelvaro

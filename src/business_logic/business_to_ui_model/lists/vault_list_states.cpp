@@ -4,6 +4,7 @@
 #include "foundation/error_reporting.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace kelvaro {
 
@@ -208,9 +209,18 @@ void VaultListStates::_onMalformedAccountData(const ConnectorAccountState& accou
     reportException(QStringLiteral("extractEmails"), std::move(error));
 }
 
+namespace {
+VaultListStates* gProduction = nullptr;
+}
+
+// The device environment of the program installs its own (engine code receives its own).
 VaultListStates& vaultListStates() {
-    static VaultListStates instance(stateRoots(), vaultListOrchestrator(), vaultServices(), listStateServices());
-    return instance;
+    if (!gProduction) throw std::logic_error("vaultListStates is read before the device environment exists");
+    return *gProduction;
+}
+
+void installProductionVaultListStates(VaultListStates* instance) {
+    gProduction = instance;
 }
 
 }  // namespace kelvaro

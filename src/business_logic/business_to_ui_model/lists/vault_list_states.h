@@ -134,6 +134,7 @@ private:
 
 // The process-wide states, created at first use.
 VaultListStates& vaultListStates();
+void installProductionVaultListStates(VaultListStates* instance);
 
 std::shared_ptr<const CreditCardState> useCreditCard(const QString& id, HookListener* listener);
 std::shared_ptr<const IbanState> useIban(const QString& id, HookListener* listener);

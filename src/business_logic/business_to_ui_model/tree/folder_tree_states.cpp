@@ -1,5 +1,7 @@
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
 
+#include <stdexcept>
+
 namespace kelvaro {
 
 FolderTreeStates::FolderTreeStates(StateRoots& roots, VaultListStates& lists)
@@ -94,9 +96,18 @@ PaymentList filterPayments(const CreditCardList& cards, const IbanList& ibans, c
     return result;
 }
 
+namespace {
+FolderTreeStates* gProduction = nullptr;
+}
+
+// The device environment of the program installs its own (engine code receives its own).
 FolderTreeStates& folderTreeStates() {
-    static FolderTreeStates instance(stateRoots(), vaultListStates());
-    return instance;
+    if (!gProduction) throw std::logic_error("folderTreeStates is read before the device environment exists");
+    return *gProduction;
+}
+
+void installProductionFolderTreeStates(FolderTreeStates* instance) {
+    gProduction = instance;
 }
 
 void setSearch(const QString& text) {

@@ -74,6 +74,7 @@ public:
 
 // The process-wide states, created at first use.
 FolderTreeStates& folderTreeStates();
+void installProductionFolderTreeStates(FolderTreeStates* instance);
 
 void setSearch(const QString& text);
 void setFolderSearch(const QString& text);

@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 #include <vector>
+#include <stdexcept>
 
 namespace kelvaro {
 
@@ -32,9 +33,18 @@ QCoro::Task<void> WebsiteListState::initWWebsiteList() {
     if (failure) reportException(QStringLiteral("initWebsiteList"), failure);
 }
 
+namespace {
+WebsiteListState* gProduction = nullptr;
+}
+
+// The device environment of the program installs its own (engine code receives its own).
 WebsiteListState& websiteListStates() {
-    static WebsiteListState instance(stateRoots(), vaultServices());
-    return instance;
+    if (!gProduction) throw std::logic_error("websiteListStates is read before the device environment exists");
+    return *gProduction;
+}
+
+void installProductionWebsiteListStates(WebsiteListState* instance) {
+    gProduction = instance;
 }
 
 Observable<WebsiteList>& websiteListState() {

@@ -37,6 +37,7 @@ private:
 };
 
 WebsiteListState& websiteListStates();
+void installProductionWebsiteListStates(WebsiteListState* instance);
 Observable<WebsiteList>& websiteListState();
 QCoro::Task<void> initWWebsiteList();
 

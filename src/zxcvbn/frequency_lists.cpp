@@ -24,14 +24,21 @@ QString readList(const QString& name) {
     return text;
 }
 
-RankedDictionaries& rankedDictionaries() {
-    static RankedDictionaries dictionaries = [] {
+// The shipped lists are built once and shared; each thread has its own "user_inputs", so the
+// stored-password strengths can be weighed on worker threads while a screen estimates.
+const RankedDictionaries& shippedDictionaries() {
+    static const RankedDictionaries dictionaries = [] {
         RankedDictionaries built;
         for (const QString& name : frequencyListNames())
             built.set(name, RankedDictionary::fromText(readList(name), QChar(u'\n')));
         built.set(QStringLiteral("user_inputs"), RankedDictionary());
         return built;
     }();
+    return dictionaries;
+}
+
+RankedDictionaries& rankedDictionaries() {
+    thread_local RankedDictionaries dictionaries = shippedDictionaries();
     return dictionaries;
 }
 

@@ -1,5 +1,7 @@
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
 
+#include "business_logic/services/helpers/search.h"
+
 namespace kelvaro {
 
 FolderTreeStates::FolderTreeStates(StateRoots& roots, VaultListStates& lists)
@@ -8,13 +10,7 @@ FolderTreeStates::FolderTreeStates(StateRoots& roots, VaultListStates& lists)
       folderSearchState(QString(), roots.currentVault.registry()),
       paymentSearchQueryState(QString(), roots.currentVault.registry()),
       credentialFilterState(CredentialFilter::none(), roots.currentVault.registry()),
-      filteredCredentials(
-          [this]() -> std::shared_ptr<const FolderTree> {
-              TreeInputs inputs = _treeInputs(credentialFilterState.value(), searchState.value());
-              if (_filteredInputs == inputs) return filteredCredentials.value();
-              _filteredInputs = std::move(inputs);
-              return _build(*_filteredInputs);
-          },
+      filteredCredentials([this] { return _computeFilteredCredentials(); },
           {roots.currentVault.cascadeIdx(), lists.folderListState.cascadeIdx(),
            lists.internetAccountListState.cascadeIdx(), lists.secureCodeListState.cascadeIdx(),
            lists.connectorAccountListState.cascadeIdx(), credentialFilterState.cascadeIdx(), searchState.cascadeIdx()},
@@ -71,10 +67,24 @@ FolderTreeStates::TreeInputs FolderTreeStates::_treeInputs(const CredentialFilte
             rootFolderName()};
 }
 
+std::shared_ptr<const FolderTree> FolderTreeStates::_computeFilteredCredentials() {
+    TreeInputs inputs = _treeInputs(credentialFilterState.value(), searchState.value());
+    if (_filteredInputs == inputs) return filteredCredentials.value();
+    const bool sameElements = _filteredInputs && _filteredInputs->internetAccounts == inputs.internetAccounts &&
+                              _filteredInputs->secureCodes == inputs.secureCodes &&
+                              _filteredInputs->connectorAccounts == inputs.connectorAccounts;
+    if (inputs.internetAccounts.empty() && inputs.secureCodes.empty() && inputs.connectorAccounts.empty())
+        _searchTexts.clear();
+    else if (!sameElements)
+        _searchTexts.startPass();
+    _filteredInputs = std::move(inputs);
+    return _build(*_filteredInputs);
+}
+
 std::shared_ptr<const FolderTree> FolderTreeStates::_build(const TreeInputs& inputs) {
     std::unique_ptr<FolderTree> tree = buildUnsortedFolderTree(inputs.connectorAccounts, inputs.filter, inputs.folders,
                                                                inputs.internetAccounts, inputs.secureCodes);
-    tree->formatAndApplySearch(inputs.search, inputs.filter);
+    tree->formatAndApplySearch(inputs.search, inputs.filter, _searchTexts);
     sortFolderTree(*tree);
     return tree;
 }
@@ -85,12 +95,13 @@ FolderRows credentialListRows(const FolderTree& tree, const QString& search, con
 }
 
 PaymentList filterPayments(const CreditCardList& cards, const IbanList& ibans, const QString& query) {
-    const QString wanted = query.toLower();
+    // Folded as the credential search folds, so "societe" finds "Société" here too.
+    const QString wanted = prepareForSearchMatch(query);
     PaymentList result;
     for (const auto& card : cards)
-        if (card->name().toLower().contains(wanted)) result.push_back(card);
+        if (prepareForSearchMatch(card->name()).contains(wanted)) result.push_back(card);
     for (const auto& iban : ibans)
-        if (iban->name().toLower().contains(wanted)) result.push_back(iban);
+        if (prepareForSearchMatch(iban->name()).contains(wanted)) result.push_back(iban);
     return result;
 }
 

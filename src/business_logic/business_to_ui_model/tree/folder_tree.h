@@ -115,6 +115,10 @@ std::unique_ptr<FolderTree> buildUnsortedFolderTree(
     const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes);
 void sortFolderTree(FolderTree& root);
 
+// The search text as the tree searches it: each piece between two "/" normalised, the "/"
+// kept. An empty result searches nothing.
+QString normaliseSearch(const QString& search);
+
 // Whether the element passes a search for the normalised text under the filter's search fields.
 bool credentialMatchesSearch(const CredentialElementState& element, const QString& text,
                              const CredentialFilter& filter, SearchTextCache& texts);

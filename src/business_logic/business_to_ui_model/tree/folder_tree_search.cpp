@@ -45,11 +45,15 @@ void FolderTree::formatAndApplySearch(const QString& search, const CredentialFil
     formatAndApplySearch(search, filter, texts);
 }
 
-void FolderTree::formatAndApplySearch(const QString& search, const CredentialFilter& filter, SearchTextCache& texts) {
+QString normaliseSearch(const QString& search) {
     // The path separators survive the normalisation, which would drop them.
     QStringList pieces = search.split(kSlash);
     for (QString& piece : pieces) piece = prepareForSearchMatch(piece);
-    const QString normalised = pieces.join(kSlash);
+    return pieces.join(kSlash);
+}
+
+void FolderTree::formatAndApplySearch(const QString& search, const CredentialFilter& filter, SearchTextCache& texts) {
+    const QString normalised = normaliseSearch(search);
     if (normalised.isEmpty()) return;
     _applySearch(normalised, filter, texts);
 }

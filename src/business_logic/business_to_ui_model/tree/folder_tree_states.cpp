@@ -10,11 +10,6 @@ FolderTreeStates::FolderTreeStates(StateRoots& roots, VaultListStates& lists)
       folderSearchState(QString(), roots.currentVault.registry()),
       paymentSearchQueryState(QString(), roots.currentVault.registry()),
       credentialFilterState(CredentialFilter::none(), roots.currentVault.registry()),
-      filteredCredentials([this] { return _computeFilteredCredentials(); },
-          {roots.currentVault.cascadeIdx(), lists.folderListState.cascadeIdx(),
-           lists.internetAccountListState.cascadeIdx(), lists.secureCodeListState.cascadeIdx(),
-           lists.connectorAccountListState.cascadeIdx(), credentialFilterState.cascadeIdx(), searchState.cascadeIdx()},
-          FolderTree::initRoot(), roots.currentVault.registry()),
       rootFolderTreeState(
           [this]() -> std::shared_ptr<const FolderTree> {
               TreeInputs inputs = _treeInputs(CredentialFilter::none(), QString());
@@ -27,6 +22,12 @@ FolderTreeStates::FolderTreeStates(StateRoots& roots, VaultListStates& lists)
            lists.internetAccountListState.cascadeIdx(), lists.secureCodeListState.cascadeIdx(),
            lists.connectorAccountListState.cascadeIdx(), credentialFilterState.cascadeIdx()},
           FolderTree::initRoot(), roots.currentVault.registry()),
+      filteredCredentials([this] { return _computeFilteredCredentials(); },
+                          {roots.currentVault.cascadeIdx(), lists.folderListState.cascadeIdx(),
+                           lists.internetAccountListState.cascadeIdx(), lists.secureCodeListState.cascadeIdx(),
+                           lists.connectorAccountListState.cascadeIdx(), credentialFilterState.cascadeIdx(),
+                           searchState.cascadeIdx(), rootFolderTreeState.cascadeIdx()},
+                          FolderTree::initRoot(), roots.currentVault.registry()),
       flatFolderListState(
           [this] {
               FolderRows rows;
@@ -78,6 +79,9 @@ std::shared_ptr<const FolderTree> FolderTreeStates::_computeFilteredCredentials(
     else if (!sameElements)
         _searchTexts.startPass();
     _filteredInputs = std::move(inputs);
+    // Nothing to filter or search: the whole tree, which is built from the same lists.
+    if (_filteredInputs->filter == CredentialFilter::none() && normaliseSearch(_filteredInputs->search).isEmpty())
+        return rootFolderTreeState.value();
     return _build(*_filteredInputs);
 }
 

@@ -55,10 +55,11 @@ public:
     CascadeValueNotifier<QString> paymentSearchQueryState;
     CascadeValueNotifier<CredentialFilter> credentialFilterState;
 
-    // The credential list's tree: filtered, then searched.
-    CascadeValueNotifier<std::shared_ptr<const FolderTree>> filteredCredentials;
     // Everything of the current vault, whatever the filter.
     CascadeValueNotifier<std::shared_ptr<const FolderTree>> rootFolderTreeState;
+    // The credential list's tree: filtered, then searched. Without a filter or a search it is
+    // the whole tree itself, built once.
+    CascadeValueNotifier<std::shared_ptr<const FolderTree>> filteredCredentials;
     // The folder picker's rows: the root, then every folder.
     CascadeValueNotifier<FolderRows> flatFolderListState;
     // The same narrowed by the folder picker's search on folder names.

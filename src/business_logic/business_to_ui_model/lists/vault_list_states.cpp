@@ -130,6 +130,11 @@ VaultListStates::VaultListStates(StateRoots& roots, VaultListOrchestrator& vault
       loginSuggestionsState(
           [this] {
               _suggestionMemo.reset();
+              SuggestionInputs inputs{{}, connectorAccountListState.value()};
+              inputs.logins.reserve(qsizetype(internetAccountListState.value().size()));
+              for (const auto& account : internetAccountListState.value()) inputs.logins.append(account->login);
+              if (_suggestionInputs == inputs) return loginSuggestionsState.value();
+              _suggestionInputs = std::move(inputs);
               return loginSuggestions(internetAccountListState.value(), connectorAccountListState.value(),
                                       [this](const ConnectorAccountState& account, std::exception_ptr error) {
                                           _onMalformedAccountData(account, std::move(error));
@@ -151,6 +156,7 @@ void VaultListStates::_forgetDecryptedValues() {
     _ibans = {};
     _contacts = {};
     _suggestionMemo.reset();
+    _suggestionInputs.reset();
     _reportedMalformed.clear();
     _strengths->clear();
 }

@@ -84,6 +84,14 @@ private:
     // Malformed partner data already reported (account id, data hash), so that each state
     // change does not report it again.
     QSet<QPair<QString, std::size_t>> _reportedMalformed;
+    // What the login suggestions were last made from: strengths arriving or a change that
+    // leaves every login as it was do not scan them again.
+    struct SuggestionInputs {
+        QStringList logins;
+        ConnectorAccountList connectorAccounts;
+        bool operator==(const SuggestionInputs&) const = default;
+    };
+    std::optional<SuggestionInputs> _suggestionInputs;
     // The last filtering of the login suggestions.
     struct SuggestionMemo {
         QString typed;

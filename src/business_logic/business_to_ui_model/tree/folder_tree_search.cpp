@@ -18,25 +18,26 @@ bool noteMatches(const std::optional<QString>& note, const QString& text) {
 }  // namespace
 
 bool credentialMatchesSearch(const CredentialElementState& element, const QString& text,
-                             const CredentialFilter& filter, SearchTextCache& texts) {
-    if (filter.searchInCredentialNames && texts.name(element).contains(text)) return true;
+                             const CredentialFilter& filter, SearchTextCache& cache) {
+    SearchTextCache::Texts texts = cache.of(element);
+    if (filter.searchInCredentialNames && texts.name().contains(text)) return true;
     return visitCredential(
         element, [](const FolderState&) { return false; },
-        [&](const InternetAccountState& account) {
+        [&](const InternetAccountState&) {
             if (filter.searchInUrlOrigins) {
                 // An account whose urls cannot be read is left out, whatever its other fields.
-                const std::optional<QStringList>& origins = texts.urlOrigins(account);
+                const std::optional<QStringList>& origins = texts.urlOrigins();
                 if (!origins) return false;
                 if (std::any_of(origins->begin(), origins->end(), [&](const QString& o) { return o.contains(text); }))
                     return true;
             }
-            if (filter.searchInLogins && texts.login(account).contains(text)) return true;
-            return filter.searchInNotes && noteMatches(texts.note(account), text);
+            if (filter.searchInLogins && texts.login().contains(text)) return true;
+            return filter.searchInNotes && noteMatches(texts.note(), text);
         },
-        [&](const SecureCodeState& code) { return filter.searchInNotes && noteMatches(texts.note(code), text); },
-        [&](const ConnectorAccountState& account) {
-            if (filter.searchInUrlOrigins && texts.url(account).contains(text)) return true;
-            return filter.searchInNotes && noteMatches(texts.note(account), text);
+        [&](const SecureCodeState&) { return filter.searchInNotes && noteMatches(texts.note(), text); },
+        [&](const ConnectorAccountState&) {
+            if (filter.searchInUrlOrigins && texts.url().contains(text)) return true;
+            return filter.searchInNotes && noteMatches(texts.note(), text);
         });
 }
 

@@ -36,53 +36,69 @@ std::optional<QString> SearchTextCache::_origin(const QString& url) {
     });
 }
 
-const QString& SearchTextCache::name(const CredentialElementState& element) {
-    ElementTexts& texts = _entry(element);
-    if (!texts.name) texts.name = _normalised(element.name);
-    return *texts.name;
+const QString& SearchTextCache::Texts::name() {
+    if (!_texts.name) _texts.name = _cache._normalised(_element.name);
+    return *_texts.name;
 }
 
-const QString& SearchTextCache::login(const InternetAccountState& account) {
-    ElementTexts& texts = _entry(account);
-    if (!texts.login) texts.login = _normalised(account.login);
-    return *texts.login;
+const QString& SearchTextCache::Texts::login() {
+    if (!_texts.login) _texts.login = _cache._normalised(static_cast<const InternetAccountState&>(_element).login);
+    return *_texts.login;
 }
 
-const std::optional<QString>& SearchTextCache::note(const CredentialElementState& element) {
-    ElementTexts& texts = _entry(element);
-    if (!texts.note) {
+const std::optional<QString>& SearchTextCache::Texts::note() {
+    if (!_texts.note) {
         const std::optional<QString>* note = visitCredential(
-            element, [](const FolderState&) -> const std::optional<QString>* { return nullptr; },
+            _element, [](const FolderState&) -> const std::optional<QString>* { return nullptr; },
             [](const InternetAccountState& a) { return &a.note; }, [](const SecureCodeState& c) { return &c.note; },
             [](const ConnectorAccountState& a) { return &a.note; });
-        texts.note = note && *note ? std::optional<QString>(_normalised(**note)) : std::nullopt;
+        _texts.note = note && *note ? std::optional<QString>(_cache._normalised(**note)) : std::nullopt;
     }
-    return *texts.note;
+    return *_texts.note;
 }
 
-const std::optional<QStringList>& SearchTextCache::urlOrigins(const InternetAccountState& account) {
-    ElementTexts& texts = _entry(account);
-    if (!texts.urlOrigins) {
+const std::optional<QStringList>& SearchTextCache::Texts::urlOrigins() {
+    if (!_texts.urlOrigins) {
+        const auto& account = static_cast<const InternetAccountState&>(_element);
         QStringList origins;
         origins.reserve(account.urls.size());
         bool readable = true;
         for (const QString& url : account.urls) {
-            std::optional<QString> origin = _origin(url);
+            std::optional<QString> origin = _cache._origin(url);
             if (!origin) {
                 readable = false;
                 break;
             }
             origins.append(std::move(*origin));
         }
-        texts.urlOrigins = readable ? std::optional<QStringList>(std::move(origins)) : std::nullopt;
+        _texts.urlOrigins = readable ? std::optional<QStringList>(std::move(origins)) : std::nullopt;
     }
-    return *texts.urlOrigins;
+    return *_texts.urlOrigins;
+}
+
+const QString& SearchTextCache::Texts::url() {
+    if (!_texts.url) _texts.url = _cache._normalised(static_cast<const ConnectorAccountState&>(_element).url);
+    return *_texts.url;
+}
+
+const QString& SearchTextCache::name(const CredentialElementState& element) {
+    return of(element).name();
+}
+
+const QString& SearchTextCache::login(const InternetAccountState& account) {
+    return of(account).login();
+}
+
+const std::optional<QString>& SearchTextCache::note(const CredentialElementState& element) {
+    return of(element).note();
+}
+
+const std::optional<QStringList>& SearchTextCache::urlOrigins(const InternetAccountState& account) {
+    return of(account).urlOrigins();
 }
 
 const QString& SearchTextCache::url(const ConnectorAccountState& account) {
-    ElementTexts& texts = _entry(account);
-    if (!texts.url) texts.url = _normalised(account.url);
-    return *texts.url;
+    return of(account).url();
 }
 
 void SearchTextCache::startPass() {

@@ -22,7 +22,34 @@
 namespace kelvaro {
 
 class SearchTextCache {
+private:
+    struct ElementTexts;
+
 public:
+    // The texts of one element, each normalised at its first use; one look-up serves every
+    // field a search reads.
+    class Texts {
+    public:
+        const QString& name();
+        const QString& login();
+        // None when the element has no note.
+        const std::optional<QString>& note();
+        // The origins of an account's urls; none when one of them cannot be read (the failure
+        // is reported once, under the tag of the search).
+        const std::optional<QStringList>& urlOrigins();
+        // A connector account's whole url.
+        const QString& url();
+
+    private:
+        friend class SearchTextCache;
+        Texts(SearchTextCache& cache, const CredentialElementState& element, ElementTexts& texts)
+            : _cache(cache), _element(element), _texts(texts) {}
+        SearchTextCache& _cache;
+        const CredentialElementState& _element;
+        ElementTexts& _texts;
+    };
+    Texts of(const CredentialElementState& element) { return Texts(*this, element, _entry(element)); }
+
     const QString& name(const CredentialElementState& element);
     const QString& login(const InternetAccountState& account);
     // None when the element has no note.

@@ -74,9 +74,9 @@ void BM_SearchKeystroke(benchmark::State& state) {
     auto services = std::make_shared<VaultServices>();
     services->unlockedPersoVaultState = [unlocked](std::int64_t) { return unlocked; };
     // A stand-in estimate: the strength is not what a keystroke pays for.
-    auto strengths = std::make_shared<AccountStrengthCache>([](const InternetAccountState&, int) {
-        return DetailedStrength{AggStrength::green, 0, EntropicStrength::strong};
-    });
+    auto strengths = std::make_shared<AccountStrengthCache>(
+        [](const AccountPasswordFields&) { return EntropicStrength::strong; },
+        [](auto work, auto done) { done(work()); });
     VaultListStates lists(roots, vaultList, services, std::make_shared<ListStateServices>(), strengths);
     FolderTreeStates trees(roots, lists);
     roots.setCurrentVault(1, false);

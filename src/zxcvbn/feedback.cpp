@@ -6,8 +6,9 @@ namespace kelvaro::zxcvbn {
 
 namespace {
 
+// Per thread, like the user inputs: a screen's texts never reach a worker's estimate.
 FeedbackTranslation& translations() {
-    static FeedbackTranslation current;
+    thread_local FeedbackTranslation current;
     return current;
 }
 

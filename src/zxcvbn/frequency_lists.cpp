@@ -24,8 +24,10 @@ QString readList(const QString& name) {
     return text;
 }
 
-RankedDictionaries& rankedDictionaries() {
-    static RankedDictionaries dictionaries = [] {
+// The shipped lists are built once and shared; each thread has its own "user_inputs", so the
+// stored-password strengths can be weighed on worker threads while a screen estimates.
+const RankedDictionaries& shippedDictionaries() {
+    static const RankedDictionaries dictionaries = [] {
         // One index for all shipped lists: the matchers look a substring up once for all of them.
         std::vector<QString> texts;
         for (const QString& name : frequencyListNames()) texts.push_back(readList(name));
@@ -36,6 +38,11 @@ RankedDictionaries& rankedDictionaries() {
         built.set(QStringLiteral("user_inputs"), RankedDictionary());
         return built;
     }();
+    return dictionaries;
+}
+
+RankedDictionaries& rankedDictionaries() {
+    thread_local RankedDictionaries dictionaries = shippedDictionaries();
     return dictionaries;
 }
 
@@ -66,7 +73,7 @@ const RankedDictionaries& RANKED_DICTIONARIES() {
 
 void set_user_input_dictionary(const QStringList& userInputs) {
     // Callers pass the same words at every keystroke: the dictionary is rebuilt only when they change.
-    static QStringList installed;  // what "user_inputs" holds; empty at first, as the dictionary
+    thread_local QStringList installed;  // what this thread's "user_inputs" holds; empty at first
     RankedDictionaries& dictionaries = rankedDictionaries();
     if (userInputs == installed) return;
     dictionaries.set(QStringLiteral("user_inputs"), build_ranked_dict(userInputs));

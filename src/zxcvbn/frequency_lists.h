@@ -18,9 +18,8 @@ const std::vector<QString>& frequencyListNames();
 // RANKED_DICTIONARIES.
 QStringList frequency_lists(const QString& name);
 
-// RANKED_DICTIONARIES: the seven shipped lists, then "user_inputs". Built at first use
-// and kept for the life of the process; only "user_inputs" changes. Not thread-safe: the
-// estimator runs on one thread.
+// RANKED_DICTIONARIES: the seven shipped lists, then "user_inputs". The shipped lists are
+// built at first use and shared by every thread; "user_inputs" is the calling thread's own.
 const RankedDictionaries& RANKED_DICTIONARIES();
 
 // Installs the (already lower-cased) user inputs as "user_inputs", the first with rank 1.

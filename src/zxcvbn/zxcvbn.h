@@ -1,7 +1,7 @@
 #pragma once
 // The strength estimator: patterns, the cheapest covering, a score from 0 to 4 and
-// feedback. Process-wide state (user-input dictionary, current feedback texts) makes it
-// a single-thread tool: call it from the UI thread only.
+// feedback. The user-input dictionary and the current feedback texts belong to the calling
+// thread, so estimates on several threads do not meet.
 
 #include "zxcvbn/feedback.h"
 #include "zxcvbn/password_match.h"

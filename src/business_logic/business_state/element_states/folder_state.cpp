@@ -34,7 +34,7 @@ QString FolderState::toString() const {
 }
 
 FolderForDisplay::FolderForDisplay(QString id, QString name, QString parentID, bool isSharedVault, int elementCount,
-                                   int listItemCount, QStringList childrenFolderIds)
+                                   int listItemCount, FolderIdRange childrenFolderIds)
     : FolderState(std::move(id), std::move(name), std::move(parentID), isSharedVault),
       elementCount(elementCount),
       listItemCount(listItemCount),
@@ -64,7 +64,7 @@ QString FolderForDisplay::toString() const {
         .field("isSharedVault", isSharedVault)
         .field("elementCount", std::int64_t{elementCount})
         .field("listItemCount", std::int64_t{listItemCount})
-        .field("childrenFolderIds", childrenFolderIds)
+        .field("childrenFolderIds", childrenFolderIds.toList())
         .done();
 }
 

@@ -2,6 +2,7 @@
 // A folder of a vault, and the folder row of a flat list with its counts.
 
 #include "business_logic/business_state/element_states/credential_element_state.h"
+#include "business_logic/business_state/element_states/folder_id_range.h"
 
 #include <QStringList>
 
@@ -41,14 +42,14 @@ public:
 class FolderForDisplay final : public FolderState {
 public:
     FolderForDisplay(QString id, QString name, QString parentID, bool isSharedVault, int elementCount,
-                     int listItemCount, QStringList childrenFolderIds);
+                     int listItemCount, FolderIdRange childrenFolderIds);
 
     // Credentials in the folder and in all its sub-folders.
     const int elementCount;
     // Credentials and sub-folders, through all levels.
     const int listItemCount;
     // Every folder below, each child followed by its own descendants.
-    const QStringList childrenFolderIds;
+    const FolderIdRange childrenFolderIds;
 
     // "name • count", or the bare name when the folder holds no credential at any depth.
     QString nameWithChildrenCount() const;

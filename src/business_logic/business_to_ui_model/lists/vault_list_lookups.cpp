@@ -77,7 +77,7 @@ std::shared_ptr<const InternetAccountState> VaultListStates::findInternetAccount
                                      {"findInternetAccount", "No account with id ", "Several accounts with same ID "});
     // Only the match needs its strength; the result is the same as weighing every account first.
     if (!found || !found->hasPassword()) return found;
-    return found->copyWith({.strength = _strengthOf(*found, *vault)});
+    return found->copyWith({.strength = _strengths->strengthNow(*found, _duplicateCount(*found, *vault))});
 }
 
 std::shared_ptr<const ConnectorAccountState> VaultListStates::findConnectorAccount(const QString& url) const {

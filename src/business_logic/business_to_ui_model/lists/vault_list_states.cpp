@@ -51,11 +51,14 @@ VaultListStates::VaultListStates(StateRoots& roots, VaultListOrchestrator& vault
       _vaultServices(std::move(vaultServices)),
       _services(std::move(services)),
       _strengths(std::move(strengths)),
+      _strengthArrivals(0, roots.currentVault.registry()),
       creditCardListState(
           [this] {
-              return _unlocked().visit(
-                  [this](const auto& state) {
-                      return convertKeeping(state.creditCards, _cards,
+              const CurrentUnlockedState state = _unlocked();
+              if (!state.isUnlocked()) _forgetDecryptedValues();
+              return state.visit(
+                  [this](const auto& unlocked) {
+                      return convertKeeping(unlocked.creditCards, _cards,
                                             [](const CreditCardDTO& card) { return CreditCardState::fromDTO(card); });
                   },
                   CreditCardList{});
@@ -64,9 +67,11 @@ VaultListStates::VaultListStates(StateRoots& roots, VaultListOrchestrator& vault
           roots.currentVault.registry()),
       ibanListState(
           [this] {
-              return _unlocked().visit(
-                  [this](const auto& state) {
-                      return convertKeeping(state.ibans, _ibans,
+              const CurrentUnlockedState state = _unlocked();
+              if (!state.isUnlocked()) _forgetDecryptedValues();
+              return state.visit(
+                  [this](const auto& unlocked) {
+                      return convertKeeping(unlocked.ibans, _ibans,
                                             [](const IbanDTO& iban) { return IbanState::fromDTO(iban); });
                   },
                   IbanList{});
@@ -78,8 +83,9 @@ VaultListStates::VaultListStates(StateRoots& roots, VaultListOrchestrator& vault
           {roots.currentVault.cascadeIdx(), roots.vaultStateUpdateCounter.cascadeIdx()}, {},
           roots.currentVault.registry()),
       internetAccountListState([this] { return _computeInternetAccounts(); },
-                               {roots.currentVault.cascadeIdx(), roots.vaultStateUpdateCounter.cascadeIdx()}, {},
-                               roots.currentVault.registry()),
+                               {roots.currentVault.cascadeIdx(), roots.vaultStateUpdateCounter.cascadeIdx(),
+                                _strengthArrivals.cascadeIdx()},
+                               {}, roots.currentVault.registry()),
       connectorAccountListState(
           [this] {
               return _unlocked().visit([](const auto& state) { return state.connectorAccounts; },
@@ -94,7 +100,11 @@ VaultListStates::VaultListStates(StateRoots& roots, VaultListOrchestrator& vault
       trustedContactListState(
           [this] {
               const CurrentUnlockedState state = _unlocked();
-              if (!state.perso) return TrustedContactList{};
+              if (!state.isUnlocked()) _forgetDecryptedValues();
+              if (!state.perso) {
+                  _contacts = {};
+                  return TrustedContactList{};
+              }
               return convertKeeping(state.perso->trustedContacts, _contacts, [](const TrustedContactDTO& contact) {
                   return TrustedContactState::fromState(contact);
               });
@@ -120,13 +130,37 @@ VaultListStates::VaultListStates(StateRoots& roots, VaultListOrchestrator& vault
           roots.currentVault.registry()),
       loginSuggestionsState(
           [this] {
+              _suggestionMemo.reset();
+              SuggestionInputs inputs{{}, connectorAccountListState.value()};
+              inputs.logins.reserve(qsizetype(internetAccountListState.value().size()));
+              for (const auto& account : internetAccountListState.value()) inputs.logins.append(account->login);
+              if (_suggestionInputs == inputs) return loginSuggestionsState.value();
+              _suggestionInputs = std::move(inputs);
               return loginSuggestions(internetAccountListState.value(), connectorAccountListState.value(),
                                       [this](const ConnectorAccountState& account, std::exception_ptr error) {
                                           _onMalformedAccountData(account, std::move(error));
                                       });
           },
           {internetAccountListState.cascadeIdx(), connectorAccountListState.cascadeIdx()}, QStringList{},
-          roots.currentVault.registry()) {}
+          roots.currentVault.registry()) {
+    _strengths->setOnResults([this] { _strengthArrivals.setValue(_strengthArrivals.value() + 1); });
+}
+
+VaultListStates::~VaultListStates() {
+    // The cache may outlive the lists; results arriving later reach nobody.
+    _strengths->setOnResults({});
+}
+
+void VaultListStates::_forgetDecryptedValues() {
+    _copies.clear();
+    _cards = {};
+    _ibans = {};
+    _contacts = {};
+    _suggestionMemo.reset();
+    _suggestionInputs.reset();
+    _reportedMalformed.clear();
+    _strengths->clear();
+}
 
 CurrentUnlockedState VaultListStates::_unlocked() const {
     return readUnlockedState(_roots.currentVault.value(), *_vaultServices, *_services);
@@ -136,40 +170,46 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
     const auto& vault = _roots.currentVault.value();
     const CurrentUnlockedState state = _unlocked();
     if (!vault || !state.isUnlocked()) {
-        _copies.clear();
+        _forgetDecryptedValues();
         return {};
     }
     const InternetAccountList& accounts = state.pro ? state.pro->internetAccounts : state.perso->internetAccounts;
     _strengths->startPass();
     auto previousCopies = std::move(_copies);
     _copies.clear();
+    _copies.reserve(accounts.size());
     InternetAccountList list;
     list.reserve(accounts.size());
     for (const auto& account : accounts) {
-        std::shared_ptr<const InternetAccountState> copy;
-        if (account->hasPassword()) {
-            const DetailedStrength strength = _strengthOf(*account, *vault);
-            const auto previous = previousCopies.find(account.get());
-            if (previous != previousCopies.end() && previous->second.first == account &&
-                previous->second.second->strength == strength)
-                copy = previous->second.second;
-            else
-                copy = account->copyWith({.strength = strength});
-        } else {
-            copy = withoutStrength(account);
+        if (!account->hasPassword()) {
+            list.push_back(withoutStrength(account));
+            continue;
         }
-        _copies.emplace(account.get(), std::make_pair(account, copy));
+        const auto previous = previousCopies.find(account.get());
+        const bool sameSource = previous != previousCopies.end() && previous->second.source == account;
+        const AccountStrengthCache::Key key = sameSource ? previous->second.key : _strengths->keyOf(*account);
+        const std::optional<DetailedStrength> strength =
+            _strengths->strengthOf(key, *account, _duplicateCount(*account, *vault));
+        std::shared_ptr<const InternetAccountState> copy;
+        if (sameSource && previous->second.copy->strength == strength)
+            copy = previous->second.copy;
+        else if (strength)
+            copy = account->copyWith({.strength = *strength});
+        else
+            copy = withoutStrength(account);  // shown without a badge until weighed
+        _copies.emplace(account.get(), AccountCopy{account, copy, key});
         list.push_back(std::move(copy));
     }
+    _strengths->weighQueued();
     return list;
 }
 
-DetailedStrength VaultListStates::_strengthOf(const InternetAccountState& account, const CurrentVault& vault) {
+int VaultListStates::_duplicateCount(const InternetAccountState& account, const CurrentVault& vault) const {
     // The count includes the account itself. A count that lags behind the state (0) must not
     // show as a negative number of duplicates.
     const int occurrences =
         _services->passwordOccurrencesCount ? _services->passwordOccurrencesCount(vault, account.password) : 0;
-    return _strengths->strengthOf(account, std::max(0, occurrences - 1));
+    return std::max(0, occurrences - 1);
 }
 
 bool VaultListStates::_computeWarningBadge() const {

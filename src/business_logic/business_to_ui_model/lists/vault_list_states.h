@@ -53,6 +53,7 @@ public:
     VaultListStates(StateRoots& roots, VaultListOrchestrator& vaultList, std::shared_ptr<VaultServices> vaultServices,
                     std::shared_ptr<ListStateServices> services,
                     std::shared_ptr<AccountStrengthCache> strengths = std::make_shared<AccountStrengthCache>());
+    ~VaultListStates();
     VaultListStates(const VaultListStates&) = delete;
     VaultListStates& operator=(const VaultListStates&) = delete;
 
@@ -63,12 +64,18 @@ private:
     std::shared_ptr<VaultServices> _vaultServices;
     std::shared_ptr<ListStateServices> _services;
     std::shared_ptr<AccountStrengthCache> _strengths;
+    // Changed when weighed strengths arrive, so that the account list takes them.
+    CascadeValueNotifier<int> _strengthArrivals;
     // The last copies with strength, by the account state they were made from: an account
     // whose state and strength are unchanged keeps its copy, so a vault-state change elsewhere
-    // leaves the list equal and nothing downstream is rebuilt.
-    std::unordered_map<const InternetAccountState*, std::pair<std::shared_ptr<const InternetAccountState>,
-                                                              std::shared_ptr<const InternetAccountState>>>
-        _copies;
+    // or the arrival of other accounts' strengths leaves it equal and nothing downstream is
+    // rebuilt for it. The key saves hashing its fields again.
+    struct AccountCopy {
+        std::shared_ptr<const InternetAccountState> source;
+        std::shared_ptr<const InternetAccountState> copy;
+        AccountStrengthCache::Key key;
+    };
+    std::unordered_map<const InternetAccountState*, AccountCopy> _copies;
     // The last records converted and their states: an unchanged list keeps its states, so a
     // change of another vault leaves the payment and contact lists equal.
     list_detail::Converted<CreditCardDTO, CreditCardState> _cards;
@@ -77,13 +84,30 @@ private:
     // Malformed partner data already reported (account id, data hash), so that each state
     // change does not report it again.
     QSet<QPair<QString, std::size_t>> _reportedMalformed;
+    // What the login suggestions were last made from: strengths arriving or a change that
+    // leaves every login as it was do not scan them again.
+    struct SuggestionInputs {
+        QStringList logins;
+        ConnectorAccountList connectorAccounts;
+        bool operator==(const SuggestionInputs&) const = default;
+    };
+    std::optional<SuggestionInputs> _suggestionInputs;
+    // The last filtering of the login suggestions.
+    struct SuggestionMemo {
+        QString typed;
+        QStringList source;
+        QStringList result;
+    };
+    std::optional<SuggestionMemo> _suggestionMemo;
 
 public:
     CascadeValueNotifier<CreditCardList> creditCardListState;
     CascadeValueNotifier<IbanList> ibanListState;
     // The state's own elements.
     CascadeValueNotifier<SecureCodeList> secureCodeListState;
-    // Each account with a password carries its strength; an account without one has none.
+    // Each account with a password carries its strength once weighed (the weighing runs on
+    // worker threads and the list is published again when strengths arrive); an account
+    // without a password has none.
     CascadeValueNotifier<InternetAccountList> internetAccountListState;
     CascadeValueNotifier<ConnectorAccountList> connectorAccountListState;
     CascadeValueNotifier<FolderStateList> folderListState;
@@ -119,17 +143,13 @@ public:
 private:
     CurrentUnlockedState _unlocked() const;
     InternetAccountList _computeInternetAccounts();
-    DetailedStrength _strengthOf(const InternetAccountState& account, const CurrentVault& vault);
+    int _duplicateCount(const InternetAccountState& account, const CurrentVault& vault) const;
+    // No unlocked state is read: every decrypted value kept here goes.
+    void _forgetDecryptedValues();
     bool _computeWarningBadge() const;
     std::optional<VaultPublicDescription> _computeDescription() const;
     void _onMalformedAccountData(const ConnectorAccountState& account, std::exception_ptr error);
 
-    struct SuggestionMemo {
-        QString typed;
-        QStringList source;
-        QStringList result;
-    };
-    std::optional<SuggestionMemo> _suggestionMemo;
 };
 
 // The process-wide states, created at first use.

@@ -11,6 +11,80 @@ QString& rootFolderNameSlot() {
     return name;
 }
 
+// Depth first from the node, sub-folders in order, without recursion; f(node, depth) returns
+// false to stop the walk.
+template <class F>
+void walkDepthFirst(const FolderTree& top, F&& f) {
+    std::vector<std::pair<const FolderTree*, int>> pending{{&top, 0}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (!f(*node, depth)) return;
+        for (auto sub = node->subfolders.rbegin(); sub != node->subfolders.rend(); ++sub)
+            pending.emplace_back(sub->get(), depth + 1);
+    }
+}
+
+// One walk of a node and every folder below it, with what their folder rows show, so that
+// flattening costs one visit per node however deep the tree is.
+struct FlatWalk {
+    std::vector<const FolderTree*> nodes;  // the top node, then every folder below, depth first
+    std::vector<int> depths;               // 0 for the top node
+    std::vector<qsizetype> parents;        // -1 for the top node
+    std::vector<qsizetype> below;          // the number of folders below each node
+    std::vector<int> elements;             // elementCount
+    std::vector<int> items;                // listItemCount
+    // The ids of every node but the top, in the same order: the folders below node i are the
+    // below[i] ids from position i.
+    std::optional<FolderIdRange::Source> ids;
+
+    explicit FlatWalk(const FolderTree& top) {
+        std::vector<qsizetype> lastAtDepth;
+        walkDepthFirst(top, [&](const FolderTree& node, int depth) {
+            const qsizetype index = qsizetype(nodes.size());
+            nodes.push_back(&node);
+            depths.push_back(depth);
+            parents.push_back(depth == 0 ? -1 : lastAtDepth[std::size_t(depth) - 1]);
+            lastAtDepth.resize(std::size_t(depth) + 1);
+            lastAtDepth[std::size_t(depth)] = index;
+            below.push_back(0);
+            elements.push_back(int(node.credentials.size()));
+            items.push_back(int(node.credentials.size() + node.subfolders.size()));
+            return true;
+        });
+        // Every node comes after its ancestors: backwards, a node is complete when it is added up.
+        for (qsizetype i = qsizetype(nodes.size()) - 1; i > 0; --i) {
+            const std::size_t parent = std::size_t(parents[std::size_t(i)]);
+            below[parent] += 1 + below[std::size_t(i)];
+            elements[parent] += elements[std::size_t(i)];
+            items[parent] += items[std::size_t(i)];
+        }
+        QStringList folderIds;
+        folderIds.reserve(qsizetype(nodes.size()) - 1);
+        for (std::size_t i = 1; i < nodes.size(); ++i) folderIds.append(nodes[i]->id);
+        ids.emplace(std::move(folderIds));
+    }
+
+    std::shared_ptr<const FolderForDisplay> row(std::size_t i) const {
+        const FolderTree& node = *nodes[i];
+        return std::make_shared<const FolderForDisplay>(node.id, node.name, node.parentID, node.isSharedVault,
+                                                        elements[i], items[i], ids->range(qsizetype(i), below[i]));
+    }
+
+    // When the tree holds exactly one credential: the folders down to it, then the credential.
+    QSet<QString> forcedPath() const {
+        if (elements.empty() || elements[0] != 1) return {};
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            if (nodes[i]->credentials.empty()) continue;
+            QSet<QString> path{nodes[i]->credentials.front()->id};
+            for (qsizetype up = qsizetype(i); up > 0; up = parents[std::size_t(up)])
+                path.insert(nodes[std::size_t(up)]->id);
+            return path;
+        }
+        return {};
+    }
+};
+
 }  // namespace
 
 const QString& rootFolderName() {
@@ -28,6 +102,16 @@ FolderTree::FolderTree(QString id, QString name, QString parentID, bool isShared
       isShared(this->id.contains(QLatin1Char('/'))),
       isSharedVault(isSharedVault) {}
 
+FolderTree::~FolderTree() {
+    std::vector<std::unique_ptr<FolderTree>> pending = std::move(subfolders);
+    while (!pending.empty()) {
+        std::unique_ptr<FolderTree> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto& sub : node->subfolders) pending.push_back(std::move(sub));
+        node->subfolders.clear();
+    }
+}
+
 std::unique_ptr<FolderTree> FolderTree::initRoot() {
     return std::make_unique<FolderTree>(kRootFolderId, rootFolderName(), kRootFolderId, false);
 }
@@ -38,62 +122,67 @@ const QString& FolderTree::searchableName() const {
 }
 
 std::shared_ptr<const FolderForDisplay> FolderTree::toFolderForDisplay() const {
-    return std::make_shared<const FolderForDisplay>(id, name, parentID, isSharedVault, elementCount(), listItemCount(),
-                                                    allSubFolderIds());
+    return FlatWalk(*this).row(0);
+}
+
+void FolderTree::forEachNode(const std::function<void(const FolderTree& node, int depth)>& f) const {
+    walkDepthFirst(*this, [&](const FolderTree& node, int depth) {
+        f(node, depth);
+        return true;
+    });
 }
 
 // --- counts and tests ---
 
 int FolderTree::elementCount() const {
-    int count = int(credentials.size());
-    for (const auto& sub : subfolders) count += sub->elementCount();
+    int count = 0;
+    forEachNode([&](const FolderTree& node, int) { count += int(node.credentials.size()); });
     return count;
 }
 
 int FolderTree::listItemCount() const {
-    int count = int(credentials.size() + subfolders.size());
-    for (const auto& sub : subfolders) count += sub->listItemCount();
+    int count = 0;
+    forEachNode([&](const FolderTree& node, int) { count += int(node.credentials.size() + node.subfolders.size()); });
     return count;
 }
 
 QStringList FolderTree::allSubFolderIds() const {
     QStringList ids;
-    for (const auto& sub : subfolders) {
-        ids.append(sub->id);
-        ids.append(sub->allSubFolderIds());
-    }
+    forEachNode([&](const FolderTree& node, int depth) {
+        if (depth > 0) ids.append(node.id);
+    });
     return ids;
 }
 
 CredentialList FolderTree::allElementsWhere(const std::function<bool(const CredentialElementState&)>& predicate) const {
     CredentialList result;
-    for (const auto& element : credentials)
-        if (predicate(*element)) result.push_back(element);
-    for (const auto& sub : subfolders) {
-        CredentialList below = sub->allElementsWhere(predicate);
-        result.insert(result.end(), below.begin(), below.end());
-    }
+    forEachNode([&](const FolderTree& node, int) {
+        for (const auto& element : node.credentials)
+            if (predicate(*element)) result.push_back(element);
+    });
     return result;
 }
 
 const FolderTree* FolderTree::getFolder(const QString& folderId) const {
-    for (const auto& sub : subfolders) {
-        if (sub->id == folderId) return sub.get();
-        if (const FolderTree* found = sub->getFolder(folderId)) return found;
-    }
-    return nullptr;
+    const FolderTree* found = nullptr;
+    walkDepthFirst(*this, [&](const FolderTree& node, int depth) {
+        if (depth > 0 && node.id == folderId) found = &node;
+        return found == nullptr;
+    });
+    return found;
+}
+
+bool FolderTree::_anyCredential(const std::function<bool(const CredentialElementState&)>& predicate) const {
+    bool found = false;
+    walkDepthFirst(*this, [&](const FolderTree& node, int) {
+        for (const auto& element : node.credentials)
+            if (predicate(*element)) found = true;
+        return !found;
+    });
+    return found;
 }
 
 namespace {
-
-template <class Predicate>
-bool anyCredential(const FolderTree& node, const Predicate& predicate) {
-    for (const auto& element : node.credentials)
-        if (predicate(*element)) return true;
-    for (const auto& sub : node.subfolders)
-        if (anyCredential(*sub, predicate)) return true;
-    return false;
-}
 
 const InternetAccountState* asInternetAccount(const CredentialElementState& element) {
     return element.kind() == CredentialKind::internetAccount ? static_cast<const InternetAccountState*>(&element)
@@ -103,22 +192,22 @@ const InternetAccountState* asInternetAccount(const CredentialElementState& elem
 }  // namespace
 
 bool FolderTree::hasAtLeastOneSharedElement() const {
-    return anyCredential(*this, [](const CredentialElementState& e) { return e.isShared(); });
+    return _anyCredential([](const CredentialElementState& e) { return e.isShared(); });
 }
 
 bool FolderTree::hasAtLeastOneNonSharedElement() const {
-    return anyCredential(*this, [](const CredentialElementState& e) { return !e.isShared(); });
+    return _anyCredential([](const CredentialElementState& e) { return !e.isShared(); });
 }
 
 bool FolderTree::hasAtLeastOnePassword() const {
-    return anyCredential(*this, [](const CredentialElementState& e) {
+    return _anyCredential([](const CredentialElementState& e) {
         const auto* account = asInternetAccount(e);
         return account && account->hasPassword();
     });
 }
 
 bool FolderTree::hasAtLeastOneTotp() const {
-    return anyCredential(*this, [](const CredentialElementState& e) {
+    return _anyCredential([](const CredentialElementState& e) {
         const auto* account = asInternetAccount(e);
         return account && account->totp.has_value();
     });
@@ -126,45 +215,39 @@ bool FolderTree::hasAtLeastOneTotp() const {
 
 // --- flattening ---
 
-QStringList FolderTree::_firstElementPath() const {
-    if (!credentials.empty()) return {credentials.front()->id};
-    for (const auto& sub : subfolders) {
-        if (sub->elementCount() > 0) {
-            QStringList path{sub->id};
-            path.append(sub->_firstElementPath());
-            return path;
-        }
-    }
-    return {};
-}
-
 FolderRows FolderTree::getFlatListOfFoldersAndItems(const QSet<QString>& foldedFolderIds) const {
-    const QStringList forced = elementCount() == 1 ? _firstElementPath() : QStringList{};
+    const FlatWalk walk(*this);
+    const QSet<QString> forced = walk.forcedPath();
     FolderRows rows;
-    for (const auto& element : credentials) {
-        const bool isForced = forced.contains(element->id);
-        rows.push_back({element, 0, !isForced, isForced});
+    auto addCredentials = [&](const FolderTree& node, int depth) {
+        for (const auto& element : node.credentials) {
+            const bool isForced = forced.contains(element->id);
+            rows.push_back({element, depth, !isForced, isForced});
+        }
+    };
+    addCredentials(*this, 0);
+    // This node's sub-folders show at depth 0; the rows of a folded folder's content are skipped.
+    std::size_t i = 1;
+    while (i < walk.nodes.size()) {
+        const FolderTree& node = *walk.nodes[i];
+        const int depth = walk.depths[i] - 1;
+        const bool isForced = forced.contains(node.id);
+        const bool isFolded = !isForced && foldedFolderIds.contains(node.id);
+        rows.push_back({walk.row(i), depth, isFolded, isForced});
+        if (isFolded) {
+            i += std::size_t(walk.below[i]) + 1;
+            continue;
+        }
+        addCredentials(node, depth + 1);
+        ++i;
     }
-    for (const auto& sub : subfolders) sub->_reduceToFlatFoldersAndItemList(rows, 0, foldedFolderIds, forced);
     return rows;
 }
 
-void FolderTree::_reduceToFlatFoldersAndItemList(FolderRows& rows, int depth, const QSet<QString>& folded,
-                                                 const QStringList& forced) const {
-    const bool isForced = forced.contains(id);
-    const bool isFolded = !isForced && folded.contains(id);
-    rows.push_back({toFolderForDisplay(), depth, isFolded, isForced});
-    if (isFolded) return;
-    for (const auto& element : credentials) {
-        const bool elementForced = forced.contains(element->id);
-        rows.push_back({element, depth + 1, !elementForced, elementForced});
-    }
-    for (const auto& sub : subfolders) sub->_reduceToFlatFoldersAndItemList(rows, depth + 1, folded, forced);
-}
-
 void FolderTree::reduceToFlatFoldersList(FolderRows& list, int depth) const {
-    list.push_back({toFolderForDisplay(), depth, false, true});
-    for (const auto& sub : subfolders) sub->reduceToFlatFoldersList(list, depth + 1);
+    const FlatWalk walk(*this);
+    list.reserve(list.size() + walk.nodes.size());
+    for (std::size_t i = 0; i < walk.nodes.size(); ++i) list.push_back({walk.row(i), depth + walk.depths[i], false, true});
 }
 
 }  // namespace kelvaro

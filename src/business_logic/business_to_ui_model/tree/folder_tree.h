@@ -5,6 +5,7 @@
 
 #include "business_logic/business_state/element_states/credential_elements.h"
 #include "business_logic/business_to_ui_model/tree/credential_filter.h"
+#include "business_logic/business_to_ui_model/tree/search_text_cache.h"
 
 #include <QSet>
 #include <QString>
@@ -31,6 +32,8 @@ void setRootFolderName(const QString& name);
 class FolderTree {
 public:
     FolderTree(QString id, QString name, QString parentID, bool isSharedVault);
+    // Takes the tree apart without recursion: another user of a shared vault decides its depth.
+    ~FolderTree();
     FolderTree(const FolderTree&) = delete;
     FolderTree& operator=(const FolderTree&) = delete;
 
@@ -53,6 +56,8 @@ public:
     // this node, "a/" keeps whole every folder whose name holds a. A text that normalises to
     // nothing changes nothing.
     void formatAndApplySearch(const QString& search, const CredentialFilter& filter);
+    // The same with the credentials' search texts taken from, and kept in, the cache.
+    void formatAndApplySearch(const QString& search, const CredentialFilter& filter, SearchTextCache& texts);
 
     // The rows of the credential list. When the tree holds exactly one credential, the folders
     // leading to it and its own tile are opened whatever the folded set says.
@@ -79,13 +84,15 @@ public:
     // The folder row of this node.
     std::shared_ptr<const FolderForDisplay> toFolderForDisplay() const;
 
+    // Every node of the tree, walked without recursion: f(node, depth) for this node (depth 0)
+    // and then each folder below, depth first, sub-folders in order.
+    void forEachNode(const std::function<void(const FolderTree& node, int depth)>& f) const;
+
 private:
-    void _applySearch(const QString& search, const CredentialFilter& filter);
-    void _filterCredentials(const QString& text, const CredentialFilter& filter);
+    void _applySearch(const QString& search, const CredentialFilter& filter, SearchTextCache& texts);
+    void _filterCredentials(const QString& text, const CredentialFilter& filter, SearchTextCache& texts);
     void _keepSubfoldersNamed(const QString& text);
-    QStringList _firstElementPath() const;
-    void _reduceToFlatFoldersAndItemList(FolderRows& rows, int depth, const QSet<QString>& folded,
-                                         const QStringList& forced) const;
+    bool _anyCredential(const std::function<bool(const CredentialElementState&)>& predicate) const;
 
     mutable std::optional<QString> _searchableName;
 };
@@ -108,8 +115,12 @@ std::unique_ptr<FolderTree> buildUnsortedFolderTree(
     const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes);
 void sortFolderTree(FolderTree& root);
 
+// The search text as the tree searches it: each piece between two "/" normalised, the "/"
+// kept. An empty result searches nothing.
+QString normaliseSearch(const QString& search);
+
 // Whether the element passes a search for the normalised text under the filter's search fields.
 bool credentialMatchesSearch(const CredentialElementState& element, const QString& text,
-                             const CredentialFilter& filter);
+                             const CredentialFilter& filter, SearchTextCache& texts);
 
 }  // namespace kelvaro

@@ -41,23 +41,45 @@ struct SharingMarks {
     bool hasNonShared = false;
 };
 
-SharingMarks markSharing(const FolderTree& node, std::unordered_map<const FolderTree*, SharingMarks>& marks) {
-    SharingMarks mark;
-    for (const auto& element : node.credentials) (element->isShared() ? mark.hasShared : mark.hasNonShared) = true;
-    for (const auto& sub : node.subfolders) {
-        const SharingMarks below = markSharing(*sub, marks);
-        mark.hasShared = mark.hasShared || below.hasShared;
-        mark.hasNonShared = mark.hasNonShared || below.hasNonShared;
+// Every node of the tree with the node that holds it (null for the root), depth first.
+std::vector<std::pair<FolderTree*, FolderTree*>> nodesWithParents(FolderTree& root) {
+    std::vector<std::pair<FolderTree*, FolderTree*>> nodes;
+    std::vector<std::pair<FolderTree*, FolderTree*>> pending{{&root, nullptr}};
+    while (!pending.empty()) {
+        const auto entry = pending.back();
+        pending.pop_back();
+        nodes.push_back(entry);
+        for (const auto& sub : entry.first->subfolders) pending.emplace_back(sub.get(), entry.first);
     }
-    marks[&node] = mark;
-    return mark;
+    return nodes;
+}
+
+std::unordered_map<const FolderTree*, SharingMarks> markSharing(FolderTree& root) {
+    std::unordered_map<const FolderTree*, SharingMarks> marks;
+    const auto nodes = nodesWithParents(root);
+    // Backwards, every node comes after the nodes below it.
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        SharingMarks& mark = marks[it->first];
+        for (const auto& element : it->first->credentials)
+            (element->isShared() ? mark.hasShared : mark.hasNonShared) = true;
+        if (!it->second) continue;
+        SharingMarks& parent = marks[it->second];
+        parent.hasShared = parent.hasShared || mark.hasShared;
+        parent.hasNonShared = parent.hasNonShared || mark.hasNonShared;
+    }
+    return marks;
 }
 
 template <class Fails>
-void removeFolders(FolderTree& node, const Fails& fails) {
-    auto& subs = node.subfolders;
-    subs.erase(std::remove_if(subs.begin(), subs.end(), [&](const auto& sub) { return fails(*sub); }), subs.end());
-    for (const auto& sub : subs) removeFolders(*sub, fails);
+void removeFolders(FolderTree& root, const Fails& fails) {
+    std::vector<FolderTree*> pending{&root};
+    while (!pending.empty()) {
+        auto& subs = pending.back()->subfolders;
+        pending.pop_back();
+        subs.erase(std::remove_if(subs.begin(), subs.end(), [&](const auto& sub) { return fails(*sub); }),
+                   subs.end());
+        for (const auto& sub : subs) pending.push_back(sub.get());
+    }
 }
 
 // Folder ids by their text, without Qt's string hash (one lookup per element of the vault).
@@ -75,11 +97,16 @@ qsizetype positionOf(const PositionById& positions, QStringView id) {
 
 }  // namespace
 
-void sortFolderTree(FolderTree& node) {
+void sortFolderTree(FolderTree& root) {
     auto byName = [](const auto& a, const auto& b) { return nameBefore(a->name, b->name); };
-    std::stable_sort(node.credentials.begin(), node.credentials.end(), byName);
-    std::stable_sort(node.subfolders.begin(), node.subfolders.end(), byName);
-    for (const auto& sub : node.subfolders) sortFolderTree(*sub);
+    std::vector<FolderTree*> pending{&root};
+    while (!pending.empty()) {
+        FolderTree& node = *pending.back();
+        pending.pop_back();
+        std::stable_sort(node.credentials.begin(), node.credentials.end(), byName);
+        std::stable_sort(node.subfolders.begin(), node.subfolders.end(), byName);
+        for (const auto& sub : node.subfolders) pending.push_back(sub.get());
+    }
 }
 
 std::unique_ptr<FolderTree> buildFilteredFolderTree(
@@ -164,8 +191,7 @@ std::unique_ptr<FolderTree> buildUnsortedFolderTree(
     // With both sharing boxes ticked nothing is left out, as for the elements.
     const Skip sharing{filter};
     if (sharing.onlyShared || sharing.onlyUnshared) {
-        std::unordered_map<const FolderTree*, SharingMarks> marks;
-        markSharing(*root, marks);
+        std::unordered_map<const FolderTree*, SharingMarks> marks = markSharing(*root);
         if (sharing.onlyShared)
             removeFolders(*root, [&](const FolderTree& node) { return !node.isShared && !marks[&node].hasShared; });
         else

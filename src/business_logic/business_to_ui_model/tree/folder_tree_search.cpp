@@ -11,18 +11,6 @@ namespace {
 
 const QLatin1Char kSlash('/');
 
-// None when the urls cannot be read.
-std::optional<bool> urlsMatch(const InternetAccountState& account, const QString& text) {
-    const QStringList* urls = nullptr;
-    try {
-        urls = &account.searchableUrls();
-    } catch (...) {
-        reportException(QStringLiteral("FolderTree._applySearch"), std::current_exception());
-        return std::nullopt;
-    }
-    return std::any_of(urls->begin(), urls->end(), [&](const QString& url) { return url.contains(text); });
-}
-
 bool noteMatches(const std::optional<QString>& note, const QString& text) {
     return note && note->contains(text);
 }
@@ -30,40 +18,51 @@ bool noteMatches(const std::optional<QString>& note, const QString& text) {
 }  // namespace
 
 bool credentialMatchesSearch(const CredentialElementState& element, const QString& text,
-                             const CredentialFilter& filter) {
-    if (filter.searchInCredentialNames && element.searchableName().contains(text)) return true;
+                             const CredentialFilter& filter, SearchTextCache& cache) {
+    SearchTextCache::Texts texts = cache.of(element);
+    if (filter.searchInCredentialNames && texts.name().contains(text)) return true;
     return visitCredential(
         element, [](const FolderState&) { return false; },
-        [&](const InternetAccountState& account) {
+        [&](const InternetAccountState&) {
             if (filter.searchInUrlOrigins) {
                 // An account whose urls cannot be read is left out, whatever its other fields.
-                const std::optional<bool> found = urlsMatch(account, text);
-                if (!found) return false;
-                if (*found) return true;
+                const std::optional<QStringList>& origins = texts.urlOrigins();
+                if (!origins) return false;
+                if (std::any_of(origins->begin(), origins->end(), [&](const QString& o) { return o.contains(text); }))
+                    return true;
             }
-            if (filter.searchInLogins && account.searchableLogin().contains(text)) return true;
-            return filter.searchInNotes && noteMatches(account.searchableNote(), text);
+            if (filter.searchInLogins && texts.login().contains(text)) return true;
+            return filter.searchInNotes && noteMatches(texts.note(), text);
         },
-        [&](const SecureCodeState& code) { return filter.searchInNotes && noteMatches(code.searchableNote(), text); },
-        [&](const ConnectorAccountState& account) {
-            if (filter.searchInUrlOrigins && account.searchableUrl().contains(text)) return true;
-            return filter.searchInNotes && noteMatches(account.searchableNote(), text);
+        [&](const SecureCodeState&) { return filter.searchInNotes && noteMatches(texts.note(), text); },
+        [&](const ConnectorAccountState&) {
+            if (filter.searchInUrlOrigins && texts.url().contains(text)) return true;
+            return filter.searchInNotes && noteMatches(texts.note(), text);
         });
 }
 
 void FolderTree::formatAndApplySearch(const QString& search, const CredentialFilter& filter) {
+    SearchTextCache texts;
+    formatAndApplySearch(search, filter, texts);
+}
+
+QString normaliseSearch(const QString& search) {
     // The path separators survive the normalisation, which would drop them.
     QStringList pieces = search.split(kSlash);
     for (QString& piece : pieces) piece = prepareForSearchMatch(piece);
-    const QString normalised = pieces.join(kSlash);
-    if (normalised.isEmpty()) return;
-    _applySearch(normalised, filter);
+    return pieces.join(kSlash);
 }
 
-void FolderTree::_filterCredentials(const QString& text, const CredentialFilter& filter) {
+void FolderTree::formatAndApplySearch(const QString& search, const CredentialFilter& filter, SearchTextCache& texts) {
+    const QString normalised = normaliseSearch(search);
+    if (normalised.isEmpty()) return;
+    _applySearch(normalised, filter, texts);
+}
+
+void FolderTree::_filterCredentials(const QString& text, const CredentialFilter& filter, SearchTextCache& texts) {
     credentials.erase(
         std::remove_if(credentials.begin(), credentials.end(),
-                       [&](const auto& element) { return !credentialMatchesSearch(*element, text, filter); }),
+                       [&](const auto& element) { return !credentialMatchesSearch(*element, text, filter, texts); }),
         credentials.end());
 }
 
@@ -73,45 +72,69 @@ void FolderTree::_keepSubfoldersNamed(const QString& text) {
                      subfolders.end());
 }
 
-void FolderTree::_applySearch(const QString& search, const CredentialFilter& filter) {
-    if (search.startsWith(kSlash)) {
-        // A path anchored at this node.
-        const qsizetype second = search.indexOf(kSlash, 1);
-        if (second < 0) {
-            const QString text = search.mid(1);
-            if (text.isEmpty()) return;
-            _filterCredentials(text, filter);
-            _keepSubfoldersNamed(text);  // kept whole
-            return;
-        }
-        credentials.clear();
-        const QString folderPart = search.mid(1, second - 1);
-        if (!folderPart.isEmpty()) _keepSubfoldersNamed(folderPart);
-        const QString rest = search.mid(second);
-        for (const auto& sub : subfolders) sub->_applySearch(rest, filter);
-        return;
-    }
+void FolderTree::_applySearch(const QString& search, const CredentialFilter& filter, SearchTextCache& texts) {
+    // Without recursion: another user of a shared vault decides how deep the tree is. A node
+    // whose sub-folders are pruned once they are searched is visited again after them.
+    struct Step {
+        FolderTree* node;
+        QString search;
+        bool prune;  // the second visit
+    };
+    std::vector<Step> pending{{this, search, false}};
+    while (!pending.empty()) {
+        Step step = std::move(pending.back());
+        pending.pop_back();
+        FolderTree& node = *step.node;
+        const QString& s = step.search;
+        auto& subs = node.subfolders;
 
-    const qsizetype slash = search.indexOf(kSlash);
-    if (slash < 0) {
-        _filterCredentials(search, filter);
-        // A folder whose name matches keeps all its content.
-        for (const auto& sub : subfolders)
-            if (!sub->searchableName().contains(search)) sub->_applySearch(search, filter);
-    } else {
-        // "head/rest": the path may start in any folder below whose name holds head.
-        credentials.clear();
-        if (subfolders.empty()) return;
-        const QString head = search.left(slash);
-        const QString rest = search.mid(slash);
-        for (const auto& sub : subfolders)
-            sub->_applySearch(sub->searchableName().contains(head) ? rest : search, filter);
+        if (step.prune) {
+            // A sub-folder stays when its name matches or something is left in it.
+            subs.erase(std::remove_if(subs.begin(), subs.end(),
+                                      [&](const auto& sub) {
+                                          return !sub->searchableName().contains(s) && sub->credentials.empty() &&
+                                                 sub->subfolders.empty();
+                                      }),
+                       subs.end());
+            continue;
+        }
+
+        if (s.startsWith(kSlash)) {
+            // A path anchored at this node.
+            const qsizetype second = s.indexOf(kSlash, 1);
+            if (second < 0) {
+                const QString text = s.mid(1);
+                if (text.isEmpty()) continue;
+                node._filterCredentials(text, filter, texts);
+                node._keepSubfoldersNamed(text);  // kept whole
+                continue;
+            }
+            node.credentials.clear();
+            const QString folderPart = s.mid(1, second - 1);
+            if (!folderPart.isEmpty()) node._keepSubfoldersNamed(folderPart);
+            const QString rest = s.mid(second);
+            for (const auto& sub : subs) pending.push_back({sub.get(), rest, false});
+            continue;
+        }
+
+        const qsizetype slash = s.indexOf(kSlash);
+        if (slash < 0) {
+            node._filterCredentials(s, filter, texts);
+            pending.push_back({&node, s, true});
+            // A folder whose name matches keeps all its content.
+            for (const auto& sub : subs)
+                if (!sub->searchableName().contains(s)) pending.push_back({sub.get(), s, false});
+        } else {
+            // "head/rest": the path may start in any folder below whose name holds head.
+            node.credentials.clear();
+            if (subs.empty()) continue;
+            pending.push_back({&node, s, true});
+            const QString head = s.left(slash);
+            const QString rest = s.mid(slash);
+            for (const auto& sub : subs)
+                pending.push_back({sub.get(), sub->searchableName().contains(head) ? rest : s, false});
+        }
     }
-    subfolders.erase(std::remove_if(subfolders.begin(), subfolders.end(),
-                                    [&](const auto& sub) {
-                                        return !sub->searchableName().contains(search) && sub->listItemCount() == 0;
-                                    }),
-                     subfolders.end());
 }
 
 }  // namespace kelvaro

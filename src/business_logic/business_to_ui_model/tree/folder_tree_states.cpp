@@ -1,5 +1,7 @@
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
 
+#include "business_logic/services/helpers/search.h"
+
 #include <stdexcept>
 
 namespace kelvaro {
@@ -10,17 +12,6 @@ FolderTreeStates::FolderTreeStates(StateRoots& roots, VaultListStates& lists)
       folderSearchState(QString(), roots.currentVault.registry()),
       paymentSearchQueryState(QString(), roots.currentVault.registry()),
       credentialFilterState(CredentialFilter::none(), roots.currentVault.registry()),
-      filteredCredentials(
-          [this]() -> std::shared_ptr<const FolderTree> {
-              TreeInputs inputs = _treeInputs(credentialFilterState.value(), searchState.value());
-              if (_filteredInputs == inputs) return filteredCredentials.value();
-              _filteredInputs = std::move(inputs);
-              return _build(*_filteredInputs);
-          },
-          {roots.currentVault.cascadeIdx(), lists.folderListState.cascadeIdx(),
-           lists.internetAccountListState.cascadeIdx(), lists.secureCodeListState.cascadeIdx(),
-           lists.connectorAccountListState.cascadeIdx(), credentialFilterState.cascadeIdx(), searchState.cascadeIdx()},
-          FolderTree::initRoot(), roots.currentVault.registry()),
       rootFolderTreeState(
           [this]() -> std::shared_ptr<const FolderTree> {
               TreeInputs inputs = _treeInputs(CredentialFilter::none(), QString());
@@ -33,6 +24,12 @@ FolderTreeStates::FolderTreeStates(StateRoots& roots, VaultListStates& lists)
            lists.internetAccountListState.cascadeIdx(), lists.secureCodeListState.cascadeIdx(),
            lists.connectorAccountListState.cascadeIdx(), credentialFilterState.cascadeIdx()},
           FolderTree::initRoot(), roots.currentVault.registry()),
+      filteredCredentials([this] { return _computeFilteredCredentials(); },
+                          {roots.currentVault.cascadeIdx(), lists.folderListState.cascadeIdx(),
+                           lists.internetAccountListState.cascadeIdx(), lists.secureCodeListState.cascadeIdx(),
+                           lists.connectorAccountListState.cascadeIdx(), credentialFilterState.cascadeIdx(),
+                           searchState.cascadeIdx(), rootFolderTreeState.cascadeIdx()},
+                          FolderTree::initRoot(), roots.currentVault.registry()),
       flatFolderListState(
           [this] {
               FolderRows rows;
@@ -73,10 +70,27 @@ FolderTreeStates::TreeInputs FolderTreeStates::_treeInputs(const CredentialFilte
             rootFolderName()};
 }
 
+std::shared_ptr<const FolderTree> FolderTreeStates::_computeFilteredCredentials() {
+    TreeInputs inputs = _treeInputs(credentialFilterState.value(), searchState.value());
+    if (_filteredInputs == inputs) return filteredCredentials.value();
+    const bool sameElements = _filteredInputs && _filteredInputs->internetAccounts == inputs.internetAccounts &&
+                              _filteredInputs->secureCodes == inputs.secureCodes &&
+                              _filteredInputs->connectorAccounts == inputs.connectorAccounts;
+    if (inputs.internetAccounts.empty() && inputs.secureCodes.empty() && inputs.connectorAccounts.empty())
+        _searchTexts.clear();
+    else if (!sameElements)
+        _searchTexts.startPass();
+    _filteredInputs = std::move(inputs);
+    // Nothing to filter or search: the whole tree, which is built from the same lists.
+    if (_filteredInputs->filter == CredentialFilter::none() && normaliseSearch(_filteredInputs->search).isEmpty())
+        return rootFolderTreeState.value();
+    return _build(*_filteredInputs);
+}
+
 std::shared_ptr<const FolderTree> FolderTreeStates::_build(const TreeInputs& inputs) {
     std::unique_ptr<FolderTree> tree = buildUnsortedFolderTree(inputs.connectorAccounts, inputs.filter, inputs.folders,
                                                                inputs.internetAccounts, inputs.secureCodes);
-    tree->formatAndApplySearch(inputs.search, inputs.filter);
+    tree->formatAndApplySearch(inputs.search, inputs.filter, _searchTexts);
     sortFolderTree(*tree);
     return tree;
 }
@@ -87,12 +101,13 @@ FolderRows credentialListRows(const FolderTree& tree, const QString& search, con
 }
 
 PaymentList filterPayments(const CreditCardList& cards, const IbanList& ibans, const QString& query) {
-    const QString wanted = query.toLower();
+    // Folded as the credential search folds, so "societe" finds "Société" here too.
+    const QString wanted = prepareForSearchMatch(query);
     PaymentList result;
     for (const auto& card : cards)
-        if (card->name().toLower().contains(wanted)) result.push_back(card);
+        if (prepareForSearchMatch(card->name()).contains(wanted)) result.push_back(card);
     for (const auto& iban : ibans)
-        if (iban->name().toLower().contains(wanted)) result.push_back(iban);
+        if (prepareForSearchMatch(iban->name()).contains(wanted)) result.push_back(iban);
     return result;
 }
 

@@ -38,11 +38,15 @@ private:
         bool operator==(const TreeInputs&) const = default;
     };
     TreeInputs _treeInputs(const CredentialFilter& filter, const QString& search) const;
-    static std::shared_ptr<const FolderTree> _build(const TreeInputs& inputs);
+    std::shared_ptr<const FolderTree> _build(const TreeInputs& inputs);
+    std::shared_ptr<const FolderTree> _computeFilteredCredentials();
 
     VaultListStates& _lists;
     std::optional<TreeInputs> _filteredInputs;
     std::optional<TreeInputs> _rootInputs;
+    // The credentials' search texts, kept while only the search changes and across rebuilds
+    // of the element lists; emptied as soon as no vault's elements are listed.
+    SearchTextCache _searchTexts;
 
 public:
     // Process-wide: they outlive a vault switch (a vault's lock clears the filter and the search).
@@ -51,15 +55,16 @@ public:
     CascadeValueNotifier<QString> paymentSearchQueryState;
     CascadeValueNotifier<CredentialFilter> credentialFilterState;
 
-    // The credential list's tree: filtered, then searched.
-    CascadeValueNotifier<std::shared_ptr<const FolderTree>> filteredCredentials;
     // Everything of the current vault, whatever the filter.
     CascadeValueNotifier<std::shared_ptr<const FolderTree>> rootFolderTreeState;
+    // The credential list's tree: filtered, then searched. Without a filter or a search it is
+    // the whole tree itself, built once.
+    CascadeValueNotifier<std::shared_ptr<const FolderTree>> filteredCredentials;
     // The folder picker's rows: the root, then every folder.
     CascadeValueNotifier<FolderRows> flatFolderListState;
     // The same narrowed by the folder picker's search on folder names.
     CascadeValueNotifier<FolderRows> flatFilteredFolderListState;
-    // Cards then IBANs whose title holds the payment search, ignoring letter case.
+    // Cards then IBANs whose title holds the payment search, folded as the credential search.
     CascadeValueNotifier<PaymentList> filteredPaymentListState;
 
     void setSearch(const QString& text) { searchState.setValue(text); }
@@ -70,6 +75,9 @@ public:
     void setFilter(const CredentialFilterChange& change) {
         credentialFilterState.setValue(applyFilterChange(credentialFilterState.value(), change));
     }
+
+    // Raw texts of the credentials that the search keeps.
+    std::size_t searchTextCount() const { return _searchTexts.size(); }
 };
 
 // The process-wide states, created at first use.
@@ -86,7 +94,7 @@ void setFilter(const CredentialFilterChange& change);
 // search is under way, so that every match shows).
 FolderRows credentialListRows(const FolderTree& tree, const QString& search, const QStringList& foldedFolderIds);
 
-// The payment elements whose title holds the query, ignoring letter case: cards first.
+// The payment elements whose title holds the query, both folded for a search: cards first.
 PaymentList filterPayments(const CreditCardList& cards, const IbanList& ibans, const QString& query);
 
 }  // namespace kelvaro

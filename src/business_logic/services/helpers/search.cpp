@@ -4,35 +4,63 @@ namespace kelvaro {
 
 namespace {
 
-// The program's own folding table. After compatibility decomposition only æ, œ and ø still
-// need it; the rest is kept so the table reads whole.
-QChar foldedLetter(QChar c) {
-    static const struct {
-        const char16_t* letters;
-        char base;
-    } table[] = {
-        {u"àâªæáäãåā", 'a'}, {u"éèêëęėē", 'e'}, {u"îïìíįī", 'i'}, {u"ôœºöòóõøō", 'o'},
-        {u"ûùüúū", 'u'},     {u"ÿ", 'y'},       {u"çćč", 'c'},    {u"ñń", 'n'},
-    };
-    if (c.unicode() < 0x80) return c;
-    for (const auto& row : table)
-        if (QStringView(row.letters).contains(c)) return QLatin1Char(row.base);
-    return c;
+// Letters that keep a mark of their own after compatibility decomposition (ligatures, strokes
+// and slashes): the program's own table folds æ, œ and ø; the strokes fold the same way.
+char32_t foldedLetter(char32_t c) {
+    switch (c) {
+        case U'æ':
+            return U'a';
+        case U'œ':
+        case U'ø':
+            return U'o';
+        case U'ł':
+            return U'l';
+        case U'đ':
+            return U'd';
+        default:
+            return c;
+    }
+}
+
+// The combining marks that write accents on Latin, Greek and Cyrillic letters. The vowel
+// signs and other marks of other scripts are part of their letters and stay.
+bool isAccent(char32_t c) {
+    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+           (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
+}
+
+bool isKept(char32_t c) {
+    if (c == U'@') return true;
+    if (c < 0x80) return (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9');
+    return QChar::isLetterOrNumber(c) || QChar::isMark(c);
 }
 
 }  // namespace
 
 QString prepareForSearchMatch(const QString& text) {
-    // Decomposing first turns every accented letter into its base letter plus marks (which
-    // the filter below drops), and compatibility forms (ﬁ, full-width letters) into plain ones.
+    // Decomposing first turns every accented letter into its base letter plus marks, and
+    // compatibility forms (ﬁ, full-width letters, ①) into plain ones; lower-casing after it
+    // also lowers what the decomposition produced.
     const QString decomposed = text.normalized(QString::NormalizationForm_KD).toLower();
     QString result;
     result.reserve(decomposed.size());
-    for (const QChar raw : decomposed) {
-        const QChar c = foldedLetter(raw);
-        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
-            c == QLatin1Char('@'))
-            result.append(c);
+    const qsizetype size = decomposed.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t c = decomposed[i].unicode();
+        // Letters outside the basic plane (rarer ideographs, historic scripts) come as pairs.
+        if (QChar::isHighSurrogate(c) && i + 1 < size && decomposed[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(decomposed[i].unicode(), decomposed[i + 1].unicode());
+            ++i;
+        }
+        if (isAccent(c)) continue;
+        c = foldedLetter(c);
+        if (!isKept(c)) continue;
+        if (QChar::requiresSurrogates(c)) {
+            result.append(QChar(QChar::highSurrogate(c)));
+            result.append(QChar(QChar::lowSurrogate(c)));
+        } else {
+            result.append(QChar(char16_t(c)));
+        }
     }
     return result;
 }

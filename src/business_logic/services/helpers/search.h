@@ -5,8 +5,9 @@
 
 namespace kelvaro {
 
-// Lower case, accents and ligatures reduced to one base letter, then only a-z, 0-9 and "@"
-// kept: "Crème Brûlée" and a search typed as "creme brulee" both give "cremebrulee".
+// Case and accents folded, ligatures reduced to one base letter, then only letters, digits
+// and "@" kept, in every script: "Crème Brûlée" and a search typed as "creme brulee" both give
+// "cremebrulee", "Пароль" gives "пароль" and "銀行" stays "銀行".
 QString prepareForSearchMatch(const QString& text);
 
 }  // namespace kelvaro

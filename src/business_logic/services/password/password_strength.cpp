@@ -81,13 +81,16 @@ AggStrength aggregateStrength(EntropicStrength entropic, std::optional<int> dupl
     return AggStrength::green;
 }
 
+EntropicStrength estimateEntropicStrength(const AccountPasswordFields& account) {
+    if (account.password.isEmpty() || account.password.size() > longestEstimatedPassword)
+        return EntropicStrength::strong;
+    const zxcvbn::Result result = zxcvbn::Zxcvbn().evaluate(account.password, userInputsOf(account));
+    return entropicStrengthOfGuessesLog10(result.guesses_log10);
+}
+
 DetailedStrength getAccountPasswordStrength(const AccountPasswordFields& account, std::optional<int> duplicateCount) {
     try {
-        EntropicStrength entropic = EntropicStrength::strong;
-        if (!account.password.isEmpty() && account.password.size() <= longestEstimatedPassword) {
-            const zxcvbn::Result result = zxcvbn::Zxcvbn().evaluate(account.password, userInputsOf(account));
-            entropic = entropicStrengthOfGuessesLog10(result.guesses_log10);
-        }
+        const EntropicStrength entropic = estimateEntropicStrength(account);
         return {aggregateStrength(entropic, duplicateCount), duplicateCount.value_or(0), entropic};
     } catch (...) {
         reportException(QStringLiteral("_getAccountPasswordStrength"), std::current_exception());

@@ -47,6 +47,11 @@ EntropicStrength entropicStrengthOfGuessesLog10(double guessesLog10);
 // red: reused more than twice or weak; orange: reused or medium; else green.
 AggStrength aggregateStrength(EntropicStrength entropic, std::optional<int> duplicateCount);
 
+// The level of the password by itself. Throws where getAccountPasswordStrength reports, and
+// reports nothing itself, so it can run on a worker thread (the estimator keeps its working
+// state per thread).
+EntropicStrength estimateEntropicStrength(const AccountPasswordFields& account);
+
 // duplicateCount: how many other accounts use the same password (none: not weighed). Never
 // throws: a failure is reported with the tag "_getAccountPasswordStrength" and gives
 // DetailedStrength::unknown(). Passwords of 50 characters or more, and the empty one, are

@@ -7,6 +7,9 @@
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
 #include "support/recording_error_reporter.h"
 
+#include <QCoreApplication>
+
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -26,16 +29,31 @@ struct ListFixture {
     // Per vault index, as each orchestrator keeps its own.
     std::map<std::int64_t, std::map<QString, int>> passwordCounts;
     int strengthCalls = 0;
+    // Batches sent to the workers, run when a test says so.
+    std::vector<std::pair<std::function<AccountStrengthCache::BatchResults()>,
+                          std::function<void(AccountStrengthCache::BatchResults)>>>
+        batches;
 
-    std::shared_ptr<AccountStrengthCache> strengths =
-        std::make_shared<AccountStrengthCache>([this](const InternetAccountState& account, int duplicateCount) {
+    std::shared_ptr<AccountStrengthCache> strengths = std::make_shared<AccountStrengthCache>(
+        [this](const AccountPasswordFields& account) {
             ++strengthCalls;
             // Length stands in for the estimate: short is weak, long is strong.
-            const auto entropic = account.password.size() < 4   ? EntropicStrength::weak
-                                  : account.password.size() < 8 ? EntropicStrength::medium
-                                                                : EntropicStrength::strong;
-            return DetailedStrength{aggregateStrength(entropic, duplicateCount), duplicateCount, entropic};
-        });
+            return account.password.size() < 4   ? EntropicStrength::weak
+                   : account.password.size() < 8 ? EntropicStrength::medium
+                                                 : EntropicStrength::strong;
+        },
+        [this](auto work, auto done) { batches.emplace_back(std::move(work), std::move(done)); });
+
+    // Runs the batches on their way and hands their results back, as the workers and the
+    // event loop would.
+    void weighStrengths() {
+        while (!batches.empty()) {
+            auto pending = std::move(batches);
+            batches.clear();
+            for (auto& [work, done] : pending) done(work());
+            QCoreApplication::sendPostedEvents();
+        }
+    }
 
     std::unique_ptr<VaultListStates> lists;
     std::unique_ptr<FolderTreeStates> trees;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace kelvaro::testing {
 namespace {
 
@@ -70,6 +72,75 @@ TEST(VaultListStates, FollowTheCurrentPersonalVaultUntilItLocks) {
     EXPECT_TRUE(l.secureCodeListState.value().empty());
     EXPECT_TRUE(l.internetAccountListState.value().empty());
     EXPECT_EQ(f.trees->filteredCredentials.value()->elementCount(), 0);
+}
+
+TEST(VaultListStates, LockingLeavesNoDecryptedValueInTheListStates) {
+    ListFixture f;
+    f.hasPassword[1] = true;
+    f.publishPerso(1, persoContents());
+    f.roots.setCurrentVault(1, false);
+    f.weighStrengths();
+    auto& l = *f.lists;
+    EXPECT_EQ(l.useLoginSuggestions("me", nullptr), QStringList({"me@mail.example"}));
+    f.trees->setSearch("mail");
+    std::vector<std::weak_ptr<const void>> held;
+    auto hold = [&](const auto& list) {
+        for (const auto& element : list) held.push_back(element);
+    };
+    hold(l.creditCardListState.value());
+    hold(l.ibanListState.value());
+    hold(l.internetAccountListState.value());
+    hold(l.secureCodeListState.value());
+    hold(l.trustedContactListState.value());
+    ASSERT_EQ(held.size(), 7u);
+    EXPECT_GT(f.strengths->size(), 0u);
+    EXPECT_GT(f.trees->searchTextCount(), 0u);
+
+    f.lock(1);
+    for (const auto& element : held) EXPECT_TRUE(element.expired());
+    EXPECT_EQ(f.strengths->size(), 0u);
+    EXPECT_EQ(f.trees->searchTextCount(), 0u);
+}
+
+TEST(VaultListStates, StrengthsOfAVaultThatLockedMeanwhileAreDropped) {
+    ListFixture f;
+    auto contents = [] {
+        PersoVaultStateUnlocked::Contents c;
+        c.internetAccounts = {account("1", "A", "0_0", "longpassword")};
+        return c;
+    };
+    f.publishPerso(1, contents());
+    f.roots.setCurrentVault(1, false);
+    ASSERT_EQ(f.batches.size(), 1u);
+    f.lock(1);
+    f.weighStrengths();  // the batch ends after the lock
+    EXPECT_EQ(f.strengths->size(), 0u);
+    EXPECT_EQ(f.strengths->weighing(), 0u);
+
+    // Unlocked again, the password is weighed again.
+    f.publishPerso(1, contents());
+    EXPECT_FALSE(f.lists->internetAccountListState.value()[0]->strength.has_value());
+    f.weighStrengths();
+    EXPECT_EQ(f.strengthCalls, 2);
+    EXPECT_EQ(f.lists->internetAccountListState.value()[0]->strength,
+              (DetailedStrength{AggStrength::green, 0, EntropicStrength::strong}));
+}
+
+TEST(VaultListStates, AFailedEstimateIsReportedAndShownAsUnknown) {
+    ListFixture f;
+    f.strengths = std::make_shared<AccountStrengthCache>(
+        [](const AccountPasswordFields&) -> EntropicStrength { throw std::range_error("not a finite number"); },
+        [&f](auto work, auto done) { f.batches.emplace_back(std::move(work), std::move(done)); });
+    f.trees.reset();
+    f.lists = std::make_unique<VaultListStates>(f.roots, f.vaultList, f.vaultServices, f.services, f.strengths);
+    PersoVaultStateUnlocked::Contents c;
+    c.internetAccounts = {account("1", "A", "0_0", "longpassword")};
+    f.publishPerso(1, std::move(c));
+    f.roots.setCurrentVault(1, false);
+    f.weighStrengths();
+    EXPECT_EQ(f.lists->internetAccountListState.value()[0]->strength, DetailedStrength::unknown());
+    ASSERT_EQ(f.reporter->reports.size(), 1u);
+    EXPECT_EQ(f.reporter->reports[0].storyName, "_getAccountPasswordStrength");
 }
 
 TEST(VaultListStates, AProVaultHasNoContactsAndNoBadge) {
@@ -159,6 +230,11 @@ TEST(VaultListStates, AccountStrengthsCountDuplicatesAndSkipEmptyPasswords) {
                           account("3", "C", "0_0", "uniquepassword"), account("4", "D", "0_0", "")};
     f.publishPerso(1, std::move(c));
     f.roots.setCurrentVault(1, false);
+    // Listed at once; the strengths come once weighed.
+    ASSERT_EQ(f.lists->internetAccountListState.value().size(), 4u);
+    EXPECT_FALSE(f.lists->internetAccountListState.value()[0]->strength.has_value());
+    EXPECT_EQ(f.lists->useAccountCount(AggStrength::orange, nullptr), 0);
+    f.weighStrengths();
     const auto& accounts = f.lists->internetAccountListState.value();
     ASSERT_EQ(accounts.size(), 4u);
     EXPECT_EQ(accounts[0]->strength, (DetailedStrength{AggStrength::orange, 1, EntropicStrength::strong}));
@@ -178,24 +254,30 @@ TEST(VaultListStates, StrengthsAreWeighedOnlyWhenTheirInputsChange) {
     };
     f.publishPerso(1, contents("second-password"));
     f.roots.setCurrentVault(1, false);
+    f.weighStrengths();
     EXPECT_EQ(f.strengthCalls, 2);
 
     // A new state with the same accounts: nothing weighed again.
     f.publishPerso(1, contents("second-password"));
+    f.weighStrengths();
     EXPECT_EQ(f.strengthCalls, 2);
     // One password changed: only that account is weighed.
     f.publishPerso(1, contents("other-password"));
+    f.weighStrengths();
     EXPECT_EQ(f.strengthCalls, 3);
-    // Now both use one password: the duplicate count is an input too.
+    // Now both use one password: only the changed one is weighed, and the reuse shows on both.
     f.publishPerso(1, contents("first-password"));
-    EXPECT_EQ(f.strengthCalls, 5);
-    EXPECT_EQ(f.lists->internetAccountListState.value()[1]->strength->duplicateCount, 1);
+    f.weighStrengths();
+    EXPECT_EQ(f.strengthCalls, 4);
+    for (const auto& account : f.lists->internetAccountListState.value())
+        EXPECT_EQ(account->strength, (DetailedStrength{AggStrength::orange, 1, EntropicStrength::strong}));
 }
 
 TEST(VaultListStates, ChangesOfAnotherVaultLeaveTheAccountListAsItWas) {
     ListFixture f;
     f.publishPerso(1, persoContents());
     f.roots.setCurrentVault(1, false);
+    f.weighStrengths();
     const auto tree = f.trees->filteredCredentials.value();
     int changes = 0;
     auto accounts = f.lists->internetAccountListState.subscribe([&] { ++changes; });

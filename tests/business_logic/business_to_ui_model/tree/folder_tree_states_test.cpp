@@ -16,6 +16,7 @@ struct TreeFixture : ListFixture {
         c.ibans = {iban("i1", "VISA savings")};
         publishPerso(1, std::move(c));
         roots.setCurrentVault(1, false);
+        weighStrengths();
     }
     QString credentials() const { return treeText(*trees->filteredCredentials.value()); }
 };
@@ -62,6 +63,73 @@ TEST(FolderTreeStates, ThePaymentSearchIgnoresLetterCase) {
     t.storySetPaymentSearchQuery("amex");
     ASSERT_EQ(t.filteredPaymentListState.value().size(), 1u);
     EXPECT_EQ(t.filteredPaymentListState.value()[0]->id, "c2");
+}
+
+TEST(FolderTreeStates, ThePaymentSearchFoldsAccentsAndKeepsEveryScript) {
+    TreeFixture f;
+    PersoVaultStateUnlocked::Contents c;
+    c.creditCards = {card("c1", QString::fromUtf8("Crédit Agricole")), card("c2", QString::fromUtf8("Карта Мир"))};
+    c.ibans = {iban("i1", QString::fromUtf8("Société Générale"))};
+    f.publishPerso(1, std::move(c));
+    auto& t = *f.trees;
+    const struct {
+        const char* query;
+        QStringList ids;
+    } cases[] = {
+        {"credit", {"c1"}},
+        {"CRÉDIT", {"c1"}},
+        {"societe generale", {"i1"}},
+        {"карта", {"c2"}},
+        {"КАРТА", {"c2"}},
+        {"e", {"c1", "i1"}},
+    };
+    for (const auto& q : cases) {
+        t.storySetPaymentSearchQuery(QString::fromUtf8(q.query));
+        QStringList ids;
+        for (const auto& p : t.filteredPaymentListState.value()) ids.append(p->id);
+        EXPECT_EQ(ids, q.ids) << q.query;
+    }
+}
+
+TEST(FolderTreeStates, WeakPasswordFiltersFollowTheStrengthsAsTheyArrive) {
+    ListFixture f;
+    PersoVaultStateUnlocked::Contents c;
+    c.folders = {folder("1", "Perso")};
+    c.internetAccounts = {account("10", "Mail", "0_0", "longpassword"), account("11", "Shop", "1", "abc")};
+    f.publishPerso(1, std::move(c));
+    f.roots.setCurrentVault(1, false);
+    f.trees->setFilter({.showVeryWeakPasswords = true});
+    // Not weighed yet: no account shows under a strength filter.
+    EXPECT_EQ(treeText(*f.trees->filteredCredentials.value()), "Perso()");
+    f.weighStrengths();
+    EXPECT_EQ(treeText(*f.trees->filteredCredentials.value()), "Perso(Shop)");
+}
+
+TEST(FolderTreeStates, SearchTextsFollowRenamesAndGoWithTheLock) {
+    ListFixture f;
+    auto contents = [](const QString& name) {
+        PersoVaultStateUnlocked::Contents c;
+        c.internetAccounts = {account("10", name), account("11", "Other")};
+        c.secureCodes = {code("20", name + " code")};
+        return c;
+    };
+    f.publishPerso(1, contents("Alpha"));
+    f.roots.setCurrentVault(1, false);
+    auto& t = *f.trees;
+    t.setSearch("alp");
+    EXPECT_EQ(treeText(*t.filteredCredentials.value()), "Alpha, Alpha code");
+    // Each fold makes new states, which may take the place of the old ones in memory.
+    for (const char* name : {"Beta", "Alpha", "Gamma"}) {
+        f.publishPerso(1, contents(QString::fromLatin1(name)));
+        t.setSearch("");
+        t.setSearch(QString::fromLatin1(name).left(3));
+        EXPECT_EQ(treeText(*t.filteredCredentials.value()), QStringLiteral("%1, %1 code").arg(name));
+        t.setSearch("alp");
+        EXPECT_EQ(treeText(*t.filteredCredentials.value()), QString::fromLatin1(name) == "Alpha" ? "Alpha, Alpha code" : "");
+    }
+    EXPECT_GT(t.searchTextCount(), 0u);
+    f.lock(1);
+    EXPECT_EQ(t.searchTextCount(), 0u);
 }
 
 TEST(FolderTreeStates, CredentialListRowsIgnoreFoldingWhileSearching) {

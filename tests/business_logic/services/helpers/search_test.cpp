@@ -26,12 +26,21 @@ TEST(SearchTest, PrepareForSearchMatch) {
         {"https://www.example.com:8443/", "httpswwwexamplecom8443"},
         {"", ""},
         {"!?/: -_", ""},
-        // Beyond the program's own table: other accents fold too, compatibility forms
-        // become plain letters and digits, letters without a Latin base are dropped.
-        {"Şahin Žofie Łódź", "sahinzofieodz"},
+        // Beyond the program's own table: other accents and strokes fold too, compatibility
+        // forms become plain letters and digits.
+        {"Şahin Žofie Łódź Đorđe", "sahinzofielodzdorde"},
         {"ﬁle ＡＢＣ ①", "fileabc1"},
-        {"Straße", "strae"},
-        {"Привет 123", "123"},
+        // Letters of every script are kept, lower-cased and without accents; the vowel signs
+        // of scripts that write them as marks stay with their letters.
+        {"Straße", "straße"},
+        {"Привет 123", "привет123"},
+        {"Ёлка", "елка"},
+        {"Ελλάδα", "ελλαδα"},
+        {"銀行 口座", "銀行口座"},
+        {"𠮷野家", "𠮷野家"},  // outside the basic plane
+        {"हिंदी", "हिंदी"},
+        {"בנק", "בנק"},
+        {"١٢٣", "١٢٣"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(prepareForSearchMatch(QString::fromUtf8(c.text)).toStdString(), c.expected) << c.text;
@@ -41,6 +50,10 @@ TEST(SearchTest, ATypedSearchMeetsTheStoredName) {
     const QString stored = prepareForSearchMatch(QString::fromUtf8("Société Générale – Espace Client"));
     EXPECT_TRUE(stored.contains(prepareForSearchMatch("generale espace")));
     EXPECT_TRUE(stored.contains(prepareForSearchMatch(QString::fromUtf8("SOCIÉTÉ"))));
+    EXPECT_TRUE(prepareForSearchMatch(QString::fromUtf8("Мой Пароль – Банк")).contains(prepareForSearchMatch("пароль")));
+    EXPECT_TRUE(prepareForSearchMatch(QString::fromUtf8("三菱UFJ銀行")).contains(prepareForSearchMatch("銀行")));
+    // A search in one script never finds a name written in another.
+    EXPECT_FALSE(prepareForSearchMatch("Bank").contains(prepareForSearchMatch(QString::fromUtf8("Банк"))));
 }
 
 }  // namespace

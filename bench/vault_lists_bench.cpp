@@ -1,0 +1,272 @@
+// A large personal vault as the screens see it, on the path a user takes: open the vault,
+// then search. Bars: from the decrypted content to the first list state of 10,000 accounts
+// within 100 ms with no single task of the UI thread over 16 ms, the strengths arriving later
+// from the workers; the first keystroke after a fold within 5 ms; a repeated keystroke within
+// 3 ms. Beside them, parse and fold of a 50,000-event log written by our own writer.
+//
+// The program's own QCoreApplication times every event it delivers, so the longest task of the
+// UI thread shows as a counter.
+
+#include "business_logic/business_to_ui_model/lists/vault_list_states.h"
+#include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
+#include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <map>
+#include <ranges>
+
+namespace {
+
+using namespace kelvaro;
+
+class TimedApplication : public QCoreApplication {
+public:
+    using QCoreApplication::QCoreApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        QElapsedTimer timer;
+        timer.start();
+        const bool handled = QCoreApplication::notify(receiver, event);
+        longestTaskNs = std::max(longestTaskNs, timer.nsecsElapsed());
+        return handled;
+    }
+    qint64 longestTaskNs = 0;
+};
+
+TimedApplication* app() {
+    return static_cast<TimedApplication*>(QCoreApplication::instance());
+}
+
+const QString kRoot = QStringLiteral("0_0");
+const DateTime kDate = DateTime::local(2024, 3, 5, 14, 7, 9);
+
+QString folderId(int i) {
+    return QStringLiteral("1_f%1").arg(i);
+}
+
+// 500 folders (100 at the top, four below each) and the accounts spread over them, each with
+// its own site, login and password.
+std::vector<KelvaroEvent> creations(int accounts) {
+    std::vector<KelvaroEvent> log;
+    for (int i = 0; i < 500; ++i)
+        log.push_back(FolderCreationEvent{folderId(i), QStringLiteral("Folder %1").arg(i),
+                                          i % 5 == 0 ? kRoot : folderId(i - i % 5)});
+    for (int i = 0; i < accounts; ++i)
+        log.push_back(InternetAccountCreationEvent{QStringLiteral("1_a%1").arg(i),
+                                                   QStringLiteral("Account %1 of the site").arg(i),
+                                                   {QStringLiteral("https://site%1.example.com/login").arg(i)},
+                                                   QStringLiteral("user%1@mail.example").arg(i),
+                                                   QStringLiteral("Tr0ub4dor&%1-horse").arg(i * 7919),
+                                                   std::nullopt,
+                                                   std::nullopt,
+                                                   folderId(i % 500),
+                                                   kDate});
+    return log;
+}
+
+// The plaintext of the vault file, as our own writer writes it.
+std::string vaultText(std::vector<KelvaroEvent> log) {
+    IndexedEventList events;
+    std::int64_t index = 0;
+    for (KelvaroEvent& event : log) events.emplace(++index, std::move(event));
+    return RawPersoVaultContent(std::move(events), {}, PersoVaultMetadata::virgin()).toJsonString();
+}
+
+std::shared_ptr<const PersoVaultStateUnlocked> parseAndFold(const std::string& text) {
+    const RawPersoVaultContent content = RawPersoVaultContent::fromJsonString(text);
+    return PersoVaultStateUnlocked::initWithEvents(content.eventList | std::views::values,
+                                                   std::vector<std::pair<QString, std::vector<KelvaroEvent>>>{});
+}
+
+// The list states of one device over a personal vault, as the start-up wires them, with the
+// real estimator on the workers.
+struct Screens {
+    std::shared_ptr<CascadeRegistry> registry = std::make_shared<CascadeRegistry>();
+    StateRoots roots{registry};
+    VaultListOrchestrator vaultList{registry};
+    std::shared_ptr<const PersoVaultStateUnlocked> state;
+    std::map<QString, int> passwordCounts;
+    std::shared_ptr<AccountStrengthCache> strengths = std::make_shared<AccountStrengthCache>();
+    std::unique_ptr<VaultListStates> lists;
+    std::unique_ptr<FolderTreeStates> trees;
+
+    Screens() {
+        auto services = std::make_shared<VaultServices>();
+        services->unlockedPersoVaultState = [this](std::int64_t) { return state; };
+        auto listServices = std::make_shared<ListStateServices>();
+        listServices->passwordOccurrencesCount = [this](const CurrentVault&, const QString& password) {
+            const auto found = passwordCounts.find(password);
+            return found == passwordCounts.end() ? 0 : found->second;
+        };
+        lists = std::make_unique<VaultListStates>(roots, vaultList, services, listServices, strengths);
+        trees = std::make_unique<FolderTreeStates>(roots, *lists);
+    }
+
+    // What the orchestrator does with a new state, then what the credential list reads.
+    std::size_t publish(std::shared_ptr<const PersoVaultStateUnlocked> next) {
+        passwordCounts.clear();
+        for (const auto& account : next->internetAccounts) ++passwordCounts[account->password];
+        state = std::move(next);
+        if (roots.currentVault.value())
+            roots.vaultStateDidUpdate();
+        else
+            roots.setCurrentVault(1, false);
+        return rows();
+    }
+
+    std::size_t rows() const {
+        return credentialListRows(*trees->filteredCredentials.value(), trees->searchState.value(), {}).size();
+    }
+
+    void awaitStrengths() {
+        while (strengths->weighing() > 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
+    }
+};
+
+constexpr int kAccounts = 10'000;
+
+const std::string& tenThousandAccounts() {
+    static const std::string text = vaultText(creations(kAccounts));
+    return text;
+}
+
+double ms(qint64 ns) {
+    return double(ns) / 1e6;
+}
+
+// Timed: parse and fold, then the UI thread's task that publishes the state and builds the
+// rows. The strengths then arrive from the workers (untimed; their own time and the longest
+// UI task they cause are counters).
+void BM_OpenVaultToFirstListState(benchmark::State& state) {
+    const std::string& text = tenThousandAccounts();
+    double parseFold = 0, uiTask = 0, strengthsArrive = 0, longestArrival = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto screens = std::make_unique<Screens>();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        auto folded = parseAndFold(text);
+        const qint64 folding = timer.nsecsElapsed();
+        benchmark::DoNotOptimize(screens->publish(std::move(folded)));
+        const qint64 opened = timer.nsecsElapsed();
+        state.PauseTiming();
+        app()->longestTaskNs = 0;
+        screens->awaitStrengths();
+        strengthsArrive = std::max(strengthsArrive, ms(timer.nsecsElapsed()));
+        longestArrival = std::max(longestArrival, ms(app()->longestTaskNs));
+        parseFold = std::max(parseFold, ms(folding));
+        uiTask = std::max(uiTask, ms(opened - folding));
+        if (screens->lists->useAccountCount(AggStrength::green, nullptr) +
+                screens->lists->useAccountCount(AggStrength::orange, nullptr) +
+                screens->lists->useAccountCount(AggStrength::red, nullptr) !=
+            kAccounts)
+            state.SkipWithError("not every strength arrived");
+        screens.reset();
+        state.ResumeTiming();
+    }
+    state.counters["parse_fold_ms"] = parseFold;
+    state.counters["publish_ui_task_ms"] = uiTask;
+    state.counters["strengths_all_in_ms"] = strengthsArrive;
+    state.counters["longest_arrival_task_ms"] = longestArrival;
+}
+BENCHMARK(BM_OpenVaultToFirstListState)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// An open vault whose strengths have arrived.
+Screens& openVault() {
+    static Screens* screens = [] {
+        auto* opened = new Screens;
+        opened->publish(parseAndFold(tenThousandAccounts()));
+        opened->awaitStrengths();
+        return opened;
+    }();
+    return *screens;
+}
+
+// Timed: one keystroke right after the vault changed (a fold made every element state anew).
+void BM_FirstKeystrokeAfterFold(benchmark::State& state) {
+    Screens& screens = openVault();
+    const std::string& text = tenThousandAccounts();
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        screens.trees->setSearch(QString());
+        screens.publish(parseAndFold(text));
+        state.ResumeTiming();
+        screens.trees->setSearch(QStringLiteral("site12"));
+        rows = screens.rows();
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_FirstKeystrokeAfterFold)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Timed: typing a letter then deleting it, over and over ("site12" / "site1" finds about a
+// tenth of the accounts, "acco" / "acc" all of them).
+void BM_RepeatedKeystroke(benchmark::State& state) {
+    Screens& screens = openVault();
+    const QString texts[] = {state.range(0) == 0 ? QStringLiteral("site12") : QStringLiteral("acco"),
+                             state.range(0) == 0 ? QStringLiteral("site1") : QStringLiteral("acc")};
+    screens.trees->setSearch(texts[1]);
+    std::size_t rows = 0;
+    int next = 0;
+    for (auto _ : state) {
+        screens.trees->setSearch(texts[next]);
+        next = 1 - next;
+        rows = screens.rows();
+    }
+    screens.trees->setSearch(QString());
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_RepeatedKeystroke)->ArgName("matchesAll")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A long-lived log: creations, then editions, moves and deletions.
+std::vector<KelvaroEvent> fiftyThousandEvents() {
+    std::vector<KelvaroEvent> log = creations(20'000);
+    for (int i = 0; log.size() < 50'000; ++i) {
+        const QString id = QStringLiteral("1_a%1").arg((i * 7) % 20'000);
+        switch (i % 6) {
+            case 0:
+            case 1:
+                log.push_back(InternetAccountPasswordEditionEvent{id, QStringLiteral("n3w-%1!").arg(i), kDate});
+                break;
+            case 2:
+                log.push_back(InternetAccountNameEditionEvent{id, QStringLiteral("Renamed %1").arg(i), kDate});
+                break;
+            case 3:
+                log.push_back(InternetAccountMoveEvent{id, folderId(i % 500), kDate});
+                break;
+            case 4:
+                log.push_back(InternetAccountNoteEditionEvent{id, QStringLiteral("note %1").arg(i), kDate});
+                break;
+            default:
+                log.push_back(SecureCodeCreationEvent{QStringLiteral("1_s%1").arg(i), QStringLiteral("Door"),
+                                                      QStringLiteral("1234"), folderId(i % 500), std::nullopt});
+                break;
+        }
+    }
+    return log;
+}
+
+void BM_ParseAndFold50kEvents(benchmark::State& state) {
+    static const std::string text = vaultText(fiftyThousandEvents());
+    for (auto _ : state) benchmark::DoNotOptimize(parseAndFold(text));
+    state.SetItemsProcessed(state.iterations() * 50'000);
+    state.SetBytesProcessed(state.iterations() * std::int64_t(text.size()));
+}
+BENCHMARK(BM_ParseAndFold50kEvents)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TimedApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

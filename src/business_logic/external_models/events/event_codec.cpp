@@ -196,7 +196,7 @@ KelvaroEvent readAs(const object& json) {
         if (std::string_view(tag->get_string().data(), tag->get_string().size()) != E::kTag)
             event.tag = readText(*tag, "T");
     }
-    return KelvaroEvent(std::in_place_type<E>, std::move(event));
+    return KelvaroEvent(std::move(event));
 }
 
 template <class E>

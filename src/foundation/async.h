@@ -94,18 +94,43 @@ public:
         co_return co_await body();
     }
 
+    ~AsyncMutex() {
+        if (_destroyed) *_destroyed = true;
+    }
+
 private:
+    // Hands the mutex to the next waiter. A waiter that runs to its release synchronously
+    // would call back in here: instead of recursing (one frame per waiter, which a long queue
+    // overflows), that release only tells the loop further up the stack to go on.
     void _unlock() {
-        if (_waiters.empty()) {
-            _locked = false;
+        if (_handingOver) {
+            _releasedDuringHandOver = true;
             return;
         }
-        auto next = _waiters.front();
-        _waiters.pop_front();
-        next.resume();  // ownership passes directly to the next waiter
+        bool destroyed = false;
+        _destroyed = &destroyed;
+        _handingOver = true;
+        for (;;) {
+            if (_waiters.empty()) {
+                _locked = false;
+                break;
+            }
+            auto next = _waiters.front();
+            _waiters.pop_front();
+            _releasedDuringHandOver = false;
+            next.resume();  // ownership passes directly to the next waiter
+            // A waiter may have destroyed the object that owns this mutex.
+            if (destroyed) return;
+            if (!_releasedDuringHandOver) break;
+        }
+        _handingOver = false;
+        _destroyed = nullptr;
     }
 
     bool _locked = false;
+    bool _handingOver = false;
+    bool _releasedDuringHandOver = false;
+    bool* _destroyed = nullptr;  // set while handing over
     std::deque<std::coroutine_handle<>> _waiters;
 };
 

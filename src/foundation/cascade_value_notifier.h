@@ -72,9 +72,13 @@ public:
         _cascadeIdx = _registry->addCascadeNotifier([this] { _recompute(); }, std::move(dependencies));
         if (_registry->depthOf(_cascadeIdx) == 0) {
             // The first listener of a root, so the derived values are up to date before any screen hears.
-            CascadeRegistry* registryPtr = _registry.get();
+            // The registry is held for the whole pass: a listener may destroy the last values
+            // that own it.
+            std::weak_ptr<CascadeRegistry> registry = _registry;
             int index = _cascadeIdx;
-            _propagation = this->subscribe([registryPtr, index] { registryPtr->recomputeAllInOrder(index); });
+            _propagation = this->subscribe([registry, index] {
+                if (const auto held = registry.lock()) held->recomputeAllInOrder(index);
+            });
         }
     }
 

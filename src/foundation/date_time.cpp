@@ -138,6 +138,24 @@ std::optional<DateTime> DateTime::tryParse(const QString& text) {
     return tryParse(std::string_view(utf8.constData(), std::size_t(utf8.size())));
 }
 
+namespace {
+constexpr int kMinYear = 1;
+constexpr int kMaxYear = 9999;
+constexpr int kMaxOffsetMinutes = 18 * 60;
+
+bool isLeapYear(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int daysInMonth(std::int64_t year, int month) {
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
+}
+
+bool yearInRange(std::int64_t wallMicros) {
+    const std::int64_t y = civilFromDays(floorDiv(wallMicros, kMicrosPerDay)).y;
+    return y >= kMinYear && y <= kMaxYear;
+}
+}  // namespace
+
 std::optional<DateTime> DateTime::tryParse(std::string_view text) {
     Cursor c{text};
     // Year: optional sign, 4 to 6 digits.
@@ -163,6 +181,11 @@ std::optional<DateTime> DateTime::tryParse(std::string_view text) {
     c.take('-');
     auto day = c.digits(2);
     if (!day) return std::nullopt;
+    // Every field in its range: nothing is carried into the next one, so a text names one
+    // date only and the arithmetic below cannot overflow.
+    if (year < kMinYear || year > kMaxYear || *month < 1 || *month > 12 || *day < 1 ||
+        *day > daysInMonth(year, *month))
+        return std::nullopt;
 
     int hour = 0, minute = 0, second = 0;
     std::int64_t fraction = 0;
@@ -194,6 +217,7 @@ std::optional<DateTime> DateTime::tryParse(std::string_view text) {
                 }
             }
         }
+        if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
         // Zone.
         std::size_t zoneStart = c.i;
         c.take(' ');
@@ -211,6 +235,7 @@ std::optional<DateTime> DateTime::tryParse(std::string_view text) {
                 if (!m) return std::nullopt;
                 zm = *m;
             }
+            if (zm > 59 || *zh * 60 + zm > kMaxOffsetMinutes) return std::nullopt;
             utc = true;
             offsetMinutes = zsign * (*zh * 60 + zm);
         } else {
@@ -220,6 +245,8 @@ std::optional<DateTime> DateTime::tryParse(std::string_view text) {
     }
     std::int64_t micros = wallFromComponents(year, *month, *day, hour, minute, second, 0, fraction);
     micros -= offsetMinutes * 60 * kMicrosPerSecond;
+    // An offset may move the first or last day across the range ("0001-01-01T00:00+01:00").
+    if (!yearInRange(micros)) return std::nullopt;
     return DateTime(micros, utc);
 }
 
@@ -242,14 +269,11 @@ std::string DateTime::toIsoString() const {
     const int ms = int(rest / 1000);
     const int us = int(rest % 1000);
 
-    char year[32];
-    if (c.y >= -9999 && c.y <= 9999) {
-        std::snprintf(year, sizeof year, "%s%04lld", c.y < 0 ? "-" : "", static_cast<long long>(c.y < 0 ? -c.y : c.y));
-    } else {
-        std::snprintf(year, sizeof year, "%s%06lld", c.y < 0 ? "-" : "+", static_cast<long long>(c.y < 0 ? -c.y : c.y));
-    }
+    // What the reader would refuse is not written: such a date comes only from arithmetic
+    // gone astray, and a stored text that cannot be read back would lose the whole document.
+    if (c.y < kMinYear || c.y > kMaxYear) throw JsonFormatError("<date>", "a year from 0001 to 9999");
     char buf[96];
-    std::snprintf(buf, sizeof buf, "%s-%02u-%02uT%02d:%02d:%02d.%03d", year, c.m, c.d, h, mi, s, ms);
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02d.%03d", int(c.y), c.m, c.d, h, mi, s, ms);
     std::string out(buf);
     if (us != 0) {
         char u[8];

@@ -38,12 +38,15 @@ public:
     // ISO 8601 reading: date ("yyyy-MM-dd" or "yyyyMMdd", year with optional sign and 4-6
     // digits); "T" or a space; hours with optional minutes and seconds; a fraction of which
     // the first six digits count; an optional "Z", ±hh, ±hhmm or ±hh:mm, any of which
-    // makes the result UTC.
+    // makes the result UTC. Years 0001 to 9999 (also after the offset is applied), every
+    // field within its range (no month 13, no 30 February, no hour 24), offsets within
+    // ±18:00; anything else fails.
     static std::optional<DateTime> tryParse(std::string_view text);
     static std::optional<DateTime> tryParse(const QString& text);
     // Throws JsonFormatError(key, "an ISO 8601 date") on failure.
     static DateTime parse(std::string_view text, std::string_view key = "<date>");
 
+    // Throws JsonFormatError for a year outside 0001 to 9999, which the reader would refuse.
     std::string toIsoString() const;
     QString toIso() const { return QString::fromStdString(toIsoString()); }
 

@@ -26,9 +26,67 @@ namespace {
 }
 }  // namespace
 
-value parse(std::string_view text) {
+namespace {
+// The deepest level below `start`, which stands at level `base`.
+template <class Children>
+std::size_t deepestBelow(std::size_t base, Children pushChildren) {
+    std::vector<std::pair<const value*, std::size_t>> stack;
+    pushChildren(stack);
+    std::size_t deepest = base;
+    while (!stack.empty()) {
+        const auto [v, level] = stack.back();
+        stack.pop_back();
+        if (v->is_object()) {
+            deepest = std::max(deepest, level + 1);
+            for (const auto& kv : v->get_object()) stack.emplace_back(&kv.value(), level + 1);
+        } else if (v->is_array()) {
+            deepest = std::max(deepest, level + 1);
+            for (const auto& e : v->get_array()) stack.emplace_back(&e, level + 1);
+        }
+    }
+    return deepest;
+}
+
+std::string depthExpectation(std::size_t maxDepth) {
+    return "at most " + std::to_string(maxDepth) + " levels of nesting";
+}
+}  // namespace
+
+std::size_t depthOf(const value& v) {
+    return deepestBelow(0, [&v](auto& stack) { stack.emplace_back(&v, 0); });
+}
+
+std::size_t depthOf(const object& o) {
+    return deepestBelow(1, [&o](auto& stack) {
+        for (const auto& kv : o) stack.emplace_back(&kv.value(), 1);
+    });
+}
+
+std::size_t depthOf(const array& a) {
+    return deepestBelow(1, [&a](auto& stack) {
+        for (const auto& e : a) stack.emplace_back(&e, 1);
+    });
+}
+
+void checkDepth(const value& v, std::size_t maxDepth, std::string_view key) {
+    if (depthOf(v) > maxDepth) throw JsonFormatError(std::string(key), depthExpectation(maxDepth));
+}
+
+void checkDepth(const object& o, std::size_t maxDepth, std::string_view key) {
+    if (depthOf(o) > maxDepth) throw JsonFormatError(std::string(key), depthExpectation(maxDepth));
+}
+
+void checkDepth(const array& a, std::size_t maxDepth, std::string_view key) {
+    if (depthOf(a) > maxDepth) throw JsonFormatError(std::string(key), depthExpectation(maxDepth));
+}
+
+value parse(std::string_view text, std::size_t maxDepth) { return parse(text, boost::json::storage_ptr(), maxDepth); }
+
+value parse(std::string_view text, boost::json::storage_ptr storage, std::size_t maxDepth) {
+    boost::json::parse_options options;
+    options.max_depth = maxDepth;
     boost::system::error_code ec;
-    value v = boost::json::parse(text, ec);
+    value v = boost::json::parse(text, ec, std::move(storage), options);
     if (ec) {
         // The error text of the parser never quotes the input.
         throw JsonFormatError("invalid JSON: " + ec.message());
@@ -79,7 +137,10 @@ void writeDouble(std::string& out, double d) {
     out += s;
 }
 
-void writeTo(std::string& out, const value& v) {
+// `level` counts the containers around v; the limit keeps this recursion shallow.
+void writeTo(std::string& out, const value& v, std::size_t level) {
+    if (v.is_structured() && level >= kMaxDocumentDepth)
+        throw JsonFormatError("<root>", depthExpectation(kMaxDocumentDepth));
     switch (v.kind()) {
         case boost::json::kind::null: out += "null"; break;
         case boost::json::kind::bool_: out += v.get_bool() ? "true" : "false"; break;
@@ -93,7 +154,7 @@ void writeTo(std::string& out, const value& v) {
             for (const auto& e : v.get_array()) {
                 if (!first) out += ',';
                 first = false;
-                writeTo(out, e);
+                writeTo(out, e, level + 1);
             }
             out += ']';
             break;
@@ -106,7 +167,7 @@ void writeTo(std::string& out, const value& v) {
                 first = false;
                 out += boost::json::serialize(kv.key());
                 out += ':';
-                writeTo(out, kv.value());
+                writeTo(out, kv.value(), level + 1);
             }
             out += '}';
             break;
@@ -117,7 +178,7 @@ void writeTo(std::string& out, const value& v) {
 
 std::string write(const value& v) {
     std::string out;
-    writeTo(out, v);
+    writeTo(out, v, 0);
     return out;
 }
 

@@ -14,6 +14,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -40,9 +41,32 @@ using boost::json::array;
 using boost::json::object;
 using boost::json::value;
 
+// Nesting depth: a scalar is 0, [] and {} are 1, [[1]] is 2.
+//
+// One policy for every document: a part that is read on its own as well as inside a larger
+// document (an event, a connector account's data) holds at most kMaxPartDepth levels, and a
+// document at most kMaxDocumentDepth, room for any part and the levels that carry it. Every
+// writer refuses what its reader would refuse, so what is written can be read back.
+inline constexpr std::size_t kMaxPartDepth = 64;
+inline constexpr std::size_t kMaxDocumentDepth = 128;
+
+// Walked without recursion, whatever the depth.
+std::size_t depthOf(const value& v);
+std::size_t depthOf(const object& o);
+std::size_t depthOf(const array& a);
+// JsonFormatError(key, "at most N levels of nesting") when deeper than maxDepth.
+void checkDepth(const value& v, std::size_t maxDepth, std::string_view key);
+void checkDepth(const object& o, std::size_t maxDepth, std::string_view key);
+void checkDepth(const array& a, std::size_t maxDepth, std::string_view key);
+
 // Parsing and writing.
-value parse(std::string_view text);            // throws JsonFormatError("invalid JSON ...")
-std::string write(const value& v);              // compact, keys in insertion order
+// Throws JsonFormatError("invalid JSON ...") on malformed text or nesting beyond maxDepth.
+value parse(std::string_view text, std::size_t maxDepth = kMaxDocumentDepth);
+// The same into the given storage (a monotonic resource makes big documents cheap to build
+// and drop).
+value parse(std::string_view text, boost::json::storage_ptr storage, std::size_t maxDepth = kMaxDocumentDepth);
+// Compact, keys in insertion order. Throws JsonFormatError beyond kMaxDocumentDepth.
+std::string write(const value& v);
 QString writeQString(const value& v);
 
 // Conversions between QString and JSON strings (UTF-8).

@@ -21,6 +21,11 @@ void ListenerList::remove(Id id) {
     _entries.erase(it);
 }
 
+void ListenerList::deactivateAll() {
+    for (const auto& entry : _entries) entry->active = false;
+    _entries.clear();
+}
+
 void ListenerList::notify(const char* context) {
     // A copy, so listeners may subscribe or unsubscribe while we iterate.
     const auto snapshot = _entries;

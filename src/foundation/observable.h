@@ -25,6 +25,8 @@ public:
     // meanwhile is skipped; one added meanwhile waits for the next change. A listener that throws
     // is reported under the context and the others still run.
     void notify(const char* context);
+    // The owner is going away: no entry runs again, even in a notification under way.
+    void deactivateAll();
     std::size_t size() const { return _entries.size(); }
 
 private:
@@ -80,14 +82,18 @@ public:
     explicit Observable(T initialValue = T{}) : _value(std::move(initialValue)) {}
     Observable(const Observable&) = delete;
     Observable& operator=(const Observable&) = delete;
-    virtual ~Observable() = default;
+    // A listener may destroy the value it hears (a page closing on a result): the
+    // notification under way then calls no further listener.
+    virtual ~Observable() { _listeners->deactivateAll(); }
 
     const T& value() const { return _value; }
 
     void setValue(T newValue) {
         if (_value == newValue) return;
         _value = std::move(newValue);
-        _listeners->notify(_notifyContext());
+        // Held here so the list outlives this value if a listener destroys it.
+        const auto listeners = _listeners;
+        listeners->notify(_notifyContext());
     }
 
     // The listener takes either nothing or the new value (const T&).

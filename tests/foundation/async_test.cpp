@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -39,6 +43,33 @@ TEST(AsyncMutex, ServesWaitersFirstInFirstOut) {
     timers.advance(std::chrono::milliseconds(100));
     EXPECT_EQ(order, (std::vector<int>{1, -1, 2, -2, 3, -3}));
     EXPECT_FALSE(m.isLocked());
+}
+
+namespace {
+QCoro::Task<void> lockAndRecord(AsyncMutex& m, std::vector<int>& order, int id) {
+    auto guard = co_await m.lock();
+    order.push_back(id);
+}
+}  // namespace
+
+// Each waiter here releases at once, so every hand-over happens inside the previous one: a
+// queue this long overflows the stack unless the hand-over loops instead of recursing.
+TEST(AsyncMutex, HandsALongQueueOverWithoutGrowingTheStack) {
+    constexpr int kWaiters = 100'000;
+    AsyncMutex m;
+    FakeTimerFactory timers;
+    std::vector<int> order;
+    auto holder = holdFor(m, timers, 1, 0, order);
+    std::vector<QCoro::Task<void>> waiters;
+    waiters.reserve(kWaiters);
+    for (int i = 1; i <= kWaiters; ++i) waiters.push_back(lockAndRecord(m, order, i));
+    timers.advance(std::chrono::milliseconds(1));
+    ASSERT_EQ(order.size(), std::size_t(kWaiters + 2));
+    for (int i = 1; i <= kWaiters; ++i) ASSERT_EQ(order[std::size_t(i + 1)], i);
+    EXPECT_FALSE(m.isLocked());
+    // Still usable: a new holder takes it at once.
+    auto again = lockAndRecord(m, order, -7);
+    EXPECT_EQ(order.back(), -7);
 }
 
 TEST(Detach, ReportsTheFailureWithItsTag) {
@@ -81,4 +112,29 @@ TEST(RunTask, RethrowsTheTaskFailure) {
         throw std::logic_error("late");
     };
     EXPECT_THROW(runTask(slow()), std::logic_error);
+}
+
+// A QTimer keeps its interval in an int of milliseconds: delays past it must neither fire at
+// once nor stop while the handle says it is active.
+TEST(QtTimers, DelaysBeyondTheIntRangeWaitTheirTime) {
+    using std::chrono::milliseconds;
+    const milliseconds delays[] = {milliseconds(std::int64_t{1} << 31), milliseconds(std::int64_t{1} << 32),
+                                   milliseconds((std::int64_t{1} << 32) + 1), std::chrono::days(40)};
+    int fired = 0;
+    std::vector<std::unique_ptr<TimerHandle>> timers;
+    for (const auto delay : delays) {
+        timers.push_back(qtTimerFactory().singleShot(delay, [&fired] { ++fired; }));
+        timers.push_back(qtTimerFactory().periodic(delay, [&fired] { ++fired; }));
+    }
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    EXPECT_EQ(fired, 0);
+    for (const auto& timer : timers) EXPECT_TRUE(timer->isActive());
+    for (const auto& timer : timers) timer->cancel();
+    for (const auto& timer : timers) EXPECT_FALSE(timer->isActive());
+
+    // A short delay still fires.
+    auto shortOne = qtTimerFactory().singleShot(milliseconds(0), [&fired] { ++fired; });
+    for (int turn = 0; turn < 5 && fired == 0; ++turn) QCoreApplication::processEvents();
+    EXPECT_EQ(fired, 1);
+    EXPECT_FALSE(shortOne->isActive());
 }

@@ -9,7 +9,8 @@ TEST(DateTime, RoundTripsItsOwnTexts) {
     const char* texts[] = {
         "2024-03-05T07:08:09.123",       "2024-03-05T07:08:09.123Z",    "2024-03-05T07:08:09.123456",
         "2024-03-05T07:08:09.000001Z",   "1969-12-31T23:59:59.999Z",    "0001-01-01T00:00:00.000",
-        "9999-12-31T23:59:59.999999Z",   "-0044-03-15T12:00:00.000Z",   "+012345-01-01T00:00:00.000Z",
+        "9999-12-31T23:59:59.999999Z",   "0001-01-01T00:00:00.000Z",    "9999-12-31T23:59:59.999",
+        "2024-02-29T00:00:00.000",
     };
     for (const char* t : texts) {
         auto d = DateTime::tryParse(std::string_view(t));
@@ -36,8 +37,11 @@ TEST(DateTime, ReadsTheAcceptedForms) {
         {"2024-03-05T07:08:09+0230", "2024-03-05T04:38:09.000Z"},
         {"2024-03-05T01:08:09-02:30", "2024-03-05T03:38:09.000Z"},
         {"2024-03-05T00:30:00+01:00", "2024-03-04T23:30:00.000Z"},
-        {"2024-13-01T00:00:00", "2025-01-01T00:00:00.000"},
-        {"2024-02-30T00:00:00Z", "2024-03-01T00:00:00.000Z"},
+        {"+2024-03-05", "2024-03-05T00:00:00.000"},
+        {"+002024-03-05", "2024-03-05T00:00:00.000"},
+        {"2024-03-05T07:08:09+18:00", "2024-03-04T13:08:09.000Z"},
+        {"2024-03-05T07:08:09-1800", "2024-03-06T01:08:09.000Z"},
+        {"0001-01-01T12:00:00+11:59", "0001-01-01T00:01:00.000Z"},
     };
     for (const auto& c : cases) {
         auto d = DateTime::tryParse(std::string_view(c.in));
@@ -52,6 +56,35 @@ TEST(DateTime, RefusesMalformedTexts) {
         EXPECT_FALSE(DateTime::tryParse(std::string_view(t))) << t;
     }
     EXPECT_THROW(DateTime::parse("nope", "date"), kelvaro::JsonFormatError);
+}
+
+// Nothing out of range is carried into the next field: each of these would otherwise read
+// as another date (or, for the six-digit year, overflow the microseconds).
+TEST(DateTime, RefusesFieldsOutOfRange) {
+    for (const char* t : {"+999999-01-01T00:00:00", "-999999-01-01T00:00:00", "+012345-01-01T00:00:00.000Z",
+                          "10000-01-01", "0000-12-31", "-0044-03-15T12:00:00.000Z", "2024-13-01T00:00:00",
+                          "2024-00-10", "2024-01-00", "2024-02-30T00:00:00Z", "2023-02-29", "2024-04-31",
+                          "2024-03-05T25:00:00", "2024-03-05T24:00:00", "2024-03-05T23:60:00",
+                          "2024-03-05T23:59:60", "2024-03-05T07:08:09+99:99", "2024-03-05T07:08:09+18:01",
+                          "2024-03-05T07:08:09-19", "2024-03-05T07:08:09+10:60",
+                          // Inside the range as written, outside once the offset is applied.
+                          "0001-01-01T00:00:00+01:00", "9999-12-31T23:30:00-01:00"}) {
+        EXPECT_FALSE(DateTime::tryParse(std::string_view(t))) << t;
+    }
+    try {
+        DateTime::parse("2024-13-01T00:00:00", "expiryDate");
+        ADD_FAILURE() << "read a thirteenth month";
+    } catch (const kelvaro::JsonFormatError& error) {
+        EXPECT_EQ(error.key(), "expiryDate");
+        EXPECT_EQ(std::string(error.what()).find("2024"), std::string::npos);
+    }
+}
+
+// What the reader refuses is not written either.
+TEST(DateTime, WritesNoYearItCannotRead) {
+    EXPECT_THROW(DateTime::utc(9999, 12, 31, 23, 59, 59, 999, 999).addMicros(1).toIsoString(),
+                 kelvaro::JsonFormatError);
+    EXPECT_THROW(DateTime::utc(1, 1, 1).addMicros(-1).toIsoString(), kelvaro::JsonFormatError);
 }
 
 TEST(DateTime, LocalAndUtcWithSameDigitsDiffer) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace json = kelvaro::json;
 using kelvaro::JsonFormatError;
 
@@ -87,4 +89,49 @@ TEST(JsonIo, DeepEqualityComparesNumbersByValueAndIgnoresKeyOrder) {
             EXPECT_EQ(json::deepHash(a), json::deepHash(b)) << c.a;
         }
     }
+}
+
+namespace {
+// "[[[...]]]" with `depth` brackets, or "{"a":{"a":...}}" with `depth` objects.
+std::string nestedText(std::size_t depth, bool objects) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += objects ? "{\"a\":" : "[";
+    text += objects ? "{}" : "[]";
+    for (std::size_t i = 0; i < depth; ++i) text += objects ? "}" : "]";
+    return text;
+}
+}  // namespace
+
+// Documents read exactly as deep as the writer writes: the extreme round-trips, one level
+// more fails on both sides with a format error.
+TEST(JsonIo, DocumentDepthLimitIsTheSameForReaderAndWriter) {
+    using kelvaro::json::kMaxDocumentDepth;
+    for (const bool objects : {false, true}) {
+        const std::string deepest = nestedText(kMaxDocumentDepth - 1, objects);
+        const auto v = json::parse(deepest);
+        EXPECT_EQ(json::depthOf(v), kMaxDocumentDepth);
+        EXPECT_EQ(json::write(v), deepest);
+
+        EXPECT_THROW(json::parse(nestedText(kMaxDocumentDepth, objects)), JsonFormatError);
+        json::value tooDeep = v;
+        json::value* inner = &tooDeep;
+        for (;;) {
+            if (inner->is_array() && !inner->get_array().empty())
+                inner = &inner->get_array().front();
+            else if (inner->is_object() && !inner->get_object().empty())
+                inner = &inner->get_object().begin()->value();
+            else
+                break;
+        }
+        json::array oneLevelMore;
+        oneLevelMore.emplace_back(json::array());
+        *inner = std::move(oneLevelMore);
+        EXPECT_EQ(json::depthOf(tooDeep), kMaxDocumentDepth + 1);
+        EXPECT_THROW(json::write(tooDeep), JsonFormatError);
+    }
+    // A smaller limit for a part read alone.
+    EXPECT_NO_THROW(json::parse(nestedText(63, false), kelvaro::json::kMaxPartDepth));
+    EXPECT_THROW(json::parse(nestedText(64, false), kelvaro::json::kMaxPartDepth), JsonFormatError);
+    EXPECT_EQ(json::depthOf(json::parse("1")), 0u);
+    EXPECT_EQ(json::depthOf(json::parse(R"({"a":[1,{"b":[]}],"c":{}})")), 4u);
 }

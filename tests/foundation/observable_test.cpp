@@ -262,3 +262,39 @@ TEST(CascadeValueNotifier, ValueCreatedDuringAPassAndValueDestroyed) {
     root.setValue(2);
     EXPECT_EQ(lazy->value(), 52);
 }
+
+// A listener that destroys what notifies it (a page closing on a result): the listeners after
+// it are not called, and nothing touches the freed value.
+TEST(Observable, ListenerThatDestroysTheValue) {
+    auto value = std::make_unique<Observable<int>>(0);
+    std::vector<std::string> calls;
+    auto first = value->subscribe([&](const int&) {
+        calls.push_back("first");
+        value.reset();
+    });
+    auto second = value->subscribe([&](const int& v) { calls.push_back("second " + std::to_string(v)); });
+    value->setValue(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first"}));
+    EXPECT_FALSE(second.isActive());
+}
+
+TEST(CascadeValueNotifier, ListenerThatDestroysTheWholeGraphDuringAPass) {
+    // The registry is owned by the values only, so it dies with them.
+    auto registry = std::make_shared<CascadeRegistry>();
+    auto root = std::make_unique<CascadeValueNotifier<int>>(0, registry);
+    auto child = std::make_unique<CascadeValueNotifier<int>>([&] { return root->value() + 1; },
+                                                             std::vector<int>{root->cascadeIdx()}, 0, registry);
+    auto grandChild = std::make_unique<CascadeValueNotifier<int>>(
+        [&] { return child->value() + 1; }, std::vector<int>{child->cascadeIdx()}, 0, registry);
+    registry.reset();
+    std::vector<std::string> calls;
+    auto onChild = child->subscribe([&] {
+        calls.push_back("child");
+        grandChild.reset();
+        child.reset();
+        root.reset();
+    });
+    auto onRoot = root->subscribe([&] { calls.push_back("root"); });
+    root->setValue(5);
+    EXPECT_EQ(calls, (std::vector<std::string>{"child"}));
+}

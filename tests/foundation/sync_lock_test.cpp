@@ -61,6 +61,30 @@ TEST(SyncLock, StartsSynchronouslyWhenFree) {
     EXPECT_FALSE(lock.isHeld());
 }
 
+TEST(SyncLock, LongQueueOfBodiesThatEndAtOnce) {
+    constexpr int kCallers = 100'000;
+    SyncLock lock;
+    FakeTimerFactory timers;
+    Log log;
+    auto first = timedWork(lock, nullptr, &timers, &log, "first", 1);
+    std::vector<int> served;
+    std::vector<QCoro::Task<int>> callers;
+    callers.reserve(kCallers);
+    for (int i = 0; i < kCallers; ++i)
+        callers.push_back(lock.synchronized(
+            nullptr,
+            [](SyncScope&, std::vector<int>* served, int i) -> QCoro::Task<int> {
+                served->push_back(i);
+                co_return i;
+            },
+            &served, i));
+    timers.advance(milliseconds(1));
+    ASSERT_EQ(served.size(), std::size_t(kCallers));
+    for (int i = 0; i < kCallers; ++i) ASSERT_EQ(served[std::size_t(i)], i);
+    EXPECT_FALSE(lock.isHeld());
+    EXPECT_EQ(runTask(std::move(callers.back())), kCallers - 1);
+}
+
 TEST(SyncLock, ServesTopLevelCallersInRequestOrderAndReleasesOnFailure) {
     SyncLock lock;
     FakeTimerFactory timers;

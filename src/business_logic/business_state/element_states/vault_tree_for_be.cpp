@@ -27,13 +27,46 @@ QString shieldWord(AggStrength strength) {
     return QStringLiteral("unknown");
 }
 
-boost::json::array childrenToJson(const ItemsForBe& children) {
-    ItemsForBe sorted = children;
+ItemsForBe sortedItems(const ItemsForBe& items) {
+    ItemsForBe sorted = items;
     sortItemsForBe(sorted);
-    boost::json::array out;
-    out.reserve(sorted.size());
-    for (const auto& child : sorted) out.push_back(child->toMap());
-    return out;
+    return sorted;
+}
+
+// The children of a folder or a vault, sorted, folders written in full. Another recipient of
+// a shared vault decides how deep its folders go, so the walk keeps its own stack; a chain
+// deeper than a document may hold is refused like any document that deep.
+boost::json::array childrenToJson(const ItemsForBe& children) {
+    struct Level {
+        const FolderForBE* folder;  // null for the outermost list
+        ItemsForBe sorted;
+        std::size_t next = 0;
+        boost::json::array written{};
+    };
+    // Each folder takes two levels of the document (its object and its list of children); the
+    // vault around them and an account inside the last take a few more.
+    constexpr std::size_t kMaxFolderLevels = 60;
+    std::vector<Level> stack;
+    stack.push_back(Level{nullptr, sortedItems(children)});
+    for (;;) {
+        Level& level = stack.back();
+        if (level.next < level.sorted.size()) {
+            const auto& item = level.sorted[level.next++];
+            const auto* folder = item->isAccount() ? nullptr : dynamic_cast<const FolderForBE*>(item.get());
+            if (folder == nullptr) {
+                level.written.push_back(item->toMap());
+                continue;
+            }
+            if (stack.size() > kMaxFolderLevels) throw JsonFormatError("children", "at most 60 nested folders");
+            stack.push_back(Level{folder, sortedItems(folder->children)});  // `level` is not used after this
+            continue;
+        }
+        if (level.folder == nullptr) return std::move(level.written);
+        boost::json::object o = level.folder->headerMap();
+        o["children"] = std::move(level.written);
+        stack.pop_back();
+        stack.back().written.push_back(std::move(o));
+    }
 }
 
 bool isAsciiDigit(QChar c) {
@@ -71,19 +104,38 @@ private:
         return AccountForBE::fromState(state, _accessLevelOf(state.id), _strength);
     }
 
-    void fill(FolderForBE& folder) {
-        if (folder.id == kRoot || _path.contains(folder.id)) return;
-        _path.insert(folder.id);
-        const auto childFolders = _foldersByParent.value(folder.id);
-        std::vector<std::shared_ptr<FolderForBE>> subFolders;
-        for (qsizetype i : childFolders) {
-            auto item = FolderForBE::fromState(*_folders[i]);
-            subFolders.push_back(item);
-            folder.children.push_back(std::move(item));
+    // Depth first with a stack of its own: the folders of a shared vault may be nested as
+    // deep as another recipient likes.
+    void fill(FolderForBE& top) {
+        struct Level {
+            FolderForBE* folder;
+            std::vector<std::shared_ptr<FolderForBE>> subFolders;
+            std::size_t next = 0;
+        };
+        std::vector<Level> stack;
+        const auto enter = [&](FolderForBE& folder) {
+            if (folder.id == kRoot || _path.contains(folder.id)) return;
+            _path.insert(folder.id);
+            Level level{&folder, {}};
+            for (qsizetype i : _foldersByParent.value(folder.id)) {
+                auto item = FolderForBE::fromState(*_folders[i]);
+                level.subFolders.push_back(item);
+                folder.children.push_back(std::move(item));
+            }
+            for (qsizetype i : _accountsByParent.value(folder.id)) folder.children.push_back(account(*_accounts[i]));
+            stack.push_back(std::move(level));
+        };
+        enter(top);
+        while (!stack.empty()) {
+            Level& level = stack.back();
+            if (level.next < level.subFolders.size()) {
+                const auto subFolder = level.subFolders[level.next++];
+                enter(*subFolder);  // may grow the stack: `level` is not used after this
+                continue;
+            }
+            _path.remove(level.folder->id);
+            stack.pop_back();
         }
-        for (qsizetype i : _accountsByParent.value(folder.id)) folder.children.push_back(account(*_accounts[i]));
-        for (const auto& subFolder : subFolders) fill(*subFolder);
-        _path.remove(folder.id);
     }
 
     const std::vector<std::shared_ptr<const InternetAccountState>>& _accounts;
@@ -107,12 +159,32 @@ std::shared_ptr<FolderForBE> FolderForBE::fromState(const FolderState& folder) {
     return item;
 }
 
-boost::json::object FolderForBE::toMap() const {
+FolderForBE::~FolderForBE() {
+    // Released one level at a time: a long chain of folders would otherwise be destroyed by a
+    // recursion as deep as the chain.
+    ItemsForBe pending = std::move(children);
+    while (!pending.empty()) {
+        std::shared_ptr<ItemForBe> item = std::move(pending.back());
+        pending.pop_back();
+        if (item.use_count() != 1) continue;
+        if (auto* folder = dynamic_cast<FolderForBE*>(item.get())) {
+            for (auto& child : folder->children) pending.push_back(std::move(child));
+            folder->children.clear();
+        }
+    }
+}
+
+boost::json::object FolderForBE::headerMap() const {
     boost::json::object o;
     o["type"] = "folder";
     o["id"] = json::stringValue(id);
     o["name"] = json::stringValue(name);
     o["isShared"] = isShared;
+    return o;
+}
+
+boost::json::object FolderForBE::toMap() const {
+    boost::json::object o = headerMap();
     o["children"] = childrenToJson(children);
     return o;
 }

@@ -31,6 +31,11 @@ using ItemsForBe = std::vector<std::shared_ptr<ItemForBe>>;
 
 class FolderForBE final : public ItemForBe {
 public:
+    FolderForBE() = default;
+    FolderForBE(const FolderForBE&) = default;
+    FolderForBE& operator=(const FolderForBE&) = default;
+    ~FolderForBE() override;
+
     QString id;
     QString name{};
     bool isShared = false;  // the root folder of a shared vault
@@ -41,8 +46,11 @@ public:
 
     bool isAccount() const override { return false; }
     const QString& itemName() const override { return name; }
-    // {"type": "folder", "id", "name", "isShared", "children"}, children sorted.
+    // {"type": "folder", "id", "name", "isShared", "children"}, children sorted. Throws
+    // JsonFormatError when folders are nested deeper than a document may hold.
     boost::json::object toMap() const override;
+    // The same without "children".
+    boost::json::object headerMap() const;
 };
 
 class AccountForBE final : public ItemForBe {

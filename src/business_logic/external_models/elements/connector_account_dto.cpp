@@ -17,6 +17,8 @@ ConnectorAccountDTO ConnectorAccountDTO::fromJson(const boost::json::object& jso
     r.password = json::readString(json, "password");
     r.note = json::readOptString(json, "note");
     const auto& data = json::readArray(json, "accountData");
+    // The partner's data is read on its own too: it must fit in the contents that carry it.
+    json::checkDepth(data, json::kMaxPartDepth, "accountData");
     r.accountData.reserve(data.size());
     for (const auto& entry : data) r.accountData.emplace_back(json::asObject(entry, "accountData"));
     return r;
@@ -34,6 +36,7 @@ boost::json::object ConnectorAccountDTO::toJson() const {
     boost::json::array data;
     data.reserve(accountData.size());
     for (const auto& entry : accountData) data.emplace_back(*entry);
+    json::checkDepth(data, json::kMaxPartDepth, "accountData");
     o["accountData"] = std::move(data);
     return o;
 }

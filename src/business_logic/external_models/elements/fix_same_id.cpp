@@ -1,6 +1,7 @@
 #include "business_logic/external_models/elements/fix_same_id.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -9,12 +10,15 @@ namespace kelvaro {
 namespace {
 
 // Walks the list keeping the first element of each id; a later element with a seen id is
-// dropped when it is a copy of that first one, else kept under a new id (not noted: the
-// content's counter gives ids that no element has).
+// dropped when it is a copy of that first one, else kept under a new id. The generator's ids
+// are skipped while the list already holds them: a counter below an existing id would
+// otherwise hand that id out a second time.
 template <class T, class SameContent>
 std::vector<T> fixSameId(const std::vector<T>& list, const ElementIdGenerator& newId, SameContent sameContent) {
     std::vector<T> result;
     result.reserve(list.size());
+    QSet<QString> taken;
+    for (const T& element : list) taken.insert(element.id);
     QHash<QString, qsizetype> firstIndexOfId;
     for (const T& element : list) {
         const auto seen = firstIndexOfId.constFind(element.id);
@@ -25,7 +29,10 @@ std::vector<T> fixSameId(const std::vector<T>& list, const ElementIdGenerator& n
         }
         if (sameContent(result[static_cast<std::size_t>(*seen)], element)) continue;
         T renamed = element;
-        renamed.id = newId();
+        do {
+            renamed.id = newId();
+        } while (taken.contains(renamed.id));
+        taken.insert(renamed.id);
         result.push_back(std::move(renamed));
     }
     return result;

@@ -1,6 +1,7 @@
 #pragma once
 // Repair of repeated element ids in loaded professional contents: an exact copy of an
-// element already seen is dropped; a different element that reuses an id gets a new one.
+// element already seen is dropped; a different element that reuses an id gets a new one,
+// the first id of the generator that the list does not hold yet.
 
 #include "business_logic/external_models/elements/internet_account_dto.h"
 #include "business_logic/external_models/elements/secure_code_dto.h"

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 namespace kelvaro {
@@ -195,7 +196,7 @@ KelvaroEvent readAs(const object& json) {
         if (std::string_view(tag->get_string().data(), tag->get_string().size()) != E::kTag)
             event.tag = readText(*tag, "T");
     }
-    return KelvaroEvent(std::in_place_type<E>, std::move(event));
+    return KelvaroEvent(std::move(event));
 }
 
 template <class E>
@@ -292,14 +293,31 @@ std::string tagText(const value* tag) {
     return json::write(*tag);
 }
 
+// An event is read alone (decrypted from the server) as well as inside the vault documents,
+// which read deeper: an event that would not fit in them is refused on both sides.
+constexpr std::string_view kEventKey = "<event>";
+
+KelvaroEvent readChecked(std::size_t kind, const object& json) {
+    json::checkDepth(json, json::kMaxPartDepth, kEventKey);
+    return kReaders[kind](json);
+}
+
+object writeChecked(std::size_t kind, const void* event) {
+    object json = kWriters[kind](event);
+    json::checkDepth(json, json::kMaxPartDepth, kEventKey);
+    return json;
+}
+
 }  // namespace
 
 KelvaroEvent event_detail::readKind(std::size_t kind, const object& json) {
-    return kReaders.at(kind)(json);
+    if (kind >= kReaders.size()) throw std::out_of_range("event kind");
+    return readChecked(kind, json);
 }
 
 object event_detail::writeKind(std::size_t kind, const void* event) {
-    return kWriters.at(kind)(event);
+    if (kind >= kWriters.size()) throw std::out_of_range("event kind");
+    return writeChecked(kind, event);
 }
 
 namespace {
@@ -317,7 +335,7 @@ KelvaroEvent KelvaroEvent::fromJson(const object& json) {
     const value* tag = json.if_contains("T");
     const std::size_t kind = kindOf(tag);
     if (kind == TagTable::npos) throw unmatchedTag(tag);
-    return kReaders[kind](json);
+    return readChecked(kind, json);
 }
 
 KelvaroEvent KelvaroEvent::fromJsonSafe(const object& json) {
@@ -329,7 +347,7 @@ KelvaroEvent KelvaroEvent::fromJsonSafe(const object& json) {
         failure = std::make_exception_ptr(unmatchedTag(tag));
     } else {
         try {
-            return kReaders[kind](json);
+            return readChecked(kind, json);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -345,7 +363,7 @@ KelvaroEvent KelvaroEvent::fromJsonSafe(const object& json) {
 
 object KelvaroEvent::toJson() const {
     const void* event = std::visit([](const auto& e) -> const void* { return &e; }, variant());
-    return kWriters[index()](event);
+    return writeChecked(index(), event);
 }
 
 object KelvaroEvent::toJsonSafe(const KelvaroEvent& event) {

@@ -76,6 +76,26 @@ const void* address(const KelvaroEvent& event) {
 
 }  // namespace
 
+KelvaroEvent::KelvaroEvent() = default;
+
+template <KelvaroEventKind E>
+KelvaroEvent::KelvaroEvent(E event) : Variant(std::in_place_index<kindIndexOf<E>>, std::move(event)) {}
+
+#define KELVARO_EVENT_CONSTRUCTOR(E) template KelvaroEvent::KelvaroEvent(E);
+KELVARO_KNOWN_EVENT_KINDS(KELVARO_EVENT_CONSTRUCTOR)
+KELVARO_EVENT_CONSTRUCTOR(UnknownEvent)
+#undef KELVARO_EVENT_CONSTRUCTOR
+
+KelvaroEvent::KelvaroEvent(const KelvaroEvent& other) = default;
+KelvaroEvent::KelvaroEvent(KelvaroEvent&& other) noexcept = default;
+KelvaroEvent& KelvaroEvent::operator=(const KelvaroEvent& other) = default;
+KelvaroEvent& KelvaroEvent::operator=(KelvaroEvent&& other) noexcept = default;
+KelvaroEvent::~KelvaroEvent() = default;
+
+bool KelvaroEvent::operator==(const KelvaroEvent& other) const {
+    return variant() == other.variant();
+}
+
 QString event_detail::describeKind(std::size_t kind, const void* event) {
     return kDescribers.at(kind)(event);
 }

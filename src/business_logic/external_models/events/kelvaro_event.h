@@ -41,33 +41,95 @@ struct UnknownEvent {
     }
 };
 
-// In the order in which the tags are matched.
-using KelvaroEventVariant = std::variant<
-    SecureCodeCreationEvent, SecureCodeDeletionEvent, SecureCodeNameEditionEvent, SecureCodeCodeEditionEvent,
-    SecureCodeNoteEditionEvent, SecureCodeMoveEvent, InternetAccountCreationEvent, InternetAccountDeletionEvent,
-    InternetAccountNameEditionEvent, InternetAccountLoginEditionEvent, InternetAccountPasswordEditionEvent,
-    InternetAccountUrlsEditionEvent, InternetAccountNoteEditionEvent, InternetAccountTotpEditionEvent,
-    InternetAccountMoveEvent, ConnectorAccountCreationEvent, ConnectorAccountDeletionEvent,
-    ConnectorAccountNameEditionEvent, ConnectorAccountNoteEditionEvent, ConnectorAccountDataEditionEvent,
-    ConnectorAccountMoveEvent, FolderCreationEvent, FolderDeletionEvent, FolderEditionEvent, FolderMoveEvent,
-    IbanCreationEvent, IbanDeletionEvent, IbanTitleEditionEvent, IbanNumberEditionEvent, IbanBicEditionEvent,
-    IbanHolderNameEditionEvent, CreditCardCreationEvent, CreditCardDeletionEvent, CreditCardTitleEditionEvent,
-    CreditCardNumberEditionEvent, CreditCardNameOnCardEditionEvent, CreditCardExpiryDateEditionEvent,
-    CreditCardCvvEditionEvent, CreditCardPostalCodeEditionEvent, PasswordBackupKeyGenerationEvent, DeviceAdditionEvent,
-    MasterPasswordUpdate, DeviceRemovalEvent, TrustedContactAdditionEvent, TrustedContactNameEditionEvent,
-    TrustedContactConfirmationEvent, TrustedContactDropEvent, MyDataBackup, MyDataBackupCancellation, ContactDataBackup,
-    ContactDataBackupCancellation, MyPasswordBackup, MyPasswordBackupCancellation, ContactPasswordBackup,
-    ContactPasswordBackupCancellation, SharedVaultCreationEvent, SharedVaultUniqueElementSet,
-    SharedVaultNameEditionEvent, SharedVaultRecipientAdditionEvent, SharedVaultRecipientRemovalEvent,
-    SharedVaultDropEvent, GiveSharedVaultOwnershipEvent, RemoveSharedVaultOwnershipEvent, SharedVaultMoveToFolder,
-    UnknownEvent>;
+// The known kinds, in the order in which the tags are matched; the unknown event comes after
+// them. One list for the variant and for the file that instantiates what the variant needs.
+#define KELVARO_KNOWN_EVENT_KINDS(X) \
+    X(SecureCodeCreationEvent) \
+    X(SecureCodeDeletionEvent) \
+    X(SecureCodeNameEditionEvent) \
+    X(SecureCodeCodeEditionEvent) \
+    X(SecureCodeNoteEditionEvent) \
+    X(SecureCodeMoveEvent) \
+    X(InternetAccountCreationEvent) \
+    X(InternetAccountDeletionEvent) \
+    X(InternetAccountNameEditionEvent) \
+    X(InternetAccountLoginEditionEvent) \
+    X(InternetAccountPasswordEditionEvent) \
+    X(InternetAccountUrlsEditionEvent) \
+    X(InternetAccountNoteEditionEvent) \
+    X(InternetAccountTotpEditionEvent) \
+    X(InternetAccountMoveEvent) \
+    X(ConnectorAccountCreationEvent) \
+    X(ConnectorAccountDeletionEvent) \
+    X(ConnectorAccountNameEditionEvent) \
+    X(ConnectorAccountNoteEditionEvent) \
+    X(ConnectorAccountDataEditionEvent) \
+    X(ConnectorAccountMoveEvent) \
+    X(FolderCreationEvent) \
+    X(FolderDeletionEvent) \
+    X(FolderEditionEvent) \
+    X(FolderMoveEvent) \
+    X(IbanCreationEvent) \
+    X(IbanDeletionEvent) \
+    X(IbanTitleEditionEvent) \
+    X(IbanNumberEditionEvent) \
+    X(IbanBicEditionEvent) \
+    X(IbanHolderNameEditionEvent) \
+    X(CreditCardCreationEvent) \
+    X(CreditCardDeletionEvent) \
+    X(CreditCardTitleEditionEvent) \
+    X(CreditCardNumberEditionEvent) \
+    X(CreditCardNameOnCardEditionEvent) \
+    X(CreditCardExpiryDateEditionEvent) \
+    X(CreditCardCvvEditionEvent) \
+    X(CreditCardPostalCodeEditionEvent) \
+    X(PasswordBackupKeyGenerationEvent) \
+    X(DeviceAdditionEvent) \
+    X(MasterPasswordUpdate) \
+    X(DeviceRemovalEvent) \
+    X(TrustedContactAdditionEvent) \
+    X(TrustedContactNameEditionEvent) \
+    X(TrustedContactConfirmationEvent) \
+    X(TrustedContactDropEvent) \
+    X(MyDataBackup) \
+    X(MyDataBackupCancellation) \
+    X(ContactDataBackup) \
+    X(ContactDataBackupCancellation) \
+    X(MyPasswordBackup) \
+    X(MyPasswordBackupCancellation) \
+    X(ContactPasswordBackup) \
+    X(ContactPasswordBackupCancellation) \
+    X(SharedVaultCreationEvent) \
+    X(SharedVaultUniqueElementSet) \
+    X(SharedVaultNameEditionEvent) \
+    X(SharedVaultRecipientAdditionEvent) \
+    X(SharedVaultRecipientRemovalEvent) \
+    X(SharedVaultDropEvent) \
+    X(GiveSharedVaultOwnershipEvent) \
+    X(RemoveSharedVaultOwnershipEvent) \
+    X(SharedVaultMoveToFolder)
 
+#define KELVARO_EVENT_KIND_ENTRY(E) E,
+using KelvaroEventVariant = std::variant<KELVARO_KNOWN_EVENT_KINDS(KELVARO_EVENT_KIND_ENTRY) UnknownEvent>;
+#undef KELVARO_EVENT_KIND_ENTRY
+
+// Construction, copy, move, destruction and equality of a variant of 65 kinds each generate
+// a table over every kind: they are declared here and instantiated once, in
+// kelvaro_event.cpp, rather than in every file that holds an event.
 class KelvaroEvent : public KelvaroEventVariant {
 public:
     using Variant = KelvaroEventVariant;
-    using Variant::Variant;
-    using Variant::operator=;
-    KelvaroEvent() = default;
+    KelvaroEvent();  // the first kind, default-constructed, as the variant would
+    template <KelvaroEventKind E>
+    KelvaroEvent(E event);  // NOLINT: converts like the variant's own constructor
+    KelvaroEvent(const KelvaroEvent& other);
+    KelvaroEvent(KelvaroEvent&& other) noexcept;
+    KelvaroEvent& operator=(const KelvaroEvent& other);
+    KelvaroEvent& operator=(KelvaroEvent&& other) noexcept;
+    ~KelvaroEvent();
+
+    // Same kind and equal fields (the kept tag takes no part).
+    bool operator==(const KelvaroEvent& other) const;
 
     static constexpr std::size_t kindCount = std::variant_size_v<Variant>;
 

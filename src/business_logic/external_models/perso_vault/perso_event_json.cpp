@@ -2,18 +2,12 @@
 
 #include "foundation/json_io.h"
 
-#include <boost/json/parse.hpp>
-
 #include <charconv>
 
 namespace kelvaro::perso_event_json {
 
 boost::json::value parseDocument(std::string_view text, boost::json::storage_ptr storage) {
-    boost::system::error_code ec;
-    json::value v = boost::json::parse(text, ec, std::move(storage));
-    // The parser's error text never quotes the input.
-    if (ec) throw JsonFormatError("invalid JSON: " + ec.message());
-    return v;
+    return json::parse(text, std::move(storage));
 }
 
 IndexedEventList readEventList(const boost::json::object& o) {

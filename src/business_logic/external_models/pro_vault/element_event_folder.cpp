@@ -59,11 +59,11 @@ void ElementEventFolder::operator()(const InternetAccountPasswordEditionEvent& e
     const QString id = _resolve(e.elId);
     editEach(_lists.internetAccounts, id, [&e](InternetAccountDTO& account) { account.password = e.pwd; });
     // Recorded even without a target: the history outlives an account deleted meanwhile
-    // until the deletion itself is folded.
+    // until the deletion itself is folded. A queue is folded again after every failed upload,
+    // so an entry already present is not added twice.
     PasswordHistoryEntry entry{id, e.pwd, e.date};
     auto& history = _lists.passwordHistory;
-    const bool present = std::find(history.begin(), history.end(), entry) != history.end();
-    if (!present || _repeatedHistory == RepeatedHistoryEntry::appended) history.push_back(std::move(entry));
+    if (std::find(history.begin(), history.end(), entry) == history.end()) history.push_back(std::move(entry));
 }
 
 void ElementEventFolder::operator()(const InternetAccountUrlsEditionEvent& e) const {

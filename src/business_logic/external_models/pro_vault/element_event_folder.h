@@ -73,9 +73,6 @@ struct ElementLists {
     std::vector<PasswordHistoryEntry>& passwordHistory;
 };
 
-// Whether a password edit whose history entry is already present adds it again.
-enum class RepeatedHistoryEntry { skipped, appended };
-
 // Creation: ignored when the list holds the id, else appended. Edit and move: every element
 // with the id, at its place. Deletion: every element with the id. `resolve` turns the ids
 // the events carry (element ids and parents) into the content's ids.
@@ -83,8 +80,7 @@ class ElementEventFolder {
 public:
     using Resolve = std::function<QString(const QString&)>;
 
-    ElementEventFolder(ElementLists lists, Resolve resolve, RepeatedHistoryEntry repeatedHistory)
-        : _lists(lists), _resolve(std::move(resolve)), _repeatedHistory(repeatedHistory) {}
+    ElementEventFolder(ElementLists lists, Resolve resolve) : _lists(lists), _resolve(std::move(resolve)) {}
 
     void operator()(const SecureCodeCreationEvent& e) const;
     void operator()(const SecureCodeDeletionEvent& e) const;
@@ -118,7 +114,6 @@ public:
 private:
     ElementLists _lists;
     Resolve _resolve;
-    RepeatedHistoryEntry _repeatedHistory;
 };
 
 // Helpers over any list of records with an `id`.

@@ -6,8 +6,10 @@
 #include "business_logic/external_models/elements/secure_code_dto.h"
 #include "foundation/json_io.h"
 
+#include <QSet>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,34 @@ boost::json::array writeList(const std::vector<T>& list) {
 }
 
 using ElementIdGenerator = std::function<QString()>;
+
+// Moves the element counter one up and returns it as decimal text. Throws ContentFoldError
+// when the counter stands at the largest 64-bit integer, rather than wrap to negative ids.
+QString advanceElementCounter(std::int64_t& counter);
+
+// The ids the lists hold.
+template <class... Lists>
+QSet<QString> idsIn(const Lists&... lists) {
+    QSet<QString> ids;
+    const auto add = [&ids](const auto& list) {
+        for (const auto& element : list) ids.insert(element.id);
+    };
+    (add(lists), ...);
+    return ids;
+}
+
+// Fresh ids from the counter for the repair of repeated ids, skipping those an element of
+// the content already has (a counter read from a document may lag behind its ids).
+template <class... Lists>
+ElementIdGenerator freshIdGenerator(std::int64_t& counter, const Lists&... lists) {
+    return [&counter, present = idsIn(lists...)] {
+        QString id;
+        do {
+            id = advanceElementCounter(counter);
+        } while (present.contains(id));
+        return id;
+    };
+}
 
 // Walking the list in order, an element whose id repeats an earlier one is dropped when it
 // is a copy of the first element with that id (name, code and note), otherwise kept under

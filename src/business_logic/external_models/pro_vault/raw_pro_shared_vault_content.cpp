@@ -70,7 +70,9 @@ RawProSharedVaultContent RawProSharedVaultContent::fromJson(const boost::json::o
 
     // Before the repair: an account moved to a fresh id gets its entry at the next reading.
     backFillPasswordHistory(content.internetAccountList, content.passwordHistory);
-    const auto newId = [&content] { return content.nextElementID(); };
+    const auto newId = pro_content::freshIdGenerator(content.lastElementID, content.folderList,
+                                                     content.internetAccountList, content.connectorAccountList,
+                                                     content.secureCodeList);
     content.secureCodeList = pro_content::repairSecureCodeIds(content.secureCodeList, newId);
     content.internetAccountList = pro_content::repairInternetAccountIds(content.internetAccountList, newId);
     return content;
@@ -92,8 +94,7 @@ boost::json::object RawProSharedVaultContent::toJson() const {
 }
 
 QString RawProSharedVaultContent::nextElementID() {
-    ++lastElementID;
-    return QString::number(lastElementID);
+    return pro_content::advanceElementCounter(lastElementID);
 }
 
 SharedVaultContentDetails RawProSharedVaultContent::getContentDetailsForServerView(

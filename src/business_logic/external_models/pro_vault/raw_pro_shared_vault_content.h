@@ -63,7 +63,8 @@ public:
     // The document read with the known keys replaced in place; missing known keys last.
     boost::json::object toJson() const;
 
-    // Advances the counter and returns it as decimal text.
+    // Advances the counter and returns it as decimal text; ContentFoldError when the counter
+    // is at the largest 64-bit integer.
     QString nextElementID();
 
     // Folds one event in place. Ids may come bare ("5") or prefixed ("sv12/5"); both name
@@ -73,8 +74,8 @@ public:
     // The part of the id after its last "/", then the table's entry for it if any.
     static QString remappedUnprefixedId(const IdRemapTable& remap, const QString& id);
 
-    // The queue folded before an upload, oldest first. A password edit adds its history
-    // entry at every fold, so a queue folded again repeats those entries.
+    // The queue folded before an upload, oldest first. A history entry already present is not
+    // added again, so a queue folded again after a failed upload changes nothing more.
     void foldQueue(const std::vector<KelvaroEvent>& queue);
     // The queue folded over this content when it is a newer copy from the server: queued
     // creations take the numbers after the counter, the events after them follow.

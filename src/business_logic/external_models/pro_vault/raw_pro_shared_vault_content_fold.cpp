@@ -2,6 +2,7 @@
 
 #include "business_logic/external_models/elements/element_id.h"
 #include "business_logic/external_models/pro_vault/element_event_folder.h"
+#include "business_logic/external_models/pro_vault/pro_content_lists.h"
 #include "business_logic/external_models/pro_vault/raw_pro_shared_vault_content.h"
 
 namespace kelvaro {
@@ -17,8 +18,7 @@ QString RawProSharedVaultContent::remappedUnprefixedId(const IdRemapTable& remap
 void RawProSharedVaultContent::applyEvent(const KelvaroEvent& event, const IdRemapTable& remap) {
     const pro_content::ElementEventFolder elements(
         {folderList, secureCodeList, internetAccountList, connectorAccountList, passwordHistory},
-        [&remap](const QString& id) { return remappedUnprefixedId(remap, id); },
-        pro_content::RepeatedHistoryEntry::appended);
+        [&remap](const QString& id) { return remappedUnprefixedId(remap, id); });
 
     when(event, elements, Fails<pro_content::IbanKinds>{"No iban on a shared vault"},
          Fails<pro_content::CreditCardKinds>{"No credit card on a shared vault"},
@@ -38,18 +38,14 @@ void RawProSharedVaultContent::foldQueue(const std::vector<KelvaroEvent>& queue)
 }
 
 void RawProSharedVaultContent::foldQueueWithNewIds(const std::vector<KelvaroEvent>& queue) {
-    const std::int64_t base = lastElementID;
-    std::int64_t taken = 0;
     IdRemapTable remap;
     for (const KelvaroEvent& event : queue) {
         if (const auto creation = asCreationEvent(event)) {
-            ++taken;
             // Keyed by the in-vault id, the form in which applyEvent looks ids up, so that a
-            // creation queued under a prefixed id is renumbered too.
-            remap.insert(ElementIDX::elementIDInSharedVault(creation->elId), QString::number(base + taken));
-            // Moved at once, so that a failing event further on leaves no folded creation
-            // above the counter.
-            lastElementID = base + taken;
+            // creation queued under a prefixed id is renumbered too. The counter moves at once,
+            // so that a failing event further on leaves no folded creation above it.
+            remap.insert(ElementIDX::elementIDInSharedVault(creation->elId),
+                         pro_content::advanceElementCounter(lastElementID));
         }
         applyEvent(event, remap);
     }

@@ -26,7 +26,10 @@ RawProVaultContent RawProVaultContent::fromJson(const boost::json::object& json)
             SharedVaultParentMap::fromJson(json::asObject(*map, "sharedVaultParentMap"), "sharedVaultParentMap");
     content.sourceJson = json;
 
-    const auto newId = [&content] { return content.nextElementID(); };
+    const auto newId =
+        pro_content::freshIdGenerator(content.lastElementIndex, content.creditCardList, content.ibanList,
+                                      content.folderList, content.secureCodeList, content.internetAccountList,
+                                      content.connectorAccountList);
     content.secureCodeList = pro_content::repairSecureCodeIds(content.secureCodeList, newId);
     content.internetAccountList = pro_content::repairInternetAccountIds(content.internetAccountList, newId);
     return content;
@@ -61,8 +64,7 @@ RawProVaultContent RawProVaultContent::empty(const QString& deviceId, const QStr
 }
 
 QString RawProVaultContent::nextElementID() {
-    ++lastElementIndex;
-    return QString::number(lastElementIndex);
+    return pro_content::advanceElementCounter(lastElementIndex);
 }
 
 boost::json::object rawProVaultContentMergeMaps(const boost::json::object& base, const boost::json::object& fresh) {

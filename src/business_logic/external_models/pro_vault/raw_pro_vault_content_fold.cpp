@@ -1,6 +1,7 @@
 // Folding vault events into a professional vault's content.
 
 #include "business_logic/external_models/pro_vault/element_event_folder.h"
+#include "business_logic/external_models/pro_vault/pro_content_lists.h"
 #include "business_logic/external_models/pro_vault/raw_pro_vault_content.h"
 
 namespace kelvaro {
@@ -17,8 +18,7 @@ QString RawProVaultContent::remappedId(const IdRemapTable& remap, const QString&
 void RawProVaultContent::applyEvent(const KelvaroEvent& event, const IdRemapTable& remap) {
     const auto resolve = [&remap](const QString& id) { return remappedId(remap, id); };
     const pro_content::ElementEventFolder elements(
-        {folderList, secureCodeList, internetAccountList, connectorAccountList, passwordHistory}, resolve,
-        pro_content::RepeatedHistoryEntry::skipped);
+        {folderList, secureCodeList, internetAccountList, connectorAccountList, passwordHistory}, resolve);
     auto& ibans = ibanList;
     auto& cards = creditCardList;
 
@@ -87,16 +87,12 @@ void RawProVaultContent::foldQueue(const std::vector<KelvaroEvent>& queue) {
 }
 
 void RawProVaultContent::foldQueueWithNewIds(const std::vector<KelvaroEvent>& queue) {
-    const std::int64_t base = lastElementIndex;
-    std::int64_t taken = 0;
     IdRemapTable remap;
     for (const KelvaroEvent& event : queue) {
         if (const auto creation = asCreationEvent(event)) {
-            ++taken;
-            remap.insert(creation->elId, QString::number(base + taken));
-            // Moved at once rather than after the loop, so that a failing event further on
-            // leaves no folded creation above the counter.
-            lastElementIndex = base + taken;
+            // The counter moves at once rather than after the loop, so that a failing event
+            // further on leaves no folded creation above it.
+            remap.insert(creation->elId, pro_content::advanceElementCounter(lastElementIndex));
         }
         applyEvent(event, remap);
     }

@@ -1,7 +1,10 @@
 #include "business_logic/external_models/totp/totp_url_descriptor.h"
 
+#include "foundation/utf8.h"
+
 #include <QByteArray>
 #include <QHashFunctions>
+#include <QStringList>
 #include <QUrl>
 
 #include <charconv>
@@ -31,15 +34,32 @@ std::int64_t parseDecimal(const QString& text, const char* parameter) {
     return result;
 }
 
-std::optional<std::int64_t> parseOptDecimal(const std::optional<QString>& text, const char* parameter) {
+// Digits and period divide the code generator's arithmetic: zero or less means "not given",
+// so the generator's defaults apply.
+std::optional<std::int64_t> parseOptPositive(const std::optional<QString>& text, const char* parameter) {
     if (!text) return std::nullopt;
-    return parseDecimal(*text, parameter);
+    const std::int64_t value = parseDecimal(*text, parameter);
+    if (value <= 0) return std::nullopt;
+    return value;
 }
 
-// One component of a query, "+" read as a blank.
-QString decodeQueryComponent(QByteArray encoded) {
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// One component of a query, "+" read as a blank. A "%" not followed by two hex digits, or
+// escapes that do not spell UTF-8, fail rather than turn into replacement characters.
+QString decodeQueryComponent(QByteArray encoded, const std::string& parameter) {
+    for (qsizetype i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] != '%') continue;
+        if (i + 2 >= encoded.size() || !isHexDigit(encoded[i + 1]) || !isHexDigit(encoded[i + 2]))
+            throw TotpFormatError(parameter, "valid percent-escapes");
+        i += 2;
+    }
     encoded.replace('+', ' ');
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(encoded));
+    const std::optional<QString> text = decodeUtf8Strict(QByteArray::fromPercentEncoding(encoded));
+    if (!text) throw TotpFormatError(parameter, "percent-escaped UTF-8");
+    return *text;
 }
 
 // Letters, digits and "-._~" stay; a blank becomes "+"; every other byte of the UTF-8 form
@@ -70,8 +90,12 @@ TotpUrlDescriptor TotpUrlDescriptor::fromValidatedUri(const QUrl& uri) {
         if (pair.isEmpty()) continue;
         const qsizetype eq = pair.indexOf('=');
         if (eq == 0) continue;
-        const QString key = decodeQueryComponent(eq < 0 ? pair : pair.left(eq));
-        const QString value = eq < 0 ? QString() : decodeQueryComponent(pair.mid(eq + 1));
+        const QString key = decodeQueryComponent(eq < 0 ? pair : pair.left(eq), "<query>");
+        static const QStringList known{QStringLiteral("secret"), QStringLiteral("algorithm"), QStringLiteral("digits"),
+                                       QStringLiteral("period")};
+        // Other parameters (label, issuer, ...) are not read, so their escapes do not matter.
+        if (!known.contains(key)) continue;
+        const QString value = eq < 0 ? QString() : decodeQueryComponent(pair.mid(eq + 1), key.toStdString());
         // A repeated parameter: the last one counts.
         if (key == QLatin1String("secret"))
             secret = value;
@@ -83,7 +107,7 @@ TotpUrlDescriptor TotpUrlDescriptor::fromValidatedUri(const QUrl& uri) {
             period = value;
     }
     if (!secret) throw TotpFormatError("secret", "a value");
-    return TotpUrlDescriptor{*secret, algorithm, parseOptDecimal(digits, "digits"), parseOptDecimal(period, "period")};
+    return TotpUrlDescriptor{*secret, algorithm, parseOptPositive(digits, "digits"), parseOptPositive(period, "period")};
 }
 
 TotpUrlDescriptor TotpUrlDescriptor::fromSecret(QString secret) {
@@ -102,8 +126,8 @@ TotpUrlDescriptor TotpUrlDescriptor::fromKeepass(const std::optional<QString>& a
         algorithmName = QStringLiteral("SHA512");
     else if (algorithm == QLatin1String("HMAC-SHA-1"))
         algorithmName = QStringLiteral("SHA1");
-    return TotpUrlDescriptor{*secret, algorithmName, parseOptDecimal(digits, "TimeOtp-Length"),
-                             parseOptDecimal(period, "TimeOtp-Period")};
+    return TotpUrlDescriptor{*secret, algorithmName, parseOptPositive(digits, "TimeOtp-Length"),
+                             parseOptPositive(period, "TimeOtp-Period")};
 }
 
 QString TotpUrlDescriptor::toOtpauthUrl() const {

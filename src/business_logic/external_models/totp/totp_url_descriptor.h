@@ -30,11 +30,14 @@ struct TotpUrlDescriptor {
     std::optional<std::int64_t> period{};  // seconds
 
     // An otpauth URI that the caller has already accepted (scheme, host "totp", a secret).
-    // Throws TotpFormatError on a missing secret or a digits/period that is not a decimal integer.
+    // Throws TotpFormatError on a missing secret, a digits/period that is not a decimal integer,
+    // or a value whose percent-escapes are malformed or not UTF-8. Digits or a period of zero
+    // or less read as not given.
     static TotpUrlDescriptor fromValidatedUri(const QUrl& uri);
     static TotpUrlDescriptor fromSecret(QString secret);
     // The one-time-password strings of an imported KeePass entry. Throws TotpFormatError on a
-    // length or period that is not a decimal integer, and on a missing secret.
+    // length or period that is not a decimal integer, and on a missing secret. A length or
+    // period of zero or less reads as not given.
     static TotpUrlDescriptor fromKeepass(const std::optional<QString>& algorithm, const std::optional<QString>& digits,
                                          const std::optional<QString>& period, const std::optional<QString>& secret);
 

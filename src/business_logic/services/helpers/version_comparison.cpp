@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 
 namespace kelvaro {
@@ -12,30 +13,31 @@ VersionFormatError::VersionFormatError(const QString& version)
 
 namespace {
 
-std::int64_t extendedNumber(const QString& version) {
-    static const std::int64_t weights[] = {100000, 1000, 1};
+// Major, minor and patch (missing ones are 0), each compared as a whole number: a weighted
+// sum would let a large minor reach the next major ("1.100.0" against "2.0.0").
+std::array<std::int64_t, 3> components(const QString& version) {
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]{1,12}$"));
     const QStringList pieces = version.split(QLatin1Char('.'));
-    std::int64_t number = 0;
+    std::array<std::int64_t, 3> numbers{0, 0, 0};
     for (qsizetype i = 0; i < pieces.size(); ++i) {
-        static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]{1,12}$"));
         if (!decimal.match(pieces[i]).hasMatch()) throw VersionFormatError(version);
-        if (i < 3) number += pieces[i].toLongLong() * weights[i];
+        if (i < 3) numbers[std::size_t(i)] = pieces[i].toLongLong();
     }
-    return number;
+    return numbers;
 }
 
 }  // namespace
 
 bool isVersionLowerThan(const QString& a, const QString& b) {
-    return extendedNumber(a) < extendedNumber(b);
+    return components(a) < components(b);
 }
 
 bool isVersionGreaterOrEqual(const QString& a, const QString& b) {
-    return extendedNumber(a) >= extendedNumber(b);
+    return components(a) >= components(b);
 }
 
 bool isVersionLowerOrEqual(const QString& a, const QString& b) {
-    return extendedNumber(a) <= extendedNumber(b);
+    return components(a) <= components(b);
 }
 
 bool isVersionBetweenVersions(const QString& lower, const QString& upper, const QString& version) {

@@ -1,7 +1,7 @@
 #pragma once
 // Comparison of version numbers such as "3.2.1" for update checks and emergency messages.
-// A version reads as major × 100000 + minor × 1000 + patch; further pieces are read and
-// ignored.
+// Major, minor and patch compare in turn as whole numbers (a missing one is 0); further
+// pieces are read and ignored.
 
 #include <QString>
 

@@ -172,3 +172,48 @@ TEST(VaultTreeForBE, NaturalOrder) {
 }
 
 }  // namespace
+
+namespace {
+// A chain of `levels` folders under the root, an account in the last.
+ItemsForBe folderChain(int levels) {
+    Folders folders;
+    folders.reserve(std::size_t(levels));
+    for (int i = 0; i < levels; ++i)
+        folders.push_back(folder(QString::number(i), "f", i == 0 ? QStringLiteral("0_0") : QString::number(i - 1)));
+    return computeFoldersAndAccountsForBE({account("deep", "deep", QString::number(levels - 1))}, folders, owned, green);
+}
+}  // namespace
+
+// Another recipient of a shared vault decides how deep its folders go: building, writing and
+// dropping the tree must not recurse once per level.
+TEST(VaultTreeForBE, DeepFolderChains) {
+    {
+        const ItemsForBe roots = folderChain(50'000);
+        int levels = 0;
+        const ItemsForBe* items = &roots;
+        while (items->size() == 1 && !items->front()->isAccount()) {
+            items = &static_cast<const FolderForBE&>(*items->front()).children;
+            ++levels;
+        }
+        EXPECT_EQ(levels, 50'000);
+        ASSERT_EQ(items->size(), 1u);
+        EXPECT_EQ(items->front()->itemName(), "deep");
+        // Deeper than any document may be: refused rather than written.
+        const PersoVaultForBE vault{.id = 1, .name = "V", .isLocked = false, .children = roots};
+        EXPECT_THROW(vault.toMap(), JsonFormatError);
+    }
+
+    // The deepest chain written is written whole, and the document reads back.
+    const PersoVaultForBE vault{.id = 1, .name = "V", .isLocked = false, .children = folderChain(60)};
+    const auto written = json::parse(json::write(vault.toMap()));
+    int levels = 0;
+    const json::value* children = &written.at("children");
+    while (children->as_array().at(0).at("type") == "folder") {
+        children = &children->as_array().at(0).at("children");
+        ++levels;
+    }
+    EXPECT_EQ(levels, 60);
+    EXPECT_EQ(children->as_array().at(0).at("id"), "deep");
+    EXPECT_THROW((PersoVaultForBE{.id = 1, .name = "V", .isLocked = false, .children = folderChain(61)}.toMap()),
+                 JsonFormatError);
+}

@@ -145,6 +145,32 @@ TEST(ElementRecordsTest, ConnectorDataComeBackUnchanged) {
     EXPECT_EQ(json::write(account.toJson().at("accountData")), data);
 }
 
+// The partner's data is read alone as well as inside a professional content, four levels
+// deeper: the deepest data accepted must come back through the whole content document.
+TEST(ElementRecordsTest, DeepestConnectorDataRoundTripsThroughTheContent) {
+    const auto accountWithData = [](std::size_t depth) {
+        std::string data;
+        for (std::size_t i = 2; i < depth; ++i) data += R"({"a":)";
+        data += "{}" + std::string(depth - 2, '}');
+        return objectOf(R"({"accountData":[)" + data +
+                        R"(],"id":"1","parentID":"0_0","name":"n","url":"u","login":"l","password":"p"})");
+    };
+    const auto account = ConnectorAccountDTO::fromJson(accountWithData(json::kMaxPartDepth));
+    json::object content;
+    json::array list;
+    list.emplace_back(account.toJson());
+    content["connectorAccountList"] = std::move(list);
+    const std::string text = json::write(content);
+    const auto back = ConnectorAccountDTO::fromJson(
+        json::asObject(json::parse(text).as_object().at("connectorAccountList").as_array().at(0)));
+    EXPECT_EQ(back, account);
+
+    EXPECT_THROW(ConnectorAccountDTO::fromJson(accountWithData(json::kMaxPartDepth + 1)), JsonFormatError);
+    ConnectorAccountDTO deeper = account;
+    deeper.accountData = {ImmutableJsonObject(json::asObject(json::parse(R"({"b":)" + json::write(*account.accountData[0]) + "}")))};
+    EXPECT_THROW(deeper.toJson(), JsonFormatError);
+}
+
 TEST(ElementRecordsTest, EqualityAndHashFollowEveryField) {
     InternetAccountDTO a{"1", "0_0", "Mail", {"https://a.example"}, "ann", "pw", std::nullopt, std::nullopt};
     InternetAccountDTO b = a;

@@ -281,10 +281,7 @@ TEST(KelvaroEventJson, DatesAreWrittenAsDateTimeWritesThem) {
                                 DateTime::local(1970, 1, 1),
                                 DateTime::local(2000, 2, 29, 12, 0, 0, 0, 1),
                                 DateTime::utc(2100, 3, 1, 0, 0, 1),
-                                DateTime::local(9999, 12, 31, 23, 59, 59, 999, 999),
-                                DateTime::local(-1, 6, 15),
-                                DateTime::utc(10000, 1, 1),
-                                DateTime::utc(-40000, 1, 1, 10, 0, 0, 5)};
+                                DateTime::local(9999, 12, 31, 23, 59, 59, 999, 999)};
     // A spread of instants over the years the program writes, with and without microseconds.
     for (std::int64_t micros = -62135596800000000LL; micros < 253402300800000000LL; micros += 987654321098765LL)
         dates.push_back(DateTime::fromWallMicros(micros, (micros / 987654321098765LL) % 2 == 0));
@@ -294,6 +291,10 @@ TEST(KelvaroEventJson, DatesAreWrittenAsDateTimeWritesThem) {
         EXPECT_EQ(std::string(written.at("date").as_string()), date.toIsoString());
         EXPECT_EQ(eventFromJson<MasterPasswordUpdate>(written).date, date);
     }
+    // Years the reader refuses are not written either: the event would be lost at the next read.
+    for (const DateTime& date : {DateTime::local(-1, 6, 15), DateTime::utc(10000, 1, 1),
+                                 DateTime::utc(-40000, 1, 1, 10, 0, 0, 5)})
+        EXPECT_THROW(toJson(MasterPasswordUpdate{1, "m", date}), JsonFormatError);
 }
 
 TEST(KelvaroEventJson, ConstructedEventsWriteTheirFieldsAndTag) {

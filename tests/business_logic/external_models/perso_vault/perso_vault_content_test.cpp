@@ -171,6 +171,46 @@ TEST(PersoVaultContent, RoundTripKeepsEventsAndBytes) {
     EXPECT_EQ(content.toJsonString(), json::write(whole));
 }
 
+// {"a":{"a":...{}}} with `depth` objects.
+std::string nestedObject(std::size_t depth) {
+    std::string text;
+    for (std::size_t i = 1; i < depth; ++i) text += R"({"a":)";
+    text += "{}";
+    text += std::string(depth - 1, '}');
+    return text;
+}
+
+// A connector account's event whose data makes the event `depth` levels deep.
+std::string connectorEventOfDepth(std::size_t depth) {
+    return R"({"elId":"1_0","name":"N","url":"u","login":"l","pwd":"p","note":null,"parentID":"0_0",)"
+           R"("date":"2024-03-05T14:07:09.120","accountData":[)" +
+           nestedObject(depth - 2) + R"(],"T":"createConnectorAccount"})";
+}
+
+// The deepest event the event reader accepts alone must also open inside the vault, whose
+// document holds it two levels deeper; one level more is refused by reader and writer alike.
+TEST(PersoVaultContent, DeepestEventRoundTripsThroughTheVaultDocument) {
+    const std::string deepest = connectorEventOfDepth(json::kMaxPartDepth);
+    const KelvaroEvent event = KelvaroEvent::fromJson(json::asObject(json::parse(deepest)));
+    ASSERT_FALSE(event.isUnknown());
+    IndexedEventList list;
+    list.emplace(1, event);
+    const RawPersoVaultContent content(std::move(list), {event}, PersoVaultMetadata::virgin());
+    const std::string written = content.toJsonString();
+    const auto read = RawPersoVaultContent::fromJsonString(written);
+    ASSERT_EQ(read.eventList.size(), 1u);
+    EXPECT_EQ(read.eventList.at(1), event);
+    ASSERT_EQ(read.eventQueue.size(), 1u);
+    EXPECT_EQ(read.eventQueue[0], event);
+    EXPECT_EQ(read.toJsonString(), written);
+
+    const json::object tooDeep = json::asObject(json::parse(connectorEventOfDepth(json::kMaxPartDepth + 1)));
+    EXPECT_THROW(KelvaroEvent::fromJson(tooDeep), JsonFormatError);
+    auto deeper = std::get<ConnectorAccountCreationEvent>(event.variant());
+    deeper.accountData = {ImmutableJsonObject(json::asObject(json::parse(R"({"a":)" + nestedObject(62) + "}")))};
+    EXPECT_THROW(KelvaroEvent(deeper).toJson(), JsonFormatError);
+}
+
 TEST(PersoVaultContent, MetadataTextFormHidesTheKeys) {
     const auto metadata = PersoVaultMetadata::fromJson(obj(kMetadata));
     const QString text = metadata.toString();

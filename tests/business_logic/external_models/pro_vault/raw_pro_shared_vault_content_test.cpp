@@ -6,6 +6,8 @@
 
 #include <QUrl>
 
+#include <cstdint>
+#include <limits>
 #include <map>
 
 namespace kelvaro {
@@ -113,7 +115,9 @@ TEST(RawProSharedVaultContentFold, PrefixedAndBareIdsReachTheSameElement) {
     }
 }
 
-TEST(RawProSharedVaultContentFold, RefoldingAPasswordEditAppendsItsHistoryEntryAgain) {
+// A queue is folded again after every failed upload: its history entries must not pile up
+// and reach every recipient twice.
+TEST(RawProSharedVaultContentFold, RefoldingAPasswordEditAddsItsHistoryEntryOnce) {
     auto content = RawProSharedVaultContent::fromJson(doc(sharedDocument("[" + account("1", "pa") + "]", "[]")));
     const auto queue = events({R"({"elId":"sv3/1","pwd":"pb","date":"2024-03-05T14:07:09.120",)"
                                R"("T":"editInternetAccountPassword"})",
@@ -123,7 +127,6 @@ TEST(RawProSharedVaultContentFold, RefoldingAPasswordEditAppendsItsHistoryEntryA
     EXPECT_EQ(content.folderList.size(), 1u);
     EXPECT_EQ(bytes(content.toJson().at("passwordHistory")),
               R"([{"elementID":"1","password":"pa","date":"2023-07-12T00:00:00.000"},)"
-              R"({"elementID":"1","password":"pb","date":"2024-03-05T14:07:09.120"},)"
               R"({"elementID":"1","password":"pb","date":"2024-03-05T14:07:09.120"}])");
 }
 
@@ -253,6 +256,26 @@ TEST(RawProSharedVaultContent, StatsCountTheAccountsAndCodesWithTheGivenOccurren
     EXPECT_EQ(stats.nbAccountsWithNoPassword, 1);
     EXPECT_EQ(stats.nbAccountsWithDuplicatedPassword, 1);
     EXPECT_EQ(stats.nbAccountsStrong, 1);
+}
+
+// A counter read from a document may stand below ids its lists hold, or at the top of the
+// 64-bit range.
+TEST(RawProSharedVaultContent, RepairedIdsAvoidEveryIdOfTheContentAndTheCounterNeverWraps) {
+    // Counter 4; the folder holds "5", so the repaired account skips to "6".
+    const auto content = RawProSharedVaultContent::fromJson(doc(
+        std::string(R"({"lastElementID":4,"folderList":[{"id":"5","name":"F","parentID":"0_0","isSharedVault":false}],)") +
+        R"("internetAccountList":[)" + account("1", "pa") + "," + account("1", "pb") +
+        R"(],"connectorAccountList":[],"secureCodeList":[],"passwordHistory":[]})"));
+    EXPECT_EQ(content.internetAccountList[1].id, "6");
+    EXPECT_EQ(content.lastElementID, 6);
+
+    auto full = RawProSharedVaultContent::fromJson(doc(sharedDocument("[]", "[]")));
+    full.lastElementID = std::numeric_limits<std::int64_t>::max();
+    EXPECT_THROW(full.nextElementID(), ContentFoldError);
+    EXPECT_THROW(full.foldQueueWithNewIds(events({R"({"elId":"1","name":"F","parentID":"0_0","T":"createFolder"})"})),
+                 ContentFoldError);
+    EXPECT_EQ(full.lastElementID, std::numeric_limits<std::int64_t>::max());
+    EXPECT_TRUE(full.folderList.empty());
 }
 
 }  // namespace

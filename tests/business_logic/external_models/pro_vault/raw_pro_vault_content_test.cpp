@@ -9,6 +9,7 @@ namespace {
 
 using testing::bytes;
 using testing::doc;
+using testing::events;
 using testing::keysOf;
 
 // One record of each list in the form the writer gives, an unknown key between "ibanList"
@@ -169,6 +170,24 @@ TEST(RawProVaultContent, FreshIdsGoToSecureCodesBeforeInternetAccounts) {
     EXPECT_EQ(content.secureCodeList[1].id, "4");
     EXPECT_EQ(content.internetAccountList[1].id, "5");
     EXPECT_EQ(content.lastElementIndex, 5);
+}
+
+TEST(RawProVaultContent, RepairedIdsAvoidEveryIdOfTheContent) {
+    // Counter 3 below the ids present: "4" is a code's and "5" an account's id.
+    const auto content = RawProVaultContent::fromJson(doc(minimalDocument(
+        "3",
+        R"([{"id":"2","parentID":"0_0","name":"A","code":"1","note":null},)"
+        R"({"id":"2","parentID":"0_0","name":"B","code":"1","note":null},)"
+        R"({"id":"4","parentID":"0_0","name":"C","code":"1","note":null}])",
+        R"([{"id":"5","parentID":"0_0","name":"A","urls":[],"login":"","password":"p","note":null,"totpV2":null}])")));
+    EXPECT_EQ(content.secureCodeList[1].id, "6");
+    EXPECT_EQ(content.lastElementIndex, 6);
+
+    auto full = RawProVaultContent::fromJson(doc(minimalDocument("9223372036854775807")));
+    EXPECT_THROW(full.nextElementID(), ContentFoldError);
+    EXPECT_THROW(full.foldQueueWithNewIds(events({R"({"elId":"1","name":"F","parentID":"0_0","T":"createFolder"})"})),
+                 ContentFoldError);
+    EXPECT_TRUE(full.folderList.empty());
 }
 
 TEST(RawProVaultContent, EmptyContentDocumentAndFirstIds) {

@@ -45,6 +45,12 @@ TEST(TotpUrlDescriptor, FromValidatedUri) {
         {"otpauth://totp/?secret=AB+CD%3D&algorithm=sha1", {"AB CD=", "sha1"}},  // algorithm kept as given
         {"otpauth://totp/x?secret=FIRST&secret=LAST", {"LAST"}},
         {"otpauth://totp/x?secret", {""}},
+        {"otpauth://totp/x?secret=%C3%A9", {"é"}},
+        // Zero or less would divide by zero in the generator: its defaults apply.
+        {"otpauth://totp/x?secret=S&digits=0&period=-30", {"S"}},
+        {"otpauth://totp/x?secret=S&digits=-6&period=0", {"S"}},
+        // Parameters that are not read may hold anything.
+        {"otpauth://totp/x?secret=S&issuer=%FF", {"S"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.uri);
@@ -53,7 +59,10 @@ TEST(TotpUrlDescriptor, FromValidatedUri) {
     for (const char* bad :
          {"otpauth://totp/x?secret=JBSW&digits=six", "otpauth://totp/x?secret=JBSW&period=30s",
           "otpauth://totp/x?secret=JBSW&digits=", "otpauth://totp/x?secret=JBSW&period=99999999999999999999",
-          "otpauth://totp/x?issuer=JBSW"}) {
+          "otpauth://totp/x?issuer=JBSW",
+          // Escapes that are not UTF-8 would decode to U+FFFD and give another secret.
+          "otpauth://totp/x?secret=AB%FFCD", "otpauth://totp/x?secret=%C3", "otpauth://totp/x?algorithm=%ED%A0%80&secret=S",
+          "otpauth://totp/x?secret=%C0%AF"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(Descriptor::fromValidatedUri(QUrl(QString::fromUtf8(bad))), TotpFormatError);
     }
@@ -73,6 +82,7 @@ TEST(TotpUrlDescriptor, FromKeepass) {
         {"SHA1", "6", none, {"S", std::nullopt, 6}},  // not the KeePass form
         {"hmac-sha-1", none, none, {"S"}},
         {none, none, none, {"S"}},
+        {"HMAC-SHA-1", "0", "-1", {"S", "SHA1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.algorithm.value_or("none").toStdString());

@@ -37,6 +37,11 @@ TEST(FixSameIdTest, InternetAccounts) {
          {a, account("1", a.urls, "x"), account("1", a.urls, "x"), a},
          {"1", "100", "101"}},
         {"an empty list", {}, {}},
+        // A counter below the ids present: "101" and "103" are taken further on.
+        {"ids already present are never handed out",
+         {account("100", {}, "x"), account("100", {}, "y"), account("101", {}), account("103", {}),
+          account("100", {}, "z")},
+         {"100", "102", "101", "103", "104"}},
     };
     for (const auto& c : cases) {
         const auto result = fixSameIdInInternetAccountList(c.input, counterFrom(100));
@@ -66,6 +71,18 @@ TEST(FixSameIdTest, SecureCodes) {
     EXPECT_EQ(idsOf(result).join(',').toStdString(), "5,40,41");
     EXPECT_EQ(result[1].code.toStdString(), "9999");
     EXPECT_EQ(result[2].note, QString(""));
+
+    // Counter 3 below the ids [2, 2, 4]: the repaired element must not become a second "4".
+    SecureCodeDTO two{"2", "0_0", "A", "1", std::nullopt};
+    SecureCodeDTO otherTwo = two;
+    otherTwo.name = "B";
+    SecureCodeDTO four = two;
+    four.id = "4";
+    four.name = "C";
+    EXPECT_EQ(idsOf(fixSameIdInSecureCodeList({two, otherTwo, four}, counterFrom(3))).join(',').toStdString(),
+              "2,3,4");
+    EXPECT_EQ(idsOf(fixSameIdInSecureCodeList({two, otherTwo, four}, counterFrom(4))).join(',').toStdString(),
+              "2,5,4");
 }
 
 }  // namespace

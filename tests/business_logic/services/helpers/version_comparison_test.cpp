@@ -5,18 +5,20 @@
 namespace kelvaro {
 namespace {
 
-TEST(VersionComparisonTest, ExtendedNumbers) {
+TEST(VersionComparisonTest, ComponentsCompareAsWholeNumbersInTurn) {
     const struct {
         const char* a;
         const char* b;
         bool lower;  // a < b
         bool equal;
     } cases[] = {
-        {"1.100.0", "2.0.0", false, true},  // 1 × 100000 + 100 × 1000 == 2 × 100000
+        {"1.100.0", "2.0.0", true, false},  // a large minor never reaches the next major
+        {"1.2.1000", "1.3.0", true, false},  {"1.0.1000", "1.1.0", true, false},
         {"3.2", "3.2.0", false, true},       {"3", "3.0.0", false, true},
         {"3.2.0.9", "3.2.0", false, true},  // pieces after the third are ignored
         {"1.2.3", "1.2.4", true, false},     {"1.2.10", "1.3.0", true, false},
-        {"2.0.0", "1.99.999", false, false}, {"1.0.1000", "1.1.0", false, true},
+        {"1.10.0", "1.9.0", false, false},   {"2.0.0", "1.99.999", false, false},
+        {"999999999999.0.0", "1.0.0", false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(isVersionLowerThan(c.a, c.b), c.lower) << c.a << " vs " << c.b;

@@ -1,0 +1,37 @@
+#pragma once
+// Server answers: the first byte of the input picks the reader, the rest is the body.
+
+#include "foundation/exceptions/kelvaro_exception.h"
+#include "fuzz/fuzz_target.h"
+#include "fuzz/json_input.h"
+
+#include <boost/json/object.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+
+namespace kelvaro::fuzz {
+
+struct AnswerReader {
+    const char* name;
+    void (*read)(const boost::json::object& body);
+};
+
+// Readers refuse a malformed answer with a typed error (JsonFormatError and the other
+// runtime errors of the records, or one of the program's exceptions); anything else escapes.
+inline int readAnswer(std::span<const AnswerReader> readers, const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const AnswerReader& reader = readers[data[0] % readers.size()];
+    const auto body = jsonObjectOf(asText(data + 1, size - 1));
+    if (!body) return 0;
+    try {
+        reader.read(*body);
+    } catch (const std::runtime_error&) {
+    } catch (const KelvaroException&) {
+    }
+    return 0;
+}
+
+}  // namespace kelvaro::fuzz

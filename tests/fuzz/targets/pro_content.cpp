@@ -1,0 +1,27 @@
+// The decrypted content of a pro vault and of a pro shared vault. Input: one byte that picks
+// which, then the document.
+#include "business_logic/external_models/pro_vault/raw_pro_shared_vault_content.h"
+#include "business_logic/external_models/pro_vault/raw_pro_vault_content.h"
+#include "fuzz/server_answer.h"
+
+using namespace kelvaro;
+
+namespace {
+
+// A document read and written reads again and writes the same document.
+template <class Content>
+void readWriteRead(const boost::json::object& body) {
+    const boost::json::object written = Content::fromJson(body).toJson();
+    KELVARO_FUZZ_CHECK(json::deepEqual(Content::fromJson(written).toJson(), written));
+}
+
+constexpr fuzz::AnswerReader kReaders[] = {
+    {"pro vault", &readWriteRead<RawProVaultContent>},
+    {"pro shared vault", &readWriteRead<RawProSharedVaultContent>},
+};
+
+}  // namespace
+
+KELVARO_FUZZ_TARGET(pro_content) {
+    return fuzz::readAnswer(kReaders, data, size);
+}

@@ -1,5 +1,6 @@
 #pragma once
-// Server answers: the first byte of the input picks the reader, the rest is the body.
+// Documents with several readers (server answers, vault contents): the first byte of the
+// input picks the reader, the rest is the body.
 
 #include "foundation/exceptions/kelvaro_exception.h"
 #include "fuzz/fuzz_target.h"
@@ -18,6 +19,13 @@ struct AnswerReader {
     const char* name;
     void (*read)(const boost::json::object& body);
 };
+
+// A record read and written reads again and writes the same document.
+template <class Record>
+void readWriteRead(const boost::json::object& body) {
+    const boost::json::object written = Record::fromJson(body).toJson();
+    KELVARO_FUZZ_CHECK(json::deepEqual(Record::fromJson(written).toJson(), written));
+}
 
 // Readers refuse a malformed answer with a typed error (JsonFormatError and the other
 // runtime errors of the records, or one of the program's exceptions); anything else escapes.

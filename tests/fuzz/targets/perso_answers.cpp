@@ -13,12 +13,6 @@ using namespace kelvaro;
 
 namespace {
 
-template <class Record>
-void readWriteRead(const boost::json::object& body) {
-    const boost::json::object written = Record::fromJson(body).toJson();
-    KELVARO_FUZZ_CHECK(json::deepEqual(Record::fromJson(written).toJson(), written));
-}
-
 constexpr fuzz::AnswerReader kReaders[] = {
     {"vault events", [](const boost::json::object& body) { (void)PersoVaultEventsResponse::fromMap(body); }},
     {"server event", [](const boost::json::object& body) { (void)ServerEventResponse::fromMap(body); }},
@@ -27,11 +21,11 @@ constexpr fuzz::AnswerReader kReaders[] = {
      [](const boost::json::object& body) { (void)PhysicalDataTransferServerMetadata::fromMap(body); }},
     {"trusted contact invitation",
      [](const boost::json::object& body) { (void)TrustedContactInvitationResponse::fromMap(body); }},
-    {"trusted contact data", &readWriteRead<TrustedContactData>},
-    {"data backup to encrypt", &readWriteRead<DataBackupToEncrypt>},
-    {"data backup to restore", &readWriteRead<DataBackupToRestore>},
+    {"trusted contact data", &fuzz::readWriteRead<TrustedContactData>},
+    {"data backup to encrypt", &fuzz::readWriteRead<DataBackupToEncrypt>},
+    {"data backup to restore", &fuzz::readWriteRead<DataBackupToRestore>},
     {"app version", [](const boost::json::object& body) { (void)AppVersionInformationsDto::fromJson(body); }},
-    {"emergency message", &readWriteRead<EmergencyMessageDto>},
+    {"emergency message", &fuzz::readWriteRead<EmergencyMessageDto>},
     {"emergency messages", [](const boost::json::object& body) { (void)EmergencyMessageResponseDto::fromJson(body); }},
     {"website config", [](const boost::json::object& body) { (void)WebsiteConfig::fromJson(body); }},
 };

@@ -18,11 +18,7 @@ constexpr fuzz::AnswerReader kReaders[] = {
      [](const boost::json::object& body) { (void)ProSharedVaultRecipientWithEmail::fromMap(body); }},
     {"recipient with public key",
      [](const boost::json::object& body) { (void)ProSharedVaultRecipientWithPublicKey::fromMap(body); }},
-    {"shared vault remote data",
-     [](const boost::json::object& body) {
-         const boost::json::object written = ProSharedVaultRemoteData::fromJson(body).toJson();
-         KELVARO_FUZZ_CHECK(json::deepEqual(ProSharedVaultRemoteData::fromJson(written).toJson(), written));
-     }},
+    {"shared vault remote data", &fuzz::readWriteRead<ProSharedVaultRemoteData>},
 };
 
 }  // namespace

@@ -8,16 +8,9 @@ using namespace kelvaro;
 
 namespace {
 
-// A document read and written reads again and writes the same document.
-template <class Content>
-void readWriteRead(const boost::json::object& body) {
-    const boost::json::object written = Content::fromJson(body).toJson();
-    KELVARO_FUZZ_CHECK(json::deepEqual(Content::fromJson(written).toJson(), written));
-}
-
 constexpr fuzz::AnswerReader kReaders[] = {
-    {"pro vault", &readWriteRead<RawProVaultContent>},
-    {"pro shared vault", &readWriteRead<RawProSharedVaultContent>},
+    {"pro vault", &fuzz::readWriteRead<RawProVaultContent>},
+    {"pro shared vault", &fuzz::readWriteRead<RawProSharedVaultContent>},
 };
 
 }  // namespace

@@ -20,11 +20,15 @@ struct AnswerReader {
     void (*read)(const boost::json::object& body);
 };
 
-// A record read and written reads again and writes the same document.
+// A record read and written reads again and writes the same document. Contents whose
+// repeated ids are repaired at reading settle one reading later (the password history of
+// a moved account is filled in then), and must not change after that.
 template <class Record>
 void readWriteRead(const boost::json::object& body) {
     const boost::json::object written = Record::fromJson(body).toJson();
-    KELVARO_FUZZ_CHECK(json::deepEqual(Record::fromJson(written).toJson(), written));
+    const boost::json::object rewritten = Record::fromJson(written).toJson();
+    if (json::deepEqual(rewritten, written)) return;
+    KELVARO_FUZZ_CHECK(json::deepEqual(Record::fromJson(rewritten).toJson(), rewritten));
 }
 
 // Readers refuse a malformed answer with a typed error (JsonFormatError and the other

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Writes the seed corpus of each fuzz target (corpus/<target>/) from the golden fixtures
 under tests/ and a few documents of the shapes the readers expect. Run again when a fixture
-changes; seeds found by fuzzing are added beside these by hand."""
+changes. Inputs found by fuzzing that add coverage are merged in beside
+these (libFuzzer -merge=1 into corpus/<target>)."""
 import base64
 import hashlib
 import json

@@ -25,7 +25,11 @@ std::vector<T> fixSameId(const std::vector<T>& list, const ElementIdGenerator& n
         }
         if (sameContent(result[static_cast<std::size_t>(*seen)], element)) continue;
         T renamed = element;
-        renamed.id = newId();
+        // A counter behind the ids in use (a damaged or foreign document) can give one of
+        // them again: draw until the id is new to the list.
+        do renamed.id = newId();
+        while (firstIndexOfId.contains(renamed.id));
+        firstIndexOfId.insert(renamed.id, static_cast<qsizetype>(result.size()));
         result.push_back(std::move(renamed));
     }
     return result;

@@ -3,7 +3,7 @@ PRESET ?= dev
 BUILD_DIR ?= build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test run bench clean format screenshots
+.PHONY: deps configure build test run bench fuzz clean format screenshots
 
 deps:
 	@scripts/install-deps
@@ -30,6 +30,14 @@ screenshots: build
 bench:
 	@$(MAKE) build PRESET=bench
 	@for b in build/bench/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+
+# Each fuzz target for SECONDS seconds (clang, sanitizers; see tests/fuzz/).
+SECONDS ?= 60
+fuzz:
+	@scripts/install-deps --fuzz
+	@if [ ! -f build/fuzz/build.ninja ]; then cmake --preset fuzz -B build/fuzz; fi
+	cmake --build build/fuzz -j $(JOBS) --target fuzz_targets
+	@tests/fuzz/run-fuzzers build/fuzz $(SECONDS)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,0 +1,54 @@
+// The password ciphertext texts ("formatP003-..." and the older "formatP002-..."). Input:
+// the password, a line break, the text. Texts asking for more Argon2 work than a few
+// milliseconds are skipped, so the fuzzer explores the format rather than key derivation.
+#include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "foundation/exceptions/kelvaro_exception.h"
+#include "fuzz/fuzz_target.h"
+#include "support/run_task.h"
+
+using namespace kelvaro;
+
+namespace {
+
+constexpr std::uint64_t kMaxFuzzOps = 3;
+constexpr std::uint64_t kMaxFuzzMemory = 64 * 1024;
+
+bool asksForLittleWork(const QString& text) {
+    const QStringList fields = text.split(QLatin1Char('-'));
+    if (fields.size() < 4) return true;
+    bool opsOk = false;
+    bool memoryOk = false;
+    const qulonglong ops = fields[2].toULongLong(&opsOk);
+    const qulonglong memory = fields[3].toULongLong(&memoryOk);
+    // Limits that do not read as numbers are refused before any derivation.
+    return !(opsOk && ops > kMaxFuzzOps) && !(memoryOk && memory > kMaxFuzzMemory);
+}
+
+std::optional<DecryptionResult> decrypt(const QString& text, const QString& password) {
+    try {
+        return testing::runTask(KelvaroCryptographyV2::decryptWithPassword(text, password));
+    } catch (const KelvaroException&) {  // another prefix
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+KELVARO_FUZZ_TARGET(cipher_password) {
+    fuzz::ensureApplication();
+    const QString input = fuzz::asQString(data, size);
+    const qsizetype lineBreak = input.indexOf(QLatin1Char('\n'));
+    if (lineBreak < 0) return 0;
+    const QString password = input.left(lineBreak);
+    const QString text = input.mid(lineBreak + 1);
+    if (!asksForLittleWork(text)) return 0;
+
+    const auto result = decrypt(text, password);
+    if (!result || !result->authenticationSuccess) return 0;
+    KELVARO_FUZZ_CHECK(result->value.has_value());
+    static const KelvaroCryptographyV2 crypto(CryptographyParameters{{1, 8192}, {1, 8192}});
+    const QString rewritten = testing::runTask(crypto.encryptWithPassword(*result->value, password, true));
+    const auto reread = decrypt(rewritten, password);
+    KELVARO_FUZZ_CHECK(reread && reread->authenticationSuccess && reread->value == result->value);
+    return 0;
+}

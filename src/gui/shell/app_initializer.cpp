@@ -1,5 +1,7 @@
 #include "gui/shell/app_initializer.h"
 
+#include "business_logic/stories/device_environment/device_environment.h"
+
 #include "business_logic/business_state/flags/app_flavor.h"
 #include "business_logic/business_state/flags/app_visibility.h"
 #include "business_logic/business_state/flags/biometry_flags.h"
@@ -19,7 +21,6 @@
 #include "business_logic/stories/setup_error_reporter.h"
 #include "foundation/async.h"
 #include "kelvaro_core_platform_interface/kelvaro_platform.h"
-#include "gui/shell/locked_vault_orchestrators.h"
 #include "gui/shell/qt_app_window.h"
 
 #include <stdexcept>
@@ -61,9 +62,17 @@ StartupStep seam(QString name, const Context& c, std::function<void()> StartupSe
 // The file owners the steps share; plain constructions that touch no file yet.
 void makeFileOwners(const Context& c) {
     if (!c->files || !c->clock) return;
-    c->logger = std::make_shared<LocalLogger>(c->files, c->clock);
-    c->settings = std::make_shared<SimpleStorage>(c->files, c->logger);
-    c->deviceUuid = std::make_shared<DeviceUUIDPersistor>(c->files, c->clock);
+    // One owner per file: the device environment holds the log, the settings and every persistor.
+    DeviceEnvironment::Options options;
+    options.files = c->files;
+    options.clock = c->clock;
+    const QString release = releaseFromVersion(c->appVersionWithBuild);
+    if (!release.isEmpty()) options.appVersion = release;
+    c->environment = DeviceEnvironment::create(std::move(options));
+    installAsProductionEnvironment(c->environment);
+    c->logger = c->environment->localLogger;
+    c->settings = c->environment->settings;
+    c->deviceUuid = c->environment->deviceUuidPersistor;
 }
 
 QCoro::Task<void> initErrorReporter(Context c) {
@@ -84,16 +93,9 @@ std::shared_ptr<PlatformQueries> platformOf(const Context& c) {
 }
 
 QCoro::Task<void> initVaultList(Context c) {
-    auto store = c->vaultListStore;
-    if (!store) {
-        if (!c->logger) throw std::logic_error("vault list read before the local log exists");
-        store = std::make_shared<PersistorVaultListStore>(std::make_shared<RawVaultListPersistor>(c->files, c->logger));
-    }
-    auto factory = c->seams.orchestratorFactory;
-    if (!factory) factory = std::make_shared<LockedVaultOrchestratorFactory>();
-    VaultListOrchestrator::Dependencies dependencies{store, c->files, factory};
-    auto task = vaultListOrchestrator().startUp(std::move(dependencies));
-    co_await std::move(task);
+    if (!c->environment) throw std::logic_error("vault list read before the device environment exists");
+    auto environment = c->environment;
+    co_await environment->startUp();
 }
 
 void addSessionLockListener(const Context& c) {

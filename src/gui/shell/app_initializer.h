@@ -17,6 +17,7 @@ class QWidget;
 namespace kelvaro {
 
 class Clock;
+class DeviceEnvironment;
 class DeviceUUIDPersistor;
 class KelvaroApi;
 class KelvaroFiles;
@@ -25,13 +26,8 @@ class PlatformFlags;
 class PlatformQueries;
 class QtAppWindow;
 class SimpleStorage;
-class VaultListStore;
-class VaultOrchestratorFactory;
 
 struct StartupSeams {
-    // Builds one orchestrator per stored vault (the device environment's). Until one is
-    // installed, every vault is listed and stays locked.
-    std::shared_ptr<VaultOrchestratorFactory> orchestratorFactory;
     // Installs the effect that returns to the vault list after a pro vault's revocation.
     std::function<void()> installProVaultRevokedUIEffect;
     // Keeps the personal server's client where stories and screens find it.
@@ -56,13 +52,13 @@ struct StartupContext {
     std::shared_ptr<const Clock> clock;
     QWidget* window = nullptr;
     std::shared_ptr<PlatformQueries> platform;
-    // The vault list file when none is given.
-    std::shared_ptr<VaultListStore> vaultListStore;
     PlatformFlags* platformFlags = nullptr;  // the process's when none is given
     bool listenToLogind = true;
     StartupSeams seams;
 
     // Made by the steps.
+    // Owns everything over the files directory (log, settings, vault list, orchestrators).
+    std::shared_ptr<DeviceEnvironment> environment;
     std::shared_ptr<LocalLogger> logger;
     std::shared_ptr<SimpleStorage> settings;
     std::shared_ptr<DeviceUUIDPersistor> deviceUuid;

@@ -5,6 +5,7 @@
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
 #include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/services/helpers/platform_flags.h"
+#include "business_logic/stories/device_environment/device_environment.h"
 #include "gui/shell/app_initializer.h"
 #include "gui/shell/start_error_page.h"
 #include "support/fake_clock.h"
@@ -57,20 +58,6 @@ TEST(Startup, TheFirstFailingStepStopsTheStartAndIsReportedAsBootstrap) {
     EXPECT_THROW(startup.replace("fourth", succeed), std::invalid_argument);
 }
 
-class CountingVaultListStore final : public VaultListStore {
-public:
-    explicit CountingVaultListStore(std::shared_ptr<VaultListStore> inner) : _inner(std::move(inner)) {}
-    QCoro::Task<PersistableVaultList> read() override {
-        ++reads;
-        return _inner->read();
-    }
-    QCoro::Task<void> persist(PersistableVaultList list) override { return _inner->persist(std::move(list)); }
-    int reads = 0;
-
-private:
-    std::shared_ptr<VaultListStore> _inner;
-};
-
 class ProductionStartupTest : public ::testing::Test {
 protected:
     ProductionStartupTest() {
@@ -102,8 +89,10 @@ protected:
 };
 
 TEST_F(ProductionStartupTest, AFailingCryptographyShowsTheStartErrorPageAndNeverReadsTheVaultList) {
-    auto vaultList = std::make_shared<CountingVaultListStore>(nullptr);
-    context->vaultListStore = vaultList;
+    QFile file(dir.file("v6-vaults.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"nextVaultIndex":3,"persoVaultList":[{"index":1,"name":"Home"}],"proVaultList":[]})");
+    file.close();
     Startup startup = makeStartup();
     startup.replace(QStringLiteral("KelvaroCryptographyV2.init"), [] { return fail("sodium_init failed"); });
 
@@ -113,7 +102,8 @@ TEST_F(ProductionStartupTest, AFailingCryptographyShowsTheStartErrorPageAndNever
     }));
 
     EXPECT_FALSE(started);
-    EXPECT_EQ(vaultList->reads, 0);
+    ASSERT_NE(context->environment, nullptr);
+    EXPECT_TRUE(context->environment->vaultList->value().empty());
     EXPECT_EQ(appRuns, 0);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(window.centralWidget(), page);

@@ -256,28 +256,38 @@ void DeviceEnvironment::_fillServices() {
     };
 }
 
+namespace {
+std::shared_ptr<DeviceEnvironment>& productionSlot() {
+    static std::shared_ptr<DeviceEnvironment> environment;
+    return environment;
+}
+}  // namespace
+
+void installAsProductionEnvironment(std::shared_ptr<DeviceEnvironment> created) {
+    installProductionStateRoots(created->roots.get());
+    installProductionVaultList(created->vaultList.get());
+    installProductionVaultServices(created->vaultServices);
+    installProductionListStateServices(created->listStateServices);
+    installProductionVaultListStates(created->vaultListStates.get());
+    installProductionFolderTreeStates(created->folderTreeStates.get());
+    installProductionMasterPasswordFlags(created->masterPasswordFlags.get());
+    installProductionDeviceStates(created->deviceStates.get());
+    installProductionWebsiteListStates(created->websiteListState.get());
+    installProductionBiometryFlags(created->biometryFlags.get());
+    // The flags the screens read through biometryFlags() ask the same vaults.
+    *kelvaro::biometryServices() = *created->biometryServices;
+    productionSlot() = std::move(created);
+}
+
 DeviceEnvironment& productionEnvironment() {
-    static const std::shared_ptr<DeviceEnvironment> environment = [] {
+    if (!productionSlot()) {
         DeviceEnvironment::Options options;
         options.files = KelvaroFiles::forThisMachine();
         if (!QCoreApplication::applicationVersion().isEmpty())
             options.appVersion = QCoreApplication::applicationVersion();
-        auto created = DeviceEnvironment::create(std::move(options));
-        installProductionStateRoots(created->roots.get());
-        installProductionVaultList(created->vaultList.get());
-        installProductionVaultServices(created->vaultServices);
-        installProductionListStateServices(created->listStateServices);
-        installProductionVaultListStates(created->vaultListStates.get());
-        installProductionFolderTreeStates(created->folderTreeStates.get());
-        installProductionMasterPasswordFlags(created->masterPasswordFlags.get());
-        installProductionDeviceStates(created->deviceStates.get());
-        installProductionWebsiteListStates(created->websiteListState.get());
-        installProductionBiometryFlags(created->biometryFlags.get());
-        // The flags the screens read through biometryFlags() ask the same vaults.
-        *kelvaro::biometryServices() = *created->biometryServices;
-        return created;
-    }();
-    return *environment;
+        installAsProductionEnvironment(DeviceEnvironment::create(std::move(options)));
+    }
+    return *productionSlot();
 }
 
 }  // namespace kelvaro

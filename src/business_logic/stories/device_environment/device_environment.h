@@ -146,4 +146,8 @@ private:
 // roots, vault list and services become the ones the screens read.
 DeviceEnvironment& productionEnvironment();
 
+// Makes this environment the program's own (the start-up builds it over the files directory it
+// was given); productionEnvironment() then answers it.
+void installAsProductionEnvironment(std::shared_ptr<DeviceEnvironment> environment);
+
 }  // namespace kelvaro

@@ -55,6 +55,16 @@ void removeTokens(std::vector<PendingProEvent>& queue, const QSet<QString>& toke
     std::erase_if(queue, [&tokens](const PendingProEvent& entry) { return tokens.contains(entry.token); });
 }
 
+// The saved queue less what the server now holds (built outside the coroutine that runs it).
+std::function<void(std::vector<PendingProEvent>&)> savedQueueChange(QSet<QString> folded, IdRemapTable merge,
+                                                                    RawProVaultContent* mergedCopy) {
+    return [folded = std::move(folded), merge = std::move(merge), mergedCopy](std::vector<PendingProEvent>& saved) {
+        removeTokens(saved, folded);
+        IdRemapTable table = merge;
+        if (mergedCopy) renumberOnto(saved, *mergedCopy, table, false);
+    };
+}
+
 QSet<QString> tokensOf(const std::vector<PendingProEvent>& queue) {
     QSet<QString> tokens;
     for (const auto& entry : queue) tokens.insert(entry.token);
@@ -127,10 +137,7 @@ struct ProSynchroSteps {
         }
         // Locked meanwhile: the lock saved the queue; the copy on disk must not offer again what
         // the server now holds.
-        co_await store->change(index, password, [&](std::vector<PendingProEvent>& saved) {
-            removeTokens(saved, folded);
-            if (mergedCopy) renumberOnto(saved, *mergedCopy, merge, false);
-        });
+        co_await store->change(index, password, savedQueueChange(std::move(folded), std::move(merge), mergedCopy));
     }
 
     // A failed upload: what is queued is kept on disk until the server has it.

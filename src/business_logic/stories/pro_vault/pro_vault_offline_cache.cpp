@@ -11,6 +11,45 @@
 
 namespace kelvaro {
 
+namespace {
+
+// The changes are made outside the coroutines that apply them: a lambda built inside a
+// coroutine from its parameters is not to be trusted with their copies.
+using CacheChange = std::function<void(RawProVaultOfflineCacheContent&)>;
+
+CacheChange vaultChange(QString masked, QString lastUpdatedAt) {
+    return [masked = std::move(masked), lastUpdatedAt = std::move(lastUpdatedAt)](RawProVaultOfflineCacheContent& c) {
+        c.lastUpdatedAt = lastUpdatedAt;
+        c.encryptedDataWithoutChallenge = masked;
+    };
+}
+
+CacheChange sharedVaultChange(ProSharedVaultRemoteData data) {
+    return [data = std::move(data)](RawProVaultOfflineCacheContent& content) {
+        for (auto& vault : content.sharedVaults) {
+            if (vault.id == data.id) {
+                vault = data;
+                return;
+            }
+        }
+        content.sharedVaults.push_back(data);
+    };
+}
+
+CacheChange sharedVaultRemoval(std::int64_t sharedVaultId) {
+    return [sharedVaultId](RawProVaultOfflineCacheContent& content) {
+        auto& vaults = content.sharedVaults;
+        for (auto it = vaults.begin(); it != vaults.end(); ++it) {
+            if (it->id == sharedVaultId) {
+                vaults.erase(it);
+                return;
+            }
+        }
+    };
+}
+
+}  // namespace
+
 QString RawProVaultOfflineCacheContent::toJsonString() const {
     boost::json::array shared;
     for (const auto& vault : sharedVaults) shared.push_back(vault.toJson());
@@ -94,11 +133,7 @@ QCoro::Task<void> ProVaultOfflineCache::updateProVaultOfflineCache(bool allowedO
         co_await removeOfflineCacheSilently(vaultIndex);
         co_return;
     }
-    const QString masked = _hideChallenges(encryptedData);
-    co_await _change(vaultIndex, [masked, lastUpdatedAt](RawProVaultOfflineCacheContent& content) {
-        content.lastUpdatedAt = lastUpdatedAt;
-        content.encryptedDataWithoutChallenge = masked;
-    });
+    co_await _change(vaultIndex, vaultChange(_hideChallenges(encryptedData), std::move(lastUpdatedAt)));
 }
 
 QCoro::Task<void> ProVaultOfflineCache::updateProSharedVaultOfflineCache(bool allowedOffline,
@@ -109,15 +144,7 @@ QCoro::Task<void> ProVaultOfflineCache::updateProSharedVaultOfflineCache(bool al
         co_await removeOfflineCacheSilently(vaultIndex);
         co_return;
     }
-    co_await _change(vaultIndex, [data = std::move(sharedVaultData)](RawProVaultOfflineCacheContent& content) {
-        for (auto& vault : content.sharedVaults) {
-            if (vault.id == data.id) {
-                vault = data;
-                return;
-            }
-        }
-        content.sharedVaults.push_back(data);
-    });
+    co_await _change(vaultIndex, sharedVaultChange(std::move(sharedVaultData)));
 }
 
 QCoro::Task<void> ProVaultOfflineCache::removeProSharedVaultOfflineCache(bool allowedOffline,
@@ -128,15 +155,7 @@ QCoro::Task<void> ProVaultOfflineCache::removeProSharedVaultOfflineCache(bool al
         co_await removeOfflineCacheSilently(vaultIndex);
         co_return;
     }
-    co_await _change(vaultIndex, [sharedVaultId](RawProVaultOfflineCacheContent& content) {
-        auto& vaults = content.sharedVaults;
-        for (auto it = vaults.begin(); it != vaults.end(); ++it) {
-            if (it->id == sharedVaultId) {
-                vaults.erase(it);
-                return;
-            }
-        }
-    });
+    co_await _change(vaultIndex, sharedVaultRemoval(sharedVaultId));
 }
 
 QCoro::Task<void> ProVaultOfflineCache::removeOfflineCache(std::int64_t vaultIndex) {

@@ -227,12 +227,13 @@ QCoro::Task<void> ProVaultOrchestrator::setupVirginData(DeviceChallenge challeng
     auto backupPairs = services->passwordBackupKeyPairs;
     const auto backupPair = co_await backupPairs->get(index);
     if (!backupPair) throw std::logic_error("the pro vault's password-backup key pair is missing");
-    _rawProVaultContent.emplace(RawProVaultContent::empty(_publicDescription.deviceId, backupPair->publicKey,
-                                                          SharingKeyPair{sharing.publicKey, sharing.privateKey}));
+    // Held only once the server has it: a failed first upload leaves no half-open vault.
+    RawProVaultContent content = RawProVaultContent::empty(_publicDescription.deviceId, backupPair->publicKey,
+                                                           SharingKeyPair{sharing.publicKey, sharing.privateKey});
     const std::uint64_t token = _unlockToken();
     auto cryptography = environment->cryptography;
     const QString encrypted = co_await cryptography->encryptWithPassword(
-        QString::fromStdString(boost::json::serialize(_rawProVaultContent->toJson())), masterPassword, true);
+        QString::fromStdString(boost::json::serialize(content.toJson())), masterPassword, true);
     auto signingPairs = services->authenticationKeyPairs;
     const auto signingPair = co_await signingPairs->get(index);
     if (!signingPair) throw std::logic_error("the pro vault's device key pair is missing");
@@ -240,7 +241,8 @@ QCoro::Task<void> ProVaultOrchestrator::setupVirginData(DeviceChallenge challeng
         KelvaroCryptographyV2::signWithPrivateKey(challenge.deviceChallenge, signingPair->privateKey);
     auto api = _proApi;
     const auto added = co_await api->addProVaultData(signedChallenge, encrypted, sharing.publicKey);
-    if (!_unlockedSince(token)) co_return;
+    if (_lockCount != token) throw VaultLockedException();
+    _rawProVaultContent.emplace(std::move(content));
     _lastUpdatedAt = added.lastUpdatedAt;
     _allowedOffline = added.allowedOffline;
     if (services->applyServerAutolockDelays)

@@ -1,10 +1,13 @@
 #include "business_logic/stories/pro_vault/pro_vault_wiring.h"
 
+#include "business_logic/business_state/flags/app_visibility.h"
+#include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
 #include "business_logic/business_to_ui_model/lists/list_state_services.h"
 #include "business_logic/business_to_ui_model/vault_services.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
+#include "foundation/error_reporting.h"
 
 #include <mutex>
 #include <stdexcept>
@@ -51,6 +54,32 @@ std::shared_ptr<ProVaultServices> proVaultServices(const DeviceEnvironment& envi
     std::lock_guard lock(instance.mutex);
     const auto found = instance.byEnvironment.find(&environment);
     return found == instance.byEnvironment.end() ? nullptr : found->second.lock();
+}
+
+QCoro::Task<void> onConnectivityRestored(std::weak_ptr<DeviceEnvironment> weak) {
+    auto environment = weak.lock();
+    if (!environment) co_return;
+    environment->reporter->addLog(QStringLiteral("onConnectivityRestored"));
+    if (!isAppVisibleNotifier().value()) co_return;
+    std::vector<std::shared_ptr<ProVaultOrchestrator>> vaults;
+    for (const auto& description : environment->vaultList->rawVaultList().proVaultList)
+        if (auto vault = proVaultOrchestrator(*environment, description.index); vault && vault->isUnlocked())
+            vaults.push_back(std::move(vault));
+    std::exception_ptr failure;
+    try {
+        for (const auto& vault : vaults) {
+            syncLoaderStart();
+            co_await vault->launchFullSynchro(nullptr, true);
+            syncLoaderSuccess();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return;
+    syncLoaderFailure();
+    QString stack = stackTraceOf(failure);
+    if (stack.isEmpty()) stack = currentStackTrace();
+    environment->reporter->reportException(stack, QStringLiteral("onConnectivityRestored"), failure);
 }
 
 void installProVaults(DeviceEnvironment& environment) {

@@ -28,6 +28,7 @@
 #include "business_logic/stories/device_environment/forwarding_error_reporter.h"
 #include "business_logic/stories/device_environment/vault_file_store.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "business_logic/stories/pro_vault/pro_vault_wiring.h"
 #include "foundation/sync_lock.h"
 
 #include <QCoreApplication>
@@ -139,6 +140,7 @@ std::shared_ptr<KelvaroFiles> requireFiles(const DeviceEnvironment::Options& opt
 std::shared_ptr<DeviceEnvironment> DeviceEnvironment::create(Options options) {
     auto environment = std::make_shared<DeviceEnvironment>(Private{}, std::move(options));
     environment->_fillServices();
+    installProVaults(*environment);
     return environment;
 }
 

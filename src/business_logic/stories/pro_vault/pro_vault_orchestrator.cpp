@@ -1,0 +1,349 @@
+#include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
+
+#include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
+#include "business_logic/business_to_ui_model/devices/device_states.h"
+#include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
+#include "business_logic/external_models/crypto/base64_key_pair.h"
+#include "business_logic/platform_and_web_services/files/kelvaro_files.h"
+#include "business_logic/platform_and_web_services/persistors/pro_device_key_pair_persistor.h"
+#include "business_logic/platform_and_web_services/persistors/user_data_protector.h"
+#include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api.h"
+#include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "business_logic/services/cryptography/secret_bytes.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/pro_vault/pro_vault_offline_cache.h"
+#include "foundation/async.h"
+#include "foundation/error_reporting.h"
+#include "foundation/exceptions/exceptions.h"
+
+#include <boost/json.hpp>
+
+#include <sodium.h>
+
+#include <stdexcept>
+
+namespace kelvaro {
+
+namespace {
+
+SecretBytes utf8Secret(const QString& text) {
+    QByteArray utf8 = text.toUtf8();
+    SecretBytes secret = SecretBytes::copyOf(BytesView(utf8));
+    wipe(utf8);
+    return secret;
+}
+
+QCoro::Task<std::optional<Base64KeyPair>> readAuthenticationKeyPair(std::weak_ptr<ProVaultServices> weak,
+                                                                    std::int64_t vaultIndex) {
+    auto services = weak.lock();
+    if (!services) co_return std::nullopt;
+    auto keyPairs = services->authenticationKeyPairs;
+    co_return co_await keyPairs->get(vaultIndex);
+}
+
+// The device key pairs are read through the services at each request, so the services
+// decide where they are kept.
+KelvaroProApiDependencies dependenciesOf(const std::shared_ptr<ProVaultServices>& services,
+                                         std::weak_ptr<DeviceEnvironment> environment) {
+    auto dependencies = proApiDependencies(services->authenticationKeyPairs, [environment] {
+        auto env = environment.lock();
+        return env ? env->appVersion : QString();
+    });
+    const std::weak_ptr<ProVaultServices> weak = services;
+    dependencies.deviceAuthenticationKeyPair = [weak](std::int64_t vaultIndex) {
+        return readAuthenticationKeyPair(weak, vaultIndex);
+    };
+    return dependencies;
+}
+
+}  // namespace
+
+std::shared_ptr<ProVaultServices> makeProVaultServices(const DeviceEnvironment& environment) {
+    auto services = std::make_shared<ProVaultServices>();
+    services->offlineCache =
+        std::make_shared<ProVaultOfflineCache>(environment.proVaultOfflineCachePersistor, environment.reporter);
+    services->pendingEventsStore = std::make_shared<ProPendingEventsStore>(environment.files, environment.cryptography);
+    auto protector = UserDataProtector::forCurrentUser();
+    services->authenticationKeyPairs =
+        std::make_shared<ProDeviceAuthenticationKeyPairPersistor>(environment.files, protector);
+    services->passwordBackupKeyPairs =
+        std::make_shared<ProDevicePasswordBackupKeyPairPersistor>(environment.files, protector);
+    return services;
+}
+
+std::shared_ptr<ProVaultOrchestrator> ProVaultOrchestrator::create(std::shared_ptr<DeviceEnvironment> environment,
+                                                                   std::shared_ptr<ProVaultServices> services,
+                                                                   ProVaultPublicDescription description) {
+    auto orchestrator = std::make_shared<ProVaultOrchestrator>(Private{}, std::move(environment), std::move(services),
+                                                               std::move(description));
+    // The counts first, so that every derived list reads them up to date.
+    const std::weak_ptr<ProVaultOrchestrator> weak = orchestrator;
+    orchestrator->_ownListeners.push_back(orchestrator->subscribe([weak] {
+        if (auto self = weak.lock()) self->recomputePasswordOccurenceMap();
+    }));
+    orchestrator->_ownListeners.push_back(orchestrator->subscribe([weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        if (auto environment = self->_weakEnvironment.lock()) environment->roots->vaultStateDidUpdate();
+    }));
+    return orchestrator;
+}
+
+ProVaultOrchestrator::ProVaultOrchestrator(Private, std::shared_ptr<DeviceEnvironment> environment,
+                                           std::shared_ptr<ProVaultServices> services,
+                                           ProVaultPublicDescription description)
+    : Observable<ProVaultState>(ProVaultStateLocked::make()),
+      AutolockedVault(environment->timers, environment->reporter),
+      _weakEnvironment(environment),
+      _services(std::move(services)),
+      _publicDescription(std::move(description)),
+      _nbRecipientsBySharedVault(std::make_shared<Observable<SharedVaultRecipientCounts>>()) {
+    _proApi = KelvaroProApi::create(_publicDescription, dependenciesOf(_services, _weakEnvironment));
+    auto key = std::make_shared<SecretBytes>(crypto_generichash_KEYBYTES);
+    randombytes_buf(key->data(), key->size());
+    _digestKey = std::move(key);
+}
+
+ProVaultOrchestrator::~ProVaultOrchestrator() = default;
+
+void ProVaultOrchestrator::setPublicDescription(ProVaultPublicDescription description) {
+    if (description.index != _publicDescription.index) throw std::logic_error("a pro vault keeps its index");
+    _publicDescription = std::move(description);
+    _proApi->setNewServerUrl(_publicDescription.serverUrl);
+}
+
+const RawProVaultContent& ProVaultOrchestrator::rawContent() const {
+    if (!_rawProVaultContent) throw std::logic_error("the pro vault's content is read while none is held");
+    return *_rawProVaultContent;
+}
+
+RawProVaultContent& ProVaultOrchestrator::mutableRawContent() {
+    if (!_rawProVaultContent) throw VaultLockedException();
+    return *_rawProVaultContent;
+}
+
+std::shared_ptr<const ProVaultStateUnlocked> ProVaultOrchestrator::unlockedState() const {
+    const auto* unlocked = std::get_if<std::shared_ptr<const ProVaultStateUnlocked>>(&value());
+    return unlocked ? *unlocked : nullptr;
+}
+
+std::shared_ptr<ProSharedVaultOrchestratorInterface> ProVaultOrchestrator::sharedVault(std::int64_t id) const {
+    for (const auto& [sharedId, orchestrator] : _sharedVaultOrchestrators)
+        if (sharedId == id) return orchestrator;
+    return nullptr;
+}
+
+void ProVaultOrchestrator::setNbRecipients(std::int64_t sharedVaultId, int count) {
+    auto counts = _nbRecipientsBySharedVault->value();
+    counts[sharedVaultId] = count;
+    _nbRecipientsBySharedVault->setValue(std::move(counts));
+}
+
+bool ProVaultOrchestrator::allowedOffline() const {
+    if (!_allowedOffline) throw std::logic_error("allowedOffline is read before the vault was opened");
+    return *_allowedOffline;
+}
+
+void ProVaultOrchestrator::setMasterPassword(const QString& password) {
+    _proApi->setMasterPassword(password);
+    _masterPassword = std::make_unique<SecretBytes>(utf8Secret(password));
+}
+
+QString ProVaultOrchestrator::_heldPassword() const {
+    if (!_masterPassword) return {};
+    const auto span = std::as_const(*_masterPassword).span();
+    return QString::fromUtf8(reinterpret_cast<const char*>(span.data()), qsizetype(span.size()));
+}
+
+void ProVaultOrchestrator::queueEvent(KelvaroEvent event) {
+    if (!_rawProVaultContent) throw VaultLockedException();
+    _pendingEvents.push_back(PendingProEvent::make(std::move(event)));
+}
+
+void ProVaultOrchestrator::rebuildFullState() {
+    if (!_rawProVaultContent) return;
+    std::vector<std::shared_ptr<const ProSharedVaultState>> shared;
+    shared.reserve(_sharedVaultOrchestrators.size());
+    for (const auto& [id, orchestrator] : _sharedVaultOrchestrators)
+        shared.push_back(ProSharedVaultState::fromRawContent(id, orchestrator->content(), orchestrator->name()));
+    setValue(ProVaultStateUnlocked::rebuild(*_rawProVaultContent, shared));
+    if (auto environment = _weakEnvironment.lock(); environment && environment->browserExtensionRefresh)
+        environment->browserExtensionRefresh();
+}
+
+void ProVaultOrchestrator::recomputePasswordOccurenceMap() {
+    const auto state = unlockedState();
+    if (!state) return;
+    _passwordOccurenceMap.clear();
+    for (const auto& account : state->internetAccounts)
+        if (!account->password.isEmpty()) ++_passwordOccurenceMap[_digest(account->password)];
+}
+
+int ProVaultOrchestrator::getPasswordOccurencesCount(const QString& password) const {
+    return _passwordOccurenceMap.value(_digest(password), 0);
+}
+
+bool ProVaultOrchestrator::checkPassword(const QString& candidate) const {
+    if (!_masterPassword || !_rawProVaultContent) return false;
+    const SecretBytes other = utf8Secret(candidate);
+    const auto held = std::as_const(*_masterPassword).span();
+    const auto given = std::as_const(other).span();
+    return held.size() == given.size() && sodium_memcmp(held.data(), given.data(), held.size()) == 0;
+}
+
+QCoro::Task<void> ProVaultOrchestrator::checkDevice(QString code) {
+    auto api = _proApi;
+    co_await api->checkDevice(std::move(code));
+}
+
+QCoro::Task<std::vector<WebsiteConfig>> ProVaultOrchestrator::getUrlList() {
+    auto api = _proApi;
+    co_return co_await api->getUrlList();
+}
+
+QCoro::Task<std::vector<ProAuthorizedDevice>> ProVaultOrchestrator::getAuthorizedDevices() {
+    auto api = _proApi;
+    co_return co_await api->getAuthorizedDevices();
+}
+
+QCoro::Task<void> ProVaultOrchestrator::revokeDeviceAuthenticated(QString deviceId) {
+    auto api = _proApi;
+    co_await api->revokeAnyDeviceWhithFullAuthentication(std::move(deviceId));
+}
+
+QCoro::Task<void> ProVaultOrchestrator::renameDevice(QString deviceId, QString newName) {
+    auto api = _proApi;
+    co_await api->renameDevice(std::move(deviceId), std::move(newName));
+}
+
+QCoro::Task<void> ProVaultOrchestrator::setupVirginData(DeviceChallenge challenge, QString masterPassword) {
+    auto self = shared_from_this();
+    auto environment = _environment();
+    auto services = _services;
+    const std::int64_t index = _publicDescription.index;
+    setMasterPassword(masterPassword);
+    const auto sharing = KelvaroCryptographyV2::generateEncryptionKeyPair();
+    auto backupPairs = services->passwordBackupKeyPairs;
+    const auto backupPair = co_await backupPairs->get(index);
+    if (!backupPair) throw std::logic_error("the pro vault's password-backup key pair is missing");
+    // Held only once the server has it: a failed first upload leaves no half-open vault.
+    RawProVaultContent content = RawProVaultContent::empty(_publicDescription.deviceId, backupPair->publicKey,
+                                                           SharingKeyPair{sharing.publicKey, sharing.privateKey});
+    const std::uint64_t token = _unlockToken();
+    auto cryptography = environment->cryptography;
+    const QString encrypted = co_await cryptography->encryptWithPassword(
+        QString::fromStdString(boost::json::serialize(content.toJson())), masterPassword, true);
+    auto signingPairs = services->authenticationKeyPairs;
+    const auto signingPair = co_await signingPairs->get(index);
+    if (!signingPair) throw std::logic_error("the pro vault's device key pair is missing");
+    const QString signedChallenge =
+        KelvaroCryptographyV2::signWithPrivateKey(challenge.deviceChallenge, signingPair->privateKey);
+    auto api = _proApi;
+    const auto added = co_await api->addProVaultData(signedChallenge, encrypted, sharing.publicKey);
+    if (_lockCount != token) throw VaultLockedException();
+    _rawProVaultContent.emplace(std::move(content));
+    _lastUpdatedAt = added.lastUpdatedAt;
+    _allowedOffline = added.allowedOffline;
+    if (services->applyServerAutolockDelays)
+        co_await services->applyServerAutolockDelays(added.defaultAutolockDelay, added.maxAutolockDelay, index);
+    if (!_unlockedSince(token)) co_return;
+    rebuildFullState();
+    if (services->registerPasswordBackups) co_await services->registerPasswordBackups(self);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::lock(SyncScope*) {
+    auto self = shared_from_this();
+    // What the server has not received yet leaves memory with the rest; only a copy made
+    // before the wipe, encrypted on a worker, reaches the disk.
+    std::vector<PendingProEvent> queue = std::move(_pendingEvents);
+    const QString password = _heldPassword();
+    const bool hadContent = _rawProVaultContent.has_value();
+    // The old client logs out with its own session; the new one starts without any, so an
+    // unlock made meanwhile is not logged out by it.
+    auto oldApi =
+        std::exchange(_proApi, KelvaroProApi::create(_publicDescription, dependenciesOf(_services, _weakEnvironment)));
+    oldApi->clearMasterPassword();
+    _wipe();
+    auto store = _services->pendingEventsStore;
+    if (hadContent && !queue.empty()) {
+        try {
+            co_await store->write(_publicDescription.index, std::move(queue), password);
+        } catch (...) {
+            _report(QStringLiteral("ProVaultOrchestrator.lock"), std::current_exception());
+        }
+    }
+    co_await oldApi->disconnect();
+}
+
+void ProVaultOrchestrator::_autolockVault() {
+    detach(lock(nullptr), QStringLiteral("ProVaultOrchestrator.autolock"));
+}
+
+void ProVaultOrchestrator::_wipe() {
+    ++_lockCount;
+    _pendingEvents.clear();
+    _passwordOccurenceMap.clear();
+    _sharedVaultOrchestrators.clear();
+    _rawProVaultContent.reset();
+    _masterPassword.reset();
+    _proApi->clearMasterPassword();
+    setValue(ProVaultStateLocked::make());
+    auto environment = _weakEnvironment.lock();
+    if (!environment) return;
+    environment->deviceStates->resetProDevices();
+    environment->folderTreeStates->resetFilter();
+    environment->folderTreeStates->setSearch(QString());
+    if (environment->browserExtensionRefresh) environment->browserExtensionRefresh();
+    const auto current = environment->roots->currentVault.value();
+    if (current && current->index == _publicDescription.index) environment->roots->currentVault.setValue(std::nullopt);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::_saveQueue(std::vector<PendingProEvent> queue, QString password) {
+    auto store = _services->pendingEventsStore;
+    co_await store->write(_publicDescription.index, std::move(queue), std::move(password));
+}
+
+QCoro::Task<void> ProVaultOrchestrator::_deleteLocally(SyncScope* scope) {
+    auto self = shared_from_this();
+    auto environment = _environment();
+    auto services = _services;
+    const std::int64_t index = _publicDescription.index;
+    co_await lock(scope);
+    co_await services->offlineCache->removeOfflineCache(index);
+    co_await services->pendingEventsStore->remove(index);
+    environment->files->deleteAllFilesStartingWith(vaultFileStem(index) + QLatin1Char('.'));
+    co_await environment->vaultList->removeVault(index);
+}
+
+std::shared_ptr<DeviceEnvironment> ProVaultOrchestrator::_environment() const {
+    auto environment = _weakEnvironment.lock();
+    if (!environment) throw std::logic_error("the vault's device environment is gone");
+    return environment;
+}
+
+void ProVaultOrchestrator::_report(const QString& tag, std::exception_ptr error) const {
+    QString stack = stackTraceOf(error);
+    if (stack.isEmpty()) stack = currentStackTrace();
+    if (auto environment = _weakEnvironment.lock()) {
+        environment->reporter->reportException(stack, tag, std::move(error));
+    } else {
+        reportException(tag, std::move(error));
+    }
+}
+
+void ProVaultOrchestrator::_addLog(const QString& message) const {
+    if (auto environment = _weakEnvironment.lock()) environment->reporter->addLog(message);
+}
+
+QByteArray ProVaultOrchestrator::_digest(const QString& text) const {
+    QByteArray utf8 = text.toUtf8();
+    QByteArray out(crypto_generichash_BYTES, '\0');
+    crypto_generichash(reinterpret_cast<unsigned char*>(out.data()), std::size_t(out.size()),
+                       reinterpret_cast<const unsigned char*>(utf8.constData()), std::size_t(utf8.size()),
+                       _digestKey->data(), _digestKey->size());
+    wipe(utf8);
+    return out;
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,218 @@
+#pragma once
+// The engine of one pro vault: a vault whose whole content is one ciphertext on the company's
+// pro server. While the vault is unlocked it holds the decrypted content, the queue of local
+// events not yet uploaded, one orchestrator per shared vault of the user, and the server
+// client with the master password; it publishes the state rebuilt from the content (the value
+// screens observe). Its synchronisation with the server (ProSynchro) is in pro_synchro.cpp.
+//
+// Every operation runs on the event loop. After each suspension an operation checks that no
+// lock came meanwhile; one that finds the vault locked stops without writing anything.
+
+#include "business_logic/business_state/vault_list/vault_orchestrator_interfaces.h"
+#include "business_logic/business_state/vault_state/pro_vault_state.h"
+#include "business_logic/business_to_ui_model/vault_services.h"
+#include "business_logic/external_models/elements/access_level.h"
+#include "business_logic/external_models/elements/password_history_entry.h"
+#include "business_logic/external_models/elements/vault_stats.h"
+#include "business_logic/external_models/pro_server/authentication_challenges.h"
+#include "business_logic/external_models/pro_server/pro_authorized_device.h"
+#include "business_logic/external_models/pro_vault/raw_pro_vault_content.h"
+#include "business_logic/external_models/server_records/website_config.h"
+#include "business_logic/external_models/vault_list/vault_public_description.h"
+#include "business_logic/stories/autolock/autolocked_vault.h"
+#include "business_logic/stories/pro_vault/pro_pending_events_store.h"
+#include "business_logic/stories/pro_vault/pro_shared_vault_slot.h"
+#include "foundation/observable.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace kelvaro {
+
+class DeviceEnvironment;
+class KelvaroProApi;
+class ProDeviceAuthenticationKeyPairPersistor;
+class ProDevicePasswordBackupKeyPairPersistor;
+class ProVaultOfflineCache;
+class ProVaultOrchestrator;
+class SecretBytes;
+struct RawProVaultOfflineCacheContent;
+
+// What the pro vaults of one device share: the offline copies, the saved queues, the device key
+// pairs, how shared vaults are opened, and the slots of the families and stories built
+// elsewhere (an empty slot does nothing).
+struct ProVaultServices {
+    std::shared_ptr<ProVaultOfflineCache> offlineCache;
+    std::shared_ptr<ProPendingEventsStore> pendingEventsStore;
+    std::shared_ptr<ProDeviceAuthenticationKeyPairPersistor> authenticationKeyPairs;
+    std::shared_ptr<ProDevicePasswordBackupKeyPairPersistor> passwordBackupKeyPairs;
+    ProSharedVaultFactory sharedVaultFactory = heldProSharedVaultFactory();
+
+    // The server's auto-lock delays (seconds) for the vault of that index; never fails.
+    std::function<QCoro::Task<void>(std::optional<std::int64_t> defaultDelay, std::optional<std::int64_t> maxDelay,
+                                    std::int64_t vaultIndex)>
+        applyServerAutolockDelays;
+    // Returns the screens to the root once a revoked vault is gone.
+    std::function<QCoro::Task<void>()> onProVaultRevokedUIEffect;
+    // Locks the vault, deletes its local data and removes it from the vault list. Empty: the
+    // vault's files and its entry of the list (deleteProVaultLocally).
+    std::function<QCoro::Task<void>(std::shared_ptr<ProVaultOrchestrator> vault, SyncScope* scope)>
+        deleteProVaultFromVaultListAndLocalData;
+    // Registers the master-password backups of the listed devices (after a first set-up).
+    std::function<QCoro::Task<void>(std::shared_ptr<ProVaultOrchestrator> vault)> registerPasswordBackups;
+    // After an online unlock: registers this device's backup when the server asks for it or
+    // when the content's backup key of this device differs from the stored one.
+    std::function<QCoro::Task<void>(std::shared_ptr<ProVaultOrchestrator> vault, bool needsPasswordBackup)>
+        registerPasswordBackupIfNeeded;
+    // Reads the vault's browser set-up preferences; never fails.
+    std::function<QCoro::Task<void>(std::shared_ptr<ProVaultOrchestrator> vault)> getBrowserSetupPreferences;
+    // Removes this user from a shared vault whose content does not open. Empty: through the
+    // vault's server client (recipient looked up by e-mail).
+    std::function<QCoro::Task<void>(std::shared_ptr<ProVaultOrchestrator> vault, std::int64_t sharedVaultId)>
+        leaveSharedVault;
+};
+
+// The services of a device over its files, cryptography and reporter.
+std::shared_ptr<ProVaultServices> makeProVaultServices(const DeviceEnvironment& environment);
+
+class ProVaultOrchestrator final : public Observable<ProVaultState>,
+                                   public ProVaultOrchestratorInterface,
+                                   public AutolockedVault,
+                                   public std::enable_shared_from_this<ProVaultOrchestrator> {
+    struct Private {};
+
+public:
+    using SharedVaults = std::vector<std::pair<std::int64_t, std::shared_ptr<ProSharedVaultOrchestratorInterface>>>;
+
+    // A locked orchestrator of the device's vault.
+    static std::shared_ptr<ProVaultOrchestrator> create(std::shared_ptr<DeviceEnvironment> environment,
+                                                        std::shared_ptr<ProVaultServices> services,
+                                                        ProVaultPublicDescription description);
+    ProVaultOrchestrator(Private, std::shared_ptr<DeviceEnvironment> environment,
+                         std::shared_ptr<ProVaultServices> services, ProVaultPublicDescription description);
+    ~ProVaultOrchestrator() override;
+
+    // --- what the vault list reads ---
+    ProVaultPublicDescription publicDescription() const override { return _publicDescription; }
+    bool isUnlocked() const override { return _rawProVaultContent.has_value(); }
+    // Wipes the content, the queue, the shared vaults and the master password at once (a busy
+    // or hung server never keeps them in memory), saves the queue that the server has not
+    // received, then logs the device out with the session it had.
+    QCoro::Task<void> lock(SyncScope* parent = nullptr) override;
+
+    // --- fields ---
+    const std::shared_ptr<ProVaultServices>& services() const { return _services; }
+    void setPublicDescription(ProVaultPublicDescription description);
+    // std::logic_error while locked.
+    const RawProVaultContent& rawContent() const;
+    RawProVaultContent& mutableRawContent();  // VaultLockedException while locked
+    // The unlocked state, null while locked.
+    std::shared_ptr<const ProVaultStateUnlocked> unlockedState() const;
+    const std::vector<PendingProEvent>& pendingEvents() const { return _pendingEvents; }
+    const SharedVaults& sharedVaultOrchestrators() const { return _sharedVaultOrchestrators; }
+    std::shared_ptr<ProSharedVaultOrchestratorInterface> sharedVault(std::int64_t id) const;
+    const std::shared_ptr<Observable<SharedVaultRecipientCounts>>& nbRecipientsBySharedVault() const {
+        return _nbRecipientsBySharedVault;
+    }
+    void setNbRecipients(std::int64_t sharedVaultId, int count);
+    const std::shared_ptr<KelvaroProApi>& proApi() const { return _proApi; }
+    const std::optional<QString>& lastUpdatedAt() const { return _lastUpdatedAt; }
+    bool allowedToExport() const { return _allowedToExport; }
+    // std::logic_error before the first unlock or set-up.
+    bool allowedOffline() const;
+
+    // Hands the master password to the server client and keeps it for the saved queue.
+    void setMasterPassword(const QString& password);
+    // Queues an event of the vault itself (VaultLockedException while locked); the caller
+    // synchronises afterwards.
+    void queueEvent(KelvaroEvent event);
+
+    // --- state ---
+    // Publishes the state rebuilt from the content and the shared vaults; nothing while locked.
+    void rebuildFullState();
+    void recomputePasswordOccurenceMap();
+
+    // --- queries ---
+    int getPasswordOccurencesCount(const QString& password) const;
+    // The statistics sent with an upload of this content (the held one when none is given).
+    VaultStats _stats() const;
+    VaultStats _statsOf(const RawProVaultContent& content) const;
+    AccessLevel accessLevel(const QString& elementId) const;
+    // std::logic_error while locked.
+    bool hasExistingSameAccount(const QString& url, const std::optional<QString>& login,
+                                const std::optional<QString>& password) const;
+    // False while locked; constant time.
+    bool checkPassword(const QString& candidate) const;
+    std::vector<PasswordHistoryEntry> getPasswordEditionHistory(const QString& accountId) const;
+
+    // --- server calls ---
+    QCoro::Task<void> checkDevice(QString code);
+    QCoro::Task<std::vector<WebsiteConfig>> getUrlList();
+    QCoro::Task<std::vector<ProAuthorizedDevice>> getAuthorizedDevices();
+    QCoro::Task<void> revokeDeviceAuthenticated(QString deviceId);
+    QCoro::Task<void> renameDevice(QString deviceId, QString newName);
+
+    // --- first use ---
+    QCoro::Task<void> setupVirginData(DeviceChallenge challenge, QString masterPassword);
+
+    // --- ProSynchro ---
+    QCoro::Task<void> _launchProVaultSynchro(SyncScope* parent = nullptr, bool onlyIfNeededAfterOfflineChanges = false);
+    QCoro::Task<void> launchProVaultSynchroThenRefreshState(SyncScope* parent = nullptr);
+    QCoro::Task<void> launchFullSynchro(SyncScope* parent = nullptr, bool onlyIfNeededAfterOfflineChanges = false);
+    // The failures that did not prevent the unlock.
+    QCoro::Task<std::vector<std::exception_ptr>> initVaultData(bool refreshBrowserExtensions);
+    QCoro::Task<std::vector<std::exception_ptr>> initVaultDataOffline(RawProVaultOfflineCacheContent cache);
+
+protected:
+    void _autolockVault() override;
+
+private:
+    friend struct ProSynchroSteps;
+
+    std::shared_ptr<DeviceEnvironment> _environment() const;
+    std::uint64_t _unlockToken() const { return _lockCount; }
+    bool _unlockedSince(std::uint64_t token) const { return _rawProVaultContent && _lockCount == token; }
+    void _wipe();
+    void _report(const QString& tag, std::exception_ptr error) const;
+    void _addLog(const QString& message) const;
+    QByteArray _digest(const QString& text) const;
+    QString _heldPassword() const;
+    // How many internet accounts of the content and of the shared vaults use each password.
+    QHash<QString, int> _plainOccurrences(const RawProVaultContent& content) const;
+    // Re-queues the saved queue after an unlock and folds it into the content.
+    QCoro::Task<void> _restoreSavedQueue(std::uint64_t token);
+    // Saves the queue as it is (deletes the file when it is empty).
+    QCoro::Task<void> _saveQueue(std::vector<PendingProEvent> queue, QString password);
+    QCoro::Task<void> _deleteLocally(SyncScope* scope);
+
+    std::weak_ptr<DeviceEnvironment> _weakEnvironment;
+    std::shared_ptr<ProVaultServices> _services;
+    ProVaultPublicDescription _publicDescription;
+    std::optional<RawProVaultContent> _rawProVaultContent;
+    std::vector<PendingProEvent> _pendingEvents;
+    SharedVaults _sharedVaultOrchestrators;
+    std::shared_ptr<Observable<SharedVaultRecipientCounts>> _nbRecipientsBySharedVault;
+    std::shared_ptr<KelvaroProApi> _proApi;
+    std::optional<QString> _lastUpdatedAt;
+    bool _allowedToExport = false;
+    std::optional<bool> _allowedOffline;
+    // How many internet accounts use each password, keyed by a keyed digest of the password.
+    QHash<QByteArray, int> _passwordOccurenceMap;
+    std::shared_ptr<SecretBytes> _digestKey;
+    std::unique_ptr<SecretBytes> _masterPassword;  // UTF-8, while the vault is open
+    std::uint64_t _lockCount = 0;
+    std::vector<Subscription> _ownListeners;
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,124 @@
+#include "business_logic/stories/pro_vault/pro_vault_wiring.h"
+
+#include "business_logic/business_state/flags/app_visibility.h"
+#include "business_logic/business_state/loaders/loaders.h"
+#include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
+#include "business_logic/business_to_ui_model/lists/list_state_services.h"
+#include "business_logic/business_to_ui_model/vault_services.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
+#include "foundation/error_reporting.h"
+
+#include <mutex>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace kelvaro {
+
+namespace {
+
+// The services of each live environment, by its address.
+struct ServicesRegistry {
+    std::mutex mutex;
+    std::unordered_map<const DeviceEnvironment*, std::weak_ptr<ProVaultServices>> byEnvironment;
+};
+ServicesRegistry& registry() {
+    static ServicesRegistry instance;
+    return instance;
+}
+
+std::shared_ptr<ProVaultOrchestrator> proVaultOf(const std::weak_ptr<DeviceEnvironment>& weak, std::int64_t index) {
+    auto environment = weak.lock();
+    return environment ? proVaultOrchestrator(*environment, index) : nullptr;
+}
+
+QCoro::Task<std::vector<ProAuthorizedDevice>> authorizedDevicesOf(std::shared_ptr<ProVaultOrchestrator> vault) {
+    if (!vault) throw std::logic_error("no pro vault has that index");
+    co_return co_await vault->getAuthorizedDevices();
+}
+
+QCoro::Task<std::vector<WebsiteConfig>> urlListOf(std::shared_ptr<ProVaultOrchestrator> vault) {
+    if (!vault) throw std::logic_error("no pro vault has that index");
+    co_return co_await vault->getUrlList();
+}
+
+}  // namespace
+
+std::shared_ptr<ProVaultOrchestrator> proVaultOrchestrator(const DeviceEnvironment& environment,
+                                                           std::int64_t vaultIndex) {
+    return std::dynamic_pointer_cast<ProVaultOrchestrator>(environment.vaultList->proVault(vaultIndex));
+}
+
+std::shared_ptr<ProVaultServices> proVaultServices(const DeviceEnvironment& environment) {
+    auto& instance = registry();
+    std::lock_guard lock(instance.mutex);
+    const auto found = instance.byEnvironment.find(&environment);
+    return found == instance.byEnvironment.end() ? nullptr : found->second.lock();
+}
+
+QCoro::Task<void> onConnectivityRestored(std::weak_ptr<DeviceEnvironment> weak) {
+    auto environment = weak.lock();
+    if (!environment) co_return;
+    environment->reporter->addLog(QStringLiteral("onConnectivityRestored"));
+    if (!isAppVisibleNotifier().value()) co_return;
+    std::vector<std::shared_ptr<ProVaultOrchestrator>> vaults;
+    for (const auto& description : environment->vaultList->rawVaultList().proVaultList)
+        if (auto vault = proVaultOrchestrator(*environment, description.index); vault && vault->isUnlocked())
+            vaults.push_back(std::move(vault));
+    std::exception_ptr failure;
+    try {
+        for (const auto& vault : vaults) {
+            syncLoaderStart();
+            co_await vault->launchFullSynchro(nullptr, true);
+            syncLoaderSuccess();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return;
+    syncLoaderFailure();
+    QString stack = stackTraceOf(failure);
+    if (stack.isEmpty()) stack = currentStackTrace();
+    environment->reporter->reportException(stack, QStringLiteral("onConnectivityRestored"), failure);
+}
+
+void installProVaults(DeviceEnvironment& environment) {
+    auto services = makeProVaultServices(environment);
+    {
+        auto& instance = registry();
+        std::lock_guard lock(instance.mutex);
+        std::erase_if(instance.byEnvironment, [](const auto& entry) { return entry.second.expired(); });
+        instance.byEnvironment[&environment] = services;
+    }
+    const std::weak_ptr<DeviceEnvironment> weak = environment.weak_from_this();
+    environment.proVaultOrchestratorFactory =
+        [weak,
+         services](const ProVaultPublicDescription& description) -> std::shared_ptr<ProVaultOrchestratorInterface> {
+        auto env = weak.lock();
+        if (!env) throw std::logic_error("the device environment is gone");
+        return ProVaultOrchestrator::create(env, services, description);
+    };
+
+    auto& lists = *environment.listStateServices;
+    lists.unlockedProVaultState = [weak](std::int64_t index) -> std::shared_ptr<const ProVaultStateUnlocked> {
+        auto vault = proVaultOf(weak, index);
+        return vault ? vault->unlockedState() : nullptr;
+    };
+    auto personalCount = lists.passwordOccurrencesCount;
+    lists.passwordOccurrencesCount = [weak, personalCount](const CurrentVault& current, const QString& password) {
+        if (!current.isPro) return personalCount ? personalCount(current, password) : 0;
+        auto vault = proVaultOf(weak, current.index);
+        return vault ? vault->getPasswordOccurencesCount(password) : 0;
+    };
+
+    auto& vaults = *environment.vaultServices;
+    vaults.getAuthorizedDevices = [weak](std::int64_t index) { return authorizedDevicesOf(proVaultOf(weak, index)); };
+    vaults.getUrlList = [weak](std::int64_t index) { return urlListOf(proVaultOf(weak, index)); };
+    vaults.sharedVaultRecipientCounts =
+        [weak](std::int64_t index) -> std::shared_ptr<Observable<SharedVaultRecipientCounts>> {
+        auto vault = proVaultOf(weak, index);
+        return vault ? vault->nbRecipientsBySharedVault() : nullptr;
+    };
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,251 @@
+// Pro vaults end to end on simulated devices against the in-memory pro server: unlocks online
+// and from the offline copy, edits that survive a lock and a restart while the server is out
+// of reach, concurrent devices that merge, and what a server's refusal removes.
+#include "pro_vault_test_support.h"
+
+#include "../engine_test_support.h"
+
+#include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/platform_and_web_services/files/file_io.h"
+#include "business_logic/platform_and_web_services/files/kelvaro_files.h"
+#include "foundation/sync_lock.h"
+
+namespace kelvaro::testing {
+namespace {
+
+QCoro::Task<void> nothing() {
+    co_return;
+}
+
+KelvaroEvent renaming(const QString& id, const QString& name, int day) {
+    InternetAccountNameEditionEvent event;
+    event.elId = id;
+    event.name = name;
+    event.date = DateTime::local(2026, 2, day, 9, 0, 0);
+    return event;
+}
+
+KelvaroEvent folder(const QString& id, const QString& name) {
+    return FolderCreationEvent{id, name, "0_0"};
+}
+
+KelvaroEvent accountIn(const QString& id, const QString& parent, const QString& password) {
+    auto event = accountCreation(id, password);
+    std::get<InternetAccountCreationEvent>(event.variant()).parentID = parent;
+    return event;
+}
+
+// Queues the creation of an account under the next id of the vault; gives the id.
+QString createAccount(ProVaultOrchestrator& vault, const QString& password) {
+    const QString id = vault.mutableRawContent().nextElementID();
+    vault.queueEvent(accountCreation(id, password));
+    return id;
+}
+
+// The account names the server holds for the user, read by a fresh online unlock elsewhere.
+class ProVaultEngineTest : public ::testing::Test {
+protected:
+    ProNetwork net;
+};
+
+TEST_F(ProVaultEngineTest, AnOfflineEditSurvivesLockAndRestartAndReachesTheServerOnce) {
+    ProDevice laptop(net, QStringLiteral("laptop"));
+    auto vault = laptop.setUpNewUser(kAlice);
+    const std::int64_t index = vault->publicDescription().index;
+    ASSERT_TRUE(vault->isUnlocked());
+    runTask(vault->lock());
+
+    // Online: the unlock writes the offline copy; an edit is uploaded.
+    laptop.unlockOnline(vault);
+    EXPECT_TRUE(laptop.hasOfflineCache(index));
+    const QString online = createAccount(*vault, QStringLiteral("pw-online"));
+    runTask(vault->launchProVaultSynchroThenRefreshState());
+    EXPECT_TRUE(vault->pendingEvents().empty());
+    runTask(vault->lock());
+    EXPECT_FALSE(vault->isUnlocked());
+    EXPECT_TRUE(accountNames(*vault).empty());
+
+    // Offline: opened from the copy, an edit stays queued through a lock and a restart.
+    net.unreachable();
+    EXPECT_TRUE(laptop.unlockOffline(vault).empty());
+    EXPECT_TRUE(vault->allowedOffline());
+    EXPECT_EQ(accountNames(*vault).count(online), 1u);
+    const QString offline = createAccount(*vault, QStringLiteral("pw-offline"));
+    EXPECT_FALSE(failureClass(vault->launchProVaultSynchroThenRefreshState()).empty());
+    EXPECT_EQ(vault->pendingEvents().size(), 1u);
+    EXPECT_EQ(accountNames(*vault).count(offline), 1u);  // folded for the screens already
+    runTask(vault->lock());
+    laptop.restart();
+    vault = laptop.vault(index);
+
+    // The saved queue opens only with the master password.
+    const QString saved = *readTextIfExists(laptop.device.env->files->getFile(ProPendingEventsStore::fileName(index)));
+    EXPECT_FALSE(saved.contains(QStringLiteral("pw-offline")));
+    EXPECT_FALSE(saved.contains(QStringLiteral("createInternetAccount")));
+
+    net.reachable();
+    laptop.unlockOnline(vault);
+    EXPECT_TRUE(vault->pendingEvents().empty());
+    EXPECT_FALSE(QFile::exists(laptop.device.env->files->getFile(ProPendingEventsStore::fileName(index))));
+    runTask(vault->lock());
+
+    // Another device sees both edits, each once.
+    ProDevice desktop(net, QStringLiteral("desktop"));
+    auto other = desktop.enrol(kAlice);
+    desktop.unlockOnline(other);
+    const auto names = accountNames(*other);
+    EXPECT_EQ(names.size(), 2u);
+    EXPECT_EQ(names.count(online), 1u);
+    EXPECT_EQ(names.count(offline), 1u);
+    EXPECT_EQ(net.server->requestCount(QStringLiteral("update-vault-data")), 2);
+}
+
+TEST_F(ProVaultEngineTest, ConcurrentDevicesMergeWithRenumberedCreationsAndConverge) {
+    ProDevice laptop(net, QStringLiteral("laptop"));
+    auto a = laptop.setUpNewUser(kAlice);
+    ProDevice desktop(net, QStringLiteral("desktop"));
+    auto b = desktop.enrol(kAlice);
+    desktop.unlockOnline(b);
+
+    // Both devices create elements from the same counter.
+    const QString fromB = createAccount(*b, QStringLiteral("pw-b"));
+    runTask(b->launchProVaultSynchroThenRefreshState());
+    const std::int64_t serverCounter = b->rawContent().lastElementIndex;
+
+    const QString folderId = a->mutableRawContent().nextElementID();
+    const QString accountId = a->mutableRawContent().nextElementID();
+    EXPECT_EQ(folderId, fromB);  // the same number on both devices
+    a->queueEvent(folder(folderId, QStringLiteral("Team")));
+    a->queueEvent(accountIn(accountId, folderId, QStringLiteral("pw-a")));
+    a->queueEvent(renaming(accountId, QStringLiteral("Renamed"), 1));
+
+    // The upload is outdated; while the merged copy is being uploaded, the user renames the
+    // account again under the id the screens still show.
+    auto& transport = net.network.transport;
+    transport.delay("update-vault-data", std::chrono::seconds(1), 2);
+    auto sync = a->launchProVaultSynchroThenRefreshState();
+    ASSERT_TRUE(spinUntil([&] { return transport.exchangesTo("update-vault-data").size() == 2; }));
+    net.network.timers->advance(std::chrono::seconds(1));
+    ASSERT_TRUE(spinUntil([&] { return transport.exchangesTo("update-vault-data").size() == 3; }));
+    a->queueEvent(renaming(accountId, QStringLiteral("Renamed during upload"), 2));
+    net.network.timers->advance(std::chrono::seconds(1));
+    runTask(std::move(sync));
+
+    // Creations took the numbers after the server's counter; the later events followed.
+    const QString newFolder = QString::number(serverCounter + 1);
+    const QString newAccount = QString::number(serverCounter + 2);
+    const auto& merged = a->rawContent();
+    EXPECT_EQ(merged.lastElementIndex, serverCounter + 2);
+    ASSERT_EQ(merged.internetAccountList.size(), 2u);
+    EXPECT_EQ(merged.internetAccountList[1].id, newAccount);
+    EXPECT_EQ(merged.internetAccountList[1].parentID, newFolder);
+    EXPECT_EQ(merged.internetAccountList[1].name, QStringLiteral("Renamed"));
+    ASSERT_EQ(a->pendingEvents().size(), 1u);  // only the event the upload did not hold
+    EXPECT_EQ(a->mutableRawContent().nextElementID(), QString::number(serverCounter + 3));
+
+    runTask(a->launchProVaultSynchroThenRefreshState());
+    EXPECT_TRUE(a->pendingEvents().empty());
+    runTask(b->launchFullSynchro());  // nothing queued: adopts the server's newer copy
+    const auto names = accountNames(*b);
+    EXPECT_EQ(names, accountNames(*a));
+    EXPECT_EQ(names.size(), 2u);
+    EXPECT_EQ(names.at(newAccount), QStringLiteral("Renamed during upload"));
+    EXPECT_EQ(names.at(fromB), QStringLiteral("Account ") + fromB);
+}
+
+TEST_F(ProVaultEngineTest, ARefusalOfOfflineUseOrAnAdminRevocationDeletesTheCopy) {
+    ProDevice laptop(net, QStringLiteral("laptop"));
+    auto vault = laptop.setUpNewUser(kAlice);
+    const std::int64_t index = vault->publicDescription().index;
+    runTask(vault->lock());
+    laptop.unlockOnline(vault);
+    ASSERT_TRUE(laptop.hasOfflineCache(index));
+
+    // The company forbids offline use: the next answer read deletes the copy.
+    net.server->settings.allowedOffline = false;
+    runTask(vault->lock());
+    laptop.unlockOnline(vault);
+    EXPECT_FALSE(laptop.hasOfflineCache(index));
+    EXPECT_FALSE(vault->allowedOffline());
+
+    net.server->settings.allowedOffline = true;
+    runTask(vault->lock());
+    laptop.unlockOnline(vault);
+    ASSERT_TRUE(laptop.hasOfflineCache(index));
+    laptop.device.env->roots->setCurrentVault(index, true);
+
+    // An administrator revokes the device: the next synchronisation fails with the reason, the
+    // vault is locked and its copy deleted; it stays in the list.
+    net.server->revokeDevice(QStringLiteral("laptop"));
+    net.server->expireSessions();
+    createAccount(*vault, QStringLiteral("pw"));
+    EXPECT_EQ(failureClass(vault->launchFullSynchro()), "RevokedByAdminException");
+    EXPECT_FALSE(vault->isUnlocked());
+    EXPECT_FALSE(laptop.hasOfflineCache(index));
+    EXPECT_FALSE(laptop.device.env->roots->currentVault.value().has_value());
+    EXPECT_TRUE(laptop.device.env->vaultList->proVault(index));
+}
+
+TEST_F(ProVaultEngineTest, ARevocationDuringAMergeRemovesTheVaultWithoutWaitingForItself) {
+    ProDevice laptop(net, QStringLiteral("laptop"));
+    auto a = laptop.setUpNewUser(kAlice);
+    const std::int64_t index = a->publicDescription().index;
+    runTask(a->lock());
+    laptop.unlockOnline(a);
+    ProDevice desktop(net, QStringLiteral("desktop"));
+    auto b = desktop.enrol(kAlice);
+    desktop.unlockOnline(b);
+    createAccount(*b, QStringLiteral("pw-b"));
+    runTask(b->launchProVaultSynchroThenRefreshState());
+
+    auto callbacks = std::make_shared<int>(0);
+    laptop.services()->onProVaultRevokedUIEffect = [callbacks] {
+        ++*callbacks;
+        return nothing();
+    };
+    createAccount(*a, QStringLiteral("pw-a"));
+    net.network.transport.forceStatus(RequestTarget::under(QUrl(kProUrl), QStringLiteral("get-vault-data")), 403,
+                                      QStringLiteral(R"({"error":"revoked"})"));
+    EXPECT_EQ(failureClass(a->launchFullSynchro()), "ProDeviceRevokedException");
+    EXPECT_EQ(*callbacks, 1);
+    EXPECT_FALSE(a->isUnlocked());
+    EXPECT_TRUE(a->pendingEvents().empty());
+    EXPECT_TRUE(a->sharedVaultOrchestrators().empty());
+    EXPECT_FALSE(a->checkPassword(kMasterPassword));
+    EXPECT_FALSE(laptop.device.env->vaultList->proVault(index));
+    EXPECT_FALSE(laptop.device.env->files->hasFileStartingWith(vaultFileStem(index) + QLatin1Char('.')));
+    // The synchronisation lock is free again.
+    EXPECT_FALSE(laptop.device.env->syncLock->isHeld());
+}
+
+TEST_F(ProVaultEngineTest, ALockedVaultNeitherUploadsNorForgetsAndALockDuringAnUploadWritesNothing) {
+    ProDevice laptop(net, QStringLiteral("laptop"));
+    auto vault = laptop.setUpNewUser(kAlice);
+    const std::int64_t index = vault->publicDescription().index;
+    createAccount(*vault, QStringLiteral("pw"));
+
+    // The lock comes while the upload is in flight: the content and password go at once, the
+    // answer changes nothing in memory, and the server's copy is not offered again later.
+    net.network.transport.delay("update-vault-data", std::chrono::seconds(1));
+    auto sync = vault->launchProVaultSynchroThenRefreshState();
+    ASSERT_TRUE(spinUntil([&] { return net.network.transport.exchangesTo("update-vault-data").size() == 1; }));
+    auto lock = vault->lock();
+    net.network.timers->advance(std::chrono::seconds(1));
+    EXPECT_FALSE(vault->isUnlocked());
+    EXPECT_FALSE(vault->checkPassword(kMasterPassword));
+    runTask(std::move(sync));
+    runTask(std::move(lock));
+    EXPECT_FALSE(vault->isUnlocked());
+    const auto uploads = net.server->requestCount(QStringLiteral("update-vault-data"));
+    runTask(vault->launchFullSynchro());
+    EXPECT_EQ(net.server->requestCount(QStringLiteral("update-vault-data")), uploads);
+
+    laptop.unlockOnline(vault);
+    EXPECT_TRUE(vault->pendingEvents().empty());
+    EXPECT_EQ(accountNames(*vault).size(), 1u);
+    EXPECT_EQ(net.server->requestCount(QStringLiteral("update-vault-data")), uploads);
+    EXPECT_FALSE(QFile::exists(laptop.device.env->files->getFile(ProPendingEventsStore::fileName(index))));
+}
+
+}  // namespace
+}  // namespace kelvaro::testing

@@ -1,0 +1,162 @@
+#pragma once
+// Pro vaults on simulated devices against one fake pro server: a user is set up directly
+// through the fake's helpers and the device's persistors, then unlocked online or from the
+// offline copy.
+
+#include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
+#include "business_logic/platform_and_web_services/persistors/pro_device_key_pair_persistor.h"
+#include "business_logic/platform_and_web_services/persistors/secret_keyring.h"
+#include "business_logic/platform_and_web_services/persistors/user_data_protector.h"
+#include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api.h"
+#include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "business_logic/stories/pro_vault/pro_vault_offline_cache.h"
+#include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
+#include "business_logic/stories/pro_vault/pro_vault_wiring.h"
+#include "support/fake_pro_server.h"
+#include "support/simulated_device.h"
+
+#include <QCoreApplication>
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+namespace kelvaro::testing {
+
+inline const QString kProUrl = QStringLiteral("https://pro.test");
+inline const QString kAlice = QStringLiteral("alice@corp.test");
+inline const QString kMasterPassword = QStringLiteral("correct horse battery");
+
+// The keyring of the machine's user: it outlives the devices' restarts.
+class MemoryKeyring final : public SecretKeyring {
+public:
+    QCoro::Task<ReadResult> read(QString key) override {
+        if (!entries.contains(key)) co_return ReadResult{Status::notFound, {}};
+        co_return ReadResult{Status::found, entries.value(key)};
+    }
+    QCoro::Task<bool> write(QString key, QString value) override {
+        entries.insert(key, value);
+        co_return true;
+    }
+    QMap<QString, QString> entries;
+};
+
+// The simulated network with a company's pro server on it.
+struct ProNetwork {
+    ProNetwork() { network.transport.registerServer(QUrl(kProUrl), std::make_shared<FakeProServerHost>(server)); }
+
+    // The pro server stops answering (no HTTP answer at all) until reachable() again.
+    void unreachable() { network.transport.dropConnection(RequestTarget::under(QUrl(kProUrl)), 1 << 20); }
+    void reachable() { network.transport.clearFaults(); }
+
+    SimulatedNetwork network;
+    std::shared_ptr<FakeProServer> server = std::make_shared<FakeProServer>(network.clock);
+};
+
+class ProDevice {
+public:
+    ProDevice(ProNetwork& net, QString deviceId) : net(net), deviceId(std::move(deviceId)), device(net.network) {
+        _useTestKeys();
+    }
+
+    // Authorises this device for the user and registers its pro vault in the list (locked).
+    std::shared_ptr<ProVaultOrchestrator> enrol(const QString& email) {
+        auto& env = *device.env;
+        const std::int64_t index = runTask(env.vaultList->getNextVaultIndex());
+        ProVaultPublicDescription description;
+        description.index = index;
+        description.deviceId = deviceId;
+        description.email = email;
+        description.serverUrl = kProUrl;
+        auto services = proVaultServices(env);
+        const auto signing = KelvaroCryptographyV2::generateSigningKeyPair();
+        runTask(services->authenticationKeyPairs->set(index, signing));
+        runTask(services->passwordBackupKeyPairs->set(index, KelvaroCryptographyV2::generateEncryptionKeyPair()));
+        runTask(env.vaultList->changeRawVaultList([description](const PersistableVaultList& list) {
+            auto next = list;
+            next.proVaultList.push_back(description);
+            next.nextVaultIndex = std::max(next.nextVaultIndex, description.index + 1);
+            return next;
+        }));
+        auto created = env.proVaultOrchestratorFactory(description);
+        env.vaultList->registerProVaultOrchestrator(index, created);
+        auto vault = std::dynamic_pointer_cast<ProVaultOrchestrator>(created);
+        const auto mode = net.server->settings.deviceAccessMode;
+        net.server->settings.deviceAccessMode = FakeProServer::DeviceAccessMode::authorizeAtOnce;
+        runTask(vault->proApi()->requestDeviceAccess(deviceId, signing.publicKey, QStringLiteral("PC"),
+                                                     InstallType::msi, QStringLiteral("Debian 12")));
+        net.server->settings.deviceAccessMode = mode;
+        return vault;
+    }
+
+    // The first device of a new user: the server holds no vault yet.
+    std::shared_ptr<ProVaultOrchestrator> setUpNewUser(const QString& email) {
+        net.server->addUser(email);
+        auto vault = enrol(email);
+        const auto challenges = runTask(vault->proApi()->getAuthenticationChallenges());
+        runTask(vault->setupVirginData(std::get<DeviceChallenge>(challenges), kMasterPassword));
+        return vault;
+    }
+
+    std::shared_ptr<ProVaultOrchestrator> vault(std::int64_t index) const {
+        auto found = proVaultOrchestrator(*device.env, index);
+        if (!found) throw std::out_of_range("no pro vault of that index on the device");
+        return found;
+    }
+
+    std::vector<std::exception_ptr> unlockOnline(const std::shared_ptr<ProVaultOrchestrator>& vault) {
+        vault->setMasterPassword(kMasterPassword);
+        return runTask(vault->initVaultData(true));
+    }
+
+    std::vector<std::exception_ptr> unlockOffline(const std::shared_ptr<ProVaultOrchestrator>& vault) {
+        auto cache = runTask(services()->offlineCache->readOfflineCache(vault->publicDescription().index));
+        if (!cache) throw std::runtime_error("no offline copy");
+        vault->setMasterPassword(kMasterPassword);
+        return runTask(vault->initVaultDataOffline(std::move(*cache)));
+    }
+
+    bool hasOfflineCache(std::int64_t index) { return runTask(services()->offlineCache->hasOfflineCache(index)); }
+
+    std::shared_ptr<ProVaultServices> services() const { return proVaultServices(*device.env); }
+
+    // Quit and start again over the same files.
+    void restart() {
+        device.restart();
+        _useTestKeys();
+    }
+
+    ProNetwork& net;
+    QString deviceId;
+    SimulatedDevice device;
+    std::shared_ptr<MemoryKeyring> keyring = std::make_shared<MemoryKeyring>();
+
+private:
+    // Device keys protected by an in-memory keyring, never the machine's.
+    void _useTestKeys() {
+        auto services = proVaultServices(*device.env);
+        auto protector =
+            std::make_shared<UserDataProtector>(keyring, device.dir.file(QStringLiteral("protection.key")));
+        services->authenticationKeyPairs =
+            std::make_shared<ProDeviceAuthenticationKeyPairPersistor>(device.env->files, protector);
+        services->passwordBackupKeyPairs =
+            std::make_shared<ProDevicePasswordBackupKeyPairPersistor>(device.env->files, protector);
+    }
+};
+
+// The names of the internet accounts in the vault's state, by id.
+inline std::map<QString, QString> accountNames(const ProVaultOrchestrator& vault) {
+    std::map<QString, QString> names;
+    if (const auto state = vault.unlockedState())
+        for (const auto& account : state->internetAccounts) names[account->id] = account->name;
+    return names;
+}
+
+// Spins the event loop until the condition holds (bounded).
+template <typename F>
+bool spinUntil(F condition) {
+    for (int i = 0; i < 10000 && !condition(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    return condition();
+}
+
+}  // namespace kelvaro::testing

@@ -1,8 +1,8 @@
 #include "business_logic/external_models/perso_vault/perso_data_file_content.h"
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
+#include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "support/simulated_device.h"
-#include "business_logic/stories/engine_test_support.h"
 
 #include <QDir>
 #include <QFile>

@@ -159,6 +159,7 @@ TEST(PersoSynchro, EventsQueuedDuringTheUploadStayQueued) {
     Devices d;
     queue(d.onA, {nameEdit("1_0", "sent", at(10, 0))});
     d.network.transport.delay("update-perso-vault-events", std::chrono::milliseconds(100));
+    d.network.transport.clearExchanges();
     auto synchro = d.onA->launchDeviceSynchro();
     for (int i = 0; i < 100 && d.network.transport.exchangesTo("update-perso-vault-events").empty(); ++i)
         QCoreApplication::processEvents();

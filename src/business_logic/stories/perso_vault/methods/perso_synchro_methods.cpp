@@ -205,10 +205,18 @@ void PersoVaultOrchestrator::_dropLocalDuplicatedEvents(const KelvaroEvent& rece
 
 void PersoVaultOrchestrator::_resolveEditionConflicts(std::size_t kind, const QString& elId, const DateTime& date) {
     auto& queue = mutableRawContent().eventQueue;
+    // The element first: the instant of a local date goes through the time zone.
     std::erase_if(queue, [&](const KelvaroEvent& queued) {
         if (queued.index() != kind) return false;
-        const auto edit = asEditionEvent(queued);
-        return edit && edit->elId == elId && edit->date.isBefore(date);
+        return std::visit(
+            [&](const auto& e) {
+                if constexpr (EditionEvent<std::decay_t<decltype(e)>>) {
+                    return e.elId == elId && e.date.isBefore(date);
+                } else {
+                    return false;
+                }
+            },
+            queued.variant());
     });
 }
 

@@ -127,6 +127,12 @@ struct FakePersonalServer::Impl {
     QStringList proServers;
     QStringList partners;
     int shortenCount = 0;
+    struct FetchFault {
+        std::set<std::int64_t> dropped;
+        std::map<std::int64_t, QString> damaged;
+    };
+    std::optional<FetchFault> fetchFault;  // of the next fetch of a personal vault's events
+    std::set<QString> droppedAnswers;      // endpoints whose next answer is lost
 
     std::map<QString, Vault> vaults;
     std::map<QString, SharedVault> sharedVaults;
@@ -212,9 +218,14 @@ struct FakePersonalServer::Impl {
             log.events[index] = {index, data, now()};
             inserted[std::to_string(tempId)] = index;
         }
-        // A copy sent again replaces the stored one; indexes never given out are ignored.
+        // A copy sent again fills only a hole that some device reported missing: a stored
+        // event is never replaced, so no device can rewrite the log.
+        std::set<std::int64_t> reportedMissing;
+        for (const auto& [key, status] : log.statuses)
+            if (!status.revoked) reportedMissing.insert(status.missingEventIds.begin(), status.missingEventIds.end());
         for (const auto& [index, data] : missing)
-            if (index >= 0 && index < log.nextIndex) log.events[index] = {index, data, now()};
+            if (index >= 0 && index < log.nextIndex && reportedMissing.contains(index) && !log.events.contains(index))
+                log.events[index] = {index, data, now()};
         if (shortenCount > 0 && !inserted.empty()) {
             --shortenCount;
             inserted.erase(std::prev(inserted.end()));
@@ -240,8 +251,22 @@ struct FakePersonalServer::Impl {
 
     FakeResponse getPersoVaultEvents(const json::object& body) {
         const auto caller = callerOf(body, "vaultSyncId", "syncAuthCode");
-        return ok(
-            fetch(caller.vault->log, QString::number(caller.deviceIndex), json::readStrictInt(body, "lastEventIndex")));
+        auto answer =
+            fetch(caller.vault->log, QString::number(caller.deviceIndex), json::readStrictInt(body, "lastEventIndex"));
+        if (fetchFault) {
+            auto& events = answer["events"].as_array();
+            json::array kept;
+            for (auto& event : events) {
+                const auto index = event.as_object().at("eventIndex").as_int64();
+                if (fetchFault->dropped.contains(index)) continue;
+                if (const auto damaged = fetchFault->damaged.find(index); damaged != fetchFault->damaged.end())
+                    event.as_object()["encryptedData"] = text(damaged->second);
+                kept.push_back(event);
+            }
+            events = std::move(kept);
+            fetchFault.reset();
+        }
+        return ok(answer);
     }
 
     FakeResponse updatePersoVaultEvents(const json::object& body) {
@@ -648,7 +673,10 @@ FakeResponse FakePersonalServer::handle(const FakeRequest& request) {
         _impl->appVersion = json::readString(body, "appVersion");
         if (!route->serviceCall && isVersionLower(_impl->appVersion, _impl->minimumVersion))
             reject(403, "deprecated_app");
-        return ((*_impl).*(route->handler))(body);
+        FakeResponse response = ((*_impl).*(route->handler))(body);
+        const QString endpoint = request.endpoint.section(QLatin1Char('/'), -1);
+        if (_impl->droppedAnswers.erase(endpoint) > 0) response.dropAnswer = true;
+        return response;
     } catch (const Reject& refusal) {
         return refusal.response;
     } catch (const JsonFormatError&) {
@@ -687,6 +715,24 @@ void FakePersonalServer::registerPartner(const QString& url) {
 }
 void FakePersonalServer::shortenNextInsertedEventIdsMap(int count) {
     _impl->shortenCount += count;
+}
+
+void FakePersonalServer::loseStoredEvent(const QString& vaultSyncId, std::int64_t eventIndex) {
+    _impl->vaults.at(vaultSyncId).log.events.erase(eventIndex);
+}
+
+void FakePersonalServer::dropNextAnswer(const QString& endpoint) {
+    _impl->droppedAnswers.insert(endpoint);
+}
+
+void FakePersonalServer::dropFromNextFetch(std::set<std::int64_t> eventIndexes) {
+    if (!_impl->fetchFault) _impl->fetchFault.emplace();
+    _impl->fetchFault->dropped.merge(eventIndexes);
+}
+
+void FakePersonalServer::damageInNextFetch(std::int64_t eventIndex, const QString& encryptedData) {
+    if (!_impl->fetchFault) _impl->fetchFault.emplace();
+    _impl->fetchFault->damaged[eventIndex] = encryptedData;
 }
 
 void FakePersonalServer::damageEvent(const QString& vaultSyncId, std::int64_t eventIndex,

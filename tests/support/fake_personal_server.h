@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace kelvaro::testing {
@@ -47,6 +48,17 @@ public:
     // The next `count` answers to an event upload (personal or shared) leave out their last
     // entry; the events are stored all the same.
     void shortenNextInsertedEventIdsMap(int count = 1);
+    // The next fetch of a personal vault's events leaves out those indexes, as if they were
+    // lost on the way; the server keeps them.
+    void dropFromNextFetch(std::set<std::int64_t> eventIndexes);
+    // The next fetch of a personal vault's events carries that text for the event; the server
+    // keeps the event as it was.
+    void damageInNextFetch(std::int64_t eventIndex, const QString& encryptedData);
+    // The next request to that endpoint ("update-perso-vault-events") is handled, but its
+    // answer never reaches the client.
+    void dropNextAnswer(const QString& endpoint);
+    // Forgets a stored event, as if the server had lost it; its index stays given out.
+    void loseStoredEvent(const QString& vaultSyncId, std::int64_t eventIndex);
     // Replaces the stored text of an event, as if it had been damaged.
     void damageEvent(const QString& vaultSyncId, std::int64_t eventIndex, const QString& encryptedData);
 

@@ -33,6 +33,9 @@ struct FakeResponse {
     int status = 200;
     QString body;
     QMap<QString, QString> headers;
+    // The server acted on the request, but its answer never reaches the client: the HTTP host
+    // closes the connection, the fake transport answers as a lost answer.
+    bool dropAnswer = false;
 
     static FakeResponse json(int status, const boost::json::value& body);
     static FakeResponse empty(int status = 200);

@@ -203,6 +203,10 @@ bool FakeServerHttpHost::handleRequest(const QHttpServerRequest& request, QTcpSo
     } catch (const std::exception& e) {
         response = FakeResponse{500, QStringLiteral("Fake server failure: ") + QString::fromUtf8(e.what()), {}};
     }
+    if (response.dropAnswer) {
+        socket->abort();
+        return true;
+    }
     auto responder = makeResponder(request, socket);
     respond(responder, response);
     return true;

@@ -162,7 +162,7 @@ QCoro::Task<ChannelValue> handleRequest(std::shared_ptr<FakeTransport::State> st
         state->exchanges[slot].reachedServer = true;
         response = route->server->handle(route->request);
     }
-    if (lose) co_return noAnswer(QStringLiteral("Connection reset by peer"));
+    if (lose || response->dropAnswer) co_return noAnswer(QStringLiteral("Connection reset by peer"));
     state->exchanges[slot].response = response;
     co_return httpAnswer(*response, request.responseHeadersToFetch);
 }

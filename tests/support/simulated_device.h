@@ -139,6 +139,8 @@ public:
     std::shared_ptr<FakeTimerFactory> timers = std::make_shared<FakeTimerFactory>(clock);
     std::shared_ptr<FakePersonalServer> personalServer = std::make_shared<FakePersonalServer>(clock);
     FakeTransport transport{timers};
+    // Where the devices built afterwards reach the personal server (another one over HTTP).
+    QString persoServerBaseUrl = kPersoServerOrigin + QStringLiteral("/api");
 
 private:
     std::unique_ptr<FakeTransport::Installation> _installation;
@@ -146,7 +148,10 @@ private:
 
 class SimulatedDevice {
 public:
-    explicit SimulatedDevice(SimulatedNetwork& network) : clock(network.clock), timers(network.timers) { _build(); }
+    explicit SimulatedDevice(SimulatedNetwork& network)
+        : clock(network.clock), timers(network.timers), _persoServerBaseUrl(network.persoServerBaseUrl) {
+        _build();
+    }
     ~SimulatedDevice() {
         // Lets the detached work of the device (locks, background undo) finish first.
         QCoreApplication::processEvents();
@@ -201,6 +206,8 @@ public:
     int browserRefreshes = 0;
 
 private:
+    QString _persoServerBaseUrl;
+
     void _build() {
         DeviceEnvironment::Options options;
         options.files = KelvaroFiles::inDirectory(dir.path());
@@ -213,7 +220,7 @@ private:
         options.vaultFiles = vaultFiles;
         options.reporter = reporter;
         options.appVersion = QStringLiteral("6.0.0");
-        options.persoServerBaseUrl = SimulatedNetwork::kPersoServerOrigin + QStringLiteral("/api");
+        options.persoServerBaseUrl = _persoServerBaseUrl;
         env = DeviceEnvironment::create(std::move(options));
         env->browserExtensionRefresh = [this] { ++browserRefreshes; };
         runTask(env->startUp());

@@ -8,8 +8,10 @@
 // The personal server answers at the root ("/api/...", "/api2/..."); the pro server under
 // "/pro" (its URL is what the program's pro set-up is given; it is registered with the personal
 // server, and one company user is ready to set up a device: the codes and tokens it "mails" are
-// printed); the partner under "/partner" (registered as a partner, with the button "demo").
+// printed); the partner under "/partner" (registered as a partner, with the button "demo"); the
+// personal server's fault hooks under "/test-hooks/personal" (fault_hooks.h).
 
+#include "fault_hooks.h"
 #include "pro_mailbox.h"
 #include "request_logger.h"
 #include "support/fake_partner.h"
@@ -75,6 +77,10 @@ int main(int argc, char** argv) {
     pro->addUser(kCompanyUser);
 
     host.registerServer(QStringLiteral("/"), std::make_shared<RequestLogger>(QStringLiteral("perso"), personal));
+    // Only reachable from this machine: the host listens on 127.0.0.1.
+    host.registerServer(QStringLiteral("/test-hooks/personal"),
+                        std::make_shared<RequestLogger>(QStringLiteral("hooks"),
+                                                        std::make_shared<PersonalServerFaultHooks>(personal)));
     host.registerServer(QStringLiteral("/pro"),
                         std::make_shared<RequestLogger>(QStringLiteral("pro"), std::make_shared<ProMailbox>(pro)));
     host.registerServer(QStringLiteral("/partner"),

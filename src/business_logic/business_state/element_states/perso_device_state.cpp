@@ -31,7 +31,7 @@ DeviceStatus DeviceStatus::fromResponse(const DeviceSyncStatusResponse& response
     return DeviceStatus{
         .deviceIndex = response.deviceIndex,
         .appVersion = response.appVersion,
-        .isOutOfSync = response.lastEventIndex < highestLastEventIndex && !response.missingEventIndices.empty(),
+        .isOutOfSync = response.lastEventIndex < highestLastEventIndex || !response.missingEventIndices.empty(),
         .createdAt = response.createdAt,
         .activeAt = response.activeAt,
     };

@@ -130,6 +130,11 @@ QCoro::Task<void> setupAuthenticationOn(std::weak_ptr<DeviceEnvironment> weak, C
     }
 }
 
+QCoro::Task<std::vector<DeviceStatus>> deviceSyncStatusesOf(std::shared_ptr<PersoVaultOrchestrator> vault) {
+    if (!vault) throw std::logic_error("no personal vault has that index");
+    co_return co_await vault->getDeviceSyncStatuses();
+}
+
 std::shared_ptr<KelvaroFiles> requireFiles(const DeviceEnvironment::Options& options) {
     if (!options.files) throw std::invalid_argument("a device environment needs a files directory");
     return options.files;
@@ -220,6 +225,9 @@ void DeviceEnvironment::_fillServices() {
     vaultServices->unlockedPersoVaultState = [vault](std::int64_t index) {
         auto orchestrator = vault(index);
         return orchestrator ? orchestrator->unlockedState() : nullptr;
+    };
+    vaultServices->getDeviceSyncStatuses = [vault](std::int64_t index) {
+        return deviceSyncStatusesOf(vault(index));
     };
     vaultServices->isCurrentDevice = [vault](std::int64_t index, std::int64_t deviceIndex) {
         auto orchestrator = vault(index);

@@ -9,6 +9,7 @@
 // leaves the vault as the lock left it.
 
 #include "business_logic/business_state/vault_list/vault_orchestrator_interfaces.h"
+#include "business_logic/business_state/element_states/perso_device_state.h"
 #include "business_logic/business_state/vault_state/perso_vault_state.h"
 #include "business_logic/business_to_ui_model/contacts/trusted_contact_cache.h"
 #include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
@@ -23,6 +24,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -121,9 +123,44 @@ public:
     void recomputePasswordOccurenceMap();
     int getPasswordOccurencesCount(const QString& password) const;
 
-    // --- slots of the families built later ---
-    // PersoSynchroMethods: sends the queue and receives the other devices' events.
+    // --- PersoSynchroMethods ---
+    // Receives the other devices' events, resolves edit conflicts with the queue, sends the
+    // queue and the events others miss, saves the vault and reports this device's status. A
+    // failure is reported, the vault saved, and the failure thrown again.
     QCoro::Task<void> launchDeviceSynchro(SyncScope* parent = nullptr);
+    // The device synchronisation, then a rebuild of the state even when it failed.
+    QCoro::Task<void> launchDeviceSynchroThenRefreshState(SyncScope* parent = nullptr);
+    // Device, contacts and shared vaults under one hold of the lock. Gives the failures of the
+    // contacts and shared vaults (each a KelvaroException), in the order met; those of the
+    // device synchronisation are thrown after the rebuild.
+    QCoro::Task<std::vector<std::exception_ptr>> launchFullSynchro(SyncScope* parent = nullptr);
+    // Registers on the server a vault that has no synchronisation id yet, and saves it.
+    QCoro::Task<void> _ensureVaultServerRegistration();
+    // Drops the first queued copy equal to the received event (the server's copy of an event
+    // this device sent): one received copy cancels one queued copy.
+    void _dropLocalDuplicatedEvents(const KelvaroEvent& received);
+    // Drops the queued events of that kind (variant index) and element dated strictly
+    // earlier than the received edit.
+    void _resolveEditionConflicts(std::size_t kind, const QString& elId, const DateTime& date);
+
+    // --- PersoVaultDevices ---
+    // The server's statuses of the vault's devices, in its order.
+    QCoro::Task<std::vector<DeviceStatus>> getDeviceSyncStatuses();
+    // False while locked.
+    bool isCurrentDevice(std::int64_t deviceIndex) const;
+    // Queues the removal, synchronises it to the other devices, then revokes on the server.
+    QCoro::Task<void> revokeDevice(std::int64_t deviceIndex);
+
+    // --- slots of the families built later ---
+    // TrustedContactMethods: pulls a contact's messages; whether the vault changed, and the
+    // failure met (a KelvaroException) if any.
+    QCoro::Task<std::pair<bool, std::exception_ptr>> _pullTrustedContactEvents(QString contactRelationshipId);
+    // PasswordBackupMethods: refreshes the backups held by contacts when needed; reports and
+    // swallows its own failures.
+    QCoro::Task<void> _forceUpdateBackupsIfNeeded();
+    // SharedVaultMethods: drops the shared vaults whose drop event is in the log, then rebuilds
+    // the state.
+    QCoro::Task<void> cleanUpRemovedSharedVaults();
     // SharedVaultMethods: one orchestrator per shared vault of the events.
     QCoro::Task<void> _refreshSharedVaultList();
     // TrustedContactMethods: the working contact list from the events.
@@ -164,6 +201,8 @@ private:
     // it before the file is touched (VaultLockedException).
     QCoro::Task<void> _writeFile(QString json, QString password, QString backupLine,
                                  std::optional<std::uint64_t> token = std::nullopt);
+    // The steps of launchDeviceSynchro inside the held lock, without its error path.
+    QCoro::Task<void> _deviceSynchroSteps();
 
     std::weak_ptr<DeviceEnvironment> _weakEnvironment;
     const PersoVaultPublicDescription _publicDescription;

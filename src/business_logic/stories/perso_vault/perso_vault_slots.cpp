@@ -1,4 +1,4 @@
-// The operations of the method families that come later (synchronisation, shared vaults,
+// The operations of the method families that come later (shared vaults, backups,
 // trusted contacts, data backups), in their simplest form until those families replace them.
 
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
@@ -7,10 +7,6 @@
 
 namespace kelvaro {
 
-QCoro::Task<void> PersoVaultOrchestrator::launchDeviceSynchro(SyncScope*) {
-    co_return;  // no server exchange yet: the queue stays in the vault file
-}
-
 QCoro::Task<void> PersoVaultOrchestrator::_refreshSharedVaultList() {
     co_return;  // no personal shared vault is opened yet
 }
@@ -18,6 +14,19 @@ QCoro::Task<void> PersoVaultOrchestrator::_refreshSharedVaultList() {
 void PersoVaultOrchestrator::_refreshTrustedContactList() {
     if (!_rawContent) return;
     if (!_trustedContacts) _trustedContacts.emplace();
+}
+
+QCoro::Task<std::pair<bool, std::exception_ptr>> PersoVaultOrchestrator::_pullTrustedContactEvents(QString) {
+    co_return std::pair<bool, std::exception_ptr>{false, nullptr};  // no contact messages yet
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::_forceUpdateBackupsIfNeeded() {
+    co_return;  // no backups held by contacts yet
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::cleanUpRemovedSharedVaults() {
+    _rebuildFullState();  // no shared vault to drop yet: only the rebuild that ends the clean-up
+    co_return;
 }
 
 QCoro::Task<void> PersoVaultOrchestrator::_createDataBackupWithContact(QString, QString) {

@@ -5,14 +5,22 @@
 
 #include "business_logic/external_models/events/kelvaro_event.h"
 
+#include <qcoro/qcorotask.h>
+
 #include <vector>
 
 namespace kelvaro {
+
+class SyncScope;
 
 class SharedVaultEventSource {
 public:
     virtual ~SharedVaultEventSource() = default;
     virtual std::vector<KelvaroEvent> allSharedVaultEvents() const = 0;
+    // Synchronises the shared vault inside the caller's hold of the synchronisation lock.
+    virtual QCoro::Task<void> synchronizeSharedVault(SyncScope*) {
+        co_return;  // the shared vault orchestrators bring their own synchronisation
+    }
 };
 
 }  // namespace kelvaro

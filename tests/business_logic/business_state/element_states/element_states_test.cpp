@@ -182,7 +182,7 @@ TEST(CredentialStates, VisitDispatchesByKind) {
     EXPECT_FALSE(hasAtLeastOneTotp(std::vector{InternetAccountState::make({.id = "a"})}));
 }
 
-TEST(DeviceStates, OutOfSyncMeansBehindAndMissingEvents) {
+TEST(DeviceStates, OutOfSyncMeansBehindOrMissingEvents) {
     auto response = [](std::int64_t index, std::int64_t last, std::vector<std::int64_t> missing) {
         DeviceSyncStatusResponse r;
         r.deviceIndex = index;
@@ -196,8 +196,8 @@ TEST(DeviceStates, OutOfSyncMeansBehindAndMissingEvents) {
     ASSERT_EQ(statuses.size(), 4u);
     EXPECT_FALSE(statuses[0].isOutOfSync);
     EXPECT_TRUE(statuses[1].isOutOfSync);
-    EXPECT_FALSE(statuses[2].isOutOfSync);  // behind, but missing nothing
-    EXPECT_FALSE(statuses[3].isOutOfSync);  // missing events, but the most advanced
+    EXPECT_TRUE(statuses[2].isOutOfSync);  // behind, missing nothing
+    EXPECT_TRUE(statuses[3].isOutOfSync);  // the most advanced, but missing events
     EXPECT_EQ(statuses[1], DeviceStatus::fromResponse(response(2, 30, {31}), 40));
     EXPECT_TRUE(DeviceStatus::fromResponses({}).empty());
 }

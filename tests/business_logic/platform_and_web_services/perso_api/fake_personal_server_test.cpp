@@ -213,6 +213,41 @@ TEST_F(FakePersonalServerTest, AShortenedMapStillStoresEveryEvent) {
     EXPECT_EQ(runTask(api.updatePersoVaultEvents(a.vaultId, a.auth, 1, {{0, "e3"}}, {})).size(), 1u);
 }
 
+TEST_F(FakePersonalServerTest, ResentEventsFillOnlyReportedHolesAndFetchFaultsLeaveTheLogIntact) {
+    const auto a = newVault("auth-A");
+    runTask(api.updatePersoVaultEvents(a.vaultId, a.auth, 1, {{0, "e0"}, {1, "e1"}, {2, "e2"}}, {}));
+    const auto stored = [&] {
+        QStringList texts;
+        for (const auto& e : server->eventsOf(a.vaultId)) texts << QString::number(e.eventIndex) + "=" + e.encryptedData;
+        return texts;
+    };
+    server->loseStoredEvent(a.vaultId, 1);
+    server->loseStoredEvent(a.vaultId, 2);
+    runTask(api.updateDeviceSyncStatus(a.vaultId, a.auth, 2, 2, {1}));
+    // Only the reported hole is filled, once; a stored event is never replaced.
+    runTask(api.updatePersoVaultEvents(a.vaultId, a.auth, 1, {}, {{0, "x0"}, {1, "e1"}, {2, "x2"}, {7, "x7"}}));
+    runTask(api.updatePersoVaultEvents(a.vaultId, a.auth, 1, {}, {{1, "x1"}}));
+    EXPECT_THAT(stored(), ElementsAre("0=e0", "1=e1"));
+
+    const auto fetched = [&] {
+        QStringList texts;
+        for (const auto& e : runTask(api.getPersoVaultEvents(a.vaultId, a.auth, -1, 1)).events)
+            texts << QString::number(e.eventIndex) + "=" + e.encryptedData;
+        return texts;
+    };
+    server->dropFromNextFetch({0});
+    server->damageInNextFetch(1, "damaged");
+    EXPECT_THAT(fetched(), ElementsAre("1=damaged"));
+    EXPECT_THAT(fetched(), ElementsAre("0=e0", "1=e1"));
+
+    // A dropped answer: the server stored the event, the caller never learns its index.
+    server->dropNextAnswer("update-perso-vault-events");
+    EXPECT_EQ(outcomeOf(api.updatePersoVaultEvents(a.vaultId, a.auth, 1, {{0, "e3"}}, {}),
+                        [](const auto&) { return QString(); }),
+              "HttpTransportException");
+    EXPECT_EQ(stored().size(), 3);
+}
+
 TEST_F(FakePersonalServerTest, TransportFaultsActLikeTheNetwork) {
     const auto a = newVault("auth-A");
     const auto upload = [&] { return api.updatePersoVaultEvents(a.vaultId, a.auth, 1, {{0, "e"}}, {}); };

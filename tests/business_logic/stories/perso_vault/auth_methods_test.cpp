@@ -1,8 +1,8 @@
 #include "business_logic/external_models/perso_vault/perso_data_file_content.h"
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
+#include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "support/simulated_device.h"
-#include "business_logic/stories/engine_test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,8 +39,9 @@ struct Auth : ::testing::Test {
         auto probe = device.env->newPersoVaultOrchestrator({index, "probe"});
         return failureClass(probe->authWithPassword(password));
     }
-    std::size_t queueSize(const std::shared_ptr<PersoVaultOrchestrator>& vault) {
-        return vault->rawContent()->eventQueue.size();
+    // Queued or already sent by the synchronisation that ends a change.
+    std::size_t eventCount(const std::shared_ptr<PersoVaultOrchestrator>& vault) {
+        return vault->_allVaultEvents().size();
     }
 };
 
@@ -118,14 +119,15 @@ TEST_F(Auth, DamagedFilesFailWithTheirOwnErrorAndLoadNothing) {
 TEST_F(Auth, RegisterThenRemovePassword) {
     auto vault = device.createVault("Perso");
     device.biometry->copies[indexOf(vault)] = noPasswordValue();
-    const auto queued = queueSize(vault);
+    const auto queued = eventCount(vault);
 
     runTask(vault->registerPassword("New-Password-1"));
     EXPECT_TRUE(vault->hasPassword());
     EXPECT_TRUE(settingSaysPassword(vault));
     EXPECT_EQ(device.biometry->copies[indexOf(vault)], "New-Password-1");  // the copy follows the password
-    ASSERT_EQ(queueSize(vault), queued + 1);
-    const auto* update = std::get_if<MasterPasswordUpdate>(&vault->rawContent()->eventQueue.back().variant());
+    ASSERT_EQ(eventCount(vault), queued + 1);
+    const auto events = vault->_allVaultEvents();
+    const auto* update = std::get_if<MasterPasswordUpdate>(&events.back().variant());
     ASSERT_TRUE(update);
     EXPECT_EQ(update->masterPwd, "New-Password-1");
     EXPECT_EQ(update->deviceIndex, 1);
@@ -146,7 +148,7 @@ TEST_F(Auth, RegisterThenRemovePassword) {
     vault->lock();
     runTask(vault->authWithoutPassword());  // no prompt needed
     EXPECT_TRUE(vault->isUnlocked());
-    EXPECT_EQ(queueSize(vault), queued + 2);
+    EXPECT_EQ(eventCount(vault), queued + 2);
 }
 
 TEST_F(Auth, AFailedPasswordChangeLeavesTheOldPasswordEverywhere) {

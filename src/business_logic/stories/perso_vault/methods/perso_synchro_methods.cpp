@@ -1,0 +1,413 @@
+// Synchronising a personal vault with the personal server: the device synchronisation, the
+// same followed by a rebuild, and the full synchronisation with contacts and shared vaults.
+
+#include "business_logic/business_to_ui_model/devices/device_states.h"
+#include "business_logic/external_models/perso_server/encrypted_event.h"
+#include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
+#include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "business_logic/services/cryptography/secret_bytes.h"
+#include "business_logic/services/helpers/future_extension.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "foundation/error_reporting.h"
+#include "foundation/exceptions/exceptions.h"
+#include "foundation/json_io.h"
+#include "foundation/sync_lock.h"
+
+#include <boost/json.hpp>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace kelvaro {
+
+namespace {
+
+const QString& synchroTag() {
+    static const QString tag = QStringLiteral("PersoSynchroMethods.launchDeviceSynchro");
+    return tag;
+}
+
+const QString& fullSynchroTag() {
+    static const QString tag = QStringLiteral("PersoSynchroMethods.launchFullSynchro");
+    return tag;
+}
+
+// A received event that decrypted but cannot be used; the text names the shape, never the value.
+class UnreadableReceivedEvent final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The highest index of a list that the missing indexes are looked for below: past it, a
+// server answer would make the list (and the walk) as long as it likes.
+constexpr std::size_t kMaxReportedMissing = 100'000;
+
+// What each received kind needs before it is stored: the edits and moves of one field lose
+// to a later edit of the same field; password and connector-data edits, creations,
+// deletions and the vault's other events are kept as they are. One overload per kind: a new
+// kind that is not placed here does not compile.
+struct ReceivedEventDispatch {
+    PersoVaultOrchestrator& vault;
+
+    template <class E>
+    void resolve(const E& e) const {
+        vault._resolveEditionConflicts(kindIndexOf<E>, e.elId, e.date);
+    }
+
+    void operator()(const SecureCodeNameEditionEvent& e) const { resolve(e); }
+    void operator()(const SecureCodeCodeEditionEvent& e) const { resolve(e); }
+    void operator()(const SecureCodeNoteEditionEvent& e) const { resolve(e); }
+    void operator()(const SecureCodeMoveEvent& e) const { resolve(e); }
+    void operator()(const InternetAccountNameEditionEvent& e) const { resolve(e); }
+    void operator()(const InternetAccountLoginEditionEvent& e) const { resolve(e); }
+    void operator()(const InternetAccountUrlsEditionEvent& e) const { resolve(e); }
+    void operator()(const InternetAccountNoteEditionEvent& e) const { resolve(e); }
+    void operator()(const InternetAccountTotpEditionEvent& e) const { resolve(e); }
+    void operator()(const InternetAccountMoveEvent& e) const { resolve(e); }
+    void operator()(const ConnectorAccountNameEditionEvent& e) const { resolve(e); }
+    void operator()(const ConnectorAccountNoteEditionEvent& e) const { resolve(e); }
+    void operator()(const ConnectorAccountMoveEvent& e) const { resolve(e); }
+    void operator()(const FolderEditionEvent& e) const { resolve(e); }
+    void operator()(const FolderMoveEvent& e) const { resolve(e); }
+    void operator()(const IbanTitleEditionEvent& e) const { resolve(e); }
+    void operator()(const IbanNumberEditionEvent& e) const { resolve(e); }
+    void operator()(const IbanBicEditionEvent& e) const { resolve(e); }
+    void operator()(const IbanHolderNameEditionEvent& e) const { resolve(e); }
+    void operator()(const CreditCardTitleEditionEvent& e) const { resolve(e); }
+    void operator()(const CreditCardNumberEditionEvent& e) const { resolve(e); }
+    void operator()(const CreditCardNameOnCardEditionEvent& e) const { resolve(e); }
+    void operator()(const CreditCardExpiryDateEditionEvent& e) const { resolve(e); }
+    void operator()(const CreditCardCvvEditionEvent& e) const { resolve(e); }
+    void operator()(const CreditCardPostalCodeEditionEvent& e) const { resolve(e); }
+
+    // Every password and connector-data edit is folded, in log order.
+    void operator()(const InternetAccountPasswordEditionEvent&) const {}
+    void operator()(const ConnectorAccountDataEditionEvent&) const {}
+
+    void operator()(const SecureCodeCreationEvent&) const {}
+    void operator()(const SecureCodeDeletionEvent&) const {}
+    void operator()(const InternetAccountCreationEvent&) const {}
+    void operator()(const InternetAccountDeletionEvent&) const {}
+    void operator()(const ConnectorAccountCreationEvent&) const {}
+    void operator()(const ConnectorAccountDeletionEvent&) const {}
+    void operator()(const FolderCreationEvent&) const {}
+    void operator()(const FolderDeletionEvent&) const {}
+    void operator()(const IbanCreationEvent&) const {}
+    void operator()(const IbanDeletionEvent&) const {}
+    void operator()(const CreditCardCreationEvent&) const {}
+    void operator()(const CreditCardDeletionEvent&) const {}
+
+    void operator()(const PasswordBackupKeyGenerationEvent&) const {}
+    void operator()(const DeviceAdditionEvent&) const {}
+    void operator()(const MasterPasswordUpdate&) const {}
+    void operator()(const DeviceRemovalEvent&) const {}
+
+    // Contacts, backups and shared vaults act through the refreshes that read the whole log.
+    void operator()(const TrustedContactAdditionEvent&) const {}
+    void operator()(const TrustedContactNameEditionEvent&) const {}
+    void operator()(const TrustedContactConfirmationEvent&) const {}
+    void operator()(const TrustedContactDropEvent&) const {}
+    void operator()(const MyDataBackup&) const {}
+    void operator()(const MyDataBackupCancellation&) const {}
+    void operator()(const ContactDataBackup&) const {}
+    void operator()(const ContactDataBackupCancellation&) const {}
+    void operator()(const MyPasswordBackup&) const {}
+    void operator()(const MyPasswordBackupCancellation&) const {}
+    void operator()(const ContactPasswordBackup&) const {}
+    void operator()(const ContactPasswordBackupCancellation&) const {}
+    void operator()(const SharedVaultCreationEvent&) const {}
+    void operator()(const SharedVaultUniqueElementSet&) const {}
+    void operator()(const SharedVaultNameEditionEvent&) const {}
+    void operator()(const SharedVaultRecipientAdditionEvent&) const {}
+    void operator()(const SharedVaultRecipientRemovalEvent&) const {}
+    void operator()(const SharedVaultDropEvent&) const {}
+    void operator()(const GiveSharedVaultOwnershipEvent&) const {}
+    void operator()(const RemoveSharedVaultOwnershipEvent&) const {}
+    void operator()(const SharedVaultMoveToFolder&) const {}
+    void operator()(const UnknownEvent&) const {}
+};
+
+// The event a received text holds. None when it does not authenticate under the key; an
+// UnreadableReceivedEvent (or the decryption's own format error) when it is not in the
+// secret-key format or not an event object.
+std::optional<KelvaroEvent> readReceivedEvent(const ServerEventResponse& item, BytesView key) {
+    if (item.eventIndex < 0) throw UnreadableReceivedEvent("a received event has a negative index");
+    DecryptionResult decrypted = KelvaroCryptographyV2::decryptWithSecretKey(item.encryptedData, key);
+    if (!decrypted.authenticationSuccess || !decrypted.value) return std::nullopt;
+    std::string plain = decrypted.value->toStdString();
+    decrypted.value->fill(QChar(u'\0'));
+    std::optional<boost::json::value> parsed;
+    std::exception_ptr failure;
+    try {
+        parsed.emplace(json::parse(plain));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    std::fill(plain.begin(), plain.end(), '\0');
+    if (failure) std::rethrow_exception(failure);
+    if (!parsed->is_object()) throw UnreadableReceivedEvent("a received event is not a JSON object");
+    const auto* tag = parsed->as_object().if_contains("T");
+    if (!tag || !tag->is_string()) throw UnreadableReceivedEvent("a received event has no type tag");
+    return KelvaroEvent::fromJsonSafe(parsed->as_object());
+}
+
+QString encryptEvent(const KelvaroCryptographyV2& cryptography, const KelvaroEvent& event, BytesView key) {
+    return cryptography.encryptWithSecretKey(json::writeQString(KelvaroEvent::toJsonSafe(event)), key);
+}
+
+// The indexes below the highest one that the list lacks, ascending, at most kMaxReportedMissing.
+std::vector<std::int64_t> missingIndexes(const IndexedEventList& events) {
+    std::vector<std::int64_t> missing;
+    std::int64_t expected = 0;
+    for (const auto& [index, event] : events) {
+        for (; expected < index && missing.size() < kMaxReportedMissing; ++expected) missing.push_back(expected);
+        if (missing.size() >= kMaxReportedMissing) break;
+        expected = index + 1;
+    }
+    return missing;
+}
+
+// Takes the uploaded events out of the queue: the queue's first events, unless another
+// operation took some of them out meanwhile; then one equal copy per uploaded event.
+void takeUploadedOutOfQueue(std::vector<KelvaroEvent>& queue, const std::vector<KelvaroEvent>& uploaded) {
+    if (queue.size() >= uploaded.size() && std::equal(uploaded.begin(), uploaded.end(), queue.begin())) {
+        queue.erase(queue.begin(), queue.begin() + std::ptrdiff_t(uploaded.size()));
+        return;
+    }
+    for (const auto& event : uploaded) {
+        const auto found = std::find(queue.begin(), queue.end(), event);
+        if (found != queue.end()) queue.erase(found);
+    }
+}
+
+QCoro::Task<void> synchronizeOneSharedVault(std::shared_ptr<SharedVaultEventSource> sharedVault, SyncScope* scope,
+                                            std::shared_ptr<std::vector<std::exception_ptr>> errors,
+                                            std::shared_ptr<ErrorReporter> reporter) {
+    std::exception_ptr failure;
+    try {
+        co_await sharedVault->synchronizeSharedVault(scope);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return;
+    reporter->reportException(currentStackTrace(), fullSynchroTag(), failure);
+    if (isKelvaroException(failure)) errors->push_back(failure);
+}
+
+}  // namespace
+
+void PersoVaultOrchestrator::_dropLocalDuplicatedEvents(const KelvaroEvent& received) {
+    auto& queue = mutableRawContent().eventQueue;
+    const auto found = std::find(queue.begin(), queue.end(), received);
+    if (found != queue.end()) queue.erase(found);
+}
+
+void PersoVaultOrchestrator::_resolveEditionConflicts(std::size_t kind, const QString& elId, const DateTime& date) {
+    auto& queue = mutableRawContent().eventQueue;
+    // The element first: the instant of a local date goes through the time zone.
+    std::erase_if(queue, [&](const KelvaroEvent& queued) {
+        if (queued.index() != kind) return false;
+        return std::visit(
+            [&](const auto& e) {
+                if constexpr (EditionEvent<std::decay_t<decltype(e)>>) {
+                    return e.elId == elId && e.date.isBefore(date);
+                } else {
+                    return false;
+                }
+            },
+            queued.variant());
+    });
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::_ensureVaultServerRegistration() {
+    auto self = shared_from_this();
+    // A vault made offline holds an empty id: no server gives that one.
+    if (const auto& id = mutableRawContent().metadata.syncID; id && !id->isEmpty()) co_return;
+    auto environment = _environment();
+    auto api = environment->api;
+    const QString syncId = co_await api->getVaultSyncID(mutableRawContent().metadata.syncAuthCode);
+    mutableRawContent().metadata.syncID = syncId;
+    co_await _persist();
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::launchDeviceSynchro(SyncScope* parent) {
+    auto self = shared_from_this();
+    auto environment = _environment();
+    auto lock = environment->syncLock;
+    co_await lock->synchronized(
+        parent,
+        [](SyncScope&, std::shared_ptr<PersoVaultOrchestrator> vault) -> QCoro::Task<void> {
+            std::exception_ptr failure;
+            try {
+                co_await vault->_deviceSynchroSteps();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!failure) co_return;
+            vault->_report(synchroTag(), failure);
+            // What was queued offline, and what this run received, reach the vault file.
+            std::exception_ptr persistFailure;
+            try {
+                co_await vault->_persist();
+            } catch (...) {
+                persistFailure = std::current_exception();
+            }
+            if (persistFailure) vault->_report(synchroTag(), persistFailure);
+            std::rethrow_exception(failure);
+        },
+        self);
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::_deviceSynchroSteps() {
+    auto self = shared_from_this();
+    auto environment = _environment();
+    auto api = environment->api;
+    auto cryptography = environment->cryptography;
+
+    // 1-2. The id is read after the registration that may have written it.
+    co_await _ensureVaultServerRegistration();
+    const PersoVaultMetadata metadata = mutableRawContent().metadata;
+    if (!metadata.syncID || metadata.syncID->isEmpty())
+        throw std::logic_error("the vault has no synchronisation id after its registration");
+    const QString syncId = *metadata.syncID;
+    const auto& held = mutableRawContent().eventList;
+    const std::int64_t lastIndex = held.empty() ? -1 : held.rbegin()->first;
+
+    // 3.
+    const PersoVaultEventsResponse received =
+        co_await api->getPersoVaultEvents(syncId, metadata.syncAuthCode, lastIndex, metadata.currentDeviceIndex);
+
+    // 4. An event that cannot be read stays out of the list, so its index is reported
+    // missing and a device that holds it sends it again.
+    const SecretBytes key = SecretBytes::fromBase64(metadata.syncKey);
+    {
+        auto& content = mutableRawContent();
+        for (const auto& item : received.events) {
+            std::optional<KelvaroEvent> event;
+            std::exception_ptr unreadable;
+            try {
+                event = readReceivedEvent(item, key);
+            } catch (...) {
+                unreadable = std::current_exception();
+            }
+            if (unreadable) _report(synchroTag(), unreadable);
+            if (!event) continue;
+            _dropLocalDuplicatedEvents(*event);
+            when(*event, ReceivedEventDispatch{*this});
+            content.eventList.insert_or_assign(item.eventIndex, std::move(*event));
+        }
+    }
+
+    // 5-6. What leaves the queue later is exactly this snapshot.
+    std::vector<KelvaroEvent> uploaded = mutableRawContent().eventQueue;
+    std::vector<EncryptedEventQueueItem> queueItems;
+    queueItems.reserve(uploaded.size());
+    for (std::size_t i = 0; i < uploaded.size(); ++i)
+        queueItems.push_back({std::int64_t(i), encryptEvent(*cryptography, uploaded[i], key)});
+    std::vector<EncryptedEvent> missingEvents;
+    for (const auto index : received.otherDevicesMissingEventIndices) {
+        const auto& list = mutableRawContent().eventList;
+        if (const auto found = list.find(index); found != list.end())
+            missingEvents.push_back({index, encryptEvent(*cryptography, found->second, key)});
+    }
+
+    // 7-8.
+    std::map<std::int64_t, std::int64_t> inserted;
+    if (!queueItems.empty() || !missingEvents.empty()) {
+        inserted = co_await api->updatePersoVaultEvents(syncId, metadata.syncAuthCode, metadata.currentDeviceIndex,
+                                                        std::move(queueItems), std::move(missingEvents));
+    }
+    bool complete = inserted.size() == uploaded.size();
+    for (std::size_t i = 0; complete && i < uploaded.size(); ++i) complete = inserted.contains(std::int64_t(i));
+    if (!complete) throw IncompleteServerUpdateException();
+
+    // 9. Events queued during the upload stay queued.
+    if (!inserted.empty()) {
+        auto& content = mutableRawContent();
+        for (std::size_t i = 0; i < uploaded.size(); ++i)
+            content.eventList.insert_or_assign(inserted.at(std::int64_t(i)), uploaded[i]);
+        takeUploadedOutOfQueue(content.eventQueue, uploaded);
+    }
+
+    // 10-11.
+    co_await _forceUpdateBackupsIfNeeded();
+    if (!received.events.empty() || !inserted.empty()) co_await _persist();
+
+    // 12-14.
+    const auto& list = mutableRawContent().eventList;
+    const std::int64_t highest = list.empty() ? -1 : list.rbegin()->first;
+    std::vector<std::int64_t> missing = missingIndexes(list);
+    _refreshTrustedContactList();
+    co_await _refreshSharedVaultList();
+    co_await cleanUpRemovedSharedVaults();
+
+    // 15-16.
+    co_await api->updateDeviceSyncStatus(syncId, metadata.syncAuthCode, metadata.currentDeviceIndex, highest,
+                                         std::move(missing));
+    auto deviceStates = environment->deviceStates;
+    co_await deviceStates->fetchPersoDeviceStatuses();
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::launchDeviceSynchroThenRefreshState(SyncScope* parent) {
+    auto self = shared_from_this();
+    auto environment = _environment();
+    auto lock = environment->syncLock;
+    co_await lock->synchronized(
+        parent,
+        [](SyncScope& scope, std::shared_ptr<PersoVaultOrchestrator> vault) -> QCoro::Task<void> {
+            std::exception_ptr failure;
+            try {
+                co_await vault->launchDeviceSynchro(&scope);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (vault->isUnlocked()) vault->_rebuildFullState();
+            if (failure) std::rethrow_exception(failure);
+        },
+        self);
+}
+
+QCoro::Task<std::vector<std::exception_ptr>> PersoVaultOrchestrator::launchFullSynchro(SyncScope* parent) {
+    auto self = shared_from_this();
+    auto environment = _environment();
+    auto lock = environment->syncLock;
+    co_return co_await lock->synchronized(
+        parent,
+        [](SyncScope& scope, std::shared_ptr<PersoVaultOrchestrator> vault,
+           std::shared_ptr<ErrorReporter> reporter) -> QCoro::Task<std::vector<std::exception_ptr>> {
+            auto errors = std::make_shared<std::vector<std::exception_ptr>>();
+            std::exception_ptr failure;
+            try {
+                co_await vault->launchDeviceSynchro(&scope);
+                bool changed = false;
+                const std::vector<TrustedContactCache> contacts = vault->trustedContacts();
+                for (const auto& contact : contacts) {
+                    const auto [didChange, error] =
+                        co_await vault->_pullTrustedContactEvents(contact.contactRelationshipID);
+                    if (error) errors->push_back(error);
+                    changed = changed || didChange;
+                }
+                if (changed) co_await vault->launchDeviceSynchro(&scope);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (failure) {
+                if (vault->isUnlocked()) vault->_rebuildFullState();
+                std::rethrow_exception(failure);
+            }
+            // Requested together, they run one after another inside this hold of the lock.
+            std::vector<QCoro::Task<void>> sharedSynchros;
+            const auto sharedVaults = vault->sharedVaultOrchestrators;
+            for (const auto& [id, sharedVault] : sharedVaults) {
+                if (sharedVault)
+                    sharedSynchros.push_back(synchronizeOneSharedVault(sharedVault, &scope, errors, reporter));
+            }
+            co_await runWindowed(std::move(sharedSynchros));
+            if (vault->isUnlocked()) vault->_rebuildFullState();
+            co_return std::move(*errors);
+        },
+        self, environment->reporter);
+}
+
+}  // namespace kelvaro

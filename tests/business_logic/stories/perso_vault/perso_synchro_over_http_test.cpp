@@ -1,0 +1,73 @@
+// Two devices share a vault through the development server program over loopback HTTP, with
+// one of its fault hooks on the way.
+#include "../../platform_and_web_services/perso_api/dev_server_process.h"
+#include "../../platform_and_web_services/perso_api/loopback_http_companion.h"
+#include "business_logic/business_state/element_states/internet_account_state.h"
+#include "business_logic/platform_and_web_services/perso_api/perso_server_url.h"
+#include "business_logic/stories/engine_test_support.h"
+#include "support/simulated_device.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <gtest/gtest.h>
+
+using namespace kelvaro;
+using namespace kelvaro::testing;
+
+namespace {
+
+// Posts a fault hook to the development server and waits for its answer.
+int postHook(const QString& origin, const QString& hook, const QByteArray& body) {
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(origin + QStringLiteral("/test-hooks/personal/") + hook));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkReply* reply = network.post(request, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    reply->deleteLater();
+    return status;
+}
+
+}  // namespace
+
+TEST(PersoSynchroOverHttp, TwoDevicesConvergeThroughTheDevelopmentServer) {
+    DevServerProcess server;
+    ASSERT_TRUE(server.start());
+    SimulatedNetwork network;
+    network.persoServerBaseUrl = persoServerBaseUrlFor(server.origin());
+    LoopbackHttpCompanion companion;  // replaces the in-memory transport for this test
+    SimulatedDevice a(network), b(network);
+
+    auto onA = a.createVault("Perso");
+    onA->mutableRawContent().eventQueue.push_back(accountCreation("1_0", "first"));
+    runTask(onA->launchDeviceSynchro());
+    auto onB = b.createVault("Perso");
+    onB->mutableRawContent().metadata = onA->rawContent()->metadata;
+    onB->mutableRawContent().metadata.currentDeviceIndex = 2;
+    onB->mutableRawContent().eventQueue.clear();
+
+    // The first upload of B is answered short: B keeps its queue and sends it once more.
+    onB->mutableRawContent().eventQueue.push_back(
+        InternetAccountNameEditionEvent{.elId = "1_0", .name = "from B", .date = DateTime::local(2026, 1, 15, 11)});
+    ASSERT_EQ(postHook(server.origin(), "shorten-inserted-ids-map", R"({"count":1})"), 204);
+    EXPECT_EQ(failureClass(onB->launchDeviceSynchro()), "IncompleteServerUpdateException");
+    EXPECT_EQ(onB->rawContent()->eventQueue.size(), 1u);
+    runTask(onB->launchDeviceSynchroThenRefreshState());
+    EXPECT_TRUE(onB->rawContent()->eventQueue.empty());
+
+    runTask(onA->launchDeviceSynchroThenRefreshState());
+    std::vector<KelvaroEvent> onALog, onBLog;
+    for (const auto& [index, event] : onA->rawContent()->eventList) onALog.push_back(event);
+    for (const auto& [index, event] : onB->rawContent()->eventList) onBLog.push_back(event);
+    EXPECT_EQ(onALog, onBLog);
+    ASSERT_EQ(onA->unlockedState()->internetAccounts.size(), 1u);
+    EXPECT_EQ(onA->unlockedState()->internetAccounts[0]->name, "from B");
+    const auto statuses = runTask(onA->getDeviceSyncStatuses());
+    ASSERT_EQ(statuses.size(), 2u);
+    EXPECT_FALSE(statuses[0].isOutOfSync);
+    EXPECT_FALSE(statuses[1].isOutOfSync);
+}

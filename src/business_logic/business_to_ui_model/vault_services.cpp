@@ -1,20 +1,23 @@
 #include "business_logic/business_to_ui_model/vault_services.h"
 
-#include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
-
 namespace kelvaro {
 
+namespace {
+std::shared_ptr<VaultServices>& productionSlot() {
+    static std::shared_ptr<VaultServices> slot;
+    return slot;
+}
+}  // namespace
+
 std::shared_ptr<VaultServices> vaultServices() {
-    static const auto instance = [] {
-        auto services = std::make_shared<VaultServices>();
-        services->proPublicDescription = [](std::int64_t vaultIndex) -> std::optional<ProVaultPublicDescription> {
-            const auto orchestrator = proVault(vaultIndex);
-            if (!orchestrator) return std::nullopt;
-            return orchestrator->publicDescription();
-        };
-        return services;
-    }();
-    return instance;
+    auto& slot = productionSlot();
+    // Before the environment exists every vault answers as one that cannot.
+    if (!slot) slot = std::make_shared<VaultServices>();
+    return slot;
+}
+
+void installProductionVaultServices(std::shared_ptr<VaultServices> services) {
+    productionSlot() = std::move(services);
 }
 
 }  // namespace kelvaro

@@ -1,6 +1,6 @@
 #pragma once
 // What the states that screens read need of the vault orchestrators, which live in a higher
-// layer. The start-up installs these on the process-wide instance; tests fill their own. A
+// layer. Each device environment fills its own from its vault list; tests fill their own. A
 // function left empty behaves as a vault that cannot answer: fetches fail (and are reported),
 // computed values fall back to their empty value.
 
@@ -56,8 +56,9 @@ struct VaultServices {
     std::function<QCoro::Task<std::vector<WebsiteConfig>>(std::int64_t vaultIndex)> getUrlList;
 };
 
-// The process-wide instance. The pro public description is read from the vault list; the rest
-// is installed by the start-up.
+// The services of the program's own device environment, for the screens (installed when the
+// environment is built; an empty set until then).
 std::shared_ptr<VaultServices> vaultServices();
+void installProductionVaultServices(std::shared_ptr<VaultServices> services);
 
 }  // namespace kelvaro

@@ -10,10 +10,12 @@
 
 #include <boost/json/object.hpp>
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <coroutine>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -111,6 +113,15 @@ private:
     const VaultListOrchestrator* _list;
 };
 
+// Resumes on the next turn of the event loop.
+struct YieldToLoop {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() noexcept {}
+};
+
 // The vault list file, with writes that fail on demand.
 class FlakyStore final : public VaultListStore {
 public:
@@ -118,9 +129,13 @@ public:
     QCoro::Task<PersistableVaultList> read() override { return _real->read(); }
     QCoro::Task<void> persist(PersistableVaultList list) override {
         if (failWrites) throw std::runtime_error("disk full");
-        return _real->persist(std::move(list));
+        if (slowWrites) co_await YieldToLoop{};
+        auto real = _real;
+        co_await real->persist(std::move(list));
     }
     bool failWrites = false;
+    // Writes that finish on a later turn of the event loop, so that changes overlap.
+    bool slowWrites = false;
 
 private:
     std::shared_ptr<VaultListStore> _real;
@@ -382,4 +397,36 @@ TEST(VaultListOrchestrator, LockAllWithNothingUnlockedOnlyLogs) {
     runTask(device.list.lockAll());
     EXPECT_EQ(rec->logs, QStringList{"lockAll"});
     EXPECT_TRUE(device.journal.lines.empty());
+}
+
+TEST(VaultListOrchestrator, OverlappingChangesAllReachTheFile) {
+    Device device;
+    device.writeFile("vaults.json", kTwoVaults);
+    device.start();
+    device.store->slowWrites = true;
+    auto a = std::make_shared<FakePersoVault>(PersoVaultPublicDescription{3, "A"}, &device.lock, &device.journal);
+    auto b = std::make_shared<FakePersoVault>(PersoVaultPublicDescription{4, "B"}, &device.lock, &device.journal);
+
+    // Each change starts before the one before it has written.
+    std::vector<QCoro::Task<std::string>> changes;
+    changes.push_back(failureOf(device.list.addPersoVault(a)));
+    changes.push_back(failureOf(device.list.addPersoVault(b)));
+    changes.push_back(failureOf(device.list.renamePersoVault(1, "Renamed")));
+    changes.push_back(failureOf(device.list.removeVault(2)));
+    changes.push_back(failureOf(device.list.addPersoVault(
+        std::make_shared<FakePersoVault>(PersoVaultPublicDescription{3, "Twice"}, &device.lock, &device.journal))));
+    auto nextIndex = device.list.getNextVaultIndex();
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        EXPECT_EQ(runTask(std::move(changes[i])), i == 4 ? "the vault index is already in the vault list" : "") << i;
+    EXPECT_EQ(runTask(std::move(nextIndex)), 5);
+
+    const auto stored = device.stored();
+    EXPECT_TRUE(sameContent(stored, device.list.rawVaultList()));
+    EXPECT_EQ(stored.persoVaultList,
+              (std::vector<PersoVaultPublicDescription>{{1, "Renamed"}, {3, "A"}, {4, "B"}}));
+    EXPECT_TRUE(stored.proVaultList.empty());
+    EXPECT_EQ(device.list.personalVault(3), a);
+    EXPECT_EQ(device.list.personalVault(4), b);
+    EXPECT_FALSE(device.list.proVault(2));
+    EXPECT_EQ(indexesOf(device.list.value()), (std::vector<std::int64_t>{1, 3, 4}));
 }

@@ -1,5 +1,7 @@
 #include "business_logic/business_state/state_roots/state_roots.h"
 
+#include <stdexcept>
+
 namespace kelvaro {
 
 StateRoots::StateRoots(std::shared_ptr<CascadeRegistry> registry)
@@ -14,9 +16,17 @@ void StateRoots::vaultStateDidUpdate() {
     vaultStateUpdateCounter.setValue(v <= 100 ? v + 1 : 0);
 }
 
+namespace {
+StateRoots* gProductionRoots = nullptr;
+}
+
 StateRoots& stateRoots() {
-    static StateRoots roots;
-    return roots;
+    if (!gProductionRoots) throw std::logic_error("the state roots are read before the device environment exists");
+    return *gProductionRoots;
+}
+
+void installProductionStateRoots(StateRoots* roots) {
+    gProductionRoots = roots;
 }
 
 CascadeValueNotifier<std::optional<CurrentVault>>& currentVault() {

@@ -13,8 +13,8 @@ namespace kelvaro {
 
 class StateRoots {
 public:
-    // Tests build their own over a registry of their own; the program uses stateRoots().
-    explicit StateRoots(std::shared_ptr<CascadeRegistry> registry = cascadeRegistry());
+    // One per device environment, over that device's registry.
+    explicit StateRoots(std::shared_ptr<CascadeRegistry> registry);
     StateRoots(const StateRoots&) = delete;
     StateRoots& operator=(const StateRoots&) = delete;
 
@@ -28,8 +28,11 @@ public:
     void vaultStateDidUpdate();
 };
 
-// The process-wide roots, created at first use.
+// The roots of the program's own device environment, for the screens. The environment installs
+// them when it is built (and removes them when destroyed); reading them before that is a
+// programming error (std::logic_error). Engine code receives its roots instead.
 StateRoots& stateRoots();
+void installProductionStateRoots(StateRoots* roots);
 
 CascadeValueNotifier<std::optional<CurrentVault>>& currentVault();
 void setCurrentVault(std::int64_t index, bool isPro);

@@ -54,18 +54,61 @@ void VaultListOrchestrator::recomputeState() {
 }
 
 QCoro::Task<void> VaultListOrchestrator::addPersoVault(std::shared_ptr<PersoVaultOrchestratorInterface> orchestrator) {
+    auto mutex = _changeLock;
+    auto guard = co_await mutex->lock();
     const PersoVaultPublicDescription description = orchestrator->publicDescription();
+    // Two entries under one index would share one vault's files and settings.
+    if (_isIndexInList(description.index)) throw std::invalid_argument("the vault index is already in the vault list");
     PersistableVaultList next = _rawVaultList;
     // Never lower: an index below the counter may belong to files of a removed vault.
     next.nextVaultIndex = std::max(next.nextVaultIndex, description.index + 1);
     next.persoVaultList.push_back(description);
+    // Named, not a temporary inside co_await: GCC 12 may destroy such captures twice.
+    std::function<void()> register_ = [this, index = description.index, orchestrator] { _putPerso(index, orchestrator); };
+    co_await _commit(std::move(next), std::move(register_));
+}
+
+QCoro::Task<void> VaultListOrchestrator::changeRawVaultList(ListChange change) {
+    auto mutex = _changeLock;
+    auto guard = co_await mutex->lock();
+    PersistableVaultList next = change(_rawVaultList);
+    co_await _commit(std::move(next), nullptr);
+}
+
+QCoro::Task<void> VaultListOrchestrator::renamePersoVault(std::int64_t index, QString name) {
+    ListChange rename = [index, name](const PersistableVaultList& list) {
+        PersistableVaultList next = list;
+        for (auto& d : next.persoVaultList) {
+            if (d.index == index) d.name = name;
+        }
+        return next;
+    };
+    co_await changeRawVaultList(std::move(rename));
+}
+
+QCoro::Task<void> VaultListOrchestrator::removeVault(std::int64_t index) {
+    auto mutex = _changeLock;
+    auto guard = co_await mutex->lock();
+    PersistableVaultList next = _rawVaultList;
+    std::erase_if(next.persoVaultList, [index](const auto& d) { return d.index == index; });
+    std::erase_if(next.proVaultList, [index](const auto& d) { return d.index == index; });
+    std::function<void()> forget = [this, index] {
+        std::erase_if(_persoVaultOrchestrators, [index](const auto& e) { return e.first == index; });
+        std::erase_if(_proVaultOrchestrators, [index](const auto& e) { return e.first == index; });
+    };
+    co_await _commit(std::move(next), std::move(forget));
+}
+
+QCoro::Task<void> VaultListOrchestrator::_commit(PersistableVaultList next, std::function<void()> onWritten) {
     co_await _persist(next);
     _rawVaultList = std::move(next);
-    _putPerso(description.index, std::move(orchestrator));
+    if (onWritten) onWritten();
     recomputeState();
 }
 
 QCoro::Task<std::int64_t> VaultListOrchestrator::getNextVaultIndex() {
+    auto mutex = _changeLock;
+    auto guard = co_await mutex->lock();
     auto files = _started().files;
     // A reused index would mix two vaults' settings and files.
     while (_isIndexInList(_rawVaultList.nextVaultIndex) ||
@@ -136,9 +179,17 @@ bool VaultListOrchestrator::_isIndexInList(std::int64_t index) const {
                        [index](const auto& d) { return d.index == index; });
 }
 
+namespace {
+VaultListOrchestrator* gProductionVaultList = nullptr;
+}
+
 VaultListOrchestrator& vaultListOrchestrator() {
-    static VaultListOrchestrator orchestrator;
-    return orchestrator;
+    if (!gProductionVaultList) throw std::logic_error("the vault list is read before the device environment exists");
+    return *gProductionVaultList;
+}
+
+void installProductionVaultList(VaultListOrchestrator* list) {
+    gProductionVaultList = list;
 }
 
 std::shared_ptr<PersoVaultOrchestratorInterface> personalVault(std::int64_t index) {

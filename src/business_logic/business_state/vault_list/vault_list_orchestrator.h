@@ -5,11 +5,13 @@
 
 #include "business_logic/business_state/vault_list/vault_orchestrator_interfaces.h"
 #include "business_logic/external_models/vault_list/persistable_vault_list.h"
+#include "foundation/async.h"
 #include "foundation/cascade_value_notifier.h"
 
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -29,24 +31,35 @@ public:
         std::shared_ptr<VaultOrchestratorFactory> factory;
     };
 
-    // Created empty; startUp fills it.
-    explicit VaultListOrchestrator(std::shared_ptr<CascadeRegistry> registry = cascadeRegistry());
+    // Created empty over its device's registry; startUp fills it.
+    explicit VaultListOrchestrator(std::shared_ptr<CascadeRegistry> registry);
 
     // Reads the stored list, builds one locked orchestrator per vault, publishes the list and
     // starts the silent refresh of each pro vault without waiting for it.
     QCoro::Task<void> startUp(Dependencies dependencies);
 
     const PersistableVaultList& rawVaultList() const { return _rawVaultList; }
-    // For the stories that rename or remove a vault: they persist the new list themselves and
-    // then call recomputeState.
+    // Replaces the list in memory only, without writing it (test set-up). Changes that must
+    // reach the file go through changeRawVaultList, addPersoVault, renamePersoVault or removeVault.
     void setRawVaultList(PersistableVaultList list) { _rawVaultList = std::move(list); }
 
     // Publishes the personal entries followed by the pro entries.
     void recomputeState();
 
-    // Writes the list with the new vault, and only then keeps it in memory, registers the
-    // orchestrator and publishes. A failed write leaves everything as it was.
+    // Every change of the list runs under one asynchronous mutex: it reads the list as the
+    // change before it left it, writes the new list and only then keeps it in memory, so the
+    // written list and the held list never differ. A failed write leaves everything as it was.
+
+    // Writes the list with the new vault, then keeps it, registers the orchestrator and publishes.
     QCoro::Task<void> addPersoVault(std::shared_ptr<PersoVaultOrchestratorInterface> orchestrator);
+    // change gives the new list from the current one; it runs inside the mutex, after the
+    // changes queued before it. Publishes the new list once written.
+    using ListChange = std::function<PersistableVaultList(const PersistableVaultList&)>;
+    QCoro::Task<void> changeRawVaultList(ListChange change);
+    // Gives the personal vault of that index a new name (nothing when there is none).
+    QCoro::Task<void> renamePersoVault(std::int64_t index, QString name);
+    // Drops the vault of that index from either list and forgets its orchestrator once written.
+    QCoro::Task<void> removeVault(std::int64_t index);
     // The first index from nextVaultIndex on that neither list uses and that no local file
     // ("v6-vault<index>...") still carries. The raised counter stays in memory until the next write.
     QCoro::Task<std::int64_t> getNextVaultIndex();
@@ -66,19 +79,27 @@ public:
 
 private:
     QCoro::Task<void> _persist(PersistableVaultList list);
+    // Inside the mutex: writes next, then keeps it, applies onWritten and publishes.
+    QCoro::Task<void> _commit(PersistableVaultList next, std::function<void()> onWritten);
     const Dependencies& _started() const;
     void _putPerso(std::int64_t index, std::shared_ptr<PersoVaultOrchestratorInterface> orchestrator);
     bool _isIndexInList(std::int64_t index) const;
 
     std::optional<Dependencies> _dependencies;
     PersistableVaultList _rawVaultList;
+    // Serialises every read-change-write of the list. Shared, so a change still running when
+    // the list is destroyed (end of a test) never touches a freed mutex.
+    std::shared_ptr<AsyncMutex> _changeLock = std::make_shared<AsyncMutex>();
     // In insertion order, which is the order lockAll follows.
     std::vector<std::pair<std::int64_t, std::shared_ptr<PersoVaultOrchestratorInterface>>> _persoVaultOrchestrators;
     std::vector<std::pair<std::int64_t, std::shared_ptr<ProVaultOrchestratorInterface>>> _proVaultOrchestrators;
 };
 
-// The process-wide instance, created at first use (the start-up fills it before any screen shows).
+// The vault list of the program's own device environment, for the screens: installed by the
+// environment when it is built; reading it before that is a programming error (std::logic_error).
+// Engine code receives its environment's list instead.
 VaultListOrchestrator& vaultListOrchestrator();
+void installProductionVaultList(VaultListOrchestrator* list);
 
 std::shared_ptr<PersoVaultOrchestratorInterface> personalVault(std::int64_t index);
 std::shared_ptr<ProVaultOrchestratorInterface> proVault(std::int64_t index);

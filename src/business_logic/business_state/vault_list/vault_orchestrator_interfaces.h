@@ -10,11 +10,15 @@
 
 namespace kelvaro {
 
+class PersoVaultOrchestrator;
 class SyncScope;
 
 class PersoVaultOrchestratorInterface {
 public:
     virtual ~PersoVaultOrchestratorInterface() = default;
+    // The engine's orchestrator behind this entry: the one typed route from the list to a vault
+    // (null for the stand-ins of tests).
+    virtual std::shared_ptr<PersoVaultOrchestrator> persoVaultOrchestrator() { return nullptr; }
     virtual PersoVaultPublicDescription publicDescription() const = 0;
     virtual bool isUnlocked() const = 0;
     // Queues the locking inside the synchronisation lock and returns without waiting for it.

@@ -1,6 +1,6 @@
 #pragma once
-// What the list states read of the vault orchestrators beyond what VaultServices offers. The
-// start-up installs these on the process-wide instance; tests fill their own. A function left
+// What the list states read of the vault orchestrators beyond what VaultServices offers. Each
+// device environment fills its own from its vault list; tests fill their own. A function left
 // empty behaves as a vault that cannot answer (a locked vault, no count, no sync id).
 
 #include "business_logic/business_state/state_roots/current_vault.h"
@@ -29,8 +29,10 @@ struct ListStateServices {
     std::function<std::optional<QString>(std::int64_t vaultIndex)> persoVaultSyncId;
 };
 
-// The process-wide instance, empty until the start-up installs it.
+// The services of the program's own device environment, for the screens (installed when the
+// environment is built; an empty set until then).
 std::shared_ptr<ListStateServices> listStateServices();
+void installProductionListStateServices(std::shared_ptr<ListStateServices> services);
 
 // The unlocked state of the current vault: at most one of the two is set.
 struct CurrentUnlockedState {

@@ -1,0 +1,149 @@
+#pragma once
+// Everything one installation of the program owns: its files directory and the one settings
+// store over it, every persistor with its lock, the server client, the cryptography with its
+// Argon2 limits, clock and timers, the synchronisation lock, the state roots over their cascade
+// registry, the vault list with its orchestrators, the list and flag states that screens read,
+// and the error reporter the engine reports to. Engine code receives its environment (or the
+// parts it needs) and reaches nothing process-wide, so a test runs several devices side by side.
+//
+// The program builds one (productionEnvironment()) and installs its roots, vault list and
+// services as the ones the screens read.
+
+#include "business_logic/services/cryptography/cryptography_parameters.h"
+#include "business_logic/services/cryptography/crypto_random.h"
+#include "foundation/clock.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace kelvaro {
+
+class BiometricStore;
+class BiometryFlags;
+struct BiometryServices;
+class CascadeRegistry;
+class DeviceStates;
+class ErrorReporter;
+class FolderTreeStates;
+class HasPasswordPersistor;
+class KelvaroApi;
+class KelvaroCryptographyV2;
+class KelvaroFiles;
+class ListStateServices;
+class LocalLogger;
+class MasterPasswordFlags;
+class PersoSharedVaultPersistor;
+class PersoVaultOrchestrator;
+class PersoVaultPersistor;
+class ProVaultOfflineCachePersistor;
+class ProVaultOrchestratorInterface;
+struct ProVaultPublicDescription;
+struct PersoVaultPublicDescription;
+class RawVaultListPersistor;
+class SimpleStorage;
+class StateRoots;
+class SyncLock;
+class DeviceUUIDPersistor;
+class GpoConfigurationPersistor;
+class VaultFileStore;
+class VaultListOrchestrator;
+class VaultListStates;
+struct VaultServices;
+class WebsiteListState;
+
+class DeviceEnvironment : public std::enable_shared_from_this<DeviceEnvironment> {
+public:
+    struct Options {
+        // Required: the device's files directory.
+        std::shared_ptr<KelvaroFiles> files;
+        CryptographyParameters cryptographyParameters = CryptographyParameters::production();
+        std::shared_ptr<RandomSource> random = sodiumRandomSource();
+        std::shared_ptr<const Clock> clock = sharedSystemClock();
+        std::shared_ptr<TimerFactory> timers = sharedQtTimerFactory();
+        // None: the companion's biometric keychain.
+        std::shared_ptr<BiometricStore> biometry;
+        // None: the vault file persistor over the files directory.
+        std::shared_ptr<VaultFileStore> vaultFiles;
+        // None: the reporter installed for the process.
+        std::shared_ptr<ErrorReporter> reporter;
+        QString appVersion = QStringLiteral("0.0.0");
+        // The personal server client's base URL; empty: this run's (persoServerBaseUrl()).
+        QString persoServerBaseUrl;
+    };
+
+    // A second live environment over the same directory is refused (std::logic_error): two
+    // settings stores or persistor locks over one directory would overwrite each other.
+    static std::shared_ptr<DeviceEnvironment> create(Options options);
+    ~DeviceEnvironment();
+    DeviceEnvironment(const DeviceEnvironment&) = delete;
+    DeviceEnvironment& operator=(const DeviceEnvironment&) = delete;
+
+    // Reads the vault list and builds one locked orchestrator per vault.
+    QCoro::Task<void> startUp();
+
+    // The personal vault orchestrator of that index in this device's vault list, or null.
+    std::shared_ptr<PersoVaultOrchestrator> personalVault(std::int64_t index) const;
+    // A new locked orchestrator of this device (not yet in the vault list).
+    std::shared_ptr<PersoVaultOrchestrator> newPersoVaultOrchestrator(const PersoVaultPublicDescription& description);
+
+    // --- what the device owns ---
+    const std::shared_ptr<KelvaroFiles> files;
+    const std::shared_ptr<const Clock> clock;
+    const std::shared_ptr<TimerFactory> timers;
+    const std::shared_ptr<ErrorReporter> reporter;
+    const QString appVersion;
+    const std::shared_ptr<const KelvaroCryptographyV2> cryptography;
+    const std::shared_ptr<LocalLogger> localLogger;
+    const std::shared_ptr<SimpleStorage> settings;  // the one store of the directory
+    const std::shared_ptr<RawVaultListPersistor> vaultListPersistor;
+    const std::shared_ptr<PersoVaultPersistor> persoVaultPersistor;
+    const std::shared_ptr<PersoSharedVaultPersistor> persoSharedVaultPersistor;
+    const std::shared_ptr<ProVaultOfflineCachePersistor> proVaultOfflineCachePersistor;
+    const std::shared_ptr<GpoConfigurationPersistor> gpoConfigurationPersistor;
+    const std::shared_ptr<DeviceUUIDPersistor> deviceUuidPersistor;
+    const std::shared_ptr<HasPasswordPersistor> hasPasswordPersistor;
+    const std::shared_ptr<VaultFileStore> vaultFiles;
+    const std::shared_ptr<BiometricStore> biometry;
+    const std::shared_ptr<KelvaroApi> api;
+    const std::shared_ptr<SyncLock> syncLock;
+    const std::shared_ptr<CascadeRegistry> registry;
+    const std::shared_ptr<StateRoots> roots;
+    const std::shared_ptr<VaultListOrchestrator> vaultList;
+    const std::shared_ptr<VaultServices> vaultServices;
+    const std::shared_ptr<ListStateServices> listStateServices;
+    const std::shared_ptr<BiometryServices> biometryServices;
+    const std::shared_ptr<VaultListStates> vaultListStates;
+    const std::shared_ptr<FolderTreeStates> folderTreeStates;
+    const std::shared_ptr<MasterPasswordFlags> masterPasswordFlags;
+    const std::shared_ptr<DeviceStates> deviceStates;
+    const std::shared_ptr<WebsiteListState> websiteListState;
+    const std::shared_ptr<BiometryFlags> biometryFlags;
+
+    // --- slots filled by the parts built later ---
+    // Tells the connected browser extensions to refresh their view of the vaults.
+    std::function<void()> browserExtensionRefresh;
+    // Builds the orchestrator of a pro vault of the list (none: a vault that stays locked).
+    std::function<std::shared_ptr<ProVaultOrchestratorInterface>(const ProVaultPublicDescription&)>
+        proVaultOrchestratorFactory;
+
+private:
+    struct Private {};
+
+public:
+    DeviceEnvironment(Private, Options options);
+
+private:
+    void _fillServices();
+    QString _directory;
+};
+
+// The program's own environment over this machine's files directory, built at first use; its
+// roots, vault list and services become the ones the screens read.
+DeviceEnvironment& productionEnvironment();
+
+}  // namespace kelvaro

@@ -1,0 +1,36 @@
+#pragma once
+// Where a device reads and writes its personal vault files: the vault file persistor in the
+// program; something that can fail on demand in tests.
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace kelvaro {
+
+class PersoVaultPersistor;
+
+class VaultFileStore {
+public:
+    virtual ~VaultFileStore() = default;
+    // Replaces the file atomically: a failed or interrupted write leaves the previous file.
+    virtual QCoro::Task<void> write(std::int64_t vaultIndex, QString text) = 0;
+    // None when there is no file.
+    virtual QCoro::Task<std::optional<QString>> read(std::int64_t vaultIndex) = 0;
+};
+
+class PersistorVaultFileStore final : public VaultFileStore {
+public:
+    explicit PersistorVaultFileStore(std::shared_ptr<PersoVaultPersistor> persistor);
+    QCoro::Task<void> write(std::int64_t vaultIndex, QString text) override;
+    QCoro::Task<std::optional<QString>> read(std::int64_t vaultIndex) override;
+
+private:
+    std::shared_ptr<PersoVaultPersistor> _persistor;
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,338 @@
+// Unlocking a personal vault and managing its master password.
+
+#include "business_logic/external_models/perso_vault/perso_data_file_content.h"
+#include "business_logic/platform_and_web_services/settings/settings_persistors.h"
+#include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "business_logic/services/cryptography/secret_bytes.h"
+#include "business_logic/stories/device_environment/biometric_store.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/device_environment/vault_file_store.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "foundation/async.h"
+#include "foundation/exceptions/exceptions.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace kelvaro {
+
+namespace {
+void wipeString(std::string& text) {
+    std::fill(text.begin(), text.end(), '\0');
+    text.clear();
+}
+
+// Drops the last queued event equal to the given one (the change being undone).
+void dropQueued(RawPersoVaultContent& content, const KelvaroEvent& event) {
+    auto& queue = content.eventQueue;
+    const auto found = std::find(queue.rbegin(), queue.rend(), event);
+    if (found != queue.rend()) queue.erase(std::next(found).base());
+}
+}  // namespace
+
+QCoro::Task<PersoVaultOrchestrator::OpenedFile> PersoVaultOrchestrator::_authenticateWithPassword(
+    QString password, std::uint64_t token) {
+    auto self = shared_from_this();
+    auto environment = _environment();
+    auto files = environment->vaultFiles;
+    const std::optional<QString> text = co_await files->read(_publicDescription.index);
+    _ensureNoLockSince(token);
+    if (!text) throw EmptyVaultDataException();
+    const PersoDataFileContent content = PersoDataFileContent::fromString(*text);
+    DecryptionResult decrypted = co_await KelvaroCryptographyV2::decryptWithPassword(content.encryptedVaultContent,
+                                                                                     password);
+    _ensureNoLockSince(token);
+    if (!decrypted.authenticationSuccess || !decrypted.value) throw WrongMasterPasswordException();
+    if (_biometrySetupPending) {
+        // The biometric copy was older than the password: store the one that just worked.
+        auto biometry = environment->biometry;
+        co_await biometry->setupBiometry(_publicDescription.index, password);
+        _ensureNoLockSince(token);
+        _biometrySetupPending = false;
+    }
+    OpenedFile opened{decrypted.value->toStdString(), content.encryptedMasterPasswordBackup};
+    decrypted.value->fill(QChar(u'\0'));
+    co_return opened;
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString password, QString tag,
+                                                std::uint64_t token) {
+    auto self = shared_from_this();
+    // Already open (two unlocks at once): the content in memory is newer than the file.
+    if (isUnlocked()) {
+        wipeString(opened.json);
+        co_return;
+    }
+    std::exception_ptr failure;
+    bool loaded = false;
+    try {
+        RawPersoVaultContent content = RawPersoVaultContent::fromJsonString(opened.json);
+        _setUnlockedContent(std::move(content), password, opened.encryptedMasterPasswordBackup);
+        loaded = true;
+        co_await _refreshSharedVaultList();
+        _ensureUnlockedSince(token);
+        _refreshTrustedContactList();
+        _rebuildFullState();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    wipeString(opened.json);
+    if (!failure) co_return;
+    // Nothing of a failed unlock stays loaded.
+    if (loaded && _lockCount == token) _wipe();
+    try {
+        std::rethrow_exception(failure);
+    } catch (const VaultLockedException&) {
+        throw;
+    } catch (...) {
+    }
+    _report(tag, failure);
+    throw CorruptedVaultDataException();
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::authWithPassword(QString password) {
+    auto self = shared_from_this();
+    const auto token = _lockCount;
+    OpenedFile opened = co_await _authenticateWithPassword(password, token);
+    co_await _load(std::move(opened), std::move(password), QStringLiteral("perso_vault.authWithPassword"), token);
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::authWithoutPassword() {
+    auto self = shared_from_this();
+    auto environment = _environment();
+    const auto token = _lockCount;
+    auto hasPasswordSetting = environment->hasPasswordPersistor;
+    const bool userPassword = co_await hasPasswordSetting->hasPassword(_publicDescription.index);
+    _ensureNoLockSince(token);
+    if (userPassword) throw WrongMasterPasswordException();
+    OpenedFile opened = co_await _authenticateWithPassword(noPasswordValue(), token);
+    co_await _load(std::move(opened), noPasswordValue(), QStringLiteral("perso_vault.authWithoutPassword"), token);
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::authenticateWithBiometry(QString prompt, QString cancelText, bool skip) {
+    if (skip) throw BiometricCancelledByUserException();
+    auto self = shared_from_this();
+    auto environment = _environment();
+    auto biometry = environment->biometry;
+    const auto token = _lockCount;
+    const std::int64_t index = _publicDescription.index;
+    if (!co_await biometry->hasBiometrySetup(index)) throw BiometryNotUsedException();
+    BiometryGetResult read = co_await biometry->getPasswordWithBiometry(index, std::move(prompt), std::move(cancelText));
+    switch (read.status) {
+        case BiometryGetStatus::ok:
+            break;
+        case BiometryGetStatus::cancelledByUser:
+            throw BiometricCancelledByUserException();
+        case BiometryGetStatus::failedAuth:
+            throw BiometricFailedAuthException();
+        case BiometryGetStatus::lockout:
+            throw BiometricLockoutException();
+        case BiometryGetStatus::securityUpdateRequired:
+            throw BiometricSecurityUpdateRequiredException();
+        case BiometryGetStatus::deviceBusy:
+            throw BiometricDeviseBusyException();
+        case BiometryGetStatus::missingDevice:
+            throw BiometricMissingDeviceException();
+        case BiometryGetStatus::notEnrolled:
+            co_await biometry->unsetupBiometry(index);
+            throw BiometricNotEnrolledException();
+        case BiometryGetStatus::disabledByPolicy:
+            co_await biometry->unsetupBiometry(index);
+            throw BiometricDisabledByPolicyException();
+        case BiometryGetStatus::otherError:
+            throw BiometricOtherException(read.error.value_or(QString()));
+    }
+    // "ok" without a value: the mark says biometry but no copy is stored.
+    if (!read.itemValue) throw BiometricOkButCorruptException();
+    const QString password = *read.itemValue;
+    read.itemValue->fill(QChar(u'\0'));
+    _ensureNoLockSince(token);
+
+    auto files = environment->vaultFiles;
+    const std::optional<QString> text = co_await files->read(index);
+    _ensureNoLockSince(token);
+    if (!text) throw WrongMasterPasswordException();
+    const PersoDataFileContent content = PersoDataFileContent::fromString(*text);
+    DecryptionResult decrypted = co_await KelvaroCryptographyV2::decryptWithPassword(content.encryptedVaultContent,
+                                                                                     password);
+    _ensureNoLockSince(token);
+    if (!decrypted.authenticationSuccess || !decrypted.value) {
+        // The password changed since the copy was stored: the next password unlock stores it again.
+        _biometrySetupPending = true;
+        throw BiometricFailedDecryptionException();
+    }
+    OpenedFile opened{decrypted.value->toStdString(), content.encryptedMasterPasswordBackup};
+    decrypted.value->fill(QChar(u'\0'));
+    co_await _load(std::move(opened), password, QStringLiteral("PersoVaultOrchestrator.authenticateWithBiometry"),
+                   token);
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::registerPassword(QString newPassword) {
+    co_await _changeMasterPassword(std::move(newPassword), true);
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::removePassword() {
+    co_await _changeMasterPassword(noPasswordValue(), false);
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::_changeMasterPassword(QString newPassword, bool registering) {
+    auto self = shared_from_this();
+    auto environment = _environment();
+    const auto token = _lockCount;
+    _ensureUnlockedSince(token);
+    const QString tag = registering ? QStringLiteral("PersoVaultOrchestrator.registerPassword")
+                                    : QStringLiteral("PersoVaultOrchestrator.removePassword");
+    const std::int64_t index = _publicDescription.index;
+    const QString oldPassword = *_masterPassword;
+    const QString oldBackup = encryptedMasterPasswordBackup();
+    // Computed before anything changes: a vault without a backup key fails here untouched.
+    const QString newBackup = [&] {
+        const SecretBytes key = SecretBytes::fromBase64(_getLastPasswordBackupKey());
+        return environment->cryptography->encryptWithSecretKey(newPassword, key);
+    }();
+    const KelvaroEvent event =
+        MasterPasswordUpdate{_rawContent->metadata.currentDeviceIndex, newPassword, environment->clock->now()};
+    // Queued first: the data backups are built from the vault's master-password events.
+    _rawContent->eventQueue.push_back(event);
+    auto undoQueue = [this, &event] {
+        if (_rawContent) dropQueued(*_rawContent, event);
+    };
+
+    std::exception_ptr failure;
+    if (registering) {
+        try {
+            const std::vector<TrustedContactCache> contacts = trustedContacts();
+            for (const auto& contact : contacts) {
+                if (!contact.myDataBackup) continue;
+                co_await _createDataBackupWithContact(contact.contactRelationshipID, contact.secretKey);
+                _ensureUnlockedSince(token);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            undoQueue();
+            try {
+                std::rethrow_exception(failure);
+            } catch (const VaultLockedException&) {
+                throw;
+            } catch (...) {
+            }
+            _report(tag, failure);
+            throw PasswordChangeAbortedForBackupError();
+        }
+    }
+
+    {
+        auto fileLock = _fileLock;
+        auto guard = co_await fileLock->lock();
+        std::string newJson;
+        std::string oldJson;
+        try {
+            _ensureUnlockedSince(token);
+            // Both contents at the same instant: the new one to write, the old one to put back
+            // should the has-password setting fail.
+            newJson = _rawContent->toJsonString();
+            auto& queue = _rawContent->eventQueue;
+            const auto at = std::find(queue.rbegin(), queue.rend(), event);
+            if (at == queue.rend()) throw VaultLockedException();  // a lock and a new unlock came between
+            const auto position = std::distance(queue.begin(), std::next(at).base());
+            queue.erase(queue.begin() + position);
+            oldJson = _rawContent->toJsonString();
+            queue.insert(queue.begin() + position, event);
+            co_await _writeFile(QString::fromStdString(newJson), newPassword, newBackup, token);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        wipeString(newJson);
+        if (failure) {
+            undoQueue();
+            wipeString(oldJson);
+            std::rethrow_exception(failure);
+        }
+        // The file is under the new password from here; the setting follows it.
+        auto hasPasswordSetting = environment->hasPasswordPersistor;
+        try {
+            co_await hasPasswordSetting->setHasPassword(index, newPassword != noPasswordValue());
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            // The setting on disk still tells the old story: the file goes back to the old password.
+            undoQueue();
+            std::exception_ptr rollbackFailure;
+            try {
+                co_await _writeFile(QString::fromStdString(oldJson), oldPassword, oldBackup);
+                co_await hasPasswordSetting->setHasPassword(index, oldPassword != noPasswordValue());
+            } catch (...) {
+                rollbackFailure = std::current_exception();
+            }
+            wipeString(oldJson);
+            if (rollbackFailure) _report(tag, rollbackFailure);
+            std::rethrow_exception(failure);
+        }
+        wipeString(oldJson);
+    }
+
+    // The change is saved. A lock that came meanwhile took the memory: nothing left to update.
+    if (_lockCount != token || !_rawContent) co_return;
+    _masterPassword = newPassword;
+    _encryptedMasterPasswordBackup = newBackup;
+
+    if (registering) {
+        try {
+            co_await _updateMasterPasswordInKeychain();
+        } catch (...) {
+            // The store undoes a copy it could not write; the password change itself stands.
+            failure = std::current_exception();
+        }
+        if (failure) {
+            _report(tag, failure);
+            failure = nullptr;
+        }
+    } else {
+        detach(setupAuthenticationWithoutBiometrics(), tag);
+        const std::vector<TrustedContactCache> contacts = trustedContacts();
+        for (const auto& contact : contacts) {
+            if (!contact.myDataBackup) continue;
+            co_await _createDataBackupWithContact(contact.contactRelationshipID, contact.secretKey);
+            _ensureUnlockedSince(token);
+        }
+    }
+    if (_lockCount != token) co_return;
+    co_await launchDeviceSynchro(nullptr);
+}
+
+bool PersoVaultOrchestrator::checkPassword(const QString& password) const {
+    if (!_rawContent || !_masterPassword) return false;
+    const QByteArray given = _digest(password);
+    const QByteArray expected = _digest(*_masterPassword);
+    return sodium_memcmp(given.constData(), expected.constData(), std::size_t(expected.size())) == 0;
+}
+
+bool PersoVaultOrchestrator::hasPassword() const {
+    if (!_masterPassword) throw std::logic_error("the master password is read before the vault was opened");
+    return *_masterPassword != noPasswordValue();
+}
+
+QString PersoVaultOrchestrator::_getLastPasswordBackupKey() const {
+    auto keyOf = [](const KelvaroEvent& event) -> const QString* {
+        const auto* generation = std::get_if<PasswordBackupKeyGenerationEvent>(&event.variant());
+        return generation ? &generation->passwordBackupKey : nullptr;
+    };
+    if (_rawContent) {
+        const auto& queue = _rawContent->eventQueue;
+        for (auto it = queue.rbegin(); it != queue.rend(); ++it) {
+            if (const QString* key = keyOf(*it)) return *key;
+        }
+        const auto& list = _rawContent->eventList;
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            if (const QString* key = keyOf(it->second)) return *key;
+        }
+    }
+    throw std::logic_error("Password backup key should have been set.");
+}
+
+}  // namespace kelvaro

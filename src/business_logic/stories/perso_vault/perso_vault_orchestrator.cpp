@@ -1,0 +1,253 @@
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+
+#include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
+#include "business_logic/platform_and_web_services/settings/settings_persistors.h"
+#include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "business_logic/services/cryptography/secret_bytes.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/device_environment/vault_file_store.h"
+#include "business_logic/external_models/perso_vault/perso_data_file_content.h"
+#include "foundation/async.h"
+#include "foundation/error_reporting.h"
+#include "foundation/exceptions/exceptions.h"
+#include "foundation/sync_lock.h"
+
+#include <sodium.h>
+
+#include <functional>
+#include <stdexcept>
+
+namespace kelvaro {
+
+const QString& noPasswordValue() {
+    static const QString value = QStringLiteral("9173");
+    return value;
+}
+
+namespace {
+// Overwrites the characters of a text we own before it is dropped.
+// (A copy still held elsewhere keeps its own characters: fill() detaches first.)
+void wipeText(std::optional<QString>& text) {
+    if (text) text->fill(QChar(u'\0'));
+    text.reset();
+}
+}  // namespace
+
+std::shared_ptr<PersoVaultOrchestrator> PersoVaultOrchestrator::create(std::shared_ptr<DeviceEnvironment> environment,
+                                                                       PersoVaultPublicDescription description) {
+    auto orchestrator = std::make_shared<PersoVaultOrchestrator>(Private{}, std::move(environment),
+                                                                 std::move(description));
+    // The occurrence count runs first so that every other listener reads it up to date.
+    const std::weak_ptr<PersoVaultOrchestrator> weak = orchestrator;
+    orchestrator->_ownListeners.push_back(orchestrator->subscribe([weak] {
+        if (auto self = weak.lock()) self->recomputePasswordOccurenceMap();
+    }));
+    orchestrator->_ownListeners.push_back(orchestrator->subscribe([weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        if (auto environment = self->_weakEnvironment.lock()) environment->roots->vaultStateDidUpdate();
+    }));
+    return orchestrator;
+}
+
+std::shared_ptr<PersoVaultOrchestrator> PersoVaultOrchestrator::virgin(std::shared_ptr<DeviceEnvironment> environment,
+                                                                       PersoVaultPublicDescription description) {
+    auto orchestrator = create(std::move(environment), std::move(description));
+    orchestrator->_rawContent.emplace(RawPersoVaultContent::virgin());
+    orchestrator->_masterPassword = QString();
+    orchestrator->_trustedContacts.emplace();
+    orchestrator->_encryptedMasterPasswordBackup = QString();
+    return orchestrator;
+}
+
+PersoVaultOrchestrator::PersoVaultOrchestrator(Private, std::shared_ptr<DeviceEnvironment> environment,
+                                               PersoVaultPublicDescription description)
+    : Observable<PersoVaultState>(PersoVaultStateLocked::make()),
+      AutolockedVault(environment->timers, environment->reporter),
+      _weakEnvironment(environment),
+      _publicDescription(std::move(description)),
+      _fileLock(std::make_shared<AsyncMutex>()) {
+    auto key = std::make_shared<SecretBytes>(crypto_generichash_KEYBYTES);
+    randombytes_buf(key->data(), key->size());
+    _digestKey = std::move(key);
+}
+
+PersoVaultOrchestrator::~PersoVaultOrchestrator() {
+    wipeText(_masterPassword);
+}
+
+std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultOrchestrator::unlockedState() const {
+    const auto* unlocked = std::get_if<std::shared_ptr<const PersoVaultStateUnlocked>>(&value());
+    return unlocked ? *unlocked : nullptr;
+}
+
+std::optional<std::int64_t> PersoVaultOrchestrator::currentDeviceIndex() const {
+    if (!_rawContent) return std::nullopt;
+    return _rawContent->metadata.currentDeviceIndex;
+}
+
+std::optional<QString> PersoVaultOrchestrator::syncId() const {
+    if (!_rawContent) return std::nullopt;
+    return _rawContent->metadata.syncID;
+}
+
+RawPersoVaultContent& PersoVaultOrchestrator::mutableRawContent() {
+    if (!_rawContent) throw VaultLockedException();
+    return *_rawContent;
+}
+
+std::vector<TrustedContactCache>& PersoVaultOrchestrator::trustedContacts() {
+    if (!_trustedContacts) throw std::logic_error("the trusted contacts are read before the vault was opened");
+    return *_trustedContacts;
+}
+
+const QString& PersoVaultOrchestrator::encryptedMasterPasswordBackup() const {
+    if (!_encryptedMasterPasswordBackup)
+        throw std::logic_error("the password backup is read before the vault was opened");
+    return *_encryptedMasterPasswordBackup;
+}
+
+std::vector<KelvaroEvent> PersoVaultOrchestrator::_allVaultEvents() const {
+    std::vector<KelvaroEvent> events;
+    if (!_rawContent) return events;
+    events.reserve(_rawContent->eventList.size() + _rawContent->eventQueue.size());
+    for (const auto& [index, event] : _rawContent->eventList) events.push_back(event);
+    events.insert(events.end(), _rawContent->eventQueue.begin(), _rawContent->eventQueue.end());
+    return events;
+}
+
+std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultOrchestrator::initWithEvents() {
+    if (!_rawContent) throw VaultLockedException();
+    // References, not copies: the fold reads each event once, in log order.
+    std::vector<std::reference_wrapper<const KelvaroEvent>> events;
+    events.reserve(_rawContent->eventList.size() + _rawContent->eventQueue.size());
+    for (const auto& [index, event] : _rawContent->eventList) events.emplace_back(event);
+    for (const auto& event : _rawContent->eventQueue) events.emplace_back(event);
+    std::vector<std::pair<QString, std::vector<KelvaroEvent>>> shared;
+    shared.reserve(sharedVaultOrchestrators.size());
+    for (const auto& [id, orchestrator] : sharedVaultOrchestrators)
+        shared.emplace_back(id, orchestrator ? orchestrator->allSharedVaultEvents() : std::vector<KelvaroEvent>{});
+    auto state = PersoVaultStateUnlocked::initWithEvents(events, shared);
+    setValue(state);
+    return state;
+}
+
+void PersoVaultOrchestrator::_rebuildFullState() {
+    initWithEvents();
+    if (auto environment = _weakEnvironment.lock(); environment && environment->browserExtensionRefresh)
+        environment->browserExtensionRefresh();
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::_persist() {
+    if (!_rawContent) co_return;
+    auto self = shared_from_this();
+    auto fileLock = _fileLock;
+    auto guard = co_await fileLock->lock();
+    // Locked while an earlier write ran: the wipe took the content, there is nothing to save.
+    if (!_rawContent) co_return;
+    if (!_masterPassword || !_encryptedMasterPasswordBackup)
+        throw std::logic_error("the vault is saved before it has a master password");
+    // The snapshot is the vault as it is now; it is written even if a lock comes meanwhile,
+    // so that what the user had queued is not lost.
+    const QString password = *_masterPassword;
+    co_await _writeFile(QString::fromStdString(_rawContent->toJsonString()), password, *_encryptedMasterPasswordBackup);
+    auto environment = _environment();
+    co_await environment->hasPasswordPersistor->setHasPassword(_publicDescription.index,
+                                                               password != noPasswordValue());
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::_writeFile(QString json, QString password, QString backupLine,
+                                                     std::optional<std::uint64_t> token) {
+    auto self = shared_from_this();
+    auto environment = _environment();
+    auto cryptography = environment->cryptography;
+    const QString encrypted = co_await cryptography->encryptWithPassword(std::move(json), std::move(password), false);
+    if (token) _ensureUnlockedSince(*token);
+    const PersoDataFileContent content{encrypted, std::move(backupLine)};
+    auto files = environment->vaultFiles;
+    co_await files->write(_publicDescription.index, content.toString());
+}
+
+void PersoVaultOrchestrator::lock(SyncScope* parent) {
+    auto environment = _weakEnvironment.lock();
+    if (!environment) {
+        _wipe();
+        return;
+    }
+    detach(environment->syncLock->synchronized(
+               parent,
+               [](SyncScope&, std::shared_ptr<PersoVaultOrchestrator> self) -> QCoro::Task<void> {
+                   self->_wipe();
+                   co_return;
+               },
+               shared_from_this()),
+           QStringLiteral("PersoVaultOrchestrator.lock"));
+}
+
+void PersoVaultOrchestrator::_wipe() {
+    ++_lockCount;
+    _rawContent.reset();
+    wipeText(_masterPassword);
+    _masterPassword = QString();
+    _biometrySetupPending = false;
+    sharedVaultOrchestrators.clear();
+    _trustedContacts.emplace();
+    _encryptedMasterPasswordBackup = QString();
+    _passwordOccurenceMap.clear();
+    setValue(PersoVaultStateLocked::make());
+    auto environment = _weakEnvironment.lock();
+    if (!environment) return;
+    environment->folderTreeStates->resetFilter();
+    environment->folderTreeStates->setSearch(QString());
+    if (environment->browserExtensionRefresh) environment->browserExtensionRefresh();
+    const auto current = environment->roots->currentVault.value();
+    if (current && !current->isPro && current->index == _publicDescription.index)
+        environment->roots->currentVault.setValue(std::nullopt);
+}
+
+void PersoVaultOrchestrator::_setUnlockedContent(RawPersoVaultContent content, QString masterPassword,
+                                                 QString encryptedMasterPasswordBackup) {
+    _rawContent.emplace(std::move(content));
+    wipeText(_masterPassword);
+    _masterPassword = std::move(masterPassword);
+    _encryptedMasterPasswordBackup = std::move(encryptedMasterPasswordBackup);
+    if (!_trustedContacts) _trustedContacts.emplace();
+}
+
+std::shared_ptr<DeviceEnvironment> PersoVaultOrchestrator::_environment() const {
+    auto environment = _weakEnvironment.lock();
+    if (!environment) throw std::logic_error("the vault's device environment is gone");
+    return environment;
+}
+
+void PersoVaultOrchestrator::_ensureUnlockedSince(std::uint64_t token) const {
+    if (!_rawContent || _lockCount != token) throw VaultLockedException();
+}
+
+void PersoVaultOrchestrator::_ensureNoLockSince(std::uint64_t token) const {
+    // An unlock that a lock overtook must not bring the wiped content back.
+    if (_lockCount != token) throw VaultLockedException();
+}
+
+void PersoVaultOrchestrator::_report(const QString& tag, std::exception_ptr error) const {
+    QString stack = stackTraceOf(error);
+    if (stack.isEmpty()) stack = currentStackTrace();
+    if (auto environment = _weakEnvironment.lock()) {
+        environment->reporter->reportException(stack, tag, std::move(error));
+    } else {
+        reportException(tag, std::move(error));
+    }
+}
+
+QByteArray PersoVaultOrchestrator::_digest(const QString& text) const {
+    QByteArray utf8 = text.toUtf8();
+    QByteArray out(crypto_generichash_BYTES, '\0');
+    crypto_generichash(reinterpret_cast<unsigned char*>(out.data()), std::size_t(out.size()),
+                       reinterpret_cast<const unsigned char*>(utf8.constData()), std::size_t(utf8.size()),
+                       _digestKey->data(), _digestKey->size());
+    wipe(utf8);
+    return out;
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,94 @@
+#include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
+#include "business_logic/business_to_ui_model/lists/list_state_services.h"
+#include "business_logic/business_to_ui_model/lists/vault_list_states.h"
+#include "business_logic/business_to_ui_model/vault_services.h"
+#include "business_logic/platform_and_web_services/settings/settings_persistors.h"
+#include "foundation/sync_lock.h"
+#include "support/simulated_device.h"
+#include "business_logic/stories/engine_test_support.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace kelvaro;
+using namespace kelvaro::testing;
+using std::chrono::milliseconds;
+
+TEST(SimulatedDevices, TwoDevicesKeepTheirOwnVaultsSettingsAndLocks) {
+    SimulatedNetwork network;
+    SimulatedDevice phone(network), laptop(network);
+    auto onPhone = phone.createVault("Phone vault", QStringLiteral("Phone-Password-1"));
+    auto onLaptop = laptop.createVault("Laptop vault");
+    ASSERT_EQ(onPhone->publicDescription().index, onLaptop->publicDescription().index);  // both are vault 1
+    const auto index = onPhone->publicDescription().index;
+
+    // Same index, separate files and settings.
+    EXPECT_NE(phone.env->files->getFile("vault1.DATA.txt"), laptop.env->files->getFile("vault1.DATA.txt"));
+    EXPECT_TRUE(runTask(phone.env->hasPasswordPersistor->hasPassword(index)));
+    EXPECT_FALSE(runTask(laptop.env->hasPasswordPersistor->hasPassword(index)));
+
+    // Edits queue on their own device only.
+    onPhone->mutableRawContent().eventQueue.push_back(accountCreation("1_0", "phone-account"));
+    onPhone->_rebuildFullState();
+    runTask(onPhone->_persist());
+    EXPECT_EQ(onPhone->unlockedState()->internetAccounts.size(), 1u);
+    EXPECT_TRUE(onLaptop->unlockedState()->internetAccounts.empty());
+
+    // The screens' routes of each device lead to its own vault.
+    phone.env->roots->setCurrentVault(index, false);
+    laptop.env->roots->setCurrentVault(index, false);
+    EXPECT_EQ(phone.env->vaultListStates->internetAccountListState.value().size(), 1u);
+    EXPECT_TRUE(laptop.env->vaultListStates->internetAccountListState.value().empty());
+    EXPECT_EQ(phone.env->vaultServices->unlockedPersoVaultState(index), onPhone->unlockedState());
+    EXPECT_TRUE(phone.env->vaultServices->hasPassword(index));
+    EXPECT_FALSE(laptop.env->vaultServices->hasPassword(index));
+    EXPECT_EQ(phone.env->listStateServices->passwordOccurrencesCount(CurrentVault{index, false}, "phone-account"), 1);
+
+    // A synchronisation holding the phone's lock holds back only the phone's lock request.
+    auto phoneSync = phone.env->syncLock->synchronized(
+        nullptr,
+        [](SyncScope&, FakeTimerFactory* timers) -> QCoro::Task<void> { co_await timers->sleep(milliseconds(10)); },
+        phone.timers.get());
+    onPhone->lock();
+    onLaptop->lock();
+    EXPECT_TRUE(onPhone->isUnlocked());
+    EXPECT_FALSE(onLaptop->isUnlocked());
+    EXPECT_FALSE(laptop.env->roots->currentVault.value());
+    EXPECT_TRUE(phone.env->roots->currentVault.value());
+    phone.timers->advance(milliseconds(10));
+    runTask(std::move(phoneSync));
+    EXPECT_FALSE(onPhone->isUnlocked());
+    EXPECT_TRUE(phone.env->vaultListStates->internetAccountListState.value().empty());
+
+    // Each opens with its own password, and the phone's edit was kept.
+    runTask(onLaptop->authWithoutPassword());
+    EXPECT_EQ(failureClass(onPhone->authWithoutPassword()), "WrongMasterPasswordException");
+    runTask(onPhone->authWithPassword("Phone-Password-1"));
+    EXPECT_EQ(onPhone->unlockedState()->internetAccounts.size(), 1u);
+    EXPECT_TRUE(onLaptop->isUnlocked());
+}
+
+TEST(SimulatedDevices, ARestartFindsTheVaultsOfTheList) {
+    SimulatedNetwork network;
+    SimulatedDevice device(network);
+    device.createVault("A");
+    device.createVault("B", QStringLiteral("pw-b"));
+    device.restart();
+    ASSERT_TRUE(device.env->personalVault(1));
+    ASSERT_TRUE(device.env->personalVault(2));
+    EXPECT_FALSE(device.env->personalVault(3));
+    EXPECT_FALSE(device.vault(1)->isUnlocked());
+    runTask(device.vault(1)->authWithoutPassword());
+    runTask(device.vault(2)->authWithPassword("pw-b"));
+    EXPECT_EQ(device.env->vaultList->value().size(), 2u);
+}
+
+TEST(SimulatedDevices, OneEnvironmentPerDirectory) {
+    SimulatedNetwork network;
+    SimulatedDevice device(network);
+    DeviceEnvironment::Options options;
+    options.files = KelvaroFiles::inDirectory(device.dir.path());
+    EXPECT_THROW(DeviceEnvironment::create(std::move(options)), std::logic_error);
+}

@@ -1,0 +1,304 @@
+#include "business_logic/external_models/perso_vault/perso_data_file_content.h"
+#include "business_logic/platform_and_web_services/settings/settings_persistors.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "support/simulated_device.h"
+#include "business_logic/stories/engine_test_support.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace kelvaro;
+using namespace kelvaro::testing;
+
+namespace {
+
+struct Auth : ::testing::Test {
+    SimulatedNetwork network;
+    SimulatedDevice device{network};
+
+    // A vault saved and locked, as found at start-up.
+    std::shared_ptr<PersoVaultOrchestrator> lockedVault(std::optional<QString> password) {
+        auto vault = device.createVault("Perso", password);
+        vault->mutableRawContent().eventQueue.push_back(accountCreation("1_0", "account-pw"));
+        runTask(vault->_persist());
+        vault->lock();
+        return vault;
+    }
+    std::int64_t indexOf(const std::shared_ptr<PersoVaultOrchestrator>& vault) const {
+        return vault->publicDescription().index;
+    }
+    bool settingSaysPassword(const std::shared_ptr<PersoVaultOrchestrator>& vault) {
+        return runTask(device.env->hasPasswordPersistor->hasPassword(indexOf(vault)));
+    }
+    void writeVaultFile(std::int64_t index, const QString& text) { runTask(device.vaultFiles->write(index, text)); }
+    QString vaultFile(std::int64_t index) { return runTask(device.vaultFiles->read(index)).value_or(QString()); }
+    // Whether the file opens with the password, checked by a fresh orchestrator.
+    std::string openWith(std::int64_t index, const QString& password) {
+        auto probe = device.env->newPersoVaultOrchestrator({index, "probe"});
+        return failureClass(probe->authWithPassword(password));
+    }
+    std::size_t queueSize(const std::shared_ptr<PersoVaultOrchestrator>& vault) {
+        return vault->rawContent()->eventQueue.size();
+    }
+};
+
+bool isLocked(const PersoVaultOrchestrator& vault) {
+    return std::holds_alternative<std::shared_ptr<const PersoVaultStateLocked>>(vault.value()) && !vault.rawContent();
+}
+
+}  // namespace
+
+TEST_F(Auth, UnlockPathsAndTheirFailures) {
+    auto withoutPassword = lockedVault(std::nullopt);
+    auto withPassword = lockedVault(QStringLiteral("Correct-Horse-1"));
+
+    runTask(withoutPassword->authWithoutPassword());
+    EXPECT_TRUE(withoutPassword->isUnlocked());
+    EXPECT_FALSE(withoutPassword->hasPassword());
+    ASSERT_TRUE(withoutPassword->unlockedState());
+    EXPECT_EQ(withoutPassword->unlockedState()->internetAccounts.size(), 1u);
+
+    // A vault with a user password refuses before its file is read.
+    const int reads = device.vaultFiles->reads;
+    EXPECT_EQ(failureClass(withPassword->authWithoutPassword()), "WrongMasterPasswordException");
+    EXPECT_EQ(device.vaultFiles->reads, reads);
+
+    struct Case {
+        const char* name;
+        QString password;
+        std::string failure;
+    } cases[] = {
+        {"wrong password", "correct-horse-1", "WrongMasterPasswordException"},
+        {"the built-in value", noPasswordValue(), "WrongMasterPasswordException"},
+        {"right password", "Correct-Horse-1", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(failureClass(withPassword->authWithPassword(c.password)), c.failure) << c.name;
+        EXPECT_EQ(withPassword->isUnlocked(), c.failure.empty()) << c.name;
+        EXPECT_EQ(isLocked(*withPassword), !c.failure.empty()) << c.name;
+    }
+    EXPECT_TRUE(withPassword->hasPassword());
+    EXPECT_TRUE(device.reporter->reports.empty());
+}
+
+TEST_F(Auth, DamagedFilesFailWithTheirOwnErrorAndLoadNothing) {
+    auto vault = lockedVault(QStringLiteral("pw"));
+    const auto index = indexOf(vault);
+    const QString good = vaultFile(index);
+    const auto parts = PersoDataFileContent::fromString(good);
+    const QString notJson = runTask(device.env->cryptography->encryptWithPassword("not json", "pw", false));
+
+    struct Case {
+        const char* name;
+        std::optional<QString> file;
+        std::string failure;
+        bool reported;
+    } cases[] = {
+        {"no file", std::nullopt, "EmptyVaultDataException", false},
+        {"one line", parts.encryptedVaultContent, "std: Pattern matching error", false},
+        {"three lines", good + "\nmore", "std: Pattern matching error", false},
+        {"content that is not the vault's JSON", notJson + "\n" + parts.encryptedMasterPasswordBackup,
+         "CorruptedVaultDataException", true},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(device.env->files->getFile(QStringLiteral("vault%1.DATA.txt").arg(index)));
+        if (c.file) writeVaultFile(index, *c.file);
+        device.reporter->reports.clear();
+        EXPECT_EQ(failureClass(vault->authWithPassword("pw")), c.failure) << c.name;
+        EXPECT_TRUE(isLocked(*vault)) << c.name;
+        ASSERT_EQ(device.reporter->reports.size(), c.reported ? 1u : 0u) << c.name;
+        if (c.reported) EXPECT_EQ(device.reporter->reports[0].storyName, "perso_vault.authWithPassword");
+    }
+}
+
+TEST_F(Auth, RegisterThenRemovePassword) {
+    auto vault = device.createVault("Perso");
+    device.biometry->copies[indexOf(vault)] = noPasswordValue();
+    const auto queued = queueSize(vault);
+
+    runTask(vault->registerPassword("New-Password-1"));
+    EXPECT_TRUE(vault->hasPassword());
+    EXPECT_TRUE(settingSaysPassword(vault));
+    EXPECT_EQ(device.biometry->copies[indexOf(vault)], "New-Password-1");  // the copy follows the password
+    ASSERT_EQ(queueSize(vault), queued + 1);
+    const auto* update = std::get_if<MasterPasswordUpdate>(&vault->rawContent()->eventQueue.back().variant());
+    ASSERT_TRUE(update);
+    EXPECT_EQ(update->masterPwd, "New-Password-1");
+    EXPECT_EQ(update->deviceIndex, 1);
+    EXPECT_EQ(update->date, device.clock->now());
+    EXPECT_EQ(openWith(indexOf(vault), "New-Password-1"), "");
+    EXPECT_EQ(openWith(indexOf(vault), noPasswordValue()), "WrongMasterPasswordException");
+
+    // Line 2 holds the new password under the newest backup key.
+    const auto key = SecretBytes::fromBase64(vault->_getLastPasswordBackupKey());
+    const auto line2 = PersoDataFileContent::fromString(vaultFile(indexOf(vault))).encryptedMasterPasswordBackup;
+    EXPECT_EQ(KelvaroCryptographyV2::decryptWithSecretKey(line2, key).value, "New-Password-1");
+
+    runTask(vault->removePassword());
+    QCoreApplication::processEvents();  // the biometric copy goes without being awaited
+    EXPECT_FALSE(vault->hasPassword());
+    EXPECT_FALSE(settingSaysPassword(vault));
+    EXPECT_FALSE(device.biometry->copies.count(indexOf(vault)));
+    vault->lock();
+    runTask(vault->authWithoutPassword());  // no prompt needed
+    EXPECT_TRUE(vault->isUnlocked());
+    EXPECT_EQ(queueSize(vault), queued + 2);
+}
+
+TEST_F(Auth, AFailedPasswordChangeLeavesTheOldPasswordEverywhere) {
+    enum class Fault { vaultFile, setting, noBackupKey };
+    struct Case {
+        const char* name;
+        Fault fault;
+        bool registering;
+    } cases[] = {
+        {"register, vault file not written", Fault::vaultFile, true},
+        {"register, setting not written", Fault::setting, true},
+        {"remove, vault file not written", Fault::vaultFile, false},
+        {"remove, setting not written", Fault::setting, false},
+        {"register without a backup key", Fault::noBackupKey, true},
+    };
+    for (const auto& c : cases) {
+        SimulatedDevice d{network};
+        auto vault = d.createVault("Perso", QStringLiteral("Old-Password-1"));
+        const auto index = vault->publicDescription().index;
+        const QString backup = vault->encryptedMasterPasswordBackup();
+        const QString settingsPath = d.env->files->getFile("settings.json");
+        switch (c.fault) {
+            case Fault::vaultFile:
+                d.vaultFiles->failWrites = 1;
+                break;
+            case Fault::setting:
+                // A directory where the settings file goes: the store's next write fails.
+                ASSERT_TRUE(QFile::rename(settingsPath, settingsPath + ".aside"));
+                ASSERT_TRUE(QDir().mkpath(settingsPath));
+                break;
+            case Fault::noBackupKey:
+                vault->mutableRawContent().eventQueue.erase(vault->mutableRawContent().eventQueue.begin());
+                break;
+        }
+        const auto queuedNow = vault->rawContent()->eventQueue.size();
+        auto change = c.registering ? vault->registerPassword("New-Password-2") : vault->removePassword();
+        EXPECT_NE(failureClass(std::move(change)), "") << c.name;
+        if (c.fault == Fault::setting) {
+            QDir(settingsPath).removeRecursively();
+            QFile::rename(settingsPath + ".aside", settingsPath);
+        }
+
+        EXPECT_TRUE(vault->checkPassword("Old-Password-1")) << c.name;
+        EXPECT_TRUE(vault->hasPassword()) << c.name;
+        EXPECT_EQ(vault->rawContent()->eventQueue.size(), queuedNow) << c.name;
+        EXPECT_EQ(vault->encryptedMasterPasswordBackup(), backup) << c.name;
+        d.restart();
+        auto reopened = d.vault(index);
+        EXPECT_EQ(failureClass(reopened->authWithoutPassword()), "WrongMasterPasswordException") << c.name;
+        EXPECT_EQ(failureClass(reopened->authWithPassword("Old-Password-1")), "") << c.name;
+    }
+}
+
+TEST_F(Auth, ALockDuringAnOperationWinsAndChangesNothing) {
+    auto vault = lockedVault(QStringLiteral("pw"));
+    // The unlock is overtaken by a lock while it reads the file.
+    auto unlock = vault->authWithPassword("pw");
+    vault->lock();
+    EXPECT_EQ(failureClass(std::move(unlock)), "VaultLockedException");
+    EXPECT_TRUE(isLocked(*vault));
+
+    runTask(vault->authWithPassword("pw"));
+    const QString before = vaultFile(indexOf(vault));
+    auto change = vault->registerPassword("Other-Password-1");
+    vault->lock();
+    EXPECT_EQ(failureClass(std::move(change)), "VaultLockedException");
+    EXPECT_EQ(vaultFile(indexOf(vault)), before);
+    EXPECT_TRUE(settingSaysPassword(vault));
+    EXPECT_EQ(openWith(indexOf(vault), "pw"), "");
+    EXPECT_EQ(failureClass(vault->registerPassword("x")), "VaultLockedException");
+}
+
+TEST_F(Auth, CheckPasswordComparesExactly) {
+    auto vault = device.createVault("Perso", QStringLiteral("Secret-Pass-1"));
+    struct Case {
+        const char* given;
+        bool matches;
+    } cases[] = {{"Secret-Pass-1", true}, {"secret-pass-1", false}, {"Secret-Pass-1 ", false}, {"", false}};
+    for (const auto& c : cases) EXPECT_EQ(vault->checkPassword(c.given), c.matches) << c.given;
+    vault->lock();
+    EXPECT_FALSE(vault->checkPassword(""));
+    EXPECT_FALSE(vault->checkPassword("Secret-Pass-1"));
+}
+
+TEST_F(Auth, BiometricUnlockOutcomes) {
+    auto vault = lockedVault(QStringLiteral("Bio-Password-1"));
+    const auto index = indexOf(vault);
+    EXPECT_EQ(failureClass(vault->authenticateWithBiometry("p", "c", false)), "BiometryNotUsedException");
+    EXPECT_EQ(failureClass(vault->authenticateWithBiometry("p", "c", true)), "BiometricCancelledByUserException");
+
+    struct Case {
+        BiometryGetStatus status;
+        std::string failure;
+        bool keepsSetup;
+    } cases[] = {
+        {BiometryGetStatus::cancelledByUser, "BiometricCancelledByUserException", true},
+        {BiometryGetStatus::failedAuth, "BiometricFailedAuthException", true},
+        {BiometryGetStatus::lockout, "BiometricLockoutException", true},
+        {BiometryGetStatus::securityUpdateRequired, "BiometricSecurityUpdateRequiredException", true},
+        {BiometryGetStatus::deviceBusy, "BiometricDeviseBusyException", true},
+        {BiometryGetStatus::missingDevice, "BiometricMissingDeviceException", true},
+        {BiometryGetStatus::otherError, "BiometricOtherException", true},
+        {BiometryGetStatus::notEnrolled, "BiometricNotEnrolledException", false},
+        {BiometryGetStatus::disabledByPolicy, "BiometricDisabledByPolicyException", false},
+    };
+    for (const auto& c : cases) {
+        device.biometry->copies[index] = "Bio-Password-1";
+        device.biometry->script.push_back(BiometryGetResult{c.status, std::nullopt, QStringLiteral("driver")});
+        EXPECT_EQ(failureClass(vault->authenticateWithBiometry("p", "c", false)), c.failure) << toName(c.status);
+        EXPECT_EQ(device.biometry->copies.count(index) == 1, c.keepsSetup) << toName(c.status);
+        EXPECT_TRUE(isLocked(*vault));
+    }
+    EXPECT_EQ(failureClass(vault->authenticateWithBiometry("p", "c", false)), "BiometryNotUsedException");
+
+    device.biometry->copies[index] = "Bio-Password-1";
+    runTask(vault->authenticateWithBiometry("p", "c", false));
+    EXPECT_TRUE(vault->isUnlocked());
+    EXPECT_TRUE(vault->checkPassword("Bio-Password-1"));
+}
+
+TEST_F(Auth, AStaleBiometricCopyIsReplacedByTheNextPasswordUnlock) {
+    auto vault = lockedVault(QStringLiteral("First-Password-1"));
+    const auto index = indexOf(vault);
+    // The password was changed elsewhere; this device's copy is the old one.
+    runTask(vault->authWithPassword("First-Password-1"));
+    runTask(vault->registerPassword("Second-Password-2"));
+    vault->lock();
+    device.biometry->copies[index] = "First-Password-1";
+
+    EXPECT_EQ(failureClass(vault->authenticateWithBiometry("p", "c", false)), "BiometricFailedDecryptionException");
+    EXPECT_TRUE(vault->biometrySetupPending());
+    EXPECT_TRUE(isLocked(*vault));
+
+    // A copy that cannot be stored fails the unlock after the password was accepted.
+    device.biometry->failNextSetup = true;
+    EXPECT_EQ(failureClass(vault->authWithPassword("Second-Password-2")), "BiometrySetupException");
+    EXPECT_TRUE(isLocked(*vault));
+
+    runTask(vault->authWithPassword("Second-Password-2"));
+    EXPECT_FALSE(vault->biometrySetupPending());
+    EXPECT_EQ(device.biometry->copies[index], "Second-Password-2");
+    vault->lock();
+    runTask(vault->authenticateWithBiometry("p", "c", false));
+    EXPECT_TRUE(vault->isUnlocked());
+}
+
+TEST_F(Auth, BiometricConfirmationAndSetUp) {
+    auto vault = device.createVault("Perso", QStringLiteral("Confirm-1"));
+    EXPECT_FALSE(runTask(vault->checkAuthorizationWithBiometry("p", "c")));
+    runTask(vault->setupAuthenticationWithBiometrics());
+    EXPECT_EQ(device.biometry->copies[indexOf(vault)], "Confirm-1");
+    EXPECT_TRUE(runTask(vault->checkAuthorizationWithBiometry("p", "c")));
+    device.biometry->script.push_back(BiometryGetResult{BiometryGetStatus::failedAuth, std::nullopt, std::nullopt});
+    EXPECT_FALSE(runTask(vault->checkAuthorizationWithBiometry("p", "c")));
+    runTask(vault->setupAuthenticationWithoutBiometrics());
+    EXPECT_FALSE(device.biometry->copies.count(indexOf(vault)));
+}

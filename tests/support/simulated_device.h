@@ -1,0 +1,211 @@
+#pragma once
+// Simulated devices: each one a whole installation of the program (its own files directory,
+// settings, persistors and locks, vault list and states, fake clock and timers, fast Argon2
+// limits, a scriptable biometry and vault files that can fail on demand) in the test's process,
+// so an engine test runs two or three devices side by side:
+//
+//     SimulatedNetwork network;
+//     SimulatedDevice phone(network), laptop(network);
+//     auto vault = phone.createVault("Perso", "secret-1");
+//
+// The devices share the network's fake personal server through its fake transport.
+// Header-only, so that only the test programs that link the engine need the engine.
+
+#include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
+#include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
+#include "business_logic/platform_and_web_services/files/kelvaro_files.h"
+#include "business_logic/platform_and_web_services/persistors/perso_vault_persistor.h"
+#include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "business_logic/services/cryptography/secret_bytes.h"
+#include "business_logic/stories/device_environment/biometric_store.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/device_environment/vault_file_store.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "foundation/exceptions/exceptions.h"
+#include "support/fake_clock.h"
+#include "support/fake_personal_server.h"
+#include "support/fake_transport.h"
+#include "support/recording_error_reporter.h"
+#include "support/run_task.h"
+#include "support/temp_dir.h"
+
+#include <QCoreApplication>
+#include <QUrl>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
+
+namespace kelvaro::testing {
+
+// Argon2 at libsodium's minimum: the texts stay readable by any instance, tests stay fast.
+inline CryptographyParameters fastCryptographyParameters() {
+    return CryptographyParameters{PasswordHashLimits{1, 8192}, PasswordHashLimits{1, 8192}};
+}
+
+// The biometric keychain of a simulated device: the copies in memory, the prompt's outcomes
+// scripted by the test (an empty script answers "ok" with the stored copy).
+class FakeBiometry final : public BiometricStore {
+public:
+    QCoro::Task<void> setupBiometry(std::int64_t vaultIndex, QString masterPassword) override {
+        if (failNextSetup || masterPassword.isEmpty()) {
+            failNextSetup = false;
+            throw BiometrySetupException(QStringLiteral("store refused"));
+        }
+        copies[vaultIndex] = std::move(masterPassword);
+        co_return;
+    }
+    QCoro::Task<void> unsetupBiometry(std::int64_t vaultIndex) override {
+        copies.erase(vaultIndex);
+        co_return;
+    }
+    QCoro::Task<bool> hasBiometrySetup(std::int64_t vaultIndex) override { co_return copies.count(vaultIndex) > 0; }
+    QCoro::Task<BiometryGetResult> getPasswordWithBiometry(std::int64_t vaultIndex, QString, QString) override {
+        ++prompts;
+        if (!script.empty()) {
+            BiometryGetResult next = script.front();
+            script.pop_front();
+            co_return next;
+        }
+        const auto found = copies.find(vaultIndex);
+        BiometryGetResult result;
+        result.status = BiometryGetStatus::ok;
+        if (found != copies.end()) result.itemValue = found->second;
+        co_return result;
+    }
+    QCoro::Task<bool> isBiometryAvailable() override { co_return available; }
+
+    // The stored copy of each vault that uses biometry.
+    std::map<std::int64_t, QString> copies;
+    // The outcomes of the next prompts.
+    std::deque<BiometryGetResult> script;
+    bool failNextSetup = false;
+    bool available = true;
+    int prompts = 0;
+};
+
+// The device's vault files, with writes that fail on demand and counted reads.
+class FlakyVaultFiles final : public VaultFileStore {
+public:
+    explicit FlakyVaultFiles(std::shared_ptr<VaultFileStore> real) : _real(std::move(real)) {}
+    QCoro::Task<void> write(std::int64_t vaultIndex, QString text) override {
+        if (failWrites > 0) {
+            --failWrites;
+            throw std::runtime_error("disk full");
+        }
+        auto real = _real;
+        co_await real->write(vaultIndex, std::move(text));
+        ++writes;
+    }
+    QCoro::Task<std::optional<QString>> read(std::int64_t vaultIndex) override {
+        ++reads;
+        auto real = _real;
+        co_return co_await real->read(vaultIndex);
+    }
+    int failWrites = 0;
+    int reads = 0;
+    int writes = 0;
+
+private:
+    std::shared_ptr<VaultFileStore> _real;
+};
+
+// What the simulated devices share: the fake personal server behind one fake transport, and
+// the time they all read.
+class SimulatedNetwork {
+public:
+    inline static const QString kPersoServerOrigin = QStringLiteral("https://perso.test");
+
+    SimulatedNetwork() {
+        transport.registerServer(QUrl(kPersoServerOrigin), personalServer);
+        _installation = transport.install();
+    }
+
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    std::shared_ptr<FakeTimerFactory> timers = std::make_shared<FakeTimerFactory>(clock);
+    std::shared_ptr<FakePersonalServer> personalServer = std::make_shared<FakePersonalServer>(clock);
+    FakeTransport transport{timers};
+
+private:
+    std::unique_ptr<FakeTransport::Installation> _installation;
+};
+
+class SimulatedDevice {
+public:
+    explicit SimulatedDevice(SimulatedNetwork& network) : clock(network.clock), timers(network.timers) { _build(); }
+    ~SimulatedDevice() {
+        // Lets the detached work of the device (locks, background undo) finish first.
+        QCoreApplication::processEvents();
+    }
+    SimulatedDevice(const SimulatedDevice&) = delete;
+    SimulatedDevice& operator=(const SimulatedDevice&) = delete;
+
+    // A new personal vault in the device's list, unlocked and saved as a creation leaves it:
+    // its queue holds the password-backup key and this device's addition. Without a password
+    // it has the built-in one.
+    std::shared_ptr<PersoVaultOrchestrator> createVault(const QString& name,
+                                                        std::optional<QString> password = std::nullopt) {
+        const std::int64_t index = runTask(env->vaultList->getNextVaultIndex());
+        auto vault = PersoVaultOrchestrator::virgin(env, PersoVaultPublicDescription{index, name});
+        const QString backupKey = env->cryptography->generateRandomSecretKey();
+        RawPersoVaultContent content;
+        content.eventQueue.push_back(PasswordBackupKeyGenerationEvent{backupKey});
+        content.eventQueue.push_back(DeviceAdditionEvent{1, QStringLiteral("device"), env->appVersion, clock->now()});
+        content.metadata.currentDeviceIndex = 1;
+        content.metadata.syncAuthCode = QStringLiteral("auth-") + QString::number(index);
+        content.metadata.syncKey = env->cryptography->generateRandomSecretKey();
+        const QString masterPassword = password.value_or(noPasswordValue());
+        const SecretBytes key = SecretBytes::fromBase64(backupKey);
+        vault->_setUnlockedContent(std::move(content), masterPassword,
+                                   env->cryptography->encryptWithSecretKey(masterPassword, key));
+        vault->_rebuildFullState();
+        runTask(vault->_persist());
+        runTask(env->vaultList->addPersoVault(vault));
+        return vault;
+    }
+
+    std::shared_ptr<PersoVaultOrchestrator> vault(std::int64_t index) const {
+        auto found = env->personalVault(index);
+        if (!found) throw std::out_of_range("no personal vault of that index on the device");
+        return found;
+    }
+
+    // Builds this device again over the same directory, as after a restart.
+    void restart() {
+        QCoreApplication::processEvents();
+        env.reset();
+        _build();
+    }
+
+    TempDir dir;
+    std::shared_ptr<FakeClock> clock;
+    std::shared_ptr<FakeTimerFactory> timers;
+    std::shared_ptr<FakeBiometry> biometry = std::make_shared<FakeBiometry>();
+    std::shared_ptr<FlakyVaultFiles> vaultFiles;
+    std::shared_ptr<RecordingErrorReporter> reporter = std::make_shared<RecordingErrorReporter>();
+    std::shared_ptr<DeviceEnvironment> env;
+    int browserRefreshes = 0;
+
+private:
+    void _build() {
+        DeviceEnvironment::Options options;
+        options.files = KelvaroFiles::inDirectory(dir.path());
+        options.cryptographyParameters = fastCryptographyParameters();
+        options.clock = clock;
+        options.timers = timers;
+        options.biometry = biometry;
+        vaultFiles = std::make_shared<FlakyVaultFiles>(
+            std::make_shared<PersistorVaultFileStore>(std::make_shared<PersoVaultPersistor>(options.files)));
+        options.vaultFiles = vaultFiles;
+        options.reporter = reporter;
+        options.appVersion = QStringLiteral("6.0.0");
+        options.persoServerBaseUrl = SimulatedNetwork::kPersoServerOrigin + QStringLiteral("/api");
+        env = DeviceEnvironment::create(std::move(options));
+        env->browserExtensionRefresh = [this] { ++browserRefreshes; };
+        runTask(env->startUp());
+    }
+};
+
+}  // namespace kelvaro::testing

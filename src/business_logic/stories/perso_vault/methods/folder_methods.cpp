@@ -1,0 +1,44 @@
+// Creation, renaming and sharing of the personal vault's folders.
+
+#include "business_logic/external_models/elements/element_id.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "foundation/exceptions/exceptions.h"
+
+#include <stdexcept>
+
+namespace kelvaro {
+
+QCoro::Task<void> PersoVaultOrchestrator::createFolder(QString name, QString parentId) {
+    return _createElement(parentId, false, [=](const QString& id, const QString& parent) -> KelvaroEvent {
+        return FolderCreationEvent{id, name, parent};
+    });
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::editFolderName(QString id, QString name) {
+    auto self = shared_from_this();
+    const auto token = _requireUnlocked();
+    std::exception_ptr failure;
+    try {
+        if (ElementIDX::isShared(id) && ElementIDX::elementIDInSharedVault(id) == QLatin1String(kRootFolderId)) {
+            // A shared vault's root folder is the shared vault: its name is the shared vault's.
+            co_await _applySharedEvent(ElementIDX::parentSharedVaultID(id), SharedVaultNameEditionEvent{name}, true);
+        } else {
+            co_await _routeElementEvent(FolderEditionEvent{id, name, _now()}, id, true);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _endOperation(token, failure, true);
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::makeFolderShared(QString folderId, QString, QString, QString) {
+    auto self = shared_from_this();
+    _requireUnlocked();
+    if (ElementIDX::isShared(folderId)) throw std::runtime_error("Cannot share a folder that is already in a shared vault");
+    if (unlockedState()->hasSharedVaultChild(folderId)) throw CannotShareAFolderAlreadyContainingASharedFolder();
+    // The shared vault's creation on the server belongs to the shared-vault family.
+    throw std::logic_error("sharing a folder is not available yet");
+    co_return;
+}
+
+}  // namespace kelvaro

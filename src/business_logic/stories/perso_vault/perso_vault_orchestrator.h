@@ -28,7 +28,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -288,8 +287,9 @@ private:
     // Synchronises the container that holds the id.
     QCoro::Task<void> _synchronizeContainerOf(QString id);
     QCoro::Task<void> _edit(KelvaroEvent event, QString elementId, bool unchanged, bool personalOnly, bool withSync);
-    QCoro::Task<void> _createElement(QString parentId, bool personalOnly,
-                                     std::function<KelvaroEvent(const QString&, const QString&)> build);
+    // Gives the creation event its new id and parent in the parent's container, queues it there,
+    // synchronises and rebuilds.
+    QCoro::Task<void> _createElement(KelvaroEvent event, QString parentId, bool personalOnly);
     QCoro::Task<void> _moveElement(QString id, QString targetFolderId, bool withSync, bool withStateRebuild);
     // Copies the element into the target folder's container, then deletes the source.
     QCoro::Task<void> _moveElementAcross(std::shared_ptr<const CredentialElementState> element, QString targetFolderId,

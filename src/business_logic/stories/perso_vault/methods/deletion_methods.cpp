@@ -13,7 +13,8 @@ QCoro::Task<void> PersoVaultOrchestrator::deleteInternetAccount(QString id, bool
     const auto token = _requireUnlocked();
     std::exception_ptr failure;
     try {
-        co_await _routeElementEvent(InternetAccountDeletionEvent{id}, id, withSync);
+        auto step = _routeElementEvent(InternetAccountDeletionEvent{id}, id, withSync);
+        co_await std::move(step);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -25,7 +26,8 @@ QCoro::Task<void> PersoVaultOrchestrator::deleteSecureCode(QString id, bool with
     const auto token = _requireUnlocked();
     std::exception_ptr failure;
     try {
-        co_await _routeElementEvent(SecureCodeDeletionEvent{id}, id, withSync);
+        auto step = _routeElementEvent(SecureCodeDeletionEvent{id}, id, withSync);
+        co_await std::move(step);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -36,8 +38,8 @@ QCoro::Task<DeletionStatus> PersoVaultOrchestrator::deleteConnectorAccount(
     std::shared_ptr<const ConnectorAccountState> account, bool withSync, bool withStateRebuild) {
     auto self = shared_from_this();
     const auto token = _requireUnlocked();
-    const DeletionStatus status =
-        co_await connector_api::deleteAccountAndData(account->url, account->login, account->password);
+    auto request = connector_api::deleteAccountAndData(account->url, account->login, account->password);
+    const DeletionStatus status = co_await std::move(request);
     _ensureUnlockedSince(token);
     if (status != DeletionStatus::done) {
         // The partner kept the account: so does the vault.
@@ -46,7 +48,8 @@ QCoro::Task<DeletionStatus> PersoVaultOrchestrator::deleteConnectorAccount(
     }
     std::exception_ptr failure;
     try {
-        co_await _routeElementEvent(ConnectorAccountDeletionEvent{account->id}, account->id, withSync);
+        auto step = _routeElementEvent(ConnectorAccountDeletionEvent{account->id}, account->id, withSync);
+        co_await std::move(step);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -60,7 +63,8 @@ QCoro::Task<void> PersoVaultOrchestrator::forceDeleteConnectorAccount(
     const auto token = _requireUnlocked();
     std::exception_ptr failure;
     try {
-        co_await _routeElementEvent(ConnectorAccountDeletionEvent{account->id}, account->id, true);
+        auto step = _routeElementEvent(ConnectorAccountDeletionEvent{account->id}, account->id, true);
+        co_await std::move(step);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -106,20 +110,24 @@ QCoro::Task<std::vector<PersoVaultOrchestrator::KeptConnectorAccount>> PersoVaul
         if (step.kind == FolderWalkStep::Kind::enter) continue;
         if (step.kind == FolderWalkStep::Kind::leave) {
             if (step.folderId == id) break;
-            co_await _routeElementEvent(FolderDeletionEvent{step.folderId}, step.folderId, false);
+            auto deletion = _routeElementEvent(FolderDeletionEvent{step.folderId}, step.folderId, false);
+            co_await std::move(deletion);
         } else if (step.element->kind() == CredentialKind::connectorAccount) {
             auto account = std::static_pointer_cast<const ConnectorAccountState>(step.element);
-            const DeletionStatus status = co_await deleteConnectorAccount(account, false, false);
+            auto deletion = deleteConnectorAccount(account, false, false);
+            const DeletionStatus status = co_await std::move(deletion);
             if (status != DeletionStatus::done) kept.push_back({account->id, status});
         } else {
-            co_await _routeElementEvent(deletionEvent(step.element->kind(), step.element->id), step.element->id,
-                                        false);
+            auto deletion =
+                _routeElementEvent(deletionEvent(step.element->kind(), step.element->id), step.element->id, false);
+            co_await std::move(deletion);
         }
         _ensureUnlockedSince(token);
     }
     std::exception_ptr failure;
     try {
-        co_await _routeElementEvent(FolderDeletionEvent{id}, id, withSync);
+        auto step = _routeElementEvent(FolderDeletionEvent{id}, id, withSync);
+        co_await std::move(step);
     } catch (...) {
         failure = std::current_exception();
     }

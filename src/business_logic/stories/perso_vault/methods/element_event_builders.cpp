@@ -69,6 +69,16 @@ KelvaroEvent withInnerIds(KelvaroEvent event) {
     return event;
 }
 
+void withIds(KelvaroEvent& event, const QString& id, const std::optional<QString>& parentId) {
+    std::visit(
+        [&](auto& e) {
+            if constexpr (requires { e.elId = id; }) e.elId = id;
+            if constexpr (requires { e.parentID = QString(); })
+                if (parentId) e.parentID = *parentId;
+        },
+        event.variant());
+}
+
 bool inSameContainer(const QString& firstId, const QString& secondId) {
     const bool firstShared = ElementIDX::isShared(firstId);
     if (firstShared != ElementIDX::isShared(secondId)) return false;

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace kelvaro {
 
@@ -22,6 +23,9 @@ KelvaroEvent deletionEvent(CredentialKind kind, const QString& id);
 // The same event with its element id (and parent id, when it has one) inside their shared
 // vault.
 KelvaroEvent withInnerIds(KelvaroEvent event);
+
+// Sets the event's element id and, when given and the kind has one, its parent id.
+void withIds(KelvaroEvent& event, const QString& id, const std::optional<QString>& parentId);
 
 // Neither id names a shared vault's element, or both name elements of the same one.
 bool inSameContainer(const QString& firstId, const QString& secondId);

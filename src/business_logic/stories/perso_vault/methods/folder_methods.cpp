@@ -9,9 +9,8 @@
 namespace kelvaro {
 
 QCoro::Task<void> PersoVaultOrchestrator::createFolder(QString name, QString parentId) {
-    return _createElement(parentId, false, [=](const QString& id, const QString& parent) -> KelvaroEvent {
-        return FolderCreationEvent{id, name, parent};
-    });
+    KelvaroEvent event = FolderCreationEvent{{}, name, {}};
+    return _createElement(std::move(event), parentId, false);
 }
 
 QCoro::Task<void> PersoVaultOrchestrator::editFolderName(QString id, QString name) {
@@ -21,9 +20,11 @@ QCoro::Task<void> PersoVaultOrchestrator::editFolderName(QString id, QString nam
     try {
         if (ElementIDX::isShared(id) && ElementIDX::elementIDInSharedVault(id) == QLatin1String(kRootFolderId)) {
             // A shared vault's root folder is the shared vault: its name is the shared vault's.
-            co_await _applySharedEvent(ElementIDX::parentSharedVaultID(id), SharedVaultNameEditionEvent{name}, true);
+            auto step = _applySharedEvent(ElementIDX::parentSharedVaultID(id), SharedVaultNameEditionEvent{name}, true);
+            co_await std::move(step);
         } else {
-            co_await _routeElementEvent(FolderEditionEvent{id, name, _now()}, id, true);
+            auto step = _routeElementEvent(FolderEditionEvent{id, name, _now()}, id, true);
+            co_await std::move(step);
         }
     } catch (...) {
         failure = std::current_exception();

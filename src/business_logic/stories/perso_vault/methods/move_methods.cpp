@@ -35,9 +35,10 @@ QCoro::Task<void> PersoVaultOrchestrator::_moveElementAcross(std::shared_ptr<con
         const QString sharedVaultId = ElementIDX::parentSharedVaultID(targetFolderId);
         auto target = _sharedVault(sharedVaultId);
         const QString newId = target->nextSharedElementID();
-        co_await _applySharedEvent(
+        auto copy = _applySharedEvent(
             sharedVaultId,
             copyCreationEvent(*element, newId, ElementIDX::elementIDInSharedVault(targetFolderId), _now()), withSync);
+        co_await std::move(copy);
     } else {
         const QString newId = _nextElementID();
         mutableRawContent().eventQueue.push_back(copyCreationEvent(*element, newId, targetFolderId, _now()));
@@ -45,7 +46,8 @@ QCoro::Task<void> PersoVaultOrchestrator::_moveElementAcross(std::shared_ptr<con
     }
     _ensureUnlockedSince(token);
     // A moved connector account lives on as its copy: the partner is not asked.
-    co_await _routeElementEvent(deletionEvent(element->kind(), element->id), element->id, withSync);
+    auto removal = _routeElementEvent(deletionEvent(element->kind(), element->id), element->id, withSync);
+    co_await std::move(removal);
 }
 
 QCoro::Task<void> PersoVaultOrchestrator::_moveElement(QString id, QString targetFolderId, bool withSync,
@@ -56,9 +58,11 @@ QCoro::Task<void> PersoVaultOrchestrator::_moveElement(QString id, QString targe
     try {
         const auto element = findElement(*unlockedState(), id);
         if (inSameContainer(id, targetFolderId)) {
-            co_await _routeElementEvent(moveEvent(element->kind(), id, targetFolderId, _now()), id, withSync);
+            auto step = _routeElementEvent(moveEvent(element->kind(), id, targetFolderId, _now()), id, withSync);
+            co_await std::move(step);
         } else {
-            co_await _moveElementAcross(element, targetFolderId, withSync);
+            auto step = _moveElementAcross(element, targetFolderId, withSync);
+            co_await std::move(step);
         }
     } catch (...) {
         failure = std::current_exception();
@@ -89,7 +93,8 @@ QCoro::Task<void> PersoVaultOrchestrator::moveFolder(QString id, QString targetF
     try {
         if (inSameContainer(id, targetFolderId)) {
             // The content keeps its ids and moves with the folder.
-            co_await _routeElementEvent(FolderMoveEvent{id, targetFolderId, _now()}, id, withSync);
+            auto step = _routeElementEvent(FolderMoveEvent{id, targetFolderId, _now()}, id, withSync);
+            co_await std::move(step);
         } else {
             findElement(*unlockedState(), id);
             // Every step reads the tree as it was when the move began. Each folder is recreated
@@ -117,15 +122,21 @@ QCoro::Task<void> PersoVaultOrchestrator::moveFolder(QString id, QString targetF
                         copies[step.folderId] = newId;
                     }
                 } else if (step.kind == FolderWalkStep::Kind::element) {
-                    co_await _moveElementAcross(step.element, copies.at(step.folderId), false);
+                    auto move = _moveElementAcross(step.element, copies.at(step.folderId), false);
+                    co_await std::move(move);
                 } else if (step.folderId != id) {
-                    co_await _routeElementEvent(FolderDeletionEvent{step.folderId}, step.folderId, false);
+                    auto deletion = _routeElementEvent(FolderDeletionEvent{step.folderId}, step.folderId, false);
+                    co_await std::move(deletion);
                 }
                 _ensureUnlockedSince(token);
             }
-            if (withSync) co_await _synchronizeContainerOf(targetFolderId);
+            if (withSync) {
+                auto sync = _synchronizeContainerOf(targetFolderId);
+                co_await std::move(sync);
+            }
             _ensureUnlockedSince(token);
-            co_await _routeElementEvent(FolderDeletionEvent{id}, id, withSync);
+            auto deletion = _routeElementEvent(FolderDeletionEvent{id}, id, withSync);
+            co_await std::move(deletion);
         }
     } catch (...) {
         failure = std::current_exception();

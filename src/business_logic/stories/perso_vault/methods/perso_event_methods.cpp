@@ -87,7 +87,8 @@ QCoro::Task<void> PersoVaultOrchestrator::_applySharedEvent(QString sharedVaultI
 QCoro::Task<void> PersoVaultOrchestrator::_routeElementEvent(KelvaroEvent event, QString elementId, bool withSync) {
     auto self = shared_from_this();
     if (ElementIDX::isShared(elementId)) {
-        co_await _applySharedEvent(ElementIDX::parentSharedVaultID(elementId), withInnerIds(std::move(event)), withSync);
+        auto step = _applySharedEvent(ElementIDX::parentSharedVaultID(elementId), withInnerIds(std::move(event)), withSync);
+        co_await std::move(step);
         co_return;
     }
     mutableRawContent().eventQueue.push_back(std::move(event));
@@ -106,8 +107,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_synchronizeContainerOf(QString id) {
 
 // --- creations ---
 
-QCoro::Task<void> PersoVaultOrchestrator::_createElement(
-    QString parentId, bool personalOnly, std::function<KelvaroEvent(const QString&, const QString&)> build) {
+QCoro::Task<void> PersoVaultOrchestrator::_createElement(KelvaroEvent event, QString parentId, bool personalOnly) {
     auto self = shared_from_this();
     const auto token = _requireUnlocked();
     std::exception_ptr failure;
@@ -115,15 +115,17 @@ QCoro::Task<void> PersoVaultOrchestrator::_createElement(
         // A missing shared vault fails here, before anything is queued or rebuilt.
         const QString sharedVaultId = ElementIDX::parentSharedVaultID(parentId);
         auto target = _sharedVault(sharedVaultId);
-        KelvaroEvent event = build(target->nextSharedElementID(), ElementIDX::elementIDInSharedVault(parentId));
+        withIds(event, target->nextSharedElementID(), ElementIDX::elementIDInSharedVault(parentId));
         try {
-            co_await _applySharedEvent(sharedVaultId, std::move(event), true);
+            auto step = _applySharedEvent(sharedVaultId, std::move(event), true);
+            co_await std::move(step);
         } catch (...) {
             failure = std::current_exception();
         }
     } else {
-        const QString id = _nextElementID();
-        mutableRawContent().eventQueue.push_back(build(id, parentId));
+        // A personal-only creation comes with its parent (the root, or none) already set.
+        withIds(event, _nextElementID(), personalOnly ? std::nullopt : std::optional<QString>(parentId));
+        mutableRawContent().eventQueue.push_back(std::move(event));
         try {
             co_await launchDeviceSynchro(nullptr);
         } catch (...) {
@@ -133,47 +135,42 @@ QCoro::Task<void> PersoVaultOrchestrator::_createElement(
     _endOperation(token, failure, true);
 }
 
+// Each creation: its event, whose element id (and parent, for the kinds in folders) the
+// container fills in.
 QCoro::Task<void> PersoVaultOrchestrator::createInternetAccount(QString name, QString login, QString password,
                                                                 std::optional<QString> note, QStringList urls,
                                                                 std::optional<TotpUrlDescriptor> totp,
                                                                 QString parentId) {
-    const DateTime date = _now();
-    return _createElement(parentId, false, [=](const QString& id, const QString& parent) -> KelvaroEvent {
-        return InternetAccountCreationEvent{id, name, urls, login, password, note, totp, parent, date};
-    });
+    KelvaroEvent event = InternetAccountCreationEvent{{}, name, urls, login, password, note, totp, {}, _now()};
+    return _createElement(std::move(event), parentId, false);
 }
 
 QCoro::Task<void> PersoVaultOrchestrator::createSecureCode(QString name, QString code, std::optional<QString> note,
                                                            QString parentId) {
-    return _createElement(parentId, false, [=](const QString& id, const QString& parent) -> KelvaroEvent {
-        return SecureCodeCreationEvent{id, name, code, parent, note};
-    });
+    KelvaroEvent event = SecureCodeCreationEvent{{}, name, code, {}, note};
+    return _createElement(std::move(event), parentId, false);
 }
 
 QCoro::Task<void> PersoVaultOrchestrator::createConnectorAccount(QString name, QString partnerUrl,
                                                                  QString partnerUserId, QString password,
                                                                  JsonObjectList accountData) {
-    const DateTime date = _now();
-    return _createElement(QString::fromLatin1(kRootFolderId), true,
-                          [=](const QString& id, const QString& parent) -> KelvaroEvent {
-                              return ConnectorAccountCreationEvent{id,     name,     partnerUrl, partnerUserId, password,
-                                                                   std::nullopt, parent, date,       accountData};
-                          });
+    const QString root = QStringLiteral("0_0");
+    KelvaroEvent event = ConnectorAccountCreationEvent{{},           name, partnerUrl, partnerUserId, password,
+                                                       std::nullopt, root, _now(),     accountData};
+    return _createElement(std::move(event), root, true);
 }
 
 QCoro::Task<void> PersoVaultOrchestrator::createCreditCard(QString title, QString number, QString nameOnCard,
                                                            DateTime expiryDate, QString postalCode,
                                                            std::optional<QString> cvv) {
-    const QString digits = removeNonNumericCharacters(number);
-    return _createElement(QString(), true, [=](const QString& id, const QString&) -> KelvaroEvent {
-        return CreditCardCreationEvent{id, title, digits, nameOnCard, expiryDate, postalCode, cvv};
-    });
+    KelvaroEvent event = CreditCardCreationEvent{
+        {}, title, removeNonNumericCharacters(number), nameOnCard, expiryDate, postalCode, cvv};
+    return _createElement(std::move(event), QString(), true);
 }
 
 QCoro::Task<void> PersoVaultOrchestrator::createIban(QString title, QString number, QString bic, QString holderName) {
-    return _createElement(QString(), true, [=](const QString& id, const QString&) -> KelvaroEvent {
-        return IbanCreationEvent{id, title, number, bic, holderName};
-    });
+    KelvaroEvent event = IbanCreationEvent{{}, title, number, bic, holderName};
+    return _createElement(std::move(event), QString(), true);
 }
 
 // --- editions ---
@@ -189,7 +186,8 @@ QCoro::Task<void> PersoVaultOrchestrator::_edit(KelvaroEvent event, QString elem
             mutableRawContent().eventQueue.push_back(std::move(event));
             if (withSync) co_await launchDeviceSynchro(nullptr);
         } else {
-            co_await _routeElementEvent(std::move(event), elementId, withSync);
+            auto step = _routeElementEvent(std::move(event), elementId, withSync);
+            co_await std::move(step);
         }
     } catch (...) {
         failure = std::current_exception();
@@ -316,7 +314,8 @@ QCoro::Task<void> PersoVaultOrchestrator::addInternetAccountUrl(QString id, QStr
     }
     if (!found) throw std::out_of_range("no internet account has that id");
     urls.append(url);
-    co_await editInternetAccountUrls(id, urls, true);
+    auto step = editInternetAccountUrls(id, urls, true);
+    co_await std::move(step);
 }
 
 }  // namespace kelvaro

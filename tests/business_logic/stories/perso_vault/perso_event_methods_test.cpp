@@ -30,10 +30,10 @@ struct EventMethods : ::testing::Test {
         partnerUserId = partner->addAccount("partner-pw", {});
         const DateTime date = network.clock->now();
         vault->addEvent(FolderCreationEvent{"1_10", "Folder", "0_0"});
-        vault->addEvent(InternetAccountCreationEvent{"1_11", "Mail", {"https://mail.test"}, "me", "pw", std::nullopt,
-                                                     std::nullopt, "1_10", date});
-        vault->addEvent(ConnectorAccountCreationEvent{"1_12", "Shop", kPartnerUrl, partnerUserId, "partner-pw",
-                                                      std::nullopt, "1_10", date, {}});
+        vault->addEvent(InternetAccountCreationEvent{
+            "1_11", "Mail", {"https://mail.test"}, "me", "pw", std::nullopt, std::nullopt, "1_10", date});
+        vault->addEvent(ConnectorAccountCreationEvent{
+            "1_12", "Shop", kPartnerUrl, partnerUserId, "partner-pw", std::nullopt, "1_10", date, {}});
         vault->addEvent(SecureCodeCreationEvent{"1_13", "Door", "1234", "1_10", std::nullopt});
         vault->addEvent(FolderCreationEvent{"1_14", "Sub", "1_10"});
         vault->addEvent(SecureCodeCreationEvent{"1_15", "Safe", "9876", "1_14", QStringLiteral("hall")});
@@ -71,8 +71,8 @@ struct EventMethods : ::testing::Test {
 
 TEST_F(EventMethods, CreationsTakeTheNextIdsAndQueueTheGivenValues) {
     const DateTime now = network.clock->now();
-    runTask(vault->createInternetAccount("Web", "bob", "s3cret", std::nullopt, {"https://web.test"}, std::nullopt,
-                                         "1_14"));
+    runTask(
+        vault->createInternetAccount("Web", "bob", "s3cret", std::nullopt, {"https://web.test"}, std::nullopt, "1_14"));
     runTask(vault->createSecureCode("Alarm", "0000", QStringLiteral("note"), "0_0"));
     runTask(vault->createConnectorAccount("Club", kPartnerUrl, "u-9", "pw-9", {}));
     runTask(vault->createCreditCard("Amex", "4970 1234-5678", "Bob", DateTime::local(2029, 1, 1, 0, 0, 0), "69000",
@@ -81,8 +81,8 @@ TEST_F(EventMethods, CreationsTakeTheNextIdsAndQueueTheGivenValues) {
     runTask(vault->createFolder("Bills", "0_0"));
 
     const std::vector<KelvaroEvent> expected{
-        InternetAccountCreationEvent{"1_18", "Web", {"https://web.test"}, "bob", "s3cret", std::nullopt, std::nullopt,
-                                     "1_14", now},
+        InternetAccountCreationEvent{
+            "1_18", "Web", {"https://web.test"}, "bob", "s3cret", std::nullopt, std::nullopt, "1_14", now},
         SecureCodeCreationEvent{"1_19", "Alarm", "0000", "0_0", QStringLiteral("note")},
         // A connector account always lands in the personal root folder, without a note.
         ConnectorAccountCreationEvent{"1_20", "Club", kPartnerUrl, "u-9", "pw-9", std::nullopt, "0_0", now, {}},
@@ -96,8 +96,8 @@ TEST_F(EventMethods, CreationsTakeTheNextIdsAndQueueTheGivenValues) {
 
     // Each creation rebuilt the state, so the new elements are shown at once.
     const QStringList lines = tree();
-    for (const char* line : {"account 1_18 Web 1_14", "code 1_19 Alarm 0_0", "connector 1_20 Club 0_0",
-                             "folder 1_23 Bills 0_0"})
+    for (const char* line :
+         {"account 1_18 Web 1_14", "code 1_19 Alarm 0_0", "connector 1_20 Club 0_0", "folder 1_23 Bills 0_0"})
         EXPECT_TRUE(lines.contains(line)) << line;
     EXPECT_EQ(vault->unlockedState()->creditCards.back().cardNumber, "497012345678");
 }
@@ -110,18 +110,28 @@ TEST_F(EventMethods, ElementsOfASharedVaultGoToItsQueueUnderTheirInnerIds) {
         int syncs;
     } cases[] = {
         // Field edits only queue: the calling story synchronises once at the end.
-        {"edit name", [&] { return vault->editInternetAccountName("3_7/2_1_5", "New"); },
-         {"editInternetAccountName 2_1_5"}, 0},
-        {"edit login with sync", [&] { return vault->editInternetAccountLogin("3_7/2_1_5", "bob", true); },
-         {"editInternetAccountLogin 2_1_5"}, 1},
-        {"create code", [&] { return vault->createSecureCode("Door", "1", std::nullopt, "3_7/0_0"); },
-         {"createSecureCode 2_1_0>0_0"}, 1},
+        {"edit name",
+         [&] { return vault->editInternetAccountName("3_7/2_1_5", "New"); },
+         {"editInternetAccountName 2_1_5"},
+         0},
+        {"edit login with sync",
+         [&] { return vault->editInternetAccountLogin("3_7/2_1_5", "bob", true); },
+         {"editInternetAccountLogin 2_1_5"},
+         1},
+        {"create code",
+         [&] { return vault->createSecureCode("Door", "1", std::nullopt, "3_7/0_0"); },
+         {"createSecureCode 2_1_0>0_0"},
+         1},
         {"create folder", [&] { return vault->createFolder("Sub", "3_7/0_0"); }, {"createFolder 2_1_1>0_0"}, 1},
-        {"rename the shared vault", [&] { return vault->editFolderName("3_7/0_0", "Renamed"); },
-         {"sharedVaultEditName"}, 1},
+        {"rename the shared vault",
+         [&] { return vault->editFolderName("3_7/0_0", "Renamed"); },
+         {"sharedVaultEditName"},
+         1},
         {"rename a folder", [&] { return vault->editFolderName("3_7/2_1_1", "Inner"); }, {"editFolder 2_1_1"}, 1},
-        {"move a folder inside", [&] { return vault->moveFolder("3_7/2_1_1", "3_7/0_0", true, true); },
-         {"moveFolder 2_1_1>0_0"}, 1},
+        {"move a folder inside",
+         [&] { return vault->moveFolder("3_7/2_1_1", "3_7/0_0", true, true); },
+         {"moveFolder 2_1_1>0_0"},
+         1},
         {"delete code", [&] { return vault->deleteSecureCode("3_7/2_1_0", true); }, {"deleteSecureCode 2_1_0"}, 1},
     };
     for (const auto& c : cases) {
@@ -166,8 +176,12 @@ TEST_F(EventMethods, EditionsQueueOneEventOnlyWhenTheValueChanges) {
         {"editInternetAccountPassword 1_11", [&] { return vault->editInternetAccountPassword("1_11", "pw2"); },
          [&] { return vault->editInternetAccountPassword("1_11", "pw"); }},
         {"editInternetAccountUrls 1_11",
-         [&] { return vault->editInternetAccountUrls("1_11", {"https://", "https://new.test", "https://"}); },
-         [&] { return vault->editInternetAccountUrls("1_11", {"https://mail.test", "https://"}); }},
+         [&] {
+             return vault->editInternetAccountUrls("1_11", {"https://", "https://new.test", "https://"});
+         },
+         [&] {
+             return vault->editInternetAccountUrls("1_11", {"https://mail.test", "https://"});
+         }},
         {"editInternetAccountNote 1_11", [&] { return vault->editInternetAccountNote("1_11", QStringLiteral("n")); },
          [&] { return vault->editInternetAccountNote("1_11", std::nullopt); }},
         {"editSecureCodeName 1_15", [&] { return vault->editSecureCodeName("1_15", "Vault"); },
@@ -291,9 +305,9 @@ TEST_F(EventMethods, AFolderDeletionEndsOnFoldersMovedIntoEachOther) {
     mark = queue().size();
     partner->setDeletionStatus("DONE");
     runTask(vault->deleteFolder("1_10", false, true));
-    EXPECT_EQ(taken(), (QStringList{"deleteInternetAccount 1_11", "deleteConnectorAccount 1_12",
-                                    "deleteSecureCode 1_13", "deleteSecureCode 1_15", "deleteFolder 1_14",
-                                    "deleteFolder 1_10"}));
+    EXPECT_EQ(taken(),
+              (QStringList{"deleteInternetAccount 1_11", "deleteConnectorAccount 1_12", "deleteSecureCode 1_13",
+                           "deleteSecureCode 1_15", "deleteFolder 1_14", "deleteFolder 1_10"}));
 }
 
 TEST_F(EventMethods, MovesInsideAContainerKeepIdsAndAcrossCopyThenDelete) {
@@ -329,9 +343,9 @@ TEST_F(EventMethods, AFolderMovedAcrossContainersIsRecreatedAndOnlyItsEmptiedSou
     EXPECT_EQ(takenShared(), (QStringList{"createFolder 2_1_0>0_0", "createInternetAccount 2_1_1>2_1_0",
                                           "createConnectorAccount 2_1_2>2_1_0", "createSecureCode 2_1_3>2_1_0",
                                           "createFolder 2_1_4>2_1_0", "createSecureCode 2_1_5>2_1_4"}));
-    EXPECT_EQ(taken(), (QStringList{"deleteInternetAccount 1_11", "deleteConnectorAccount 1_12",
-                                    "deleteSecureCode 1_13", "deleteSecureCode 1_15", "deleteFolder 1_14",
-                                    "deleteFolder 1_10"}));
+    EXPECT_EQ(taken(),
+              (QStringList{"deleteInternetAccount 1_11", "deleteConnectorAccount 1_12", "deleteSecureCode 1_13",
+                           "deleteSecureCode 1_15", "deleteFolder 1_14", "deleteFolder 1_10"}));
     EXPECT_EQ(shared->syncs, 1);
     EXPECT_EQ(partnerDeletionRequests(network), 0);
     EXPECT_EQ(tree(), (QStringList{"account 3_7/2_1_1 Mail 3_7/2_1_0", "code 3_7/2_1_3 Door 3_7/2_1_0",
@@ -344,9 +358,9 @@ TEST_F(EventMethods, AFolderMovedAcrossContainersIsRecreatedAndOnlyItsEmptiedSou
     EXPECT_EQ(taken(), (QStringList{"createFolder 1_18>0_0", "createInternetAccount 1_19>1_18",
                                     "createConnectorAccount 1_20>1_18", "createSecureCode 1_21>1_18",
                                     "createFolder 1_22>1_18", "createSecureCode 1_23>1_22"}));
-    EXPECT_EQ(takenShared(), (QStringList{"deleteInternetAccount 2_1_1", "deleteConnectorAccount 2_1_2",
-                                          "deleteSecureCode 2_1_3", "deleteSecureCode 2_1_5", "deleteFolder 2_1_4",
-                                          "deleteFolder 2_1_0"}));
+    EXPECT_EQ(takenShared(),
+              (QStringList{"deleteInternetAccount 2_1_1", "deleteConnectorAccount 2_1_2", "deleteSecureCode 2_1_3",
+                           "deleteSecureCode 2_1_5", "deleteFolder 2_1_4", "deleteFolder 2_1_0"}));
     EXPECT_EQ(partnerDeletionRequests(network), 0);
 }
 

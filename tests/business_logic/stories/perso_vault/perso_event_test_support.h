@@ -16,7 +16,9 @@ namespace kelvaro::testing {
 // A personal shared vault whose log is its queue; counts its synchronisations.
 class MemorySharedVault final : public SharedVaultEventSource {
 public:
-    explicit MemorySharedVault(QString name = QStringLiteral("Team")) { queue.push_back(SharedVaultNameEditionEvent{name}); }
+    explicit MemorySharedVault(QString name = QStringLiteral("Team")) {
+        queue.push_back(SharedVaultNameEditionEvent{name});
+    }
     std::vector<KelvaroEvent> allSharedVaultEvents() const override { return queue; }
     void addEvent(KelvaroEvent event) override { queue.push_back(std::move(event)); }
     QString nextSharedElementID() override { return QStringLiteral("2_1_") + QString::number(counter++); }

@@ -11,49 +11,50 @@ namespace kelvaro {
 KelvaroEvent copyCreationEvent(const CredentialElementState& element, const QString& newId, const QString& parentId,
                                const DateTime& date) {
     switch (element.kind()) {
-    case CredentialKind::internetAccount: {
-        const auto& a = static_cast<const InternetAccountState&>(element);
-        return InternetAccountCreationEvent{newId, a.name, a.urls, a.login, a.password, a.note, a.totp, parentId, date};
-    }
-    case CredentialKind::secureCode: {
-        const auto& c = static_cast<const SecureCodeState&>(element);
-        return SecureCodeCreationEvent{newId, c.name, c.code, parentId, c.note};
-    }
-    case CredentialKind::connectorAccount: {
-        const auto& a = static_cast<const ConnectorAccountState&>(element);
-        return ConnectorAccountCreationEvent{newId, a.name, a.url,    a.login,
-                                             a.password, a.note, parentId, date, a.accountData};
-    }
-    case CredentialKind::folder:
-        return FolderCreationEvent{newId, element.name, parentId};
+        case CredentialKind::internetAccount: {
+            const auto& a = static_cast<const InternetAccountState&>(element);
+            return InternetAccountCreationEvent{newId,  a.name, a.urls,   a.login, a.password,
+                                                a.note, a.totp, parentId, date};
+        }
+        case CredentialKind::secureCode: {
+            const auto& c = static_cast<const SecureCodeState&>(element);
+            return SecureCodeCreationEvent{newId, c.name, c.code, parentId, c.note};
+        }
+        case CredentialKind::connectorAccount: {
+            const auto& a = static_cast<const ConnectorAccountState&>(element);
+            return ConnectorAccountCreationEvent{newId,  a.name,   a.url, a.login,      a.password,
+                                                 a.note, parentId, date,  a.accountData};
+        }
+        case CredentialKind::folder:
+            return FolderCreationEvent{newId, element.name, parentId};
     }
     throw std::logic_error("unknown credential kind");
 }
 
 KelvaroEvent moveEvent(CredentialKind kind, const QString& id, const QString& parentId, const DateTime& date) {
     switch (kind) {
-    case CredentialKind::internetAccount:
-        return InternetAccountMoveEvent{id, parentId, date};
-    case CredentialKind::secureCode:
-        return SecureCodeMoveEvent{id, parentId, date};
-    case CredentialKind::connectorAccount:
-        return ConnectorAccountMoveEvent{id, parentId, date};
-    case CredentialKind::folder:
-        return FolderMoveEvent{id, parentId, date};
+        case CredentialKind::internetAccount:
+            return InternetAccountMoveEvent{id, parentId, date};
+        case CredentialKind::secureCode:
+            return SecureCodeMoveEvent{id, parentId, date};
+        case CredentialKind::connectorAccount:
+            return ConnectorAccountMoveEvent{id, parentId, date};
+        case CredentialKind::folder:
+            return FolderMoveEvent{id, parentId, date};
     }
     throw std::logic_error("unknown credential kind");
 }
 
 KelvaroEvent deletionEvent(CredentialKind kind, const QString& id) {
     switch (kind) {
-    case CredentialKind::internetAccount:
-        return InternetAccountDeletionEvent{id};
-    case CredentialKind::secureCode:
-        return SecureCodeDeletionEvent{id};
-    case CredentialKind::connectorAccount:
-        return ConnectorAccountDeletionEvent{id};
-    case CredentialKind::folder:
-        return FolderDeletionEvent{id};
+        case CredentialKind::internetAccount:
+            return InternetAccountDeletionEvent{id};
+        case CredentialKind::secureCode:
+            return SecureCodeDeletionEvent{id};
+        case CredentialKind::connectorAccount:
+            return ConnectorAccountDeletionEvent{id};
+        case CredentialKind::folder:
+            return FolderDeletionEvent{id};
     }
     throw std::logic_error("unknown credential kind");
 }

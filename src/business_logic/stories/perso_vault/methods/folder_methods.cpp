@@ -35,7 +35,8 @@ QCoro::Task<void> PersoVaultOrchestrator::editFolderName(QString id, QString nam
 QCoro::Task<void> PersoVaultOrchestrator::makeFolderShared(QString folderId, QString, QString, QString) {
     auto self = shared_from_this();
     _requireUnlocked();
-    if (ElementIDX::isShared(folderId)) throw std::runtime_error("Cannot share a folder that is already in a shared vault");
+    if (ElementIDX::isShared(folderId))
+        throw std::runtime_error("Cannot share a folder that is already in a shared vault");
     if (unlockedState()->hasSharedVaultChild(folderId)) throw CannotShareAFolderAlreadyContainingASharedFolder();
     // The shared vault's creation on the server belongs to the shared-vault family.
     throw std::logic_error("sharing a folder is not available yet");

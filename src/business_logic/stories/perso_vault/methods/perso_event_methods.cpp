@@ -64,7 +64,9 @@ std::shared_ptr<SharedVaultEventSource> PersoVaultOrchestrator::_sharedVault(con
     throw std::out_of_range("no personal shared vault is open under that id");
 }
 
-DateTime PersoVaultOrchestrator::_now() const { return _environment()->clock->now(); }
+DateTime PersoVaultOrchestrator::_now() const {
+    return _environment()->clock->now();
+}
 
 QString PersoVaultOrchestrator::_nextElementID() {
     auto& content = mutableRawContent();
@@ -75,7 +77,9 @@ QString PersoVaultOrchestrator::_nextElementID() {
     return QString::number(metadata.currentDeviceIndex) + QLatin1Char('_') + QString::number(metadata.lastElementIndex);
 }
 
-void PersoVaultOrchestrator::addEvent(KelvaroEvent event) { mutableRawContent().eventQueue.push_back(std::move(event)); }
+void PersoVaultOrchestrator::addEvent(KelvaroEvent event) {
+    mutableRawContent().eventQueue.push_back(std::move(event));
+}
 
 QCoro::Task<void> PersoVaultOrchestrator::_applySharedEvent(QString sharedVaultId, KelvaroEvent event, bool withSync) {
     auto self = shared_from_this();
@@ -87,7 +91,8 @@ QCoro::Task<void> PersoVaultOrchestrator::_applySharedEvent(QString sharedVaultI
 QCoro::Task<void> PersoVaultOrchestrator::_routeElementEvent(KelvaroEvent event, QString elementId, bool withSync) {
     auto self = shared_from_this();
     if (ElementIDX::isShared(elementId)) {
-        auto step = _applySharedEvent(ElementIDX::parentSharedVaultID(elementId), withInnerIds(std::move(event)), withSync);
+        auto step =
+            _applySharedEvent(ElementIDX::parentSharedVaultID(elementId), withInnerIds(std::move(event)), withSync);
         co_await std::move(step);
         co_return;
     }
@@ -163,8 +168,8 @@ QCoro::Task<void> PersoVaultOrchestrator::createConnectorAccount(QString name, Q
 QCoro::Task<void> PersoVaultOrchestrator::createCreditCard(QString title, QString number, QString nameOnCard,
                                                            DateTime expiryDate, QString postalCode,
                                                            std::optional<QString> cvv) {
-    KelvaroEvent event = CreditCardCreationEvent{
-        {}, title, removeNonNumericCharacters(number), nameOnCard, expiryDate, postalCode, cvv};
+    KelvaroEvent event =
+        CreditCardCreationEvent{{}, title, removeNonNumericCharacters(number), nameOnCard, expiryDate, postalCode, cvv};
     return _createElement(std::move(event), QString(), true);
 }
 

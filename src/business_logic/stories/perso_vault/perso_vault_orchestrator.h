@@ -12,6 +12,8 @@
 #include "business_logic/business_state/element_states/perso_device_state.h"
 #include "business_logic/business_state/vault_state/perso_vault_state.h"
 #include "business_logic/business_to_ui_model/contacts/trusted_contact_cache.h"
+#include "business_logic/external_models/connector/deletion_status.h"
+#include "business_logic/external_models/elements/password_history_entry.h"
 #include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
 #include "business_logic/external_models/vault_list/vault_public_description.h"
 #include "business_logic/stories/autolock/autolocked_vault.h"
@@ -21,6 +23,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
@@ -119,9 +122,115 @@ public:
     QCoro::Task<void> _updateMasterPasswordInKeychain();
     QCoro::Task<bool> checkAuthorizationWithBiometry(QString prompt, QString cancelText);
 
+    // --- PersoEventMethods (methods/perso_event_methods.cpp, deletion_methods.cpp, move_methods.cpp,
+    // folder_methods.cpp) ---
+    // Every operation below fails with VaultLockedException on a locked vault, and when a lock
+    // comes while it waits; an id holding "/" names an element of that personal shared vault,
+    // whose event goes to the shared vault under the inner ids.
+
+    // This device's index, "_" and the next element number (stored back into the metadata).
+    QString _nextElementID();
+    // Appends to the queue; no synchronisation, no rebuild (the importer's sink).
+    void addEvent(KelvaroEvent event);
+
+    // Creations queue one event where the parent lies, synchronise that container and rebuild
+    // (also after a failed synchronisation, whose failure is then passed on).
+    QCoro::Task<void> createInternetAccount(QString name, QString login, QString password, std::optional<QString> note,
+                                            QStringList urls, std::optional<TotpUrlDescriptor> totp,
+                                            QString parentId);
+    QCoro::Task<void> createSecureCode(QString name, QString code, std::optional<QString> note, QString parentId);
+    // Always in the personal root folder.
+    QCoro::Task<void> createConnectorAccount(QString name, QString partnerUrl, QString partnerUserId,
+                                             QString password, JsonObjectList accountData);
+    // The card number is stored as its digits alone.
+    QCoro::Task<void> createCreditCard(QString title, QString number, QString nameOnCard, DateTime expiryDate,
+                                       QString postalCode, std::optional<QString> cvv);
+    QCoro::Task<void> createIban(QString title, QString number, QString bic, QString holderName);
+
+    // Editions queue one event, none when the value is already the element's; with withSync
+    // they synchronise the element's container and rebuild.
+    QCoro::Task<void> editInternetAccountName(QString id, QString name);
+    QCoro::Task<void> editInternetAccountLogin(QString id, QString login, bool withSync = false);
+    QCoro::Task<void> editInternetAccountPassword(QString id, QString password, bool withSync = false);
+    // The "https://" placeholders of empty fields are left out.
+    QCoro::Task<void> editInternetAccountUrls(QString id, QStringList urls, bool withSync = false);
+    QCoro::Task<void> editInternetAccountNote(QString id, std::optional<QString> note);
+    QCoro::Task<void> editInternetAccountTotp(QString id, std::optional<TotpUrlDescriptor> totp);
+    QCoro::Task<void> editSecureCodeName(QString id, QString name);
+    QCoro::Task<void> editSecureCodeCode(QString id, QString code);
+    QCoro::Task<void> editSecureCodeNote(QString id, std::optional<QString> note);
+    QCoro::Task<void> editConnectorAccountName(QString id, QString name);
+    QCoro::Task<void> editConnectorAccountNote(QString id, std::optional<QString> note);
+    QCoro::Task<void> editConnectorAccountData(QString id, JsonObjectList accountData);
+    QCoro::Task<void> editCreditCardTitle(QString id, QString title);
+    // Stored as typed.
+    QCoro::Task<void> editCreditCardNumber(QString id, QString number);
+    QCoro::Task<void> editCreditCardNameOnCard(QString id, QString nameOnCard);
+    QCoro::Task<void> editCreditCardExpiryDate(QString id, DateTime expiryDate);
+    QCoro::Task<void> editCreditCardCVV(QString id, std::optional<QString> cvv);
+    QCoro::Task<void> editCreditCardPostalCode(QString id, QString postalCode);
+    QCoro::Task<void> editIbanTitle(QString id, QString title);
+    QCoro::Task<void> editIbanNumber(QString id, QString number);
+    QCoro::Task<void> editIbanHolderName(QString id, QString holderName);
+    QCoro::Task<void> editIbanBic(QString id, QString bic);
+    // Appends the URL to the account's list and synchronises; an empty URL does nothing.
+    // std::out_of_range when the state has no such account.
+    QCoro::Task<void> addInternetAccountUrl(QString id, QString url);
+
+    // Deletions: one event per element. withStateRebuild rebuilds also after a failure.
+    QCoro::Task<void> deleteInternetAccount(QString id, bool withSync, bool withStateRebuild = true);
+    QCoro::Task<void> deleteSecureCode(QString id, bool withSync, bool withStateRebuild = true);
+    // Asks the partner first; only `done` queues the deletion. Any other status keeps the
+    // account and is returned.
+    QCoro::Task<DeletionStatus> deleteConnectorAccount(std::shared_ptr<const ConnectorAccountState> account,
+                                                       bool withSync, bool withStateRebuild = true);
+    // Without asking the partner; always synchronises and rebuilds.
+    QCoro::Task<void> forceDeleteConnectorAccount(std::shared_ptr<const ConnectorAccountState> account);
+    QCoro::Task<void> deleteCreditCard(QString id);
+    QCoro::Task<void> deleteIban(QString id);
+    // A connector account kept because its partner did not answer `done`.
+    struct KeptConnectorAccount {
+        QString id;
+        DeletionStatus status;
+        bool operator==(const KeptConnectorAccount&) const = default;
+    };
+    // Deletes what the state shows in the folder, depth first, then the folder; gives the
+    // connector accounts that stayed (they keep their folder id).
+    QCoro::Task<std::vector<KeptConnectorAccount>> deleteFolder(QString id, bool withSync, bool withStateRebuild);
+
+    // Moves: one move event inside a container; across containers a copy under a new id in
+    // the target, then the source's deletion (never a partner request).
+    QCoro::Task<void> moveInternetAccount(QString id, QString targetFolderId, bool withSync,
+                                          bool withStateRebuild = true);
+    QCoro::Task<void> moveSecureCode(QString id, QString targetFolderId, bool withSync, bool withStateRebuild = true);
+    QCoro::Task<void> moveConnectorAccount(QString id, QString targetFolderId, bool withSync,
+                                           bool withStateRebuild = true);
+    // Across containers the folder is recreated in the target, its content moved into it, and
+    // only the emptied source folder is deleted.
+    QCoro::Task<void> moveFolder(QString id, QString targetFolderId, bool withSync, bool withStateRebuild);
+    // Places the shared vault holding the id in a personal folder (this member's own placement).
+    QCoro::Task<void> moveSharedVaultIntoFolder(QString idInSharedVault, QString targetFolderId, bool withSync = true);
+
+    // Folders: both synchronise and rebuild. Renaming a shared vault's root folder renames the
+    // shared vault.
+    QCoro::Task<void> createFolder(QString name, QString parentId);
+    QCoro::Task<void> editFolderName(QString id, QString name);
+    // Turns a personal folder into a personal shared vault (the shared-vault family's work).
+    QCoro::Task<void> makeFolderShared(QString folderId, QString folderName, QString memberName, QString parentId);
+
+    // SharedVaultMethods: queues the event in the shared vault registered under the id and,
+    // with withSync, synchronises it; std::out_of_range when none is registered.
+    QCoro::Task<void> _applySharedEvent(QString sharedVaultId, KelvaroEvent event, bool withSync);
+
     // --- AccountPasswordMethods (the occurrence count the list states read) ---
     void recomputePasswordOccurenceMap();
     int getPasswordOccurencesCount(const QString& password) const;
+    // The passwords an internet account had, oldest first (empty ones left out).
+    std::vector<PasswordHistoryEntry> getPasswordEditionHistory(const QString& id) const;
+    // Whether an internet account of the state has the address's origin and, when given, the
+    // login and the password. VaultLockedException while locked.
+    bool hasExistingSameAccount(const QUrl& address, const std::optional<QString>& login,
+                                const std::optional<QString>& password) const;
 
     // --- PersoSynchroMethods ---
     // Receives the other devices' events, resolves edit conflicts with the queue, sends the
@@ -203,6 +312,27 @@ private:
                                  std::optional<std::uint64_t> token = std::nullopt);
     // The steps of launchDeviceSynchro inside the held lock, without its error path.
     QCoro::Task<void> _deviceSynchroSteps();
+
+    // --- helpers of PersoEventMethods ---
+    // The token of the current unlocked period; VaultLockedException while locked.
+    std::uint64_t _requireUnlocked() const;
+    // Rebuilds (when asked and still in the token's unlocked period), then passes on the
+    // failure, then checks that no lock came.
+    void _endOperation(std::uint64_t token, std::exception_ptr failure, bool rebuild);
+    std::shared_ptr<SharedVaultEventSource> _sharedVault(const QString& sharedVaultId) const;
+    DateTime _now() const;
+    // Sends an event of the element named by the id (full ids in the event) to its container.
+    QCoro::Task<void> _routeElementEvent(KelvaroEvent event, QString elementId, bool withSync);
+    // Synchronises the container that holds the id.
+    QCoro::Task<void> _synchronizeContainerOf(QString id);
+    QCoro::Task<void> _edit(KelvaroEvent event, QString elementId, bool unchanged, bool personalOnly, bool withSync);
+    // Gives the creation event its new id and parent in the parent's container, queues it there,
+    // synchronises and rebuilds.
+    QCoro::Task<void> _createElement(KelvaroEvent event, QString parentId, bool personalOnly);
+    QCoro::Task<void> _moveElement(QString id, QString targetFolderId, bool withSync, bool withStateRebuild);
+    // Copies the element into the target folder's container, then deletes the source.
+    QCoro::Task<void> _moveElementAcross(std::shared_ptr<const CredentialElementState> element, QString targetFolderId,
+                                         bool withSync);
 
     std::weak_ptr<DeviceEnvironment> _weakEnvironment;
     const PersoVaultPublicDescription _publicDescription;

@@ -1,6 +1,12 @@
-// How many internet accounts of the vault use each password.
+// How many internet accounts of the vault use each password, the passwords one account had,
+// and whether the vault already holds an account for an address.
 
+#include "business_logic/external_models/elements/element_id.h"
+#include "business_logic/services/helpers/safe_uri.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "foundation/exceptions/exceptions.h"
+
+#include <stdexcept>
 
 namespace kelvaro {
 
@@ -16,6 +22,48 @@ void PersoVaultOrchestrator::recomputePasswordOccurenceMap() {
 
 int PersoVaultOrchestrator::getPasswordOccurencesCount(const QString& password) const {
     return _passwordOccurenceMap.value(_digest(password), 0);
+}
+
+std::vector<PasswordHistoryEntry> PersoVaultOrchestrator::getPasswordEditionHistory(const QString& id) const {
+    std::vector<KelvaroEvent> events;
+    QString accountId = id;
+    if (ElementIDX::isShared(id)) {
+        events = _sharedVault(ElementIDX::parentSharedVaultID(id))->allSharedVaultEvents();
+        accountId = ElementIDX::elementIDInSharedVault(id);
+    } else {
+        events = _allVaultEvents();
+    }
+    std::vector<PasswordHistoryEntry> history;
+    for (const auto& event : events) {
+        const auto change = asInternetAccountHistoryEvent(event);
+        if (!change || change->elId != accountId || change->pwd.isEmpty()) continue;
+        history.push_back(PasswordHistoryEntry{change->elId, change->pwd, change->date});
+    }
+    return history;
+}
+
+namespace {
+// An address of an account takes part only when it reads strictly with a scheme and a host.
+std::optional<QString> originOfStoredUrl(const QString& text) {
+    if (text.isEmpty() || text == QLatin1String("https://")) return std::nullopt;
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) return std::nullopt;
+    return getSafeOrigin(url);
+}
+}  // namespace
+
+bool PersoVaultOrchestrator::hasExistingSameAccount(const QUrl& address, const std::optional<QString>& login,
+                                                    const std::optional<QString>& password) const {
+    const auto state = unlockedState();
+    if (!state) throw VaultLockedException();
+    const QString origin = getSafeOrigin(address);
+    for (const auto& account : state->internetAccounts) {
+        if (login && account->login != *login) continue;
+        if (password && account->password != *password) continue;
+        for (const QString& url : account->urls)
+            if (originOfStoredUrl(url) == origin) return true;
+    }
+    return false;
 }
 
 }  // namespace kelvaro

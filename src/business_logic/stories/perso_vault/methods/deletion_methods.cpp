@@ -1,0 +1,138 @@
+// Deletions of the personal vault's elements and folders.
+
+#include "business_logic/platform_and_web_services/connector_api/connector_api.h"
+#include "business_logic/stories/perso_vault/methods/element_event_builders.h"
+#include "business_logic/stories/perso_vault/methods/folder_walk.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "foundation/exceptions/exceptions.h"
+
+namespace kelvaro {
+
+QCoro::Task<void> PersoVaultOrchestrator::deleteInternetAccount(QString id, bool withSync, bool withStateRebuild) {
+    auto self = shared_from_this();
+    const auto token = _requireUnlocked();
+    std::exception_ptr failure;
+    try {
+        auto step = _routeElementEvent(InternetAccountDeletionEvent{id}, id, withSync);
+        co_await std::move(step);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _endOperation(token, failure, withStateRebuild);
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::deleteSecureCode(QString id, bool withSync, bool withStateRebuild) {
+    auto self = shared_from_this();
+    const auto token = _requireUnlocked();
+    std::exception_ptr failure;
+    try {
+        auto step = _routeElementEvent(SecureCodeDeletionEvent{id}, id, withSync);
+        co_await std::move(step);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _endOperation(token, failure, withStateRebuild);
+}
+
+QCoro::Task<DeletionStatus> PersoVaultOrchestrator::deleteConnectorAccount(
+    std::shared_ptr<const ConnectorAccountState> account, bool withSync, bool withStateRebuild) {
+    auto self = shared_from_this();
+    const auto token = _requireUnlocked();
+    auto request = connector_api::deleteAccountAndData(account->url, account->login, account->password);
+    const DeletionStatus status = co_await std::move(request);
+    _ensureUnlockedSince(token);
+    if (status != DeletionStatus::done) {
+        // The partner kept the account: so does the vault.
+        _endOperation(token, nullptr, withStateRebuild);
+        co_return status;
+    }
+    std::exception_ptr failure;
+    try {
+        auto step = _routeElementEvent(ConnectorAccountDeletionEvent{account->id}, account->id, withSync);
+        co_await std::move(step);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _endOperation(token, failure, withStateRebuild);
+    co_return DeletionStatus::done;
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::forceDeleteConnectorAccount(
+    std::shared_ptr<const ConnectorAccountState> account) {
+    auto self = shared_from_this();
+    const auto token = _requireUnlocked();
+    std::exception_ptr failure;
+    try {
+        auto step = _routeElementEvent(ConnectorAccountDeletionEvent{account->id}, account->id, true);
+        co_await std::move(step);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _endOperation(token, failure, true);
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::deleteCreditCard(QString id) {
+    auto self = shared_from_this();
+    const auto token = _requireUnlocked();
+    mutableRawContent().eventQueue.push_back(CreditCardDeletionEvent{id});
+    std::exception_ptr failure;
+    try {
+        co_await launchDeviceSynchro(nullptr);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _endOperation(token, failure, true);
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::deleteIban(QString id) {
+    auto self = shared_from_this();
+    const auto token = _requireUnlocked();
+    mutableRawContent().eventQueue.push_back(IbanDeletionEvent{id});
+    std::exception_ptr failure;
+    try {
+        co_await launchDeviceSynchro(nullptr);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _endOperation(token, failure, true);
+}
+
+QCoro::Task<std::vector<PersoVaultOrchestrator::KeptConnectorAccount>> PersoVaultOrchestrator::deleteFolder(
+    QString id, bool withSync, bool withStateRebuild) {
+    auto self = shared_from_this();
+    const auto token = _requireUnlocked();
+    // Every step reads the content as it was when the deletion began.
+    const auto steps = walkFolder(*unlockedState(), id);
+    std::vector<KeptConnectorAccount> kept;
+    // A failure among the content's deletions is passed on at once, without the folder's own
+    // deletion and without a rebuild; what was queued before it stays queued.
+    for (const auto& step : steps) {
+        if (step.kind == FolderWalkStep::Kind::enter) continue;
+        if (step.kind == FolderWalkStep::Kind::leave) {
+            if (step.folderId == id) break;
+            auto deletion = _routeElementEvent(FolderDeletionEvent{step.folderId}, step.folderId, false);
+            co_await std::move(deletion);
+        } else if (step.element->kind() == CredentialKind::connectorAccount) {
+            auto account = std::static_pointer_cast<const ConnectorAccountState>(step.element);
+            auto deletion = deleteConnectorAccount(account, false, false);
+            const DeletionStatus status = co_await std::move(deletion);
+            if (status != DeletionStatus::done) kept.push_back({account->id, status});
+        } else {
+            auto deletion =
+                _routeElementEvent(deletionEvent(step.element->kind(), step.element->id), step.element->id, false);
+            co_await std::move(deletion);
+        }
+        _ensureUnlockedSince(token);
+    }
+    std::exception_ptr failure;
+    try {
+        auto step = _routeElementEvent(FolderDeletionEvent{id}, id, withSync);
+        co_await std::move(step);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _endOperation(token, failure, withStateRebuild);
+    co_return kept;
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,326 @@
+// Creations and editions of the personal vault's elements, and what every element operation
+// shares: element ids, where an event goes, the lock test and the rebuild.
+
+#include "business_logic/external_models/elements/element_id.h"
+#include "business_logic/services/helpers/string_extension.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/perso_vault/methods/element_event_builders.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "foundation/exceptions/exceptions.h"
+
+#include <functional>
+#include <stdexcept>
+
+namespace kelvaro {
+
+namespace {
+
+using State = PersoVaultStateUnlocked;
+
+template <class T>
+const QString& idOf(const std::shared_ptr<const T>& element) {
+    return element->id;
+}
+template <class T>
+const QString& idOf(const T& element) {
+    return element.id;
+}
+template <class T>
+const T& deref(const std::shared_ptr<const T>& element) {
+    return *element;
+}
+template <class T>
+const T& deref(const T& element) {
+    return element;
+}
+
+// Whether the element of the list with that id already has the value (false when absent).
+template <auto List, auto Field, class V>
+bool holds(const State& state, const QString& id, const V& value) {
+    for (const auto& element : state.*List)
+        if (idOf(element) == id) return std::invoke(Field, deref(element)) == value;
+    return false;
+}
+
+}  // namespace
+
+// --- common ---
+
+std::uint64_t PersoVaultOrchestrator::_requireUnlocked() const {
+    if (!_rawContent || !unlockedState()) throw VaultLockedException();
+    return _lockCount;
+}
+
+void PersoVaultOrchestrator::_endOperation(std::uint64_t token, std::exception_ptr failure, bool rebuild) {
+    const bool sameUnlockedPeriod = _rawContent && _lockCount == token;
+    if (rebuild && sameUnlockedPeriod) _rebuildFullState();
+    if (failure) std::rethrow_exception(failure);
+    _ensureUnlockedSince(token);
+}
+
+std::shared_ptr<SharedVaultEventSource> PersoVaultOrchestrator::_sharedVault(const QString& sharedVaultId) const {
+    for (const auto& [id, orchestrator] : sharedVaultOrchestrators)
+        if (id == sharedVaultId && orchestrator) return orchestrator;
+    throw std::out_of_range("no personal shared vault is open under that id");
+}
+
+DateTime PersoVaultOrchestrator::_now() const {
+    return _environment()->clock->now();
+}
+
+QString PersoVaultOrchestrator::_nextElementID() {
+    auto& content = mutableRawContent();
+    // The metadata is a value: a new copy replaces it.
+    PersoVaultMetadata metadata = content.metadata;
+    metadata.lastElementIndex += 1;
+    content.metadata = metadata;
+    return QString::number(metadata.currentDeviceIndex) + QLatin1Char('_') + QString::number(metadata.lastElementIndex);
+}
+
+void PersoVaultOrchestrator::addEvent(KelvaroEvent event) {
+    mutableRawContent().eventQueue.push_back(std::move(event));
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::_applySharedEvent(QString sharedVaultId, KelvaroEvent event, bool withSync) {
+    auto self = shared_from_this();
+    auto target = _sharedVault(sharedVaultId);
+    target->addEvent(std::move(event));
+    if (withSync) co_await target->synchronizeSharedVault(nullptr);
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::_routeElementEvent(KelvaroEvent event, QString elementId, bool withSync) {
+    auto self = shared_from_this();
+    if (ElementIDX::isShared(elementId)) {
+        auto step =
+            _applySharedEvent(ElementIDX::parentSharedVaultID(elementId), withInnerIds(std::move(event)), withSync);
+        co_await std::move(step);
+        co_return;
+    }
+    mutableRawContent().eventQueue.push_back(std::move(event));
+    if (withSync) co_await launchDeviceSynchro(nullptr);
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::_synchronizeContainerOf(QString id) {
+    auto self = shared_from_this();
+    if (ElementIDX::isShared(id)) {
+        auto target = _sharedVault(ElementIDX::parentSharedVaultID(id));
+        co_await target->synchronizeSharedVault(nullptr);
+    } else {
+        co_await launchDeviceSynchro(nullptr);
+    }
+}
+
+// --- creations ---
+
+QCoro::Task<void> PersoVaultOrchestrator::_createElement(KelvaroEvent event, QString parentId, bool personalOnly) {
+    auto self = shared_from_this();
+    const auto token = _requireUnlocked();
+    std::exception_ptr failure;
+    if (!personalOnly && ElementIDX::isShared(parentId)) {
+        // A missing shared vault fails here, before anything is queued or rebuilt.
+        const QString sharedVaultId = ElementIDX::parentSharedVaultID(parentId);
+        auto target = _sharedVault(sharedVaultId);
+        withIds(event, target->nextSharedElementID(), ElementIDX::elementIDInSharedVault(parentId));
+        try {
+            auto step = _applySharedEvent(sharedVaultId, std::move(event), true);
+            co_await std::move(step);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    } else {
+        // A personal-only creation comes with its parent (the root, or none) already set.
+        withIds(event, _nextElementID(), personalOnly ? std::nullopt : std::optional<QString>(parentId));
+        mutableRawContent().eventQueue.push_back(std::move(event));
+        try {
+            co_await launchDeviceSynchro(nullptr);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    _endOperation(token, failure, true);
+}
+
+// Each creation: its event, whose element id (and parent, for the kinds in folders) the
+// container fills in.
+QCoro::Task<void> PersoVaultOrchestrator::createInternetAccount(QString name, QString login, QString password,
+                                                                std::optional<QString> note, QStringList urls,
+                                                                std::optional<TotpUrlDescriptor> totp,
+                                                                QString parentId) {
+    KelvaroEvent event = InternetAccountCreationEvent{{}, name, urls, login, password, note, totp, {}, _now()};
+    return _createElement(std::move(event), parentId, false);
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::createSecureCode(QString name, QString code, std::optional<QString> note,
+                                                           QString parentId) {
+    KelvaroEvent event = SecureCodeCreationEvent{{}, name, code, {}, note};
+    return _createElement(std::move(event), parentId, false);
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::createConnectorAccount(QString name, QString partnerUrl,
+                                                                 QString partnerUserId, QString password,
+                                                                 JsonObjectList accountData) {
+    const QString root = QStringLiteral("0_0");
+    KelvaroEvent event = ConnectorAccountCreationEvent{{},           name, partnerUrl, partnerUserId, password,
+                                                       std::nullopt, root, _now(),     accountData};
+    return _createElement(std::move(event), root, true);
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::createCreditCard(QString title, QString number, QString nameOnCard,
+                                                           DateTime expiryDate, QString postalCode,
+                                                           std::optional<QString> cvv) {
+    KelvaroEvent event =
+        CreditCardCreationEvent{{}, title, removeNonNumericCharacters(number), nameOnCard, expiryDate, postalCode, cvv};
+    return _createElement(std::move(event), QString(), true);
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::createIban(QString title, QString number, QString bic, QString holderName) {
+    KelvaroEvent event = IbanCreationEvent{{}, title, number, bic, holderName};
+    return _createElement(std::move(event), QString(), true);
+}
+
+// --- editions ---
+
+QCoro::Task<void> PersoVaultOrchestrator::_edit(KelvaroEvent event, QString elementId, bool unchanged,
+                                                bool personalOnly, bool withSync) {
+    auto self = shared_from_this();
+    const auto token = _requireUnlocked();
+    if (unchanged) co_return;
+    std::exception_ptr failure;
+    try {
+        if (personalOnly) {
+            mutableRawContent().eventQueue.push_back(std::move(event));
+            if (withSync) co_await launchDeviceSynchro(nullptr);
+        } else {
+            auto step = _routeElementEvent(std::move(event), elementId, withSync);
+            co_await std::move(step);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A failed synchronisation is passed on without a rebuild of the edition's own.
+    if (failure) std::rethrow_exception(failure);
+    _endOperation(token, nullptr, withSync);
+}
+
+// Each edition: its event, and where the element's current value is read. The value test
+// reads the state before the lock test, which _edit then makes.
+namespace {
+bool unchangedIn(const std::shared_ptr<const State>& state, const std::function<bool(const State&)>& test) {
+    return state && test(*state);
+}
+}  // namespace
+
+#define KELVARO_UNCHANGED(List, Field, value) \
+    unchangedIn(unlockedState(), [&](const State& s) { return holds<&State::List, Field>(s, id, value); })
+
+QCoro::Task<void> PersoVaultOrchestrator::editInternetAccountName(QString id, QString name) {
+    const bool same = KELVARO_UNCHANGED(internetAccounts, &InternetAccountState::name, name);
+    return _edit(InternetAccountNameEditionEvent{id, name, _now()}, id, same, false, false);
+}
+QCoro::Task<void> PersoVaultOrchestrator::editInternetAccountLogin(QString id, QString login, bool withSync) {
+    const bool same = KELVARO_UNCHANGED(internetAccounts, &InternetAccountState::login, login);
+    return _edit(InternetAccountLoginEditionEvent{id, login, _now()}, id, same, false, withSync);
+}
+QCoro::Task<void> PersoVaultOrchestrator::editInternetAccountPassword(QString id, QString password, bool withSync) {
+    const bool same = KELVARO_UNCHANGED(internetAccounts, &InternetAccountState::password, password);
+    return _edit(InternetAccountPasswordEditionEvent{id, password, _now()}, id, same, false, withSync);
+}
+QCoro::Task<void> PersoVaultOrchestrator::editInternetAccountUrls(QString id, QStringList urls, bool withSync) {
+    const QStringList kept = withoutUrlPlaceholders(urls);
+    const bool same = KELVARO_UNCHANGED(internetAccounts, &InternetAccountState::urls, kept);
+    return _edit(InternetAccountUrlsEditionEvent{id, kept, _now()}, id, same, false, withSync);
+}
+QCoro::Task<void> PersoVaultOrchestrator::editInternetAccountNote(QString id, std::optional<QString> note) {
+    const bool same = KELVARO_UNCHANGED(internetAccounts, &InternetAccountState::note, note);
+    return _edit(InternetAccountNoteEditionEvent{id, note, _now()}, id, same, false, false);
+}
+QCoro::Task<void> PersoVaultOrchestrator::editInternetAccountTotp(QString id, std::optional<TotpUrlDescriptor> totp) {
+    const bool same = KELVARO_UNCHANGED(internetAccounts, &InternetAccountState::totp, totp);
+    return _edit(InternetAccountTotpEditionEvent{id, totp, _now()}, id, same, false, false);
+}
+QCoro::Task<void> PersoVaultOrchestrator::editSecureCodeName(QString id, QString name) {
+    const bool same = KELVARO_UNCHANGED(secureCodes, &SecureCodeState::name, name);
+    return _edit(SecureCodeNameEditionEvent{id, name, _now()}, id, same, false, false);
+}
+QCoro::Task<void> PersoVaultOrchestrator::editSecureCodeCode(QString id, QString code) {
+    const bool same = KELVARO_UNCHANGED(secureCodes, &SecureCodeState::code, code);
+    return _edit(SecureCodeCodeEditionEvent{id, code, _now()}, id, same, false, false);
+}
+QCoro::Task<void> PersoVaultOrchestrator::editSecureCodeNote(QString id, std::optional<QString> note) {
+    const bool same = KELVARO_UNCHANGED(secureCodes, &SecureCodeState::note, note);
+    return _edit(SecureCodeNoteEditionEvent{id, note, _now()}, id, same, false, false);
+}
+QCoro::Task<void> PersoVaultOrchestrator::editConnectorAccountName(QString id, QString name) {
+    const bool same = KELVARO_UNCHANGED(connectorAccounts, &ConnectorAccountState::name, name);
+    return _edit(ConnectorAccountNameEditionEvent{id, name, _now()}, id, same, false, false);
+}
+QCoro::Task<void> PersoVaultOrchestrator::editConnectorAccountNote(QString id, std::optional<QString> note) {
+    const bool same = KELVARO_UNCHANGED(connectorAccounts, &ConnectorAccountState::note, note);
+    return _edit(ConnectorAccountNoteEditionEvent{id, note, _now()}, id, same, false, false);
+}
+QCoro::Task<void> PersoVaultOrchestrator::editConnectorAccountData(QString id, JsonObjectList accountData) {
+    const bool same = KELVARO_UNCHANGED(connectorAccounts, &ConnectorAccountState::accountData, accountData);
+    return _edit(ConnectorAccountDataEditionEvent{id, accountData, _now()}, id, same, false, false);
+}
+QCoro::Task<void> PersoVaultOrchestrator::editCreditCardTitle(QString id, QString title) {
+    const bool same = KELVARO_UNCHANGED(creditCards, &CreditCardDTO::cardTitle, title);
+    return _edit(CreditCardTitleEditionEvent{id, title, _now()}, id, same, true, false);
+}
+QCoro::Task<void> PersoVaultOrchestrator::editCreditCardNumber(QString id, QString number) {
+    const bool same = KELVARO_UNCHANGED(creditCards, &CreditCardDTO::cardNumber, number);
+    return _edit(CreditCardNumberEditionEvent{id, number, _now()}, id, same, true, false);
+}
+QCoro::Task<void> PersoVaultOrchestrator::editCreditCardNameOnCard(QString id, QString nameOnCard) {
+    const bool same = KELVARO_UNCHANGED(creditCards, &CreditCardDTO::nameOnCard, nameOnCard);
+    return _edit(CreditCardNameOnCardEditionEvent{id, nameOnCard, _now()}, id, same, true, false);
+}
+QCoro::Task<void> PersoVaultOrchestrator::editCreditCardExpiryDate(QString id, DateTime expiryDate) {
+    const bool same = KELVARO_UNCHANGED(creditCards, &CreditCardDTO::expiryDate, expiryDate);
+    return _edit(CreditCardExpiryDateEditionEvent{id, expiryDate, _now()}, id, same, true, false);
+}
+QCoro::Task<void> PersoVaultOrchestrator::editCreditCardCVV(QString id, std::optional<QString> cvv) {
+    const bool same = KELVARO_UNCHANGED(creditCards, &CreditCardDTO::cvv, cvv);
+    return _edit(CreditCardCvvEditionEvent{id, _now(), cvv}, id, same, true, false);
+}
+QCoro::Task<void> PersoVaultOrchestrator::editCreditCardPostalCode(QString id, QString postalCode) {
+    const bool same = KELVARO_UNCHANGED(creditCards, &CreditCardDTO::postalCode, postalCode);
+    return _edit(CreditCardPostalCodeEditionEvent{id, postalCode, _now()}, id, same, true, false);
+}
+QCoro::Task<void> PersoVaultOrchestrator::editIbanTitle(QString id, QString title) {
+    const bool same = KELVARO_UNCHANGED(ibans, &IbanDTO::ibanTitle, title);
+    return _edit(IbanTitleEditionEvent{id, title, _now()}, id, same, true, false);
+}
+QCoro::Task<void> PersoVaultOrchestrator::editIbanNumber(QString id, QString number) {
+    const bool same = KELVARO_UNCHANGED(ibans, &IbanDTO::ibanNumber, number);
+    return _edit(IbanNumberEditionEvent{id, number, _now()}, id, same, true, false);
+}
+QCoro::Task<void> PersoVaultOrchestrator::editIbanHolderName(QString id, QString holderName) {
+    const bool same = KELVARO_UNCHANGED(ibans, &IbanDTO::holderName, holderName);
+    return _edit(IbanHolderNameEditionEvent{id, holderName, _now()}, id, same, true, false);
+}
+QCoro::Task<void> PersoVaultOrchestrator::editIbanBic(QString id, QString bic) {
+    const bool same = KELVARO_UNCHANGED(ibans, &IbanDTO::bic, bic);
+    return _edit(IbanBicEditionEvent{id, bic, _now()}, id, same, true, false);
+}
+
+#undef KELVARO_UNCHANGED
+
+QCoro::Task<void> PersoVaultOrchestrator::addInternetAccountUrl(QString id, QString url) {
+    auto self = shared_from_this();
+    if (url.isEmpty()) co_return;
+    _requireUnlocked();
+    QStringList urls;
+    bool found = false;
+    for (const auto& account : unlockedState()->internetAccounts) {
+        if (account->id != id) continue;
+        urls = account->urls;
+        found = true;
+        break;
+    }
+    if (!found) throw std::out_of_range("no internet account has that id");
+    urls.append(url);
+    auto step = editInternetAccountUrls(id, urls, true);
+    co_await std::move(step);
+}
+
+}  // namespace kelvaro

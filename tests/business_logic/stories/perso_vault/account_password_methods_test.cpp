@@ -1,0 +1,84 @@
+#include "business_logic/stories/engine_test_support.h"
+#include "business_logic/stories/perso_vault/perso_event_test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelvaro;
+using namespace kelvaro::testing;
+
+namespace {
+struct AccountPasswords : ::testing::Test {
+    SimulatedNetwork network;
+    SimulatedDevice device{network};
+    std::shared_ptr<PersoVaultOrchestrator> vault = device.createVault("Perso");
+
+    void addAccount(const QString& id, const QString& password, QStringList urls, const QString& login = "me") {
+        vault->addEvent(InternetAccountCreationEvent{id, "Account " + id, std::move(urls), login, password,
+                                                     std::nullopt, std::nullopt, "0_0", network.clock->now()});
+    }
+};
+}  // namespace
+
+TEST_F(AccountPasswords, ReuseIsCountedOnEveryStateAndForgottenAtLock) {
+    for (const char* id : {"1_0", "1_1", "1_2"}) addAccount(id, "same-pw", {"https://a.test"});
+    vault->_rebuildFullState();
+    EXPECT_EQ(vault->getPasswordOccurencesCount("same-pw"), 3);
+
+    runTask(vault->editInternetAccountPassword("1_2", "other-pw", true));
+    EXPECT_EQ(vault->getPasswordOccurencesCount("same-pw"), 2);
+    EXPECT_EQ(vault->getPasswordOccurencesCount("other-pw"), 1);
+
+    vault->lock();
+    EXPECT_EQ(vault->getPasswordOccurencesCount("same-pw"), 0);
+    EXPECT_EQ(vault->getPasswordOccurencesCount("other-pw"), 0);
+}
+
+TEST_F(AccountPasswords, HistoryListsTheAccountsNonEmptyPasswordsOldestFirst) {
+    addAccount("1_0", "first", {});
+    addAccount("1_1", "elsewhere", {});
+    vault->_rebuildFullState();
+    network.clock->advance(std::chrono::hours(1));
+    runTask(vault->editInternetAccountPassword("1_0", "", false));
+    runTask(vault->editInternetAccountPassword("1_0", "second", false));
+    const auto history = vault->getPasswordEditionHistory("1_0");
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[0].password, "first");
+    EXPECT_EQ(history[1].password, "second");
+    EXPECT_EQ(history[1].date, network.clock->now());
+    EXPECT_TRUE(vault->getPasswordEditionHistory("1_9").empty());
+
+    auto shared = std::make_shared<MemorySharedVault>();
+    shared->addEvent(InternetAccountPasswordEditionEvent{"2_1_0", "inner", network.clock->now()});
+    vault->sharedVaultOrchestrators.emplace_back("3_7", shared);
+    ASSERT_EQ(vault->getPasswordEditionHistory("3_7/2_1_0").size(), 1u);
+    EXPECT_THROW(vault->getPasswordEditionHistory("9_9/2_1_0"), std::out_of_range);
+}
+
+TEST_F(AccountPasswords, AnExistingAccountIsFoundByOriginLoginAndPassword) {
+    addAccount("1_0", "pw", {"https://", "", "https://shop.test/cart"}, "bob");
+    addAccount("1_1", "pw", {"https://", ""}, "ann");
+    addAccount("1_2", "pw", {"https://port.test:8443/"}, "ann");
+    vault->_rebuildFullState();
+    struct Case {
+        const char* address;
+        std::optional<QString> login;
+        std::optional<QString> password;
+        bool found;
+    } cases[] = {
+        {"https://shop.test/login", std::nullopt, std::nullopt, true},
+        {"https://shop.test", QStringLiteral("bob"), QStringLiteral("pw"), true},
+        {"https://shop.test", QStringLiteral("Bob"), std::nullopt, false},
+        {"https://shop.test", std::nullopt, QStringLiteral("PW"), false},
+        {"http://shop.test", std::nullopt, std::nullopt, false},
+        {"https://shop.test:8443", std::nullopt, std::nullopt, false},
+        {"https://port.test", std::nullopt, std::nullopt, false},
+        {"https://port.test:8443", QStringLiteral("ann"), std::nullopt, true},
+        // Placeholders and empty addresses never match.
+        {"https://", QStringLiteral("ann"), std::nullopt, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vault->hasExistingSameAccount(QUrl(c.address), c.login, c.password), c.found) << c.address;
+    vault->lock();
+    EXPECT_THROW(vault->hasExistingSameAccount(QUrl("https://shop.test"), std::nullopt, std::nullopt),
+                 VaultLockedException);
+}

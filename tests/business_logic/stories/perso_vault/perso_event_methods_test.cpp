@@ -47,7 +47,13 @@ struct EventMethods : ::testing::Test {
         sharedMark = shared->queue.size();
     }
 
-    const std::vector<KelvaroEvent>& queue() const { return vault->rawContent()->eventQueue; }
+    // Every event of the vault in order: each operation synchronises, so what it queued may
+    // already sit in the accepted log.
+    const std::vector<KelvaroEvent>& queue() {
+        _events = vault->_allVaultEvents();
+        return _events;
+    }
+    std::vector<KelvaroEvent> _events;
     // The events queued since the last call, personal and shared.
     QStringList taken() {
         const QStringList out = briefs(queue(), mark);
@@ -91,7 +97,8 @@ TEST_F(EventMethods, CreationsTakeTheNextIdsAndQueueTheGivenValues) {
         IbanCreationEvent{"1_22", "Savings", "FR12", "BIC2", "Bob"},
         FolderCreationEvent{"1_23", "Bills", "0_0"},
     };
-    EXPECT_EQ(std::vector<KelvaroEvent>(queue().begin() + std::ptrdiff_t(mark), queue().end()), expected);
+    const auto& events = queue();
+    EXPECT_EQ(std::vector<KelvaroEvent>(events.begin() + std::ptrdiff_t(mark), events.end()), expected);
     EXPECT_EQ(vault->rawContent()->metadata.lastElementIndex, 23);
 
     // Each creation rebuilt the state, so the new elements are shown at once.

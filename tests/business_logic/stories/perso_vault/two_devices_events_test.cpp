@@ -20,6 +20,7 @@ struct TwoDevices : ::testing::Test {
 
     void SetUp() override {
         network.transport.registerServer(QUrl(kPartnerUrl), partner);
+        kelvaro::testing::runTask(a->launchDeviceSynchro(nullptr));  // registers A's vault on the server
         PersoVaultMetadata metadata = a->rawContent()->metadata;
         metadata.currentDeviceIndex = 2;
         b->mutableRawContent().metadata = metadata;
@@ -27,18 +28,12 @@ struct TwoDevices : ::testing::Test {
         handOver();
     }
 
-    // A's queue reaches the server and B; returns B's tree, which must be A's.
+    // A's events reach the server (each operation synchronises) and then B; returns B's tree,
+    // which must be A's.
     QStringList handOver() {
-        auto& from = a->mutableRawContent();
-        auto& to = b->mutableRawContent();
-        std::int64_t next = from.eventList.empty() ? 0 : from.eventList.rbegin()->first + 1;
-        for (auto& event : from.eventQueue) {
-            to.eventList.emplace(next, event);
-            from.eventList.emplace(next++, std::move(event));
-        }
-        from.eventQueue.clear();
+        kelvaro::testing::runTask(a->launchDeviceSynchro(nullptr));
+        kelvaro::testing::runTask(b->launchDeviceSynchroThenRefreshState(nullptr));
         a->_rebuildFullState();
-        b->_rebuildFullState();
         const QStringList seenByB = treeOf(*b->unlockedState());
         EXPECT_EQ(seenByB, treeOf(*a->unlockedState()));
         return seenByB;

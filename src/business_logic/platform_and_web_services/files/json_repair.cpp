@@ -16,10 +16,17 @@ bool isJsonSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// What the program writes, it reads back: the repair reads as deep as every other reader.
+boost::json::parse_options documentOptions() {
+    boost::json::parse_options options;
+    options.max_depth = json::kMaxDocumentDepth;
+    return options;
+}
+
 std::optional<boost::json::value> tryParse(std::string_view text) {
     if (text.size() <= 2) return std::nullopt;
     boost::system::error_code ec;
-    auto v = boost::json::parse(text, ec);
+    auto v = boost::json::parse(text, ec, boost::json::storage_ptr(), documentOptions());
     if (ec) return std::nullopt;
     return v;
 }
@@ -46,7 +53,7 @@ std::optional<boost::json::value> longestParsablePrefix(std::string_view text) {
     const char first = text[start];
     if (first == '-' || (first >= '0' && first <= '9')) return longestNumberPrefix(text);
 
-    boost::json::stream_parser parser;
+    boost::json::stream_parser parser(boost::json::storage_ptr(), documentOptions());
     boost::system::error_code ec;
     std::size_t end = parser.write_some(text.data(), text.size(), ec);
     if (ec || !parser.done()) return std::nullopt;
@@ -60,7 +67,7 @@ std::optional<boost::json::value> longestParsablePrefix(std::string_view text) {
 RepairedJson parseJsonWithRepair(std::string_view text) {
     if (text.size() <= 2) return {};
     boost::system::error_code ec;
-    auto whole = boost::json::parse(text, ec);
+    auto whole = boost::json::parse(text, ec, boost::json::storage_ptr(), documentOptions());
     if (!ec) return {std::move(whole), false};
     return {longestParsablePrefix(text), true};
 }

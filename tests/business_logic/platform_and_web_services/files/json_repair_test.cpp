@@ -74,3 +74,22 @@ TEST(JsonRepair, LongDamagedTailIsCutInOnePass) {
 
 }  // namespace
 }  // namespace kelvaro::testing
+
+namespace kelvaro::testing {
+namespace {
+
+// A settings or vault-list file holds what our writer accepts: a value nested 100 levels deep
+// must read back whole, damaged tail or not.
+TEST(JsonRepair, ReadsAsDeepAsTheWriterWrites) {
+    std::string nested = "1";
+    for (int i = 0; i < 100; ++i) nested = "[" + nested + "]";
+    const std::string document = R"({"KEY":)" + nested + "}";
+    for (const std::string& text : {document, document + "}}garbage"}) {
+        const RepairedJson read = parseJsonWithRepair(text);
+        ASSERT_TRUE(read.value.has_value()) << text.size();
+        EXPECT_EQ(boost::json::serialize(*read.value), document);
+    }
+}
+
+}  // namespace
+}  // namespace kelvaro::testing

@@ -127,13 +127,19 @@ QCoro::Task<ChannelValue> handleRequest(std::shared_ptr<FakeTransport::State> st
     ++state->pending;
     const auto faults = state->take(url, device);
 
-    // Never within the caller's own turn: a real answer always comes later.
-    co_await qtTimerFactory().sleep(std::chrono::milliseconds(0));
+    // Delays are armed when the request is seen, so a test that advances its clock as soon as it
+    // sees the request releases it.
+    std::vector<QCoro::Task<void>> delays;
     for (const auto& fault : faults)
         if (fault.kind == FaultKind::delay) {
             auto timers = state->delayTimers ? state->delayTimers : sharedQtTimerFactory();
-            co_await timers->sleep(fault.delay);
+            delays.push_back([](std::shared_ptr<TimerFactory> t, std::chrono::milliseconds d) -> QCoro::Task<void> {
+                co_await t->sleep(d);
+            }(timers, fault.delay));
         }
+    // Never within the caller's own turn: a real answer always comes later.
+    co_await qtTimerFactory().sleep(std::chrono::milliseconds(0));
+    for (auto& delay : delays) co_await std::move(delay);
     --state->pending;
 
     std::optional<FakeResponse> response;

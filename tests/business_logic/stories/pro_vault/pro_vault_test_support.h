@@ -16,6 +16,7 @@
 #include "support/simulated_device.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMap>
 
 #include <gtest/gtest.h>
@@ -154,7 +155,10 @@ inline std::map<QString, QString> accountNames(const ProVaultOrchestrator& vault
 // Spins the event loop until the condition holds (bounded).
 template <typename F>
 bool spinUntil(F condition) {
-    for (int i = 0; i < 10000 && !condition(); ++i)
+    // Bounded by time, not by turns: a busy loop can spin thousands of turns before a worker
+    // thread (Argon2) hands its result back on a loaded machine.
+    QDeadlineTimer deadline(std::chrono::seconds(30));
+    while (!condition() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     return condition();
 }

@@ -188,6 +188,8 @@ public:
     QCoro::Task<void> forceDeleteConnectorAccount(std::shared_ptr<const ConnectorAccountState> account);
     QCoro::Task<void> deleteCreditCard(QString id);
     QCoro::Task<void> deleteIban(QString id);
+    // Queues a card or IBAN deletion, then synchronises.
+    QCoro::Task<void> _queueDeletionAndSynchronise(KelvaroEvent deletion);
     // A connector account kept because its partner did not answer `done`.
     struct KeptConnectorAccount {
         QString id;

@@ -71,10 +71,10 @@ QCoro::Task<void> PersoVaultOrchestrator::forceDeleteConnectorAccount(
     _endOperation(token, failure, true);
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::deleteCreditCard(QString id) {
+QCoro::Task<void> PersoVaultOrchestrator::_queueDeletionAndSynchronise(KelvaroEvent deletion) {
     auto self = shared_from_this();
     const auto token = _requireUnlocked();
-    mutableRawContent().eventQueue.push_back(CreditCardDeletionEvent{id});
+    mutableRawContent().eventQueue.push_back(std::move(deletion));
     std::exception_ptr failure;
     try {
         co_await launchDeviceSynchro(nullptr);
@@ -84,17 +84,12 @@ QCoro::Task<void> PersoVaultOrchestrator::deleteCreditCard(QString id) {
     _endOperation(token, failure, true);
 }
 
+QCoro::Task<void> PersoVaultOrchestrator::deleteCreditCard(QString id) {
+    return _queueDeletionAndSynchronise(CreditCardDeletionEvent{id});
+}
+
 QCoro::Task<void> PersoVaultOrchestrator::deleteIban(QString id) {
-    auto self = shared_from_this();
-    const auto token = _requireUnlocked();
-    mutableRawContent().eventQueue.push_back(IbanDeletionEvent{id});
-    std::exception_ptr failure;
-    try {
-        co_await launchDeviceSynchro(nullptr);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    _endOperation(token, failure, true);
+    return _queueDeletionAndSynchronise(IbanDeletionEvent{id});
 }
 
 QCoro::Task<std::vector<PersoVaultOrchestrator::KeptConnectorAccount>> PersoVaultOrchestrator::deleteFolder(

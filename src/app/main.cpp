@@ -11,10 +11,12 @@
 #include "gui/shell/app_icon.h"
 #include "gui/shell/app_initializer.h"
 #include "gui/shell/app_links.h"
+#include "gui/shell/app_shell_services.h"
 #include "gui/shell/shell_frame.h"
 #include "gui/shell/single_instance.h"
 #include "gui/shell/start_error_page.h"
 #include "gui/shell/window_geometry.h"
+#include "kelvaro_core_desktop/desktop_url_launcher.h"
 #include "kelvaro_core_desktop/kelvaro_core_desktop.h"
 
 #include <QApplication>
@@ -103,6 +105,7 @@ int main(int argc, char** argv) {
     context->window = &window;
 
     std::unique_ptr<ShellFrame> frame;
+    std::unique_ptr<AppShellServices> shellServices;
     context->seams.runApp = [&] {
         // The frame (navigator, loader, banners, toasts) fills the window; the shell's services
         // start after its first frame.
@@ -114,6 +117,10 @@ int main(int argc, char** argv) {
             &window, links, QStringLiteral(KELVARO_WEB_APP_HOST), [] { return std::shared_ptr<WindowControl>(appWindow()); },
             tray, nullptr, [appFrame](std::function<void()> work) { appFrame->afterFirstFrame(std::move(work)); }});
         window.setCentralWidget(appFrame);
+        if (context->environment)
+            shellServices = std::make_unique<AppShellServices>(
+                *appFrame, *frame, context->environment, std::make_shared<DesktopUrlLauncher>(),
+                AppShellSettings{context->appVersionWithBuild, QStringLiteral(KELVARO_DOWNLOAD_PAGE_URL)});
         frame->build(language);
     };
 
@@ -145,6 +152,7 @@ int main(int argc, char** argv) {
             QStringLiteral("bootstrap"));
     });
     const int loopCode = app.exec();
+    shellServices.reset();
     frame.reset();
     setAppWindow(nullptr);  // before the window it watches goes
     context->appWindow.reset();

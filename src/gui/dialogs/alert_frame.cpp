@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace kelvaro {
@@ -71,14 +72,20 @@ void AlertFrame::addWidget(QWidget* widget) {
 }
 
 QSize AlertFrame::sizeHint() const {
+    _body->ensurePolished();
     const QSize body = _body->sizeHint();
     const int w = std::clamp(body.width(), 280, kMaxWidth);
     return {w, heightForWidth(w)};
 }
 
 int AlertFrame::heightForWidth(int width) const {
+    // Style-sheet fonts apply at polish: measuring before it undercounts wrapped titles.
+    _body->ensurePolished();
     auto* layout = _body->layout();
-    const int h = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : _body->sizeHint().height();
+    // Measured as if the scroll bar took its width: a content that fits then never brings the
+    // bar, whose width would wrap the texts further and make the content outgrow the frame.
+    const int inner = std::max(1, width - _scroll->verticalScrollBar()->sizeHint().width());
+    const int h = layout->hasHeightForWidth() ? layout->totalHeightForWidth(inner) : _body->sizeHint().height();
     return h;
 }
 

@@ -530,5 +530,159 @@
         <source>The password associated with this account is strong but reused %1 times. We advise you to change it as soon as possible.</source>
         <translation>The password associated with this account is strong but reused %1 times. We advise you to change it as soon as possible.</translation>
     </message>
+    <message id="app_update_title_blocking">
+        <source>Please update Kelvaro</source>
+        <translation>Please update Kelvaro</translation>
+    </message>
+    <message id="app_update_title_available">
+        <source>A new version of Kelvaro is available</source>
+        <translation>A new version of Kelvaro is available</translation>
+    </message>
+    <message id="app_update_body_blocking">
+        <source>This is mandatory for security and app quality reasons.</source>
+        <translation>This is mandatory for security and app quality reasons.</translation>
+    </message>
+    <message id="app_update_body_recommended">
+        <source>Updating is recommended for all users for security and app quality reasons.</source>
+        <translation>Updating is recommended for all users for security and app quality reasons.</translation>
+    </message>
+    <message id="app_update_current_version">
+        <source>Current version: </source>
+        <translation>Current version: </translation>
+    </message>
+    <message id="app_update_expected_version">
+        <source>Expected minimum version: </source>
+        <translation>Expected minimum version: </translation>
+    </message>
+    <message id="app_update_later">
+        <source>LATER</source>
+        <translation>LATER</translation>
+    </message>
+    <message id="app_update_update">
+        <source>UPDATE</source>
+        <translation>UPDATE</translation>
+    </message>
+    <message id="emergency_more_information">
+        <source>Click here for more information.</source>
+        <translation>Click here for more information.</translation>
+    </message>
+    <message id="emergency_closed_title">
+        <source>Urgent message</source>
+        <translation>Urgent message</translation>
+    </message>
+    <message id="emergency_default_text">
+        <source>The Kelvaro team is currently working on the resolution of an incident.</source>
+        <translation>The Kelvaro team is currently working on the resolution of an incident.</translation>
+    </message>
+    <message id="emergency_expand">
+        <source>Show the message</source>
+        <translation>Show the message</translation>
+    </message>
+    <message id="emergency_collapse">
+        <source>Hide the message</source>
+        <translation>Hide the message</translation>
+    </message>
+    <message id="support_title">
+        <source>Contact support</source>
+        <translation>Contact support</translation>
+    </message>
+    <message id="support_new_prefilled_email">
+        <source>New prefilled email</source>
+        <translation>New prefilled email</translation>
+    </message>
+    <message id="support_logs_placeholder">
+        <source>[Please copy the logs here]</source>
+        <translation>[Please copy the logs here]</translation>
+    </message>
+    <message id="support_mail_subject">
+        <source>About Kelvaro</source>
+        <translation>About Kelvaro</translation>
+    </message>
+    <message id="support_no_mail_app">
+        <source>You have no configured mail app.</source>
+        <translation>You have no configured mail app.</translation>
+    </message>
+    <message id="support_or">
+        <source>OR</source>
+        <translation>OR</translation>
+    </message>
+    <message id="support_send_email_to">
+        <source>Send an email to </source>
+        <translation>Send an email to </translation>
+    </message>
+    <message id="support_add_context">
+        <source>Add the context information:</source>
+        <translation>Add the context information:</translation>
+    </message>
+    <message id="support_app_context">
+        <source>App context</source>
+        <translation>App context</translation>
+    </message>
+    <message id="support_join_logs">
+        <source>Join the app's logs:</source>
+        <translation>Join the app's logs:</translation>
+    </message>
+    <message id="support_copy_logs">
+        <source>Copy app logs</source>
+        <translation>Copy app logs</translation>
+    </message>
+    <message id="support_copy_failed">
+        <source>Could not copy content to clipboard.</source>
+        <translation>Could not copy content to clipboard.</translation>
+    </message>
+    <message id="support_logs_copied">
+        <source>App logs copied to clipboard.</source>
+        <translation>App logs copied to clipboard.</translation>
+    </message>
+    <message id="support_device_info_failed">
+        <source>Unable to retrieve device info:
+</source>
+        <translation>Unable to retrieve device info:
+</translation>
+    </message>
+    <message id="support_close">
+        <source>CLOSE</source>
+        <translation>CLOSE</translation>
+    </message>
+    <message id="global_settings_feedback_body">
+        <source>Hello,
+[Your message here]
+
+
+%1
+
+
+Here are the app's logs:
+
+%2</source>
+        <translation>Hello,
+[Your message here]
+
+
+%1
+
+
+Here are the app's logs:
+
+%2</translation>
+    </message>
+    <message id="rating_title_perso">
+        <source>Kelvaro is free.
+Could you help us in return by rating the app?</source>
+        <translation>Kelvaro is free.
+Could you help us in return by rating the app?</translation>
+    </message>
+    <message id="rating_title_pro">
+        <source>Help Kelvaro to get known by rating the app?</source>
+        <translation>Help Kelvaro to get known by rating the app?</translation>
+    </message>
+    <message id="rating_later">
+        <source>Later</source>
+        <translation>Later</translation>
+    </message>
+    <message id="rating_rate">
+        <source>Rate in Microsoft Store</source>
+        <translation>Rate in Microsoft Store</translation>
+    </message>
 </context>
 </TS>

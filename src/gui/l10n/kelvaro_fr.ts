@@ -530,5 +530,159 @@
         <source>The password associated with this account is strong but reused %1 times. We advise you to change it as soon as possible.</source>
         <translation>Le mot de passe associé à ce compte est fort mais réutilisé %1 fois. Nous vous conseillons de le changer au plus vite.</translation>
     </message>
+    <message id="app_update_title_blocking">
+        <source>Please update Kelvaro</source>
+        <translation>Veuillez mettre à jour Kelvaro</translation>
+    </message>
+    <message id="app_update_title_available">
+        <source>A new version of Kelvaro is available</source>
+        <translation>Une nouvelle version d'Kelvaro est disponible</translation>
+    </message>
+    <message id="app_update_body_blocking">
+        <source>This is mandatory for security and app quality reasons.</source>
+        <translation>Ceci est obligatoire pour des questions de sécurité et de qualité de l'application.</translation>
+    </message>
+    <message id="app_update_body_recommended">
+        <source>Updating is recommended for all users for security and app quality reasons.</source>
+        <translation>Mettre-à-jour est recommandé à tous les utilisateurs pour des questions de sécurité et de qualité de l'application.</translation>
+    </message>
+    <message id="app_update_current_version">
+        <source>Current version: </source>
+        <translation>Version actuelle : </translation>
+    </message>
+    <message id="app_update_expected_version">
+        <source>Expected minimum version: </source>
+        <translation>Version minimum attendue : </translation>
+    </message>
+    <message id="app_update_later">
+        <source>LATER</source>
+        <translation>PLUS TARD</translation>
+    </message>
+    <message id="app_update_update">
+        <source>UPDATE</source>
+        <translation>METTRE À JOUR</translation>
+    </message>
+    <message id="emergency_more_information">
+        <source>Click here for more information.</source>
+        <translation>Cliquez ici pour en savoir plus.</translation>
+    </message>
+    <message id="emergency_closed_title">
+        <source>Urgent message</source>
+        <translation>Message urgent</translation>
+    </message>
+    <message id="emergency_default_text">
+        <source>The Kelvaro team is currently working on the resolution of an incident.</source>
+        <translation>L'équipe Kelvaro travaille sur la résolution d'un incident en cours.</translation>
+    </message>
+    <message id="emergency_expand">
+        <source>Show the message</source>
+        <translation>Afficher le message</translation>
+    </message>
+    <message id="emergency_collapse">
+        <source>Hide the message</source>
+        <translation>Masquer le message</translation>
+    </message>
+    <message id="support_title">
+        <source>Contact support</source>
+        <translation>Contacter le support</translation>
+    </message>
+    <message id="support_new_prefilled_email">
+        <source>New prefilled email</source>
+        <translation>Nouvel email prérempli</translation>
+    </message>
+    <message id="support_logs_placeholder">
+        <source>[Please copy the logs here]</source>
+        <translation>[Copiez les logs ici]</translation>
+    </message>
+    <message id="support_mail_subject">
+        <source>About Kelvaro</source>
+        <translation>À propos d'Kelvaro</translation>
+    </message>
+    <message id="support_no_mail_app">
+        <source>You have no configured mail app.</source>
+        <translation>Vous n'avez pas d'application de messagerie configurée.</translation>
+    </message>
+    <message id="support_or">
+        <source>OR</source>
+        <translation>OU</translation>
+    </message>
+    <message id="support_send_email_to">
+        <source>Send an email to </source>
+        <translation>Envoyez un email à </translation>
+    </message>
+    <message id="support_add_context">
+        <source>Add the context information:</source>
+        <translation>Ajoutez les informations de contexte :</translation>
+    </message>
+    <message id="support_app_context">
+        <source>App context</source>
+        <translation>Contexte de l'application</translation>
+    </message>
+    <message id="support_join_logs">
+        <source>Join the app's logs:</source>
+        <translation>Joignez les logs de l'application :</translation>
+    </message>
+    <message id="support_copy_logs">
+        <source>Copy app logs</source>
+        <translation>Copier les logs de l'application</translation>
+    </message>
+    <message id="support_copy_failed">
+        <source>Could not copy content to clipboard.</source>
+        <translation>La copie dans le presse-papier a échoué.</translation>
+    </message>
+    <message id="support_logs_copied">
+        <source>App logs copied to clipboard.</source>
+        <translation>Logs de l'application copiés dans le presse-papier.</translation>
+    </message>
+    <message id="support_device_info_failed">
+        <source>Unable to retrieve device info:
+</source>
+        <translation>Impossible de récupérer les infos sur l'appareil :
+</translation>
+    </message>
+    <message id="support_close">
+        <source>CLOSE</source>
+        <translation>FERMER</translation>
+    </message>
+    <message id="global_settings_feedback_body">
+        <source>Hello,
+[Your message here]
+
+
+%1
+
+
+Here are the app's logs:
+
+%2</source>
+        <translation>Bonjour,
+[Votre message ici]
+
+
+%1
+
+
+Voci les logs de l'application :
+
+%2</translation>
+    </message>
+    <message id="rating_title_perso">
+        <source>Kelvaro is free.
+Could you help us in return by rating the app?</source>
+        <translation>Kelvaro est gratuit.
+Pouvez-vous nous aider en retour en notant l'application ?</translation>
+    </message>
+    <message id="rating_title_pro">
+        <source>Help Kelvaro to get known by rating the app?</source>
+        <translation>Aider Kelvaro à se faire connaître en notant l'application ?</translation>
+    </message>
+    <message id="rating_later">
+        <source>Later</source>
+        <translation>Plus tard</translation>
+    </message>
+    <message id="rating_rate">
+        <source>Rate in Microsoft Store</source>
+        <translation>Noter dans le Microsoft Store</translation>
+    </message>
 </context>
 </TS>

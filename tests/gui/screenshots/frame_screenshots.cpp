@@ -6,6 +6,7 @@
 #include "gui/l10n/localization.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/screenshots/screenshot_registry.h"
+#include "screenshot_window.h"
 
 #include "business_logic/business_state/element_states/internet_account_state.h"
 #include "support/fake_clock.h"
@@ -19,21 +20,7 @@
 namespace kelvaro {
 namespace {
 
-// A window with its own loader state and timers, which live as long as it does.
-std::unique_ptr<App> window(Observable<LoadingState>** loadingOut = nullptr) {
-    auto* loading = new Observable<LoadingState>();
-    auto* timers = new testing::FakeTimerFactory();
-    AppOptions options;
-    options.loadingState = loading;
-    options.timers = timers;
-    auto app = std::make_unique<App>(std::move(options));
-    QObject::connect(app.get(), &QObject::destroyed, [loading, timers] {
-        delete loading;
-        delete timers;
-    });
-    if (loadingOut) *loadingOut = loading;
-    return app;
-}
+std::unique_ptr<App> window(Observable<LoadingState>** loadingOut = nullptr) { return screenshotWindow(loadingOut); }
 
 template <typename D>
 std::unique_ptr<QWidget> withDialog(D* dialog) {

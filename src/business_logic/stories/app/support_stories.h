@@ -45,6 +45,7 @@ public:
 
     // currentVaultSupportInfo.
     Observable<QString>& currentVaultSupportInfo() { return _supportInfo; }
+    const QString& supportEmail() const { return _d.supportEmail; }
 
     QCoro::Task<void> storyFetchRequiredSupportInfo(std::function<void()> onError);
     QCoro::Task<void> storyCopyLogsToClipboard(std::function<void()> onError, std::function<void()> onSuccess);

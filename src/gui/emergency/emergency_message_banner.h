@@ -1,0 +1,56 @@
+#pragma once
+// The emergency message in red at the top of the window: open, the message (scrollable) and a
+// link to more information; closed, only "Urgent message". The chevron row toggles it.
+
+#include "business_logic/business_state/flags/emergency_message_banner_state.h"
+#include "foundation/observable.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+
+namespace kelvaro {
+
+class EmergencyMessageBanner final : public QWidget {
+    Q_OBJECT
+public:
+    struct Actions {
+        std::function<void()> toggle;
+        // Only http and https links reach it.
+        std::function<void(QString url)> openLink;
+    };
+    EmergencyMessageBanner(Observable<EmergencyMessageBannerState>& state, Actions actions,
+                           QWidget* parent = nullptr);
+
+    // The text shown for a message in the interface's language ("en" or "fr").
+    static QString textOf(const EmergencyMessage& message, const QString& language);
+    // Whether a message's link may be opened.
+    static bool isOpenableLink(const QString& link);
+
+    QLabel* messageLabel() const { return _message; }
+    QPushButton* linkButton() const { return _link; }
+    QToolButton* toggleButton() const { return _toggle; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void _render();
+
+    Observable<EmergencyMessageBannerState>& _state;
+    Actions _actions;
+    Subscription _subscription;
+    QScrollArea* _scroll;
+    QLabel* _message;
+    QPushButton* _link;
+    QLabel* _closedTitle;
+    QToolButton* _toggle;
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,78 @@
+// The update dialog, the emergency banner, the support dialog and the rating question.
+#include "gui/app_updates/app_update_dialog.h"
+#include "gui/emergency/emergency_message_banner.h"
+#include "gui/frame/app.h"
+#include "gui/frame/banner_container.h"
+#include "gui/frame/navigator.h"
+#include "gui/screenshots/screenshot_registry.h"
+#include "gui/support/support_dialogs.h"
+
+#include "screenshot_window.h"
+
+namespace kelvaro {
+namespace {
+
+std::unique_ptr<App> plainWindow() { return screenshotWindow(); }
+
+std::unique_ptr<QWidget> withDialog(DialogBase* dialog) {
+    auto app = plainWindow();
+    app->navigator().dialogs().show(dialog);
+    return app;
+}
+
+std::unique_ptr<QWidget> withBanner(bool open, bool link, bool longText) {
+    auto app = plainWindow();
+    auto* state = new Observable<EmergencyMessageBannerState>();
+    EmergencyMessage message;
+    const QString en = longText ? QStringLiteral("Synchronisation is interrupted for some users since 9:40. Your data "
+                                                 "is safe on this computer: keep working, changes will be sent when the "
+                                                 "service is back. We will post updates on our status page every 30 "
+                                                 "minutes until the incident is resolved.")
+                                : QStringLiteral("Synchronisation is interrupted for some users since 9:40.");
+    const QString fr = longText ? QStringLiteral("La synchronisation est interrompue pour certains utilisateurs depuis "
+                                                 "9 h 40. Vos données sont en sécurité sur cet ordinateur : continuez à "
+                                                 "travailler, les modifications seront envoyées au retour du service. "
+                                                 "Nous publierons un point toutes les 30 minutes jusqu'à la résolution.")
+                                : QStringLiteral("La synchronisation est interrompue pour certains utilisateurs depuis 9 h 40.");
+    message.texts = {{QStringLiteral("fr"), fr}, {QStringLiteral("en"), en}};
+    if (link) message.link = QStringLiteral("https://status.kelvaro.test");
+    state->setValue({open, message});
+    auto* banner = new EmergencyMessageBanner(*state, {[state] { state->setValue(state->value().toggled()); }, {}});
+    QObject::connect(banner, &QObject::destroyed, [state] { delete state; });
+    app->banners().addBanner(banner);
+    return app;
+}
+
+std::shared_ptr<SupportStories> sampleSupport() {
+    auto stories = std::make_shared<SupportStories>(SupportStories::Dependencies{
+        []() -> QCoro::Task<DeviceMetadata> {
+            co_return DeviceMetadata{QStringLiteral("linux"), QStringLiteral("Debian GNU/Linux 12"), QStringLiteral("PC"),
+                                     QStringLiteral("desk"), InstallType::msi};
+        },
+        []() -> QCoro::Task<QString> { co_return QStringLiteral("6f1d0c2e-8b3a-4c55-9d7e-2a1b3c4d5e6f"); },
+        [] { return std::optional<QString>(QStringLiteral("a81f2c3d")); }, QStringLiteral("6.0.0"),
+        [] { return QString(); }, [](QString) -> QCoro::Task<void> { co_return; }, nullptr,
+        QStringLiteral("support@kelvaro.com"), QStringLiteral("www.kelvaro.com")});
+    return stories;
+}
+
+const ScreenshotRegistration updateAvailable(QStringLiteral("app-update-available"), [] {
+    return withDialog(new AppUpdateDialog({QStringLiteral("7.4.1"), QStringLiteral("7.5.0"), false}, [] {}));
+});
+const ScreenshotRegistration updateBlocking(QStringLiteral("app-update-blocking"), [] {
+    return withDialog(new AppUpdateDialog({QStringLiteral("7.4.1"), QStringLiteral("7.5.0"), true}, [] {}));
+});
+const ScreenshotRegistration bannerOpen(QStringLiteral("emergency-banner-open"),
+                                        [] { return withBanner(true, true, false); });
+const ScreenshotRegistration bannerLong(QStringLiteral("emergency-banner-long"),
+                                        [] { return withBanner(true, true, true); });
+const ScreenshotRegistration bannerClosed(QStringLiteral("emergency-banner-closed"),
+                                          [] { return withBanner(false, true, false); });
+const ScreenshotRegistration support(QStringLiteral("support-dialog"),
+                                     [] { return withDialog(new SupportInfoDialog(sampleSupport())); });
+const ScreenshotRegistration ratingPerso(QStringLiteral("rating-perso"),
+                                         [] { return withDialog(new RatingDialog(true)); });
+const ScreenshotRegistration ratingPro(QStringLiteral("rating-pro"), [] { return withDialog(new RatingDialog(false)); });
+
+}  // namespace
+}  // namespace kelvaro

@@ -6,6 +6,7 @@
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
 #include "business_logic/stories/autolock/autolock_stories.h"
+#include "business_logic/stories/autolock/autolocked_vault.h"
 #include "support/recording_error_reporter.h"
 
 namespace kelvaro::testing {
@@ -39,6 +40,79 @@ TEST(AutolockDelayRule, CombinesTheUsersChoiceWithTheServersDefaultAndMaximum) {
         EXPECT_EQ(result.delay, c.delay);
         EXPECT_EQ(result.maxDelay, c.maxDelay);
     }
+}
+
+// Timers fired by hand that notice a handle destroyed by its own callback, which Qt's timers
+// do not survive.
+class HandFiredTimers final : public TimerFactory {
+public:
+    struct Entry {
+        std::function<void()> callback;
+        bool active = true;
+        bool firing = false;
+        bool destroyedWhileFiring = false;
+    };
+    class Handle final : public TimerHandle {
+    public:
+        explicit Handle(std::shared_ptr<Entry> entry) : _entry(std::move(entry)) {}
+        ~Handle() override {
+            if (_entry->firing) _entry->destroyedWhileFiring = true;
+            _entry->active = false;
+        }
+        void cancel() override { _entry->active = false; }
+        bool isActive() const override { return _entry->active; }
+
+    private:
+        std::shared_ptr<Entry> _entry;
+    };
+
+    std::unique_ptr<TimerHandle> singleShot(std::chrono::milliseconds, std::function<void()> callback) override {
+        auto entry = std::make_shared<Entry>();
+        entry->callback = std::move(callback);
+        entries.push_back(entry);
+        return std::make_unique<Handle>(entry);
+    }
+    std::unique_ptr<TimerHandle> periodic(std::chrono::milliseconds, std::function<void()>) override {
+        throw std::logic_error("not used");
+    }
+    void fireLatest() {
+        auto entry = entries.back();
+        if (!entry->active) return;
+        entry->active = false;
+        entry->firing = true;
+        entry->callback();
+        entry->firing = false;
+    }
+
+    std::vector<std::shared_ptr<Entry>> entries;
+};
+
+class HookedVault final : public AutolockedVault {
+public:
+    using AutolockedVault::AutolockedVault;
+    std::function<void()> onLock;
+
+protected:
+    void _autolockVault() override { onLock(); }
+};
+
+TEST(AutolockedVaultTimer, ALockThatCancelsOrReArmsTheTimerLeavesTheFiringHandleAlive) {
+    auto timers = std::make_shared<HandFiredTimers>();
+    HookedVault vault(timers, std::make_shared<RecordingErrorReporter>());
+    int callbacks = 0;
+    // What the vault screen's effect does when the lock clears the current vault.
+    vault.onLock = [&] { vault.cancelAutolockTimer(); };
+    vault.setAutolockTimer(60, [&] { ++callbacks; });
+    timers->fireLatest();
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_FALSE(vault.isAutolockTimerPending());
+
+    vault.onLock = [&] { vault.setAutolockTimer(30, [&] { ++callbacks; }); };
+    vault.setAutolockTimer(60, [&] { ++callbacks; });
+    timers->fireLatest();
+    EXPECT_TRUE(vault.isAutolockTimerPending());
+    timers->fireLatest();
+    for (const auto& entry : timers->entries) EXPECT_FALSE(entry->destroyedWhileFiring);
 }
 
 class AutolockTest : public ::testing::Test {

@@ -105,18 +105,39 @@ TEST_F(ProUnlockStoryTest, ADeviceTheServerNoLongerAcceptsIsToldAndLosesWhatItMa
     runTask(vault->lock());
     ASSERT_TRUE(laptop.hasOfflineCache(index));
 
+    const auto answer = [&](const char* error) {
+        net.network.transport.forceStatus("get-authentication-challenges", 403,
+                                          QStringLiteral(R"({"error":"%1"})").arg(QLatin1String(error)));
+    };
+    using E = UiStoryOnSelectVaultForUnlockErrors;
     struct Case {
         const char* name;
         std::function<void()> refuse;
-        UiStoryOnSelectVaultForUnlockErrors error;
+        std::vector<E> errors;
+        bool pendingMailConfirmation;
+        bool keepsCache;
         bool keepsVault;
     };
     const std::vector<Case> cases = {
-        {"deactivated by an administrator", [&] { net.server->revokeDevice(QStringLiteral("laptop")); },
-         UiStoryOnSelectVaultForUnlockErrors::deactivatedByAdmin, true},
+        {"awaiting an administrator",
+         [&] { answer("pending_admin_authorization"); },
+         {E::pendingAdminAuthorization},
+         false,
+         true,
+         true},
+        {"awaiting the e-mail confirmation", [&] { answer("other_authorization_status"); }, {}, true, true, true},
+        {"deactivated by an administrator",
+         [&] { net.server->revokeDevice(QStringLiteral("laptop")); },
+         {E::deactivatedByAdmin},
+         false,
+         false,
+         true},
         {"revoked",
          [&] { runTask(vault->proApi()->selfRevokeDeviceWhithoutFullAuthentication(QStringLiteral("laptop"))); },
-         UiStoryOnSelectVaultForUnlockErrors::deviceRevoked, false},
+         {E::deviceRevoked},
+         false,
+         false,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,11 +145,13 @@ TEST_F(ProUnlockStoryTest, ADeviceTheServerNoLongerAcceptsIsToldAndLosesWhatItMa
         auto screen = std::make_shared<ScriptedScreen>(std::vector<QString>{kMasterPassword});
         unlock(screen);
 
-        EXPECT_EQ(screen->errors, std::vector<UiStoryOnSelectVaultForUnlockErrors>{c.error});
+        EXPECT_EQ(screen->errors, c.errors);
+        EXPECT_EQ(screen->pendingAuthorizations,
+                  c.pendingMailConfirmation ? std::vector<std::int64_t>{index} : std::vector<std::int64_t>{});
         EXPECT_TRUE(screen->prompts.empty());
         EXPECT_EQ(screen->successes, 0);
         EXPECT_FALSE(isCurrent());
-        EXPECT_FALSE(laptop.hasOfflineCache(index));
+        EXPECT_EQ(laptop.hasOfflineCache(index), c.keepsCache);
         EXPECT_EQ(laptop.device.env->vaultList->vaultDTOWithId(index).has_value(), c.keepsVault);
         EXPECT_EQ(current() != nullptr, c.keepsVault);
         EXPECT_TRUE(reporter->reports.empty());

@@ -37,9 +37,13 @@ void AutolockedVault::_start() {
 }
 
 void AutolockedVault::_expired() {
+    // The lock moves the current vault, and the screen's effect then cancels or re-arms this
+    // timer: the handle that is firing must outlive its own callback.
+    _firedTimer = std::move(_timer);
     const std::int64_t delay = _delayInSeconds.value_or(0);
     const auto callback = _callback;  // the lock may re-arm or cancel
-    _reporter->addLog(QStringLiteral("Autolock delay (") + QString::number(delay) + QStringLiteral(" s) expired. Locking."));
+    _reporter->addLog(QStringLiteral("Autolock delay (") + QString::number(delay) +
+                      QStringLiteral(" s) expired. Locking."));
     _autolockVault();
     if (callback) callback();
 }

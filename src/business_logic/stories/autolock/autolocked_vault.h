@@ -42,6 +42,8 @@ private:
     std::shared_ptr<TimerFactory> _timers;
     std::shared_ptr<ErrorReporter> _reporter;
     std::unique_ptr<TimerHandle> _timer;
+    // The handle that fired last, kept until the next expiry or the end of the vault.
+    std::unique_ptr<TimerHandle> _firedTimer;
     std::optional<std::int64_t> _delayInSeconds;
     std::function<void()> _callback;
 };

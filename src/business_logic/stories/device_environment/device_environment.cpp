@@ -24,6 +24,7 @@
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
 #include "business_logic/platform_and_web_services/settings/simple_storage.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "business_logic/stories/autolock/autolock_stories.h"
 #include "business_logic/stories/device_environment/biometric_store.h"
 #include "business_logic/stories/device_environment/forwarding_error_reporter.h"
 #include "business_logic/stories/device_environment/vault_file_store.h"
@@ -146,6 +147,7 @@ std::shared_ptr<DeviceEnvironment> DeviceEnvironment::create(Options options) {
     auto environment = std::make_shared<DeviceEnvironment>(Private{}, std::move(options));
     environment->_fillServices();
     installProVaults(*environment);
+    installAutolock(*environment);
     return environment;
 }
 

@@ -1,0 +1,139 @@
+#include "business_logic/stories/auth/perso_authentication_process.h"
+
+#include "business_logic/business_state/flags/app_visibility.h"
+#include "business_logic/business_state/loaders/loaders.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "foundation/error_reporting.h"
+#include "foundation/exceptions/exceptions.h"
+
+#include <stdexcept>
+
+namespace kelvaro {
+
+namespace {
+
+bool isWrongPassword(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const WrongMasterPasswordException&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<PersoAuthenticationProcess> PersoAuthenticationProcess::create(
+    std::shared_ptr<DeviceEnvironment> environment, std::int64_t vaultIndex, QString unlockText, QString cancelText,
+    ShowPasswordPrompt showPasswordPrompt) {
+    return std::make_shared<PersoAuthenticationProcess>(Private{}, std::move(environment), vaultIndex,
+                                                        std::move(unlockText), std::move(cancelText),
+                                                        std::move(showPasswordPrompt));
+}
+
+PersoAuthenticationProcess::PersoAuthenticationProcess(Private, std::shared_ptr<DeviceEnvironment> environment,
+                                                       std::int64_t vaultIndex, QString unlockText, QString cancelText,
+                                                       ShowPasswordPrompt showPasswordPrompt)
+    : vaultIndex(vaultIndex),
+      unlockText(std::move(unlockText)),
+      cancelText(std::move(cancelText)),
+      _environment(std::move(environment)),
+      _showPasswordPrompt(std::move(showPasswordPrompt)) {}
+
+std::shared_ptr<PersoVaultOrchestrator> PersoAuthenticationProcess::_vault() const {
+    auto vault = _environment->personalVault(vaultIndex);
+    if (!vault) throw std::logic_error("no personal vault has that index");
+    return vault;
+}
+
+QCoro::Task<bool> PersoAuthenticationProcess::tryAllAuthMethods() {
+    auto self = shared_from_this();
+    addLog(QStringLiteral("PersoAuthenticationProcess.tryAllAuthMethods"));
+    showLoader();
+    std::exception_ptr failure;
+    try {
+        auto vault = _vault();
+        co_await vault->authWithoutPassword();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        hideLoader();
+        co_return true;
+    }
+    if (!isWrongPassword(failure)) {
+        hideLoader();
+        std::rethrow_exception(failure);
+    }
+    showLoader();
+    bool unlocked = false;
+    try {
+        co_await _unlockPersoVaultWithBiometrics();
+        unlocked = true;
+    } catch (...) {
+        // Biometry not set up, cancelled or refused: the dialog follows, without an error.
+    }
+    hideLoader();
+    if (unlocked) co_return true;
+    co_return co_await _unlockPersoVaultWithPassword();
+}
+
+QCoro::Task<void> PersoAuthenticationProcess::_unlockPersoVaultWithBiometrics() {
+    auto self = shared_from_this();
+    std::exception_ptr failure;
+    try {
+        auto vault = _vault();
+        co_await vault->authenticateWithBiometry(unlockText, cancelText, false);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await hackFixWindowsTextInputWritabilityAfterWindowsHello();
+    if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<bool> PersoAuthenticationProcess::_unlockPersoVaultWithPassword() {
+    auto self = shared_from_this();
+    PasswordPromptRequest request;
+    request.vaultIndex = vaultIndex;
+    request.isPro = false;
+    request.vaultDescriptors = QStringList{_vault()->publicDescription().name};
+    request.canShowForgotten = true;
+    request.onCheckPassword = [self](QString candidate) {
+        return self->_checkMasterPasswordCandidate(std::move(candidate));
+    };
+    auto prompt = _showPasswordPrompt(std::move(request));
+    const std::optional<QString> accepted = co_await std::move(prompt);
+    co_return accepted.has_value();
+}
+
+QCoro::Task<CheckPasswordResult> PersoAuthenticationProcess::_checkMasterPasswordCandidate(QString candidate) {
+    auto self = shared_from_this();
+    showLoader();
+    std::exception_ptr failure;
+    try {
+        auto vault = _vault();
+        co_await vault->authWithPassword(std::move(candidate));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        hideLoader();
+        co_return CheckPasswordSuccess{};
+    }
+    if (isWrongPassword(failure)) {
+        hideLoader();
+        co_return CheckPasswordFailed{};
+    }
+    try {
+        reportException(QStringLiteral("_unlockPersoVaultWithPassword"), failure);
+    } catch (...) {
+        hideLoader();
+        throw;
+    }
+    hideLoader();
+    co_return CheckPasswordError{asKelvaroException(failure)};
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,53 @@
+#pragma once
+// One unlock of one personal vault: the password-less mode first, then biometry, then the
+// master-password dialog. Made for one unlock and dropped afterwards.
+
+#include "business_logic/stories/auth/unlock_callbacks.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace kelvaro {
+
+class DeviceEnvironment;
+class PersoVaultOrchestrator;
+
+class PersoAuthenticationProcess : public std::enable_shared_from_this<PersoAuthenticationProcess> {
+    struct Private {};
+
+public:
+    using ShowPasswordPrompt = decltype(UnlockCallbacks::showPasswordPrompt);
+
+    static std::shared_ptr<PersoAuthenticationProcess> create(std::shared_ptr<DeviceEnvironment> environment,
+                                                              std::int64_t vaultIndex, QString unlockText,
+                                                              QString cancelText,
+                                                              ShowPasswordPrompt showPasswordPrompt);
+    PersoAuthenticationProcess(Private, std::shared_ptr<DeviceEnvironment> environment, std::int64_t vaultIndex,
+                               QString unlockText, QString cancelText, ShowPasswordPrompt showPasswordPrompt);
+
+    // True when the vault is unlocked, false when the user cancelled the dialog. A failure of
+    // the password-less attempt other than a refused password is thrown on.
+    QCoro::Task<bool> tryAllAuthMethods();
+    // True when the dialog gave back a password (the vault is then unlocked).
+    QCoro::Task<bool> _unlockPersoVaultWithPassword();
+    // Throws on any biometric failure.
+    QCoro::Task<void> _unlockPersoVaultWithBiometrics();
+    // The dialog's check of one candidate; never throws unless reporting itself fails.
+    QCoro::Task<CheckPasswordResult> _checkMasterPasswordCandidate(QString candidate);
+
+    const std::int64_t vaultIndex;
+    const QString unlockText;
+    const QString cancelText;
+
+private:
+    std::shared_ptr<PersoVaultOrchestrator> _vault() const;
+
+    std::shared_ptr<DeviceEnvironment> _environment;
+    ShowPasswordPrompt _showPasswordPrompt;
+};
+
+}  // namespace kelvaro

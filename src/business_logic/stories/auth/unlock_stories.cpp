@@ -1,0 +1,78 @@
+#include "business_logic/stories/auth/unlock_stories.h"
+
+#include "business_logic/business_state/loaders/loaders.h"
+#include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/stories/auth/perso_authentication_process.h"
+#include "business_logic/stories/auth/pro_authentication_process.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/story_scope.h"
+
+namespace kelvaro {
+
+namespace {
+
+// Clears the flag on every way out, a failing report included.
+struct UnlockInProgressGuard {
+    UnlockInProgressGuard() { unlockInProgress() = true; }
+    ~UnlockInProgressGuard() { unlockInProgress() = false; }
+    UnlockInProgressGuard(const UnlockInProgressGuard&) = delete;
+    UnlockInProgressGuard& operator=(const UnlockInProgressGuard&) = delete;
+};
+
+QCoro::Task<void> unlockBody(StoryScope& scope, std::shared_ptr<DeviceEnvironment> environment,
+                             VaultPublicDescription description, QString cancelText, QString unlockText,
+                             UnlockCallbacks callbacks, UnlockServices services) {
+    auto protect = services.maybeActivateScreenProtection;
+    if (protect) {
+        auto activation = protect();
+        co_await std::move(activation);
+    }
+    const std::int64_t index = vaultIndexOf(description);
+    const bool isPro = std::holds_alternative<ProVaultPublicDescription>(description);
+    bool unlocked = false;
+    if (!isPro) {
+        auto process = PersoAuthenticationProcess::create(environment, index, unlockText, cancelText,
+                                                          callbacks.showPasswordPrompt);
+        unlocked = co_await process->tryAllAuthMethods();
+    } else {
+        auto process =
+            ProAuthenticationProcess::create(environment, index, unlockText, cancelText, callbacks, services);
+        unlocked = co_await process->createOrUnlockProVault();
+    }
+    // A cancelled dialog, or what the process already told the screen: nothing more.
+    if (!unlocked) co_return;
+    environment->roots->setCurrentVault(index, isPro);
+    scope.finish();
+    if (callbacks.onSuccess) callbacks.onSuccess();
+}
+
+}  // namespace
+
+QCoro::Task<void> storyOnSelectVaultForUnlock(std::shared_ptr<DeviceEnvironment> environment,
+                                              VaultPublicDescription vaultDescription, QString cancelText,
+                                              QString unlockText, UnlockCallbacks callbacks,
+                                              std::optional<UnlockServices> services) {
+    UnlockInProgressGuard inProgress;
+    UnlockServices used = services ? std::move(*services) : unlockServices(environment);
+    StoryBody body = [environment, vaultDescription, cancelText, unlockText, callbacks, used](StoryScope& scope) {
+        return unlockBody(scope, environment, vaultDescription, cancelText, unlockText, callbacks, used);
+    };
+    StoryOptions options;
+    options.name = QStringLiteral("storyOnSelectVaultForUnlock");
+    // The processes show and hide the loader around their dialogs themselves.
+    options.loader = false;
+    auto run = runStory(std::move(options), std::move(body));
+    const bool ended = co_await std::move(run);
+    // A failure may escape while a process shows the loader.
+    if (!ended) hideLoader();
+}
+
+QCoro::Task<void> storyOnSelectVaultForUnlock(VaultPublicDescription vaultDescription, QString cancelText,
+                                              QString unlockText, UnlockCallbacks callbacks) {
+    auto environment = productionEnvironment().shared_from_this();
+    auto story = storyOnSelectVaultForUnlock(std::move(environment), std::move(vaultDescription), std::move(cancelText),
+                                             std::move(unlockText), std::move(callbacks));
+    co_await std::move(story);
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,255 @@
+#include "business_logic/stories/autolock/autolock_stories.h"
+
+#include "business_logic/business_state/flags/app_visibility.h"
+#include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
+#include "business_logic/platform_and_web_services/settings/settings_persistors.h"
+#include "business_logic/stories/autolock/autolocked_vault.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
+#include "business_logic/stories/pro_vault/pro_vault_wiring.h"
+#include "business_logic/stories/story_scope.h"
+#include "foundation/error_reporting.h"
+
+#include <mutex>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace kelvaro {
+
+namespace {
+
+// The states of each environment, with the subscription that keeps them on its current vault.
+struct InstalledStates {
+    std::weak_ptr<const DeviceEnvironment> environment;
+    std::shared_ptr<AutolockDelayStates> states;
+    Subscription currentVault;
+};
+
+struct StatesRegistry {
+    std::mutex mutex;
+    std::unordered_map<const DeviceEnvironment*, std::shared_ptr<InstalledStates>> byEnvironment;
+};
+
+StatesRegistry& registry() {
+    static StatesRegistry instance;
+    return instance;
+}
+
+CurrentVault requireCurrentVault(const DeviceEnvironment& environment) {
+    const auto current = environment.roots->currentVault.value();
+    if (!current) throw std::logic_error("no vault is open");
+    return *current;
+}
+
+// The auto-lock timer of the vault, whichever its kind.
+AutolockedVault* autolockedVault(const DeviceEnvironment& environment, const CurrentVault& vault) {
+    if (vault.isPro) return proVaultOrchestrator(environment, vault.index).get();
+    return environment.personalVault(vault.index).get();
+}
+
+StoryOptions quietStory(const char* name) {
+    StoryOptions options;
+    options.name = QString::fromLatin1(name);
+    options.loader = false;
+    return options;
+}
+
+QCoro::Task<void> runQuietStory(const char* name, StoryBody body) {
+    auto run = runStory(quietStory(name), std::move(body));
+    co_await std::move(run);
+}
+
+QCoro::Task<void> applyServerDelays(std::shared_ptr<DeviceEnvironment> environment,
+                                    std::optional<std::int64_t> serverDefault, std::optional<std::int64_t> serverMax,
+                                    std::int64_t vaultIndex) {
+    auto settings = environment->settings;
+    ServerDefaultLockDelayPersistor defaults(settings);
+    co_await defaults.set(vaultIndex, serverDefault);
+    ServerMaxLockDelayPersistor maximums(settings);
+    co_await maximums.set(vaultIndex, serverMax);
+    LockDelayPersistor userDelays(settings);
+    const auto userDelay = co_await userDelays.getAutolockDelayInSeconds(vaultIndex);
+    autolockDelayStates(*environment)
+        .setVaultDelays(vaultIndex, _initAutolockDelayState(serverDefault, serverMax, userDelay));
+}
+
+// The vault's effective delay from the three stored values.
+QCoro::Task<void> recomputeStoredDelays(std::shared_ptr<DeviceEnvironment> environment, std::int64_t vaultIndex) {
+    auto settings = environment->settings;
+    LockDelayPersistor userDelays(settings);
+    const auto userDelay = co_await userDelays.getAutolockDelayInSeconds(vaultIndex);
+    ServerDefaultLockDelayPersistor defaults(settings);
+    const auto serverDefault = co_await defaults.get(vaultIndex);
+    ServerMaxLockDelayPersistor maximums(settings);
+    const auto serverMax = co_await maximums.get(vaultIndex);
+    autolockDelayStates(*environment)
+        .setVaultDelays(vaultIndex, _initAutolockDelayState(serverDefault, serverMax, userDelay));
+}
+
+QCoro::Task<void> initDelayBody(StoryScope&, std::shared_ptr<DeviceEnvironment> environment) {
+    const auto current = environment->roots->currentVault.value();
+    if (!current) co_return;
+    co_await recomputeStoredDelays(environment, current->index);
+}
+
+QCoro::Task<void> setDelayBody(StoryScope&, std::shared_ptr<DeviceEnvironment> environment, std::int64_t seconds) {
+    const CurrentVault current = requireCurrentVault(*environment);
+    LockDelayPersistor userDelays(environment->settings);
+    co_await userDelays.setAutolockDelayInSeconds(current.index, seconds);
+    // Through the same rule as every other road, so a server's maximum still binds.
+    co_await recomputeStoredDelays(environment, current.index);
+}
+
+QCoro::Task<void> initWithSessionBody(StoryScope&, std::shared_ptr<DeviceEnvironment> environment) {
+    const CurrentVault current = requireCurrentVault(*environment);
+    LockWithSessionPersistor flags(environment->settings);
+    const bool value = co_await flags.getShouldAutolockWithSession(current.index);
+    autolockDelayStates(*environment).shouldAutolockWithSessionState.setValue(value);
+}
+
+QCoro::Task<void> setWithSessionBody(StoryScope&, std::shared_ptr<DeviceEnvironment> environment, bool value) {
+    const CurrentVault current = requireCurrentVault(*environment);
+    LockWithSessionPersistor flags(environment->settings);
+    co_await flags.setShouldAutolockWithSession(current.index, value);
+    autolockDelayStates(*environment).shouldAutolockWithSessionState.setValue(value);
+}
+
+}  // namespace
+
+void installAutolock(DeviceEnvironment& environment) {
+    auto installed = std::make_shared<InstalledStates>();
+    installed->environment = environment.weak_from_this();
+    installed->states = std::make_shared<AutolockDelayStates>();
+    const std::weak_ptr<AutolockDelayStates> weakStates = installed->states;
+    installed->currentVault =
+        environment.roots->currentVault.subscribe([weakStates](const std::optional<CurrentVault>& current) {
+            if (auto states = weakStates.lock()) states->currentVaultChanged(current);
+        });
+    installed->states->currentVaultChanged(environment.roots->currentVault.value());
+    {
+        auto& instance = registry();
+        std::lock_guard lock(instance.mutex);
+        std::erase_if(instance.byEnvironment, [](const auto& entry) { return entry.second->environment.expired(); });
+        instance.byEnvironment[&environment] = installed;
+    }
+    const std::weak_ptr<DeviceEnvironment> weak = environment.weak_from_this();
+    if (auto services = proVaultServices(environment)) {
+        services->applyServerAutolockDelays = [weak](std::optional<std::int64_t> serverDefault,
+                                                     std::optional<std::int64_t> serverMax,
+                                                     std::int64_t vaultIndex) -> QCoro::Task<void> {
+            auto environment = weak.lock();
+            if (!environment) return []() -> QCoro::Task<void> { co_return; }();
+            return subStoryApplyServerAutolockDelays(std::move(environment), serverDefault, serverMax, vaultIndex);
+        };
+    }
+}
+
+AutolockDelayStates& autolockDelayStates(const DeviceEnvironment& environment) {
+    auto& instance = registry();
+    std::lock_guard lock(instance.mutex);
+    const auto found = instance.byEnvironment.find(&environment);
+    if (found == instance.byEnvironment.end()) throw std::logic_error("auto-lock is not installed on the device");
+    return *found->second->states;
+}
+
+Observable<std::int64_t>& autolockDelayNotifier() {
+    return autolockDelayStates(productionEnvironment()).autolockDelayNotifier;
+}
+
+Observable<std::int64_t>& autolockMaxDelayNotifier() {
+    return autolockDelayStates(productionEnvironment()).autolockMaxDelayNotifier;
+}
+
+Observable<bool>& shouldAutolockWithSessionState() {
+    return autolockDelayStates(productionEnvironment()).shouldAutolockWithSessionState;
+}
+
+QCoro::Task<void> subStoryApplyServerAutolockDelays(std::shared_ptr<DeviceEnvironment> environment,
+                                                    std::optional<std::int64_t> serverDefault,
+                                                    std::optional<std::int64_t> serverMax, std::int64_t vaultIndex) {
+    std::exception_ptr failure;
+    try {
+        auto apply = applyServerDelays(std::move(environment), serverDefault, serverMax, vaultIndex);
+        co_await std::move(apply);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) reportException(QStringLiteral("subStoryApplyServerAutolockDelays"), failure);
+}
+
+QCoro::Task<void> storyInitAutolockDelay(std::shared_ptr<DeviceEnvironment> environment) {
+    StoryBody body = [environment](StoryScope& scope) { return initDelayBody(scope, environment); };
+    auto run = runQuietStory("storyInitAutolockDelay", std::move(body));
+    co_await std::move(run);
+}
+
+QCoro::Task<void> storySetAutolockDelay(std::shared_ptr<DeviceEnvironment> environment,
+                                        std::optional<std::int64_t> seconds) {
+    if (!seconds) {
+        addLog(QStringLiteral("storySetAutolockDelay"));
+        co_return;
+    }
+    StoryBody body = [environment, value = *seconds](StoryScope& scope) {
+        return setDelayBody(scope, environment, value);
+    };
+    auto run = runQuietStory("storySetAutolockDelay", std::move(body));
+    co_await std::move(run);
+}
+
+QCoro::Task<void> storyInitShouldAutolockWithSession(std::shared_ptr<DeviceEnvironment> environment) {
+    StoryBody body = [environment](StoryScope& scope) { return initWithSessionBody(scope, environment); };
+    auto run = runQuietStory("storyInitShouldAutolockWithSession", std::move(body));
+    co_await std::move(run);
+}
+
+QCoro::Task<void> storySetShouldAutolockWithSession(std::shared_ptr<DeviceEnvironment> environment, bool value) {
+    StoryBody body = [environment, value](StoryScope& scope) { return setWithSessionBody(scope, environment, value); };
+    auto run = runQuietStory("storySetShouldAutolockWithSession", std::move(body));
+    co_await std::move(run);
+}
+
+AutolockTimerEffect::AutolockTimerEffect(std::shared_ptr<DeviceEnvironment> environment, std::function<void()> onLock,
+                                         Observable<bool>& isAppVisible)
+    : _environment(environment), _onLock(std::move(onLock)), _isAppVisible(isAppVisible) {
+    auto& states = autolockDelayStates(*environment);
+    _subscriptions.push_back(environment->roots->currentVault.subscribe([this] { _run(); }));
+    _subscriptions.push_back(_isAppVisible.subscribe([this] { _run(); }));
+    _subscriptions.push_back(states.autolockDelayNotifier.subscribe([this] { _run(); }));
+    _run();
+}
+
+AutolockTimerEffect::~AutolockTimerEffect() {
+    _subscriptions.clear();
+    _cancelArmed();
+}
+
+void AutolockTimerEffect::_cancelArmed() {
+    if (!_armed) return;
+    const CurrentVault armed = *_armed;
+    _armed.reset();
+    auto environment = _environment.lock();
+    if (!environment) return;
+    if (auto* vault = autolockedVault(*environment, armed)) vault->cancelAutolockTimer();
+}
+
+void AutolockTimerEffect::_run() {
+    // The clean-up of the previous run comes first: one timer at most.
+    _cancelArmed();
+    auto environment = _environment.lock();
+    if (!environment) return;
+    const auto current = environment->roots->currentVault.value();
+    if (!current || _isAppVisible.value()) return;
+    auto* vault = autolockedVault(*environment, *current);
+    if (!vault) return;
+    vault->setAutolockTimer(autolockDelayStates(*environment).autolockDelayNotifier.value(), _onLock);
+    _armed = current;
+}
+
+std::unique_ptr<AutolockTimerEffect> useAutolockWithTimer(std::shared_ptr<DeviceEnvironment> environment,
+                                                          std::function<void()> onLock) {
+    return std::make_unique<AutolockTimerEffect>(std::move(environment), std::move(onLock), isAppVisibleNotifier());
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,138 @@
+// Opening a personal vault from the vault list: the password-less mode, biometry, then the
+// master-password dialog, with the vault made current only once it is open.
+#include "unlock_test_support.h"
+
+#include "../pro_vault/pro_vault_test_support.h"
+
+#include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/stories/auth/unlock_stories.h"
+#include "support/recording_error_reporter.h"
+
+namespace kelvaro::testing {
+namespace {
+
+const QString kPassword = QStringLiteral("perso secret 1");
+
+class PersoUnlockStoryTest : public ::testing::Test {
+protected:
+    // A locked vault of the device, with or without a password of the user's.
+    std::int64_t lockedVault(std::optional<QString> password) {
+        auto vault = device.createVault(QStringLiteral("Perso"), password);
+        vault->lock(nullptr);
+        EXPECT_TRUE(spinUntil([&] { return !vault->isUnlocked(); }));
+        return vault->publicDescription().index;
+    }
+
+    void unlock(std::int64_t index, const std::shared_ptr<ScriptedScreen>& screen) {
+        runTask(storyOnSelectVaultForUnlock(device.env, PersoVaultPublicDescription{index, QStringLiteral("Perso")},
+                                            QStringLiteral("Cancel"), QStringLiteral("Unlock vault"),
+                                            screen->callbacks()));
+    }
+
+    bool isCurrent(std::int64_t index) const {
+        const auto current = device.env->roots->currentVault.value();
+        return current && current->index == index && !current->isPro;
+    }
+
+    SimulatedNetwork network;
+    SimulatedDevice device{network};
+    ScopedRecordingReporter reporter;
+};
+
+TEST_F(PersoUnlockStoryTest, EachRoadOpensTheVaultOnlyWhenItShould) {
+    struct Case {
+        const char* name;
+        bool withPassword;
+        bool biometry;                            // the password is stored behind biometry
+        std::optional<BiometryGetStatus> prompt;  // the biometric prompt's outcome, when scripted
+        std::vector<QString> typed;
+        bool opens;
+        int dialogs;
+        std::vector<std::string> answers;
+    };
+    const std::vector<Case> cases = {
+        {"no password of the user's", false, false, std::nullopt, {}, true, 0, {}},
+        {"biometry", true, true, std::nullopt, {}, true, 0, {}},
+        {"no biometry: the dialog, wrong then right",
+         true,
+         false,
+         std::nullopt,
+         {"nope", kPassword},
+         true,
+         1,
+         {"failed", "success"}},
+        {"biometric prompt cancelled: the dialog",
+         true,
+         true,
+         BiometryGetStatus::cancelledByUser,
+         {kPassword},
+         true,
+         1,
+         {"success"}},
+        {"biometry locked out: the dialog", true, true, BiometryGetStatus::lockout, {kPassword}, true, 1, {"success"}},
+        {"dialog cancelled", true, false, std::nullopt, {"nope"}, false, 1, {"failed"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t index = lockedVault(c.withPassword ? std::optional(kPassword) : std::nullopt);
+        if (c.biometry) device.biometry->copies[index] = kPassword;
+        if (c.prompt) device.biometry->script.push_back(BiometryGetResult{*c.prompt, std::nullopt, std::nullopt});
+        auto screen = std::make_shared<ScriptedScreen>(c.typed);
+        bool currentAtSuccess = false;
+        auto callbacks = screen->callbacks();
+        auto counted = callbacks.onSuccess;
+        callbacks.onSuccess = [&, counted] {
+            currentAtSuccess = isCurrent(index);
+            counted();
+        };
+        runTask(storyOnSelectVaultForUnlock(device.env, PersoVaultPublicDescription{index, QStringLiteral("Perso")},
+                                            QStringLiteral("Cancel"), QStringLiteral("Unlock vault"), callbacks));
+
+        EXPECT_EQ(device.vault(index)->isUnlocked(), c.opens);
+        EXPECT_EQ(isCurrent(index), c.opens);
+        EXPECT_EQ(screen->successes, c.opens ? 1 : 0);
+        EXPECT_EQ(currentAtSuccess, c.opens);
+        EXPECT_EQ(int(screen->prompts.size()), c.dialogs);
+        EXPECT_EQ(screen->answers, c.answers);
+        EXPECT_TRUE(screen->errors.empty());
+        EXPECT_TRUE(screen->toasts.empty());
+        EXPECT_TRUE(reporter->reports.empty());
+        EXPECT_FALSE(loadingStateNotifier().value().loading);
+        EXPECT_FALSE(unlockInProgress());
+        if (c.dialogs > 0) {
+            const auto& request = screen->prompts.front();
+            EXPECT_TRUE(screen->unlockInProgressInDialog);
+            EXPECT_FALSE(screen->loaderInDialog);
+            EXPECT_FALSE(request.isPro);
+            EXPECT_TRUE(request.canShowForgotten);
+            EXPECT_EQ(request.vaultDescriptors, QStringList{QStringLiteral("Perso")});
+        }
+        if (c.opens) {
+            device.vault(index)->lock(nullptr);
+            ASSERT_TRUE(spinUntil([&] { return !device.vault(index)->isUnlocked(); }));
+        }
+        device.env->roots->currentVault.setValue(std::nullopt);
+    }
+}
+
+TEST_F(PersoUnlockStoryTest, AVaultThatDoesNotReadIsReportedAndCallsNothing) {
+    const std::int64_t index = lockedVault(std::nullopt);
+    // The file opens with the built-in password, but what it holds is not a vault.
+    const QString garbage =
+        runTask(device.env->cryptography->encryptWithPassword(QStringLiteral("not a vault"), noPasswordValue(), false));
+    runTask(device.vaultFiles->write(index, garbage + QStringLiteral("\nbackup")));
+    auto screen = std::make_shared<ScriptedScreen>();
+    unlock(index, screen);
+
+    EXPECT_FALSE(device.vault(index)->isUnlocked());
+    EXPECT_FALSE(device.env->roots->currentVault.value().has_value());
+    EXPECT_EQ(screen->successes, 0);
+    EXPECT_TRUE(screen->prompts.empty());
+    ASSERT_FALSE(reporter->reports.empty());
+    EXPECT_EQ(reporter->reports.back().storyName, QStringLiteral("storyOnSelectVaultForUnlock"));
+    EXPECT_FALSE(loadingStateNotifier().value().loading);
+    EXPECT_FALSE(unlockInProgress());
+}
+
+}  // namespace
+}  // namespace kelvaro::testing

@@ -127,10 +127,10 @@ TEST(Navigator, ObserversSeePushPopAndRemoval) {
     window.navigator().push(new PageB());
     window.navigator().removePagesOfType<PageA>();
     window.navigator().pop();
-    EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("0 PageA<Page"),
+    EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("0 PageA<VaultListScreen"),
                                           QStringLiteral("0 PageB<PageA"),
-                                          QStringLiteral("2 PageA<Page"),
-                                          QStringLiteral("1 PageB<Page")}));
+                                          QStringLiteral("2 PageA<VaultListScreen"),
+                                          QStringLiteral("1 PageB<VaultListScreen")}));
 }
 
 TEST(Frame, LoaderCoversAnOpenDialogUntilHidden) {

@@ -740,5 +740,21 @@ You can synchronise your vault on all your devices thanks to an end-to-end encry
         <source>Lock</source>
         <translation>Lock</translation>
     </message>
+    <message id="choose_vault_to_unlock_close">
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message id="choose_vault_to_unlock_totp">
+        <source>Choose the vault in which to add this TOTP code.</source>
+        <translation>Choose the vault in which to add this TOTP code.</translation>
+    </message>
+    <message id="choose_vault_to_unlock_connector">
+        <source>Choose the vault associated with this connection / in which to import this connection.</source>
+        <translation>Choose the vault associated with this connection / in which to import this connection.</translation>
+    </message>
+    <message id="choose_vault_to_unlock_contact">
+        <source>Choose the vault in which to add this contact.</source>
+        <translation>Choose the vault in which to add this contact.</translation>
+    </message>
 </context>
 </TS>

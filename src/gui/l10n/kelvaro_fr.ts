@@ -740,5 +740,21 @@ Vous pouvez synchroniser votre coffre-fort sur tous vos appareils grâce à un s
         <source>Lock</source>
         <translation>Verrouiller</translation>
     </message>
+    <message id="choose_vault_to_unlock_close">
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message id="choose_vault_to_unlock_totp">
+        <source>Choose the vault in which to add this TOTP code.</source>
+        <translation>Choisissez le coffre-fort dans lequel vous voulez ajouter ce code TOTP.</translation>
+    </message>
+    <message id="choose_vault_to_unlock_connector">
+        <source>Choose the vault associated with this connection / in which to import this connection.</source>
+        <translation>Choisissez le coffre-fort associé à cette connexion / dans lequel importer cette connexion.</translation>
+    </message>
+    <message id="choose_vault_to_unlock_contact">
+        <source>Choose the vault in which to add this contact.</source>
+        <translation>Choisissez le coffre-fort dans lequel ajouter ce contact.</translation>
+    </message>
 </context>
 </TS>

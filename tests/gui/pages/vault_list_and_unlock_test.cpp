@@ -1,5 +1,6 @@
 // The home page's logic and the unlock glue with fake stories: opening, deleting, the pro vault
 // opened by itself, the unlock's prompts and error toasts, and the password prompt's outcomes.
+#include "gui/pages/unlock/choose_vault_to_unlock.h"
 #include "gui/pages/unlock/select_vault_to_unlock.h"
 #include "gui/pages/unlock/unlock_password_dialog.h"
 #include "gui/pages/vault_list/vault_list_screen.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -270,6 +272,110 @@ TEST(UnlockPasswordDialog, ShowsEachCheckOutcomeAndClosesOnlyOnSuccess) {
     }
     EXPECT_EQ(retryDelayText(CheckPasswordTemporized{now.addSeconds(125)}, now), QStringLiteral("2'5\""));
     EXPECT_EQ(retryDelayText(CheckPasswordTemporized{now.addSeconds(42)}, now), QStringLiteral("42\""));
+}
+
+}  // namespace
+}  // namespace kelvaro
+
+namespace kelvaro {
+namespace {
+
+using namespace testing;
+
+// ---- Choice of a vault for a link ----
+
+struct ChooseFixture {
+    Observable<std::vector<VaultPublicDescription>> vaults{
+        {PersoVaultPublicDescription{1, QStringLiteral("A")}, PersoVaultPublicDescription{2, QStringLiteral("B")}}};
+    std::optional<CurrentVault> current;
+    std::vector<QString> log;
+    std::vector<std::function<void()>> frames;
+    bool unlocks = true;
+
+    ChooseVaultToUnlockViewModel::Dependencies deps(bool personalOnly = false) {
+        ChooseVaultToUnlockViewModel::Dependencies d;
+        d.vaultList = &vaults;
+        d.personalVaultsOnly = personalOnly;
+        d.currentVault = [this] { return current; };
+        d.lockAll = [this]() -> QCoro::Task<void> {
+            log.push_back(QStringLiteral("lockAll"));
+            current.reset();
+            co_return;
+        };
+        d.selectVaultToUnlock = [this](VaultPublicDescription v, std::function<void()> ok) -> QCoro::Task<void> {
+            log.push_back(QStringLiteral("unlock %1").arg(vaultIndexOf(v)));
+            if (unlocks) ok();
+            co_return;
+        };
+        d.isShown = [] { return true; };
+        d.popToRoot = [this] { log.push_back(QStringLiteral("popToRoot")); };
+        d.afterFrame = [this](std::function<void()> w) { frames.push_back(std::move(w)); };
+        d.openVaultScreen = [this](VaultScreenOptions) { log.push_back(QStringLiteral("vault screen")); };
+        d.onChoice = [this](std::int64_t i, bool pro) { log.push_back(QStringLiteral("choice %1 %2").arg(i).arg(pro)); };
+        d.onCancel = [this] { log.push_back(QStringLiteral("cancel")); };
+        d.close = [this] { log.push_back(QStringLiteral("close")); };
+        return d;
+    }
+    void flush() {
+        for (auto& w : std::exchange(frames, {})) w();
+    }
+};
+
+TEST(ChooseVaultToUnlock, TheOpenVaultIsReopenedWithoutLockAndAnotherIsUnlockedAfterLockingAll) {
+    struct Case {
+        const char* name;
+        std::int64_t pressed;
+        bool unlocks;
+        std::vector<QString> log;
+    };
+    const std::vector<Case> cases{
+        {"already open", 1, true, {"popToRoot", "choice 1 0", "vault screen"}},
+        {"another vault", 2, true, {"lockAll", "unlock 2", "popToRoot", "choice 2 0", "vault screen"}},
+        {"another vault, unlock cancelled", 2, false, {"lockAll", "unlock 2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChooseFixture f;
+        f.current = CurrentVault{1, false};
+        f.unlocks = c.unlocks;
+        ChooseVaultToUnlockViewModel model(f.deps());
+        start(model.onVaultPressed(f.vaults.value()[static_cast<std::size_t>(c.pressed - 1)]));
+        f.flush();
+        EXPECT_EQ(f.log, c.log);
+    }
+}
+
+TEST(ChooseVaultToUnlock, PersonalOnlyHidesProVaultsAndCloseCancelsOnce) {
+    ChooseFixture f;
+    f.vaults.setValue({pro(3, "ACME", "a@b.c")});
+    ChooseVaultToUnlockViewModel personalOnly(f.deps(true));
+    EXPECT_TRUE(personalOnly.vaults().empty());
+    ChooseVaultToUnlockViewModel all(f.deps(false));
+    EXPECT_EQ(all.vaults().size(), 1u);
+    all.onClosePressed();
+    EXPECT_EQ(f.log, (std::vector<QString>{QStringLiteral("cancel"), QStringLiteral("close")}));
+}
+
+TEST(ChooseVaultToUnlock, ANewerPageReplacesTheOldOneWithoutRunningItsActions) {
+    TestWindow window;
+    ChooseFixture f;
+    auto* home = window.navigator().currentPage();
+    auto* first = new ChooseVaultToUnlock(chooseVaultToUnlockMessage(ChooseVaultToUnlockReason::totp), f.deps());
+    auto firstShown = start(showChooseVaultToUnlockPage(&window.navigator(), home, first));
+    settle();
+    EXPECT_EQ(first->rows().size(), 2u);
+    auto* second = new ChooseVaultToUnlock(chooseVaultToUnlockMessage(ChooseVaultToUnlockReason::contact), f.deps());
+    auto secondShown = start(showChooseVaultToUnlockPage(&window.navigator(), home, second));
+    settle();
+    EXPECT_TRUE(firstShown->done);
+    EXPECT_FALSE(secondShown->done);
+    EXPECT_EQ(window.navigator().pageCount(), 2);
+    EXPECT_EQ(window.navigator().currentPage(), second);
+    EXPECT_TRUE(f.log.empty());
+    second->closeButton()->click();
+    settle();
+    EXPECT_TRUE(secondShown->done);
+    EXPECT_EQ(f.log, (std::vector<QString>{QStringLiteral("cancel")}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "gui/frame/navigator.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/pages/master_password/create_master_password_screen.h"
+#include "gui/pages/unlock/choose_vault_to_unlock.h"
 #include "gui/pages/unlock/select_vault_to_unlock.h"
 #include "gui/pages/unlock/unlock_password_dialog.h"
 #include "gui/pages/vault_creation/vault_creation_screens.h"
@@ -204,6 +205,16 @@ const ScreenshotRegistration masterPasswordPro(QStringLiteral("create-master-pas
     page->passwordField()->field()->setText(QStringLiteral("abcdef<"));
     page->repeatField()->field()->setText(QStringLiteral("abx"));
     state->timers.advance(std::chrono::seconds(1));
+    return app;
+});
+
+const ScreenshotRegistration chooseVault(QStringLiteral("choose-vault-to-unlock"), [] {
+    ShotState* state = nullptr;
+    auto app = window(state);
+    state->vaults.setValue(someVaults());
+    ChooseVaultToUnlockViewModel::Dependencies deps;
+    deps.vaultList = &state->vaults;
+    app->navigator().push(new ChooseVaultToUnlock(chooseVaultToUnlockMessage(ChooseVaultToUnlockReason::totp), deps));
     return app;
 });
 

@@ -15,6 +15,7 @@
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/pages/adapters/opened_vault_page.h"
 #include "gui/pages/master_password/create_master_password_screen.h"
+#include "gui/pages/unlock/choose_vault_to_unlock.h"
 #include "gui/pages/unlock/unlock_password_dialog.h"
 #include "gui/pages/vault_creation/vault_creation_screens.h"
 #include "gui/pages/vault_list/vault_list_screen.h"
@@ -188,6 +189,30 @@ CreateMasterPasswordScreen* ProgramPages::createMasterPasswordScreen(QString tit
     deps.draw = _options.draw;
     CreateMasterPasswordScreen::applyLanguage(deps);
     return new CreateMasterPasswordScreen(std::move(deps), _options.timers);
+}
+
+ChooseVaultToUnlock* ProgramPages::chooseVaultToUnlock(QString message, bool personalVaultsOnly,
+                                                      std::function<void(std::int64_t, bool)> onChoice,
+                                                      std::function<void()> onCancel) {
+    auto self = shared_from_this();
+    auto env = _options.environment;
+    ChooseVaultToUnlockViewModel::Dependencies deps;
+    deps.vaultList = env->vaultList.get();
+    deps.personalVaultsOnly = personalVaultsOnly;
+    deps.currentVault = [env] { return env->roots->currentVault.value(); };
+    deps.lockAll = [self] { return self->_stories.lockAll(); };
+    deps.selectVaultToUnlock = [self](VaultPublicDescription vault, std::function<void()> onSuccess) {
+        return selectVaultToUnlock(self->_stories.storyOnSelectVaultForUnlock(), self->unlockScreens(), std::move(vault),
+                                   std::move(onSuccess));
+    };
+    deps.popToRoot = popToRoot;
+    deps.afterFrame = [](std::function<void()> work) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+    };
+    deps.openVaultScreen = [self](VaultScreenOptions options) { self->_openVaultScreen(options.shouldPromptPasswordSetup); };
+    deps.onChoice = std::move(onChoice);
+    deps.onCancel = std::move(onCancel);
+    return new ChooseVaultToUnlock(std::move(message), std::move(deps));
 }
 
 Page* makeVaultListHome() {

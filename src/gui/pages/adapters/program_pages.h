@@ -11,6 +11,7 @@
 
 namespace kelvaro {
 
+class ChooseVaultToUnlock;
 class CreateMasterPasswordScreen;
 class DeviceEnvironment;
 class Page;
@@ -32,6 +33,9 @@ public:
     Page* createPersoVaultScreen();
     Page* createVirginVaultScreen();
     CreateMasterPasswordScreen* createMasterPasswordScreen(QString title, bool requireSpecialCharacters);
+    ChooseVaultToUnlock* chooseVaultToUnlock(QString message, bool personalVaultsOnly,
+                                             std::function<void(std::int64_t, bool)> onChoice,
+                                             std::function<void()> onCancel);
     UnlockScreens unlockScreens();
 
     const DeviceStories& stories() const { return _stories; }

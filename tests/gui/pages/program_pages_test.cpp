@@ -145,5 +145,25 @@ TEST(ProgramPages, DeletingAPersonalVaultAsksFirstAndRemovesItOnlyWhenConfirmed)
     EXPECT_TRUE(f.list()->tiles().empty());
 }
 
+TEST(ProgramPages, EscapeGoesBackOnePageAndCancelGoesHome) {
+    ProgramFixture f;
+    auto& window = *f.window;
+    window.app->activateWindow();
+    QTest::mouseClick(f.list()->addVaultButton(), Qt::LeftButton);
+    QTest::mouseClick(current<CreateVaultScreen>(window)->nextButton(), Qt::LeftButton);
+    QTest::mouseClick(current<CreatePersoVaultScreen>(window)->nextButton(), Qt::LeftButton);
+    auto* virgin = current<CreateVirginVaultScreen>(window);
+    ASSERT_NE(virgin, nullptr);
+    virgin->nameField()->setFocus();
+    QTest::keyClick(virgin->nameField(), Qt::Key_Escape);
+    settle();
+    ASSERT_NE(current<CreatePersoVaultScreen>(window), nullptr);
+    EXPECT_EQ(window.navigator().pageCount(), 3);
+    QTest::mouseClick(current<CreatePersoVaultScreen>(window)->backButton(), Qt::LeftButton);
+    QTest::mouseClick(current<CreateVaultScreen>(window)->backButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(f.list(), window.navigator().currentPage());
+}
+
 }  // namespace
 }  // namespace kelvaro

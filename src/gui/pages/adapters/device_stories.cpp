@@ -8,6 +8,7 @@
 #include "business_logic/services/cryptography/secret_bytes.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "business_logic/stories/story_scope.h"
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 
@@ -30,7 +31,8 @@ void report(DeviceEnvironment& env, const QString& story, std::exception_ptr err
 QCoro::Task<CheckPasswordResult> checkPersoPassword(std::shared_ptr<PersoVaultOrchestrator> vault, QString candidate) {
     std::exception_ptr failure;
     try {
-        co_await vault->authWithPassword(std::move(candidate));
+        auto auth = vault->authWithPassword(std::move(candidate));
+        co_await std::move(auth);
         co_return CheckPasswordSuccess{};
     } catch (const WrongMasterPasswordException&) {
         co_return CheckPasswordFailed{};
@@ -39,12 +41,7 @@ QCoro::Task<CheckPasswordResult> checkPersoPassword(std::shared_ptr<PersoVaultOr
     }
     // Only the program's own exceptions have a sentence to show; the rest reads as a generic error.
     CheckPasswordError error;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const KelvaroException& e) {
-        error.exception = std::shared_ptr<const KelvaroException>(std::make_shared<std::exception_ptr>(failure), &e);
-    } catch (...) {
-    }
+    error.exception = storyFailureOf(failure);
     co_return error;
 }
 

@@ -86,13 +86,15 @@ UnlockScreens ProgramPages::unlockScreens() {
     screens.showPasswordDialog = [](PasswordDialogRequest request) -> QCoro::Task<std::optional<QString>> {
         auto* n = navigator();
         if (!n) co_return std::nullopt;
-        co_return co_await showUnlockPasswordDialog(n->dialogs(), std::move(request));
+        auto answer = showUnlockPasswordDialog(n->dialogs(), std::move(request));
+        co_return co_await std::move(answer);
     };
     screens.pushCreateMasterPassword = [weak](QString title, bool requireSpecial) -> QCoro::Task<std::optional<QString>> {
         auto self = weak.lock();
         auto* n = navigator();
         if (!self || !n) co_return std::nullopt;
-        co_return co_await n->pushForResult<QString>(self->createMasterPasswordScreen(std::move(title), requireSpecial));
+        auto chosen = n->pushForResult<QString>(self->createMasterPasswordScreen(std::move(title), requireSpecial));
+        co_return co_await std::move(chosen);
     };
     screens.errorToast = [](QString text) { KelvaroNotifications::error(text); };
     return screens;
@@ -130,7 +132,8 @@ Page* ProgramPages::vaultListScreen() {
     deps.confirmDeletion = [](TextFn title, TextFn message) -> QCoro::Task<bool> {
         auto* n = navigator();
         if (!n) co_return false;
-        co_return co_await showDeletionConfirmationDialog(n->dialogs(), std::move(message), std::move(title));
+        auto answer = showDeletionConfirmationDialog(n->dialogs(), std::move(message), std::move(title));
+        co_return co_await std::move(answer);
     };
     deps.errorToast = [](QString text) { KelvaroNotifications::error(text); };
     deps.isShown = [screen] {

@@ -37,10 +37,13 @@ StoryOnSelectVaultForUnlockCallbacks unlockCallbacks(const UnlockScreens& screen
     callbacks.createMasterPassword = [screens](bool) -> QCoro::Task<std::optional<QString>> {
         // A pro vault's password always needs the special characters, whatever the story asks.
         if (!screens.pushCreateMasterPassword) co_return std::nullopt;
-        co_return co_await screens.pushCreateMasterPassword(qtTrId("master_password_choose_title"), true);
+        auto chosen = screens.pushCreateMasterPassword(qtTrId("master_password_choose_title"), true);
+        co_return co_await std::move(chosen);
     };
     callbacks.confirmEmail = [screens](std::int64_t vaultIndex) -> QCoro::Task<void> {
-        if (screens.pushEmailConfirmation) co_await screens.pushEmailConfirmation(vaultIndex);
+        if (!screens.pushEmailConfirmation) co_return;
+        auto confirmation = screens.pushEmailConfirmation(vaultIndex);
+        co_await std::move(confirmation);
     };
     callbacks.onError = [toast = screens.errorToast](UiStoryOnSelectVaultForUnlockErrors kind) {
         if (toast) toast(unlockErrorText(kind));

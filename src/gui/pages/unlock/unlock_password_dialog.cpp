@@ -102,7 +102,8 @@ QCoro::Task<void> UnlockPasswordDialog::_submit() {
 }
 
 QCoro::Task<std::optional<QString>> showUnlockPasswordDialog(DialogHost& host, PasswordDialogRequest request) {
-    co_return co_await host.open(new UnlockPasswordDialog(std::move(request)));
+    auto answer = host.open(new UnlockPasswordDialog(std::move(request)));
+    co_return co_await std::move(answer);
 }
 
 }  // namespace kelvaro

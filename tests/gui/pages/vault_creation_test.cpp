@@ -110,7 +110,8 @@ struct VirginFixture {
         };
         deps.storyCreatePersoVault = [this](QString name, StoryCreatePersoVaultCallbacks cb) -> QCoro::Task<void> {
             ++storyRuns;
-            co_await gate.wait();
+            auto waiting = gate.wait();
+            co_await std::move(waiting);
             if (outcome) outcome(cb);
             else {
                 cb.onCreated(name);

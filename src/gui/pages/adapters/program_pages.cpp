@@ -72,6 +72,15 @@ QCoro::Task<void> promptPasswordSetup(std::shared_ptr<ProgramPages> pages, std::
     }
 }
 
+QCoro::Task<std::optional<QString>> chooseMasterPassword(std::weak_ptr<ProgramPages> weak, QString title,
+                                                        bool requireSpecial) {
+    auto self = weak.lock();
+    auto* n = navigator();
+    if (!self || !n) co_return std::nullopt;
+    auto chosen = n->pushForResult<QString>(self->createMasterPasswordScreen(std::move(title), requireSpecial));
+    co_return co_await std::move(chosen);
+}
+
 }  // namespace
 
 std::shared_ptr<ProgramPages> ProgramPages::create(Options options) {
@@ -89,12 +98,8 @@ UnlockScreens ProgramPages::unlockScreens() {
         auto answer = showUnlockPasswordDialog(n->dialogs(), std::move(request));
         co_return co_await std::move(answer);
     };
-    screens.pushCreateMasterPassword = [weak](QString title, bool requireSpecial) -> QCoro::Task<std::optional<QString>> {
-        auto self = weak.lock();
-        auto* n = navigator();
-        if (!self || !n) co_return std::nullopt;
-        auto chosen = n->pushForResult<QString>(self->createMasterPasswordScreen(std::move(title), requireSpecial));
-        co_return co_await std::move(chosen);
+    screens.pushCreateMasterPassword = [weak](QString title, bool requireSpecial) {
+        return chooseMasterPassword(weak, std::move(title), requireSpecial);
     };
     screens.errorToast = [](QString text) { KelvaroNotifications::error(text); };
     return screens;

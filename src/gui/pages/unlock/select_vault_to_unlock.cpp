@@ -19,6 +19,22 @@ QString unlockErrorText(UiStoryOnSelectVaultForUnlockErrors kind) {
     return {};
 }
 
+namespace {
+
+QCoro::Task<std::optional<QString>> createFirstProPassword(UnlockScreens screens) {
+    if (!screens.pushCreateMasterPassword) co_return std::nullopt;
+    auto chosen = screens.pushCreateMasterPassword(qtTrId("master_password_choose_title"), true);
+    co_return co_await std::move(chosen);
+}
+
+QCoro::Task<void> confirmEmail(UnlockScreens screens, std::int64_t vaultIndex) {
+    if (!screens.pushEmailConfirmation) co_return;
+    auto confirmation = screens.pushEmailConfirmation(vaultIndex);
+    co_await std::move(confirmation);
+}
+
+}  // namespace
+
 StoryOnSelectVaultForUnlockCallbacks unlockCallbacks(const UnlockScreens& screens, std::function<void()> onSuccess) {
     StoryOnSelectVaultForUnlockCallbacks callbacks;
     callbacks.biometricPromptText = qtTrId("unlock_biometric_prompt");
@@ -34,17 +50,9 @@ StoryOnSelectVaultForUnlockCallbacks unlockCallbacks(const UnlockScreens& screen
         }
         return screens.showPasswordDialog(std::move(dialog));
     };
-    callbacks.createMasterPassword = [screens](bool) -> QCoro::Task<std::optional<QString>> {
-        // A pro vault's password always needs the special characters, whatever the story asks.
-        if (!screens.pushCreateMasterPassword) co_return std::nullopt;
-        auto chosen = screens.pushCreateMasterPassword(qtTrId("master_password_choose_title"), true);
-        co_return co_await std::move(chosen);
-    };
-    callbacks.confirmEmail = [screens](std::int64_t vaultIndex) -> QCoro::Task<void> {
-        if (!screens.pushEmailConfirmation) co_return;
-        auto confirmation = screens.pushEmailConfirmation(vaultIndex);
-        co_await std::move(confirmation);
-    };
+    // A pro vault's password always needs the special characters, whatever the story asks.
+    callbacks.createMasterPassword = [screens](bool) { return createFirstProPassword(screens); };
+    callbacks.confirmEmail = [screens](std::int64_t vaultIndex) { return confirmEmail(screens, vaultIndex); };
     callbacks.onError = [toast = screens.errorToast](UiStoryOnSelectVaultForUnlockErrors kind) {
         if (toast) toast(unlockErrorText(kind));
     };

@@ -4,7 +4,6 @@
 #include "gui/dialogs/common_dialogs.h"
 #include "gui/frame/app_services_hook.h"
 #include "gui/frame/loading_overlay.h"
-#include "gui/pages/vault_list_placeholder_page.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -128,10 +127,10 @@ TEST(Navigator, ObserversSeePushPopAndRemoval) {
     window.navigator().push(new PageB());
     window.navigator().removePagesOfType<PageA>();
     window.navigator().pop();
-    EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("0 PageA<VaultListPlaceholderPage"),
+    EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("0 PageA<VaultListScreen"),
                                           QStringLiteral("0 PageB<PageA"),
-                                          QStringLiteral("2 PageA<VaultListPlaceholderPage"),
-                                          QStringLiteral("1 PageB<VaultListPlaceholderPage")}));
+                                          QStringLiteral("2 PageA<VaultListScreen"),
+                                          QStringLiteral("1 PageB<VaultListScreen")}));
 }
 
 TEST(Frame, LoaderCoversAnOpenDialogUntilHidden) {
@@ -194,11 +193,12 @@ TEST(Frame, LanguageSwitchReRendersTextsWithoutRestart) {
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);  // empty: the error shows
     EXPECT_EQ(dialog->errorText(), QStringLiteral("This field is required"));
-    EXPECT_TRUE(labels().contains(QStringLiteral("Vaults")));
+    EXPECT_TRUE(labels().contains(QStringLiteral("Welcome to Kelvaro, the password vault for teams and families.")));
     EXPECT_EQ(rootFolderName(), QStringLiteral("Root folder"));
 
     Localization::instance().setLanguage(Language::fr);
-    EXPECT_TRUE(labels().contains(QStringLiteral("Coffres-forts")));
+    EXPECT_TRUE(labels().contains(
+        QStringLiteral("Bienvenue dans Kelvaro, le coffre-fort de mots de passe pour les équipes et les familles.")));
     EXPECT_EQ(dialog->saveButton()->text(), QStringLiteral("ENREGISTRER"));
     EXPECT_EQ(dialog->errorText(), QStringLiteral("Ce champ est requis"));
     EXPECT_EQ(rootFolderName(), QStringLiteral("Dossier racine"));

@@ -54,6 +54,12 @@ const char* shape(IconName name) {
         return R"(<rect x="4" y="2" width="16" height="20" rx="2" fill="none" stroke="C" stroke-width="2"/><circle cx="9" cy="7" r="1.4" fill="C"/><circle cx="15" cy="7" r="1.4" fill="C"/><circle cx="9" cy="12" r="1.4" fill="C"/><circle cx="15" cy="12" r="1.4" fill="C"/><circle cx="9" cy="17" r="1.4" fill="C"/><circle cx="15" cy="17" r="1.4" fill="C"/>)";
     case IconName::connector:
         return R"(<circle cx="7" cy="12" r="4" fill="none" stroke="C" stroke-width="2"/><circle cx="17" cy="12" r="4" fill="none" stroke="C" stroke-width="2"/><path d="M10.5 12h3" stroke="C" stroke-width="2"/>)";
+    case IconName::extension:
+        return R"(<path d="M4 7h4V5.5a2 2 0 0 1 4 0V7h4v4h1.5a2 2 0 0 1 0 4H16v5H4v-5h1.5a2 2 0 0 0 0-4H4z" fill="C"/>)";
+    case IconName::settings:
+        return R"(<path d="M10.3 2h3.4l.5 2.6 1.9.8 2.2-1.5 2.4 2.4-1.5 2.2.8 1.9 2.6.5v3.4l-2.6.5-.8 1.9 1.5 2.2-2.4 2.4-2.2-1.5-1.9.8-.5 2.6h-3.4l-.5-2.6-1.9-.8-2.2 1.5-2.4-2.4 1.5-2.2-.8-1.9L2 13.7v-3.4l2.6-.5.8-1.9-1.5-2.2 2.4-2.4 2.2 1.5 1.9-.8z" fill="C"/><circle cx="12" cy="12" r="3.2" fill="#fff"/>)";
+    case IconName::trash:
+        return R"(<path d="M4 6h16M9.5 6V3.5h5V6" stroke="C" stroke-width="2" fill="none"/><path d="M6 8h12l-1 13H7z" fill="C"/>)";
     }
     return "";
 }

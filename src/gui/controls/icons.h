@@ -30,6 +30,9 @@ enum class IconName {
     website,
     digicode,
     connector,
+    extension,
+    settings,
+    trash,
 };
 
 QPixmap iconPixmap(IconName name, const QColor& color, int size, qreal devicePixelRatio = 1.0);

@@ -9,7 +9,7 @@
 #include "gui/l10n/localization.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/notifications/toast_overlay.h"
-#include "gui/pages/vault_list_placeholder_page.h"
+#include "gui/pages/adapters/program_pages.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QApplication>
@@ -47,7 +47,7 @@ App::App(AppOptions options, QWidget* parent) : QWidget(parent), _services(std::
                    .arg(QLatin1String(kindName(event.kind)), event.page,
                         event.previous.isEmpty() ? QStringLiteral("-") : event.previous));
     });
-    _navigator->push(options.home ? options.home() : new VaultListPlaceholderPage());
+    _navigator->push(options.home ? options.home() : makeVaultListHome());
     _navigator->makeKey();
     KelvaroNotifications::setOverlay(_toasts);
     _applyLanguage();

@@ -22,7 +22,7 @@ class Page;
 class ToastOverlay;
 
 struct AppOptions {
-    // Builds the home page; the vault list's placeholder when none is given.
+    // Builds the home page; the program's vault list when none is given.
     std::function<Page*()> home;
     // Started once after the first frame; none in tests that do not need services.
     std::unique_ptr<AppServicesHook> services;

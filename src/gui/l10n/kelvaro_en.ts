@@ -354,14 +354,6 @@
         <source>Root folder</source>
         <translation>Root folder</translation>
     </message>
-    <message id="vault_list_placeholder_title">
-        <source>Vaults</source>
-        <translation>Vaults</translation>
-    </message>
-    <message id="vault_list_placeholder_body">
-        <source>The list of your vaults will appear here.</source>
-        <translation>The list of your vaults will appear here.</translation>
-    </message>
     <message id="pro_setup_bank_verification">
         <source>Verifying %1...</source>
         <translation>Verifying %1...</translation>
@@ -683,6 +675,240 @@ Could you help us in return by rating the app?</translation>
     <message id="rating_rate">
         <source>Rate in Microsoft Store</source>
         <translation>Rate in Microsoft Store</translation>
+    </message>
+    <message id="vault_list_welcome">
+        <source>Welcome to Kelvaro, the password vault for teams and families.</source>
+        <translation>Welcome to Kelvaro, the password vault for teams and families.</translation>
+    </message>
+    <message id="vault_list_add_vault">
+        <source>Add a vault</source>
+        <translation>Add a vault</translation>
+    </message>
+    <message id="vault_list_browser_extension_tooltip">
+        <source>Browser extension setups</source>
+        <translation>Browser extension setups</translation>
+    </message>
+    <message id="vault_list_settings_tooltip">
+        <source>Access global settings</source>
+        <translation>Access global settings</translation>
+    </message>
+    <message id="vault_list_menu_delete">
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message id="vault_list_delete_perso_title">
+        <source>Remove this vault?</source>
+        <translation>Remove this vault?</translation>
+    </message>
+    <message id="vault_list_delete_perso_text">
+        <source>Your data will be erased from this device. If you have not synced your vault on another device, your data will be lost forever.</source>
+        <translation>Your data will be erased from this device. If you have not synced your vault on another device, your data will be lost forever.</translation>
+    </message>
+    <message id="vault_list_delete_pro_title">
+        <source>Delete vault on this device</source>
+        <translation>Delete vault on this device</translation>
+    </message>
+    <message id="vault_list_delete_pro_text">
+        <source>You will loose the ability to use the password forgotten procedure if this is your last authorized device.</source>
+        <translation>You will loose the ability to use the password forgotten procedure if this is your last authorized device.</translation>
+    </message>
+    <message id="vault_list_delete_failed">
+        <source>The vault deletion failed</source>
+        <translation>The vault deletion failed</translation>
+    </message>
+    <message id="unlock_biometric_prompt">
+        <source>Unlock vault</source>
+        <translation>Unlock vault</translation>
+    </message>
+    <message id="unlock_biometric_cancel">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="unlock_password_message">
+        <source>Type your master password to continue</source>
+        <translation>Type your master password to continue</translation>
+    </message>
+    <message id="unlock_password_forgotten">
+        <source>Forgotten password</source>
+        <translation>Forgotten password</translation>
+    </message>
+    <message id="unlock_password_continue">
+        <source>Continue</source>
+        <translation>Continue</translation>
+    </message>
+    <message id="unlock_password_wrong">
+        <source>Wrong password</source>
+        <translation>Wrong password</translation>
+    </message>
+    <message id="unlock_password_too_many_attempts">
+        <source>Too many attempts, retry in </source>
+        <translation>Too many attempts, retry in </translation>
+    </message>
+    <message id="unlock_error_pending_admin_authorization">
+        <source>Waiting for an administrator authorization.</source>
+        <translation>Waiting for an administrator authorization.</translation>
+    </message>
+    <message id="unlock_error_deactivated_by_admin">
+        <source>Your device was deactivated by an administrator.</source>
+        <translation>Your device was deactivated by an administrator.</translation>
+    </message>
+    <message id="unlock_error_device_revoked">
+        <source>Your device was revoked.</source>
+        <translation>Your device was revoked.</translation>
+    </message>
+    <message id="unlock_error_connection_issue">
+        <source>You have no internet connection.</source>
+        <translation>You have no internet connection.</translation>
+    </message>
+    <message id="unlock_error_outdated_biometric_password">
+        <source>Biometric setup is outdated, please use your password to reconfigure.</source>
+        <translation>Biometric setup is outdated, please use your password to reconfigure.</translation>
+    </message>
+    <message id="unlock_error_outdated_biometric_password_temporized">
+        <source>Biometric setup outdated, your vault is temporarily blocked. Please retry in a few minutes.</source>
+        <translation>Biometric setup outdated, your vault is temporarily blocked. Please retry in a few minutes.</translation>
+    </message>
+    <message id="master_password_choose_title">
+        <source>Choose a master password</source>
+        <translation>Choose a master password</translation>
+    </message>
+    <message id="master_password_proposal_heading">
+        <source>You could take inspiration from this passphrase:</source>
+        <translation>You could take inspiration from this passphrase:</translation>
+    </message>
+    <message id="master_password_regenerate">
+        <source>Regenerate</source>
+        <translation>Regenerate</translation>
+    </message>
+    <message id="master_password_rule_pro">
+        <source>Password should contain at least 12 characters, 1 lowercase, 1 uppercase, 1 digit and 1 special character.</source>
+        <translation>Password should contain at least 12 characters, 1 lowercase, 1 uppercase, 1 digit and 1 special character.</translation>
+    </message>
+    <message id="master_password_field_label">
+        <source>Your vault&apos;s password</source>
+        <translation>Your vault&apos;s password</translation>
+    </message>
+    <message id="master_password_repeat_label">
+        <source>Repeat password</source>
+        <translation>Repeat password</translation>
+    </message>
+    <message id="master_password_mismatch">
+        <source>The entered passwords are different</source>
+        <translation>The entered passwords are different</translation>
+    </message>
+    <message id="master_password_submit">
+        <source>I will not forget this password</source>
+        <translation>I will not forget this password</translation>
+    </message>
+    <message id="create_vault_heading">
+        <source>Vault setup</source>
+        <translation>Vault setup</translation>
+    </message>
+    <message id="create_vault_personal_title">
+        <source>PERSONAL vault</source>
+        <translation>PERSONAL vault</translation>
+    </message>
+    <message id="create_vault_personal_description">
+        <source>Free of charge and with no registration required, the PERSONAL vault stores your data on your devices.
+You can synchronise your vault on all your devices thanks to an end-to-end encrypted cloud system that is totally inviolable and completely confidential. By design, not even Kelvaro employees can decrypt it.</source>
+        <translation>Free of charge and with no registration required, the PERSONAL vault stores your data on your devices.
+You can synchronise your vault on all your devices thanks to an end-to-end encrypted cloud system that is totally inviolable and completely confidential. By design, not even Kelvaro employees can decrypt it.</translation>
+    </message>
+    <message id="create_vault_pro_title">
+        <source>PRO vault</source>
+        <translation>PRO vault</translation>
+    </message>
+    <message id="create_vault_pro_description">
+        <source>Administered and monitored by your employer, this vault is intended for corporate use. Your data remains private and extremely secure, but your employer can see statistics on your usage to better support you.</source>
+        <translation>Administered and monitored by your employer, this vault is intended for corporate use. Your data remains private and extremely secure, but your employer can see statistics on your usage to better support you.</translation>
+    </message>
+    <message id="create_vault_cancel">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="create_vault_continue">
+        <source>Continue</source>
+        <translation>Continue</translation>
+    </message>
+    <message id="create_vault_back">
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message id="create_vault_pro_dns_failed">
+        <source>This URL cannot be resolved (failed DNS lookup).</source>
+        <translation>This URL cannot be resolved (failed DNS lookup).</translation>
+    </message>
+    <message id="create_vault_pro_not_registered">
+        <source>This URL is not registered with Kelvaro and is therefore not authorized.</source>
+        <translation>This URL is not registered with Kelvaro and is therefore not authorized.</translation>
+    </message>
+    <message id="create_perso_vault_new_heading">
+        <source>New to Kelvaro</source>
+        <translation>New to Kelvaro</translation>
+    </message>
+    <message id="create_perso_vault_virgin">
+        <source>Create a new virgin vault</source>
+        <translation>Create a new virgin vault</translation>
+    </message>
+    <message id="create_perso_vault_existing_heading">
+        <source>Already Kelvaroer</source>
+        <translation>Already Kelvaroer</translation>
+    </message>
+    <message id="create_perso_vault_sync">
+        <source>Synchronize my existing vault from another device</source>
+        <translation>Synchronize my existing vault from another device</translation>
+    </message>
+    <message id="create_perso_vault_recover">
+        <source>Recover my vault that was backed up at one of my trusted contacts</source>
+        <translation>Recover my vault that was backed up at one of my trusted contacts</translation>
+    </message>
+    <message id="create_virgin_vault_name_label">
+        <source>Name of your vault</source>
+        <translation>Name of your vault</translation>
+    </message>
+    <message id="create_virgin_vault_name_hint">
+        <source>Eg. John</source>
+        <translation>Eg. John</translation>
+    </message>
+    <message id="create_virgin_vault_terms_prefix">
+        <source>I agree to the </source>
+        <translation>I agree to the </translation>
+    </message>
+    <message id="create_virgin_vault_terms_link">
+        <source>terms and conditions of use</source>
+        <translation>terms and conditions of use</translation>
+    </message>
+    <message id="create_virgin_vault_finish">
+        <source>Finish</source>
+        <translation>Finish</translation>
+    </message>
+    <message id="vault_name_already_in_use_exception">
+        <source>Name &quot;%1&quot; is already used.</source>
+        <translation>Name &quot;%1&quot; is already used.</translation>
+    </message>
+    <message id="vault_created">
+        <source>Vault %1 created</source>
+        <translation>Vault %1 created</translation>
+    </message>
+    <message id="opened_vault_lock">
+        <source>Lock</source>
+        <translation>Lock</translation>
+    </message>
+    <message id="choose_vault_to_unlock_close">
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message id="choose_vault_to_unlock_totp">
+        <source>Choose the vault in which to add this TOTP code.</source>
+        <translation>Choose the vault in which to add this TOTP code.</translation>
+    </message>
+    <message id="choose_vault_to_unlock_connector">
+        <source>Choose the vault associated with this connection / in which to import this connection.</source>
+        <translation>Choose the vault associated with this connection / in which to import this connection.</translation>
+    </message>
+    <message id="choose_vault_to_unlock_contact">
+        <source>Choose the vault in which to add this contact.</source>
+        <translation>Choose the vault in which to add this contact.</translation>
     </message>
 </context>
 </TS>

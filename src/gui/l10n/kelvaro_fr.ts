@@ -354,14 +354,6 @@
         <source>Root folder</source>
         <translation>Dossier racine</translation>
     </message>
-    <message id="vault_list_placeholder_title">
-        <source>Vaults</source>
-        <translation>Coffres-forts</translation>
-    </message>
-    <message id="vault_list_placeholder_body">
-        <source>The list of your vaults will appear here.</source>
-        <translation>La liste de vos coffres-forts apparaîtra ici.</translation>
-    </message>
     <message id="pro_setup_bank_verification">
         <source>Verifying %1...</source>
         <translation>Vérification de %1...</translation>
@@ -683,6 +675,240 @@ Pouvez-vous nous aider en retour en notant l'application ?</translation>
     <message id="rating_rate">
         <source>Rate in Microsoft Store</source>
         <translation>Noter dans le Microsoft Store</translation>
+    </message>
+    <message id="vault_list_welcome">
+        <source>Welcome to Kelvaro, the password vault for teams and families.</source>
+        <translation>Bienvenue dans Kelvaro, le coffre-fort de mots de passe pour les équipes et les familles.</translation>
+    </message>
+    <message id="vault_list_add_vault">
+        <source>Add a vault</source>
+        <translation>Ajouter un coffre-fort</translation>
+    </message>
+    <message id="vault_list_browser_extension_tooltip">
+        <source>Browser extension setups</source>
+        <translation>Configurations d&apos;extension de navigateur</translation>
+    </message>
+    <message id="vault_list_settings_tooltip">
+        <source>Access global settings</source>
+        <translation>Accéder aux paramètres généraux</translation>
+    </message>
+    <message id="vault_list_menu_delete">
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message id="vault_list_delete_perso_title">
+        <source>Remove this vault?</source>
+        <translation>Supprimer ce coffre-fort ?</translation>
+    </message>
+    <message id="vault_list_delete_perso_text">
+        <source>Your data will be erased from this device. If you have not synced your vault on another device, your data will be lost forever.</source>
+        <translation>Vos données seront effacées sur cet appareil. Si vous n&apos;avez pas synchronisé votre coffre-fort sur un autre appareil, toutes vos données seront définitivement perdues !</translation>
+    </message>
+    <message id="vault_list_delete_pro_title">
+        <source>Delete vault on this device</source>
+        <translation>Supprimer le coffre-fort sur cet appareil</translation>
+    </message>
+    <message id="vault_list_delete_pro_text">
+        <source>You will loose the ability to use the password forgotten procedure if this is your last authorized device.</source>
+        <translation>Vous perdrez la faculté d&apos;utiliser la procédure de mot de passe oublié s&apos;il s&apos;agit de votre dernier appareil autorisé.</translation>
+    </message>
+    <message id="vault_list_delete_failed">
+        <source>The vault deletion failed</source>
+        <translation>La suppression du coffre a échoué</translation>
+    </message>
+    <message id="unlock_biometric_prompt">
+        <source>Unlock vault</source>
+        <translation>Déverrouiller le coffre</translation>
+    </message>
+    <message id="unlock_biometric_cancel">
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message id="unlock_password_message">
+        <source>Type your master password to continue</source>
+        <translation>Saisissez votre mot de passe maître pour continuer</translation>
+    </message>
+    <message id="unlock_password_forgotten">
+        <source>Forgotten password</source>
+        <translation>Mot de passe oublié</translation>
+    </message>
+    <message id="unlock_password_continue">
+        <source>Continue</source>
+        <translation>Continuer</translation>
+    </message>
+    <message id="unlock_password_wrong">
+        <source>Wrong password</source>
+        <translation>Mot de passe erronné</translation>
+    </message>
+    <message id="unlock_password_too_many_attempts">
+        <source>Too many attempts, retry in </source>
+        <translation>Trop de tentatives erronées, réessayez dans </translation>
+    </message>
+    <message id="unlock_error_pending_admin_authorization">
+        <source>Waiting for an administrator authorization.</source>
+        <translation>En attente d&apos;autorisation d&apos;un administrateur.</translation>
+    </message>
+    <message id="unlock_error_deactivated_by_admin">
+        <source>Your device was deactivated by an administrator.</source>
+        <translation>Votre appareil a été désactivé par un administrateur.</translation>
+    </message>
+    <message id="unlock_error_device_revoked">
+        <source>Your device was revoked.</source>
+        <translation>Votre appareil a été révoqué.</translation>
+    </message>
+    <message id="unlock_error_connection_issue">
+        <source>You have no internet connection.</source>
+        <translation>Vous n&apos;êtes pas connecté à internet.</translation>
+    </message>
+    <message id="unlock_error_outdated_biometric_password">
+        <source>Biometric setup is outdated, please use your password to reconfigure.</source>
+        <translation>Configuration biométrique obsolète, veuillez utiliser votre mot de passe pour reconfigurer.</translation>
+    </message>
+    <message id="unlock_error_outdated_biometric_password_temporized">
+        <source>Biometric setup outdated, your vault is temporarily blocked. Please retry in a few minutes.</source>
+        <translation>Configuration biométrique obsolète, votre coffre-fort est temporairement bloqué, veuillez réessayer dans quelques minutes.</translation>
+    </message>
+    <message id="master_password_choose_title">
+        <source>Choose a master password</source>
+        <translation>Choisissez un mot de passe maître</translation>
+    </message>
+    <message id="master_password_proposal_heading">
+        <source>You could take inspiration from this passphrase:</source>
+        <translation>Vous pourriez vous inspirer de cette phrase de passe :</translation>
+    </message>
+    <message id="master_password_regenerate">
+        <source>Regenerate</source>
+        <translation>Regénérer</translation>
+    </message>
+    <message id="master_password_rule_pro">
+        <source>Password should contain at least 12 characters, 1 lowercase, 1 uppercase, 1 digit and 1 special character.</source>
+        <translation>Le mot de passe doit contenir au moins 12 caractères, 1 minuscule, 1 majuscule, 1 chiffre et 1 caractère spécial.</translation>
+    </message>
+    <message id="master_password_field_label">
+        <source>Your vault&apos;s password</source>
+        <translation>Mot de passe de votre coffre</translation>
+    </message>
+    <message id="master_password_repeat_label">
+        <source>Repeat password</source>
+        <translation>Confirmer le mot de passe</translation>
+    </message>
+    <message id="master_password_mismatch">
+        <source>The entered passwords are different</source>
+        <translation>Les mots de passe saisis sont différents</translation>
+    </message>
+    <message id="master_password_submit">
+        <source>I will not forget this password</source>
+        <translation>Je n&apos;oublierai pas ce mot de passe</translation>
+    </message>
+    <message id="create_vault_heading">
+        <source>Vault setup</source>
+        <translation>Configuration d&apos;un coffre-fort</translation>
+    </message>
+    <message id="create_vault_personal_title">
+        <source>PERSONAL vault</source>
+        <translation>Coffre-fort PERSONNEL</translation>
+    </message>
+    <message id="create_vault_personal_description">
+        <source>Free of charge and with no registration required, the PERSONAL vault stores your data on your devices.
+You can synchronise your vault on all your devices thanks to an end-to-end encrypted cloud system that is totally inviolable and completely confidential. By design, not even Kelvaro employees can decrypt it.</source>
+        <translation>Gratuit et sans inscription, le coffre-fort PERSONNEL stocke vos données sur vos appareils.
+Vous pouvez synchroniser votre coffre-fort sur tous vos appareils grâce à un système cloud chiffré de bout en bout, totalement inviolable et parfaitement confidentiel. Par conception, même les employés d&apos;Kelvaro ne peuvent pas les déchiffrer.</translation>
+    </message>
+    <message id="create_vault_pro_title">
+        <source>PRO vault</source>
+        <translation>Coffre-fort PRO</translation>
+    </message>
+    <message id="create_vault_pro_description">
+        <source>Administered and monitored by your employer, this vault is intended for corporate use. Your data remains private and extremely secure, but your employer can see statistics on your usage to better support you.</source>
+        <translation>Administré et monitoré par votre employeur, ce coffre-fort est destiné à un usage en entreprise. Vos données restent privées et totalment sécurisée, mais votre employeur peut voir des statistiques sur vos usages pour mieux vous accompagner.</translation>
+    </message>
+    <message id="create_vault_cancel">
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message id="create_vault_continue">
+        <source>Continue</source>
+        <translation>Continuer</translation>
+    </message>
+    <message id="create_vault_back">
+        <source>Back</source>
+        <translation>Retour</translation>
+    </message>
+    <message id="create_vault_pro_dns_failed">
+        <source>This URL cannot be resolved (failed DNS lookup).</source>
+        <translation>Cette URL ne peut pas être résolue (échec DNS).</translation>
+    </message>
+    <message id="create_vault_pro_not_registered">
+        <source>This URL is not registered with Kelvaro and is therefore not authorized.</source>
+        <translation>Cette URL n&apos;est pas enregistrée auprès d&apos;Kelvaro et n&apos;est donc pas autorisée.</translation>
+    </message>
+    <message id="create_perso_vault_new_heading">
+        <source>New to Kelvaro</source>
+        <translation>Nouveau sur Kelvaro</translation>
+    </message>
+    <message id="create_perso_vault_virgin">
+        <source>Create a new virgin vault</source>
+        <translation>Créer un nouveau coffre-fort vierge</translation>
+    </message>
+    <message id="create_perso_vault_existing_heading">
+        <source>Already Kelvaroer</source>
+        <translation>Déjà Kelvaroer</translation>
+    </message>
+    <message id="create_perso_vault_sync">
+        <source>Synchronize my existing vault from another device</source>
+        <translation>Synchroniser mon coffre-fort existant depuis un autre appareil</translation>
+    </message>
+    <message id="create_perso_vault_recover">
+        <source>Recover my vault that was backed up at one of my trusted contacts</source>
+        <translation>Récupérer mon coffre-fort sauvegardé chez l&apos;un de mes contacts de confiance</translation>
+    </message>
+    <message id="create_virgin_vault_name_label">
+        <source>Name of your vault</source>
+        <translation>Nom de votre coffre-fort</translation>
+    </message>
+    <message id="create_virgin_vault_name_hint">
+        <source>Eg. John</source>
+        <translation>Ex. Jean</translation>
+    </message>
+    <message id="create_virgin_vault_terms_prefix">
+        <source>I agree to the </source>
+        <translation>J&apos;accepte les </translation>
+    </message>
+    <message id="create_virgin_vault_terms_link">
+        <source>terms and conditions of use</source>
+        <translation>conditions générales d&apos;utilisation</translation>
+    </message>
+    <message id="create_virgin_vault_finish">
+        <source>Finish</source>
+        <translation>Terminer</translation>
+    </message>
+    <message id="vault_name_already_in_use_exception">
+        <source>Name &quot;%1&quot; is already used.</source>
+        <translation>Le nom &quot;%1&quot; est déjà utilisé.</translation>
+    </message>
+    <message id="vault_created">
+        <source>Vault %1 created</source>
+        <translation>Coffre-fort %1 créé</translation>
+    </message>
+    <message id="opened_vault_lock">
+        <source>Lock</source>
+        <translation>Verrouiller</translation>
+    </message>
+    <message id="choose_vault_to_unlock_close">
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message id="choose_vault_to_unlock_totp">
+        <source>Choose the vault in which to add this TOTP code.</source>
+        <translation>Choisissez le coffre-fort dans lequel vous voulez ajouter ce code TOTP.</translation>
+    </message>
+    <message id="choose_vault_to_unlock_connector">
+        <source>Choose the vault associated with this connection / in which to import this connection.</source>
+        <translation>Choisissez le coffre-fort associé à cette connexion / dans lequel importer cette connexion.</translation>
+    </message>
+    <message id="choose_vault_to_unlock_contact">
+        <source>Choose the vault in which to add this contact.</source>
+        <translation>Choisissez le coffre-fort dans lequel ajouter ce contact.</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,242 @@
+#include "gui/pages/adapters/program_pages.h"
+
+#include "business_logic/business_state/flags/initial_pro_vault_index.h"
+#include "business_logic/business_state/loaders/loaders.h"
+#include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "foundation/async.h"
+#include "foundation/error_reporting.h"
+#include "gui/dialogs/common_dialogs.h"
+#include "gui/dialogs/pdf_view_page.h"
+#include "gui/frame/navigator.h"
+#include "gui/l10n/exception_translations.h"
+#include "gui/l10n/localization.h"
+#include "gui/notifications/kelvaro_notifications.h"
+#include "gui/pages/adapters/opened_vault_page.h"
+#include "gui/pages/master_password/create_master_password_screen.h"
+#include "gui/pages/unlock/choose_vault_to_unlock.h"
+#include "gui/pages/unlock/unlock_password_dialog.h"
+#include "gui/pages/vault_creation/vault_creation_screens.h"
+#include "gui/pages/vault_list/vault_list_screen.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+
+namespace kelvaro {
+
+namespace {
+
+Navigator* navigator() { return Navigator::key(); }
+
+void popToRoot() {
+    if (auto* n = navigator()) n->popToRoot();
+}
+
+void pop() {
+    if (auto* n = navigator()) n->pop();
+}
+
+void push(Page* page) {
+    if (auto* n = navigator()) n->push(page);
+    else delete page;
+}
+
+QCoro::Task<void> lockAndReturn(std::shared_ptr<ProgramPages> pages) {
+    auto lock = pages->stories().lockAll();
+    co_await std::move(lock);
+    popToRoot();
+}
+
+// A new vault has no master password yet: the user chooses one, which the vault then keeps.
+QCoro::Task<void> promptPasswordSetup(std::shared_ptr<ProgramPages> pages, std::int64_t vaultIndex) {
+    auto* n = navigator();
+    if (!n) co_return;
+    auto choose = n->pushForResult<QString>(
+        pages->createMasterPasswordScreen(qtTrId("master_password_choose_title"), false));
+    const std::optional<QString> password = co_await std::move(choose);
+    if (!password) co_return;
+    std::exception_ptr failure;
+    showLoader();
+    try {
+        auto store = pages->stories().registerPassword(vaultIndex, *password);
+        co_await std::move(store);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    hideLoader();
+    if (failure) {
+        reportException(QStringLiteral("registerPassword"), failure);
+        KelvaroNotifications::error(errorText(failure));
+    }
+}
+
+QCoro::Task<std::optional<QString>> chooseMasterPassword(std::weak_ptr<ProgramPages> weak, QString title,
+                                                        bool requireSpecial) {
+    auto self = weak.lock();
+    auto* n = navigator();
+    if (!self || !n) co_return std::nullopt;
+    auto chosen = n->pushForResult<QString>(self->createMasterPasswordScreen(std::move(title), requireSpecial));
+    co_return co_await std::move(chosen);
+}
+
+}  // namespace
+
+std::shared_ptr<ProgramPages> ProgramPages::create(Options options) {
+    return std::make_shared<ProgramPages>(Private{}, std::move(options));
+}
+
+ProgramPages::ProgramPages(Private, Options options) : _options(std::move(options)), _stories(_options.environment) {}
+
+UnlockScreens ProgramPages::unlockScreens() {
+    std::weak_ptr<ProgramPages> weak = weak_from_this();
+    UnlockScreens screens;
+    screens.showPasswordDialog = [](PasswordDialogRequest request) -> QCoro::Task<std::optional<QString>> {
+        auto* n = navigator();
+        if (!n) co_return std::nullopt;
+        auto answer = showUnlockPasswordDialog(n->dialogs(), std::move(request));
+        co_return co_await std::move(answer);
+    };
+    screens.pushCreateMasterPassword = [weak](QString title, bool requireSpecial) {
+        return chooseMasterPassword(weak, std::move(title), requireSpecial);
+    };
+    screens.errorToast = [](QString text) { KelvaroNotifications::error(text); };
+    return screens;
+}
+
+void ProgramPages::_openVaultScreen(bool shouldPromptPasswordSetup) {
+    const auto current = _options.environment->roots->currentVault.value();
+    if (!current) return;
+    QString name;
+    if (const auto description = [&]() -> std::optional<VaultPublicDescription> {
+            for (const auto& vault : _options.environment->vaultList->value())
+                if (vaultIndexOf(vault) == current->index) return vault;
+            return std::nullopt;
+        }()) {
+        if (const auto* perso = std::get_if<PersoVaultPublicDescription>(&*description)) name = perso->name;
+        else name = std::get<ProVaultPublicDescription>(*description).config.bankName;
+    }
+    auto self = shared_from_this();
+    push(new OpenedVaultPage(name, [self] { detach(lockAndReturn(self), QStringLiteral("lockVault")); }));
+    if (shouldPromptPasswordSetup) detach(promptPasswordSetup(self, current->index), QStringLiteral("promptPasswordSetup"));
+}
+
+Page* ProgramPages::vaultListScreen() {
+    auto self = shared_from_this();
+    auto* env = _options.environment.get();
+    auto screen = std::make_shared<QPointer<Page>>();
+    VaultListViewModel::Dependencies deps;
+    deps.vaultList = env->vaultList.get();
+    deps.initialProVaultIndex = &initialProVaultIndexNotifier();
+    deps.selectVaultToUnlock = [self](VaultPublicDescription vault, std::function<void()> onSuccess) {
+        return selectVaultToUnlock(self->_stories.storyOnSelectVaultForUnlock(), self->unlockScreens(), std::move(vault),
+                                   std::move(onSuccess));
+    };
+    deps.storyDeleteLockedVault = _stories.storyDeleteLockedVault();
+    deps.confirmDeletion = [](TextFn title, TextFn message) -> QCoro::Task<bool> {
+        auto* n = navigator();
+        if (!n) co_return false;
+        auto answer = showDeletionConfirmationDialog(n->dialogs(), std::move(message), std::move(title));
+        co_return co_await std::move(answer);
+    };
+    deps.errorToast = [](QString text) { KelvaroNotifications::error(text); };
+    deps.isShown = [screen] {
+        auto* n = navigator();
+        return *screen && n && n->isCurrent(*screen);
+    };
+    deps.openVaultScreen = [self](VaultScreenOptions options) { self->_openVaultScreen(options.shouldPromptPasswordSetup); };
+    deps.openCreateVault = [self] { push(self->createVaultScreen()); };
+    deps.afterFrame = [](std::function<void()> work) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+    };
+    auto* page = new VaultListScreen(std::move(deps), env->appVersion);
+    *screen = page;
+    return page;
+}
+
+Page* ProgramPages::createVaultScreen() {
+    auto self = shared_from_this();
+    CreateVaultViewModel::Dependencies deps;
+    deps.openCreatePersoVault = [self] { push(self->createPersoVaultScreen()); };
+    deps.popToRoot = popToRoot;
+    deps.errorToast = [](QString text) { KelvaroNotifications::error(text); };
+    return new CreateVaultScreen(std::move(deps));
+}
+
+Page* ProgramPages::createPersoVaultScreen() {
+    auto self = shared_from_this();
+    CreatePersoVaultViewModel::Dependencies deps;
+    deps.openVirgin = [self] { push(self->createVirginVaultScreen()); };
+    deps.back = pop;
+    return new CreatePersoVaultScreen(std::move(deps));
+}
+
+Page* ProgramPages::createVirginVaultScreen() {
+    auto self = shared_from_this();
+    CreateVirginVaultViewModel::Dependencies deps;
+    deps.isVaultNameTaken = [env = _options.environment](const QString& name) {
+        return env->vaultList->isVaultNameTaken(name);
+    };
+    deps.storyCreatePersoVault = _stories.storyCreatePersoVault();
+    deps.errorToast = [](QString text) { KelvaroNotifications::error(text); };
+    deps.successToast = [](QString text) { KelvaroNotifications::success(text); };
+    deps.popToRoot = popToRoot;
+    deps.openVaultScreen = [self](VaultScreenOptions options) { self->_openVaultScreen(options.shouldPromptPasswordSetup); };
+    deps.openTermsOfUse = [] {
+        if (auto* n = navigator()) openTOS(*n);
+    };
+    deps.back = pop;
+    return new CreateVirginVaultScreen(std::move(deps));
+}
+
+CreateMasterPasswordScreen* ProgramPages::createMasterPasswordScreen(QString title, bool requireSpecialCharacters) {
+    CreateMasterPasswordViewModel::Dependencies deps;
+    deps.title = std::move(title);
+    deps.requireSpecialCharacters = requireSpecialCharacters;
+    deps.draw = _options.draw;
+    CreateMasterPasswordScreen::applyLanguage(deps);
+    return new CreateMasterPasswordScreen(std::move(deps), _options.timers);
+}
+
+ChooseVaultToUnlock* ProgramPages::chooseVaultToUnlock(QString message, bool personalVaultsOnly,
+                                                      std::function<void(std::int64_t, bool)> onChoice,
+                                                      std::function<void()> onCancel) {
+    auto self = shared_from_this();
+    auto env = _options.environment;
+    ChooseVaultToUnlockViewModel::Dependencies deps;
+    deps.vaultList = env->vaultList.get();
+    deps.personalVaultsOnly = personalVaultsOnly;
+    deps.currentVault = [env] { return env->roots->currentVault.value(); };
+    deps.lockAll = [self] { return self->_stories.lockAll(); };
+    deps.selectVaultToUnlock = [self](VaultPublicDescription vault, std::function<void()> onSuccess) {
+        return selectVaultToUnlock(self->_stories.storyOnSelectVaultForUnlock(), self->unlockScreens(), std::move(vault),
+                                   std::move(onSuccess));
+    };
+    deps.popToRoot = popToRoot;
+    deps.afterFrame = [](std::function<void()> work) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+    };
+    deps.openVaultScreen = [self](VaultScreenOptions options) { self->_openVaultScreen(options.shouldPromptPasswordSetup); };
+    deps.onChoice = std::move(onChoice);
+    deps.onCancel = std::move(onCancel);
+    return new ChooseVaultToUnlock(std::move(message), std::move(deps));
+}
+
+Page* makeVaultListHome() {
+    // Before the start-up has installed the device, asking for it would build one over this
+    // machine's files directory; the frame alone (its own tests) shows an empty list instead.
+    try {
+        (void)vaultListOrchestrator();
+    } catch (const std::logic_error&) {
+        static Observable<std::vector<VaultPublicDescription>> noVaults;
+        VaultListViewModel::Dependencies deps;
+        deps.vaultList = &noVaults;
+        return new VaultListScreen(std::move(deps), QCoreApplication::applicationVersion());
+    }
+    ProgramPages::Options options;
+    options.environment = productionEnvironment().shared_from_this();
+    return ProgramPages::create(std::move(options))->vaultListScreen();
+}
+
+}  // namespace kelvaro

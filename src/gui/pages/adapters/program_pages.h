@@ -1,0 +1,54 @@
+#pragma once
+// Builds the vault list's pages wired to one device: its vault list, its stories, the window's
+// navigator, dialogs and toasts.
+
+#include "business_logic/services/password/passphrase.h"
+#include "foundation/clock.h"
+#include "gui/pages/adapters/device_stories.h"
+#include "gui/pages/unlock/select_vault_to_unlock.h"
+
+#include <memory>
+
+namespace kelvaro {
+
+class ChooseVaultToUnlock;
+class CreateMasterPasswordScreen;
+class DeviceEnvironment;
+class Page;
+
+class ProgramPages final : public std::enable_shared_from_this<ProgramPages> {
+    struct Private {};
+
+public:
+    struct Options {
+        std::shared_ptr<DeviceEnvironment> environment;
+        TimerFactory* timers = &qtTimerFactory();
+        Passphrase::UniformDraw draw;  // libsodium's when none
+    };
+    static std::shared_ptr<ProgramPages> create(Options options);
+    ProgramPages(Private, Options options);
+
+    Page* vaultListScreen();
+    Page* createVaultScreen();
+    Page* createPersoVaultScreen();
+    Page* createVirginVaultScreen();
+    CreateMasterPasswordScreen* createMasterPasswordScreen(QString title, bool requireSpecialCharacters);
+    ChooseVaultToUnlock* chooseVaultToUnlock(QString message, bool personalVaultsOnly,
+                                             std::function<void(std::int64_t, bool)> onChoice,
+                                             std::function<void()> onCancel);
+    UnlockScreens unlockScreens();
+
+    const DeviceStories& stories() const { return _stories; }
+
+private:
+    void _openVaultScreen(bool shouldPromptPasswordSetup);
+
+    Options _options;
+    DeviceStories _stories;
+};
+
+// The home page of the program over its own device (an empty page before the start-up has
+// built it, as in tests of the frame alone).
+Page* makeVaultListHome();
+
+}  // namespace kelvaro

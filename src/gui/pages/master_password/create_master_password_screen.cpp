@@ -1,0 +1,142 @@
+#include "gui/pages/master_password/create_master_password_screen.h"
+
+#include "gui/controls/icons.h"
+#include "gui/controls/password_field.h"
+#include "gui/l10n/localization.h"
+#include "gui/pages/vault_list/page_chrome.h"
+#include "gui/theme/kelvaro_theme_data.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kelvaro {
+
+void CreateMasterPasswordScreen::applyLanguage(CreateMasterPasswordViewModel::Dependencies& dependencies) {
+    const bool french = isFrench();
+    dependencies.texts = french ? MasterPasswordValidatorTexts::french() : MasterPasswordValidatorTexts::english();
+    dependencies.feedback = french ? KelvaroZxcvbn::frenchTranslations() : KelvaroZxcvbn::englishTranslations();
+    dependencies.locale = localeName(currentLanguage());
+}
+
+CreateMasterPasswordScreen::CreateMasterPasswordScreen(CreateMasterPasswordViewModel::Dependencies dependencies,
+                                                       TimerFactory* timers, QWidget* parent)
+    : Page(parent) {
+    QPointer<CreateMasterPasswordScreen> self(this);
+    dependencies.close = [self](QString password) {
+        if (self && self->navigator()) self->navigator()->popPage(self, std::any(password));
+    };
+    const QString title = dependencies.title;
+    _viewModel = new CreateMasterPasswordViewModel(std::move(dependencies), this);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    addAppBar(outer, this, [title] { return title; });
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 16, 24, 16);
+    column->setSpacing(10);
+    scroll->setWidget(body);
+    outer->addWidget(scroll);
+
+    auto* headingRow = new QHBoxLayout();
+    auto* heading = new QLabel(body);
+    heading->setWordWrap(true);
+    bindText(heading, [] { return qtTrId("master_password_proposal_heading"); });
+    headingRow->addWidget(heading, 1);
+    _regenerate = new QToolButton(body);
+    _regenerate->setIcon(kelvaroIcon(IconName::sync, KelvaroColors::primary));
+    _regenerate->setAutoRaise(true);
+    bindToolTip(_regenerate, [] { return qtTrId("master_password_regenerate"); });
+    connect(_regenerate, &QToolButton::clicked, this, [this] { _viewModel->regenerate(); });
+    headingRow->addWidget(_regenerate);
+    column->addLayout(headingRow);
+
+    _proposal = new QLabel(body);
+    _proposal->setAlignment(Qt::AlignCenter);
+    _proposal->setWordWrap(true);
+    _proposal->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _proposal->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600; color: #2C5384;"));
+    column->addWidget(_proposal);
+
+    if (_viewModel->requireSpecialCharacters()) {
+        auto* rule = new QLabel(body);
+        rule->setWordWrap(true);
+        bindText(rule, [] { return qtTrId("master_password_rule_pro"); });
+        column->addWidget(rule);
+    }
+
+    PasswordField::Options passwordOptions;
+    passwordOptions.label = [] { return qtTrId("master_password_field_label"); };
+    passwordOptions.showStrength = true;
+    passwordOptions.estimator = [self](const QString& text) {
+        return self ? self->_viewModel->estimate(text) : PasswordStrengthEstimate{};
+    };
+    passwordOptions.timers = timers;
+    _password = new PasswordField(std::move(passwordOptions), body);
+    column->addWidget(_password);
+    _passwordError = new QLabel(body);
+    KelvaroThemeData::setRole(_passwordError, "error");
+    _passwordError->setWordWrap(true);
+    _passwordError->hide();
+    column->addWidget(_passwordError);
+
+    PasswordField::Options repeatOptions;
+    repeatOptions.label = [] { return qtTrId("master_password_repeat_label"); };
+    repeatOptions.showStrength = false;
+    repeatOptions.timers = timers;
+    _repeat = new PasswordField(std::move(repeatOptions), body);
+    column->addWidget(_repeat);
+    _mismatch = new QLabel(body);
+    _mismatch->setStyleSheet(QStringLiteral("color: #B00020; font-size: 13px; margin-left: 12px;"));
+    bindText(_mismatch, [] { return qtTrId("master_password_mismatch"); });
+    _mismatch->hide();
+    column->addWidget(_mismatch);
+    column->addStretch();
+
+    _submit = new QPushButton(body);
+    KelvaroThemeData::setRole(_submit, "filled");
+    bindText(_submit, [] { return qtTrId("master_password_submit"); });
+    column->addWidget(_submit, 0, Qt::AlignHCenter);
+
+    for (auto* field : {_password->field(), _repeat->field()}) {
+        field->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+        connect(field, &QLineEdit::returnPressed, this, [this] { _viewModel->submit(); });
+    }
+    connect(_password->field(), &QLineEdit::textChanged, this, [this](const QString& text) { _viewModel->setPassword(text); });
+    connect(_repeat->field(), &QLineEdit::textChanged, this, [this](const QString& text) { _viewModel->setRepeat(text); });
+    connect(_submit, &QPushButton::clicked, this, [this] { _viewModel->submit(); });
+    connect(_viewModel, &CreateMasterPasswordViewModel::changed, this, &CreateMasterPasswordScreen::_render);
+    setTabOrder(_password->field(), _repeat->field());
+    setTabOrder(_repeat->field(), _submit);
+    onEscape(this, [this] {
+        if (navigator()) navigator()->popPage(this);
+    });
+    retranslate(this, [this] {
+        auto deps = CreateMasterPasswordViewModel::Dependencies{};
+        applyLanguage(deps);
+        _viewModel->setTexts(deps.texts, deps.feedback);
+    });
+    _render();
+}
+
+void CreateMasterPasswordScreen::_render() {
+    const auto& state = _viewModel->state();
+    _proposal->setText(state.proposal);
+    _passwordError->setText(state.passwordError.value_or(QString()));
+    _passwordError->setVisible(state.passwordError.has_value());
+    _mismatch->setVisible(!state.prefix);
+    _submit->setEnabled(_viewModel->canSubmit());
+}
+
+}  // namespace kelvaro

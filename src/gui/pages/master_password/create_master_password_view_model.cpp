@@ -1,0 +1,79 @@
+#include "gui/pages/master_password/create_master_password_view_model.h"
+
+#include <algorithm>
+
+namespace kelvaro {
+
+CreateMasterPasswordViewModel::CreateMasterPasswordViewModel(Dependencies dependencies, QObject* parent)
+    : QObject(parent), _dependencies(std::move(dependencies)) {
+    _state.proposal = Passphrase::generate(_dependencies.locale, kProposalLength, _dependencies.draw);
+    _buildEstimator();
+}
+
+void CreateMasterPasswordViewModel::_buildEstimator() {
+    auto estimator = std::make_shared<KelvaroZxcvbn>(_dependencies.requireSpecialCharacters);
+    estimator->setKelvaroZxcvbnTranslations(_dependencies.feedback);
+    estimator->addKnownWordList({QStringLiteral("Kelvaro")});
+    estimator->addKnownWordList(Passphrase::wordList(_dependencies.locale));
+    _estimator = std::move(estimator);
+}
+
+PasswordStrengthEstimate CreateMasterPasswordViewModel::estimate(const QString& text) const {
+    const auto result = _estimator->estimate(text.isEmpty() ? QStringLiteral(" ") : text);
+    return PasswordStrengthEstimate{std::clamp(static_cast<int>(result.score), 0, 4), result.feedback.warning};
+}
+
+void CreateMasterPasswordViewModel::_recomputeMatch() {
+    _state.match = !_state.password.isEmpty() && _state.password == _state.repeat;
+    _state.prefix = _state.password.startsWith(_state.repeat);
+}
+
+void CreateMasterPasswordViewModel::_validate() {
+    _state.passwordError =
+        masterPasswordValidator(_state.password, _dependencies.texts, _dependencies.requireSpecialCharacters);
+}
+
+void CreateMasterPasswordViewModel::setPassword(const QString& text) {
+    _state.password = text;
+    _recomputeMatch();
+    _validate();
+    emit changed();
+}
+
+void CreateMasterPasswordViewModel::setRepeat(const QString& text) {
+    if (text == _state.repeat) return;
+    _state.repeat = text;
+    _recomputeMatch();
+    emit changed();
+}
+
+void CreateMasterPasswordViewModel::regenerate() {
+    _state.proposal = Passphrase::generate(_dependencies.locale, kProposalLength, _dependencies.draw);
+    emit changed();
+}
+
+void CreateMasterPasswordViewModel::setTexts(MasterPasswordValidatorTexts texts,
+                                             zxcvbn::FeedbackTranslation feedback) {
+    _dependencies.texts = std::move(texts);
+    _dependencies.feedback = std::move(feedback);
+    _buildEstimator();
+    if (_state.passwordError) _validate();
+    emit changed();
+}
+
+void CreateMasterPasswordViewModel::submit() {
+    if (!canSubmit()) return;
+    if (_dependencies.requireSpecialCharacters) {
+        _validate();
+        if (_state.passwordError) {
+            emit changed();
+            return;
+        }
+    }
+    // A second press while the page closes must not hand the password out twice.
+    _state.submitted = true;
+    emit changed();
+    if (_dependencies.close) _dependencies.close(_state.password);
+}
+
+}  // namespace kelvaro

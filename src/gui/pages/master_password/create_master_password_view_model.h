@@ -1,0 +1,82 @@
+#pragma once
+// The choice of a new master password: a passphrase to draw on, the strength of what is typed,
+// the password rules, the password typed twice. Returns the password to the caller, stores
+// nothing.
+
+#include "business_logic/services/password/kelvaro_zxcvbn.h"
+#include "business_logic/services/password/passphrase.h"
+#include "business_logic/services/password/password_validator.h"
+#include "gui/controls/password_field.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kelvaro {
+
+struct CreateMasterPasswordState {
+    QString password;
+    QString repeat;
+    // The password is not empty and the repeat equals it.
+    bool match = false;
+    // The password begins with the repeat: what is typed so far may still become equal.
+    bool prefix = true;
+    QString proposal;
+    // The validator's lines under the password field, once the user has typed in it.
+    std::optional<QString> passwordError;
+    // A password was returned: later submits do nothing.
+    bool submitted = false;
+    bool operator==(const CreateMasterPasswordState&) const = default;
+};
+
+class CreateMasterPasswordViewModel final : public QObject {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        QString title;
+        bool requireSpecialCharacters = false;
+        // Language code, then "_" and the country when there is one.
+        QString locale;
+        Passphrase::UniformDraw draw;  // libsodium's when none
+        MasterPasswordValidatorTexts texts = MasterPasswordValidatorTexts::english();
+        zxcvbn::FeedbackTranslation feedback = KelvaroZxcvbn::englishTranslations();
+        // Closes the page with the chosen password.
+        std::function<void(QString)> close;
+    };
+    static constexpr int kProposalLength = 10;
+
+    explicit CreateMasterPasswordViewModel(Dependencies dependencies, QObject* parent = nullptr);
+
+    const CreateMasterPasswordState& state() const { return _state; }
+    const QString& title() const { return _dependencies.title; }
+    bool requireSpecialCharacters() const { return _dependencies.requireSpecialCharacters; }
+    bool canSubmit() const { return _state.match && !_state.submitted; }
+
+    void setPassword(const QString& text);
+    void setRepeat(const QString& text);
+    void regenerate();
+    // Enter in either field and the button.
+    void submit();
+    // The language changed: texts of the rules and of the estimator's advice.
+    void setTexts(MasterPasswordValidatorTexts texts, zxcvbn::FeedbackTranslation feedback);
+
+    // The strength of a text (of a single space when it is empty), known words counted.
+    PasswordStrengthEstimate estimate(const QString& text) const;
+
+signals:
+    void changed();
+
+private:
+    void _buildEstimator();
+    void _recomputeMatch();
+    void _validate();
+
+    Dependencies _dependencies;
+    CreateMasterPasswordState _state;
+    std::shared_ptr<KelvaroZxcvbn> _estimator;
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,185 @@
+#include "gui/pages/unlock/choose_vault_to_unlock.h"
+
+#include "foundation/async.h"
+#include "gui/controls/buttons.h"
+#include "gui/controls/icons.h"
+#include "gui/controls/panels.h"
+#include "gui/pages/vault_list/page_chrome.h"
+#include "gui/theme/kelvaro_theme_data.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kelvaro {
+
+ChooseVaultToUnlockViewModel::ChooseVaultToUnlockViewModel(Dependencies dependencies, QObject* parent)
+    : QObject(parent), _dependencies(std::move(dependencies)) {
+    _refresh(_dependencies.vaultList->value());
+    _subscription = _dependencies.vaultList->subscribe([this](const std::vector<VaultPublicDescription>& all) {
+        _refresh(all);
+        emit changed();
+    });
+}
+
+void ChooseVaultToUnlockViewModel::_refresh(const std::vector<VaultPublicDescription>& all) {
+    _vaults.clear();
+    for (const auto& vault : all)
+        if (!_dependencies.personalVaultsOnly || std::holds_alternative<PersoVaultPublicDescription>(vault))
+            _vaults.push_back(vault);
+}
+
+void ChooseVaultToUnlockViewModel::_chosen(const VaultPublicDescription& vault) {
+    const auto deps = _dependencies;
+    if (deps.popToRoot) deps.popToRoot();
+    auto after = [deps, index = vaultIndexOf(vault), isPro = std::holds_alternative<ProVaultPublicDescription>(vault)] {
+        if (deps.onChoice) deps.onChoice(index, isPro);
+        if (deps.openVaultScreen) deps.openVaultScreen(VaultScreenOptions{false, false});
+    };
+    if (deps.afterFrame) deps.afterFrame(std::move(after));
+    else after();
+}
+
+QCoro::Task<void> ChooseVaultToUnlockViewModel::onVaultPressed(VaultPublicDescription vault) {
+    const auto current = _dependencies.currentVault ? _dependencies.currentVault() : std::nullopt;
+    if (current && current->index == vaultIndexOf(vault)) {
+        _chosen(vault);
+        co_return;
+    }
+    QPointer<ChooseVaultToUnlockViewModel> self(this);
+    if (_dependencies.lockAll) {
+        auto lock = _dependencies.lockAll();
+        co_await std::move(lock);
+    }
+    if (!self || (self->_dependencies.isShown && !self->_dependencies.isShown())) co_return;
+    auto onSuccess = [self, vault] {
+        if (!self || (self->_dependencies.isShown && !self->_dependencies.isShown())) return;
+        self->_chosen(vault);
+    };
+    auto unlock = _dependencies.selectVaultToUnlock(vault, std::move(onSuccess));
+    co_await std::move(unlock);
+}
+
+void ChooseVaultToUnlockViewModel::onClosePressed() {
+    if (_dependencies.onCancel) _dependencies.onCancel();
+    if (_dependencies.close) _dependencies.close();
+}
+
+ChooseVaultToUnlock::ChooseVaultToUnlock(QString message, ChooseVaultToUnlockViewModel::Dependencies dependencies,
+                                         QWidget* parent)
+    : Page(parent) {
+    QPointer<ChooseVaultToUnlock> self(this);
+    dependencies.close = [self] {
+        if (self && self->navigator()) self->navigator()->popPage(self);
+    };
+    dependencies.isShown = [self] { return self && self->navigator() && self->navigator()->isCurrent(self); };
+    _viewModel = new ChooseVaultToUnlockViewModel(std::move(dependencies), this);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(32, 56, 32, 16);
+    column->setSpacing(12);
+    auto* title = new QLabel(message, this);
+    title->setWordWrap(true);
+    title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px; color: #2C5384;"));
+    column->addWidget(title);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    column->addWidget(divider);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* list = new QWidget(scroll);
+    _rows = new QVBoxLayout(list);
+    _rows->setContentsMargins(0, 0, 0, 0);
+    _rows->setSpacing(4);
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+
+    _close = new BigIconButton(IconName::close, [this] { _viewModel->onClosePressed(); }, this);
+    bindToolTip(_close, [] { return qtTrId("choose_vault_to_unlock_close"); });
+    onEscape(this, [this] { _viewModel->onClosePressed(); });
+    connect(_viewModel, &ChooseVaultToUnlockViewModel::changed, this, &ChooseVaultToUnlock::_render);
+    _render();
+}
+
+std::vector<QWidget*> ChooseVaultToUnlock::rows() const {
+    std::vector<QWidget*> rows;
+    for (int i = 0; i < _rows->count(); ++i)
+        if (auto* w = _rows->itemAt(i)->widget()) rows.push_back(w);
+    return rows;
+}
+
+void ChooseVaultToUnlock::resizeEvent(QResizeEvent* event) {
+    Page::resizeEvent(event);
+    _close->move(width() - _close->width() - 8, 8);
+    _close->raise();
+}
+
+void ChooseVaultToUnlock::_render() {
+    while (auto* item = _rows->takeAt(0)) {
+        if (auto* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    QPointer<ChooseVaultToUnlock> self(this);
+    for (const auto& vault : _viewModel->vaults()) {
+        auto* row = new QPushButton(this);
+        row->setCursor(Qt::PointingHandCursor);
+        row->setMinimumHeight(44);
+        row->setStyleSheet(QStringLiteral("QPushButton { background: transparent; text-align: left; border: none; "
+                                          "border-bottom: 1px solid #EEEEEE; } QPushButton:hover { background: #F5F5F5; }"));
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(8, 4, 8, 4);
+        auto* text = new QLabel(row);
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (const auto* perso = std::get_if<PersoVaultPublicDescription>(&vault)) {
+            text->setText(perso->name);
+        } else {
+            const auto& pro = std::get<ProVaultPublicDescription>(vault);
+            auto* badge = new ProVaultLabel(row);
+            badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+            layout->addWidget(badge);
+            text->setText(pro.config.bankName + QStringLiteral(" - ") + pro.email);
+        }
+        layout->addWidget(text, 1);
+        auto* chevron = new QLabel(row);
+        chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+        chevron->setPixmap(kelvaroIcon(IconName::chevronRight, KelvaroColors::primary, 18).pixmap(18, 18));
+        layout->addWidget(chevron);
+        connect(row, &QPushButton::clicked, this, [self, vault] {
+            if (self) detach(self->_viewModel->onVaultPressed(vault), QStringLiteral("onVaultPressed"));
+        });
+        _rows->addWidget(row);
+    }
+    _rows->addStretch();
+}
+
+QString chooseVaultToUnlockMessage(ChooseVaultToUnlockReason reason) {
+    switch (reason) {
+    case ChooseVaultToUnlockReason::totp: return qtTrId("choose_vault_to_unlock_totp");
+    case ChooseVaultToUnlockReason::connector: return qtTrId("choose_vault_to_unlock_connector");
+    case ChooseVaultToUnlockReason::contact: return qtTrId("choose_vault_to_unlock_contact");
+    }
+    return {};
+}
+
+QCoro::Task<void> showChooseVaultToUnlockPage(Navigator* navigator, const Page* caller, ChooseVaultToUnlock* page) {
+    if (!navigator) {
+        delete page;
+        co_return;
+    }
+    navigator->removePagesOfType<ChooseVaultToUnlock>();
+    if (!navigator->isCurrent(caller)) {
+        delete page;
+        co_return;
+    }
+    auto shown = navigator->pushForResult<bool>(page);
+    co_await std::move(shown);
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,141 @@
+#include "gui/pages/vault_creation/create_vault_scaffold.h"
+
+#include "gui/controls/icons.h"
+#include "gui/pages/vault_list/page_chrome.h"
+#include "gui/theme/kelvaro_theme_data.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kelvaro {
+
+CreateVaultScaffold::CreateVaultScaffold(QWidget* parent) : Page(parent) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    _body = new QVBoxLayout(content);
+    // Room at the top for the cross and at the bottom so the last content scrolls above the bar.
+    _body->setContentsMargins(48, 56, 48, 24);
+    _body->setSpacing(14);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+
+    auto* bar = new QFrame(this);
+    bar->setStyleSheet(QStringLiteral("QFrame#bottomBar { border-top: 1px solid #E0E0E0; background: white; }"));
+    bar->setObjectName(QStringLiteral("bottomBar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 10, 16, 10);
+    _back = new QPushButton(bar);
+    KelvaroThemeData::setRole(_back, "text");
+    _back->setIcon(kelvaroIcon(IconName::chevronLeft, KelvaroColors::secondary, 16));
+    connect(_back, &QPushButton::clicked, this, [this] {
+        if (_backAction) _backAction();
+    });
+    row->addWidget(_back);
+    row->addStretch();
+    _next = new QPushButton(bar);
+    KelvaroThemeData::setRole(_next, "filled");
+    _next->setIcon(kelvaroIcon(IconName::chevronRight, Qt::white, 16));
+    _next->setLayoutDirection(Qt::RightToLeft);  // the chevron after the label
+    _next->setEnabled(false);
+    connect(_next, &QPushButton::clicked, this, [this] {
+        if (_nextAction) _nextAction();
+    });
+    row->addWidget(_next);
+    outer->addWidget(bar);
+
+    _close = new QToolButton(this);
+    _close->setIcon(kelvaroIcon(IconName::close, KelvaroColors::primary, 22));
+    _close->setAutoRaise(true);
+    _close->setCursor(Qt::PointingHandCursor);
+    _close->setFixedSize(40, 40);
+    connect(_close, &QToolButton::clicked, this, [this] {
+        if (navigator()) navigator()->popToRoot();
+    });
+    onEscape(this, [this] {
+        if (_backAction) _backAction();
+    });
+}
+
+void CreateVaultScaffold::setBack(TextFn label, std::function<void()> action) {
+    bindText(_back, std::move(label));
+    _backAction = std::move(action);
+}
+
+void CreateVaultScaffold::setNext(TextFn label, std::function<void()> action) {
+    bindText(_next, std::move(label));
+    _nextAction = std::move(action);
+    _next->setEnabled(static_cast<bool>(_nextAction));
+}
+
+void CreateVaultScaffold::setNextEnabled(bool enabled) { _next->setEnabled(enabled && _nextAction); }
+
+void CreateVaultScaffold::resizeEvent(QResizeEvent* event) {
+    Page::resizeEvent(event);
+    _close->move(width() - _close->width() - 8, 8);
+    _close->raise();
+}
+
+VaultSetupRadio::VaultSetupRadio(QWidget* content, std::function<void()> onSelected, QWidget* parent)
+    : QWidget(parent), _onSelected(std::move(onSelected)) {
+    setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    _radio = new QRadioButton(this);
+    _radio->setAutoExclusive(false);
+    connect(_radio, &QRadioButton::clicked, this, [this] {
+        _radio->setChecked(true);
+        if (_onSelected) _onSelected();
+    });
+    row->addWidget(_radio, 0, Qt::AlignVCenter);
+    _card = new QFrame(this);
+    _card->setObjectName(QStringLiteral("setupCard"));
+    auto* cardLayout = new QVBoxLayout(_card);
+    cardLayout->setContentsMargins(14, 12, 14, 12);
+    content->setParent(_card);
+    cardLayout->addWidget(content);
+    row->addWidget(_card, 1);
+    setSelected(false);
+}
+
+void VaultSetupRadio::setSelected(bool selected) {
+    _radio->setChecked(selected);
+    _card->setStyleSheet(QStringLiteral("QFrame#setupCard { border: 2px solid %1; border-radius: 8px; background: #FAFAFA; }")
+                             .arg(selected ? QStringLiteral("#2C5384") : QStringLiteral("transparent")));
+}
+
+void VaultSetupRadio::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onSelected) _onSelected();
+    QWidget::mouseReleaseEvent(event);
+}
+
+QWidget* createVaultSetupRadioContent(TextFn title, TextFn description, const QColor& badge, QWidget* parent) {
+    auto* content = new QWidget(parent);
+    content->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* titleLabel = new QLabel(content);
+    titleLabel->setStyleSheet(QStringLiteral("background: %1; color: white; font-weight: 700; border-radius: 4px; "
+                                             "padding: 3px 10px;")
+                                  .arg(badge.name()));
+    bindText(titleLabel, std::move(title));
+    column->addWidget(titleLabel, 0, Qt::AlignLeft);
+    auto* text = new QLabel(content);
+    text->setWordWrap(true);
+    bindText(text, std::move(description));
+    column->addWidget(text);
+    return content;
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,191 @@
+#include "gui/pages/vault_list/vault_list_screen.h"
+
+#include "foundation/async.h"
+#include "gui/controls/buttons.h"
+#include "gui/controls/icons.h"
+#include "gui/controls/panels.h"
+#include "gui/theme/kelvaro_theme_data.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kelvaro {
+
+namespace {
+
+QLabel* passThroughLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    return label;
+}
+
+}  // namespace
+
+VaultTile::VaultTile(VaultPublicDescription vault, std::function<void()> onPressed, std::function<void()> onDelete,
+                     QWidget* parent)
+    : QPushButton(parent), _vault(std::move(vault)) {
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(45);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(20, 4, 8, 4);
+    row->setSpacing(12);
+    if (const auto* perso = std::get_if<PersoVaultPublicDescription>(&_vault)) {
+        KelvaroThemeData::applyPersoVaultButtonTheme(this);
+        auto* name = passThroughLabel(this);
+        name->setText(perso->name);
+        name->setAlignment(Qt::AlignCenter);
+        name->setStyleSheet(name->styleSheet() + QStringLiteral("font-size: 15px;"));
+        row->addSpacing(28);  // balances the menu so the name stays centred
+        row->addWidget(name, 1);
+    } else {
+        const auto& pro = std::get<ProVaultPublicDescription>(_vault);
+        KelvaroThemeData::applyProVaultButtonTheme(this);
+        setMinimumHeight(52);
+        auto* label = passThroughLabel(this);
+        label->setStyleSheet(label->styleSheet() + QStringLiteral("font-weight: 700; font-size: 15px;"));
+        bindText(label, [] { return qtTrId("pro_vault_label"); });
+        row->addWidget(label);
+        auto* column = new QVBoxLayout();
+        column->setSpacing(0);
+        auto* company = passThroughLabel(this);
+        company->setText(pro.config.bankName);
+        company->setStyleSheet(company->styleSheet() + QStringLiteral("font-weight: 600;"));
+        column->addWidget(company);
+        _email = passThroughLabel(this);
+        _email->setStyleSheet(_email->styleSheet() + QStringLiteral("font-size: 12px;"));
+        _email->setMinimumWidth(10);
+        _email->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        column->addWidget(_email);
+        row->addLayout(column, 1);
+    }
+    _menuButton = new QToolButton(this);
+    _menuButton->setText(QStringLiteral("⋮"));
+    _menuButton->setCursor(Qt::PointingHandCursor);
+    _menuButton->setPopupMode(QToolButton::InstantPopup);
+    _menuButton->setStyleSheet(QStringLiteral(
+        "QToolButton { color: white; background: transparent; border: none; font-size: 20px; padding: 0 6px; }"
+        "QToolButton::menu-indicator { image: none; }"));
+    _menu = new QMenu(_menuButton);
+    _delete = _menu->addAction(kelvaroIcon(IconName::trash, KelvaroColors::error, 20), QString());
+    _menu->setStyleSheet(QStringLiteral("QMenu::item { color: #B00020; }"));
+    retranslate(_delete, [this] { _delete->setText(qtTrId("vault_list_menu_delete")); });
+    _menuButton->setMenu(_menu);
+    row->addWidget(_menuButton);
+    connect(_delete, &QAction::triggered, this, [onDelete = std::move(onDelete)] { onDelete(); });
+    connect(this, &QPushButton::clicked, this, [onPressed = std::move(onPressed)] { onPressed(); });
+    _elide();
+}
+
+QString VaultTile::shownEmail() const { return _email ? _email->text() : QString(); }
+
+void VaultTile::resizeEvent(QResizeEvent* event) {
+    QPushButton::resizeEvent(event);
+    _elide();
+}
+
+void VaultTile::_elide() {
+    if (!_email) return;
+    const QString email = std::get<ProVaultPublicDescription>(_vault).email;
+    const int available = std::max(40, _email->width());
+    _email->setText(_email->fontMetrics().elidedText(email, Qt::ElideRight, available));
+}
+
+VaultListScreen::VaultListScreen(VaultListViewModel::Dependencies dependencies, QString appVersion, QWidget* parent)
+    : Page(parent) {
+    _viewModel = new VaultListViewModel(std::move(dependencies), this);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 8);
+    outer->setSpacing(0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(48, 72, 48, 24);
+    column->setSpacing(16);
+    // The biometry-prevention slot under the head shows nothing on this platform.
+    _list = new QWidget(body);
+    _listLayout = new QVBoxLayout(_list);
+    _listLayout->setContentsMargins(0, 0, 0, 0);
+    _listLayout->setSpacing(12);
+    column->addWidget(_list);
+    _welcome = new QLabel(body);
+    _welcome->setAlignment(Qt::AlignCenter);
+    _welcome->setWordWrap(true);
+    _welcome->setStyleSheet(QStringLiteral("color: #2C5384; font-size: 18px; margin: 24px 0;"));
+    bindText(_welcome, [] { return qtTrId("vault_list_welcome"); });
+    column->addWidget(_welcome);
+    _add = new TextButtonWithIcon([] { return qtTrId("vault_list_add_vault"); }, [this] { _viewModel->onAddVaultPressed(); },
+                                  body);
+    column->addWidget(_add, 0, Qt::AlignHCenter);
+    column->addStretch();
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    outer->addWidget(new VersionLabel(appVersion, this), 0, Qt::AlignHCenter);
+
+    _corner = new QWidget(this);
+    auto* cornerRow = new QHBoxLayout(_corner);
+    cornerRow->setContentsMargins(0, 0, 0, 0);
+    cornerRow->setSpacing(0);
+    _extension = new BigIconButton(IconName::extension, [this] { _viewModel->onBrowserExtensionPressed(); }, _corner);
+    bindToolTip(_extension, [] { return qtTrId("vault_list_browser_extension_tooltip"); });
+    _settings = new BigIconButton(IconName::settings, [this] { _viewModel->onSettingsPressed(); }, _corner);
+    bindToolTip(_settings, [] { return qtTrId("vault_list_settings_tooltip"); });
+    cornerRow->addWidget(_extension);
+    cornerRow->addWidget(_settings);
+    _corner->adjustSize();
+    _corner->raise();
+
+    connect(_viewModel, &VaultListViewModel::changed, this, &VaultListScreen::_render);
+    _render();
+}
+
+std::vector<VaultTile*> VaultListScreen::tiles() const {
+    std::vector<VaultTile*> tiles;
+    for (int i = 0; i < _listLayout->count(); ++i) {
+        if (auto* tile = qobject_cast<VaultTile*>(_listLayout->itemAt(i)->widget())) tiles.push_back(tile);
+    }
+    return tiles;
+}
+
+void VaultListScreen::resizeEvent(QResizeEvent* event) {
+    Page::resizeEvent(event);
+    _corner->move(width() - _corner->width() - 8, 8);
+    _corner->raise();
+}
+
+void VaultListScreen::_render() {
+    while (auto* item = _listLayout->takeAt(0)) {
+        if (auto* widget = item->widget()) widget->deleteLater();
+        delete item;
+    }
+    const auto& vaults = _viewModel->state().vaults;
+    QPointer<VaultListScreen> self(this);
+    QWidget* previous = nullptr;
+    for (const auto& vault : vaults) {
+        auto* tile = new VaultTile(
+            vault,
+            [self, vault] {
+                if (self) detach(self->_viewModel->onSelectVault(vault, false), QStringLiteral("onSelectVault"));
+            },
+            [self, vault] {
+                if (self) detach(self->_viewModel->onDeleteVaultPressed(vault), QStringLiteral("onDeleteVaultPressed"));
+            },
+            _list);
+        _listLayout->addWidget(tile);
+        if (previous) setTabOrder(previous, tile);
+        previous = tile;
+    }
+    if (previous) setTabOrder(previous, _add);
+    _welcome->setVisible(vaults.empty());
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,125 @@
+// The choice of a new master password: when the two fields match, which rule lines show, what
+// a submit returns, and the passphrase proposal.
+#include "gui/pages/master_password/create_master_password_view_model.h"
+
+#include "gui/qstring_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kelvaro {
+namespace {
+
+struct Closed {
+    std::vector<QString> passwords;
+};
+
+CreateMasterPasswordViewModel::Dependencies dependencies(bool requireSpecial, Closed& closed,
+                                                         QString locale = QStringLiteral("en")) {
+    CreateMasterPasswordViewModel::Dependencies deps;
+    deps.title = QStringLiteral("Choose a master password");
+    deps.requireSpecialCharacters = requireSpecial;
+    deps.locale = std::move(locale);
+    deps.close = [&closed](QString password) { closed.passwords.push_back(std::move(password)); };
+    return deps;
+}
+
+TEST(CreateMasterPassword, TheRepeatShowsAMismatchOnlyOnceItCanNoLongerBecomeEqual) {
+    Closed closed;
+    CreateMasterPasswordViewModel model(dependencies(false, closed));
+    model.setPassword(QStringLiteral("abc1"));
+    struct Step {
+        const char* repeat;
+        bool prefix;
+        bool match;
+    };
+    for (const Step& step : std::vector<Step>{{"", true, false},
+                                              {"a", true, false},
+                                              {"abc", true, false},
+                                              {"abc1", true, true},
+                                              {"abc12", false, false},
+                                              {"abd", false, false}}) {
+        SCOPED_TRACE(step.repeat);
+        model.setRepeat(QString::fromUtf8(step.repeat));
+        EXPECT_EQ(model.state().prefix, step.prefix);
+        EXPECT_EQ(model.state().match, step.match);
+        EXPECT_EQ(model.canSubmit(), step.match);
+    }
+    // An empty password never matches, even an empty repeat.
+    model.setPassword(QString());
+    model.setRepeat(QString());
+    EXPECT_FALSE(model.canSubmit());
+}
+
+TEST(CreateMasterPassword, RulesRefuseAProPasswordButOnlyAdviseAPersonalOne) {
+    struct Case {
+        const char* name;
+        bool pro;
+        QString password;
+        QString lines;  // "" when valid
+        bool returned;
+    };
+    const QString fourLines = QStringLiteral(
+        "You must add at least one uppercase\nYou must add at least one number\nYou must add at least one special "
+        "character\nYour password must contain at least 12 characters");
+    const std::vector<Case> cases{
+        {"pro, six lower-case letters", true, QStringLiteral("abcdef"), fourLines, false},
+        {"pro, every class but a less-than sign", true, QStringLiteral("Abcdefgh1!<x"),
+         QStringLiteral("Unauthorized character(s) in password: <"), false},
+        {"pro, valid", true, QStringLiteral("Abcdefgh1!xy"), QString(), true},
+        {"personal, short without digits", false, QStringLiteral("abc"), QString(), true},
+        {"personal, less-than sign", false, QStringLiteral("ab<c"), QStringLiteral("Unauthorized character(s) in password: <"),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Closed closed;
+        CreateMasterPasswordViewModel model(dependencies(c.pro, closed));
+        model.setPassword(c.password);
+        model.setRepeat(c.password);
+        EXPECT_EQ(model.state().passwordError.value_or(QString()), c.lines);
+        ASSERT_TRUE(model.canSubmit());
+        model.submit();
+        EXPECT_EQ(closed.passwords, c.returned ? std::vector<QString>{c.password} : std::vector<QString>{});
+    }
+}
+
+TEST(CreateMasterPassword, ASecondSubmitReturnsNothingMore) {
+    Closed closed;
+    CreateMasterPasswordViewModel model(dependencies(false, closed));
+    model.setPassword(QStringLiteral("same"));
+    model.setRepeat(QStringLiteral("same"));
+    model.submit();
+    model.submit();
+    EXPECT_EQ(closed.passwords.size(), 1u);
+    EXPECT_FALSE(model.canSubmit());
+}
+
+TEST(CreateMasterPassword, TheProposalIsSixWordsOfTheLanguagesListAndTheEstimatorKnowsThem) {
+    for (const QString& locale : {QStringLiteral("en"), QStringLiteral("fr")}) {
+        SCOPED_TRACE(locale.toStdString());
+        Closed closed;
+        std::uint32_t next = 0;
+        auto deps = dependencies(false, closed, locale);
+        deps.draw = [&next](std::uint32_t bound) { return (next += 7) % bound; };
+        CreateMasterPasswordViewModel model(std::move(deps));
+        const QString first = model.state().proposal;
+        const QStringList words = first.split(QLatin1Char('-'));
+        EXPECT_EQ(words.size(), 6);
+        for (const auto& word : words) EXPECT_TRUE(Passphrase::wordList(locale).contains(word)) << word.toStdString();
+        model.regenerate();
+        EXPECT_NE(model.state().proposal, first);
+
+        // The same words rate lower than an unknown text of the same length.
+        const QString unknown = QStringLiteral("Qx7#vLp2!zR9@wTb4$kM").left(first.size());
+        EXPECT_LE(model.estimate(first).score, model.estimate(unknown).score);
+    }
+    Closed closed;
+    CreateMasterPasswordViewModel model(dependencies(false, closed));
+    EXPECT_EQ(model.estimate(QString()), model.estimate(QStringLiteral(" ")));
+    EXPECT_LT(model.estimate(QStringLiteral("Kelvaro")).score, 2);
+}
+
+}  // namespace
+}  // namespace kelvaro

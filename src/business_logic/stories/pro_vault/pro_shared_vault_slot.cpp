@@ -12,7 +12,8 @@ namespace kelvaro {
 
 namespace {
 QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>> buildHeld(ProSharedVaultRemoteData remote,
-                                                                            SharingKeyPair sharingKeyPair) {
+                                                                            SharingKeyPair sharingKeyPair,
+                                                                            std::shared_ptr<ProVaultOrchestrator>) {
     co_return HeldProSharedVault::fromRemoteData(remote, sharingKeyPair);
 }
 }  // namespace
@@ -41,8 +42,8 @@ std::shared_ptr<HeldProSharedVault> HeldProSharedVault::fromRemoteData(const Pro
 }
 
 ProSharedVaultFactory heldProSharedVaultFactory() {
-    return [](ProSharedVaultRemoteData remote, SharingKeyPair pair) {
-        return buildHeld(std::move(remote), std::move(pair));
+    return [](ProSharedVaultRemoteData remote, SharingKeyPair pair, std::shared_ptr<ProVaultOrchestrator> owner) {
+        return buildHeld(std::move(remote), std::move(pair), std::move(owner));
     };
 }
 

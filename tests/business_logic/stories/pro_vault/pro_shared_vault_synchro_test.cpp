@@ -114,6 +114,31 @@ TEST_F(ProSharedVaultSynchroTest, AnEventQueuedWhileTheMergedCopyUploadsFollowsI
     EXPECT_EQ(sharedAccountNames(*laptopVault, sharedId), names);
 }
 
+TEST_F(ProSharedVaultSynchroTest, AQueueCarriedOverToARebuiltSharedVaultNeverLandsOnAnotherElement) {
+    const QString theirs = queueSharedAccount(*desktopVault, sharedId, QStringLiteral("desk"));
+    synchroniseShared(*desktopVault, sharedId);
+    const QString mine = queueSharedAccount(*laptopVault, sharedId, QStringLiteral("mine"));
+    ASSERT_EQ(mine, theirs);  // numbered on the laptop's older copy
+    heldShared(*laptopVault, sharedId)->pendingEvents().push_back(sharedRenaming(mine, QStringLiteral("Mine")));
+
+    // The desktop changes the vault itself, so the laptop rebuilds its shared vaults from the
+    // server's data and carries the queue over.
+    desktopVault->queueEvent(accountCreation(desktopVault->mutableRawContent().nextElementID(), QStringLiteral("pw")));
+    runTask(desktopVault->launchProVaultSynchroThenRefreshState());
+    const auto before = laptopVault->sharedVault(sharedId);
+    runTask(laptopVault->launchFullSynchro());
+    ASSERT_NE(laptopVault->sharedVault(sharedId), before);
+
+    synchroniseShared(*desktopVault, sharedId);
+    std::map<QString, QString> passwords;
+    for (const auto& account : heldShared(*desktopVault, sharedId)->content().internetAccountList)
+        passwords[account.name] = account.password;
+    const std::map<QString, QString> expected{{QStringLiteral("Account ") + theirs, QStringLiteral("desk")},
+                                              {QStringLiteral("Mine"), QStringLiteral("mine")}};
+    EXPECT_EQ(passwords, expected);
+    EXPECT_EQ(heldShared(*laptopVault, sharedId)->nextElementID(), 3);
+}
+
 TEST_F(ProSharedVaultSynchroTest, TheProVaultWritesTheOfflineCopyAndTheRecipientCount) {
     queueSharedAccount(*laptopVault, sharedId, QStringLiteral("pw"));
     synchroniseShared(*laptopVault, sharedId);

@@ -41,6 +41,16 @@ void renumberCreation(const KelvaroEvent& event, const IdRemapTable& own, RawPro
     merge.insert(own.value(inVault, inVault), content.nextElementID());
 }
 
+template <class List>
+bool listHolds(const List& list, const QString& id) {
+    return std::any_of(list.begin(), list.end(), [&id](const auto& element) { return element.id == id; });
+}
+
+bool holdsElement(const RawProSharedVaultContent& content, const QString& id) {
+    return listHolds(content.folderList, id) || listHolds(content.internetAccountList, id) ||
+           listHolds(content.connectorAccountList, id) || listHolds(content.secureCodeList, id);
+}
+
 void report(const std::shared_ptr<ErrorReporter>& reporter, const QString& tag, std::exception_ptr error) {
     QString stack = stackTraceOf(error);
     if (stack.isEmpty()) stack = currentStackTrace();
@@ -129,6 +139,32 @@ struct ProSharedVaultOrchestrator::Steps {
                                                          std::move(stats));
     }
 
+    // Folds the events queued since the last fold. A creation whose id the content already
+    // holds was numbered on another copy (a queue carried over to a rebuilt shared vault): it
+    // takes the next number, and the events after it follow. The counter never stays below a
+    // folded creation.
+    static void foldNewEvents(ProSharedVaultOrchestrator& self) {
+        auto& queue = self._pendingEvents;
+        auto& remaps = self._remaps;
+        remaps.resize(queue.size());
+        IdRemapTable moved;
+        for (std::size_t i = std::min(self._folded, queue.size()); i < queue.size(); ++i) {
+            remaps[i] = composed(remaps[i], moved);
+            if (const auto creation = asCreationEvent(queue[i])) {
+                const QString inVault = ElementIDX::elementIDInSharedVault(creation->elId);
+                const QString id = remaps[i].value(inVault, inVault);
+                if (holdsElement(self._content, id)) {
+                    moved.insert(id, self._content.nextElementID());
+                    remaps[i] = composed(remaps[i], moved);
+                } else if (bool numeric = false; id.toLongLong(&numeric) > self._content.lastElementID && numeric) {
+                    self._content.lastElementID = id.toLongLong();
+                }
+            }
+            self._content.applyEvent(queue[i], remaps[i]);
+        }
+        self._folded = queue.size();
+    }
+
     // The queue's first `count` events leave it; those behind them follow `merge` onto the
     // held content.
     static void dropUploaded(ProSharedVaultOrchestrator& self, std::size_t count, IdRemapTable merge, bool renumber) {
@@ -137,6 +173,8 @@ struct ProSharedVaultOrchestrator::Steps {
         queue.erase(queue.begin(), queue.begin() + std::ptrdiff_t(count));
         auto& remaps = self._remaps;
         remaps.erase(remaps.begin(), remaps.begin() + std::ptrdiff_t(std::min(count, remaps.size())));
+        // What stays was queued after the fold (and, after a merge, not onto the held copy).
+        self._folded = 0;
         if (!renumber) return;
         remaps.resize(queue.size());
         for (std::size_t i = 0; i < queue.size(); ++i) {
@@ -160,8 +198,7 @@ struct ProSharedVaultOrchestrator::Steps {
                                   QHash<QString, int> occurrences) {
         const std::size_t count = self->_pendingEvents.size();
         // Events are shown at once only where the user may make them; the server has the last word.
-        if (AccessPolicy::allows(self->_accessLevel, SharedVaultOperation::editElement))
-            for (std::size_t i = 0; i < count; ++i) self->_content.applyEvent(self->_pendingEvents[i], self->_remapAt(i));
+        if (AccessPolicy::allows(self->_accessLevel, SharedVaultOperation::editElement)) foldNewEvents(*self);
 
         const ProSharedVaultRemoteData answer = co_await api->getSharedVaultData(self->_id);
         // The server's name and level hold even when the content did not change: a rename or a

@@ -93,6 +93,8 @@ private:
     // Parallel to the queue's front: the renumbering of a merge that the events queued during
     // its upload must follow (missing entries: none).
     std::vector<IdRemapTable> _remaps;
+    // How many of the queue's first events the content holds already.
+    std::size_t _folded = 0;
     QString _encryptedKey;
     Context _context;
 };

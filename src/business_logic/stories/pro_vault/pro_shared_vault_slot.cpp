@@ -18,26 +18,32 @@ QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>> buildHeld(ProS
 }
 }  // namespace
 
-std::shared_ptr<HeldProSharedVault> HeldProSharedVault::fromRemoteData(const ProSharedVaultRemoteData& remote,
-                                                                       const SharingKeyPair& sharingKeyPair) {
-    std::optional<SecretBytes> key;
+SecretBytes unsealProSharedVaultKey(const ProSharedVaultRemoteData& remote, const SharingKeyPair& sharingKeyPair) {
     try {
         const Base64KeyPair pair{sharingKeyPair.publicKey, sharingKeyPair.privateKey};
-        key.emplace(SecretBytes::fromBase64(KelvaroCryptographyV2::decryptWithPrivateKey(remote.encryptedKey, pair)));
+        return SecretBytes::fromBase64(KelvaroCryptographyV2::decryptWithPrivateKey(remote.encryptedKey, pair));
     } catch (const std::exception&) {
         throw SharedVaultSecretKeyDecryptionError(QString::number(remote.id));
     }
-    RawProSharedVaultContent content;
+}
+
+RawProSharedVaultContent openProSharedVaultContent(const QString& encryptedData, const SecretBytes& key,
+                                                   std::int64_t id, const QString& name) {
     try {
-        const auto opened = KelvaroCryptographyV2::decryptWithSecretKey(remote.encryptedData, *key);
+        const auto opened = KelvaroCryptographyV2::decryptWithSecretKey(encryptedData, key);
         if (!opened.authenticationSuccess || !opened.value) throw std::runtime_error("not authenticated");
-        content = RawProSharedVaultContent::fromJson(json::asObject(json::parse(opened.value->toStdString())));
+        return RawProSharedVaultContent::fromJson(json::asObject(json::parse(opened.value->toStdString())));
     } catch (const std::exception&) {
-        throw UnableToDecryptProSharedVaultException(remote.id, remote.name);
+        throw UnableToDecryptProSharedVaultException(id, name);
     }
+}
+
+std::shared_ptr<HeldProSharedVault> HeldProSharedVault::fromRemoteData(const ProSharedVaultRemoteData& remote,
+                                                                       const SharingKeyPair& sharingKeyPair) {
+    const SecretBytes key = unsealProSharedVaultKey(remote, sharingKeyPair);
     auto vault = std::make_shared<HeldProSharedVault>();
+    vault->_content = openProSharedVaultContent(remote.encryptedData, key, remote.id, remote.name);
     vault->_remote = remote;
-    vault->_content = std::move(content);
     return vault;
 }
 

@@ -21,6 +21,7 @@
 namespace kelvaro {
 
 class KelvaroCryptographyV2;
+class SecretBytes;
 class ProVaultOrchestrator;
 class SyncScope;
 
@@ -40,6 +41,14 @@ public:
     // The content's counter plus one, advancing it: the id of a new element.
     virtual std::int64_t nextElementID() = 0;
 };
+
+// The shared vault's secret key unsealed with the pro vault's sharing key pair;
+// SharedVaultSecretKeyDecryptionError (with the id) when it does not unseal.
+SecretBytes unsealProSharedVaultKey(const ProSharedVaultRemoteData& remote, const SharingKeyPair& sharingKeyPair);
+// The content opened with the key; UnableToDecryptProSharedVaultException (id and name) when it
+// does not open or does not read.
+RawProSharedVaultContent openProSharedVaultContent(const QString& encryptedData, const SecretBytes& key,
+                                                   std::int64_t id, const QString& name);
 
 // Builds the orchestrator of a shared vault from the server's data and the pro vault's
 // sharing key pair, for that pro vault. Fails with SharedVaultSecretKeyDecryptionError when the key does not

@@ -79,13 +79,16 @@ TEST(ProSharedVaultTwoUsersTest, ASharedFolderFromBlindToEditorThenUnsharedKeeps
 
     // Bob cannot unshare; Alice can, and keeps every element in her vault.
     EXPECT_EQ(failureClass(b->unshareSharedFolder(sv, QStringLiteral("0_0"))), "SharedVaultAccessDeniedException");
+    // An account still queued in the shared folder comes back too.
+    const QString queued = queueSharedAccount(*a, sv, QStringLiteral("pw-3"));
     runTask(a->unshareSharedFolder(sv, QStringLiteral("0_0")));
     EXPECT_FALSE(a->sharedVault(sv));
     EXPECT_FALSE(net.server->accessLevelIn(sv, kAlice));
     const std::map<QString, QString> expected{{QStringLiteral("Team"), QStringLiteral("<root>")},
                                               {QStringLiteral("Sub"), QStringLiteral("Team")},
                                               {QStringLiteral("By Bob"), QStringLiteral("Team")},
-                                              {QStringLiteral("Account ") + second, QStringLiteral("Sub")}};
+                                              {QStringLiteral("Account ") + second, QStringLiteral("Sub")},
+                                              {QStringLiteral("Account ") + queued, QStringLiteral("Team")}};
     EXPECT_EQ(ownTree(*a), expected);
 
     // What the server holds for Alice says the same.

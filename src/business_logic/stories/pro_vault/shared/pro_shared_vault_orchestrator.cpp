@@ -81,21 +81,13 @@ std::shared_ptr<ProSharedVaultOrchestrator> ProSharedVaultOrchestrator::fromRemo
     const std::shared_ptr<ErrorReporter>& reporter) {
     std::optional<SecretBytes> key;
     try {
-        const Base64KeyPair pair{sharingKeyPair.publicKey, sharingKeyPair.privateKey};
-        key.emplace(SecretBytes::fromBase64(KelvaroCryptographyV2::decryptWithPrivateKey(remote.encryptedKey, pair)));
-    } catch (...) {
+        key.emplace(unsealProSharedVaultKey(remote, sharingKeyPair));
+    } catch (const SharedVaultSecretKeyDecryptionError&) {
         report(reporter, QStringLiteral("ProSharedVaultOrchestrator.fromRemoteData secret key decryption"),
                std::current_exception());
-        throw SharedVaultSecretKeyDecryptionError(QString::number(remote.id));
+        throw;
     }
-    RawProSharedVaultContent content;
-    try {
-        const auto opened = KelvaroCryptographyV2::decryptWithSecretKey(remote.encryptedData, *key);
-        if (!opened.authenticationSuccess || !opened.value) throw std::runtime_error("not authenticated");
-        content = RawProSharedVaultContent::fromJson(json::asObject(json::parse(opened.value->toStdString())));
-    } catch (const std::exception&) {
-        throw UnableToDecryptProSharedVaultException(remote.id, remote.name);
-    }
+    RawProSharedVaultContent content = openProSharedVaultContent(remote.encryptedData, *key, remote.id, remote.name);
     return std::make_shared<ProSharedVaultOrchestrator>(remote.accessLevel, remote.encryptedKey, remote.lastUpdatedAt,
                                                         remote.name, std::move(content), remote.id, std::move(*key),
                                                         std::move(context));
@@ -184,14 +176,7 @@ struct ProSharedVaultOrchestrator::Steps {
     }
 
     static RawProSharedVaultContent open(const ProSharedVaultOrchestrator& self, const ProSharedVaultRemoteData& answer) {
-        const auto opened = KelvaroCryptographyV2::decryptWithSecretKey(answer.encryptedData, self._secretKey);
-        if (!opened.authenticationSuccess || !opened.value)
-            throw UnableToDecryptProSharedVaultException(answer.id, answer.name);
-        try {
-            return RawProSharedVaultContent::fromJson(json::asObject(json::parse(opened.value->toStdString())));
-        } catch (const std::exception&) {
-            throw UnableToDecryptProSharedVaultException(answer.id, answer.name);
-        }
+        return openProSharedVaultContent(answer.encryptedData, self._secretKey, answer.id, answer.name);
     }
 
     static QCoro::Task<void> body(SyncScope&, Self self, std::shared_ptr<KelvaroProApi> api,

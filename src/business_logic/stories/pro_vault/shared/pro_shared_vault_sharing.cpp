@@ -100,7 +100,10 @@ QCoro::Task<void> ProVaultOrchestrator::_unshare(std::int64_t sharedVaultId, QSt
     if (ElementIDX::isShared(destinationFolderId))
         throw MoveSharedVaultInsideSharedVaultException();
     auto self = shared_from_this();
+    // What is still queued in the shared vault must be in the content that is copied.
+    if (!sharedVault(sharedVaultId)->pendingEvents().empty()) co_await _launchProSharedVaultSynchro(sharedVaultId);
     const auto held = sharedVault(sharedVaultId);
+    if (!held) throw VaultLockedException();
     const auto shared = ProSharedVaultState::fromRawContent(sharedVaultId, held->content(), held->name());
     const DateTime date = _environment()->clock->now();
 

@@ -88,8 +88,8 @@ std::vector<Sample> everyException() {
 
 TEST(Exceptions, EveryClassHasExactlyOneKindAndItsText) {
     const auto all = everyException();
-    ASSERT_EQ(all.size(), 74u);
-    ASSERT_EQ(kExceptionClassCount, 74);
+    ASSERT_EQ(all.size(), 75u);
+    ASSERT_EQ(kExceptionClassCount, 75);
     std::set<QString> names;
     for (const auto& s : all) {
         auto e = asKelvaroException(s.error);
@@ -103,7 +103,7 @@ TEST(Exceptions, EveryClassHasExactlyOneKindAndItsText) {
         EXPECT_TRUE(e->stackTrace().has_value()) << s.name;
         names.insert(QString::fromLatin1(s.name));
     }
-    EXPECT_EQ(names.size(), 74u);
+    EXPECT_EQ(names.size(), 75u);
     EXPECT_FALSE(isKelvaroException(std::make_exception_ptr(std::runtime_error("x"))));
     EXPECT_FALSE(isUserException(std::make_exception_ptr(std::runtime_error("x"))));
     EXPECT_FALSE(isProgrammingError(std::exception_ptr()));

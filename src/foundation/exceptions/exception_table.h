@@ -70,6 +70,7 @@
     X(SelfInvitationException, sharing, U, 0)                               \
     X(SharedVaultMissingException, sharing, U, 0)                           \
     X(SharedVaultAccessRevokedException, sharing, U, 0)                     \
+    X(SharedVaultAccessDeniedException, sharing, U, 0)                      \
     X(PendingInvitationException, sharing, U, 0)                            \
     X(RevokedContactException, sharing, U, 0)                               \
     X(ContactMessageDecryptionException, sharing, P, 1)                     \

@@ -22,6 +22,8 @@ KELVARO_SIMPLE_EXCEPTION(ContactInvitationRevokedException, U)
 KELVARO_SIMPLE_EXCEPTION(SelfInvitationException, U)
 KELVARO_SIMPLE_EXCEPTION(SharedVaultMissingException, U)
 KELVARO_SIMPLE_EXCEPTION(SharedVaultAccessRevokedException, U)
+// The user's access level in a shared vault does not allow the operation.
+KELVARO_SIMPLE_EXCEPTION(SharedVaultAccessDeniedException, U)
 KELVARO_SIMPLE_EXCEPTION(PendingInvitationException, U)
 KELVARO_SIMPLE_EXCEPTION(RevokedContactException, U)
 class ContactMessageDecryptionException final : public ProgrammingError {

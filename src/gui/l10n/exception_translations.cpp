@@ -92,6 +92,7 @@ QString KelvaroCoreExceptionTranslations::t(const KelvaroException& e, const Clo
     case ExceptionKind::RevokedContactException: return qtTrId("exception_revoked_contact");
     case ExceptionKind::PendingInvitationException: return qtTrId("exception_pending_invitation");
     case ExceptionKind::SharedVaultAccessRevokedException: return qtTrId("exception_shared_vault_access_revoked");
+    case ExceptionKind::SharedVaultAccessDeniedException: return qtTrId("exception_shared_vault_access_denied");
     case ExceptionKind::SharedVaultMissingException: return qtTrId("exception_shared_vault_missing");
     case ExceptionKind::ContactMessageDecryptionException:
         return qtTrId("exception_contact_message_decryption")

@@ -183,6 +183,10 @@
         <source>The password reset request has expired.</source>
         <translation>The password reset request has expired.</translation>
     </message>
+    <message id="exception_shared_vault_access_denied">
+        <source>Your access level in this shared vault does not allow this operation.</source>
+        <translation>Your access level in this shared vault does not allow this operation.</translation>
+    </message>
     <message id="exception_last_owner">
         <source>You are the last owner of this shared vault.</source>
         <translation>You are the last owner of this shared vault.</translation>

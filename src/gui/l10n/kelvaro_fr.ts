@@ -183,6 +183,10 @@
         <source>The password reset request has expired.</source>
         <translation>La demande de réinitialisation du mot de passe a expiré.</translation>
     </message>
+    <message id="exception_shared_vault_access_denied">
+        <source>Your access level in this shared vault does not allow this operation.</source>
+        <translation>Votre niveau d'accès à ce coffre-fort partagé ne permet pas cette opération.</translation>
+    </message>
     <message id="exception_last_owner">
         <source>You are the last owner of this shared vault.</source>
         <translation>Vous êtes le dernier propriétaire de ce coffre-fort partagé.</translation>

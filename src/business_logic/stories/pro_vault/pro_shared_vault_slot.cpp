@@ -12,37 +12,44 @@ namespace kelvaro {
 
 namespace {
 QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>> buildHeld(ProSharedVaultRemoteData remote,
-                                                                            SharingKeyPair sharingKeyPair) {
+                                                                            SharingKeyPair sharingKeyPair,
+                                                                            std::shared_ptr<ProVaultOrchestrator>) {
     co_return HeldProSharedVault::fromRemoteData(remote, sharingKeyPair);
 }
 }  // namespace
 
-std::shared_ptr<HeldProSharedVault> HeldProSharedVault::fromRemoteData(const ProSharedVaultRemoteData& remote,
-                                                                       const SharingKeyPair& sharingKeyPair) {
-    std::optional<SecretBytes> key;
+SecretBytes unsealProSharedVaultKey(const ProSharedVaultRemoteData& remote, const SharingKeyPair& sharingKeyPair) {
     try {
         const Base64KeyPair pair{sharingKeyPair.publicKey, sharingKeyPair.privateKey};
-        key.emplace(SecretBytes::fromBase64(KelvaroCryptographyV2::decryptWithPrivateKey(remote.encryptedKey, pair)));
+        return SecretBytes::fromBase64(KelvaroCryptographyV2::decryptWithPrivateKey(remote.encryptedKey, pair));
     } catch (const std::exception&) {
         throw SharedVaultSecretKeyDecryptionError(QString::number(remote.id));
     }
-    RawProSharedVaultContent content;
+}
+
+RawProSharedVaultContent openProSharedVaultContent(const QString& encryptedData, const SecretBytes& key,
+                                                   std::int64_t id, const QString& name) {
     try {
-        const auto opened = KelvaroCryptographyV2::decryptWithSecretKey(remote.encryptedData, *key);
+        const auto opened = KelvaroCryptographyV2::decryptWithSecretKey(encryptedData, key);
         if (!opened.authenticationSuccess || !opened.value) throw std::runtime_error("not authenticated");
-        content = RawProSharedVaultContent::fromJson(json::asObject(json::parse(opened.value->toStdString())));
+        return RawProSharedVaultContent::fromJson(json::asObject(json::parse(opened.value->toStdString())));
     } catch (const std::exception&) {
-        throw UnableToDecryptProSharedVaultException(remote.id, remote.name);
+        throw UnableToDecryptProSharedVaultException(id, name);
     }
+}
+
+std::shared_ptr<HeldProSharedVault> HeldProSharedVault::fromRemoteData(const ProSharedVaultRemoteData& remote,
+                                                                       const SharingKeyPair& sharingKeyPair) {
+    const SecretBytes key = unsealProSharedVaultKey(remote, sharingKeyPair);
     auto vault = std::make_shared<HeldProSharedVault>();
+    vault->_content = openProSharedVaultContent(remote.encryptedData, key, remote.id, remote.name);
     vault->_remote = remote;
-    vault->_content = std::move(content);
     return vault;
 }
 
 ProSharedVaultFactory heldProSharedVaultFactory() {
-    return [](ProSharedVaultRemoteData remote, SharingKeyPair pair) {
-        return buildHeld(std::move(remote), std::move(pair));
+    return [](ProSharedVaultRemoteData remote, SharingKeyPair pair, std::shared_ptr<ProVaultOrchestrator> owner) {
+        return buildHeld(std::move(remote), std::move(pair), std::move(owner));
     };
 }
 

@@ -1,8 +1,7 @@
 #pragma once
-// What the pro vault needs of the orchestrator of one of its shared vaults. The shared vaults'
-// own operations (their synchronisation, recipients, element events) are built on this by
-// their own family; until then a held shared vault (HeldProSharedVault) opens the server's
-// data, shows its content and keeps its queue.
+// What the pro vault needs of the orchestrator of one of its shared vaults. The real one
+// (ProSharedVaultOrchestrator, shared/) synchronises itself; a held shared vault
+// (HeldProSharedVault) only opens the server's data, shows its content and keeps its queue.
 
 #include "business_logic/external_models/elements/access_level.h"
 #include "business_logic/external_models/events/kelvaro_event.h"
@@ -22,6 +21,8 @@
 namespace kelvaro {
 
 class KelvaroCryptographyV2;
+class SecretBytes;
+class ProVaultOrchestrator;
 class SyncScope;
 
 class ProSharedVaultOrchestratorInterface {
@@ -37,13 +38,23 @@ public:
     virtual ProSharedVaultRemoteData cachableData() const = 0;
     // Uploads its queue and takes the server's newer copy (inside the synchronisation lock).
     virtual QCoro::Task<void> launchSynchro(SyncScope* parent) = 0;
+    // The content's counter plus one, advancing it: the id of a new element.
+    virtual std::int64_t nextElementID() = 0;
 };
 
+// The shared vault's secret key unsealed with the pro vault's sharing key pair;
+// SharedVaultSecretKeyDecryptionError (with the id) when it does not unseal.
+SecretBytes unsealProSharedVaultKey(const ProSharedVaultRemoteData& remote, const SharingKeyPair& sharingKeyPair);
+// The content opened with the key; UnableToDecryptProSharedVaultException (id and name) when it
+// does not open or does not read.
+RawProSharedVaultContent openProSharedVaultContent(const QString& encryptedData, const SecretBytes& key,
+                                                   std::int64_t id, const QString& name);
+
 // Builds the orchestrator of a shared vault from the server's data and the pro vault's
-// sharing key pair. Fails with SharedVaultSecretKeyDecryptionError when the key does not
+// sharing key pair, for that pro vault. Fails with SharedVaultSecretKeyDecryptionError when the key does not
 // unseal, UnableToDecryptProSharedVaultException when the content does not open with it.
 using ProSharedVaultFactory = std::function<QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>>(
-    ProSharedVaultRemoteData remote, SharingKeyPair sharingKeyPair)>;
+    ProSharedVaultRemoteData remote, SharingKeyPair sharingKeyPair, std::shared_ptr<ProVaultOrchestrator> owner)>;
 
 // A shared vault opened from the server's data, without operations of its own: its
 // synchronisation does nothing.
@@ -59,6 +70,7 @@ public:
     std::vector<KelvaroEvent>& pendingEvents() override { return _pendingEvents; }
     ProSharedVaultRemoteData cachableData() const override { return _remote; }
     QCoro::Task<void> launchSynchro(SyncScope*) override { co_return; }
+    std::int64_t nextElementID() override { return _content.nextElementID().toLongLong(); }
 
 private:
     ProSharedVaultRemoteData _remote;
@@ -67,5 +79,7 @@ private:
 };
 
 ProSharedVaultFactory heldProSharedVaultFactory();
+// Opens ProSharedVaultOrchestrator, which synchronises itself through its pro vault.
+ProSharedVaultFactory proSharedVaultFactory();
 
 }  // namespace kelvaro

@@ -246,7 +246,7 @@ struct ProSynchroSteps {
             // Adoption of the newer copy with its shared vaults; nothing changes unless all open.
             ProVaultOrchestrator::SharedVaults fresh;
             for (const auto& remote : answer.sharedVaults) {
-                auto orchestrator = co_await services->sharedVaultFactory(remote, copy.sharingKeyPair);
+                auto orchestrator = co_await services->sharedVaultFactory(remote, copy.sharingKeyPair, self);
                 if (!self->_unlockedSince(token)) co_return;
                 fresh.emplace_back(remote.id, std::move(orchestrator));
             }
@@ -285,7 +285,7 @@ struct ProSynchroSteps {
             bool undecryptable = false;
             bool unsealable = false;
             try {
-                auto orchestrator = co_await services->sharedVaultFactory(remote, pair);
+                auto orchestrator = co_await services->sharedVaultFactory(remote, pair, self);
                 opened.emplace_back(remote.id, std::move(orchestrator));
                 continue;
             } catch (const SharedVaultSecretKeyDecryptionError&) {

@@ -16,9 +16,11 @@
 #include "business_logic/external_models/elements/vault_stats.h"
 #include "business_logic/external_models/pro_server/authentication_challenges.h"
 #include "business_logic/external_models/pro_server/pro_authorized_device.h"
+#include "business_logic/external_models/pro_server/pro_shared_vault_recipient.h"
 #include "business_logic/external_models/pro_vault/raw_pro_vault_content.h"
 #include "business_logic/external_models/server_records/website_config.h"
 #include "business_logic/external_models/vault_list/vault_public_description.h"
+#include "business_logic/stories/access_policy.h"
 #include "business_logic/stories/autolock/autolocked_vault.h"
 #include "business_logic/stories/pro_vault/pro_pending_events_store.h"
 #include "business_logic/stories/pro_vault/pro_shared_vault_slot.h"
@@ -27,6 +29,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -57,7 +60,7 @@ struct ProVaultServices {
     std::shared_ptr<ProPendingEventsStore> pendingEventsStore;
     std::shared_ptr<ProDeviceAuthenticationKeyPairPersistor> authenticationKeyPairs;
     std::shared_ptr<ProDevicePasswordBackupKeyPairPersistor> passwordBackupKeyPairs;
-    ProSharedVaultFactory sharedVaultFactory = heldProSharedVaultFactory();
+    ProSharedVaultFactory sharedVaultFactory = proSharedVaultFactory();
 
     // The server's auto-lock delays (seconds) for the vault of that index; never fails.
     std::function<QCoro::Task<void>(std::optional<std::int64_t> defaultDelay, std::optional<std::int64_t> maxDelay,
@@ -173,6 +176,52 @@ public:
     // The failures that did not prevent the unlock.
     QCoro::Task<std::vector<std::exception_ptr>> initVaultData(bool refreshBrowserExtensions);
     QCoro::Task<std::vector<std::exception_ptr>> initVaultDataOffline(RawProVaultOfflineCacheContent cache);
+
+    // Pro shared vaults: their synchronisation, operations and recipients
+    friend class ProSharedVaultOrchestrator;
+    // Synchronises the held shared vault, writes it into the offline copy and stores its
+    // recipient count (inside the synchronisation lock; std::logic_error when not held).
+    QCoro::Task<void> _launchProSharedVaultSynchro(std::int64_t sharedVaultId, SyncScope* parent = nullptr);
+    static QCoro::Task<void> _sharedVaultSynchroBody(SyncScope& scope, std::shared_ptr<ProVaultOrchestrator> self,
+                                                     std::int64_t sharedVaultId);
+    // A new shared vault owned by the user; no name: a one-element shared vault named "-".
+    QCoro::Task<std::int64_t> createSharedFolder(std::optional<QString> name, bool withStateRebuild = true);
+    // Shares one credential of the vault (its id and the folder that holds it) alone.
+    QCoro::Task<void> setupSharedVaultWithUniqueInternetAccount(QString elementId, QString folderId);
+    QCoro::Task<void> setupSharedVaultWithUniqueSecureCode(QString elementId, QString folderId);
+    QCoro::Task<void> setupSharedVaultWithUniqueConnectorAccount(QString elementId, QString folderId);
+    // Owner only. The credential shared alone comes back into the vault's folder; the vault is
+    // uploaded with it before the shared vault is deleted, so a failure between loses nothing.
+    QCoro::Task<void> unshareSharedInternetAccount(QString elementId, QString destinationFolderId);
+    QCoro::Task<void> unshareSharedSecureCode(QString elementId, QString destinationFolderId);
+    QCoro::Task<void> unshareSharedConnectorAccount(QString elementId, QString destinationFolderId);
+    // Owner only. Every element of the shared folder comes back into the vault, under a folder
+    // of the shared folder's name in the destination, in the same order of steps.
+    QCoro::Task<void> unshareSharedFolder(std::int64_t sharedVaultId, QString destinationFolderId);
+    // Owner only: deletes the shared vault for every recipient.
+    QCoro::Task<void> deleteSharedVault(std::int64_t sharedVaultId, bool withStateRebuild = true);
+    QCoro::Task<void> renameSharedVault(std::int64_t sharedVaultId, QString newName);
+    // Without an id, the user's own is looked up by the vault's e-mail. The last owner cannot
+    // leave (LastOwnerException, before any change).
+    QCoro::Task<void> leaveSharedVault(std::int64_t sharedVaultId, std::optional<std::int64_t> myRecipientId = {});
+    // The colleague joins blind.
+    QCoro::Task<void> inviteRecipientToSharedVault(std::int64_t sharedVaultId, QString emailAddress);
+    // A change that would leave no owner fails with LastOwnerException before any change.
+    QCoro::Task<void> updateRecipientsRightsOnSharedVault(std::vector<std::int64_t> recipientIds,
+                                                          std::int64_t sharedVaultId, AccessLevel accessLevel);
+    QCoro::Task<void> removeRecipientsFromSharedVault(std::vector<std::int64_t> recipientIds,
+                                                      std::int64_t sharedVaultId);
+    QCoro::Task<std::vector<ProSharedVaultRecipientWithEmail>> getRecipientsForSharedVaults(std::int64_t sharedVaultId);
+    QCoro::Task<QStringList> getMatchingEmailAddressesForSharing(QString emailAddressSearch);
+    // The name of the element's shared vault (std::logic_error when it is not held).
+    QString getSharedVaultName(const QString& elementId) const;
+    // SharedVaultAccessDeniedException when the user's level in the element's shared vault does
+    // not allow the operation; an element outside shared vaults is the user's own.
+    void checkSharedVaultAccess(const QString& elementId, SharedVaultOperation operation) const;
+    void checkSharedVaultAccess(std::int64_t sharedVaultId, SharedVaultOperation operation) const;
+    QCoro::Task<void> _shareAlone(CredentialKind kind, QString elementId, QString folderId);
+    QCoro::Task<void> _unshare(std::int64_t sharedVaultId, QString destinationFolderId);
+    QCoro::Task<void> _unshareElement(QString elementId, QString destinationFolderId);
 
 protected:
     void _autolockVault() override;

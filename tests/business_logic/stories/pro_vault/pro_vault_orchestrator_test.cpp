@@ -158,8 +158,10 @@ TEST_F(ProVaultOrchestratorTest, AnAdoptionKeepsTheQueuesOfTheSharedVaultsItRebu
     auto after = a->sharedVault(sharedId);
     ASSERT_TRUE(after);
     EXPECT_NE(after, before);
-    ASSERT_EQ(after->pendingEvents().size(), 1u);
-    EXPECT_EQ(accountNames(*a), accountNames(*b));
+    // Kept through the adoption, then uploaded by the shared vault's own synchronisation.
+    EXPECT_TRUE(after->pendingEvents().empty());
+    EXPECT_EQ(after->content().internetAccountList.size(), 2u);
+    EXPECT_EQ(accountNames(*a).size(), accountNames(*b).size() + 1);
     EXPECT_EQ(a->lastUpdatedAt(), net.server->lastUpdatedAtOf(kAlice));
 }
 

@@ -1,0 +1,182 @@
+// ProSharedVaultMethods: one credential shared alone, and a shared vault turned back into
+// elements of the pro vault. Copies always reach the server before what they copy is deleted.
+#include "business_logic/business_state/element_states/connector_account_state.h"
+#include "business_logic/business_state/element_states/folder_state.h"
+#include "business_logic/business_state/element_states/internet_account_state.h"
+#include "business_logic/business_state/element_states/secure_code_state.h"
+#include "business_logic/external_models/elements/element_id.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/perso_vault/methods/element_event_builders.h"
+#include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
+#include "foundation/exceptions/exceptions.h"
+
+#include <stdexcept>
+
+namespace kelvaro {
+
+namespace {
+
+// The element of that id and kind in the state, or null.
+std::shared_ptr<const CredentialElementState> findElement(const ProVaultStateUnlocked& state, CredentialKind kind,
+                                                          const QString& id) {
+    const auto find = [&id](const auto& list) -> std::shared_ptr<const CredentialElementState> {
+        for (const auto& element : list)
+            if (element->id == id) return element;
+        return nullptr;
+    };
+    switch (kind) {
+        case CredentialKind::internetAccount: return find(state.internetAccounts);
+        case CredentialKind::secureCode: return find(state.secureCodes);
+        case CredentialKind::connectorAccount: return find(state.connectorAccounts);
+        case CredentialKind::folder: return find(state.folders);
+    }
+    return nullptr;
+}
+
+// The shared vault's folders, each after its parent (a folder whose parent never comes, in a
+// cycle or missing, comes last).
+std::vector<std::shared_ptr<const FolderState>> parentsFirst(std::vector<std::shared_ptr<const FolderState>> folders,
+                                                             const QString& rootId) {
+    std::vector<std::shared_ptr<const FolderState>> ordered;
+    QSet<QString> placed{rootId};
+    bool progress = true;
+    while (!folders.empty() && progress) {
+        progress = false;
+        for (auto it = folders.begin(); it != folders.end();) {
+            if (placed.contains((*it)->parentID)) {
+                placed.insert((*it)->id);
+                ordered.push_back(*it);
+                it = folders.erase(it);
+                progress = true;
+            } else {
+                ++it;
+            }
+        }
+    }
+    ordered.insert(ordered.end(), folders.begin(), folders.end());
+    return ordered;
+}
+
+}  // namespace
+
+QCoro::Task<void> ProVaultOrchestrator::_shareAlone(CredentialKind kind, QString elementId, QString folderId) {
+    if (!isUnlocked()) throw VaultLockedException();
+    auto self = shared_from_this();
+    if (ElementIDX::isShared(elementId)) throw std::logic_error("the credential to share is already shared");
+    const auto state = self->unlockedState();
+    const auto element = state ? findElement(*state, kind, elementId) : nullptr;
+    if (!element) throw std::logic_error("the credential to share is not in the vault");
+    const std::int64_t sharedVaultId = co_await self->createSharedFolder(std::nullopt, true);
+    co_await self->_launchProSharedVaultSynchro(sharedVaultId);
+    self->queueEvent(SharedVaultMoveToFolder{QString::number(sharedVaultId), folderId});
+    // The copy first, uploaded; the credential leaves the vault only once it is there.
+    auto shared = self->sharedVault(sharedVaultId);
+    if (!shared) throw VaultLockedException();
+    const QString newId = QString::number(shared->nextElementID());
+    shared->pendingEvents().push_back(
+        copyCreationEvent(*element, newId, QStringLiteral("0_0"), _environment()->clock->now()));
+    co_await self->_launchProSharedVaultSynchro(sharedVaultId);
+    self->queueEvent(deletionEvent(kind, elementId));
+    co_await self->launchProVaultSynchroThenRefreshState();
+}
+
+QCoro::Task<void> ProVaultOrchestrator::setupSharedVaultWithUniqueInternetAccount(QString elementId, QString folderId) {
+    co_await _shareAlone(CredentialKind::internetAccount, std::move(elementId), std::move(folderId));
+}
+
+QCoro::Task<void> ProVaultOrchestrator::setupSharedVaultWithUniqueSecureCode(QString elementId, QString folderId) {
+    co_await _shareAlone(CredentialKind::secureCode, std::move(elementId), std::move(folderId));
+}
+
+QCoro::Task<void> ProVaultOrchestrator::setupSharedVaultWithUniqueConnectorAccount(QString elementId,
+                                                                                  QString folderId) {
+    co_await _shareAlone(CredentialKind::connectorAccount, std::move(elementId),
+                        std::move(folderId));
+}
+
+QCoro::Task<void> ProVaultOrchestrator::_unshare(std::int64_t sharedVaultId, QString destinationFolderId) {
+    // Only an owner: anyone else would keep a readable copy of what others share.
+    checkSharedVaultAccess(sharedVaultId, SharedVaultOperation::unshare);
+    if (ElementIDX::isShared(destinationFolderId))
+        throw MoveSharedVaultInsideSharedVaultException();
+    auto self = shared_from_this();
+    // What is still queued in the shared vault must be in the content that is copied.
+    if (!sharedVault(sharedVaultId)->pendingEvents().empty()) co_await _launchProSharedVaultSynchro(sharedVaultId);
+    const auto held = sharedVault(sharedVaultId);
+    if (!held) throw VaultLockedException();
+    const auto shared = ProSharedVaultState::fromRawContent(sharedVaultId, held->content(), held->name());
+    const DateTime date = _environment()->clock->now();
+
+    // Copies into the vault: a folder of the shared folder's name holds what the shared folder
+    // held; a credential shared alone comes back alone.
+    std::vector<KelvaroEvent> copies;
+    std::vector<std::pair<CredentialKind, QString>> copied;
+    QHash<QString, QString> newIds;
+    auto& content = mutableRawContent();
+    const auto copy = [&](const CredentialElementState& element, const QString& parent) {
+        const QString newId = content.nextElementID();
+        newIds.insert(element.id, newId);
+        copies.push_back(copyCreationEvent(element, newId, parent, date));
+        copied.emplace_back(element.kind(), newId);
+    };
+    QString root = destinationFolderId;
+    if (!shared->isOneElementVault) {
+        copy(*shared->rootFolder, destinationFolderId);
+        root = newIds.value(shared->rootFolder->id);
+    }
+    const auto parentOf = [&](const CredentialElementState& element) {
+        return newIds.value(element.parentID, root);
+    };
+    for (const auto& folder : parentsFirst(shared->folders, shared->rootFolder->id)) copy(*folder, parentOf(*folder));
+    for (const auto& account : shared->internetAccounts) copy(*account, parentOf(*account));
+    for (const auto& account : shared->connectorAccounts) copy(*account, parentOf(*account));
+    for (const auto& code : shared->secureCodes) copy(*code, parentOf(*code));
+    for (auto& event : copies) queueEvent(std::move(event));
+
+    std::exception_ptr failure;
+    try {
+        co_await _launchProVaultSynchro();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // Not uploaded: the copies go again, so that the shared vault, which stays, is not
+        // doubled by a later upload.
+        if (isUnlocked()) {
+            for (auto it = copied.rbegin(); it != copied.rend(); ++it) {
+                KelvaroEvent deletion = deletionEvent(it->first, it->second);
+                mutableRawContent().applyEvent(deletion);
+                queueEvent(std::move(deletion));
+            }
+            rebuildFullState();
+        }
+        std::rethrow_exception(failure);
+    }
+    if (!isUnlocked()) throw VaultLockedException();
+    co_await deleteSharedVault(sharedVaultId, false);
+    co_await launchFullSynchro();
+}
+
+QCoro::Task<void> ProVaultOrchestrator::unshareSharedInternetAccount(QString elementId, QString destinationFolderId) {
+    co_await _unshareElement(std::move(elementId), std::move(destinationFolderId));
+}
+
+QCoro::Task<void> ProVaultOrchestrator::unshareSharedSecureCode(QString elementId, QString destinationFolderId) {
+    co_await _unshareElement(std::move(elementId), std::move(destinationFolderId));
+}
+
+QCoro::Task<void> ProVaultOrchestrator::unshareSharedConnectorAccount(QString elementId, QString destinationFolderId) {
+    co_await _unshareElement(std::move(elementId), std::move(destinationFolderId));
+}
+
+QCoro::Task<void> ProVaultOrchestrator::_unshareElement(QString elementId, QString destinationFolderId) {
+    const auto sharedVaultId = ElementIDX::parentProSharedVaultID(elementId);
+    if (!sharedVaultId) throw std::logic_error("the credential to unshare is not in a shared vault");
+    co_await _unshare(*sharedVaultId, std::move(destinationFolderId));
+}
+
+QCoro::Task<void> ProVaultOrchestrator::unshareSharedFolder(std::int64_t sharedVaultId, QString destinationFolderId) {
+    co_await _unshare(sharedVaultId, std::move(destinationFolderId));
+}
+
+}  // namespace kelvaro

@@ -8,6 +8,7 @@
 #include "business_logic/platform_and_web_services/persistors/perso_shared_vault_persistor.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/services/cryptography/secret_bytes.h"
+#include "business_logic/stories/access_policy.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "foundation/error_reporting.h"
@@ -161,19 +162,19 @@ std::vector<KelvaroEvent> PersoSharedVaultOrchestrator::allSharedVaultEvents() c
     return events;
 }
 
-void PersoSharedVaultOrchestrator::_requireOwner(const char* message) const {
-    if (myAccessLevel() != AccessLevel::OwnerAccess) throw NotSharedVaultOwnerError(message);
+void PersoSharedVaultOrchestrator::_require(SharedVaultOperation operation, const char* message) const {
+    if (!AccessPolicy::allows(myAccessLevel(), operation)) throw NotSharedVaultOwnerError(message);
 }
 
 void PersoSharedVaultOrchestrator::addEvent(KelvaroEvent event) {
     const auto& v = event.variant();
     if (std::holds_alternative<SharedVaultNameEditionEvent>(v) || std::holds_alternative<SharedVaultUniqueElementSet>(v))
-        _requireOwner("You must be owner to rename a shared vault.");
+        _require(SharedVaultOperation::renameSharedVault, "You must be owner to rename a shared vault.");
     if (std::holds_alternative<SharedVaultRecipientAdditionEvent>(v))
-        _requireOwner("You must be owner to invite a recipient.");
+        _require(SharedVaultOperation::manageRecipients, "You must be owner to invite a recipient.");
     if (std::holds_alternative<GiveSharedVaultOwnershipEvent>(v) ||
         std::holds_alternative<RemoveSharedVaultOwnershipEvent>(v))
-        _requireOwner("You must be owner to change the owners of a shared vault.");
+        _require(SharedVaultOperation::manageRecipients, "You must be owner to change the owners of a shared vault.");
     _content().eventQueue.push_back(std::move(event));
 }
 
@@ -248,7 +249,7 @@ QCoro::Task<void> PersoSharedVaultOrchestrator::inviteTrustedContactToShareVault
     QString contactRelationshipId, QString contactVaultId, QString contactName, QString relationshipSecretKey) {
     auto self = shared_from_this();
     auto environment = _environment();
-    _requireOwner("You must be owner to invite a recipient.");
+    _require(SharedVaultOperation::manageRecipients, "You must be owner to invite a recipient.");
     const std::int64_t idx = _nextRecipientIndex();
     _content().eventQueue.push_back(SharedVaultRecipientAdditionEvent{idx, contactVaultId, std::move(contactName)});
     _refreshVaultRecipientList();
@@ -281,7 +282,7 @@ QCoro::Task<void> PersoSharedVaultOrchestrator::inviteTrustedContactToShareVault
 QCoro::Task<void> PersoSharedVaultOrchestrator::removeRecipientWithSync(std::int64_t idx) {
     auto self = shared_from_this();
     auto environment = _environment();
-    if (!_myRecipientIndex || idx != *_myRecipientIndex) _requireOwner("You must be owner to remove a recipient.");
+    if (!_myRecipientIndex || idx != *_myRecipientIndex) _require(SharedVaultOperation::manageRecipients, "You must be owner to remove a recipient.");
     // Looked up first: an unknown recipient changes nothing.
     const auto found = std::find_if(_recipients.begin(), _recipients.end(),
                                     [&](const PersoSharedVaultRecipient& r) { return r.idx == idx; });
@@ -297,7 +298,7 @@ QCoro::Task<void> PersoSharedVaultOrchestrator::removeRecipientWithSync(std::int
 QCoro::Task<void> PersoSharedVaultOrchestrator::removeAllRecipients() {
     auto self = shared_from_this();
     auto environment = _environment();
-    _requireOwner("You must be owner to revoke recipients from a vault.");
+    _require(SharedVaultOperation::deleteSharedVault, "You must be owner to revoke recipients from a vault.");
     auto api = environment->api;
     const std::vector<PersoSharedVaultRecipient> recipients = _recipients;
     for (const auto& r : recipients) {

@@ -10,6 +10,7 @@
 #include "business_logic/external_models/elements/access_level.h"
 #include "business_logic/external_models/perso_server/device_dto.h"
 #include "business_logic/external_models/perso_vault/raw_perso_shared_vault_content.h"
+#include "business_logic/stories/access_policy.h"
 #include "business_logic/stories/perso_vault/shared_vault_event_source.h"
 
 #include <QString>
@@ -127,7 +128,8 @@ public:
 private:
     std::shared_ptr<DeviceEnvironment> _environment() const;
     RawPersoSharedVaultContent& _content();
-    void _requireOwner(const char* message) const;
+    // The shared-vault access policy, checked before anything changes or is sent.
+    void _require(SharedVaultOperation operation, const char* message) const;
     // Lifts the element counter above every id this device already gave in the shared vault,
     // so that a lost or refilled file never hands out an id twice.
     void _raiseElementCounter();

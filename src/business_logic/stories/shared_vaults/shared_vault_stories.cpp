@@ -231,21 +231,33 @@ QCoro::Task<void> SharedVaultStories::storyPersoSharedVaultLeave(std::optional<s
 
 // --- leaving ---
 
-QCoro::Task<void> SharedVaultStories::storyProSharedVaultLeave(QString myRecipientId, PlainCallbacks cb,
-                                                               std::int64_t sharedVaultId) {
+// A pro story that needs a current vault (none: a quiet end) and calls one operation.
+static QCoro::Task<void> runProStory(const SharedVaultStories::Dependencies& d, const char* name,
+                                     StoryErrorCallback onError, std::function<void()> onSuccess,
+                                     std::function<QCoro::Task<void>(ProSharedVaultStoryPort&)> work) {
     auto story = runStory(
-        quietStart("storyProSharedVaultLeave", true),
-        [this, cb, myRecipientId, sharedVaultId](StoryScope& scope) -> QCoro::Task<void> {
-            const auto current = _d.currentVault ? _d.currentVault() : std::nullopt;
+        quietStart(name, true),
+        [&d, onSuccess, work](StoryScope& scope) -> QCoro::Task<void> {
+            const auto current = d.currentVault ? d.currentVault() : std::nullopt;
             if (!current) co_return;
-            auto pro = _pro(*current);
+            auto pro = current->isPro && d.proVault ? d.proVault(current->index) : nullptr;
+            if (!pro) throw std::logic_error("the current vault is no pro vault");
             beginWork(scope);
-            auto step = pro->leaveSharedVault(sharedVaultId, myRecipientId);
+            auto step = work(*pro);
             co_await std::move(step);
             scope.finish();
-            call(cb.onSuccess);
+            call(onSuccess);
         },
-        plainError(cb.onError));
+        std::move(onError));
+    co_await std::move(story);
+}
+
+QCoro::Task<void> SharedVaultStories::storyProSharedVaultLeave(QString myRecipientId, PlainCallbacks cb,
+                                                               std::int64_t sharedVaultId) {
+    auto story = runProStory(_d, "storyProSharedVaultLeave", plainError(cb.onError), cb.onSuccess,
+                             [myRecipientId, sharedVaultId](ProSharedVaultStoryPort& pro) {
+                                 return pro.leaveSharedVault(sharedVaultId, myRecipientId);
+                             });
     co_await std::move(story);
 }
 
@@ -327,19 +339,10 @@ QCoro::Task<void> SharedVaultStories::storyProSharedVaultAddRecipients(std::vect
 QCoro::Task<void> SharedVaultStories::storyProSharedVaultExcludeRecipients(PlainCallbacks cb,
                                                                            std::vector<QString> recipientIds,
                                                                            std::int64_t sharedVaultId) {
-    auto story = runStory(
-        quietStart("storyProSharedVaultExcludeRecipients", true),
-        [this, cb, recipientIds, sharedVaultId](StoryScope& scope) -> QCoro::Task<void> {
-            const auto current = _d.currentVault ? _d.currentVault() : std::nullopt;
-            if (!current) co_return;
-            auto pro = _pro(*current);
-            beginWork(scope);
-            auto step = pro->removeRecipientsFromSharedVault(recipientIds, sharedVaultId);
-            co_await std::move(step);
-            scope.finish();
-            call(cb.onSuccess);
-        },
-        plainError(cb.onError));
+    auto story = runProStory(_d, "storyProSharedVaultExcludeRecipients", plainError(cb.onError), cb.onSuccess,
+                             [recipientIds, sharedVaultId](ProSharedVaultStoryPort& pro) {
+                                 return pro.removeRecipientsFromSharedVault(recipientIds, sharedVaultId);
+                             });
     co_await std::move(story);
 }
 
@@ -347,19 +350,10 @@ QCoro::Task<void> SharedVaultStories::storyProSharedVaultUpdateRecipientsAccessL
                                                                                      RecipientCallbacks cb,
                                                                                      std::vector<QString> recipientIds,
                                                                                      std::int64_t sharedVaultId) {
-    auto story = runStory(
-        quietStart("storyProSharedVaultUpdateRecipientsAccessLevel", true),
-        [this, level, cb, recipientIds, sharedVaultId](StoryScope& scope) -> QCoro::Task<void> {
-            const auto current = _d.currentVault ? _d.currentVault() : std::nullopt;
-            if (!current) co_return;
-            auto pro = _pro(*current);
-            beginWork(scope);
-            auto step = pro->updateRecipientsRightsOnSharedVault(recipientIds, sharedVaultId, level);
-            co_await std::move(step);
-            scope.finish();
-            call(cb.onSuccess);
-        },
-        cb.onError);
+    auto story = runProStory(_d, "storyProSharedVaultUpdateRecipientsAccessLevel", cb.onError, cb.onSuccess,
+                             [level, recipientIds, sharedVaultId](ProSharedVaultStoryPort& pro) {
+                                 return pro.updateRecipientsRightsOnSharedVault(recipientIds, sharedVaultId, level);
+                             });
     co_await std::move(story);
 }
 

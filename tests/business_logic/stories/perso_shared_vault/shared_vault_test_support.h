@@ -21,6 +21,43 @@ inline QString syncIdOf(const PersoVaultOrchestrator& vault) {
     return vault.rawContent()->metadata.syncID.value_or(QString());
 }
 
+// A confirmed relationship between two vaults on the server, and each side's contact entry;
+// gives the relationship id and the key the two share.
+inline std::pair<QString, QString> befriend(SimulatedDevice& deviceX, PersoVaultOrchestrator& x,
+                                            SimulatedDevice& deviceY, PersoVaultOrchestrator& y) {
+    const auto mx = x.rawContent()->metadata;
+    const auto my = y.rawContent()->metadata;
+    const QString relationshipId = runTask(
+        deviceX.env->api->createTrustedContactRelationship(*mx.syncID, mx.syncAuthCode, mx.currentDeviceIndex));
+    const auto invitation = runTask(deviceX.env->api->generateContactInvitation(
+        *mx.syncID, mx.syncAuthCode, mx.currentDeviceIndex, "data", "code", relationshipId));
+    runTask(deviceY.env->api->getContactInvitationData(*my.syncID, my.syncAuthCode, my.currentDeviceIndex,
+                                                       invitation.invitationId, "code"));
+    const QString contactKey = deviceX.env->cryptography->generateRandomSecretKey();
+    x.trustedContacts().push_back({relationshipId, y.publicDescription().name, contactKey, *my.syncID});
+    y.trustedContacts().push_back({relationshipId, x.publicDescription().name, contactKey, *mx.syncID});
+    return {relationshipId, contactKey};
+}
+
+// What the contact's pull does with a shared-vault message: its own creation event for it.
+inline void acceptSharedVaults(SimulatedDevice& device, PersoVaultOrchestrator& vault, const QString& relationshipId,
+                               const QString& contactKey) {
+    const auto m = vault.rawContent()->metadata;
+    const QStringList messages =
+        runTask(device.env->api->getContactMessages(relationshipId, *m.syncID, m.syncAuthCode, m.currentDeviceIndex));
+    const SecretBytes key = SecretBytes::fromBase64(contactKey);
+    for (const QString& text : messages) {
+        const auto opened = KelvaroCryptographyV2::decryptWithSecretKey(text, key);
+        ASSERT_TRUE(opened.authenticationSuccess);
+        const auto message = trustedContactMessageFromJson(json::parse(opened.value->toStdString()).as_object());
+        const auto* shared = std::get_if<SharedVaultMessage>(&message);
+        ASSERT_NE(shared, nullptr);
+        vault.addEvent(
+            SharedVaultCreationEvent{vault._nextElementID(), shared->serverSharedVaultID, shared->sharedVaultSecret});
+    }
+    runTask(device.env->api->cleanUpContactMessages(relationshipId, *m.syncID, m.syncAuthCode, m.currentDeviceIndex));
+}
+
 struct TwoUsers : ::testing::Test {
     SimulatedNetwork network;
     SimulatedDevice deviceX{network};
@@ -36,38 +73,10 @@ struct TwoUsers : ::testing::Test {
         befriend();
     }
 
-    // The relationship on the server, and each side's contact entry (confirmed: both know the
-    // other's vault id).
-    void befriend() {
-        const auto& mx = x->rawContent()->metadata;
-        const auto& my = y->rawContent()->metadata;
-        relationshipId = runTask(deviceX.env->api->createTrustedContactRelationship(*mx.syncID, mx.syncAuthCode,
-                                                                                     mx.currentDeviceIndex));
-        const auto invitation = runTask(deviceX.env->api->generateContactInvitation(
-            *mx.syncID, mx.syncAuthCode, mx.currentDeviceIndex, "data", "code", relationshipId));
-        runTask(deviceY.env->api->getContactInvitationData(*my.syncID, my.syncAuthCode, my.currentDeviceIndex,
-                                                           invitation.invitationId, "code"));
-        contactKey = deviceX.env->cryptography->generateRandomSecretKey();
-        x->trustedContacts().push_back({relationshipId, "Yvonne", contactKey, *my.syncID});
-        y->trustedContacts().push_back({relationshipId, "Xavier", contactKey, *mx.syncID});
-    }
+    void befriend() { std::tie(relationshipId, contactKey) = kelvaro::testing::befriend(deviceX, *x, deviceY, *y); }
 
-    // What the contact's pull does with a shared-vault message: its own creation event for it.
     void acceptSharedVaults(PersoVaultOrchestrator& vault, SimulatedDevice& device) {
-        const auto& m = vault.rawContent()->metadata;
-        const QStringList messages =
-            runTask(device.env->api->getContactMessages(relationshipId, *m.syncID, m.syncAuthCode, m.currentDeviceIndex));
-        const SecretBytes key = SecretBytes::fromBase64(contactKey);
-        for (const QString& text : messages) {
-            const auto opened = KelvaroCryptographyV2::decryptWithSecretKey(text, key);
-            ASSERT_TRUE(opened.authenticationSuccess);
-            const auto message = trustedContactMessageFromJson(json::parse(opened.value->toStdString()).as_object());
-            const auto* shared = std::get_if<SharedVaultMessage>(&message);
-            ASSERT_NE(shared, nullptr);
-            vault.addEvent(
-                SharedVaultCreationEvent{vault._nextElementID(), shared->serverSharedVaultID, shared->sharedVaultSecret});
-        }
-        runTask(device.env->api->cleanUpContactMessages(relationshipId, *m.syncID, m.syncAuthCode, m.currentDeviceIndex));
+        kelvaro::testing::acceptSharedVaults(device, vault, relationshipId, contactKey);
     }
 
     // X shares a new folder holding one account and invites Y, who accepts; gives (X's shared

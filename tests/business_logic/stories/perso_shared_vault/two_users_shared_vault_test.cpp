@@ -30,6 +30,8 @@ TEST_F(TwoUsers, AFolderSharedWithAContactIsEditedByBothOnceTheContactIsOwner) {
               "std: You must be owner to rename a shared vault.");
     EXPECT_EQ(failureClass(y->addRecipientOwnershipOnSharedVault(yShared + "/0_0", 2)),
               "std: You must be owner to change the owners of a shared vault.");
+    EXPECT_EQ(failureClass(y->inviteConfirmedTrustedContactToShareVault(yShared + "/0_0", relationshipId)),
+              "std: You must be owner to invite a recipient.");
     EXPECT_TRUE(network.transport.exchanges().empty());
 
     // X promotes Y; Y edits; X sees it.

@@ -6,6 +6,7 @@
 #include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/platform_and_web_services/persistors/perso_shared_vault_persistor.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "business_logic/stories/access_policy.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/perso_shared_vault/perso_shared_vault_orchestrator.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
@@ -251,6 +252,9 @@ QCoro::Task<bool> PersoVaultOrchestrator::inviteConfirmedTrustedContactToShareVa
     auto self = shared_from_this();
     const auto token = _requireUnlocked();
     auto shared = _persoSharedVault(id);
+    // Refused before a pending contact can answer false for a reader.
+    if (!AccessPolicy::allows(shared->myAccessLevel(), SharedVaultOperation::manageRecipients))
+        throw NotSharedVaultOwnerError("You must be owner to invite a recipient.");
     const auto& contacts = trustedContacts();
     const auto contact = std::find_if(contacts.begin(), contacts.end(), [&](const TrustedContactCache& c) {
         return c.contactRelationshipID == contactRelationshipId;

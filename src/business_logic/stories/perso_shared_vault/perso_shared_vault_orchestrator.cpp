@@ -4,8 +4,8 @@
 
 #include "business_logic/external_models/perso_server/encrypted_event.h"
 #include "business_logic/external_models/perso_server/trusted_contact_message.h"
-#include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/platform_and_web_services/persistors/perso_shared_vault_persistor.h"
+#include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/services/cryptography/secret_bytes.h"
 #include "business_logic/stories/access_policy.h"
@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <type_traits>
 
 namespace kelvaro {
 
@@ -168,7 +169,24 @@ void PersoSharedVaultOrchestrator::_require(SharedVaultOperation operation, cons
 
 void PersoSharedVaultOrchestrator::addEvent(KelvaroEvent event) {
     const auto& v = event.variant();
-    if (std::holds_alternative<SharedVaultNameEditionEvent>(v) || std::holds_alternative<SharedVaultUniqueElementSet>(v))
+    // What every recipient will see changed needs the level the policy asks for it.
+    std::visit(
+        [this](const auto& e) {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (CreationEvent<E>) {
+                _require(SharedVaultOperation::addElement, "Your access level does not allow adding an element.");
+            } else if constexpr (EditionEvent<E>) {
+                _require(SharedVaultOperation::editElement, "Your access level does not allow editing an element.");
+            } else if constexpr (std::is_same_v<E, InternetAccountDeletionEvent> ||
+                                 std::is_same_v<E, SecureCodeDeletionEvent> ||
+                                 std::is_same_v<E, ConnectorAccountDeletionEvent> ||
+                                 std::is_same_v<E, FolderDeletionEvent>) {
+                _require(SharedVaultOperation::deleteElement, "Your access level does not allow deleting an element.");
+            }
+        },
+        v);
+    if (std::holds_alternative<SharedVaultNameEditionEvent>(v) ||
+        std::holds_alternative<SharedVaultUniqueElementSet>(v))
         _require(SharedVaultOperation::renameSharedVault, "You must be owner to rename a shared vault.");
     if (std::holds_alternative<SharedVaultRecipientAdditionEvent>(v))
         _require(SharedVaultOperation::manageRecipients, "You must be owner to invite a recipient.");
@@ -257,7 +275,8 @@ QCoro::Task<void> PersoSharedVaultOrchestrator::inviteTrustedContactToShareVault
 
     auto api = environment->api;
     auto cryptography = environment->cryptography;
-    const QString message = json::writeQString(toJson(TrustedContactMessage{SharedVaultMessage{_serverId, _secretKey}}));
+    const QString message =
+        json::writeQString(toJson(TrustedContactMessage{SharedVaultMessage{_serverId, _secretKey}}));
     QString encryptedMessage;
     {
         const SecretBytes contactKey = SecretBytes::fromBase64(relationshipSecretKey);
@@ -282,7 +301,8 @@ QCoro::Task<void> PersoSharedVaultOrchestrator::inviteTrustedContactToShareVault
 QCoro::Task<void> PersoSharedVaultOrchestrator::removeRecipientWithSync(std::int64_t idx) {
     auto self = shared_from_this();
     auto environment = _environment();
-    if (!_myRecipientIndex || idx != *_myRecipientIndex) _require(SharedVaultOperation::manageRecipients, "You must be owner to remove a recipient.");
+    if (!_myRecipientIndex || idx != *_myRecipientIndex)
+        _require(SharedVaultOperation::manageRecipients, "You must be owner to remove a recipient.");
     // Looked up first: an unknown recipient changes nothing.
     const auto found = std::find_if(_recipients.begin(), _recipients.end(),
                                     [&](const PersoSharedVaultRecipient& r) { return r.idx == idx; });

@@ -32,9 +32,8 @@ constexpr std::size_t kMaxReportedMissing = 100'000;
 // The edits and moves of one field lose to a later received edit of the same field; password
 // and connector-data edits are all kept, in log order.
 template <class E>
-constexpr bool resolvesConflicts =
-    EditionEvent<E> && !std::is_same_v<E, InternetAccountPasswordEditionEvent> &&
-    !std::is_same_v<E, ConnectorAccountDataEditionEvent>;
+constexpr bool resolvesConflicts = EditionEvent<E> && !std::is_same_v<E, InternetAccountPasswordEditionEvent> &&
+                                   !std::is_same_v<E, ConnectorAccountDataEditionEvent>;
 
 // The event a received text holds; none when it does not open under the key or is no event.
 std::optional<KelvaroEvent> readReceived(const ServerEventResponse& item, BytesView key) {

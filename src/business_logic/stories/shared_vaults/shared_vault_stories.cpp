@@ -187,11 +187,11 @@ QCoro::Task<void> SharedVaultStories::storyPersoSharedVaultRemoveOwnership(Recip
                                                                            PersoSharedVaultRecipient recipient,
                                                                            QString elementId) {
     const std::int64_t idx = recipient.idx;
-    auto story = runPersoRecipientStory(_d, "storyPersoSharedVaultRemoveOwnership", cb, elementId,
-                                    SharedVaultOperation::manageRecipients,
-                                    [elementId, idx](PersoVaultOrchestrator& v) {
-                                        return v.removeRecipientOwnershipOnSharedVault(elementId, idx);
-                                    });
+    auto story =
+        runPersoRecipientStory(_d, "storyPersoSharedVaultRemoveOwnership", cb, elementId,
+                               SharedVaultOperation::manageRecipients, [elementId, idx](PersoVaultOrchestrator& v) {
+                                   return v.removeRecipientOwnershipOnSharedVault(elementId, idx);
+                               });
     co_await std::move(story);
 }
 
@@ -199,11 +199,9 @@ QCoro::Task<void> SharedVaultStories::storyPersoSharedVaultGiveOwnership(Recipie
                                                                          PersoSharedVaultRecipient recipient,
                                                                          QString elementId) {
     const std::int64_t idx = recipient.idx;
-    auto story = runPersoRecipientStory(_d, "storyPersoSharedVaultGiveOwnership", cb, elementId,
-                                    SharedVaultOperation::manageRecipients,
-                                    [elementId, idx](PersoVaultOrchestrator& v) {
-                                        return v.addRecipientOwnershipOnSharedVault(elementId, idx);
-                                    });
+    auto story = runPersoRecipientStory(
+        _d, "storyPersoSharedVaultGiveOwnership", cb, elementId, SharedVaultOperation::manageRecipients,
+        [elementId, idx](PersoVaultOrchestrator& v) { return v.addRecipientOwnershipOnSharedVault(elementId, idx); });
     co_await std::move(story);
 }
 
@@ -211,11 +209,9 @@ QCoro::Task<void> SharedVaultStories::storyPersoSharedVaultExcludeRecipient(Reci
                                                                             PersoSharedVaultRecipient recipient,
                                                                             QString elementId) {
     const std::int64_t idx = recipient.idx;
-    auto story = runPersoRecipientStory(_d, "storyPersoSharedVaultExcludeRecipient", cb, elementId,
-                                    SharedVaultOperation::manageRecipients,
-                                    [elementId, idx](PersoVaultOrchestrator& v) {
-                                        return v.removeRecipientFromSharedVault(elementId, idx);
-                                    });
+    auto story = runPersoRecipientStory(
+        _d, "storyPersoSharedVaultExcludeRecipient", cb, elementId, SharedVaultOperation::manageRecipients,
+        [elementId, idx](PersoVaultOrchestrator& v) { return v.removeRecipientFromSharedVault(elementId, idx); });
     co_await std::move(story);
 }
 
@@ -223,9 +219,9 @@ QCoro::Task<void> SharedVaultStories::storyPersoSharedVaultLeave(std::optional<s
                                                                  RecipientCallbacks cb, QString elementId) {
     // Leaving asks no level: a reader may always leave.
     auto story = runPersoRecipientStory(_d, "storyPersoSharedVaultLeave", cb, elementId, std::nullopt,
-                                    [elementId, myRecipientIndex](PersoVaultOrchestrator& v) {
-                                        return v.removeRecipientFromSharedVault(elementId, myRecipientIndex);
-                                    });
+                                        [elementId, myRecipientIndex](PersoVaultOrchestrator& v) {
+                                            return v.removeRecipientFromSharedVault(elementId, myRecipientIndex);
+                                        });
     co_await std::move(story);
 }
 
@@ -277,7 +273,8 @@ static QCoro::Task<void> leaveOf(SharedVaultStories& stories, const SharedVaultS
             } else {
                 auto vault = d.persoVault ? d.persoVault(current->index) : nullptr;
                 if (!vault) throw std::logic_error("the current vault is no personal vault");
-                auto step = vault->removeRecipientFromSharedVault(elementId, vault->sharedVaultMyRecipientIndex(elementId));
+                auto step =
+                    vault->removeRecipientFromSharedVault(elementId, vault->sharedVaultMyRecipientIndex(elementId));
                 co_await std::move(step);
             }
             scope.finish();
@@ -325,9 +322,12 @@ QCoro::Task<void> SharedVaultStories::storyProSharedVaultAddRecipients(std::vect
                 const StoryFailure own = storyFailureOf(failure);
                 if (!own) std::rethrow_exception(failure);  // ends the story
                 allAdded = false;
-                reportStoryFailure(scope.tag(), failure, [&](StoryFailure f) {
-                    if (cb.onAddressFailure) cb.onAddressFailure(address, f);
-                }, true);
+                reportStoryFailure(
+                    scope.tag(), failure,
+                    [&](StoryFailure f) {
+                        if (cb.onAddressFailure) cb.onAddressFailure(address, f);
+                    },
+                    true);
             }
             scope.finish();
             if (allAdded) call(cb.onAllAdded);
@@ -438,7 +438,8 @@ static QCoro::Task<void> deleteOf(const SharedVaultStories::Dependencies& d, con
 QCoro::Task<void> SharedVaultStories::storyDeleteSharedCredential(std::shared_ptr<const CredentialElementState> element,
                                                                   DeleteCallbacks cb) {
     const bool withCode = holdsOneTimePassword(*element);
-    auto story = deleteOf(_d, "storyDeleteSharedCredential", false, element->id, [withCode] { return withCode; }, cb);
+    auto story = deleteOf(
+        _d, "storyDeleteSharedCredential", false, element->id, [withCode] { return withCode; }, cb);
     co_await std::move(story);
 }
 

@@ -43,8 +43,7 @@ SharedVaultStories::Dependencies SharedVaultStories::fromEnvironment(
         if (!env) return false;
         const auto& lists = *env->vaultListStates;
         const auto tree = buildFilteredFolderTree(lists.connectorAccountListState.value(), CredentialFilter::none(),
-                                                  lists.folderListState.value(),
-                                                  lists.internetAccountListState.value(),
+                                                  lists.folderListState.value(), lists.internetAccountListState.value(),
                                                   lists.secureCodeListState.value());
         const FolderTree* folder = tree->getFolder(folderId);
         return folder && folder->hasAtLeastOneTotp();

@@ -18,8 +18,8 @@ struct OneUser : ::testing::Test {
 
     // An orchestrator of the shared vault registered on the server under serverId, as another
     // device of this vault would open it.
-    std::shared_ptr<PersoSharedVaultOrchestrator> open(const QString& elId, const QString& serverId,
-                                                       const QString& key, std::int64_t deviceIndex = 1) {
+    std::shared_ptr<PersoSharedVaultOrchestrator> open(const QString& elId, const QString& serverId, const QString& key,
+                                                       std::int64_t deviceIndex = 1) {
         const auto& m = vault->rawContent()->metadata;
         return std::make_shared<PersoSharedVaultOrchestrator>(device.env, vault->publicDescription().index, elId,
                                                               serverId, key, syncId(), m.syncAuthCode, deviceIndex);
@@ -29,7 +29,8 @@ struct OneUser : ::testing::Test {
     void writeFile(const QString& elId, const QString& key, std::vector<KelvaroEvent> accepted,
                    std::vector<KelvaroEvent> queued = {}, std::int64_t lastElementIndex = -1) {
         RawPersoSharedVaultContent content;
-        for (std::size_t i = 0; i < accepted.size(); ++i) content.eventList.insert_or_assign(std::int64_t(i), accepted[i]);
+        for (std::size_t i = 0; i < accepted.size(); ++i)
+            content.eventList.insert_or_assign(std::int64_t(i), accepted[i]);
         content.eventQueue = std::move(queued);
         content.lastElementIndex = lastElementIndex;
         const SecretBytes secret = SecretBytes::fromBase64(key);
@@ -68,16 +69,29 @@ TEST_F(OneUser, RecipientsOwnersAndMyIndexFollowTheLogInOrder) {
     const std::vector<Case> cases = {
         {"creator then a contact",
          {SharedVaultRecipientAdditionEvent{1, me, "Me"}, SharedVaultRecipientAdditionEvent{2, "other", "O"}},
-         {1, 2}, {1}, 1, AccessLevel::OwnerAccess},
+         {1, 2},
+         {1},
+         1,
+         AccessLevel::OwnerAccess},
         {"the first one stays owner once removed",
          {SharedVaultRecipientAdditionEvent{1, "other", "O"}, SharedVaultRecipientAdditionEvent{2, me, "Me"},
           SharedVaultRecipientRemovalEvent{1}},
-         {2}, {1}, 2, AccessLevel::ReaderAccess},
+         {2},
+         {1},
+         2,
+         AccessLevel::ReaderAccess},
         {"the creator hands ownership over",
          {SharedVaultRecipientAdditionEvent{1, me, "Me"}, SharedVaultRecipientAdditionEvent{2, "other", "O"},
           GiveSharedVaultOwnershipEvent{2}, RemoveSharedVaultOwnershipEvent{1}},
-         {1, 2}, {2}, 1, AccessLevel::ReaderAccess},
-        {"no recipient is me", {SharedVaultRecipientAdditionEvent{1, "other", "O"}}, {1}, {1}, std::nullopt,
+         {1, 2},
+         {2},
+         1,
+         AccessLevel::ReaderAccess},
+        {"no recipient is me",
+         {SharedVaultRecipientAdditionEvent{1, "other", "O"}},
+         {1},
+         {1},
+         std::nullopt,
          AccessLevel::ReaderAccess},
     };
     int n = 0;
@@ -148,10 +162,10 @@ TEST_F(OneUser, ReceivedEditsDropOnlyOlderQueuedEditsOfTheirKindAndElement) {
     ASSERT_FALSE(runTask(mine->synchronize(nullptr)));
 
     const std::vector<KelvaroEvent> queued = {
-        codeNameEdit("c1", "older", t1),                     // dropped
-        codeNameEdit("c1", "same instant", t2),              // kept
-        codeNameEdit("c2", "other code", t1),                // kept
-        SecureCodeNoteEditionEvent{"c1", QString("n"), t1},  // other kind: kept
+        codeNameEdit("c1", "older", t1),                       // dropped
+        codeNameEdit("c1", "same instant", t2),                // kept
+        codeNameEdit("c2", "other code", t1),                  // kept
+        SecureCodeNoteEditionEvent{"c1", QString("n"), t1},    // other kind: kept
         InternetAccountPasswordEditionEvent{"a1", "pw1", t1},  // passwords all kept
         duplicate,                                             // equal to a received one: dropped
         duplicate,                                             // so is its twin
@@ -225,7 +239,8 @@ TEST_F(OneUser, TheListFollowsCreationsAndDropsAndTheCleanUpRunsOnce) {
 
 TEST_F(OneUser, AccessLevelsAndOwnerChecks) {
     const QString shared = runTask(vault->createSharedVault(QString("Team"), "Me"));
-    for (const QString& id : {QString("0_0"), QString("1_3")}) EXPECT_EQ(vault->accessLevel(id), AccessLevel::OwnerAccess);
+    for (const QString& id : {QString("0_0"), QString("1_3")})
+        EXPECT_EQ(vault->accessLevel(id), AccessLevel::OwnerAccess);
     EXPECT_EQ(vault->accessLevel("9_9/0_0"), AccessLevel::ReaderAccess);
     EXPECT_EQ(vault->accessLevel(shared + "/0_0"), AccessLevel::OwnerAccess);
     EXPECT_EQ(failureClass(vault->removeRecipientFromSharedVault("9_9/0_0", 1)),

@@ -1,9 +1,9 @@
+#include "business_logic/stories/shared_vaults/shared_vault_stories.h"
 #include "business_logic/business_state/element_states/folder_state.h"
 #include "business_logic/business_state/element_states/internet_account_state.h"
 #include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/stories/perso_shared_vault/shared_vault_test_support.h"
-#include "business_logic/stories/shared_vaults/shared_vault_stories.h"
 
 #include <deque>
 
@@ -60,9 +60,13 @@ TEST_F(PersonalStories, AReaderIsRefusedBeforeAnyServerCallAndMayStillLeave) {
     };
     const std::vector<Case> cases = {
         {"storyRenameSharedVault",
-         [&](Trace& t) { return ofY->storyRenameSharedVault(root, "Mine", {t.mark("error"), t.mark("success")}); }},
+         [&](Trace& t) {
+             return ofY->storyRenameSharedVault(root, "Mine", {t.mark("error"), t.mark("success")});
+         }},
         {"storyPersoSharedVaultGiveOwnership",
-         [&](Trace& t) { return ofY->storyPersoSharedVaultGiveOwnership({t.error(), t.mark("success")}, xavier, root); }},
+         [&](Trace& t) {
+             return ofY->storyPersoSharedVaultGiveOwnership({t.error(), t.mark("success")}, xavier, root);
+         }},
         {"storyPersoSharedVaultExcludeRecipient",
          [&](Trace& t) {
              return ofY->storyPersoSharedVaultExcludeRecipient({t.error(), t.mark("success")}, xavier, root);
@@ -129,7 +133,8 @@ TEST_F(PersonalStories, InvitingAsksForAContactAndWaitsForItsConfirmation) {
         SCOPED_TRACE(c.name);
         resetIndicators();
         invitable.clear();
-        if (c.anyInvitable) invitable.push_back(std::make_shared<TrustedContactState>(TrustedContactState::Fields{"pending", "Zoe"}));
+        if (c.anyInvitable)
+            invitable.push_back(std::make_shared<TrustedContactState>(TrustedContactState::Fields{"pending", "Zoe"}));
         choices = {c.choice};
         network.transport.clearExchanges();
         Trace trace;
@@ -243,18 +248,21 @@ TEST_F(ProStories, AddingSeveralAddressesGoesOnPastRefusals) {
     port->brokenAddresses = {"b@x.test"};
     port->refusedAddresses.clear();
     Trace broken;
-    SharedVaultStories::ProAddRecipientsCallbacks cb2{broken.mark("error"), {}, [&](QString a) { broken("added " + a); },
-                                                      broken.mark("all added")};
+    SharedVaultStories::ProAddRecipientsCallbacks cb2{
+        broken.mark("error"), {}, [&](QString a) { broken("added " + a); }, broken.mark("all added")};
     runTask(stories->storyProSharedVaultAddRecipients({"a@x.test", "b@x.test", "c@x.test"}, cb2, 12));
     EXPECT_EQ(broken.calls, (QStringList{"added a@x.test", "error"}));
     EXPECT_EQ(synchronizationState().value(), SyncState::failure);
 }
 
 TEST_F(ProStories, QuestionsRefusedOrCancelledDoNothing) {
-    const auto withCode = InternetAccountState::make({.id = "sv12/3", .name = "Bank", .parentID = "0_0",
-                                                      .isOneElementSharedVault = true, .totp = TotpUrlDescriptor{"JBSW"}});
-    const auto plain = InternetAccountState::make({.id = "sv12/4", .name = "Mail", .parentID = "7_1",
-                                                   .isOneElementSharedVault = true});
+    const auto withCode = InternetAccountState::make({.id = "sv12/3",
+                                                      .name = "Bank",
+                                                      .parentID = "0_0",
+                                                      .isOneElementSharedVault = true,
+                                                      .totp = TotpUrlDescriptor{"JBSW"}});
+    const auto plain = InternetAccountState::make(
+        {.id = "sv12/4", .name = "Mail", .parentID = "7_1", .isOneElementSharedVault = true});
     int confirmations = 0;
     bool answer = false;
     const auto deleteCallbacks = [&](Trace& t) {
@@ -273,26 +281,31 @@ TEST_F(ProStories, QuestionsRefusedOrCancelledDoNothing) {
     };
     const std::vector<Case> cases = {
         {"a credential with a one-time code",
-         [&](Trace& t) { return stories->storyDeleteSharedCredential(withCode, deleteCallbacks(t)); }, {"totp"}, 0},
+         [&](Trace& t) { return stories->storyDeleteSharedCredential(withCode, deleteCallbacks(t)); },
+         {"totp"},
+         0},
         {"a folder holding one below",
          [&](Trace& t) {
              folderHasCode = true;
              return stories->storyDeleteSharedFolder("sv12/0_0", deleteCallbacks(t));
          },
-         {"totp"}, 0},
+         {"totp"},
+         0},
         {"a refused confirmation",
          [&](Trace& t) {
              folderHasCode = false;
              return stories->storyDeleteSharedFolder("sv12/0_0", deleteCallbacks(t));
          },
-         {}, 1},
+         {},
+         1},
         {"a cancelled folder picker",
          [&](Trace& t) {
              return stories->storyMoveSharedCredential(
                  plain, {t.mark("error"), t.mark("success"),
                          []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }});
          },
-         {}, 0},
+         {},
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,8 +321,8 @@ TEST_F(ProStories, QuestionsRefusedOrCancelledDoNothing) {
 }
 
 TEST_F(ProStories, EachStoryCallsThePortWithTheElementsSharedVault) {
-    const auto account = InternetAccountState::make({.id = "sv12/4", .name = "Mail", .parentID = "7_1",
-                                                     .isOneElementSharedVault = true});
+    const auto account = InternetAccountState::make(
+        {.id = "sv12/4", .name = "Mail", .parentID = "7_1", .isOneElementSharedVault = true});
     const auto folder = FolderState::make("sv12/0_0", "Team", "0_0", true);
     Trace t;
     runTask(stories->storyLeaveSharedVault("sv12/0_0", {t.mark("error"), t.mark("left")}));
@@ -317,8 +330,9 @@ TEST_F(ProStories, EachStoryCallsThePortWithTheElementsSharedVault) {
     runTask(stories->storyUnshareCredential(account, {t.mark("error"), t.mark("unshared"), {}}));
     runTask(stories->storyUnshareCredential(folder, {t.mark("error"), t.mark("unshared"), {}}));
     runTask(stories->storyRenameSharedVault("sv12/0_0", "Crew", {t.mark("error"), t.mark("renamed")}));
-    runTask(stories->storyMoveSharedVault("sv12/0_0", {t.mark("error"), t.mark("moved"),
-                                                       []() -> QCoro::Task<std::optional<QString>> { co_return "5_5"; }}));
+    runTask(stories->storyMoveSharedVault(
+        "sv12/0_0",
+        {t.mark("error"), t.mark("moved"), []() -> QCoro::Task<std::optional<QString>> { co_return "5_5"; }}));
     EXPECT_EQ(port->calls, (QStringList{"leave 12 by e-mail", "leave 12 r-9", "unshare account sv12/4 7_1",
                                         "rename sv12/0_0 Crew", "move sv12/0_0 5_5"}));
     EXPECT_EQ(t.calls, (QStringList{"left", "left", "unshared", "unshared", "renamed", "moved"}));

@@ -27,8 +27,8 @@ inline std::pair<QString, QString> befriend(SimulatedDevice& deviceX, PersoVault
                                             SimulatedDevice& deviceY, PersoVaultOrchestrator& y) {
     const auto mx = x.rawContent()->metadata;
     const auto my = y.rawContent()->metadata;
-    const QString relationshipId = runTask(
-        deviceX.env->api->createTrustedContactRelationship(*mx.syncID, mx.syncAuthCode, mx.currentDeviceIndex));
+    const QString relationshipId =
+        runTask(deviceX.env->api->createTrustedContactRelationship(*mx.syncID, mx.syncAuthCode, mx.currentDeviceIndex));
     const auto invitation = runTask(deviceX.env->api->generateContactInvitation(
         *mx.syncID, mx.syncAuthCode, mx.currentDeviceIndex, "data", "code", relationshipId));
     runTask(deviceY.env->api->getContactInvitationData(*my.syncID, my.syncAuthCode, my.currentDeviceIndex,
@@ -84,7 +84,8 @@ struct TwoUsers : ::testing::Test {
     std::pair<QString, QString> shareFolderWithY() {
         runTask(x->createFolder("Work", "0_0"));
         const QString folder = x->unlockedState()->folders.front()->id;
-        runTask(x->createInternetAccount("Mail", "me", "pw", std::nullopt, {"https://mail.test"}, std::nullopt, folder));
+        runTask(
+            x->createInternetAccount("Mail", "me", "pw", std::nullopt, {"https://mail.test"}, std::nullopt, folder));
         runTask(x->makeFolderShared(folder, "Work", "Xavier", "0_0"));
         const QString xShared = x->sharedVaultOrchestrators.back().first;
         EXPECT_TRUE(runTask(x->inviteConfirmedTrustedContactToShareVault(xShared + "/0_0", relationshipId)));

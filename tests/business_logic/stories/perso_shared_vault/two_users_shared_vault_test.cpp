@@ -32,6 +32,10 @@ TEST_F(TwoUsers, AFolderSharedWithAContactIsEditedByBothOnceTheContactIsOwner) {
               "std: You must be owner to change the owners of a shared vault.");
     EXPECT_EQ(failureClass(y->inviteConfirmedTrustedContactToShareVault(yShared + "/0_0", relationshipId)),
               "std: You must be owner to invite a recipient.");
+    EXPECT_EQ(failureClass(y->editInternetAccountName(yAccountId, "Mine")),
+              "std: Your access level does not allow editing an element.");
+    EXPECT_EQ(failureClass(y->createFolder("Mine", yShared + "/0_0")),
+              "std: Your access level does not allow adding an element.");
     EXPECT_TRUE(network.transport.exchanges().empty());
 
     // X promotes Y; Y edits; X sees it.

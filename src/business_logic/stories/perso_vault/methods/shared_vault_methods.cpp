@@ -3,8 +3,8 @@
 // leaving, deletion for all and unsharing.
 
 #include "business_logic/external_models/elements/element_id.h"
-#include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/platform_and_web_services/persistors/perso_shared_vault_persistor.h"
+#include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/stories/access_policy.h"
 #include "business_logic/stories/device_environment/device_environment.h"
@@ -60,14 +60,14 @@ QCoro::Task<QString> PersoVaultOrchestrator::createSharedVault(std::optional<QSt
     const PersoVaultMetadata metadata = mutableRawContent().metadata;
     const QString syncId = metadata.syncID.value_or(QString());
     auto api = environment->api;
-    const QString serverId = co_await api->createSharedVault(syncId, metadata.syncAuthCode, metadata.currentDeviceIndex);
+    const QString serverId =
+        co_await api->createSharedVault(syncId, metadata.syncAuthCode, metadata.currentDeviceIndex);
     _ensureUnlockedSince(token);
     const QString secretKey = environment->cryptography->generateRandomSecretKey();
     mutableRawContent().eventQueue.push_back(SharedVaultCreationEvent{elId, serverId, secretKey});
-    auto shared = PersoSharedVaultOrchestrator::create(environment, _publicDescription.index, syncId,
-                                                       metadata.syncAuthCode, elId, serverId, secretKey,
-                                                       std::move(name), std::move(creatorName),
-                                                       metadata.currentDeviceIndex);
+    auto shared = PersoSharedVaultOrchestrator::create(
+        environment, _publicDescription.index, syncId, metadata.syncAuthCode, elId, serverId, secretKey,
+        std::move(name), std::move(creatorName), metadata.currentDeviceIndex);
     sharedVaultOrchestrators.emplace_back(elId, shared);
     // The key lives nowhere else yet: saved before anything can fail.
     co_await _persist();
@@ -94,15 +94,15 @@ enum class SharedKind { internetAccount, secureCode, connectorAccount };
 static QCoro::Task<void> moveOfKind(std::shared_ptr<PersoVaultOrchestrator> vault, SharedKind kind, QString id,
                                     QString target, bool withSync, bool withStateRebuild) {
     switch (kind) {
-    case SharedKind::internetAccount:
-        co_await vault->moveInternetAccount(std::move(id), std::move(target), withSync, withStateRebuild);
-        break;
-    case SharedKind::secureCode:
-        co_await vault->moveSecureCode(std::move(id), std::move(target), withSync, withStateRebuild);
-        break;
-    case SharedKind::connectorAccount:
-        co_await vault->moveConnectorAccount(std::move(id), std::move(target), withSync, withStateRebuild);
-        break;
+        case SharedKind::internetAccount:
+            co_await vault->moveInternetAccount(std::move(id), std::move(target), withSync, withStateRebuild);
+            break;
+        case SharedKind::secureCode:
+            co_await vault->moveSecureCode(std::move(id), std::move(target), withSync, withStateRebuild);
+            break;
+        case SharedKind::connectorAccount:
+            co_await vault->moveConnectorAccount(std::move(id), std::move(target), withSync, withStateRebuild);
+            break;
     }
 }
 
@@ -173,15 +173,15 @@ QCoro::Task<void> PersoVaultOrchestrator::_refreshSharedVaultList() {
             // The id names the shared vault's file: one that is no element id stays out.
             if (!PersoSharedVaultPersistor::isValidSharedVaultId(created->elId) || !metadata.syncID ||
                 metadata.syncID->isEmpty()) {
-                _report(listTag(), std::make_exception_ptr(
-                                       std::invalid_argument("a shared vault of the log cannot be opened")));
+                _report(listTag(),
+                        std::make_exception_ptr(std::invalid_argument("a shared vault of the log cannot be opened")));
                 continue;
             }
             sharedVaultOrchestrators.emplace_back(
-                created->elId, std::make_shared<PersoSharedVaultOrchestrator>(
-                                   environment, _publicDescription.index, created->elId, created->serverId,
-                                   created->secretKey, *metadata.syncID, metadata.syncAuthCode,
-                                   metadata.currentDeviceIndex));
+                created->elId,
+                std::make_shared<PersoSharedVaultOrchestrator>(environment, _publicDescription.index, created->elId,
+                                                               created->serverId, created->secretKey, *metadata.syncID,
+                                                               metadata.syncAuthCode, metadata.currentDeviceIndex));
         } else if (const auto* dropped = std::get_if<SharedVaultDropEvent>(&event.variant())) {
             std::erase_if(sharedVaultOrchestrators, [&](const auto& entry) { return entry.first == dropped->elId; });
         }
@@ -219,8 +219,9 @@ QCoro::Task<void> PersoVaultOrchestrator::cleanUpRemovedSharedVaults() {
         }
         const auto& created = std::get<SharedVaultCreationEvent>(creation->variant());
         auto step = PersoSharedVaultOrchestrator::cleanUpRemovedSharedVault(
-            environment, PersoSharedVaultPlace{_publicDescription.index, created.elId, metadata.syncID.value_or(QString()),
-                                               metadata.syncAuthCode, metadata.currentDeviceIndex, created.serverId});
+            environment,
+            PersoSharedVaultPlace{_publicDescription.index, created.elId, metadata.syncID.value_or(QString()),
+                                  metadata.syncAuthCode, metadata.currentDeviceIndex, created.serverId});
         co_await std::move(step);
     }
     if (_rawContent) _rebuildFullState();
@@ -264,9 +265,8 @@ QCoro::Task<bool> PersoVaultOrchestrator::inviteConfirmedTrustedContactToShareVa
     const TrustedContactCache chosen = *contact;
     std::exception_ptr failure;
     try {
-        auto invitation = shared->inviteTrustedContactToShareVaultWithSync(chosen.contactRelationshipID,
-                                                                           *chosen.serverId, chosen.name,
-                                                                           chosen.secretKey);
+        auto invitation = shared->inviteTrustedContactToShareVaultWithSync(
+            chosen.contactRelationshipID, *chosen.serverId, chosen.name, chosen.secretKey);
         co_await std::move(invitation);
     } catch (...) {
         failure = std::current_exception();

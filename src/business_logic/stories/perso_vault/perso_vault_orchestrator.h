@@ -13,6 +13,7 @@
 #include "business_logic/business_state/vault_state/perso_vault_state.h"
 #include "business_logic/business_to_ui_model/contacts/trusted_contact_cache.h"
 #include "business_logic/external_models/connector/deletion_status.h"
+#include "business_logic/external_models/elements/access_level.h"
 #include "business_logic/external_models/elements/password_history_entry.h"
 #include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
 #include "business_logic/external_models/vault_list/vault_public_description.h"
@@ -38,6 +39,7 @@
 namespace kelvaro {
 
 class AsyncMutex;
+class PersoSharedVaultOrchestrator;
 class DeviceEnvironment;
 class SecretBytes;
 
@@ -223,6 +225,42 @@ public:
     // SharedVaultMethods: queues the event in the shared vault registered under the id and,
     // with withSync, synchronises it; std::out_of_range when none is registered.
     QCoro::Task<void> _applySharedEvent(QString sharedVaultId, KelvaroEvent event, bool withSync);
+
+    // --- SharedVaultMethods (methods/shared_vault_methods.cpp) ---
+    // The shared vault of an id is the one registered under its shared vault part; every
+    // operation but accessLevel fails with std::out_of_range when none is.
+
+    // Registers a new shared vault on the server, queues its creation here and synchronises it;
+    // gives its element id. Without a name it holds one credential.
+    QCoro::Task<QString> createSharedVault(std::optional<QString> name, QString creatorName,
+                                           bool withSyncAndStateRebuild = true);
+    // Shares one credential: a new unnamed shared vault placed in the element's folder, then the
+    // element moved into its root.
+    QCoro::Task<void> setupSharedVaultWithUniqueInternetAccount(QString id, QString parentId, QString creatorName);
+    QCoro::Task<void> setupSharedVaultWithUniqueSecureCode(QString id, QString parentId, QString creatorName);
+    QCoro::Task<void> setupSharedVaultWithUniqueConnectorAccount(QString id, QString parentId, QString creatorName);
+    // Owner outside shared vaults; else mine in the shared vault (reader when it is not
+    // registered or I am no recipient).
+    AccessLevel accessLevel(const QString& id) const;
+    std::optional<std::int64_t> sharedVaultMyRecipientIndex(const QString& id) const;
+    AccessLevel getRecipientAccessLevel(const QString& id, std::int64_t recipientIndex) const;
+    // False, sending nothing, while the contact has not confirmed. Owner only.
+    QCoro::Task<bool> inviteConfirmedTrustedContactToShareVault(QString id, QString contactRelationshipId);
+    // Owner only; synchronise the shared vault, then this vault, and rebuild.
+    QCoro::Task<void> addRecipientOwnershipOnSharedVault(QString id, std::int64_t recipientIndex);
+    QCoro::Task<void> removeRecipientOwnershipOnSharedVault(QString id, std::int64_t recipientIndex);
+    // My own index (or none when mine is none too) is leaving: the shared vault is dropped here.
+    QCoro::Task<void> removeRecipientFromSharedVault(QString id, std::optional<std::int64_t> recipientIndex);
+    // Owner only: every recipient removed on the server, the shared vault dropped here.
+    QCoro::Task<void> deleteSharedVaultForAllRecipients(QString id);
+    // Moves the credential back into a folder of this vault, then deletes its shared vault.
+    QCoro::Task<void> unshareSharedInternetAccount(QString id, QString targetFolderId);
+    QCoro::Task<void> unshareSharedSecureCode(QString id, QString targetFolderId);
+    QCoro::Task<void> unshareSharedConnectorAccount(QString id, QString targetFolderId);
+    // The shared vault's accepted events, then its queue.
+    std::vector<KelvaroEvent> _allSharedVaultEvents(const QString& sharedVaultId) const;
+    // The personal shared vault orchestrator of an id; std::out_of_range when none is registered.
+    std::shared_ptr<PersoSharedVaultOrchestrator> _persoSharedVault(const QString& id) const;
 
     // --- AccountPasswordMethods (the occurrence count the list states read) ---
     void recomputePasswordOccurenceMap();

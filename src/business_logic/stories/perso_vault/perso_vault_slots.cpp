@@ -1,15 +1,11 @@
-// The operations of the method families that come later (shared vaults, backups,
-// trusted contacts, data backups), in their simplest form until those families replace them.
+// The operations of the method families that come later (backups, trusted contacts,
+// data backups), in their simplest form until those families replace them.
 
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 
 #include <stdexcept>
 
 namespace kelvaro {
-
-QCoro::Task<void> PersoVaultOrchestrator::_refreshSharedVaultList() {
-    co_return;  // no personal shared vault is opened yet
-}
 
 void PersoVaultOrchestrator::_refreshTrustedContactList() {
     if (!_rawContent) return;
@@ -22,11 +18,6 @@ QCoro::Task<std::pair<bool, std::exception_ptr>> PersoVaultOrchestrator::_pullTr
 
 QCoro::Task<void> PersoVaultOrchestrator::_forceUpdateBackupsIfNeeded() {
     co_return;  // no backups held by contacts yet
-}
-
-QCoro::Task<void> PersoVaultOrchestrator::cleanUpRemovedSharedVaults() {
-    _rebuildFullState();  // no shared vault to drop yet: only the rebuild that ends the clean-up
-    co_return;
 }
 
 QCoro::Task<void> PersoVaultOrchestrator::_createDataBackupWithContact(QString, QString) {

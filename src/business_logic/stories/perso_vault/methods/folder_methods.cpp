@@ -1,9 +1,12 @@
 // Creation, renaming and sharing of the personal vault's folders.
 
 #include "business_logic/external_models/elements/element_id.h"
+#include "business_logic/stories/perso_vault/methods/element_event_builders.h"
+#include "business_logic/stories/perso_vault/methods/folder_walk.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "foundation/exceptions/exceptions.h"
 
+#include <map>
 #include <stdexcept>
 
 namespace kelvaro {
@@ -32,15 +35,56 @@ QCoro::Task<void> PersoVaultOrchestrator::editFolderName(QString id, QString nam
     _endOperation(token, failure, true);
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::makeFolderShared(QString folderId, QString, QString, QString) {
+QCoro::Task<void> PersoVaultOrchestrator::makeFolderShared(QString folderId, QString folderName, QString memberName,
+                                                         QString parentId) {
     auto self = shared_from_this();
-    _requireUnlocked();
+    const auto token = _requireUnlocked();
     if (ElementIDX::isShared(folderId))
         throw std::runtime_error("Cannot share a folder that is already in a shared vault");
     if (unlockedState()->hasSharedVaultChild(folderId)) throw CannotShareAFolderAlreadyContainingASharedFolder();
-    // The shared vault's creation on the server belongs to the shared-vault family.
-    throw std::logic_error("sharing a folder is not available yet");
-    co_return;
+    auto creation = createSharedVault(folderName, std::move(memberName), false);
+    const QString sharedVaultId = co_await std::move(creation);
+    _ensureUnlockedSince(token);
+    const QString sharedRoot = sharedVaultId + QLatin1Char('/') + QLatin1String(kRootFolderId);
+    std::exception_ptr failure;
+    try {
+        // The content goes into the shared vault's root, sub-folders recreated there; the tree is
+        // read as it was before the first move. Moved connector accounts live on as their copies.
+        const auto steps = walkFolder(*unlockedState(), folderId);
+        std::map<QString, QString> copies{{folderId, sharedRoot}};  // source folder -> its copy's full id
+        for (const auto& step : steps) {
+            if (step.kind == FolderWalkStep::Kind::enter) {
+                if (step.folderId == folderId) continue;
+                if (!step.element) throw std::out_of_range("the state has no folder with that id");
+                auto target = _sharedVault(sharedVaultId);
+                const QString newId = target->nextSharedElementID();
+                target->addEvent(copyCreationEvent(*step.element, newId,
+                                                   ElementIDX::elementIDInSharedVault(copies.at(step.parentId)), _now()));
+                copies[step.folderId] = sharedVaultId + QLatin1Char('/') + newId;
+            } else if (step.kind == FolderWalkStep::Kind::element) {
+                auto move = _moveElementAcross(step.element, copies.at(step.folderId), false);
+                co_await std::move(move);
+            } else if (step.folderId != folderId) {
+                auto deletion = _routeElementEvent(FolderDeletionEvent{step.folderId}, step.folderId, false);
+                co_await std::move(deletion);
+            }
+            _ensureUnlockedSince(token);
+        }
+        if (!ElementIDX::isShared(parentId))
+            mutableRawContent().eventQueue.push_back(SharedVaultMoveToFolder{sharedVaultId, parentId});
+        // The copies reach the server now or with the next synchronisation.
+        try {
+            auto sync = _sharedVault(sharedVaultId)->synchronizeSharedVault(nullptr);
+            co_await std::move(sync);
+        } catch (...) {
+        }
+        _ensureUnlockedSince(token);
+        auto deletion = _routeElementEvent(FolderDeletionEvent{folderId}, folderId, true);
+        co_await std::move(deletion);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _endOperation(token, failure, true);
 }
 
 }  // namespace kelvaro

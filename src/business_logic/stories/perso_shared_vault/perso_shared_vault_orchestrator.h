@@ -1,0 +1,154 @@
+#pragma once
+// The engine of one personal shared vault inside one personal vault: the shared vault's raw
+// content (its own event log and queue), its encrypted local file, the recipients and owners
+// derived from its events, its element ids, the invitation and removal of recipients, and its
+// synchronisation with the personal server.
+//
+// Everything runs on the event loop; only the synchronisation takes the device's
+// synchronisation lock. The holding personal vault owns one of these per shared vault.
+
+#include "business_logic/external_models/elements/access_level.h"
+#include "business_logic/external_models/perso_server/device_dto.h"
+#include "business_logic/external_models/perso_vault/raw_perso_shared_vault_content.h"
+#include "business_logic/stories/access_policy.h"
+#include "business_logic/stories/perso_vault/shared_vault_event_source.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+namespace kelvaro {
+
+class DeviceEnvironment;
+class SyncScope;
+
+// A reader asked for what only an owner of the shared vault may do. A plain failure: its text
+// is the one the screens show.
+class NotSharedVaultOwnerError final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Where a shared vault lives: its holding vault and its ids on this device and on the server.
+struct PersoSharedVaultPlace {
+    std::int64_t index = 0;  // the holding personal vault's index
+    QString elId;            // the shared vault's element id in the holding vault
+    QString syncID;          // the holding vault's id on the personal server
+    QString syncAuthCode;
+    std::int64_t currentDeviceIndex = 0;
+    QString serverId;  // the shared vault's id on the personal server
+};
+
+class PersoSharedVaultOrchestrator final : public SharedVaultEventSource,
+                                           public std::enable_shared_from_this<PersoSharedVaultOrchestrator> {
+public:
+    // Not loaded: initFromFile loads it.
+    PersoSharedVaultOrchestrator(std::shared_ptr<DeviceEnvironment> environment, std::int64_t index, QString elId,
+                                 QString serverId, QString secretKey, QString syncID, QString syncAuthCode,
+                                 std::int64_t currentDeviceIndex);
+
+    // A shared vault just made on the server: loaded, with its first events queued (the one-element
+    // marker without a name, the name or "-", and the creator as recipient 1). Nothing is written.
+    static std::shared_ptr<PersoSharedVaultOrchestrator> create(std::shared_ptr<DeviceEnvironment> environment,
+                                                                std::int64_t index, QString syncID,
+                                                                QString syncAuthCode, QString elId, QString serverId,
+                                                                QString secretKey, std::optional<QString> name,
+                                                                QString creatorName, std::int64_t deviceIndex);
+
+    // Reads the local file. A missing file, or one that does not open under the key (reported),
+    // gives an empty content that the next synchronisation refills from the server.
+    QCoro::Task<void> initFromFile();
+    QCoro::Task<void> _persistSharedVault();
+
+    // The accepted events by ascending index, then the queue; empty before the load.
+    std::vector<KelvaroEvent> allSharedVaultEvents() const override;
+    // Appends to the queue. A name, a recipient addition or an ownership change needs an owner:
+    // NotSharedVaultOwnerError otherwise, before anything is queued.
+    void addEvent(KelvaroEvent event) override;
+    // myRecipientIndex "_" device index "_" the raised counter; std::logic_error before the
+    // load or when I am no recipient.
+    QString nextSharedElementID() override;
+    QCoro::Task<void> synchronizeSharedVault(SyncScope* parent) override;
+
+    // Derives the recipients, owners and my index from every event, in log order.
+    void _refreshVaultRecipientList();
+
+    AccessLevel myAccessLevel() const;
+    AccessLevel recipientAccessLevel(std::int64_t idx) const;
+    // The highest recipient index plus one; std::logic_error without any recipient.
+    std::int64_t _nextRecipientIndex() const;
+
+    // The contact becomes the next recipient: the addition is queued and saved, the contact gets
+    // the shared vault's id and key, the server lets the contact in with the accepted events,
+    // and a synchronisation uploads the addition. Owner only.
+    QCoro::Task<void> inviteTrustedContactToShareVaultWithSync(QString contactRelationshipId, QString contactVaultId,
+                                                               QString contactName, QString relationshipSecretKey);
+    // Another recipient's removal needs an owner ("You must be owner to remove a recipient.");
+    // my own is leaving.
+    QCoro::Task<void> removeRecipientWithSync(std::int64_t idx);
+    // The others on the server first, then me; owner only.
+    QCoro::Task<void> removeAllRecipients();
+    QCoro::Task<void> cleanUpForRemoval();
+
+    // The server says the shared vault is gone for me: the holding vault drops it (queued and
+    // forgotten at once) and the local copy is cleaned up.
+    static QCoro::Task<void> onSharedVaultRevoked(std::shared_ptr<DeviceEnvironment> environment,
+                                                  PersoSharedVaultPlace place);
+    // When the local file exists: acknowledges the revocation, then deletes the file. Never
+    // fails: failures are reported ("cleanUpRemovedSharedVault").
+    static QCoro::Task<void> cleanUpRemovedSharedVault(std::shared_ptr<DeviceEnvironment> environment,
+                                                       PersoSharedVaultPlace place);
+
+    // --- synchronisation ---
+    // Brings the shared vault level with the server; true when it was revoked or is gone (and
+    // has been dropped locally). Other failures are reported, the content saved, and thrown.
+    QCoro::Task<bool> synchronize(SyncScope* parent = nullptr);
+    // Drops every queued event equal to the received one.
+    void _dropLocalDuplicatedEvents(const KelvaroEvent& received);
+    // Drops the queued events of that kind (variant index) on that element dated strictly earlier.
+    void _resolveSharedVaultEditionConflicts(std::size_t kind, const QString& elId, const DateTime& date);
+
+    // --- fields ---
+    bool isInitialized() const { return _isInitialized; }
+    const std::optional<RawPersoSharedVaultContent>& rawContent() const { return _rawPersoSharedVaultContent; }
+    const std::vector<PersoSharedVaultRecipient>& recipients() const { return _recipients; }
+    const std::set<std::int64_t>& ownerIndexes() const { return _ownerIndexes; }
+    std::optional<std::int64_t> myRecipientIndex() const { return _myRecipientIndex; }
+    const QString& secretKey() const { return _secretKey; }
+    PersoSharedVaultPlace place() const;
+    const QString& elId() const { return _elId; }
+
+private:
+    std::shared_ptr<DeviceEnvironment> _environment() const;
+    RawPersoSharedVaultContent& _content();
+    // The shared-vault access policy, checked before anything changes or is sent.
+    void _require(SharedVaultOperation operation, const char* message) const;
+    // Lifts the element counter above every id this device already gave in the shared vault,
+    // so that a lost or refilled file never hands out an id twice.
+    void _raiseElementCounter();
+    void _report(const QString& tag, std::exception_ptr error) const;
+    QCoro::Task<bool> _synchronizeSteps();
+
+    std::weak_ptr<DeviceEnvironment> _weakEnvironment;
+    std::optional<RawPersoSharedVaultContent> _rawPersoSharedVaultContent;
+    std::vector<PersoSharedVaultRecipient> _recipients;
+    std::set<std::int64_t> _ownerIndexes;
+    bool _isInitialized = false;
+    std::optional<std::int64_t> _myRecipientIndex;
+    const QString _secretKey;
+    const QString _serverId;
+    const QString _elId;
+    const std::int64_t _index;
+    const QString _syncID;
+    const QString _syncAuthCode;
+    const std::int64_t _currentDeviceIndex;
+};
+
+}  // namespace kelvaro

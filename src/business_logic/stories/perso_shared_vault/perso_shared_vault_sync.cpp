@@ -1,0 +1,226 @@
+// Synchronising one personal shared vault with the personal server.
+
+#include "business_logic/external_models/perso_server/encrypted_event.h"
+#include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
+#include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "business_logic/services/cryptography/secret_bytes.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/perso_shared_vault/perso_shared_vault_orchestrator.h"
+#include "foundation/error_reporting.h"
+#include "foundation/exceptions/exceptions.h"
+#include "foundation/json_io.h"
+#include "foundation/sync_lock.h"
+
+#include <boost/json.hpp>
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+#include <type_traits>
+
+namespace kelvaro {
+
+namespace {
+
+const QString& synchroTag() {
+    static const QString tag = QStringLiteral("synchronizeSharedVault");
+    return tag;
+}
+
+constexpr std::size_t kMaxReportedMissing = 100'000;
+
+// The edits and moves of one field lose to a later received edit of the same field; password
+// and connector-data edits are all kept, in log order.
+template <class E>
+constexpr bool resolvesConflicts = EditionEvent<E> && !std::is_same_v<E, InternetAccountPasswordEditionEvent> &&
+                                   !std::is_same_v<E, ConnectorAccountDataEditionEvent>;
+
+// The event a received text holds; none when it does not open under the key or is no event.
+std::optional<KelvaroEvent> readReceived(const ServerEventResponse& item, BytesView key) {
+    DecryptionResult decrypted;
+    try {
+        decrypted = KelvaroCryptographyV2::decryptWithSecretKey(item.encryptedData, key);
+    } catch (...) {
+        return std::nullopt;  // not even in the format: skipped like a text that does not open
+    }
+    if (!decrypted.authenticationSuccess || !decrypted.value) return std::nullopt;
+    std::string plain = decrypted.value->toStdString();
+    decrypted.value->fill(QChar(u'\0'));
+    std::optional<KelvaroEvent> event;
+    try {
+        const auto parsed = json::parse(plain);
+        if (parsed.is_object()) event = KelvaroEvent::fromJsonSafe(parsed.as_object());
+    } catch (...) {
+        // Not JSON: skipped like an event that does not decrypt; its index is reported missing.
+    }
+    std::fill(plain.begin(), plain.end(), '\0');
+    return event;
+}
+
+QString encryptEvent(const KelvaroCryptographyV2& cryptography, const KelvaroEvent& event, BytesView key) {
+    return cryptography.encryptWithSecretKey(json::writeQString(KelvaroEvent::toJsonSafe(event)), key);
+}
+
+bool isRevocation(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SharedVaultAccessRevokedException&) {
+        return true;
+    } catch (const SharedVaultMissingException&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+void PersoSharedVaultOrchestrator::_dropLocalDuplicatedEvents(const KelvaroEvent& received) {
+    std::erase(_content().eventQueue, received);
+}
+
+void PersoSharedVaultOrchestrator::_resolveSharedVaultEditionConflicts(std::size_t kind, const QString& elId,
+                                                                       const DateTime& date) {
+    std::erase_if(_content().eventQueue, [&](const KelvaroEvent& queued) {
+        if (queued.index() != kind) return false;
+        return std::visit(
+            [&](const auto& e) {
+                if constexpr (EditionEvent<std::decay_t<decltype(e)>>) {
+                    return e.elId == elId && e.date.isBefore(date);
+                } else {
+                    return false;
+                }
+            },
+            queued.variant());
+    });
+}
+
+QCoro::Task<void> PersoSharedVaultOrchestrator::synchronizeSharedVault(SyncScope* parent) {
+    auto self = shared_from_this();
+    co_await synchronize(parent);
+}
+
+QCoro::Task<bool> PersoSharedVaultOrchestrator::synchronize(SyncScope* parent) {
+    auto self = shared_from_this();
+    auto environment = _environment();
+    auto lock = environment->syncLock;
+    co_return co_await lock->synchronized(
+        parent,
+        [](SyncScope&, std::shared_ptr<PersoSharedVaultOrchestrator> vault,
+           std::shared_ptr<DeviceEnvironment> environment) -> QCoro::Task<bool> {
+            std::exception_ptr failure;
+            try {
+                co_await vault->_synchronizeSteps();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!failure) co_return false;
+            if (isRevocation(failure)) {
+                auto revoked = onSharedVaultRevoked(environment, vault->place());
+                co_await std::move(revoked);
+                co_return true;
+            }
+            vault->_report(synchroTag(), failure);
+            // What was merged so far, and the queue, are kept.
+            std::exception_ptr persistFailure;
+            try {
+                if (vault->_rawPersoSharedVaultContent) co_await vault->_persistSharedVault();
+            } catch (...) {
+                persistFailure = std::current_exception();
+            }
+            if (persistFailure) vault->_report(synchroTag(), persistFailure);
+            std::rethrow_exception(failure);
+        },
+        self, environment);
+}
+
+QCoro::Task<bool> PersoSharedVaultOrchestrator::_synchronizeSteps() {
+    auto self = shared_from_this();
+    auto environment = _environment();
+    auto api = environment->api;
+    auto cryptography = environment->cryptography;
+    if (!_isInitialized) co_await initFromFile();
+
+    // 1-2.
+    const std::int64_t lastIndex = _content().eventList.empty() ? -1 : _content().eventList.rbegin()->first;
+    const PersoVaultEventsResponse received =
+        co_await api->getSharedVaultEvents(_syncID, _syncAuthCode, lastIndex, _currentDeviceIndex, _serverId);
+
+    // 3.
+    const SecretBytes key = SecretBytes::fromBase64(_secretKey);
+    for (const auto& item : received.events) {
+        if (item.eventIndex < 0) continue;
+        std::optional<KelvaroEvent> event = readReceived(item, key);
+        if (!event) continue;
+        _dropLocalDuplicatedEvents(*event);
+        std::visit(
+            [&](const auto& e) {
+                using E = std::decay_t<decltype(e)>;
+                if constexpr (resolvesConflicts<E>) _resolveSharedVaultEditionConflicts(kindIndexOf<E>, e.elId, e.date);
+            },
+            event->variant());
+        _content().eventList.insert_or_assign(item.eventIndex, std::move(*event));
+    }
+
+    // 4-5. Exactly this snapshot leaves the queue afterwards.
+    const std::vector<KelvaroEvent> uploaded = _content().eventQueue;
+    std::vector<EncryptedEventQueueItem> queueItems;
+    queueItems.reserve(uploaded.size());
+    for (std::size_t i = 0; i < uploaded.size(); ++i)
+        queueItems.push_back({std::int64_t(i), encryptEvent(*cryptography, uploaded[i], key)});
+    std::vector<EncryptedEvent> missingEvents;
+    for (const auto index : received.otherDevicesMissingEventIndices) {
+        const auto& list = _content().eventList;
+        if (const auto found = list.find(index); found != list.end())
+            missingEvents.push_back({index, encryptEvent(*cryptography, found->second, key)});
+    }
+
+    // 6-7.
+    std::map<std::int64_t, std::int64_t> inserted;
+    if (!queueItems.empty() || !missingEvents.empty()) {
+        inserted = co_await api->updateSharedVaultEvents(_syncID, _syncAuthCode, _currentDeviceIndex, _serverId,
+                                                         std::move(queueItems), std::move(missingEvents));
+    }
+    bool complete = inserted.size() == uploaded.size();
+    for (std::size_t i = 0; complete && i < uploaded.size(); ++i) complete = inserted.contains(std::int64_t(i));
+    if (!complete) throw IncompleteServerUpdateException();
+
+    // 8. Events queued while the upload ran stay queued.
+    {
+        auto& content = _content();
+        for (std::size_t i = 0; i < uploaded.size(); ++i)
+            content.eventList.insert_or_assign(inserted.at(std::int64_t(i)), uploaded[i]);
+        auto& queue = content.eventQueue;
+        if (queue.size() >= uploaded.size() && std::equal(uploaded.begin(), uploaded.end(), queue.begin())) {
+            queue.erase(queue.begin(), queue.begin() + std::ptrdiff_t(uploaded.size()));
+        } else {
+            for (const auto& event : uploaded)
+                if (const auto found = std::find(queue.begin(), queue.end(), event); found != queue.end())
+                    queue.erase(found);
+        }
+    }
+
+    // 9-11.
+    _refreshVaultRecipientList();
+    _raiseElementCounter();
+    co_await _persistSharedVault();
+    const auto& list = _content().eventList;
+    const std::int64_t highest = list.empty() ? -1 : list.rbegin()->first;
+    std::vector<std::int64_t> missing;
+    {
+        std::int64_t expected = 0;
+        for (const auto& [index, event] : list) {
+            // Bounded: the indexes come from the server.
+            for (; expected < index && missing.size() < kMaxReportedMissing; ++expected) missing.push_back(expected);
+            if (missing.size() >= kMaxReportedMissing) break;
+            expected = index + 1;
+        }
+    }
+
+    // 12.
+    co_await api->updateSharedVaultDeviceSyncStatus(_syncID, _syncAuthCode, _serverId, _currentDeviceIndex, highest,
+                                                    std::move(missing));
+    co_return false;
+}
+
+}  // namespace kelvaro

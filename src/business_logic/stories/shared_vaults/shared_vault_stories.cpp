@@ -1,0 +1,551 @@
+#include "business_logic/stories/shared_vaults/shared_vault_stories.h"
+
+#include "business_logic/business_state/element_states/internet_account_state.h"
+#include "business_logic/external_models/elements/element_id.h"
+#include "business_logic/stories/access_policy.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+
+#include <stdexcept>
+
+namespace kelvaro {
+
+namespace {
+
+StoryOptions quietStart(const char* name, bool log) {
+    // Guards and questions come before the loader: a refusal or a cancel shows nothing.
+    return StoryOptions{.name = QString::fromLatin1(name), .log = log, .loader = false, .sync = false};
+}
+
+void beginWork(StoryScope& scope) {
+    scope.showLoader();
+    scope.startSync();
+}
+
+StoryErrorCallback plainError(std::function<void()> onError) {
+    return [onError = std::move(onError)](StoryFailure) {
+        if (onError) onError();
+    };
+}
+
+StoryErrorCallback ownOrPlain(std::function<void()> onError, std::function<void(StoryFailure)> onOwnException) {
+    return [onError = std::move(onError), onOwn = std::move(onOwnException)](StoryFailure failure) {
+        if (failure && onOwn) {
+            onOwn(failure);
+        } else if (onError) {
+            onError();
+        }
+    };
+}
+
+void call(const std::function<void()>& callback) {
+    if (callback) callback();
+}
+
+// The engine checks again; the story refuses first, saying which operation the level forbids.
+void requireLevel(const PersoVaultOrchestrator& vault, const QString& elementId, SharedVaultOperation operation) {
+    if (!AccessPolicy::allows(vault.accessLevel(elementId), operation))
+        throw SharedVaultAccessRefused("Your access level does not allow " +
+                                       AccessPolicy::operationName(operation).toStdString() + ".");
+}
+
+std::int64_t proSharedVaultIdOf(const QString& elementId) {
+    const auto id = ElementIDX::parentProSharedVaultID(elementId);
+    if (!id) throw std::invalid_argument("the element is in no pro shared vault");
+    return *id;
+}
+
+bool holdsOneTimePassword(const CredentialElementState& element) {
+    const auto* account = dynamic_cast<const InternetAccountState*>(&element);
+    return account && account->totp.has_value();
+}
+
+}  // namespace
+
+SharedVaultStories::SharedVaultStories(Dependencies dependencies) : _d(std::move(dependencies)) {}
+
+CurrentVault SharedVaultStories::_current() const {
+    const auto current = _d.currentVault ? _d.currentVault() : std::nullopt;
+    if (!current) throw std::logic_error("no vault is open");
+    return *current;
+}
+
+std::shared_ptr<PersoVaultOrchestrator> SharedVaultStories::_perso(const CurrentVault& vault) const {
+    auto found = !vault.isPro && _d.persoVault ? _d.persoVault(vault.index) : nullptr;
+    if (!found) throw std::logic_error("the current vault is no personal vault");
+    return found;
+}
+
+std::shared_ptr<ProSharedVaultStoryPort> SharedVaultStories::_pro(const CurrentVault& vault) const {
+    auto found = vault.isPro && _d.proVault ? _d.proVault(vault.index) : nullptr;
+    if (!found) throw std::logic_error("the current vault is no pro vault");
+    return found;
+}
+
+// --- queries ---
+
+AccessLevel SharedVaultStories::useAccessLevel(const QString& elementId) const {
+    const auto current = _d.currentVault ? _d.currentVault() : std::nullopt;
+    if (!current) return AccessLevel::BlindAccess;
+    if (current->isPro) {
+        const auto level = _d.proAccessLevel ? _d.proAccessLevel(current->index, elementId) : std::nullopt;
+        return level.value_or(AccessLevel::BlindAccess);
+    }
+    auto vault = _d.persoVault ? _d.persoVault(current->index) : nullptr;
+    return vault ? vault->accessLevel(elementId) : AccessLevel::BlindAccess;
+}
+
+Subscription SharedVaultStories::watchAccessLevel(const QString& elementId,
+                                                  Observable<std::optional<CurrentVault>>& currentVault,
+                                                  std::function<void(AccessLevel)> onLevel) const {
+    onLevel(useAccessLevel(elementId));
+    return currentVault.subscribe([this, elementId, onLevel] { onLevel(useAccessLevel(elementId)); });
+}
+
+std::shared_ptr<const SharedVaultDTO> SharedVaultStories::usePersoSharedVault(const QString& elementId) const {
+    const auto current = _d.currentVault ? _d.currentVault() : std::nullopt;
+    if (!current || current->isPro || !_d.persoVault) return nullptr;
+    auto vault = _d.persoVault(current->index);
+    const auto state = vault ? vault->unlockedState() : nullptr;
+    if (!state) return nullptr;
+    const auto* found = state->sharedVaults.find(ElementIDX::parentSharedVaultID(elementId));
+    if (!found) throw std::out_of_range("the unlocked state has no shared vault under that id");
+    return *found;
+}
+
+std::optional<std::int64_t> SharedVaultStories::useMyRecipientIndex(const QString& elementId) const {
+    const auto current = _d.currentVault ? _d.currentVault() : std::nullopt;
+    if (!current || current->isPro || !_d.persoVault) return std::nullopt;
+    auto vault = _d.persoVault(current->index);
+    return vault ? vault->sharedVaultMyRecipientIndex(elementId) : std::nullopt;
+}
+
+AccessLevel SharedVaultStories::storyGetMyAccessLevel(const QString& elementId) const {
+    return _perso(_current())->accessLevel(elementId);
+}
+
+AccessLevel SharedVaultStories::storyGetRecipientAccessLevel(const QString& elementId,
+                                                             std::int64_t recipientIndex) const {
+    return _perso(_current())->getRecipientAccessLevel(elementId, recipientIndex);
+}
+
+// --- personal recipients ---
+
+QCoro::Task<void> SharedVaultStories::storyPersoSharedVaultAddRecipient(AddRecipientCallbacks cb, QString elementId) {
+    auto story = runStory(
+        quietStart("storyPersoSharedVaultAddRecipient", false),
+        [this, cb, elementId](StoryScope& scope) -> QCoro::Task<void> {
+            const auto current = _d.currentVault ? _d.currentVault() : std::nullopt;
+            if (!current) co_return;
+            const auto contacts = _d.invitableContacts(elementId);
+            if (contacts.empty()) {
+                call(cb.onNoContact);
+                co_return;
+            }
+            auto choice = cb.chooseContact(contacts);
+            const std::optional<QString> chosen = co_await std::move(choice);
+            if (!chosen) co_return;
+            auto vault = _perso(*current);
+            requireLevel(*vault, elementId, SharedVaultOperation::manageRecipients);
+            beginWork(scope);
+            auto invitation = vault->inviteConfirmedTrustedContactToShareVault(elementId, *chosen);
+            const bool invited = co_await std::move(invitation);
+            scope.finish();
+            call(invited ? cb.onSuccess : cb.onNotConfirmed);
+        },
+        cb.onError);
+    co_await std::move(story);
+}
+
+namespace {
+
+using PersoOperation = std::function<QCoro::Task<void>(PersoVaultOrchestrator&)>;
+
+}  // namespace
+
+static QCoro::Task<void> runPersoRecipientStory(const SharedVaultStories::Dependencies& d, const char* name,
+                                                SharedVaultStories::RecipientCallbacks cb, QString elementId,
+                                                std::optional<SharedVaultOperation> operation, PersoOperation work) {
+    auto story = runStory(
+        quietStart(name, false),
+        [&d, cb, elementId, operation, work](StoryScope& scope) -> QCoro::Task<void> {
+            const auto current = d.currentVault ? d.currentVault() : std::nullopt;
+            if (!current) co_return;
+            auto vault = !current->isPro && d.persoVault ? d.persoVault(current->index) : nullptr;
+            if (!vault) throw std::logic_error("the current vault is no personal vault");
+            if (operation) requireLevel(*vault, elementId, *operation);
+            beginWork(scope);
+            auto step = work(*vault);
+            co_await std::move(step);
+            scope.finish();
+            call(cb.onSuccess);
+        },
+        cb.onError);
+    co_await std::move(story);
+}
+
+QCoro::Task<void> SharedVaultStories::storyPersoSharedVaultRemoveOwnership(RecipientCallbacks cb,
+                                                                           PersoSharedVaultRecipient recipient,
+                                                                           QString elementId) {
+    const std::int64_t idx = recipient.idx;
+    auto story =
+        runPersoRecipientStory(_d, "storyPersoSharedVaultRemoveOwnership", cb, elementId,
+                               SharedVaultOperation::manageRecipients, [elementId, idx](PersoVaultOrchestrator& v) {
+                                   return v.removeRecipientOwnershipOnSharedVault(elementId, idx);
+                               });
+    co_await std::move(story);
+}
+
+QCoro::Task<void> SharedVaultStories::storyPersoSharedVaultGiveOwnership(RecipientCallbacks cb,
+                                                                         PersoSharedVaultRecipient recipient,
+                                                                         QString elementId) {
+    const std::int64_t idx = recipient.idx;
+    auto story = runPersoRecipientStory(
+        _d, "storyPersoSharedVaultGiveOwnership", cb, elementId, SharedVaultOperation::manageRecipients,
+        [elementId, idx](PersoVaultOrchestrator& v) { return v.addRecipientOwnershipOnSharedVault(elementId, idx); });
+    co_await std::move(story);
+}
+
+QCoro::Task<void> SharedVaultStories::storyPersoSharedVaultExcludeRecipient(RecipientCallbacks cb,
+                                                                            PersoSharedVaultRecipient recipient,
+                                                                            QString elementId) {
+    const std::int64_t idx = recipient.idx;
+    auto story = runPersoRecipientStory(
+        _d, "storyPersoSharedVaultExcludeRecipient", cb, elementId, SharedVaultOperation::manageRecipients,
+        [elementId, idx](PersoVaultOrchestrator& v) { return v.removeRecipientFromSharedVault(elementId, idx); });
+    co_await std::move(story);
+}
+
+QCoro::Task<void> SharedVaultStories::storyPersoSharedVaultLeave(std::optional<std::int64_t> myRecipientIndex,
+                                                                 RecipientCallbacks cb, QString elementId) {
+    // Leaving asks no level: a reader may always leave.
+    auto story = runPersoRecipientStory(_d, "storyPersoSharedVaultLeave", cb, elementId, std::nullopt,
+                                        [elementId, myRecipientIndex](PersoVaultOrchestrator& v) {
+                                            return v.removeRecipientFromSharedVault(elementId, myRecipientIndex);
+                                        });
+    co_await std::move(story);
+}
+
+// --- leaving ---
+
+// A pro story that needs a current vault (none: a quiet end) and calls one operation.
+static QCoro::Task<void> runProStory(const SharedVaultStories::Dependencies& d, const char* name,
+                                     StoryErrorCallback onError, std::function<void()> onSuccess,
+                                     std::function<QCoro::Task<void>(ProSharedVaultStoryPort&)> work) {
+    auto story = runStory(
+        quietStart(name, true),
+        [&d, onSuccess, work](StoryScope& scope) -> QCoro::Task<void> {
+            const auto current = d.currentVault ? d.currentVault() : std::nullopt;
+            if (!current) co_return;
+            auto pro = current->isPro && d.proVault ? d.proVault(current->index) : nullptr;
+            if (!pro) throw std::logic_error("the current vault is no pro vault");
+            beginWork(scope);
+            auto step = work(*pro);
+            co_await std::move(step);
+            scope.finish();
+            call(onSuccess);
+        },
+        std::move(onError));
+    co_await std::move(story);
+}
+
+QCoro::Task<void> SharedVaultStories::storyProSharedVaultLeave(QString myRecipientId, PlainCallbacks cb,
+                                                               std::int64_t sharedVaultId) {
+    auto story = runProStory(_d, "storyProSharedVaultLeave", plainError(cb.onError), cb.onSuccess,
+                             [myRecipientId, sharedVaultId](ProSharedVaultStoryPort& pro) {
+                                 return pro.leaveSharedVault(sharedVaultId, myRecipientId);
+                             });
+    co_await std::move(story);
+}
+
+static QCoro::Task<void> leaveOf(SharedVaultStories& stories, const SharedVaultStories::Dependencies& d,
+                                 const char* name, bool log, QString elementId, SharedVaultStories::PlainCallbacks cb) {
+    auto story = runStory(
+        quietStart(name, log),
+        [&d, elementId, cb](StoryScope& scope) -> QCoro::Task<void> {
+            beginWork(scope);
+            const auto current = d.currentVault ? d.currentVault() : std::nullopt;
+            if (!current) throw std::logic_error("no vault is open");
+            if (current->isPro) {
+                auto pro = d.proVault ? d.proVault(current->index) : nullptr;
+                if (!pro) throw std::logic_error("the current vault is no pro vault");
+                auto step = pro->leaveSharedVault(proSharedVaultIdOf(elementId), std::nullopt);
+                co_await std::move(step);
+            } else {
+                auto vault = d.persoVault ? d.persoVault(current->index) : nullptr;
+                if (!vault) throw std::logic_error("the current vault is no personal vault");
+                auto step =
+                    vault->removeRecipientFromSharedVault(elementId, vault->sharedVaultMyRecipientIndex(elementId));
+                co_await std::move(step);
+            }
+            scope.finish();
+            call(cb.onSuccess);
+        },
+        plainError(cb.onError));
+    co_await std::move(story);
+    (void)stories;
+}
+
+QCoro::Task<void> SharedVaultStories::storyLeaveSharedVault(QString elementId, PlainCallbacks cb) {
+    auto story = leaveOf(*this, _d, "storyLeaveSharedVault", true, elementId, cb);
+    co_await std::move(story);
+}
+
+QCoro::Task<void> SharedVaultStories::storyLeaveSharedCredential(std::shared_ptr<const CredentialElementState> element,
+                                                                 PlainCallbacks cb) {
+    auto story = leaveOf(*this, _d, "storyLeaveSharedCredential", false, element->id, cb);
+    co_await std::move(story);
+}
+
+// --- pro recipients ---
+
+QCoro::Task<void> SharedVaultStories::storyProSharedVaultAddRecipients(std::vector<QString> addresses,
+                                                                       ProAddRecipientsCallbacks cb,
+                                                                       std::int64_t sharedVaultId) {
+    auto story = runStory(
+        quietStart("storyProSharedVaultAddRecipients", true),
+        [this, addresses, cb, sharedVaultId](StoryScope& scope) -> QCoro::Task<void> {
+            beginWork(scope);
+            auto pro = _pro(_current());
+            bool allAdded = true;
+            for (const QString& address : addresses) {
+                std::exception_ptr failure;
+                try {
+                    auto invitation = pro->inviteRecipientToSharedVault(sharedVaultId, address);
+                    co_await std::move(invitation);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                if (!failure) {
+                    if (cb.onAddressSuccess) cb.onAddressSuccess(address);
+                    continue;
+                }
+                const StoryFailure own = storyFailureOf(failure);
+                if (!own) std::rethrow_exception(failure);  // ends the story
+                allAdded = false;
+                reportStoryFailure(
+                    scope.tag(), failure,
+                    [&](StoryFailure f) {
+                        if (cb.onAddressFailure) cb.onAddressFailure(address, f);
+                    },
+                    true);
+            }
+            scope.finish();
+            if (allAdded) call(cb.onAllAdded);
+        },
+        plainError(cb.onError));
+    co_await std::move(story);
+}
+
+QCoro::Task<void> SharedVaultStories::storyProSharedVaultExcludeRecipients(PlainCallbacks cb,
+                                                                           std::vector<QString> recipientIds,
+                                                                           std::int64_t sharedVaultId) {
+    auto story = runProStory(_d, "storyProSharedVaultExcludeRecipients", plainError(cb.onError), cb.onSuccess,
+                             [recipientIds, sharedVaultId](ProSharedVaultStoryPort& pro) {
+                                 return pro.removeRecipientsFromSharedVault(recipientIds, sharedVaultId);
+                             });
+    co_await std::move(story);
+}
+
+QCoro::Task<void> SharedVaultStories::storyProSharedVaultUpdateRecipientsAccessLevel(AccessLevel level,
+                                                                                     RecipientCallbacks cb,
+                                                                                     std::vector<QString> recipientIds,
+                                                                                     std::int64_t sharedVaultId) {
+    auto story = runProStory(_d, "storyProSharedVaultUpdateRecipientsAccessLevel", cb.onError, cb.onSuccess,
+                             [level, recipientIds, sharedVaultId](ProSharedVaultStoryPort& pro) {
+                                 return pro.updateRecipientsRightsOnSharedVault(recipientIds, sharedVaultId, level);
+                             });
+    co_await std::move(story);
+}
+
+// --- shared folders and credentials shared alone ---
+
+static QCoro::Task<void> moveOf(const SharedVaultStories::Dependencies& d, const char* name, bool log,
+                                QString elementId, SharedVaultStories::MoveCallbacks cb) {
+    auto story = runStory(
+        quietStart(name, log),
+        [&d, elementId, cb](StoryScope& scope) -> QCoro::Task<void> {
+            auto pick = cb.pickFolder();
+            const std::optional<QString> folder = co_await std::move(pick);
+            if (!folder) co_return;
+            beginWork(scope);
+            const auto current = d.currentVault ? d.currentVault() : std::nullopt;
+            if (!current) throw std::logic_error("no vault is open");
+            if (current->isPro) {
+                auto pro = d.proVault ? d.proVault(current->index) : nullptr;
+                if (!pro) throw std::logic_error("the current vault is no pro vault");
+                auto step = pro->moveSharedVaultIntoFolder(elementId, *folder);
+                co_await std::move(step);
+            } else {
+                auto vault = d.persoVault ? d.persoVault(current->index) : nullptr;
+                if (!vault) throw std::logic_error("the current vault is no personal vault");
+                auto step = vault->moveSharedVaultIntoFolder(elementId, *folder);
+                co_await std::move(step);
+            }
+            scope.finish();
+            call(cb.onSuccess);
+        },
+        plainError(cb.onError));
+    co_await std::move(story);
+}
+
+QCoro::Task<void> SharedVaultStories::storyMoveSharedVault(QString elementId, MoveCallbacks cb) {
+    auto story = moveOf(_d, "storyMoveSharedVault", true, elementId, cb);
+    co_await std::move(story);
+}
+
+QCoro::Task<void> SharedVaultStories::storyMoveSharedCredential(std::shared_ptr<const CredentialElementState> element,
+                                                                MoveCallbacks cb) {
+    auto story = moveOf(_d, "storyMoveSharedCredential", false, element->id, cb);
+    co_await std::move(story);
+}
+
+static QCoro::Task<void> deleteOf(const SharedVaultStories::Dependencies& d, const char* name, bool log,
+                                  QString elementId, std::function<bool()> holdsOneTimePassword,
+                                  SharedVaultStories::DeleteCallbacks cb) {
+    auto story = runStory(
+        quietStart(name, log),
+        [&d, elementId, holdsOneTimePassword, cb](StoryScope& scope) -> QCoro::Task<void> {
+            if (holdsOneTimePassword()) {
+                call(cb.onOneTimePassword);
+                co_return;
+            }
+            auto question = cb.confirm();
+            const bool confirmed = co_await std::move(question);
+            if (!confirmed) co_return;
+            const auto current = d.currentVault ? d.currentVault() : std::nullopt;
+            if (!current) throw std::logic_error("no vault is open");
+            if (current->isPro) {
+                auto pro = d.proVault ? d.proVault(current->index) : nullptr;
+                if (!pro) throw std::logic_error("the current vault is no pro vault");
+                beginWork(scope);
+                auto step = pro->deleteSharedVault(proSharedVaultIdOf(elementId));
+                co_await std::move(step);
+            } else {
+                auto vault = d.persoVault ? d.persoVault(current->index) : nullptr;
+                if (!vault) throw std::logic_error("the current vault is no personal vault");
+                requireLevel(*vault, elementId, SharedVaultOperation::deleteSharedVault);
+                beginWork(scope);
+                auto step = vault->deleteSharedVaultForAllRecipients(elementId);
+                co_await std::move(step);
+            }
+            scope.finish();
+            call(cb.onSuccess);
+        },
+        ownOrPlain(cb.onError, cb.onOwnException));
+    co_await std::move(story);
+}
+
+QCoro::Task<void> SharedVaultStories::storyDeleteSharedCredential(std::shared_ptr<const CredentialElementState> element,
+                                                                  DeleteCallbacks cb) {
+    const bool withCode = holdsOneTimePassword(*element);
+    auto story = deleteOf(
+        _d, "storyDeleteSharedCredential", false, element->id, [withCode] { return withCode; }, cb);
+    co_await std::move(story);
+}
+
+QCoro::Task<void> SharedVaultStories::storyDeleteSharedFolder(QString elementId, DeleteCallbacks cb) {
+    auto holds = _d.folderHoldsOneTimePassword;
+    auto story = deleteOf(
+        _d, "storyDeleteSharedFolder", true, elementId, [holds, elementId] { return holds && holds(elementId); }, cb);
+    co_await std::move(story);
+}
+
+QCoro::Task<void> SharedVaultStories::storyUnshareCredential(std::shared_ptr<const CredentialElementState> element,
+                                                             OwnExceptionCallbacks cb) {
+    auto story = runStory(
+        quietStart("storyUnshareCredential", false),
+        [this, element, cb](StoryScope& scope) -> QCoro::Task<void> {
+            beginWork(scope);
+            const CurrentVault current = _current();
+            const QString id = element->id;
+            const QString parent = element->parentID;
+            const CredentialKind kind = element->kind();
+            if (current.isPro) {
+                auto pro = _pro(current);
+                if (kind == CredentialKind::internetAccount) {
+                    auto step = pro->unshareSharedInternetAccount(id, parent);
+                    co_await std::move(step);
+                } else if (kind == CredentialKind::secureCode) {
+                    auto step = pro->unshareSharedSecureCode(id, parent);
+                    co_await std::move(step);
+                } else if (kind == CredentialKind::connectorAccount) {
+                    auto step = pro->unshareSharedConnectorAccount(id, parent);
+                    co_await std::move(step);
+                }
+            } else {
+                auto vault = _perso(current);
+                if (kind != CredentialKind::folder) requireLevel(*vault, id, SharedVaultOperation::unshare);
+                if (kind == CredentialKind::internetAccount) {
+                    auto step = vault->unshareSharedInternetAccount(id, parent);
+                    co_await std::move(step);
+                } else if (kind == CredentialKind::secureCode) {
+                    auto step = vault->unshareSharedSecureCode(id, parent);
+                    co_await std::move(step);
+                } else if (kind == CredentialKind::connectorAccount) {
+                    auto step = vault->unshareSharedConnectorAccount(id, parent);
+                    co_await std::move(step);
+                }
+            }
+            scope.finish();
+            call(cb.onSuccess);
+        },
+        ownOrPlain(cb.onError, cb.onOwnException));
+    co_await std::move(story);
+}
+
+QCoro::Task<void> SharedVaultStories::storyCreatePersoSharedVaultFolder(CreatePersoFolderCallbacks cb) {
+    auto story = runStory(
+        quietStart("storyCreatePersoSharedVaultFolder", true),
+        [this, cb](StoryScope& scope) -> QCoro::Task<void> {
+            auto ask = cb.askDetails(_d.currentVaultName ? _d.currentVaultName() : QString());
+            const std::optional<SharedFolderDetails> details = co_await std::move(ask);
+            if (!details) co_return;
+            beginWork(scope);
+            auto vault = _perso(_current());
+            auto creation = vault->createSharedVault(details->folderName, details->creatorName);
+            co_await std::move(creation);
+            scope.finish();
+            call(cb.onSuccess);
+        },
+        ownOrPlain(cb.onError, cb.onOwnException));
+    co_await std::move(story);
+}
+
+QCoro::Task<void> SharedVaultStories::storyCreateProSharedVaultFolder(QString name, OwnExceptionCallbacks cb) {
+    auto story = runStory(
+        quietStart("storyCreateProSharedVaultFolder", true),
+        [this, name, cb](StoryScope& scope) -> QCoro::Task<void> {
+            beginWork(scope);
+            auto pro = _pro(_current());
+            auto creation = pro->createSharedFolder(name);
+            co_await std::move(creation);
+            scope.finish();
+            call(cb.onSuccess);
+        },
+        ownOrPlain(cb.onError, cb.onOwnException));
+    co_await std::move(story);
+}
+
+QCoro::Task<void> SharedVaultStories::storyRenameSharedVault(QString elementId, QString newName, PlainCallbacks cb) {
+    auto story = runStory(
+        quietStart("storyRenameSharedVault", true),
+        [this, elementId, newName, cb](StoryScope& scope) -> QCoro::Task<void> {
+            beginWork(scope);
+            const CurrentVault current = _current();
+            if (current.isPro) {
+                auto step = _pro(current)->editFolderName(elementId, newName);
+                co_await std::move(step);
+            } else {
+                auto vault = _perso(current);
+                requireLevel(*vault, elementId, SharedVaultOperation::renameSharedVault);
+                auto step = vault->editFolderName(elementId, newName);
+                co_await std::move(step);
+            }
+            scope.finish();
+            call(cb.onSuccess);
+        },
+        plainError(cb.onError));
+    co_await std::move(story);
+}
+
+}  // namespace kelvaro

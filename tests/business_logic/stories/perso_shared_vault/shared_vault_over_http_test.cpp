@@ -1,0 +1,43 @@
+// Two users share a folder through the development server program over loopback HTTP.
+#include "../../platform_and_web_services/perso_api/dev_server_process.h"
+#include "../../platform_and_web_services/perso_api/loopback_http_companion.h"
+#include "business_logic/platform_and_web_services/perso_api/perso_server_url.h"
+#include "business_logic/stories/perso_shared_vault/shared_vault_test_support.h"
+
+using namespace kelvaro;
+using namespace kelvaro::testing;
+
+TEST(SharedVaultOverHttp, AContactSeesTheSharedFolderAndItsEdits) {
+    DevServerProcess server;
+    ASSERT_TRUE(server.start());
+    SimulatedNetwork network;
+    network.persoServerBaseUrl = persoServerBaseUrlFor(server.origin());
+    LoopbackHttpCompanion companion;  // replaces the in-memory transport for this test
+    SimulatedDevice deviceX(network), deviceY(network);
+    auto x = deviceX.createVault("Xavier");
+    auto y = deviceY.createVault("Yvonne");
+    runTask(x->launchDeviceSynchro());
+    runTask(y->launchDeviceSynchro());
+    const auto [relationshipId, contactKey] = befriend(deviceX, *x, deviceY, *y);
+
+    runTask(x->createFolder("Work", "0_0"));
+    const QString folder = x->unlockedState()->folders.front()->id;
+    runTask(x->createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, folder));
+    runTask(x->makeFolderShared(folder, "Work", "Xavier", "0_0"));
+    const QString xShared = x->sharedVaultOrchestrators.back().first;
+    EXPECT_TRUE(runTask(x->inviteConfirmedTrustedContactToShareVault(xShared + "/0_0", relationshipId)));
+    acceptSharedVaults(deviceY, *y, relationshipId, contactKey);
+    EXPECT_TRUE(runTask(y->launchFullSynchro()).empty());
+
+    ASSERT_EQ(y->unlockedState()->internetAccounts.size(), 1u);
+    const QString yAccount = y->unlockedState()->internetAccounts.front()->id;
+    runTask(x->addRecipientOwnershipOnSharedVault(xShared + "/0_0", 2));
+    EXPECT_TRUE(runTask(y->launchFullSynchro()).empty());
+    runTask(y->editInternetAccountName(yAccount, "Team mail"));
+    EXPECT_TRUE(runTask(y->launchFullSynchro()).empty());
+    EXPECT_TRUE(runTask(x->launchFullSynchro()).empty());
+    ASSERT_EQ(x->unlockedState()->internetAccounts.size(), 1u);
+    EXPECT_EQ(x->unlockedState()->internetAccounts.front()->name, "Team mail");
+    // Both hold the same log of the shared vault.
+    EXPECT_EQ(x->_allSharedVaultEvents(xShared), y->_allSharedVaultEvents(y->sharedVaultOrchestrators.back().first));
+}

@@ -1,0 +1,104 @@
+#include "business_logic/stories/perso_shared_vault/shared_vault_test_support.h"
+
+#include "business_logic/platform_and_web_services/persistors/perso_shared_vault_persistor.h"
+
+using namespace kelvaro;
+using namespace kelvaro::testing;
+
+TEST_F(TwoUsers, AFolderSharedWithAContactIsEditedByBothOnceTheContactIsOwner) {
+    const auto [xShared, yShared] = shareFolderWithY();
+
+    // Y sees the account under its own prefix, as a reader, and X's creator name.
+    const QStringList yAccounts = accountsOf(*y->unlockedState());
+    ASSERT_EQ(yAccounts.size(), 1);
+    EXPECT_TRUE(yAccounts.front().startsWith(yShared + "/1_1_"));
+    EXPECT_TRUE(yAccounts.front().endsWith(" Mail " + yShared + "/0_0"));
+    const QString yAccountId = yAccounts.front().section(' ', 0, 0);
+    EXPECT_EQ(y->accessLevel(yAccountId), AccessLevel::ReaderAccess);
+    EXPECT_EQ(y->sharedVaultMyRecipientIndex(yAccountId), 2);
+    const auto* dto = y->unlockedState()->sharedVaults.find(yShared);
+    ASSERT_NE(dto, nullptr);
+    EXPECT_EQ((*dto)->name, "Work");
+    EXPECT_EQ((*dto)->recipients.size(), 2u);
+    // X's folder is gone from X's own vault: the account lives in the shared vault only.
+    EXPECT_EQ(accountsOf(*x->unlockedState()).size(), 1);
+    EXPECT_TRUE(accountsOf(*x->unlockedState()).front().startsWith(xShared + "/"));
+
+    // A reader's rename is refused before any server call.
+    network.transport.clearExchanges();
+    EXPECT_EQ(failureClass(y->editFolderName(yShared + "/0_0", "Mine")),
+              "std: You must be owner to rename a shared vault.");
+    EXPECT_EQ(failureClass(y->addRecipientOwnershipOnSharedVault(yShared + "/0_0", 2)),
+              "std: You must be owner to change the owners of a shared vault.");
+    EXPECT_EQ(failureClass(y->inviteConfirmedTrustedContactToShareVault(yShared + "/0_0", relationshipId)),
+              "std: You must be owner to invite a recipient.");
+    EXPECT_EQ(failureClass(y->editInternetAccountName(yAccountId, "Mine")),
+              "std: Your access level does not allow editing an element.");
+    EXPECT_EQ(failureClass(y->createFolder("Mine", yShared + "/0_0")),
+              "std: Your access level does not allow adding an element.");
+    EXPECT_TRUE(network.transport.exchanges().empty());
+
+    // X promotes Y; Y edits; X sees it.
+    runTask(x->addRecipientOwnershipOnSharedVault(xShared + "/0_0", 2));
+    EXPECT_TRUE(fullSynchro(*y).empty());
+    EXPECT_EQ(y->accessLevel(yAccountId), AccessLevel::OwnerAccess);
+    EXPECT_EQ(x->getRecipientAccessLevel(xShared + "/0_0", 2), AccessLevel::OwnerAccess);
+    runTask(y->editInternetAccountName(yAccountId, "Mail (team)"));
+    EXPECT_TRUE(fullSynchro(*y).empty());
+    EXPECT_TRUE(fullSynchro(*x).empty());
+    EXPECT_EQ(accountsOf(*x->unlockedState()),
+              QStringList{xShared + "/" + yAccountId.section('/', 1) + " Mail (team) " + xShared + "/0_0"});
+
+    // Y leaves: gone at once on Y's side, and from X's recipients after X's synchronisation.
+    runTask(y->removeRecipientFromSharedVault(yAccountId, y->sharedVaultMyRecipientIndex(yAccountId)));
+    EXPECT_TRUE(y->sharedVaultOrchestrators.empty());
+    EXPECT_TRUE(accountsOf(*y->unlockedState()).isEmpty());
+    EXPECT_TRUE(fullSynchro(*x).empty());
+    EXPECT_EQ((*x->unlockedState()->sharedVaults.find(xShared))->recipients.size(), 1u);
+    EXPECT_EQ(network.personalServer->sharedVaultMembers(
+                  std::dynamic_pointer_cast<PersoSharedVaultOrchestrator>(x->sharedVaultOrchestrators.back().second)
+                      ->place()
+                      .serverId),
+              QStringList{syncIdOf(*x)});
+    // Y's next synchronisation acknowledges and deletes the local copy.
+    EXPECT_TRUE(fullSynchro(*y).empty());
+    EXPECT_FALSE(runTask(deviceY.env->persoSharedVaultPersistor->hasFile(y->publicDescription().index, yShared)));
+    EXPECT_TRUE(deviceX.reporter->reports.empty());
+    EXPECT_TRUE(deviceY.reporter->reports.empty());
+}
+
+TEST_F(TwoUsers, DeletingForAllRemovesTheContactsCopyAtItsNextSynchronisation) {
+    const auto [xShared, yShared] = shareFolderWithY();
+    // A reader may not delete for all.
+    EXPECT_EQ(failureClass(y->deleteSharedVaultForAllRecipients(yShared + "/0_0")),
+              "std: You must be owner to revoke recipients from a vault.");
+    EXPECT_EQ(y->sharedVaultOrchestrators.size(), 1u);
+
+    runTask(x->deleteSharedVaultForAllRecipients(xShared + "/0_0"));
+    EXPECT_TRUE(x->sharedVaultOrchestrators.empty());
+    EXPECT_TRUE(accountsOf(*x->unlockedState()).isEmpty());
+    EXPECT_FALSE(runTask(deviceX.env->persoSharedVaultPersistor->hasFile(x->publicDescription().index, xShared)));
+
+    EXPECT_TRUE(fullSynchro(*y).empty());
+    EXPECT_TRUE(y->sharedVaultOrchestrators.empty());
+    EXPECT_TRUE(accountsOf(*y->unlockedState()).isEmpty());
+    EXPECT_FALSE(y->unlockedState()->sharedVaults.contains(yShared));
+    EXPECT_FALSE(runTask(deviceY.env->persoSharedVaultPersistor->hasFile(y->publicDescription().index, yShared)));
+    // The drop reached Y's log; later synchronisations stay quiet and register nothing again.
+    const int acknowledgements = callsTo("acknowledge-shared-vault-revocation");
+    EXPECT_TRUE(fullSynchro(*y).empty());
+    EXPECT_TRUE(y->sharedVaultOrchestrators.empty());
+    EXPECT_EQ(callsTo("acknowledge-shared-vault-revocation"), acknowledgements);
+    EXPECT_TRUE(deviceY.reporter->reports.empty());
+}
+
+TEST_F(TwoUsers, AnInvitationWaitsForTheContactsConfirmation) {
+    const QString shared = runTask(x->createSharedVault(QString("Team"), "Xavier"));
+    x->trustedContacts().push_back({"pending-relationship", "Zoe", contactKey, std::nullopt});
+    network.transport.clearExchanges();
+    EXPECT_FALSE(runTask(x->inviteConfirmedTrustedContactToShareVault(shared + "/0_0", "pending-relationship")));
+    EXPECT_TRUE(network.transport.exchanges().empty());
+    EXPECT_EQ(failureClass(x->inviteConfirmedTrustedContactToShareVault(shared + "/0_0", "nobody")),
+              "std: no trusted contact has that relationship id");
+    EXPECT_EQ((*x->unlockedState()->sharedVaults.find(shared))->recipients.size(), 1u);
+}

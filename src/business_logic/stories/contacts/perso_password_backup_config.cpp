@@ -18,9 +18,7 @@ QCoro::Task<void> runProcedureStory(std::shared_ptr<DeviceEnvironment> environme
                                     std::optional<QString> contactRelationshipId, bool activate,
                                     ForgottenPasswordProcedureCallbacks cb) {
     const StoryOptions options{.name = name, .log = false, .loader = true, .sync = true, .callBackBeforeReport = true};
-    co_await runStory(
-        options,
-        [&](StoryScope&) -> QCoro::Task<void> {
+    const StoryBody body = [&](StoryScope&) -> QCoro::Task<void> {
             auto vault = currentPersoVaultOf(*environment);
             if (activate) {
                 auto work = vault->initMasterPasswordBackupWithTrustedContact(*contactRelationshipId);
@@ -30,8 +28,9 @@ QCoro::Task<void> runProcedureStory(std::shared_ptr<DeviceEnvironment> environme
                 co_await std::move(work);
             }
             if (cb.onSuccess) cb.onSuccess();
-        },
-        cb.onError);
+    };
+    auto story = runStory(options, body, cb.onError);
+    co_await std::move(story);
 }
 
 bool hasCurrentPersonalVault(const DeviceEnvironment& environment) {
@@ -50,7 +49,8 @@ QCoro::Task<void> storyActivatForgottenPasswordProcedure(
     auto picking = pickContact();
     const std::optional<QString> picked = co_await std::move(picking);
     if (!picked || !hasCurrentPersonalVault(*environment)) co_return;
-    co_await runProcedureStory(environment, name, picked, true, std::move(cb));
+    auto story = runProcedureStory(environment, name, picked, true, std::move(cb));
+    co_await std::move(story);
 }
 
 QCoro::Task<void> storyDeactivatForgottenPasswordProcedure(std::shared_ptr<DeviceEnvironment> environment,
@@ -63,7 +63,8 @@ QCoro::Task<void> storyDeactivatForgottenPasswordProcedure(std::shared_ptr<Devic
     auto asking = confirm();
     const bool confirmed = co_await std::move(asking);
     if (!confirmed || !hasCurrentPersonalVault(*environment)) co_return;
-    co_await runProcedureStory(environment, name, contactRelationshipId, false, std::move(cb));
+    auto story = runProcedureStory(environment, name, contactRelationshipId, false, std::move(cb));
+    co_await std::move(story);
 }
 
 bool shouldShowPasswordBackupWarning(const DeviceEnvironment& environment,

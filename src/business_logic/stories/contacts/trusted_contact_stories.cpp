@@ -33,9 +33,7 @@ QCoro::Task<void> runContactStory(std::shared_ptr<DeviceEnvironment> environment
     StoryErrorCallback withoutArgument;
     if (onError) withoutArgument = [onError](StoryFailure) { onError(nullptr); };
     const StoryOptions options{.name = name, .loader = false, .sync = false};
-    co_await runStory(
-        options,
-        [&](StoryScope& scope) -> QCoro::Task<void> {
+    const StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
             for (const auto& confirm : confirmations) {
                 if (!confirm) co_return;
                 auto asked = confirm();
@@ -49,8 +47,9 @@ QCoro::Task<void> runContactStory(std::shared_ptr<DeviceEnvironment> environment
             co_await std::move(work);
             scope.finish();
             if (onSuccess) onSuccess();
-        },
-        withoutArgument);
+    };
+    auto story = runStory(options, body, withoutArgument);
+    co_await std::move(story);
 }
 
 // A list built outside the coroutine's initialisers (GCC 12 miscompiles those in coroutines).
@@ -72,7 +71,7 @@ QCoro::Task<void> storyInviteNewTrustedContact(std::shared_ptr<DeviceEnvironment
                                                std::optional<QString> presentName, QString myName,
                                                ContactCodeCallbacks cb) {
     auto code = std::make_shared<std::optional<PhysicalDataTransferDTO>>();
-    co_await runContactStory(
+    auto story = runContactStory(
         environment, QStringLiteral("storyInviteNewTrustedContact"), true, std::vector<ContactConfirmation>{},
         [environment, contactName, presentName, myName, code](auto vault) -> QCoro::Task<void> {
             auto invitation = vault->generateTrustedContactInvitation(myName, contactName, presentName.has_value());
@@ -83,13 +82,14 @@ QCoro::Task<void> storyInviteNewTrustedContact(std::shared_ptr<DeviceEnvironment
             if (cb.onSuccess) cb.onSuccess(**code);
         },
         cb.onError);
+    co_await std::move(story);
 }
 
 QCoro::Task<void> storyReinviteTrustedContact(std::shared_ptr<DeviceEnvironment> environment,
                                               TrustedContactDTO contact, ReinviteCallbacks cb) {
     auto code = std::make_shared<std::optional<PhysicalDataTransferDTO>>();
     auto myName = std::make_shared<QString>();
-    co_await runContactStory(
+    auto story = runContactStory(
         environment, QStringLiteral("storyReinviteTrustedContact"), false, std::vector<ContactConfirmation>{},
         [environment, contact, code, myName](auto vault) -> QCoro::Task<void> {
             *myName = environment->vaultListStates->currentVaultNameState.value();
@@ -100,52 +100,58 @@ QCoro::Task<void> storyReinviteTrustedContact(std::shared_ptr<DeviceEnvironment>
             if (cb.onSuccess) cb.onSuccess(**code, *myName);
         },
         cb.onError);
+    co_await std::move(story);
 }
 
 QCoro::Task<void> storyChooseNewContactName(std::shared_ptr<DeviceEnvironment> environment, TrustedContactData data,
                                             QString name, ContactStoryCallbacks cb) {
-    co_await runContactStory(
+    auto story = runContactStory(
         environment, QStringLiteral("storyChooseNewContactName"), true, std::vector<ContactConfirmation>{},
         [environment, data, name](auto vault) -> QCoro::Task<void> {
             co_await vault->acceptTrustedContactRelationship(data, name);
             co_await refreshDeviceStatuses(environment);
         },
         cb.onSuccess, cb.onError);
+    co_await std::move(story);
 }
 
 QCoro::Task<void> storyInitMasterPasswordBackupWithContact(std::shared_ptr<DeviceEnvironment> environment,
                                                            TrustedContactDTO contact, ContactStoryCallbacks cb) {
-    co_await runContactStory(
+    auto story = runContactStory(
         environment, QStringLiteral("storyInitMasterPasswordBackupWithContact"), true, std::vector<ContactConfirmation>{},
         [id = contact.id](auto vault) { return vault->initMasterPasswordBackupWithTrustedContact(id); }, cb.onSuccess,
         cb.onError);
+    co_await std::move(story);
 }
 
 QCoro::Task<void> storyCancelMasterPasswordBackupWithContact(std::shared_ptr<DeviceEnvironment> environment,
                                                              TrustedContactDTO contact, ContactConfirmation confirm,
                                                              ContactStoryCallbacks cb) {
-    co_await runContactStory(
+    auto story = runContactStory(
         environment, QStringLiteral("storyCancelMasterPasswordBackupWithContact"), true, confirmations(std::move(confirm)),
         [id = contact.id](auto vault) { return vault->cancelMasterPasswordBackupWithTrustedContact(id); },
         cb.onSuccess, cb.onError);
+    co_await std::move(story);
 }
 
 QCoro::Task<void> storyInitDataBackupWithContact(std::shared_ptr<DeviceEnvironment> environment,
                                                  TrustedContactDTO contact, ContactConfirmation confirm,
                                                  ContactStoryCallbacks cb) {
-    co_await runContactStory(
+    auto story = runContactStory(
         environment, QStringLiteral("storyInitDataBackupWithContact"), false, confirmations(std::move(confirm)),
         [id = contact.id](auto vault) { return vault->initDataBackupWithTrustedContact(id); }, cb.onSuccess,
         cb.onError);
+    co_await std::move(story);
 }
 
 QCoro::Task<void> storyCancelDataBackupWithContact(std::shared_ptr<DeviceEnvironment> environment,
                                                    TrustedContactDTO contact, ContactConfirmation confirm,
                                                    ContactStoryCallbacks cb) {
-    co_await runContactStory(
+    auto story = runContactStory(
         environment, QStringLiteral("storyCancelDataBackupWithContact"), true, confirmations(std::move(confirm)),
         [id = contact.id](auto vault) { return vault->cancelDataBackupWithTrustedContact(id); }, cb.onSuccess,
         cb.onError);
+    co_await std::move(story);
 }
 
 QCoro::Task<void> storyGenerateContactMasterPasswordBackupCode(std::shared_ptr<DeviceEnvironment> environment,
@@ -163,7 +169,7 @@ QCoro::Task<void> storyGenerateContactMasterPasswordBackupCode(std::shared_ptr<D
         }
         co_return true;
     };
-    co_await runContactStory(
+    auto story = runContactStory(
         environment, QStringLiteral("storyGenerateContactMasterPasswordBackupCode"), false,
         confirmations(std::move(confirmIdentity), std::move(askVersion)),
         [id = contact.id, code, allKeys](auto vault) -> QCoro::Task<void> {
@@ -174,13 +180,14 @@ QCoro::Task<void> storyGenerateContactMasterPasswordBackupCode(std::shared_ptr<D
             if (cb.onSuccess) cb.onSuccess(**code);
         },
         cb.onError);
+    co_await std::move(story);
 }
 
 QCoro::Task<void> storyGenerateContactDataBackupCode(std::shared_ptr<DeviceEnvironment> environment,
                                                      TrustedContactDTO contact, ContactConfirmation confirmIdentity,
                                                      ContactCodeCallbacks cb) {
     auto code = std::make_shared<std::optional<PhysicalDataTransferDTO>>();
-    co_await runContactStory(
+    auto story = runContactStory(
         environment, QStringLiteral("storyGenerateContactDataBackupCode"), false, confirmations(std::move(confirmIdentity)),
         [id = contact.id, code](auto vault) -> QCoro::Task<void> {
             auto transfer = vault->sendContactDataBackupToRestore(id);
@@ -190,21 +197,24 @@ QCoro::Task<void> storyGenerateContactDataBackupCode(std::shared_ptr<DeviceEnvir
             if (cb.onSuccess) cb.onSuccess(**code);
         },
         cb.onError);
+    co_await std::move(story);
 }
 
 QCoro::Task<void> storyDeleteTrustedContact(std::shared_ptr<DeviceEnvironment> environment, TrustedContactDTO contact,
                                             ContactConfirmation confirm, ContactStoryCallbacks cb) {
-    co_await runContactStory(
+    auto story = runContactStory(
         environment, QStringLiteral("storyDeleteTrustedContact"), true, confirmations(std::move(confirm)),
         [id = contact.id](auto vault) { return vault->revokeTrustedContact(id); }, cb.onSuccess, cb.onError);
+    co_await std::move(story);
 }
 
 QCoro::Task<void> storyEditTrustedContactName(std::shared_ptr<DeviceEnvironment> environment,
                                               TrustedContactDTO contact, QString newName, ContactStoryCallbacks cb) {
-    co_await runContactStory(
+    auto story = runContactStory(
         environment, QStringLiteral("storyEditTrustedContactName"), true, std::vector<ContactConfirmation>{},
         [id = contact.id, newName](auto vault) { return vault->editTrustedContact(id, newName); }, cb.onSuccess,
         cb.onError);
+    co_await std::move(story);
 }
 
 QCoro::Task<void> storyRetrieveContactName(std::shared_ptr<DeviceEnvironment> environment, QString code,

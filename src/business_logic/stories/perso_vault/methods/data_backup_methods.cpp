@@ -24,7 +24,8 @@ QCoro::Task<void> PersoVaultOrchestrator::initDataBackupWithTrustedContactRAW(QS
     const TrustedContactCache contact = _trustedContact(contactRelationshipId);
     co_await _createDataBackupWithContact(contactRelationshipId, contact.secretKey);
     _ensureUnlockedSince(token);
-    co_await _sendMessageToTrustedContact(contact, DataBackupMessage{});
+    const TrustedContactMessage message = DataBackupMessage{};
+    co_await _sendMessageToTrustedContact(contact, message);
     _ensureUnlockedSince(token);
     mutableRawContent().eventQueue.push_back(MyDataBackup{contactRelationshipId});
 }
@@ -45,7 +46,8 @@ QCoro::Task<void> PersoVaultOrchestrator::cancelDataBackupWithTrustedContact(QSt
                                                      caller.deviceIndex);
     _ensureUnlockedSince(token);
     const TrustedContactCache contact = _trustedContact(contactRelationshipId);
-    co_await _sendMessageToTrustedContact(contact, DropDataBackupMessage{});
+    const TrustedContactMessage message = DropDataBackupMessage{};
+    co_await _sendMessageToTrustedContact(contact, message);
     _ensureUnlockedSince(token);
     mutableRawContent().eventQueue.push_back(MyDataBackupCancellation{contactRelationshipId});
     co_await contact_support::synchroniseThenRefresh(self);
@@ -80,7 +82,8 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::sendContactDataBack
     }
     if (!ownerVaultId) throw std::logic_error("the contact who entrusted the backup was never confirmed");
     const QString record = json::writeQString(DataBackupToRestore{*ownerVaultId, *copies}.toJson());
-    co_return co_await _sendOneTimeTransfer(record, PhysicalDataTransferType::dataRecovery);
+    auto transfer = _sendOneTimeTransfer(record, PhysicalDataTransferType::dataRecovery);
+    co_return co_await std::move(transfer);
 }
 
 QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::_sendOneTimeTransfer(QString data,
@@ -91,7 +94,8 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::_sendOneTimeTransfe
     const QString firstHalf = KelvaroPasswordGenerator::generateSecureRandomString(8);
     const QString secondHalf = KelvaroPasswordGenerator::generateSecureRandomString(8);
     auto cryptography = environment->cryptography;
-    const QString encrypted = co_await cryptography->encryptWithPassword(std::move(data), firstHalf + secondHalf, false);
+    const QString codePassword = firstHalf + secondHalf;
+    const QString encrypted = co_await cryptography->encryptWithPassword(data, codePassword, false);
     _ensureUnlockedSince(token);
     const PersoVaultMetadata metadata = mutableRawContent().metadata;
     auto api = environment->api;

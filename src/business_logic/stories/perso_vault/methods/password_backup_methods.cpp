@@ -68,7 +68,8 @@ QCoro::Task<void> PersoVaultOrchestrator::initMasterPasswordBackupWithTrustedCon
             backupKey = generation->passwordBackupKey;
     if (!backupKey) throw std::logic_error("Password backup key should have been set.");
     const TrustedContactCache contact = _trustedContact(contactRelationshipId);
-    co_await _sendMessageToTrustedContact(contact, MasterPasswordBackupMessage{*backupKey});
+    const TrustedContactMessage message = MasterPasswordBackupMessage{*backupKey};
+    co_await _sendMessageToTrustedContact(contact, message);
     _ensureUnlockedSince(token);
     mutableRawContent().eventQueue.push_back(MyPasswordBackup{contactRelationshipId});
 }
@@ -84,7 +85,8 @@ QCoro::Task<void> PersoVaultOrchestrator::cancelMasterPasswordBackupWithTrustedC
     auto self = shared_from_this();
     const auto token = _requireUnlocked();
     const TrustedContactCache contact = _trustedContact(contactRelationshipId);
-    co_await _sendMessageToTrustedContact(contact, DropMasterPasswordBackupMessage{});
+    const TrustedContactMessage message = DropMasterPasswordBackupMessage{};
+    co_await _sendMessageToTrustedContact(contact, message);
     _ensureUnlockedSince(token);
     mutableRawContent().eventQueue.push_back(MyPasswordBackupCancellation{contactRelationshipId});
     co_await contact_support::synchroniseThenRefresh(self);
@@ -97,7 +99,8 @@ QCoro::Task<void> PersoVaultOrchestrator::forceRefreshPasswordBackupOnContactsSi
     TrustedContactCache contact;
     contact.contactRelationshipID = contactRelationshipId;
     contact.secretKey = contactSecretKey;
-    co_await _sendMessageToTrustedContact(contact, MasterPasswordBackupMessage{passwordBackupKey});
+    const TrustedContactMessage message = MasterPasswordBackupMessage{passwordBackupKey};
+    co_await _sendMessageToTrustedContact(contact, message);
 }
 
 QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::sendContactMasterPasswordBackup(
@@ -118,7 +121,8 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::sendContactMasterPa
     } else {
         data = keys.last();
     }
-    co_return co_await _sendOneTimeTransfer(std::move(data), PhysicalDataTransferType::passwordRecovery);
+    auto transfer = _sendOneTimeTransfer(std::move(data), PhysicalDataTransferType::passwordRecovery);
+    co_return co_await std::move(transfer);
 }
 
 }  // namespace kelvaro

@@ -102,7 +102,8 @@ QCoro::Task<void> PasswordRecoveryStories::encryptDataWithNewPassword(std::share
     const SecretBytes key = SecretBytes::fromBase64(passwordBackupKey);
     const QString backupLine = cryptography->encryptWithSecretKey(newPassword, key);
     auto files = environment->vaultFiles;
-    co_await files->write(vaultIndex, PersoDataFileContent{vaultLine, backupLine}.toString());
+    const QString fileText = PersoDataFileContent{vaultLine, backupLine}.toString();
+    co_await files->write(vaultIndex, fileText);
     auto vault = environment->personalVault(vaultIndex);
     if (!vault) throw std::out_of_range("no personal vault of that index on the device");
     co_await vault->authWithPassword(newPassword);
@@ -115,7 +116,8 @@ QCoro::Task<QString> readOneTimeTransfer(std::shared_ptr<DeviceEnvironment> envi
     if (parts.size() != 3) throw std::invalid_argument("a transfer code has three parts");
     auto api = environment->api;
     const QString encrypted = co_await api->getPhysicalTransferEncryptedData(parts[0], parts[1], type);
-    DecryptionResult decrypted = co_await KelvaroCryptographyV2::decryptWithPassword(encrypted, parts[1] + parts[2]);
+    const QString codePassword = parts[1] + parts[2];
+    DecryptionResult decrypted = co_await KelvaroCryptographyV2::decryptWithPassword(encrypted, codePassword);
     if (!decrypted.authenticationSuccess || !decrypted.value) throw DecryptionException();
     co_return *decrypted.value;
 }

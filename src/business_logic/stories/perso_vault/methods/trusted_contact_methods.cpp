@@ -84,8 +84,9 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::generateTrustedCont
 
     const TrustedContactData data{contactKey, myName, relationshipId, std::nullopt};
     auto cryptography = environment->cryptography;
-    const QString encrypted =
-        co_await cryptography->encryptWithPassword(json::writeQString(data.toJson()), firstHalf + secondHalf, false);
+    const QString dataText = json::writeQString(data.toJson());
+    const QString codePassword = firstHalf + secondHalf;
+    const QString encrypted = co_await cryptography->encryptWithPassword(dataText, codePassword, false);
     const TrustedContactInvitationResponse invitation = co_await api->generateContactInvitation(
         caller.syncId, caller.authCode, caller.deviceIndex, encrypted, firstHalf, relationshipId);
     co_return PhysicalDataTransferDTO::fromParts(invitation.invitationId, firstHalf, secondHalf,
@@ -102,7 +103,8 @@ QCoro::Task<TrustedContactData> PersoVaultOrchestrator::retrieveContactDataFromP
     auto api = environment->api;
     const QString encrypted =
         co_await api->getContactInvitationData(caller.syncId, caller.authCode, caller.deviceIndex, parts[0], parts[1]);
-    DecryptionResult decrypted = co_await KelvaroCryptographyV2::decryptWithPassword(encrypted, parts[1] + parts[2]);
+    const QString codePassword = parts[1] + parts[2];
+    DecryptionResult decrypted = co_await KelvaroCryptographyV2::decryptWithPassword(encrypted, codePassword);
     if (!decrypted.authenticationSuccess || !decrypted.value) throw DecryptionException();
     const std::string plain = decrypted.value->toStdString();
     decrypted.value->fill(QChar(u'\0'));

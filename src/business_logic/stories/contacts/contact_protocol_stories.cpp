@@ -19,9 +19,13 @@ const QString kScheme = QStringLiteral("kelvaro");
 const QString kContactHost = QStringLiteral("contact-protocol");
 
 // A name may hold "&", "#" or spaces: unescaped, they would cut or change the link.
-QString encoded(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+QString encoded(const QString& text) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
 
-bool hasCode(const QUrl& link) { return QUrlQuery(link).hasQueryItem(QStringLiteral("code")); }
+bool hasCode(const QUrl& link) {
+    return QUrlQuery(link).hasQueryItem(QStringLiteral("code"));
+}
 
 // Exactly three parts of exactly eight characters.
 bool isWellFormedCode(const QString& code) {

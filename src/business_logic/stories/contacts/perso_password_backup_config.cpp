@@ -19,15 +19,15 @@ QCoro::Task<void> runProcedureStory(std::shared_ptr<DeviceEnvironment> environme
                                     ForgottenPasswordProcedureCallbacks cb) {
     const StoryOptions options{.name = name, .log = false, .loader = true, .sync = true, .callBackBeforeReport = true};
     const StoryBody body = [&](StoryScope&) -> QCoro::Task<void> {
-            auto vault = currentPersoVaultOf(*environment);
-            if (activate) {
-                auto work = vault->initMasterPasswordBackupWithTrustedContact(*contactRelationshipId);
-                co_await std::move(work);
-            } else {
-                auto work = vault->cancelMasterPasswordBackupWithTrustedContact(*contactRelationshipId);
-                co_await std::move(work);
-            }
-            if (cb.onSuccess) cb.onSuccess();
+        auto vault = currentPersoVaultOf(*environment);
+        if (activate) {
+            auto work = vault->initMasterPasswordBackupWithTrustedContact(*contactRelationshipId);
+            co_await std::move(work);
+        } else {
+            auto work = vault->cancelMasterPasswordBackupWithTrustedContact(*contactRelationshipId);
+            co_await std::move(work);
+        }
+        if (cb.onSuccess) cb.onSuccess();
     };
     auto story = runStory(options, body, cb.onError);
     co_await std::move(story);

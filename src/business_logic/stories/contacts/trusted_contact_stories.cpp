@@ -34,19 +34,19 @@ QCoro::Task<void> runContactStory(std::shared_ptr<DeviceEnvironment> environment
     if (onError) withoutArgument = [onError](StoryFailure) { onError(nullptr); };
     const StoryOptions options{.name = name, .loader = false, .sync = false};
     const StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
-            for (const auto& confirm : confirmations) {
-                if (!confirm) co_return;
-                auto asked = confirm();
-                const bool confirmed = co_await std::move(asked);
-                if (!confirmed) co_return;
-            }
-            scope.showLoader();
-            if (sync) scope.startSync();
-            auto vault = currentPersoVaultOf(*environment);
-            auto work = operation(vault);
-            co_await std::move(work);
-            scope.finish();
-            if (onSuccess) onSuccess();
+        for (const auto& confirm : confirmations) {
+            if (!confirm) co_return;
+            auto asked = confirm();
+            const bool confirmed = co_await std::move(asked);
+            if (!confirmed) co_return;
+        }
+        scope.showLoader();
+        if (sync) scope.startSync();
+        auto vault = currentPersoVaultOf(*environment);
+        auto work = operation(vault);
+        co_await std::move(work);
+        scope.finish();
+        if (onSuccess) onSuccess();
     };
     auto story = runStory(options, body, withoutArgument);
     co_await std::move(story);
@@ -85,8 +85,8 @@ QCoro::Task<void> storyInviteNewTrustedContact(std::shared_ptr<DeviceEnvironment
     co_await std::move(story);
 }
 
-QCoro::Task<void> storyReinviteTrustedContact(std::shared_ptr<DeviceEnvironment> environment,
-                                              TrustedContactDTO contact, ReinviteCallbacks cb) {
+QCoro::Task<void> storyReinviteTrustedContact(std::shared_ptr<DeviceEnvironment> environment, TrustedContactDTO contact,
+                                              ReinviteCallbacks cb) {
     auto code = std::make_shared<std::optional<PhysicalDataTransferDTO>>();
     auto myName = std::make_shared<QString>();
     auto story = runContactStory(
@@ -118,7 +118,8 @@ QCoro::Task<void> storyChooseNewContactName(std::shared_ptr<DeviceEnvironment> e
 QCoro::Task<void> storyInitMasterPasswordBackupWithContact(std::shared_ptr<DeviceEnvironment> environment,
                                                            TrustedContactDTO contact, ContactStoryCallbacks cb) {
     auto story = runContactStory(
-        environment, QStringLiteral("storyInitMasterPasswordBackupWithContact"), true, std::vector<ContactConfirmation>{},
+        environment, QStringLiteral("storyInitMasterPasswordBackupWithContact"), true,
+        std::vector<ContactConfirmation>{},
         [id = contact.id](auto vault) { return vault->initMasterPasswordBackupWithTrustedContact(id); }, cb.onSuccess,
         cb.onError);
     co_await std::move(story);
@@ -128,9 +129,10 @@ QCoro::Task<void> storyCancelMasterPasswordBackupWithContact(std::shared_ptr<Dev
                                                              TrustedContactDTO contact, ContactConfirmation confirm,
                                                              ContactStoryCallbacks cb) {
     auto story = runContactStory(
-        environment, QStringLiteral("storyCancelMasterPasswordBackupWithContact"), true, confirmations(std::move(confirm)),
-        [id = contact.id](auto vault) { return vault->cancelMasterPasswordBackupWithTrustedContact(id); },
-        cb.onSuccess, cb.onError);
+        environment, QStringLiteral("storyCancelMasterPasswordBackupWithContact"), true,
+        confirmations(std::move(confirm)),
+        [id = contact.id](auto vault) { return vault->cancelMasterPasswordBackupWithTrustedContact(id); }, cb.onSuccess,
+        cb.onError);
     co_await std::move(story);
 }
 
@@ -188,7 +190,8 @@ QCoro::Task<void> storyGenerateContactDataBackupCode(std::shared_ptr<DeviceEnvir
                                                      ContactCodeCallbacks cb) {
     auto code = std::make_shared<std::optional<PhysicalDataTransferDTO>>();
     auto story = runContactStory(
-        environment, QStringLiteral("storyGenerateContactDataBackupCode"), false, confirmations(std::move(confirmIdentity)),
+        environment, QStringLiteral("storyGenerateContactDataBackupCode"), false,
+        confirmations(std::move(confirmIdentity)),
         [id = contact.id, code](auto vault) -> QCoro::Task<void> {
             auto transfer = vault->sendContactDataBackupToRestore(id);
             *code = co_await std::move(transfer);
@@ -208,8 +211,8 @@ QCoro::Task<void> storyDeleteTrustedContact(std::shared_ptr<DeviceEnvironment> e
     co_await std::move(story);
 }
 
-QCoro::Task<void> storyEditTrustedContactName(std::shared_ptr<DeviceEnvironment> environment,
-                                              TrustedContactDTO contact, QString newName, ContactStoryCallbacks cb) {
+QCoro::Task<void> storyEditTrustedContactName(std::shared_ptr<DeviceEnvironment> environment, TrustedContactDTO contact,
+                                              QString newName, ContactStoryCallbacks cb) {
     auto story = runContactStory(
         environment, QStringLiteral("storyEditTrustedContactName"), true, std::vector<ContactConfirmation>{},
         [id = contact.id, newName](auto vault) { return vault->editTrustedContact(id, newName); }, cb.onSuccess,

@@ -39,8 +39,8 @@ struct ReinviteCallbacks {
     std::function<void(PhysicalDataTransferDTO, QString myName)> onSuccess;
     StoryErrorCallback onError;
 };
-QCoro::Task<void> storyReinviteTrustedContact(std::shared_ptr<DeviceEnvironment> environment,
-                                              TrustedContactDTO contact, ReinviteCallbacks cb);
+QCoro::Task<void> storyReinviteTrustedContact(std::shared_ptr<DeviceEnvironment> environment, TrustedContactDTO contact,
+                                              ReinviteCallbacks cb);
 
 QCoro::Task<void> storyChooseNewContactName(std::shared_ptr<DeviceEnvironment> environment, TrustedContactData data,
                                             QString name, ContactStoryCallbacks cb);
@@ -71,8 +71,8 @@ QCoro::Task<void> storyGenerateContactDataBackupCode(std::shared_ptr<DeviceEnvir
 
 QCoro::Task<void> storyDeleteTrustedContact(std::shared_ptr<DeviceEnvironment> environment, TrustedContactDTO contact,
                                             ContactConfirmation confirm, ContactStoryCallbacks cb);
-QCoro::Task<void> storyEditTrustedContactName(std::shared_ptr<DeviceEnvironment> environment,
-                                              TrustedContactDTO contact, QString newName, ContactStoryCallbacks cb);
+QCoro::Task<void> storyEditTrustedContactName(std::shared_ptr<DeviceEnvironment> environment, TrustedContactDTO contact,
+                                              QString newName, ContactStoryCallbacks cb);
 
 struct RetrieveContactNameCallbacks {
     std::function<void(TrustedContactData)> onSuccess;

@@ -71,8 +71,8 @@ void PersoVaultOrchestrator::_refreshTrustedContactList() {
         try {
             handleTrustedContactEvents(event);
         } catch (const std::exception& e) {
-            const std::exception_ptr failure = std::make_exception_ptr(
-                std::runtime_error(std::string("Contact event parsing failed - ") + e.what()));
+            const std::exception_ptr failure =
+                std::make_exception_ptr(std::runtime_error(std::string("Contact event parsing failed - ") + e.what()));
             _report(QStringLiteral("TrustedContactMethods._refreshTrustedContactList.handleTrustedContactEvents"),
                     failure);
         }
@@ -101,8 +101,8 @@ QCoro::Task<std::pair<bool, std::exception_ptr>> PersoVaultOrchestrator::_pullTr
             const QString contactVaultId = co_await api->getContactVaultId(contactRelationshipId, caller.syncId,
                                                                            caller.authCode, caller.deviceIndex);
             _ensureUnlockedSince(token);
-            mutableRawContent().eventQueue.push_back(TrustedContactConfirmationEvent{contactRelationshipId,
-                                                                                     contactVaultId});
+            mutableRawContent().eventQueue.push_back(
+                TrustedContactConfirmationEvent{contactRelationshipId, contactVaultId});
             changed = true;
         }
         messages =

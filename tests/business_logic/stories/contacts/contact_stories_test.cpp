@@ -17,8 +17,12 @@ using namespace kelvaro::testing;
 
 namespace {
 
-QCoro::Task<bool> answer(bool value) { co_return value; }
-QCoro::Task<std::optional<std::int64_t>> answerIndex(std::optional<std::int64_t> value) { co_return value; }
+QCoro::Task<bool> answer(bool value) {
+    co_return value;
+}
+QCoro::Task<std::optional<std::int64_t>> answerIndex(std::optional<std::int64_t> value) {
+    co_return value;
+}
 
 TEST(ContactLinks, NamesAndCodesSurviveTheLinkAndOnlyContactLinksAreTaken) {
     const QString name = QStringLiteral("Ann & Bob #1 ?=é");
@@ -125,31 +129,34 @@ TEST(ContactStories, HandBackAndBackupStoriesOnTheCurrentVault) {
     runTask(onX->initMasterPasswordBackupWithTrustedContact(relationship));
     runTask(onY->launchFullSynchro());
 
-    for (const auto& [recent, expected] : {std::pair{false, QStringLiteral("bmV3ZXI=")},
-                                           std::pair{true, QString()}}) {
+    for (const auto& [recent, expected] : {std::pair{false, QStringLiteral("bmV3ZXI=")}, std::pair{true, QString()}}) {
         std::optional<PhysicalDataTransferDTO> code;
         runTask(storyGenerateContactMasterPasswordBackupCode(
             y.env, xavier, [] { return answer(true); }, [recent] { return answer(recent); },
             {[&](PhysicalDataTransferDTO dto) { code = dto; }, {}}));
         ASSERT_TRUE(code);
-        const QString keys = runTask(readOneTimeTransfer(x.env, code->physicalTransferCodes,
-                                                         PhysicalDataTransferType::passwordRecovery));
-        if (!recent) EXPECT_EQ(keys, expected);
-        else EXPECT_TRUE(keys.startsWith('[') && keys.contains(QStringLiteral("bmV3ZXI=")));
+        const QString keys = runTask(
+            readOneTimeTransfer(x.env, code->physicalTransferCodes, PhysicalDataTransferType::passwordRecovery));
+        if (!recent)
+            EXPECT_EQ(keys, expected);
+        else
+            EXPECT_TRUE(keys.startsWith('[') && keys.contains(QStringLiteral("bmV3ZXI=")));
     }
 
     // Refused identity: nothing happens; a failure reaches the error callback without argument
     // and leaves the indicator of a story that does not drive it alone.
     int calls = 0;
-    runTask(storyGenerateContactDataBackupCode(y.env, xavier, [] { return answer(false); },
-                                               {[&](PhysicalDataTransferDTO) { ++calls; }, [&](StoryFailure) { ++calls; }}));
+    runTask(storyGenerateContactDataBackupCode(
+        y.env, xavier, [] { return answer(false); },
+        {[&](PhysicalDataTransferDTO) { ++calls; }, [&](StoryFailure) { ++calls; }}));
     EXPECT_EQ(calls, 0);
     syncLoaderSuccess();
     bool failed = false;
     StoryFailure received;
     TrustedContactDTO stranger{.id = "unknown", .name = "Nobody"};
     runTask(storyInitDataBackupWithContact(x.env, stranger, [] { return answer(true); },
-                                           {[] {}, [&](StoryFailure failure) {
+                                           {[] {},
+                                            [&](StoryFailure failure) {
                                                 failed = true;
                                                 received = failure;
                                             }}));

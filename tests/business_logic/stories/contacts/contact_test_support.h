@@ -15,20 +15,22 @@
 
 namespace kelvaro::testing {
 
-inline QString syncIdOf(const std::shared_ptr<PersoVaultOrchestrator>& vault) { return *vault->syncId(); }
+inline QString syncIdOf(const std::shared_ptr<PersoVaultOrchestrator>& vault) {
+    return *vault->syncId();
+}
 
 // A second device of the vault, paired under the password the vault has when it joins: it
 // logs its addition but no password of its own.
 inline std::shared_ptr<PersoVaultOrchestrator> pairDevice(SimulatedDevice& device,
-                                                         const std::shared_ptr<PersoVaultOrchestrator>& first,
-                                                         const QString& password, std::int64_t deviceIndex) {
+                                                          const std::shared_ptr<PersoVaultOrchestrator>& first,
+                                                          const QString& password, std::int64_t deviceIndex) {
     auto vault = device.createVault("Perso", password);
     auto& content = vault->mutableRawContent();
     content.metadata = first->rawContent()->metadata;
     content.metadata.currentDeviceIndex = deviceIndex;
     content.eventQueue.clear();
-    content.eventQueue.push_back(DeviceAdditionEvent{deviceIndex, QStringLiteral("device ") +
-                                                                      QString::number(deviceIndex),
+    content.eventQueue.push_back(DeviceAdditionEvent{deviceIndex,
+                                                     QStringLiteral("device ") + QString::number(deviceIndex),
                                                      device.env->appVersion, device.clock->now()});
     runTask(vault->launchDeviceSynchroThenRefreshState());
     return vault;
@@ -67,7 +69,7 @@ inline bool opensWith(const QString& copy, const QString& password) {
 // A new device's vault rebuilt from the server's events with the secrets of a data backup,
 // as a restore leaves it: unlocked, saved, in the list.
 inline std::shared_ptr<PersoVaultOrchestrator> restoreOn(SimulatedDevice& device, const QString& vaultSyncId,
-                                                        const DataBackupToEncrypt& secrets, const QString& password) {
+                                                         const DataBackupToEncrypt& secrets, const QString& password) {
     auto api = device.env->api;
     const auto events = runTask(api->getAllPersoVaultEvents(vaultSyncId, secrets.authCode));
     const SecretBytes syncKey = SecretBytes::fromBase64(secrets.syncKey);
@@ -80,8 +82,8 @@ inline std::shared_ptr<PersoVaultOrchestrator> restoreOn(SimulatedDevice& device
     std::vector<KelvaroEvent> all;
     for (const auto& [index, event] : content.eventList) all.push_back(event);
     const std::int64_t deviceIndex = nextDeviceIndex(all);
-    content.eventQueue.push_back(DeviceAdditionEvent{deviceIndex, QStringLiteral("new device"),
-                                                     device.env->appVersion, device.clock->now()});
+    content.eventQueue.push_back(
+        DeviceAdditionEvent{deviceIndex, QStringLiteral("new device"), device.env->appVersion, device.clock->now()});
     content.metadata.currentDeviceIndex = deviceIndex;
     content.metadata.syncID = vaultSyncId;
     content.metadata.syncAuthCode = secrets.authCode;
@@ -93,7 +95,8 @@ inline std::shared_ptr<PersoVaultOrchestrator> restoreOn(SimulatedDevice& device
         if (const auto* generation = std::get_if<PasswordBackupKeyGenerationEvent>(&event.variant()))
             backupKey = generation->passwordBackupKey;
     const SecretBytes key = SecretBytes::fromBase64(backupKey);
-    vault->_setUnlockedContent(std::move(content), password, device.env->cryptography->encryptWithSecretKey(password, key));
+    vault->_setUnlockedContent(std::move(content), password,
+                               device.env->cryptography->encryptWithSecretKey(password, key));
     vault->_refreshTrustedContactList();
     vault->_rebuildFullState();
     runTask(vault->_persist());

@@ -1,8 +1,8 @@
 // Finding the key that opens a vault file's backup line, from the key texts a contact hands back.
-#include "business_logic/stories/contacts/contact_test_support.h"
-#include "business_logic/stories/engine_test_support.h"
 #include "business_logic/external_models/perso_vault/perso_data_file_content.h"
+#include "business_logic/stories/contacts/contact_test_support.h"
 #include "business_logic/stories/device_environment/vault_file_store.h"
+#include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/perso_vault/methods/password_recovery_stories.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +42,9 @@ TEST(PasswordRecovery, KeyTextsAreTriedInOrderUntilOneOpensTheBackupLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         device.reporter->logs.clear();
-        EXPECT_EQ(failureClass(PasswordRecoveryStories::retrieveVaultDataFromPasswordBackupKey(device.env, index, c.keys)),
-                  c.failure);
+        EXPECT_EQ(
+            failureClass(PasswordRecoveryStories::retrieveVaultDataFromPasswordBackupKey(device.env, index, c.keys)),
+            c.failure);
         EXPECT_EQ(device.reporter->logs.mid(1), c.logs);
         if (*c.failure) continue;
         const auto recovered =

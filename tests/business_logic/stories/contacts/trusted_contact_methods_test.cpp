@@ -2,9 +2,9 @@
 // backups' hand-backs and forced refresh, against the fake personal server.
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
 #include "business_logic/platform_and_web_services/settings/simple_storage.h"
-#include "business_logic/stories/perso_vault/methods/password_recovery_stories.h"
 #include "business_logic/stories/contacts/contact_test_support.h"
 #include "business_logic/stories/engine_test_support.h"
+#include "business_logic/stories/perso_vault/methods/password_recovery_stories.h"
 
 #include <gtest/gtest.h>
 
@@ -63,8 +63,8 @@ TEST(TrustedContactList, RebuiltFromTheLogWithBrokenEventsReportedAndSkipped) {
          {"r1 Ann confirmed password"},
          1},
         {"a drop removes duplicates",
-         {add("r1", "Ann"), add("r1", "Ann again"), add("r2", "Bob"), MyDataBackup{"r2"},
-          TrustedContactDropEvent{"r1"}, ContactDataBackup{"r1"}},
+         {add("r1", "Ann"), add("r1", "Ann again"), add("r2", "Bob"), MyDataBackup{"r2"}, TrustedContactDropEvent{"r1"},
+          ContactDataBackup{"r1"}},
          {"r2 Bob data"},
          1},
     };
@@ -76,10 +76,12 @@ TEST(TrustedContactList, RebuiltFromTheLogWithBrokenEventsReportedAndSkipped) {
         for (const auto& event : c.events) vault->mutableRawContent().eventQueue.push_back(event);
         vault->_refreshTrustedContactList();
         EXPECT_EQ(summary(vault->trustedContacts()), c.expected);
-        const QString tag = QStringLiteral("TrustedContactMethods._refreshTrustedContactList.handleTrustedContactEvents");
+        const QString tag =
+            QStringLiteral("TrustedContactMethods._refreshTrustedContactList.handleTrustedContactEvents");
         ASSERT_EQ(reportsTagged(device, tag), c.reports);
         for (const auto& report : device.reporter->reports)
-            EXPECT_TRUE(report.text.contains(QStringLiteral("Contact event parsing failed - "))) << report.text.toStdString();
+            EXPECT_TRUE(report.text.contains(QStringLiteral("Contact event parsing failed - ")))
+                << report.text.toStdString();
     }
 }
 
@@ -90,7 +92,8 @@ TEST(TrustedContactPull, PendingRevokedAndUnknownMessages) {
         SimulatedDevice x(network);
         auto onX = x.createVault("Perso");
         runTask(onX->generateTrustedContactInvitation("Xavier", "Yvonne", false));
-        const auto [changed, error] = runTask(onX->_pullTrustedContactEvents(onX->trustedContacts().front().contactRelationshipID));
+        const auto [changed, error] =
+            runTask(onX->_pullTrustedContactEvents(onX->trustedContacts().front().contactRelationshipID));
         EXPECT_FALSE(changed);
         EXPECT_FALSE(error);
         EXPECT_TRUE(x.reporter->reports.empty());
@@ -104,7 +107,8 @@ TEST(TrustedContactPull, PendingRevokedAndUnknownMessages) {
         EXPECT_TRUE(changed);
         EXPECT_FALSE(error);
         EXPECT_EQ(reportsTagged(people.y, kPullTag), 1);
-        EXPECT_TRUE(people.network.personalServer->pendingMessages(people.relationship, syncIdOf(people.onY)).isEmpty());
+        EXPECT_TRUE(
+            people.network.personalServer->pendingMessages(people.relationship, syncIdOf(people.onY)).isEmpty());
         EXPECT_TRUE(std::holds_alternative<ContactDataBackup>(people.onY->rawContent()->eventQueue.back().variant()));
     }
     {
@@ -199,7 +203,8 @@ TEST(PasswordBackupForcedRefresh, AFailureLeavesTheFlagUnsetAndTheWholeRefreshRu
     EXPECT_FALSE(runTask(flag.getForced(index)));
     EXPECT_EQ(reportsTagged(people.x, "PersoSynchroMethods._forceUpdateBackupsIfNeeded"), 1);
 
-    const auto before = people.network.personalServer->pendingMessages(people.relationship, syncIdOf(people.onY)).size();
+    const auto before =
+        people.network.personalServer->pendingMessages(people.relationship, syncIdOf(people.onY)).size();
     runTask(onX->launchDeviceSynchro());
     EXPECT_TRUE(runTask(flag.getForced(index)));
     EXPECT_EQ(people.network.personalServer->pendingMessages(people.relationship, syncIdOf(people.onY)).size(),

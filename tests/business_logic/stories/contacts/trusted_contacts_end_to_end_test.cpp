@@ -106,9 +106,10 @@ TEST(TrustedContactsEndToEnd, ANewDeviceRestoresTheVaultThroughTheContact) {
     // Every device of X is lost; Y hands the backup back.
     const PhysicalDataTransferDTO code = runTask(people.onY->sendContactDataBackupToRestore(people.relationship));
     SimulatedDevice fresh(people.network);
-    const QString text = runTask(readOneTimeTransfer(fresh.env, code.physicalTransferCodes,
-                                                     PhysicalDataTransferType::dataRecovery));
-    const DataBackupToRestore handedBack = DataBackupToRestore::fromJson(json::asObject(json::parse(text.toStdString())));
+    const QString text =
+        runTask(readOneTimeTransfer(fresh.env, code.physicalTransferCodes, PhysicalDataTransferType::dataRecovery));
+    const DataBackupToRestore handedBack =
+        DataBackupToRestore::fromJson(json::asObject(json::parse(text.toStdString())));
     EXPECT_EQ(handedBack.contactSyncID, vaultId);
     // Only one of X's passwords is needed: here x2's, the older one.
     EXPECT_FALSE(runTask(openDataBackupWithPassword(handedBack, QStringLiteral("wrong"))).has_value());
@@ -123,8 +124,8 @@ TEST(TrustedContactsEndToEnd, ANewDeviceRestoresTheVaultThroughTheContact) {
     ASSERT_EQ(restored->trustedContacts().size(), 1u);
     EXPECT_EQ(restored->trustedContacts().front().serverId, syncIdOf(people.onY));
     // The transfer is read once only.
-    EXPECT_NE(failureClass(readOneTimeTransfer(fresh.env, code.physicalTransferCodes,
-                                               PhysicalDataTransferType::dataRecovery)),
+    EXPECT_NE(failureClass(
+                  readOneTimeTransfer(fresh.env, code.physicalTransferCodes, PhysicalDataTransferType::dataRecovery)),
               "");
 }
 
@@ -139,8 +140,8 @@ TEST(TrustedContactsEndToEnd, ForgottenPasswordIsReplacedWithTheKeysTheContactHa
 
     const PhysicalDataTransferDTO code =
         runTask(people.onY->sendContactMasterPasswordBackup(people.relationship, true));
-    const QString keys = runTask(readOneTimeTransfer(people.x1.env, code.physicalTransferCodes,
-                                                     PhysicalDataTransferType::passwordRecovery));
+    const QString keys = runTask(
+        readOneTimeTransfer(people.x1.env, code.physicalTransferCodes, PhysicalDataTransferType::passwordRecovery));
     auto recovered =
         runTask(PasswordRecoveryStories::retrieveVaultDataFromPasswordBackupKey(people.x1.env, index, keys));
     runTask(PasswordRecoveryStories::encryptDataWithNewPassword(people.x1.env, index, recovered.vaultContentJson,
@@ -182,7 +183,8 @@ TEST(TrustedContactsEndToEnd, MalformedMessageIsReportedOnceAndSkipped) {
     EXPECT_TRUE(again.empty());
     EXPECT_EQ(reportsTagged(people.y, pullTag), 2);
     int keys = 0;
-    for (const auto& event : people.onY->_allVaultEvents()) keys += std::holds_alternative<ContactPasswordBackup>(event.variant());
+    for (const auto& event : people.onY->_allVaultEvents())
+        keys += std::holds_alternative<ContactPasswordBackup>(event.variant());
     EXPECT_EQ(keys, 1);
 }
 

@@ -60,8 +60,8 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::sendContactDataBack
     const auto token = _requireUnlocked();
     const contact_support::Caller caller = contact_support::callerOf(mutableRawContent().metadata);
     auto api = environment->api;
-    const std::optional<QString> backup = co_await api->getContactDataBackups(contactRelationshipId, caller.syncId,
-                                                                              caller.authCode, caller.deviceIndex);
+    const std::optional<QString> backup =
+        co_await api->getContactDataBackups(contactRelationshipId, caller.syncId, caller.authCode, caller.deviceIndex);
     _ensureUnlockedSince(token);
     if (!backup || backup->isEmpty()) throw NoDataBackupForThisContact();
     const TrustedContactCache contact = _trustedContact(contactRelationshipId);
@@ -87,7 +87,7 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::sendContactDataBack
 }
 
 QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::_sendOneTimeTransfer(QString data,
-                                                                                 PhysicalDataTransferType type) {
+                                                                                  PhysicalDataTransferType type) {
     auto self = shared_from_this();
     auto environment = _environment();
     const auto token = _requireUnlocked();

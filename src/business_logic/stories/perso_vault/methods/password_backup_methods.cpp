@@ -58,8 +58,7 @@ std::vector<QString> PersoVaultOrchestrator::getDevicesHavingOtherMasterPassword
     return names;
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::initMasterPasswordBackupWithTrustedContactRAW(
-    QString contactRelationshipId) {
+QCoro::Task<void> PersoVaultOrchestrator::initMasterPasswordBackupWithTrustedContactRAW(QString contactRelationshipId) {
     auto self = shared_from_this();
     const auto token = _requireUnlocked();
     std::optional<QString> backupKey;
@@ -80,8 +79,7 @@ QCoro::Task<void> PersoVaultOrchestrator::initMasterPasswordBackupWithTrustedCon
     co_await contact_support::synchroniseThenRefresh(self);
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::cancelMasterPasswordBackupWithTrustedContact(
-    QString contactRelationshipId) {
+QCoro::Task<void> PersoVaultOrchestrator::cancelMasterPasswordBackupWithTrustedContact(QString contactRelationshipId) {
     auto self = shared_from_this();
     const auto token = _requireUnlocked();
     const TrustedContactCache contact = _trustedContact(contactRelationshipId);

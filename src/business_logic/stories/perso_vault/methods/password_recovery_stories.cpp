@@ -68,8 +68,8 @@ QCoro::Task<PasswordRecoveryStories::RecoveredVault> PasswordRecoveryStories::re
         }
         std::optional<QString> oldPassword;
         try {
-            DecryptionResult opened = KelvaroCryptographyV2::decryptWithSecretKey(content.encryptedMasterPasswordBackup,
-                                                                                  *key);
+            DecryptionResult opened =
+                KelvaroCryptographyV2::decryptWithSecretKey(content.encryptedMasterPasswordBackup, *key);
             if (opened.authenticationSuccess) oldPassword = std::move(opened.value);
         } catch (...) {
         }
@@ -126,8 +126,7 @@ QCoro::Task<std::optional<DataBackupToEncrypt>> openDataBackupWithPassword(DataB
                                                                            QString password) {
     const boost::json::value parsed = json::parse(backup.encryptedDataBackup.toStdString());
     for (const auto& copy : json::asArray(parsed)) {
-        DecryptionResult opened =
-            co_await KelvaroCryptographyV2::decryptWithPassword(json::asString(copy), password);
+        DecryptionResult opened = co_await KelvaroCryptographyV2::decryptWithPassword(json::asString(copy), password);
         if (!opened.authenticationSuccess || !opened.value) continue;
         const boost::json::value payload = json::parse(opened.value->toStdString());
         opened.value->fill(QChar(u'\0'));

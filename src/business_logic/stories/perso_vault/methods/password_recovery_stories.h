@@ -22,7 +22,7 @@ class DeviceEnvironment;
 class PasswordRecoveryStories {
 public:
     struct RecoveredVault {
-        QString vaultContentJson;  // decrypted: wipe it once used
+        QString vaultContentJson;   // decrypted: wipe it once used
         QString passwordBackupKey;  // the key that opened the backup line
     };
     // The key text is one base64 key or a JSON array of them. EmptyVaultDataException without a

@@ -46,8 +46,8 @@ QCoro::Task<void> PersoVaultOrchestrator::_sendMessageToTrustedContact(TrustedCo
 }
 
 QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::generateTrustedContactInvitation(QString myName,
-                                                                                             QString contactName,
-                                                                                             bool isReinvitation) {
+                                                                                              QString contactName,
+                                                                                              bool isReinvitation) {
     auto self = shared_from_this();
     auto environment = _environment();
     const auto token = _requireUnlocked();
@@ -73,8 +73,8 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::generateTrustedCont
         relationshipId = found->contactRelationshipID;
         contactKey = found->secretKey;
     } else {
-        relationshipId = co_await api->createTrustedContactRelationship(caller.syncId, caller.authCode,
-                                                                        caller.deviceIndex);
+        relationshipId =
+            co_await api->createTrustedContactRelationship(caller.syncId, caller.authCode, caller.deviceIndex);
         _ensureUnlockedSince(token);
         contactKey = environment->cryptography->generateRandomSecretKey();
         mutableRawContent().eventQueue.push_back(TrustedContactAdditionEvent{relationshipId, contactName, contactKey});
@@ -126,8 +126,8 @@ QCoro::Task<void> PersoVaultOrchestrator::acceptTrustedContactRelationship(Trust
         const QString contactVaultId = co_await api->getContactVaultId(data.contactRelationshipID, caller.syncId,
                                                                        caller.authCode, caller.deviceIndex);
         _ensureUnlockedSince(token);
-        mutableRawContent().eventQueue.push_back(TrustedContactConfirmationEvent{data.contactRelationshipID,
-                                                                                 contactVaultId});
+        mutableRawContent().eventQueue.push_back(
+            TrustedContactConfirmationEvent{data.contactRelationshipID, contactVaultId});
         co_await launchDeviceSynchro();
     } catch (...) {
         failure = std::current_exception();

@@ -15,6 +15,10 @@
 #include "business_logic/external_models/connector/deletion_status.h"
 #include "business_logic/external_models/elements/access_level.h"
 #include "business_logic/external_models/elements/password_history_entry.h"
+#include "business_logic/external_models/perso_server/data_backup.h"
+#include "business_logic/external_models/perso_server/physical_data_transfer.h"
+#include "business_logic/external_models/perso_server/trusted_contact_data.h"
+#include "business_logic/external_models/perso_server/trusted_contact_message.h"
 #include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
 #include "business_logic/external_models/vault_list/vault_public_description.h"
 #include "business_logic/stories/autolock/autolocked_vault.h"
@@ -316,6 +320,50 @@ public:
     void _refreshTrustedContactList();
     // DataBackupMethods: sends the contact a new backup of this vault's master passwords.
     QCoro::Task<void> _createDataBackupWithContact(QString contactRelationshipId, QString contactSecretKey);
+
+    // Trusted contacts, password backups and data backups
+    // (methods/trusted_contact_methods.cpp, password_backup_methods.cpp, data_backup_methods.cpp)
+    // A fresh invitation code. A re-invitation reuses the relationship and key of the first
+    // contact of that display name and fails when there is none.
+    QCoro::Task<PhysicalDataTransferDTO> generateTrustedContactInvitation(QString myName, QString contactName,
+                                                                         bool isReinvitation);
+    // The invitation behind a code (invitation id, A, B); read on the invited vault.
+    QCoro::Task<TrustedContactData> retrieveContactDataFromPairingCode(QString code);
+    // Records the contact; the server's part is tried, reported on failure and completed by a
+    // later pull.
+    QCoro::Task<void> acceptTrustedContactRelationship(TrustedContactData data, QString contactName);
+    QCoro::Task<void> revokeTrustedContact(QString contactRelationshipId);
+    QCoro::Task<void> editTrustedContact(QString contactRelationshipId, QString name);
+    // The message under the contact key; RevokedContactException when the contact left.
+    QCoro::Task<void> _sendMessageToTrustedContact(TrustedContactCache contact, TrustedContactMessage message);
+    // The first contact of that relationship; std::out_of_range when there is none.
+    TrustedContactCache _trustedContact(const QString& contactRelationshipId) const;
+    // The master password of each device of the unlocked state, in the state's order: this
+    // device's is the one in memory; another's is its last "updateMasterPassword", else the
+    // last one of any device logged before its addition (the password it was paired under),
+    // else the built-in no-password value.
+    std::vector<QString> _masterPasswordsOfDevices() const;
+
+    QCoro::Task<void> initMasterPasswordBackupWithTrustedContactRAW(QString contactRelationshipId);
+    QCoro::Task<void> initMasterPasswordBackupWithTrustedContact(QString contactRelationshipId);
+    QCoro::Task<void> cancelMasterPasswordBackupWithTrustedContact(QString contactRelationshipId);
+    QCoro::Task<void> forceRefreshPasswordBackupOnContactsSide(QString passwordBackupKey, QString contactRelationshipId,
+                                                               QString contactSecretKey);
+    // Hands back the keys received from that contact (all of them as a JSON array, or the
+    // newest alone) as a one-time password-recovery transfer.
+    QCoro::Task<PhysicalDataTransferDTO> sendContactMasterPasswordBackup(QString contactRelationshipId, bool allKeys);
+    // The names of the devices whose master password is not this device's; empty while locked.
+    std::vector<QString> getDevicesHavingOtherMasterPassword() const;
+
+    QCoro::Task<void> initDataBackupWithTrustedContactRAW(QString contactRelationshipId);
+    QCoro::Task<void> initDataBackupWithTrustedContact(QString contactRelationshipId);
+    QCoro::Task<void> cancelDataBackupWithTrustedContact(QString contactRelationshipId);
+    // Hands back the backup that contact entrusted to this vault, as a one-time data-recovery
+    // transfer.
+    QCoro::Task<PhysicalDataTransferDTO> sendContactDataBackupToRestore(QString contactRelationshipId);
+    // Leaves the data on the server under a fresh pair of codes (A for the server, A+B the
+    // password) and gives the code to carry.
+    QCoro::Task<PhysicalDataTransferDTO> _sendOneTimeTransfer(QString data, PhysicalDataTransferType type);
 
     // Sets the unlocked content of a new vault (creation, restore, pairing).
     void _setUnlockedContent(RawPersoVaultContent content, QString masterPassword,

@@ -1,0 +1,258 @@
+#include "business_logic/stories/contacts/trusted_contact_stories.h"
+
+#include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/business_to_ui_model/devices/device_states.h"
+#include "business_logic/business_to_ui_model/lists/vault_list_states.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "foundation/error_reporting.h"
+#include "foundation/exceptions/exceptions.h"
+
+#include <stdexcept>
+
+namespace kelvaro {
+
+std::shared_ptr<PersoVaultOrchestrator> currentPersoVaultOf(const DeviceEnvironment& environment) {
+    const auto current = environment.roots->currentVault.value();
+    if (!current || current->isPro) throw std::logic_error("no personal vault is current");
+    auto vault = environment.personalVault(current->index);
+    if (!vault) throw std::logic_error("the current personal vault is not in the vault list");
+    return vault;
+}
+
+namespace {
+
+using Operation = std::function<QCoro::Task<void>(std::shared_ptr<PersoVaultOrchestrator>)>;
+
+// The common shape: confirmations first (any answer but true ends quietly), then the loader (and
+// the indicator), the orchestrator of the current vault, the operation, the success callback.
+QCoro::Task<void> runContactStory(std::shared_ptr<DeviceEnvironment> environment, QString name, bool sync,
+                                  std::vector<ContactConfirmation> confirmations, Operation operation,
+                                  std::function<void()> onSuccess, StoryErrorCallback onError) {
+    // The screens show a general error: the callback gets no exception.
+    StoryErrorCallback withoutArgument;
+    if (onError) withoutArgument = [onError](StoryFailure) { onError(nullptr); };
+    const StoryOptions options{.name = name, .loader = false, .sync = false};
+    const StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
+        for (const auto& confirm : confirmations) {
+            if (!confirm) co_return;
+            auto asked = confirm();
+            const bool confirmed = co_await std::move(asked);
+            if (!confirmed) co_return;
+        }
+        scope.showLoader();
+        if (sync) scope.startSync();
+        auto vault = currentPersoVaultOf(*environment);
+        auto work = operation(vault);
+        co_await std::move(work);
+        scope.finish();
+        if (onSuccess) onSuccess();
+    };
+    auto story = runStory(options, body, withoutArgument);
+    co_await std::move(story);
+}
+
+// A list built outside the coroutine's initialisers (GCC 12 miscompiles those in coroutines).
+std::vector<ContactConfirmation> confirmations(ContactConfirmation first, ContactConfirmation second = {}) {
+    std::vector<ContactConfirmation> list;
+    list.push_back(std::move(first));
+    if (second) list.push_back(std::move(second));
+    return list;
+}
+
+QCoro::Task<void> refreshDeviceStatuses(std::shared_ptr<DeviceEnvironment> environment) {
+    auto states = environment->deviceStates;
+    co_await states->fetchPersoDeviceStatuses();
+}
+
+}  // namespace
+
+QCoro::Task<void> storyInviteNewTrustedContact(std::shared_ptr<DeviceEnvironment> environment, QString contactName,
+                                               std::optional<QString> presentName, QString myName,
+                                               ContactCodeCallbacks cb) {
+    auto code = std::make_shared<std::optional<PhysicalDataTransferDTO>>();
+    auto story = runContactStory(
+        environment, QStringLiteral("storyInviteNewTrustedContact"), true, std::vector<ContactConfirmation>{},
+        [environment, contactName, presentName, myName, code](auto vault) -> QCoro::Task<void> {
+            auto invitation = vault->generateTrustedContactInvitation(myName, contactName, presentName.has_value());
+            *code = co_await std::move(invitation);
+            co_await refreshDeviceStatuses(environment);
+        },
+        [code, cb] {
+            if (cb.onSuccess) cb.onSuccess(**code);
+        },
+        cb.onError);
+    co_await std::move(story);
+}
+
+QCoro::Task<void> storyReinviteTrustedContact(std::shared_ptr<DeviceEnvironment> environment, TrustedContactDTO contact,
+                                              ReinviteCallbacks cb) {
+    auto code = std::make_shared<std::optional<PhysicalDataTransferDTO>>();
+    auto myName = std::make_shared<QString>();
+    auto story = runContactStory(
+        environment, QStringLiteral("storyReinviteTrustedContact"), false, std::vector<ContactConfirmation>{},
+        [environment, contact, code, myName](auto vault) -> QCoro::Task<void> {
+            *myName = environment->vaultListStates->currentVaultNameState.value();
+            auto invitation = vault->generateTrustedContactInvitation(*myName, contact.name, true);
+            *code = co_await std::move(invitation);
+        },
+        [code, myName, cb] {
+            if (cb.onSuccess) cb.onSuccess(**code, *myName);
+        },
+        cb.onError);
+    co_await std::move(story);
+}
+
+QCoro::Task<void> storyChooseNewContactName(std::shared_ptr<DeviceEnvironment> environment, TrustedContactData data,
+                                            QString name, ContactStoryCallbacks cb) {
+    auto story = runContactStory(
+        environment, QStringLiteral("storyChooseNewContactName"), true, std::vector<ContactConfirmation>{},
+        [environment, data, name](auto vault) -> QCoro::Task<void> {
+            co_await vault->acceptTrustedContactRelationship(data, name);
+            co_await refreshDeviceStatuses(environment);
+        },
+        cb.onSuccess, cb.onError);
+    co_await std::move(story);
+}
+
+QCoro::Task<void> storyInitMasterPasswordBackupWithContact(std::shared_ptr<DeviceEnvironment> environment,
+                                                           TrustedContactDTO contact, ContactStoryCallbacks cb) {
+    auto story = runContactStory(
+        environment, QStringLiteral("storyInitMasterPasswordBackupWithContact"), true,
+        std::vector<ContactConfirmation>{},
+        [id = contact.id](auto vault) { return vault->initMasterPasswordBackupWithTrustedContact(id); }, cb.onSuccess,
+        cb.onError);
+    co_await std::move(story);
+}
+
+QCoro::Task<void> storyCancelMasterPasswordBackupWithContact(std::shared_ptr<DeviceEnvironment> environment,
+                                                             TrustedContactDTO contact, ContactConfirmation confirm,
+                                                             ContactStoryCallbacks cb) {
+    auto story = runContactStory(
+        environment, QStringLiteral("storyCancelMasterPasswordBackupWithContact"), true,
+        confirmations(std::move(confirm)),
+        [id = contact.id](auto vault) { return vault->cancelMasterPasswordBackupWithTrustedContact(id); }, cb.onSuccess,
+        cb.onError);
+    co_await std::move(story);
+}
+
+QCoro::Task<void> storyInitDataBackupWithContact(std::shared_ptr<DeviceEnvironment> environment,
+                                                 TrustedContactDTO contact, ContactConfirmation confirm,
+                                                 ContactStoryCallbacks cb) {
+    auto story = runContactStory(
+        environment, QStringLiteral("storyInitDataBackupWithContact"), false, confirmations(std::move(confirm)),
+        [id = contact.id](auto vault) { return vault->initDataBackupWithTrustedContact(id); }, cb.onSuccess,
+        cb.onError);
+    co_await std::move(story);
+}
+
+QCoro::Task<void> storyCancelDataBackupWithContact(std::shared_ptr<DeviceEnvironment> environment,
+                                                   TrustedContactDTO contact, ContactConfirmation confirm,
+                                                   ContactStoryCallbacks cb) {
+    auto story = runContactStory(
+        environment, QStringLiteral("storyCancelDataBackupWithContact"), true, confirmations(std::move(confirm)),
+        [id = contact.id](auto vault) { return vault->cancelDataBackupWithTrustedContact(id); }, cb.onSuccess,
+        cb.onError);
+    co_await std::move(story);
+}
+
+QCoro::Task<void> storyGenerateContactMasterPasswordBackupCode(std::shared_ptr<DeviceEnvironment> environment,
+                                                               TrustedContactDTO contact,
+                                                               ContactConfirmation confirmIdentity,
+                                                               ContactConfirmation isRecentVersion,
+                                                               ContactCodeCallbacks cb) {
+    auto code = std::make_shared<std::optional<PhysicalDataTransferDTO>>();
+    auto allKeys = std::make_shared<bool>(false);
+    // The version question does not stop the story: its answer only chooses what is handed back.
+    ContactConfirmation askVersion = [isRecentVersion, allKeys]() -> QCoro::Task<bool> {
+        if (isRecentVersion) {
+            auto asked = isRecentVersion();
+            *allKeys = co_await std::move(asked);
+        }
+        co_return true;
+    };
+    auto story = runContactStory(
+        environment, QStringLiteral("storyGenerateContactMasterPasswordBackupCode"), false,
+        confirmations(std::move(confirmIdentity), std::move(askVersion)),
+        [id = contact.id, code, allKeys](auto vault) -> QCoro::Task<void> {
+            auto transfer = vault->sendContactMasterPasswordBackup(id, *allKeys);
+            *code = co_await std::move(transfer);
+        },
+        [code, cb] {
+            if (cb.onSuccess) cb.onSuccess(**code);
+        },
+        cb.onError);
+    co_await std::move(story);
+}
+
+QCoro::Task<void> storyGenerateContactDataBackupCode(std::shared_ptr<DeviceEnvironment> environment,
+                                                     TrustedContactDTO contact, ContactConfirmation confirmIdentity,
+                                                     ContactCodeCallbacks cb) {
+    auto code = std::make_shared<std::optional<PhysicalDataTransferDTO>>();
+    auto story = runContactStory(
+        environment, QStringLiteral("storyGenerateContactDataBackupCode"), false,
+        confirmations(std::move(confirmIdentity)),
+        [id = contact.id, code](auto vault) -> QCoro::Task<void> {
+            auto transfer = vault->sendContactDataBackupToRestore(id);
+            *code = co_await std::move(transfer);
+        },
+        [code, cb] {
+            if (cb.onSuccess) cb.onSuccess(**code);
+        },
+        cb.onError);
+    co_await std::move(story);
+}
+
+QCoro::Task<void> storyDeleteTrustedContact(std::shared_ptr<DeviceEnvironment> environment, TrustedContactDTO contact,
+                                            ContactConfirmation confirm, ContactStoryCallbacks cb) {
+    auto story = runContactStory(
+        environment, QStringLiteral("storyDeleteTrustedContact"), true, confirmations(std::move(confirm)),
+        [id = contact.id](auto vault) { return vault->revokeTrustedContact(id); }, cb.onSuccess, cb.onError);
+    co_await std::move(story);
+}
+
+QCoro::Task<void> storyEditTrustedContactName(std::shared_ptr<DeviceEnvironment> environment, TrustedContactDTO contact,
+                                              QString newName, ContactStoryCallbacks cb) {
+    auto story = runContactStory(
+        environment, QStringLiteral("storyEditTrustedContactName"), true, std::vector<ContactConfirmation>{},
+        [id = contact.id, newName](auto vault) { return vault->editTrustedContact(id, newName); }, cb.onSuccess,
+        cb.onError);
+    co_await std::move(story);
+}
+
+QCoro::Task<void> storyRetrieveContactName(std::shared_ptr<DeviceEnvironment> environment, QString code,
+                                           RetrieveContactNameCallbacks cb) {
+    const QString name = QStringLiteral("storyRetrieveContactName");
+    addLog(name);
+    StoryScope scope(StoryOptions{.name = name, .log = false, .loader = true});
+    std::optional<TrustedContactData> data;
+    std::exception_ptr failure;
+    try {
+        auto vault = currentPersoVaultOf(*environment);
+        auto retrieval = vault->retrieveContactDataFromPairingCode(code);
+        data = co_await std::move(retrieval);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        scope.finish();
+        if (cb.onSuccess) cb.onSuccess(*data);
+        co_return;
+    }
+    scope.fail();
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SelfInvitationException&) {
+        if (cb.onSelfInvitation) cb.onSelfInvitation();
+        co_return;
+    } catch (const ContactInvitationRevokedException&) {
+        if (cb.onInvitationRevoked) cb.onInvitationRevoked();
+        co_return;
+    } catch (...) {
+    }
+    reportStoryFailure(name, failure, [onError = cb.onError](StoryFailure) {
+        if (onError) onError();
+    });
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,107 @@
+// Data backups with trusted contacts: the vault's synchronisation secrets entrusted to a contact
+// (one copy per master password in use), withdrawn, and handed back to their owner; and the
+// one-time transfer that carries a hand-back.
+
+#include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
+#include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "business_logic/services/cryptography/secret_bytes.h"
+#include "business_logic/services/password/kelvaro_password_generator.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/perso_vault/methods/trusted_contact_support.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "foundation/exceptions/exceptions.h"
+#include "foundation/json_io.h"
+
+#include <boost/json.hpp>
+
+#include <stdexcept>
+
+namespace kelvaro {
+
+QCoro::Task<void> PersoVaultOrchestrator::initDataBackupWithTrustedContactRAW(QString contactRelationshipId) {
+    auto self = shared_from_this();
+    const auto token = _requireUnlocked();
+    const TrustedContactCache contact = _trustedContact(contactRelationshipId);
+    co_await _createDataBackupWithContact(contactRelationshipId, contact.secretKey);
+    _ensureUnlockedSince(token);
+    const TrustedContactMessage message = DataBackupMessage{};
+    co_await _sendMessageToTrustedContact(contact, message);
+    _ensureUnlockedSince(token);
+    mutableRawContent().eventQueue.push_back(MyDataBackup{contactRelationshipId});
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::initDataBackupWithTrustedContact(QString contactRelationshipId) {
+    auto self = shared_from_this();
+    co_await initDataBackupWithTrustedContactRAW(contactRelationshipId);
+    co_await contact_support::synchroniseThenRefresh(self);
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::cancelDataBackupWithTrustedContact(QString contactRelationshipId) {
+    auto self = shared_from_this();
+    auto environment = _environment();
+    const auto token = _requireUnlocked();
+    const contact_support::Caller caller = contact_support::callerOf(mutableRawContent().metadata);
+    auto api = environment->api;
+    co_await api->stopTrustingContactWithDataBackups(contactRelationshipId, caller.syncId, caller.authCode,
+                                                     caller.deviceIndex);
+    _ensureUnlockedSince(token);
+    const TrustedContactCache contact = _trustedContact(contactRelationshipId);
+    const TrustedContactMessage message = DropDataBackupMessage{};
+    co_await _sendMessageToTrustedContact(contact, message);
+    _ensureUnlockedSince(token);
+    mutableRawContent().eventQueue.push_back(MyDataBackupCancellation{contactRelationshipId});
+    co_await contact_support::synchroniseThenRefresh(self);
+}
+
+QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::sendContactDataBackupToRestore(
+    QString contactRelationshipId) {
+    auto self = shared_from_this();
+    auto environment = _environment();
+    const auto token = _requireUnlocked();
+    const contact_support::Caller caller = contact_support::callerOf(mutableRawContent().metadata);
+    auto api = environment->api;
+    const std::optional<QString> backup =
+        co_await api->getContactDataBackups(contactRelationshipId, caller.syncId, caller.authCode, caller.deviceIndex);
+    _ensureUnlockedSince(token);
+    if (!backup || backup->isEmpty()) throw NoDataBackupForThisContact();
+    const TrustedContactCache contact = _trustedContact(contactRelationshipId);
+    std::optional<QString> copies;
+    {
+        const SecretBytes key = SecretBytes::fromBase64(contact.secretKey);
+        DecryptionResult decrypted = KelvaroCryptographyV2::decryptWithSecretKey(*backup, key);
+        if (decrypted.authenticationSuccess) copies = std::move(decrypted.value);
+    }
+    if (!copies) throw CannotDecryptBackupData();
+    std::optional<QString> ownerVaultId;
+    for (const auto& event : _allVaultEvents()) {
+        const auto* confirmation = std::get_if<TrustedContactConfirmationEvent>(&event.variant());
+        if (confirmation && confirmation->contactRelationshipID == contactRelationshipId) {
+            ownerVaultId = confirmation->serverId;
+            break;
+        }
+    }
+    if (!ownerVaultId) throw std::logic_error("the contact who entrusted the backup was never confirmed");
+    const QString record = json::writeQString(DataBackupToRestore{*ownerVaultId, *copies}.toJson());
+    auto transfer = _sendOneTimeTransfer(record, PhysicalDataTransferType::dataRecovery);
+    co_return co_await std::move(transfer);
+}
+
+QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::_sendOneTimeTransfer(QString data,
+                                                                                  PhysicalDataTransferType type) {
+    auto self = shared_from_this();
+    auto environment = _environment();
+    const auto token = _requireUnlocked();
+    const QString firstHalf = KelvaroPasswordGenerator::generateSecureRandomString(8);
+    const QString secondHalf = KelvaroPasswordGenerator::generateSecureRandomString(8);
+    auto cryptography = environment->cryptography;
+    const QString codePassword = firstHalf + secondHalf;
+    const QString encrypted = co_await cryptography->encryptWithPassword(data, codePassword, false);
+    _ensureUnlockedSince(token);
+    const PersoVaultMetadata metadata = mutableRawContent().metadata;
+    auto api = environment->api;
+    const PhysicalDataTransferServerMetadata stored = co_await api->sendPhysicalTransferEncryptedData(
+        encrypted, firstHalf, type, metadata.currentDeviceIndex, metadata.syncAuthCode, metadata.syncID);
+    co_return PhysicalDataTransferDTO::fromParts(stored.syncId, firstHalf, secondHalf, stored.expirationDate);
+}
+
+}  // namespace kelvaro

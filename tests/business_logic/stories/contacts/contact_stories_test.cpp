@@ -1,0 +1,169 @@
+// The contact links and the contact stories on the current personal vault.
+#include "business_logic/business_state/loaders/loaders.h"
+#include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/stories/contacts/contact_protocol_stories.h"
+#include "business_logic/stories/contacts/contact_test_support.h"
+#include "business_logic/stories/contacts/perso_password_backup_config.h"
+#include "business_logic/stories/contacts/trusted_contact_stories.h"
+#include "business_logic/stories/engine_test_support.h"
+#include "business_logic/stories/perso_vault/methods/password_recovery_stories.h"
+
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+using namespace kelvaro;
+using namespace kelvaro::testing;
+
+namespace {
+
+QCoro::Task<bool> answer(bool value) {
+    co_return value;
+}
+QCoro::Task<std::optional<std::int64_t>> answerIndex(std::optional<std::int64_t> value) {
+    co_return value;
+}
+
+TEST(ContactLinks, NamesAndCodesSurviveTheLinkAndOnlyContactLinksAreTaken) {
+    const QString name = QStringLiteral("Ann & Bob #1 ?=é");
+    const QString code = QStringLiteral("inv1-ABCDEFGH-IJKLMNOP");
+    const QString link = storyBuildContactProtocolUrlForQRDisplay(code, name);
+    EXPECT_TRUE(link.startsWith(QStringLiteral("kelvaro://contact-protocol?name=Ann%20%26%20Bob%20%231")));
+    const QUrlQuery query{QUrl(link)};
+    EXPECT_EQ(query.queryItemValue("name", QUrl::FullyDecoded), name);
+    EXPECT_EQ(query.queryItemValue("code", QUrl::FullyDecoded), code);
+    EXPECT_EQ(buildDataBackupProtocolLink(code), "kelvaro://backup-protocol?code=" + code);
+    EXPECT_EQ(buildPasswordBackupProtocolLink(code), "kelvaro://password-backup-protocol?code=" + code);
+
+    const QString host = QStringLiteral("app.kelvaro.test");
+    struct Case {
+        std::optional<QString> text;
+        bool scanned;  // taken by the QR validator
+        bool routed;   // taken by the link handler
+    };
+    const Case cases[] = {
+        {link, true, true},
+        {QStringLiteral("https://app.kelvaro.test/contact-protocol?code=x"), false, true},
+        {QStringLiteral("https://other.test/contact-protocol?code=x"), false, false},
+        {QStringLiteral("https://app.kelvaro.test/a/contact-protocol?code=x"), false, false},
+        {QStringLiteral("kelvaro://device-protocol?code=x"), false, false},
+        {QStringLiteral("kelvaro://contact-protocol?name=x"), false, false},
+        {QStringLiteral("not a link at all"), false, false},
+        {std::nullopt, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.value_or("none").toStdString());
+        EXPECT_EQ(storyContactProtocolQRValidator(c.text), c.scanned);
+        if (c.text) EXPECT_EQ(isContactProcotol(QUrl(*c.text), host), c.routed);
+    }
+}
+
+struct LinkOutcome {
+    int asked = 0, badFormat = 0, badCode = 0, revoked = 0;
+};
+
+TEST(ContactLinks, TheLinkStoryAsksForAVaultOnlyForWellFormedCodes) {
+    SimulatedNetwork network;
+    SimulatedDevice y(network);
+    auto onY = y.createVault("Perso");
+    runTask(onY->launchDeviceSynchro());
+    ScopedRecordingReporter reporter;
+
+    struct Case {
+        const char* label;
+        QString code;
+        std::optional<std::int64_t> chosen;
+        int asked, badFormat, badCode, revoked;
+    };
+    const std::int64_t index = onY->publicDescription().index;
+    const QString wellFormed = QStringLiteral("ABCDEFGH-IJKLMNOP-QRSTUVWX");
+    const Case cases[] = {
+        {"a part of seven characters", "ABCDEFGH-IJKLMNO-QRSTUVWX", index, 0, 1, 0, 0},
+        {"four parts", wellFormed + "-YZ", index, 0, 1, 0, 0},
+        {"no vault chosen", wellFormed, std::nullopt, 1, 0, 0, 0},
+        {"an invitation the server does not know", wellFormed, index, 1, 0, 0, 1},
+        {"a vault that is not in the list", wellFormed, 42, 1, 0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto outcome = std::make_shared<LinkOutcome>();
+        auto& callbacks = contactProtocolCallbacks();
+        const auto chosen = c.chosen;
+        callbacks.contactProtocolRequestChooseVaultToUnlock = [outcome, chosen]() {
+            ++outcome->asked;
+            return answerIndex(chosen);
+        };
+        callbacks.contactProtocolOnBadFormat = [outcome] { ++outcome->badFormat; };
+        callbacks.contactProtocolBadCodeError = [outcome] { ++outcome->badCode; };
+        callbacks.contactProtocolOnInvitationRevokedError = [outcome] { ++outcome->revoked; };
+        runTask(handleContactProtocolLink(y.env, QUrl(storyBuildContactProtocolUrlForQRDisplay(c.code, "Xavier"))));
+        EXPECT_EQ(outcome->asked, c.asked);
+        EXPECT_EQ(outcome->badFormat, c.badFormat);
+        EXPECT_EQ(outcome->badCode, c.badCode);
+        EXPECT_EQ(outcome->revoked, c.revoked);
+        EXPECT_FALSE(loadingStateNotifier().value().loading);
+    }
+    contactProtocolCallbacks() = {};
+}
+
+TEST(ContactStories, HandBackAndBackupStoriesOnTheCurrentVault) {
+    SimulatedNetwork network;
+    SimulatedDevice x(network), y(network);
+    auto onX = x.createVault("Perso", QStringLiteral("secret"));
+    auto onY = y.createVault("Perso");
+    const QString relationship = makeContacts(onX, onY);
+    x.env->roots->setCurrentVault(onX->publicDescription().index, false);
+    y.env->roots->setCurrentVault(onY->publicDescription().index, false);
+    ScopedRecordingReporter reporter;
+    TrustedContactDTO yvonne{.id = relationship, .name = "Yvonne"};
+    TrustedContactDTO xavier{.id = relationship, .name = "Xavier"};
+
+    EXPECT_TRUE(shouldShowPasswordBackupWarning(*x.env, onX->unlockedState()->trustedContacts));
+    int successes = 0;
+    runTask(storyInitMasterPasswordBackupWithContact(x.env, yvonne, {[&] { ++successes; }, {}}));
+    runTask(storyInitDataBackupWithContact(x.env, yvonne, [] { return answer(true); }, {[&] { ++successes; }, {}}));
+    EXPECT_EQ(successes, 2);
+    EXPECT_FALSE(shouldShowPasswordBackupWarning(*x.env, onX->unlockedState()->trustedContacts));
+    // A second key, so that the version question shows what it chooses.
+    onX->mutableRawContent().eventQueue.push_back(PasswordBackupKeyGenerationEvent{"bmV3ZXI="});
+    runTask(onX->initMasterPasswordBackupWithTrustedContact(relationship));
+    runTask(onY->launchFullSynchro());
+
+    for (const auto& [recent, expected] : {std::pair{false, QStringLiteral("bmV3ZXI=")}, std::pair{true, QString()}}) {
+        std::optional<PhysicalDataTransferDTO> code;
+        runTask(storyGenerateContactMasterPasswordBackupCode(
+            y.env, xavier, [] { return answer(true); }, [recent] { return answer(recent); },
+            {[&](PhysicalDataTransferDTO dto) { code = dto; }, {}}));
+        ASSERT_TRUE(code);
+        const QString keys = runTask(
+            readOneTimeTransfer(x.env, code->physicalTransferCodes, PhysicalDataTransferType::passwordRecovery));
+        if (!recent)
+            EXPECT_EQ(keys, expected);
+        else
+            EXPECT_TRUE(keys.startsWith('[') && keys.contains(QStringLiteral("bmV3ZXI=")));
+    }
+
+    // Refused identity: nothing happens; a failure reaches the error callback without argument
+    // and leaves the indicator of a story that does not drive it alone.
+    int calls = 0;
+    runTask(storyGenerateContactDataBackupCode(
+        y.env, xavier, [] { return answer(false); },
+        {[&](PhysicalDataTransferDTO) { ++calls; }, [&](StoryFailure) { ++calls; }}));
+    EXPECT_EQ(calls, 0);
+    syncLoaderSuccess();
+    bool failed = false;
+    StoryFailure received;
+    TrustedContactDTO stranger{.id = "unknown", .name = "Nobody"};
+    runTask(storyInitDataBackupWithContact(x.env, stranger, [] { return answer(true); },
+                                           {[] {},
+                                            [&](StoryFailure failure) {
+                                                failed = true;
+                                                received = failure;
+                                            }}));
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(received);
+    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+    EXPECT_FALSE(loadingStateNotifier().value().loading);
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// The master password of a pro vault end to end on the fake: a change that races another
+// device's upload, the per-device backups, and the administrator-approved reset that opens
+// the vault on both devices with the new password and never again with the old one.
+#include "pro_setup_test_support.h"
+
+#include "../engine_test_support.h"
+
+namespace kelvaro::testing {
+namespace {
+
+const QString kNewPassword = QStringLiteral("new staple battery horse");
+
+class ProMasterPasswordTest : public ::testing::Test {
+protected:
+    ProNetwork net;
+    ProDevice laptop{net, QStringLiteral("laptop")};
+    ProDevice desktop{net, QStringLiteral("desktop")};
+    std::shared_ptr<ProVaultOrchestrator> a;
+    std::shared_ptr<ProVaultOrchestrator> b;
+
+    void SetUp() override {
+        a = laptop.setUpNewUser(kAlice);
+        b = desktop.enrol(kAlice);
+        desktop.unlockOnline(b);  // registers the desktop's backup
+    }
+
+    std::vector<QString> backupKeyDevices() {
+        std::vector<QString> ids;
+        const auto held = serverContent(*net.server, kAlice, kMasterPassword);
+        if (held)
+            for (const auto& entry : held->devicePasswordBackupPublicKeyList) ids.push_back(entry.deviceId);
+        return ids;
+    }
+};
+
+// The password a device's backup on the server opens to, with that device's own key.
+QString backupPassword(ProDevice& device, std::int64_t index) {
+    const auto sealed = device.net.server->passwordBackupOf(kAlice, device.deviceId);
+    const auto pair = runTask(device.services()->passwordBackupKeyPairs->get(index));
+    if (!sealed || !pair) return {};
+    return KelvaroCryptographyV2::decryptWithPrivateKey(*sealed, *pair);
+}
+
+TEST_F(ProMasterPasswordTest, AChangeRacingAnotherUploadReloadsOnceAndKeepsBothChanges) {
+    // The desktop uploads an account after the laptop loaded the vault.
+    const QString id = b->mutableRawContent().nextElementID();
+    b->queueEvent(accountCreation(id, QStringLiteral("pw-b")));
+    runTask(b->launchProVaultSynchroThenRefreshState());
+    const int uploads = net.server->requestCount(QStringLiteral("update-vault-data"));
+
+    runTask(a->updateMasterPassword(kNewPassword));
+    // The outdated attempt, the reload's own attempt, the upload under the new password.
+    EXPECT_EQ(net.server->requestCount(QStringLiteral("update-vault-data")), uploads + 3);
+    EXPECT_FALSE(serverContent(*net.server, kAlice, kMasterPassword).has_value());
+    const auto held = serverContent(*net.server, kAlice, kNewPassword);
+    ASSERT_TRUE(held.has_value());
+    ASSERT_EQ(held->internetAccountList.size(), 1u);
+    EXPECT_EQ(held->internetAccountList[0].id, id);
+    EXPECT_TRUE(a->checkPassword(kNewPassword));
+    // Every device's backup is resealed with the new password.
+    EXPECT_EQ(backupPassword(laptop, a->publicDescription().index), kNewPassword);
+    EXPECT_EQ(backupPassword(desktop, b->publicDescription().index), kNewPassword);
+
+    // The other device needs the new password from now on.
+    runTask(b->lock());
+    b->setMasterPassword(kMasterPassword);
+    EXPECT_EQ(failureClass(b->initVaultData(false)), "WrongMasterPasswordException");
+    b->setMasterPassword(kNewPassword);
+    runTask(b->initVaultData(false));
+    EXPECT_TRUE(b->isUnlocked());
+}
+
+TEST_F(ProMasterPasswordTest, TheChangeKeepsTheOfflineCopyAndTheBiometricCopyInStep) {
+    laptop.device.biometry->copies[a->publicDescription().index] = kMasterPassword;
+    runTask(a->updateMasterPassword(kNewPassword));
+    EXPECT_EQ(laptop.device.biometry->copies.at(a->publicDescription().index), kNewPassword);
+    EXPECT_TRUE(desktop.device.biometry->copies.empty());
+    runTask(a->lock());
+    auto cache = runTask(laptop.services()->offlineCache->readOfflineCache(a->publicDescription().index));
+    ASSERT_TRUE(cache.has_value());
+    a->setMasterPassword(kNewPassword);
+    runTask(a->initVaultDataOffline(std::move(*cache)));
+    EXPECT_TRUE(a->isUnlocked());
+}
+
+TEST_F(ProMasterPasswordTest, ABackupKeyThatAMergeDroppedIsPutBackAndTheKeysAreCheckedAtUnlock) {
+    EXPECT_EQ(backupKeyDevices(), (std::vector<QString>{QStringLiteral("laptop"), QStringLiteral("desktop")}));
+    // The laptop's content predates the desktop's key; its new key goes up through a merge
+    // that adopts the desktop's copy and would lose the key if it were not put back.
+    EXPECT_TRUE(runTask(a->hasMismatchedPublicPasswordBackupKey()) == false);
+    runTask(a->registerPasswordBackupForCurrentDevice());
+    EXPECT_EQ(backupKeyDevices(), (std::vector<QString>{QStringLiteral("desktop"), QStringLiteral("laptop")}));
+    EXPECT_FALSE(runTask(a->hasMismatchedPublicPasswordBackupKey()));
+    EXPECT_EQ(backupPassword(laptop, a->publicDescription().index), kMasterPassword);
+
+    // Mismatches: the desktop's stored key differs from the listed one, or is missing.
+    runTask(desktop.services()->passwordBackupKeyPairs->set(b->publicDescription().index,
+                                                           KelvaroCryptographyV2::generateEncryptionKeyPair()));
+    EXPECT_TRUE(runTask(b->hasMismatchedPublicPasswordBackupKey()));
+    b->mutableRawContent().devicePasswordBackupPublicKeyList.clear();
+    EXPECT_TRUE(runTask(b->hasMismatchedPublicPasswordBackupKey()));
+}
+
+TEST_F(ProMasterPasswordTest, TheFullResetOpensTheVaultWithTheNewPasswordOnBothDevices) {
+    net.server->settings.passwordResetNeedsAdmin = true;
+    runTask(a->lock());
+    runTask(b->lock());
+    EXPECT_EQ(runTask(a->requestPasswordReset()), PasswordResetRequestStatus::pendingAdminCheck);
+    EXPECT_EQ(failureClass(a->verifyResetToken(QStringLiteral("guess"))),
+              "PasswordResetRequestNotYetAuthorizedException");
+
+    net.server->grantPasswordReset(kAlice);
+    const auto token = net.server->resetTokenOf(kAlice);
+    ASSERT_TRUE(token.has_value());
+    EXPECT_EQ(failureClass(a->verifyResetToken(QStringLiteral("wrong"))), "PasswordResetRequestBadTokenException");
+    runTask(a->verifyResetToken(*token));
+    EXPECT_FALSE(a->isUnlocked());
+    EXPECT_TRUE(runTask(a->updateMasterPasswordFromLockedVault(kNewPassword)).empty());
+    EXPECT_TRUE(a->isUnlocked());
+    EXPECT_TRUE(a->checkPassword(kNewPassword));
+
+    // Both devices open with the new password, neither with the old one.
+    for (const auto& vault : {a, b}) {
+        runTask(vault->lock());
+        vault->setMasterPassword(kMasterPassword);
+        EXPECT_EQ(failureClass(vault->initVaultData(false)), "WrongMasterPasswordException");
+        vault->setMasterPassword(kNewPassword);
+        runTask(vault->initVaultData(false));
+        EXPECT_TRUE(vault->isUnlocked());
+    }
+    EXPECT_EQ(backupPassword(desktop, b->publicDescription().index), kNewPassword);
+    // The token was used up.
+    EXPECT_FALSE(failureClass(a->verifyResetToken(*token)).empty());
+}
+
+TEST_F(ProMasterPasswordTest, AResetWithoutTheDeviceKeyFailsAndTheHeldPasswordCanBeDropped) {
+    runTask(a->lock());
+    EXPECT_EQ(runTask(a->requestPasswordReset()), PasswordResetRequestStatus::mailSent);
+    const auto token = net.server->resetTokenOf(kAlice);
+    ASSERT_TRUE(token.has_value());
+    runTask(a->verifyResetToken(*token));
+    EXPECT_TRUE(a->proApi()->hasMasterPassword());
+    a->clearHeldPassword();
+    EXPECT_FALSE(a->proApi()->hasMasterPassword());
+
+    // The desktop lost its backup key pair: its backup cannot be opened.
+    runTask(b->lock());
+    EXPECT_EQ(runTask(b->requestPasswordReset()), PasswordResetRequestStatus::mailSent);
+    desktop.device.env->files->deleteAllFilesStartingWith(vaultFileStem(b->publicDescription().index) +
+                                                         QStringLiteral(".devicePasswordBackupKeyPair"));
+    EXPECT_EQ(failureClass(b->verifyResetToken(*net.server->resetTokenOf(kAlice))), "CannotDecryptBackupData");
+    EXPECT_FALSE(b->proApi()->hasMasterPassword());
+}
+
+}  // namespace
+}  // namespace kelvaro::testing

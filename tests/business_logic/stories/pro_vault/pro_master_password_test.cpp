@@ -5,6 +5,9 @@
 
 #include "../engine_test_support.h"
 
+#include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/stories/pro_vault/password_reset_stories.h"
+
 namespace kelvaro::testing {
 namespace {
 
@@ -150,6 +153,59 @@ TEST_F(ProMasterPasswordTest, AResetWithoutTheDeviceKeyFailsAndTheHeldPasswordCa
                                                          QStringLiteral(".devicePasswordBackupKeyPair"));
     EXPECT_EQ(failureClass(b->verifyResetToken(*net.server->resetTokenOf(kAlice))), "CannotDecryptBackupData");
     EXPECT_FALSE(b->proApi()->hasMasterPassword());
+}
+
+QCoro::Task<std::optional<QString>> give(std::optional<QString> password) {
+    co_return password;
+}
+
+TEST_F(ProMasterPasswordTest, TheResetStoriesEndInTheRightCallbackEvenWhenTheBackupFails) {
+    runTask(a->lock());
+    std::vector<std::string> calls;
+    RequestMasterPasswordResetCallbacks request{
+        [&](StoryFailure) { calls.push_back("error"); }, [&] { calls.push_back("mail"); },
+        [&] { calls.push_back("admin"); }};
+    runTask(storyRequestMasterPasswordReset(laptop.device.env, a->publicDescription().index, request));
+    EXPECT_EQ(calls, std::vector<std::string>{"mail"});
+    const auto token = net.server->resetTokenOf(kAlice);
+    ASSERT_TRUE(token.has_value());
+
+    // The user gives up after a valid code: the vault stays locked, no password is kept.
+    calls.clear();
+    const auto callbacks = [&](std::optional<QString> password) {
+        return VerifyMasterPasswordResetCodeCallbacks{
+            [&](StoryFailure) { calls.push_back("error"); }, [&] { calls.push_back("success"); },
+            [password] { return give(password); }, [&] { calls.push_back("final"); }};
+    };
+    runTask(storyVerifyMasterPasswordResetCode(laptop.device.env, *token, a->publicDescription().index,
+                                               callbacks(std::nullopt)));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(a->isUnlocked());
+    EXPECT_FALSE(a->proApi()->hasMasterPassword());
+
+    // Again, and the backups cannot be stored: the reset stands and the failure is reported.
+    runTask(storyRequestMasterPasswordReset(laptop.device.env, a->publicDescription().index, request));
+    net.network.transport.forceStatus("backup-password", 403);
+    runTask(storyVerifyMasterPasswordResetCode(laptop.device.env, *net.server->resetTokenOf(kAlice),
+                                               a->publicDescription().index, callbacks(kNewPassword)));
+    EXPECT_EQ(calls, (std::vector<std::string>{"mail", "success", "final"}));
+    EXPECT_TRUE(a->isUnlocked());
+    EXPECT_TRUE(serverContent(*net.server, kAlice, kNewPassword).has_value());
+    const auto current = laptop.device.env->roots->currentVault.value();
+    ASSERT_TRUE(current.has_value());
+    EXPECT_EQ(*current, (CurrentVault{a->publicDescription().index, true}));
+    bool reported = false;
+    for (const auto& report : laptop.device.reporter->reports)
+        reported |= report.storyName == QLatin1String("storyVerifyMasterPasswordResetCode");
+    EXPECT_TRUE(reported);
+
+    // A wrong code: the error callback, and no password kept.
+    calls.clear();
+    runTask(a->lock());
+    runTask(storyVerifyMasterPasswordResetCode(laptop.device.env, QStringLiteral("wrong"),
+                                               a->publicDescription().index, callbacks(kNewPassword)));
+    EXPECT_EQ(calls, std::vector<std::string>{"error"});
+    EXPECT_FALSE(a->proApi()->hasMasterPassword());
 }
 
 }  // namespace

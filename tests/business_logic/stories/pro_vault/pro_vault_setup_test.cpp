@@ -6,6 +6,8 @@
 #include "../engine_test_support.h"
 
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
+#include "business_logic/stories/pro_vault/setup/pro_server_discovery.h"
+#include "foundation/exceptions/exceptions.h"
 
 namespace kelvaro::testing {
 namespace {
@@ -99,6 +101,78 @@ TEST_F(ProVaultSetupTest, ARefusedAddressLeavesNothingAndAKnownAddressSendsNothi
     EXPECT_TRUE(again.alreadyPresent);
     EXPECT_EQ(again.vaultIndex, first.vaultIndex);
     EXPECT_EQ(net.server->requestCount(QStringLiteral("request-device-access")), requests);
+}
+
+}  // namespace
+}  // namespace kelvaro::testing
+
+namespace kelvaro::testing {
+namespace {
+
+// What a run of the server-finding story called back with.
+struct Outcome {
+    std::vector<std::string> calls;
+    std::optional<QString> url;
+    std::optional<ProVaultConfig> config;
+};
+
+Outcome findServer(ProNetwork& net, SimulatedDevice& device, const QString& setupUrl, bool preconfigured = false) {
+    Outcome outcome;
+    CreateProVaultCallbacks callbacks;
+    callbacks.onServerNotFound = [&](const ProServerNotFoundException&) { outcome.calls.push_back("notFound"); };
+    callbacks.onDnsLookupFailure = [&] { outcome.calls.push_back("dns"); };
+    callbacks.onUnregisteredServer = [&] { outcome.calls.push_back("unregistered"); };
+    callbacks.onError = [&] { outcome.calls.push_back("error"); };
+    callbacks.onNoPreconfiguredUrl = [&] { outcome.calls.push_back("noPreconfiguredUrl"); };
+    callbacks.onSuccess = [&](ProVaultConfig config, QString url) {
+        outcome.calls.push_back("success");
+        outcome.config = config;
+        outcome.url = url;
+    };
+    const auto message = [](const QString& bank) { return bank; };
+    if (preconfigured) {
+        runTask(storyCreateProVaultWithPreconfig(device.env, message, callbacks));
+    } else {
+        runTask(storyCreateProVaultWithUrl(device.env, message, setupUrl, callbacks));
+    }
+    (void)net;
+    return outcome;
+}
+
+TEST(ProServerDiscoveryTest, EachAnswerOfTheServerOrItsCheckEndsInItsCallback) {
+    ProNetwork net;
+    SimulatedDevice device(net.network);
+    net.network.personalServer->registerProServer(kProUrl);
+    net.network.transport.registerServer(QUrl(QStringLiteral("https://unregistered.test")),
+                                         std::make_shared<FakeProServerHost>(std::make_shared<FakeProServer>()));
+
+    auto found = findServer(net, device, QStringLiteral("  kelvaro://pro-setup?url=https%3A%2F%2Fpro.test  "));
+    EXPECT_EQ(found.calls, std::vector<std::string>{"success"});
+    EXPECT_EQ(found.url, kProUrl);
+    EXPECT_EQ(found.config->bankName, QStringLiteral("Fake Company"));
+
+    EXPECT_EQ(findServer(net, device, QStringLiteral("https://unregistered.test")).calls,
+              std::vector<std::string>{"unregistered"});
+    net.network.transport.forceStatus("bank-config", 404);
+    EXPECT_EQ(findServer(net, device, kProUrl).calls, std::vector<std::string>{"notFound"});
+    net.network.transport.dropConnection("bank-config");
+    EXPECT_EQ(findServer(net, device, kProUrl).calls, std::vector<std::string>{"error"});
+
+    // A chain of moves: followed to its end within the bound, refused beyond it.
+    chainOfMoves(net, {QStringLiteral("https://pro2.test"), QStringLiteral("https://pro3.test")});
+    found = findServer(net, device, kProUrl);
+    EXPECT_EQ(found.calls, std::vector<std::string>{"success"});
+    EXPECT_EQ(found.url, QStringLiteral("https://pro3.test"));
+    EXPECT_EQ(found.config->bankName, QStringLiteral("Moved Company"));
+    std::vector<QString> six;
+    for (int i = 1; i <= 6; ++i) six.push_back(QStringLiteral("https://hop%1.test").arg(i));
+    chainOfMoves(net, six);
+    EXPECT_EQ(findServer(net, device, kProUrl).calls, std::vector<std::string>{"error"});
+
+    // No preset: no server is asked.
+    const int asked = net.server->requestCount(QStringLiteral("bank-config"));
+    EXPECT_EQ(findServer(net, device, {}, true).calls, std::vector<std::string>{"noPreconfiguredUrl"});
+    EXPECT_EQ(net.server->requestCount(QStringLiteral("bank-config")), asked);
 }
 
 }  // namespace

@@ -65,12 +65,7 @@ TEST_F(ProMasterPasswordTest, AChangeRacingAnotherUploadReloadsOnceAndKeepsBothC
     EXPECT_EQ(backupPassword(desktop, b->publicDescription().index), kNewPassword);
 
     // The other device needs the new password from now on.
-    runTask(b->lock());
-    b->setMasterPassword(kMasterPassword);
-    EXPECT_EQ(failureClass(b->initVaultData(false)), "WrongMasterPasswordException");
-    b->setMasterPassword(kNewPassword);
-    runTask(b->initVaultData(false));
-    EXPECT_TRUE(b->isUnlocked());
+    expectOpensOnlyWith(b, kMasterPassword, kNewPassword);
 }
 
 TEST_F(ProMasterPasswordTest, TheChangeKeepsTheOfflineCopyAndTheBiometricCopyInStep) {
@@ -123,14 +118,7 @@ TEST_F(ProMasterPasswordTest, TheFullResetOpensTheVaultWithTheNewPasswordOnBothD
     EXPECT_TRUE(a->checkPassword(kNewPassword));
 
     // Both devices open with the new password, neither with the old one.
-    for (const auto& vault : {a, b}) {
-        runTask(vault->lock());
-        vault->setMasterPassword(kMasterPassword);
-        EXPECT_EQ(failureClass(vault->initVaultData(false)), "WrongMasterPasswordException");
-        vault->setMasterPassword(kNewPassword);
-        runTask(vault->initVaultData(false));
-        EXPECT_TRUE(vault->isUnlocked());
-    }
+    for (const auto& vault : {a, b}) expectOpensOnlyWith(vault, kMasterPassword, kNewPassword);
     EXPECT_EQ(backupPassword(desktop, b->publicDescription().index), kNewPassword);
     // The token was used up.
     EXPECT_FALSE(failureClass(a->verifyResetToken(*token)).empty());

@@ -4,6 +4,8 @@
 
 #include "pro_vault_test_support.h"
 
+#include "../engine_test_support.h"
+
 #include "business_logic/platform_and_web_services/device_metadata/device_metadata_provider.h"
 #include "business_logic/stories/pro_vault/setup/pro_setup_services.h"
 #include "business_logic/stories/pro_vault/setup/pro_vault_setup.h"
@@ -41,6 +43,17 @@ inline std::optional<RawProVaultContent> serverContent(const FakeProServer& serv
     const auto opened = runTask(KelvaroCryptographyV2::decryptWithPassword(*text, password));
     if (!opened.authenticationSuccess || !opened.value) return std::nullopt;
     return RawProVaultContent::fromJson(json::asObject(json::parse(opened.value->toStdString())));
+}
+
+// Locks the vault, then unlocks it online: the refused password does not open it, the other does.
+inline void expectOpensOnlyWith(const std::shared_ptr<ProVaultOrchestrator>& vault, const QString& refused,
+                                const QString& accepted) {
+    runTask(vault->lock());
+    vault->setMasterPassword(refused);
+    EXPECT_EQ(failureClass(vault->initVaultData(false)), "WrongMasterPasswordException");
+    vault->setMasterPassword(accepted);
+    runTask(vault->initVaultData(false));
+    EXPECT_TRUE(vault->isUnlocked());
 }
 
 // A device enrolled through the set-up itself, not through the fake's helpers.

@@ -12,6 +12,7 @@
 // personal server's fault hooks under "/test-hooks/personal" (fault_hooks.h).
 
 #include "fault_hooks.h"
+#include "pro_admin_hooks.h"
 #include "pro_mailbox.h"
 #include "request_logger.h"
 #include "support/fake_partner.h"
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
                                                         std::make_shared<PersonalServerFaultHooks>(personal)));
     host.registerServer(QStringLiteral("/pro"),
                         std::make_shared<RequestLogger>(QStringLiteral("pro"), std::make_shared<ProMailbox>(pro)));
+    host.registerServer(QStringLiteral("/test-hooks/pro"),
+                        std::make_shared<RequestLogger>(QStringLiteral("hooks"), std::make_shared<ProAdminHooks>(pro)));
     host.registerServer(QStringLiteral("/partner"),
                         std::make_shared<RequestLogger>(QStringLiteral("partner"), partner));
 

@@ -50,7 +50,9 @@ DeviceMetadataProvider::DeviceMetadataProvider(DeviceMetadataSources sources) : 
 
 QCoro::Task<DeviceMetadata> DeviceMetadataProvider::getDeviceMetadataWithCache() {
     if (!_cached) _cached = co_await _buildDeviceMetadata();
-    co_return *_cached;
+    // A named copy: GCC 12 moves from the member when it is returned directly, emptying the cache.
+    DeviceMetadata copy = *_cached;
+    co_return copy;
 }
 
 QCoro::Task<DeviceMetadata> DeviceMetadataProvider::_buildDeviceMetadata() {

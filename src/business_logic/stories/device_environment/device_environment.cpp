@@ -29,7 +29,9 @@
 #include "business_logic/stories/device_environment/forwarding_error_reporter.h"
 #include "business_logic/stories/device_environment/vault_file_store.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_wiring.h"
+#include "foundation/async.h"
 #include "foundation/sync_lock.h"
 
 #include <QCoreApplication>
@@ -90,8 +92,9 @@ public:
         if (environment.proVaultOrchestratorFactory) return environment.proVaultOrchestratorFactory(description);
         return std::make_shared<LockedProVault>(description);
     }
-    void startSilentProVaultRefresh(const std::shared_ptr<ProVaultOrchestratorInterface>&) override {
-        // Slot: the pro vaults' silent refresh comes with their orchestrator.
+    void startSilentProVaultRefresh(const std::shared_ptr<ProVaultOrchestratorInterface>& orchestrator) override {
+        if (auto vault = std::dynamic_pointer_cast<ProVaultOrchestrator>(orchestrator))
+            detach(vault->_silentlyUpdateProConfig(), QStringLiteral("_silentlyUpdateProConfig"));
     }
 
 private:

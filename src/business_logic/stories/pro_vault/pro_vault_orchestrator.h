@@ -22,6 +22,8 @@
 #include "business_logic/external_models/vault_list/vault_public_description.h"
 #include "business_logic/stories/access_policy.h"
 #include "business_logic/stories/autolock/autolocked_vault.h"
+#include "business_logic/external_models/server_records/server_answer_enums.h"
+#include "business_logic/stories/pro_vault/biometry_auth_result.h"
 #include "business_logic/stories/pro_vault/pro_pending_events_store.h"
 #include "business_logic/stories/pro_vault/pro_shared_vault_slot.h"
 #include "foundation/observable.h"
@@ -222,6 +224,43 @@ public:
     QCoro::Task<void> _shareAlone(CredentialKind kind, QString elementId, QString folderId);
     QCoro::Task<void> _unshare(std::int64_t sharedVaultId, QString destinationFolderId);
     QCoro::Task<void> _unshareElement(QString elementId, QString destinationFolderId);
+
+    // Configuration refresh, server moves and device metadata
+    // Refreshes the configuration, then reports the device description; never fails.
+    QCoro::Task<void> _silentlyUpdateProConfig();
+    // Follows the server's moves (bounded, each new server checked first); never fails.
+    QCoro::Task<void> subStoryUpdateProVaultConfig();
+    QCoro::Task<void> _updateNewProVaultConfigInList(std::optional<ProVaultConfig> newConfig,
+                                                     std::optional<QString> newServerUrl);
+    // Never fails; a device the server deleted takes its vault off this device.
+    QCoro::Task<void> subStorySyncProVaultDeviceMetadata();
+
+    // Biometry
+    // VaultLockedException when no master password is held.
+    QCoro::Task<void> setupAuthenticationWithBiometrics();
+    QCoro::Task<void> setupAuthenticationWithoutBiometrics();
+    QCoro::Task<void> _updateMasterPasswordInKeychain();
+    QCoro::Task<bool> isBiometrySetup();
+    QCoro::Task<bool> checkAuthorizationWithBiometry(QString prompt, QString cancelText);
+    QCoro::Task<BiometryAuthResult> proAuthenticateWithBiometry(QString prompt, QString cancelText);
+
+    // Master-password change, backups and reset
+    QCoro::Task<void> updateMasterPassword(QString newMasterPassword);
+    QCoro::Task<void> registerPasswordBackups();
+    QCoro::Task<void> registerPasswordBackupForCurrentDevice();
+    QCoro::Task<bool> hasMismatchedPublicPasswordBackupKey();
+    // After an online unlock; a failure is reported, the unlock stands.
+    QCoro::Task<void> _registerPasswordBackupIfNeeded(bool needsPasswordBackup);
+    QCoro::Task<PasswordResetRequestStatus> requestPasswordReset();
+    QCoro::Task<void> verifyResetToken(QString resetToken);
+    // The failures that did not prevent the reset.
+    QCoro::Task<std::vector<std::exception_ptr>> updateMasterPasswordFromLockedVault(QString newMasterPassword);
+    // Forgets a password held for an unlock that will not happen (nothing while unlocked).
+    void clearHeldPassword();
+    // Inside the lock: the content encrypted with the new password is uploaded, reloading
+    // after each "outdated" up to the given count; the new password is held only once the
+    // server has it.
+    QCoro::Task<void> _uploadWithNewPassword(SyncScope& scope, QString newMasterPassword, int outdatedRetries);
 
 protected:
     void _autolockVault() override;

@@ -84,6 +84,12 @@ QCoro::Task<void> onConnectivityRestored(std::weak_ptr<DeviceEnvironment> weak) 
 
 void installProVaults(DeviceEnvironment& environment) {
     auto services = makeProVaultServices(environment);
+    services->registerPasswordBackups = [](std::shared_ptr<ProVaultOrchestrator> vault) {
+        return vault->registerPasswordBackups();
+    };
+    services->registerPasswordBackupIfNeeded = [](std::shared_ptr<ProVaultOrchestrator> vault, bool needed) {
+        return vault->_registerPasswordBackupIfNeeded(needed);
+    };
     {
         auto& instance = registry();
         std::lock_guard lock(instance.mutex);

@@ -97,7 +97,8 @@ TEST_F(ProVaultEngineTest, AnOfflineEditSurvivesLockAndRestartAndReachesTheServe
     EXPECT_EQ(names.size(), 2u);
     EXPECT_EQ(names.count(online), 1u);
     EXPECT_EQ(names.count(offline), 1u);
-    EXPECT_EQ(net.server->requestCount(QStringLiteral("update-vault-data")), 2);
+    // The two edits, and the second device's unlock putting its password-backup key in.
+    EXPECT_EQ(net.server->requestCount(QStringLiteral("update-vault-data")), 3);
 }
 
 TEST_F(ProVaultEngineTest, ConcurrentDevicesMergeWithRenumberedCreationsAndConverge) {
@@ -122,11 +123,12 @@ TEST_F(ProVaultEngineTest, ConcurrentDevicesMergeWithRenumberedCreationsAndConve
     // The upload is outdated; while the merged copy is being uploaded, the user renames the
     // account again under the id the screens still show.
     auto& transport = net.network.transport;
+    const auto before = transport.exchangesTo("update-vault-data").size();
     transport.delay("update-vault-data", std::chrono::seconds(1), 2);
     auto sync = a->launchProVaultSynchroThenRefreshState();
-    ASSERT_TRUE(spinUntil([&] { return transport.exchangesTo("update-vault-data").size() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return transport.exchangesTo("update-vault-data").size() == before + 1; }));
     net.network.timers->advance(std::chrono::seconds(1));
-    ASSERT_TRUE(spinUntil([&] { return transport.exchangesTo("update-vault-data").size() == 3; }));
+    ASSERT_TRUE(spinUntil([&] { return transport.exchangesTo("update-vault-data").size() == before + 2; }));
     a->queueEvent(renaming(accountId, QStringLiteral("Renamed during upload"), 2));
     net.network.timers->advance(std::chrono::seconds(1));
     runTask(std::move(sync));

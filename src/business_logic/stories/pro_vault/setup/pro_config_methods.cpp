@@ -1,0 +1,151 @@
+// A pro vault's ties to its server outside an unlock: the company configuration, the moves of
+// the server to a new address, and the description of this device the server keeps.
+
+#include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
+#include "business_logic/platform_and_web_services/device_metadata/device_metadata_provider.h"
+#include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
+#include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
+#include "business_logic/stories/pro_vault/setup/pro_setup_services.h"
+#include "foundation/error_reporting.h"
+#include "foundation/exceptions/exceptions.h"
+
+namespace kelvaro {
+
+namespace {
+
+ProVaultConfig configOf(const ProConfigResponse& answer) {
+    return ProVaultConfig{answer.bankName, answer.preventUpdatePopup};
+}
+
+bool sameMetadata(const ProVaultDeviceMetadata& a, const ProVaultDeviceMetadata& b) {
+    return a.deviceName == b.deviceName && a.osNameAndVersion == b.osNameAndVersion && a.appVersion == b.appVersion &&
+           a.installType == b.installType;
+}
+
+// The pro list with the entry of that index changed, every other entry and the order kept.
+VaultListOrchestrator::ListChange changeProEntry(std::int64_t index,
+                                                 std::function<void(ProVaultPublicDescription&)> change) {
+    return [index, change = std::move(change)](const PersistableVaultList& list) {
+        PersistableVaultList next = list;
+        for (auto& entry : next.proVaultList)
+            if (entry.index == index) change(entry);
+        return next;
+    };
+}
+
+QCoro::Task<void> updateDeviceMetadataInVaultList(std::shared_ptr<VaultListOrchestrator> vaultList,
+                                                  std::int64_t index, ProVaultDeviceMetadata metadata) {
+    auto shared = std::make_shared<const ProVaultDeviceMetadata>(std::move(metadata));
+    auto change = changeProEntry(index, [shared](ProVaultPublicDescription& entry) { entry.deviceMetadata = shared; });
+    co_await vaultList->changeRawVaultList(std::move(change));
+}
+
+}  // namespace
+
+QCoro::Task<void> ProVaultOrchestrator::_silentlyUpdateProConfig() {
+    auto self = shared_from_this();
+    co_await subStoryUpdateProVaultConfig();
+    co_await subStorySyncProVaultDeviceMetadata();
+}
+
+QCoro::Task<void> ProVaultOrchestrator::subStoryUpdateProVaultConfig() {
+    auto self = shared_from_this();
+    _addLog(QStringLiteral("subStoryUpdateProVaultConfig"));
+    std::exception_ptr failure;
+    try {
+        auto environment = _environment();
+        auto personalApi = environment->api;
+        const QString storedUrl = _publicDescription.serverUrl;
+        ProConfigResponse answer = co_await KelvaroProApi::getProConfig(storedUrl);
+        // The vault stays on its server until the end of the chain is known to be a pro server
+        // whose configuration could be read; only then is the new address written.
+        QString current = storedUrl;
+        for (int hops = 0; answer.newUrl && !answer.newUrl->isEmpty() && !sameProServerUrl(*answer.newUrl, current);) {
+            if (++hops > kMaxProServerRedirects) throw ProServerMoveRefused("too many server moves");
+            const QString next = answer.newUrl->trimmed();
+            if (!isAcceptableProServerUrl(next)) throw ProServerMoveRefused("a server move to an unsafe address");
+            if (!co_await personalApi->checkIsPro(next))
+                throw ProServerMoveRefused("a server move to an unregistered server");
+            answer = co_await KelvaroProApi::getProConfig(next);
+            current = next;
+        }
+        const ProVaultConfig fresh = configOf(answer);
+        if (current != storedUrl) {
+            co_await _updateNewProVaultConfigInList(fresh, current);
+        } else if (!(fresh == _publicDescription.config)) {
+            co_await _updateNewProVaultConfigInList(fresh, std::nullopt);
+        }
+        if (_services->getBrowserSetupPreferences) co_await _services->getBrowserSetupPreferences(self);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) _report(QStringLiteral("subStoryUpdateProVaultConfig"), failure);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::_updateNewProVaultConfigInList(std::optional<ProVaultConfig> newConfig,
+                                                                       std::optional<QString> newServerUrl) {
+    auto self = shared_from_this();
+    if (newServerUrl && newServerUrl->isEmpty()) newServerUrl.reset();
+    if (!newConfig && !newServerUrl) co_return;
+    auto environment = _environment();
+    auto vaultList = environment->vaultList;
+    auto apply = [newConfig, newServerUrl](ProVaultPublicDescription& entry) {
+        if (newServerUrl) entry.serverUrl = *newServerUrl;
+        if (newConfig) entry.config = *newConfig;
+    };
+    // The list is written first: a failed write leaves the vault and its client as they were.
+    co_await vaultList->changeRawVaultList(changeProEntry(_publicDescription.index, apply));
+    ProVaultPublicDescription description = _publicDescription;
+    apply(description);
+    setPublicDescription(std::move(description));
+}
+
+QCoro::Task<void> ProVaultOrchestrator::subStorySyncProVaultDeviceMetadata() {
+    auto self = shared_from_this();
+    _addLog(QStringLiteral("subStorySyncProVaultDeviceMetadata"));
+    std::exception_ptr failure;
+    bool revoked = false;
+    try {
+        auto environment = _environment();
+        auto vaultList = environment->vaultList;
+        auto provider = proSetupServices(*environment)->deviceMetadata;
+        const DeviceMetadata current = co_await provider->getDeviceMetadataWithCache();
+        const std::int64_t index = _publicDescription.index;
+        // What the list remembers of the last report (the orchestrator's copy is not updated).
+        auto stored = _publicDescription.deviceMetadata;
+        for (const auto& entry : vaultList->rawVaultList().proVaultList)
+            if (entry.index == index) stored = entry.deviceMetadata;
+        const ProVaultDeviceMetadata now{current.deviceName, current.osNameAndVersion, environment->appVersion,
+                                         current.installType};
+        if (stored && sameMetadata(*stored, now)) co_return;
+        auto api = _proApi;
+        try {
+            co_await api->updateDeviceMetadata(current.deviceName, current.deviceType, current.installType,
+                                               current.osNameAndVersion);
+        } catch (const ProDeviceRevokedException&) {
+            revoked = true;
+        }
+        // Stored even when the client reported a failure: one report per change, not one per start.
+        if (!revoked) co_await updateDeviceMetadataInVaultList(vaultList, index, now);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (revoked) {
+        _addLog(QStringLiteral("Device revoked, deleting"));
+        auto services = _services;
+        try {
+            if (services->deleteProVaultFromVaultListAndLocalData) {
+                co_await services->deleteProVaultFromVaultListAndLocalData(self, nullptr);
+            } else {
+                co_await _deleteLocally(nullptr);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure) _report(QStringLiteral("subStorySyncProVaultDeviceMetadata"), failure);
+}
+
+}  // namespace kelvaro

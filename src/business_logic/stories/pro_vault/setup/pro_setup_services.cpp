@@ -1,0 +1,67 @@
+#include "business_logic/stories/pro_vault/setup/pro_setup_services.h"
+
+#include "business_logic/platform_and_web_services/device_metadata/device_metadata_provider.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+
+#include <QHostAddress>
+#include <QUrl>
+
+#include <mutex>
+#include <unordered_map>
+
+namespace kelvaro {
+
+namespace {
+
+struct Entry {
+    std::weak_ptr<const DeviceEnvironment> environment;
+    std::shared_ptr<ProSetupServices> services;
+};
+
+struct Registry {
+    std::mutex mutex;
+    std::unordered_map<const DeviceEnvironment*, Entry> byEnvironment;
+};
+
+Registry& registry() {
+    static Registry instance;
+    return instance;
+}
+
+QUrl parsed(const QString& text) {
+    QString cleaned = text.trimmed();
+    if (cleaned.endsWith(QLatin1Char('/'))) cleaned.chop(1);
+    return QUrl(cleaned, QUrl::StrictMode).adjusted(QUrl::NormalizePathSegments);
+}
+
+}  // namespace
+
+std::shared_ptr<ProSetupServices> proSetupServices(const DeviceEnvironment& environment) {
+    auto& instance = registry();
+    std::lock_guard lock(instance.mutex);
+    std::erase_if(instance.byEnvironment, [](const auto& entry) { return entry.second.environment.expired(); });
+    auto& entry = instance.byEnvironment[&environment];
+    if (!entry.services) {
+        entry.environment = environment.weak_from_this();
+        entry.services = std::make_shared<ProSetupServices>();
+        entry.services->deviceMetadata = std::make_shared<DeviceMetadataProvider>();
+    }
+    return entry.services;
+}
+
+bool sameProServerUrl(const QString& a, const QString& b) {
+    const QUrl left = parsed(a);
+    const QUrl right = parsed(b);
+    return left.isValid() && right.isValid() ? left == right : a.trimmed() == b.trimmed();
+}
+
+bool isAcceptableProServerUrl(const QString& url) {
+    const QUrl uri = parsed(url);
+    if (!uri.isValid() || uri.host().isEmpty()) return false;
+    if (uri.scheme() == QLatin1String("https")) return true;
+    if (uri.host() == QLatin1String("localhost")) return true;
+    const QHostAddress address(uri.host());
+    return !address.isNull() && address.isLoopback();
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,39 @@
+#pragma once
+// What the set-up and the refreshes of a device's pro vaults read besides its environment:
+// this computer's description (replaceable, so simulated devices describe themselves), and
+// the rules for following a server that says it moved.
+
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+namespace kelvaro {
+
+class DeviceEnvironment;
+class DeviceMetadataProvider;
+
+struct ProSetupServices {
+    std::shared_ptr<DeviceMetadataProvider> deviceMetadata;
+};
+
+// The services of that environment, made at first use and kept as long as it lives.
+std::shared_ptr<ProSetupServices> proSetupServices(const DeviceEnvironment& environment);
+
+// A server's answer sends the vault more than this many times to a new address: refused.
+inline constexpr int kMaxProServerRedirects = 5;
+
+// A move of a pro server that is not followed: too many hops, a new address that is neither
+// https nor on this machine, or one that is not a registered pro server. The text names the
+// reason, never the address.
+class ProServerMoveRefused final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Equal as parsed URIs (spaces around and one trailing "/" ignored).
+bool sameProServerUrl(const QString& a, const QString& b);
+// https, or any scheme on a loopback address (the dev server).
+bool isAcceptableProServerUrl(const QString& url);
+
+}  // namespace kelvaro

@@ -34,8 +34,15 @@ inline std::pair<QString, QString> befriend(SimulatedDevice& deviceX, PersoVault
     runTask(deviceY.env->api->getContactInvitationData(*my.syncID, my.syncAuthCode, my.currentDeviceIndex,
                                                        invitation.invitationId, "code"));
     const QString contactKey = deviceX.env->cryptography->generateRandomSecretKey();
-    x.trustedContacts().push_back({relationshipId, y.publicDescription().name, contactKey, *my.syncID});
-    y.trustedContacts().push_back({relationshipId, x.publicDescription().name, contactKey, *mx.syncID});
+    // Each side's contact entry comes from its own events, as the contact list is rebuilt from them.
+    const auto addContact = [&](PersoVaultOrchestrator& vault, const QString& name, const QString& serverId) {
+        auto& queue = vault.mutableRawContent().eventQueue;
+        queue.push_back(TrustedContactAdditionEvent{relationshipId, name, contactKey});
+        queue.push_back(TrustedContactConfirmationEvent{relationshipId, serverId});
+        vault._refreshTrustedContactList();
+    };
+    addContact(x, y.publicDescription().name, *my.syncID);
+    addContact(y, x.publicDescription().name, *mx.syncID);
     return {relationshipId, contactKey};
 }
 

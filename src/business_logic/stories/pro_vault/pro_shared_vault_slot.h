@@ -37,6 +37,8 @@ public:
     virtual ProSharedVaultRemoteData cachableData() const = 0;
     // Uploads its queue and takes the server's newer copy (inside the synchronisation lock).
     virtual QCoro::Task<void> launchSynchro(SyncScope* parent) = 0;
+    // The content's element counter plus one, advancing it: the id of a new element.
+    virtual std::int64_t nextElementID() = 0;
 };
 
 // Builds the orchestrator of a shared vault from the server's data and the pro vault's
@@ -59,6 +61,7 @@ public:
     std::vector<KelvaroEvent>& pendingEvents() override { return _pendingEvents; }
     ProSharedVaultRemoteData cachableData() const override { return _remote; }
     QCoro::Task<void> launchSynchro(SyncScope*) override { co_return; }
+    std::int64_t nextElementID() override { return _content.nextElementID().toLongLong(); }
 
 private:
     ProSharedVaultRemoteData _remote;

@@ -21,7 +21,7 @@ QCoro::Task<void> createElement(std::shared_ptr<ProVaultOrchestrator> self, Kelv
                                 std::optional<QString> parentId) {
     const auto token = Steps::requireUnlocked(*self);
     // A missing shared vault fails here, before any id is taken or anything queued.
-    const QString container = parentId.value_or(QString::fromLatin1(kRootFolderId));
+    const QString container = parentId.value_or(ProVaultEventsSteps::root());
     const QString id = Steps::nextIdIn(*self, container);
     withIds(event, id, parentId);
     std::exception_ptr failure;
@@ -75,7 +75,7 @@ QCoro::Task<void> ProVaultOrchestrator::createSecureCode(QString name, QString c
 
 QCoro::Task<void> ProVaultOrchestrator::createConnectorAccount(QString name, QString partnerUrl, QString partnerUserId,
                                                                QString password, JsonObjectList accountData) {
-    const QString root = QString::fromLatin1(kRootFolderId);
+    const QString root = ProVaultEventsSteps::root();
     KelvaroEvent event = ConnectorAccountCreationEvent{
         {}, name, partnerUrl, partnerUserId, password, std::nullopt, root, Steps::now(*this), accountData};
     return createElement(shared_from_this(), std::move(event), std::nullopt);

@@ -79,11 +79,11 @@ QCoro::Task<void> ProVaultEventsSteps::deleteFolderTree(Self self, QString folde
                                                         bool askPartners) {
     const auto token = requireUnlocked(*self);
     // The root of a shared folder stands for the shared vault of all its members.
-    if (ElementIDX::isShared(folderId) && ElementIDX::elementIDInSharedVault(folderId) == QLatin1String(kRootFolderId))
+    if (ElementIDX::isShared(folderId) && ElementIDX::elementIDInSharedVault(folderId) == root())
         throw std::invalid_argument("a shared folder is removed with its shared vault, not as a folder");
     // Every step reads the state as it was when the deletion began.
     const auto steps = walkFolder(*self->unlockedState(), folderId);
-    const QString outside = steps.front().element ? steps.front().parentId : QString::fromLatin1(kRootFolderId);
+    const QString outside = steps.front().element ? steps.front().parentId : root();
     std::optional<QString> skippedSharedFolder;
     // A failure among the content's deletions is passed on at once, without the folder's own
     // deletion and without a rebuild; what was queued before it stays queued.

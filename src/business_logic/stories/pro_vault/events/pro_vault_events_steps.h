@@ -20,6 +20,11 @@ namespace kelvaro {
 struct ProVaultEventsSteps {
     using Self = std::shared_ptr<ProVaultOrchestrator>;
 
+    // "0_0", the root folder of every container. (Not the element-id header's constant: the
+    // folder-tree header defines another variable under the same name, and the linker may
+    // keep either.)
+    static QString root() { return QStringLiteral("0_0"); }
+
     // VaultLockedException unless the vault is unlocked; the token of this unlocked period.
     static std::uint64_t requireUnlocked(const ProVaultOrchestrator& vault);
     // VaultLockedException when a lock came since the token was taken.

@@ -17,7 +17,7 @@ namespace {
 using Steps = ProVaultEventsSteps;
 
 bool isSharedRoot(const QString& id) {
-    return ElementIDX::isShared(id) && ElementIDX::elementIDInSharedVault(id) == QLatin1String(kRootFolderId);
+    return ElementIDX::isShared(id) && ElementIDX::elementIDInSharedVault(id) == ProVaultEventsSteps::root();
 }
 
 std::shared_ptr<const CredentialElementState> findElement(const ProVaultStateUnlocked& state, CredentialKind kind,
@@ -241,7 +241,7 @@ QCoro::Task<void> ProVaultOrchestrator::makeFolderShared(QString folderId, QStri
     // The content is copied from the state as it was before the shared folder existed. A
     // one-element shared vault inside is not copied: the deletion below places it outside.
     const auto steps = walkFolder(*state, folderId);
-    std::map<QString, QString> copies{{folderId, stateID(sharedVaultId, QString::fromLatin1(kRootFolderId))}};
+    std::map<QString, QString> copies{{folderId, stateID(sharedVaultId, ProVaultEventsSteps::root())}};
     for (const auto& step : steps) {
         if (step.kind == FolderWalkStep::Kind::enter && step.folderId != folderId) {
             auto copy = copyInto(self, *step.element, copies.at(step.parentId));

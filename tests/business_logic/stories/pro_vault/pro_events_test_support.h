@@ -18,6 +18,11 @@
 
 #include <QStringList>
 
+// Lists read as lines in test failures.
+inline void PrintTo(const QStringList& list, std::ostream* out) {
+    *out << "\n  " << list.join(QStringLiteral("\n  ")).toStdString();
+}
+
 namespace kelvaro::testing {
 
 inline QString contentText(const RawProSharedVaultContent& content) {

@@ -23,6 +23,25 @@ struct Reject {
     throw Reject{FakeResponse::json(status, json::object{{"error", error}})};
 }
 
+// A request the server cannot act on (unknown vault, wrong code, malformed body). The server
+// has no error value of its own for these, so it answers a plain-text refusal that every
+// reading rule of the client takes as a malformed answer, never as a success.
+FakeResponse plainRefusal(int status) {
+    FakeResponse response;
+    response.status = status;
+    switch (status) {
+        case 401: response.body = QStringLiteral("Unauthorized"); break;
+        case 403: response.body = QStringLiteral("Forbidden"); break;
+        case 404: response.body = QStringLiteral("Not Found"); break;
+        case 405: response.body = QStringLiteral("Method Not Allowed"); break;
+        default: response.body = QStringLiteral("Bad Request"); break;
+    }
+    response.headers.insert(QStringLiteral("Content-Type"), QStringLiteral("text/plain"));
+    return response;
+}
+
+[[noreturn]] void refuse(int status) { throw Reject{plainRefusal(status)}; }
+
 FakeResponse ok(const json::object& body = {}) {
     return FakeResponse::json(200, body);
 }
@@ -164,7 +183,7 @@ struct FakePersonalServer::Impl {
 
     Vault& vaultOf(const json::object& body, std::string_view idKey, std::string_view codeKey) {
         const auto it = vaults.find(json::readString(body, idKey));
-        if (it == vaults.end() || it->second.authCode != json::readString(body, codeKey)) reject(401, "bad_auth");
+        if (it == vaults.end() || it->second.authCode != json::readString(body, codeKey)) refuse(401);
         return it->second;
     }
 
@@ -205,7 +224,7 @@ struct FakePersonalServer::Impl {
         for (const auto& item : json::readArray(body, "encryptedEventsQueue")) {
             const auto& o = json::asObject(item, "encryptedEventsQueue");
             queue.emplace_back(json::readStrictInt(o, "tempId"), json::readString(o, "encryptedData"));
-            if (!tempIds.insert(queue.back().first).second) reject(400, "bad_request");
+            if (!tempIds.insert(queue.back().first).second) refuse(400);
         }
         std::vector<std::pair<std::int64_t, QString>> missing;
         for (const auto& item : json::readArray(body, "encryptedMissingEvents")) {
@@ -243,7 +262,7 @@ struct FakePersonalServer::Impl {
 
     FakeResponse createPersoVault(const json::object& body) {
         const QString code = json::readString(body, "syncAuthCode");
-        if (code.isEmpty()) reject(400, "bad_request");
+        if (code.isEmpty()) refuse(400);
         const QString id = newId("vault");
         vaults[id].authCode = code;
         return ok({{"vaultSyncId", text(id)}});
@@ -325,7 +344,7 @@ struct FakePersonalServer::Impl {
         const QString type = json::readString(body, "syncType");
         if (type != QLatin1String("DATA_RECOVERY") && type != QLatin1String("PASSWORD_RECOVERY") &&
             type != QLatin1String("NEW_DEVICE"))
-            reject(400, "bad_request");
+            refuse(400);
         const QString id = newId("transfer");
         const DateTime expiration = now().addSeconds(transferLifetime.count());
         transfers[id] = {json::readString(body, "syncCode"), type, json::readString(body, "encryptedData"), expiration};
@@ -486,7 +505,7 @@ struct FakePersonalServer::Impl {
     static QString otherParty(const Relationship& rel, const QString& vaultId) {
         if (rel.inviter == vaultId) return rel.invitee.value_or(QString());
         if (rel.invitee == vaultId) return rel.inviter;
-        reject(403, "forbidden");
+        refuse(403);
     }
 
     struct Party {
@@ -513,7 +532,7 @@ struct FakePersonalServer::Impl {
 
     FakeResponse generateContactInvitation(const json::object& body) {
         const auto party = partyOf(body, false);
-        if (party.rel->inviter != party.vaultId || party.rel->invitee) reject(403, "forbidden");
+        if (party.rel->inviter != party.vaultId || party.rel->invitee) refuse(403);
         const QString id = newId("invitation");
         const DateTime expiration = now().addSeconds(invitationLifetime.count());
         invitations[id] = {json::readString(body, "invitationAuthCode"),
@@ -665,9 +684,9 @@ FakePersonalServer::~FakePersonalServer() = default;
 
 FakeResponse FakePersonalServer::handle(const FakeRequest& request) {
     const auto route = routes().constFind(request.endpoint);
-    if (route == routes().cend()) return FakeResponse::json(404, json::object{{"error", "not_found"}});
+    if (route == routes().cend()) return plainRefusal(404);
     if (request.method != QLatin1String("POST"))
-        return FakeResponse::json(405, json::object{{"error", "method_not_allowed"}});
+        return plainRefusal(405);
     try {
         const auto body = request.jsonBody();
         _impl->appVersion = json::readString(body, "appVersion");
@@ -680,7 +699,7 @@ FakeResponse FakePersonalServer::handle(const FakeRequest& request) {
     } catch (const Reject& refusal) {
         return refusal.response;
     } catch (const JsonFormatError&) {
-        return FakeResponse::json(400, json::object{{"error", "bad_request"}});
+        return plainRefusal(400);
     }
 }
 

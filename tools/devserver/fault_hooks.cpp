@@ -29,6 +29,18 @@ FakeResponse PersonalServerFaultHooks::handle(const FakeRequest& request) {
             _server->dropFromNextFetch(std::move(indexes));
         } else if (hook == QLatin1String("drop-next-answer")) {
             _server->dropNextAnswer(json::readString(body, "endpoint"));
+        } else if (hook == QLatin1String("set-app-versions")) {
+            _server->setMinimumAllowedAppVersion(json::readString(body, "minimumAllowedAppVersion"));
+            for (const auto& [platform, version] : json::readObject(body, "mostRecentVersionByPlatform")) {
+                const QString name = QString::fromUtf8(platform.data(), qsizetype(platform.size()));
+                _server->setMostRecentVersion(name, version.is_null() ? std::nullopt
+                                                                      : std::optional<QString>(json::asString(version, "version")));
+            }
+            _server->setAppVersionCheckInterval(json::readReal(body, "appVersionCheckIntervalInMinutes"));
+        } else if (hook == QLatin1String("set-emergency-message")) {
+            const auto* message = json::readOptObject(body, "emergencyMessage");
+            _server->setEmergencyMessage(message ? std::optional<boost::json::object>(*message) : std::nullopt,
+                                         json::readStrictInt(body, "checkFrequencyMinutes"));
         } else {
             return FakeResponse::empty(404);
         }

@@ -7,6 +7,8 @@
 //   damage-event-in-next-fetch   {"eventIndex": i, "encryptedData": t}
 //   drop-from-next-fetch         {"eventIndexes": [i, ...]}
 //   drop-next-answer             {"endpoint": "update-perso-vault-events"}
+//   set-app-versions             {"minimumAllowedAppVersion", "mostRecentVersionByPlatform", "appVersionCheckIntervalInMinutes"}
+//   set-emergency-message        {"emergencyMessage": {...} or null, "checkFrequencyMinutes": n}
 //
 // A hook answers 204; a body it cannot read, 400.
 

@@ -48,10 +48,12 @@ TEST_F(FakePersonalServerTest, VaultsCheckTheirCodeDevicesAndTheAppVersion) {
     const auto a = newVault("auth-A");
     runTask(api.updateDeviceSyncStatus(a.vaultId, a.auth, 1, -1, {}));
     runTask(api.updateDeviceSyncStatus(a.vaultId, a.auth, 2, -1, {}));
+    // A wrong code or an unknown vault has no error value of its own: the plain-text refusal is
+    // a malformed answer to the client, never a success.
     EXPECT_EQ(outcomeOf(api.getAllPersoVaultEvents(a.vaultId, "wrong"), [](const auto&) { return QString(); }),
-              "UnexpectedApiResult");
+              "JsonFormatError");
     EXPECT_EQ(outcomeOf(api.getPersoVaultEvents("vault99", a.auth, -1, 1), [](const auto&) { return QString(); }),
-              "UnexpectedApiResult");
+              "JsonFormatError");
 
     // Device 1 removes device 2, which is then refused everywhere and no longer listed.
     runTask(api.revokeDevice(1, 2, a.auth, a.vaultId));
@@ -142,7 +144,7 @@ TEST_F(FakePersonalServerTest, TrustedContactsInviteMessageAndBackUp) {
     EXPECT_EQ(accept(c, "halfA"), "ContactInvitationRevokedException");
     EXPECT_EQ(vaultIdFor(a), b.vaultId);
     EXPECT_EQ(vaultIdFor(b), a.vaultId);
-    EXPECT_EQ(vaultIdFor(c), "UnexpectedApiResult");
+    EXPECT_EQ(vaultIdFor(c), "JsonFormatError");  // not a party: refused in plain text
 
     runTask(api.sendMessageToTrustedContact(a.vaultId, a.auth, 1, rel, "second"));
     EXPECT_EQ(messagesFor(b), "early|second");

@@ -1,0 +1,120 @@
+#include "business_logic/stories/app/app_rating.h"
+
+#include "business_logic/platform_and_web_services/settings/settings_persistors.h"
+#include "foundation/error_reporting.h"
+#include "foundation/json_io.h"
+
+namespace kelvaro {
+
+namespace {
+
+constexpr std::int64_t kMicrosPerMilli = 1000;
+constexpr std::int64_t kThirtyDaysSeconds = 2'592'000;
+
+std::int64_t floorMillis(const DateTime& date) {
+    const std::int64_t micros = date.instantMicros();
+    return micros >= 0 ? micros / kMicrosPerMilli : -((-micros + kMicrosPerMilli - 1) / kMicrosPerMilli);
+}
+
+DateTime fromMillis(std::int64_t millis) {
+    return DateTime::fromInstantMicros(millis * kMicrosPerMilli, false);
+}
+
+}  // namespace
+
+AppRatingPrefs AppRatingPrefs::fromJson(const boost::json::object& json) {
+    AppRatingPrefs prefs;
+    prefs.nbOpenings = json::readStrictInt(json, "nbOpenings");
+    prefs.lastRequestDate = fromMillis(json::readStrictInt(json, "lastRequestDate"));
+    prefs.firstCheckDate = fromMillis(json::readStrictInt(json, "firstCheckDate"));
+    return prefs;
+}
+
+boost::json::object AppRatingPrefs::toJson() const {
+    return {{"nbOpenings", nbOpenings},
+            {"lastRequestDate", floorMillis(lastRequestDate)},
+            {"firstCheckDate", floorMillis(firstCheckDate)}};
+}
+
+AppRatingPrefs AppRatingPrefs::getDefault(const DateTime& deviceIdCreation, const DateTime& now) {
+    AppRatingPrefs prefs;
+    prefs.nbOpenings = now.microsSince(deviceIdCreation) / 86'400'000'000LL;
+    prefs.lastRequestDate = deviceIdCreation;
+    prefs.firstCheckDate = deviceIdCreation;
+    return prefs;
+}
+
+AppRating::AppRating(Dependencies dependencies) : _d(std::move(dependencies)) {}
+
+QCoro::Task<void> AppRating::_init() {
+    if (_initialised) co_return;
+    _initialised = true;
+    if (!_d.canRateApp) co_return;
+    try {
+        auto availability = _d.isReviewServiceAvailable();
+        if (!co_await std::move(availability)) co_return;
+    } catch (...) {
+        reportException(QStringLiteral("AppRating._init"), std::current_exception(), LogLevel::warning);
+        co_return;
+    }
+    const DateTime now = _d.clock->now();
+    auto stored = _d.persistor->get();
+    const std::optional<boost::json::object> json = co_await std::move(stored);
+    AppRatingPrefs prefs;
+    if (json) {
+        prefs = AppRatingPrefs::fromJson(*json);
+    } else {
+        auto creation = _d.deviceIdCreationDate();
+        const std::optional<DateTime> created = co_await std::move(creation);
+        prefs = AppRatingPrefs::getDefault(created.value_or(now), now);
+    }
+    const DateTime threshold = now.addSeconds(-kThirtyDaysSeconds);
+    const bool mayAsk =
+        prefs.nbOpenings > 5 && prefs.firstCheckDate.isBefore(threshold) && prefs.lastRequestDate.isBefore(threshold);
+    prefs.nbOpenings += 1;
+    if (mayAsk) prefs.lastRequestDate = now;
+    auto save = _d.persistor->set(prefs.toJson());
+    co_await std::move(save);
+    _mayAsk = mayAsk;
+}
+
+QCoro::Task<void> AppRating::storyRequestReviewOnce(Question question) {
+    addLog(QStringLiteral("storyRequestReviewOnce"));
+    try {
+        auto init = _init();
+        co_await std::move(init);
+        if (!_mayAsk || _asking) co_return;
+        _asking = true;
+        std::optional<bool> answer;
+        try {
+            const bool isPerso = !(_d.currentVaultIsPro && _d.currentVaultIsPro());
+            auto asked = question(isPerso);
+            answer = co_await std::move(asked);
+        } catch (...) {
+            _asking = false;
+            throw;
+        }
+        _asking = false;
+        if (!answer) co_return;
+        _mayAsk = false;
+        if (*answer) {
+            auto open = _d.openStoreListing();
+            co_await std::move(open);
+        }
+    } catch (...) {
+        reportException(QStringLiteral("AppRating.storyRequestReviewOnce"), std::current_exception());
+    }
+}
+
+QCoro::Task<void> AppRating::storyOpenStore() {
+    addLog(QStringLiteral("storyOpenStore"));
+    try {
+        if (!_d.openStoreListing) throw std::logic_error("no store on this platform");
+        auto open = _d.openStoreListing();
+        co_await std::move(open);
+    } catch (...) {
+        reportException(QStringLiteral("AppRating.storyOpenStore"), std::current_exception());
+    }
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,78 @@
+#include "business_logic/stories/app/app_update_stories.h"
+
+#include "business_logic/services/helpers/url_launcher.h"
+#include "business_logic/services/helpers/version_comparison.h"
+#include "foundation/async.h"
+#include "foundation/error_reporting.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvaro {
+
+AppUpdateStories::AppUpdateStories(Dependencies dependencies) : _d(std::move(dependencies)) {}
+
+AppUpdateStories::~AppUpdateStories() {
+    if (_checkTimer) _checkTimer->cancel();
+}
+
+AppVersionInformationsDto AppUpdateStories::defaultAnswer() {
+    AppVersionInformationsDto answer;
+    answer.minimumAllowedAppVersion = QStringLiteral("0.0.0");
+    answer.appVersionCheckIntervalInMinutes = 360;
+    return answer;
+}
+
+std::chrono::seconds AppUpdateStories::checkPeriod(double intervalInMinutes) {
+    constexpr double kMin = 60, kMax = 24 * 3600;
+    double seconds = std::isfinite(intervalInMinutes) ? std::trunc(intervalInMinutes * 60) : kMax;
+    seconds = std::clamp(seconds, kMin, kMax);
+    return std::chrono::seconds(static_cast<long long>(seconds));
+}
+
+bool AppUpdateStories::checkTimerActive() const { return _checkTimer && _checkTimer->isActive(); }
+
+QCoro::Task<void> AppUpdateStories::checkForAppUpdates() {
+    addLog(QStringLiteral("checkForAppUpdates"));
+    try {
+        if (_d.updatePopupPrevented && _d.updatePopupPrevented()) co_return;
+        const QString installed = removeSuffixFromVersion(_d.appVersion);
+
+        AppVersionInformationsDto answer = defaultAnswer();
+        try {
+            if (!_d.fetcher) throw std::logic_error("no version source");
+            auto fetch = _d.fetcher();
+            answer = co_await std::move(fetch);
+        } catch (...) {
+            answer = defaultAnswer();  // silent: the next check comes after the default interval
+        }
+
+        if (_checkTimer) _checkTimer->cancel();
+        std::weak_ptr<bool> alive = _alive;
+        _checkTimer = _d.timers->periodic(checkPeriod(answer.appVersionCheckIntervalInMinutes), [this, alive] {
+            if (alive.expired()) return;
+            detach(checkForAppUpdates(), QStringLiteral("checkForAppUpdates"));
+        });
+
+        const auto mostRecent = answer.mostRecentVersionByPlatform.value(kPlatform);
+        if (!mostRecent || isVersionGreaterOrEqual(installed, *mostRecent)) co_return;
+        const bool blocking = isVersionLowerThan(installed, answer.minimumAllowedAppVersion);
+        if (onShowAppUpdateDialog)
+            onShowAppUpdateDialog({installed, blocking ? answer.minimumAllowedAppVersion : *mostRecent, blocking});
+    } catch (...) {
+        reportException(QStringLiteral("checkForAppUpdates"), std::current_exception());
+    }
+}
+
+QCoro::Task<void> AppUpdateStories::doUpdate() {
+    addLog(QStringLiteral("doUpdate"));
+    try {
+        if (!_d.urlLauncher) throw std::logic_error("no URL launcher");
+        auto open = serviceOpenUrl(*_d.urlLauncher, _d.downloadPageUrl);
+        co_await std::move(open);
+    } catch (...) {
+        reportException(QStringLiteral("doUpdate"), std::current_exception());
+    }
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,110 @@
+#include "business_logic/stories/app/emergency_message_stories.h"
+
+#include "business_logic/services/helpers/version_comparison.h"
+#include "foundation/async.h"
+#include "foundation/error_reporting.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvaro {
+
+namespace {
+constexpr double kIntervalAfterFailure = 60;
+}
+
+EmergencyMessageStories::EmergencyMessageStories(Dependencies dependencies) : _d(std::move(dependencies)) {}
+
+EmergencyMessageStories::~EmergencyMessageStories() {
+    if (_timer) _timer->cancel();
+}
+
+std::function<QCoro::Task<EmergencyMessageWithCheckInterval>()> EmergencyMessageStories::reportingFetcher(
+    std::function<QCoro::Task<EmergencyMessageWithCheckInterval>()> serverCall) {
+    return [serverCall = std::move(serverCall)]() -> QCoro::Task<EmergencyMessageWithCheckInterval> {
+        try {
+            auto call = serverCall();
+            co_return co_await std::move(call);
+        } catch (...) {
+            reportException(QStringLiteral("fetchEmergencyMessage"), std::current_exception());
+        }
+        co_return EmergencyMessageWithCheckInterval{std::nullopt, kIntervalAfterFailure};
+    };
+}
+
+std::chrono::seconds EmergencyMessageStories::fetchDelay(double intervalInMinutes) {
+    constexpr double kMin = 60, kMax = 24 * 3600;
+    double seconds = std::isfinite(intervalInMinutes) ? std::trunc(intervalInMinutes * 60) : kMax;
+    return std::chrono::seconds(static_cast<long long>(std::clamp(seconds, kMin, kMax)));
+}
+
+bool EmergencyMessageStories::isShowable(const EmergencyMessage& message, const DateTime& now,
+                                         const QString& appVersion) {
+    const auto instant = [](const DateTime& d) { return d.instantMicros(); };
+    if (message.publishDate && instant(now) < instant(*message.publishDate)) return false;
+    if (message.maxDate && instant(now) >= instant(*message.maxDate)) return false;
+    const QString version = removeSuffixFromVersion(appVersion);
+    if (message.minVersion && message.maxVersion) {
+        if (!isVersionBetweenVersions(*message.minVersion, *message.maxVersion, version)) return false;
+    } else if (message.maxVersion) {
+        if (!isVersionLowerOrEqual(version, *message.maxVersion)) return false;
+    } else if (message.minVersion) {
+        if (!isVersionGreaterOrEqual(version, *message.minVersion)) return false;
+    }
+    return !message.hideLinux;
+}
+
+bool EmergencyMessageStories::fetchTimerArmed() const { return _timer && _timer->isActive(); }
+
+QCoro::Task<void> EmergencyMessageStories::launchEmergencyMessagePeriodicFetch() {
+    if (_active) co_return;
+    addLog(QStringLiteral("launchEmergencyMessagePeriodicFetch"));
+    _active = true;
+    auto cycle = _fetchCycle();
+    co_await std::move(cycle);
+}
+
+void EmergencyMessageStories::pauseEmergencyMessagePeriodicFetch() {
+    _active = false;
+    if (_timer) _timer->cancel();
+    _timer.reset();
+}
+
+void EmergencyMessageStories::toggleEmergencyMessageBanner() {
+    _d.bannerState->setValue(_d.bannerState->value().toggled());
+}
+
+QCoro::Task<void> EmergencyMessageStories::_fetchCycle() {
+    std::weak_ptr<bool> alive = _alive;
+    EmergencyMessageWithCheckInterval answer;
+    try {
+        auto fetch = _d.fetcher();
+        answer = co_await std::move(fetch);
+    } catch (...) {
+        reportException(QStringLiteral("EmergencyMessageStories._fetchEmergencyMessage"), std::current_exception());
+        if (alive.expired()) co_return;
+        answer = {_d.bannerState->value().emergencyMessage, kIntervalAfterFailure};
+    }
+    if (alive.expired()) co_return;
+    try {
+        if (_timer) _timer->cancel();
+        _timer = _d.timers->singleShot(fetchDelay(answer.checkIntervalInMinutes), [this, alive] {
+            if (alive.expired()) return;
+            // A tick after a failed cycle starts the fetch again as a launch would.
+            if (!_active) {
+                detach(launchEmergencyMessagePeriodicFetch(), QStringLiteral("launchEmergencyMessagePeriodicFetch"));
+            } else {
+                detach(_fetchCycle(), QStringLiteral("launchEmergencyMessagePeriodicFetch"));
+            }
+        });
+        std::optional<EmergencyMessage> toShow;
+        if (answer.message && isShowable(*answer.message, _d.clock->now(), _d.appVersion)) toShow = answer.message;
+        _d.bannerState->setValue(_d.bannerState->value().afterFetch(toShow));
+    } catch (...) {
+        _active = false;
+        reportException(QStringLiteral("EmergencryMessageStories.launchEmergencyMessagePeriodicFetch"),
+                        std::current_exception());
+    }
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,100 @@
+#pragma once
+// The common shape of a story: it logs its name, shows the loader and the synchronisation
+// indicator while it works, never throws, and turns any failure into a report with its tag and
+// a call of its error callback.
+//
+//   co_await runStory({.name = "storyCreateFolder", .loader = true, .sync = true},
+//       [&](StoryScope& scope) -> QCoro::Task<void> {
+//           ... co_await orchestrator->createFolder(...);
+//           scope.finish();      // hides the loader, marks the synchronisation done
+//           cb.onSuccess();
+//       },
+//       cb.onError);
+//
+// A story that ends quietly (a refusal, a cancelled dialog) simply returns from its body: the
+// loader is hidden and a started indicator marked done, nothing is reported, no callback runs.
+
+#include "foundation/exceptions/kelvaro_exception.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kelvaro {
+
+// What an error callback receives: the program's own exception when the failure is one, null
+// otherwise (screens then show their generic text).
+using StoryFailure = std::shared_ptr<const KelvaroException>;
+using StoryErrorCallback = std::function<void(StoryFailure)>;
+
+struct StoryOptions {
+    QString name = {};
+    // The tag of its reports, when it differs from the logged name.
+    std::optional<QString> tag = std::nullopt;
+    // Log the name first (a few stories do not).
+    bool log = true;
+    // Show the loader from the start (stories that ask a question first show it later through
+    // the scope).
+    bool loader = true;
+    // Drive the synchronisation indicator (stories that change synchronised data).
+    bool sync = false;
+    // A few stories call back before the report.
+    bool callBackBeforeReport = false;
+};
+
+class StoryScope {
+public:
+    explicit StoryScope(const StoryOptions& options);
+    StoryScope(const StoryScope&) = delete;
+    StoryScope& operator=(const StoryScope&) = delete;
+    // Hides what is still shown: a quiet end.
+    ~StoryScope();
+
+    const QString& name() const { return _name; }
+    const QString& tag() const { return _tag; }
+
+    // The loader around dialogs: hidden before a callback opens a page or dialog, shown again
+    // when the story goes on.
+    void showLoader();
+    void hideLoader();
+    // Starts the synchronisation indicator (once).
+    void startSync();
+
+    // Success: hides the loader and marks a started synchronisation done. Call it before the
+    // success callback.
+    void finish();
+    // Failure: hides the loader and marks a started synchronisation failed.
+    void fail();
+
+    bool loaderShown() const { return _loaderShown; }
+    bool syncStarted() const { return _syncStarted; }
+
+private:
+    QString _name;
+    QString _tag;
+    bool _loaderShown = false;
+    bool _syncStarted = false;
+    bool _ended = false;
+};
+
+using StoryBody = std::function<QCoro::Task<void>(StoryScope&)>;
+
+// Runs a story body in a scope. True when the body ended without a failure (also a quiet end).
+// Never throws: a failure is reported with the scope's tag (the program's own user exceptions are
+// logged, not sent, by the reporter) and handed to onError, which may be empty.
+QCoro::Task<bool> runStory(StoryOptions options, StoryBody body, StoryErrorCallback onError = {});
+
+// Reports a failure under a story's tag and calls the callback, as runStory does; for stories
+// that catch a failure themselves and go on.
+void reportStoryFailure(const QString& tag, std::exception_ptr error, const StoryErrorCallback& onError,
+                        bool callBackBeforeReport = false);
+
+// The program's own exception held by a failure, else null.
+StoryFailure storyFailureOf(const std::exception_ptr& error);
+
+}  // namespace kelvaro

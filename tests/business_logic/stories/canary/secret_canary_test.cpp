@@ -1,0 +1,206 @@
+// Every secret a user gives the program is a unique canary string; after a run of the engine
+// with several devices, two users and injected faults, no canary may be found, plain or in
+// base64, in anything the program wrote outside its ciphertexts: the devices' files (the vault
+// files included: they must hold ciphertext only), the breadcrumbs and error reports, the
+// exception texts, and every request and answer that crossed the network.
+#include "business_logic/stories/engine_test_support.h"
+#include "business_logic/stories/story_scope.h"
+#include "support/recording_error_reporter.h"
+#include "support/simulated_device.h"
+
+#include <QDirIterator>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace kelvaro;
+using namespace kelvaro::testing;
+
+namespace {
+
+struct Canaries {
+    QString masterA = QStringLiteral("cnry-Master-A-7Qx2");
+    QString masterB = QStringLiteral("cnry-Master-B-9Wk4");
+    QString wrongPassword = QStringLiteral("cnry-Wrong-Pw-3Jd8");
+    QString accountPassword = QStringLiteral("cnry-Acct-Pw-5Tz1");
+    QString editedPassword = QStringLiteral("cnry-Acct-Pw2-8Rm6");
+    QString note = QStringLiteral("cnry-Note-4Hb7");
+    QString secureCode = QStringLiteral("cnry-Code-2Lp9");
+    QString cardNumber = QStringLiteral("4970105837261944");
+    QString cvv = QStringLiteral("8163");
+    QString iban = QStringLiteral("FR7630006000018372659104815");
+    QString otpSecret = QStringLiteral("KELVAROCNRYQTPSECRETZZ");
+    QString accountPasswordB = QStringLiteral("cnry-Acct-B-6Nv3");
+
+    std::vector<QString> all() const {
+        return {masterA, masterB,    wrongPassword, accountPassword, editedPassword, note,
+                secureCode, cardNumber, iban,      otpSecret,       accountPasswordB};
+    }
+};
+
+// The forms in which a leaked secret would show: plain, base64 (standard and URL-safe), and
+// the UTF-16 bytes a careless dump of a QString would write.
+std::vector<QByteArray> formsOf(const QString& canary) {
+    const QByteArray utf8 = canary.toUtf8();
+    return {utf8, utf8.toBase64(QByteArray::OmitTrailingEquals),
+            utf8.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals),
+            QByteArray(reinterpret_cast<const char*>(canary.utf16()), canary.size() * 2)};
+}
+
+struct Leak {
+    QString canary;
+    QString where;
+};
+
+class CanaryScanner {
+public:
+    explicit CanaryScanner(std::vector<QString> canaries) : _canaries(std::move(canaries)) {}
+
+    void scan(const QByteArray& bytes, const QString& where) {
+        for (const auto& canary : _canaries)
+            for (const auto& form : formsOf(canary))
+                if (bytes.contains(form)) leaks.push_back({canary, where});
+    }
+    void scan(const QString& text, const QString& where) { scan(text.toUtf8(), where); }
+    void scanDirectory(const QString& path, const QString& label) {
+        QDirIterator it(path, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        int files = 0;
+        while (it.hasNext()) {
+            const QString file = it.next();
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+            scan(f.readAll(), label + QStringLiteral(":") + it.fileName());
+            ++files;
+        }
+        filesScanned += files;
+    }
+    void scanReporter(const RecordingErrorReporter& reporter, const QString& label) {
+        for (const auto& line : reporter.logs) scan(line, label + QStringLiteral(" breadcrumb"));
+        for (const auto& report : reporter.reports) {
+            scan(report.text, label + QStringLiteral(" report text"));
+            scan(report.stackTrace, label + QStringLiteral(" report stack"));
+            scan(report.storyName, label + QStringLiteral(" report tag"));
+            if (const auto own = asKelvaroException(report.error)) {
+                scan(own->toString(), label + QStringLiteral(" exception text"));
+                scan(QString::fromUtf8(own->what()), label + QStringLiteral(" exception what"));
+            }
+        }
+        reportsScanned += int(reporter.reports.size());
+    }
+    void scanNetwork(const FakeTransport& transport) {
+        for (const auto& exchange : transport.exchanges()) {
+            const QString where = QStringLiteral("network ") + exchange.request.endpoint;
+            scan(exchange.request.url.toString(), where + QStringLiteral(" url"));
+            scan(exchange.request.body, where + QStringLiteral(" request"));
+            if (exchange.response) scan(exchange.response->body, where + QStringLiteral(" answer"));
+            ++exchangesScanned;
+        }
+    }
+
+    std::vector<Leak> leaks;
+    int filesScanned = 0;
+    int reportsScanned = 0;
+    int exchangesScanned = 0;
+
+private:
+    std::vector<QString> _canaries;
+};
+
+// Runs an engine call the way a story does: named, reported on failure, never thrown.
+void asStory(const char* name, std::function<QCoro::Task<void>()> work) {
+    StoryBody body = [work](StoryScope&) -> QCoro::Task<void> {
+        auto task = work();
+        co_await std::move(task);
+    };
+    runTask(runStory({.name = QString::fromLatin1(name), .sync = true}, body));
+}
+
+}  // namespace
+
+TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
+    const Canaries c;
+    ScopedRecordingReporter processReporter;  // the stories' breadcrumbs and reports
+    SimulatedNetwork network;
+    SimulatedDevice a1(network), a2(network), b1(network);
+
+    // User A: a vault with every kind of secret, on two devices.
+    auto onA1 = a1.createVault("Perso A", c.masterA);
+    TotpUrlDescriptor totp = TotpUrlDescriptor::fromSecret(c.otpSecret);
+    asStory("storyCreateAccount", [&] {
+        return onA1->createInternetAccount(QStringLiteral("Mail"), QStringLiteral("me"), c.accountPassword, c.note,
+                                             QStringList{QStringLiteral("https://mail.example.test")}, totp,
+                                             QStringLiteral("0_0"));
+    });
+    asStory("storyCreateCode", [&] {
+        return onA1->createSecureCode(QStringLiteral("Door"), c.secureCode, std::nullopt, QStringLiteral("0_0"));
+    });
+    asStory("storyCreateCard", [&] {
+        return onA1->createCreditCard(QStringLiteral("Card"), c.cardNumber, QStringLiteral("A"),
+                                        DateTime::local(2030, 1, 1, 0, 0, 0), QStringLiteral("69000"), c.cvv);
+    });
+    asStory("storyCreateIban", [&] {
+        return onA1->createIban(QStringLiteral("Bank"), c.iban, QStringLiteral("BNPAFRPP"), QStringLiteral("A"));
+    });
+    runTask(onA1->launchDeviceSynchro());
+
+    auto onA2 = a2.createVault("Perso A", c.masterA);
+    {
+        auto& content = onA2->mutableRawContent();
+        content.metadata = onA1->rawContent()->metadata;
+        content.metadata.currentDeviceIndex = 2;
+        content.eventQueue.clear();
+    }
+    runTask(onA2->launchDeviceSynchroThenRefreshState());
+    ASSERT_EQ(onA2->unlockedState()->internetAccounts.size(), 1u);
+    const QString accountId = onA2->unlockedState()->internetAccounts.front()->id;
+
+    // Faults on the second device's uploads: each failure is reported, then it converges.
+    const QString a2Sync = QStringLiteral("get-perso-vault-events");
+    network.transport.forceStatus(a2Sync, 500, QStringLiteral("{\"error\":\"boom\"}"));
+    asStory("storyEditPassword", [&] {
+        return onA2->editInternetAccountPassword(accountId, c.editedPassword, true);
+    });
+    network.transport.answerHtml(a2Sync, 200);
+    asStory("storyForceSync", [&] { return onA2->launchDeviceSynchroThenRefreshState(); });
+    network.transport.dropConnection(a2Sync);
+    asStory("storyForceSync", [&] { return onA2->launchDeviceSynchroThenRefreshState(); });
+    network.transport.clearFaults();
+    asStory("storyForceSync", [&] { return onA2->launchDeviceSynchroThenRefreshState(); });
+    runTask(onA1->launchDeviceSynchroThenRefreshState());
+
+    // Lock, a wrong password, the right one, a restart.
+    onA1->lock();
+    QCoreApplication::processEvents();
+    asStory("storyUnlock", [&] { return onA1->authWithPassword(c.wrongPassword); });
+    asStory("storyUnlock", [&] { return onA1->authWithPassword(c.masterA); });
+    ASSERT_TRUE(onA1->isUnlocked());
+    a2.restart();
+    auto reopened = a2.vault(onA2->publicDescription().index);
+    asStory("storyUnlock", [&] { return reopened->authWithPassword(c.masterA); });
+    ASSERT_TRUE(reopened->isUnlocked());
+
+    // User B: a vault of its own on the same server.
+    auto onB1 = b1.createVault("Perso B", c.masterB);
+    asStory("storyCreateAccount", [&] {
+        return onB1->createInternetAccount(QStringLiteral("Shop"), QStringLiteral("b"), c.accountPasswordB,
+                                             std::nullopt, QStringList{}, std::nullopt, QStringLiteral("0_0"));
+    });
+    runTask(onB1->launchDeviceSynchro());
+
+    // The run did fail and report: the scan has something to read.
+    EXPECT_GE(processReporter->reports.size(), 3u);
+
+    CanaryScanner scanner(c.all());
+    for (auto* device : {&a1, &a2, &b1}) {
+        QCoreApplication::processEvents();
+        scanner.scanDirectory(device->dir.path(), QStringLiteral("device files"));
+        scanner.scanReporter(*device->reporter, QStringLiteral("device reporter"));
+    }
+    scanner.scanReporter(*processReporter.reporter, QStringLiteral("process reporter"));
+    scanner.scanNetwork(network.transport);
+
+    EXPECT_GT(scanner.filesScanned, 6);
+    EXPECT_GT(scanner.exchangesScanned, 10);
+    for (const auto& leak : scanner.leaks)
+        ADD_FAILURE() << "canary " << leak.canary.toStdString() << " found in " << leak.where.toStdString();
+}

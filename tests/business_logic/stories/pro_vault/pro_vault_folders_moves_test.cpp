@@ -282,5 +282,33 @@ TEST_F(ProFoldersAndMoves, FolderNamesAndSharingGoThroughTheSharedFolderOperatio
               "CannotShareAFolderAlreadyContainingASharedFolder");
 }
 
+
+TEST_F(ProFoldersAndMoves, AnEditorChangesTheSharedVaultButNeitherDeletesNorTakesOutItsElements) {
+    runTask(bobVault->lock());
+    desktop.unlockOnline(bobVault);
+    desktop.services()->events.isOnline = [] { return true; };
+    auto& bobTeam = dynamic_cast<UploadingSharedVault&>(*bobVault->sharedVault(team.id));
+    const std::vector<std::pair<const char*, Op>> refused = {
+        {"delete", [this](ProVaultOrchestrator& v) { return v.deleteInternetAccount(t("2"), true); }},
+        {"delete folder", [this](ProVaultOrchestrator& v) { return v.deleteFolder(t("1"), true, true); }},
+        {"move out", [this](ProVaultOrchestrator& v) { return v.moveInternetAccount(t("2"), "0_0", true); }},
+    };
+    for (const auto& [what, op] : refused) {
+        EXPECT_THAT(failureClass(op(*bobVault)), ::testing::StartsWith("std: the access level")) << what;
+        EXPECT_TRUE(bobTeam.pendingEvents().empty()) << what;
+        EXPECT_TRUE(bobVault->pendingEvents().empty()) << what;
+    }
+    EXPECT_EQ(bobTeam.content().lastElementID, 2);
+
+    runTask(bobVault->editInternetAccountPassword(t("2"), "bob-pw", true));
+    runTask(bobVault->createFolder("Bob's", t("0_0")));
+    runTask(bobVault->moveInternetAccount(t("2"), t("3"), true));
+    EXPECT_TRUE(tree(*bobVault).contains("account T/2 Wiki T/3"));
+    runTask(vault->lock());
+    laptop.unlockOnline(vault);
+    EXPECT_TRUE(tree(*vault).contains("folder T/3 Bob's T/0_0"));
+    EXPECT_TRUE(tree(*vault).contains("account T/2 Wiki T/3"));
+}
+
 }  // namespace
 }  // namespace kelvaro::testing

@@ -22,6 +22,7 @@ QCoro::Task<void> createElement(std::shared_ptr<ProVaultOrchestrator> self, Kelv
     const auto token = Steps::requireUnlocked(*self);
     // A missing shared vault fails here, before any id is taken or anything queued.
     const QString container = parentId.value_or(ProVaultEventsSteps::root());
+    Steps::requireAccess(*self, container, SharedVaultOperation::addElement);
     const QString id = Steps::nextIdIn(*self, container);
     withIds(event, id, parentId);
     std::exception_ptr failure;
@@ -36,6 +37,7 @@ QCoro::Task<void> createElement(std::shared_ptr<ProVaultOrchestrator> self, Kelv
 
 QCoro::Task<void> edit(std::shared_ptr<ProVaultOrchestrator> self, KelvaroEvent event, QString id, bool withSync) {
     const auto token = Steps::requireUnlocked(*self);
+    Steps::requireAccess(*self, id, SharedVaultOperation::editElement);
     auto step = Steps::route(self, std::move(event), id, withSync);
     // A failed synchronisation is passed on without a rebuild.
     co_await std::move(step);
@@ -45,6 +47,7 @@ QCoro::Task<void> edit(std::shared_ptr<ProVaultOrchestrator> self, KelvaroEvent 
 QCoro::Task<void> deleteElement(std::shared_ptr<ProVaultOrchestrator> self, KelvaroEvent deletion, QString id,
                                 bool withSync, bool withStateRebuild) {
     const auto token = Steps::requireUnlocked(*self);
+    Steps::requireAccess(*self, id, SharedVaultOperation::deleteElement);
     std::exception_ptr failure;
     try {
         auto step = Steps::route(self, std::move(deletion), id, withSync);
@@ -212,6 +215,7 @@ QCoro::Task<DeletionStatus> ProVaultOrchestrator::deleteConnectorAccount(
     std::shared_ptr<const ConnectorAccountState> account, bool withSync, bool withStateRebuild) {
     auto self = shared_from_this();
     const auto token = Steps::requireUnlocked(*this);
+    Steps::requireAccess(*this, account->id, SharedVaultOperation::deleteElement);
     auto request = connector_api::deleteAccountAndData(account->url, account->login, account->password);
     const DeletionStatus status = co_await std::move(request);
     Steps::ensureUnlockedSince(*this, token);

@@ -44,6 +44,14 @@ std::shared_ptr<ProSharedVaultOrchestratorInterface> ProVaultEventsSteps::shared
     return held;
 }
 
+void ProVaultEventsSteps::requireAccess(const ProVaultOrchestrator& vault, const QString& elementId,
+                                        SharedVaultOperation operation) {
+    if (!ElementIDX::isShared(elementId)) return;
+    if (AccessPolicy::allows(sharedVaultOf(vault, elementId)->accessLevel(), operation)) return;
+    throw std::logic_error("the access level in the shared vault does not allow " +
+                           AccessPolicy::operationName(operation).toStdString());
+}
+
 QString ProVaultEventsSteps::nextIdIn(ProVaultOrchestrator& vault, const QString& folderId) {
     if (!ElementIDX::isShared(folderId)) return vault.mutableRawContent().nextElementID();
     auto held = sharedVaultOf(vault, folderId);
@@ -81,6 +89,7 @@ QCoro::Task<void> ProVaultEventsSteps::deleteFolderTree(Self self, QString folde
     // The root of a shared folder stands for the shared vault of all its members.
     if (ElementIDX::isShared(folderId) && ElementIDX::elementIDInSharedVault(folderId) == root())
         throw std::invalid_argument("a shared folder is removed with its shared vault, not as a folder");
+    requireAccess(*self, folderId, SharedVaultOperation::deleteElement);
     // Every step reads the state as it was when the deletion began.
     const auto steps = walkFolder(*self->unlockedState(), folderId);
     const QString outside = steps.front().element ? steps.front().parentId : root();

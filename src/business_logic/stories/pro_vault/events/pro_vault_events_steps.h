@@ -5,6 +5,7 @@
 // Events are built with the ids the state shows ("sv7/3" for an element of shared vault 7);
 // routing turns them into ids inside their shared vault.
 
+#include "business_logic/stories/access_policy.h"
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 
 #include <QString>
@@ -39,6 +40,10 @@ struct ProVaultEventsSteps {
     // The held shared vault that holds the element; std::out_of_range when none.
     static std::shared_ptr<ProSharedVaultOrchestratorInterface> sharedVaultOf(const ProVaultOrchestrator& vault,
                                                                             const QString& elementId);
+    // std::logic_error, before anything is queued, when the element is in a shared vault where
+    // the user's access level does not allow the operation (the stories refuse it first).
+    static void requireAccess(const ProVaultOrchestrator& vault, const QString& elementId,
+                              SharedVaultOperation operation);
     // A new element id (as the state shows it) in the container of that folder.
     static QString nextIdIn(ProVaultOrchestrator& vault, const QString& folderId);
 

@@ -54,6 +54,15 @@ bool showsSharedVault(const std::vector<FolderWalkStep>& steps) {
     return false;
 }
 
+void requireMoveAccess(const ProVaultOrchestrator& vault, const QString& id, const QString& targetFolderId) {
+    if (inSameContainer(id, targetFolderId)) {
+        Steps::requireAccess(vault, id, SharedVaultOperation::moveWithin);
+    } else {
+        Steps::requireAccess(vault, id, SharedVaultOperation::moveOut);
+        Steps::requireAccess(vault, targetFolderId, SharedVaultOperation::addElement);
+    }
+}
+
 // The element's copy in the destination folder's container, not synchronised; its new id.
 QCoro::Task<QString> copyInto(std::shared_ptr<ProVaultOrchestrator> self, const CredentialElementState& element,
                               QString folderId) {
@@ -67,6 +76,7 @@ QCoro::Task<void> moveElement(std::shared_ptr<ProVaultOrchestrator> self, Creden
                               QString targetFolderId, bool withSync, bool withStateRebuild) {
     Steps::requireOnline(*self);
     const auto token = Steps::requireUnlocked(*self);
+    requireMoveAccess(*self, id, targetFolderId);
     if (inSameContainer(id, targetFolderId)) {
         // The element keeps its id and its history.
         auto step = Steps::route(self, moveEvent(kind, id, targetFolderId, Steps::now(*self)), id, withSync);
@@ -95,6 +105,7 @@ QCoro::Task<void> moveElement(std::shared_ptr<ProVaultOrchestrator> self, Creden
 QCoro::Task<void> ProVaultOrchestrator::createFolder(QString name, QString parentId) {
     auto self = shared_from_this();
     const auto token = Steps::requireUnlocked(*this);
+    Steps::requireAccess(*this, parentId, SharedVaultOperation::addElement);
     const QString id = Steps::nextIdIn(*this, parentId);
     std::exception_ptr failure;
     try {
@@ -109,6 +120,8 @@ QCoro::Task<void> ProVaultOrchestrator::createFolder(QString name, QString paren
 QCoro::Task<void> ProVaultOrchestrator::editFolderName(QString id, QString name) {
     auto self = shared_from_this();
     const auto token = Steps::requireUnlocked(*this);
+    Steps::requireAccess(*this, id,
+                         isSharedRoot(id) ? SharedVaultOperation::renameSharedVault : SharedVaultOperation::editElement);
     std::exception_ptr failure;
     try {
         if (isSharedRoot(id)) {
@@ -162,6 +175,7 @@ QCoro::Task<void> ProVaultOrchestrator::moveFolder(QString id, QString targetFol
         co_await std::move(step);
         co_return;
     }
+    requireMoveAccess(*this, id, targetFolderId);
     if (inSameContainer(id, targetFolderId)) {
         // The content keeps its ids and moves with the folder.
         auto step = Steps::route(self, FolderMoveEvent{id, targetFolderId, Steps::now(*this)}, id, withSync);

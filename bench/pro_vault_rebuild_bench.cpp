@@ -10,9 +10,9 @@
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
-#include <boost/json.hpp>
 #include <qcoro/qcorotask.h>
 #include <sodium.h>
+#include <boost/json.hpp>
 
 namespace {
 
@@ -37,12 +37,15 @@ RawProVaultContent buildContent() {
                 content.applyEvent(FolderCreationEvent{id, "Folder " + n, QStringLiteral("0_0")});
                 folder = id;
                 break;
-            case 1: case 2: case 3: case 4:
+            case 1:
+            case 2:
+            case 3:
+            case 4:
                 content.applyEvent(SecureCodeCreationEvent{id, "Code " + n, n, folder, std::nullopt});
                 break;
             case 5:
-                content.applyEvent(ConnectorAccountCreationEvent{id, "Partner " + n, "https://partner.test", "user" + n,
-                                                                 "pw-" + n, std::nullopt, folder, date, {}});
+                content.applyEvent(ConnectorAccountCreationEvent{
+                    id, "Partner " + n, "https://partner.test", "user" + n, "pw-" + n, std::nullopt, folder, date, {}});
                 break;
             case 6:
                 content.applyEvent(CreditCardCreationEvent{id, "Card " + n, "4970" + n, "Holder",
@@ -52,9 +55,15 @@ RawProVaultContent buildContent() {
                 content.applyEvent(IbanCreationEvent{id, "Iban " + n, "FR76" + n, "BICXFRPP", "Holder"});
                 break;
             default:
-                content.applyEvent(InternetAccountCreationEvent{id, "Account " + n, {"https://site" + n + ".test/login"},
-                                                                "user" + n + "@corp.test", "Pw-" + n + "-Xq9!kL2#",
-                                                                "a note", std::nullopt, folder, date});
+                content.applyEvent(InternetAccountCreationEvent{id,
+                                                                "Account " + n,
+                                                                {"https://site" + n + ".test/login"},
+                                                                "user" + n + "@corp.test",
+                                                                "Pw-" + n + "-Xq9!kL2#",
+                                                                "a note",
+                                                                std::nullopt,
+                                                                folder,
+                                                                date});
         }
     }
     return content;
@@ -70,8 +79,7 @@ void BM_ProVaultRebuildAndUploadTextAfterOneEdit(benchmark::State& state) {
     for (auto _ : state) {
         // An account (ids 9 to 20 of each score are accounts).
         const QString id = QString::number(20 * (edit % 1000) + 10);
-        content.applyEvent(
-            InternetAccountPasswordEditionEvent{id, "new-" + QString::number(edit++), date});
+        content.applyEvent(InternetAccountPasswordEditionEvent{id, "new-" + QString::number(edit++), date});
         const auto rebuilt = ProVaultStateUnlocked::rebuild(content, {});
         const QString text = QString::fromStdString(boost::json::serialize(content.toJson()));
         const QString encrypted = QCoro::waitFor(crypto.encryptWithPassword(text, kPassword, true));

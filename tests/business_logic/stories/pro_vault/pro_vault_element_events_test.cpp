@@ -131,8 +131,7 @@ TEST_F(ProElementEvents, EditionsQueueInTheElementsContainerAndOnlyWithSyncUploa
     runTask(vault->editCreditCardCVV("8", "123"));
     EXPECT_EQ(briefsOf(shared().pendingEvents()),
               (QStringList{"editInternetAccountPassword 2", "editInternetAccountNote 2"}));
-    EXPECT_EQ(pendingOf(*vault),
-              (QStringList{"editInternetAccountName 1", "editIbanTitle 9", "editCreditCardCvv 8"}));
+    EXPECT_EQ(pendingOf(*vault), (QStringList{"editInternetAccountName 1", "editIbanTitle 9", "editCreditCardCvv 8"}));
     EXPECT_EQ(shared().synchros, synchros);
     EXPECT_EQ(vault->unlockedState().get(), state);
 
@@ -204,7 +203,6 @@ TEST_F(ProElementEvents, EveryOperationRefusesALockedVaultAndQueuesNothing) {
     EXPECT_EQ(failureClass(vault->deleteConnectorAccount(account, true)), "VaultLockedException");
     EXPECT_EQ(partnerDeletionRequests(net.network), 0);
 }
-
 
 TEST_F(ProElementEvents, DeletionsFollowTheirFlagsAndAConnectorGoesOnlyWhenItsPartnerConfirms) {
     const QString partnerUser = partner->addAccount("partner-pw", {});

@@ -33,8 +33,8 @@ protected:
         vault->queueEvent(FolderCreationEvent{next(), "Projects", "0_0"});
         vault->queueEvent(InternetAccountCreationEvent{
             next(), "Mail", {"https://mail.test"}, "me", "mail-pw", std::nullopt, std::nullopt, "1", kDate});
-        vault->queueEvent(ConnectorAccountCreationEvent{next(), "Shop", kPartnerUrl, partnerUser, "partner-pw",
-                                                        std::nullopt, "1", kDate, {}});
+        vault->queueEvent(ConnectorAccountCreationEvent{
+            next(), "Shop", kPartnerUrl, partnerUser, "partner-pw", std::nullopt, "1", kDate, {}});
         vault->queueEvent(SecureCodeCreationEvent{next(), "Door", "1234", "1", std::nullopt});
         vault->queueEvent(FolderCreationEvent{next(), "Sub", "1"});
         vault->queueEvent(SecureCodeCreationEvent{next(), "Safe", "9876", "5", std::nullopt});
@@ -58,8 +58,8 @@ protected:
     QStringList tree(const ProVaultOrchestrator& of) const {
         QStringList lines = treeOf(of);
         for (auto& line : lines)
-            line.replace("sv" + QString::number(team.id) + "/", "T/").replace("sv" + QString::number(other.id) + "/",
-                                                                             "O/");
+            line.replace("sv" + QString::number(team.id) + "/", "T/")
+                .replace("sv" + QString::number(other.id) + "/", "O/");
         lines.sort();
         return lines;
     }
@@ -98,10 +98,12 @@ TEST_F(ProFoldersAndMoves, ElementsMoveInsideAContainerUnderTheirIdAndAcrossAsAC
          [this](ProVaultOrchestrator& v) { return v.moveInternetAccount("2", t("0_0"), true); },
          {"account T/3 Mail T/0_0"},
          {"account 2 Mail 1"}},
-        {"inside the shared vault", [this](ProVaultOrchestrator& v) { return v.moveInternetAccount(t("3"), t("1"), true); },
+        {"inside the shared vault",
+         [this](ProVaultOrchestrator& v) { return v.moveInternetAccount(t("3"), t("1"), true); },
          {"account T/3 Mail T/1"},
          {"account T/3 Mail T/0_0"}},
-        {"inside the vault", [](ProVaultOrchestrator& v) { return v.moveSecureCode("4", "5", true); },
+        {"inside the vault",
+         [](ProVaultOrchestrator& v) { return v.moveSecureCode("4", "5", true); },
          {"code 4 Door 5"},
          {"code 4 Door 1"}},
         {"connector to a shared folder",
@@ -203,7 +205,8 @@ TEST_F(ProFoldersAndMoves, DeletingAFolderPlacesTheSharedVaultsItShowsInItsParen
 
     // Bob still has the whole shared vault, and Alice is still one of its members.
     desktop.unlockOnline(bobVault);
-    EXPECT_EQ(tree(*bobVault), (QStringList{"account T/2 Wiki T/1", "folder T/0_0 Team 0_0", "folder T/1 Inner T/0_0"}));
+    EXPECT_EQ(tree(*bobVault),
+              (QStringList{"account T/2 Wiki T/1", "folder T/0_0 Team 0_0", "folder T/1 Inner T/0_0"}));
     EXPECT_TRUE(net.server->accessLevelIn(team.id, kAlice).has_value());
 
     // The root of a shared folder is not deleted as a folder.
@@ -214,10 +217,10 @@ TEST_F(ProFoldersAndMoves, DeletingAFolderPlacesTheSharedVaultsItShowsInItsParen
 TEST_F(ProFoldersAndMoves, AFolderMovedAcrossContainersIsUploadedAtTheDestinationBeforeItLeavesTheSource) {
     runTask(vault->moveFolder("1", t("0_0"), true, true));
     EXPECT_LT(lastRequest("update-shared-vault-data"), lastRequest("update-vault-data"));
-    EXPECT_EQ(tree(*vault), (QStringList{"account T/2 Wiki T/1", "account T/4 Mail T/3", "code T/6 Door T/3",
-                                         "code T/8 Safe T/7", "connector T/5 Shop T/3", "folder O/0_0 Other 0_0",
-                                         "folder T/0_0 Team 0_0", "folder T/1 Inner T/0_0",
-                                         "folder T/3 Projects T/0_0", "folder T/7 Sub T/3"}));
+    EXPECT_EQ(tree(*vault),
+              (QStringList{"account T/2 Wiki T/1", "account T/4 Mail T/3", "code T/6 Door T/3", "code T/8 Safe T/7",
+                           "connector T/5 Shop T/3", "folder O/0_0 Other 0_0", "folder T/0_0 Team 0_0",
+                           "folder T/1 Inner T/0_0", "folder T/3 Projects T/0_0", "folder T/7 Sub T/3"}));
     EXPECT_EQ(partnerDeletionRequests(net.network), 0);
 
     // Inside one container the folder keeps its id and its content.
@@ -256,8 +259,9 @@ TEST_F(ProFoldersAndMoves, FolderNamesAndSharingGoThroughTheSharedFolderOperatio
     // folder is placed where the folder was, and the folder leaves the vault; the partner keeps
     // the connector account that now lives in the shared folder.
     SeededSharedVault created;
-    hooks.createSharedFolder = [this, &created](std::shared_ptr<ProVaultOrchestrator> v, QString name)
-        -> QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>> {
+    hooks.createSharedFolder = [this, &created](
+                                   std::shared_ptr<ProVaultOrchestrator> v,
+                                   QString name) -> QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>> {
         created = seedSharedVault(*v, name, RawProSharedVaultContent::empty(false));
         const auto remote = runTask(v->proApi()->getSharedVaultData(created.id));
         co_return std::make_shared<UploadingSharedVault>(
@@ -281,7 +285,6 @@ TEST_F(ProFoldersAndMoves, FolderNamesAndSharingGoThroughTheSharedFolderOperatio
     EXPECT_EQ(failureClass(vault->makeFolderShared("6", "x", "0_0")),
               "CannotShareAFolderAlreadyContainingASharedFolder");
 }
-
 
 TEST_F(ProFoldersAndMoves, AnEditorChangesTheSharedVaultButNeitherDeletesNorTakesOutItsElements) {
     runTask(bobVault->lock());

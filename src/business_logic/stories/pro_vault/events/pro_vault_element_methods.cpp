@@ -64,9 +64,9 @@ QCoro::Task<void> deleteElement(std::shared_ptr<ProVaultOrchestrator> self, Kelv
 
 QCoro::Task<void> ProVaultOrchestrator::createInternetAccount(QString name, QString login, QString password,
                                                               std::optional<QString> note, QStringList urls,
-                                                              std::optional<TotpUrlDescriptor> totp,
-                                                              QString parentId) {
-    KelvaroEvent event = InternetAccountCreationEvent{{}, name, urls, login, password, note, totp, {}, Steps::now(*this)};
+                                                              std::optional<TotpUrlDescriptor> totp, QString parentId) {
+    KelvaroEvent event =
+        InternetAccountCreationEvent{{}, name, urls, login, password, note, totp, {}, Steps::now(*this)};
     return createElement(shared_from_this(), std::move(event), parentId);
 }
 
@@ -79,8 +79,8 @@ QCoro::Task<void> ProVaultOrchestrator::createSecureCode(QString name, QString c
 QCoro::Task<void> ProVaultOrchestrator::createConnectorAccount(QString name, QString partnerUrl, QString partnerUserId,
                                                                QString password, JsonObjectList accountData) {
     const QString root = ProVaultEventsSteps::root();
-    KelvaroEvent event = ConnectorAccountCreationEvent{
-        {}, name, partnerUrl, partnerUserId, password, std::nullopt, root, Steps::now(*this), accountData};
+    KelvaroEvent event = ConnectorAccountCreationEvent{{},           name, partnerUrl,        partnerUserId, password,
+                                                       std::nullopt, root, Steps::now(*this), accountData};
     return createElement(shared_from_this(), std::move(event), std::nullopt);
 }
 
@@ -224,7 +224,8 @@ QCoro::Task<DeletionStatus> ProVaultOrchestrator::deleteConnectorAccount(
         Steps::endOperation(*this, token, nullptr, withStateRebuild);
         co_return status;
     }
-    auto step = deleteElement(self, ConnectorAccountDeletionEvent{account->id}, account->id, withSync, withStateRebuild);
+    auto step =
+        deleteElement(self, ConnectorAccountDeletionEvent{account->id}, account->id, withSync, withStateRebuild);
     co_await std::move(step);
     co_return DeletionStatus::done;
 }
@@ -244,8 +245,8 @@ QCoro::Task<void> ProVaultOrchestrator::deleteIban(QString id) {
 
 // --- shared vaults ---
 
-QCoro::Task<void> ProVaultOrchestrator::_applyAndSyncEventForSharedVault(std::int64_t sharedVaultId,
-                                                                         KelvaroEvent event, bool synchronise) {
+QCoro::Task<void> ProVaultOrchestrator::_applyAndSyncEventForSharedVault(std::int64_t sharedVaultId, KelvaroEvent event,
+                                                                         bool synchronise) {
     auto self = shared_from_this();
     auto held = sharedVault(sharedVaultId);
     if (!held) throw std::out_of_range("the pro vault holds no shared vault of that id");

@@ -39,7 +39,7 @@ struct ProVaultEventsSteps {
 
     // The held shared vault that holds the element; std::out_of_range when none.
     static std::shared_ptr<ProSharedVaultOrchestratorInterface> sharedVaultOf(const ProVaultOrchestrator& vault,
-                                                                            const QString& elementId);
+                                                                              const QString& elementId);
     // std::logic_error, before anything is queued, when the element is in a shared vault where
     // the user's access level does not allow the operation (the stories refuse it first).
     static void requireAccess(const ProVaultOrchestrator& vault, const QString& elementId,

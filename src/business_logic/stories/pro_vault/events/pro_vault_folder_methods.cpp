@@ -46,8 +46,7 @@ bool showsSharedVault(const std::vector<FolderWalkStep>& steps) {
     for (std::size_t i = 1; i < steps.size(); ++i) {
         const auto& step = steps[i];
         if (!step.element) continue;
-        if (step.kind == FolderWalkStep::Kind::enter &&
-            static_cast<const FolderState&>(*step.element).isSharedVault)
+        if (step.kind == FolderWalkStep::Kind::enter && static_cast<const FolderState&>(*step.element).isSharedVault)
             return true;
         if (step.kind == FolderWalkStep::Kind::element && step.element->isOneElementSharedVault) return true;
     }
@@ -120,8 +119,8 @@ QCoro::Task<void> ProVaultOrchestrator::createFolder(QString name, QString paren
 QCoro::Task<void> ProVaultOrchestrator::editFolderName(QString id, QString name) {
     auto self = shared_from_this();
     const auto token = Steps::requireUnlocked(*this);
-    Steps::requireAccess(*this, id,
-                         isSharedRoot(id) ? SharedVaultOperation::renameSharedVault : SharedVaultOperation::editElement);
+    Steps::requireAccess(
+        *this, id, isSharedRoot(id) ? SharedVaultOperation::renameSharedVault : SharedVaultOperation::editElement);
     std::exception_ptr failure;
     try {
         if (isSharedRoot(id)) {
@@ -160,8 +159,8 @@ QCoro::Task<void> ProVaultOrchestrator::moveSecureCode(QString id, QString targe
 
 QCoro::Task<void> ProVaultOrchestrator::moveConnectorAccount(QString id, QString targetFolderId, bool withSync,
                                                              bool withStateRebuild) {
-    return moveElement(shared_from_this(), CredentialKind::connectorAccount, std::move(id),
-                       std::move(targetFolderId), withSync, withStateRebuild);
+    return moveElement(shared_from_this(), CredentialKind::connectorAccount, std::move(id), std::move(targetFolderId),
+                       withSync, withStateRebuild);
 }
 
 QCoro::Task<void> ProVaultOrchestrator::moveFolder(QString id, QString targetFolderId, bool withSync,
@@ -240,7 +239,8 @@ QCoro::Task<void> ProVaultOrchestrator::makeFolderShared(QString folderId, QStri
     auto self = shared_from_this();
     Steps::requireOnline(*this);
     const auto token = Steps::requireUnlocked(*this);
-    if (ElementIDX::isShared(folderId)) throw std::logic_error("Cannot share a folder that is already in a shared vault");
+    if (ElementIDX::isShared(folderId))
+        throw std::logic_error("Cannot share a folder that is already in a shared vault");
     const auto state = unlockedState();
     if (state->hasSharedVaultChild(folderId)) throw CannotShareAFolderAlreadyContainingASharedFolder();
     const auto& create = _services->events.createSharedFolder;
@@ -266,8 +266,7 @@ QCoro::Task<void> ProVaultOrchestrator::makeFolderShared(QString folderId, QStri
         }
         Steps::ensureUnlockedSince(*this, token);
     }
-    if (!ElementIDX::isShared(parentId))
-        queueEvent(SharedVaultMoveToFolder{QString::number(sharedVaultId), parentId});
+    if (!ElementIDX::isShared(parentId)) queueEvent(SharedVaultMoveToFolder{QString::number(sharedVaultId), parentId});
     co_await held->launchSynchro(nullptr);
     Steps::ensureUnlockedSince(*this, token);
     // The copies live on in the shared folder: the partners are not asked.

@@ -90,6 +90,29 @@ void BM_ProVaultRebuildAndUploadTextAfterOneEdit(benchmark::State& state) {
 }
 BENCHMARK(BM_ProVaultRebuildAndUploadTextAfterOneEdit)->Unit(benchmark::kMillisecond);
 
+// The steps alone, to tell where the time goes.
+void BM_ProVaultStepFold(benchmark::State& state) {
+    RawProVaultContent content = buildContent();
+    int edit = 0;
+    for (auto _ : state)
+        content.applyEvent(InternetAccountPasswordEditionEvent{QString::number(20 * (edit % 1000) + 10),
+                                                               "new-" + QString::number(edit++),
+                                                               DateTime::local(2026, 3, 2, 9, 0, 0)});
+}
+BENCHMARK(BM_ProVaultStepFold)->Unit(benchmark::kMillisecond);
+
+void BM_ProVaultStepRebuild(benchmark::State& state) {
+    const RawProVaultContent content = buildContent();
+    for (auto _ : state) benchmark::DoNotOptimize(ProVaultStateUnlocked::rebuild(content, {}).get());
+}
+BENCHMARK(BM_ProVaultStepRebuild)->Unit(benchmark::kMillisecond);
+
+void BM_ProVaultStepWrite(benchmark::State& state) {
+    const RawProVaultContent content = buildContent();
+    for (auto _ : state) benchmark::DoNotOptimize(boost::json::serialize(content.toJson()).size());
+}
+BENCHMARK(BM_ProVaultStepWrite)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -11,6 +11,7 @@
 #include "business_logic/business_state/vault_list/vault_orchestrator_interfaces.h"
 #include "business_logic/business_state/vault_state/pro_vault_state.h"
 #include "business_logic/business_to_ui_model/vault_services.h"
+#include "business_logic/external_models/connector/deletion_status.h"
 #include "business_logic/external_models/elements/access_level.h"
 #include "business_logic/external_models/elements/password_history_entry.h"
 #include "business_logic/external_models/elements/vault_stats.h"
@@ -24,6 +25,7 @@
 #include "business_logic/stories/autolock/autolocked_vault.h"
 #include "business_logic/external_models/server_records/server_answer_enums.h"
 #include "business_logic/stories/pro_vault/biometry_auth_result.h"
+#include "business_logic/stories/pro_vault/events/pro_vault_events_slots.h"
 #include "business_logic/stories/pro_vault/pro_pending_events_store.h"
 #include "business_logic/stories/pro_vault/pro_shared_vault_slot.h"
 #include "foundation/observable.h"
@@ -86,6 +88,8 @@ struct ProVaultServices {
     // vault's server client (recipient looked up by e-mail).
     std::function<QCoro::Task<void>(std::shared_ptr<ProVaultOrchestrator> vault, std::int64_t sharedVaultId)>
         leaveSharedVault;
+    // Connectivity and shared-folder operations for the element, folder and move operations.
+    ProVaultEventsSlots events;
 };
 
 // The services of a device over its files, cryptography and reporter.
@@ -261,6 +265,83 @@ public:
     // after each "outdated" up to the given count; the new password is held only once the
     // server has it.
     QCoro::Task<void> _uploadWithNewPassword(SyncScope& scope, QString newMasterPassword, int outdatedRetries);
+    // --- Element events, folders and moves ---
+    // Creations take their id from the counter of the container that receives them (the
+    // parent's shared vault, or the vault itself), synchronise it and rebuild the state, also
+    // when the synchronisation fails. Every operation refuses a locked vault with
+    // VaultLockedException before it queues anything.
+    QCoro::Task<void> createInternetAccount(QString name, QString login, QString password, std::optional<QString> note,
+                                            QStringList urls, std::optional<TotpUrlDescriptor> totp, QString parentId);
+    QCoro::Task<void> createSecureCode(QString name, QString code, std::optional<QString> note, QString parentId);
+    // Always in the vault's root folder, without a note.
+    QCoro::Task<void> createConnectorAccount(QString name, QString partnerUrl, QString partnerUserId, QString password,
+                                             JsonObjectList accountData);
+    QCoro::Task<void> createCreditCard(QString title, QString number, QString nameOnCard, DateTime expiryDate,
+                                       QString postalCode, std::optional<QString> cvv);
+    QCoro::Task<void> createIban(QString title, QString number, QString bic, QString holderName);
+    // Editions only queue (in the element's container), unless withSync: then the container is
+    // synchronised and the state rebuilt; a failed synchronisation is passed on without rebuild.
+    QCoro::Task<void> editInternetAccountName(QString id, QString name);
+    QCoro::Task<void> editInternetAccountLogin(QString id, QString login, bool withSync = false);
+    QCoro::Task<void> editInternetAccountPassword(QString id, QString password, bool withSync = false);
+    // The list is stored as given.
+    QCoro::Task<void> editInternetAccountUrls(QString id, QStringList urls, bool withSync = false);
+    QCoro::Task<void> editInternetAccountNote(QString id, std::optional<QString> note);
+    QCoro::Task<void> editInternetAccountTotp(QString id, std::optional<TotpUrlDescriptor> totp);
+    QCoro::Task<void> editSecureCodeName(QString id, QString name);
+    QCoro::Task<void> editSecureCodeCode(QString id, QString code);
+    QCoro::Task<void> editSecureCodeNote(QString id, std::optional<QString> note);
+    QCoro::Task<void> editConnectorAccountName(QString id, QString name);
+    QCoro::Task<void> editConnectorAccountNote(QString id, std::optional<QString> note);
+    QCoro::Task<void> editConnectorAccountData(QString id, JsonObjectList accountData);
+    QCoro::Task<void> editCreditCardTitle(QString id, QString title);
+    QCoro::Task<void> editCreditCardNumber(QString id, QString number);
+    QCoro::Task<void> editCreditCardNameOnCard(QString id, QString nameOnCard);
+    QCoro::Task<void> editCreditCardExpiryDate(QString id, DateTime expiryDate);
+    QCoro::Task<void> editCreditCardCVV(QString id, std::optional<QString> cvv);
+    QCoro::Task<void> editCreditCardPostalCode(QString id, QString postalCode);
+    QCoro::Task<void> editIbanTitle(QString id, QString title);
+    QCoro::Task<void> editIbanNumber(QString id, QString number);
+    QCoro::Task<void> editIbanHolderName(QString id, QString holderName);
+    QCoro::Task<void> editIbanBic(QString id, QString bic);
+    // Appends the URL and synchronises; nothing for an empty URL or a locked vault;
+    // std::out_of_range for an account the state does not hold.
+    QCoro::Task<void> addInternetAccountUrl(QString id, QString url);
+    QCoro::Task<void> deleteInternetAccount(QString id, bool withSync, bool withStateRebuild = true);
+    QCoro::Task<void> deleteSecureCode(QString id, bool withSync, bool withStateRebuild = true);
+    // Asks the partner first; the account stays (and nothing is queued) unless it answers done.
+    QCoro::Task<DeletionStatus> deleteConnectorAccount(std::shared_ptr<const ConnectorAccountState> account,
+                                                       bool withSync, bool withStateRebuild = true);
+    // Without asking the partner; always synchronises and rebuilds.
+    QCoro::Task<void> forceDeleteConnectorAccount(std::shared_ptr<const ConnectorAccountState> account);
+    QCoro::Task<void> deleteCreditCard(QString id);
+    QCoro::Task<void> deleteIban(QString id);
+    QCoro::Task<void> createFolder(QString name, QString parentId);
+    // The root folder of a shared folder renames its shared vault.
+    QCoro::Task<void> editFolderName(QString id, QString name);
+    // Deletes the folder and what it holds, each element in its own container. A shared vault
+    // shown inside it is never deleted for its members: it moves to the folder's parent.
+    QCoro::Task<void> deleteFolder(QString id, bool withSync, bool withStateRebuild);
+    // Moves refuse to run offline (ForbiddenOperationWhenOffline). Across containers an element
+    // is copied into the destination, the destination uploaded, and only then the source
+    // deleted: a failure between the two leaves a copy, never a loss.
+    QCoro::Task<void> moveInternetAccount(QString id, QString targetFolderId, bool withSync,
+                                          bool withStateRebuild = true);
+    QCoro::Task<void> moveSecureCode(QString id, QString targetFolderId, bool withSync, bool withStateRebuild = true);
+    QCoro::Task<void> moveConnectorAccount(QString id, QString targetFolderId, bool withSync,
+                                           bool withStateRebuild = true);
+    // A folder showing a shared vault is not moved into a shared vault
+    // (MoveSharedVaultInsideSharedVaultException); a shared folder's root moved into a folder
+    // of the vault is placed there.
+    QCoro::Task<void> moveFolder(QString id, QString targetFolderId, bool withSync, bool withStateRebuild);
+    // idInSharedVault: any id inside the shared vault ("sv7/0_0", "sv7/3").
+    QCoro::Task<void> moveSharedVaultIntoFolder(QString idInSharedVault, QString targetFolderId, bool withSync = true);
+    QCoro::Task<void> makeFolderShared(QString folderId, QString folderName, QString parentId);
+    // Queues the event (ids inside the shared vault) in that shared vault and, when asked,
+    // synchronises it. std::out_of_range, before queuing, for a shared vault the vault does not hold.
+    QCoro::Task<void> _applyAndSyncEventForSharedVault(std::int64_t sharedVaultId, KelvaroEvent event,
+                                                       bool synchronise);
+    friend struct ProVaultEventsSteps;
 
 protected:
     void _autolockVault() override;

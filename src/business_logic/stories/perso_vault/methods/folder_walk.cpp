@@ -5,7 +5,8 @@
 namespace kelvaro {
 
 namespace {
-void appendContent(const PersoVaultStateUnlocked& state, const QString& folderId, std::vector<FolderWalkStep>& steps) {
+template <class State>
+void appendContent(const State& state, const QString& folderId, std::vector<FolderWalkStep>& steps) {
     using Kind = FolderWalkStep::Kind;
     for (const auto& account : state.listInternetAccountsWithParentID(folderId))
         steps.push_back({Kind::element, folderId, {}, account});
@@ -14,14 +15,15 @@ void appendContent(const PersoVaultStateUnlocked& state, const QString& folderId
     for (const auto& code : state.listCodesWithParentID(folderId)) steps.push_back({Kind::element, folderId, {}, code});
 }
 
-std::shared_ptr<const FolderState> folderOf(const PersoVaultStateUnlocked& state, const QString& id) {
+template <class State>
+std::shared_ptr<const FolderState> folderOf(const State& state, const QString& id) {
     for (const auto& folder : state.folders)
         if (folder->id == id) return folder;
     return nullptr;
 }
-}  // namespace
 
-std::vector<FolderWalkStep> walkFolder(const PersoVaultStateUnlocked& state, const QString& folderId) {
+template <class State>
+std::vector<FolderWalkStep> walk(const State& state, const QString& folderId) {
     using Kind = FolderWalkStep::Kind;
     std::vector<FolderWalkStep> steps;
     QSet<QString> visited{folderId};
@@ -50,6 +52,15 @@ std::vector<FolderWalkStep> walkFolder(const PersoVaultStateUnlocked& state, con
         stack.push_back({sub->id, state.listFoldersWithParentID(sub->id)});
     }
     return steps;
+}
+}  // namespace
+
+std::vector<FolderWalkStep> walkFolder(const PersoVaultStateUnlocked& state, const QString& folderId) {
+    return walk(state, folderId);
+}
+
+std::vector<FolderWalkStep> walkFolder(const ProVaultStateUnlocked& state, const QString& folderId) {
+    return walk(state, folderId);
 }
 
 }  // namespace kelvaro

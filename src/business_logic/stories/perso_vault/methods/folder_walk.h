@@ -8,6 +8,7 @@
 // (folders moved into each other) or a deep tree from a shared vault ends.
 
 #include "business_logic/business_state/vault_state/perso_vault_state.h"
+#include "business_logic/business_state/vault_state/pro_vault_state.h"
 
 #include <QString>
 
@@ -27,5 +28,6 @@ struct FolderWalkStep {
 };
 
 std::vector<FolderWalkStep> walkFolder(const PersoVaultStateUnlocked& state, const QString& folderId);
+std::vector<FolderWalkStep> walkFolder(const ProVaultStateUnlocked& state, const QString& folderId);
 
 }  // namespace kelvaro

@@ -1,0 +1,257 @@
+// Creations, editions and deletions of a pro vault's credentials and payment secrets, each in
+// the container (the vault or one of its shared vaults) that holds the element.
+
+#include "business_logic/external_models/elements/element_id.h"
+#include "business_logic/platform_and_web_services/connector_api/connector_api.h"
+#include "business_logic/stories/perso_vault/methods/element_event_builders.h"
+#include "business_logic/stories/pro_vault/events/pro_vault_events_steps.h"
+#include "foundation/exceptions/exceptions.h"
+
+#include <stdexcept>
+
+namespace kelvaro {
+
+namespace {
+
+using Steps = ProVaultEventsSteps;
+
+// parentId: the folder that receives the element; none for the kinds that live in the vault
+// itself (their parent, if any, is already in the event).
+QCoro::Task<void> createElement(std::shared_ptr<ProVaultOrchestrator> self, KelvaroEvent event,
+                                std::optional<QString> parentId) {
+    const auto token = Steps::requireUnlocked(*self);
+    // A missing shared vault fails here, before any id is taken or anything queued.
+    const QString container = parentId.value_or(ProVaultEventsSteps::root());
+    Steps::requireAccess(*self, container, SharedVaultOperation::addElement);
+    const QString id = Steps::nextIdIn(*self, container);
+    withIds(event, id, parentId);
+    std::exception_ptr failure;
+    try {
+        auto step = Steps::route(self, std::move(event), id, true);
+        co_await std::move(step);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    Steps::endOperation(*self, token, failure, true);
+}
+
+QCoro::Task<void> edit(std::shared_ptr<ProVaultOrchestrator> self, KelvaroEvent event, QString id, bool withSync) {
+    const auto token = Steps::requireUnlocked(*self);
+    Steps::requireAccess(*self, id, SharedVaultOperation::editElement);
+    auto step = Steps::route(self, std::move(event), id, withSync);
+    // A failed synchronisation is passed on without a rebuild.
+    co_await std::move(step);
+    Steps::endOperation(*self, token, nullptr, withSync);
+}
+
+QCoro::Task<void> deleteElement(std::shared_ptr<ProVaultOrchestrator> self, KelvaroEvent deletion, QString id,
+                                bool withSync, bool withStateRebuild) {
+    const auto token = Steps::requireUnlocked(*self);
+    Steps::requireAccess(*self, id, SharedVaultOperation::deleteElement);
+    std::exception_ptr failure;
+    try {
+        auto step = Steps::route(self, std::move(deletion), id, withSync);
+        co_await std::move(step);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    Steps::endOperation(*self, token, failure, withStateRebuild);
+}
+
+}  // namespace
+
+// --- creations ---
+
+QCoro::Task<void> ProVaultOrchestrator::createInternetAccount(QString name, QString login, QString password,
+                                                              std::optional<QString> note, QStringList urls,
+                                                              std::optional<TotpUrlDescriptor> totp, QString parentId) {
+    KelvaroEvent event =
+        InternetAccountCreationEvent{{}, name, urls, login, password, note, totp, {}, Steps::now(*this)};
+    return createElement(shared_from_this(), std::move(event), parentId);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::createSecureCode(QString name, QString code, std::optional<QString> note,
+                                                         QString parentId) {
+    KelvaroEvent event = SecureCodeCreationEvent{{}, name, code, {}, note};
+    return createElement(shared_from_this(), std::move(event), parentId);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::createConnectorAccount(QString name, QString partnerUrl, QString partnerUserId,
+                                                               QString password, JsonObjectList accountData) {
+    const QString root = ProVaultEventsSteps::root();
+    KelvaroEvent event = ConnectorAccountCreationEvent{{},           name, partnerUrl,        partnerUserId, password,
+                                                       std::nullopt, root, Steps::now(*this), accountData};
+    return createElement(shared_from_this(), std::move(event), std::nullopt);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::createCreditCard(QString title, QString number, QString nameOnCard,
+                                                         DateTime expiryDate, QString postalCode,
+                                                         std::optional<QString> cvv) {
+    KelvaroEvent event = CreditCardCreationEvent{{}, title, number, nameOnCard, expiryDate, postalCode, cvv};
+    return createElement(shared_from_this(), std::move(event), std::nullopt);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::createIban(QString title, QString number, QString bic, QString holderName) {
+    KelvaroEvent event = IbanCreationEvent{{}, title, number, bic, holderName};
+    return createElement(shared_from_this(), std::move(event), std::nullopt);
+}
+
+// --- editions ---
+
+QCoro::Task<void> ProVaultOrchestrator::editInternetAccountName(QString id, QString name) {
+    return edit(shared_from_this(), InternetAccountNameEditionEvent{id, name, Steps::now(*this)}, id, false);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::editInternetAccountLogin(QString id, QString login, bool withSync) {
+    return edit(shared_from_this(), InternetAccountLoginEditionEvent{id, login, Steps::now(*this)}, id, withSync);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::editInternetAccountPassword(QString id, QString password, bool withSync) {
+    return edit(shared_from_this(), InternetAccountPasswordEditionEvent{id, password, Steps::now(*this)}, id, withSync);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::editInternetAccountUrls(QString id, QStringList urls, bool withSync) {
+    return edit(shared_from_this(), InternetAccountUrlsEditionEvent{id, urls, Steps::now(*this)}, id, withSync);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::editInternetAccountNote(QString id, std::optional<QString> note) {
+    return edit(shared_from_this(), InternetAccountNoteEditionEvent{id, note, Steps::now(*this)}, id, false);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::editInternetAccountTotp(QString id, std::optional<TotpUrlDescriptor> totp) {
+    return edit(shared_from_this(), InternetAccountTotpEditionEvent{id, totp, Steps::now(*this)}, id, false);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::editSecureCodeName(QString id, QString name) {
+    return edit(shared_from_this(), SecureCodeNameEditionEvent{id, name, Steps::now(*this)}, id, false);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::editSecureCodeCode(QString id, QString code) {
+    return edit(shared_from_this(), SecureCodeCodeEditionEvent{id, code, Steps::now(*this)}, id, false);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::editSecureCodeNote(QString id, std::optional<QString> note) {
+    return edit(shared_from_this(), SecureCodeNoteEditionEvent{id, note, Steps::now(*this)}, id, false);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::editConnectorAccountName(QString id, QString name) {
+    return edit(shared_from_this(), ConnectorAccountNameEditionEvent{id, name, Steps::now(*this)}, id, false);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::editConnectorAccountNote(QString id, std::optional<QString> note) {
+    return edit(shared_from_this(), ConnectorAccountNoteEditionEvent{id, note, Steps::now(*this)}, id, false);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::editConnectorAccountData(QString id, JsonObjectList accountData) {
+    return edit(shared_from_this(), ConnectorAccountDataEditionEvent{id, accountData, Steps::now(*this)}, id, false);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::editCreditCardTitle(QString id, QString title) {
+    return edit(shared_from_this(), CreditCardTitleEditionEvent{id, title, Steps::now(*this)}, id, false);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::editCreditCardNumber(QString id, QString number) {
+    return edit(shared_from_this(), CreditCardNumberEditionEvent{id, number, Steps::now(*this)}, id, false);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::editCreditCardNameOnCard(QString id, QString nameOnCard) {
+    return edit(shared_from_this(), CreditCardNameOnCardEditionEvent{id, nameOnCard, Steps::now(*this)}, id, false);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::editCreditCardExpiryDate(QString id, DateTime expiryDate) {
+    return edit(shared_from_this(), CreditCardExpiryDateEditionEvent{id, expiryDate, Steps::now(*this)}, id, false);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::editCreditCardCVV(QString id, std::optional<QString> cvv) {
+    return edit(shared_from_this(), CreditCardCvvEditionEvent{id, Steps::now(*this), cvv}, id, false);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::editCreditCardPostalCode(QString id, QString postalCode) {
+    return edit(shared_from_this(), CreditCardPostalCodeEditionEvent{id, postalCode, Steps::now(*this)}, id, false);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::editIbanTitle(QString id, QString title) {
+    return edit(shared_from_this(), IbanTitleEditionEvent{id, title, Steps::now(*this)}, id, false);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::editIbanNumber(QString id, QString number) {
+    return edit(shared_from_this(), IbanNumberEditionEvent{id, number, Steps::now(*this)}, id, false);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::editIbanHolderName(QString id, QString holderName) {
+    return edit(shared_from_this(), IbanHolderNameEditionEvent{id, holderName, Steps::now(*this)}, id, false);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::editIbanBic(QString id, QString bic) {
+    return edit(shared_from_this(), IbanBicEditionEvent{id, bic, Steps::now(*this)}, id, false);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::addInternetAccountUrl(QString id, QString url) {
+    auto self = shared_from_this();
+    const auto state = unlockedState();
+    if (url.isEmpty() || !isUnlocked() || !state) co_return;
+    for (const auto& account : state->internetAccounts) {
+        if (account->id != id) continue;
+        QStringList urls = account->urls;
+        urls.append(url);
+        auto step = editInternetAccountUrls(id, urls, true);
+        co_await std::move(step);
+        co_return;
+    }
+    throw std::out_of_range("the pro vault's state holds no internet account of that id");
+}
+
+// --- deletions ---
+
+QCoro::Task<void> ProVaultOrchestrator::deleteInternetAccount(QString id, bool withSync, bool withStateRebuild) {
+    return deleteElement(shared_from_this(), InternetAccountDeletionEvent{id}, id, withSync, withStateRebuild);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::deleteSecureCode(QString id, bool withSync, bool withStateRebuild) {
+    return deleteElement(shared_from_this(), SecureCodeDeletionEvent{id}, id, withSync, withStateRebuild);
+}
+
+QCoro::Task<DeletionStatus> ProVaultOrchestrator::deleteConnectorAccount(
+    std::shared_ptr<const ConnectorAccountState> account, bool withSync, bool withStateRebuild) {
+    auto self = shared_from_this();
+    const auto token = Steps::requireUnlocked(*this);
+    Steps::requireAccess(*this, account->id, SharedVaultOperation::deleteElement);
+    auto request = connector_api::deleteAccountAndData(account->url, account->login, account->password);
+    const DeletionStatus status = co_await std::move(request);
+    Steps::ensureUnlockedSince(*this, token);
+    if (status != DeletionStatus::done) {
+        // The partner kept the account: so does the vault.
+        Steps::endOperation(*this, token, nullptr, withStateRebuild);
+        co_return status;
+    }
+    auto step =
+        deleteElement(self, ConnectorAccountDeletionEvent{account->id}, account->id, withSync, withStateRebuild);
+    co_await std::move(step);
+    co_return DeletionStatus::done;
+}
+
+QCoro::Task<void> ProVaultOrchestrator::forceDeleteConnectorAccount(
+    std::shared_ptr<const ConnectorAccountState> account) {
+    return deleteElement(shared_from_this(), ConnectorAccountDeletionEvent{account->id}, account->id, true, true);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::deleteCreditCard(QString id) {
+    return deleteElement(shared_from_this(), CreditCardDeletionEvent{id}, id, true, true);
+}
+
+QCoro::Task<void> ProVaultOrchestrator::deleteIban(QString id) {
+    return deleteElement(shared_from_this(), IbanDeletionEvent{id}, id, true, true);
+}
+
+// --- shared vaults ---
+
+QCoro::Task<void> ProVaultOrchestrator::_applyAndSyncEventForSharedVault(std::int64_t sharedVaultId, KelvaroEvent event,
+                                                                         bool synchronise) {
+    auto self = shared_from_this();
+    auto held = sharedVault(sharedVaultId);
+    if (!held) throw std::out_of_range("the pro vault holds no shared vault of that id");
+    held->pendingEvents().push_back(std::move(event));
+    if (synchronise) co_await held->launchSynchro(nullptr);
+}
+
+}  // namespace kelvaro

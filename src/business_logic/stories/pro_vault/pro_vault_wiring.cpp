@@ -90,6 +90,15 @@ void installProVaults(DeviceEnvironment& environment) {
     services->registerPasswordBackupIfNeeded = [](std::shared_ptr<ProVaultOrchestrator> vault, bool needed) {
         return vault->_registerPasswordBackupIfNeeded(needed);
     };
+    // Folder sharing and renaming a shared folder's root go through the shared vaults' family.
+    services->events.createSharedFolder = [](std::shared_ptr<ProVaultOrchestrator> vault,
+                                             QString name) -> QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>> {
+        auto creation = vault->createSharedFolder(std::move(name), false);
+        const std::int64_t id = co_await std::move(creation);
+        co_return vault->sharedVault(id);
+    };
+    services->events.renameSharedVault = [](std::shared_ptr<ProVaultOrchestrator> vault, std::int64_t sharedVaultId,
+                                            QString name) { return vault->renameSharedVault(sharedVaultId, std::move(name)); };
     {
         auto& instance = registry();
         std::lock_guard lock(instance.mutex);

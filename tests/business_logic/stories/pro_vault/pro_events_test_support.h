@@ -94,7 +94,7 @@ inline void useUploadingSharedVaults(ProDevice& device, const std::shared_ptr<Pr
     auto lock = device.device.env->syncLock;
     device.services()->sharedVaultFactory =
         [weak, lock](ProSharedVaultRemoteData remote,
-                     SharingKeyPair pair) -> QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>> {
+                     SharingKeyPair pair, std::shared_ptr<ProVaultOrchestrator>) -> QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>> {
         const QString key = KelvaroCryptographyV2::decryptWithPrivateKey(
             remote.encryptedKey, Base64KeyPair{pair.publicKey, pair.privateKey});
         const auto opened =

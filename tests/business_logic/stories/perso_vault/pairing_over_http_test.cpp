@@ -30,7 +30,7 @@ TEST(PairingOverHttp, ANewDeviceJoinsThroughTheDevelopmentServer) {
     EXPECT_EQ(masterPasswordOfDevice(*onA, 2), "over the wire");
     EXPECT_EQ(runTask(onA->getDeviceSyncStatuses()).size(), 2u);
     // The code was used: the server refuses it now.
-    EXPECT_THROW(runTask(b.env->physicalTransfers->checkPhysicalDataTransferCode(
-                     code, PhysicalDataTransferType::devicePairing)),
-                 PhysicalTransferAlreadyConsumed);
+    EXPECT_THROW(
+        runTask(b.env->physicalTransfers->checkPhysicalDataTransferCode(code, PhysicalDataTransferType::devicePairing)),
+        PhysicalTransferAlreadyConsumed);
 }

@@ -132,7 +132,8 @@ TEST(Pairing, TheInvitingDeviceSendsWhatItStillHeldQueuedFirst) {
     onB->mutableRawContent().metadata.currentDeviceIndex = 2;
     onB->mutableRawContent().eventQueue = {
         DeviceAdditionEvent{2, QStringLiteral("phone"), QStringLiteral("6.0.0"), network.clock->now()}};
-    for (const auto& [index, event] : onA->rawContent()->eventList) onB->mutableRawContent().eventList.emplace(index, event);
+    for (const auto& [index, event] : onA->rawContent()->eventList)
+        onB->mutableRawContent().eventList.emplace(index, event);
 
     auto onC = pairDevice(c, runTask(onB->generateDevicePairingCode()).physicalTransferCodes);
     EXPECT_EQ(onC->currentDeviceIndex(), 3);

@@ -19,8 +19,8 @@ namespace kelvaro::testing {
 inline std::shared_ptr<PersoVaultOrchestrator> newVault(SimulatedDevice& device,
                                                         std::optional<QString> password = std::nullopt) {
     const std::int64_t index = runTask(device.env->vaultList->getNextVaultIndex());
-    auto vault = runTask(
-        PersoVaultCreateMethod::createViriginVault(device.env, PersoVaultPublicDescription{index, "Perso"}));
+    auto vault =
+        runTask(PersoVaultCreateMethod::createViriginVault(device.env, PersoVaultPublicDescription{index, "Perso"}));
     if (password) runTask(vault->registerPassword(*password));
     return vault;
 }

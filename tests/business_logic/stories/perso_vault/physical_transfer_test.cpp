@@ -1,8 +1,8 @@
 // One-time physical transfers between two devices over the fake personal server: the code the
 // user carries, what reaches the server of it, and the transfer's single use.
 #include "business_logic/stories/engine_test_support.h"
-#include "foundation/json_io.h"
 #include "business_logic/stories/perso_vault/pairing_test_support.h"
+#include "foundation/json_io.h"
 
 #include <boost/json.hpp>
 
@@ -96,12 +96,18 @@ TEST_F(TransferFixture, ExpiredAndCancelledTransfersAreRefused) {
 
 TEST_F(TransferFixture, AMalformedCodeIsAFormatErrorAndReachesNoServer) {
     network.transport.clearExchanges();
-    const QStringList codes{"", "transfer1", "transfer1-abcdefgh", "transfer1--abcdefgh", "-abcdefgh-abcdefgh",
-                            "transfer1-abcdefgh-", "transfer1-abcdefgh-abcdefgh-more"};
+    const QStringList codes{"",
+                            "transfer1",
+                            "transfer1-abcdefgh",
+                            "transfer1--abcdefgh",
+                            "-abcdefgh-abcdefgh",
+                            "transfer1-abcdefgh-",
+                            "transfer1-abcdefgh-abcdefgh-more"};
     auto& transfers = *receiver.env->physicalTransfers;
     for (const QString& code : codes) {
         SCOPED_TRACE(code.toStdString());
-        EXPECT_THROW(runTask(transfers.checkPhysicalDataTransferCode(code, kRecovery)), PhysicalTransferCodeFormatError);
+        EXPECT_THROW(runTask(transfers.checkPhysicalDataTransferCode(code, kRecovery)),
+                     PhysicalTransferCodeFormatError);
         EXPECT_THROW(runTask(transfers.getPhysicalDataTransferStatus(code)), PhysicalTransferCodeFormatError);
         EXPECT_THROW(runTask(transfers.cancelPhysicalDataTransfer(code)), PhysicalTransferCodeFormatError);
     }

@@ -74,8 +74,8 @@ TEST(VaultCreation, AnIndexStillInUseIsRefusedAndItsFilesAreLeftAlone) {
 
     for (const std::int64_t index : {listed, leftover}) {
         SCOPED_TRACE(index);
-        EXPECT_THROW(runTask(PersoVaultCreateMethod::createViriginVault(
-                         device.env, PersoVaultPublicDescription{index, "Other"})),
+        EXPECT_THROW(runTask(PersoVaultCreateMethod::createViriginVault(device.env,
+                                                                        PersoVaultPublicDescription{index, "Other"})),
                      VaultIndexInUseError);
     }
     QFile file(leftoverFile);

@@ -83,7 +83,7 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::_generatePhysicalDa
 }
 
 QCoro::Task<DevicePairingDataToTransfer> PersoVaultOrchestrator::decryptPairingDataWithPassword(QString payload,
-                                                                                               QString password) {
+                                                                                                QString password) {
     DecryptionResult decrypted = co_await KelvaroCryptographyV2::decryptWithPassword(std::move(payload), password);
     if (!decrypted.authenticationSuccess || !decrypted.value) throw DecryptionException();
     std::string text = decrypted.value->toStdString();
@@ -138,18 +138,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_claimDeviceIndexSteps() {
         const std::vector<ServerEventResponse> all = co_await api->getAllPersoVaultEvents(syncId, start.syncAuthCode);
         _ensureUnlockedSince(token);
         auto& content = *_rawContent;
-        for (const auto& item : all) {
-            if (content.eventList.contains(item.eventIndex)) continue;
-            std::optional<KelvaroEvent> event;
-            std::exception_ptr unreadable;
-            try {
-                event = readReceivedEvent(item, key);
-            } catch (...) {
-                unreadable = std::current_exception();
-            }
-            if (unreadable) environment->reporter->reportException(currentStackTrace(), claimTag(), unreadable);
-            if (event) content.eventList.emplace(item.eventIndex, std::move(*event));
-        }
+        addReceivedEvents(all, key, content.eventList, *environment->reporter, claimTag());
 
         // The earliest addition of an index owns it.
         const std::int64_t mine = content.metadata.currentDeviceIndex;

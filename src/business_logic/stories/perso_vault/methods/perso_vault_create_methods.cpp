@@ -41,9 +41,10 @@ void report(DeviceEnvironment& environment, const QString& tag, const std::excep
 // file (the vault list's next index already skips such indexes).
 void requireFreeIndex(DeviceEnvironment& environment, std::int64_t index) {
     const auto& list = environment.vaultList->rawVaultList();
-    const bool listed =
-        std::any_of(list.persoVaultList.begin(), list.persoVaultList.end(), [&](const auto& d) { return d.index == index; }) ||
-        std::any_of(list.proVaultList.begin(), list.proVaultList.end(), [&](const auto& d) { return d.index == index; });
+    const bool listed = std::any_of(list.persoVaultList.begin(), list.persoVaultList.end(),
+                                    [&](const auto& d) { return d.index == index; }) ||
+                        std::any_of(list.proVaultList.begin(), list.proVaultList.end(),
+                                    [&](const auto& d) { return d.index == index; });
     if (listed || environment.vaultList->personalVault(index) || environment.vaultList->proVault(index) ||
         environment.files->hasFileStartingWith(vaultFileStem(index) + QLatin1Char('.')))
         throw VaultIndexInUseError();
@@ -139,17 +140,7 @@ QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::res
     IndexedEventList events;
     {
         const SecretBytes key = SecretBytes::fromBase64(syncKey);
-        for (const auto& item : all) {
-            std::optional<KelvaroEvent> event;
-            std::exception_ptr unreadable;
-            try {
-                event = readReceivedEvent(item, key);
-            } catch (...) {
-                unreadable = std::current_exception();
-            }
-            if (unreadable) report(*environment, restoreTag(), unreadable);
-            if (event) events.insert_or_assign(item.eventIndex, std::move(*event));
-        }
+        addReceivedEvents(all, key, events, *environment->reporter, restoreTag());
     }
     std::vector<KelvaroEvent> received;
     received.reserve(events.size());

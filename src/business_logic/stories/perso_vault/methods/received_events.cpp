@@ -1,6 +1,7 @@
 #include "business_logic/stories/perso_vault/methods/received_events.h"
 
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "foundation/error_reporting.h"
 #include "foundation/json_io.h"
 
 #include <boost/json.hpp>
@@ -30,6 +31,26 @@ std::optional<KelvaroEvent> readReceivedEvent(const ServerEventResponse& item, B
     const auto* tag = parsed->as_object().if_contains("T");
     if (!tag || !tag->is_string()) throw UnreadableReceivedEvent("a received event has no type tag");
     return KelvaroEvent::fromJsonSafe(parsed->as_object());
+}
+
+void addReceivedEvents(const std::vector<ServerEventResponse>& items, BytesView key, IndexedEventList& list,
+                       ErrorReporter& reporter, const QString& tag) {
+    for (const auto& item : items) {
+        if (list.contains(item.eventIndex)) continue;
+        std::optional<KelvaroEvent> event;
+        std::exception_ptr unreadable;
+        try {
+            event = readReceivedEvent(item, key);
+        } catch (...) {
+            unreadable = std::current_exception();
+        }
+        if (unreadable) {
+            QString stack = stackTraceOf(unreadable);
+            if (stack.isEmpty()) stack = currentStackTrace();
+            reporter.reportException(stack, tag, unreadable);
+        }
+        if (event) list.emplace(item.eventIndex, std::move(*event));
+    }
 }
 
 QString encryptEvent(const KelvaroCryptographyV2& cryptography, const KelvaroEvent& event, BytesView key) {

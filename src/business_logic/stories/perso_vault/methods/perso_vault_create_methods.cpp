@@ -160,7 +160,7 @@ QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::res
     setContent(*environment, *vault, std::move(content), masterPassword);
     co_await vault->_claimDeviceIndex();
     co_await finishReceivedVault(environment, vault, masterPassword);
-    // The contacts' and shared vaults' failures are reported there; they do not undo the restore.
+    // The failures it gives back are the contacts' and shared vaults': they do not undo the restore.
     co_await vault->launchFullSynchro();
     co_return vault;
 }

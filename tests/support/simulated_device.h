@@ -13,6 +13,7 @@
 
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
 #include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
+#include "business_logic/platform_and_web_services/device_metadata/device_metadata_provider.h"
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
 #include "business_logic/platform_and_web_services/persistors/perso_vault_persistor.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
@@ -148,8 +149,12 @@ private:
 
 class SimulatedDevice {
 public:
-    explicit SimulatedDevice(SimulatedNetwork& network)
-        : clock(network.clock), timers(network.timers), _persoServerBaseUrl(network.persoServerBaseUrl) {
+    // The name is the computer's, which the device's "addDevice" events carry.
+    explicit SimulatedDevice(SimulatedNetwork& network, QString name = QStringLiteral("device"))
+        : clock(network.clock),
+          timers(network.timers),
+          _persoServerBaseUrl(network.persoServerBaseUrl),
+          _name(std::move(name)) {
         _build();
     }
     ~SimulatedDevice() {
@@ -207,6 +212,7 @@ public:
 
 private:
     QString _persoServerBaseUrl;
+    QString _name;
 
     void _build() {
         DeviceEnvironment::Options options;
@@ -221,6 +227,9 @@ private:
         options.reporter = reporter;
         options.appVersion = QStringLiteral("6.0.0");
         options.persoServerBaseUrl = _persoServerBaseUrl;
+        options.deviceMetadata = std::make_shared<DeviceMetadataProvider>(DeviceMetadataSources{
+            QStringLiteral("linux"), QStringLiteral("Linux version ???"), nullptr, [] { return false; },
+            [name = _name] { return SystemDescription{QStringLiteral("Test OS"), QString(), QStringLiteral("1.0"), name}; }});
         env = DeviceEnvironment::create(std::move(options));
         env->browserExtensionRefresh = [this] { ++browserRefreshes; };
         runTask(env->startUp());

@@ -204,6 +204,9 @@ void PersoVaultFold::applyEvent(const KelvaroEvent& event) {
         },
         // Devices.
         [&](const DeviceAdditionEvent& e) {
+            // The earliest addition owns the index: a later one is a device that lost the index
+            // to it and took another.
+            if (s.devices.contains(e.deviceIndex)) return;
             s.devices.append(
                 e.deviceIndex,
                 DeviceDTO{.index = e.deviceIndex, .name = e.name, .appVersion = e.appVersion, .creationDate = e.date});

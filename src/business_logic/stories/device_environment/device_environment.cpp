@@ -11,6 +11,7 @@
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
 #include "business_logic/business_to_ui_model/vault_services.h"
 #include "business_logic/business_to_ui_model/websites/website_list_state.h"
+#include "business_logic/platform_and_web_services/device_metadata/device_metadata_provider.h"
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
 #include "business_logic/platform_and_web_services/keychain/biometry_persistor.h"
 #include "business_logic/platform_and_web_services/local_log/local_logger.h"
@@ -28,6 +29,7 @@
 #include "business_logic/stories/device_environment/biometric_store.h"
 #include "business_logic/stories/device_environment/forwarding_error_reporter.h"
 #include "business_logic/stories/device_environment/vault_file_store.h"
+#include "business_logic/stories/perso_vault/methods/physical_transfer_methods.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_wiring.h"
@@ -134,6 +136,11 @@ QCoro::Task<void> setupAuthenticationOn(std::weak_ptr<DeviceEnvironment> weak, C
     }
 }
 
+QCoro::Task<PhysicalDataTransferDTO> pairingCodeOf(std::shared_ptr<PersoVaultOrchestrator> vault) {
+    if (!vault) throw std::logic_error("no personal vault has that index");
+    co_return co_await vault->generateDevicePairingCode();
+}
+
 QCoro::Task<std::vector<DeviceStatus>> deviceSyncStatusesOf(std::shared_ptr<PersoVaultOrchestrator> vault) {
     if (!vault) throw std::logic_error("no personal vault has that index");
     co_return co_await vault->getDeviceSyncStatuses();
@@ -190,6 +197,8 @@ DeviceEnvironment::DeviceEnvironment(Private, Options options)
       deviceStates(std::make_shared<DeviceStates>(*roots, vaultServices)),
       websiteListState(std::make_shared<WebsiteListState>(*roots, vaultServices)),
       biometryFlags(std::make_shared<BiometryFlags>(*roots, biometryServices)),
+      deviceMetadata(options.deviceMetadata ? options.deviceMetadata : std::make_shared<DeviceMetadataProvider>()),
+      physicalTransfers(std::make_shared<PhysicalTransferStories>(api, reporter)),
       _directory(claimDirectory(*files)) {
     localLogger->setAppVersion(appVersion);
 }
@@ -234,6 +243,7 @@ void DeviceEnvironment::_fillServices() {
     vaultServices->getDeviceSyncStatuses = [vault](std::int64_t index) {
         return deviceSyncStatusesOf(vault(index));
     };
+    vaultServices->generateDevicePairingCode = [vault](std::int64_t index) { return pairingCodeOf(vault(index)); };
     vaultServices->isCurrentDevice = [vault](std::int64_t index, std::int64_t deviceIndex) {
         auto orchestrator = vault(index);
         return orchestrator && orchestrator->currentDeviceIndex() == deviceIndex;

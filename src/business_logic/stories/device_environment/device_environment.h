@@ -27,6 +27,7 @@ class BiometricStore;
 class BiometryFlags;
 struct BiometryServices;
 class CascadeRegistry;
+class DeviceMetadataProvider;
 class DeviceStates;
 class ErrorReporter;
 class FolderTreeStates;
@@ -40,6 +41,7 @@ class MasterPasswordFlags;
 class PersoSharedVaultPersistor;
 class PersoVaultOrchestrator;
 class PersoVaultPersistor;
+class PhysicalTransferStories;
 class ProVaultOfflineCachePersistor;
 class ProVaultOrchestratorInterface;
 struct ProVaultPublicDescription;
@@ -74,6 +76,8 @@ public:
         QString appVersion = QStringLiteral("0.0.0");
         // The personal server client's base URL; empty: this run's (persoServerBaseUrl()).
         QString persoServerBaseUrl;
+        // None: this machine's description.
+        std::shared_ptr<DeviceMetadataProvider> deviceMetadata;
     };
 
     // A second live environment over the same directory is refused (std::logic_error): two
@@ -123,6 +127,9 @@ public:
     const std::shared_ptr<DeviceStates> deviceStates;
     const std::shared_ptr<WebsiteListState> websiteListState;
     const std::shared_ptr<BiometryFlags> biometryFlags;
+    const std::shared_ptr<DeviceMetadataProvider> deviceMetadata;
+    // The receiving side of one-time transfers, with the transfer it last fetched.
+    const std::shared_ptr<PhysicalTransferStories> physicalTransfers;
 
     // --- slots filled by the parts built later ---
     // Tells the connected browser extensions to refresh their view of the vaults.

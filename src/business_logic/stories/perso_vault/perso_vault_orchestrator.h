@@ -16,6 +16,7 @@
 #include "business_logic/external_models/elements/access_level.h"
 #include "business_logic/external_models/elements/password_history_entry.h"
 #include "business_logic/external_models/perso_server/data_backup.h"
+#include "business_logic/external_models/perso_server/device_pairing_data_to_transfer.h"
 #include "business_logic/external_models/perso_server/physical_data_transfer.h"
 #include "business_logic/external_models/perso_server/trusted_contact_data.h"
 #include "business_logic/external_models/perso_server/trusted_contact_message.h"
@@ -368,6 +369,25 @@ public:
     // Sets the unlocked content of a new vault (creation, restore, pairing).
     void _setUnlockedContent(RawPersoVaultContent content, QString masterPassword,
                              QString encryptedMasterPasswordBackup);
+
+    // Vault creation, pairing and transfer (methods/pairing_methods.cpp; the creators are in
+    // methods/perso_vault_create_methods.h)
+    // Synchronises first, so that the data holds everything this device queued, then leaves
+    // the vault's content on the server as a one-time transfer under a new code.
+    QCoro::Task<PhysicalDataTransferDTO> generateDevicePairingCode(SyncScope* parent = nullptr);
+    // Encrypts the payload under a new pair of halves and leaves it on the server.
+    QCoro::Task<PhysicalDataTransferDTO> _generatePhysicalDataTransferDTO(QString payload,
+                                                                          PhysicalDataTransferType kind);
+    // DecryptionException when the payload does not open with the password; JsonFormatError
+    // when what it holds is not pairing data.
+    static QCoro::Task<DevicePairingDataToTransfer> decryptPairingDataWithPassword(QString payload, QString password);
+    static QCoro::Task<DevicePairingDataToTransfer> decryptPairingDataWithDefaultPassword(QString payload);
+    // Makes this device's index its own in the vault's log before it creates anything: sends
+    // its queued addition alone and, when an earlier addition in the log holds the same index,
+    // moves to the next free one and tries again. Leaves the whole server log in the list.
+    QCoro::Task<void> _claimDeviceIndex(SyncScope* parent = nullptr);
+    // Its rounds, inside the held lock.
+    QCoro::Task<void> _claimDeviceIndexSteps();
 
 protected:
     void _autolockVault() override { lock(nullptr); }

@@ -8,6 +8,7 @@
 #include "business_logic/services/cryptography/secret_bytes.h"
 #include "business_logic/services/helpers/future_extension.h"
 #include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/perso_vault/methods/received_events.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
@@ -32,12 +33,6 @@ const QString& fullSynchroTag() {
     static const QString tag = QStringLiteral("PersoSynchroMethods.launchFullSynchro");
     return tag;
 }
-
-// A received event that decrypted but cannot be used; the text names the shape, never the value.
-class UnreadableReceivedEvent final : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The highest index of a list that the missing indexes are looked for below: past it, a
 // server answer would make the list (and the walk) as long as it likes.
@@ -127,34 +122,6 @@ struct ReceivedEventDispatch {
     void operator()(const SharedVaultMoveToFolder&) const {}
     void operator()(const UnknownEvent&) const {}
 };
-
-// The event a received text holds. None when it does not authenticate under the key; an
-// UnreadableReceivedEvent (or the decryption's own format error) when it is not in the
-// secret-key format or not an event object.
-std::optional<KelvaroEvent> readReceivedEvent(const ServerEventResponse& item, BytesView key) {
-    if (item.eventIndex < 0) throw UnreadableReceivedEvent("a received event has a negative index");
-    DecryptionResult decrypted = KelvaroCryptographyV2::decryptWithSecretKey(item.encryptedData, key);
-    if (!decrypted.authenticationSuccess || !decrypted.value) return std::nullopt;
-    std::string plain = decrypted.value->toStdString();
-    decrypted.value->fill(QChar(u'\0'));
-    std::optional<boost::json::value> parsed;
-    std::exception_ptr failure;
-    try {
-        parsed.emplace(json::parse(plain));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    std::fill(plain.begin(), plain.end(), '\0');
-    if (failure) std::rethrow_exception(failure);
-    if (!parsed->is_object()) throw UnreadableReceivedEvent("a received event is not a JSON object");
-    const auto* tag = parsed->as_object().if_contains("T");
-    if (!tag || !tag->is_string()) throw UnreadableReceivedEvent("a received event has no type tag");
-    return KelvaroEvent::fromJsonSafe(parsed->as_object());
-}
-
-QString encryptEvent(const KelvaroCryptographyV2& cryptography, const KelvaroEvent& event, BytesView key) {
-    return cryptography.encryptWithSecretKey(json::writeQString(KelvaroEvent::toJsonSafe(event)), key);
-}
 
 // The indexes below the highest one that the list lacks, ascending, at most kMaxReportedMissing.
 std::vector<std::int64_t> missingIndexes(const IndexedEventList& events) {

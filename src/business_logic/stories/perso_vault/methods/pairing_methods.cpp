@@ -1,0 +1,189 @@
+// Pairing a new device with a personal vault: the inviting side leaves the vault's content on the
+// server as a one-time transfer, the new side reads it back and makes its device index its own.
+
+#include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
+#include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "business_logic/services/cryptography/secret_bytes.h"
+#include "business_logic/services/password/kelvaro_password_generator.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/perso_vault/methods/perso_vault_create_methods.h"
+#include "business_logic/stories/perso_vault/methods/physical_transfer_methods.h"
+#include "business_logic/stories/perso_vault/methods/received_events.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "foundation/error_reporting.h"
+#include "foundation/exceptions/exceptions.h"
+#include "foundation/sync_lock.h"
+
+#include <algorithm>
+#include <string>
+
+namespace kelvaro {
+
+namespace {
+
+constexpr int kTransferHalfLength = 8;
+// Each round loses only to a device that claimed the same index at the same moment; so many
+// rounds in a row lost means something else is wrong.
+constexpr int kMaxClaimRounds = 8;
+
+const QString& claimTag() {
+    static const QString tag = QStringLiteral("PairingMethods._claimDeviceIndex");
+    return tag;
+}
+
+void wipeText(QString& text) {
+    text.fill(QChar(u'\0'));
+    text.clear();
+}
+
+bool isAdditionOf(const KelvaroEvent& event, std::int64_t deviceIndex) {
+    const auto* added = std::get_if<DeviceAdditionEvent>(&event.variant());
+    return added && added->deviceIndex == deviceIndex;
+}
+
+}  // namespace
+
+QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::generateDevicePairingCode(SyncScope* parent) {
+    auto self = shared_from_this();
+    // The new device reads the log, never this device's queue: what is still queued here (this
+    // device's own addition above all) must be in the log before the code exists, or the new
+    // device would take an index already in use.
+    co_await launchDeviceSynchro(parent);
+    const auto token = _requireUnlocked();
+    auto environment = _environment();
+    auto cryptography = environment->cryptography;
+    QString content = QString::fromStdString(_rawContent->toJsonString());
+    const QString password = *_masterPassword;
+    QString payload = co_await cryptography->encryptWithPassword(content, password, false);
+    wipeText(content);
+    _ensureUnlockedSince(token);
+    co_return co_await _generatePhysicalDataTransferDTO(std::move(payload), PhysicalDataTransferType::devicePairing);
+}
+
+QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::_generatePhysicalDataTransferDTO(
+    QString payload, PhysicalDataTransferType kind) {
+    auto self = shared_from_this();
+    const auto token = _requireUnlocked();
+    auto environment = _environment();
+    auto cryptography = environment->cryptography;
+    auto api = environment->api;
+    QString firstHalf = KelvaroPasswordGenerator::generateSecureRandomString(kTransferHalfLength);
+    QString secondHalf = KelvaroPasswordGenerator::generateSecureRandomString(kTransferHalfLength);
+    QString password = firstHalf + secondHalf;
+    const QString encrypted = co_await cryptography->encryptWithPassword(payload, password, false);
+    wipeText(password);
+    wipeText(payload);
+    _ensureUnlockedSince(token);
+    const PersoVaultMetadata metadata = _rawContent->metadata;
+    const PhysicalDataTransferServerMetadata sent = co_await api->sendPhysicalTransferEncryptedData(
+        encrypted, firstHalf, kind, metadata.currentDeviceIndex, metadata.syncAuthCode, metadata.syncID);
+    // The code is split on "-" on the other device: an id holding one could never be typed back.
+    if (sent.syncId.isEmpty() || sent.syncId.contains(QLatin1Char('-'))) throw PhysicalTransferCodeFormatError();
+    co_return PhysicalDataTransferDTO::fromParts(sent.syncId, firstHalf, secondHalf, sent.expirationDate);
+}
+
+QCoro::Task<DevicePairingDataToTransfer> PersoVaultOrchestrator::decryptPairingDataWithPassword(QString payload,
+                                                                                                QString password) {
+    DecryptionResult decrypted = co_await KelvaroCryptographyV2::decryptWithPassword(std::move(payload), password);
+    if (!decrypted.authenticationSuccess || !decrypted.value) throw DecryptionException();
+    std::string text = decrypted.value->toStdString();
+    wipeText(*decrypted.value);
+    std::exception_ptr failure;
+    std::optional<DevicePairingDataToTransfer> data;
+    try {
+        data.emplace(DevicePairingDataToTransfer::fromJsonString(text));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    std::fill(text.begin(), text.end(), '\0');
+    if (failure) std::rethrow_exception(failure);
+    co_return std::move(*data);
+}
+
+QCoro::Task<DevicePairingDataToTransfer> PersoVaultOrchestrator::decryptPairingDataWithDefaultPassword(
+    QString payload) {
+    co_return co_await decryptPairingDataWithPassword(std::move(payload), noPasswordValue());
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::_claimDeviceIndex(SyncScope* parent) {
+    auto self = shared_from_this();
+    auto environment = _environment();
+    auto lock = environment->syncLock;
+    co_await lock->synchronized(
+        parent,
+        [](SyncScope&, std::shared_ptr<PersoVaultOrchestrator> vault) -> QCoro::Task<void> {
+            co_await vault->_claimDeviceIndexSteps();
+        },
+        self);
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::_claimDeviceIndexSteps() {
+    auto self = shared_from_this();
+    // A new vault claims before its state is first built: its content is what must be there.
+    if (!_rawContent) throw VaultLockedException();
+    const auto token = _unlockToken();
+    auto environment = _environment();
+    auto api = environment->api;
+    auto cryptography = environment->cryptography;
+    const PersoVaultMetadata start = _rawContent->metadata;
+    if (!start.syncID || start.syncID->isEmpty()) throw MissingVaultSyncIdException();
+    const QString syncId = *start.syncID;
+    const SecretBytes key = SecretBytes::fromBase64(start.syncKey);
+    // The server index of this device's sent addition, once sent.
+    std::optional<std::int64_t> sentAt;
+
+    for (int round = 0; round < kMaxClaimRounds; ++round) {
+        // The whole log, read without a device index: asking as a device would act as the
+        // device that may already own the index.
+        const std::vector<ServerEventResponse> all = co_await api->getAllPersoVaultEvents(syncId, start.syncAuthCode);
+        _ensureUnlockedSince(token);
+        auto& content = *_rawContent;
+        addReceivedEvents(all, key, content.eventList, *environment->reporter, claimTag());
+
+        // The earliest addition of an index owns it.
+        const std::int64_t mine = content.metadata.currentDeviceIndex;
+        const bool taken = std::any_of(content.eventList.begin(), content.eventList.end(), [&](const auto& entry) {
+            return (!sentAt || entry.first < *sentAt) && isAdditionOf(entry.second, mine);
+        });
+        if (sentAt && !taken) co_return;
+
+        if (taken) {
+            const auto queued = std::find_if(content.eventQueue.begin(), content.eventQueue.end(),
+                                             [&](const KelvaroEvent& e) { return isAdditionOf(e, mine); });
+            DeviceAdditionEvent addition;
+            if (queued != content.eventQueue.end()) {
+                addition = std::get<DeviceAdditionEvent>(queued->variant());
+                content.eventQueue.erase(queued);
+            } else {
+                addition = std::get<DeviceAdditionEvent>(content.eventList.at(*sentAt).variant());
+            }
+            addition.deviceIndex = nextDeviceIndex(_allVaultEvents());
+            addition.date = _now();
+            content.metadata.currentDeviceIndex = addition.deviceIndex;
+            content.eventQueue.insert(content.eventQueue.begin(), addition);
+            sentAt.reset();
+        }
+
+        // Only the addition goes out: nothing made under an index that may still be lost.
+        const std::int64_t index = content.metadata.currentDeviceIndex;
+        const auto queued = std::find_if(content.eventQueue.begin(), content.eventQueue.end(),
+                                         [&](const KelvaroEvent& e) { return isAdditionOf(e, index); });
+        if (queued == content.eventQueue.end())
+            throw std::logic_error("a device index is claimed without its addition in the queue");
+        const KelvaroEvent addition = *queued;
+        std::vector<EncryptedEventQueueItem> items{{0, encryptEvent(*cryptography, addition, key)}};
+        auto upload = api->updatePersoVaultEvents(syncId, start.syncAuthCode, index, std::move(items), {});
+        const std::map<std::int64_t, std::int64_t> inserted = co_await std::move(upload);
+        _ensureUnlockedSince(token);
+        const auto given = inserted.find(0);
+        if (given == inserted.end()) throw IncompleteServerUpdateException();
+        auto& after = *_rawContent;
+        after.eventList.insert_or_assign(given->second, addition);
+        const auto stillQueued = std::find(after.eventQueue.begin(), after.eventQueue.end(), addition);
+        if (stillQueued != after.eventQueue.end()) after.eventQueue.erase(stillQueued);
+        sentAt = given->second;
+    }
+    throw DeviceIndexClaimError();
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,39 @@
+#pragma once
+// Reading and writing the events a personal vault exchanges with the server, under the vault's
+// synchronisation key.
+
+#include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/external_models/perso_server/encrypted_event.h"
+#include "business_logic/external_models/perso_vault/event_list_serializer.h"
+#include "business_logic/services/cryptography/secret_bytes.h"
+
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace kelvaro {
+
+class ErrorReporter;
+class KelvaroCryptographyV2;
+
+// A received event that decrypted but cannot be used; the text names the shape, never the value.
+class UnreadableReceivedEvent final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The event a received text holds. None when it does not authenticate under the key; an
+// UnreadableReceivedEvent (or the decryption's own format error) when it is not in the
+// secret-key format or not an event object.
+std::optional<KelvaroEvent> readReceivedEvent(const ServerEventResponse& item, BytesView key);
+
+// Adds to the list the received events it does not hold yet; one that does not authenticate is
+// left out, one that cannot be read is reported under the tag and left out.
+void addReceivedEvents(const std::vector<ServerEventResponse>& items, BytesView key, IndexedEventList& list,
+                       ErrorReporter& reporter, const QString& tag);
+
+QString encryptEvent(const KelvaroCryptographyV2& cryptography, const KelvaroEvent& event, BytesView key);
+
+}  // namespace kelvaro

@@ -1,0 +1,160 @@
+// Devices joining a personal vault by pairing and by restore, end to end on the fake personal
+// server: what they receive, the device index each one takes, and the master password each one
+// leaves in the log.
+#include "business_logic/business_state/element_states/internet_account_state.h"
+#include "business_logic/stories/engine_test_support.h"
+#include "business_logic/stories/perso_vault/pairing_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace kelvaro;
+using namespace kelvaro::testing;
+
+namespace {
+
+// Every device synchronises twice, in turn, so that each has seen what all the others sent.
+void synchroniseAll(const std::vector<std::shared_ptr<PersoVaultOrchestrator>>& vaults) {
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& vault : vaults) runTask(vault->launchDeviceSynchroThenRefreshState());
+}
+
+QCoro::Task<void> bothAtOnce(QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>>& first,
+                             QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>>& second,
+                             std::shared_ptr<PersoVaultOrchestrator>& firstOut,
+                             std::shared_ptr<PersoVaultOrchestrator>& secondOut) {
+    firstOut = co_await std::move(first);
+    secondOut = co_await std::move(second);
+}
+
+}  // namespace
+
+TEST(Pairing, PairedAndRestoredDevicesShareTheVaultAndRecordTheirPassword) {
+    SimulatedNetwork network;
+    SimulatedDevice a(network, "laptop"), b(network, "phone"), c(network, "tablet");
+    auto onA = newVault(a, QStringLiteral("correct horse"));
+    runTask(createAccount(onA, "mail"));
+    runTask(createAccount(onA, "bank"));
+
+    const PhysicalDataTransferDTO transfer = runTask(onA->generateDevicePairingCode());
+    auto onB = pairDevice(b, transfer.physicalTransferCodes, QStringLiteral("correct horse"));
+    EXPECT_EQ(onB->currentDeviceIndex(), 2);
+    EXPECT_EQ(accountNames(*onB), (QStringList{"bank", "mail"}));
+    EXPECT_TRUE(onB->hasPassword());
+    EXPECT_EQ(b.env->personalVault(onB->publicDescription().index), onB) << "the paired vault is listed";
+
+    // Both edit, and converge.
+    runTask(createAccount(onB, "shop"));
+    const QString mailId = [&] {
+        for (const auto& account : onA->unlockedState()->internetAccounts)
+            if (account->name == "mail") return account->id;
+        return QString();
+    }();
+    runTask(onA->editInternetAccountName(mailId, "mail (work)"));
+    synchroniseAll({onA, onB});
+    EXPECT_EQ(accountNames(*onA), (QStringList{"bank", "mail (work)", "shop"}));
+    EXPECT_EQ(accountNames(*onB), accountNames(*onA));
+
+    // A third device restores from what the server keeps.
+    const PersoVaultMetadata metadata = onA->rawContent()->metadata;
+    const std::int64_t restoreIndex = runTask(c.env->vaultList->getNextVaultIndex());
+    auto onC = runTask(PersoVaultCreateMethod::restorePersoVault(
+        c.env, PersoVaultPublicDescription{restoreIndex, "Perso"}, metadata.syncKey, metadata.syncAuthCode,
+        DataBackupToRestore{*metadata.syncID, QString()}, QStringLiteral("correct horse")));
+    EXPECT_EQ(onC->currentDeviceIndex(), 3);
+    EXPECT_EQ(accountNames(*onC), accountNames(*onA));
+    EXPECT_TRUE(onC->rawContent()->eventQueue.empty()) << "the restore ends synchronised";
+
+    synchroniseAll({onA, onB, onC});
+    for (const auto& vault : {onA, onB, onC}) {
+        SCOPED_TRACE(vault->currentDeviceIndex().value_or(-1));
+        for (std::int64_t device : {1, 2, 3}) EXPECT_EQ(masterPasswordOfDevice(*vault, device), "correct horse");
+        EXPECT_EQ(stateDeviceIndexes(*vault), (std::vector<std::int64_t>{1, 2, 3}));
+    }
+}
+
+TEST(Pairing, DevicesPairedFromTheSameLogNeverShareAnIndex) {
+    // One after the other, the second sees the first's addition before it sends its own; at
+    // the same moment, both send and the later addition moves to the next index.
+    for (const bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce ? "at once" : "one after the other");
+        SimulatedNetwork network;
+        SimulatedDevice a(network, "laptop"), b(network, "phone"), c(network, "tablet");
+        auto onA = newVault(a);
+        runTask(createAccount(onA, "from A"));
+        // Both codes are made before either new device has synchronised: both hold a log whose
+        // next device index is 2.
+        const QString codeB = runTask(onA->generateDevicePairingCode()).physicalTransferCodes;
+        const QString codeC = runTask(onA->generateDevicePairingCode()).physicalTransferCodes;
+        auto [dataB, bNeedsPassword] = readPairingCode(b, codeB, std::nullopt);
+        auto [dataC, cNeedsPassword] = readPairingCode(c, codeC, std::nullopt);
+        EXPECT_FALSE(bNeedsPassword);
+
+        std::shared_ptr<PersoVaultOrchestrator> onB, onC;
+        if (atOnce) {
+            auto pairingB = createFromPairing(b, std::move(dataB), std::nullopt);
+            auto pairingC = createFromPairing(c, std::move(dataC), std::nullopt);
+            runTask(bothAtOnce(pairingB, pairingC, onB, onC));
+        } else {
+            onB = runTask(createFromPairing(b, std::move(dataB), std::nullopt));
+            onC = runTask(createFromPairing(c, std::move(dataC), std::nullopt));
+        }
+        const std::set<std::int64_t> indexes{*onB->currentDeviceIndex(), *onC->currentDeviceIndex()};
+        EXPECT_EQ(indexes, (std::set<std::int64_t>{2, 3}));
+
+        runTask(createAccount(onB, "from B"));
+        runTask(createAccount(onC, "from C"));
+        synchroniseAll({onA, onB, onC});
+        for (const auto& vault : {onA, onB, onC}) {
+            SCOPED_TRACE(vault->currentDeviceIndex().value_or(-1));
+            EXPECT_EQ(accountNames(*vault), (QStringList{"from A", "from B", "from C"}));
+            EXPECT_EQ(stateDeviceIndexes(*vault), (std::vector<std::int64_t>{1, 2, 3}));
+        }
+        EXPECT_EQ(serverDeviceIndexes(network, *onA->syncId()), (std::vector<std::int64_t>{1, 2, 3}));
+
+        // Revoking one device leaves the other one working.
+        runTask(onA->revokeDevice(*onB->currentDeviceIndex()));
+        EXPECT_EQ(failureClass(onB->launchDeviceSynchro()), "PersoDeviceRevokedException");
+        EXPECT_EQ(failureClass(onC->launchDeviceSynchro()), "");
+    }
+}
+
+TEST(Pairing, TheInvitingDeviceSendsWhatItStillHeldQueuedFirst) {
+    // A device that joined before its addition reached the server (a vault file of an earlier
+    // version) invites a third one: its own index must already be taken when the third reads the log.
+    SimulatedNetwork network;
+    SimulatedDevice a(network, "laptop"), b(network, "phone"), c(network, "tablet");
+    auto onA = newVault(a);
+    runTask(onA->launchDeviceSynchro());
+    auto onB = b.createVault("Perso");
+    onB->mutableRawContent().metadata = onA->rawContent()->metadata;
+    onB->mutableRawContent().metadata.currentDeviceIndex = 2;
+    onB->mutableRawContent().eventQueue = {
+        DeviceAdditionEvent{2, QStringLiteral("phone"), QStringLiteral("6.0.0"), network.clock->now()}};
+    for (const auto& [index, event] : onA->rawContent()->eventList)
+        onB->mutableRawContent().eventList.emplace(index, event);
+
+    auto onC = pairDevice(c, runTask(onB->generateDevicePairingCode()).physicalTransferCodes);
+    EXPECT_EQ(onC->currentDeviceIndex(), 3);
+    EXPECT_EQ(serverDeviceIndexes(network, *onA->syncId()), (std::vector<std::int64_t>{1, 2, 3}));
+}
+
+TEST(Pairing, PairingDataWithoutAPasswordBackupKeyIsRefusedBeforeAnythingIsSaved) {
+    SimulatedNetwork network;
+    SimulatedDevice a(network), b(network);
+    auto onA = newVault(a);
+    DevicePairingDataToTransfer data;
+    data.syncID = *onA->syncId();
+    data.syncAuthCode = onA->rawContent()->metadata.syncAuthCode;
+    data.syncKey = onA->rawContent()->metadata.syncKey;
+    data.events.emplace(0, DeviceAdditionEvent{1, "laptop", "6.0.0", network.clock->now()});
+    network.transport.clearExchanges();
+
+    EXPECT_EQ(failureClass(createFromPairing(b, std::move(data), std::nullopt)),
+              "std: Password backup key should have been set.");
+    EXPECT_TRUE(network.transport.exchanges().empty());
+    EXPECT_TRUE(b.env->vaultList->rawVaultList().persoVaultList.empty());
+    EXPECT_FALSE(b.env->files->hasFileStartingWith(vaultFileStem(0)));
+    EXPECT_FALSE(b.env->files->hasFileStartingWith(vaultFileStem(1)));
+}

@@ -113,7 +113,7 @@ FolderTree::~FolderTree() {
 }
 
 std::unique_ptr<FolderTree> FolderTree::initRoot() {
-    return std::make_unique<FolderTree>(kRootFolderId, rootFolderName(), kRootFolderId, false);
+    return std::make_unique<FolderTree>(kRootFolderIdText, rootFolderName(), kRootFolderIdText, false);
 }
 
 const QString& FolderTree::searchableName() const {

@@ -21,7 +21,8 @@ namespace kelvaro {
 using CredentialList = std::vector<std::shared_ptr<const CredentialElementState>>;
 using FolderRows = std::vector<CredentialElementWithDepthAndFoldState>;
 
-inline const QString kRootFolderId = QStringLiteral("0_0");
+// The root folder's id as text (element_id.h has it as a C string: one name, one definition).
+inline const QString kRootFolderIdText = QStringLiteral("0_0");
 
 // The display name of the root folder; the application frame sets it for the interface
 // language ("Dossier racine" in French, "Root folder" otherwise, the initial value).

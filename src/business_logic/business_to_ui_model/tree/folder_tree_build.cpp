@@ -20,7 +20,7 @@ struct Skip {
     bool onlyUnshared = f.showUnsharedItems && !f.showSharedItems;
 
     bool operator()(const CredentialElementState& element) const {
-        if (f.hideRootElements && element.parentID == kRootFolderId) return true;
+        if (f.hideRootElements && element.parentID == kRootFolderIdText) return true;
         if (onlyShared && !element.isShared()) return true;
         if (onlyUnshared && element.isShared()) return true;
         return false;
@@ -134,7 +134,7 @@ std::unique_ptr<FolderTree> buildUnsortedFolderTree(
     positionById.reserve(folders.size());
     for (const auto& folder : folders) {
         // A folder cannot stand in for the root; whatever names the root as parent stays there.
-        if (folder->id == kRootFolderId) continue;
+        if (folder->id == kRootFolderIdText) continue;
         auto node = std::make_unique<FolderTree>(folder->id, folder->name, folder->parentID, folder->isSharedVault);
         const auto [found, inserted] = positionById.try_emplace(QStringView(folder->id), qsizetype(nodes.size()));
         if (inserted)

@@ -57,8 +57,9 @@ QCoro::Task<void> storeProPasswordBehindBiometry(std::weak_ptr<DeviceEnvironment
     co_await biometry->setupBiometry(vault->publicDescription().index, std::move(password));
 }
 
-QCoro::Task<void> noConfigurationRefresh(std::shared_ptr<ProVaultOrchestrator>) {
-    co_return;
+QCoro::Task<void> refreshConfiguration(std::shared_ptr<ProVaultOrchestrator> vault) {
+    // Follows the server's moves; never fails.
+    co_await vault->subStoryUpdateProVaultConfig();
 }
 
 QCoro::Task<void> deleteProVault(std::weak_ptr<DeviceEnvironment> weak, std::int64_t index) {
@@ -92,7 +93,7 @@ UnlockServices unlockServices(std::shared_ptr<DeviceEnvironment> environment) {
                                                            QString password) {
         return storeProPasswordBehindBiometry(weak, std::move(vault), std::move(password));
     };
-    services.updateProVaultConfig = noConfigurationRefresh;
+    services.updateProVaultConfig = refreshConfiguration;
     services.deleteProVaultFromVaultListAndLocalData = [weak](std::int64_t index) {
         return deleteProVault(weak, index);
     };

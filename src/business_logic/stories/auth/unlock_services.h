@@ -48,8 +48,8 @@ struct UnlockServices {
 };
 
 // Pro biometry over the device's biometric store; the vault removal through the pro services'
-// slot, else the vault's files, offline copy, saved queue and list entry; no screen-capture
-// protection and no configuration refresh (none exists on this device yet).
+// slot, else the vault's files, offline copy, saved queue and list entry; the vault's own
+// configuration refresh; no screen-capture protection (not available on this platform).
 UnlockServices unlockServices(std::shared_ptr<DeviceEnvironment> environment);
 
 }  // namespace kelvaro

@@ -222,7 +222,9 @@ TEST_F(ProUnlockStoryTest, AnAddressThatKeepsMovingIsFollowedThreeTimesInARow) {
 
     // Four answers per attempt (three followed, the fourth a failure), two attempts.
     EXPECT_EQ(net.network.transport.exchangesTo("get-authentication-challenges").size(), 8u);
-    EXPECT_EQ(reportTags(), (std::vector<QString>{kCreateOrUnlockTag, kCreateOrUnlockTag}));
+    // The configuration refresh before each attempt meets the same answers and reports them.
+    const auto tags = reportTags();
+    EXPECT_EQ(std::count(tags.begin(), tags.end(), kCreateOrUnlockTag), 2);
     EXPECT_EQ(screen->toasts, std::vector<QString>{QStringLiteral("NewEmailAddressException")});
     EXPECT_FALSE(current()->isUnlocked());
     EXPECT_EQ(screen->successes, 0);

@@ -58,6 +58,7 @@ public:
         std::function<QString()> currentVaultName;
     };
     // Everything read from the device; the pro port comes from the pro engine's binding.
+    // An empty proVault takes the device's pro vaults (proSharedVaultStoryPorts).
     static Dependencies fromEnvironment(
         std::shared_ptr<DeviceEnvironment> environment,
         std::function<std::shared_ptr<ProSharedVaultStoryPort>(std::int64_t index)> proVault = {});
@@ -181,5 +182,9 @@ private:
 
     Dependencies _d;
 };
+
+// The pro port of each pro vault of the device, over the pro vault's own operations.
+std::function<std::shared_ptr<ProSharedVaultStoryPort>(std::int64_t index)> proSharedVaultStoryPorts(
+    std::shared_ptr<DeviceEnvironment> environment);
 
 }  // namespace kelvaro

@@ -25,7 +25,7 @@ SharedVaultStories::Dependencies SharedVaultStories::fromEnvironment(
         auto env = weak.lock();
         return env ? env->personalVault(index) : nullptr;
     };
-    d.proVault = std::move(proVault);
+    d.proVault = proVault ? std::move(proVault) : proSharedVaultStoryPorts(environment);
     d.proAccessLevel = [weak](std::int64_t index, const QString& elementId) -> std::optional<AccessLevel> {
         auto env = weak.lock();
         if (!env) return std::nullopt;

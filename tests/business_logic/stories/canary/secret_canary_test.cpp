@@ -3,6 +3,8 @@
 // base64, in anything the program wrote outside its ciphertexts: the devices' files (the vault
 // files included: they must hold ciphertext only), the breadcrumbs and error reports, the
 // exception texts, and every request and answer that crossed the network.
+#include "../contacts/contact_test_support.h"
+#include "../perso_vault/pairing_test_support.h"
 #include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/story_scope.h"
 #include "support/recording_error_reporter.h"
@@ -121,7 +123,7 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
     const Canaries c;
     ScopedRecordingReporter processReporter;  // the stories' breadcrumbs and reports
     SimulatedNetwork network;
-    SimulatedDevice a1(network), a2(network), b1(network);
+    SimulatedDevice a1(network), a2(network), b1(network), a3(network);
 
     // User A: a vault with every kind of secret, on two devices.
     auto onA1 = a1.createVault("Perso A", c.masterA);
@@ -187,11 +189,22 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
     });
     runTask(onB1->launchDeviceSynchro());
 
+    // A third device of A pairs with a code; A and B become trusted contacts, and A entrusts B
+    // with a password backup and a data backup.
+    const auto pairingCode = runTask(onA1->generateDevicePairingCode());
+    auto onA3 = kelvaro::testing::pairDevice(a3, pairingCode.physicalTransferCodes, std::optional<QString>(c.masterA));
+    ASSERT_TRUE(onA3->isUnlocked());
+    const QString relationship = makeContacts(onA1, onB1);
+    asStory("storyBackUpPassword", [&] { return onA1->initMasterPasswordBackupWithTrustedContact(relationship); });
+    asStory("storyBackUpData", [&] { return onA1->initDataBackupWithTrustedContactRAW(relationship); });
+    runTask(onB1->launchFullSynchro());
+    runTask(onA3->launchFullSynchro());
+
     // The run did fail and report: the scan has something to read.
     EXPECT_GE(processReporter->reports.size(), 3u);
 
     CanaryScanner scanner(c.all());
-    for (auto* device : {&a1, &a2, &b1}) {
+    for (auto* device : {&a1, &a2, &b1, &a3}) {
         QCoreApplication::processEvents();
         scanner.scanDirectory(device->dir.path(), QStringLiteral("device files"));
         scanner.scanReporter(*device->reporter, QStringLiteral("device reporter"));

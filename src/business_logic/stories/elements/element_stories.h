@@ -153,8 +153,8 @@ struct PlainCallbacks {
     std::function<void()> onSuccess;
     std::function<void()> onError;
 };
-QCoro::Task<void> storyCopyToClipboard(std::shared_ptr<DeviceEnvironment> environment, ElementStoryServices services, std::optional<QString> text,
-                                       bool isSensitive, PlainCallbacks cb);
+QCoro::Task<void> storyCopyToClipboard(std::shared_ptr<DeviceEnvironment> environment, ElementStoryServices services,
+                                       std::optional<QString> text, bool isSensitive, PlainCallbacks cb);
 
 // The account's former passwords; throws without a current vault.
 std::vector<PasswordHistoryEntry> storyGetPasswordHistory(const std::shared_ptr<DeviceEnvironment>& environment,

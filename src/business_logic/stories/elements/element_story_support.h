@@ -13,7 +13,6 @@
 
 namespace kelvaro::element_stories {
 
-
 inline StoryOptions startQuiet(const char* name) {
     // The loader comes once the guards and questions have passed.
     return StoryOptions{.name = QString::fromLatin1(name), .loader = false, .sync = false};
@@ -113,6 +112,5 @@ auto uniqueIn(const List& list, const QString& id, const char* missing, const ch
     if (!found) throw std::runtime_error(missing + id.toStdString());
     return found;
 }
-
 
 }  // namespace kelvaro::element_stories

@@ -84,24 +84,49 @@ TEST(OpenAccountLinkStory, OpensEachKindOfAddressAsItShould) {
     struct Case {
         const char* what;
         QString url;
-        bool basic;    // the site asks for HTTP basic authentication
-        bool accept;   // the answer to the insecure-protocol warning
+        bool basic;   // the site asks for HTTP basic authentication
+        bool accept;  // the answer to the insecure-protocol warning
         QStringList opened;
         Calls calls;
         bool warned;
     };
     const std::vector<Case> cases{
-        {"another scheme goes unchanged", "ftp://files.test/a?b=c", false, false, {"ftp://files.test/a?b=c"}, {1, 0, 0},
+        {"another scheme goes unchanged",
+         "ftp://files.test/a?b=c",
+         false,
+         false,
+         {"ftp://files.test/a?b=c"},
+         {1, 0, 0},
          false},
-        {"plain https", "https://site.test/login?next=1", false, false, {"https://site.test/login?next=1"}, {1, 0, 0},
+        {"plain https",
+         "https://site.test/login?next=1",
+         false,
+         false,
+         {"https://site.test/login?next=1"},
+         {1, 0, 0},
          false},
-        {"basic authentication adds the credentials and drops the query", "https://intra.test/app?x=1", true, false,
-         {"https://jo%40corp:p%3Aw%2Fd@intra.test/app"}, {1, 0, 0}, false},
+        {"basic authentication adds the credentials and drops the query",
+         "https://intra.test/app?x=1",
+         true,
+         false,
+         {"https://jo%40corp:p%3Aw%2Fd@intra.test/app"},
+         {1, 0, 0},
+         false},
         {"refused warning opens nothing and calls nothing", "http://u:p@old.test/", false, false, {}, {0, 0, 1}, true},
-        {"accepted warning opens the address", "http://u:p@old.test/", false, true, {"http://u:p@old.test/"}, {1, 0, 1},
+        {"accepted warning opens the address",
+         "http://u:p@old.test/",
+         false,
+         true,
+         {"http://u:p@old.test/"},
+         {1, 0, 1},
          true},
-        {"plain http without credentials needs no warning", "http://old.test/", false, false, {"http://old.test/"},
-         {1, 0, 0}, false},
+        {"plain http without credentials needs no warning",
+         "http://old.test/",
+         false,
+         false,
+         {"http://old.test/"},
+         {1, 0, 0},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,5 +1,6 @@
 // The element stories on both engines, over the fake servers: creation, edition, deletion,
 // password history and restore.
+#include "business_logic/stories/elements/element_stories.h"
 #include "business_logic/business_state/element_states/internet_account_state.h"
 #include "business_logic/business_state/element_states/payment_element.h"
 #include "business_logic/business_state/element_states/secure_code_state.h"
@@ -7,7 +8,6 @@
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
 #include "business_logic/external_models/elements/password_history_entry.h"
-#include "business_logic/stories/elements/element_stories.h"
 #include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/pro_vault/pro_vault_test_support.h"
 #include "support/recording_error_reporter.h"
@@ -71,7 +71,9 @@ struct Outcome {
     }
 };
 
-bool idle() { return !loadingStateNotifier().value().loading; }
+bool idle() {
+    return !loadingStateNotifier().value().loading;
+}
 
 template <typename Bench>
 class ElementStories : public ::testing::Test {
@@ -100,13 +102,12 @@ const DateTime kExpiry = DateTime::utc(2029, 4, 30);
 
 TYPED_TEST(ElementStories, CreationsReachTheVaultAndItsListsByThemselves) {
     Outcome o;
-    runTask(storyAddInternetAccount(this->bench.env(),
-                                    {"Mail", "me", "pw-1", std::nullopt, "0_0", std::nullopt,
-                                     {"https://mail.test", "https://"}},
-                                    o.add()));
+    runTask(storyAddInternetAccount(
+        this->bench.env(), {"Mail", "me", "pw-1", std::nullopt, "0_0", std::nullopt, {"https://mail.test", "https://"}},
+        o.add()));
     runTask(storyAddSecureCode(this->bench.env(), {"Door", "1234", QStringLiteral("back door"), "0_0"}, o.add()));
-    runTask(storyAddCreditCard(this->bench.env(), {"Visa", "4111 1111 1111 1111", "Me", kExpiry, "123", "75001"},
-                               o.add()));
+    runTask(
+        storyAddCreditCard(this->bench.env(), {"Visa", "4111 1111 1111 1111", "Me", kExpiry, "123", "75001"}, o.add()));
     runTask(storyAddIban(this->bench.env(), {"Bank", "FR7630006000011234567890189", "AGRIFRPP", "Me"}, o.add()));
     EXPECT_EQ(o.successes, 4);
     EXPECT_EQ(o.errors, 0);
@@ -151,8 +152,8 @@ TYPED_TEST(ElementStories, AnEditionQueuesOnlyWhatChangedAndSynchronisesOnlyThen
     // Unchanged values ask for no synchronisation: the story succeeds even with the server gone.
     this->bench.offline();
     Outcome same;
-    runTask(storyEditCreditCard(this->bench.env(), id, {"Visa", "4111111111111111", "Me", kExpiry, std::nullopt, "75001"},
-                                same.edit()));
+    runTask(storyEditCreditCard(this->bench.env(), id,
+                                {"Visa", "4111111111111111", "Me", kExpiry, std::nullopt, "75001"}, same.edit()));
     EXPECT_EQ(same.hasChange, std::optional<bool>(false));
     EXPECT_EQ(synchronizationState().value(), SyncState::success);
 
@@ -171,13 +172,14 @@ TYPED_TEST(ElementStories, AnEditionQueuesOnlyWhatChangedAndSynchronisesOnlyThen
 
 TYPED_TEST(ElementStories, EditedFieldsReachTheLists) {
     Outcome o;
-    runTask(storyAddCreditCard(this->bench.env(), {"Visa", "4111111111111111", "Me", kExpiry, "123", "75001"}, o.add()));
+    runTask(
+        storyAddCreditCard(this->bench.env(), {"Visa", "4111111111111111", "Me", kExpiry, "123", "75001"}, o.add()));
     runTask(storyAddIban(this->bench.env(), {"Bank", "FR76", "BIC1", "Me"}, o.add()));
     runTask(storyAddSecureCode(this->bench.env(), {"Door", "1234", std::nullopt, "0_0"}, o.add()));
     const auto totp = TotpUrlDescriptor::fromSecret(QStringLiteral("JBSWY3DPEHPK3PXP"));
-    runTask(storyAddInternetAccount(this->bench.env(),
-                                    {"Mail", "me", "pw-1", std::nullopt, "0_0", totp, {"https://a.test", "https://b.test"}},
-                                    o.add()));
+    runTask(storyAddInternetAccount(
+        this->bench.env(), {"Mail", "me", "pw-1", std::nullopt, "0_0", totp, {"https://a.test", "https://b.test"}},
+        o.add()));
     ASSERT_EQ(o.successes, 4);
     const QString cardId = this->onlyCard()->id;
     const QString ibanId = this->lists().ibanListState.value().front()->id;
@@ -191,15 +193,17 @@ TYPED_TEST(ElementStories, EditedFieldsReachTheLists) {
     runTask(storyEditSecureCode(this->bench.env(), codeId, {"Gate", "1234", QStringLiteral("new")}, code.edit()));
     // An equal copy of the secret is no change; reordered urls are, and the placeholder is not.
     runTask(storyEditInternetAccount(this->bench.env(), accountId,
-                                     {"Mail", "me", "pw-1", std::nullopt, TotpUrlDescriptor::fromSecret("JBSWY3DPEHPK3PXP"),
+                                     {"Mail",
+                                      "me",
+                                      "pw-1",
+                                      std::nullopt,
+                                      TotpUrlDescriptor::fromSecret("JBSWY3DPEHPK3PXP"),
                                       {"https://a.test", "https://b.test", "https://"}},
                                      same.edit()));
-    runTask(storyEditInternetAccount(this->bench.env(), accountId,
-                                     {"Mail", "me", "pw-1", std::nullopt, std::nullopt,
-                                      {"https://b.test", "https://a.test"}},
-                                     account.edit()));
-    for (const Outcome* each : {&card, &iban, &code, &account})
-        EXPECT_EQ(each->hasChange, std::optional<bool>(true));
+    runTask(storyEditInternetAccount(
+        this->bench.env(), accountId,
+        {"Mail", "me", "pw-1", std::nullopt, std::nullopt, {"https://b.test", "https://a.test"}}, account.edit()));
+    for (const Outcome* each : {&card, &iban, &code, &account}) EXPECT_EQ(each->hasChange, std::optional<bool>(true));
     EXPECT_EQ(same.hasChange, std::optional<bool>(false));
     EXPECT_EQ(same.beforeSync, 1);  // called also when nothing changed
     EXPECT_EQ(account.beforeSync, 1);
@@ -235,10 +239,9 @@ TYPED_TEST(ElementStories, EditingWhatIsNotThereFails) {
 
 TYPED_TEST(ElementStories, DeletionsAskFirstAndRefuseAccountsWithAOneTimePassword) {
     Outcome o;
-    runTask(storyAddInternetAccount(this->bench.env(),
-                                    {"Otp", "me", "pw", std::nullopt, "0_0",
-                                     TotpUrlDescriptor::fromSecret("JBSWY3DPEHPK3PXP"), {}},
-                                    o.add()));
+    runTask(storyAddInternetAccount(
+        this->bench.env(),
+        {"Otp", "me", "pw", std::nullopt, "0_0", TotpUrlDescriptor::fromSecret("JBSWY3DPEHPK3PXP"), {}}, o.add()));
     runTask(storyAddInternetAccount(this->bench.env(), {"Mail", "me", "pw", std::nullopt, "0_0", std::nullopt, {}},
                                     o.add()));
     runTask(storyAddIban(this->bench.env(), {"Bank", "FR76", "BIC", "Me"}, o.add()));
@@ -272,8 +275,8 @@ TYPED_TEST(ElementStories, DeletionsAskFirstAndRefuseAccountsWithAOneTimePasswor
     EXPECT_TRUE(this->accountNamed("Otp"));
 
     int paymentDeleted = 0, paymentErrors = 0;
-    const DeletePaymentSecretCallbacks payment{[]() -> QCoro::Task<bool> { co_return true; },
-                                               [&] { ++paymentDeleted; }, [&] { ++paymentErrors; }};
+    const DeletePaymentSecretCallbacks payment{[]() -> QCoro::Task<bool> { co_return true; }, [&] { ++paymentDeleted; },
+                                               [&] { ++paymentErrors; }};
     const auto iban = this->lists().ibanListState.value().front();
     this->bench.offline();
     runTask(storyDeletePaymentSecret(this->bench.env(), iban, payment));

@@ -103,8 +103,15 @@ TEST_F(ProCredentialDeletion, EachPartnerAnswerHasItsOwnEnding) {
 TEST_F(ProCredentialDeletion, OnlyTheOwnerOfASharedVaultDeletesItsElements) {
     RawProSharedVaultContent content = RawProSharedVaultContent::empty(false);
     content.lastElementID = 1;
-    content.applyEvent(InternetAccountCreationEvent{"1", "Wiki", {"https://wiki.test"}, "me", "wiki-pw", std::nullopt,
-                                                    std::nullopt, "0_0", DateTime::local(2026, 3, 1)});
+    content.applyEvent(InternetAccountCreationEvent{"1",
+                                                    "Wiki",
+                                                    {"https://wiki.test"},
+                                                    "me",
+                                                    "wiki-pw",
+                                                    std::nullopt,
+                                                    std::nullopt,
+                                                    "0_0",
+                                                    DateTime::local(2026, 3, 1)});
     const auto team = seedSharedVault(*vault, "Team", content);
     shareWith(*vault, team, kBob, AccessLevel::EditorAccess);
     const auto bob = runTask(vault->proApi()->getRecipientPublicKey(kBob));

@@ -1,0 +1,258 @@
+#include "business_logic/stories/elements/element_stories.h"
+#include "business_logic/stories/elements/element_story_support.h"
+
+#include "business_logic/business_state/element_states/connector_account_state.h"
+#include "business_logic/business_state/element_states/internet_account_state.h"
+#include "business_logic/business_state/element_states/payment_element.h"
+#include "business_logic/business_state/element_states/secure_code_state.h"
+#include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/business_to_ui_model/lists/vault_list_states.h"
+#include "business_logic/external_models/connector/deletion_status.h"
+#include "business_logic/external_models/elements/password_history_entry.h"
+#include "business_logic/platform_and_web_services/platform_channel/secure_clipboard.h"
+#include "business_logic/platform_and_web_services/transport/proxied_request.h"
+#include "business_logic/services/helpers/http_basic.h"
+#include "business_logic/services/helpers/safe_uri.h"
+#include "business_logic/services/helpers/string_compare.h"
+#include "business_logic/services/helpers/url_launcher.h"
+#include "business_logic/stories/access_policy.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
+#include "business_logic/stories/pro_vault/pro_vault_wiring.h"
+
+#include <stdexcept>
+
+namespace kelvaro {
+
+using namespace element_stories;
+
+// --- creation: the orchestrator queues, synchronises and rebuilds by itself ---
+
+namespace {
+
+template <typename F>
+QCoro::Task<void> runCreation(std::shared_ptr<DeviceEnvironment> environment, const char* name, AddElementCallbacks cb,
+                              F create) {
+    StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
+        auto work = onVault(*environment, requireCurrent(*environment), create);
+        co_await std::move(work);
+        scope.finish();
+        call(cb.onSuccess);
+    };
+    auto story = runStory({.name = QString::fromLatin1(name), .sync = true}, std::move(body), plainError(cb.onError));
+    co_await std::move(story);
+}
+
+}  // namespace
+
+QCoro::Task<void> storyAddInternetAccount(std::shared_ptr<DeviceEnvironment> environment, NewInternetAccount values,
+                                          AddElementCallbacks cb) {
+    const QStringList urls = validUrls(values.urls);
+    auto story = runCreation(environment, "storyAddInternetAccount", std::move(cb), [&](auto& vault) {
+        return vault.createInternetAccount(values.name, values.login, values.password, values.note, urls, values.totp,
+                                           values.parentID);
+    });
+    co_await std::move(story);
+}
+
+QCoro::Task<void> storyAddSecureCode(std::shared_ptr<DeviceEnvironment> environment, NewSecureCode values,
+                                     AddElementCallbacks cb) {
+    auto story = runCreation(environment, "storyAddSecureCode", std::move(cb), [&](auto& vault) {
+        return vault.createSecureCode(values.name, values.code, values.note, values.parentID);
+    });
+    co_await std::move(story);
+}
+
+QCoro::Task<void> storyAddCreditCard(std::shared_ptr<DeviceEnvironment> environment, CreditCardValues values,
+                                     AddElementCallbacks cb) {
+    auto story = runCreation(environment, "storyAddCreditCard", std::move(cb), [&](auto& vault) {
+        return vault.createCreditCard(values.cardTitle, values.cardNumber, values.nameOnCard, values.expiryDate,
+                                      values.postalCode, values.cvv);
+    });
+    co_await std::move(story);
+}
+
+QCoro::Task<void> storyAddIban(std::shared_ptr<DeviceEnvironment> environment, IbanValues values,
+                               AddElementCallbacks cb) {
+    auto story = runCreation(environment, "storyAddIban", std::move(cb), [&](auto& vault) {
+        return vault.createIban(values.ibanTitle, values.ibanNumber, values.bic, values.holderName);
+    });
+    co_await std::move(story);
+}
+
+// --- edition ---
+
+namespace {
+
+// Queues one edition when its field changed, and remembers whether any did.
+class Editions {
+public:
+    Editions(const DeviceEnvironment& environment, CurrentVault current)
+        : _environment(environment), _current(current) {}
+
+    template <typename F>
+    QCoro::Task<void> ifChanged(bool changed, F edit) {
+        if (!changed) co_return;
+        auto task = onVault(_environment, _current, std::move(edit));
+        co_await std::move(task);
+        hasChange = true;
+    }
+
+    bool hasChange = false;
+
+private:
+    const DeviceEnvironment& _environment;
+    const CurrentVault _current;
+};
+
+}  // namespace
+
+QCoro::Task<void> storyEditInternetAccount(std::shared_ptr<DeviceEnvironment> environment, QString id,
+                                           InternetAccountValues values, EditElementCallbacks cb) {
+    StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
+        const auto stored = environment->vaultListStates->findInternetAccount(id);
+        if (!stored) {
+            call(cb.onError);  // the look-up has reported the missing id
+            co_return;
+        }
+        beginWork(scope);
+        const auto current = requireCurrent(*environment);
+        Editions editions(*environment, current);
+        auto e1 = editions.ifChanged(values.name != stored->name,
+                                     [&](auto& vault) { return vault.editInternetAccountName(id, values.name); });
+        co_await std::move(e1);
+        auto e2 = editions.ifChanged(values.login != stored->login,
+                                     [&](auto& vault) { return vault.editInternetAccountLogin(id, values.login); });
+        co_await std::move(e2);
+        auto e3 = editions.ifChanged(values.password != stored->password, [&](auto& vault) {
+            return vault.editInternetAccountPassword(id, values.password);
+        });
+        co_await std::move(e3);
+        const QStringList urls = validUrls(values.urls);
+        auto e4 = editions.ifChanged(!sameLists(urls, stored->urls),
+                                     [&](auto& vault) { return vault.editInternetAccountUrls(id, urls); });
+        co_await std::move(e4);
+        auto e5 = editions.ifChanged(values.note != stored->note,
+                                     [&](auto& vault) { return vault.editInternetAccountNote(id, values.note); });
+        co_await std::move(e5);
+        // By value: a form handing back an equal copy of the secret changes nothing.
+        auto e6 = editions.ifChanged(values.totp != stored->totp,
+                                     [&](auto& vault) { return vault.editInternetAccountTotp(id, values.totp); });
+        co_await std::move(e6);
+        call(cb.beforeSync);
+        if (editions.hasChange) {
+            auto sync = fullSynchro(*environment, current);
+            co_await std::move(sync);
+        }
+        scope.finish();
+        if (cb.onSuccess) cb.onSuccess(editions.hasChange);
+    };
+    auto story = runStory(startQuiet("storyEditInternetAccount"), std::move(body), plainError(cb.onError));
+    co_await std::move(story);
+}
+
+QCoro::Task<void> storyEditSecureCode(std::shared_ptr<DeviceEnvironment> environment, QString id,
+                                      SecureCodeValues values, EditElementCallbacks cb) {
+    StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
+        const auto stored = environment->vaultListStates->findSecureCode(id);
+        if (!stored) {
+            call(cb.onError);
+            co_return;
+        }
+        beginWork(scope);
+        const auto current = requireCurrent(*environment);
+        Editions editions(*environment, current);
+        auto e7 = editions.ifChanged(values.name != stored->name,
+                                     [&](auto& vault) { return vault.editSecureCodeName(id, values.name); });
+        co_await std::move(e7);
+        auto e8 = editions.ifChanged(values.code != stored->code,
+                                     [&](auto& vault) { return vault.editSecureCodeCode(id, values.code); });
+        co_await std::move(e8);
+        auto e9 = editions.ifChanged(values.note != stored->note,
+                                     [&](auto& vault) { return vault.editSecureCodeNote(id, values.note); });
+        co_await std::move(e9);
+        if (editions.hasChange) {
+            auto sync = fullSynchro(*environment, current);
+            co_await std::move(sync);
+        }
+        scope.finish();
+        if (cb.onSuccess) cb.onSuccess(editions.hasChange);
+    };
+    auto story = runStory(startQuiet("storyEditSecureCode"), std::move(body), plainError(cb.onError));
+    co_await std::move(story);
+}
+
+QCoro::Task<void> storyEditCreditCard(std::shared_ptr<DeviceEnvironment> environment, QString id,
+                                      CreditCardValues values, EditElementCallbacks cb) {
+    StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
+        const auto current = requireCurrent(*environment);
+        const auto stored = uniqueIn(environment->vaultListStates->creditCardListState.value(), id,
+                                     "No credit card with id ", "Several credit cards with same ID ");
+        Editions editions(*environment, current);
+        auto e10 = editions.ifChanged(values.cardTitle != stored->cardTitle,
+                                      [&](auto& vault) { return vault.editCreditCardTitle(id, values.cardTitle); });
+        co_await std::move(e10);
+        auto e11 = editions.ifChanged(values.cardNumber != stored->cardNumber,
+                                      [&](auto& vault) { return vault.editCreditCardNumber(id, values.cardNumber); });
+        co_await std::move(e11);
+        auto e12 = editions.ifChanged(values.nameOnCard != stored->nameOnCard, [&](auto& vault) {
+            return vault.editCreditCardNameOnCard(id, values.nameOnCard);
+        });
+        co_await std::move(e12);
+        // The same instant and the same kind (UTC or local).
+        auto e13 = editions.ifChanged(!(values.expiryDate == stored->expiryDate), [&](auto& vault) {
+            return vault.editCreditCardExpiryDate(id, values.expiryDate);
+        });
+        co_await std::move(e13);
+        auto e14 = editions.ifChanged(values.cvv != stored->cvv,
+                                      [&](auto& vault) { return vault.editCreditCardCVV(id, values.cvv); });
+        co_await std::move(e14);
+        auto e15 = editions.ifChanged(values.postalCode != stored->postalCode, [&](auto& vault) {
+            return vault.editCreditCardPostalCode(id, values.postalCode);
+        });
+        co_await std::move(e15);
+        if (editions.hasChange) {
+            auto sync = vaultSynchroThenRefresh(*environment, current);
+            co_await std::move(sync);
+        }
+        scope.finish();
+        if (cb.onSuccess) cb.onSuccess(editions.hasChange);
+    };
+    auto story = runStory({.name = QStringLiteral("storyEditCreditCard"), .sync = true}, std::move(body),
+                          plainError(cb.onError));
+    co_await std::move(story);
+}
+
+QCoro::Task<void> storyEditIban(std::shared_ptr<DeviceEnvironment> environment, QString id, IbanValues values,
+                                EditElementCallbacks cb) {
+    StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
+        const auto current = requireCurrent(*environment);
+        const auto stored = uniqueIn(environment->vaultListStates->ibanListState.value(), id, "No iban with id ",
+                                     "Several ibans with same ID ");
+        Editions editions(*environment, current);
+        auto e16 = editions.ifChanged(values.bic != stored->bic,
+                                      [&](auto& vault) { return vault.editIbanBic(id, values.bic); });
+        co_await std::move(e16);
+        auto e17 = editions.ifChanged(values.holderName != stored->holderName,
+                                      [&](auto& vault) { return vault.editIbanHolderName(id, values.holderName); });
+        co_await std::move(e17);
+        auto e18 = editions.ifChanged(values.ibanNumber != stored->ibanNumber,
+                                      [&](auto& vault) { return vault.editIbanNumber(id, values.ibanNumber); });
+        co_await std::move(e18);
+        auto e19 = editions.ifChanged(values.ibanTitle != stored->ibanTitle,
+                                      [&](auto& vault) { return vault.editIbanTitle(id, values.ibanTitle); });
+        co_await std::move(e19);
+        if (editions.hasChange) {
+            auto sync = vaultSynchroThenRefresh(*environment, current);
+            co_await std::move(sync);
+        }
+        scope.finish();
+        if (cb.onSuccess) cb.onSuccess(editions.hasChange);
+    };
+    auto story =
+        runStory({.name = QStringLiteral("storyEditIban"), .sync = true}, std::move(body), plainError(cb.onError));
+    co_await std::move(story);
+}
+
+}  // namespace kelvaro

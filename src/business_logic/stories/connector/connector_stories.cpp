@@ -73,11 +73,13 @@ std::shared_ptr<ProVaultOrchestrator> proVault(const DeviceEnvironment& environm
 
 QCoro::Task<void> fullSynchro(std::shared_ptr<DeviceEnvironment> environment, ChosenVault target) {
     if (target.isPro) {
-        auto sync = proVault(*environment, target.index)->launchFullSynchro();
+        auto vault = proVault(*environment, target.index);
+        auto sync = vault->launchFullSynchro();
         co_await std::move(sync);
     } else {
         // The personal synchronisation reports its own failures and carries on.
-        auto sync = persoVault(*environment, target.index)->launchFullSynchro();
+        auto vault = persoVault(*environment, target.index);
+        auto sync = vault->launchFullSynchro();
         co_await std::move(sync);
     }
 }
@@ -89,18 +91,28 @@ JsonObjectList toMaps(const std::vector<SharedFieldStructure>& fields) {
     return maps;
 }
 
+// Runs a method of the vault's orchestrator, personal or pro (both have the connector methods).
+template <class Call>
+QCoro::Task<void> onVault(std::shared_ptr<DeviceEnvironment> environment, ChosenVault target, Call call) {
+    // The orchestrator is held while its method runs.
+    if (target.isPro) {
+        auto vault = proVault(*environment, target.index);
+        auto task = call(*vault);
+        co_await std::move(task);
+    } else {
+        auto vault = persoVault(*environment, target.index);
+        auto task = call(*vault);
+        co_await std::move(task);
+    }
+}
+
 QCoro::Task<void> storeConnectorAccount(std::shared_ptr<DeviceEnvironment> environment, ChosenVault target,
                                         QString name, QString url, QString userId, QString password,
                                         JsonObjectList data) {
-    if (target.isPro) {
-        auto create = proVault(*environment, target.index)
-                          ->createConnectorAccount(name, url, userId, password, std::move(data));
-        co_await std::move(create);
-    } else {
-        auto create = persoVault(*environment, target.index)
-                          ->createConnectorAccount(name, url, userId, password, std::move(data));
-        co_await std::move(create);
-    }
+    auto store = onVault(environment, target, [&](auto& vault) {
+        return vault.createConnectorAccount(name, url, userId, password, data);
+    });
+    co_await std::move(store);
 }
 
 // The partner's sign-in page in the external browser. Only a web address is opened: the
@@ -358,14 +370,10 @@ QCoro::Task<void> ConnectorStories::onEditConnectorAccount(std::shared_ptr<Devic
             try {
                 auto update = connector_api::updateData(account->url, account->login, account->password, updated);
                 co_await std::move(update);
-                if (target.isPro) {
-                    auto edit = proVault(*environment, target.index)->editConnectorAccountData(account->id, toMaps(updated));
-                    co_await std::move(edit);
-                } else {
-                    auto edit =
-                        persoVault(*environment, target.index)->editConnectorAccountData(account->id, toMaps(updated));
-                    co_await std::move(edit);
-                }
+                auto edit = onVault(environment, target, [&](auto& vault) {
+                    return vault.editConnectorAccountData(account->id, toMaps(updated));
+                });
+                co_await std::move(edit);
             } catch (const KelvaroException&) {
                 refused = std::current_exception();
             }
@@ -377,22 +385,14 @@ QCoro::Task<void> ConnectorStories::onEditConnectorAccount(std::shared_ptr<Devic
             }
         }
         if (nameChanged) {
-            if (target.isPro) {
-                auto edit = proVault(*environment, target.index)->editConnectorAccountName(account->id, newName);
-                co_await std::move(edit);
-            } else {
-                auto edit = persoVault(*environment, target.index)->editConnectorAccountName(account->id, newName);
-                co_await std::move(edit);
-            }
+            auto edit = onVault(environment, target,
+                                [&](auto& vault) { return vault.editConnectorAccountName(account->id, newName); });
+            co_await std::move(edit);
         }
         if (noteChanged) {
-            if (target.isPro) {
-                auto edit = proVault(*environment, target.index)->editConnectorAccountNote(account->id, newNote);
-                co_await std::move(edit);
-            } else {
-                auto edit = persoVault(*environment, target.index)->editConnectorAccountNote(account->id, newNote);
-                co_await std::move(edit);
-            }
+            auto edit = onVault(environment, target,
+                                [&](auto& vault) { return vault.editConnectorAccountNote(account->id, newNote); });
+            co_await std::move(edit);
         }
         auto sync = fullSynchro(environment, target);
         co_await std::move(sync);

@@ -2,6 +2,7 @@
 // a partner's link, creating, editing and signing in.
 #include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/business_to_ui_model/lists/vault_list_states.h"
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
 #include "business_logic/services/helpers/string_extension.h"
 #include "business_logic/services/helpers/url_launcher.h"
@@ -325,4 +326,28 @@ TEST_F(Connector, SigningInOpensOnlyAWebAddressFromThePartner) {
     runTask(ConnectorStories::connect(device.env, userId, "wrong", kPartnerUrl, onError));
     EXPECT_EQ(errors.size(), 1);
     EXPECT_FALSE(loading());
+}
+
+TEST_F(Connector, AnAccountAddedOnAnotherDeviceIsFoundAfterAFullSynchronisation) {
+    SimulatedDevice laptop{network, QStringLiteral("laptop")};
+    auto other = laptop.createVault("Perso");
+    PersoVaultMetadata metadata = vault->rawContent()->metadata;
+    metadata.currentDeviceIndex = 2;
+    other->mutableRawContent().metadata = metadata;
+    other->mutableRawContent().eventQueue.clear();
+    runTask(other->launchDeviceSynchroThenRefreshState(nullptr));
+    laptop.env->roots->setCurrentVault(other->publicDescription().index, false);
+
+    const QString userId = partner->addAccount("pw-1", {});
+    runTask(vault->createConnectorAccount("Shop", kPartnerUrl, userId, "pw-1", {}));
+    runTask(vault->launchDeviceSynchro());
+    network.transport.clearExchanges();
+    ASSERT_FALSE(laptop.env->vaultListStates->findConnectorAccount(kPartnerUrl));
+
+    choice = ConnectorStories::ChosenVault{other->publicDescription().index, false};
+    runTask(ConnectorStories::handleConnectorLink(laptop.env, link()));
+
+    expectSignedIn(userId);
+    EXPECT_EQ(requestsTo("api/checkPartner"), 0);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(", ").toStdString();
 }

@@ -87,7 +87,7 @@ TEST(MasterPasswordStories, ConfirmingTheUserFallsBackToTheCheckedPasswordDialog
     // No biometric copy: the dialog opens, its check tells right from wrong.
     std::vector<bool> checks;
     AskCheckedPassword dialog = [&](PasswordCheck check) -> QCoro::Task<std::optional<QString>> {
-        for (const QString candidate : {QStringLiteral("wrong"), QStringLiteral("pw-1")}) {
+        for (const QString& candidate : {QStringLiteral("wrong"), QStringLiteral("pw-1")}) {
             auto checking = check(candidate);
             const CheckPasswordResult result = co_await std::move(checking);
             checks.push_back(std::holds_alternative<CheckPasswordSuccess>(result));

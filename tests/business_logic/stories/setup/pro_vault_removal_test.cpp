@@ -67,6 +67,8 @@ TEST(ProVaultRemoval, TheVaultStaysWhileTheServerCannotRevokeTheDevice) {
         EXPECT_EQ(errors, c.removed ? 0 : 1);
         EXPECT_EQ(t.listed(), !c.removed);
         EXPECT_EQ(t.files() > 0, !c.removed);
-        if (c.status == 200) EXPECT_NE(t.net.server->deviceState(t.pc.deviceId), FakeProServer::DeviceState::authorized);
+        if (c.status == 200) {
+            EXPECT_NE(t.net.server->deviceState(t.pc.deviceId), FakeProServer::DeviceState::authorized);
+        }
     }
 }

@@ -152,8 +152,9 @@ int main(int argc, char** argv) {
             QStringLiteral("bootstrap"));
     });
     const int loopCode = app.exec();
-    shellServices.reset();
+    // The frame's services call into the shell services: the frame goes first.
     frame.reset();
+    shellServices.reset();
     setAppWindow(nullptr);  // before the window it watches goes
     context->appWindow.reset();
     return exitCode != 0 ? exitCode : loopCode;

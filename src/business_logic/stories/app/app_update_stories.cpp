@@ -23,11 +23,14 @@ AppVersionInformationsDto AppUpdateStories::defaultAnswer() {
     return answer;
 }
 
-std::chrono::seconds AppUpdateStories::checkPeriod(double intervalInMinutes) {
+std::chrono::seconds serverIntervalPeriod(double intervalInMinutes) {
     constexpr double kMin = 60, kMax = 24 * 3600;
-    double seconds = std::isfinite(intervalInMinutes) ? std::trunc(intervalInMinutes * 60) : kMax;
-    seconds = std::clamp(seconds, kMin, kMax);
-    return std::chrono::seconds(static_cast<long long>(seconds));
+    const double seconds = std::isfinite(intervalInMinutes) ? std::trunc(intervalInMinutes * 60) : kMax;
+    return std::chrono::seconds(static_cast<long long>(std::clamp(seconds, kMin, kMax)));
+}
+
+std::chrono::seconds AppUpdateStories::checkPeriod(double intervalInMinutes) {
+    return serverIntervalPeriod(intervalInMinutes);
 }
 
 bool AppUpdateStories::checkTimerActive() const { return _checkTimer && _checkTimer->isActive(); }

@@ -19,6 +19,10 @@ namespace kelvaro {
 
 class UrlLauncher;
 
+// A server's interval in minutes as a timer period, kept within 1 minute … 24 hours (a zero,
+// negative, non-finite or absurd interval would stop the checks or flood the server).
+std::chrono::seconds serverIntervalPeriod(double intervalInMinutes);
+
 struct AppUpdateDialogRequest {
     QString currentVersion;
     QString expectedVersion;

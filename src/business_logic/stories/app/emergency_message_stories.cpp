@@ -1,11 +1,11 @@
 #include "business_logic/stories/app/emergency_message_stories.h"
 
+#include "business_logic/stories/app/app_update_stories.h"
+
 #include "business_logic/services/helpers/version_comparison.h"
 #include "foundation/async.h"
 #include "foundation/error_reporting.h"
 
-#include <algorithm>
-#include <cmath>
 
 namespace kelvaro {
 
@@ -33,9 +33,7 @@ std::function<QCoro::Task<EmergencyMessageWithCheckInterval>()> EmergencyMessage
 }
 
 std::chrono::seconds EmergencyMessageStories::fetchDelay(double intervalInMinutes) {
-    constexpr double kMin = 60, kMax = 24 * 3600;
-    double seconds = std::isfinite(intervalInMinutes) ? std::trunc(intervalInMinutes * 60) : kMax;
-    return std::chrono::seconds(static_cast<long long>(std::clamp(seconds, kMin, kMax)));
+    return serverIntervalPeriod(intervalInMinutes);
 }
 
 bool EmergencyMessageStories::isShowable(const EmergencyMessage& message, const DateTime& now,

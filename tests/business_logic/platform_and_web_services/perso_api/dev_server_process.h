@@ -2,6 +2,9 @@
 // The development server program, run for one test on a free port of 127.0.0.1, with what it
 // prints at start read back: its origin, the pro server's URL and the company user.
 
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -44,6 +47,21 @@ public:
     }
 
     const QString& origin() const { return _origin; }
+
+    // Posts a test hook ("personal/drop-next-answer", "pro/authorize-device", ...) with a JSON
+    // body and waits for its answer; gives the HTTP status.
+    int postHook(const QString& hook, const QByteArray& body) const {
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(_origin + QStringLiteral("/test-hooks/") + hook));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkReply* reply = network.post(request, body);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        reply->deleteLater();
+        return status;
+    }
     const QString& proUrl() const { return _proUrl; }
     const QString& companyUser() const { return _companyUser; }
 

@@ -474,23 +474,6 @@ TEST(SupportStoriesTest, TheComposedMailAndTheLogsOfAWholeRunHoldNoSecret) {
         EXPECT_FALSE(mail.contains(secret)) << secret.toStdString();
 }
 
-namespace {
-
-int postHook(const QString& origin, const QString& hook, const QByteArray& body) {
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(origin + QStringLiteral("/test-hooks/personal/") + hook));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QNetworkReply* reply = network.post(request, body);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    reply->deleteLater();
-    return status;
-}
-
-}  // namespace
-
 TEST(AppStoriesOverHttp, AnUpdateAnnouncedAndAMessageShownThenWithdrawn) {
     DevServerProcess server;
     ASSERT_TRUE(server.start());
@@ -500,7 +483,7 @@ TEST(AppStoriesOverHttp, AnUpdateAnnouncedAndAMessageShownThenWithdrawn) {
     SimulatedDevice device(network);
     auto api = device.env->api;
 
-    ASSERT_EQ(postHook(server.origin(), "set-app-versions",
+    ASSERT_EQ(server.postHook("personal/set-app-versions",
                        R"({"minimumAllowedAppVersion":"5.0.0","mostRecentVersionByPlatform":{"linux":"6.1.0"},)"
                        R"("appVersionCheckIntervalInMinutes":60})"),
               204);
@@ -527,7 +510,7 @@ TEST(AppStoriesOverHttp, AnUpdateAnnouncedAndAMessageShownThenWithdrawn) {
                 co_return EmergencyMessageWithCheckInterval::fromDTO(co_await std::move(call));
             }),
         update.timers, update.clock, QStringLiteral("6.0.0"), &banner});
-    ASSERT_EQ(postHook(server.origin(), "set-emergency-message",
+    ASSERT_EQ(server.postHook("personal/set-emergency-message",
                        R"({"emergencyMessage":{"en":"Incident in progress","fr":"Incident en cours",)"
                        R"("link":"https://status.kelvaro.test"},"checkFrequencyMinutes":15})"),
               204);
@@ -535,7 +518,7 @@ TEST(AppStoriesOverHttp, AnUpdateAnnouncedAndAMessageShownThenWithdrawn) {
     ASSERT_TRUE(banner.value().emergencyMessage.has_value());
     EXPECT_TRUE(banner.value().visible);
     EXPECT_EQ(banner.value().emergencyMessage->text("en"), "Incident in progress");
-    ASSERT_EQ(postHook(server.origin(), "set-emergency-message", R"({"emergencyMessage":null,"checkFrequencyMinutes":15})"),
+    ASSERT_EQ(server.postHook("personal/set-emergency-message", R"({"emergencyMessage":null,"checkFrequencyMinutes":15})"),
               204);
     emergency->pauseEmergencyMessagePeriodicFetch();
     runTask(emergency->launchEmergencyMessagePeriodicFetch());

@@ -16,24 +16,6 @@
 using namespace kelvaro;
 using namespace kelvaro::testing;
 
-namespace {
-
-// Posts a fault hook to the development server and waits for its answer.
-int postHook(const QString& origin, const QString& hook, const QByteArray& body) {
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(origin + QStringLiteral("/test-hooks/personal/") + hook));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QNetworkReply* reply = network.post(request, body);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    reply->deleteLater();
-    return status;
-}
-
-}  // namespace
-
 TEST(PersoSynchroOverHttp, TwoDevicesConvergeThroughTheDevelopmentServer) {
     DevServerProcess server;
     ASSERT_TRUE(server.start());
@@ -53,7 +35,7 @@ TEST(PersoSynchroOverHttp, TwoDevicesConvergeThroughTheDevelopmentServer) {
     // The first upload of B is answered short: B keeps its queue and sends it once more.
     onB->mutableRawContent().eventQueue.push_back(
         InternetAccountNameEditionEvent{.elId = "1_0", .name = "from B", .date = DateTime::local(2026, 1, 15, 11)});
-    ASSERT_EQ(postHook(server.origin(), "shorten-inserted-ids-map", R"({"count":1})"), 204);
+    ASSERT_EQ(server.postHook("personal/shorten-inserted-ids-map", R"({"count":1})"), 204);
     EXPECT_EQ(failureClass(onB->launchDeviceSynchro()), "IncompleteServerUpdateException");
     EXPECT_EQ(onB->rawContent()->eventQueue.size(), 1u);
     runTask(onB->launchDeviceSynchroThenRefreshState());

@@ -16,19 +16,6 @@
 namespace kelvaro::testing {
 namespace {
 
-// Posts an administrator's hook to the development server and waits for its answer.
-int postAdminHook(const QString& origin, const QString& hook, const QByteArray& body) {
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(origin + QStringLiteral("/test-hooks/pro/") + hook));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QNetworkReply* reply = network.post(request, body);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    reply->deleteLater();
-    return status;
-}
 
 TEST(ProSetupOverHttp, AdminApprovedSetUpAndResetThroughTheDevelopmentServer) {
     DevServerProcess server;
@@ -46,24 +33,24 @@ TEST(ProSetupOverHttp, AdminApprovedSetUpAndResetThroughTheDevelopmentServer) {
     runTask(storyCreateProVaultWithUrl(env, {}, server.proUrl(), callbacks));
     ASSERT_EQ(found, server.proUrl());
 
-    ASSERT_EQ(postAdminHook(server.origin(), "set-device-access-mode", R"({"mode":"adminApproval"})"), 204);
+    ASSERT_EQ(server.postHook("pro/set-device-access-mode", R"({"mode":"adminApproval"})"), 204);
     const auto submitted =
         runTask(ProVaultSetup::submitEmail(env, ProVaultConfig{QStringLiteral("Dev Company"), false},
                                            server.companyUser(), *found));
     EXPECT_EQ(submitted.access, DeviceAccessRequestResult::pending);
     auto vault = laptop.vault(submitted.vaultIndex);
     const QString approve = QStringLiteral(R"({"deviceId":"%1"})").arg(vault->publicDescription().deviceId);
-    ASSERT_EQ(postAdminHook(server.origin(), "authorise-device", approve.toUtf8()), 204);
+    ASSERT_EQ(server.postHook("pro/authorise-device", approve.toUtf8()), 204);
     runTask(ProVaultSetup::validateEmail(env, submitted.vaultIndex, QStringLiteral("approved")));
     EXPECT_TRUE(runTask(ProVaultSetup::firstUnlock(vault, kMasterPassword)).empty());
     ASSERT_TRUE(vault->isUnlocked());
 
     // The reset, approved by the administrator; the token arrives by "mail".
-    ASSERT_EQ(postAdminHook(server.origin(), "set-reset-needs-admin", R"({"needsAdmin":true})"), 204);
+    ASSERT_EQ(server.postHook("pro/set-reset-needs-admin", R"({"needsAdmin":true})"), 204);
     runTask(vault->lock());
     EXPECT_EQ(runTask(vault->requestPasswordReset()), PasswordResetRequestStatus::pendingAdminCheck);
     const QString grant = QStringLiteral(R"({"email":"%1"})").arg(server.companyUser());
-    ASSERT_EQ(postAdminHook(server.origin(), "grant-password-reset", grant.toUtf8()), 204);
+    ASSERT_EQ(server.postHook("pro/grant-password-reset", grant.toUtf8()), 204);
     const auto mail = server.awaitLine(QRegularExpression(R"(^mail to \S+: password reset token: (\S+)$)"));
     ASSERT_TRUE(mail.has_value());
     runTask(vault->verifyResetToken(mail->captured(1)));

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -131,7 +132,11 @@ void EmergencyMessageBanner::_render() {
     if (open) {
         setMinimumHeight(0);
         setMaximumHeight(kOpenMaxHeight);
-        const int wanted = _message->heightForWidth(kWidth - 48) + (hasLink ? 30 : 0) + 16 + 28;
+        // The message's own layout measures it (margins, link, spacing), with the toggle row below.
+        QWidget* body = _scroll->widget();
+        body->ensurePolished();
+        const int bodyHeight = body->layout()->totalHeightForWidth(kWidth);
+        const int wanted = bodyHeight + layout()->itemAt(1)->sizeHint().height();
         setFixedHeight(std::min(kOpenMaxHeight, std::max(kClosedHeight, wanted)));
     } else {
         setFixedHeight(kClosedHeight);

@@ -89,7 +89,7 @@ InternetAccountForm::InternetAccountForm(InternetAccountFormViewModel* viewModel
     _websiteScroll->setFrameShape(QFrame::NoFrame);
     _websiteScroll->setWidgetResizable(true);
     _websiteScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _websiteScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    _websiteScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     _websiteRow = new QWidget(_websiteScroll);
     _websiteLayout = new QHBoxLayout(_websiteRow);
     _websiteLayout->setContentsMargins(0, 0, 0, 0);

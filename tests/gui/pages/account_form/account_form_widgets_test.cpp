@@ -100,8 +100,12 @@ TEST(AccountFormPages, CreateThenEditAnAccountOnADevice) {
     QTest::keyClick(form->titleField(), Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), form->loginField());
     QTest::keyClicks(form->loginField(), QStringLiteral("me@mail.test"));
+    EXPECT_TRUE(form->suggestionBlock()->isHidden());
     QTest::keyClick(form->loginField(), Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), form->passwordField());
+    // The estimator's advice on the empty password shows while the field has the focus.
+    EXPECT_FALSE(form->suggestionBlock()->isHidden());
+    EXPECT_TRUE(form->suggestionLines()->text().startsWith(QStringLiteral("- ")));
 
     // The generator: its proposal lands in the field, in clear, and is copied as a secret.
     QTest::mouseClick(form->generatorButton(), Qt::LeftButton);

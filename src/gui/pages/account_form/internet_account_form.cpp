@@ -305,7 +305,12 @@ void InternetAccountForm::_onReturn(QLineEdit* field) {
 
 void InternetAccountForm::_renderSuggestionRow(QWidget* row, QHBoxLayout* layout, std::vector<QPushButton*>& buttons,
                                                const QStringList& labels, const std::function<void(int)>& onPressed) {
-    for (auto* button : buttons) delete button;
+    // The pressed button may be one of these, still inside its own click: it goes later.
+    for (auto* button : buttons) {
+        layout->removeWidget(button);
+        button->hide();
+        button->deleteLater();
+    }
     buttons.clear();
     for (int i = 0; i < labels.size(); ++i) {
         auto* button = new QPushButton(labels[i], row);
@@ -432,11 +437,13 @@ void InternetAccountForm::_renderUrls() {
             connect(field, &QLineEdit::returnPressed, this, [this, field] { _onReturn(field); });
             _urlRows.push_back(row);
         }
+        // A removed row goes later: its remove icon is still inside its own click.
         for (auto& [key, row] : kept) {
             if (row.field == focused) focused = nullptr;
-            delete row.row;
+            row.row->hide();
+            row.row->deleteLater();
         }
-        while (_urlColumn->count() > 0) _urlColumn->takeAt(0);
+        while (_urlColumn->count() > 0) delete _urlColumn->takeAt(0);  // the items, not the rows
         for (const auto& row : _urlRows) _urlColumn->addWidget(row.row);
         setTabOrder(_password, _urlRows.empty() ? static_cast<QWidget*>(_note) : _urlRows.front().field);
         if (focused) focused->setFocus();

@@ -71,7 +71,11 @@ TEST(Texts, EveryIdUsedExistsInBothLanguagesAndFrenchIsTranslated) {
     ASSERT_GT(used.size(), 100u);
     // The same words in both languages, on purpose.
     const std::set<QString> sameInBoth = {QStringLiteral("dialog_ok"), QStringLiteral("url_dialog_copy_label"),
-                                          QStringLiteral("version_label"), QStringLiteral("pro_vault_label")};
+                                          QStringLiteral("version_label"), QStringLiteral("pro_vault_label"),
+                                          // the internet account form
+                                          QStringLiteral("account_form_suggestions_heading"),
+                                          QStringLiteral("account_form_note"), QStringLiteral("account_form_add_url"),
+                                          QStringLiteral("account_form_add_totp")};
     for (const auto& id : used) {
         SCOPED_TRACE(id.toStdString());
         ASSERT_TRUE(english.count(id)) << "missing in English";

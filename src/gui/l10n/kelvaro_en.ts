@@ -914,5 +914,145 @@ You can synchronise your vault on all your devices thanks to an end-to-end encry
         <source>Choose the vault in which to add this contact.</source>
         <translation>Choose the vault in which to add this contact.</translation>
     </message>
+    <message id="account_form_creation_title">
+        <source>New account</source>
+        <translation>New account</translation>
+    </message>
+    <message id="account_form_edition_title">
+        <source>Account edition</source>
+        <translation>Account edition</translation>
+    </message>
+    <message id="account_form_title_label">
+        <source>Account title</source>
+        <translation>Account title</translation>
+    </message>
+    <message id="account_form_title_hint">
+        <source>Website name</source>
+        <translation>Website name</translation>
+    </message>
+    <message id="account_form_login_label">
+        <source>Login/email for this website</source>
+        <translation>Login/email for this website</translation>
+    </message>
+    <message id="account_form_login_hint">
+        <source>john.doe@example.com</source>
+        <translation>john.doe@example.com</translation>
+    </message>
+    <message id="account_form_password_label">
+        <source>Password for this website</source>
+        <translation>Password for this website</translation>
+    </message>
+    <message id="account_form_generate_password">
+        <source>Generate password</source>
+        <translation>Generate password</translation>
+    </message>
+    <message id="account_form_suggestions_heading">
+        <source>Suggestions :</source>
+        <translation>Suggestions :</translation>
+    </message>
+    <message id="account_form_totp_label">
+        <source>TOTP code</source>
+        <translation>TOTP code</translation>
+    </message>
+    <message id="account_form_totp_delete">
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message id="account_form_totp_deletion_title">
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message id="account_form_totp_deletion_text">
+        <source>You are about to delete a TOTP key. If you continue, you may be locked out of your account forever. You should first remove the second factor TOTP authentication in this website account preferences. Deleting a TOTP key cannot be undone.</source>
+        <translation>You are about to delete a TOTP key. If you continue, you may be locked out of your account forever. You should first remove the second factor TOTP authentication in this website account preferences. Deleting a TOTP key cannot be undone.</translation>
+    </message>
+    <message id="account_form_url_label">
+        <source>Website address (URL)</source>
+        <translation>Website address (URL)</translation>
+    </message>
+    <message id="account_form_url_hint">
+        <source>https://www.example.com</source>
+        <translation>https://www.example.com</translation>
+    </message>
+    <message id="account_form_folder_label">
+        <source>Create in folder</source>
+        <translation>Create in folder</translation>
+    </message>
+    <message id="account_form_note">
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message id="account_form_add_url">
+        <source>Url</source>
+        <translation>Url</translation>
+    </message>
+    <message id="account_form_add_totp">
+        <source>TOTP</source>
+        <translation>TOTP</translation>
+    </message>
+    <message id="account_form_several_empty_urls">
+        <source>Cannot have several empty urls.</source>
+        <translation>Cannot have several empty urls.</translation>
+    </message>
+    <message id="account_form_invalid_url">
+        <source>Invalid url</source>
+        <translation>Invalid url</translation>
+    </message>
+    <message id="account_form_created">
+        <source>Account created</source>
+        <translation>Account created</translation>
+    </message>
+    <message id="account_form_edited">
+        <source>Account edited</source>
+        <translation>Account edited</translation>
+    </message>
+    <message id="generator_title">
+        <source>Password generator</source>
+        <translation>Password generator</translation>
+    </message>
+    <message id="generator_regenerate">
+        <source>Regenerate</source>
+        <translation>Regenerate</translation>
+    </message>
+    <message id="generator_close">
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message id="generator_with_special_title">
+        <source>With special characters</source>
+        <translation>With special characters</translation>
+    </message>
+    <message id="generator_with_special_recommendation">
+        <source>12 characters minimum recommended</source>
+        <translation>12 characters minimum recommended</translation>
+    </message>
+    <message id="generator_without_special_title">
+        <source>Without special characters</source>
+        <translation>Without special characters</translation>
+    </message>
+    <message id="generator_without_special_recommendation">
+        <source>13 characters minimum recommended</source>
+        <translation>13 characters minimum recommended</translation>
+    </message>
+    <message id="generator_pin_title">
+        <source>Numeric pin</source>
+        <translation>Numeric pin</translation>
+    </message>
+    <message id="generator_easy_title">
+        <source>Easy to remember</source>
+        <translation>Easy to remember</translation>
+    </message>
+    <message id="generator_easy_recommendation">
+        <source>6 words minimum recommended (length 10 on the slider)</source>
+        <translation>6 words minimum recommended (length 10 on the slider)</translation>
+    </message>
+    <message id="generator_length_title">
+        <source>Customize length</source>
+        <translation>Customize length</translation>
+    </message>
+    <message id="generator_password_label">
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
 </context>
 </TS>

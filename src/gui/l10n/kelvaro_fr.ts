@@ -914,5 +914,145 @@ Vous pouvez synchroniser votre coffre-fort sur tous vos appareils grâce à un s
         <source>Choose the vault in which to add this contact.</source>
         <translation>Choisissez le coffre-fort dans lequel ajouter ce contact.</translation>
     </message>
+    <message id="account_form_creation_title">
+        <source>New account</source>
+        <translation>Nouveau compte</translation>
+    </message>
+    <message id="account_form_edition_title">
+        <source>Account edition</source>
+        <translation>Modification du compte</translation>
+    </message>
+    <message id="account_form_title_label">
+        <source>Account title</source>
+        <translation>Titre du compte</translation>
+    </message>
+    <message id="account_form_title_hint">
+        <source>Website name</source>
+        <translation>Nom du site</translation>
+    </message>
+    <message id="account_form_login_label">
+        <source>Login/email for this website</source>
+        <translation>Pseudo/email pour ce compte</translation>
+    </message>
+    <message id="account_form_login_hint">
+        <source>john.doe@example.com</source>
+        <translation>jean.dupont@exemple.fr</translation>
+    </message>
+    <message id="account_form_password_label">
+        <source>Password for this website</source>
+        <translation>Mot de passe pour ce site</translation>
+    </message>
+    <message id="account_form_generate_password">
+        <source>Generate password</source>
+        <translation>Générer un mot de passe</translation>
+    </message>
+    <message id="account_form_suggestions_heading">
+        <source>Suggestions :</source>
+        <translation>Suggestions :</translation>
+    </message>
+    <message id="account_form_totp_label">
+        <source>TOTP code</source>
+        <translation>Code TOTP</translation>
+    </message>
+    <message id="account_form_totp_delete">
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message id="account_form_totp_deletion_title">
+        <source>Warning</source>
+        <translation>Avertissement</translation>
+    </message>
+    <message id="account_form_totp_deletion_text">
+        <source>You are about to delete a TOTP key. If you continue, you may be locked out of your account forever. You should first remove the second factor TOTP authentication in this website account preferences. Deleting a TOTP key cannot be undone.</source>
+        <translation>Vous allez supprimer une clé TOTP. Si vous continuez, vous pourriez ne plus jamais pouvoir vous connecter à votre compte. Vous devez préalablement supprimer la double authentification TOTP depuis les préférences de ce site. La suppression d'une clé TOTP est irréversible.</translation>
+    </message>
+    <message id="account_form_url_label">
+        <source>Website address (URL)</source>
+        <translation>Adresse du site (URL)</translation>
+    </message>
+    <message id="account_form_url_hint">
+        <source>https://www.example.com</source>
+        <translation>https://www.exemple.fr</translation>
+    </message>
+    <message id="account_form_folder_label">
+        <source>Create in folder</source>
+        <translation>Ajouter au dossier</translation>
+    </message>
+    <message id="account_form_note">
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message id="account_form_add_url">
+        <source>Url</source>
+        <translation>Url</translation>
+    </message>
+    <message id="account_form_add_totp">
+        <source>TOTP</source>
+        <translation>TOTP</translation>
+    </message>
+    <message id="account_form_several_empty_urls">
+        <source>Cannot have several empty urls.</source>
+        <translation>Impossible d'avoir plusieurs URL vides.</translation>
+    </message>
+    <message id="account_form_invalid_url">
+        <source>Invalid url</source>
+        <translation>Url invalide</translation>
+    </message>
+    <message id="account_form_created">
+        <source>Account created</source>
+        <translation>Compte créé</translation>
+    </message>
+    <message id="account_form_edited">
+        <source>Account edited</source>
+        <translation>Compte modifié</translation>
+    </message>
+    <message id="generator_title">
+        <source>Password generator</source>
+        <translation>Générateur de mot de passe</translation>
+    </message>
+    <message id="generator_regenerate">
+        <source>Regenerate</source>
+        <translation>Regénérer</translation>
+    </message>
+    <message id="generator_close">
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message id="generator_with_special_title">
+        <source>With special characters</source>
+        <translation>Avec des caractères spéciaux</translation>
+    </message>
+    <message id="generator_with_special_recommendation">
+        <source>12 characters minimum recommended</source>
+        <translation>12 caractères minimum recommandés</translation>
+    </message>
+    <message id="generator_without_special_title">
+        <source>Without special characters</source>
+        <translation>Sans caractères spéciaux</translation>
+    </message>
+    <message id="generator_without_special_recommendation">
+        <source>13 characters minimum recommended</source>
+        <translation>13 caractères minimum recommandés</translation>
+    </message>
+    <message id="generator_pin_title">
+        <source>Numeric pin</source>
+        <translation>Code PIN numérique</translation>
+    </message>
+    <message id="generator_easy_title">
+        <source>Easy to remember</source>
+        <translation>Facile à retenir</translation>
+    </message>
+    <message id="generator_easy_recommendation">
+        <source>6 words minimum recommended (length 10 on the slider)</source>
+        <translation>6 mots minimum recommandés (longueur 10 sur la réglette)</translation>
+    </message>
+    <message id="generator_length_title">
+        <source>Customize length</source>
+        <translation>Personnaliser la longueur</translation>
+    </message>
+    <message id="generator_password_label">
+        <source>Password</source>
+        <translation>Mot de passe</translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,95 @@
+#include "gui/pages/account_form/account_form_adapters.h"
+
+#include "business_logic/business_to_ui_model/lists/vault_list_states.h"
+#include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
+#include "business_logic/business_to_ui_model/websites/website_list_state.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "gui/dialogs/common_dialogs.h"
+#include "gui/frame/navigator.h"
+#include "gui/l10n/localization.h"
+#include "gui/notifications/kelvaro_notifications.h"
+#include "gui/pages/generator/password_generator_sheet.h"
+
+namespace kelvaro {
+
+namespace {
+
+DialogHost* dialogHost(const AccountFormServices& services) {
+    if (services.dialogs) return services.dialogs();
+    auto* navigator = Navigator::key();
+    return navigator ? &navigator->dialogs() : nullptr;
+}
+
+QCoro::Task<std::optional<QString>> openGenerator(DialogHost* host, PasswordGeneratorViewModel::Dependencies deps) {
+    if (!host) co_return std::nullopt;
+    auto sheet = showPasswordGeneratorBottomSheet(*host, std::move(deps));
+    co_return co_await std::move(sheet);
+}
+
+QCoro::Task<bool> confirmTotpDeletion(DialogHost* host) {
+    if (!host) co_return false;
+    auto answer = showDeletionConfirmationDialog(*host, [] { return qtTrId("account_form_totp_deletion_text"); },
+                                                 TextFn([] { return qtTrId("account_form_totp_deletion_title"); }));
+    co_return co_await std::move(answer);
+}
+
+void closeAccountPages() {
+    auto* navigator = Navigator::key();
+    if (!navigator) return;
+    // The form pages sit right above the vault screen that opened them.
+    navigator->removePagesOfType<InternetAccountScreen>();
+}
+
+}  // namespace
+
+InternetAccountScreenDependencies internetAccountScreenDependencies(const AccountFormServices& services) {
+    const auto env = services.environment;
+    InternetAccountScreenDependencies deps;
+
+    auto& form = deps.form;
+    form.websites = [env] {
+        const WebsiteList list = env->websiteListState->websiteListState.value();
+        return list ? *list : std::vector<WebsiteConfig>{};
+    };
+    form.loginSuggestions = [env](const QString& typed) {
+        return env->vaultListStates->useLoginSuggestions(typed, nullptr);
+    };
+    form.timers = services.timers;
+    form.openGenerator = [services] {
+        PasswordGeneratorViewModel::Dependencies generator;
+        generator.locale = localeName(currentLanguage());
+        generator.draw = services.draw;
+        generator.copySensitive = [env = services.environment, clipboard = services.clipboard](QString text,
+                                                                                               PlainCallbacks cb) {
+            return storyCopyToClipboard(env, clipboard, std::move(text), true, std::move(cb));
+        };
+        generator.infoToast = [](QString text) { KelvaroNotifications::info(text); };
+        generator.errorToast = [](QString text) { KelvaroNotifications::error(text); };
+        return openGenerator(dialogHost(services), std::move(generator));
+    };
+    form.confirmTotpDeletion = [services] { return confirmTotpDeletion(dialogHost(services)); };
+    form.openTotpSetup = services.openTotpSetup;
+    form.folderName = [env](const QString& folderId) {
+        for (const auto& row : env->folderTreeStates->flatFolderListState.value())
+            if (row.element && row.element->id == folderId) return row.element->name;
+        return folderId == kRootFolderIdText ? rootFolderName() : QString();
+    };
+
+    auto& page = deps.page;
+    page.storyAddInternetAccount = [env](NewInternetAccount values, AddElementCallbacks cb) {
+        return storyAddInternetAccount(env, std::move(values), std::move(cb));
+    };
+    page.storyEditInternetAccount = [env](QString id, InternetAccountValues values, EditElementCallbacks cb) {
+        return storyEditInternetAccount(env, std::move(id), std::move(values), std::move(cb));
+    };
+    page.successToast = [](QString text) { KelvaroNotifications::success(text); };
+    page.errorToast = [](QString text) { KelvaroNotifications::error(text); };
+    page.backToVaultScreen = services.backToVaultScreen ? services.backToVaultScreen : closeAccountPages;
+
+    deps.folderPicker = services.folderPicker;
+    deps.hasFolders = [env] { return env->folderTreeStates->flatFolderListState.value().size() > 1; };
+    deps.account = [env](const QString& id) { return env->vaultListStates->useInternetAccount(id, nullptr); };
+    return deps;
+}
+
+}  // namespace kelvaro

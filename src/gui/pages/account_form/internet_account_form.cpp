@@ -1,0 +1,459 @@
+#include "gui/pages/account_form/internet_account_form.h"
+
+#include "foundation/async.h"
+#include "foundation/qt_observer.h"
+#include "gui/controls/buttons.h"
+#include "gui/controls/icons.h"
+#include "gui/controls/panels.h"
+#include "gui/l10n/retranslate.h"
+#include "gui/theme/kelvaro_theme_data.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kelvaro {
+
+namespace {
+
+constexpr int kSuggestionRowHeight = 48;
+
+QLabel* fieldLabel(TextFn text, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    bindText(label, std::move(text));
+    return label;
+}
+
+QLabel* errorLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    KelvaroThemeData::setRole(label, "error");
+    label->setWordWrap(true);
+    label->hide();
+    return label;
+}
+
+void showError(QLineEdit* field, QLabel* label, const std::optional<AccountFormError>& error) {
+    label->setText(error ? accountFormErrorText(*error) : QString());
+    label->setVisible(error.has_value());
+    if (field->property("kelvaroInvalid").toBool() == error.has_value()) return;
+    field->setProperty("kelvaroInvalid", error.has_value());
+    field->style()->unpolish(field);
+    field->style()->polish(field);
+}
+
+void setTextIfChanged(QLineEdit* field, const QString& text) {
+    if (field->text() != text) field->setText(text);
+}
+
+QToolButton* iconButton(IconName icon, const QColor& colour, TextFn tooltip, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setIcon(kelvaroIcon(icon, colour));
+    button->setIconSize({24, 24});
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    if (tooltip) bindToolTip(button, std::move(tooltip));
+    return button;
+}
+
+}  // namespace
+
+InternetAccountForm::InternetAccountForm(InternetAccountFormViewModel* viewModel, FolderPickerFactory folderPicker,
+                                         QWidget* parent)
+    : QWidget(parent), _viewModel(viewModel) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget(scroll);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 16, 24, 16);
+    column->setSpacing(6);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+
+    // 1. Known websites matching the title.
+    _websiteScroll = new QScrollArea(body);
+    _websiteScroll->setFixedHeight(kSuggestionRowHeight + 12);
+    _websiteScroll->setFrameShape(QFrame::NoFrame);
+    _websiteScroll->setWidgetResizable(true);
+    _websiteScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _websiteScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    _websiteRow = new QWidget(_websiteScroll);
+    _websiteLayout = new QHBoxLayout(_websiteRow);
+    _websiteLayout->setContentsMargins(0, 0, 0, 0);
+    _websiteLayout->setSpacing(4);
+    _websiteLayout->addStretch();
+    _websiteScroll->setWidget(_websiteRow);
+    _websiteScroll->setVisible(false);
+    column->addWidget(_websiteScroll);
+
+    // 2. Title.
+    column->addWidget(fieldLabel([] { return qtTrId("account_form_title_label"); }, body));
+    _title = new QLineEdit(body);
+    bindPlaceholder(_title, [] { return qtTrId("account_form_title_hint"); });
+    column->addWidget(_title);
+    _titleError = errorLabel(body);
+    column->addWidget(_titleError);
+
+    // 3, 4. Login and the vault's known logins.
+    column->addSpacing(6);
+    column->addWidget(fieldLabel([] { return qtTrId("account_form_login_label"); }, body));
+    _login = new QLineEdit(body);
+    _login->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    bindPlaceholder(_login, [] { return qtTrId("account_form_login_hint"); });
+    column->addWidget(_login);
+    _loginRow = new QWidget(body);
+    _loginLayout = new QHBoxLayout(_loginRow);
+    _loginLayout->setContentsMargins(0, 4, 0, 4);
+    _loginLayout->setSpacing(4);
+    _loginLayout->addStretch();
+    _loginRow->setVisible(false);
+    column->addWidget(_loginRow);
+
+    // 5. Password, with show/hide and the generator.
+    column->addSpacing(6);
+    column->addWidget(fieldLabel([] { return qtTrId("account_form_password_label"); }, body));
+    auto* passwordRow = new QHBoxLayout();
+    passwordRow->setSpacing(4);
+    _password = new QLineEdit(body);
+    _password->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    _password->setEchoMode(QLineEdit::Password);
+    _password->installEventFilter(this);
+    passwordRow->addWidget(_password, 1);
+    _reveal = new ObscureTextButton(_obscured, 24, std::nullopt, body);
+    _reveal->setFocusPolicy(Qt::NoFocus);
+    passwordRow->addWidget(_reveal);
+    _generator = iconButton(IconName::digicode, KelvaroColors::primary,
+                            [] { return qtTrId("account_form_generate_password"); }, body);
+    passwordRow->addWidget(_generator);
+    column->addLayout(passwordRow);
+
+    // 6. The estimator's warning.
+    _warningRow = new QWidget(body);
+    auto* warningLine = new QHBoxLayout(_warningRow);
+    warningLine->setContentsMargins(0, 4, 0, 0);
+    auto* warningIcon = new QLabel(_warningRow);
+    warningIcon->setPixmap(iconPixmap(IconName::warning, KelvaroColors::amber, 20, devicePixelRatioF()));
+    warningLine->addWidget(warningIcon, 0, Qt::AlignTop);
+    _warning = new QLabel(_warningRow);
+    _warning->setWordWrap(true);
+    _warning->setTextFormat(Qt::PlainText);
+    _warning->setStyleSheet(QStringLiteral("color: #F6A400;"));
+    warningLine->addWidget(_warning, 1);
+    _warningRow->setVisible(false);
+    column->addWidget(_warningRow);
+
+    // 7. Its suggestions, while the password field has the focus.
+    _suggestionBlock = new QWidget(body);
+    auto* suggestionColumn = new QVBoxLayout(_suggestionBlock);
+    suggestionColumn->setContentsMargins(0, 4, 0, 0);
+    suggestionColumn->setSpacing(2);
+    auto* heading = new QLabel(_suggestionBlock);
+    heading->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    bindText(heading, [] { return qtTrId("account_form_suggestions_heading"); });
+    suggestionColumn->addWidget(heading);
+    _suggestionLines = new QLabel(_suggestionBlock);
+    _suggestionLines->setWordWrap(true);
+    _suggestionLines->setTextFormat(Qt::PlainText);
+    suggestionColumn->addWidget(_suggestionLines);
+    _suggestionBlock->setVisible(false);
+    column->addWidget(_suggestionBlock);
+
+    // 8. The one-time-password key.
+    _totpRow = new QWidget(body);
+    auto* totpLine = new QHBoxLayout(_totpRow);
+    totpLine->setContentsMargins(0, 6, 0, 0);
+    _totpLabel = new QLabel(_totpRow);
+    _totpLabel->setTextFormat(Qt::PlainText);
+    _totpLabel->setStyleSheet(
+        QStringLiteral("border: 1px solid #9E9E9E; border-radius: 4px; padding: 9px 10px; color: #616161;"));
+    totpLine->addWidget(_totpLabel, 1);
+    _totpDelete = iconButton(IconName::trash, KelvaroColors::error, [] { return qtTrId("account_form_totp_delete"); },
+                             _totpRow);
+    totpLine->addWidget(_totpDelete);
+    _totpRow->setVisible(false);
+    column->addWidget(_totpRow);
+
+    // 9. Addresses.
+    _urlColumn = new QVBoxLayout();
+    _urlColumn->setSpacing(6);
+    column->addSpacing(6);
+    column->addLayout(_urlColumn);
+
+    // 10. Folder.
+    _folderBox = new QWidget(body);
+    auto* folderColumn = new QVBoxLayout(_folderBox);
+    folderColumn->setContentsMargins(0, 6, 0, 0);
+    folderColumn->setSpacing(6);
+    if (folderPicker) {
+        FolderPickerField* picker = folderPicker(_folderBox);
+        connect(picker, &FolderPickerField::folderChosen, this,
+                [this](const QString& folderId) { _viewModel->setParentID(folderId); });
+        folderColumn->addWidget(picker);
+    } else {
+        folderColumn->addWidget(fieldLabel([] { return qtTrId("account_form_folder_label"); }, _folderBox));
+        auto* folderLine = new QHBoxLayout();
+        auto* icon = new FolderIcon(_viewModel->state().parentID, false, false, 24, _folderBox);
+        folderLine->addWidget(icon);
+        _folderName = new QLabel(_folderBox);
+        _folderName->setTextFormat(Qt::PlainText);
+        folderLine->addWidget(_folderName, 1);
+        folderColumn->addLayout(folderLine);
+    }
+    _folderBox->setVisible(_viewModel->withFolderPicker());
+    column->addWidget(_folderBox);
+
+    // 11. Note.
+    _noteBox = new QWidget(body);
+    auto* noteColumn = new QVBoxLayout(_noteBox);
+    noteColumn->setContentsMargins(0, 6, 0, 0);
+    noteColumn->setSpacing(6);
+    noteColumn->addWidget(fieldLabel([] { return qtTrId("account_form_note"); }, _noteBox));
+    _note = new QPlainTextEdit(_noteBox);
+    _note->setTabChangesFocus(true);
+    _note->setFixedHeight(96);
+    noteColumn->addWidget(_note);
+    _noteBox->setVisible(false);
+    column->addWidget(_noteBox);
+
+    // 12. "Add a field".
+    column->addSpacing(10);
+    _addField = new AddFieldButton(
+        {MenuEntry{[] { return qtTrId("account_form_add_url"); }, [this] { _viewModel->addUrl(); }},
+         MenuEntry{[] { return qtTrId("account_form_note"); }, [this] { _viewModel->showNote(); }},
+         MenuEntry{[] { return qtTrId("account_form_add_totp"); },
+                   [this] { detach(_viewModel->addTotp(), QStringLiteral("InternetAccountForm")); }}},
+        body);
+    const auto actions = _addField->menu()->actions();
+    actions.at(0)->setIcon(kelvaroIcon(IconName::website, KelvaroColors::primary));
+    actions.at(2)->setIcon(kelvaroIcon(IconName::qrScanner, KelvaroColors::primary));
+    column->addWidget(_addField, 0, Qt::AlignLeft);
+    column->addStretch();
+
+    // The button stays below the scrolling fields.
+    auto* bottom = new QHBoxLayout();
+    bottom->setContentsMargins(24, 8, 24, 16);
+    _save = new QPushButton(this);
+    _save->setIcon(kelvaroIcon(IconName::check, Qt::white, 20));
+    _save->setMinimumWidth(200);
+    bindText(_save, [] { return qtTrId("dialog_save"); });
+    bottom->addStretch();
+    bottom->addWidget(_save);
+    bottom->addStretch();
+    outer->addLayout(bottom);
+
+    connect(_title, &QLineEdit::textEdited, this, [this](const QString& text) { _viewModel->setName(text); });
+    connect(_login, &QLineEdit::textEdited, this, [this](const QString& text) { _viewModel->setLogin(text); });
+    connect(_password, &QLineEdit::textEdited, this, [this](const QString& text) { _viewModel->setPassword(text); });
+    connect(_note, &QPlainTextEdit::textChanged, this, [this] { _viewModel->setNote(_note->toPlainText()); });
+    for (QLineEdit* field : {_title, _login, _password})
+        connect(field, &QLineEdit::returnPressed, this, [this, field] { _onReturn(field); });
+    connect(_generator, &QToolButton::clicked, this,
+            [this] { detach(_viewModel->openGenerator(), QStringLiteral("InternetAccountForm")); });
+    connect(_totpDelete, &QToolButton::clicked, this,
+            [this] { detach(_viewModel->deleteTotp(), QStringLiteral("InternetAccountForm")); });
+    connect(_save, &QPushButton::clicked, this, [this] { _viewModel->submit(); });
+    observe(this, _obscured, [this](bool hidden) { _viewModel->setObscured(hidden); });
+    connect(_viewModel, &InternetAccountFormViewModel::changed, this, &InternetAccountForm::_render);
+    retranslate(this, [this] { _render(); });
+}
+
+void InternetAccountForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (_focusedOnce) return;
+    _focusedOnce = true;
+    _title->setFocus();
+}
+
+bool InternetAccountForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _password && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        _viewModel->setPasswordFocused(event->type() == QEvent::FocusIn);
+    return QWidget::eventFilter(watched, event);
+}
+
+std::vector<QLineEdit*> InternetAccountForm::_lineFields() const {
+    std::vector<QLineEdit*> fields{_title, _login, _password};
+    for (const auto& row : _urlRows) fields.push_back(row.field);
+    return fields;
+}
+
+void InternetAccountForm::_onReturn(QLineEdit* field) {
+    if (!_viewModel->isCreation()) {
+        _viewModel->submit();
+        return;
+    }
+    const auto fields = _lineFields();
+    for (std::size_t i = 0; i + 1 < fields.size(); ++i)
+        if (fields[i] == field) {
+            fields[i + 1]->setFocus();
+            return;
+        }
+    if (_noteBox->isVisible()) _note->setFocus();
+}
+
+void InternetAccountForm::_renderSuggestionRow(QWidget* row, QHBoxLayout* layout, std::vector<QPushButton*>& buttons,
+                                               const QStringList& labels, const std::function<void(int)>& onPressed) {
+    // The pressed button may be one of these, still inside its own click: it goes later.
+    for (auto* button : buttons) {
+        layout->removeWidget(button);
+        button->hide();
+        button->deleteLater();
+    }
+    buttons.clear();
+    for (int i = 0; i < labels.size(); ++i) {
+        auto* button = new QPushButton(labels[i], row);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QPushButton::clicked, this, [onPressed, i] { onPressed(i); });
+        layout->insertWidget(i, button);
+        buttons.push_back(button);
+    }
+}
+
+void InternetAccountForm::_render() {
+    const auto& state = _viewModel->state();
+
+    if (_viewModel->showWebsiteSuggestions()) {
+        auto websites = _viewModel->websiteSuggestions();
+        QStringList names;
+        for (const auto& site : websites) names.append(site.name + QLatin1Char('\n') + site.url);
+        if (names != _websiteNames) {
+            _websiteNames = names;
+            _websites = std::move(websites);
+            QStringList labels;
+            for (const auto& site : _websites) labels.append(site.name);
+            _renderSuggestionRow(_websiteRow, _websiteLayout, _websiteButtons, labels, [this](int i) {
+                // A copy: choosing a site rebuilds the row that holds it.
+                const WebsiteConfig site = _websites.at(static_cast<std::size_t>(i));
+                _viewModel->selectWebsite(site);
+            });
+        }
+        _websiteScroll->setVisible(!_websiteButtons.empty());
+    }
+
+    setTextIfChanged(_title, state.name);
+    showError(_title, _titleError, state.nameError);
+    setTextIfChanged(_login, state.login);
+    const QStringList logins = _viewModel->loginSuggestions();
+    if (logins != _logins) {
+        _logins = logins;
+        _renderSuggestionRow(_loginRow, _loginLayout, _loginButtons, _logins, [this](int i) {
+            const QString login = _logins.at(i);
+            _viewModel->selectLogin(login);
+        });
+    }
+    _loginRow->setVisible(!_loginButtons.empty());
+    if (!_loginButtons.empty()) _loginRow->setFixedHeight(kSuggestionRowHeight);
+
+    if (_password->text() != state.password) {
+        _password->setText(state.password);
+        _password->setCursorPosition(state.password.size());
+    }
+    _obscured.setValue(state.obscured);
+    _password->setEchoMode(state.obscured ? QLineEdit::Password : QLineEdit::Normal);
+    _warning->setText(state.warning);
+    _warningRow->setVisible(!state.warning.isEmpty());
+    QStringList lines;
+    for (const auto& suggestion : state.suggestions) lines.append(QStringLiteral("- ") + suggestion);
+    _suggestionLines->setText(lines.join(QLatin1Char('\n')));
+    _suggestionBlock->setVisible(state.passwordFocused && !state.suggestions.isEmpty());
+
+    _totpRow->setVisible(state.totp.has_value());
+    // The key opens the account: it is never written out, only its presence is shown.
+    if (state.totp) _totpLabel->setText(qtTrId("account_form_totp_label") + QStringLiteral(" - ") + QString(8, QChar(0x2022)));
+
+    _renderUrls();
+
+    if (_folderName) _folderName->setText(_viewModel->folderName());
+
+    _noteBox->setVisible(state.noteShown);
+    if (_note->toPlainText() != state.note) _note->setPlainText(state.note);
+
+    const auto entries = _viewModel->addEntries();
+    const auto actions = _addField->menu()->actions();
+    for (const auto entry : {AccountFormAddEntry::url, AccountFormAddEntry::note, AccountFormAddEntry::totp})
+        actions.at(static_cast<int>(entry))
+            ->setVisible(std::find(entries.begin(), entries.end(), entry) != entries.end());
+
+    _save->setEnabled(state.submitEnabled);
+}
+
+void InternetAccountForm::_renderUrls() {
+    const auto& urls = _viewModel->state().urls;
+    bool sameKeys = urls.size() == _urlRows.size();
+    for (std::size_t i = 0; sameKeys && i < urls.size(); ++i) sameKeys = urls[i].key == _urlRows[i].key;
+    if (!sameKeys) {
+        QWidget* focused = nullptr;
+        for (const auto& row : _urlRows)
+            if (row.field->hasFocus()) focused = row.field;
+        std::map<int, UrlRow> kept;
+        for (auto& row : _urlRows) kept[row.key] = row;
+        _urlRows.clear();
+        for (const auto& url : urls) {
+            auto found = kept.find(url.key);
+            if (found != kept.end()) {
+                _urlRows.push_back(found->second);
+                kept.erase(found);
+                continue;
+            }
+            UrlRow row;
+            row.key = url.key;
+            row.row = new QWidget(_noteBox->parentWidget());
+            auto* rowColumn = new QVBoxLayout(row.row);
+            rowColumn->setContentsMargins(0, 0, 0, 0);
+            rowColumn->setSpacing(6);
+            row.label = new QLabel(row.row);
+            row.label->setStyleSheet(QStringLiteral("font-size: 12px;"));
+            rowColumn->addWidget(row.label);
+            auto* line = new QHBoxLayout();
+            row.field = new QLineEdit(row.row);
+            row.field->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
+            bindPlaceholder(row.field, [] { return qtTrId("account_form_url_hint"); });
+            line->addWidget(row.field, 1);
+            const int key = url.key;
+            if (!_urlRows.empty()) {
+                row.remove = iconButton(IconName::close, KelvaroColors::primary, {}, row.row);
+                connect(row.remove, &QToolButton::clicked, this, [this, key] { _viewModel->removeUrl(key); });
+                line->addWidget(row.remove);
+            }
+            rowColumn->addLayout(line);
+            row.error = errorLabel(row.row);
+            rowColumn->addWidget(row.error);
+            connect(row.field, &QLineEdit::textEdited, this,
+                    [this, key](const QString& text) { _viewModel->setUrl(key, text); });
+            QLineEdit* field = row.field;
+            connect(field, &QLineEdit::returnPressed, this, [this, field] { _onReturn(field); });
+            _urlRows.push_back(row);
+        }
+        // A removed row goes later: its remove icon is still inside its own click.
+        for (auto& [key, row] : kept) {
+            if (row.field == focused) focused = nullptr;
+            row.row->hide();
+            row.row->deleteLater();
+        }
+        while (_urlColumn->count() > 0) delete _urlColumn->takeAt(0);  // the items, not the rows
+        for (const auto& row : _urlRows) _urlColumn->addWidget(row.row);
+        setTabOrder(_password, _urlRows.empty() ? static_cast<QWidget*>(_note) : _urlRows.front().field);
+        if (focused) focused->setFocus();
+    }
+    for (std::size_t i = 0; i < urls.size(); ++i) {
+        auto& row = _urlRows[i];
+        row.label->setText(urlFieldLabel(static_cast<int>(i), static_cast<int>(urls.size())));
+        setTextIfChanged(row.field, urls[i].text);
+        showError(row.field, row.error, urls[i].error);
+    }
+}
+
+}  // namespace kelvaro

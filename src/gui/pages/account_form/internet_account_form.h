@@ -1,0 +1,120 @@
+#pragma once
+// The internet account form as a widget: the scrolling fields over a "Save" button that stays
+// at the bottom. It draws its view-model's state and hands every edit back to it.
+
+#include "foundation/observable.h"
+#include "gui/dialogs/common_dialogs.h"
+#include "gui/pages/account_form/internet_account_form_view_model.h"
+
+#include <QWidget>
+
+#include <map>
+#include <vector>
+
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace kelvaro {
+
+class AddFieldButton;
+class ObscureTextButton;
+
+class InternetAccountForm final : public QWidget {
+    Q_OBJECT
+public:
+    // The picker of the folder field; without one the field only names the chosen folder.
+    InternetAccountForm(InternetAccountFormViewModel* viewModel, FolderPickerFactory folderPicker = {},
+                        QWidget* parent = nullptr);
+
+    InternetAccountFormViewModel& viewModel() { return *_viewModel; }
+
+    QLineEdit* titleField() const { return _title; }
+    QLabel* titleError() const { return _titleError; }
+    QLineEdit* loginField() const { return _login; }
+    QLineEdit* passwordField() const { return _password; }
+    ObscureTextButton* revealButton() const { return _reveal; }
+    QToolButton* generatorButton() const { return _generator; }
+    QWidget* warningRow() const { return _warningRow; }
+    QLabel* warningLabel() const { return _warning; }
+    QWidget* suggestionBlock() const { return _suggestionBlock; }
+    QLabel* suggestionLines() const { return _suggestionLines; }
+    QWidget* totpRow() const { return _totpRow; }
+    QLabel* totpLabel() const { return _totpLabel; }
+    QToolButton* totpDeleteButton() const { return _totpDelete; }
+    QWidget* folderField() const { return _folderBox; }
+    QLabel* folderNameLabel() const { return _folderName; }
+    QPlainTextEdit* noteField() const { return _note; }
+    AddFieldButton* addFieldButton() const { return _addField; }
+    QPushButton* saveButton() const { return _save; }
+    // The buttons shown in the two suggestion rows.
+    std::vector<QPushButton*> websiteButtons() const { return _websiteButtons; }
+    std::vector<QPushButton*> loginButtons() const { return _loginButtons; }
+
+    // One row per address field, in order.
+    struct UrlRow {
+        int key = 0;
+        QWidget* row = nullptr;
+        QLabel* label = nullptr;
+        QLineEdit* field = nullptr;
+        QToolButton* remove = nullptr;  // null on the first row
+        QLabel* error = nullptr;
+    };
+    const std::vector<UrlRow>& urlRows() const { return _urlRows; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void _render();
+    void _renderUrls();
+    void _renderSuggestionRow(QWidget* row, QHBoxLayout* layout, std::vector<QPushButton*>& buttons,
+                              const QStringList& labels, const std::function<void(int)>& onPressed);
+    void _onReturn(QLineEdit* field);
+    std::vector<QLineEdit*> _lineFields() const;
+
+    InternetAccountFormViewModel* _viewModel;
+    Observable<bool> _obscured{true};
+    bool _focusedOnce = false;
+
+    QScrollArea* _websiteScroll;
+    QWidget* _websiteRow;
+    QHBoxLayout* _websiteLayout;
+    std::vector<QPushButton*> _websiteButtons;
+    QStringList _websiteNames;
+    std::vector<WebsiteConfig> _websites;
+
+    QLineEdit* _title;
+    QLabel* _titleError;
+    QLineEdit* _login;
+    QWidget* _loginRow;
+    QHBoxLayout* _loginLayout;
+    std::vector<QPushButton*> _loginButtons;
+    QStringList _logins;
+    QLineEdit* _password;
+    ObscureTextButton* _reveal;
+    QToolButton* _generator;
+    QWidget* _warningRow;
+    QLabel* _warning;
+    QWidget* _suggestionBlock;
+    QLabel* _suggestionLines;
+    QWidget* _totpRow;
+    QLabel* _totpLabel;
+    QToolButton* _totpDelete;
+    QVBoxLayout* _urlColumn;
+    std::vector<UrlRow> _urlRows;
+    QWidget* _folderBox;
+    QLabel* _folderName = nullptr;
+    QWidget* _noteBox;
+    QPlainTextEdit* _note;
+    AddFieldButton* _addField;
+    QPushButton* _save;
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,221 @@
+// The account pages in a window over a simulated device: an account created through the
+// creation page (a website suggestion, the generator, an address) and then edited through the
+// edition page, the vault checked after each; the form's keyboard and validation.
+#include "gui/pages/account_form/account_form_adapters.h"
+#include "gui/pages/account_form/internet_account_form.h"
+#include "gui/pages/generator/password_generator_sheet.h"
+
+#include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/business_to_ui_model/lists/vault_list_states.h"
+#include "business_logic/business_to_ui_model/websites/website_list_state.h"
+#include "gui/controls/buttons.h"
+#include "gui/controls/panels.h"
+#include "gui/dialogs/common_dialogs.h"
+#include "gui/gui_test_support.h"
+#include "gui/pages/pages_test_support.h"
+#include "support/simulated_device.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace kelvaro {
+namespace {
+
+using namespace testing;
+
+// The page under the form pages, standing for the vault screen.
+class HomePage final : public Page {};
+
+struct DeviceFixture {
+    SimulatedNetwork network;
+    SimulatedDevice device{network};
+    std::shared_ptr<PersoVaultOrchestrator> vault;
+    std::unique_ptr<TestWindow> window;
+    std::vector<std::pair<QString, bool>> copies;  // text, sensitive
+
+    DeviceFixture() {
+        vault = device.createVault(QStringLiteral("Perso"), QStringLiteral("pw-1"));
+        runTask(vault->launchDeviceSynchro());
+        device.env->roots->setCurrentVault(vault->publicDescription().index, false);
+        runTask(device.env->websiteListState->initWWebsiteList());
+        window = std::make_unique<TestWindow>([] { return new HomePage(); });
+        window->app->activateWindow();
+    }
+
+    InternetAccountScreenDependencies dependencies() {
+        AccountFormServices services;
+        services.environment = device.env;
+        services.timers = network.timers.get();
+        services.clipboard.copy = [this](QString text, bool sensitive, bool) -> QCoro::Task<void> {
+            copies.emplace_back(std::move(text), sensitive);
+            co_return;
+        };
+        return internetAccountScreenDependencies(services);
+    }
+    template <typename P>
+    P* current() {
+        return dynamic_cast<P*>(window->navigator().currentPage());
+    }
+    InternetAccountList accounts() { return device.env->vaultListStates->internetAccountListState.value(); }
+};
+
+QPushButton* buttonLabelled(const std::vector<QPushButton*>& buttons, const QString& text) {
+    for (auto* button : buttons)
+        if (button->text() == text) return button;
+    return nullptr;
+}
+
+TEST(AccountFormPages, CreateThenEditAnAccountOnADevice) {
+    DeviceFixture f;
+    auto* creation = new InternetAccountCreationScreen(f.dependencies());
+    f.window->navigator().push(creation);
+    settle();
+    auto* form = creation->form();
+    EXPECT_EQ(QApplication::focusWidget(), form->titleField());
+    // The vault has only its root folder: no folder field.
+    EXPECT_TRUE(form->folderField()->isHidden());
+
+    // Saving the empty form says what is missing and creates nothing.
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(form->titleError()->text(), QStringLiteral("This field is required"));
+    EXPECT_FALSE(form->titleError()->isHidden());
+
+    // A website suggestion gives the title and the first address.
+    QTest::keyClicks(form->titleField(), QStringLiteral("netfl"));
+    auto* netflix = buttonLabelled(form->websiteButtons(), QStringLiteral("Netflix"));
+    ASSERT_NE(netflix, nullptr);
+    QTest::mouseClick(netflix, Qt::LeftButton);
+    EXPECT_EQ(form->titleField()->text(), QStringLiteral("Netflix"));
+    EXPECT_TRUE(form->titleError()->isHidden());
+    ASSERT_EQ(form->urlRows().size(), 1u);
+    EXPECT_EQ(form->urlRows().front().field->text(), QStringLiteral("https://www.netflix.com/login"));
+
+    // Enter moves on from field to field on the creation page.
+    QTest::keyClick(form->titleField(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), form->loginField());
+    QTest::keyClicks(form->loginField(), QStringLiteral("me@mail.test"));
+    EXPECT_TRUE(form->suggestionBlock()->isHidden());
+    QTest::keyClick(form->loginField(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), form->passwordField());
+    // The estimator's advice on the empty password shows while the field has the focus.
+    EXPECT_FALSE(form->suggestionBlock()->isHidden());
+    EXPECT_TRUE(form->suggestionLines()->text().startsWith(QStringLiteral("- ")));
+
+    // The generator: its proposal lands in the field, in clear, and is copied as a secret.
+    QTest::mouseClick(form->generatorButton(), Qt::LeftButton);
+    PasswordGeneratorSheet* sheet = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (sheet = dynamic_cast<PasswordGeneratorSheet*>(f.window->dialogs().top())); }));
+    const QString generated = sheet->proposalLabel(GeneratorProposal::withSpecialCharacters)->text();
+    QTest::mouseClick(sheet->row(GeneratorProposal::withSpecialCharacters), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return form->passwordField()->text() == generated; }));
+    EXPECT_EQ(form->passwordField()->echoMode(), QLineEdit::Normal);
+    settle();
+    EXPECT_EQ(f.copies, (std::vector<std::pair<QString, bool>>{{generated, true}}));
+
+    // A second address and a note, then "Save".
+    form->addFieldButton()->menu()->actions().at(0)->trigger();
+    ASSERT_EQ(form->urlRows().size(), 2u);
+    EXPECT_EQ(form->urlRows()[0].label->text(), QStringLiteral("Website address (URL) 1"));
+    EXPECT_EQ(form->urlRows()[0].remove, nullptr);
+    ASSERT_NE(form->urlRows()[1].remove, nullptr);
+    QTest::keyClicks(form->urlRows()[1].field, QStringLiteral("netflix.test"));
+    form->addFieldButton()->menu()->actions().at(1)->trigger();
+    EXPECT_FALSE(form->noteField()->isHidden());
+    EXPECT_FALSE(form->addFieldButton()->menu()->actions().at(1)->isVisible());
+    form->noteField()->setPlainText(QStringLiteral("family plan"));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(spinUntil([&] { return f.current<HomePage>() != nullptr && f.accounts().size() == 1; }));
+    EXPECT_EQ(toastTexts(*f.window->app), std::vector<QString>{QStringLiteral("Account created")});
+    const auto created = f.accounts().front();
+    EXPECT_EQ(created->name, QStringLiteral("Netflix"));
+    EXPECT_EQ(created->login, QStringLiteral("me@mail.test"));
+    EXPECT_EQ(created->password, generated);
+    EXPECT_EQ(created->note, QStringLiteral("family plan"));
+    EXPECT_EQ(created->parentID, QStringLiteral("0_0"));
+    ASSERT_EQ(created->urls.size(), 2);
+    EXPECT_EQ(created->urls[0], QStringLiteral("https://www.netflix.com/login"));
+    EXPECT_TRUE(created->urls[1].contains(QStringLiteral("netflix.test")));
+
+    // The edition page shows the account; Enter in the login field saves.
+    auto* edition = new InternetAccountEditionScreen(f.dependencies(), created->id);
+    f.window->navigator().push(edition);
+    settle();
+    auto* editForm = edition->form();
+    EXPECT_EQ(editForm->titleField()->text(), QStringLiteral("Netflix"));
+    EXPECT_EQ(editForm->passwordField()->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(editForm->websiteButtons().empty());
+    ASSERT_EQ(editForm->urlRows().size(), 2u);
+    QTest::mouseClick(editForm->urlRows()[1].remove, Qt::LeftButton);
+    ASSERT_EQ(editForm->urlRows().size(), 1u);
+    EXPECT_EQ(editForm->urlRows()[0].label->text(), QStringLiteral("Website address (URL)"));
+    editForm->loginField()->selectAll();
+    QTest::keyClicks(editForm->loginField(), QStringLiteral("family@mail.test"));
+    QTest::keyClick(editForm->loginField(), Qt::Key_Return);
+
+    ASSERT_TRUE(spinUntil([&] {
+        return f.current<HomePage>() != nullptr && f.accounts().size() == 1 &&
+               f.accounts().front()->login == QStringLiteral("family@mail.test") &&
+               toastTexts(*f.window->app) == std::vector<QString>{QStringLiteral("Account edited")};
+    }));
+    const auto edited = f.accounts().front();
+    EXPECT_EQ(edited->id, created->id);
+    EXPECT_EQ(edited->password, generated);
+    EXPECT_EQ(edited->urls, QStringList{QStringLiteral("https://www.netflix.com/login")});
+    EXPECT_EQ(edited->note, QStringLiteral("family plan"));
+}
+
+TEST(AccountFormPages, AnAccountThatIsGoneGivesAnEmptyFormWhoseSaveFailsAndStays) {
+    DeviceFixture f;
+    auto* edition = new InternetAccountEditionScreen(f.dependencies(), QStringLiteral("no-such-account"));
+    f.window->navigator().push(edition);
+    settle();
+    auto* form = edition->form();
+    EXPECT_TRUE(form->titleField()->text().isEmpty());
+    QTest::keyClicks(form->titleField(), QStringLiteral("Anything"));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return !toastTexts(*f.window->app).empty(); }));
+    EXPECT_EQ(toastTexts(*f.window->app), std::vector<QString>{QStringLiteral("An error occured.")});
+    EXPECT_EQ(f.current<InternetAccountEditionScreen>(), edition);
+    EXPECT_TRUE(form->saveButton()->isEnabled());
+    EXPECT_TRUE(f.accounts().empty());
+}
+
+TEST(AccountFormPages, TheKeyOfALinkShowsMaskedAndIsDroppedOnlyAfterTheWarning) {
+    DeviceFixture f;
+    TotpInitialData link{QStringLiteral("ACME"), QStringLiteral("alice"),
+                         TotpUrlDescriptor::fromSecret(QStringLiteral("JBSWY3DPEHPK3PXP"))};
+    auto* creation = new InternetAccountCreationScreen(f.dependencies(), link);
+    f.window->navigator().push(creation);
+    settle();
+    auto* form = creation->form();
+    EXPECT_EQ(form->titleField()->text(), QStringLiteral("ACME"));
+    EXPECT_EQ(form->loginField()->text(), QStringLiteral("alice"));
+    EXPECT_TRUE(form->urlRows().empty());
+    ASSERT_FALSE(form->totpRow()->isHidden());
+    EXPECT_TRUE(form->totpLabel()->text().startsWith(QStringLiteral("TOTP code - ")));
+    EXPECT_FALSE(form->totpLabel()->text().contains(QStringLiteral("JBSWY3DPEHPK3PXP")));
+
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm);
+        QTest::mouseClick(form->totpDeleteButton(), Qt::LeftButton);
+        ConfirmationDialog* question = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (question = dynamic_cast<ConfirmationDialog*>(f.window->dialogs().top())); }));
+        QTest::mouseClick(confirm ? question->confirmButton() : question->cancelButton(), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(form->totpRow()->isHidden(), confirm);
+    }
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return f.accounts().size() == 1; }));
+    EXPECT_FALSE(f.accounts().front()->totp);
+    EXPECT_TRUE(f.accounts().front()->urls.isEmpty());
+}
+
+}  // namespace
+}  // namespace kelvaro

@@ -80,9 +80,9 @@ const char* shape(IconName name) {
     case IconName::restore:
         return R"(<path d="M6 12a7 7 0 1 1 2 4.9" fill="none" stroke="C" stroke-width="2.2"/><path d="M2.5 11h7l-3.5 4.5z" fill="C"/>)";
     case IconName::shieldBad:
-        return R"(<path d="M12 2l8 3.5v6c0 5-3.4 9.2-8 10.5C7.4 20.7 4 16.5 4 11.5v-6z" fill="C"/><path d="M9 9l6 6M15 9l-6 6" stroke="#fff" stroke-width="2"/>)";
+        return R"(<path d="M12 2.5l7.5 3.3v5.7c0 4.7-3.2 8.6-7.5 9.9-4.3-1.3-7.5-5.2-7.5-9.9V5.8z" fill="none" stroke="C" stroke-width="2"/><path d="M9.2 9.2l5.6 5.6M14.8 9.2l-5.6 5.6" stroke="C" stroke-width="2"/>)";
     case IconName::shieldMaybe:
-        return R"(<path d="M12 2l8 3.5v6c0 5-3.4 9.2-8 10.5C7.4 20.7 4 16.5 4 11.5v-6z" fill="C"/><rect x="11" y="7" width="2" height="7" fill="#fff"/><rect x="11" y="15.5" width="2" height="2" fill="#fff"/>)";
+        return R"(<path d="M12 2.5l7.5 3.3v5.7c0 4.7-3.2 8.6-7.5 9.9-4.3-1.3-7.5-5.2-7.5-9.9V5.8z" fill="none" stroke="C" stroke-width="2"/><rect x="11" y="7" width="2" height="6.5" fill="C"/><rect x="11" y="15" width="2" height="2" fill="C"/>)";
     case IconName::shieldGood:
         return R"(<path d="M12 2l8 3.5v6c0 5-3.4 9.2-8 10.5C7.4 20.7 4 16.5 4 11.5v-6z" fill="C"/><path d="M8 12l3 3 5-6" stroke="#fff" stroke-width="2" fill="none"/>)";
     case IconName::shieldOutline:

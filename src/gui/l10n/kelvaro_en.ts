@@ -1034,5 +1034,9 @@ You can synchronise your vault on all your devices thanks to an end-to-end encry
         <source>Account edited</source>
         <translation>Account edited</translation>
     </message>
+    <message id="account_tile_history_back">
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
 </context>
 </TS>

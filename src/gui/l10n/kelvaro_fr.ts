@@ -1034,5 +1034,9 @@ Vous pouvez synchroniser votre coffre-fort sur tous vos appareils grâce à un s
         <source>Account edited</source>
         <translation>Compte modifié</translation>
     </message>
+    <message id="account_tile_history_back">
+        <source>Back</source>
+        <translation>Retour</translation>
+    </message>
 </context>
 </TS>

@@ -10,6 +10,7 @@
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -85,7 +86,19 @@ PasswordHistory::PasswordHistory(std::vector<PasswordHistoryEntry> entries, std:
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    addAppBar(column, this, [] { return qtTrId("account_tile_history_title"); });
+    auto* bar = new QFrame(this);
+    KelvaroThemeData::setRole(bar, "appBar");
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 6, 16, 6);
+    _back = cardIconButton(IconName::chevronLeft, [] { return qtTrId("account_tile_history_back"); }, [this] {
+        if (auto* n = navigator()) n->popPage(this);
+    }, bar);
+    barRow->addWidget(_back);
+    auto* title = new QLabel(bar);
+    KelvaroThemeData::setRole(title, "title");
+    bindText(title, [] { return qtTrId("account_tile_history_title"); });
+    barRow->addWidget(title, 1);
+    column->addWidget(bar);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

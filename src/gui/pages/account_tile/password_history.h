@@ -51,9 +51,11 @@ public:
                     std::function<void(QString)> onCopy, QWidget* parent = nullptr);
 
     std::vector<PasswordHistoryTile*> tiles() const { return _tiles; }
+    QToolButton* backButton() const { return _back; }
 
 private:
     std::vector<PasswordHistoryTile*> _tiles;
+    QToolButton* _back;
 };
 
 }  // namespace kelvaro

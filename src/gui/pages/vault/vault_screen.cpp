@@ -2,6 +2,7 @@
 
 #include "gui/controls/icons.h"
 #include "gui/controls/sync_button.h"
+#include "gui/pages/account_tile/card_parts.h"
 #include "gui/pages/vault/vault_tab.h"
 #include "gui/pages/vault_list/page_chrome.h"
 #include "gui/theme/kelvaro_theme_data.h"
@@ -72,7 +73,7 @@ VaultScreen::VaultScreen(VaultScreenViewModel::Dependencies dependencies, VaultS
     _title = new QLabel(_appBar);
     KelvaroThemeData::setRole(_title, "title");
     _title->setTextFormat(Qt::PlainText);
-    bar->addWidget(_title);
+    bar->addWidget(_title, 1);
     _proTitle = new QWidget(_appBar);
     auto* proRow = new QHBoxLayout(_proTitle);
     proRow->setContentsMargins(0, 0, 0, 0);
@@ -83,14 +84,13 @@ VaultScreen::VaultScreen(VaultScreenViewModel::Dependencies dependencies, VaultS
     _bankName = new QLabel(_proTitle);
     _bankName->setTextFormat(Qt::PlainText);
     _bankName->setStyleSheet(QStringLiteral("color: #2C5384; font-weight: 700; font-size: 16px;"));
-    _email = new QLabel(_proTitle);
-    _email->setTextFormat(Qt::PlainText);
-    _email->setStyleSheet(QStringLiteral("color: #2C5384; font-size: 12px;"));
+    // A long address is cut rather than pushing the actions out of the window.
+    _email = new CardSubtitle(_proTitle);
+    _email->setStyleSheet(QStringLiteral("color: #2C5384; font-size: 12px; background: transparent;"));
     lines->addWidget(_bankName);
     lines->addWidget(_email);
     proRow->addLayout(lines);
-    bar->addWidget(_proTitle);
-    bar->addStretch(1);
+    bar->addWidget(_proTitle, 1);
     if (_widgets.syncState && _widgets.online) {
         _sync = new SyncButton([this] { _viewModel->onForceSync(); }, *_widgets.syncState, *_widgets.online, _appBar);
         bar->addWidget(_sync);
@@ -170,7 +170,8 @@ void VaultScreen::_render() {
     _proTitle->setVisible(state.isPro);
     _title->setText(state.vaultName);
     _bankName->setText(state.bankName);
-    _email->setText(state.email);
+    _email->setFullText(state.email);
+    _email->setToolTip(state.email);
     _offline->refresh();
     _renderTabs();
     VaultTab shown = state.selectedTab;

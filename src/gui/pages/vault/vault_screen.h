@@ -19,6 +19,7 @@ class QToolButton;
 
 namespace kelvaro {
 
+class CardSubtitle;
 class SyncButton;
 class VaultTabSegment;
 
@@ -75,7 +76,7 @@ private:
     QWidget* _proTitle;
     QLabel* _title;
     QLabel* _bankName;
-    QLabel* _email;
+    CardSubtitle* _email;
     SyncButton* _sync = nullptr;
     QToolButton* _extension;
     QToolButton* _settings;

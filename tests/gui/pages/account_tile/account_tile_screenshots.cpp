@@ -9,6 +9,7 @@
 #include "gui/screenshots/screenshot_registry.h"
 
 #include "gui/gui_test_support.h"
+#include "gui/screenshots/screenshot_window.h"
 #include "support/fake_clock.h"
 
 #include <QScrollArea>
@@ -77,22 +78,8 @@ const ScreenshotRegistration blind(QStringLiteral("account-tile-blind"), [] {
     return tileShot(AccessLevel::BlindAccess, AggStrength::green, false);
 });
 
-std::unique_ptr<App> window() {
-    auto* loading = new Observable<LoadingState>();
-    auto* timers = new testing::FakeTimerFactory();
-    AppOptions options;
-    options.loadingState = loading;
-    options.timers = timers;
-    auto app = std::make_unique<App>(std::move(options));
-    QObject::connect(app.get(), &QObject::destroyed, [loading, timers] {
-        delete loading;
-        delete timers;
-    });
-    return app;
-}
-
 const ScreenshotRegistration history(QStringLiteral("password-history"), [] {
-    auto app = window();
+    auto app = screenshotWindow();
     std::vector<PasswordHistoryEntry> entries = {
         {QStringLiteral("a1"), QStringLiteral("hunter2"), DateTime::local(2024, 3, 9, 8, 5)},
         {QStringLiteral("a1"), QStringLiteral("Tr0ub4dor&3"), DateTime::local(2025, 11, 23, 17, 42)},
@@ -104,14 +91,14 @@ const ScreenshotRegistration history(QStringLiteral("password-history"), [] {
 });
 
 const ScreenshotRegistration note(QStringLiteral("account-tile-note-dialog"), [] {
-    auto app = window();
+    auto app = screenshotWindow();
     app->navigator().dialogs().show(new NoteDialog(
         QStringLiteral("Security question: name of the first pet.\nAnswer: Biscuit\n\nRecovery codes are in the safe.")));
     return app;
 });
 
 const ScreenshotRegistration insecure(QStringLiteral("account-tile-insecure-link"), [] {
-    auto app = window();
+    auto app = screenshotWindow();
     auto answer = testing::start(confirmInsecureLink(app->navigator().dialogs()));
     (void)answer;
     return app;

@@ -71,7 +71,10 @@ TEST(Texts, EveryIdUsedExistsInBothLanguagesAndFrenchIsTranslated) {
     ASSERT_GT(used.size(), 100u);
     // The same words in both languages, on purpose.
     const std::set<QString> sameInBoth = {QStringLiteral("dialog_ok"), QStringLiteral("url_dialog_copy_label"),
-                                          QStringLiteral("version_label"), QStringLiteral("pro_vault_label")};
+                                          QStringLiteral("version_label"), QStringLiteral("pro_vault_label"),
+                                          // account tile
+                                          QStringLiteral("account_tile_url_title"),
+                                          QStringLiteral("account_tile_note_title")};
     for (const auto& id : used) {
         SCOPED_TRACE(id.toStdString());
         ASSERT_TRUE(english.count(id)) << "missing in English";

@@ -97,7 +97,8 @@ void VaultScreenViewModel::_passwordPromptOrRating() {
 }
 
 QCoro::Task<void> VaultScreenViewModel::_passwordPrompt() {
-    if (!_d.confirmPasswordSetup) co_return;
+    // Without the master-password flow the proposal would lead nowhere: it is not made.
+    if (!_d.confirmPasswordSetup || !_d.definePassword) co_return;
     QPointer<VaultScreenViewModel> self(this);
     auto ask = _d.confirmPasswordSetup();
     const bool confirmed = co_await std::move(ask);

@@ -33,6 +33,8 @@ VaultScreen* makeVaultScreen(VaultScreenWiring wiring, const VaultScreenOptions&
     deps.keepAlive = needsMoreDevices;
     deps.contactsWarning = &env->vaultListStates->warningBadgeState;
     deps.selection = wiring.selection;
+    if (!wiring.sessionServices.fetchProDevices)
+        wiring.sessionServices.fetchProDevices = [env] { return env->deviceStates->fetchProDevices(); };
     deps.storyForceSync = [env, services = wiring.sessionServices](ForceSyncCallbacks cb) {
         return storyForceSync(env, services, std::move(cb));
     };

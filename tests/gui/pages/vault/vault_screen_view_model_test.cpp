@@ -184,6 +184,17 @@ TEST(VaultScreenViewModel, OpeningRunsItsWorkOnceAndTheAfterFrameTasksInOrder) {
     }
 }
 
+TEST(VaultScreenViewModel, NoPasswordProposalWithoutTheMasterPasswordFlow) {
+    Fixture f;
+    auto deps = f.deps();
+    deps.definePassword = nullptr;
+    VaultScreenViewModel vm(std::move(deps), true, false);
+    vm.open();
+    f.log.clear();
+    f.flushFrame();
+    EXPECT_EQ(f.log, std::vector<QString>{"forceSync"});
+}
+
 TEST(VaultScreenViewModel, AProVaultLoadsNoAutolockDelay) {
     Fixture f;
     f.current.setValue(CurrentVault{2, true});

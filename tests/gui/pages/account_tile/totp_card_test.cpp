@@ -4,6 +4,9 @@
 
 #include "gui/gui_test_support.h"
 
+#include <QTest>
+#include <QToolButton>
+
 #include <gtest/gtest.h>
 
 namespace kelvaro {
@@ -49,6 +52,35 @@ TEST(TotpCard, APressShowsTheCurrentCodeThenTheNextOneForAWholePeriodThenNothing
         EXPECT_EQ(generated, 4);
         EXPECT_EQ(timers.activeCount(), 0);
     }
+}
+
+}  // namespace
+}  // namespace kelvaro
+
+namespace kelvaro {
+namespace {
+
+TEST(TotpCard, TheCardGeneratesOnATapThenCopiesTheCodeWithoutSpaces) {
+    Localization::instance().setLanguage(Language::en);
+    testing::FakeTimerFactory timers;
+    TotpCodes codes;
+    codes.generateTotp = [](const TotpUrlDescriptor&) { return QStringLiteral("12345678"); };
+    codes.remainingTotpSeconds = [] { return 20; };
+    std::vector<QString> copied;
+    TotpCard card(TotpUrlDescriptor::fromSecret(QStringLiteral("JBSWY3DPEHPK3PXP")), codes, timers,
+                  [&](QString code) { copied.push_back(code); });
+    card.resize(500, 80);
+    card.show();
+    EXPECT_FALSE(card.generateButton()->isHidden());
+    EXPECT_TRUE(card.copyButton()->isHidden());
+    EXPECT_EQ(card.generateButton()->toolTip(), QStringLiteral("Generate a TOTP code"));
+
+    QTest::mouseClick(card.generateButton(), Qt::LeftButton);
+    EXPECT_EQ(card.shownCode(), QStringLiteral("123 456 78"));
+    EXPECT_TRUE(card.generateButton()->isHidden());
+    QTest::mouseClick(card.copyButton(), Qt::LeftButton);
+    EXPECT_EQ(copied, std::vector<QString>{"12345678"});
+    EXPECT_EQ(card.copyButton()->toolTip(), QStringLiteral("Copy TOTP code"));
 }
 
 }  // namespace

@@ -23,10 +23,10 @@ NoteDialog::NoteDialog(QString note, QWidget* parent) : AlertDialog<std::monosta
 }
 
 QCoro::Task<bool> confirmInsecureLink(DialogHost& host) {
-    auto* dialog = new ConfirmationDialog([] { return qtTrId("account_tile_insecure_cancel"); },
-                                          [] { return qtTrId("account_tile_insecure_text"); },
-                                          [] { return qtTrId("account_tile_insecure_proceed"); },
-                                          ConfirmationOptions{[] { return qtTrId("account_tile_insecure_title"); }, std::nullopt, "text"});
+    auto* dialog = new ConfirmationDialog(
+        [] { return qtTrId("account_tile_insecure_cancel"); }, [] { return qtTrId("account_tile_insecure_text"); },
+        [] { return qtTrId("account_tile_insecure_proceed"); },
+        ConfirmationOptions{[] { return qtTrId("account_tile_insecure_title"); }, std::nullopt, "text"});
     dialog->confirmButton()->setStyleSheet(QStringLiteral("color: #F6A400;"));
     const auto answer = co_await host.open(dialog);
     co_return answer.value_or(false);

@@ -6,16 +6,16 @@
 
 namespace kelvaro {
 
-QToolButton* cardIconButton(IconName icon, TextFn tooltip, std::function<void()> onPressed, QWidget* parent,
-                            int size) {
+QToolButton* cardIconButton(IconName icon, TextFn tooltip, std::function<void()> onPressed, QWidget* parent, int size) {
     auto* button = new QToolButton(parent);
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoRaise(true);
     button->setIconSize({size, size});
     button->setIcon(kelvaroIcon(icon, KelvaroColors::primary, size));
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 8px; background: transparent; }"
-                                         "QToolButton:hover { background: #DDE6F0; border-radius: 18px; }"
-                                         "QToolButton:disabled { background: transparent; }"));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; padding: 8px; background: transparent; }"
+                       "QToolButton:hover { background: #DDE6F0; border-radius: 18px; }"
+                       "QToolButton:disabled { background: transparent; }"));
     bindToolTip(button, std::move(tooltip));
     QObject::connect(button, &QToolButton::clicked, button, [onPressed = std::move(onPressed)] {
         if (onPressed) onPressed();

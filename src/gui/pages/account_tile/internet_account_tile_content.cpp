@@ -12,8 +12,8 @@
 namespace kelvaro {
 
 InternetAccountTileContent::InternetAccountTileContent(std::shared_ptr<const InternetAccountState> account,
-                                                       AccountTileDependencies dependencies,
-                                                       AccountTileWidgets widgets, QWidget* parent)
+                                                       AccountTileDependencies dependencies, AccountTileWidgets widgets,
+                                                       QWidget* parent)
     : QWidget(parent), _widgets(std::move(widgets)) {
     _viewModel = new InternetAccountTileViewModel(std::move(account), std::move(dependencies), this);
     _column = new QVBoxLayout(this);
@@ -67,65 +67,69 @@ QWidget* InternetAccountTileContent::_buildCard(const AccountCard& card) {
         };
     };
     switch (card.kind) {
-    case AccountCardKind::login: {
-        auto* subtitle = new CardSubtitle();
-        subtitle->setFullText(account.login);
-        auto copy = run([](InternetAccountTileViewModel& m) { return m.onCopyLogin(); }, "storyCopyToClipboard");
-        return new TileCard(cardTitle([] { return qtTrId("account_tile_login_title"); }, nullptr), subtitle, copy,
-                            {cardCopyButton([] { return qtTrId("account_tile_login_title"); }, copy, nullptr)});
-    }
-    case AccountCardKind::password: {
-        _passwordSubtitle = new CardSubtitle();
-        auto copy = run([](InternetAccountTileViewModel& m) { return m.onCopyPassword(); }, "storyCopyToClipboard");
-        auto* obscure = new ObscureTextButton(_viewModel->passwordObscured(), 20,
-                                              TextFn([] { return qtTrId("account_tile_password_label"); }));
-        _history = cardIconButton(IconName::history, [] { return qtTrId("account_tile_history_title"); }, [vm] {
-            if (vm) vm->onOpenHistory();
-        }, nullptr);
-        return new TileCard(cardTitle([] { return qtTrId("account_tile_password_title"); }, nullptr),
-                            _passwordSubtitle, copy,
-                            {obscure, cardCopyButton([] { return qtTrId("account_tile_password_title"); }, copy, nullptr),
-                             _history});
-    }
-    case AccountCardKind::advice:
-        return makePasswordAdvice(account.strength.value_or(DetailedStrength::unknown()));
-    case AccountCardKind::totp: {
-        if (!_widgets.totpCodes.generateTotp || !_widgets.totpCodes.remainingTotpSeconds) return nullptr;
-        return new TotpCard(*account.totp, _widgets.totpCodes, *_widgets.timers, [vm](QString code) {
-            if (vm)
-                detach(vm->copy(std::move(code), true, qtTrId("account_tile_totp_title")),
-                       QStringLiteral("storyCopyToClipboard"));
-        });
-    }
-    case AccountCardKind::link: {
-        const QString url = card.url;
-        auto* subtitle = new CardSubtitle();
-        subtitle->setFullText(url);
-        auto open = [vm, url] {
-            if (vm) detach(vm->onOpenLink(url), QStringLiteral("storyOpenAccountLink"));
-        };
-        auto copy = [vm, url] {
-            if (vm) detach(vm->onCopyUrl(url), QStringLiteral("storyCopyToClipboard"));
-        };
-        return new TileCard(cardTitle([] { return qtTrId("account_tile_url_title"); }, nullptr), subtitle, open,
-                            {cardIconButton(IconName::launch, [] { return qtTrId("account_tile_open_url_tooltip"); },
-                                            open, nullptr),
-                             cardCopyButton([] { return qtTrId("account_tile_url_title"); }, copy, nullptr)});
-    }
-    case AccountCardKind::note: {
-        auto show = [vm] {
-            if (vm) vm->onShowNote();
-        };
-        return new TileCard(cardTitle([] { return qtTrId("account_tile_note_title"); }, nullptr), nullptr, show,
-                            {cardIconButton(IconName::note, [] { return qtTrId("account_tile_see_note"); }, show,
-                                            nullptr)});
-    }
-    case AccountCardKind::forbiddenPassword:
-        return new NoAccessContentCard([] { return qtTrId("account_tile_password_title"); });
-    case AccountCardKind::forbiddenTotp:
-        return new NoAccessContentCard([] { return qtTrId("account_tile_totp_title"); });
-    case AccountCardKind::forbiddenNote:
-        return new NoAccessContentCard([] { return qtTrId("account_tile_note_title"); });
+        case AccountCardKind::login: {
+            auto* subtitle = new CardSubtitle();
+            subtitle->setFullText(account.login);
+            auto copy = run([](InternetAccountTileViewModel& m) { return m.onCopyLogin(); }, "storyCopyToClipboard");
+            return new TileCard(cardTitle([] { return qtTrId("account_tile_login_title"); }, nullptr), subtitle, copy,
+                                {cardCopyButton([] { return qtTrId("account_tile_login_title"); }, copy, nullptr)});
+        }
+        case AccountCardKind::password: {
+            _passwordSubtitle = new CardSubtitle();
+            auto copy = run([](InternetAccountTileViewModel& m) { return m.onCopyPassword(); }, "storyCopyToClipboard");
+            auto* obscure = new ObscureTextButton(_viewModel->passwordObscured(), 20,
+                                                  TextFn([] { return qtTrId("account_tile_password_label"); }));
+            _history = cardIconButton(
+                IconName::history, [] { return qtTrId("account_tile_history_title"); },
+                [vm] {
+                    if (vm) vm->onOpenHistory();
+                },
+                nullptr);
+            return new TileCard(
+                cardTitle([] { return qtTrId("account_tile_password_title"); }, nullptr), _passwordSubtitle, copy,
+                {obscure, cardCopyButton([] { return qtTrId("account_tile_password_title"); }, copy, nullptr),
+                 _history});
+        }
+        case AccountCardKind::advice:
+            return makePasswordAdvice(account.strength.value_or(DetailedStrength::unknown()));
+        case AccountCardKind::totp: {
+            if (!_widgets.totpCodes.generateTotp || !_widgets.totpCodes.remainingTotpSeconds) return nullptr;
+            return new TotpCard(*account.totp, _widgets.totpCodes, *_widgets.timers, [vm](QString code) {
+                if (vm)
+                    detach(vm->copy(std::move(code), true, qtTrId("account_tile_totp_title")),
+                           QStringLiteral("storyCopyToClipboard"));
+            });
+        }
+        case AccountCardKind::link: {
+            const QString url = card.url;
+            auto* subtitle = new CardSubtitle();
+            subtitle->setFullText(url);
+            auto open = [vm, url] {
+                if (vm) detach(vm->onOpenLink(url), QStringLiteral("storyOpenAccountLink"));
+            };
+            auto copy = [vm, url] {
+                if (vm) detach(vm->onCopyUrl(url), QStringLiteral("storyCopyToClipboard"));
+            };
+            return new TileCard(
+                cardTitle([] { return qtTrId("account_tile_url_title"); }, nullptr), subtitle, open,
+                {cardIconButton(
+                     IconName::launch, [] { return qtTrId("account_tile_open_url_tooltip"); }, open, nullptr),
+                 cardCopyButton([] { return qtTrId("account_tile_url_title"); }, copy, nullptr)});
+        }
+        case AccountCardKind::note: {
+            auto show = [vm] {
+                if (vm) vm->onShowNote();
+            };
+            return new TileCard(cardTitle([] { return qtTrId("account_tile_note_title"); }, nullptr), nullptr, show,
+                                {cardIconButton(
+                                    IconName::note, [] { return qtTrId("account_tile_see_note"); }, show, nullptr)});
+        }
+        case AccountCardKind::forbiddenPassword:
+            return new NoAccessContentCard([] { return qtTrId("account_tile_password_title"); });
+        case AccountCardKind::forbiddenTotp:
+            return new NoAccessContentCard([] { return qtTrId("account_tile_totp_title"); });
+        case AccountCardKind::forbiddenNote:
+            return new NoAccessContentCard([] { return qtTrId("account_tile_note_title"); });
     }
     return nullptr;
 }

@@ -27,7 +27,9 @@ std::vector<AccountCard> accountCards(const InternetAccountState& account, bool 
     return cards;
 }
 
-QString obscured(const QString& text) { return QString(text.size(), QLatin1Char('*')); }
+QString obscured(const QString& text) {
+    return QString(text.size(), QLatin1Char('*'));
+}
 
 InternetAccountTileViewModel::InternetAccountTileViewModel(std::shared_ptr<const InternetAccountState> account,
                                                            AccountTileDependencies dependencies, QObject* parent)

@@ -22,7 +22,17 @@
 
 namespace kelvaro {
 
-enum class AccountCardKind { login, password, advice, totp, link, note, forbiddenPassword, forbiddenTotp, forbiddenNote };
+enum class AccountCardKind {
+    login,
+    password,
+    advice,
+    totp,
+    link,
+    note,
+    forbiddenPassword,
+    forbiddenTotp,
+    forbiddenNote
+};
 
 struct AccountCard {
     AccountCardKind kind;

@@ -35,8 +35,7 @@ QString formatHourMinute(const QTime& time, Language language) {
     icu::SimpleDateFormat format(pattern, locale, status);
     if (U_FAILURE(status)) return time.toString(QStringLiteral("HH:mm"));
     format.setTimeZone(*icu::TimeZone::getGMT());
-    const UDate instant =
-        static_cast<UDate>(QDateTime(QDate(2000, 1, 1), time, Qt::UTC).toMSecsSinceEpoch());
+    const UDate instant = static_cast<UDate>(QDateTime(QDate(2000, 1, 1), time, Qt::UTC).toMSecsSinceEpoch());
     icu::UnicodeString out;
     format.format(instant, out);
     return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
@@ -61,23 +60,24 @@ PasswordHistoryTile::PasswordHistoryTile(PasswordHistoryEntry entry, bool isLast
                                if (onCopy) onCopy(password);
                            },
                            nullptr);
-    _restore = cardIconButton(IconName::restore, [] { return qtTrId("account_tile_restore_tooltip"); },
-                              [onRestore, password = _entry.password] {
-                                  if (onRestore) onRestore(password);
-                              },
-                              nullptr);
+    _restore = cardIconButton(
+        IconName::restore, [] { return qtTrId("account_tile_restore_tooltip"); },
+        [onRestore, password = _entry.password] {
+            if (onRestore) onRestore(password);
+        },
+        nullptr);
     _restore->setEnabled(!isLast);
     if (isLast) _restore->setIcon(kelvaroIcon(IconName::restore, KelvaroColors::disabled, 20));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new TileCard(title, _subtitle, [this] { toggleObscured(); }, {obscure, _copy, _restore}, this));
+    row->addWidget(new TileCard(
+        title, _subtitle, [this] { toggleObscured(); }, {obscure, _copy, _restore}, this));
     observe(this, _obscured, [this] { _render(); });
     _render();
 }
 
 void PasswordHistoryTile::_render() {
-    static_cast<CardSubtitle*>(_subtitle)->setFullText(_obscured.value() ? obscured(_entry.password)
-                                                                         : _entry.password);
+    static_cast<CardSubtitle*>(_subtitle)->setFullText(_obscured.value() ? obscured(_entry.password) : _entry.password);
 }
 
 PasswordHistory::PasswordHistory(std::vector<PasswordHistoryEntry> entries, std::function<void(QString)> onRestore,
@@ -90,9 +90,12 @@ PasswordHistory::PasswordHistory(std::vector<PasswordHistoryEntry> entries, std:
     KelvaroThemeData::setRole(bar, "appBar");
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 6, 16, 6);
-    _back = cardIconButton(IconName::chevronLeft, [] { return qtTrId("account_tile_history_back"); }, [this] {
-        if (auto* n = navigator()) n->popPage(this);
-    }, bar);
+    _back = cardIconButton(
+        IconName::chevronLeft, [] { return qtTrId("account_tile_history_back"); },
+        [this] {
+            if (auto* n = navigator()) n->popPage(this);
+        },
+        bar);
     barRow->addWidget(_back);
     auto* title = new QLabel(bar);
     KelvaroThemeData::setRole(title, "title");

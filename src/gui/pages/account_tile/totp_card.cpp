@@ -127,24 +127,32 @@ TotpCard::TotpCard(TotpUrlDescriptor descriptor, TotpCodes codes, TimerFactory& 
     _ring = new CountdownRing(*_viewModel, subtitleRow);
     row->addWidget(_ring);
     row->addStretch(1);
-    _generate = cardIconButton(IconName::restore, [] { return qtTrId("account_tile_totp_generate"); },
-                               [this] { _viewModel->onGenerate(); }, nullptr);
-    _copy = cardCopyButton([] { return qtTrId("account_tile_totp_title"); }, [this] {
-        if (_onCopy && !_viewModel->code().isEmpty()) _onCopy(_viewModel->code());
-    }, nullptr);
+    _generate = cardIconButton(
+        IconName::restore, [] { return qtTrId("account_tile_totp_generate"); }, [this] { _viewModel->onGenerate(); },
+        nullptr);
+    _copy = cardCopyButton([] { return qtTrId("account_tile_totp_title"); },
+                           [this] {
+                               if (_onCopy && !_viewModel->code().isEmpty()) _onCopy(_viewModel->code());
+                           },
+                           nullptr);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new TileCard(cardTitle([] { return qtTrId("account_tile_totp_title"); }, nullptr), subtitleRow,
-                                   [this] { _onTap(); }, {_generate, _copy}, this));
+    layout->addWidget(new TileCard(
+        cardTitle([] { return qtTrId("account_tile_totp_title"); }, nullptr), subtitleRow, [this] { _onTap(); },
+        {_generate, _copy}, this));
     connect(_viewModel, &TotpCardViewModel::changed, this, &TotpCard::_render);
     _render();
 }
 
-QString TotpCard::shownCode() const { return _codeLabel->fullText(); }
+QString TotpCard::shownCode() const {
+    return _codeLabel->fullText();
+}
 
 void TotpCard::_onTap() {
-    if (_viewModel->code().isEmpty()) _viewModel->onGenerate();
-    else if (_onCopy) _onCopy(_viewModel->code());
+    if (_viewModel->code().isEmpty())
+        _viewModel->onGenerate();
+    else if (_onCopy)
+        _onCopy(_viewModel->code());
 }
 
 void TotpCard::_render() {

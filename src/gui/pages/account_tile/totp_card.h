@@ -34,8 +34,7 @@ class TotpCardViewModel final : public QObject {
 public:
     static constexpr std::chrono::milliseconds kTick{250};
 
-    TotpCardViewModel(TotpUrlDescriptor descriptor, TotpCodes codes, TimerFactory& timers,
-                      QObject* parent = nullptr);
+    TotpCardViewModel(TotpUrlDescriptor descriptor, TotpCodes codes, TimerFactory& timers, QObject* parent = nullptr);
 
     // Empty while no code is shown.
     const QString& code() const { return _code; }

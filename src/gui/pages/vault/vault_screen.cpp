@@ -23,8 +23,9 @@ QToolButton* appBarButton(IconName icon, TextFn tooltip, std::function<void()> o
     button->setAutoRaise(true);
     button->setIconSize({24, 24});
     button->setIcon(kelvaroIcon(icon, KelvaroColors::primary, 24));
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 6px; background: transparent; }"
-                                         "QToolButton:hover { background: #DDE6F0; border-radius: 18px; }"));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; padding: 6px; background: transparent; }"
+                       "QToolButton:hover { background: #DDE6F0; border-radius: 18px; }"));
     bindToolTip(button, std::move(tooltip));
     QObject::connect(button, &QToolButton::clicked, button, [onPressed = std::move(onPressed)] {
         if (onPressed) onPressed();
@@ -40,20 +41,20 @@ VaultScreen::VaultScreen(VaultScreenViewModel::Dependencies dependencies, VaultS
     if (!dependencies.tabAvailable) {
         dependencies.tabAvailable = [w = &_widgets](VaultTab tab, bool isPro) {
             switch (tab) {
-            case VaultTab::credentials:
-                return bool(w->credentials);
-            case VaultTab::payment:
-                return bool(w->payment);
-            case VaultTab::devices:
-                return bool(isPro ? w->proDevices : w->persoDevices);
-            case VaultTab::contacts:
-                return bool(w->contacts);
+                case VaultTab::credentials:
+                    return bool(w->credentials);
+                case VaultTab::payment:
+                    return bool(w->payment);
+                case VaultTab::devices:
+                    return bool(isPro ? w->proDevices : w->persoDevices);
+                case VaultTab::contacts:
+                    return bool(w->contacts);
             }
             return false;
         };
     }
-    _viewModel = new VaultScreenViewModel(std::move(dependencies), shouldPromptPasswordSetup, shouldSuggestBiometry,
-                                          this);
+    _viewModel =
+        new VaultScreenViewModel(std::move(dependencies), shouldPromptPasswordSetup, shouldSuggestBiometry, this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -95,16 +96,18 @@ VaultScreen::VaultScreen(VaultScreenViewModel::Dependencies dependencies, VaultS
         _sync = new SyncButton([this] { _viewModel->onForceSync(); }, *_widgets.syncState, *_widgets.online, _appBar);
         bar->addWidget(_sync);
     }
-    _extension = appBarButton(IconName::extension, [] { return qtTrId("vault_screen_browser_extension_tooltip"); },
-                              _widgets.showBrowserExtensionSetups, _appBar);
+    _extension = appBarButton(
+        IconName::extension, [] { return qtTrId("vault_screen_browser_extension_tooltip"); },
+        _widgets.showBrowserExtensionSetups, _appBar);
     _extension->setVisible(bool(_widgets.showBrowserExtensionSetups));
     bar->addWidget(_extension);
-    _settings = appBarButton(IconName::settings, [] { return qtTrId("vault_screen_settings_tooltip"); },
-                             _widgets.openSettings, _appBar);
+    _settings = appBarButton(
+        IconName::settings, [] { return qtTrId("vault_screen_settings_tooltip"); }, _widgets.openSettings, _appBar);
     _settings->setVisible(bool(_widgets.openSettings));
     bar->addWidget(_settings);
-    _lock = appBarButton(IconName::logout, [] { return qtTrId("vault_screen_lock_tooltip"); },
-                         [this] { _viewModel->onLock(); }, _appBar);
+    _lock = appBarButton(
+        IconName::logout, [] { return qtTrId("vault_screen_lock_tooltip"); }, [this] { _viewModel->onLock(); },
+        _appBar);
     bar->addWidget(_lock);
     column->addWidget(_appBar);
     if (_widgets.selectionAppBar) {
@@ -133,25 +136,27 @@ VaultScreen::VaultScreen(VaultScreenViewModel::Dependencies dependencies, VaultS
     _viewModel->open();
 }
 
-QWidget* VaultScreen::body() const { return _bodies->currentWidget(); }
+QWidget* VaultScreen::body() const {
+    return _bodies->currentWidget();
+}
 
 QWidget* VaultScreen::_bodyFor(VaultTab tab, bool isPro) {
     const auto key = std::make_pair(tab, tab == VaultTab::devices && isPro);
     if (auto it = _built.find(key); it != _built.end()) return it->second;
     TabBodyFactory factory;
     switch (tab) {
-    case VaultTab::credentials:
-        factory = _widgets.credentials;
-        break;
-    case VaultTab::payment:
-        factory = _widgets.payment;
-        break;
-    case VaultTab::devices:
-        factory = isPro ? _widgets.proDevices : _widgets.persoDevices;
-        break;
-    case VaultTab::contacts:
-        factory = _widgets.contacts;
-        break;
+        case VaultTab::credentials:
+            factory = _widgets.credentials;
+            break;
+        case VaultTab::payment:
+            factory = _widgets.payment;
+            break;
+        case VaultTab::devices:
+            factory = isPro ? _widgets.proDevices : _widgets.persoDevices;
+            break;
+        case VaultTab::contacts:
+            factory = _widgets.contacts;
+            break;
     }
     QWidget* body = factory ? factory(nullptr) : nullptr;
     if (body) _bodies->addWidget(body);

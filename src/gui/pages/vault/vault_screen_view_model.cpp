@@ -59,8 +59,10 @@ void VaultScreenViewModel::open() {
     _opened = true;
     QPointer<VaultScreenViewModel> self(this);
     auto later = [this](std::function<void()> work) {
-        if (_d.afterFrame) _d.afterFrame(std::move(work));
-        else work();
+        if (_d.afterFrame)
+            _d.afterFrame(std::move(work));
+        else
+            work();
     };
 
     later([self] {
@@ -112,7 +114,9 @@ void VaultScreenViewModel::onTabChosenByPointer(VaultTab tab) {
     _selectedTab.setValue(tab);
 }
 
-void VaultScreenViewModel::onTabChosenByKeyboard(VaultTab tab) { _selectedTab.setValue(tab); }
+void VaultScreenViewModel::onTabChosenByKeyboard(VaultTab tab) {
+    _selectedTab.setValue(tab);
+}
 
 void VaultScreenViewModel::onForceSync() {
     if (!_d.storyForceSync) return;

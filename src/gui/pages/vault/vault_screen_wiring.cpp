@@ -90,9 +90,8 @@ VaultScreen* makeVaultScreen(VaultScreenWiring wiring, const VaultScreenOptions&
         widgets.offline.connectivity = widgets.online;
         widgets.offline.cacheMode = [] { return proCacheMode().value; };
         // The cache mode notifies nobody: a synchronisation's end is when it may have changed.
-        widgets.offline.watch.push_back([](std::function<void()> refresh) {
-            return synchronizationState().subscribe([refresh] { refresh(); });
-        });
+        widgets.offline.watch.push_back(
+            [](std::function<void()> refresh) { return synchronizationState().subscribe([refresh] { refresh(); }); });
     }
 
     auto* page = new VaultScreen(std::move(deps), std::move(widgets), options.shouldPromptPasswordSetup,

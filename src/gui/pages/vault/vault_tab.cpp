@@ -13,42 +13,42 @@ namespace kelvaro {
 
 QString vaultTabTitle(VaultTab tab) {
     switch (tab) {
-    case VaultTab::credentials:
-        return qtTrId("vault_tab_credentials");
-    case VaultTab::payment:
-        return qtTrId("vault_tab_payment");
-    case VaultTab::devices:
-        return qtTrId("vault_tab_devices");
-    case VaultTab::contacts:
-        return qtTrId("vault_tab_contacts");
+        case VaultTab::credentials:
+            return qtTrId("vault_tab_credentials");
+        case VaultTab::payment:
+            return qtTrId("vault_tab_payment");
+        case VaultTab::devices:
+            return qtTrId("vault_tab_devices");
+        case VaultTab::contacts:
+            return qtTrId("vault_tab_contacts");
     }
     return {};
 }
 
 QString vaultTabIconAsset(VaultTab tab) {
     switch (tab) {
-    case VaultTab::credentials:
-        return QStringLiteral("assets/icons/keys.svg");
-    case VaultTab::payment:
-        return QStringLiteral("assets/icons/credit-card.svg");
-    case VaultTab::devices:
-        return QStringLiteral("assets/icons/devices.svg");
-    case VaultTab::contacts:
-        return QStringLiteral("assets/icons/users.svg");
+        case VaultTab::credentials:
+            return QStringLiteral("assets/icons/keys.svg");
+        case VaultTab::payment:
+            return QStringLiteral("assets/icons/credit-card.svg");
+        case VaultTab::devices:
+            return QStringLiteral("assets/icons/devices.svg");
+        case VaultTab::contacts:
+            return QStringLiteral("assets/icons/users.svg");
     }
     return {};
 }
 
 IconName vaultTabIcon(VaultTab tab) {
     switch (tab) {
-    case VaultTab::credentials:
-        return IconName::keys;
-    case VaultTab::payment:
-        return IconName::creditCard;
-    case VaultTab::devices:
-        return IconName::devices;
-    case VaultTab::contacts:
-        return IconName::users;
+        case VaultTab::credentials:
+            return IconName::keys;
+        case VaultTab::payment:
+            return IconName::creditCard;
+        case VaultTab::devices:
+            return IconName::devices;
+        case VaultTab::contacts:
+            return IconName::users;
     }
     return IconName::keys;
 }
@@ -69,7 +69,9 @@ VaultTabSegment::VaultTabSegment(VaultTab tab, Observable<VaultTab>& selected, b
     _render();
 }
 
-QSize VaultTabSegment::sizeHint() const { return {64, 44}; }
+QSize VaultTabSegment::sizeHint() const {
+    return {64, 44};
+}
 
 void VaultTabSegment::_render() {
     setFocusPolicy(_selected.value() == _tab ? Qt::NoFocus : Qt::StrongFocus);
@@ -82,9 +84,12 @@ void VaultTabSegment::paintEvent(QPaintEvent*) {
     const bool selected = _selected.value() == _tab;
     const QRectF box = QRectF(rect()).adjusted(4, 4, -4, -4);
     painter.setPen(Qt::NoPen);
-    if (selected) painter.setBrush(KelvaroColors::primary);
-    else if (hasFocus()) painter.setBrush(QColor(0xD6, 0xE6, 0xF7));
-    else painter.setBrush(Qt::NoBrush);
+    if (selected)
+        painter.setBrush(KelvaroColors::primary);
+    else if (hasFocus())
+        painter.setBrush(QColor(0xD6, 0xE6, 0xF7));
+    else
+        painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(box, 8, 8);
     const int size = 22;
     const QPointF origin(box.center().x() - size / 2.0, box.center().y() - size / 2.0);

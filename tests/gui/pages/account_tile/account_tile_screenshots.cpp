@@ -23,7 +23,8 @@ std::shared_ptr<const InternetAccountState> account(AggStrength level) {
         {.id = QStringLiteral("a1"),
          .name = QStringLiteral("Forum"),
          .urls = {QStringLiteral("https://forum.example.com/login"),
-                  QStringLiteral("https://a-very-long-subdomain.of-a-very-long-domain-name.example.com/and/a/long/path")},
+                  QStringLiteral(
+                      "https://a-very-long-subdomain.of-a-very-long-domain-name.example.com/and/a/long/path")},
          .login = QStringLiteral("jane.doe@example.com"),
          .password = QStringLiteral("correct-horse-battery"),
          .note = QStringLiteral("Security question: first pet"),
@@ -62,21 +63,17 @@ std::unique_ptr<QWidget> tileShot(AccessLevel level, AggStrength strength, bool 
     return page;
 }
 
-const ScreenshotRegistration owner(QStringLiteral("account-tile-owner"), [] {
-    return tileShot(AccessLevel::OwnerAccess, AggStrength::orange, false);
-});
+const ScreenshotRegistration owner(QStringLiteral("account-tile-owner"),
+                                   [] { return tileShot(AccessLevel::OwnerAccess, AggStrength::orange, false); });
 
-const ScreenshotRegistration revealed(QStringLiteral("account-tile-revealed-code"), [] {
-    return tileShot(AccessLevel::EditorAccess, AggStrength::red, true);
-});
+const ScreenshotRegistration revealed(QStringLiteral("account-tile-revealed-code"),
+                                      [] { return tileShot(AccessLevel::EditorAccess, AggStrength::red, true); });
 
-const ScreenshotRegistration green(QStringLiteral("account-tile-strong"), [] {
-    return tileShot(AccessLevel::OwnerAccess, AggStrength::green, false);
-});
+const ScreenshotRegistration green(QStringLiteral("account-tile-strong"),
+                                   [] { return tileShot(AccessLevel::OwnerAccess, AggStrength::green, false); });
 
-const ScreenshotRegistration blind(QStringLiteral("account-tile-blind"), [] {
-    return tileShot(AccessLevel::BlindAccess, AggStrength::green, false);
-});
+const ScreenshotRegistration blind(QStringLiteral("account-tile-blind"),
+                                   [] { return tileShot(AccessLevel::BlindAccess, AggStrength::green, false); });
 
 const ScreenshotRegistration history(QStringLiteral("password-history"), [] {
     auto app = screenshotWindow();
@@ -84,7 +81,8 @@ const ScreenshotRegistration history(QStringLiteral("password-history"), [] {
         {QStringLiteral("a1"), QStringLiteral("hunter2"), DateTime::local(2024, 3, 9, 8, 5)},
         {QStringLiteral("a1"), QStringLiteral("Tr0ub4dor&3"), DateTime::local(2025, 11, 23, 17, 42)},
         {QStringLiteral("a1"), QStringLiteral("correct-horse-battery"), DateTime::local(2026, 1, 15, 10, 0)}};
-    auto* page = new PasswordHistory(entries, [](QString) {}, [](QString) {});
+    auto* page = new PasswordHistory(
+        entries, [](QString) {}, [](QString) {});
     app->navigator().push(page);
     page->tiles()[1]->toggleObscured();
     return app;
@@ -92,8 +90,8 @@ const ScreenshotRegistration history(QStringLiteral("password-history"), [] {
 
 const ScreenshotRegistration note(QStringLiteral("account-tile-note-dialog"), [] {
     auto app = screenshotWindow();
-    app->navigator().dialogs().show(new NoteDialog(
-        QStringLiteral("Security question: name of the first pet.\nAnswer: Biscuit\n\nRecovery codes are in the safe.")));
+    app->navigator().dialogs().show(new NoteDialog(QStringLiteral(
+        "Security question: name of the first pet.\nAnswer: Biscuit\n\nRecovery codes are in the safe.")));
     return app;
 });
 

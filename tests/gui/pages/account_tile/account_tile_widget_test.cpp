@@ -2,9 +2,9 @@
 // password through the copy story, showing it, and restoring an older password from the
 // history page, which reaches the vault and the card.
 #include "gui/pages/account_tile/account_tile_wiring.h"
+#include "gui/pages/account_tile/card_parts.h"
 #include "gui/pages/account_tile/internet_account_tile_content.h"
 #include "gui/pages/account_tile/password_history.h"
-#include "gui/pages/account_tile/card_parts.h"
 
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
@@ -44,8 +44,12 @@ struct TileFixture {
         auto vault = device.createVault(QStringLiteral("Family"));
         device.env->roots->setCurrentVault(vault->publicDescription().index, false);
         runTask(storyAddInternetAccount(device.env,
-                                        {QStringLiteral("Forum"), QStringLiteral("jane"), QStringLiteral("first-pw"),
-                                         QStringLiteral("pin 1234"), QStringLiteral("0_0"), std::nullopt,
+                                        {QStringLiteral("Forum"),
+                                         QStringLiteral("jane"),
+                                         QStringLiteral("first-pw"),
+                                         QStringLiteral("pin 1234"),
+                                         QStringLiteral("0_0"),
+                                         std::nullopt,
                                          {QStringLiteral("https://forum.example")}},
                                         {}));
         accountId = account()->id;
@@ -61,7 +65,8 @@ struct TileFixture {
             copies.push_back({text, sensitive, secure});
             co_return;
         };
-        auto deps = accountTileDependencies(device.env, services, [](const QString&) { return AccessLevel::OwnerAccess; });
+        auto deps =
+            accountTileDependencies(device.env, services, [](const QString&) { return AccessLevel::OwnerAccess; });
         auto* content = new InternetAccountTileContent(account(), std::move(deps));
         content->setParent(window->navigator().currentPage());
         content->resize(600, 500);
@@ -76,9 +81,9 @@ TEST(AccountTileWidget, CopiesShowsAndRestoresThePasswordOfTheAccount) {
     std::vector<AccountCardKind> kinds;
     for (const auto& [kind, widget] : tile->cardWidgets()) kinds.push_back(kind);
     // No one-time-code stories here, and the account has no code: no code card either way.
-    EXPECT_EQ(kinds, (std::vector<AccountCardKind>{AccountCardKind::login, AccountCardKind::password,
-                                                   AccountCardKind::advice, AccountCardKind::link,
-                                                   AccountCardKind::note}));
+    EXPECT_EQ(kinds,
+              (std::vector<AccountCardKind>{AccountCardKind::login, AccountCardKind::password, AccountCardKind::advice,
+                                            AccountCardKind::link, AccountCardKind::note}));
     ASSERT_NE(tile->passwordSubtitle(), nullptr);
     EXPECT_EQ(tile->passwordSubtitle()->fullText(), QStringLiteral("*********"));
 

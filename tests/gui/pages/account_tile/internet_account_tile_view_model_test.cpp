@@ -13,14 +13,14 @@ using namespace testing;
 using K = AccountCardKind;
 
 std::shared_ptr<const InternetAccountState> fullAccount() {
-    return InternetAccountState::make({.id = QStringLiteral("a1"),
-                                       .name = QStringLiteral("Forum"),
-                                       .urls = {QStringLiteral("https://forum.example"), QString(),
-                                                QStringLiteral("http://old.example")},
-                                       .login = QStringLiteral("jane"),
-                                       .password = QStringLiteral("s3cret!"),
-                                       .note = QStringLiteral("pin 1234"),
-                                       .totp = TotpUrlDescriptor::fromSecret(QStringLiteral("JBSWY3DPEHPK3PXP"))});
+    return InternetAccountState::make(
+        {.id = QStringLiteral("a1"),
+         .name = QStringLiteral("Forum"),
+         .urls = {QStringLiteral("https://forum.example"), QString(), QStringLiteral("http://old.example")},
+         .login = QStringLiteral("jane"),
+         .password = QStringLiteral("s3cret!"),
+         .note = QStringLiteral("pin 1234"),
+         .totp = TotpUrlDescriptor::fromSecret(QStringLiteral("JBSWY3DPEHPK3PXP"))});
 }
 
 TEST(InternetAccountTile, CardsFollowWhatTheAccountHoldsAndWhatTheUserMaySee) {
@@ -34,10 +34,24 @@ TEST(InternetAccountTile, CardsFollowWhatTheAccountHoldsAndWhatTheUserMaySee) {
         std::vector<AccountCard> expected;
     };
     const std::vector<Case> cases = {
-        {"owner", full, true,
-         {{K::login, {}}, {K::password, {}}, {K::advice, {}}, {K::totp, {}}, {K::link, a}, {K::link, b}, {K::note, {}}}},
-        {"blind recipient", full, false,
-         {{K::login, {}}, {K::forbiddenPassword, {}}, {K::forbiddenTotp, {}}, {K::link, a}, {K::link, b},
+        {"owner",
+         full,
+         true,
+         {{K::login, {}},
+          {K::password, {}},
+          {K::advice, {}},
+          {K::totp, {}},
+          {K::link, a},
+          {K::link, b},
+          {K::note, {}}}},
+        {"blind recipient",
+         full,
+         false,
+         {{K::login, {}},
+          {K::forbiddenPassword, {}},
+          {K::forbiddenTotp, {}},
+          {K::link, a},
+          {K::link, b},
           {K::forbiddenNote, {}}}},
         {"empty account", empty, true, {}},
     };
@@ -69,16 +83,20 @@ struct Fixture {
         d.accessLevel = [this](const QString&) { return level; };
         d.copy = [this](std::optional<QString> text, bool sensitive, PlainCallbacks cb) -> QCoro::Task<void> {
             copies.push_back({text, sensitive});
-            if (copyFails) cb.onError();
-            else cb.onSuccess();
+            if (copyFails)
+                cb.onError();
+            else
+                cb.onSuccess();
             co_return;
         };
         d.openLink = [this](std::shared_ptr<const InternetAccountState>, QString,
                             OpenAccountLinkCallbacks cb) -> QCoro::Task<void> {
             auto ask = cb.confirmInsecureProtocol();
             insecureAnswer = co_await std::move(ask);
-            if (linkFails) cb.onError();
-            else cb.onSuccess();
+            if (linkFails)
+                cb.onError();
+            else
+                cb.onSuccess();
         };
         d.confirmInsecureLink = []() -> QCoro::Task<bool> { co_return true; };
         d.passwordHistory = [this](const QString&) { return history; };
@@ -90,8 +108,10 @@ struct Fixture {
         d.closeHistory = [this] { ++historyClosed; };
         d.restorePassword = [this](QString, QString password, PlainCallbacks cb) -> QCoro::Task<void> {
             restored.push_back(password);
-            if (restoreFails) cb.onError();
-            else cb.onSuccess();
+            if (restoreFails)
+                cb.onError();
+            else
+                cb.onSuccess();
             co_return;
         };
         d.infoToast = [this](QString t) { infos.push_back(t); };

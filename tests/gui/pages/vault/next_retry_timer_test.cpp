@@ -13,9 +13,12 @@ using namespace std::chrono_literals;
 
 TEST(NextRetryTimer, TimeLeftReadsAsMinutesAndSecondsWithoutLeadingZeros) {
     const std::vector<std::pair<std::chrono::microseconds, std::optional<QString>>> cases = {
-        {125s, QStringLiteral("2'5\"")},     {59s, QStringLiteral("59\"")},
-        {60s, QStringLiteral("1'0\"")},      {59'999'999us, QStringLiteral("59\"")},
-        {0s, QStringLiteral("0\"")},         {3600s, QStringLiteral("60'0\"")},
+        {125s, QStringLiteral("2'5\"")},
+        {59s, QStringLiteral("59\"")},
+        {60s, QStringLiteral("1'0\"")},
+        {59'999'999us, QStringLiteral("59\"")},
+        {0s, QStringLiteral("0\"")},
+        {3600s, QStringLiteral("60'0\"")},
         {-1us, std::nullopt},
     };
     for (const auto& [remaining, expected] : cases) {
@@ -29,7 +32,8 @@ TEST(NextRetryTimer, CountsDownEverySecondThenCallsTheEndOnce) {
     auto clock = std::make_shared<FakeClock>();
     FakeTimerFactory timers(clock);
     int ended = 0;
-    NextRetryTimer timer(clock->now().addSeconds(61), [&] { ++ended; }, clock, timers);
+    NextRetryTimer timer(
+        clock->now().addSeconds(61), [&] { ++ended; }, clock, timers);
     EXPECT_EQ(timer.text(), QStringLiteral("Too many attempts, retry in 1'1\""));
     timers.advance(1s);
     EXPECT_EQ(timer.text(), QStringLiteral("Too many attempts, retry in 1'0\""));

@@ -121,7 +121,8 @@ const ScreenshotRegistration retryCountdown(QStringLiteral("next-retry-timer"), 
     auto* timers = new testing::FakeTimerFactory(clock);
     QObject::connect(holder.get(), &QObject::destroyed, [timers] { delete timers; });
     for (const int seconds : {125, 59}) {
-        column->addWidget(new NextRetryTimer(clock->now().addSeconds(seconds), [] {}, clock, *timers, holder.get()));
+        column->addWidget(new NextRetryTimer(
+            clock->now().addSeconds(seconds), [] {}, clock, *timers, holder.get()));
     }
     column->addStretch(1);
     return holder;

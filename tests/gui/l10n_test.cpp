@@ -75,7 +75,10 @@ TEST(Texts, EveryIdUsedExistsInBothLanguagesAndFrenchIsTranslated) {
                                           // the internet account form
                                           QStringLiteral("account_form_suggestions_heading"),
                                           QStringLiteral("account_form_note"), QStringLiteral("account_form_add_url"),
-                                          QStringLiteral("account_form_add_totp")};
+                                          QStringLiteral("account_form_add_totp"),
+                                          // account tile
+                                          QStringLiteral("account_tile_url_title"),
+                                          QStringLiteral("account_tile_note_title")};
     for (const auto& id : used) {
         SCOPED_TRACE(id.toStdString());
         ASSERT_TRUE(english.count(id)) << "missing in English";

@@ -60,6 +60,33 @@ const char* shape(IconName name) {
         return R"(<path d="M10.3 2h3.4l.5 2.6 1.9.8 2.2-1.5 2.4 2.4-1.5 2.2.8 1.9 2.6.5v3.4l-2.6.5-.8 1.9 1.5 2.2-2.4 2.4-2.2-1.5-1.9.8-.5 2.6h-3.4l-.5-2.6-1.9-.8-2.2 1.5-2.4-2.4 1.5-2.2-.8-1.9L2 13.7v-3.4l2.6-.5.8-1.9-1.5-2.2 2.4-2.4 2.2 1.5 1.9-.8z" fill="C"/><circle cx="12" cy="12" r="3.2" fill="#fff"/>)";
     case IconName::trash:
         return R"(<path d="M4 6h16M9.5 6V3.5h5V6" stroke="C" stroke-width="2" fill="none"/><path d="M6 8h12l-1 13H7z" fill="C"/>)";
+    // vault screen and account tile
+    case IconName::keys:
+        return R"(<circle cx="7.5" cy="15.5" r="4.5" fill="none" stroke="C" stroke-width="2.2"/><path d="M10.8 12.2L20 3M16.5 6.5l2.5 2.5M14 9l2 2" stroke="C" stroke-width="2.2" fill="none"/>)";
+    case IconName::creditCard:
+        return R"(<rect x="2" y="5" width="20" height="14" rx="2" fill="none" stroke="C" stroke-width="2"/><rect x="2" y="8.5" width="20" height="3" fill="C"/><rect x="5" y="14.5" width="5" height="1.8" fill="C"/>)";
+    case IconName::devices:
+        return R"(<rect x="2" y="5" width="14" height="10" rx="1" fill="none" stroke="C" stroke-width="2"/><path d="M1 18h16" stroke="C" stroke-width="2"/><rect x="17.5" y="8" width="5" height="11" rx="1" fill="none" stroke="C" stroke-width="1.8"/>)";
+    case IconName::users:
+        return R"(<circle cx="9" cy="8" r="3.5" fill="C"/><path d="M2 20c0-4 3.1-6.5 7-6.5s7 2.5 7 6.5z" fill="C"/><circle cx="17" cy="8.5" r="2.8" fill="none" stroke="C" stroke-width="1.8"/><path d="M17.5 13.5c2.6.3 4.5 2.4 4.5 5.5h-3.5" fill="none" stroke="C" stroke-width="1.8"/>)";
+    case IconName::logout:
+        return R"(<path d="M10 4H5v16h5" fill="none" stroke="C" stroke-width="2.2"/><path d="M9 12h11M16 7.5l4.5 4.5-4.5 4.5" fill="none" stroke="C" stroke-width="2.2"/>)";
+    case IconName::history:
+        return R"(<path d="M4.5 12a8 8 0 1 0 2.4-5.7" fill="none" stroke="C" stroke-width="2"/><path d="M3 4.5v5h5z" fill="C"/><path d="M12 7.5V12l3.5 2.2" fill="none" stroke="C" stroke-width="2"/>)";
+    case IconName::launch:
+        return R"(<path d="M11 4H4v16h16v-7" fill="none" stroke="C" stroke-width="2"/><path d="M14 3h7v7M21 3l-9.5 9.5" fill="none" stroke="C" stroke-width="2"/>)";
+    case IconName::note:
+        return R"(<path d="M5 2.5h9l5 5v14H5z" fill="none" stroke="C" stroke-width="2"/><path d="M14 2.5v5h5M8 12h8M8 15.5h8M8 19h5" fill="none" stroke="C" stroke-width="1.6"/>)";
+    case IconName::restore:
+        return R"(<path d="M6 12a7 7 0 1 1 2 4.9" fill="none" stroke="C" stroke-width="2.2"/><path d="M2.5 11h7l-3.5 4.5z" fill="C"/>)";
+    case IconName::shieldBad:
+        return R"(<path d="M12 2.5l7.5 3.3v5.7c0 4.7-3.2 8.6-7.5 9.9-4.3-1.3-7.5-5.2-7.5-9.9V5.8z" fill="none" stroke="C" stroke-width="2"/><path d="M9.2 9.2l5.6 5.6M14.8 9.2l-5.6 5.6" stroke="C" stroke-width="2"/>)";
+    case IconName::shieldMaybe:
+        return R"(<path d="M12 2.5l7.5 3.3v5.7c0 4.7-3.2 8.6-7.5 9.9-4.3-1.3-7.5-5.2-7.5-9.9V5.8z" fill="none" stroke="C" stroke-width="2"/><rect x="11" y="7" width="2" height="6.5" fill="C"/><rect x="11" y="15" width="2" height="2" fill="C"/>)";
+    case IconName::shieldGood:
+        return R"(<path d="M12 2l8 3.5v6c0 5-3.4 9.2-8 10.5C7.4 20.7 4 16.5 4 11.5v-6z" fill="C"/><path d="M8 12l3 3 5-6" stroke="#fff" stroke-width="2" fill="none"/>)";
+    case IconName::shieldOutline:
+        return R"(<path d="M12 2.5l7.5 3.3v5.7c0 4.7-3.2 8.6-7.5 9.9-4.3-1.3-7.5-5.2-7.5-9.9V5.8z" fill="none" stroke="C" stroke-width="2"/>)";
     }
     return "";
 }

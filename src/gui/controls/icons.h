@@ -33,6 +33,20 @@ enum class IconName {
     extension,
     settings,
     trash,
+    // vault screen and account tile
+    keys,
+    creditCard,
+    devices,
+    users,
+    logout,
+    history,
+    launch,
+    note,
+    restore,
+    shieldBad,
+    shieldMaybe,
+    shieldGood,
+    shieldOutline,
 };
 
 QPixmap iconPixmap(IconName name, const QColor& color, int size, qreal devicePixelRatio = 1.0);

@@ -1054,5 +1054,129 @@ You can synchronise your vault on all your devices thanks to an end-to-end encry
         <source>Password</source>
         <translation>Password</translation>
     </message>
+    <message id="vault_tab_credentials">
+        <source>Credentials</source>
+        <translation>Credentials</translation>
+    </message>
+    <message id="vault_tab_payment">
+        <source>Payment</source>
+        <translation>Payment</translation>
+    </message>
+    <message id="vault_tab_devices">
+        <source>Synchronized devices</source>
+        <translation>Synchronized devices</translation>
+    </message>
+    <message id="vault_tab_contacts">
+        <source>Trusted contacts</source>
+        <translation>Trusted contacts</translation>
+    </message>
+    <message id="vault_screen_browser_extension_tooltip">
+        <source>Browser extension setups</source>
+        <translation>Browser extension setups</translation>
+    </message>
+    <message id="vault_screen_settings_tooltip">
+        <source>Access settings</source>
+        <translation>Access settings</translation>
+    </message>
+    <message id="vault_screen_lock_tooltip">
+        <source>Lock vault</source>
+        <translation>Lock vault</translation>
+    </message>
+    <message id="vault_screen_password_prompt_title">
+        <source>Password locking</source>
+        <translation>Password locking</translation>
+    </message>
+    <message id="vault_screen_password_prompt_text">
+        <source>To strengthen the security of your vault, we recommend you restrict its access by setting a password.</source>
+        <translation>To strengthen the security of your vault, we recommend you restrict its access by setting a password.</translation>
+    </message>
+    <message id="vault_screen_password_prompt_later">
+        <source>Later</source>
+        <translation>Later</translation>
+    </message>
+    <message id="vault_screen_password_prompt_define">
+        <source>Define a master password</source>
+        <translation>Define a master password</translation>
+    </message>
+    <message id="master_password_too_many_attempts">
+        <source>Too many attempts, retry in %1</source>
+        <translation>Too many attempts, retry in %1</translation>
+    </message>
+    <message id="account_tile_login_title">
+        <source>Login/email for this website</source>
+        <translation>Login/email for this website</translation>
+    </message>
+    <message id="account_tile_password_title">
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message id="account_tile_password_label">
+        <source>password</source>
+        <translation>password</translation>
+    </message>
+    <message id="account_tile_history_title">
+        <source>Password history</source>
+        <translation>Password history</translation>
+    </message>
+    <message id="account_tile_url_title">
+        <source>Url</source>
+        <translation>Url</translation>
+    </message>
+    <message id="account_tile_open_url_tooltip">
+        <source>Open this url in browser</source>
+        <translation>Open this url in browser</translation>
+    </message>
+    <message id="account_tile_note_title">
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message id="account_tile_see_note">
+        <source>See the note</source>
+        <translation>See the note</translation>
+    </message>
+    <message id="account_tile_note_close">
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message id="account_tile_totp_title">
+        <source>TOTP code</source>
+        <translation>TOTP code</translation>
+    </message>
+    <message id="account_tile_totp_generate">
+        <source>Generate a TOTP code</source>
+        <translation>Generate a TOTP code</translation>
+    </message>
+    <message id="account_tile_forbidden">
+        <source>Forbidden access.</source>
+        <translation>Forbidden access.</translation>
+    </message>
+    <message id="account_tile_insecure_title">
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message id="account_tile_insecure_text">
+        <source>You are about to open a web address containing sensitive information with an insecure protocol. Do you want to continue ?</source>
+        <translation>You are about to open a web address containing sensitive information with an insecure protocol. Do you want to continue ?</translation>
+    </message>
+    <message id="account_tile_insecure_cancel">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="account_tile_insecure_proceed">
+        <source>Proceed</source>
+        <translation>Proceed</translation>
+    </message>
+    <message id="account_tile_restore_tooltip">
+        <source>Restore password</source>
+        <translation>Restore password</translation>
+    </message>
+    <message id="account_tile_restored">
+        <source>Account edited</source>
+        <translation>Account edited</translation>
+    </message>
+    <message id="account_tile_history_back">
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
 </context>
 </TS>

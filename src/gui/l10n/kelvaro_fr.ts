@@ -1054,5 +1054,129 @@ Vous pouvez synchroniser votre coffre-fort sur tous vos appareils grâce à un s
         <source>Password</source>
         <translation>Mot de passe</translation>
     </message>
+    <message id="vault_tab_credentials">
+        <source>Credentials</source>
+        <translation>Identifiants</translation>
+    </message>
+    <message id="vault_tab_payment">
+        <source>Payment</source>
+        <translation>Paiement</translation>
+    </message>
+    <message id="vault_tab_devices">
+        <source>Synchronized devices</source>
+        <translation>Appareils synchronisés</translation>
+    </message>
+    <message id="vault_tab_contacts">
+        <source>Trusted contacts</source>
+        <translation>Contacts de confiance</translation>
+    </message>
+    <message id="vault_screen_browser_extension_tooltip">
+        <source>Browser extension setups</source>
+        <translation>Configurations d'extension de navigateur</translation>
+    </message>
+    <message id="vault_screen_settings_tooltip">
+        <source>Access settings</source>
+        <translation>Accéder aux paramètres</translation>
+    </message>
+    <message id="vault_screen_lock_tooltip">
+        <source>Lock vault</source>
+        <translation>Verrouiller le coffre-fort</translation>
+    </message>
+    <message id="vault_screen_password_prompt_title">
+        <source>Password locking</source>
+        <translation>Verrouillage par mot de passe</translation>
+    </message>
+    <message id="vault_screen_password_prompt_text">
+        <source>To strengthen the security of your vault, we recommend you restrict its access by setting a password.</source>
+        <translation>Pour renforcer la sécurité de votre coffre-fort, nous vous conseillons d'en restreindre l'accès en définissant un mot de passe.</translation>
+    </message>
+    <message id="vault_screen_password_prompt_later">
+        <source>Later</source>
+        <translation>Plus tard</translation>
+    </message>
+    <message id="vault_screen_password_prompt_define">
+        <source>Define a master password</source>
+        <translation>Définir un mot de passe maître</translation>
+    </message>
+    <message id="master_password_too_many_attempts">
+        <source>Too many attempts, retry in %1</source>
+        <translation>Trop de tentatives erronées, réessayez dans %1</translation>
+    </message>
+    <message id="account_tile_login_title">
+        <source>Login/email for this website</source>
+        <translation>Pseudo/email pour ce compte</translation>
+    </message>
+    <message id="account_tile_password_title">
+        <source>Password</source>
+        <translation>Mot de passe</translation>
+    </message>
+    <message id="account_tile_password_label">
+        <source>password</source>
+        <translation>mot de passe</translation>
+    </message>
+    <message id="account_tile_history_title">
+        <source>Password history</source>
+        <translation>Historique des mots de passe</translation>
+    </message>
+    <message id="account_tile_url_title">
+        <source>Url</source>
+        <translation>Url</translation>
+    </message>
+    <message id="account_tile_open_url_tooltip">
+        <source>Open this url in browser</source>
+        <translation>Ouvrir cette URL dans le navigateur</translation>
+    </message>
+    <message id="account_tile_note_title">
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message id="account_tile_see_note">
+        <source>See the note</source>
+        <translation>Voir la note</translation>
+    </message>
+    <message id="account_tile_note_close">
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message id="account_tile_totp_title">
+        <source>TOTP code</source>
+        <translation>Code TOTP</translation>
+    </message>
+    <message id="account_tile_totp_generate">
+        <source>Generate a TOTP code</source>
+        <translation>Générer un code TOTP</translation>
+    </message>
+    <message id="account_tile_forbidden">
+        <source>Forbidden access.</source>
+        <translation>Accès non autorisé.</translation>
+    </message>
+    <message id="account_tile_insecure_title">
+        <source>Warning</source>
+        <translation>Avertissement</translation>
+    </message>
+    <message id="account_tile_insecure_text">
+        <source>You are about to open a web address containing sensitive information with an insecure protocol. Do you want to continue ?</source>
+        <translation>Vous êtes sur le point d'ouvrir une adresse web contenant des informations sensibles avec un protocole non sécurisé. Voulez-vous continuer ?</translation>
+    </message>
+    <message id="account_tile_insecure_cancel">
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message id="account_tile_insecure_proceed">
+        <source>Proceed</source>
+        <translation>Continuer</translation>
+    </message>
+    <message id="account_tile_restore_tooltip">
+        <source>Restore password</source>
+        <translation>Restaurer le mot de passe</translation>
+    </message>
+    <message id="account_tile_restored">
+        <source>Account edited</source>
+        <translation>Compte modifié</translation>
+    </message>
+    <message id="account_tile_history_back">
+        <source>Back</source>
+        <translation>Retour</translation>
+    </message>
 </context>
 </TS>

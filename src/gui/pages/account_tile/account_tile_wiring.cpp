@@ -1,0 +1,76 @@
+#include "gui/pages/account_tile/account_tile_wiring.h"
+
+#include "gui/dialogs/common_dialogs.h"
+#include "gui/frame/navigator.h"
+#include "gui/notifications/kelvaro_notifications.h"
+#include "gui/pages/account_tile/password_history.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kelvaro {
+
+NoteDialog::NoteDialog(QString note, QWidget* parent) : AlertDialog<std::monostate>(parent) {
+    frame().setTitle([] { return qtTrId("account_tile_note_title"); });
+    _note = new QLabel(note);
+    _note->setTextFormat(Qt::PlainText);
+    _note->setWordWrap(true);
+    _note->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    frame().content()->addWidget(_note);
+    _close = frame().addButton([] { return qtTrId("account_tile_note_close"); }, "text",
+                               [this] { finish(std::monostate{}); });
+}
+
+QCoro::Task<bool> confirmInsecureLink(DialogHost& host) {
+    auto* dialog = new ConfirmationDialog(
+        [] { return qtTrId("account_tile_insecure_cancel"); }, [] { return qtTrId("account_tile_insecure_text"); },
+        [] { return qtTrId("account_tile_insecure_proceed"); },
+        ConfirmationOptions{[] { return qtTrId("account_tile_insecure_title"); }, std::nullopt, "text"});
+    dialog->confirmButton()->setStyleSheet(QStringLiteral("color: #F6A400;"));
+    const auto answer = co_await host.open(dialog);
+    co_return answer.value_or(false);
+}
+
+AccountTileDependencies accountTileDependencies(std::shared_ptr<DeviceEnvironment> environment,
+                                                ElementStoryServices services,
+                                                std::function<AccessLevel(const QString&)> accessLevel) {
+    AccountTileDependencies deps;
+    deps.accessLevel = std::move(accessLevel);
+    deps.copy = [environment, services](std::optional<QString> text, bool isSensitive, PlainCallbacks cb) {
+        return storyCopyToClipboard(environment, services, std::move(text), isSensitive, std::move(cb));
+    };
+    deps.openLink = [environment, services](std::shared_ptr<const InternetAccountState> account, QString url,
+                                            OpenAccountLinkCallbacks cb) {
+        return storyOpenAccountLink(environment, services, std::move(account), std::move(url), std::move(cb));
+    };
+    deps.confirmInsecureLink = []() -> QCoro::Task<bool> {
+        auto* navigator = Navigator::key();
+        if (!navigator) co_return false;
+        auto ask = confirmInsecureLink(navigator->dialogs());
+        co_return co_await std::move(ask);
+    };
+    deps.showNote = [](QString note) {
+        if (auto* navigator = Navigator::key()) navigator->dialogs().show(new NoteDialog(std::move(note)));
+    };
+    deps.passwordHistory = [environment](const QString& accountId) {
+        return storyGetPasswordHistory(environment, accountId);
+    };
+    deps.restorePassword = [environment](QString accountId, QString password, PlainCallbacks cb) {
+        return storyRestoreAccountPassword(environment, std::move(accountId), std::move(password), std::move(cb));
+    };
+    deps.openHistory = [](std::vector<PasswordHistoryEntry> entries, std::function<void(QString)> onRestore,
+                          std::function<void(QString)> onCopy) {
+        if (auto* navigator = Navigator::key())
+            navigator->push(new PasswordHistory(std::move(entries), std::move(onRestore), std::move(onCopy)));
+    };
+    deps.closeHistory = [] {
+        if (auto* navigator = Navigator::key()) navigator->removePagesOfType<PasswordHistory>();
+    };
+    deps.infoToast = [](QString text) { KelvaroNotifications::info(text); };
+    deps.successToast = [](QString text) { KelvaroNotifications::success(text); };
+    deps.errorToast = [](QString text) { KelvaroNotifications::error(text); };
+    return deps;
+}
+
+}  // namespace kelvaro

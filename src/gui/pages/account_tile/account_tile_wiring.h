@@ -1,0 +1,39 @@
+#pragma once
+// The account tile's dependencies over one device: its element stories, the window's
+// navigator, dialogs and toasts.
+
+#include "gui/dialogs/alert_frame.h"
+#include "gui/pages/account_tile/internet_account_tile_view_model.h"
+
+#include <memory>
+#include <variant>
+
+class QLabel;
+class QPushButton;
+
+namespace kelvaro {
+
+class DeviceEnvironment;
+
+// "Note": the note as selectable text, scrolling when long, and "Close".
+class NoteDialog final : public AlertDialog<std::monostate> {
+    Q_OBJECT
+public:
+    explicit NoteDialog(QString note, QWidget* parent = nullptr);
+    QLabel* noteLabel() const { return _note; }
+    QPushButton* closeButton() const { return _close; }
+
+private:
+    QLabel* _note;
+    QPushButton* _close;
+};
+
+// The insecure-address question: "Cancel" or an amber "Proceed".
+QCoro::Task<bool> confirmInsecureLink(DialogHost& host);
+
+// accessLevel: the user's level on an element (useAccessLevel of the shared-vault stories).
+AccountTileDependencies accountTileDependencies(std::shared_ptr<DeviceEnvironment> environment,
+                                                ElementStoryServices services,
+                                                std::function<AccessLevel(const QString&)> accessLevel);
+
+}  // namespace kelvaro

@@ -1,0 +1,137 @@
+#include "gui/pages/account_tile/internet_account_tile_content.h"
+
+#include "foundation/async.h"
+#include "gui/controls/buttons.h"
+#include "gui/controls/panels.h"
+#include "gui/pages/account_tile/card_parts.h"
+#include "gui/pages/account_tile/password_advice.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace kelvaro {
+
+InternetAccountTileContent::InternetAccountTileContent(std::shared_ptr<const InternetAccountState> account,
+                                                       AccountTileDependencies dependencies, AccountTileWidgets widgets,
+                                                       QWidget* parent)
+    : QWidget(parent), _widgets(std::move(widgets)) {
+    _viewModel = new InternetAccountTileViewModel(std::move(account), std::move(dependencies), this);
+    _column = new QVBoxLayout(this);
+    _column->setContentsMargins(8, 8, 8, 8);
+    _column->setSpacing(6);
+    connect(_viewModel, &InternetAccountTileViewModel::changed, this, &InternetAccountTileContent::_render);
+    _render();
+}
+
+void InternetAccountTileContent::setAccount(std::shared_ptr<const InternetAccountState> account) {
+    _viewModel->setAccount(std::move(account));
+}
+
+QWidget* InternetAccountTileContent::card(AccountCardKind kind) const {
+    for (const auto& [k, widget] : _cardWidgets)
+        if (k == kind) return widget;
+    return nullptr;
+}
+
+void InternetAccountTileContent::_render() {
+    // A rebuild would drop what the cards hold (a one-time code running): only a new account
+    // state rebuilds them.
+    if (_builtFor != _viewModel->account() || _builtCards != _viewModel->cards()) _build();
+    if (_passwordSubtitle) _passwordSubtitle->setFullText(_viewModel->passwordSubtitle());
+}
+
+void InternetAccountTileContent::_build() {
+    while (auto* item = _column->takeAt(0)) {
+        if (auto* widget = item->widget()) widget->deleteLater();
+        delete item;
+    }
+    _cardWidgets.clear();
+    _passwordSubtitle = nullptr;
+    _history = nullptr;
+    _builtFor = _viewModel->account();
+    _builtCards = _viewModel->cards();
+    for (const auto& card : _builtCards) {
+        if (QWidget* widget = _buildCard(card)) {
+            _column->addWidget(widget);
+            _cardWidgets.emplace_back(card.kind, widget);
+        }
+    }
+}
+
+QWidget* InternetAccountTileContent::_buildCard(const AccountCard& card) {
+    QPointer<InternetAccountTileViewModel> vm(_viewModel);
+    const auto& account = *_viewModel->account();
+    auto run = [vm](auto action, const char* tag) {
+        return [vm, action, tag] {
+            if (vm) detach(action(*vm), QString::fromLatin1(tag));
+        };
+    };
+    switch (card.kind) {
+        case AccountCardKind::login: {
+            auto* subtitle = new CardSubtitle();
+            subtitle->setFullText(account.login);
+            auto copy = run([](InternetAccountTileViewModel& m) { return m.onCopyLogin(); }, "storyCopyToClipboard");
+            return new TileCard(cardTitle([] { return qtTrId("account_tile_login_title"); }, nullptr), subtitle, copy,
+                                {cardCopyButton([] { return qtTrId("account_tile_login_title"); }, copy, nullptr)});
+        }
+        case AccountCardKind::password: {
+            _passwordSubtitle = new CardSubtitle();
+            auto copy = run([](InternetAccountTileViewModel& m) { return m.onCopyPassword(); }, "storyCopyToClipboard");
+            auto* obscure = new ObscureTextButton(_viewModel->passwordObscured(), 20,
+                                                  TextFn([] { return qtTrId("account_tile_password_label"); }));
+            _history = cardIconButton(
+                IconName::history, [] { return qtTrId("account_tile_history_title"); },
+                [vm] {
+                    if (vm) vm->onOpenHistory();
+                },
+                nullptr);
+            return new TileCard(
+                cardTitle([] { return qtTrId("account_tile_password_title"); }, nullptr), _passwordSubtitle, copy,
+                {obscure, cardCopyButton([] { return qtTrId("account_tile_password_title"); }, copy, nullptr),
+                 _history});
+        }
+        case AccountCardKind::advice:
+            return makePasswordAdvice(account.strength.value_or(DetailedStrength::unknown()));
+        case AccountCardKind::totp: {
+            if (!_widgets.totpCodes.generateTotp || !_widgets.totpCodes.remainingTotpSeconds) return nullptr;
+            return new TotpCard(*account.totp, _widgets.totpCodes, *_widgets.timers, [vm](QString code) {
+                if (vm)
+                    detach(vm->copy(std::move(code), true, qtTrId("account_tile_totp_title")),
+                           QStringLiteral("storyCopyToClipboard"));
+            });
+        }
+        case AccountCardKind::link: {
+            const QString url = card.url;
+            auto* subtitle = new CardSubtitle();
+            subtitle->setFullText(url);
+            auto open = [vm, url] {
+                if (vm) detach(vm->onOpenLink(url), QStringLiteral("storyOpenAccountLink"));
+            };
+            auto copy = [vm, url] {
+                if (vm) detach(vm->onCopyUrl(url), QStringLiteral("storyCopyToClipboard"));
+            };
+            return new TileCard(
+                cardTitle([] { return qtTrId("account_tile_url_title"); }, nullptr), subtitle, open,
+                {cardIconButton(
+                     IconName::launch, [] { return qtTrId("account_tile_open_url_tooltip"); }, open, nullptr),
+                 cardCopyButton([] { return qtTrId("account_tile_url_title"); }, copy, nullptr)});
+        }
+        case AccountCardKind::note: {
+            auto show = [vm] {
+                if (vm) vm->onShowNote();
+            };
+            return new TileCard(cardTitle([] { return qtTrId("account_tile_note_title"); }, nullptr), nullptr, show,
+                                {cardIconButton(
+                                    IconName::note, [] { return qtTrId("account_tile_see_note"); }, show, nullptr)});
+        }
+        case AccountCardKind::forbiddenPassword:
+            return new NoAccessContentCard([] { return qtTrId("account_tile_password_title"); });
+        case AccountCardKind::forbiddenTotp:
+            return new NoAccessContentCard([] { return qtTrId("account_tile_totp_title"); });
+        case AccountCardKind::forbiddenNote:
+            return new NoAccessContentCard([] { return qtTrId("account_tile_note_title"); });
+    }
+    return nullptr;
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,168 @@
+#include "gui/pages/account_tile/totp_card.h"
+
+#include "gui/controls/panels.h"
+#include "gui/pages/account_tile/card_parts.h"
+#include "gui/theme/kelvaro_theme_data.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace kelvaro {
+
+namespace {
+
+constexpr int kDefaultPeriod = 30;
+
+// A 20-point ring draining over the period, with the seconds left in its middle.
+class CountdownRing final : public QWidget {
+public:
+    explicit CountdownRing(TotpCardViewModel& vm, QWidget* parent = nullptr) : QWidget(parent), _vm(vm) {
+        setFixedSize(28, 28);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF ring(4, 4, 20, 20);
+        QPen pen(QColor(0xE0, 0xE0, 0xE0), 4, Qt::SolidLine, Qt::RoundCap);
+        painter.setPen(pen);
+        painter.drawEllipse(ring);
+        pen.setColor(KelvaroColors::primary);
+        painter.setPen(pen);
+        painter.drawArc(ring, 90 * 16, int(360 * 16 * _vm.countdownFraction()));
+        QFont font = painter.font();
+        font.setPixelSize(9);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.drawText(rect(), Qt::AlignCenter, QString::number(_vm.countdownSeconds()));
+    }
+
+private:
+    TotpCardViewModel& _vm;
+};
+
+}  // namespace
+
+QString groupedTotpCode(const QString& code) {
+    QString grouped;
+    for (int i = 0; i < code.size(); ++i) {
+        grouped += code[i];
+        if (i % 3 == 2) grouped += QLatin1Char(' ');
+    }
+    return grouped;
+}
+
+TotpCardViewModel::TotpCardViewModel(TotpUrlDescriptor descriptor, TotpCodes codes, TimerFactory& timers,
+                                     QObject* parent)
+    : QObject(parent),
+      _descriptor(std::move(descriptor)),
+      _codes(std::move(codes)),
+      _timers(timers),
+      _period(_descriptor.period && *_descriptor.period > 0 ? int(*_descriptor.period) : kDefaultPeriod) {}
+
+int TotpCardViewModel::countdownSeconds() const {
+    // Rounded up: a fresh period shows its full length, the last fraction of a second 1.
+    if (_left.count() <= 0) return 0;
+    return int((_left.count() + 999) / 1000);
+}
+
+double TotpCardViewModel::countdownFraction() const {
+    return std::clamp(double(_left.count()) / (_period * 1000.0), 0.0, 1.0);
+}
+
+void TotpCardViewModel::onGenerate() {
+    if (_step != 0 || !_codes.generateTotp || !_codes.remainingTotpSeconds) return;
+    _secondsLeftAtStart = _codes.remainingTotpSeconds();
+    _code = _codes.generateTotp(_descriptor);
+    _step = 1;
+    // The first countdown ends with the current window.
+    _startCountdown(std::chrono::seconds(std::clamp(_secondsLeftAtStart, 0, _period)));
+    emit changed();
+}
+
+void TotpCardViewModel::_startCountdown(std::chrono::milliseconds length) {
+    _left = length;
+    _ticker = _timers.periodic(kTick, [this] { _onTick(); });
+}
+
+void TotpCardViewModel::_onTick() {
+    _left -= kTick;
+    if (_left.count() <= 0) {
+        _onCountdownEnd();
+        return;
+    }
+    emit changed();
+}
+
+void TotpCardViewModel::_onCountdownEnd() {
+    if (_step == 1) {
+        _code = _codes.generateTotp(_descriptor);
+        _step = 2;
+        _startCountdown(std::chrono::seconds(_period));
+    } else {
+        _code.clear();
+        _step = 0;
+        _left = std::chrono::milliseconds(0);
+        _ticker.reset();
+    }
+    emit changed();
+}
+
+TotpCard::TotpCard(TotpUrlDescriptor descriptor, TotpCodes codes, TimerFactory& timers,
+                   std::function<void(QString)> onCopy, QWidget* parent)
+    : QWidget(parent), _onCopy(std::move(onCopy)) {
+    _viewModel = new TotpCardViewModel(std::move(descriptor), std::move(codes), timers, this);
+    auto* subtitleRow = new QWidget();
+    subtitleRow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* row = new QHBoxLayout(subtitleRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    _codeLabel = new CardSubtitle(subtitleRow);
+    _codeLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    row->addWidget(_codeLabel);
+    _ring = new CountdownRing(*_viewModel, subtitleRow);
+    row->addWidget(_ring);
+    row->addStretch(1);
+    _generate = cardIconButton(
+        IconName::restore, [] { return qtTrId("account_tile_totp_generate"); }, [this] { _viewModel->onGenerate(); },
+        nullptr);
+    _copy = cardCopyButton([] { return qtTrId("account_tile_totp_title"); },
+                           [this] {
+                               if (_onCopy && !_viewModel->code().isEmpty()) _onCopy(_viewModel->code());
+                           },
+                           nullptr);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new TileCard(
+        cardTitle([] { return qtTrId("account_tile_totp_title"); }, nullptr), subtitleRow, [this] { _onTap(); },
+        {_generate, _copy}, this));
+    connect(_viewModel, &TotpCardViewModel::changed, this, &TotpCard::_render);
+    _render();
+}
+
+QString TotpCard::shownCode() const {
+    return _codeLabel->fullText();
+}
+
+void TotpCard::_onTap() {
+    if (_viewModel->code().isEmpty())
+        _viewModel->onGenerate();
+    else if (_onCopy)
+        _onCopy(_viewModel->code());
+}
+
+void TotpCard::_render() {
+    const bool shown = !_viewModel->code().isEmpty();
+    _codeLabel->setFullText(groupedTotpCode(_viewModel->code()));
+    _codeLabel->setMinimumWidth(_codeLabel->fontMetrics().horizontalAdvance(_codeLabel->fullText()) + 4);
+    _codeLabel->parentWidget()->setVisible(shown);
+    _ring->update();
+    _generate->setVisible(!shown);
+    _copy->setVisible(shown);
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,93 @@
+#pragma once
+// The one-time-code card of an unfolded account: "Generate a TOTP code" until pressed, then the
+// current code until its window closes, the next code for a whole period, and the button
+// again. Codes come from the one-time-code stories, reached through TotpCodes.
+
+#include "business_logic/external_models/totp/totp_url_descriptor.h"
+#include "foundation/clock.h"
+
+#include <QObject>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QToolButton;
+
+namespace kelvaro {
+
+class CardSubtitle;
+
+struct TotpCodes {
+    // The current code of the descriptor.
+    std::function<QString(const TotpUrlDescriptor&)> generateTotp;
+    // Seconds left in the current 30-second window of the local clock.
+    std::function<int()> remainingTotpSeconds;
+};
+
+// The code grouped by three from the start, a space after each whole group.
+QString groupedTotpCode(const QString& code);
+
+class TotpCardViewModel final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kTick{250};
+
+    TotpCardViewModel(TotpUrlDescriptor descriptor, TotpCodes codes, TimerFactory& timers, QObject* parent = nullptr);
+
+    // Empty while no code is shown.
+    const QString& code() const { return _code; }
+    int step() const { return _step; }
+    // The countdown's figure: the seconds left, rounded up.
+    int countdownSeconds() const;
+    // The share of the period still to run, 1 to 0.
+    double countdownFraction() const;
+    int period() const { return _period; }
+
+    void onGenerate();
+
+signals:
+    void changed();
+
+private:
+    void _startCountdown(std::chrono::milliseconds length);
+    void _onTick();
+    void _onCountdownEnd();
+
+    TotpUrlDescriptor _descriptor;
+    TotpCodes _codes;
+    TimerFactory& _timers;
+    int _period;
+    QString _code;
+    int _step = 0;
+    int _secondsLeftAtStart = 0;
+    std::chrono::milliseconds _left{0};
+    std::unique_ptr<TimerHandle> _ticker;
+};
+
+class TotpCard final : public QWidget {
+    Q_OBJECT
+public:
+    // onCopy copies the code (sensitive) and says so.
+    TotpCard(TotpUrlDescriptor descriptor, TotpCodes codes, TimerFactory& timers, std::function<void(QString)> onCopy,
+             QWidget* parent = nullptr);
+
+    TotpCardViewModel& viewModel() { return *_viewModel; }
+    QToolButton* generateButton() const { return _generate; }
+    QToolButton* copyButton() const { return _copy; }
+    QString shownCode() const;
+
+private:
+    void _render();
+    void _onTap();
+
+    TotpCardViewModel* _viewModel;
+    std::function<void(QString)> _onCopy;
+    CardSubtitle* _codeLabel;
+    QWidget* _ring;
+    QToolButton* _generate;
+    QToolButton* _copy;
+};
+
+}  // namespace kelvaro

@@ -64,56 +64,85 @@ struct DictionaryHit {
     QString word = {};  // l33t: the translated word
 };
 
-// Consecutive entries that share one word index are looked up together.
+// Consecutive entries that share one word index, or the trie, are looked up together.
 struct IndexGroup {
-    const WordIndex* index;
+    const WordIndex* index;  // null for the trie
     std::vector<int> entryOf;  // dictionary of the index → entry, or -1 outside this group
     qsizetype maxLength;
 };
 
-std::vector<IndexGroup> indexGroups(const RankedDictionaries& dictionaries) {
+struct IndexGroups {
     std::vector<IndexGroup> groups;
+    const WordTrie* trie = nullptr;  // of the groups without an index
+};
+
+IndexGroups indexGroups(const RankedDictionaries& dictionaries) {
+    IndexGroups result;
+    std::vector<IndexGroup>& groups = result.groups;
     const auto& entries = dictionaries.entries();
     for (int e = 0; e < int(entries.size()); ++e) {
         const RankedDictionary& dictionary = *entries[size_t(e)].dictionary;
-        if (groups.empty() || groups.back().index != &dictionary.index())
-            groups.push_back({&dictionary.index(), {}, 0});
+        if (dictionary.trie()) {
+            if (result.trie && result.trie != dictionary.trie()) throw std::logic_error("two word tries");
+            result.trie = dictionary.trie();
+        }
+        if (groups.empty() || groups.back().index != dictionary.index())
+            groups.push_back({dictionary.index(), {}, 0});
         IndexGroup& group = groups.back();
         if (int(group.entryOf.size()) <= dictionary.dictionary())
             group.entryOf.resize(size_t(dictionary.dictionary()) + 1, -1);
         group.entryOf[size_t(dictionary.dictionary())] = e;
         group.maxLength = std::max(group.maxLength, dictionary.maxLength());
     }
-    return groups;
+    if (groups.size() > 64) throw std::length_error("too many dictionaries");
+    return result;
+}
+
+// One step of a walk through a group: records the dictionaries holding the word that ends
+// here, and tells whether a longer word may follow.
+template <typename OnHit>
+bool stepGroup(const IndexGroup& group, const WordTrie* trie, std::int32_t node, const char16_t* word,
+               qsizetype length, std::uint64_t hash, OnHit&& onHit) {
+    auto hit = [&](int dictionary, int rank) {
+        const int entry = dictionary < int(group.entryOf.size()) ? group.entryOf[size_t(dictionary)] : -1;
+        return entry < 0 || onHit(entry, rank);
+    };
+    if (!group.index) {
+        if (node == WordTrie::none) return false;
+        for (std::uint32_t found : trie->hits(node))
+            if (!hit(WordTrie::dictionaryOf(found), WordTrie::rankOf(found))) break;
+        return length < group.maxLength && trie->hasChildren(node);
+    }
+    for (const WordIndex::Hit& found : group.index->find(word, length, hash))
+        if (!hit(found.dictionary, found.rank)) break;
+    return length < group.maxLength && group.index->mayBePrefix(hash);
 }
 
 // Every substring of the lower-cased text found in a dictionary, in (i, j, dictionary)
 // order, which is the sorted order of the matches.
 std::vector<DictionaryHit> findWords(QStringView lowered, const RankedDictionaries& dictionaries) {
-    const std::vector<IndexGroup> groups = indexGroups(dictionaries);
+    const IndexGroups indexes = indexGroups(dictionaries);
+    const std::vector<IndexGroup>& groups = indexes.groups;
     const char16_t* text = lowered.utf16();
     const qsizetype n = lowered.size();
     std::vector<DictionaryHit> hits;
-    std::vector<char> alive(groups.size());
+    const std::uint64_t all = groups.size() == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << groups.size()) - 1;
     for (qsizetype i = 0; i < n; ++i) {
         std::uint64_t hash = WordIndex::hashSeed;
-        std::size_t aliveCount = groups.size();
-        std::fill(alive.begin(), alive.end(), 1);
-        for (qsizetype j = i; j < n && aliveCount > 0; ++j) {
+        std::int32_t node = WordTrie::root;
+        std::uint64_t alive = all;
+        for (qsizetype j = i; j < n && alive; ++j) {
             hash = WordIndex::hashStep(hash, text[j]);
+            if (indexes.trie && node != WordTrie::none) node = indexes.trie->child(node, text[j]);
             const qsizetype length = j - i + 1;
             for (std::size_t g = 0; g < groups.size(); ++g) {
-                if (!alive[g]) continue;
-                const IndexGroup& group = groups[g];
-                for (const WordIndex::Hit& hit : group.index->find(text + i, length, hash)) {
-                    const int entry =
-                        hit.dictionary < int(group.entryOf.size()) ? group.entryOf[size_t(hit.dictionary)] : -1;
-                    if (entry >= 0) hits.push_back({int(i), int(j), entry, hit.rank});
-                }
-                if (length >= group.maxLength || !group.index->mayBePrefix(hash)) {
-                    alive[g] = 0;
-                    --aliveCount;
-                }
+                if (!((alive >> g) & 1)) continue;
+                const bool more =
+                    stepGroup(groups[g], indexes.trie, node, text + i, length, hash, [&](int entry, int rank) {
+                        hits.push_back({int(i), int(j), entry, rank});
+                        return true;
+                    });
+                if (!more) alive &= ~(std::uint64_t(1) << g);
             }
         }
     }
@@ -215,7 +244,7 @@ public:
     L33tWalk(const QString& lowered, const PackedSubs& packed, const RankedDictionaries& dictionaries)
         : _text(reinterpret_cast<const char16_t*>(lowered.utf16())),
           _n(lowered.size()),
-          _groups(indexGroups(dictionaries)),
+          _indexes(indexGroups(dictionaries)),
           _characters(packed.characters) {
         // _letters[map][character]: its letter in that map, 0 when the map keeps it.
         for (const PackedSub& sub : packed.subs) {
@@ -241,7 +270,9 @@ public:
     std::vector<DictionaryHit> run() {
         for (qsizetype i = 0; i < _n; ++i) {
             _start = i;
-            _step(i, WordIndex::hashSeed, (std::uint64_t(1) << _groups.size()) - 1, 0);
+            const std::size_t groups = _indexes.groups.size();
+            _step(i, WordIndex::hashSeed, WordTrie::root,
+                  groups == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << groups) - 1, 0);
         }
         std::stable_sort(_hits.begin(), _hits.end(), [](const DictionaryHit& a, const DictionaryHit& b) {
             if (a.i != b.i) return a.i < b.i;
@@ -259,47 +290,47 @@ private:
         return -1;
     }
 
-    void _step(qsizetype j, std::uint64_t hash, std::uint64_t alive, int translated) {
+    void _step(qsizetype j, std::uint64_t hash, std::int32_t node, std::uint64_t alive, int translated) {
         const char16_t c = _text[j];
         const int id = _idOf(c);
         if (id < 0) {
-            _extend(j, hash, alive, translated, c, c);
+            _extend(j, hash, node, alive, translated, c, c);
         } else if (_chosen[size_t(id)]) {
-            _extend(j, hash, alive, translated, c, _chosen[size_t(id)]);
+            _extend(j, hash, node, alive, translated, c, _chosen[size_t(id)]);
         } else {
             _used.push_back(id);
             for (char16_t choice : _choices[size_t(id)]) {
                 _chosen[size_t(id)] = choice;
-                _extend(j, hash, alive, translated, c, choice);
+                _extend(j, hash, node, alive, translated, c, choice);
             }
             _chosen[size_t(id)] = 0;
             _used.pop_back();
         }
     }
 
-    void _extend(qsizetype j, std::uint64_t hash, std::uint64_t alive, int translated, char16_t typed, char16_t c) {
+    void _extend(qsizetype j, std::uint64_t hash, std::int32_t node, std::uint64_t alive, int translated,
+                 char16_t typed, char16_t c) {
         hash = WordIndex::hashStep(hash, c);
+        if (_indexes.trie && node != WordTrie::none) node = _indexes.trie->child(node, c);
         _word[std::size_t(j - _start)] = c;
         translated += c != typed ? 1 : 0;
         const qsizetype length = j - _start + 1;
+        const bool report = translated > 0 && length > 1;
         std::uint64_t next = 0;
-        for (std::size_t g = 0; g < _groups.size(); ++g) {
+        for (std::size_t g = 0; g < _indexes.groups.size(); ++g) {
             if (!((alive >> g) & 1)) continue;
-            const IndexGroup& group = _groups[g];
-            if (translated > 0 && length > 1) {
-                for (const WordIndex::Hit& hit : group.index->find(_word.data(), length, hash)) {
-                    const int entry =
-                        hit.dictionary < int(group.entryOf.size()) ? group.entryOf[size_t(hit.dictionary)] : -1;
-                    if (entry < 0) continue;
-                    const int sub = _firstSub();
-                    if (sub < 0) break;
-                    _hits.push_back(
-                        {int(_start), int(j), entry, hit.rank, sub, QString::fromUtf16(_word.data(), length)});
-                }
-            }
-            if (length < group.maxLength && group.index->mayBePrefix(hash)) next |= std::uint64_t(1) << g;
+            const bool more = stepGroup(_indexes.groups[g], _indexes.trie, node, _word.data(), length, hash,
+                                        [&](int entry, int rank) {
+                                            if (!report) return false;
+                                            const int sub = _firstSub();
+                                            if (sub < 0) return false;
+                                            _hits.push_back({int(_start), int(j), entry, rank, sub,
+                                                             QString::fromUtf16(_word.data(), length)});
+                                            return true;
+                                        });
+            if (more) next |= std::uint64_t(1) << g;
         }
-        if (next && j + 1 < _n) _step(j + 1, hash, next, translated);
+        if (next && j + 1 < _n) _step(j + 1, hash, node, next, translated);
     }
 
     // The first map that makes the choices of the current word, or -1.
@@ -321,7 +352,7 @@ private:
 
     const char16_t* _text;
     qsizetype _n;
-    std::vector<IndexGroup> _groups;
+    IndexGroups _indexes;
     std::vector<char16_t> _characters;            // the substitute characters, by id
     std::array<std::int8_t, 128> _asciiIds;       // id of an ASCII character, -1 for none
     std::vector<std::vector<char16_t>> _letters;  // by map, then id

@@ -391,6 +391,7 @@ void spatial_match_helper(const QString& password, const AdjacencyGraph& graph, 
                           std::vector<PasswordMatch>& matches) {
     const bool countsFirstShift = graphName == u"qwerty" || graphName == u"dvorak";
     const int n = int(password.size());
+    const char16_t* text = reinterpret_cast<const char16_t*>(password.utf16());
     int i = 0;
     while (i < n - 1) {
         int j = i + 1;
@@ -398,22 +399,39 @@ void spatial_match_helper(const QString& password, const AdjacencyGraph& graph, 
         int turns = 0;
         int shiftedCount = countsFirstShift && isShifted(password[i].unicode()) ? 1 : 0;
         while (true) {
-            const std::vector<QString>* adjacents = graph.neighbours(password[j - 1].unicode());
             bool found = false;
-            if (j < n && adjacents) {
-                const QChar current = password[j];
-                for (int direction = 0; direction < int(adjacents->size()); ++direction) {
-                    const QString& adjacent = (*adjacents)[size_t(direction)];
-                    qsizetype at = 0;
-                    while (at < adjacent.size() && adjacent[at] != current) ++at;
-                    if (at == adjacent.size()) continue;
+            if (j < n && !graph.lacks(text[j - 1])) {
+                // The first neighbour token holding the character: its direction and place in it.
+                const char16_t previous = text[j - 1], current = text[j];
+                int direction = -1, at = 0;
+                if (const AdjacencyGraph::PackedKey* key = graph.packed(previous)) {
+                    for (int d = 0; d < key->count; ++d) {
+                        if (key->lengths[d] > 0 && key->first[d] == current) {
+                            direction = d;
+                            break;
+                        }
+                        if (key->lengths[d] > 1 && key->second[d] == current) {
+                            direction = d;
+                            at = 1;
+                            break;
+                        }
+                    }
+                } else if (const std::vector<QString>* adjacents = graph.neighbours(previous)) {
+                    for (int d = 0; d < int(adjacents->size()) && direction < 0; ++d) {
+                        const qsizetype in = (*adjacents)[size_t(d)].indexOf(QChar(current));
+                        if (in >= 0) {
+                            direction = d;
+                            at = int(in);
+                        }
+                    }
+                }
+                if (direction >= 0) {
                     found = true;
                     if (at == 1) ++shiftedCount;
                     if (lastDirection != direction) {
                         ++turns;
                         lastDirection = direction;
                     }
-                    break;
                 }
             }
             if (found) {

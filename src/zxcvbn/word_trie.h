@@ -59,7 +59,7 @@ public:
         const WordTrieNode& from = _nodes[node];
         const std::uint64_t bit = std::uint64_t(1) << code;
         if (!(from.children & bit)) return none;
-        return std::int32_t(from.firstChild + unsigned(__builtin_popcountll(from.children & (bit - 1))));
+        return std::int32_t(from.firstChild + _bitCount(from.children & (bit - 1)));
     }
     bool hasChildren(std::int32_t node) const { return _nodes[node].children != 0; }
     // The dictionaries whose word ends at the node, in dictionary order.
@@ -77,6 +77,14 @@ public:
     int rank(int dictionary, std::u16string_view word) const;
 
 private:
+    // Written out: without a target that has the instruction, the builtin is a library call.
+    static constexpr std::uint32_t _bitCount(std::uint64_t x) {
+        x = x - ((x >> 1) & 0x5555555555555555ULL);
+        x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+        return std::uint32_t((x * 0x0101010101010101ULL) >> 56);
+    }
+
     const WordTrieHeader* _header;
     const WordTrieNode* _nodes;
     const std::uint32_t* _hits;

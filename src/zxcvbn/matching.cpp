@@ -119,7 +119,8 @@ bool stepGroup(const IndexGroup& group, const WordTrie* trie, std::int32_t node,
 }
 
 // Every substring of the lower-cased text found in a dictionary, in (i, j, dictionary)
-// order, which is the sorted order of the matches.
+// order, which is the sorted order of the matches. The walks from every start advance
+// together, one character at a time: their reads of the trie do not wait for one another.
 std::vector<DictionaryHit> findWords(QStringView lowered, const RankedDictionaries& dictionaries) {
     const IndexGroups indexes = indexGroups(dictionaries);
     const std::vector<IndexGroup>& groups = indexes.groups;
@@ -127,25 +128,37 @@ std::vector<DictionaryHit> findWords(QStringView lowered, const RankedDictionari
     const qsizetype n = lowered.size();
     std::vector<DictionaryHit> hits;
     const std::uint64_t all = groups.size() == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << groups.size()) - 1;
-    for (qsizetype i = 0; i < n; ++i) {
-        std::uint64_t hash = WordIndex::hashSeed;
-        std::int32_t node = WordTrie::root;
-        std::uint64_t alive = all;
-        for (qsizetype j = i; j < n && alive; ++j) {
-            hash = WordIndex::hashStep(hash, text[j]);
-            if (indexes.trie && node != WordTrie::none) node = indexes.trie->child(node, text[j]);
-            const qsizetype length = j - i + 1;
+    struct Walk {
+        int i;
+        std::int32_t node;
+        std::uint64_t hash;
+        std::uint64_t alive;
+    };
+    std::vector<Walk> walks;
+    walks.reserve(std::size_t(n));
+    for (qsizetype i = 0; i < n; ++i) walks.push_back({int(i), WordTrie::root, WordIndex::hashSeed, all});
+    for (qsizetype length = 1; !walks.empty(); ++length) {
+        std::size_t kept = 0;
+        for (Walk walk : walks) {
+            const qsizetype j = walk.i + length - 1;
+            if (j >= n) continue;
+            walk.hash = WordIndex::hashStep(walk.hash, text[j]);
+            if (indexes.trie && walk.node != WordTrie::none) walk.node = indexes.trie->child(walk.node, text[j]);
             for (std::size_t g = 0; g < groups.size(); ++g) {
-                if (!((alive >> g) & 1)) continue;
-                const bool more =
-                    stepGroup(groups[g], indexes.trie, node, text + i, length, hash, [&](int entry, int rank) {
-                        hits.push_back({int(i), int(j), entry, rank});
-                        return true;
-                    });
-                if (!more) alive &= ~(std::uint64_t(1) << g);
+                if (!((walk.alive >> g) & 1)) continue;
+                const bool more = stepGroup(groups[g], indexes.trie, walk.node, text + walk.i, length, walk.hash,
+                                            [&](int entry, int rank) {
+                                                hits.push_back({walk.i, int(j), entry, rank});
+                                                return true;
+                                            });
+                if (!more) walk.alive &= ~(std::uint64_t(1) << g);
             }
+            if (walk.alive) walks[kept++] = walk;
         }
+        walks.resize(kept);
     }
+    // Found by length; of one start, shorter words first and each word's dictionaries in order.
+    std::stable_sort(hits.begin(), hits.end(), [](const DictionaryHit& a, const DictionaryHit& b) { return a.i < b.i; });
     return hits;
 }
 

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -65,15 +66,16 @@ std::vector<Password> bucket(const char* name) {
     return selected;
 }
 
-double microsecondsPerPassword(const std::vector<Password>& passwords,
-                               const std::function<void(const Password&)>& run) {
+double microseconds(const std::vector<Password>& passwords, std::size_t from, std::size_t to,
+                    const std::function<void(const Password&)>& run) {
     const auto start = Clock::now();
-    for (const Password& password : passwords) run(password);
+    for (std::size_t k = from; k < to; ++k) run(passwords[k]);
     const std::chrono::duration<double, std::micro> elapsed = Clock::now() - start;
-    return elapsed.count() / double(passwords.size());
+    return elapsed.count();
 }
 
-// One iteration evaluates the whole bucket with ours, then with the C port.
+// One iteration evaluates the whole bucket with both estimators, alternating in small chunks
+// (and which one goes first) so that a change of machine load weighs on both alike.
 void BM_Bucket(benchmark::State& state, const char* name) {
     const std::vector<Password> passwords = bucket(name);
     if (passwords.empty()) {
@@ -81,23 +83,36 @@ void BM_Bucket(benchmark::State& state, const char* name) {
         return;
     }
     Zxcvbn estimator;
-    double ours = 0, theirs = 0;
-    for (auto _ : state) {
-        ours += microsecondsPerPassword(passwords, [&](const Password& password) {
-            benchmark::DoNotOptimize(estimator.evaluate(password.text, userInputs));
-        });
+    const auto runOurs = [&](const Password& password) {
+        benchmark::DoNotOptimize(estimator.evaluate(password.text, userInputs));
+    };
 #ifdef KELVARO_HAVE_C_PORT
-        theirs += microsecondsPerPassword(passwords, [](const Password& password) {
-            static const char* dictionary[] = {"kelvaro", "example.com", nullptr};
-            benchmark::DoNotOptimize(ZxcvbnMatch(password.utf8.c_str(), dictionary, nullptr));
-        });
+    const auto runTheirs = [](const Password& password) {
+        static const char* dictionary[] = {"kelvaro", "example.com", nullptr};
+        benchmark::DoNotOptimize(ZxcvbnMatch(password.utf8.c_str(), dictionary, nullptr));
+    };
 #endif
+    constexpr std::size_t chunk = 20;
+    double ours = 0, theirs = 0;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        for (std::size_t from = 0; from < passwords.size(); from += chunk) {
+            const std::size_t to = std::min(passwords.size(), from + chunk);
+#ifdef KELVARO_HAVE_C_PORT
+            if (!oursFirst) theirs += microseconds(passwords, from, to, runTheirs);
+            ours += microseconds(passwords, from, to, runOurs);
+            if (oursFirst) theirs += microseconds(passwords, from, to, runTheirs);
+            oursFirst = !oursFirst;
+#else
+            ours += microseconds(passwords, from, to, runOurs);
+#endif
+        }
     }
-    const double iterations = double(state.iterations());
+    const double evaluations = double(state.iterations()) * double(passwords.size());
     state.counters["passwords"] = double(passwords.size());
-    state.counters["kelvaro_us"] = ours / iterations;
+    state.counters["kelvaro_us"] = ours / evaluations;
     if (theirs > 0) {
-        state.counters["cport_us"] = theirs / iterations;
+        state.counters["cport_us"] = theirs / evaluations;
         state.counters["ratio"] = ours / theirs;
     }
 }

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace kelvaro::zxcvbn {
 
@@ -76,7 +78,7 @@ struct IndexGroups {
     const WordTrie* trie = nullptr;  // of the groups without an index
 };
 
-IndexGroups indexGroups(const RankedDictionaries& dictionaries) {
+IndexGroups buildIndexGroups(const RankedDictionaries& dictionaries) {
     IndexGroups result;
     std::vector<IndexGroup>& groups = result.groups;
     const auto& entries = dictionaries.entries();
@@ -96,6 +98,28 @@ IndexGroups indexGroups(const RankedDictionaries& dictionaries) {
     }
     if (groups.size() > 64) throw std::length_error("too many dictionaries");
     return result;
+}
+
+// The groups of the dictionaries last seen on this thread, kept while their entries stay
+// (held, so that no other dictionary can take the address of one of them).
+const IndexGroups& indexGroups(const RankedDictionaries& dictionaries) {
+    thread_local std::vector<std::shared_ptr<const RankedDictionary>> seen;
+    thread_local std::vector<QString> seenNames;
+    thread_local IndexGroups groups;
+    const auto& entries = dictionaries.entries();
+    bool same = seen.size() == entries.size();
+    for (std::size_t e = 0; same && e < entries.size(); ++e)
+        same = seen[e] == entries[e].dictionary && seenNames[e] == entries[e].name;
+    if (!same) {
+        groups = buildIndexGroups(dictionaries);
+        seen.clear();
+        seenNames.clear();
+        for (const auto& entry : entries) {
+            seen.push_back(entry.dictionary);
+            seenNames.push_back(entry.name);
+        }
+    }
+    return groups;
 }
 
 // One step of a walk through a group: records the dictionaries holding the word that ends
@@ -120,40 +144,49 @@ bool stepGroup(const IndexGroup& group, const WordTrie* trie, std::int32_t node,
 
 // Every substring of the lower-cased text found in a dictionary, in (i, j, dictionary)
 // order, which is the sorted order of the matches. The walks from every start advance
-// together, one character at a time: their reads of the trie do not wait for one another.
+// together, one character at a time, and a walk reads the node it reached only in the next
+// round: meanwhile the other walks run and the node is fetched.
 std::vector<DictionaryHit> findWords(QStringView lowered, const RankedDictionaries& dictionaries) {
-    const IndexGroups indexes = indexGroups(dictionaries);
+    const IndexGroups& indexes = indexGroups(dictionaries);
     const std::vector<IndexGroup>& groups = indexes.groups;
+    const WordTrie* trie = indexes.trie;
     const char16_t* text = lowered.utf16();
     const qsizetype n = lowered.size();
     std::vector<DictionaryHit> hits;
     const std::uint64_t all = groups.size() == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << groups.size()) - 1;
     struct Walk {
         int i;
-        std::int32_t node;
+        std::int32_t node;  // after the walk's characters so far
         std::uint64_t hash;
         std::uint64_t alive;
     };
     std::vector<Walk> walks;
     walks.reserve(std::size_t(n));
     for (qsizetype i = 0; i < n; ++i) walks.push_back({int(i), WordTrie::root, WordIndex::hashSeed, all});
-    for (qsizetype length = 1; !walks.empty(); ++length) {
+    for (qsizetype length = 0; !walks.empty(); ++length) {
         std::size_t kept = 0;
         for (Walk walk : walks) {
-            const qsizetype j = walk.i + length - 1;
-            if (j >= n) continue;
-            walk.hash = WordIndex::hashStep(walk.hash, text[j]);
-            if (indexes.trie && walk.node != WordTrie::none) walk.node = indexes.trie->child(walk.node, text[j]);
-            for (std::size_t g = 0; g < groups.size(); ++g) {
-                if (!((walk.alive >> g) & 1)) continue;
-                const bool more = stepGroup(groups[g], indexes.trie, walk.node, text + walk.i, length, walk.hash,
-                                            [&](int entry, int rank) {
-                                                hits.push_back({walk.i, int(j), entry, rank});
-                                                return true;
-                                            });
-                if (!more) walk.alive &= ~(std::uint64_t(1) << g);
+            if (length > 0) {
+                // The word of the walk's characters so far.
+                const int j = walk.i + int(length) - 1;
+                for (std::size_t g = 0; g < groups.size(); ++g) {
+                    if (!((walk.alive >> g) & 1)) continue;
+                    const bool more = stepGroup(groups[g], trie, walk.node, text + walk.i, length, walk.hash,
+                                                [&](int entry, int rank) {
+                                                    hits.push_back({walk.i, j, entry, rank});
+                                                    return true;
+                                                });
+                    if (!more) walk.alive &= ~(std::uint64_t(1) << g);
+                }
             }
-            if (walk.alive) walks[kept++] = walk;
+            const qsizetype next = walk.i + length;
+            if (!walk.alive || next >= n) continue;
+            walk.hash = WordIndex::hashStep(walk.hash, text[next]);
+            if (trie && walk.node != WordTrie::none) {
+                walk.node = trie->child(walk.node, text[next]);
+                if (walk.node != WordTrie::none) trie->prefetch(walk.node);
+            }
+            walks[kept++] = walk;
         }
         walks.resize(kept);
     }
@@ -252,31 +285,72 @@ PackedSubs enumeratePacked(const L33tTable& table) {
 // this way is a match when some map makes exactly these choices; it is reported once, with
 // the first such map, as the first scan of the maps would report it (later maps only repeat
 // it, and their repeats never change the covering).
+// What the walk needs of a set of substitution maps, derived once per set.
+struct L33tPlan {
+    explicit L33tPlan(PackedSubs packedSubs) : packed(std::move(packedSubs)) {
+        const std::vector<char16_t>& characters = packed.characters;
+        // letters[map][character]: its letter in that map, 0 when the map keeps it.
+        for (const PackedSub& sub : packed.subs) {
+            std::vector<char16_t>& row = letters.emplace_back(characters.size(), 0);
+            for (int k = 0; k < sub.count; ++k) row[sub.from[size_t(k)]] = packed.letters[sub.to[size_t(k)]];
+        }
+        choices.resize(characters.size());
+        for (std::size_t c = 0; c < characters.size(); ++c) {
+            for (const auto& row : letters) {
+                const char16_t choice = row[c] ? row[c] : characters[c];
+                if (std::find(choices[c].begin(), choices[c].end(), choice) == choices[c].end())
+                    choices[c].push_back(choice);
+            }
+        }
+        asciiIds.fill(-1);
+        for (std::size_t k = characters.size(); k-- > 0;)
+            if (characters[k] < asciiIds.size()) asciiIds[characters[k]] = std::int8_t(k);
+    }
+    bool empty() const { return packed.subs.empty() || packed.subs.front().count == 0; }
+
+    PackedSubs packed;
+    std::vector<std::vector<char16_t>> letters;  // by map, then id
+    std::vector<std::vector<char16_t>> choices;  // by id: what the maps make of it
+    std::array<std::int8_t, 128> asciiIds;       // id of an ASCII character, -1 for none
+};
+
+// The plan of a password's substitutions. With the shipped table it depends only on which of
+// its substitute characters the password holds: plans are kept per set, on each thread.
+std::shared_ptr<const L33tPlan> l33tPlanOf(QStringView password, const L33tTable& table) {
+    if (&table != &L33T_TABLE())
+        return std::make_shared<const L33tPlan>(enumeratePacked(relevant_l33t_subtable(password, table)));
+    static const std::array<std::int8_t, 128> bitOf = [] {
+        std::array<std::int8_t, 128> bits;
+        bits.fill(-1);
+        std::int8_t next = 0;
+        for (const auto& [letter, substitutes] : L33T_TABLE())
+            for (QChar c : substitutes)
+                if (c.unicode() < bits.size() && bits[c.unicode()] < 0) bits[c.unicode()] = next++;
+        return bits;
+    }();
+    std::uint64_t present = 0;
+    for (QChar c : password)
+        if (c.unicode() < bitOf.size() && bitOf[c.unicode()] >= 0) present |= std::uint64_t(1) << bitOf[c.unicode()];
+    thread_local std::unordered_map<std::uint64_t, std::shared_ptr<const L33tPlan>> plans;
+    auto found = plans.find(present);
+    if (found != plans.end()) return found->second;
+    if (plans.size() >= 512) plans.clear();  // bounded: sets seen recently stay
+    auto plan = std::make_shared<const L33tPlan>(enumeratePacked(relevant_l33t_subtable(password, table)));
+    plans.emplace(present, plan);
+    return plan;
+}
+
 class L33tWalk {
 public:
-    L33tWalk(const QString& lowered, const PackedSubs& packed, const RankedDictionaries& dictionaries)
+    L33tWalk(const QString& lowered, const L33tPlan& plan, const RankedDictionaries& dictionaries)
         : _text(reinterpret_cast<const char16_t*>(lowered.utf16())),
           _n(lowered.size()),
           _indexes(indexGroups(dictionaries)),
-          _characters(packed.characters) {
-        // _letters[map][character]: its letter in that map, 0 when the map keeps it.
-        for (const PackedSub& sub : packed.subs) {
-            std::vector<char16_t> letters(_characters.size(), 0);
-            for (int k = 0; k < sub.count; ++k) letters[sub.from[size_t(k)]] = packed.letters[sub.to[size_t(k)]];
-            _letters.push_back(std::move(letters));
-        }
-        _choices.resize(_characters.size());
-        for (std::size_t c = 0; c < _characters.size(); ++c) {
-            for (const auto& letters : _letters) {
-                const char16_t choice = letters[c] ? letters[c] : _characters[c];
-                if (std::find(_choices[c].begin(), _choices[c].end(), choice) == _choices[c].end())
-                    _choices[c].push_back(choice);
-            }
-        }
+          _characters(plan.packed.characters),
+          _asciiIds(plan.asciiIds),
+          _letters(plan.letters),
+          _choices(plan.choices) {
         _chosen.assign(_characters.size(), 0);
-        _asciiIds.fill(-1);
-        for (std::size_t k = _characters.size(); k-- > 0;)
-            if (_characters[k] < _asciiIds.size()) _asciiIds[_characters[k]] = std::int8_t(k);
         _word.resize(std::size_t(_n));
     }
 
@@ -365,11 +439,11 @@ private:
 
     const char16_t* _text;
     qsizetype _n;
-    IndexGroups _indexes;
-    std::vector<char16_t> _characters;            // the substitute characters, by id
-    std::array<std::int8_t, 128> _asciiIds;       // id of an ASCII character, -1 for none
-    std::vector<std::vector<char16_t>> _letters;  // by map, then id
-    std::vector<std::vector<char16_t>> _choices;  // by id: what the maps make of it
+    const IndexGroups& _indexes;
+    const std::vector<char16_t>& _characters;             // the substitute characters, by id
+    const std::array<std::int8_t, 128>& _asciiIds;        // id of an ASCII character, -1 for none
+    const std::vector<std::vector<char16_t>>& _letters;  // by map, then id
+    const std::vector<std::vector<char16_t>>& _choices;  // by id: what the maps make of it
     std::vector<char16_t> _chosen;                // by id, within the current word; 0: not met yet
     std::vector<int> _used;                       // ids met in the current word
     std::u16string _word;
@@ -521,10 +595,13 @@ std::vector<L33tSub> enumerate_l33t_subs(const L33tTable& table) {
 std::vector<PasswordMatch> l33t_match(const QString& password, const RankedDictionaries& ranked_dictionaries,
                                       const L33tTable& l33t_table) {
     std::vector<PasswordMatch> matches;
-    const PackedSubs packed = enumeratePacked(relevant_l33t_subtable(password, l33t_table));
-    if (packed.subs.empty() || packed.subs.front().count == 0) return matches;
+    const std::shared_ptr<const L33tPlan> plan = l33tPlanOf(password, l33t_table);
+    if (plan->empty()) return matches;
+    const PackedSubs& packed = plan->packed;
     const QString lowered = lowerSameLength(password);
-    for (const DictionaryHit& hit : L33tWalk(lowered, packed, ranked_dictionaries).run()) {
+    const std::vector<DictionaryHit> hits = L33tWalk(lowered, *plan, ranked_dictionaries).run();
+    matches.reserve(hits.size());
+    for (const DictionaryHit& hit : hits) {
         PasswordMatch& match = matches.emplace_back();
         match.pattern = Pattern::dictionary;
         match.i = hit.i;

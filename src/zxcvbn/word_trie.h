@@ -61,6 +61,7 @@ public:
         if (!(from.children & bit)) return none;
         return std::int32_t(from.firstChild + _bitCount(from.children & (bit - 1)));
     }
+    void prefetch(std::int32_t node) const { __builtin_prefetch(&_nodes[node]); }
     bool hasChildren(std::int32_t node) const { return _nodes[node].children != 0; }
     // The dictionaries whose word ends at the node, in dictionary order.
     std::span<const std::uint32_t> hits(std::int32_t node) const {

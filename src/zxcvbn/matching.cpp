@@ -334,7 +334,7 @@ std::shared_ptr<const L33tPlan> l33tPlanOf(QStringView password, const L33tTable
     thread_local std::unordered_map<std::uint64_t, std::shared_ptr<const L33tPlan>> plans;
     auto found = plans.find(present);
     if (found != plans.end()) return found->second;
-    if (plans.size() >= 512) plans.clear();  // bounded: sets seen recently stay
+    if (plans.size() >= 4096) plans.clear();  // bounded
     auto plan = std::make_shared<const L33tPlan>(enumeratePacked(relevant_l33t_subtable(password, table)));
     plans.emplace(present, plan);
     return plan;
@@ -352,10 +352,15 @@ public:
           _choices(plan.choices) {
         _chosen.assign(_characters.size(), 0);
         _word.resize(std::size_t(_n));
+        _nextSubstitute.resize(std::size_t(_n) + 1);
+        _nextSubstitute[std::size_t(_n)] = _n;
+        for (qsizetype k = _n; k-- > 0;)
+            _nextSubstitute[std::size_t(k)] = _idOf(_text[k]) >= 0 ? k : _nextSubstitute[std::size_t(k) + 1];
     }
 
     std::vector<DictionaryHit> run() {
-        for (qsizetype i = 0; i < _n; ++i) {
+        // A word is reported only when it holds a substitute character.
+        for (qsizetype i = 0; i < _n && _nextSubstitute[std::size_t(i)] < _n; ++i) {
             _start = i;
             const std::size_t groups = _indexes.groups.size();
             _step(i, WordIndex::hashSeed, WordTrie::root,
@@ -417,7 +422,8 @@ private:
                                         });
             if (more) next |= std::uint64_t(1) << g;
         }
-        if (next && j + 1 < _n) _step(j + 1, hash, node, next, translated);
+        if (next && j + 1 < _n && (translated > 0 || _nextSubstitute[std::size_t(j) + 1] < _n))
+            _step(j + 1, hash, node, next, translated);
     }
 
     // The first map that makes the choices of the current word, or -1.
@@ -447,6 +453,7 @@ private:
     std::vector<char16_t> _chosen;                // by id, within the current word; 0: not met yet
     std::vector<int> _used;                       // ids met in the current word
     std::u16string _word;
+    std::vector<qsizetype> _nextSubstitute;  // by position: the first substitute character from there, or _n
     qsizetype _start = 0;
     std::vector<DictionaryHit> _hits;
 };
@@ -468,10 +475,6 @@ QString reversedUnits(const QString& text) {
     QString reversed = text;
     std::reverse(reversed.begin(), reversed.end());
     return reversed;
-}
-
-void append(std::vector<PasswordMatch>& into, std::vector<PasswordMatch>&& matches) {
-    into.insert(into.end(), std::make_move_iterator(matches.begin()), std::make_move_iterator(matches.end()));
 }
 
 void spatial_match_helper(const QString& password, const AdjacencyGraph& graph, const QString& graphName,
@@ -636,12 +639,28 @@ std::vector<PasswordMatch> omnimatch(const QString& password) {
         dictionary_match(password), reverse_dictionary_match(password), l33t_match(password),  spatial_match(password),
         repeat_match(password),     sequence_match(password),           regex_match(password), date_match(password),
     };
-    size_t total = 0;
+    // Each list is sorted: merging them, earlier lists first among equal spans, is the stable sort
+    // of their concatenation.
+    constexpr std::size_t count = std::size(lists);
+    std::size_t total = 0;
+    std::array<std::size_t, count> next{};
     for (const auto& list : lists) total += list.size();
     std::vector<PasswordMatch> matches;
     matches.reserve(total);
-    for (auto& list : lists) append(matches, std::move(list));
-    sortMatches(matches);
+    while (matches.size() < total) {
+        std::size_t best = count;
+        for (std::size_t l = 0; l < count; ++l) {
+            if (next[l] == lists[l].size()) continue;
+            const PasswordMatch& candidate = lists[l][next[l]];
+            if (best == count) {
+                best = l;
+                continue;
+            }
+            const PasswordMatch& current = lists[best][next[best]];
+            if (candidate.i < current.i || (candidate.i == current.i && candidate.j < current.j)) best = l;
+        }
+        matches.push_back(std::move(lists[best][next[best]++]));
+    }
     return matches;
 }
 

@@ -1,6 +1,6 @@
 // Strength estimator timings on the corpus of bench/data (tools/zxcvbn_data/make_bench_corpus.py),
 // side by side with the C port of the public estimator when the build found it (libzxcvbn):
-// microseconds per password for each and their ratio, by length bucket.
+// microseconds of processor time per password for each and their ratio, by length bucket.
 // Bars: ours ≤ 0.8 × the C port overall and in every bucket up to 40 characters, ≤ 2 × at 200
 // characters; the first evaluation in a fresh process < 20 ms.
 // Run on one core: taskset -c 2 build/bench/bench/zxcvbn_bench
@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,7 +27,6 @@
 namespace {
 
 using kelvaro::zxcvbn::Zxcvbn;
-using Clock = std::chrono::steady_clock;
 
 struct Password {
     QString text;
@@ -66,12 +66,19 @@ std::vector<Password> bucket(const char* name) {
     return selected;
 }
 
+// The calling thread's processor time: on a loaded machine, time spent waiting for a core is
+// not counted against either estimator.
+double threadMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
 double microseconds(const std::vector<Password>& passwords, std::size_t from, std::size_t to,
                     const std::function<void(const Password&)>& run) {
-    const auto start = Clock::now();
+    const double start = threadMicroseconds();
     for (std::size_t k = from; k < to; ++k) run(passwords[k]);
-    const std::chrono::duration<double, std::micro> elapsed = Clock::now() - start;
-    return elapsed.count();
+    return threadMicroseconds() - start;
 }
 
 // One iteration evaluates the whole bucket with both estimators, alternating in small chunks

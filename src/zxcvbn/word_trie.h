@@ -1,9 +1,10 @@
 #pragma once
 // The shipped word lists as one trie, generated at build time (tools/zxcvbn_data/
 // word_trie_generator.cpp) and embedded in the library: the first evaluation reads it in
-// place, with no parsing and no allocation. Children of a node are found through a bit
-// set over the lists' alphabet (at most 64 characters, all below U+0100), so one step of
-// a walk is one read.
+// place, with no parsing and no allocation. A node is eight bytes and the children of a node
+// stand together in the order of their characters (an alphabet of at most 64 characters,
+// all below U+0100): a step of a walk reads one small block, which also holds what the
+// next step needs of the child, and the whole trie is small enough to stay mostly cached.
 
 #include <cstdint>
 #include <span>
@@ -11,12 +12,30 @@
 
 namespace kelvaro::zxcvbn {
 
+// code (6 bits) | child count (7) | first child (20) | first hit (18) | hit count (3)
 struct WordTrieNode {
-    std::uint64_t children;   // bit k: a child for the character of code k
-    std::uint32_t firstChild; // children are stored together, in code order
-    std::uint32_t hits;       // first hit << 3 | hit count (0 when no word ends here)
+    static constexpr int codeBits = 6, countBits = 7, childBits = 20, hitBits = 18, hitCountBits = 3;
+    std::uint64_t bits;
+
+    static constexpr WordTrieNode make(std::uint64_t code, std::uint64_t childCount, std::uint64_t firstChild,
+                                       std::uint64_t firstHit, std::uint64_t hitCount) {
+        return {code | childCount << codeBits | firstChild << (codeBits + countBits) |
+                firstHit << (codeBits + countBits + childBits) |
+                hitCount << (codeBits + countBits + childBits + hitBits)};
+    }
+    constexpr std::uint32_t code() const { return std::uint32_t(bits & ((1u << codeBits) - 1)); }
+    constexpr std::uint32_t childCount() const { return std::uint32_t(bits >> codeBits & ((1u << countBits) - 1)); }
+    constexpr std::uint32_t firstChild() const {
+        return std::uint32_t(bits >> (codeBits + countBits) & ((1u << childBits) - 1));
+    }
+    constexpr std::uint32_t firstHit() const {
+        return std::uint32_t(bits >> (codeBits + countBits + childBits) & ((1u << hitBits) - 1));
+    }
+    constexpr std::uint32_t hitCount() const {
+        return std::uint32_t(bits >> (codeBits + countBits + childBits + hitBits) & ((1u << hitCountBits) - 1));
+    }
 };
-static_assert(sizeof(WordTrieNode) == 16);
+static_assert(sizeof(WordTrieNode) == 8);
 
 // The layout written by the generator and read in place.
 struct WordTrieHeader {
@@ -54,19 +73,31 @@ public:
     // The node reached from `node` by one character, or none.
     std::int32_t child(std::int32_t node, char16_t c) const {
         if (c >= 256) return none;
-        const std::uint8_t code = _header->codes[c];
+        const std::uint32_t code = _header->codes[c];
         if (code == WordTrieHeader::noCode) return none;
-        const WordTrieNode& from = _nodes[node];
-        const std::uint64_t bit = std::uint64_t(1) << code;
-        if (!(from.children & bit)) return none;
-        return std::int32_t(from.firstChild + _bitCount(from.children & (bit - 1)));
+        const WordTrieNode from = _nodes[node];
+        std::uint32_t low = from.firstChild(), high = low + from.childCount();
+        while (high - low > 8) {  // the few nodes with many children
+            const std::uint32_t middle = low + (high - low) / 2;
+            if (_nodes[middle].code() <= code)
+                low = middle;
+            else
+                high = middle;
+        }
+        for (; low < high; ++low) {
+            const std::uint32_t at = _nodes[low].code();
+            if (at == code) return std::int32_t(low);
+            if (at > code) break;
+        }
+        return none;
     }
-    void prefetch(std::int32_t node) const { __builtin_prefetch(&_nodes[node]); }
-    bool hasChildren(std::int32_t node) const { return _nodes[node].children != 0; }
+    // Asks for the block of the node's children ahead of the next step.
+    void prefetch(std::int32_t node) const { __builtin_prefetch(&_nodes[_nodes[node].firstChild()]); }
+    bool hasChildren(std::int32_t node) const { return _nodes[node].childCount() != 0; }
     // The dictionaries whose word ends at the node, in dictionary order.
     std::span<const std::uint32_t> hits(std::int32_t node) const {
-        const std::uint32_t hits = _nodes[node].hits;
-        return {_hits + (hits >> 3), hits & 7};
+        const WordTrieNode at = _nodes[node];
+        return {_hits + at.firstHit(), at.hitCount()};
     }
     static int dictionaryOf(std::uint32_t hit) { return int(hit >> 24); }
     static int rankOf(std::uint32_t hit) { return int(hit & 0xFFFFFF); }
@@ -78,14 +109,6 @@ public:
     int rank(int dictionary, std::u16string_view word) const;
 
 private:
-    // Written out: without a target that has the instruction, the builtin is a library call.
-    static constexpr std::uint32_t _bitCount(std::uint64_t x) {
-        x = x - ((x >> 1) & 0x5555555555555555ULL);
-        x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
-        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-        return std::uint32_t((x * 0x0101010101010101ULL) >> 56);
-    }
-
     const WordTrieHeader* _header;
     const WordTrieNode* _nodes;
     const std::uint32_t* _hits;

@@ -81,6 +81,7 @@ void append(std::string& out, const T& value) {
 
 int generate(int argc, char** argv) {
     if (argc < 4) throw std::runtime_error("usage: word_trie_generator <blob> <digest header> <list>...");
+    constexpr auto limit = [](int bits) { return std::uint64_t(1) << bits; };
     const int dictionaryCount = argc - 3;
     if (dictionaryCount > WordTrieHeader::maxDictionaries) throw std::runtime_error("too many lists");
 
@@ -115,7 +116,7 @@ int generate(int argc, char** argv) {
             header.maxLengths[d] = std::max(header.maxLengths[d], std::uint32_t(words[w].size()));
         }
     }
-    if (alphabet.size() > 64) throw std::runtime_error("the lists use more than 64 characters");
+    if (alphabet.size() > limit(WordTrieNode::codeBits)) throw std::runtime_error("the lists use too many characters");
     std::fill(std::begin(header.codes), std::end(header.codes), WordTrieHeader::noCode);
     int code = 0;
     for (auto& [c, assigned] : alphabet) {
@@ -123,25 +124,27 @@ int generate(int argc, char** argv) {
         header.codes[c] = std::uint8_t(code++);
     }
 
-    // Breadth first: the children of a node get consecutive indexes.
+    // Breadth first: the children of a node get consecutive indexes, in code order.
     std::vector<WordTrieNode> laid(nodes.size());
     std::vector<std::uint32_t> hits;
-    std::deque<std::size_t> queue{0};
-    std::uint32_t next = 1;
+    std::deque<std::pair<std::size_t, int>> queue{{0, 0}};  // node, code of its character
+    std::uint64_t next = 1;
     std::size_t laidCount = 0;
+    if (nodes.size() >= limit(WordTrieNode::childBits)) throw std::runtime_error("too many nodes");
     while (!queue.empty()) {
-        const std::size_t node = queue.front();
+        const auto [node, code] = queue.front();
         queue.pop_front();
-        WordTrieNode& out = laid[laidCount++];
-        out.firstChild = next;
-        for (const auto& [c, child] : nodes[node].children) {
-            out.children |= std::uint64_t(1) << alphabet[c];
-            queue.push_back(child);
+        const std::vector<std::uint32_t>& nodeHits = nodes[node].hits;
+        if (nodes[node].children.size() >= limit(WordTrieNode::countBits) ||
+            nodeHits.size() >= limit(WordTrieNode::hitCountBits) || hits.size() >= limit(WordTrieNode::hitBits))
+            throw std::runtime_error("the lists do not fit the node layout");
+        laid[laidCount++] = WordTrieNode::make(std::uint64_t(code), nodes[node].children.size(), next, hits.size(),
+                                               nodeHits.size());
+        for (const auto& [c, child] : nodes[node].children) {  // a std::map: in character order, so in code order
+            queue.emplace_back(child, alphabet[c]);
             ++next;
         }
-        if (nodes[node].hits.size() > 7 || hits.size() >= (1u << 29)) throw std::runtime_error("too many hits");
-        out.hits = std::uint32_t(hits.size()) << 3 | std::uint32_t(nodes[node].hits.size());
-        hits.insert(hits.end(), nodes[node].hits.begin(), nodes[node].hits.end());
+        hits.insert(hits.end(), nodeHits.begin(), nodeHits.end());
     }
     header.nodeCount = std::uint32_t(laid.size());
     header.hitCount = std::uint32_t(hits.size());

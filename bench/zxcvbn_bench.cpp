@@ -1,6 +1,6 @@
 // Strength estimator timings on the corpus of bench/data (tools/zxcvbn_data/make_bench_corpus.py),
 // side by side with the C port of the public estimator when the build found it (libzxcvbn):
-// microseconds per password for each and their ratio, by length bucket.
+// microseconds of processor time per password for each and their ratio, by length bucket.
 // Bars: ours ≤ 0.8 × the C port overall and in every bucket up to 40 characters, ≤ 2 × at 200
 // characters; the first evaluation in a fresh process < 20 ms.
 // Run on one core: taskset -c 2 build/bench/bench/zxcvbn_bench
@@ -13,7 +13,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,7 +27,6 @@
 namespace {
 
 using kelvaro::zxcvbn::Zxcvbn;
-using Clock = std::chrono::steady_clock;
 
 struct Password {
     QString text;
@@ -65,15 +66,23 @@ std::vector<Password> bucket(const char* name) {
     return selected;
 }
 
-double microsecondsPerPassword(const std::vector<Password>& passwords,
-                               const std::function<void(const Password&)>& run) {
-    const auto start = Clock::now();
-    for (const Password& password : passwords) run(password);
-    const std::chrono::duration<double, std::micro> elapsed = Clock::now() - start;
-    return elapsed.count() / double(passwords.size());
+// The calling thread's processor time: on a loaded machine, time spent waiting for a core is
+// not counted against either estimator.
+double threadMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
 }
 
-// One iteration evaluates the whole bucket with ours, then with the C port.
+double microseconds(const std::vector<Password>& passwords, std::size_t from, std::size_t to,
+                    const std::function<void(const Password&)>& run) {
+    const double start = threadMicroseconds();
+    for (std::size_t k = from; k < to; ++k) run(passwords[k]);
+    return threadMicroseconds() - start;
+}
+
+// One iteration evaluates the whole bucket with both estimators, alternating in small chunks
+// (and which one goes first) so that a change of machine load weighs on both alike.
 void BM_Bucket(benchmark::State& state, const char* name) {
     const std::vector<Password> passwords = bucket(name);
     if (passwords.empty()) {
@@ -81,23 +90,36 @@ void BM_Bucket(benchmark::State& state, const char* name) {
         return;
     }
     Zxcvbn estimator;
-    double ours = 0, theirs = 0;
-    for (auto _ : state) {
-        ours += microsecondsPerPassword(passwords, [&](const Password& password) {
-            benchmark::DoNotOptimize(estimator.evaluate(password.text, userInputs));
-        });
+    const auto runOurs = [&](const Password& password) {
+        benchmark::DoNotOptimize(estimator.evaluate(password.text, userInputs));
+    };
 #ifdef KELVARO_HAVE_C_PORT
-        theirs += microsecondsPerPassword(passwords, [](const Password& password) {
-            static const char* dictionary[] = {"kelvaro", "example.com", nullptr};
-            benchmark::DoNotOptimize(ZxcvbnMatch(password.utf8.c_str(), dictionary, nullptr));
-        });
+    const auto runTheirs = [](const Password& password) {
+        static const char* dictionary[] = {"kelvaro", "example.com", nullptr};
+        benchmark::DoNotOptimize(ZxcvbnMatch(password.utf8.c_str(), dictionary, nullptr));
+    };
 #endif
+    constexpr std::size_t chunk = 20;
+    double ours = 0, theirs = 0;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        for (std::size_t from = 0; from < passwords.size(); from += chunk) {
+            const std::size_t to = std::min(passwords.size(), from + chunk);
+#ifdef KELVARO_HAVE_C_PORT
+            if (!oursFirst) theirs += microseconds(passwords, from, to, runTheirs);
+            ours += microseconds(passwords, from, to, runOurs);
+            if (oursFirst) theirs += microseconds(passwords, from, to, runTheirs);
+            oursFirst = !oursFirst;
+#else
+            ours += microseconds(passwords, from, to, runOurs);
+#endif
+        }
     }
-    const double iterations = double(state.iterations());
+    const double evaluations = double(state.iterations()) * double(passwords.size());
     state.counters["passwords"] = double(passwords.size());
-    state.counters["kelvaro_us"] = ours / iterations;
+    state.counters["kelvaro_us"] = ours / evaluations;
     if (theirs > 0) {
-        state.counters["cport_us"] = theirs / iterations;
+        state.counters["cport_us"] = theirs / evaluations;
         state.counters["ratio"] = ours / theirs;
     }
 }

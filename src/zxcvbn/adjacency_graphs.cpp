@@ -127,6 +127,28 @@ AdjacencyGraph macKeypad() {
 
 }  // namespace
 
+void AdjacencyGraph::set(char16_t key, std::vector<QString> neighbours) {
+    if (key < _latin1.size()) {
+        PackedKey packed{int(neighbours.size()), {}, {}, {}};
+        bool fits = neighbours.size() <= PackedKey::maxDirections;
+        for (std::size_t d = 0; fits && d < neighbours.size(); ++d) {
+            const QString& token = neighbours[d];
+            fits = token.size() <= 2;
+            if (!fits) break;
+            packed.lengths[d] = std::uint8_t(token.size());
+            packed.first[d] = token.isEmpty() ? 0 : token[0].unicode();
+            packed.second[d] = token.size() < 2 ? 0 : token[1].unicode();
+        }
+        if (fits) {
+            _latin1[key] = std::int16_t(_packed.size());
+            _packed.push_back(packed);
+        } else {
+            _latin1[key] = unpacked;
+        }
+    }
+    _lists[key] = std::move(neighbours);
+}
+
 qsizetype AdjacencyGraph::neighbourCount() const {
     qsizetype count = 0;
     for (const auto& [key, list] : _lists)

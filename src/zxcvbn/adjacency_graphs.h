@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <array>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -16,7 +18,22 @@ public:
         auto found = _lists.find(key);
         return found == _lists.end() ? nullptr : &found->second;
     }
-    void set(char16_t key, std::vector<QString> neighbours) { _lists[key] = std::move(neighbours); }
+    void set(char16_t key, std::vector<QString> neighbours);
+
+    // The neighbour list of a key character below U+0100 whose tokens have at most two
+    // characters, laid out flat for the walk matcher; null otherwise (use neighbours()).
+    struct PackedKey {
+        static constexpr int maxDirections = 8;
+        int count;                          // directions
+        std::uint8_t lengths[maxDirections];  // of each token, 0 for no key
+        char16_t first[maxDirections];
+        char16_t second[maxDirections];
+    };
+    const PackedKey* packed(char16_t key) const {
+        return key < _latin1.size() && _latin1[key] >= 0 ? &_packed[std::size_t(_latin1[key])] : nullptr;
+    }
+    // True when the graph surely has no such key character.
+    bool lacks(char16_t key) const { return key < _latin1.size() && _latin1[key] == absent; }
 
     // Number of key characters.
     qsizetype keyCount() const { return qsizetype(_lists.size()); }
@@ -25,6 +42,14 @@ public:
 
 private:
     std::unordered_map<char16_t, std::vector<QString>> _lists;
+    std::vector<PackedKey> _packed;
+    static constexpr std::int16_t absent = -1, unpacked = -2;
+    std::array<std::int16_t, 256> _latin1 = _noKeys();  // index in _packed, or absent, or unpacked
+    static constexpr std::array<std::int16_t, 256> _noKeys() {
+        std::array<std::int16_t, 256> none{};
+        none.fill(absent);
+        return none;
+    }
 };
 
 struct NamedGraph {

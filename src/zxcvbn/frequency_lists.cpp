@@ -24,17 +24,14 @@ QString readList(const QString& name) {
     return text;
 }
 
-// The shipped lists are built once and shared; each thread has its own "user_inputs", so the
-// stored-password strengths can be weighed on worker threads while a screen estimates.
+// The shipped lists are one embedded trie, shared; each thread has its own "user_inputs", so
+// the stored-password strengths can be weighed on worker threads while a screen estimates.
 const RankedDictionaries& shippedDictionaries() {
     static const RankedDictionaries dictionaries = [] {
-        // One index for all shipped lists: the matchers look a substring up once for all of them.
-        std::vector<QString> texts;
-        for (const QString& name : frequencyListNames()) texts.push_back(readList(name));
-        const auto index = WordIndex::fromTexts(std::vector<QStringView>(texts.begin(), texts.end()), QChar(u'\n'));
+        const WordTrie& trie = WordTrie::shipped();
         RankedDictionaries built;
-        for (int d = 0; d < int(texts.size()); ++d)
-            built.set(frequencyListNames()[size_t(d)], RankedDictionary(index, d));
+        for (int d = 0; d < int(frequencyListNames().size()) && d < trie.dictionaryCount(); ++d)
+            built.set(frequencyListNames()[size_t(d)], RankedDictionary(trie, d));
         built.set(QStringLiteral("user_inputs"), RankedDictionary());
         return built;
     }();

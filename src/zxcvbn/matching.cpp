@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace kelvaro::zxcvbn {
 
@@ -64,59 +66,132 @@ struct DictionaryHit {
     QString word = {};  // l33t: the translated word
 };
 
-// Consecutive entries that share one word index are looked up together.
+// Consecutive entries that share one word index, or the trie, are looked up together.
 struct IndexGroup {
-    const WordIndex* index;
+    const WordIndex* index;  // null for the trie
     std::vector<int> entryOf;  // dictionary of the index → entry, or -1 outside this group
     qsizetype maxLength;
 };
 
-std::vector<IndexGroup> indexGroups(const RankedDictionaries& dictionaries) {
+struct IndexGroups {
     std::vector<IndexGroup> groups;
+    const WordTrie* trie = nullptr;  // of the groups without an index
+};
+
+IndexGroups buildIndexGroups(const RankedDictionaries& dictionaries) {
+    IndexGroups result;
+    std::vector<IndexGroup>& groups = result.groups;
     const auto& entries = dictionaries.entries();
     for (int e = 0; e < int(entries.size()); ++e) {
         const RankedDictionary& dictionary = *entries[size_t(e)].dictionary;
-        if (groups.empty() || groups.back().index != &dictionary.index())
-            groups.push_back({&dictionary.index(), {}, 0});
+        if (dictionary.trie()) {
+            if (result.trie && result.trie != dictionary.trie()) throw std::logic_error("two word tries");
+            result.trie = dictionary.trie();
+        }
+        if (groups.empty() || groups.back().index != dictionary.index())
+            groups.push_back({dictionary.index(), {}, 0});
         IndexGroup& group = groups.back();
         if (int(group.entryOf.size()) <= dictionary.dictionary())
             group.entryOf.resize(size_t(dictionary.dictionary()) + 1, -1);
         group.entryOf[size_t(dictionary.dictionary())] = e;
         group.maxLength = std::max(group.maxLength, dictionary.maxLength());
     }
+    if (groups.size() > 64) throw std::length_error("too many dictionaries");
+    return result;
+}
+
+// The groups of the dictionaries last seen on this thread, kept while their entries stay
+// (held, so that no other dictionary can take the address of one of them).
+const IndexGroups& indexGroups(const RankedDictionaries& dictionaries) {
+    thread_local std::vector<std::shared_ptr<const RankedDictionary>> seen;
+    thread_local std::vector<QString> seenNames;
+    thread_local IndexGroups groups;
+    const auto& entries = dictionaries.entries();
+    bool same = seen.size() == entries.size();
+    for (std::size_t e = 0; same && e < entries.size(); ++e)
+        same = seen[e] == entries[e].dictionary && seenNames[e] == entries[e].name;
+    if (!same) {
+        groups = buildIndexGroups(dictionaries);
+        seen.clear();
+        seenNames.clear();
+        for (const auto& entry : entries) {
+            seen.push_back(entry.dictionary);
+            seenNames.push_back(entry.name);
+        }
+    }
     return groups;
 }
 
+// One step of a walk through a group: records the dictionaries holding the word that ends
+// here, and tells whether a longer word may follow.
+template <typename OnHit>
+bool stepGroup(const IndexGroup& group, const WordTrie* trie, std::int32_t node, const char16_t* word,
+               qsizetype length, std::uint64_t hash, OnHit&& onHit) {
+    auto hit = [&](int dictionary, int rank) {
+        const int entry = dictionary < int(group.entryOf.size()) ? group.entryOf[size_t(dictionary)] : -1;
+        return entry < 0 || onHit(entry, rank);
+    };
+    if (!group.index) {
+        if (node == WordTrie::none) return false;
+        for (std::uint32_t found : trie->hits(node))
+            if (!hit(WordTrie::dictionaryOf(found), WordTrie::rankOf(found))) break;
+        return length < group.maxLength && trie->hasChildren(node);
+    }
+    for (const WordIndex::Hit& found : group.index->find(word, length, hash))
+        if (!hit(found.dictionary, found.rank)) break;
+    return length < group.maxLength && group.index->mayBePrefix(hash);
+}
+
 // Every substring of the lower-cased text found in a dictionary, in (i, j, dictionary)
-// order, which is the sorted order of the matches.
+// order, which is the sorted order of the matches. The walks from every start advance
+// together, one character at a time, and a walk reads the node it reached only in the next
+// round: meanwhile the other walks run and the node is fetched.
 std::vector<DictionaryHit> findWords(QStringView lowered, const RankedDictionaries& dictionaries) {
-    const std::vector<IndexGroup> groups = indexGroups(dictionaries);
+    const IndexGroups& indexes = indexGroups(dictionaries);
+    const std::vector<IndexGroup>& groups = indexes.groups;
+    const WordTrie* trie = indexes.trie;
     const char16_t* text = lowered.utf16();
     const qsizetype n = lowered.size();
     std::vector<DictionaryHit> hits;
-    std::vector<char> alive(groups.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        std::uint64_t hash = WordIndex::hashSeed;
-        std::size_t aliveCount = groups.size();
-        std::fill(alive.begin(), alive.end(), 1);
-        for (qsizetype j = i; j < n && aliveCount > 0; ++j) {
-            hash = WordIndex::hashStep(hash, text[j]);
-            const qsizetype length = j - i + 1;
-            for (std::size_t g = 0; g < groups.size(); ++g) {
-                if (!alive[g]) continue;
-                const IndexGroup& group = groups[g];
-                for (const WordIndex::Hit& hit : group.index->find(text + i, length, hash)) {
-                    const int entry =
-                        hit.dictionary < int(group.entryOf.size()) ? group.entryOf[size_t(hit.dictionary)] : -1;
-                    if (entry >= 0) hits.push_back({int(i), int(j), entry, hit.rank});
-                }
-                if (length >= group.maxLength || !group.index->mayBePrefix(hash)) {
-                    alive[g] = 0;
-                    --aliveCount;
+    const std::uint64_t all = groups.size() == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << groups.size()) - 1;
+    struct Walk {
+        int i;
+        std::int32_t node;  // after the walk's characters so far
+        std::uint64_t hash;
+        std::uint64_t alive;
+    };
+    std::vector<Walk> walks;
+    walks.reserve(std::size_t(n));
+    for (qsizetype i = 0; i < n; ++i) walks.push_back({int(i), WordTrie::root, WordIndex::hashSeed, all});
+    for (qsizetype length = 0; !walks.empty(); ++length) {
+        std::size_t kept = 0;
+        for (Walk walk : walks) {
+            if (length > 0) {
+                // The word of the walk's characters so far.
+                const int j = walk.i + int(length) - 1;
+                for (std::size_t g = 0; g < groups.size(); ++g) {
+                    if (!((walk.alive >> g) & 1)) continue;
+                    const bool more = stepGroup(groups[g], trie, walk.node, text + walk.i, length, walk.hash,
+                                                [&](int entry, int rank) {
+                                                    hits.push_back({walk.i, j, entry, rank});
+                                                    return true;
+                                                });
+                    if (!more) walk.alive &= ~(std::uint64_t(1) << g);
                 }
             }
+            const qsizetype next = walk.i + length;
+            if (!walk.alive || next >= n) continue;
+            walk.hash = WordIndex::hashStep(walk.hash, text[next]);
+            if (trie && walk.node != WordTrie::none) {
+                walk.node = trie->child(walk.node, text[next]);
+                if (walk.node != WordTrie::none) trie->prefetch(walk.node);
+            }
+            walks[kept++] = walk;
         }
+        walks.resize(kept);
     }
+    // Found by length; of one start, shorter words first and each word's dictionaries in order.
+    std::stable_sort(hits.begin(), hits.end(), [](const DictionaryHit& a, const DictionaryHit& b) { return a.i < b.i; });
     return hits;
 }
 
@@ -210,38 +285,86 @@ PackedSubs enumeratePacked(const L33tTable& table) {
 // this way is a match when some map makes exactly these choices; it is reported once, with
 // the first such map, as the first scan of the maps would report it (later maps only repeat
 // it, and their repeats never change the covering).
-class L33tWalk {
-public:
-    L33tWalk(const QString& lowered, const PackedSubs& packed, const RankedDictionaries& dictionaries)
-        : _text(reinterpret_cast<const char16_t*>(lowered.utf16())),
-          _n(lowered.size()),
-          _groups(indexGroups(dictionaries)),
-          _characters(packed.characters) {
-        // _letters[map][character]: its letter in that map, 0 when the map keeps it.
+// What the walk needs of a set of substitution maps, derived once per set.
+struct L33tPlan {
+    explicit L33tPlan(PackedSubs packedSubs) : packed(std::move(packedSubs)) {
+        const std::vector<char16_t>& characters = packed.characters;
+        // letters[map][character]: its letter in that map, 0 when the map keeps it.
         for (const PackedSub& sub : packed.subs) {
-            std::vector<char16_t> letters(_characters.size(), 0);
-            for (int k = 0; k < sub.count; ++k) letters[sub.from[size_t(k)]] = packed.letters[sub.to[size_t(k)]];
-            _letters.push_back(std::move(letters));
+            std::vector<char16_t>& row = letters.emplace_back(characters.size(), 0);
+            for (int k = 0; k < sub.count; ++k) row[sub.from[size_t(k)]] = packed.letters[sub.to[size_t(k)]];
         }
-        _choices.resize(_characters.size());
-        for (std::size_t c = 0; c < _characters.size(); ++c) {
-            for (const auto& letters : _letters) {
-                const char16_t choice = letters[c] ? letters[c] : _characters[c];
-                if (std::find(_choices[c].begin(), _choices[c].end(), choice) == _choices[c].end())
-                    _choices[c].push_back(choice);
+        choices.resize(characters.size());
+        for (std::size_t c = 0; c < characters.size(); ++c) {
+            for (const auto& row : letters) {
+                const char16_t choice = row[c] ? row[c] : characters[c];
+                if (std::find(choices[c].begin(), choices[c].end(), choice) == choices[c].end())
+                    choices[c].push_back(choice);
             }
         }
+        asciiIds.fill(-1);
+        for (std::size_t k = characters.size(); k-- > 0;)
+            if (characters[k] < asciiIds.size()) asciiIds[characters[k]] = std::int8_t(k);
+    }
+    bool empty() const { return packed.subs.empty() || packed.subs.front().count == 0; }
+
+    PackedSubs packed;
+    std::vector<std::vector<char16_t>> letters;  // by map, then id
+    std::vector<std::vector<char16_t>> choices;  // by id: what the maps make of it
+    std::array<std::int8_t, 128> asciiIds;       // id of an ASCII character, -1 for none
+};
+
+// The plan of a password's substitutions. With the shipped table it depends only on which of
+// its substitute characters the password holds: plans are kept per set, on each thread.
+std::shared_ptr<const L33tPlan> l33tPlanOf(QStringView password, const L33tTable& table) {
+    if (&table != &L33T_TABLE())
+        return std::make_shared<const L33tPlan>(enumeratePacked(relevant_l33t_subtable(password, table)));
+    static const std::array<std::int8_t, 128> bitOf = [] {
+        std::array<std::int8_t, 128> bits;
+        bits.fill(-1);
+        std::int8_t next = 0;
+        for (const auto& [letter, substitutes] : L33T_TABLE())
+            for (QChar c : substitutes)
+                if (c.unicode() < bits.size() && bits[c.unicode()] < 0) bits[c.unicode()] = next++;
+        return bits;
+    }();
+    std::uint64_t present = 0;
+    for (QChar c : password)
+        if (c.unicode() < bitOf.size() && bitOf[c.unicode()] >= 0) present |= std::uint64_t(1) << bitOf[c.unicode()];
+    thread_local std::unordered_map<std::uint64_t, std::shared_ptr<const L33tPlan>> plans;
+    auto found = plans.find(present);
+    if (found != plans.end()) return found->second;
+    if (plans.size() >= 4096) plans.clear();  // bounded
+    auto plan = std::make_shared<const L33tPlan>(enumeratePacked(relevant_l33t_subtable(password, table)));
+    plans.emplace(present, plan);
+    return plan;
+}
+
+class L33tWalk {
+public:
+    L33tWalk(const QString& lowered, const L33tPlan& plan, const RankedDictionaries& dictionaries)
+        : _text(reinterpret_cast<const char16_t*>(lowered.utf16())),
+          _n(lowered.size()),
+          _indexes(indexGroups(dictionaries)),
+          _characters(plan.packed.characters),
+          _asciiIds(plan.asciiIds),
+          _letters(plan.letters),
+          _choices(plan.choices) {
         _chosen.assign(_characters.size(), 0);
-        _asciiIds.fill(-1);
-        for (std::size_t k = _characters.size(); k-- > 0;)
-            if (_characters[k] < _asciiIds.size()) _asciiIds[_characters[k]] = std::int8_t(k);
         _word.resize(std::size_t(_n));
+        _nextSubstitute.resize(std::size_t(_n) + 1);
+        _nextSubstitute[std::size_t(_n)] = _n;
+        for (qsizetype k = _n; k-- > 0;)
+            _nextSubstitute[std::size_t(k)] = _idOf(_text[k]) >= 0 ? k : _nextSubstitute[std::size_t(k) + 1];
     }
 
     std::vector<DictionaryHit> run() {
-        for (qsizetype i = 0; i < _n; ++i) {
+        // A word is reported only when it holds a substitute character.
+        for (qsizetype i = 0; i < _n && _nextSubstitute[std::size_t(i)] < _n; ++i) {
             _start = i;
-            _step(i, WordIndex::hashSeed, (std::uint64_t(1) << _groups.size()) - 1, 0);
+            const std::size_t groups = _indexes.groups.size();
+            _step(i, WordIndex::hashSeed, WordTrie::root,
+                  groups == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << groups) - 1, 0);
         }
         std::stable_sort(_hits.begin(), _hits.end(), [](const DictionaryHit& a, const DictionaryHit& b) {
             if (a.i != b.i) return a.i < b.i;
@@ -259,47 +382,48 @@ private:
         return -1;
     }
 
-    void _step(qsizetype j, std::uint64_t hash, std::uint64_t alive, int translated) {
+    void _step(qsizetype j, std::uint64_t hash, std::int32_t node, std::uint64_t alive, int translated) {
         const char16_t c = _text[j];
         const int id = _idOf(c);
         if (id < 0) {
-            _extend(j, hash, alive, translated, c, c);
+            _extend(j, hash, node, alive, translated, c, c);
         } else if (_chosen[size_t(id)]) {
-            _extend(j, hash, alive, translated, c, _chosen[size_t(id)]);
+            _extend(j, hash, node, alive, translated, c, _chosen[size_t(id)]);
         } else {
             _used.push_back(id);
             for (char16_t choice : _choices[size_t(id)]) {
                 _chosen[size_t(id)] = choice;
-                _extend(j, hash, alive, translated, c, choice);
+                _extend(j, hash, node, alive, translated, c, choice);
             }
             _chosen[size_t(id)] = 0;
             _used.pop_back();
         }
     }
 
-    void _extend(qsizetype j, std::uint64_t hash, std::uint64_t alive, int translated, char16_t typed, char16_t c) {
+    void _extend(qsizetype j, std::uint64_t hash, std::int32_t node, std::uint64_t alive, int translated,
+                 char16_t typed, char16_t c) {
         hash = WordIndex::hashStep(hash, c);
+        if (_indexes.trie && node != WordTrie::none) node = _indexes.trie->child(node, c);
         _word[std::size_t(j - _start)] = c;
         translated += c != typed ? 1 : 0;
         const qsizetype length = j - _start + 1;
+        const bool report = translated > 0 && length > 1;
         std::uint64_t next = 0;
-        for (std::size_t g = 0; g < _groups.size(); ++g) {
+        for (std::size_t g = 0; g < _indexes.groups.size(); ++g) {
             if (!((alive >> g) & 1)) continue;
-            const IndexGroup& group = _groups[g];
-            if (translated > 0 && length > 1) {
-                for (const WordIndex::Hit& hit : group.index->find(_word.data(), length, hash)) {
-                    const int entry =
-                        hit.dictionary < int(group.entryOf.size()) ? group.entryOf[size_t(hit.dictionary)] : -1;
-                    if (entry < 0) continue;
-                    const int sub = _firstSub();
-                    if (sub < 0) break;
-                    _hits.push_back(
-                        {int(_start), int(j), entry, hit.rank, sub, QString::fromUtf16(_word.data(), length)});
-                }
-            }
-            if (length < group.maxLength && group.index->mayBePrefix(hash)) next |= std::uint64_t(1) << g;
+            const bool more = stepGroup(_indexes.groups[g], _indexes.trie, node, _word.data(), length, hash,
+                                        [&](int entry, int rank) {
+                                            if (!report) return false;
+                                            const int sub = _firstSub();
+                                            if (sub < 0) return false;
+                                            _hits.push_back({int(_start), int(j), entry, rank, sub,
+                                                             QString::fromUtf16(_word.data(), length)});
+                                            return true;
+                                        });
+            if (more) next |= std::uint64_t(1) << g;
         }
-        if (next && j + 1 < _n) _step(j + 1, hash, next, translated);
+        if (next && j + 1 < _n && (translated > 0 || _nextSubstitute[std::size_t(j) + 1] < _n))
+            _step(j + 1, hash, node, next, translated);
     }
 
     // The first map that makes the choices of the current word, or -1.
@@ -321,14 +445,15 @@ private:
 
     const char16_t* _text;
     qsizetype _n;
-    std::vector<IndexGroup> _groups;
-    std::vector<char16_t> _characters;            // the substitute characters, by id
-    std::array<std::int8_t, 128> _asciiIds;       // id of an ASCII character, -1 for none
-    std::vector<std::vector<char16_t>> _letters;  // by map, then id
-    std::vector<std::vector<char16_t>> _choices;  // by id: what the maps make of it
+    const IndexGroups& _indexes;
+    const std::vector<char16_t>& _characters;             // the substitute characters, by id
+    const std::array<std::int8_t, 128>& _asciiIds;        // id of an ASCII character, -1 for none
+    const std::vector<std::vector<char16_t>>& _letters;  // by map, then id
+    const std::vector<std::vector<char16_t>>& _choices;  // by id: what the maps make of it
     std::vector<char16_t> _chosen;                // by id, within the current word; 0: not met yet
     std::vector<int> _used;                       // ids met in the current word
     std::u16string _word;
+    std::vector<qsizetype> _nextSubstitute;  // by position: the first substitute character from there, or _n
     qsizetype _start = 0;
     std::vector<DictionaryHit> _hits;
 };
@@ -352,14 +477,11 @@ QString reversedUnits(const QString& text) {
     return reversed;
 }
 
-void append(std::vector<PasswordMatch>& into, std::vector<PasswordMatch>&& matches) {
-    into.insert(into.end(), std::make_move_iterator(matches.begin()), std::make_move_iterator(matches.end()));
-}
-
 void spatial_match_helper(const QString& password, const AdjacencyGraph& graph, const QString& graphName,
                           std::vector<PasswordMatch>& matches) {
     const bool countsFirstShift = graphName == u"qwerty" || graphName == u"dvorak";
     const int n = int(password.size());
+    const char16_t* text = reinterpret_cast<const char16_t*>(password.utf16());
     int i = 0;
     while (i < n - 1) {
         int j = i + 1;
@@ -367,22 +489,39 @@ void spatial_match_helper(const QString& password, const AdjacencyGraph& graph, 
         int turns = 0;
         int shiftedCount = countsFirstShift && isShifted(password[i].unicode()) ? 1 : 0;
         while (true) {
-            const std::vector<QString>* adjacents = graph.neighbours(password[j - 1].unicode());
             bool found = false;
-            if (j < n && adjacents) {
-                const QChar current = password[j];
-                for (int direction = 0; direction < int(adjacents->size()); ++direction) {
-                    const QString& adjacent = (*adjacents)[size_t(direction)];
-                    qsizetype at = 0;
-                    while (at < adjacent.size() && adjacent[at] != current) ++at;
-                    if (at == adjacent.size()) continue;
+            if (j < n && !graph.lacks(text[j - 1])) {
+                // The first neighbour token holding the character: its direction and place in it.
+                const char16_t previous = text[j - 1], current = text[j];
+                int direction = -1, at = 0;
+                if (const AdjacencyGraph::PackedKey* key = graph.packed(previous)) {
+                    for (int d = 0; d < key->count; ++d) {
+                        if (key->lengths[d] > 0 && key->first[d] == current) {
+                            direction = d;
+                            break;
+                        }
+                        if (key->lengths[d] > 1 && key->second[d] == current) {
+                            direction = d;
+                            at = 1;
+                            break;
+                        }
+                    }
+                } else if (const std::vector<QString>* adjacents = graph.neighbours(previous)) {
+                    for (int d = 0; d < int(adjacents->size()) && direction < 0; ++d) {
+                        const qsizetype in = (*adjacents)[size_t(d)].indexOf(QChar(current));
+                        if (in >= 0) {
+                            direction = d;
+                            at = int(in);
+                        }
+                    }
+                }
+                if (direction >= 0) {
                     found = true;
                     if (at == 1) ++shiftedCount;
                     if (lastDirection != direction) {
                         ++turns;
                         lastDirection = direction;
                     }
-                    break;
                 }
             }
             if (found) {
@@ -459,10 +598,13 @@ std::vector<L33tSub> enumerate_l33t_subs(const L33tTable& table) {
 std::vector<PasswordMatch> l33t_match(const QString& password, const RankedDictionaries& ranked_dictionaries,
                                       const L33tTable& l33t_table) {
     std::vector<PasswordMatch> matches;
-    const PackedSubs packed = enumeratePacked(relevant_l33t_subtable(password, l33t_table));
-    if (packed.subs.empty() || packed.subs.front().count == 0) return matches;
+    const std::shared_ptr<const L33tPlan> plan = l33tPlanOf(password, l33t_table);
+    if (plan->empty()) return matches;
+    const PackedSubs& packed = plan->packed;
     const QString lowered = lowerSameLength(password);
-    for (const DictionaryHit& hit : L33tWalk(lowered, packed, ranked_dictionaries).run()) {
+    const std::vector<DictionaryHit> hits = L33tWalk(lowered, *plan, ranked_dictionaries).run();
+    matches.reserve(hits.size());
+    for (const DictionaryHit& hit : hits) {
         PasswordMatch& match = matches.emplace_back();
         match.pattern = Pattern::dictionary;
         match.i = hit.i;
@@ -497,12 +639,28 @@ std::vector<PasswordMatch> omnimatch(const QString& password) {
         dictionary_match(password), reverse_dictionary_match(password), l33t_match(password),  spatial_match(password),
         repeat_match(password),     sequence_match(password),           regex_match(password), date_match(password),
     };
-    size_t total = 0;
+    // Each list is sorted: merging them, earlier lists first among equal spans, is the stable sort
+    // of their concatenation.
+    constexpr std::size_t count = std::size(lists);
+    std::size_t total = 0;
+    std::array<std::size_t, count> next{};
     for (const auto& list : lists) total += list.size();
     std::vector<PasswordMatch> matches;
     matches.reserve(total);
-    for (auto& list : lists) append(matches, std::move(list));
-    sortMatches(matches);
+    while (matches.size() < total) {
+        std::size_t best = count;
+        for (std::size_t l = 0; l < count; ++l) {
+            if (next[l] == lists[l].size()) continue;
+            const PasswordMatch& candidate = lists[l][next[l]];
+            if (best == count) {
+                best = l;
+                continue;
+            }
+            const PasswordMatch& current = lists[best][next[best]];
+            if (candidate.i < current.i || (candidate.i == current.i && candidate.j < current.j)) best = l;
+        }
+        matches.push_back(std::move(lists[best][next[best]++]));
+    }
     return matches;
 }
 

@@ -43,7 +43,7 @@ RepeatFound findRepeat(QStringView text, bool greedy) {
         if (longest < 1) continue;
         for (qsizetype step = 0; step < longest; ++step) {
             const qsizetype length = greedy ? longest - step : step + 1;
-            if (!sameUnits(text, start, start + length, length)) continue;
+            if (text[start] != text[start + length] || !sameUnits(text, start, start + length, length)) continue;
             return {start, length * (1 + repetitionsAfter(text, start, length)), length};
         }
     }

@@ -105,25 +105,6 @@ std::shared_ptr<const WordIndex> WordIndex::_build(const std::vector<std::vector
     return index;
 }
 
-std::shared_ptr<const WordIndex> WordIndex::fromTexts(const std::vector<QStringView>& texts, QChar separator) {
-    std::vector<std::vector<QStringView>> lists(texts.size());
-    qsizetype words = 0, chars = 0;
-    for (std::size_t d = 0; d < texts.size(); ++d) {
-        const QStringView text = texts[d];
-        lists[d].reserve(std::size_t(text.count(separator)) + 1);
-        qsizetype start = 0;
-        for (qsizetype k = text.indexOf(separator);; k = text.indexOf(separator, start)) {
-            const qsizetype end = k < 0 ? text.size() : k;
-            if (end > start) lists[d].push_back(text.mid(start, end - start));  // empty segments are no words
-            if (k < 0) break;
-            start = k + 1;
-        }
-        words += qsizetype(lists[d].size());
-        chars += text.size();
-    }
-    return _build(lists, words, chars);
-}
-
 std::shared_ptr<const WordIndex> WordIndex::fromWords(const QStringList& words) {
     std::vector<std::vector<QStringView>> lists(1);
     qsizetype chars = 0;

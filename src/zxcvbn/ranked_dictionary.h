@@ -1,6 +1,9 @@
 #pragma once
 // Ranked dictionaries: word → rank (1 for the most common word), and the ordered set of
-// them that the dictionary matcher visits.
+// them that the dictionary matcher visits. The shipped lists live in the embedded word trie;
+// the user's own words, which change with every caller, in a hash index built at run time.
+
+#include "zxcvbn/word_trie.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,8 +19,7 @@ namespace kelvaro::zxcvbn {
 // One open-addressing table over the words of one or more dictionaries. The matchers probe
 // it with a hash that they extend one code unit at a time, so growing a substring costs no
 // copy, and stop growing a substring once no word can begin with it (a bit filter over the
-// hashes of every word prefix: a false positive only costs one more step). The shipped
-// lists share one index, so a substring is looked up once for all of them.
+// hashes of every word prefix: a false positive only costs one more step).
 class WordIndex {
 public:
     static constexpr std::uint64_t hashSeed = 0xcbf29ce484222325ULL;
@@ -28,9 +30,7 @@ public:
         std::int32_t rank;
     };
 
-    // lists[d]: the words of dictionary d, most common first, separated by `separator`; a word
-    // found twice in one list keeps the later rank.
-    static std::shared_ptr<const WordIndex> fromTexts(const std::vector<QStringView>& lists, QChar separator);
+    // The words, most common first; a word found twice keeps the later rank.
     static std::shared_ptr<const WordIndex> fromWords(const QStringList& words);
 
     // The dictionaries holding the word (given with its hash), in dictionary order.
@@ -81,23 +81,30 @@ private:
     std::vector<Dictionary> _dictionaries;
 };
 
-// One dictionary of an index.
+// One dictionary of an index or of a trie.
 class RankedDictionary {
 public:
     RankedDictionary() : RankedDictionary(WordIndex::fromWords({}), 0) {}
     RankedDictionary(std::shared_ptr<const WordIndex> index, int dictionary)
         : _index(std::move(index)), _dictionary(dictionary) {}
+    RankedDictionary(const WordTrie& trie, int dictionary) : _trie(&trie), _dictionary(dictionary) {}
 
     // The rank of a word, 0 when absent.
-    int rank(QStringView word) const { return _index->rank(_dictionary, word); }
-    qsizetype size() const { return _index->size(_dictionary); }
-    qsizetype maxLength() const { return _index->maxLength(_dictionary); }
+    int rank(QStringView word) const {
+        return _trie ? _trie->rank(_dictionary, std::u16string_view(word.utf16(), std::size_t(word.size())))
+                     : _index->rank(_dictionary, word);
+    }
+    qsizetype size() const { return _trie ? _trie->size(_dictionary) : _index->size(_dictionary); }
+    qsizetype maxLength() const { return _trie ? _trie->maxLength(_dictionary) : _index->maxLength(_dictionary); }
 
-    const WordIndex& index() const { return *_index; }
+    // One of the two is set.
+    const WordIndex* index() const { return _index.get(); }
+    const WordTrie* trie() const { return _trie; }
     int dictionary() const { return _dictionary; }
 
 private:
     std::shared_ptr<const WordIndex> _index;
+    const WordTrie* _trie = nullptr;
     int _dictionary;
 };
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace kelvaro::zxcvbn {
 
@@ -210,20 +211,43 @@ namespace {
 class CoveringSearch {
 public:
     CoveringSearch(const QString& password, std::vector<PasswordMatch>& matches)
-        : _password(password), _n(int(password.size())), _rows(size_t(_n)), _byEnd(size_t(_n)) {
+        : _password(password),
+          _n(int(password.size())),
+          _rows(_lease.scratch->rows),
+          _byEnd(_lease.scratch->byEnd),
+          _metricTerms(_lease.scratch->metricTerms),
+          _bruteforceEstimates(_lease.scratch->bruteforceEstimates),
+          _follows(_lease.scratch->follows),
+          _tries(_lease.scratch->tries),
+          _ordered(_lease.scratch->ordered),
+          _firsts(_lease.scratch->firsts) {
+        // The tables keep their memory from one search to the next on this thread.
+        if (_rows.size() < size_t(_n)) _rows.resize(size_t(_n));
+        for (int k = 0; k < _n; ++k) {
+            Row& row = _rows[size_t(k)];
+            row.cells.clear();
+            row.cellOf.clear();
+            row.cheapestUpTo.clear();
+        }
+        if (_byEnd.size() < size_t(_n)) _byEnd.resize(size_t(_n));
+        for (int k = 0; k < _n; ++k) _byEnd[size_t(k)].clear();
         // The search asks for these for every candidate: compute each once.
-        _metricTerms.resize(size_t(_n) + 2);
-        for (int l = 1; l <= _n + 1; ++l)
-            _metricTerms[size_t(l)] = {factorial(l), std::pow(minGuessesBeforeGrowingSequence, l - 1)};
-        _bruteforceGuesses.resize(size_t(_n) + 1);
-        for (int length = 1; length <= _n; ++length)
-            _bruteforceGuesses[size_t(length)] = std::max(bruteforceEstimate(length), minimumGuesses(length, _n));
-        _follows.resize(size_t(_n) + 2);
+        if (_metricTerms.empty()) _metricTerms.resize(1);
+        for (int l = int(_metricTerms.size()); l <= _n + 1; ++l)
+            _metricTerms.emplace_back(factorial(l), std::pow(minGuessesBeforeGrowingSequence, l - 1));
+        if (_bruteforceEstimates.empty()) _bruteforceEstimates.resize(1);
+        for (int length = int(_bruteforceEstimates.size()); length <= _n; ++length)
+            _bruteforceEstimates.push_back(bruteforceEstimate(length));
+        if (_follows.size() < size_t(_n) + 2) _follows.resize(size_t(_n) + 2);
+        for (int l = 0; l < _n + 2; ++l) _follows[size_t(l)].clear();
         for (PasswordMatch& match : matches)
             if (match.j >= 0 && match.j < _n && match.i >= 0 && match.i <= match.j)
                 _byEnd[size_t(match.j)].push_back(&match);
-        for (auto& list : _byEnd)
-            std::stable_sort(list.begin(), list.end(), [](auto* a, auto* b) { return a->i < b->i; });
+        for (int k = 0; k < _n; ++k) {
+            auto& list = _byEnd[size_t(k)];
+            if (list.size() > 1)
+                std::stable_sort(list.begin(), list.end(), [](auto* a, auto* b) { return a->i < b->i; });
+        }
     }
 
     MatchSequence run() {
@@ -259,7 +283,7 @@ public:
                 stretch.i = cell.start;
                 stretch.j = k;
                 stretch.token = _password.mid(cell.start, k - cell.start + 1);
-                stretch.guesses = _bruteforceGuesses[size_t(k - cell.start + 1)];
+                stretch.guesses = _bruteforceGuesses(k - cell.start + 1);
                 stretch.guesses_log10 = log10(*stretch.guesses);
             }
             k = cell.start - 1;
@@ -294,6 +318,38 @@ private:
         double key;
         int position;
     };
+    struct Scratch {
+        std::vector<Row> rows;
+        std::vector<std::vector<PasswordMatch*>> byEnd;
+        std::vector<std::pair<double, double>> metricTerms;  // l! and (10^4)^(l-1), by l
+        std::vector<double> bruteforceEstimates;             // by length
+        std::vector<std::vector<Follow>> follows;            // by length
+        std::vector<std::pair<int, int>> tries, ordered;
+        std::vector<int> firsts;
+    };
+    // The calling thread's tables; a search within a search (a repeated block) takes others.
+    struct Lease {
+        Lease() {
+            if (inUse() == pool().size()) pool().push_back(std::make_unique<Scratch>());
+            scratch = pool()[inUse()++].get();
+        }
+        ~Lease() { --inUse(); }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        static std::vector<std::unique_ptr<Scratch>>& pool() {
+            thread_local std::vector<std::unique_ptr<Scratch>> scratches;
+            return scratches;
+        }
+        static std::size_t& inUse() {
+            thread_local std::size_t count = 0;
+            return count;
+        }
+        Scratch* scratch;
+    };
+
+    double _bruteforceGuesses(qsizetype length) const {
+        return std::max(_bruteforceEstimates[size_t(length)], minimumGuesses(length, _n));
+    }
 
     const Cell* _cellAt(int k, int l) const {
         const Row& row = _rows[size_t(k)];
@@ -363,7 +419,7 @@ private:
             for (int c = 0; c < int(previous.cells.size()); ++c)
                 if (!previous.cells[size_t(c)].isStretch()) tries.emplace_back(k, c);
         }
-        for (int l = 1; l < int(_follows.size()); ++l) {
+        for (int l = 1; l < _n + 2; ++l) {
             const std::vector<Follow>& follows = _follows[size_t(l)];
             if (follows.empty()) continue;
             const double room = _cheapestUpTo(k, l + 1) - _metricTerms[size_t(l) + 1].second;
@@ -399,7 +455,7 @@ private:
 
     void _bruteforce(int i, int k, int l) {
         const qsizetype length = k - i + 1;
-        const double guesses = _bruteforceGuesses[size_t(length)];
+        const double guesses = _bruteforceGuesses(length);
         double pi, g;
         if (!_candidate(i, k, l, guesses, pi, g)) return;
         _store(k, l, nullptr, i, pi, g);
@@ -423,15 +479,17 @@ private:
     // Up to this length every stretch is simply tried: filing the sequences costs more.
     static constexpr int shortPassword = 40;
 
+    Lease _lease;
     const QString& _password;
     int _n;
-    std::vector<Row> _rows;
-    std::vector<std::vector<PasswordMatch*>> _byEnd;
-    std::vector<std::pair<double, double>> _metricTerms;  // l! and (10^4)^(l-1), by l
-    std::vector<double> _bruteforceGuesses;               // by length
-    std::vector<std::vector<Follow>> _follows;            // by length
-    std::vector<std::pair<int, int>> _tries, _ordered;
-    std::vector<int> _firsts;
+    std::vector<Row>& _rows;  // the first _n are this search's
+    std::vector<std::vector<PasswordMatch*>>& _byEnd;
+    std::vector<std::pair<double, double>>& _metricTerms;
+    std::vector<double>& _bruteforceEstimates;
+    std::vector<std::vector<Follow>>& _follows;
+    std::vector<std::pair<int, int>>& _tries;
+    std::vector<std::pair<int, int>>& _ordered;
+    std::vector<int>& _firsts;
 };
 
 }  // namespace

@@ -8,6 +8,12 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+#include <cstring>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
 namespace kelvaro::zxcvbn {
 namespace {
 
@@ -75,6 +81,42 @@ TEST(RankedDictionaries, FrenchListKeepsItsCharacterSetAndOverlaps) {
         for (const QString& word : french) count += rankIn(s.list, word) > 0 ? 1 : 0;
         EXPECT_EQ(count, s.count) << s.list;
     }
+}
+
+// The trie is generated at build time from the same text files: every word must be found at
+// its rank, and no longer word than the list's longest may exist.
+TEST(RankedDictionaries, TheEmbeddedTrieHoldsEveryListedWordAtItsRank) {
+    for (const QString& name : frequencyListNames()) {
+        SCOPED_TRACE(name.toStdString());
+        const RankedDictionary* dictionary = RANKED_DICTIONARIES().find(name);
+        ASSERT_NE(dictionary, nullptr);
+        const QStringList words = frequency_lists(name);
+        qsizetype longest = 0;
+        int wrong = 0;
+        for (int k = 0; k < words.size() && wrong < 5; ++k) {
+            longest = std::max(longest, words[k].size());
+            if (dictionary->rank(words[k]) != k + 1) {
+                ++wrong;
+                ADD_FAILURE() << words[k].toStdString() << " has rank " << dictionary->rank(words[k]);
+            }
+        }
+        EXPECT_EQ(dictionary->maxLength(), longest);
+        EXPECT_EQ(dictionary->rank(words.first() + u'§'), 0);
+    }
+}
+
+TEST(WordTrie, RefusesABlobOfAnotherLayout) {
+    std::vector<std::uint64_t> storage((sizeof(WordTrieHeader) + 2 * sizeof(WordTrieNode)) / 8, 0);
+    const std::span<const unsigned char> blob(reinterpret_cast<const unsigned char*>(storage.data()),
+                                              storage.size() * 8);
+    EXPECT_THROW(WordTrie{blob}, std::runtime_error);  // no magic
+    auto* header = reinterpret_cast<WordTrieHeader*>(storage.data());
+    std::memcpy(header->magic, wordTrieMagic, sizeof header->magic);
+    header->nodeCount = 3;  // one more node than the blob holds
+    EXPECT_THROW(WordTrie{blob}, std::runtime_error);
+    header->nodeCount = 2;
+    EXPECT_NO_THROW(WordTrie{blob});
+    EXPECT_THROW(WordTrie{blob.first(blob.size() - 1)}, std::runtime_error);
 }
 
 TEST(RankedDictionaries, BuildRankedDictKeepsTheLaterRankOfARepeatedWord) {

@@ -28,13 +28,9 @@ std::vector<PasswordMatch> dictionary_match(const QString& password, const Ranke
         // A substring longer than every word cannot be one.
         const qsizetype longest = dictionary.maxLength();
         for (qsizetype i = 0; i < n; ++i) {
-            std::uint64_t hash = WordIndex::hashSeed;
             for (qsizetype j = i; j < n && j - i < longest; ++j) {
-                hash = WordIndex::hashStep(hash, lowered[j].unicode());
                 const QStringView word = QStringView(lowered).mid(i, j - i + 1);
-                int rank = 0;
-                for (const WordIndex::Hit& hit : dictionary.index().find(word.utf16(), word.size(), hash))
-                    if (hit.dictionary == dictionary.dictionary()) rank = hit.rank;
+                const int rank = dictionary.rank(word);
                 if (!rank) continue;
                 PasswordMatch match;
                 match.pattern = Pattern::dictionary;

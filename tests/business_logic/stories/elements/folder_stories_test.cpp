@@ -298,9 +298,25 @@ TYPED_TEST(FolderStories, AMultipleDeletionDeletesTheOwnedElementsAndLeavesSelec
 TYPED_TEST(FolderStories, WhenEveryElementFailsTheSelectionStaysAndTheErrorIsTold) {
     this->fill();
     Seen seen;
+    // A folder row in the selection is skipped, not failed: all that was tried failed.
     auto deletion = this->select({"Mail", "Door"});
+    deletion->select(this->row("Work"));
     auto move = this->select({"Mail", "Door"});
     seen.target = this->row("Home");
+    if constexpr (TypeParam::isPro) {
+        // Moves refuse to run offline, while the synchronisation that follows would pass.
+        this->bench.isOnline = false;
+        auto offline = this->select({"Mail", "Door"});
+        offline->select(this->row("Work"));
+        runTask(storyMoveSelected(this->env(), offline, seen.moveSelected()));
+        EXPECT_EQ(seen.errors, 1);
+        EXPECT_EQ(seen.successes, 0);
+        EXPECT_TRUE(offline->valueNotifier.value().has_value());
+        EXPECT_EQ(this->reportTags(), (QStringList{"storyMoveSelected", "storyMoveSelected"}));
+        this->bench.isOnline = true;
+        seen.errors = 0;
+        this->reporter->reports.clear();
+    }
     this->lockButStayCurrent();
     runTask(storyDeleteSelected(this->env(), deletion, seen.deleteSelected()));
     runTask(storyMoveSelected(this->env(), move, seen.moveSelected()));
@@ -323,11 +339,17 @@ TYPED_TEST(FolderStories, AMultipleMoveMovesTheElementsAndPlacesAOneElementShare
     runTask(storyShareCredential(this->env(), this->element("Door"), seen.shareCredential()));
     ASSERT_EQ(seen.successes, 1);
     ASSERT_TRUE(this->element("Door")->isOneElementSharedVault);
+    // Moved alone, a shared credential stays shared too.
+    seen.target = this->row("Sub");
+    runTask(storyMoveCredential(this->env(), this->element("Door"), seen.moveCredential()));
+    ASSERT_EQ(seen.successes, 2);
+    EXPECT_EQ(this->element("Door")->parentID, this->folderId("Sub"));
+    EXPECT_TRUE(this->element("Door")->isOneElementSharedVault);
 
     auto selection = this->select({"Mail", "Bank", "Door"});
     seen.target = this->row("Home");
     runTask(storyMoveSelected(this->env(), selection, seen.moveSelected()));
-    EXPECT_EQ(seen.successes, 2);
+    EXPECT_EQ(seen.successes, 3);
     EXPECT_EQ(seen.errors, 0);
     const QString home = this->folderId("Home");
     for (const char* name : {"Mail", "Bank", "Door"}) EXPECT_EQ(this->element(name)->parentID, home) << name;

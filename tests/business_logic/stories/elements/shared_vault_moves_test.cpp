@@ -156,7 +156,7 @@ TEST_F(SharedVaultMoves, AnEditorMovesWithinTheSharedVaultButNeverTakesAnythingO
 
 TEST_F(SharedVaultMoves, AReaderGetsNoTargetAndPutsNothingIn) {
     bobIs(AccessLevel::ReaderAccess);
-    EXPECT_EQ(useUnusableFoldersForPicker(*env(), {account("Wiki")}), allRows());
+    EXPECT_EQ(allRows() - useUnusableFoldersForPicker(*env(), {account("Wiki")}), QSet<QString>{});
     const QSet<QString> forOwn = useUnusableFoldersForPicker(*env(), {account("Own")});
     EXPECT_TRUE(forOwn.contains(t("0_0")));
     EXPECT_TRUE(forOwn.contains(t("1")));

@@ -57,11 +57,10 @@ QCoro::Task<void> storyShareCredential(std::shared_ptr<DeviceEnvironment> enviro
         if (current.isPro) {
             auto vault = proVaultOrchestrator(*environment, current.index);
             if (!vault) throw std::logic_error("no orchestrator for the current pro vault");
-            auto share = kind == CredentialKind::internetAccount
-                             ? vault->setupSharedVaultWithUniqueInternetAccount(id, parentId)
-                         : kind == CredentialKind::secureCode
-                             ? vault->setupSharedVaultWithUniqueSecureCode(id, parentId)
-                             : vault->setupSharedVaultWithUniqueConnectorAccount(id, parentId);
+            auto share =
+                kind == CredentialKind::internetAccount ? vault->setupSharedVaultWithUniqueInternetAccount(id, parentId)
+                : kind == CredentialKind::secureCode    ? vault->setupSharedVaultWithUniqueSecureCode(id, parentId)
+                                                     : vault->setupSharedVaultWithUniqueConnectorAccount(id, parentId);
             co_await std::move(share);
         } else {
             if (!cb.requestDisplayName) co_return;

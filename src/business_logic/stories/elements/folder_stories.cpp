@@ -21,8 +21,8 @@ QCoro::Task<void> storyCreateFolder(std::shared_ptr<DeviceEnvironment> environme
         scope.finish();
         call(cb.onSuccess);
     };
-    auto story = runStory({.name = QStringLiteral("storyCreateFolder"), .sync = true}, std::move(body),
-                          plainError(cb.onError));
+    auto story =
+        runStory({.name = QStringLiteral("storyCreateFolder"), .sync = true}, std::move(body), plainError(cb.onError));
     co_await std::move(story);
 }
 
@@ -35,8 +35,8 @@ QCoro::Task<void> storyRenameFolder(std::shared_ptr<DeviceEnvironment> environme
         scope.finish();
         call(cb.onSuccess);
     };
-    auto story = runStory({.name = QStringLiteral("storyRenameFolder"), .sync = true}, std::move(body),
-                          plainError(cb.onError));
+    auto story =
+        runStory({.name = QStringLiteral("storyRenameFolder"), .sync = true}, std::move(body), plainError(cb.onError));
     co_await std::move(story);
 }
 

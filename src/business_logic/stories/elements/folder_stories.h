@@ -127,8 +127,7 @@ struct DeleteSelectedCallbacks {
 };
 // Leaves selection mode when done; no success callback.
 QCoro::Task<void> storyDeleteSelected(std::shared_ptr<DeviceEnvironment> environment,
-                                      std::shared_ptr<CredentialSelectionState> selection,
-                                      DeleteSelectedCallbacks cb);
+                                      std::shared_ptr<CredentialSelectionState> selection, DeleteSelectedCallbacks cb);
 
 struct MoveSelectedCallbacks {
     // The target is forbidden, every move tried failed (the selection stays), or the story

@@ -12,23 +12,32 @@
 
 namespace kelvaro::element_stories {
 
-inline bool inSharedVault(const QString& id) { return ElementIDX::isShared(id); }
+inline bool inSharedVault(const QString& id) {
+    return ElementIDX::isShared(id);
+}
 
 // Both ids lie inside the same shared vault. An id outside shared vaults is its own "shared
 // vault part", which could equal a shared vault's number: it never counts as inside one.
 inline bool sameSharedVault(const QString& a, const QString& b) {
-    return inSharedVault(a) && inSharedVault(b) && ElementIDX::parentSharedVaultID(a) == ElementIDX::parentSharedVaultID(b);
+    return inSharedVault(a) && inSharedVault(b) &&
+           ElementIDX::parentSharedVaultID(a) == ElementIDX::parentSharedVaultID(b);
 }
 
-inline bool isSharedTarget(const FolderForDisplay& target) { return target.isSharedVault || inSharedVault(target.id); }
+inline bool isSharedTarget(const FolderForDisplay& target) {
+    return target.isSharedVault || inSharedVault(target.id);
+}
 
 // The user's level on the element, read now (an element outside shared vaults is the user's own).
 inline AccessLevel levelOn(const DeviceEnvironment& environment, CurrentVault current, const QString& id) {
     return readVault(environment, current, [&](const auto& vault) { return vault.accessLevel(id); });
 }
 
-inline bool mayAddTo(AccessLevel level) { return AccessPolicy::allows(level, SharedVaultOperation::addElement); }
-inline bool isOwner(AccessLevel level) { return level == AccessLevel::OwnerAccess; }
+inline bool mayAddTo(AccessLevel level) {
+    return AccessPolicy::allows(level, SharedVaultOperation::addElement);
+}
+inline bool isOwner(AccessLevel level) {
+    return level == AccessLevel::OwnerAccess;
+}
 
 // Moves a credential by its kind. A credential alone in its shared vault stays shared: the
 // shared vault is placed in the target (each member's own placement).
@@ -37,9 +46,8 @@ inline QCoro::Task<void> moveCredential(const DeviceEnvironment& environment, Cu
                                         bool withSync) {
     const QString id = element->id;
     if (element->isOneElementSharedVault) {
-        auto place = onVault(environment, current, [&](auto& vault) {
-            return vault.moveSharedVaultIntoFolder(id, targetId, withSync);
-        });
+        auto place = onVault(environment, current,
+                             [&](auto& vault) { return vault.moveSharedVaultIntoFolder(id, targetId, withSync); });
         co_await std::move(place);
         co_return;
     }
@@ -51,8 +59,8 @@ inline QCoro::Task<void> moveCredential(const DeviceEnvironment& environment, Cu
             co_return;
         }
         case CredentialKind::secureCode: {
-            auto move =
-                onVault(environment, current, [&](auto& vault) { return vault.moveSecureCode(id, targetId, withSync); });
+            auto move = onVault(environment, current,
+                                [&](auto& vault) { return vault.moveSecureCode(id, targetId, withSync); });
             co_await std::move(move);
             co_return;
         }

@@ -24,6 +24,17 @@ bool anyInSharedVault(const CredentialElements& elements) {
     return false;
 }
 
+// The one synchronisation after the selection's changes: the full one when a shared vault took part.
+QCoro::Task<void> synchroniseOnce(const DeviceEnvironment& environment, CurrentVault current, bool withSharedVaults) {
+    if (withSharedVaults) {
+        auto sync = fullSynchro(environment, current);
+        co_await std::move(sync);
+    } else {
+        auto sync = vaultSynchroThenRefresh(environment, current);
+        co_await std::move(sync);
+    }
+}
+
 // The selection's own failure of one element: the program's own exceptions are reported and
 // the others go on; anything else ends the story.
 StoryFailure reportedOrRethrown(const QString& tag, std::exception_ptr error) {
@@ -48,12 +59,14 @@ QCoro::Task<void> deleteOne(const DeviceEnvironment& environment, CurrentVault c
             co_return;
         }
         case CredentialKind::internetAccount: {
-            auto deletion = onVault(environment, current, [&](auto& vault) { return vault.deleteInternetAccount(id, false); });
+            auto deletion =
+                onVault(environment, current, [&](auto& vault) { return vault.deleteInternetAccount(id, false); });
             co_await std::move(deletion);
             co_return;
         }
         case CredentialKind::secureCode: {
-            auto deletion = onVault(environment, current, [&](auto& vault) { return vault.deleteSecureCode(id, false); });
+            auto deletion =
+                onVault(environment, current, [&](auto& vault) { return vault.deleteSecureCode(id, false); });
             co_await std::move(deletion);
             co_return;
         }
@@ -65,14 +78,14 @@ QCoro::Task<void> deleteOne(const DeviceEnvironment& environment, CurrentVault c
 }  // namespace
 
 QCoro::Task<void> storyDeleteSelected(std::shared_ptr<DeviceEnvironment> environment,
-                                      std::shared_ptr<CredentialSelectionState> selection,
-                                      DeleteSelectedCallbacks cb) {
+                                      std::shared_ptr<CredentialSelectionState> selection, DeleteSelectedCallbacks cb) {
     static const QString kTag = QStringLiteral("storyDeleteSelected");
     StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
         const CredentialElements selected = selectedOf(selection.get());
         std::vector<std::shared_ptr<const InternetAccountState>> accounts;
         for (const auto& element : selected)
-            if (auto account = std::dynamic_pointer_cast<const InternetAccountState>(element)) accounts.push_back(account);
+            if (auto account = std::dynamic_pointer_cast<const InternetAccountState>(element))
+                accounts.push_back(account);
         if (hasAtLeastOneTotp(accounts)) {
             call(cb.onHasOneTimePassword);
             co_return;
@@ -109,13 +122,8 @@ QCoro::Task<void> storyDeleteSelected(std::shared_ptr<DeviceEnvironment> environ
             co_return;
         }
         if (!failures.empty() && cb.onPartialFailure) cb.onPartialFailure(failures);
-        if (anyInSharedVault(selected)) {
-            auto sync = fullSynchro(*environment, current);
-            co_await std::move(sync);
-        } else {
-            auto sync = vaultSynchroThenRefresh(*environment, current);
-            co_await std::move(sync);
-        }
+        auto sync = synchroniseOnce(*environment, current, anyInSharedVault(selected));
+        co_await std::move(sync);
         scope.finish();
         selection->reset();
     };
@@ -162,13 +170,8 @@ QCoro::Task<void> storyMoveSelected(std::shared_ptr<DeviceEnvironment> environme
             call(cb.onError);
             co_return;
         }
-        if (!anyInSharedVault(selected) && !isSharedTarget(*target)) {
-            auto sync = vaultSynchroThenRefresh(*environment, current);
-            co_await std::move(sync);
-        } else {
-            auto sync = fullSynchro(*environment, current);
-            co_await std::move(sync);
-        }
+        auto sync = synchroniseOnce(*environment, current, anyInSharedVault(selected) || isSharedTarget(*target));
+        co_await std::move(sync);
         scope.finish();
         selection->reset();
         call(cb.onSuccess);

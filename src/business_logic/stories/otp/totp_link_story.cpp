@@ -91,8 +91,8 @@ QCoro::Task<void> handle(std::shared_ptr<DeviceEnvironment> environment, QUrl ur
         }
         if (candidates.size() == 1) {
             const auto& only = candidates.front();
-            auto confirm =
-                required(cb.requestConfirmationToEditAccount, "requestConfirmationToEditAccount")(only->name, only->login);
+            auto confirm = required(cb.requestConfirmationToEditAccount, "requestConfirmationToEditAccount")(
+                only->name, only->login);
             if (co_await std::move(confirm)) {
                 target = only;
             } else {
@@ -103,7 +103,8 @@ QCoro::Task<void> handle(std::shared_ptr<DeviceEnvironment> environment, QUrl ur
             }
         } else {
             QStringList lines;
-            for (const auto& each : candidates) lines << each->name + QStringLiteral(" (") + each->login + QLatin1Char(')');
+            for (const auto& each : candidates)
+                lines << each->name + QStringLiteral(" (") + each->login + QLatin1Char(')');
             auto confirm = required(cb.onRequestConfirmationToEditAnExistingAccount,
                                     "onRequestConfirmationToEditAnExistingAccount")(lines.join(QLatin1Char('\n')));
             if (!co_await std::move(confirm)) co_return;

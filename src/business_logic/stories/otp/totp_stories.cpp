@@ -53,10 +53,9 @@ QString hotp(const QByteArray& key, std::uint64_t counter, QCryptographicHash::A
     }
     const QByteArray mac = QMessageAuthenticationCode::hash(message, key, algorithm);
     const int offset = mac[mac.size() - 1] & 0x0f;
-    const std::uint32_t binary = (std::uint32_t(std::uint8_t(mac[offset]) & 0x7f) << 24) |
-                                 (std::uint32_t(std::uint8_t(mac[offset + 1])) << 16) |
-                                 (std::uint32_t(std::uint8_t(mac[offset + 2])) << 8) |
-                                 std::uint32_t(std::uint8_t(mac[offset + 3]));
+    const std::uint32_t binary =
+        (std::uint32_t(std::uint8_t(mac[offset]) & 0x7f) << 24) | (std::uint32_t(std::uint8_t(mac[offset + 1])) << 16) |
+        (std::uint32_t(std::uint8_t(mac[offset + 2])) << 8) | std::uint32_t(std::uint8_t(mac[offset + 3]));
     std::uint32_t modulo = 1;
     for (int i = 0; i < digits; ++i) modulo *= 10;
     return QString::number(binary % modulo).rightJustified(digits, QLatin1Char('0'));
@@ -79,8 +78,7 @@ bool TotpStories::validateTotpUri(const QUrl& uri) {
 
 TotpInitialData TotpStories::extractDataFromUri(const QUrl& uri) {
     // The link holds the secret: it stays out of the message.
-    if (!validateTotpUri(uri))
-        throw std::logic_error("Uri should be validated before calling [extractDataFromUri]");
+    if (!validateTotpUri(uri)) throw std::logic_error("Uri should be validated before calling [extractDataFromUri]");
     QString encodedPath = uri.path(QUrl::FullyEncoded);
     if (encodedPath.startsWith(QLatin1Char('/'))) encodedPath.remove(0, 1);
     const QString label = QUrl::fromPercentEncoding(encodedPath.section(QLatin1Char('/'), 0, 0).toUtf8());

@@ -18,8 +18,8 @@ namespace {
 
 // Counts of every callback, and the scripted answers.
 struct Seen {
-    int errors = 0, successes = 0, refusals = 0, forbidden = 0, moveOut = 0, notOwner = 0, confirmations = 0,
-        picks = 0, known = 0;
+    int errors = 0, successes = 0, refusals = 0, forbidden = 0, moveOut = 0, notOwner = 0, confirmations = 0, picks = 0,
+        known = 0;
     std::vector<DeletionFailures> partial;
     bool confirm = true;
     std::optional<QString> displayName = QStringLiteral("Me");
@@ -218,9 +218,8 @@ TYPED_TEST(FolderStories, ALockedVaultFailsEachStoryWithItsTag) {
     EXPECT_EQ(seen.errors, 5);
     EXPECT_EQ(seen.known, 1);  // the program's own exception reaches the sharing screen
     EXPECT_EQ(seen.successes, 0);
-    EXPECT_EQ(this->reportTags(),
-              (QStringList{"storyCreateFolder", "storyRenameFolder", "storyMoveCredential", "storyMoveFolder",
-                           "storyShareFolder", "storyShareCredential"}));
+    EXPECT_EQ(this->reportTags(), (QStringList{"storyCreateFolder", "storyRenameFolder", "storyMoveCredential",
+                                               "storyMoveFolder", "storyShareFolder", "storyShareCredential"}));
     EXPECT_TRUE(idle());
     EXPECT_EQ(synchronizationState().value(), SyncState::failure);
 }
@@ -326,8 +325,8 @@ TYPED_TEST(FolderStories, WhenEveryElementFailsTheSelectionStaysAndTheErrorIsTol
     EXPECT_TRUE(deletion->valueNotifier.value().has_value());
     EXPECT_TRUE(move->valueNotifier.value().has_value());
     // Each element's failure is reported under the story's tag.
-    EXPECT_EQ(this->reportTags(), (QStringList{"storyDeleteSelected", "storyDeleteSelected", "storyMoveSelected",
-                                               "storyMoveSelected"}));
+    EXPECT_EQ(this->reportTags(),
+              (QStringList{"storyDeleteSelected", "storyDeleteSelected", "storyMoveSelected", "storyMoveSelected"}));
     EXPECT_TRUE(idle());
     EXPECT_EQ(synchronizationState().value(), SyncState::failure);
 }

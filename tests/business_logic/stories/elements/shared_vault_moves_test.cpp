@@ -141,10 +141,9 @@ TEST_F(SharedVaultMoves, AnEditorMovesWithinTheSharedVaultButNeverTakesAnythingO
     // Deleting the selection: Bob's own account goes, the shared one stays with a warning.
     auto deletion = select({"Own", "Wiki"});
     std::vector<DeletionFailures> partial;
-    runTask(storyDeleteSelected(
-        env(), deletion,
-        {count(errors), [&partial](DeletionFailures f) { partial.push_back(f); }, yes(), count(errors),
-         count(notOwner)}));
+    runTask(storyDeleteSelected(env(), deletion,
+                                {count(errors), [&partial](DeletionFailures f) { partial.push_back(f); }, yes(),
+                                 count(errors), count(notOwner)}));
     EXPECT_EQ(notOwner, 1);
     EXPECT_TRUE(partial.empty());
     EXPECT_FALSE(account("Own"));

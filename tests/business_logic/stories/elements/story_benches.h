@@ -12,7 +12,9 @@
 #include <QSet>
 
 // Texts and sets of ids read as text in test failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 inline void PrintTo(const QSet<QString>& set, std::ostream* out) {
     QStringList sorted(set.begin(), set.end());
     sorted.sort();
@@ -74,6 +76,8 @@ struct ProBench {
     bool isOnline = true;
 };
 
-inline bool idle() { return !loadingStateNotifier().value().loading; }
+inline bool idle() {
+    return !loadingStateNotifier().value().loading;
+}
 
 }  // namespace kelvaro::testing

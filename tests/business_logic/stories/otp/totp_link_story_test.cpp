@@ -137,21 +137,35 @@ TYPED_TEST(TotpLink, EachAnswerOfTheDialogsEndsItsOwnWay) {
         int creations;
     };
     const Case cases[] = {
-        {"cancelled vault choice", "otpauth://totp/Mail:me?secret=ABC",
-         [](Dialogs& d) { d.vaultIndex.reset(); }, {"vault"}, 0},
+        {"cancelled vault choice",
+         "otpauth://totp/Mail:me?secret=ABC",
+         [](Dialogs& d) { d.vaultIndex.reset(); },
+         {"vault"},
+         0},
         {"no login: straight to a new account", "otpauth://totp/Mail?secret=ABC", [](Dialogs&) {}, {"vault"}, 1},
         {"no match", "otpauth://totp/Bank:me?secret=ABC", [](Dialogs&) {}, {"vault"}, 1},
-        {"one match refused, creation accepted", "otpauth://totp/Webmail:me?secret=ABC",
+        {"one match refused, creation accepted",
+         "otpauth://totp/Webmail:me?secret=ABC",
          [](Dialogs& d) {
              d.editOne = false;
              d.createInstead = true;
          },
-         {"vault", "edit Webmail me", "create"}, 1},
-        {"one match refused, creation refused", "otpauth://totp/Webmail:me?secret=ABC",
-         [](Dialogs& d) { d.editOne = false; }, {"vault", "edit Webmail me", "create"}, 0},
-        {"several refused: no creation offered", "otpauth://totp/mail:me?secret=ABC",
-         [](Dialogs& d) { d.editAmongSeveral = false; }, {"vault", "several"}, 0},
-        {"several, none picked", "otpauth://totp/mail:me?secret=ABC", [](Dialogs&) {}, {"vault", "several", "pick 3"},
+         {"vault", "edit Webmail me", "create"},
+         1},
+        {"one match refused, creation refused",
+         "otpauth://totp/Webmail:me?secret=ABC",
+         [](Dialogs& d) { d.editOne = false; },
+         {"vault", "edit Webmail me", "create"},
+         0},
+        {"several refused: no creation offered",
+         "otpauth://totp/mail:me?secret=ABC",
+         [](Dialogs& d) { d.editAmongSeveral = false; },
+         {"vault", "several"},
+         0},
+        {"several, none picked",
+         "otpauth://totp/mail:me?secret=ABC",
+         [](Dialogs&) {},
+         {"vault", "several", "pick 3"},
          0},
     };
     for (const auto& c : cases) {

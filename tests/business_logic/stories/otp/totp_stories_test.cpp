@@ -76,12 +76,9 @@ TEST(TotpStories, TheCurrentCodeAndItsCountdownFollowTheClockAndThePeriod) {
     };
     const Case cases[] = {
         {1800000000, std::nullopt, 30},  // a window starts: the whole period
-        {1800000030, std::nullopt, 30},
-        {1800000029, std::nullopt, 1},
-        {1800000045, std::nullopt, 15},
-        {1800000045, 60, 15},
-        {1800000015, 60, 45},
-        {1800000015, 0, 15},  // no usable period: 30 seconds
+        {1800000030, std::nullopt, 30}, {1800000029, std::nullopt, 1},
+        {1800000045, std::nullopt, 15}, {1800000045, 60, 15},
+        {1800000015, 60, 45},           {1800000015, 0, 15},  // no usable period: 30 seconds
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seconds);
@@ -129,11 +126,10 @@ TEST(TotpStories, LinksAreValidatedAndRead) {
         EXPECT_EQ(data.login, c.login);
         EXPECT_EQ(data.descriptor, TotpUrlDescriptor::fromSecret("JBSWY3DPEHPK3PXP"));
     }
-    const auto full = TotpStories::extractDataFromUri(
-        QUrl("otpauth://totp/X:y?secret=ABC&algorithm=SHA512&digits=8&period=60"));
+    const auto full =
+        TotpStories::extractDataFromUri(QUrl("otpauth://totp/X:y?secret=ABC&algorithm=SHA512&digits=8&period=60"));
     EXPECT_EQ(full.descriptor, descriptor("ABC", "SHA512", 8, 60));
-    EXPECT_THROW(TotpStories::extractDataFromUri(QUrl("otpauth://totp/X:y?secret=ABC&digits=eight")),
-                 TotpFormatError);
+    EXPECT_THROW(TotpStories::extractDataFromUri(QUrl("otpauth://totp/X:y?secret=ABC&digits=eight")), TotpFormatError);
 }
 
 }  // namespace

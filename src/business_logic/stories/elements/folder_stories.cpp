@@ -1,0 +1,147 @@
+// Folder stories: create, rename, delete, move and share a folder, and whether its menu offers
+// sharing.
+#include "business_logic/stories/elements/folder_stories.h"
+
+#include "business_logic/business_to_ui_model/lists/vault_list_states.h"
+#include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
+#include "business_logic/stories/elements/folder_story_rules.h"
+
+#include <stdexcept>
+
+namespace kelvaro {
+
+using namespace element_stories;
+
+QCoro::Task<void> storyCreateFolder(std::shared_ptr<DeviceEnvironment> environment, QString name, QString parentId,
+                                    FolderCallbacks cb) {
+    StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
+        auto create = onVault(*environment, requireCurrent(*environment),
+                              [&](auto& vault) { return vault.createFolder(name, parentId); });
+        co_await std::move(create);
+        scope.finish();
+        call(cb.onSuccess);
+    };
+    auto story =
+        runStory({.name = QStringLiteral("storyCreateFolder"), .sync = true}, std::move(body), plainError(cb.onError));
+    co_await std::move(story);
+}
+
+QCoro::Task<void> storyRenameFolder(std::shared_ptr<DeviceEnvironment> environment, QString folderId, QString name,
+                                    FolderCallbacks cb) {
+    StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
+        auto rename = onVault(*environment, requireCurrent(*environment),
+                              [&](auto& vault) { return vault.editFolderName(folderId, name); });
+        co_await std::move(rename);
+        scope.finish();
+        call(cb.onSuccess);
+    };
+    auto story =
+        runStory({.name = QStringLiteral("storyRenameFolder"), .sync = true}, std::move(body), plainError(cb.onError));
+    co_await std::move(story);
+}
+
+QCoro::Task<void> storyDeleteFolder(std::shared_ptr<DeviceEnvironment> environment, QString folderId,
+                                    DeleteFolderCallbacks cb) {
+    StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
+        {
+            const auto tree = environment->folderTreeStates->rootFolderTreeState.value();
+            const FolderTree* folder = tree ? tree->getFolder(folderId) : nullptr;
+            if (!folder) throw std::runtime_error("no folder of that id in the vault's tree");
+            // A one-time-password secret is never deleted along with its folder.
+            if (folder->hasAtLeastOneTotp()) {
+                call(cb.onHasOneTimePassword);
+                co_return;
+            }
+        }
+        if (!cb.confirm) co_return;
+        auto confirm = cb.confirm();
+        if (!co_await std::move(confirm)) co_return;
+        beginWork(scope);
+        auto deletion = onVault(*environment, requireCurrent(*environment),
+                                [&](auto& vault) { return vault.deleteFolder(folderId, true, true); });
+        co_await std::move(deletion);
+        scope.finish();
+        call(cb.onSuccess);
+    };
+    auto story = runStory(startQuiet("storyDeleteFolder"), std::move(body), plainError(cb.onError));
+    co_await std::move(story);
+}
+
+QCoro::Task<void> storyMoveFolder(std::shared_ptr<DeviceEnvironment> environment,
+                                  std::shared_ptr<const FolderForDisplay> folder, MoveFolderCallbacks cb) {
+    StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
+        if (!cb.pickFolder) co_return;
+        auto pick = cb.pickFolder(CredentialElements{folder});
+        const std::shared_ptr<const FolderForDisplay> target = co_await std::move(pick);
+        if (!target) co_return;
+        if (folder->parentID == target->id || *folder == *target) co_return;
+        const auto current = requireCurrent(*environment);
+        if (isSharedTarget(*target) && !mayAddTo(levelOn(*environment, current, target->id))) {
+            call(cb.onForbiddenTarget);
+            co_return;
+        }
+        beginWork(scope);
+        // Only an owner takes a folder out of a shared vault; an editor moves it within.
+        if (inSharedVault(folder->id) && !isOwner(levelOn(*environment, current, folder->id)) &&
+            !sameSharedVault(folder->id, target->id)) {
+            call(cb.onMoveOutRefused);
+            co_return;
+        }
+        auto move = onVault(*environment, current,
+                            [&](auto& vault) { return vault.moveFolder(folder->id, target->id, true, true); });
+        co_await std::move(move);
+        scope.finish();
+        call(cb.onSuccess);
+    };
+    auto story = runStory(startQuiet("storyMoveFolder"), std::move(body), plainError(cb.onError));
+    co_await std::move(story);
+}
+
+QCoro::Task<void> storyShareFolder(std::shared_ptr<DeviceEnvironment> environment,
+                                   std::shared_ptr<const FolderForDisplay> folder, ShareFolderCallbacks cb) {
+    StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
+        if (!cb.confirm) co_return;
+        auto confirm = cb.confirm();
+        if (!co_await std::move(confirm)) co_return;
+        const auto current = requireCurrent(*environment);
+        std::optional<QString> displayName;
+        if (!current.isPro) {
+            if (!cb.requestDisplayName) co_return;
+            auto ask = cb.requestDisplayName(environment->vaultListStates->currentVaultNameState.value());
+            displayName = co_await std::move(ask);
+        }
+        beginWork(scope);
+        if (current.isPro) {
+            auto vault = proVaultOrchestrator(*environment, current.index);
+            if (!vault) throw std::logic_error("no orchestrator for the current pro vault");
+            auto share = vault->makeFolderShared(folder->id, folder->name, folder->parentID);
+            co_await std::move(share);
+        } else {
+            if (!displayName) co_return;
+            auto vault = environment->personalVault(current.index);
+            if (!vault) throw std::logic_error("no orchestrator for the current personal vault");
+            auto share = vault->makeFolderShared(folder->id, folder->name, *displayName, folder->parentID);
+            co_await std::move(share);
+        }
+        scope.finish();
+        call(cb.onSuccess);
+    };
+    // The program's own failures have a text the screen shows; the others its generic one.
+    StoryErrorCallback onFailure = [onKnownFailure = cb.onKnownFailure, onError = cb.onError](StoryFailure failure) {
+        if (failure && onKnownFailure)
+            onKnownFailure(failure);
+        else if (!failure && onError)
+            onError();
+    };
+    auto story = runStory(startQuiet("storyShareFolder"), std::move(body), std::move(onFailure));
+    co_await std::move(story);
+}
+
+bool useCanShareFolder(const DeviceEnvironment& environment, const FolderForDisplay& folder) {
+    if (inSharedVault(folder.id)) return false;
+    const auto tree = environment.folderTreeStates->filteredCredentials.value();
+    const FolderTree* node = tree ? tree->getFolder(folder.id) : nullptr;
+    return !node || !node->hasAtLeastOneSharedElement();
+}
+
+}  // namespace kelvaro

@@ -30,23 +30,10 @@ struct HeldPairingData {
     std::optional<DevicePairingDataToTransfer> data;
 };
 
-QCoro::Task<CheckPasswordResult> checkPairingPassword(std::shared_ptr<HeldPairingData> held, QString password) {
-    showLoader();
-    std::exception_ptr failure;
-    try {
-        auto opening = PersoVaultOrchestrator::decryptPairingDataWithPassword(held->payload, std::move(password));
-        held->data = co_await std::move(opening);
-        // The loader stays on: the vault is created next.
-        co_return CheckPasswordSuccess{};
-    } catch (const DecryptionException&) {
-        hideLoader();
-        co_return CheckPasswordFailed{};
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    hideLoader();
-    reportStoryFailure(kCheckCodeTag, failure, {});
-    co_return CheckPasswordError{storyFailureOf(failure)};
+QCoro::Task<bool> openPairingData(std::shared_ptr<HeldPairingData> held, QString password) {
+    auto opening = PersoVaultOrchestrator::decryptPairingDataWithPassword(held->payload, std::move(password));
+    held->data = co_await std::move(opening);
+    co_return true;
 }
 
 // Creates the vault of the pairing data; its failures end here, reported and called back.
@@ -119,7 +106,9 @@ QCoro::Task<void> PersoPairingStories::checkCode(std::shared_ptr<DeviceEnvironme
         if (needsPassword) {
             scope.hideLoader();
             if (!cb.askPassword) co_return;
-            PasswordCheck check = [held](QString candidate) { return checkPairingPassword(held, std::move(candidate)); };
+            PasswordCheck check = [held](QString candidate) {
+                return runPasswordCheck(kCheckCodeTag, [held, candidate] { return openPairingData(held, candidate); });
+            };
             auto dialog = cb.askPassword(std::move(check));
             password = co_await std::move(dialog);
             if (!password || !held->data) co_return;

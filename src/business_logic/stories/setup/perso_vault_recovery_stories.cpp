@@ -29,24 +29,19 @@ struct HeldBackup {
     std::optional<DataBackupToEncrypt> opened;
 };
 
-QCoro::Task<CheckPasswordResult> checkBackupPassword(std::shared_ptr<HeldBackup> held, QString password) {
-    showLoader();
-    std::exception_ptr failure;
-    try {
-        auto opening = openDataBackupWithPassword(held->backup, std::move(password));
-        std::optional<DataBackupToEncrypt> opened = co_await std::move(opening);
-        if (opened) {
-            held->opened = std::move(opened);
-            // The loader stays on: the vault is restored next.
-            co_return CheckPasswordSuccess{};
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    hideLoader();
-    if (!failure) co_return CheckPasswordFailed{};
-    reportStoryFailure(kRecoveryStory, failure, {});
-    co_return CheckPasswordError{storyFailureOf(failure)};
+// Every copy of the backup is tried; the secrets of one that opens are kept.
+QCoro::Task<bool> openBackup(std::shared_ptr<HeldBackup> held, QString password) {
+    auto opening = openDataBackupWithPassword(held->backup, std::move(password));
+    std::optional<DataBackupToEncrypt> opened = co_await std::move(opening);
+    if (!opened) co_return false;
+    held->opened = std::move(opened);
+    co_return true;
+}
+
+PasswordCheck backupCheck(std::shared_ptr<HeldBackup> held) {
+    return [held](QString candidate) {
+        return runPasswordCheck(kRecoveryStory, [held, candidate] { return openBackup(held, candidate); });
+    };
 }
 
 }  // namespace
@@ -68,14 +63,14 @@ QCoro::Task<void> storySubmitPersoVaultRecoveryCode(std::shared_ptr<DeviceEnviro
 
         // A vault without a user password backs up under the built-in value: no dialog then.
         std::optional<QString> password;
-        auto firstTry = checkBackupPassword(held, noPasswordValue());
+        const PasswordCheck check = backupCheck(held);
+        auto firstTry = check(noPasswordValue());
         const CheckPasswordResult builtIn = co_await std::move(firstTry);
         scope.hideLoader();
         if (std::holds_alternative<CheckPasswordSuccess>(builtIn)) {
             password = noPasswordValue();
         } else if (cb.askPassword) {
-            PasswordCheck check = [held](QString candidate) { return checkBackupPassword(held, std::move(candidate)); };
-            auto dialog = cb.askPassword(std::move(check));
+            auto dialog = cb.askPassword(check);
             password = co_await std::move(dialog);
         }
         if (!password || !held->opened) {

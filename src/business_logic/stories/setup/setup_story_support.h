@@ -1,8 +1,11 @@
 #pragma once
-// What the set-up stories share: the user's answers to their questions and the split of a
-// failure between their two error callbacks.
+// What the set-up stories share: the user's answers to their questions, the check behind their
+// password dialogs and the split of a failure between their two error callbacks.
 
+#include "business_logic/external_models/perso_server/check_password_result.h"
 #include "business_logic/stories/story_scope.h"
+
+#include <QString>
 
 #include <qcoro/qcorotask.h>
 
@@ -35,5 +38,9 @@ inline StoryErrorCallback errorWithoutArgument(std::function<void()> onError) {
         if (onError) onError();
     };
 }
+
+// The check behind a password dialog: true from the attempt accepts the password, false or a
+// DecryptionException refuses it; any other failure is reported under the story's tag.
+QCoro::Task<CheckPasswordResult> runPasswordCheck(QString tag, std::function<QCoro::Task<bool>()> attempt);
 
 }  // namespace kelvaro

@@ -5,6 +5,7 @@
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_to_ui_model/pairing/pairing_code_state.h"
 #include "business_logic/stories/engine_test_support.h"
+#include "business_logic/stories/setup/scripted_password_dialog.h"
 #include "business_logic/stories/perso_vault/pairing_test_support.h"
 #include "business_logic/stories/setup/perso_pairing_stories.h"
 
@@ -22,32 +23,19 @@ QCoro::Task<bool> answer(bool value) { co_return value; }
 // What the pages saw of one checkCode.
 struct PairingPage {
     QStringList taken;
-    int invalidCodes = 0, dialogs = 0, errors = 0, unexpected = 0;
+    int invalidCodes = 0, errors = 0, unexpected = 0;
     std::vector<PersoVaultPublicDescription> created;
-    std::vector<CheckPasswordResult> checks;
-    // The passwords the user types in turn; the dialog is given up when they run out.
-    QStringList typed;
+    ScriptedPasswordDialog dialog;
 
     CheckPairingCodeCallbacks callbacks() {
         CheckPairingCodeCallbacks cb;
         cb.nameTaken = [this](QString name) { taken << name; };
         cb.invalidCode = [this] { ++invalidCodes; };
-        cb.askPassword = [this](PasswordCheck check) { return dialog(std::move(check)); };
+        cb.askPassword = dialog.ask();
         cb.created = [this](PersoVaultPublicDescription d) { created.push_back(d); };
         cb.onError = [this](StoryFailure) { ++errors; };
         cb.onUnexpectedError = [this] { ++unexpected; };
         return cb;
-    }
-    QCoro::Task<std::optional<QString>> dialog(PasswordCheck check) {
-        ++dialogs;
-        while (!typed.isEmpty()) {
-            const QString password = typed.takeFirst();
-            auto checking = check(password);
-            const CheckPasswordResult result = co_await std::move(checking);
-            checks.push_back(result);
-            if (std::holds_alternative<CheckPasswordSuccess>(result)) co_return password;
-        }
-        co_return std::nullopt;
     }
 };
 
@@ -83,7 +71,7 @@ TEST(PersoPairingStories, AVaultWithoutPasswordPairsWithoutAnyDialogAndTheInvite
     PairingPage page;
     t.check(page, t.code);
     ASSERT_EQ(page.created.size(), 1u);
-    EXPECT_EQ(page.dialogs, 0);
+    EXPECT_EQ(page.dialog.shown, 0);
     EXPECT_EQ(page.errors + page.unexpected, 0);
     const std::int64_t index = page.created.front().index;
     EXPECT_EQ(page.created.front().name, QStringLiteral("Phone vault"));
@@ -118,13 +106,13 @@ TEST(PersoPairingStories, APasswordVaultAsksUntilThePasswordOpensAndAMistypedCod
     EXPECT_TRUE(page.created.empty());
     EXPECT_EQ(t.fetches(), 1u);
 
-    page.typed = {QStringLiteral("wrong"), kPassword};
+    page.dialog.typed = {QStringLiteral("wrong"), kPassword};
     t.check(page, t.code);
     EXPECT_EQ(t.fetches(), 1u) << "the corrected code opens the data fetched the first time";
-    EXPECT_EQ(page.dialogs, 1);
-    ASSERT_EQ(page.checks.size(), 2u);
-    EXPECT_TRUE(std::holds_alternative<CheckPasswordFailed>(page.checks[0]));
-    EXPECT_TRUE(std::holds_alternative<CheckPasswordSuccess>(page.checks[1]));
+    EXPECT_EQ(page.dialog.shown, 1);
+    ASSERT_EQ(page.dialog.checks.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<CheckPasswordFailed>(page.dialog.checks[0]));
+    EXPECT_TRUE(std::holds_alternative<CheckPasswordSuccess>(page.dialog.checks[1]));
     ASSERT_EQ(page.created.size(), 1u);
     auto onPhone = t.phone.vault(page.created.front().index);
     EXPECT_TRUE(onPhone->hasPassword());
@@ -143,7 +131,7 @@ TEST(PersoPairingStories, GivingUpTheDialogOrATakenNameCreatesNothing) {
     EXPECT_EQ(t.fetches(), 0u);
 
     t.check(page, t.code);  // no password typed: the dialog is given up
-    EXPECT_EQ(page.dialogs, 1);
+    EXPECT_EQ(page.dialog.shown, 1);
     EXPECT_TRUE(page.created.empty());
     EXPECT_EQ(page.errors + page.unexpected, 0);
     EXPECT_EQ(t.phone.env->vaultList->rawVaultList().persoVaultList.size(), 1u);

@@ -5,6 +5,7 @@
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/stories/contacts/contact_test_support.h"
 #include "business_logic/stories/engine_test_support.h"
+#include "business_logic/stories/setup/scripted_password_dialog.h"
 #include "business_logic/stories/setup/perso_vault_recovery_stories.h"
 
 #include <gtest/gtest.h>
@@ -40,30 +41,18 @@ struct Contacts {
 // What the restore page saw.
 struct RestorePage {
     QStringList taken, created;
-    int leaves = 0, dialogs = 0, errors = 0, unexpected = 0;
-    QStringList typed;  // the passwords typed in turn; the dialog is given up when they run out
-    std::vector<CheckPasswordResult> checks;
+    int leaves = 0, errors = 0, unexpected = 0;
+    ScriptedPasswordDialog dialog;
 
     SubmitPersoVaultRecoveryCodeCallbacks callbacks() {
         SubmitPersoVaultRecoveryCodeCallbacks cb;
         cb.nameTaken = [this](QString name) { taken << name; };
-        cb.askPassword = [this](PasswordCheck check) { return dialog(std::move(check)); };
+        cb.askPassword = dialog.ask();
         cb.leave = [this] { ++leaves; };
         cb.created = [this](QString name) { created << name; };
         cb.onError = [this](StoryFailure) { ++errors; };
         cb.onUnexpectedError = [this] { ++unexpected; };
         return cb;
-    }
-    QCoro::Task<std::optional<QString>> dialog(PasswordCheck check) {
-        ++dialogs;
-        while (!typed.isEmpty()) {
-            const QString password = typed.takeFirst();
-            auto checking = check(password);
-            const CheckPasswordResult result = co_await std::move(checking);
-            checks.push_back(result);
-            if (std::holds_alternative<CheckPasswordSuccess>(result)) co_return password;
-        }
-        co_return std::nullopt;
     }
 };
 
@@ -98,11 +87,11 @@ TEST(PersoVaultRecoveryStories, ANewDeviceRestoresTheVaultTheContactHandsBack) {
         const QString code = runTask(t.onY->sendContactDataBackupToRestore(t.relationship)).physicalTransferCodes;
         SimulatedDevice fresh(t.network);
         RestorePage page;
-        page.typed = c.typed;
+        page.dialog.typed = c.typed;
         runTask(storySubmitPersoVaultRecoveryCode(fresh.env, code, QStringLiteral("Restored"), page.callbacks()));
         QCoreApplication::processEvents();
 
-        EXPECT_EQ(page.dialogs, c.dialogs);
+        EXPECT_EQ(page.dialog.shown, c.dialogs);
         EXPECT_EQ(page.leaves, 1);
         EXPECT_EQ(page.errors + page.unexpected, 0);
         EXPECT_FALSE(loadingStateNotifier().value().loading);
@@ -133,7 +122,7 @@ TEST(PersoVaultRecoveryStories, ATakenNameOrAnUsedTransferRestoresNothing) {
     fresh.createVault("Mine");
     fresh.env->vaultList->recomputeState();
     RestorePage page;
-    page.typed = {kOldPassword};
+    page.dialog.typed = {kOldPassword};
     runTask(storySubmitPersoVaultRecoveryCode(fresh.env, code, QStringLiteral("Mine"), page.callbacks()));
     EXPECT_EQ(page.taken, QStringList{"Mine"});
     EXPECT_TRUE(t.network.transport.exchangesTo(QStringLiteral("getEncryptedDataForOneTimeSync")).empty());

@@ -8,6 +8,7 @@
 #include <sodium.h>
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -522,9 +523,12 @@ int FakeProServer::requestCount(const QString& endpoint) const {
 
 FakeResponse FakeProServerHost::handle(const FakeRequest& request) {
     const QString prefix = QStringLiteral("api2/");
-    if (request.method != QLatin1String("POST") || !request.endpoint.startsWith(prefix))
-        return FakeResponse::empty(404);
-    const auto [status, body] = _server->handleText(request.endpoint.mid(prefix.size()), request.body);
+    QString endpoint = request.endpoint;
+    // A company's bank id may come first ("1/api2/..."): this fake serves one company.
+    static const QRegularExpression bankId(QStringLiteral("^[0-9]+/"));
+    endpoint.remove(bankId);
+    if (request.method != QLatin1String("POST") || !endpoint.startsWith(prefix)) return FakeResponse::empty(404);
+    const auto [status, body] = _server->handleText(endpoint.mid(prefix.size()), request.body);
     FakeResponse response;
     response.status = status;
     response.body = body;

@@ -106,7 +106,8 @@ private:
 };
 
 // A FakeProServer behind the fake transport or the dev server's host: "api2/<endpoint>"
-// below the base URL reaches the endpoint; any other path answers 404.
+// below the base URL (after an optional bank id, "1/api2/<endpoint>") reaches the endpoint;
+// any other path answers 404.
 class FakeProServerHost final : public FakeServer {
 public:
     explicit FakeProServerHost(std::shared_ptr<FakeProServer> server) : _server(std::move(server)) {}

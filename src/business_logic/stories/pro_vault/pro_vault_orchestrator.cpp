@@ -13,6 +13,7 @@
 #include "business_logic/services/cryptography/secret_bytes.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/pro_vault/pro_vault_offline_cache.h"
+#include "business_logic/stories/setup/vault_removal_stories.h"
 #include "foundation/async.h"
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
@@ -307,13 +308,9 @@ QCoro::Task<void> ProVaultOrchestrator::_saveQueue(std::vector<PendingProEvent> 
 QCoro::Task<void> ProVaultOrchestrator::_deleteLocally(SyncScope* scope) {
     auto self = shared_from_this();
     auto environment = _environment();
-    auto services = _services;
-    const std::int64_t index = _publicDescription.index;
-    co_await lock(scope);
-    co_await services->offlineCache->removeOfflineCache(index);
-    co_await services->pendingEventsStore->remove(index);
-    environment->files->deleteAllFilesStartingWith(vaultFileStem(index) + QLatin1Char('.'));
-    co_await environment->vaultList->removeVault(index);
+    // The one removal of a vault's local data: settings keys and keychain item included.
+    auto removal = subStoryDeleteProVaultFromVaultListAndLocalData(environment, _publicDescription.index, scope);
+    co_await std::move(removal);
 }
 
 std::shared_ptr<DeviceEnvironment> ProVaultOrchestrator::_environment() const {

@@ -7,6 +7,7 @@
 #include "business_logic/business_to_ui_model/vault_services.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
+#include "business_logic/stories/setup/vault_removal_stories.h"
 #include "foundation/error_reporting.h"
 
 #include <mutex>
@@ -40,6 +41,14 @@ QCoro::Task<std::vector<ProAuthorizedDevice>> authorizedDevicesOf(std::shared_pt
 QCoro::Task<std::vector<WebsiteConfig>> urlListOf(std::shared_ptr<ProVaultOrchestrator> vault) {
     if (!vault) throw std::logic_error("no pro vault has that index");
     co_return co_await vault->getUrlList();
+}
+
+QCoro::Task<void> deleteVaultOfDevice(std::weak_ptr<DeviceEnvironment> weak, std::shared_ptr<ProVaultOrchestrator> vault,
+                                     SyncScope* scope) {
+    auto environment = weak.lock();
+    if (!environment) throw std::logic_error("the device environment is gone");
+    auto removal = subStoryDeleteProVaultFromVaultListAndLocalData(environment, vault->publicDescription().index, scope);
+    co_await std::move(removal);
 }
 
 }  // namespace
@@ -99,6 +108,12 @@ void installProVaults(DeviceEnvironment& environment) {
     };
     services->events.renameSharedVault = [](std::shared_ptr<ProVaultOrchestrator> vault, std::int64_t sharedVaultId,
                                             QString name) { return vault->renameSharedVault(sharedVaultId, std::move(name)); };
+    // A revoked device keeps nothing of the vault: the same removal as the user's.
+    services->deleteProVaultFromVaultListAndLocalData = [weak = environment.weak_from_this()](
+                                                            std::shared_ptr<ProVaultOrchestrator> vault,
+                                                            SyncScope* scope) {
+        return deleteVaultOfDevice(weak, std::move(vault), scope);
+    };
     {
         auto& instance = registry();
         std::lock_guard lock(instance.mutex);

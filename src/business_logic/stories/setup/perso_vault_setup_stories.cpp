@@ -5,25 +5,11 @@
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/perso_vault/methods/perso_vault_create_methods.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "business_logic/stories/setup/setup_story_support.h"
 
 #include <utility>
 
 namespace kelvaro {
-
-namespace {
-
-// Splits a failure between the program's own exceptions and the others.
-StoryErrorCallback splitFailure(std::function<void(StoryFailure)> onError, std::function<void()> onUnexpected) {
-    return [onError = std::move(onError), onUnexpected = std::move(onUnexpected)](StoryFailure failure) {
-        if (failure) {
-            if (onError) onError(failure);
-        } else if (onUnexpected) {
-            onUnexpected();
-        }
-    };
-}
-
-}  // namespace
 
 QCoro::Task<void> storyCreatePersoVault(std::shared_ptr<DeviceEnvironment> environment, QString name,
                                         CreatePersoVaultCallbacks cb) {
@@ -44,7 +30,7 @@ QCoro::Task<void> storyCreatePersoVault(std::shared_ptr<DeviceEnvironment> envir
         if (cb.openVault) cb.openVault();
     };
     auto run = runStory({.name = QStringLiteral("storyCreatePersoVault"), .loader = false}, std::move(body),
-                        splitFailure(cb.onError, cb.onUnexpectedError));
+                        splitStoryFailure(cb.onError, cb.onUnexpectedError));
     co_await std::move(run);
 }
 

@@ -13,6 +13,7 @@
 #include "business_logic/stories/pro_vault/pro_vault_offline_cache.h"
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_wiring.h"
+#include "business_logic/stories/setup/setup_story_support.h"
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 
@@ -20,22 +21,6 @@
 #include <utility>
 
 namespace kelvaro {
-
-namespace {
-
-QCoro::Task<bool> ask(const std::function<QCoro::Task<bool>()>& question) {
-    if (!question) co_return false;
-    auto answer = question();
-    co_return co_await std::move(answer);
-}
-
-StoryErrorCallback withoutArgument(std::function<void()> onError) {
-    return [onError = std::move(onError)](StoryFailure) {
-        if (onError) onError();
-    };
-}
-
-}  // namespace
 
 QCoro::Task<void> subStoryClearAllLocalVaultData(std::shared_ptr<DeviceEnvironment> environment,
                                                  std::int64_t vaultIndex) {
@@ -48,9 +33,9 @@ QCoro::Task<void> subStoryClearAllLocalVaultData(std::shared_ptr<DeviceEnvironme
 }
 
 QCoro::Task<void> subStoryDeleteProVaultFromVaultListAndLocalData(std::shared_ptr<DeviceEnvironment> environment,
-                                                                  std::int64_t vaultIndex) {
+                                                                  std::int64_t vaultIndex, SyncScope* scope) {
     if (auto vault = environment->vaultList->proVault(vaultIndex)) {
-        auto locking = vault->lock(nullptr);
+        auto locking = vault->lock(scope);
         co_await std::move(locking);
     }
     // The queue and cache stores may hold the vault in memory besides its files.
@@ -116,7 +101,7 @@ QCoro::Task<void> subStoryRevokeAndDeleteProVault(std::shared_ptr<DeviceEnvironm
     // A server gone for good can never revoke the device: without the user's consent to remove
     // the vault here only, it would stay on this device forever.
     if (serverGone) {
-        const bool removeAnyway = co_await ask(confirmWithoutServer);
+        const bool removeAnyway = co_await askUser(confirmWithoutServer);
         if (!removeAnyway) std::rethrow_exception(serverGone);
     }
     auto removal = subStoryDeleteProVaultFromVaultListAndLocalData(environment, vaultIndex);
@@ -126,7 +111,7 @@ QCoro::Task<void> subStoryRevokeAndDeleteProVault(std::shared_ptr<DeviceEnvironm
 QCoro::Task<void> storyDeleteUnlockedVault(std::shared_ptr<DeviceEnvironment> environment,
                                            DeleteUnlockedVaultCallbacks cb) {
     StoryBody body = [environment, &cb](StoryScope& scope) -> QCoro::Task<void> {
-        const bool confirmed = co_await ask(cb.confirm);
+        const bool confirmed = co_await askUser(cb.confirm);
         if (!confirmed) co_return;
         scope.showLoader();
         const auto current = environment->roots->currentVault.value();
@@ -142,7 +127,7 @@ QCoro::Task<void> storyDeleteUnlockedVault(std::shared_ptr<DeviceEnvironment> en
         if (cb.onSuccess) cb.onSuccess();
     };
     auto run = runStory({.name = QStringLiteral("storyDeleteUnlockedVault"), .loader = false}, std::move(body),
-                        withoutArgument(cb.onError));
+                        errorWithoutArgument(cb.onError));
     co_await std::move(run);
 }
 
@@ -150,14 +135,14 @@ QCoro::Task<void> storyDeleteLockedVault(std::shared_ptr<DeviceEnvironment> envi
                                          VaultPublicDescription description, DeleteLockedVaultCallbacks cb) {
     StoryBody body = [environment, description, &cb](StoryScope& scope) -> QCoro::Task<void> {
         if (const auto* perso = std::get_if<PersoVaultPublicDescription>(&description)) {
-            const bool confirmed = co_await ask(cb.confirmPerso);
+            const bool confirmed = co_await askUser(cb.confirmPerso);
             if (!confirmed) co_return;
             scope.showLoader();
             auto removal = subStoryRevokeAndDeletePersoVault(environment, perso->index);
             co_await std::move(removal);
         } else {
             const auto& pro = std::get<ProVaultPublicDescription>(description);
-            const bool confirmed = co_await ask(cb.confirmPro);
+            const bool confirmed = co_await askUser(cb.confirmPro);
             if (!confirmed) co_return;
             scope.showLoader();
             auto removal = subStoryRevokeAndDeleteProVault(environment, pro.index, false, cb.confirmWithoutServer);
@@ -166,7 +151,7 @@ QCoro::Task<void> storyDeleteLockedVault(std::shared_ptr<DeviceEnvironment> envi
         scope.finish();
     };
     auto run = runStory({.name = QStringLiteral("storyDeleteLockedVault"), .loader = false}, std::move(body),
-                        withoutArgument(cb.onError));
+                        errorWithoutArgument(cb.onError));
     co_await std::move(run);
 }
 

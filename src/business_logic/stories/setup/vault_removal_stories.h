@@ -16,6 +16,7 @@
 namespace kelvaro {
 
 class DeviceEnvironment;
+class SyncScope;
 
 // A pro vault whose server answers that it no longer exists cannot be revoked there; the user
 // may still drop it from this device. Without this callback (or when it answers false) the
@@ -49,8 +50,11 @@ QCoro::Task<void> subStoryRevokeAndDeletePersoVault(std::shared_ptr<DeviceEnviro
 QCoro::Task<void> subStoryRevokeAndDeleteProVault(std::shared_ptr<DeviceEnvironment> environment,
                                                   std::int64_t vaultIndex, bool withFullAuthentication,
                                                   ConfirmRemovalWithoutServer confirmWithoutServer = {});
+// Everything a pro vault leaves on this device: the removal stories and the pro vaults' own
+// removal slot (a revoked device, inside the synchronisation lock: it passes its scope, so the
+// lock is not asked for again) both come here.
 QCoro::Task<void> subStoryDeleteProVaultFromVaultListAndLocalData(std::shared_ptr<DeviceEnvironment> environment,
-                                                                  std::int64_t vaultIndex);
+                                                                  std::int64_t vaultIndex, SyncScope* scope = nullptr);
 // Settings keys "VAULT_<i>_...", the keychain item of the vault and files "v6-vault<i>.…".
 QCoro::Task<void> subStoryClearAllLocalVaultData(std::shared_ptr<DeviceEnvironment> environment,
                                                  std::int64_t vaultIndex);

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <mutex>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace kelvaro {
@@ -34,6 +35,12 @@ QUrl parsed(const QString& text) {
     return QUrl(cleaned, QUrl::StrictMode).adjusted(QUrl::NormalizePathSegments);
 }
 
+// A server address without a path names the company of bank id 1.
+QUrl withDefaultBankId(QUrl uri) {
+    if (uri.isValid() && uri.path().isEmpty()) uri.setPath(QStringLiteral("/1"));
+    return uri;
+}
+
 }  // namespace
 
 std::shared_ptr<ProSetupServices> proSetupServices(const DeviceEnvironment& environment) {
@@ -49,9 +56,16 @@ std::shared_ptr<ProSetupServices> proSetupServices(const DeviceEnvironment& envi
     return entry.services;
 }
 
+QUrl serverUriWithDefaultBankId(const QString& serverUrl) {
+    QUrl uri(serverUrl.trimmed(), QUrl::TolerantMode);
+    if (!uri.isValid()) throw std::invalid_argument("Not a valid server url");
+    if (uri.path() == QLatin1String("/")) uri.setPath(QString());
+    return withDefaultBankId(std::move(uri));
+}
+
 bool sameProServerUrl(const QString& a, const QString& b) {
-    const QUrl left = parsed(a);
-    const QUrl right = parsed(b);
+    const QUrl left = withDefaultBankId(parsed(a));
+    const QUrl right = withDefaultBankId(parsed(b));
     return left.isValid() && right.isValid() ? left == right : a.trimmed() == b.trimmed();
 }
 

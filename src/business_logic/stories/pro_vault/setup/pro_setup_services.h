@@ -4,6 +4,7 @@
 // the rules for following a server that says it moved.
 
 #include <QString>
+#include <QUrl>
 
 #include <memory>
 #include <stdexcept>
@@ -31,8 +32,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Equal as parsed URIs (spaces around and one trailing "/" ignored).
+// Equal as parsed URIs (spaces around and one trailing "/" ignored; no path is bank id "/1").
 bool sameProServerUrl(const QString& a, const QString& b);
+// The address with the path "/1" when it has none (or "/"): the form a pro vault stores.
+// std::invalid_argument "Not a valid server url" when it does not parse.
+QUrl serverUriWithDefaultBankId(const QString& serverUrl);
 // https, or any scheme on a loopback address (the dev server).
 bool isAcceptableProServerUrl(const QString& url);
 

@@ -1,0 +1,154 @@
+#include "business_logic/stories/setup/pro_setup_story.h"
+
+#include "business_logic/business_state/flags/initial_pro_vault_index.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
+#include "business_logic/stories/pro_vault/pro_vault_wiring.h"
+#include "business_logic/stories/pro_vault/setup/pro_server_discovery.h"
+#include "business_logic/stories/pro_vault/setup/pro_setup_services.h"
+#include "business_logic/stories/pro_vault/setup/pro_vault_setup.h"
+#include "business_logic/stories/setup/setup_story_support.h"
+#include "business_logic/stories/setup/vault_removal_stories.h"
+#include "foundation/exceptions/exceptions.h"
+
+#include <QUrlQuery>
+
+#include <stdexcept>
+#include <utility>
+
+namespace kelvaro {
+
+namespace {
+
+const QString kUrlKey = QStringLiteral("url");
+const QString kProSetup = QStringLiteral("pro-setup");
+
+bool isHttpsPageOf(const QUrl& uri, std::initializer_list<const char*> hosts) {
+    if (uri.scheme() != QLatin1String("https") || uri.path() != QLatin1Char('/') + kProSetup) return false;
+    for (const char* host : hosts)
+        if (uri.host().compare(QLatin1String(host), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+bool isAppLink(const QUrl& uri) {
+    return uri.scheme() == QLatin1String("kelvaro") && uri.host() == kProSetup;
+}
+
+}  // namespace
+
+bool ProSetupStory::isProSetupLink(const QUrl& link) {
+    return (isAppLink(link) || isHttpsPageOf(link, {kProSetupWebAppHost})) && QUrlQuery(link).hasQueryItem(kUrlKey);
+}
+
+QCoro::Task<void> ProSetupStory::handleProSetupLink(QUrl link) {
+    const QUrlQuery query(link);
+    try {
+        if (!onLinkParseSuccess) throw std::logic_error("no pro set-up page is installed");
+        if (!query.hasQueryItem(kUrlKey)) throw std::invalid_argument("the pro set-up link has no url");
+        onLinkParseSuccess(query.queryItemValue(kUrlKey, QUrl::FullyDecoded));
+    } catch (...) {
+        reportStoryFailure(QStringLiteral("handleProSetupLink"), std::current_exception(), {});
+    }
+    co_return;
+}
+
+QString ProSetupStory::extractServerUrlFromSetupUrl(const QString& text) {
+    const QString trimmed = text.trimmed();
+    const QUrl uri(trimmed, QUrl::TolerantMode);
+    if (!uri.isValid()) throw std::invalid_argument("the set-up address does not parse");
+    const bool setupPage = isAppLink(uri) || isHttpsPageOf(uri, {kProSetupWebAppHost, kProSetupMainWebHost});
+    if (!setupPage || !QUrlQuery(uri).hasQueryItem(kUrlKey)) return trimmed;
+    // The decoding of the "url" value is the discovery's.
+    return ::kelvaro::extractServerUrlFromSetupUrl(trimmed);
+}
+
+QUrl ProSetupStory::_serverUriWithDefaultBankId(const QString& serverUrl) {
+    return serverUriWithDefaultBankId(serverUrl);
+}
+
+QCoro::Task<void> ProSetupStory::proSetupSubmitEmail(std::shared_ptr<DeviceEnvironment> environment,
+                                                     ProVaultConfig config, QString email, QString serverUrl,
+                                                     ProSetupSubmitEmailCallbacks cb) {
+    StoryBody body = [environment, config, email, serverUrl, &cb](StoryScope& scope) -> QCoro::Task<void> {
+        // The vault keeps the address in the form every later comparison uses.
+        const QString server = _serverUriWithDefaultBankId(serverUrl).toString();
+        // The engine logs the story's name first.
+        auto submission = ProVaultSetup::submitEmail(environment, config, email, server);
+        const ProSetupSubmitResult result = co_await std::move(submission);
+        scope.finish();
+        if (result.alreadyPresent || result.access == DeviceAccessRequestResult::authorized) {
+            setInitialProVaultIndex(result.vaultIndex);
+            if (cb.openVault) cb.openVault();
+        } else if (cb.needsConfirmation) {
+            cb.needsConfirmation(result.vaultIndex);
+        }
+    };
+    auto run = runStory({.name = QStringLiteral("ProSetupStory.proSetupSubmitEmail"),
+                         .tag = QStringLiteral("proSetupSubmitEmail"),
+                         .log = false,
+                         .callBackBeforeReport = true},
+                        std::move(body), splitStoryFailure(cb.onError, cb.onUnexpectedError));
+    co_await std::move(run);
+}
+
+QCoro::Task<void> ProSetupStory::onValidateEmail(std::shared_ptr<DeviceEnvironment> environment,
+                                                 QString validationCode, std::int64_t vaultIndex,
+                                                 ProValidateEmailCallbacks cb) {
+    StoryBody body = [environment, validationCode, vaultIndex, &cb](StoryScope& scope) -> QCoro::Task<void> {
+        std::exception_ptr revoked;
+        try {
+            // The engine logs the story's name first.
+            auto validation = ProVaultSetup::validateEmail(environment, vaultIndex, validationCode);
+            co_await std::move(validation);
+        } catch (const ProDeviceRevokedException&) {
+            revoked = std::current_exception();
+        }
+        if (revoked) {
+            if (cb.revoked) cb.revoked(storyFailureOf(revoked));
+            std::exception_ptr removalFailure;
+            try {
+                auto removal = subStoryRevokeAndDeleteProVault(environment, vaultIndex, false);
+                co_await std::move(removal);
+            } catch (...) {
+                removalFailure = std::current_exception();
+            }
+            // The user was told of the revocation; a vault left behind is only reported.
+            if (removalFailure) reportStoryFailure(scope.tag(), removalFailure, {});
+            co_return;
+        }
+        scope.finish();
+        setInitialProVaultIndex(vaultIndex);
+        if (cb.onSuccess) cb.onSuccess();
+    };
+    auto run = runStory({.name = QStringLiteral("ProSetupStory.onValidateEmail"),
+                         .tag = QStringLiteral("onValidateEmail"),
+                         .log = false,
+                         .callBackBeforeReport = true},
+                        std::move(body), splitStoryFailure(cb.onError, cb.onUnexpectedError));
+    co_await std::move(run);
+}
+
+QCoro::Task<void> ProSetupStory::onResendEmail(std::shared_ptr<DeviceEnvironment> environment, std::int64_t vaultIndex,
+                                               ProResendEmailCallbacks cb) {
+    StoryBody body = [environment, vaultIndex, &cb](StoryScope& scope) -> QCoro::Task<void> {
+        // The engine logs the story's name first.
+        auto resend = ProVaultSetup::resendEmail(environment, vaultIndex);
+        co_await std::move(resend);
+        scope.finish();
+        if (cb.emailSent) cb.emailSent();
+    };
+    auto run = runStory({.name = QStringLiteral("ProSetupStory.onResendEmail"),
+                         .tag = QStringLiteral("onResendEmail"),
+                         .log = false,
+                         .callBackBeforeReport = true},
+                        std::move(body), splitStoryFailure(cb.onError, cb.onUnexpectedError));
+    co_await std::move(run);
+}
+
+QString ProSetupStory::getProSetupUrl(const DeviceEnvironment& environment, std::int64_t vaultIndex) {
+    auto vault = proVaultOrchestrator(environment, vaultIndex);
+    if (!vault) throw std::out_of_range("no pro vault of that index on this device");
+    return vault->publicDescription().serverUrl;
+}
+
+}  // namespace kelvaro

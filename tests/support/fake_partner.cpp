@@ -97,7 +97,10 @@ FakePartner::Account* FakePartner::_authenticated(const json::object& body) {
 }
 
 FakeResponse FakePartner::_connect(const json::object& body) {
-    json::readString(body, "buttonId");
+    // No button is null; a text must name one of the partner's buttons (an empty one names none).
+    if (!body.contains("buttonId")) return message(400, "Missing buttonId");
+    if (const auto buttonId = json::readOptString(body, "buttonId"); buttonId && !_buttonConfigs.count(*buttonId))
+        return message(400, "Unknown button");
     if (!_authenticated(body)) return message(401, "Invalid credentials");
     const QString token = issueConnectionToken(json::readString(body, "userId"));
     return FakeResponse::json(

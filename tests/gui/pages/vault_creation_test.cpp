@@ -1,5 +1,6 @@
 // The vault creation pages' logic with fake stories: where each choice leads, what each
 // outcome of the pro preset shows, and the new empty personal vault's form and story.
+#include "gui/pages/vault_creation/vault_creation_screens.h"
 #include "gui/pages/vault_creation/vault_creation_view_models.h"
 
 #include "foundation/exceptions/exceptions.h"
@@ -66,10 +67,13 @@ TEST(CreateVault, PersonalIsChosenFirstAndEachProPresetOutcomeShowsWhatItShould)
     CreateVaultViewModel model(deps);
     start(model.onContinuePressed());
     EXPECT_EQ(opened, std::vector<QString>{QStringLiteral("personal")});
-    // Without a pro set-up in the program, a pro choice says it failed instead of doing nothing.
+    // Without a pro set-up in the program, the pro choice is not offered at all.
+    EXPECT_FALSE(model.offers(CreateVaultChoice::pro));
     model.choose(CreateVaultChoice::pro);
-    start(model.onContinuePressed());
-    EXPECT_EQ(toasts.errors, std::vector<QString>{QStringLiteral("An error occured.")});
+    EXPECT_EQ(model.choice(), CreateVaultChoice::personal);
+    CreateVaultScreen screen(deps);
+    EXPECT_FALSE(screen.radio(CreateVaultChoice::pro)->isVisibleTo(&screen));
+    EXPECT_TRUE(toasts.errors.empty());
 }
 
 TEST(CreatePersoVault, EachChoiceOpensItsPage) {
@@ -86,6 +90,17 @@ TEST(CreatePersoVault, EachChoiceOpensItsPage) {
         model.onContinuePressed();
         EXPECT_EQ(opened, expected);
     }
+    // Pages this program does not have yet are not offered.
+    QString opened;
+    CreatePersoVaultViewModel::Dependencies deps{[&] { opened = QStringLiteral("virgin"); }, {}, {}, {}};
+    CreatePersoVaultViewModel model(deps);
+    model.choose(PersoVaultCreationChoice::recover);
+    model.onContinuePressed();
+    EXPECT_EQ(opened, QStringLiteral("virgin"));
+    CreatePersoVaultScreen screen(deps);
+    EXPECT_TRUE(screen.radio(PersoVaultCreationChoice::virgin)->isVisibleTo(&screen));
+    EXPECT_FALSE(screen.radio(PersoVaultCreationChoice::sync)->isVisibleTo(&screen));
+    EXPECT_FALSE(screen.radio(PersoVaultCreationChoice::recover)->isVisibleTo(&screen));
 }
 
 struct VirginFixture {
@@ -175,9 +190,9 @@ TEST(CreateVirginVault, StoryOutcomesBecomeToastsAndPages) {
         {"created", {}, {}, {"Vault My vault created"}, {"popToRoot", "vault screen prompt=1 biometry=0"}},
         {"name taken meanwhile", [](auto& cb) { cb.onNameTaken(); }, {"Name \"My vault\" is already used."}, {}, {}},
         {"program exception",
-         [](auto& cb) { cb.onError(std::make_exception_ptr(WrongMasterPasswordException())); },
+         [](auto& cb) { cb.onError(std::make_shared<const WrongMasterPasswordException>()); },
          {"Wrong master password."}, {}, {}},
-        {"other failure", [](auto& cb) { cb.onError(std::make_exception_ptr(std::runtime_error("disk"))); },
+        {"other failure", [](auto& cb) { cb.onError(nullptr); },
          {"An error occured."}, {}, {}},
     };
     for (const auto& c : cases) {

@@ -204,7 +204,7 @@ TEST(SelectVaultToUnlock, TheForgottenLinkLeadsToThePageOfTheVaultsKindOnlyWhenO
         screens.pushProVaultResetPassword = [&](std::int64_t i) { opened = QStringLiteral("pro reset %1").arg(i); };
         auto callbacks = unlockCallbacks(screens, {});
         EXPECT_EQ(callbacks.biometricPromptText, QStringLiteral("Unlock vault"));
-        start(callbacks.askMasterPassword({3, c.isPro, {QStringLiteral("ACME"), QStringLiteral("a@b.c")}, {},
+        start(callbacks.showPasswordPrompt({3, c.isPro, {QStringLiteral("ACME"), QStringLiteral("a@b.c")}, {},
                                            c.canShowForgotten}));
         ASSERT_TRUE(shown);
         EXPECT_EQ(shown->message, QStringLiteral("Type your master password to continue"));
@@ -222,7 +222,7 @@ TEST(SelectVaultToUnlock, AFirstProPasswordAlwaysRequiresSpecialCharacters) {
         pushed = std::make_pair(title, special);
         co_return QStringLiteral("Chosen-Pass-123");
     };
-    auto answer = start(unlockCallbacks(screens, {}).createMasterPassword(false));
+    auto answer = start(unlockCallbacks(screens, {}).askNewMasterPassword(false));
     settle();
     ASSERT_TRUE(pushed);
     EXPECT_EQ(pushed->first, QStringLiteral("Choose a master password"));

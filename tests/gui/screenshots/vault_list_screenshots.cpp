@@ -114,15 +114,26 @@ const ScreenshotRegistration unlockError(QStringLiteral("unlock-error-toast"), [
     return app;
 });
 
+// The shots show every choice, as the program does once each set-up page exists.
+CreateVaultViewModel::Dependencies everyKind() {
+    CreateVaultViewModel::Dependencies deps;
+    deps.storyCreateProVaultWithPreconfig = [](CreateProVaultWithPreconfigCallbacks) -> QCoro::Task<void> { co_return; };
+    return deps;
+}
+
+CreatePersoVaultViewModel::Dependencies everyWay() {
+    return {[] {}, [] {}, [] {}, {}};
+}
+
 const ScreenshotRegistration createVault(QStringLiteral("create-vault"), [] {
     auto app = window();
-    app->navigator().push(new CreateVaultScreen({}));
+    app->navigator().push(new CreateVaultScreen(everyKind()));
     return app;
 });
 
 const ScreenshotRegistration createVaultPro(QStringLiteral("create-vault-pro-not-registered"), [] {
     auto app = window();
-    auto* page = new CreateVaultScreen({});
+    auto* page = new CreateVaultScreen(everyKind());
     app->navigator().push(page);
     page->viewModel().choose(CreateVaultChoice::pro);
     KelvaroNotifications::error(qtTrId("create_vault_pro_not_registered"));
@@ -132,7 +143,7 @@ const ScreenshotRegistration createVaultPro(QStringLiteral("create-vault-pro-not
 const ScreenshotRegistration createVaultVerifying(QStringLiteral("create-vault-pro-verifying"), [] {
     ShotState* state = nullptr;
     auto app = window(state);
-    auto* page = new CreateVaultScreen({});
+    auto* page = new CreateVaultScreen(everyKind());
     app->navigator().push(page);
     page->viewModel().choose(CreateVaultChoice::pro);
     state->loading.setValue({true, proSetupBankVerification(QStringLiteral("ACME Industries"))});
@@ -141,7 +152,7 @@ const ScreenshotRegistration createVaultVerifying(QStringLiteral("create-vault-p
 
 const ScreenshotRegistration createPerso(QStringLiteral("create-perso-vault"), [] {
     auto app = window();
-    auto* page = new CreatePersoVaultScreen({});
+    auto* page = new CreatePersoVaultScreen(everyWay());
     app->navigator().push(page);
     page->viewModel().choose(PersoVaultCreationChoice::sync);
     return app;

@@ -65,8 +65,12 @@ QCoro::Task<QString> createAccount(QString partnerUrl, QString password, std::ve
     co_return json::readString(body, "userId");
 }
 
-QCoro::Task<ConnectorConnectResult> connect(QString partnerUrl, QString userId, QString password, QString buttonId) {
-    const json::object request{{"userId", text(userId)}, {"password", text(password)}, {"buttonId", text(buttonId)}};
+QCoro::Task<ConnectorConnectResult> connect(QString partnerUrl, QString userId, QString password,
+                                            std::optional<QString> buttonId) {
+    // The partner reads null as "no button" (its default page); an empty text is a button id.
+    const json::object request{{"userId", text(userId)},
+                               {"password", text(password)},
+                               {"buttonId", buttonId ? text(*buttonId) : json::value(nullptr)}};
     const auto response =
         co_await ProxiedRequest::postForJSON(partnerEndpointUrl(partnerUrl, QStringLiteral("connect")), request);
     if (response.statusCode > 400) throw ConnectorAccountConnectionRefusedException(response.statusCode);

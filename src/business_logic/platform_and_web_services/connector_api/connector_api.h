@@ -40,8 +40,10 @@ QCoro::Task<ButtonConfig> getConnectorButtonConfig(QString partnerUrl, QString b
 // POST "create-account": the partner's user id. 403 raises ConnectorForbiddenException with the
 // partner's "message".
 QCoro::Task<QString> createAccount(QString partnerUrl, QString password, std::vector<SharedFieldStructure> data);
-// POST "connect": a status above 400 raises ConnectorAccountConnectionRefusedException.
-QCoro::Task<ConnectorConnectResult> connect(QString partnerUrl, QString userId, QString password, QString buttonId);
+// POST "connect": a status above 400 raises ConnectorAccountConnectionRefusedException. No
+// button id is sent as null.
+QCoro::Task<ConnectorConnectResult> connect(QString partnerUrl, QString userId, QString password,
+                                            std::optional<QString> buttonId);
 // POST "export-account": 200 with a body gives the account; 200 without one fails with
 // "No content"; any other status fails with the status code as message.
 QCoro::Task<ImportedAccountData> exportAccountWithToken(QString partnerUrl, QString connectionToken,

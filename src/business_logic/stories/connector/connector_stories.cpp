@@ -131,7 +131,7 @@ QCoro::Task<void> openRedirection(QString redirectionUri, QString userId, QStrin
     co_await std::move(open);
 }
 
-QCoro::Task<void> signIn(QString url, QString userId, QString password, QString buttonId) {
+QCoro::Task<void> signIn(QString url, QString userId, QString password, std::optional<QString> buttonId) {
     auto connect = connector_api::connect(url, userId, password, buttonId);
     const ConnectorConnectResult result = co_await std::move(connect);
     auto open = openRedirection(result.redirectionUri, userId, result.connectionToken);
@@ -414,7 +414,7 @@ QCoro::Task<void> ConnectorStories::connect(std::shared_ptr<DeviceEnvironment> /
     std::exception_ptr failure;
     try {
         // No button: the partner opens its own default page.
-        auto sign = signIn(url, userId, password, QString());
+        auto sign = signIn(url, userId, password, std::nullopt);
         co_await std::move(sign);
     } catch (...) {
         failure = std::current_exception();

@@ -129,7 +129,7 @@ std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultOrchestrator::initWithE
     for (const auto& [id, orchestrator] : sharedVaultOrchestrators)
         shared.emplace_back(id, orchestrator ? orchestrator->allSharedVaultEvents() : std::vector<KelvaroEvent>{});
     auto state = PersoVaultStateUnlocked::initWithEvents(events, shared);
-    setValue(state);
+    if (!_wipePending) setValue(state);
     return state;
 }
 
@@ -175,6 +175,10 @@ void PersoVaultOrchestrator::lock(SyncScope* parent) {
         _wipe();
         return;
     }
+    if (_rawContent && !_wipePending) {
+        _wipePending = true;
+        _hide();
+    }
     detach(environment->syncLock->synchronized(
                parent,
                [](SyncScope&, std::shared_ptr<PersoVaultOrchestrator> self) -> QCoro::Task<void> {
@@ -187,6 +191,8 @@ void PersoVaultOrchestrator::lock(SyncScope* parent) {
 
 void PersoVaultOrchestrator::_wipe() {
     ++_lockCount;
+    // Hidden when the lock was asked; hiding again would undo what the screens did since.
+    const bool hidden = std::exchange(_wipePending, false);
     _rawContent.reset();
     wipeText(_masterPassword);
     _masterPassword = QString();
@@ -195,6 +201,10 @@ void PersoVaultOrchestrator::_wipe() {
     _trustedContacts.emplace();
     _encryptedMasterPasswordBackup = QString();
     _passwordOccurenceMap.clear();
+    if (!hidden) _hide();
+}
+
+void PersoVaultOrchestrator::_hide() {
     setValue(PersoVaultStateLocked::make());
     auto environment = _weakEnvironment.lock();
     if (!environment) return;
@@ -204,6 +214,15 @@ void PersoVaultOrchestrator::_wipe() {
     const auto current = environment->roots->currentVault.value();
     if (current && !current->isPro && current->index == _publicDescription.index)
         environment->roots->currentVault.setValue(std::nullopt);
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::_afterPendingWipe() {
+    if (!_wipePending) co_return;
+    auto self = shared_from_this();
+    auto environment = _environment();
+    // The lock is FIFO: an empty turn queued now runs after the wipe.
+    auto turn = environment->syncLock->synchronized(nullptr, [](SyncScope&) -> QCoro::Task<void> { co_return; });
+    co_await std::move(turn);
 }
 
 void PersoVaultOrchestrator::_setUnlockedContent(RawPersoVaultContent content, QString masterPassword,

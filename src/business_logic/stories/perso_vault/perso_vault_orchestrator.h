@@ -69,7 +69,8 @@ public:
 
     // --- what the vault list and the screens read ---
     PersoVaultPublicDescription publicDescription() const override { return _publicDescription; }
-    bool isUnlocked() const override { return _rawContent.has_value(); }
+    // False from the lock request on, even while the wipe waits for a running synchronisation.
+    bool isUnlocked() const override { return _rawContent.has_value() && !_wipePending; }
     std::shared_ptr<PersoVaultOrchestrator> persoVaultOrchestrator() override { return shared_from_this(); }
     // The unlocked state, null while locked.
     std::shared_ptr<const PersoVaultStateUnlocked> unlockedState() const;
@@ -100,8 +101,10 @@ public:
     // nothing while locked. Writes of the vault file by this orchestrator never overlap, and
     // each saves the content as it is when its turn comes.
     QCoro::Task<void> _persist();
-    // Wipes the unlocked data inside the device's synchronisation lock: at once when it is free,
-    // after the running synchronisation otherwise. Never waits, never writes.
+    // Hides the vault at once (locked state published, no longer current) and wipes the
+    // unlocked data inside the device's synchronisation lock: at once when it is free, after the
+    // running synchronisation otherwise (which still saves what it sent). Never waits, never
+    // writes.
     void lock(SyncScope* parent = nullptr) override;
 
     // --- AuthMethods ---
@@ -401,6 +404,10 @@ private:
     // VaultLockedException when a lock came since the token was taken (an unlock it overtook).
     void _ensureNoLockSince(std::uint64_t token) const;
     void _wipe();
+    // What a lock shows at once: the vault leaves the screens and the browser extensions.
+    void _hide();
+    // An unlock waits for the wipe a lock still has pending, so it does not load over it.
+    QCoro::Task<void> _afterPendingWipe();
     void _report(const QString& tag, std::exception_ptr error) const;
     QByteArray _digest(const QString& text) const;
 
@@ -454,6 +461,8 @@ private:
     std::shared_ptr<SecretBytes> _digestKey;
     std::shared_ptr<AsyncMutex> _fileLock;
     std::uint64_t _lockCount = 0;
+    // A lock was asked and its wipe waits for the synchronisation lock; nothing is published.
+    bool _wipePending = false;
     std::vector<Subscription> _ownListeners;
 };
 

@@ -10,6 +10,8 @@
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_wiring.h"
+#include "business_logic/stories/setup/vault_removal_stories.h"
+#include "business_logic/business_to_ui_model/devices/device_states.h"
 #include "foundation/error_reporting.h"
 
 namespace kelvaro {
@@ -24,6 +26,32 @@ bool syncing() { return synchronizationState().value() == SyncState::syncing; }
 
 void call(const std::function<void()>& f) {
     if (f) f();
+}
+
+QCoro::Task<void> reloadProDevices(std::shared_ptr<DeviceEnvironment> environment) {
+    auto states = environment->deviceStates;
+    auto fetch = states->fetchProDevices();
+    co_await std::move(fetch);
+}
+
+SessionStoryServices withDefaults(const std::shared_ptr<DeviceEnvironment>& environment,
+                                  SessionStoryServices services) {
+    const std::weak_ptr<DeviceEnvironment> weak = environment;
+    if (!services.fetchProDevices)
+        services.fetchProDevices = [weak]() -> QCoro::Task<void> {
+            auto environment = weak.lock();
+            if (!environment) co_return;
+            auto reload = reloadProDevices(environment);
+            co_await std::move(reload);
+        };
+    if (!services.deleteProVaultFromVaultListAndLocalData)
+        services.deleteProVaultFromVaultListAndLocalData = [weak](std::int64_t index) -> QCoro::Task<void> {
+            auto environment = weak.lock();
+            if (!environment) throw std::logic_error("the device environment is gone");
+            auto removal = subStoryDeleteProVaultFromVaultListAndLocalData(environment, index);
+            co_await std::move(removal);
+        };
+    return services;
 }
 
 }  // namespace
@@ -56,6 +84,7 @@ QCoro::Task<void> storyLogout(std::shared_ptr<DeviceEnvironment> environment, Lo
 
 QCoro::Task<void> storyForceSync(std::shared_ptr<DeviceEnvironment> environment, SessionStoryServices services,
                                  ForceSyncCallbacks cb) {
+    services = withDefaults(environment, std::move(services));
     addLog(QStringLiteral("storyForceSync"));
     const auto current = currentOf(*environment);
     if (syncing() || !current) co_return;
@@ -109,6 +138,7 @@ QCoro::Task<void> storyRevokePersoDevice(std::shared_ptr<DeviceEnvironment> envi
 QCoro::Task<void> storyRevokeProDevice(std::shared_ptr<DeviceEnvironment> environment,
                                        SessionStoryServices services, ProAuthorizedDevice device,
                                        RevokeProDeviceCallbacks cb) {
+    services = withDefaults(environment, std::move(services));
     addLog(QStringLiteral("storyRevokeProDevice"));
     try {
         auto confirm = cb.confirm();
@@ -141,6 +171,7 @@ QCoro::Task<void> storyRevokeProDevice(std::shared_ptr<DeviceEnvironment> enviro
 QCoro::Task<void> storyEditProDeviceName(std::shared_ptr<DeviceEnvironment> environment,
                                          SessionStoryServices services, ProAuthorizedDevice device, QString newName,
                                          EditProDeviceNameCallbacks cb) {
+    services = withDefaults(environment, std::move(services));
     addLog(QStringLiteral("storyEditProDeviceName"));
     showLoader();
     syncLoaderStart();

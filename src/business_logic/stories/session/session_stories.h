@@ -22,7 +22,8 @@ class DeviceEnvironment;
 class PersoDeviceState;
 struct ProAuthorizedDevice;
 
-// What these stories reach besides the device environment.
+// What these stories reach besides the device environment; an empty one uses the device's own
+// (its device states' reload, the removal of a pro vault from the list and this device).
 struct SessionStoryServices {
     // Reloads the pro device list of the current vault.
     std::function<QCoro::Task<void>()> fetchProDevices;

@@ -1,7 +1,7 @@
 #pragma once
-// The stories of the vault list's pages over one device environment, for the engine calls that
-// exist: a personal vault is created empty, unlocked with its password (or at once when it has
-// none), deleted from this device, and every vault locked. Pro vaults wait for their own stories.
+// The stories of the vault list's pages over one device environment: the unlock of any vault
+// (personal or pro), the creation of an empty personal vault, the removal of a locked vault, the
+// first master password of the open vault, and the lock of every vault.
 
 #include "gui/pages/unlock/unlock_story.h"
 #include "gui/pages/vault_creation/vault_creation_view_models.h"
@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
 
 namespace kelvaro {
 
@@ -26,8 +27,10 @@ public:
     StoryDeleteLockedVault storyDeleteLockedVault() const;
     // Locks every vault of the device.
     QCoro::Task<void> lockAll() const;
-    // Gives the open personal vault its first master password.
-    QCoro::Task<void> registerPassword(std::int64_t vaultIndex, QString password) const;
+    // Gives the open vault a master password the user chooses; failures are shown as a toast.
+    QCoro::Task<void> defineMasterPassword(
+        std::function<QCoro::Task<std::optional<QString>>(bool requireSpecialCharacters)> askPassword,
+        std::function<void(QString)> errorToast) const;
 
 private:
     std::shared_ptr<DeviceEnvironment> _environment;

@@ -49,29 +49,6 @@ QCoro::Task<void> lockAndReturn(std::shared_ptr<ProgramPages> pages) {
     popToRoot();
 }
 
-// A new vault has no master password yet: the user chooses one, which the vault then keeps.
-QCoro::Task<void> promptPasswordSetup(std::shared_ptr<ProgramPages> pages, std::int64_t vaultIndex) {
-    auto* n = navigator();
-    if (!n) co_return;
-    auto choose = n->pushForResult<QString>(
-        pages->createMasterPasswordScreen(qtTrId("master_password_choose_title"), false));
-    const std::optional<QString> password = co_await std::move(choose);
-    if (!password) co_return;
-    std::exception_ptr failure;
-    showLoader();
-    try {
-        auto store = pages->stories().registerPassword(vaultIndex, *password);
-        co_await std::move(store);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    hideLoader();
-    if (failure) {
-        reportException(QStringLiteral("registerPassword"), failure);
-        KelvaroNotifications::error(errorText(failure));
-    }
-}
-
 QCoro::Task<std::optional<QString>> chooseMasterPassword(std::weak_ptr<ProgramPages> weak, QString title,
                                                         bool requireSpecial) {
     auto self = weak.lock();
@@ -79,6 +56,17 @@ QCoro::Task<std::optional<QString>> chooseMasterPassword(std::weak_ptr<ProgramPa
     if (!self || !n) co_return std::nullopt;
     auto chosen = n->pushForResult<QString>(self->createMasterPasswordScreen(std::move(title), requireSpecial));
     co_return co_await std::move(chosen);
+}
+
+// A new vault has no master password yet: the user chooses one, which the vault then keeps.
+QCoro::Task<void> promptPasswordSetup(std::shared_ptr<ProgramPages> pages) {
+    std::weak_ptr<ProgramPages> weak = pages;
+    auto define = pages->stories().defineMasterPassword(
+        [weak](bool requireSpecial) {
+            return chooseMasterPassword(weak, qtTrId("master_password_choose_title"), requireSpecial);
+        },
+        [](QString text) { KelvaroNotifications::error(text); });
+    co_await std::move(define);
 }
 
 }  // namespace
@@ -102,6 +90,14 @@ UnlockScreens ProgramPages::unlockScreens() {
         return chooseMasterPassword(weak, std::move(title), requireSpecial);
     };
     screens.errorToast = [](QString text) { KelvaroNotifications::error(text); };
+    const auto& setup = _options.setupPages;
+    const auto pushing = [](std::function<Page*(std::int64_t)> make) -> std::function<void(std::int64_t)> {
+        if (!make) return {};
+        return [make](std::int64_t index) { push(make(index)); };
+    };
+    screens.pushEmailConfirmation = pushing(setup.emailConfirmation);
+    screens.pushForgottenPassword = pushing(setup.forgottenPassword);
+    screens.pushProVaultResetPassword = pushing(setup.proVaultResetPassword);
     return screens;
 }
 
@@ -119,7 +115,7 @@ void ProgramPages::_openVaultScreen(bool shouldPromptPasswordSetup) {
     }
     auto self = shared_from_this();
     push(new OpenedVaultPage(name, [self] { detach(lockAndReturn(self), QStringLiteral("lockVault")); }));
-    if (shouldPromptPasswordSetup) detach(promptPasswordSetup(self, current->index), QStringLiteral("promptPasswordSetup"));
+    if (shouldPromptPasswordSetup) detach(promptPasswordSetup(self), QStringLiteral("promptPasswordSetup"));
 }
 
 Page* ProgramPages::vaultListScreen() {
@@ -159,6 +155,13 @@ Page* ProgramPages::createVaultScreen() {
     auto self = shared_from_this();
     CreateVaultViewModel::Dependencies deps;
     deps.openCreatePersoVault = [self] { push(self->createPersoVaultScreen()); };
+    const auto& setup = _options.setupPages;
+    deps.storyCreateProVaultWithPreconfig = setup.storyCreateProVaultWithPreconfig;
+    if (auto make = setup.createProVault) deps.openCreateProVault = [make] { push(make()); };
+    if (auto make = setup.proVaultEmailSetup)
+        deps.openProVaultEmailSetup = [make](ProVaultConfig config, QString url) {
+            push(make(std::move(config), std::move(url)));
+        };
     deps.popToRoot = popToRoot;
     deps.errorToast = [](QString text) { KelvaroNotifications::error(text); };
     return new CreateVaultScreen(std::move(deps));
@@ -168,6 +171,8 @@ Page* ProgramPages::createPersoVaultScreen() {
     auto self = shared_from_this();
     CreatePersoVaultViewModel::Dependencies deps;
     deps.openVirgin = [self] { push(self->createVirginVaultScreen()); };
+    if (auto make = _options.setupPages.pairing) deps.openPairing = [make] { push(make()); };
+    if (auto make = _options.setupPages.recover) deps.openRecover = [make] { push(make()); };
     deps.back = pop;
     return new CreatePersoVaultScreen(std::move(deps));
 }

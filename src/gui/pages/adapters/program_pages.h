@@ -6,6 +6,7 @@
 #include "foundation/clock.h"
 #include "gui/pages/adapters/device_stories.h"
 #include "gui/pages/unlock/select_vault_to_unlock.h"
+#include "gui/pages/vault_creation/vault_creation_view_models.h"
 
 #include <memory>
 
@@ -20,8 +21,21 @@ class ProgramPages final : public std::enable_shared_from_this<ProgramPages> {
     struct Private {};
 
 public:
+    // The set-up pages built elsewhere (pro set-up, pairing, restore, e-mail confirmation,
+    // forgotten passwords); one left empty is not offered by these pages.
+    struct SetupPages {
+        StoryCreateProVaultWithPreconfig storyCreateProVaultWithPreconfig;
+        std::function<Page*()> createProVault;  // the manual set-up, without an address
+        std::function<Page*(ProVaultConfig config, QString serverUrl)> proVaultEmailSetup;
+        std::function<Page*()> pairing;  // without a code
+        std::function<Page*()> recover;
+        std::function<Page*(std::int64_t vaultIndex)> emailConfirmation;
+        std::function<Page*(std::int64_t vaultIndex)> forgottenPassword;
+        std::function<Page*(std::int64_t vaultIndex)> proVaultResetPassword;
+    };
     struct Options {
         std::shared_ptr<DeviceEnvironment> environment;
+        SetupPages setupPages;
         TimerFactory* timers = &qtTimerFactory();
         Passphrase::UniformDraw draw;  // libsodium's when none
     };

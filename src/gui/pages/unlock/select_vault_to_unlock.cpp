@@ -1,5 +1,7 @@
 #include "gui/pages/unlock/select_vault_to_unlock.h"
 
+#include "gui/l10n/exception_translations.h"
+
 #include <QCoreApplication>
 
 namespace kelvaro {
@@ -27,10 +29,18 @@ QCoro::Task<std::optional<QString>> createFirstProPassword(UnlockScreens screens
     co_return co_await std::move(chosen);
 }
 
-QCoro::Task<void> confirmEmail(UnlockScreens screens, std::int64_t vaultIndex) {
-    if (!screens.pushEmailConfirmation) co_return;
-    auto confirmation = screens.pushEmailConfirmation(vaultIndex);
-    co_await std::move(confirmation);
+QCoro::Task<std::optional<QString>> askPassword(UnlockScreens screens, PasswordPromptRequest request) {
+    if (!screens.showPasswordDialog) co_return std::nullopt;
+    PasswordDialogRequest dialog;
+    dialog.message = qtTrId("unlock_password_message");
+    dialog.vaultNameDescriptors = request.vaultDescriptors;
+    dialog.onCheckPassword = request.onCheckPassword;
+    if (request.canShowForgotten) {
+        const auto& open = request.isPro ? screens.pushProVaultResetPassword : screens.pushForgottenPassword;
+        if (open) dialog.onForgotPasswordPressed = [open, index = request.vaultIndex] { open(index); };
+    }
+    auto shown = screens.showPasswordDialog(std::move(dialog));
+    co_return co_await std::move(shown);
 }
 
 }  // namespace
@@ -39,22 +49,19 @@ StoryOnSelectVaultForUnlockCallbacks unlockCallbacks(const UnlockScreens& screen
     StoryOnSelectVaultForUnlockCallbacks callbacks;
     callbacks.biometricPromptText = qtTrId("unlock_biometric_prompt");
     callbacks.biometricCancelText = qtTrId("unlock_biometric_cancel");
-    callbacks.askMasterPassword = [screens](MasterPasswordPromptRequest request) {
-        PasswordDialogRequest dialog;
-        dialog.message = qtTrId("unlock_password_message");
-        dialog.vaultNameDescriptors = request.vaultDescriptors;
-        dialog.onCheckPassword = request.onCheckPassword;
-        if (request.canShowForgotten) {
-            const auto& open = request.isPro ? screens.pushProVaultResetPassword : screens.pushForgottenPassword;
-            if (open) dialog.onForgotPasswordPressed = [open, index = request.vaultIndex] { open(index); };
-        }
-        return screens.showPasswordDialog(std::move(dialog));
+    callbacks.showPasswordPrompt = [screens](PasswordPromptRequest request) {
+        return askPassword(screens, std::move(request));
     };
     // A pro vault's password always needs the special characters, whatever the story asks.
-    callbacks.createMasterPassword = [screens](bool) { return createFirstProPassword(screens); };
-    callbacks.confirmEmail = [screens](std::int64_t vaultIndex) { return confirmEmail(screens, vaultIndex); };
+    callbacks.askNewMasterPassword = [screens](bool) { return createFirstProPassword(screens); };
+    callbacks.onPendingAuthorization = [open = screens.pushEmailConfirmation](std::int64_t vaultIndex) {
+        if (open) open(vaultIndex);
+    };
     callbacks.onError = [toast = screens.errorToast](UiStoryOnSelectVaultForUnlockErrors kind) {
         if (toast) toast(unlockErrorText(kind));
+    };
+    callbacks.showErrorToast = [toast = screens.errorToast](std::shared_ptr<const KelvaroException> failure) {
+        if (toast) toast(failure ? errorText(failure.get()) : genericErrorText());
     };
     callbacks.onSuccess = std::move(onSuccess);
     return callbacks;

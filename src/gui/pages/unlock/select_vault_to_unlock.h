@@ -29,7 +29,7 @@ struct UnlockScreens {
     std::function<QCoro::Task<std::optional<QString>>(PasswordDialogRequest)> showPasswordDialog;
     std::function<QCoro::Task<std::optional<QString>>(QString title, bool requireSpecialCharacters)>
         pushCreateMasterPassword;
-    std::function<QCoro::Task<void>(std::int64_t vaultIndex)> pushEmailConfirmation;
+    std::function<void(std::int64_t vaultIndex)> pushEmailConfirmation;
     std::function<void(std::int64_t vaultIndex)> pushProVaultResetPassword;
     std::function<void(std::int64_t vaultIndex)> pushForgottenPassword;
     std::function<void(QString)> errorToast;

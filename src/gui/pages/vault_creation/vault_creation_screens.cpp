@@ -65,6 +65,7 @@ VaultSetupRadio* CreateVaultScreen::radio(CreateVaultChoice choice) const {
 void CreateVaultScreen::_render() {
     _personal->setSelected(_viewModel->choice() == CreateVaultChoice::personal);
     _pro->setSelected(_viewModel->choice() == CreateVaultChoice::pro);
+    _pro->setVisible(_viewModel->offers(CreateVaultChoice::pro));
 }
 
 // ---- Way to a personal vault ----
@@ -81,7 +82,8 @@ CreatePersoVaultScreen::CreatePersoVaultScreen(CreatePersoVaultViewModel::Depend
     body()->addWidget(heading([] { return qtTrId("create_perso_vault_new_heading"); }, 16, this));
     body()->addWidget(radio(PersoVaultCreationChoice::virgin, [] { return qtTrId("create_perso_vault_virgin"); }));
     body()->addSpacing(12);
-    body()->addWidget(heading([] { return qtTrId("create_perso_vault_existing_heading"); }, 16, this));
+    _existingHeading = heading([] { return qtTrId("create_perso_vault_existing_heading"); }, 16, this);
+    body()->addWidget(_existingHeading);
     body()->addWidget(radio(PersoVaultCreationChoice::sync, [] { return qtTrId("create_perso_vault_sync"); }));
     body()->addWidget(radio(PersoVaultCreationChoice::recover, [] { return qtTrId("create_perso_vault_recover"); }));
     body()->addStretch();
@@ -98,8 +100,13 @@ VaultSetupRadio* CreatePersoVaultScreen::radio(PersoVaultCreationChoice choice) 
 }
 
 void CreatePersoVaultScreen::_render() {
-    for (std::size_t i = 0; i < _radios.size(); ++i)
+    for (std::size_t i = 0; i < _radios.size(); ++i) {
         _radios[i]->setSelected(static_cast<std::size_t>(_viewModel->choice()) == i);
+        _radios[i]->setVisible(_viewModel->offers(static_cast<PersoVaultCreationChoice>(i)));
+    }
+    // Nothing of an existing vault can be reached yet: its heading goes with its choices.
+    _existingHeading->setVisible(_viewModel->offers(PersoVaultCreationChoice::sync) ||
+                                 _viewModel->offers(PersoVaultCreationChoice::recover));
 }
 
 // ---- New empty personal vault ----

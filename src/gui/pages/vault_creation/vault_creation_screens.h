@@ -36,6 +36,7 @@ private:
     void _render();
     CreatePersoVaultViewModel* _viewModel;
     std::vector<VaultSetupRadio*> _radios;
+    QLabel* _existingHeading;
 };
 
 class CreateVirginVaultScreen final : public CreateVaultScaffold {

@@ -13,8 +13,12 @@ namespace kelvaro {
 CreateVaultViewModel::CreateVaultViewModel(Dependencies dependencies, QObject* parent)
     : QObject(parent), _dependencies(std::move(dependencies)) {}
 
+bool CreateVaultViewModel::offers(CreateVaultChoice choice) const {
+    return choice == CreateVaultChoice::personal || static_cast<bool>(_dependencies.storyCreateProVaultWithPreconfig);
+}
+
 void CreateVaultViewModel::choose(CreateVaultChoice choice) {
-    if (choice == _choice) return;
+    if (choice == _choice || !offers(choice)) return;
     _choice = choice;
     emit changed();
 }
@@ -64,8 +68,17 @@ QCoro::Task<void> CreateVaultViewModel::onContinuePressed() {
 CreatePersoVaultViewModel::CreatePersoVaultViewModel(Dependencies dependencies, QObject* parent)
     : QObject(parent), _dependencies(std::move(dependencies)) {}
 
+bool CreatePersoVaultViewModel::offers(PersoVaultCreationChoice choice) const {
+    switch (choice) {
+    case PersoVaultCreationChoice::virgin: return static_cast<bool>(_dependencies.openVirgin);
+    case PersoVaultCreationChoice::sync: return static_cast<bool>(_dependencies.openPairing);
+    case PersoVaultCreationChoice::recover: return static_cast<bool>(_dependencies.openRecover);
+    }
+    return false;
+}
+
 void CreatePersoVaultViewModel::choose(PersoVaultCreationChoice choice) {
-    if (choice == _choice) return;
+    if (choice == _choice || !offers(choice)) return;
     _choice = choice;
     emit changed();
 }
@@ -137,8 +150,8 @@ QCoro::Task<void> CreateVirginVaultViewModel::onFinishPressed() {
     callbacks.onDone = [deps] {
         if (deps.openVaultScreen) deps.openVaultScreen(VaultScreenOptions{true, false});
     };
-    callbacks.onError = [toast = deps.errorToast](std::exception_ptr error) {
-        if (toast) toast(errorText(error));
+    callbacks.onError = [toast = deps.errorToast](StoryFailure failure) {
+        if (toast) toast(errorText(failure.get()));
     };
     QPointer<CreateVirginVaultViewModel> self(this);
     auto story = _dependencies.storyCreatePersoVault(_state.name, std::move(callbacks));

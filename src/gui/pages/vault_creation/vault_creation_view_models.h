@@ -3,6 +3,7 @@
 // and the new empty personal vault with its name and the terms of use.
 
 #include "business_logic/external_models/vault_list/pro_vault_config.h"
+#include "business_logic/stories/story_scope.h"
 #include "gui/pages/vault_list/vault_list_view_model.h"
 
 #include <QObject>
@@ -38,7 +39,7 @@ class CreateVaultViewModel final : public QObject {
     Q_OBJECT
 public:
     struct Dependencies {
-        // None while this program has no pro set-up: "Continue" on a pro vault says it failed.
+        // None while this program has no pro set-up: the pro choice is then not offered.
         StoryCreateProVaultWithPreconfig storyCreateProVaultWithPreconfig;
         std::function<void()> openCreatePersoVault;
         // The manual set-up page, without an address.
@@ -50,6 +51,8 @@ public:
     explicit CreateVaultViewModel(Dependencies dependencies, QObject* parent = nullptr);
 
     CreateVaultChoice choice() const { return _choice; }
+    // A choice is offered only when its way exists (the pro set-up is given).
+    bool offers(CreateVaultChoice choice) const;
     void choose(CreateVaultChoice choice);
     void onCancelPressed();
     QCoro::Task<void> onContinuePressed();
@@ -77,6 +80,8 @@ public:
     explicit CreatePersoVaultViewModel(Dependencies dependencies, QObject* parent = nullptr);
 
     PersoVaultCreationChoice choice() const { return _choice; }
+    // A choice is offered only when its page is given.
+    bool offers(PersoVaultCreationChoice choice) const;
     void choose(PersoVaultCreationChoice choice);
     void onBackPressed();
     void onContinuePressed();
@@ -96,8 +101,8 @@ struct StoryCreatePersoVaultCallbacks {
     std::function<void(QString name)> onCreated;
     // The new vault is the current vault.
     std::function<void()> onDone;
-    // One of the program's exceptions, or any other failure.
-    std::function<void(std::exception_ptr)> onError;
+    // One of the program's exceptions; null for any other failure.
+    std::function<void(StoryFailure)> onError;
 };
 using StoryCreatePersoVault = std::function<QCoro::Task<void>(QString name, StoryCreatePersoVaultCallbacks)>;
 

@@ -234,7 +234,7 @@ TEST_F(AutolockTest, ActivityAndShowingTheWindowPostponeTheLock) {
     EXPECT_EQ(locks, 1);
 }
 
-TEST_F(AutolockTest, ALockDuringASynchronisationWaitsForItAndLosesNothing) {
+TEST_F(AutolockTest, ALockDuringASynchronisationHidesTheVaultAtOnceAndLosesNothing) {
     auto vault = openVault(QStringLiteral("Perso"));
     const std::int64_t index = vault->publicDescription().index;
     runTask(vault->launchDeviceSynchro());
@@ -253,12 +253,14 @@ TEST_F(AutolockTest, ALockDuringASynchronisationWaitsForItAndLosesNothing) {
     visible.setValue(false);
     advance(seconds(30));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(vault->isUnlocked());  // the synchronisation holds the lock
+    // Hidden at once; the content stays until the synchronisation that holds the lock ends.
+    EXPECT_FALSE(vault->isUnlocked());
+    EXPECT_FALSE(device.env->roots->currentVault.value().has_value());
+    EXPECT_TRUE(vault->rawContent().has_value());
     advance(seconds(30));
     runTask(std::move(synchro));
-    ASSERT_TRUE(spinUntil([&] { return !vault->isUnlocked(); }));
+    ASSERT_TRUE(spinUntil([&] { return !vault->rawContent().has_value(); }));
     EXPECT_EQ(locks, 1);
-    EXPECT_FALSE(device.env->roots->currentVault.value().has_value());
 
     runTask(vault->authWithPassword(QStringLiteral("autolock secret")));
     EXPECT_TRUE(vault->rawContent()->eventQueue.empty());

@@ -9,6 +9,7 @@
 #include "business_logic/stories/connector/connector_stories.h"
 #include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/perso_vault/perso_event_test_support.h"
+#include "business_logic/stories/pro_vault/pro_vault_test_support.h"
 #include "foundation/json_io.h"
 #include "support/fake_partner.h"
 #include "support/simulated_device.h"
@@ -311,6 +312,10 @@ TEST_F(Connector, SigningInOpensOnlyAWebAddressFromThePartner) {
     runTask(ConnectorStories::connect(device.env, userId, "pw-1", kPartnerUrl, onError));
     EXPECT_TRUE(errors.isEmpty());
     expectSignedIn(userId);
+    // The tile has no button: the partner is told so with null, not with an empty button id.
+    const auto sent = network.transport.exchangesTo("connect");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent.front().request.jsonBody().at("buttonId").is_null());
 
     for (const char* uri : {"file:///etc/passwd", "javascript:alert(1)", "mailto:x@y.test"}) {
         launcher->opened.clear();
@@ -350,4 +355,111 @@ TEST_F(Connector, AnAccountAddedOnAnotherDeviceIsFoundAfterAFullSynchronisation)
     expectSignedIn(userId);
     EXPECT_EQ(requestsTo("api/checkPartner"), 0);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(", ").toStdString();
+}
+
+namespace {
+
+// The same stories on an open pro vault: the vault's own methods store the account and its
+// full synchronisation runs against the pro server.
+struct ProConnector : ::testing::Test {
+    ProNetwork net;
+    ProDevice device{net, QStringLiteral("device-office")};
+    std::shared_ptr<ProVaultOrchestrator> vault;
+    std::shared_ptr<FakePartner> partner = std::make_shared<FakePartner>(kPartnerUrl);
+    std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
+    QStringList shown;
+
+    void SetUp() override {
+        syncLoaderSuccess();
+        net.network.transport.registerServer(QUrl(kPartnerUrl), partner);
+        net.network.personalServer->registerPartner(kPartnerUrl);
+        partner->setButtonConfig("b1", {{"fields", boost::json::array{{{"type", "email"}, {"key", "mail"}, {"mandatory", true}}}},
+                                        {"generalConfigVersion", "1"}});
+        vault = device.setUpNewUser(kAlice);
+        device.unlockOnline(vault);
+        const auto index = vault->publicDescription().index;
+        device.device.env->roots->setCurrentVault(index, true);
+
+        auto& s = ConnectorStories::shellSlots();
+        s = {};
+        s.urlLauncher = launcher;
+        s.onRequestChooseVault = [index]() -> QCoro::Task<std::optional<ConnectorStories::ChosenVault>> {
+            co_return ConnectorStories::ChosenVault{index, true};
+        };
+        s.onRequestAccountNameForAutoImport = [](std::optional<QString>) -> QCoro::Task<std::optional<QString>> {
+            co_return QStringLiteral("Club");
+        };
+        s.onNotAPartnerError = [this] { shown << "notAPartner"; };
+        s.onImportDataError = [this](QString) { shown << "importError"; };
+        s.onAccountCreationError = [this](QString) { shown << "creationError"; };
+        s.onAccountCreationSuccess = [this](QString title) { shown << "created " + title; };
+        s.onGoToCreateConnectorAccount = [this](QString, QString, std::vector<ButtonFieldDeclaration>) {
+            shown << "creationPage";
+        };
+        s.onConnectError = [this](QString) { shown << "connectError"; };
+        s.onLinkStoryError = [this](StoryFailure) { shown << "linkError"; };
+    }
+    void TearDown() override { ConnectorStories::shellSlots() = {}; }
+
+    std::shared_ptr<const ConnectorAccountState> byName(const QString& name) const {
+        for (const auto& account : vault->unlockedState()->connectorAccounts)
+            if (account->name == name) return account;
+        return nullptr;
+    }
+    int requestsTo(const char* endpoint) const { return int(net.network.transport.exchangesTo(endpoint).size()); }
+};
+
+}  // namespace
+
+TEST_F(ProConnector, AccountsAreCreatedFoundEditedAndImportedInAProVault) {
+    // Creation: the partner's account, the vault's entry, the sign-in.
+    int created = 0;
+    runTask(ConnectorStories::onCreateConnectorAccount(device.device.env, "Shop", "b1", {"me@example.test"},
+                                                       {{RequestableField::email, "mail", true}}, kPartnerUrl,
+                                                       {.onSuccess = [&] { ++created; }}));
+    ASSERT_EQ(created, 1);
+    const auto shop = byName("Shop");
+    ASSERT_TRUE(shop);
+    ASSERT_TRUE(partner->account(shop->login));
+    EXPECT_EQ(partner->account(shop->login)->password, shop->password);
+    ASSERT_EQ(launcher->opened.size(), 1);
+
+    // A link of that partner signs in with the stored account, without asking who the partner is.
+    net.network.transport.clearExchanges();
+    launcher->opened.clear();
+    runTask(ConnectorStories::handleConnectorLink(device.device.env, Connector::link()));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(", ").toStdString();
+    ASSERT_EQ(launcher->opened.size(), 1);
+    EXPECT_EQ(QUrlQuery(launcher->opened.front()).queryItemValue("userId"), shop->login);
+    EXPECT_EQ(requestsTo("api/checkPartner"), 0);
+
+    // Edition of the e-mail: the partner first, then the vault, then the pro server.
+    int edited = 0;
+    net.network.transport.clearExchanges();
+    runTask(ConnectorStories::onEditConnectorAccount(device.device.env, shop->accountData, "Shop", "", {"new@x.test"},
+                                                     shop, {.onSuccess = [&] { ++edited; }}));
+    ASSERT_EQ(edited, 1);
+    EXPECT_EQ(partner->account(shop->login)->data, (boost::json::array{emailField("mail", "new@x.test")}));
+    ASSERT_TRUE(byName("Shop"));
+    EXPECT_EQ(byName("Shop")->accountData.front().get(), emailField("mail", "new@x.test"));
+    EXPECT_GT(int(net.network.transport.exchangesTo(RequestTarget::under(QUrl(kProUrl))).size()), 0);
+
+    // An account of another partner's own site imported through its token.
+    const QString otherPartner = QStringLiteral("https://club.example");
+    auto club = std::make_shared<FakePartner>(otherPartner);
+    club->setButtonConfig("b1", {{"fields", boost::json::array{}}, {"generalConfigVersion", "1"}});
+    net.network.transport.registerServer(QUrl(otherPartner), club);
+    net.network.personalServer->registerPartner(otherPartner);
+    const QString userId = club->addAccount("old-pw", {emailField("mail", "club@x.test")});
+    const QString token = club->issueConnectionToken(userId);
+    runTask(ConnectorStories::handleConnectorLink(
+        device.device.env, QUrl("kelvaro://protocol?url=" + QUrl::toPercentEncoding(otherPartner) +
+                                "&buttonId=b1&connectionToken=" + token)));
+    EXPECT_EQ(shown, QStringList{"created Club"});
+    const auto imported = byName("Club");
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(imported->login, userId);
+    EXPECT_EQ(imported->password, club->account(userId)->password);
+    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+    EXPECT_FALSE(loadingStateNotifier().value().loading);
 }

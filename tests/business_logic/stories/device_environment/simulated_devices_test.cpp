@@ -46,20 +46,22 @@ TEST(SimulatedDevices, TwoDevicesKeepTheirOwnVaultsSettingsAndLocks) {
     EXPECT_FALSE(laptop.env->vaultServices->hasPassword(index));
     EXPECT_EQ(phone.env->listStateServices->passwordOccurrencesCount(CurrentVault{index, false}, "phone-account"), 1);
 
-    // A synchronisation holding the phone's lock holds back only the phone's lock request.
+    // A synchronisation holding the phone's lock holds back only the phone's wipe; both vaults
+    // leave the screens at once.
     auto phoneSync = phone.env->syncLock->synchronized(
         nullptr,
         [](SyncScope&, FakeTimerFactory* timers) -> QCoro::Task<void> { co_await timers->sleep(milliseconds(10)); },
         phone.timers.get());
     onPhone->lock();
     onLaptop->lock();
-    EXPECT_TRUE(onPhone->isUnlocked());
-    EXPECT_FALSE(onLaptop->isUnlocked());
+    EXPECT_TRUE(onPhone->rawContent().has_value());
+    EXPECT_FALSE(onLaptop->rawContent().has_value());
+    EXPECT_FALSE(onPhone->isUnlocked());
     EXPECT_FALSE(laptop.env->roots->currentVault.value());
-    EXPECT_TRUE(phone.env->roots->currentVault.value());
+    EXPECT_FALSE(phone.env->roots->currentVault.value());
     phone.timers->advance(milliseconds(10));
     runTask(std::move(phoneSync));
-    EXPECT_FALSE(onPhone->isUnlocked());
+    EXPECT_FALSE(onPhone->rawContent().has_value());
     EXPECT_TRUE(phone.env->vaultListStates->internetAccountListState.value().empty());
 
     // Each opens with its own password, and the phone's edit was kept.

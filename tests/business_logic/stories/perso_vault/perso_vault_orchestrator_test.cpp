@@ -129,17 +129,19 @@ TEST_F(OneDevice, LockWipesEverythingAndClearsOnlyItsOwnCurrentVault) {
     EXPECT_EQ(device.browserRefreshes, refreshes + 1);
 }
 
-TEST_F(OneDevice, LockWaitsForTheRunningSynchronisation) {
+TEST_F(OneDevice, LockHidesAtOnceAndWipesAfterTheRunningSynchronisation) {
     auto vault = device.createVault("Perso");
     auto sync = device.env->syncLock->synchronized(
         nullptr,
         [](SyncScope&, FakeTimerFactory* timers) -> QCoro::Task<void> { co_await timers->sleep(milliseconds(50)); },
         device.timers.get());
     vault->lock();  // returns at once
-    EXPECT_TRUE(vault->isUnlocked());
+    EXPECT_FALSE(vault->isUnlocked());
+    EXPECT_FALSE(vault->unlockedState());
+    EXPECT_TRUE(vault->rawContent().has_value());  // the synchronisation still works on it
     device.timers->advance(milliseconds(50));
     runTask(std::move(sync));
-    EXPECT_FALSE(vault->isUnlocked());
+    EXPECT_FALSE(vault->rawContent().has_value());
 }
 
 TEST_F(OneDevice, AutolockExpiryLogsLocksThenCallsBack) {

@@ -3,7 +3,11 @@
 #include "business_logic/business_state/element_states/perso_device_state.h"
 #include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/business_to_ui_model/devices/device_states.h"
+#include "business_logic/external_models/pro_server/pro_authorized_device.h"
 #include "business_logic/stories/engine_test_support.h"
+#include "business_logic/stories/perso_vault/perso_event_test_support.h"
+#include "business_logic/stories/pro_vault/pro_vault_test_support.h"
 #include "business_logic/stories/session/session_stories.h"
 #include "support/simulated_device.h"
 
@@ -164,4 +168,126 @@ TEST(SessionStories, CapturesAllowedForAWhileThenProtectedAgain) {
     EXPECT_EQ(prevented, 2);
     runTask(stories.maybeActivateScreenProtection());
     EXPECT_EQ(calls.size(), 3);
+}
+
+namespace {
+
+// Runs the device synchronisation and raises the flag when it is over, whatever its outcome.
+QCoro::Task<void> synchroniseThenFlag(std::shared_ptr<PersoVaultOrchestrator> vault, bool* done) {
+    try {
+        auto sync = vault->launchDeviceSynchro();
+        co_await std::move(sync);
+    } catch (...) {
+    }
+    *done = true;
+}
+
+QCoro::Task<void> unlockThenFlag(std::shared_ptr<PersoVaultOrchestrator> vault, QString password, bool* done) {
+    auto unlock = vault->authWithPassword(std::move(password));
+    co_await std::move(unlock);
+    *done = true;
+}
+
+}  // namespace
+
+TEST(SessionStories, ALockDuringASynchronisationHidesTheVaultAtOnceAndWipesItWhenTheSynchronisationEnds) {
+    OpenVault o;
+    // An account the server has not received yet: the synchronisation held open is sending it.
+    o.vault->mutableRawContent().eventQueue.push_back(accountCreation(QStringLiteral("1_9"), QStringLiteral("s3cret")));
+    o.vault->_rebuildFullState();
+    o.network.transport.delay(RequestTarget::under(QUrl(SimulatedNetwork::kPersoServerOrigin)), 20s, 100);
+    bool synced = false;
+    auto sync = synchroniseThenFlag(o.vault, &synced);
+    QCoreApplication::processEvents();
+    ASSERT_GT(o.network.transport.pendingCount(), 0);
+
+    runTask(o.device.env->vaultList->lockAll());
+
+    // Gone from the screens at once; the content stays only for the synchronisation to finish.
+    EXPECT_FALSE(o.vault->unlockedState());
+    EXPECT_FALSE(o.vault->isUnlocked());
+    EXPECT_FALSE(o.device.env->roots->currentVault.value());
+    EXPECT_FALSE(synced);
+    // An unlock asked meanwhile waits for the wipe instead of loading over it.
+    bool unlocked = false;
+    auto unlock = unlockThenFlag(o.vault, QStringLiteral("pw-1"), &unlocked);
+
+    // Each request of the synchronisation waits for its delay, then its answer on a later turn.
+    ASSERT_TRUE(spinUntil([&] {
+        o.network.timers->advance(20s);
+        return synced;
+    }));
+    o.network.transport.clearFaults();
+    ASSERT_TRUE(spinUntil([&] { return unlocked; }));
+    runTask(std::move(unlock));
+    runTask(std::move(sync));
+
+    // The synchronisation saved what it sent: once unlocked again, the account is there once,
+    // accepted by the server, and nothing is left to send.
+    ASSERT_TRUE(o.vault->isUnlocked());
+    const auto& content = *o.vault->rawContent();
+    EXPECT_TRUE(content.eventQueue.empty());
+    int copies = 0;
+    for (const auto& [i, event] : content.eventList)
+        if (brief(event).contains(QStringLiteral("1_9"))) ++copies;
+    EXPECT_EQ(copies, 1);
+    ASSERT_TRUE(o.vault->unlockedState());
+    EXPECT_EQ(o.vault->unlockedState()->internetAccounts.size(), 1u);
+}
+
+TEST(SessionStories, ARevokedProDeviceLosesTheVaultAtItsNextSynchronisation) {
+    ScopedRecordingReporter reporter;
+    syncLoaderSuccess();
+    ProNetwork net;
+    ProDevice office(net, QStringLiteral("device-office"));
+    ProDevice laptop(net, QStringLiteral("device-laptop"));
+    auto officeVault = office.setUpNewUser(kAlice);
+    office.unlockOnline(officeVault);
+    auto laptopVault = laptop.enrol(kAlice);
+    laptop.unlockOnline(laptopVault);
+    const auto officeIndex = officeVault->publicDescription().index;
+    const auto laptopIndex = laptopVault->publicDescription().index;
+    office.device.env->roots->setCurrentVault(officeIndex, true);
+    laptop.device.env->roots->setCurrentVault(laptopIndex, true);
+    ASSERT_TRUE(laptop.hasOfflineCache(laptopIndex));
+
+    QStringList outcome;
+    const RevokeProDeviceCallbacks callbacks{[]() -> QCoro::Task<bool> { co_return true; },
+                                             [&] { outcome << "this device"; }, [&] { outcome << "ok"; },
+                                             [&](QString name) { outcome << "error " + name; }};
+    ProAuthorizedDevice laptopEntry;
+    laptopEntry.deviceName = QStringLiteral("Laptop");
+    laptopEntry.deviceId = QStringLiteral("device-laptop");
+    runTask(storyRevokeProDevice(office.device.env, {}, laptopEntry, callbacks));
+    EXPECT_EQ(outcome, QStringList{"ok"});
+    // Another device: only the list is reloaded, without it.
+    const auto devices = office.device.env->deviceStates->proDevicesResult();
+    const auto* listed = std::get_if<ProDevicesList>(&devices);
+    ASSERT_TRUE(listed && listed->devices);
+    for (const auto& device : *listed->devices) EXPECT_NE(device.deviceId, "device-laptop");
+    EXPECT_EQ(office.device.env->vaultList->value().size(), 1u);
+
+    // The laptop learns it at its next synchronisation: its vault goes from the list and the disk.
+    StoryFailure received;
+    runTask(storyForceSync(laptop.device.env, {}, {[&](StoryFailure f) { received = f; }}));
+    ASSERT_TRUE(received);
+    EXPECT_STREQ(received->className(), "ProDeviceRevokedException");
+    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+    EXPECT_TRUE(laptop.device.env->vaultList->value().empty());
+    EXPECT_FALSE(laptop.device.env->roots->currentVault.value());
+    EXPECT_FALSE(laptop.hasOfflineCache(laptopIndex));
+    ASSERT_FALSE(reporter->reports.empty());
+    EXPECT_EQ(reporter->reports.back().storyName, "storyForceSync");
+
+    // Revoking this very device: the screen leaves, then the vault goes from this device.
+    outcome.clear();
+    ProAuthorizedDevice officeEntry;
+    officeEntry.deviceName = QStringLiteral("Office");
+    officeEntry.deviceId = QStringLiteral("device-office");
+    runTask(storyRevokeProDevice(office.device.env, {}, officeEntry, callbacks));
+    EXPECT_EQ(outcome, (QStringList{"this device", "ok"}));
+    EXPECT_TRUE(office.device.env->vaultList->value().empty());
+    EXPECT_FALSE(office.hasOfflineCache(officeIndex));
+    EXPECT_FALSE(loadingStateNotifier().value().loading);
+    syncLoaderSuccess();
 }

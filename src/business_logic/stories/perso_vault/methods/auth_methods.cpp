@@ -71,7 +71,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
                                                 std::uint64_t token) {
     auto self = shared_from_this();
     // Already open (two unlocks at once): the content in memory is newer than the file.
-    if (isUnlocked()) {
+    if (_rawContent) {
         wipeString(opened.json);
         co_return;
     }
@@ -99,6 +99,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
 
 QCoro::Task<void> PersoVaultOrchestrator::authWithPassword(QString password) {
     auto self = shared_from_this();
+    co_await _afterPendingWipe();
     const auto token = _lockCount;
     OpenedFile opened = co_await _authenticateWithPassword(password, token);
     co_await _load(std::move(opened), std::move(password), QStringLiteral("perso_vault.authWithPassword"), token);
@@ -107,6 +108,7 @@ QCoro::Task<void> PersoVaultOrchestrator::authWithPassword(QString password) {
 QCoro::Task<void> PersoVaultOrchestrator::authWithoutPassword() {
     auto self = shared_from_this();
     auto environment = _environment();
+    co_await _afterPendingWipe();
     const auto token = _lockCount;
     auto hasPasswordSetting = environment->hasPasswordPersistor;
     const bool userPassword = co_await hasPasswordSetting->hasPassword(_publicDescription.index);
@@ -121,6 +123,7 @@ QCoro::Task<void> PersoVaultOrchestrator::authenticateWithBiometry(QString promp
     auto self = shared_from_this();
     auto environment = _environment();
     auto biometry = environment->biometry;
+    co_await _afterPendingWipe();
     const auto token = _lockCount;
     const std::int64_t index = _publicDescription.index;
     if (!co_await biometry->hasBiometrySetup(index)) throw BiometryNotUsedException();

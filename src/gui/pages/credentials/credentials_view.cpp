@@ -124,7 +124,7 @@ IconName addEntryIcon(AddMenuEntry entry) {
 }  // namespace
 
 CredentialsView::CredentialsView(CredentialsViewModel::Dependencies dependencies,
-                                 std::shared_ptr<CredentialActions> actions, QWidget* parent)
+                                 std::shared_ptr<CredentialActions> actions, QWidget* parent, TimerFactory* timers)
     : QWidget(parent), _actions(std::move(actions)) {
     // A menu is shown only when it would offer something.
     std::weak_ptr<CredentialActions> weakActions = _actions;
@@ -206,6 +206,7 @@ CredentialsView::CredentialsView(CredentialsViewModel::Dependencies dependencies
         if (self) self->_viewModel->onClear();
     };
     footer.actions = {_filters};
+    if (timers) footer.timers = timers;
     for (AddMenuEntry entry : _actions->addEntries()) {
         footer.addEntries.push_back({addMenuEntryText(entry), kelvaroIcon(addEntryIcon(entry), Qt::white, 20),
                                      [weakActions, entry] {

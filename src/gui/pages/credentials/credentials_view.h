@@ -3,6 +3,7 @@
 // control, the credential list (or the empty-vault text, or "no match"), and the search footer
 // with the filters button and the add menu.
 
+#include "foundation/clock.h"
 #include "gui/pages/credentials/credential_actions.h"
 #include "gui/pages/credentials/credential_list_widget.h"
 #include "gui/pages/credentials/credentials_view_model.h"
@@ -47,8 +48,9 @@ QString shieldSegmentText(AggStrength level, int count);
 class CredentialsView final : public QWidget {
     Q_OBJECT
 public:
+    // The search waits on the timers (Qt's when none).
     CredentialsView(CredentialsViewModel::Dependencies dependencies, std::shared_ptr<CredentialActions> actions,
-                    QWidget* parent = nullptr);
+                    QWidget* parent = nullptr, TimerFactory* timers = nullptr);
     ~CredentialsView() override;
 
     CredentialsViewModel& viewModel() { return *_viewModel; }

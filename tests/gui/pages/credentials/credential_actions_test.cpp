@@ -137,12 +137,12 @@ std::shared_ptr<const InternetAccountState> anAccount(const QString& id, bool to
     return InternetAccountState::make(fields);
 }
 
-struct Setup {
-    Setup() { Localization::instance().setLanguage(Language::en); }
+struct English {
+    English() { Localization::instance().setLanguage(Language::en); }
 };
 
 TEST(CredentialActions, CredentialMenuEntriesByPlaceAndLevel) {
-    Setup setup;
+    English english;
     ActionsFixture f;
     auto a = f.actions();
     using A = CredentialAction;
@@ -175,7 +175,7 @@ TEST(CredentialActions, CredentialMenuEntriesByPlaceAndLevel) {
 }
 
 TEST(CredentialActions, FolderMenuEntriesByLevelAndSharing) {
-    Setup setup;
+    English english;
     ActionsFixture f;
     auto a = f.actions();
     using F = FolderAction;
@@ -187,7 +187,7 @@ TEST(CredentialActions, FolderMenuEntriesByLevelAndSharing) {
 }
 
 TEST(CredentialActions, OnlyTheExplicitButtonForcesAConnectorAccountsDeletion) {
-    Setup setup;
+    English english;
     for (std::optional<bool> choice : {std::optional<bool>(true), std::optional<bool>(false), std::optional<bool>()}) {
         ActionsFixture f;
         f.forceAnswer = choice;
@@ -203,7 +203,7 @@ TEST(CredentialActions, OnlyTheExplicitButtonForcesAConnectorAccountsDeletion) {
 }
 
 TEST(CredentialActions, DeletionReactions) {
-    Setup setup;
+    English english;
     ActionsFixture f;
     f.deleteStory = [&](CredentialPtr, DeleteCredentialCallbacks cb) -> QCoro::Task<void> {
         cb.onHasOneTimePassword();
@@ -221,7 +221,7 @@ TEST(CredentialActions, DeletionReactions) {
 }
 
 TEST(CredentialActions, MoveShareAndEditOfACredential) {
-    Setup setup;
+    English english;
     ActionsFixture f;
     auto a = f.actions();
     runTask(a->runCredentialAction(CredentialAction::move, anAccount("1")));
@@ -248,7 +248,7 @@ TEST(CredentialActions, MoveShareAndEditOfACredential) {
 }
 
 TEST(CredentialActions, FolderActions) {
-    Setup setup;
+    English english;
     ActionsFixture f;
     auto a = f.actions();
     // Renaming to the present name runs nothing; another name renames.
@@ -275,7 +275,7 @@ TEST(CredentialActions, FolderActions) {
 }
 
 TEST(CredentialActions, AddMenuAndFolderCreation) {
-    Setup setup;
+    English english;
     ActionsFixture f;
     auto a = f.actions();
     // No secure-code form, no import and no personal shared-folder form in this build.

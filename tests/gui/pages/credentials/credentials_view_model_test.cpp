@@ -47,26 +47,28 @@ TEST(CredentialsViewModel, FoldingFolderByFolderAndAllAtOnce) {
     CredentialsFixture f;
     PersoVaultStateUnlocked::Contents c;
     c.folders = {folder("1", "Perso"), folder("2", "Bank", "1"), folder("3", "Work")};
-    c.internetAccounts = {account("10", "Mail", "1"), account("11", "Loan", "2"), account("12", "Wiki", "3")};
+    c.internetAccounts = {account("10", "Mail", "1"), account("11", "Loan", "2"), account("12", "Wiki", "3"),
+                          account("13", "Loan card", "2")};
     f.open(std::move(c));
     CredentialsViewModel vm(f.dependencies());
-    EXPECT_EQ(rowLines(vm.rows()), QStringList({"0 Perso", "1 Bank", "2 Loan", "1 Mail", "0 Work", "1 Wiki"}));
+    EXPECT_EQ(rowLines(vm.rows()),
+              QStringList({"0 Perso", "1 Mail", "1 Bank", "2 Loan", "2 Loan card", "0 Work", "1 Wiki"}));
     EXPECT_EQ(vm.state().bulkFolding, BulkFolding::collapseAll);
 
     vm.onRowTapped(keyOf("2", CredentialKind::folder));
-    EXPECT_EQ(rowLines(vm.rows()), QStringList({"0 Perso", "1 Bank+", "1 Mail", "0 Work", "1 Wiki"}));
+    EXPECT_EQ(rowLines(vm.rows()), QStringList({"0 Perso", "1 Mail", "1 Bank+", "0 Work", "1 Wiki"}));
 
     // A search opens every folder to show its matches; clearing it restores the folds.
     vm.onSearch("loan");
-    EXPECT_EQ(rowLines(vm.rows()), QStringList({"0 Perso", "1 Bank", "2 Loan"}));
+    EXPECT_EQ(rowLines(vm.rows()), QStringList({"0 Perso", "1 Bank", "2 Loan", "2 Loan card"}));
     vm.onSearch("");
-    EXPECT_EQ(rowLines(vm.rows()), QStringList({"0 Perso", "1 Bank+", "1 Mail", "0 Work", "1 Wiki"}));
+    EXPECT_EQ(rowLines(vm.rows()), QStringList({"0 Perso", "1 Mail", "1 Bank+", "0 Work", "1 Wiki"}));
 
     vm.onBulkFoldingPressed();  // collapse all
     EXPECT_EQ(rowLines(vm.rows()), QStringList({"0 Perso+", "0 Work+"}));
     EXPECT_EQ(vm.state().bulkFolding, BulkFolding::expandAll);
     vm.onBulkFoldingPressed();
-    EXPECT_EQ(rowLines(vm.rows()).size(), 6);
+    EXPECT_EQ(rowLines(vm.rows()).size(), 7);
     EXPECT_EQ(vm.state().bulkFolding, BulkFolding::collapseAll);
 }
 

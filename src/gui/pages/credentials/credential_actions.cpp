@@ -8,9 +8,9 @@ namespace kelvaro {
 
 namespace {
 
-std::function<void()> toast(const std::function<void(QString)>& show, const char* id) {
-    return [show, id] {
-        if (show) show(qtTrId(id));
+std::function<void()> toast(const std::function<void(QString)>& show, TextFn text) {
+    return [show, text] {
+        if (show) show(text());
     };
 }
 
@@ -162,9 +162,11 @@ QCoro::Task<void> CredentialActions::_move(CredentialPtr element) {
     auto self = shared_from_this();
     const bool code = element->kind() == CredentialKind::secureCode;
     MoveCredentialCallbacks cb;
-    cb.onError = toast(_d.toasts.error, code ? "credential_move_failed_code" : "credential_move_failed_account");
-    cb.onSuccess = toast(_d.toasts.success, code ? "credential_moved_code" : "credential_moved_account");
-    cb.onForbiddenTarget = toast(_d.toasts.info, "credential_move_no_write_access");
+    cb.onError = toast(_d.toasts.error, code ? TextFn([] { return qtTrId("credential_move_failed_code"); })
+                                             : TextFn([] { return qtTrId("credential_move_failed_account"); }));
+    cb.onSuccess = toast(_d.toasts.success, code ? TextFn([] { return qtTrId("credential_moved_code"); })
+                                                 : TextFn([] { return qtTrId("credential_moved_account"); }));
+    cb.onForbiddenTarget = toast(_d.toasts.info, [] { return qtTrId("credential_move_no_write_access"); });
     cb.pickFolder = [pick = _d.dialogs.pickFolder, element]() { return pick({element}); };
     auto story = _d.stories.storyMoveCredential(element, std::move(cb));
     co_await std::move(story);
@@ -173,8 +175,8 @@ QCoro::Task<void> CredentialActions::_move(CredentialPtr element) {
 QCoro::Task<void> CredentialActions::_share(CredentialPtr element) {
     auto self = shared_from_this();
     ShareCredentialCallbacks cb;
-    cb.onError = toast(_d.toasts.error, "credential_share_failed");
-    cb.onSuccess = toast(_d.toasts.success, "credential_shared");
+    cb.onError = toast(_d.toasts.error, [] { return qtTrId("credential_share_failed"); });
+    cb.onSuccess = toast(_d.toasts.success, [] { return qtTrId("credential_shared"); });
     cb.confirm = [confirm = _d.dialogs.confirm]() {
         return confirm([] { return qtTrId("credential_share_confirm"); });
     };
@@ -197,11 +199,11 @@ QCoro::Task<void> CredentialActions::_delete(CredentialPtr element) {
     cb.confirm = [confirm = _d.dialogs.confirmDeletion]() {
         return confirm([] { return qtTrId("credential_delete_confirm"); }, std::nullopt);
     };
-    cb.onSuccess = toast(_d.toasts.success, "credential_deleted");
-    cb.onError = toast(_d.toasts.error, "credential_delete_failed");
-    cb.onPartnerPending = toast(_d.toasts.warning, "connector_deletion_pending");
-    cb.onPartnerDenied = toast(_d.toasts.warning, "connector_deletion_refused");
-    cb.onPartnerCanceled = toast(_d.toasts.warning, "connector_deletion_cancelled");
+    cb.onSuccess = toast(_d.toasts.success, [] { return qtTrId("credential_deleted"); });
+    cb.onError = toast(_d.toasts.error, [] { return qtTrId("credential_delete_failed"); });
+    cb.onPartnerPending = toast(_d.toasts.warning, [] { return qtTrId("connector_deletion_pending"); });
+    cb.onPartnerDenied = toast(_d.toasts.warning, [] { return qtTrId("connector_deletion_refused"); });
+    cb.onPartnerCanceled = toast(_d.toasts.warning, [] { return qtTrId("connector_deletion_cancelled"); });
     // Only the explicit button forces the deletion: a dismissed dialog keeps the item.
     cb.confirmForcedDeletion = [ask = _d.dialogs.askForcedDeletion] { return forceOnlyOnExplicitAnswer(ask); };
     auto story = _d.stories.storyDeleteCredential(element, std::move(cb));
@@ -240,8 +242,8 @@ QCoro::Task<void> CredentialActions::_renameFolder(FolderRowPtr folder) {
     const std::optional<QString> name = co_await std::move(ask);
     if (!name || *name == folder->name) co_return;
     FolderStoryCallbacks cb;
-    cb.onError = toast(_d.toasts.error, "folder_rename_failed");
-    cb.onSuccess = toast(_d.toasts.success, "folder_renamed");
+    cb.onError = toast(_d.toasts.error, [] { return qtTrId("folder_rename_failed"); });
+    cb.onSuccess = toast(_d.toasts.success, [] { return qtTrId("folder_renamed"); });
     auto story = _d.stories.storyRenameFolder(folder->id, *name, std::move(cb));
     co_await std::move(story);
 }
@@ -249,10 +251,10 @@ QCoro::Task<void> CredentialActions::_renameFolder(FolderRowPtr folder) {
 QCoro::Task<void> CredentialActions::_moveFolder(FolderRowPtr folder) {
     auto self = shared_from_this();
     MoveFolderCallbacks cb;
-    cb.onError = toast(_d.toasts.error, "folder_move_failed");
-    cb.onMoveOutRefused = toast(_d.toasts.info, "folder_move_out_refused");
-    cb.onSuccess = toast(_d.toasts.success, "folder_moved");
-    cb.onForbiddenTarget = toast(_d.toasts.info, "credential_move_no_write_access");
+    cb.onError = toast(_d.toasts.error, [] { return qtTrId("folder_move_failed"); });
+    cb.onMoveOutRefused = toast(_d.toasts.info, [] { return qtTrId("folder_move_out_refused"); });
+    cb.onSuccess = toast(_d.toasts.success, [] { return qtTrId("folder_moved"); });
+    cb.onForbiddenTarget = toast(_d.toasts.info, [] { return qtTrId("credential_move_no_write_access"); });
     cb.pickFolder = [pick = _d.dialogs.pickFolder, folder]() { return pick({folder}); };
     auto story = _d.stories.storyMoveFolder(folder, std::move(cb));
     co_await std::move(story);
@@ -264,7 +266,7 @@ QCoro::Task<void> CredentialActions::_shareFolder(FolderRowPtr folder) {
     cb.onError = [show = _d.toasts.error] {
         if (show) show(genericErrorText());
     };
-    cb.onSuccess = toast(_d.toasts.success, "folder_shared");
+    cb.onSuccess = toast(_d.toasts.success, [] { return qtTrId("folder_shared"); });
     cb.onKnownFailure = [show = _d.toasts.error](StoryFailure failure) {
         if (show) show(errorText(failure.get()));
     };
@@ -287,8 +289,8 @@ QCoro::Task<void> CredentialActions::_deleteFolder(FolderRowPtr folder) {
                             [] { return qtTrId("credential_delete_forbidden_title"); });
         detach(std::move(shown), QStringLiteral("showInformationDialog"));
     };
-    cb.onError = toast(_d.toasts.error, "folder_delete_failed");
-    cb.onSuccess = toast(_d.toasts.success, "folder_deleted");
+    cb.onError = toast(_d.toasts.error, [] { return qtTrId("folder_delete_failed"); });
+    cb.onSuccess = toast(_d.toasts.success, [] { return qtTrId("folder_deleted"); });
     cb.confirm = [confirm = _d.dialogs.confirmDeletion]() {
         return confirm([] { return qtTrId("folder_delete_confirm_text"); },
                        TextFn([] { return qtTrId("folder_delete_confirm_title"); }));
@@ -327,8 +329,8 @@ QCoro::Task<void> CredentialActions::_createFolder() {
     const std::optional<FolderCreation> answer = co_await std::move(ask);
     if (!answer) co_return;
     FolderStoryCallbacks cb;
-    cb.onError = toast(_d.toasts.error, "credentials_folder_creation_failed");
-    cb.onSuccess = toast(_d.toasts.success, "credentials_folder_created");
+    cb.onError = toast(_d.toasts.error, [] { return qtTrId("credentials_folder_creation_failed"); });
+    cb.onSuccess = toast(_d.toasts.success, [] { return qtTrId("credentials_folder_created"); });
     auto story = _d.stories.storyCreateFolder(answer->name, answer->parentID, std::move(cb));
     co_await std::move(story);
 }
@@ -341,7 +343,7 @@ QCoro::Task<void> CredentialActions::_createSharedFolder() {
     cb.onError = [show = _d.toasts.error] {
         if (show) show(genericErrorText());
     };
-    cb.onSuccess = toast(_d.toasts.success, "credentials_shared_folder_created");
+    cb.onSuccess = toast(_d.toasts.success, [] { return qtTrId("credentials_shared_folder_created"); });
     cb.onOwnException = [show = _d.toasts.error](StoryFailure failure) {
         if (show) show(errorText(failure.get()));
     };

@@ -51,11 +51,11 @@ CredentialFilterChange change(CredentialFilterBox box, bool on) {
     return c;
 }
 
-QLabel* header(const char* id, QWidget* parent) {
+QLabel* header(TextFn text, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setStyleSheet(QStringLiteral("color: #2C5384; font-weight: 700; font-size: 14px; margin-top: 4px;"));
     label->setWordWrap(true);
-    bindText(label, [id] { return qtTrId(id); });
+    bindText(label, std::move(text));
     return label;
 }
 
@@ -86,25 +86,25 @@ CredentialFiltersDialog::CredentialFiltersDialog(CredentialsViewModel& viewModel
     };
     add(CredentialFilterBox::hideRootElements, [] { return qtTrId("filter_hide_root"); });
     content->addWidget(divider(this));
-    content->addWidget(header("filter_header_which_are", this));
+    content->addWidget(header([] { return qtTrId("filter_header_which_are"); }, this));
     add(CredentialFilterBox::showUnsharedItems, [] { return qtTrId("filter_not_shared"); });
     add(CredentialFilterBox::showSharedItems, [] { return qtTrId("filter_shared"); });
     content->addWidget(divider(this));
-    content->addWidget(header("filter_header_type", this));
+    content->addWidget(header([] { return qtTrId("filter_header_type"); }, this));
     add(CredentialFilterBox::showInternetAccounts, [] { return qtTrId("filter_internet_account"); });
     add(CredentialFilterBox::showWeakPasswords, [count] { return qtTrId("show_weak_passwords").arg(count(false)); });
     add(CredentialFilterBox::showVeryWeakPasswords,
         [count] { return qtTrId("show_very_weak_passwords").arg(count(true)); });
     add(CredentialFilterBox::showSecureCodes, [] { return qtTrId("filter_secret_code"); });
     content->addWidget(divider(this));
-    content->addWidget(header("filter_header_search_fields", this));
+    content->addWidget(header([] { return qtTrId("filter_header_search_fields"); }, this));
     add(CredentialFilterBox::searchInLogins, [] { return qtTrId("filter_search_logins"); });
     add(CredentialFilterBox::searchInNotes, [] { return qtTrId("filter_search_notes"); });
     add(CredentialFilterBox::searchInFolderNames, [] { return qtTrId("filter_search_folder_names"); });
     add(CredentialFilterBox::searchInCredentialNames, [] { return qtTrId("filter_search_credential_names"); });
     add(CredentialFilterBox::searchInUrlOrigins, [] { return qtTrId("filter_search_url_origins"); });
     content->addWidget(divider(this));
-    content->addWidget(header("filter_header_tree", this));
+    content->addWidget(header([] { return qtTrId("filter_header_tree"); }, this));
     auto* explanation = new QLabel(this);
     explanation->setWordWrap(true);
     explanation->setStyleSheet(QStringLiteral("color: #2C5384;"));

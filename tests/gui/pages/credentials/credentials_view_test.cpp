@@ -158,5 +158,28 @@ TEST(CredentialsView, MovingThroughThePickerAndDeletingThroughTheMenu) {
     ASSERT_TRUE(spinUntil([&] { return s.screen->ran.back() == "delete 11"; }));
 }
 
+QCoro::Task<std::optional<FolderRowPtr>> pickedFolder(std::optional<FolderRowPtr> answer) { co_return answer; }
+
+TEST(FolderPickerFormField, StartsAtTheRootAndFallsBackToItWhenThePickerIsClosed) {
+    CredentialsFixture f;
+    someCredentials(f);
+    const FolderRows folders = f.trees->flatFolderListState.value();
+    std::optional<FolderRowPtr> answer = std::dynamic_pointer_cast<const FolderForDisplay>(folders.at(2).element);
+    FolderPickerFormField field(folders, [&answer] { return pickedFolder(answer); });
+    QStringList chosen;
+    QObject::connect(&field, &FolderPickerField::folderChosen, [&](const QString& id) { chosen << id; });
+    EXPECT_EQ(field.folderId(), "0_0");
+    EXPECT_EQ(field.nameLabel()->text(), folders.front().element->name);
+
+    QTest::mouseClick(&field, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(field.folderId(), answer.value()->id);
+    EXPECT_EQ(field.nameLabel()->text(), answer.value()->name);
+    answer.reset();  // closed without a choice
+    QTest::mouseClick(&field, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(chosen, QStringList({folders.at(2).element->id, "0_0"}));
+}
+
 }  // namespace
 }  // namespace kelvaro::testing

@@ -158,6 +158,7 @@ CredentialsView::CredentialsView(CredentialsViewModel::Dependencies dependencies
     _bulk->setStyleSheet(QStringLiteral("QToolButton { color: #2C5384; border: none; background: transparent;"
                                         " font-size: 13px; padding: 4px; }"));
     connect(_bulk, &QToolButton::clicked, this, [this] { _viewModel->onBulkFoldingPressed(); });
+    bindText(_bulk, [this] { return _bulkText(); });
     top->addWidget(_bulk);
     top->addStretch();
     column->addLayout(top);
@@ -229,6 +230,11 @@ CredentialsView::~CredentialsView() {
     if (_menu) _menu->deleteLater();
 }
 
+QString CredentialsView::_bulkText() const {
+    return _viewModel->state().bulkFolding == BulkFolding::expandAll ? qtTrId("credentials_expand_all")
+                                                                     : qtTrId("credentials_collapse_all");
+}
+
 QWidget* CredentialsView::shownArea() const { return _stack->currentWidget(); }
 
 void CredentialsView::_render() {
@@ -241,13 +247,10 @@ void CredentialsView::_render() {
     _statistics->setCounts(s.shield);
     _statistics->setVisible(s.showStatistics);
     _bulk->setVisible(s.bulkFolding != BulkFolding::hidden);
-    if (s.bulkFolding == BulkFolding::expandAll) {
-        _bulk->setIcon(QIcon(credentialGlyph(CredentialGlyph::doubleRight, KelvaroColors::primary, 18)));
-        bindText(_bulk, [] { return qtTrId("credentials_expand_all"); });
-    } else if (s.bulkFolding == BulkFolding::collapseAll) {
-        _bulk->setIcon(QIcon(credentialGlyph(CredentialGlyph::doubleDown, KelvaroColors::primary, 18)));
-        bindText(_bulk, [] { return qtTrId("credentials_collapse_all"); });
-    }
+    const bool expandAll = s.bulkFolding == BulkFolding::expandAll;
+    _bulk->setIcon(QIcon(credentialGlyph(expandAll ? CredentialGlyph::doubleRight : CredentialGlyph::doubleDown,
+                                         KelvaroColors::primary, 18)));
+    _bulk->setText(_bulkText());
     _footer->setSearchActive(s.clearVisible);
     // The filters icon carries a small amber dot while filters are on.
     QPixmap icon = credentialGlyph(CredentialGlyph::searchList, KelvaroColors::primary, 40);

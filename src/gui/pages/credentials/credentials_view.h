@@ -75,6 +75,7 @@ public:
 
 private:
     void _render();
+    QString _bulkText() const;
     QWidget* _expandedTile(const CredentialRow& row, QWidget* parent);
 
     CredentialsViewModel* _viewModel;

@@ -78,7 +78,10 @@ TEST(Texts, EveryIdUsedExistsInBothLanguagesAndFrenchIsTranslated) {
                                           QStringLiteral("account_form_add_totp"),
                                           // account tile
                                           QStringLiteral("account_tile_url_title"),
-                                          QStringLiteral("account_tile_note_title")};
+                                          QStringLiteral("account_tile_note_title"),
+                                          // credential list
+                                          QStringLiteral("filter_search_logins"), QStringLiteral("filter_search_notes"),
+                                          QStringLiteral("credential_shared"), QStringLiteral("credential_share_failed")};
     for (const auto& id : used) {
         SCOPED_TRACE(id.toStdString());
         ASSERT_TRUE(english.count(id)) << "missing in English";

@@ -1178,5 +1178,333 @@ You can synchronise your vault on all your devices thanks to an end-to-end encry
         <source>Back</source>
         <translation>Back</translation>
     </message>
+    <message id="credentials_empty">
+        <source>Save your credentials for each website: internet address of the website as well as the corresponding identifier and password ; easily access them as many times as you need without ever getting it wrong again.</source>
+        <translation>Save your credentials for each website: internet address of the website as well as the corresponding identifier and password ; easily access them as many times as you need without ever getting it wrong again.</translation>
+    </message>
+    <message id="credentials_no_match">
+        <source>No element matches your search</source>
+        <translation>No element matches your search</translation>
+    </message>
+    <message id="credentials_filters_title">
+        <source>Advanced search &amp; filters</source>
+        <translation>Advanced search &amp; filters</translation>
+    </message>
+    <message id="credentials_add_account">
+        <source>Add an account</source>
+        <translation>Add an account</translation>
+    </message>
+    <message id="credentials_add_secure_code">
+        <source>Add a secure code</source>
+        <translation>Add a secure code</translation>
+    </message>
+    <message id="credentials_add_folder">
+        <source>Add a folder</source>
+        <translation>Add a folder</translation>
+    </message>
+    <message id="credentials_add_shared_folder">
+        <source>Create a shared folder</source>
+        <translation>Create a shared folder</translation>
+    </message>
+    <message id="credentials_import">
+        <source>Import a list of credentials (.csv, .xml)</source>
+        <translation>Import a list of credentials (.csv, .xml)</translation>
+    </message>
+    <message id="credentials_folder_created">
+        <source>Folder created</source>
+        <translation>Folder created</translation>
+    </message>
+    <message id="credentials_folder_creation_failed">
+        <source>Cannot create folder</source>
+        <translation>Cannot create folder</translation>
+    </message>
+    <message id="credentials_pro_shared_folder_name">
+        <source>Shared folder name</source>
+        <translation>Shared folder name</translation>
+    </message>
+    <message id="credentials_shared_folder_created">
+        <source>Shared vault created</source>
+        <translation>Shared vault created</translation>
+    </message>
+    <message id="credentials_expand_all">
+        <source>Expand all</source>
+        <translation>Expand all</translation>
+    </message>
+    <message id="credentials_collapse_all">
+        <source>Collapse all</source>
+        <translation>Collapse all</translation>
+    </message>
+    <message id="shield_stats_weak_none">
+        <source>No weak password</source>
+        <translation>No weak password</translation>
+    </message>
+    <message id="shield_stats_medium_none">
+        <source>No medium password</source>
+        <translation>No medium password</translation>
+    </message>
+    <message id="shield_stats_strong_none">
+        <source>No strong password</source>
+        <translation>No strong password</translation>
+    </message>
+    <message id="filter_hide_root">
+        <source>Hide items located in the root folder</source>
+        <translation>Hide items located in the root folder</translation>
+    </message>
+    <message id="filter_header_which_are">
+        <source>Only show items which are</source>
+        <translation>Only show items which are</translation>
+    </message>
+    <message id="filter_not_shared">
+        <source>not shared</source>
+        <translation>not shared</translation>
+    </message>
+    <message id="filter_shared">
+        <source>shared</source>
+        <translation>shared</translation>
+    </message>
+    <message id="filter_header_type">
+        <source>Only show items of type</source>
+        <translation>Only show items of type</translation>
+    </message>
+    <message id="filter_internet_account">
+        <source>internet account</source>
+        <translation>internet account</translation>
+    </message>
+    <message id="show_weak_passwords">
+        <source>... having a weak password (%1)</source>
+        <translation>... having a weak password (%1)</translation>
+    </message>
+    <message id="show_very_weak_passwords">
+        <source>... having a very weak password  (%1)</source>
+        <translation>... having a very weak password  (%1)</translation>
+    </message>
+    <message id="filter_secret_code">
+        <source>secret code</source>
+        <translation>secret code</translation>
+    </message>
+    <message id="filter_header_search_fields">
+        <source>Search fields</source>
+        <translation>Search fields</translation>
+    </message>
+    <message id="filter_search_logins">
+        <source>Pseudo/email</source>
+        <translation>Pseudo/email</translation>
+    </message>
+    <message id="filter_search_notes">
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message id="filter_search_folder_names">
+        <source>Folder title</source>
+        <translation>Folder title</translation>
+    </message>
+    <message id="filter_search_credential_names">
+        <source>Credential title</source>
+        <translation>Credential title</translation>
+    </message>
+    <message id="filter_search_url_origins">
+        <source>Url&apos;s domain name</source>
+        <translation>Url&apos;s domain name</translation>
+    </message>
+    <message id="filter_header_tree">
+        <source>Search by tree structure</source>
+        <translation>Search by tree structure</translation>
+    </message>
+    <message id="filter_tree_explanation">
+        <source>Use / in the search to search a certain tree structure.&#10;For example, ‘/folder/subfolder/facebook’ searches for accounts or folders matching ‘facebook’ that are direct children of a folder matching ‘subfolder’, itself a direct child of a folder matching ‘folder’ at the root.</source>
+        <translation>Use / in the search to search a certain tree structure.&#10;For example, ‘/folder/subfolder/facebook’ searches for accounts or folders matching ‘facebook’ that are direct children of a folder matching ‘subfolder’, itself a direct child of a folder matching ‘folder’ at the root.</translation>
+    </message>
+    <message id="filter_scroll_down">
+        <source>Scroll down</source>
+        <translation>Scroll down</translation>
+    </message>
+    <message id="filter_reset">
+        <source>Reset</source>
+        <translation>Reset</translation>
+    </message>
+    <message id="credential_shared_mark">
+        <source>Shared</source>
+        <translation>Shared</translation>
+    </message>
+    <message id="credential_menu_edit">
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message id="credential_menu_move">
+        <source>Move to folder</source>
+        <translation>Move to folder</translation>
+    </message>
+    <message id="credential_menu_select">
+        <source>Select</source>
+        <translation>Select</translation>
+    </message>
+    <message id="credential_menu_unselect">
+        <source>Unselect</source>
+        <translation>Unselect</translation>
+    </message>
+    <message id="credential_menu_share">
+        <source>Share</source>
+        <translation>Share</translation>
+    </message>
+    <message id="credential_menu_delete">
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message id="credential_moved_code">
+        <source>Secure code moved</source>
+        <translation>Secure code moved</translation>
+    </message>
+    <message id="credential_moved_account">
+        <source>Account moved</source>
+        <translation>Account moved</translation>
+    </message>
+    <message id="credential_move_failed_code">
+        <source>Cannot move code</source>
+        <translation>Cannot move code</translation>
+    </message>
+    <message id="credential_move_failed_account">
+        <source>Cannot move account</source>
+        <translation>Cannot move account</translation>
+    </message>
+    <message id="credential_move_no_write_access">
+        <source>You do not have write access to this shared vault</source>
+        <translation>You do not have write access to this shared vault</translation>
+    </message>
+    <message id="credential_share_confirm">
+        <source>Are you sure you want to share this credential?</source>
+        <translation>Are you sure you want to share this credential?</translation>
+    </message>
+    <message id="credential_share_display_name">
+        <source>Your name to display for this shared credential</source>
+        <translation>Your name to display for this shared credential</translation>
+    </message>
+    <message id="credential_shared">
+        <source>Credential successfully shared</source>
+        <translation>Credential successfully shared</translation>
+    </message>
+    <message id="credential_share_failed">
+        <source>Cannot share credential</source>
+        <translation>Cannot share credential</translation>
+    </message>
+    <message id="credential_delete_forbidden_title">
+        <source>Deletion forbidden</source>
+        <translation>Deletion forbidden</translation>
+    </message>
+    <message id="credential_delete_forbidden_text">
+        <source>You cannot delete an internet account with a TOTP key. You must manually remove the TOTP key before.</source>
+        <translation>You cannot delete an internet account with a TOTP key. You must manually remove the TOTP key before.</translation>
+    </message>
+    <message id="credential_delete_confirm">
+        <source>Delete this item?</source>
+        <translation>Delete this item?</translation>
+    </message>
+    <message id="credential_deleted">
+        <source>Credential deleted</source>
+        <translation>Credential deleted</translation>
+    </message>
+    <message id="credential_delete_failed">
+        <source>Cannot delete this credential</source>
+        <translation>Cannot delete this credential</translation>
+    </message>
+    <message id="connector_deletion_pending">
+        <source>The account deletion on the website is in process. This item will be deleted from you vault soon.</source>
+        <translation>The account deletion on the website is in process. This item will be deleted from you vault soon.</translation>
+    </message>
+    <message id="connector_deletion_refused">
+        <source>The account deletion on the website was refused. Please contact your site administrator.</source>
+        <translation>The account deletion on the website was refused. Please contact your site administrator.</translation>
+    </message>
+    <message id="connector_deletion_cancelled">
+        <source>The account deletion on the website was cancelled. Please contact your site administrator.</source>
+        <translation>The account deletion on the website was cancelled. Please contact your site administrator.</translation>
+    </message>
+    <message id="connector_deletion_failed_text">
+        <source>The account deletion on the website failed.</source>
+        <translation>The account deletion on the website failed.</translation>
+    </message>
+    <message id="connector_deletion_failed_warning">
+        <source>Do you want to force the deletion of this item in your vault anyway? Your account will not be deleted on the website itself.</source>
+        <translation>Do you want to force the deletion of this item in your vault anyway? Your account will not be deleted on the website itself.</translation>
+    </message>
+    <message id="connector_deletion_force">
+        <source>Force deletion</source>
+        <translation>Force deletion</translation>
+    </message>
+    <message id="connector_deletion_keep">
+        <source>Do not delete</source>
+        <translation>Do not delete</translation>
+    </message>
+    <message id="folder_menu_rename">
+        <source>Rename</source>
+        <translation>Rename</translation>
+    </message>
+    <message id="folder_rename_label">
+        <source>Folder name</source>
+        <translation>Folder name</translation>
+    </message>
+    <message id="folder_renamed">
+        <source>Folder edited</source>
+        <translation>Folder edited</translation>
+    </message>
+    <message id="folder_rename_failed">
+        <source>Cannot rename this folder</source>
+        <translation>Cannot rename this folder</translation>
+    </message>
+    <message id="folder_moved">
+        <source>Folder moved</source>
+        <translation>Folder moved</translation>
+    </message>
+    <message id="folder_move_failed">
+        <source>Cannot move this folder</source>
+        <translation>Cannot move this folder</translation>
+    </message>
+    <message id="folder_move_out_refused">
+        <source>You cannot move elements out of this this shared vault</source>
+        <translation>You cannot move elements out of this this shared vault</translation>
+    </message>
+    <message id="share_folder">
+        <source>Share folder &quot;%1&quot;?</source>
+        <translation>Share folder &quot;%1&quot;?</translation>
+    </message>
+    <message id="folder_share_display_name">
+        <source>Your name to display in the shared folder</source>
+        <translation>Your name to display in the shared folder</translation>
+    </message>
+    <message id="folder_shared">
+        <source>Folder is now shareable</source>
+        <translation>Folder is now shareable</translation>
+    </message>
+    <message id="folder_delete_forbidden_text">
+        <source>This folder contains an internet account with a TOTP key, which you cannot delete. You must manually remove the TOTP key before.</source>
+        <translation>This folder contains an internet account with a TOTP key, which you cannot delete. You must manually remove the TOTP key before.</translation>
+    </message>
+    <message id="folder_delete_confirm_title">
+        <source>Delete this folder?</source>
+        <translation>Delete this folder?</translation>
+    </message>
+    <message id="folder_delete_confirm_text">
+        <source>All the associated data will be deleted forever</source>
+        <translation>All the associated data will be deleted forever</translation>
+    </message>
+    <message id="folder_deleted">
+        <source>Folder and associated data deleted</source>
+        <translation>Folder and associated data deleted</translation>
+    </message>
+    <message id="folder_delete_failed">
+        <source>Cannot delete this folder</source>
+        <translation>Cannot delete this folder</translation>
+    </message>
+    <message id="folder_picker_title">
+        <source>Pick a folder</source>
+        <translation>Pick a folder</translation>
+    </message>
+    <message id="pick_folder">
+        <source>Pick folder &quot;%1&quot;?</source>
+        <translation>Pick folder &quot;%1&quot;?</translation>
+    </message>
+    <message id="folder_picker_field_label">
+        <source>Create in folder</source>
+        <translation>Create in folder</translation>
+    </message>
 </context>
 </TS>

@@ -1178,5 +1178,333 @@ Vous pouvez synchroniser votre coffre-fort sur tous vos appareils grâce à un s
         <source>Back</source>
         <translation>Retour</translation>
     </message>
+    <message id="credentials_empty">
+        <source>Save your credentials for each website: internet address of the website as well as the corresponding identifier and password ; easily access them as many times as you need without ever getting it wrong again.</source>
+        <translation>Enregistrez vos informations d&apos;identification pour chaque site Web : adresse Internet du site Web ainsi que l&apos;identifiant et le mot de passe correspondants ; accédez-y facilement autant de fois que nécessaire sans jamais vous tromper.</translation>
+    </message>
+    <message id="credentials_no_match">
+        <source>No element matches your search</source>
+        <translation>Aucun élément ne correspond à votre recherche</translation>
+    </message>
+    <message id="credentials_filters_title">
+        <source>Advanced search &amp; filters</source>
+        <translation>Recherche avancée &amp; filtres</translation>
+    </message>
+    <message id="credentials_add_account">
+        <source>Add an account</source>
+        <translation>Ajouter un compte</translation>
+    </message>
+    <message id="credentials_add_secure_code">
+        <source>Add a secure code</source>
+        <translation>Ajouter un code sécurisé</translation>
+    </message>
+    <message id="credentials_add_folder">
+        <source>Add a folder</source>
+        <translation>Ajouter un dossier</translation>
+    </message>
+    <message id="credentials_add_shared_folder">
+        <source>Create a shared folder</source>
+        <translation>Ajouter un dossier partagé</translation>
+    </message>
+    <message id="credentials_import">
+        <source>Import a list of credentials (.csv, .xml)</source>
+        <translation>Importer une liste d&apos;identifiants (.csv, .xml)</translation>
+    </message>
+    <message id="credentials_folder_created">
+        <source>Folder created</source>
+        <translation>Dossier créé</translation>
+    </message>
+    <message id="credentials_folder_creation_failed">
+        <source>Cannot create folder</source>
+        <translation>Impossible de créer ce dossier</translation>
+    </message>
+    <message id="credentials_pro_shared_folder_name">
+        <source>Shared folder name</source>
+        <translation>Nom du dossier partagé</translation>
+    </message>
+    <message id="credentials_shared_folder_created">
+        <source>Shared vault created</source>
+        <translation>Dossier partagé créé</translation>
+    </message>
+    <message id="credentials_expand_all">
+        <source>Expand all</source>
+        <translation>Tout déplier</translation>
+    </message>
+    <message id="credentials_collapse_all">
+        <source>Collapse all</source>
+        <translation>Tout replier</translation>
+    </message>
+    <message id="shield_stats_weak_none">
+        <source>No weak password</source>
+        <translation>Pas de mot de passe faible</translation>
+    </message>
+    <message id="shield_stats_medium_none">
+        <source>No medium password</source>
+        <translation>Pas de mot de passe moyen</translation>
+    </message>
+    <message id="shield_stats_strong_none">
+        <source>No strong password</source>
+        <translation>Pas de mot de passe fort</translation>
+    </message>
+    <message id="filter_hide_root">
+        <source>Hide items located in the root folder</source>
+        <translation>Cacher les éléments du dossier racine</translation>
+    </message>
+    <message id="filter_header_which_are">
+        <source>Only show items which are</source>
+        <translation>Afficher uniquement les éléments</translation>
+    </message>
+    <message id="filter_not_shared">
+        <source>not shared</source>
+        <translation>non-partagés</translation>
+    </message>
+    <message id="filter_shared">
+        <source>shared</source>
+        <translation>partagés</translation>
+    </message>
+    <message id="filter_header_type">
+        <source>Only show items of type</source>
+        <translation>Afficher uniquement les éléments de type</translation>
+    </message>
+    <message id="filter_internet_account">
+        <source>internet account</source>
+        <translation>comptes internet</translation>
+    </message>
+    <message id="show_weak_passwords">
+        <source>... having a weak password (%1)</source>
+        <translation>... ayant un mot de passe faible (%1)</translation>
+    </message>
+    <message id="show_very_weak_passwords">
+        <source>... having a very weak password  (%1)</source>
+        <translation>... ayant un mot de passe très faible (%1)</translation>
+    </message>
+    <message id="filter_secret_code">
+        <source>secret code</source>
+        <translation>codes secrets</translation>
+    </message>
+    <message id="filter_header_search_fields">
+        <source>Search fields</source>
+        <translation>Champs de recherche</translation>
+    </message>
+    <message id="filter_search_logins">
+        <source>Pseudo/email</source>
+        <translation>Pseudo/email</translation>
+    </message>
+    <message id="filter_search_notes">
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message id="filter_search_folder_names">
+        <source>Folder title</source>
+        <translation>Titre de dossier</translation>
+    </message>
+    <message id="filter_search_credential_names">
+        <source>Credential title</source>
+        <translation>Titre d&apos;identifiant</translation>
+    </message>
+    <message id="filter_search_url_origins">
+        <source>Url&apos;s domain name</source>
+        <translation>Nom de domaine d&apos;url</translation>
+    </message>
+    <message id="filter_header_tree">
+        <source>Search by tree structure</source>
+        <translation>Recherche par arborescence</translation>
+    </message>
+    <message id="filter_tree_explanation">
+        <source>Use / in the search to search a certain tree structure.&#10;For example, ‘/folder/subfolder/facebook’ searches for accounts or folders matching ‘facebook’ that are direct children of a folder matching ‘subfolder’, itself a direct child of a folder matching ‘folder’ at the root.</source>
+        <translation>Utilisez / dans la recherche pour chercher une certaine arborescence.&#10;Par exemple, &apos;/dossier/sous-dossier/facebook&apos; recherche les comptes ou dossiers correspondants à &apos;facebook&apos; et qui sont directement enfants d&apos;un dossier correspondant à &apos;sous-dossier&apos; lui-même enfant direct d&apos;un dossier correspondant à &apos;dossier&apos; à la racine.</translation>
+    </message>
+    <message id="filter_scroll_down">
+        <source>Scroll down</source>
+        <translation>Défilez vers le bas</translation>
+    </message>
+    <message id="filter_reset">
+        <source>Reset</source>
+        <translation>Réinitialiser</translation>
+    </message>
+    <message id="credential_shared_mark">
+        <source>Shared</source>
+        <translation>Partagé</translation>
+    </message>
+    <message id="credential_menu_edit">
+        <source>Edit</source>
+        <translation>Modifier</translation>
+    </message>
+    <message id="credential_menu_move">
+        <source>Move to folder</source>
+        <translation>Déplacer dans un dossier</translation>
+    </message>
+    <message id="credential_menu_select">
+        <source>Select</source>
+        <translation>Sélectionner</translation>
+    </message>
+    <message id="credential_menu_unselect">
+        <source>Unselect</source>
+        <translation>Déselectionner</translation>
+    </message>
+    <message id="credential_menu_share">
+        <source>Share</source>
+        <translation>Partager</translation>
+    </message>
+    <message id="credential_menu_delete">
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message id="credential_moved_code">
+        <source>Secure code moved</source>
+        <translation>Code déplacé</translation>
+    </message>
+    <message id="credential_moved_account">
+        <source>Account moved</source>
+        <translation>Compte déplacé</translation>
+    </message>
+    <message id="credential_move_failed_code">
+        <source>Cannot move code</source>
+        <translation>Impossible de déplacer le code</translation>
+    </message>
+    <message id="credential_move_failed_account">
+        <source>Cannot move account</source>
+        <translation>Impossible de déplacer le compte</translation>
+    </message>
+    <message id="credential_move_no_write_access">
+        <source>You do not have write access to this shared vault</source>
+        <translation>Vous n&apos;avez pas les droits d&apos;écriture sur ce dossier partagé</translation>
+    </message>
+    <message id="credential_share_confirm">
+        <source>Are you sure you want to share this credential?</source>
+        <translation>Êtes-vous sûr de vouloir partager cet identifiant ?</translation>
+    </message>
+    <message id="credential_share_display_name">
+        <source>Your name to display for this shared credential</source>
+        <translation>Votre nom à afficher pour cet élément partagé</translation>
+    </message>
+    <message id="credential_shared">
+        <source>Credential successfully shared</source>
+        <translation>Credential successfully shared</translation>
+    </message>
+    <message id="credential_share_failed">
+        <source>Cannot share credential</source>
+        <translation>Cannot share credential</translation>
+    </message>
+    <message id="credential_delete_forbidden_title">
+        <source>Deletion forbidden</source>
+        <translation>Suppression interdite</translation>
+    </message>
+    <message id="credential_delete_forbidden_text">
+        <source>You cannot delete an internet account with a TOTP key. You must manually remove the TOTP key before.</source>
+        <translation>Vous ne pouvez pas supprimer un compte internet avec une clé TOTP. Vous devez auparavant supprimer manuellement la clé TOTP.</translation>
+    </message>
+    <message id="credential_delete_confirm">
+        <source>Delete this item?</source>
+        <translation>Supprimer cet élément ?</translation>
+    </message>
+    <message id="credential_deleted">
+        <source>Credential deleted</source>
+        <translation>Identifiant supprimé</translation>
+    </message>
+    <message id="credential_delete_failed">
+        <source>Cannot delete this credential</source>
+        <translation>Impossible de supprimer cet identifiant</translation>
+    </message>
+    <message id="connector_deletion_pending">
+        <source>The account deletion on the website is in process. This item will be deleted from you vault soon.</source>
+        <translation>La suppression du compte sur le site est en cours. Cet élément sera supprimé de votre coffre-fort prochainement.</translation>
+    </message>
+    <message id="connector_deletion_refused">
+        <source>The account deletion on the website was refused. Please contact your site administrator.</source>
+        <translation>La suppression du compte sur le site a été refusée. Veuillez prendre contact avec l&apos;éditeur du site.</translation>
+    </message>
+    <message id="connector_deletion_cancelled">
+        <source>The account deletion on the website was cancelled. Please contact your site administrator.</source>
+        <translation>La suppression du compte sur le site a été annulée. Veuillez prendre contact avec l&apos;éditeur du site.</translation>
+    </message>
+    <message id="connector_deletion_failed_text">
+        <source>The account deletion on the website failed.</source>
+        <translation>La suppression du compte sur le site a échouée.</translation>
+    </message>
+    <message id="connector_deletion_failed_warning">
+        <source>Do you want to force the deletion of this item in your vault anyway? Your account will not be deleted on the website itself.</source>
+        <translation>Voulez-vous forcer la suppression de cet élément dans votre coffre-fort malgré tout ? Votre compte ne sera pas supprimé sur le site lui-même.</translation>
+    </message>
+    <message id="connector_deletion_force">
+        <source>Force deletion</source>
+        <translation>Forcer la suppression</translation>
+    </message>
+    <message id="connector_deletion_keep">
+        <source>Do not delete</source>
+        <translation>Ne pas supprimer</translation>
+    </message>
+    <message id="folder_menu_rename">
+        <source>Rename</source>
+        <translation>Renommer</translation>
+    </message>
+    <message id="folder_rename_label">
+        <source>Folder name</source>
+        <translation>Nom du dossier</translation>
+    </message>
+    <message id="folder_renamed">
+        <source>Folder edited</source>
+        <translation>Dossier modifié</translation>
+    </message>
+    <message id="folder_rename_failed">
+        <source>Cannot rename this folder</source>
+        <translation>Impossible de renommer ce dossier</translation>
+    </message>
+    <message id="folder_moved">
+        <source>Folder moved</source>
+        <translation>Dossier déplacé</translation>
+    </message>
+    <message id="folder_move_failed">
+        <source>Cannot move this folder</source>
+        <translation>Impossible de déplacer ce dossier</translation>
+    </message>
+    <message id="folder_move_out_refused">
+        <source>You cannot move elements out of this this shared vault</source>
+        <translation>Vous ne pouvez pas déplacer d&apos;éléments en dehors de ce dossier partagé</translation>
+    </message>
+    <message id="share_folder">
+        <source>Share folder &quot;%1&quot;?</source>
+        <translation>Partager le dossier &quot;%1&quot; ?</translation>
+    </message>
+    <message id="folder_share_display_name">
+        <source>Your name to display in the shared folder</source>
+        <translation>Votre nom pour ce dossier partagé</translation>
+    </message>
+    <message id="folder_shared">
+        <source>Folder is now shareable</source>
+        <translation>Le dossier est maintenant partageable</translation>
+    </message>
+    <message id="folder_delete_forbidden_text">
+        <source>This folder contains an internet account with a TOTP key, which you cannot delete. You must manually remove the TOTP key before.</source>
+        <translation>Ce dossier contient un compte internet avec une clé TOTP, que vous ne pouvez pas supprimer. Vous devez auparavant supprimer manuellement la clé TOTP.</translation>
+    </message>
+    <message id="folder_delete_confirm_title">
+        <source>Delete this folder?</source>
+        <translation>Supprimer ce dossier ?</translation>
+    </message>
+    <message id="folder_delete_confirm_text">
+        <source>All the associated data will be deleted forever</source>
+        <translation>Toutes les données associées seront définitivement supprimées</translation>
+    </message>
+    <message id="folder_deleted">
+        <source>Folder and associated data deleted</source>
+        <translation>Dossier et données associées supprimés</translation>
+    </message>
+    <message id="folder_delete_failed">
+        <source>Cannot delete this folder</source>
+        <translation>Impossible de supprimer ce dossier</translation>
+    </message>
+    <message id="folder_picker_title">
+        <source>Pick a folder</source>
+        <translation>Choisissez un dossier</translation>
+    </message>
+    <message id="pick_folder">
+        <source>Pick folder &quot;%1&quot;?</source>
+        <translation>Choisir le dossier &quot;%1&quot; ?</translation>
+    </message>
+    <message id="folder_picker_field_label">
+        <source>Create in folder</source>
+        <translation>Ajouter au dossier</translation>
+    </message>
 </context>
 </TS>

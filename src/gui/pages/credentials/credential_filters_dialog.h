@@ -1,0 +1,50 @@
+#pragma once
+// "Advanced search & filters": the check boxes of the credential filter, each applied at once
+// (the list behind follows), with the weak and very weak counts, "Reset" while any filter is
+// on, and "OK".
+
+#include "gui/dialogs/alert_frame.h"
+#include "gui/pages/credentials/credentials_view_model.h"
+
+#include <QCheckBox>
+
+#include <variant>
+#include <vector>
+
+class QPushButton;
+
+namespace kelvaro {
+
+enum class CredentialFilterBox {
+    hideRootElements,
+    showUnsharedItems,
+    showSharedItems,
+    showInternetAccounts,
+    showWeakPasswords,
+    showVeryWeakPasswords,
+    showSecureCodes,
+    searchInLogins,
+    searchInNotes,
+    searchInFolderNames,
+    searchInCredentialNames,
+    searchInUrlOrigins,
+};
+
+class CredentialFiltersDialog final : public AlertDialog<std::monostate> {
+    Q_OBJECT
+public:
+    CredentialFiltersDialog(CredentialsViewModel& viewModel, QWidget* parent = nullptr);
+    QCheckBox* checkBox(CredentialFilterBox box) const;
+    QPushButton* resetButton() const { return _reset; }
+    QPushButton* okButton() const { return _ok; }
+
+private:
+    void _render();
+
+    CredentialsViewModel& _viewModel;
+    std::vector<std::pair<CredentialFilterBox, QCheckBox*>> _boxes;
+    QPushButton* _reset;
+    QPushButton* _ok;
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,227 @@
+#include "gui/pages/credentials/credential_row_painter.h"
+
+#include "gui/controls/panels.h"
+#include "gui/theme/kelvaro_theme_data.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSvgRenderer>
+
+namespace kelvaro {
+
+namespace {
+
+// Shapes on a 24 × 24 grid; "C" stands for the colour.
+const char* glyphShape(CredentialGlyph glyph) {
+    static constexpr const char* kShield = "M12 2l8 3v6c0 5-3.4 9.4-8 11-4.6-1.6-8-6-8-11V5z";
+    (void)kShield;
+    switch (glyph) {
+        case CredentialGlyph::shieldBad:
+            return R"(<path d="M12 2l8 3v6c0 5-3.4 9.4-8 11-4.6-1.6-8-6-8-11V5z" fill="C"/><path d="M9 9l6 6M15 9l-6 6" stroke="#fff" stroke-width="2"/>)";
+        case CredentialGlyph::shieldDoubtful:
+            return R"(<path d="M12 2l8 3v6c0 5-3.4 9.4-8 11-4.6-1.6-8-6-8-11V5z" fill="C"/><rect x="11" y="7" width="2" height="6.5" fill="#fff"/><rect x="11" y="15" width="2" height="2" fill="#fff"/>)";
+        case CredentialGlyph::shieldGood:
+            return R"(<path d="M12 2l8 3v6c0 5-3.4 9.4-8 11-4.6-1.6-8-6-8-11V5z" fill="C"/><path d="M8 12l3 3 5-6" stroke="#fff" stroke-width="2" fill="none"/>)";
+        case CredentialGlyph::shieldOutline:
+            return R"(<path d="M12 3l7 2.7V11c0 4.5-3 8.4-7 9.9-4-1.5-7-5.4-7-9.9V5.7z" fill="none" stroke="C" stroke-width="2"/>)";
+        case CredentialGlyph::group:
+            return R"(<circle cx="9" cy="8" r="3.2" fill="C"/><path d="M2.5 19c0-3.6 2.9-5.6 6.5-5.6s6.5 2 6.5 5.6z" fill="C"/><circle cx="16.5" cy="8.5" r="2.7" fill="C"/><path d="M15.5 13.6c3.3 0 6 1.9 6 5.4h-4.5c0-2.2-.6-4-1.5-5.4z" fill="C"/>)";
+        case CredentialGlyph::moreVert:
+            return R"(<circle cx="12" cy="5" r="2" fill="C"/><circle cx="12" cy="12" r="2" fill="C"/><circle cx="12" cy="19" r="2" fill="C"/>)";
+        case CredentialGlyph::chevronRight:
+            return R"(<path d="M9 5l7 7-7 7" stroke="C" stroke-width="2.5" fill="none"/>)";
+        case CredentialGlyph::chevronDown:
+            return R"(<path d="M5 9l7 7 7-7" stroke="C" stroke-width="2.5" fill="none"/>)";
+        case CredentialGlyph::doubleRight:
+            return R"(<path d="M5 6l6 6-6 6M12 6l6 6-6 6" stroke="C" stroke-width="2.2" fill="none"/>)";
+        case CredentialGlyph::doubleDown:
+            return R"(<path d="M6 5l6 6 6-6M6 12l6 6 6-6" stroke="C" stroke-width="2.2" fill="none"/>)";
+        case CredentialGlyph::searchList:
+            return R"(<path d="M2 5h11M2 10h7M2 15h7" stroke="C" stroke-width="2"/><circle cx="15.5" cy="13.5" r="4" fill="none" stroke="C" stroke-width="2"/><path d="M18.5 16.5l3.5 3.5" stroke="C" stroke-width="2.2"/>)";
+        case CredentialGlyph::checkBoxOn:
+            return R"(<rect x="3" y="3" width="18" height="18" rx="2" fill="C"/><path d="M7 12l3.5 3.5L17 9" stroke="#2C5384" stroke-width="2.4" fill="none"/>)";
+        case CredentialGlyph::checkBoxOff:
+            return R"(<rect x="4" y="4" width="16" height="16" rx="2" fill="none" stroke="C" stroke-width="2"/>)";
+    }
+    return "";
+}
+
+QPixmap render(const QString& shape, const QColor& colour, int size) {
+    QString svg = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">%1</svg>)").arg(shape);
+    svg.replace(QStringLiteral("\"C\""), QStringLiteral("\"%1\"").arg(colour.name()));
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer renderer(svg.toUtf8());
+    QPainter painter(&pixmap);
+    painter.setOpacity(colour.alphaF());
+    renderer.render(&painter);
+    return pixmap;
+}
+
+QColor primary() { return KelvaroColors::primary; }
+const QColor kBarGrey{0xD6, 0xD6, 0xD6};
+
+}  // namespace
+
+QPixmap credentialGlyph(CredentialGlyph glyph, const QColor& colour, int size) {
+    static QHash<QString, QPixmap> cache;
+    const QString key = QStringLiteral("%1/%2/%3").arg(int(glyph)).arg(colour.name(QColor::HexArgb)).arg(size);
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.insert(key, render(QString::fromUtf8(glyphShape(glyph)), colour, size));
+    return *it;
+}
+
+QPixmap cachedIcon(IconName name, const QColor& colour, int size) {
+    static QHash<QString, QPixmap> cache;
+    const QString key = QStringLiteral("%1/%2/%3").arg(int(name)).arg(colour.name(QColor::HexArgb)).arg(size);
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.insert(key, iconPixmap(name, colour, size));
+    return *it;
+}
+
+int credentialRowHeight(const CredentialRow& row) {
+    return row.isFolder ? CredentialRowGeometry::kFolderHeight : CredentialRowGeometry::kCredentialHeight;
+}
+
+CredentialRowGeometry CredentialRowGeometry::of(const QRect& rect, const CredentialRow& row, bool expandedHeader) {
+    CredentialRowGeometry g;
+    const int barsWidth = expandedHeader ? 0 : row.depth * kDepthStep;
+    g.bars = QRect(rect.left(), rect.top(), barsWidth, rect.height());
+    if (row.isFolder) {
+        g.tile = QRect(rect.left() + barsWidth, rect.top(), rect.width() - barsWidth, rect.height());
+        g.tap = g.tile;
+        if (row.folderMenu == FolderMenuKind::folder) {
+            g.menu = QRect(g.tile.right() - 40, g.tile.top() + 4, 36, 32);
+            g.tap.setRight(g.menu.left() - 1);
+        }
+        return g;
+    }
+    if (expandedHeader) {
+        g.tile = rect;
+    } else {
+        g.tile = QRect(rect.left() + barsWidth + kShieldWidth, rect.top() + 2, rect.width() - barsWidth - kShieldWidth,
+                       kHeaderHeight);
+    }
+    g.tap = g.tile;
+    if (row.credentialMenu == CredentialMenuKind::credential) {
+        g.menu = QRect(g.tile.right() - 44, g.tile.top() + 6, 36, 36);
+        g.tap.setRight(g.menu.left() - 1);
+    } else if (row.checkBox) {
+        g.check = QRect(g.tile.right() - 44, g.tile.top() + 6, 36, 36);
+        g.tap.setRight(g.check.left() - 1);
+    }
+    return g;
+}
+
+void paintCredentialRow(QPainter& painter, const QRect& rect, const CredentialRow& row, const CredentialRowLook& look,
+                        bool expandedHeader) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto g = CredentialRowGeometry::of(rect, row, expandedHeader);
+
+    // Depth bars: one thin bar per level, beside the row.
+    if (!expandedHeader && !(row.expanded && !row.isFolder)) {
+        for (int i = 0; i < row.depth; ++i) {
+            const int x = g.bars.left() + i * CredentialRowGeometry::kDepthStep + CredentialRowGeometry::kDepthStep / 2;
+            painter.fillRect(QRect(x, rect.top(), 1, rect.height()), kBarGrey);
+        }
+    }
+
+    if (row.isFolder) {
+        const auto& folder = static_cast<const FolderForDisplay&>(*row.element);
+        const QColor colour = look.disabled ? KelvaroColors::disabled : primary();
+        int x = g.tile.left() + 4;
+        const int mid = g.tile.center().y();
+        if (!look.picker) {
+            const bool down = !row.folded;
+            painter.drawPixmap(x, mid - 10, credentialGlyph(down ? CredentialGlyph::chevronDown : CredentialGlyph::chevronRight,
+                                                           colour, 20));
+            // The line that joins an open folder to its content.
+            if (down) painter.fillRect(QRect(x + 9, mid + 11, 2, g.tile.bottom() - mid - 10), kBarGrey);
+            x += 24;
+        }
+        const FolderIconLook iconLook = folderIconLook(folder.id, folder.isSharedVault, look.disabled);
+        painter.drawPixmap(x, mid - 12, cachedIcon(iconLook.icon, iconLook.colour, 24));
+        x += 32;
+        int right = g.tile.right() - 8;
+        if (!g.menu.isEmpty()) {
+            painter.drawPixmap(g.menu.center().x() - 11, g.menu.center().y() - 11,
+                               credentialGlyph(CredentialGlyph::moreVert, primary(), 22));
+            right = g.menu.left() - 4;
+        }
+        if (look.picker) {
+            painter.drawPixmap(right - 20, mid - 10, credentialGlyph(CredentialGlyph::chevronRight, colour, 20));
+            right -= 28;
+        }
+        QFont font = KelvaroThemeData::font(15, QFont::DemiBold);
+        painter.setFont(font);
+        painter.setPen(colour);
+        const QRect text(x, g.tile.top(), std::max(0, right - x), g.tile.height());
+        painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                         painter.fontMetrics().elidedText(folder.nameWithChildrenCount(), Qt::ElideRight, text.width()));
+        painter.restore();
+        return;
+    }
+
+    const CredentialElementState& element = *row.element;
+    if (!expandedHeader) {
+        // The strength shield, left of the box.
+        if (row.shield) {
+            CredentialGlyph glyph = CredentialGlyph::shieldOutline;
+            QColor colour = KelvaroColors::disabled;
+            switch (*row.shield) {
+                case AggStrength::red:
+                    glyph = CredentialGlyph::shieldBad;
+                    colour = KelvaroColors::error;
+                    break;
+                case AggStrength::orange:
+                    glyph = CredentialGlyph::shieldDoubtful;
+                    colour = KelvaroColors::amber;
+                    break;
+                case AggStrength::green:
+                    glyph = CredentialGlyph::shieldGood;
+                    colour = KelvaroColors::secondary;
+                    break;
+                case AggStrength::unknown:
+                    break;
+            }
+            painter.drawPixmap(g.tile.left() - 28, g.tile.center().y() - 12, credentialGlyph(glyph, colour, 24));
+        }
+        QPainterPath box;
+        box.addRoundedRect(QRectF(g.tile).adjusted(1, 1, -1, -1), 4, 4);
+        painter.fillPath(box, look.hovered ? primary().lighter(115) : primary());
+    } else {
+        painter.fillRect(g.tile, primary());
+    }
+    const int mid = g.tile.center().y();
+    int x = g.tile.left() + 12;
+    painter.drawPixmap(x, mid - 12, cachedIcon(credentialIcon(element), Qt::white, 24));
+    x += 36;
+    int right = g.tile.right() - 12;
+    if (!g.menu.isEmpty()) {
+        painter.drawPixmap(g.menu.center().x() - 11, g.menu.center().y() - 11,
+                           credentialGlyph(CredentialGlyph::moreVert, Qt::white, 22));
+        right = g.menu.left() - 4;
+    }
+    if (!g.check.isEmpty()) {
+        painter.drawPixmap(g.check.center().x() - 12, g.check.center().y() - 12,
+                           credentialGlyph(row.checked ? CredentialGlyph::checkBoxOn : CredentialGlyph::checkBoxOff,
+                                           Qt::white, 24));
+        right = g.check.left() - 4;
+    }
+    if (row.sharedMark) {
+        QColor half(Qt::white);
+        half.setAlphaF(0.5);
+        painter.drawPixmap(right - 22, mid - 11, credentialGlyph(CredentialGlyph::group, half, 22));
+        right -= 30;
+    }
+    painter.setFont(KelvaroThemeData::font(15, QFont::Bold));
+    painter.setPen(Qt::white);
+    const QRect text(x, g.tile.top(), std::max(0, right - x), g.tile.height());
+    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                     painter.fontMetrics().elidedText(element.name, Qt::ElideRight, text.width()));
+    painter.restore();
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,101 @@
+#include "gui/pages/credentials/credentials_adapter.h"
+
+#include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/business_to_ui_model/lists/vault_list_states.h"
+#include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
+#include "business_logic/platform_and_web_services/settings/settings_persistors.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/shared_vaults/shared_vault_stories.h"
+#include "gui/notifications/kelvaro_notifications.h"
+#include "gui/pages/credentials/credential_dialogs.h"
+#include "gui/pages/credentials/credentials_view.h"
+
+#include <QPointer>
+
+namespace kelvaro {
+
+namespace {
+
+QCoro::Task<void> createProSharedFolder(std::shared_ptr<SharedVaultStories> stories, QString name,
+                                        SharedFolderCreationCallbacks cb) {
+    SharedVaultStories::OwnExceptionCallbacks own;
+    own.onError = cb.onError;
+    own.onSuccess = cb.onSuccess;
+    own.onOwnException = cb.onOwnException;
+    auto story = stories->storyCreateProSharedVaultFolder(std::move(name), std::move(own));
+    co_await std::move(story);
+}
+
+}  // namespace
+
+std::shared_ptr<CredentialListStates> makeCredentialListStates(const std::shared_ptr<DeviceEnvironment>& environment) {
+    FoldedFolders::Dependencies folding;
+    folding.persistor = std::make_shared<FoldingStatePersistor>(environment->settings);
+    std::weak_ptr<DeviceEnvironment> weak = environment;
+    folding.currentVault = [weak]() -> std::optional<CurrentVault> {
+        auto env = weak.lock();
+        return env ? env->roots->currentVault.value() : std::nullopt;
+    };
+    folding.folderIds = [weak] {
+        QStringList ids;
+        if (auto env = weak.lock())
+            for (const auto& row : env->folderTreeStates->flatFolderListState.value()) ids << row.element->id;
+        return ids;
+    };
+    return std::make_shared<CredentialListStates>(std::move(folding));
+}
+
+CredentialsView* makeCredentialsView(std::shared_ptr<DeviceEnvironment> environment, CredentialsViewOptions options,
+                                     QWidget* parent) {
+    auto env = environment;
+    auto listStates = options.listStates ? options.listStates : makeCredentialListStates(env);
+    auto shared = std::make_shared<SharedVaultStories>(SharedVaultStories::fromEnvironment(env));
+    FolderTreeStates* trees = env->folderTreeStates.get();
+    VaultListStates* lists = env->vaultListStates.get();
+
+    CredentialsViewModel::Dependencies vm;
+    vm.trees = trees;
+    vm.listStates = listStates.get();
+    vm.accessLevel = [shared](const QString& id) { return shared->useAccessLevel(id); };
+    vm.accountCount = [lists](AggStrength level) { return lists->useAccountCount(level, nullptr); };
+    vm.accounts = &lists->internetAccountListState;
+
+    CredentialActions::Dependencies deps;
+    deps.pages = std::move(options.pages);
+    deps.stories = std::move(options.stories);
+    if (!deps.stories.storyDeleteCredential) {
+        deps.stories.storyDeleteCredential = [env](CredentialPtr element, DeleteCredentialCallbacks cb) {
+            return storyDeleteCredential(env, std::move(element), std::move(cb));
+        };
+    }
+    if (!deps.stories.storyCreateProSharedVaultFolder) {
+        deps.stories.storyCreateProSharedVaultFolder = [shared](QString name, SharedFolderCreationCallbacks cb) {
+            return createProSharedFolder(shared, std::move(name), std::move(cb));
+        };
+    }
+    deps.toasts = options.toasts.value_or(CredentialToasts{
+        [](QString t) { KelvaroNotifications::error(t); }, [](QString t) { KelvaroNotifications::success(t); },
+        [](QString t) { KelvaroNotifications::info(t); }, [](QString t) { KelvaroNotifications::warning(t); }});
+    deps.listStates = listStates.get();
+    std::weak_ptr<DeviceEnvironment> weak = env;
+    deps.currentVault = [weak]() -> std::optional<CurrentVault> {
+        auto e = weak.lock();
+        return e ? e->roots->currentVault.value() : std::nullopt;
+    };
+    deps.currentVaultName = [lists] { return lists->currentVaultNameState.value(); };
+    deps.folderCount = [trees] { return int(trees->flatFolderListState.value().size()); };
+
+    // The dialogs open in the window that shows the view, once it exists.
+    auto anchor = std::make_shared<QPointer<QWidget>>();
+    deps.dialogs = credentialDialogsFor([anchor]() -> QWidget* { return *anchor; }, trees,
+                                        deps.stories.unusableFoldersForPicker);
+    deps.isShown = [anchor] { return *anchor && (*anchor)->isVisible(); };
+    auto actions = std::make_shared<CredentialActions>(std::move(deps));
+    auto* view = new CredentialsView(std::move(vm), actions, parent);
+    *anchor = view;
+    // What the view reads lives as long as the view.
+    QObject::connect(view, &QObject::destroyed, [listStates, shared] {});
+    return view;
+}
+
+}  // namespace kelvaro

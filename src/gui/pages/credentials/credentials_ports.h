@@ -1,0 +1,132 @@
+#pragma once
+// What the credential list reaches outside itself: the pages it pushes (account forms, the
+// expanded tile contents), the folder, move and share stories, the dialogs it asks and the
+// toasts it shows. Each is a function; one left empty stands for something this build does
+// not have, and the entry that would reach it is not offered.
+
+#include "business_logic/business_state/element_states/credential_elements.h"
+#include "business_logic/external_models/elements/access_level.h"
+#include "business_logic/stories/elements/element_stories.h"
+#include "business_logic/stories/story_scope.h"
+#include "gui/dialogs/common_dialogs.h"
+#include "gui/l10n/retranslate.h"
+
+#include <QSet>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace kelvaro {
+
+using CredentialPtr = std::shared_ptr<const CredentialElementState>;
+using FolderRowPtr = std::shared_ptr<const FolderForDisplay>;
+// The folder picker's answer: the chosen folder, or none when closed.
+using FolderChoice = std::function<QCoro::Task<std::optional<FolderRowPtr>>()>;
+
+// --- folder, move and share stories ---
+struct MoveCredentialCallbacks {
+    std::function<void()> onError;
+    std::function<void()> onSuccess;
+    std::function<void()> onForbiddenTarget;
+    FolderChoice pickFolder;
+};
+struct ShareCredentialCallbacks {
+    std::function<void()> onError;
+    std::function<void()> onSuccess;
+    std::function<QCoro::Task<bool>()> confirm;
+    // Given the vault's name; none ends the story.
+    std::function<QCoro::Task<std::optional<QString>>(QString vaultName)> askDisplayName;
+};
+struct FolderStoryCallbacks {
+    std::function<void()> onError;
+    std::function<void()> onSuccess;
+};
+struct DeleteFolderCallbacks {
+    std::function<void()> onOneTimePassword;
+    std::function<void()> onError;
+    std::function<void()> onSuccess;
+    std::function<QCoro::Task<bool>()> confirm;
+};
+struct MoveFolderCallbacks {
+    std::function<void()> onError;
+    std::function<void()> onMoveOutRefused;
+    std::function<void()> onSuccess;
+    std::function<void()> onForbiddenTarget;
+    FolderChoice pickFolder;
+};
+struct ShareFolderCallbacks {
+    std::function<void()> onError;
+    std::function<void()> onSuccess;
+    std::function<void(StoryFailure)> onKnownFailure;
+    std::function<QCoro::Task<bool>()> confirm;
+    std::function<QCoro::Task<std::optional<QString>>(QString vaultName)> askDisplayName;
+};
+struct SharedFolderCreationCallbacks {
+    std::function<void()> onError;
+    std::function<void()> onSuccess;
+    std::function<void(StoryFailure)> onOwnException;
+};
+
+struct CredentialStoryPorts {
+    std::function<QCoro::Task<void>(QString name, QString parentId, FolderStoryCallbacks)> storyCreateFolder;
+    std::function<QCoro::Task<void>(QString id, QString name, FolderStoryCallbacks)> storyRenameFolder;
+    std::function<QCoro::Task<void>(QString id, DeleteFolderCallbacks)> storyDeleteFolder;
+    std::function<QCoro::Task<void>(FolderRowPtr, MoveFolderCallbacks)> storyMoveFolder;
+    std::function<QCoro::Task<void>(FolderRowPtr, ShareFolderCallbacks)> storyShareFolder;
+    std::function<QCoro::Task<void>(CredentialPtr, MoveCredentialCallbacks)> storyMoveCredential;
+    std::function<QCoro::Task<void>(CredentialPtr, ShareCredentialCallbacks)> storyShareCredential;
+    std::function<QCoro::Task<void>(CredentialPtr, DeleteCredentialCallbacks)> storyDeleteCredential;
+    std::function<QCoro::Task<void>(QString name, SharedFolderCreationCallbacks)> storyCreateProSharedVaultFolder;
+    // The personal story with its form (name of the folder, display name); none ends it.
+    std::function<QCoro::Task<void>(SharedFolderCreationCallbacks)> storyCreatePersoSharedVaultFolder;
+    // Whether the folder may be shared; empty: sharing folders is not offered.
+    std::function<bool(const FolderForDisplay&)> canShareFolder;
+    // The folders that the elements must not be moved into; empty: none.
+    std::function<QSet<QString>(const std::vector<CredentialPtr>&)> unusableFoldersForPicker;
+};
+
+// --- pages of other screens ---
+struct CredentialPagePorts {
+    std::function<void()> pushInternetAccountCreation;
+    // The edition page of the element's kind; none for a kind that has none here.
+    std::function<bool(CredentialKind)> hasEditionScreen;
+    std::function<void(CredentialPtr)> pushEdition;
+    // The vault screen shows the multiple selection's app bar: "Select" is offered.
+    bool selectionMode = false;
+    // The content of an expanded tile, by kind; none: the tile shows its header alone.
+    std::function<QWidget*(const CredentialElementState&, QWidget* parent)> internetAccountContent;
+    std::function<QWidget*(const CredentialElementState&, QWidget* parent)> secureCodeContent;
+    std::function<QWidget*(const CredentialElementState&, QWidget* parent)> connectorAccountContent;
+};
+
+// --- dialogs and toasts ---
+struct CredentialDialogs {
+    // "CANCEL" / "OK".
+    std::function<QCoro::Task<bool>(TextFn message)> confirm;
+    std::function<QCoro::Task<bool>(TextFn message, std::optional<TextFn> title)> confirmDeletion;
+    std::function<QCoro::Task<std::optional<QString>>(TextFn label, QString initialValue)> editText;
+    std::function<QCoro::Task<void>(TextFn message, TextFn title)> inform;
+    // The partner could not delete a connector account: true to force the deletion from the
+    // vault, false to keep it, none when the dialog was dismissed.
+    std::function<QCoro::Task<std::optional<bool>>()> askForcedDeletion;
+    // The elements to place (none to choose any folder).
+    std::function<QCoro::Task<std::optional<FolderRowPtr>>(std::vector<CredentialPtr>)> pickFolder;
+    // Name and parent; asks for the parent only when told to.
+    std::function<QCoro::Task<std::optional<FolderCreation>>(bool withParent)> createFolder;
+};
+
+struct CredentialToasts {
+    std::function<void(QString)> error;
+    std::function<void(QString)> success;
+    std::function<void(QString)> info;
+    std::function<void(QString)> warning;
+};
+
+}  // namespace kelvaro

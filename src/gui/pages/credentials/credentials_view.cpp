@@ -1,0 +1,352 @@
+#include "gui/pages/credentials/credentials_view.h"
+
+#include "foundation/async.h"
+#include "gui/controls/search_footer.h"
+#include "gui/frame/dialog_host.h"
+#include "gui/pages/credentials/credential_filters_dialog.h"
+#include "gui/theme/kelvaro_theme_data.h"
+
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+namespace kelvaro {
+
+// ---- statistics ----
+
+QString shieldSegmentText(AggStrength level, int count) {
+    switch (level) {
+        case AggStrength::red:
+            return count == 0 ? qtTrId("shield_stats_weak_none") : qtTrId("shield_stats_weak", count);
+        case AggStrength::orange:
+            return count == 0 ? qtTrId("shield_stats_medium_none") : qtTrId("shield_stats_medium", count);
+        case AggStrength::green:
+            return count == 0 ? qtTrId("shield_stats_strong_none") : qtTrId("shield_stats_strong", count);
+        case AggStrength::unknown:
+            break;
+    }
+    return {};
+}
+
+ShieldStatistics::ShieldStatistics(QWidget* parent) : QWidget(parent) {
+    setFixedHeight(12);
+    setMouseTracking(true);
+}
+
+void ShieldStatistics::setCounts(const ShieldCounts& counts) {
+    if (counts == _counts) return;
+    _counts = counts;
+    update();
+}
+
+std::vector<QRect> ShieldStatistics::segments() const {
+    std::vector<QRect> rects;
+    const QRect bar(8, (height() - 4) / 2, width() - 16, 4);
+    int x = bar.left();
+    for (int count : {_counts.red, _counts.orange, _counts.green}) {
+        const int share = _counts.share(count);
+        const int w = bar.width() * share / 100;
+        rects.emplace_back(x, bar.top(), w, bar.height());
+        x += w;
+    }
+    return rects;
+}
+
+QString ShieldStatistics::toolTipAt(QPoint pos) const {
+    const auto rects = segments();
+    const AggStrength levels[] = {AggStrength::red, AggStrength::orange, AggStrength::green};
+    const int counts[] = {_counts.red, _counts.orange, _counts.green};
+    for (int i = 0; i < 3; ++i) {
+        if (rects[i].width() == 0) continue;
+        if (pos.x() >= rects[i].left() && pos.x() <= rects[i].right()) return shieldSegmentText(levels[i], counts[i]);
+    }
+    return {};
+}
+
+void ShieldStatistics::paintEvent(QPaintEvent*) {
+    if (_counts.total() == 0) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto rects = segments();
+    const QColor colours[] = {KelvaroColors::error, KelvaroColors::amber, KelvaroColors::secondary};
+    QRect whole;
+    for (const auto& r : rects) whole = whole.united(r);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(whole), 2, 2);
+    painter.setClipPath(clip);
+    for (int i = 0; i < 3; ++i)
+        if (rects[i].width() > 0) painter.fillRect(rects[i], colours[i]);
+}
+
+bool ShieldStatistics::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = toolTipAt(help->pos());
+        if (text.isEmpty()) QToolTip::hideText();
+        else QToolTip::showText(help->globalPos(), text, this);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+// ---- view ----
+
+namespace {
+
+QLabel* centredText(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setMargin(32);
+    label->setStyleSheet(QStringLiteral("color: #2C5384; font-size: 16px;"));
+    return label;
+}
+
+IconName addEntryIcon(AddMenuEntry entry) {
+    switch (entry) {
+        case AddMenuEntry::account: return IconName::website;
+        case AddMenuEntry::secureCode: return IconName::digicode;
+        case AddMenuEntry::folder: return IconName::folder;
+        case AddMenuEntry::sharedFolder: return IconName::folderShared;
+        case AddMenuEntry::importCredentials: return IconName::add;
+    }
+    return IconName::add;
+}
+
+}  // namespace
+
+CredentialsView::CredentialsView(CredentialsViewModel::Dependencies dependencies,
+                                 std::shared_ptr<CredentialActions> actions, QWidget* parent, TimerFactory* timers)
+    : QWidget(parent), _actions(std::move(actions)) {
+    // A menu is shown only when it would offer something.
+    std::weak_ptr<CredentialActions> weakActions = _actions;
+    if (!dependencies.credentialMenuHasEntries)
+        dependencies.credentialMenuHasEntries = [weakActions](const CredentialElementState& e, AccessLevel level) {
+            auto a = weakActions.lock();
+            return a && !a->credentialEntries(e, level).empty();
+        };
+    if (!dependencies.folderMenuHasEntries)
+        dependencies.folderMenuHasEntries = [weakActions](const FolderForDisplay& f, AccessLevel level) {
+            auto a = weakActions.lock();
+            return a && !a->folderEntries(f, level).empty();
+        };
+    _viewModel = new CredentialsViewModel(std::move(dependencies), this);
+    setAttribute(Qt::WA_StyledBackground);
+    setObjectName(QStringLiteral("credentialsView"));
+    setStyleSheet(QStringLiteral("#credentialsView { background: white; }"));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _statistics = new ShieldStatistics(this);
+    column->addWidget(_statistics);
+
+    auto* top = new QHBoxLayout();
+    top->setContentsMargins(8, 0, 8, 0);
+    _bulk = new QToolButton(this);
+    _bulk->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    _bulk->setCursor(Qt::PointingHandCursor);
+    _bulk->setIconSize({18, 18});
+    _bulk->setStyleSheet(QStringLiteral("QToolButton { color: #2C5384; border: none; background: transparent;"
+                                        " font-size: 13px; padding: 4px; }"));
+    connect(_bulk, &QToolButton::clicked, this, [this] { _viewModel->onBulkFoldingPressed(); });
+    bindText(_bulk, [this] { return _bulkText(); });
+    top->addWidget(_bulk);
+    top->addStretch();
+    column->addLayout(top);
+
+    _stack = new QStackedWidget(this);
+    _empty = centredText(_stack);
+    bindText(_empty, [] { return qtTrId("credentials_empty"); });
+    _noMatch = centredText(_stack);
+    bindText(_noMatch, [] { return qtTrId("credentials_no_match"); });
+
+    CredentialListCallbacks callbacks;
+    QPointer<CredentialsView> self(this);
+    callbacks.onTap = [self](const CredentialRow& row) {
+        if (self) self->_viewModel->onRowTapped(row.key);
+    };
+    callbacks.onMenu = [self](const CredentialRow& row, QPoint at) {
+        if (self) self->openRowMenu(row, at);
+    };
+    callbacks.onCheck = [self](const CredentialRow& row, bool on) {
+        if (self) self->_viewModel->onSelectionToggled(row.key, on);
+    };
+    callbacks.expandedTile = [self](const CredentialRow& row, QWidget* parent) -> QWidget* {
+        return self ? self->_expandedTile(row, parent) : nullptr;
+    };
+    _list = new CredentialListView(&_viewModel->rows(), std::move(callbacks), false, _stack);
+    _stack->addWidget(_empty);
+    _stack->addWidget(_list);
+    _stack->addWidget(_noMatch);
+    column->addWidget(_stack, 1);
+
+    _filters = new QToolButton(this);
+    _filters->setFixedSize(44, 44);
+    _filters->setIconSize({40, 40});
+    _filters->setCursor(Qt::PointingHandCursor);
+    _filters->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    bindToolTip(_filters, [] { return qtTrId("credentials_filters_title"); });
+    connect(_filters, &QToolButton::clicked, this, [this] { openFilters(); });
+
+    SearchFooter::Options footer;
+    footer.initialText = _viewModel->state().search;
+    footer.searchActive = _viewModel->state().clearVisible;
+    footer.onSearch = [self](const QString& text) {
+        if (self) self->_viewModel->onSearch(text);
+    };
+    footer.onClear = [self] {
+        if (self) self->_viewModel->onClear();
+    };
+    footer.actions = {_filters};
+    if (timers) footer.timers = timers;
+    for (AddMenuEntry entry : _actions->addEntries()) {
+        footer.addEntries.push_back({addMenuEntryText(entry), kelvaroIcon(addEntryIcon(entry), Qt::white, 20),
+                                     [weakActions, entry] {
+                                         if (auto a = weakActions.lock())
+                                             detach(a->runAddEntry(entry), QStringLiteral("credentialsAddMenu"));
+                                     }});
+    }
+    if (!footer.addEntries.empty()) footer.addMenuOpen = &_addMenuOpen;
+    _footer = new SearchFooter(std::move(footer), this);
+    column->addWidget(_footer);
+
+    connect(_viewModel, &CredentialsViewModel::changed, this, &CredentialsView::_render);
+    connect(_viewModel, &CredentialsViewModel::rowsChanged, _list, &CredentialListView::reload);
+    connect(_viewModel, &CredentialsViewModel::rowsUpdated, _list, &CredentialListView::rowsUpdated);
+    _list->reload();
+    _render();
+}
+
+CredentialsView::~CredentialsView() {
+    if (_menu) _menu->deleteLater();
+}
+
+QString CredentialsView::_bulkText() const {
+    return _viewModel->state().bulkFolding == BulkFolding::expandAll ? qtTrId("credentials_expand_all")
+                                                                     : qtTrId("credentials_collapse_all");
+}
+
+QWidget* CredentialsView::shownArea() const { return _stack->currentWidget(); }
+
+void CredentialsView::_render() {
+    const auto& s = _viewModel->state();
+    switch (s.body) {
+        case CredentialsBody::empty: _stack->setCurrentWidget(_empty); break;
+        case CredentialsBody::list: _stack->setCurrentWidget(_list); break;
+        case CredentialsBody::noMatch: _stack->setCurrentWidget(_noMatch); break;
+    }
+    _statistics->setCounts(s.shield);
+    _statistics->setVisible(s.showStatistics);
+    _bulk->setVisible(s.bulkFolding != BulkFolding::hidden);
+    const bool expandAll = s.bulkFolding == BulkFolding::expandAll;
+    _bulk->setIcon(QIcon(credentialGlyph(expandAll ? CredentialGlyph::doubleRight : CredentialGlyph::doubleDown,
+                                         KelvaroColors::primary, 18)));
+    _bulk->setText(_bulkText());
+    _footer->setSearchActive(s.clearVisible);
+    // The filters icon carries a small amber dot while filters are on.
+    QPixmap icon = credentialGlyph(CredentialGlyph::searchList, KelvaroColors::primary, 40);
+    if (s.hasFilters) {
+        QPainter painter(&icon);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(KelvaroColors::amber);
+        painter.drawEllipse(QRect(30, 2, 8, 8));
+    }
+    _filters->setIcon(QIcon(icon));
+}
+
+QWidget* CredentialsView::_expandedTile(const CredentialRow& row, QWidget* parent) {
+    const auto& pages = _actions->dependencies().pages;
+    QWidget* content = nullptr;
+    switch (row.element->kind()) {
+        case CredentialKind::internetAccount:
+            if (pages.internetAccountContent) content = pages.internetAccountContent(*row.element, nullptr);
+            break;
+        case CredentialKind::secureCode:
+            if (pages.secureCodeContent) content = pages.secureCodeContent(*row.element, nullptr);
+            break;
+        case CredentialKind::connectorAccount:
+            if (pages.connectorAccountContent) content = pages.connectorAccountContent(*row.element, nullptr);
+            break;
+        case CredentialKind::folder:
+            break;
+    }
+    CredentialListCallbacks callbacks;
+    QPointer<CredentialsView> self(this);
+    callbacks.onTap = [self](const CredentialRow& r) {
+        if (self) self->_viewModel->onRowTapped(r.key);
+    };
+    callbacks.onMenu = [self](const CredentialRow& r, QPoint at) {
+        if (self) self->openRowMenu(r, at);
+    };
+    callbacks.onCheck = [self](const CredentialRow& r, bool on) {
+        if (self) self->_viewModel->onSelectionToggled(r.key, on);
+    };
+    return new CredentialTile(row, content, std::move(callbacks), parent);
+}
+
+void CredentialsView::openRowMenu(const CredentialRow& row, QPoint globalPos) {
+    if (_menu) _menu->deleteLater();
+    _menu = new QMenu(this);
+    _menu->setAttribute(Qt::WA_DeleteOnClose);
+    std::weak_ptr<CredentialActions> weak = _actions;
+    auto addEntry = [this](TextFn text, bool danger, std::function<void()> run) -> QAction* {
+        if (danger) {
+            _menu->addSeparator();
+            auto* action = new QWidgetAction(_menu);
+            auto* label = new QLabel(text(), _menu);
+            label->setStyleSheet(QStringLiteral("QLabel { color: #B00020; padding: 6px 24px; }"
+                                                "QLabel:hover { background: #F0F0F0; }"));
+            label->setCursor(Qt::PointingHandCursor);
+            action->setDefaultWidget(label);
+            action->setText(text());
+            _menu->addAction(action);
+            connect(action, &QAction::triggered, this, run);
+            return action;
+        }
+        auto* action = _menu->addAction(text());
+        connect(action, &QAction::triggered, this, run);
+        return action;
+    };
+    if (row.isFolder) {
+        auto folder = std::dynamic_pointer_cast<const FolderForDisplay>(row.element);
+        if (!folder) return;
+        for (FolderAction entry : _actions->folderEntries(*folder, row.level)) {
+            addEntry(folderActionText(entry), entry == FolderAction::delete_, [weak, entry, folder] {
+                if (auto a = weak.lock()) detach(a->runFolderAction(entry, folder), QStringLiteral("folderMenu"));
+            });
+        }
+    } else {
+        const CredentialPtr element = row.element;
+        for (CredentialAction entry : _actions->credentialEntries(*element, row.level)) {
+            addEntry(credentialActionText(entry), entry == CredentialAction::delete_, [weak, entry, element] {
+                if (auto a = weak.lock())
+                    detach(a->runCredentialAction(entry, element), QStringLiteral("credentialMenu"));
+            });
+        }
+    }
+    if (_menu->actions().isEmpty()) {
+        _menu->deleteLater();
+        return;
+    }
+    _menu->popup(globalPos);
+}
+
+CredentialFiltersDialog* CredentialsView::openFilters() {
+    auto* host = DialogHost::of(this);
+    if (!host) return nullptr;
+    auto* dialog = new CredentialFiltersDialog(*_viewModel);
+    host->show(dialog);
+    return dialog;
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,206 @@
+#include "gui/pages/credentials/credentials_view_model.h"
+
+#include <QMetaObject>
+
+namespace kelvaro {
+
+bool CredentialRow::operator==(const CredentialRow& o) const {
+    return element == o.element && key == o.key && depth == o.depth && isFolder == o.isFolder && folded == o.folded &&
+           forcedUnfolded == o.forcedUnfolded && level == o.level && accessesButton == o.accessesButton &&
+           folderMenu == o.folderMenu && expanded == o.expanded && shield == o.shield && sharedMark == o.sharedMark &&
+           credentialMenu == o.credentialMenu && checkBox == o.checkBox && checked == o.checked;
+}
+
+CredentialsViewModel::CredentialsViewModel(Dependencies dependencies, QObject* parent)
+    : QObject(parent), _d(std::move(dependencies)) {
+    if (!_d.later) {
+        _d.later = [this](std::function<void()> work) {
+            QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+        };
+    }
+    auto schedule = [this](const auto&) { _schedule(); };
+    _subscriptions.push_back(_d.trees->filteredCredentials.subscribe(schedule));
+    _subscriptions.push_back(_d.trees->searchState.subscribe(schedule));
+    _subscriptions.push_back(_d.trees->credentialFilterState.subscribe(schedule));
+    _subscriptions.push_back(_d.listStates->foldedFolders.valueNotifier.subscribe(schedule));
+    _subscriptions.push_back(_d.listStates->selectedCredentials.valueNotifier.subscribe(schedule));
+    if (_d.accounts) _subscriptions.push_back(_d.accounts->subscribe(schedule));
+    refresh();
+}
+
+CredentialsViewModel::~CredentialsViewModel() { *_alive = false; }
+
+void CredentialsViewModel::_schedule() {
+    if (_pending) return;
+    _pending = true;
+    _d.later([this, alive = _alive] {
+        if (*alive && _pending) refresh();
+    });
+}
+
+int CredentialsViewModel::indexOf(const CredentialKey& key) const {
+    for (int i = 0; i < int(_rows.size()); ++i)
+        if (_rows[i].key == key) return i;
+    return -1;
+}
+
+void CredentialsViewModel::refresh() {
+    _pending = false;
+    const auto tree = _d.trees->filteredCredentials.value();
+    CredentialsViewState next = _state;
+    next.search = _d.trees->searchState.value();
+    next.filter = _d.trees->credentialFilterState.value();
+    next.hasFilters = next.filter.hasFilters();
+    next.clearVisible = !next.search.isEmpty() || next.hasFilters;
+    next.selectionActive = _d.listStates->selectedCredentials.valueNotifier.value().has_value();
+
+    const bool emptyTree = !tree || tree->listItemCount() == 0;
+    if (!emptyTree) next.body = CredentialsBody::list;
+    else next.body = next.clearVisible ? CredentialsBody::noMatch : CredentialsBody::empty;
+
+    if (_d.accountCount) {
+        next.shield = {_d.accountCount(AggStrength::red), _d.accountCount(AggStrength::orange),
+                       _d.accountCount(AggStrength::green)};
+    }
+    next.showStatistics = tree && tree->hasAtLeastOnePassword() && next.shield.total() > 0;
+
+    const QStringList& folded = _d.listStates->foldedFolders.valueNotifier.value();
+    const QStringList folderIds = tree ? tree->allSubFolderIds() : QStringList();
+    if (folderIds.size() == 1) next.bulkFolding = BulkFolding::hidden;
+    else if (folded.size() == folderIds.size()) next.bulkFolding = BulkFolding::expandAll;
+    else next.bulkFolding = BulkFolding::collapseAll;
+
+    // The expanded credential stays expanded while it is listed, whatever the rebuilds.
+    _state = next;
+    if (tree) _buildRows(*tree);
+    else if (!_rows.empty()) {
+        _rows.clear();
+        emit rowsChanged();
+    }
+    if (_state.expanded && indexOf(*_state.expanded) < 0) _state.expanded.reset();
+    emit changed();
+}
+
+CredentialRow CredentialsViewModel::_row(const CredentialElementWithDepthAndFoldState& item,
+                                         const CredentialSelectionList& selection) {
+    CredentialRow row;
+    row.element = item.element;
+    const CredentialElementState& element = *item.element;
+    row.key = credentialKeyOf(element);
+    row.depth = item.depth;
+    row.forcedUnfolded = item.isForcedUnfolded;
+    const bool shared = element.isShared();
+    row.level = shared && _d.accessLevel ? _d.accessLevel(element.id) : AccessLevel::OwnerAccess;
+    if (element.kind() == CredentialKind::folder) {
+        const auto& folder = static_cast<const FolderState&>(element);
+        row.isFolder = true;
+        row.folded = item.isFolded;
+        row.accessesButton = folder.isSharedVault;
+        if (!shared || folder.isSharedVault || changesContent(row.level))
+            row.folderMenu = folder.isSharedVault ? FolderMenuKind::sharedFolder : FolderMenuKind::folder;
+        if (row.folderMenu == FolderMenuKind::folder && _d.folderMenuHasEntries &&
+            !_d.folderMenuHasEntries(static_cast<const FolderForDisplay&>(element), row.level))
+            row.folderMenu = FolderMenuKind::none;
+        return row;
+    }
+    row.expanded = item.isForcedUnfolded || (_state.expanded && *_state.expanded == row.key);
+    if (element.kind() == CredentialKind::internetAccount) {
+        const auto& account = static_cast<const InternetAccountState&>(element);
+        if (account.hasPassword())
+            row.shield = account.strength ? account.strength->aggStrength : AggStrength::unknown;
+    }
+    row.sharedMark = shared && !element.isOneElementSharedVault;
+    if (!selection) {
+        if (element.isOneElementSharedVault) row.credentialMenu = CredentialMenuKind::sharedCredential;
+        else if (!shared || changesContent(row.level)) row.credentialMenu = CredentialMenuKind::credential;
+        if (row.credentialMenu == CredentialMenuKind::credential && _d.credentialMenuHasEntries &&
+            !_d.credentialMenuHasEntries(element, row.level))
+            row.credentialMenu = CredentialMenuKind::none;
+    } else if (changesContent(row.level) || element.isOneElementSharedVault) {
+        row.checkBox = true;
+        row.checked = isSelectedByKey(element, selection);
+    }
+    return row;
+}
+
+void CredentialsViewModel::_buildRows(const FolderTree& tree) {
+    const FolderRows items =
+        credentialListRows(tree, _state.search, _d.listStates->foldedFolders.valueNotifier.value());
+    const auto& selection = _d.listStates->selectedCredentials.valueNotifier.value();
+    std::vector<CredentialRow> next;
+    next.reserve(items.size());
+    for (const auto& item : items) next.push_back(_row(item, selection));
+
+    bool sameShape = next.size() == _rows.size();
+    std::vector<int> changedRows;
+    for (std::size_t i = 0; sameShape && i < next.size(); ++i) {
+        if (next[i].element != _rows[i].element || !(next[i].key == _rows[i].key)) sameShape = false;
+        else if (!(next[i] == _rows[i])) changedRows.push_back(int(i));
+    }
+    _rows = std::move(next);
+    if (!sameShape) emit rowsChanged();
+    else if (!changedRows.empty()) emit rowsUpdated(changedRows);
+}
+
+void CredentialsViewModel::onRowTapped(const CredentialKey& key) {
+    const int index = indexOf(key);
+    if (index < 0) return;
+    CredentialRow& row = _rows[index];
+    if (row.forcedUnfolded) return;
+    if (row.isFolder) {
+        _d.listStates->foldedFolders.switchFolderState(key.id);
+        return;
+    }
+    std::vector<int> touched{index};
+    if (_state.expanded && *_state.expanded == key) {
+        _state.expanded.reset();
+    } else {
+        if (_state.expanded) {
+            const int previous = indexOf(*_state.expanded);
+            if (previous >= 0) touched.push_back(previous);
+        }
+        _state.expanded = key;
+    }
+    for (int i : touched) _rows[i].expanded = _rows[i].forcedUnfolded || (_state.expanded && *_state.expanded == _rows[i].key);
+    emit rowsUpdated(touched);
+    emit changed();
+}
+
+void CredentialsViewModel::onBulkFoldingPressed() {
+    const auto tree = _d.trees->filteredCredentials.value();
+    switch (_state.bulkFolding) {
+        case BulkFolding::hidden:
+            return;
+        case BulkFolding::expandAll:
+            _d.listStates->foldedFolders.bulkSetFoldingState({});
+            return;
+        case BulkFolding::collapseAll:
+            _d.listStates->foldedFolders.bulkSetFoldingState(tree ? tree->allSubFolderIds() : QStringList());
+            return;
+    }
+}
+
+void CredentialsViewModel::onSearch(const QString& text) { _d.trees->setSearch(text); }
+
+void CredentialsViewModel::onClear() {
+    _d.trees->setSearch(QString());
+    _d.trees->resetFilter();
+}
+
+void CredentialsViewModel::onFilterChanged(const CredentialFilterChange& change) { _d.trees->setFilter(change); }
+
+void CredentialsViewModel::onResetFilter() { _d.trees->resetFilter(); }
+
+void CredentialsViewModel::onSelectionToggled(const CredentialKey& key, bool selected) {
+    const int index = indexOf(key);
+    if (index < 0) return;
+    auto& selection = _d.listStates->selectedCredentials;
+    if (selected) {
+        if (!isSelectedByKey(*_rows[index].element, selection.valueNotifier.value()))
+            selection.select(_rows[index].element);
+    } else {
+        unselectByKey(selection, *_rows[index].element);
+    }
+}
+
+}  // namespace kelvaro

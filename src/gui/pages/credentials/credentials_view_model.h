@@ -1,0 +1,135 @@
+#pragma once
+// The logic of the credentials tab: the rows of the credential list (folders folded or not,
+// one credential expanded), what the area shows (the list, the empty-vault text or "no match"),
+// the password-strength bar, the bulk folding control, the search and the filters. It reads
+// the tree states and the folded folders and never builds a tree itself.
+
+#include "business_logic/business_to_ui_model/tree/credential_list_states.h"
+#include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
+#include "business_logic/external_models/elements/access_level.h"
+#include "business_logic/services/password/password_strength.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace kelvaro {
+
+enum class CredentialsBody { empty, list, noMatch };
+enum class BulkFolding { hidden, expandAll, collapseAll };
+enum class FolderMenuKind { none, folder, sharedFolder };
+enum class CredentialMenuKind { none, credential, sharedCredential };
+
+struct ShieldCounts {
+    int red = 0;
+    int orange = 0;
+    int green = 0;
+    int total() const { return red + orange + green; }
+    // Each segment's share of 100, integer-divided; a share of 0 takes no width.
+    int share(int count) const { return total() == 0 ? 0 : count * 100 / total(); }
+    bool operator==(const ShieldCounts&) const = default;
+};
+
+// One row of the list, with everything its tile shows.
+struct CredentialRow {
+    std::shared_ptr<const CredentialElementState> element;
+    CredentialKey key;
+    int depth = 0;
+    bool isFolder = false;
+    bool folded = false;
+    bool forcedUnfolded = false;
+    AccessLevel level = AccessLevel::OwnerAccess;
+    // Folders.
+    bool accessesButton = false;  // a shared vault's own folder
+    FolderMenuKind folderMenu = FolderMenuKind::none;
+    // Credentials.
+    bool expanded = false;
+    std::optional<AggStrength> shield;  // none: no shield (no password, not an account)
+    bool sharedMark = false;            // inside a shared folder
+    CredentialMenuKind credentialMenu = CredentialMenuKind::none;
+    bool checkBox = false;  // during a multiple selection
+    bool checked = false;
+
+    bool operator==(const CredentialRow& other) const;
+};
+
+struct CredentialsViewState {
+    CredentialsBody body = CredentialsBody::empty;
+    bool showStatistics = false;
+    ShieldCounts shield;
+    BulkFolding bulkFolding = BulkFolding::expandAll;
+    QString search;
+    CredentialFilter filter;
+    bool hasFilters = false;
+    // The footer's clear button.
+    bool clearVisible = false;
+    bool selectionActive = false;
+    std::optional<CredentialKey> expanded;
+    bool operator==(const CredentialsViewState&) const = default;
+};
+
+class CredentialsViewModel final : public QObject {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        FolderTreeStates* trees = nullptr;
+        CredentialListStates* listStates = nullptr;
+        // The user's level on an element (owner outside shared vaults).
+        std::function<AccessLevel(const QString& elementId)> accessLevel;
+        // Internet accounts with a password at that aggregate level, and the list they count.
+        std::function<int(AggStrength)> accountCount;
+        Observable<InternetAccountList>* accounts = nullptr;
+        // Runs the work once the current cascade pass is over (queued on the event loop by
+        // default), so that one change of several states builds the rows once.
+        std::function<void(std::function<void()>)> later;
+        // Whether a menu would offer anything (none: every menu does); a menu without entry
+        // is not shown.
+        std::function<bool(const CredentialElementState&, AccessLevel)> credentialMenuHasEntries;
+        std::function<bool(const FolderForDisplay&, AccessLevel)> folderMenuHasEntries;
+    };
+
+    explicit CredentialsViewModel(Dependencies dependencies, QObject* parent = nullptr);
+    ~CredentialsViewModel() override;
+
+    const CredentialsViewState& state() const { return _state; }
+    const std::vector<CredentialRow>& rows() const { return _rows; }
+    // The row of the element, or -1.
+    int indexOf(const CredentialKey& key) const;
+
+    // A tap on a credential's header or on a folder.
+    void onRowTapped(const CredentialKey& key);
+    void onBulkFoldingPressed();
+    void onSearch(const QString& text);
+    // The footer's clear button: no search, no filter.
+    void onClear();
+    void onFilterChanged(const CredentialFilterChange& change);
+    void onResetFilter();
+    void onSelectionToggled(const CredentialKey& key, bool selected);
+
+    // Builds the state and rows now (the subscriptions do it after each change).
+    void refresh();
+
+signals:
+    // Anything but the rows changed.
+    void changed();
+    // The rows changed; the list reloads them.
+    void rowsChanged();
+    // Only these rows changed (same count, same elements).
+    void rowsUpdated(const std::vector<int>& indexes);
+
+private:
+    void _schedule();
+    void _buildRows(const FolderTree& tree);
+    CredentialRow _row(const CredentialElementWithDepthAndFoldState& item, const CredentialSelectionList& selection);
+
+    Dependencies _d;
+    CredentialsViewState _state;
+    std::vector<CredentialRow> _rows;
+    std::vector<Subscription> _subscriptions;
+    bool _pending = false;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,212 @@
+#include "credentials_test_support.h"
+
+#include "gui/qstring_printer.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvaro::testing {
+namespace {
+
+TEST(CredentialsViewModel, ANewVaultShowsTheExplanationAndExpandAll) {
+    CredentialsFixture f;
+    f.open({});
+    CredentialsViewModel vm(f.dependencies());
+    EXPECT_EQ(vm.state().body, CredentialsBody::empty);
+    EXPECT_FALSE(vm.state().showStatistics);
+    EXPECT_EQ(vm.state().bulkFolding, BulkFolding::expandAll);
+    EXPECT_FALSE(vm.state().clearVisible);
+    EXPECT_TRUE(vm.rows().empty());
+}
+
+TEST(CredentialsViewModel, SearchOrFilterThatLeavesNothingSaysNoMatchAndClearResetsBoth) {
+    CredentialsFixture f;
+    PersoVaultStateUnlocked::Contents c;
+    c.internetAccounts = {account("10", "Mail")};
+    f.open(std::move(c));
+    CredentialsViewModel vm(f.dependencies());
+    ASSERT_EQ(vm.state().body, CredentialsBody::list);
+
+    vm.onSearch("zz");
+    EXPECT_EQ(vm.state().body, CredentialsBody::noMatch);
+    EXPECT_TRUE(vm.state().clearVisible);
+
+    vm.onSearch("");
+    vm.onFilterChanged({.showSecureCodes = true});
+    EXPECT_EQ(vm.state().body, CredentialsBody::noMatch);  // never the empty-vault text
+    EXPECT_TRUE(vm.state().hasFilters);
+
+    vm.onSearch("zz");
+    vm.onClear();
+    EXPECT_EQ(f.trees->searchState.value(), QString());
+    EXPECT_FALSE(f.trees->credentialFilterState.value().hasFilters());
+    EXPECT_EQ(vm.state().body, CredentialsBody::list);
+    EXPECT_FALSE(vm.state().clearVisible);
+}
+
+TEST(CredentialsViewModel, FoldingFolderByFolderAndAllAtOnce) {
+    CredentialsFixture f;
+    PersoVaultStateUnlocked::Contents c;
+    c.folders = {folder("1", "Perso"), folder("2", "Bank", "1"), folder("3", "Work")};
+    c.internetAccounts = {account("10", "Mail", "1"), account("11", "Loan", "2"), account("12", "Wiki", "3"),
+                          account("13", "Loan card", "2")};
+    f.open(std::move(c));
+    CredentialsViewModel vm(f.dependencies());
+    EXPECT_EQ(rowLines(vm.rows()),
+              QStringList({"0 Perso", "1 Mail", "1 Bank", "2 Loan", "2 Loan card", "0 Work", "1 Wiki"}));
+    EXPECT_EQ(vm.state().bulkFolding, BulkFolding::collapseAll);
+
+    vm.onRowTapped(keyOf("2", CredentialKind::folder));
+    EXPECT_EQ(rowLines(vm.rows()), QStringList({"0 Perso", "1 Mail", "1 Bank+", "0 Work", "1 Wiki"}));
+
+    // A search opens every folder to show its matches; clearing it restores the folds.
+    vm.onSearch("loan");
+    EXPECT_EQ(rowLines(vm.rows()), QStringList({"0 Perso", "1 Bank", "2 Loan", "2 Loan card"}));
+    vm.onSearch("");
+    EXPECT_EQ(rowLines(vm.rows()), QStringList({"0 Perso", "1 Mail", "1 Bank+", "0 Work", "1 Wiki"}));
+
+    vm.onBulkFoldingPressed();  // collapse all
+    EXPECT_EQ(rowLines(vm.rows()), QStringList({"0 Perso+", "0 Work+"}));
+    EXPECT_EQ(vm.state().bulkFolding, BulkFolding::expandAll);
+    vm.onBulkFoldingPressed();
+    EXPECT_EQ(rowLines(vm.rows()).size(), 7);
+    EXPECT_EQ(vm.state().bulkFolding, BulkFolding::collapseAll);
+}
+
+TEST(CredentialsViewModel, ASingleFolderBelowTheRootHasNoBulkControl) {
+    CredentialsFixture f;
+    PersoVaultStateUnlocked::Contents c;
+    c.folders = {folder("1", "Perso")};
+    c.internetAccounts = {account("10", "Mail", "1"), account("11", "Blog")};
+    f.open(std::move(c));
+    CredentialsViewModel vm(f.dependencies());
+    EXPECT_EQ(vm.state().bulkFolding, BulkFolding::hidden);
+}
+
+TEST(CredentialsViewModel, OneCredentialExpandedAtATimeKeptByIdAcrossRebuilds) {
+    CredentialsFixture f;
+    PersoVaultStateUnlocked::Contents c;
+    c.internetAccounts = {account("10", "Mail"), account("11", "Blog")};
+    f.open(c);
+    CredentialsViewModel vm(f.dependencies());
+    std::vector<std::vector<int>> updates;
+    QObject::connect(&vm, &CredentialsViewModel::rowsUpdated, [&](const std::vector<int>& i) { updates.push_back(i); });
+
+    vm.onRowTapped(keyOf("10"));
+    vm.onRowTapped(keyOf("11"));
+    EXPECT_EQ(rowLines(vm.rows()), QStringList({"0 Blog*", "0 Mail"}));
+    EXPECT_EQ(updates.back().size(), 2u);  // the other tile closed in the same update
+
+    // The vault's state is folded again: new states for the same elements.
+    c.internetAccounts = {account("10", "Mail"), account("11", "Blog"), account("12", "Agenda")};
+    f.publishPerso(1, c);
+    f.weighStrengths();
+    EXPECT_EQ(rowLines(vm.rows()), QStringList({"0 Agenda", "0 Blog*", "0 Mail"}));
+
+    vm.onRowTapped(keyOf("11"));
+    EXPECT_EQ(rowLines(vm.rows()), QStringList({"0 Agenda", "0 Blog", "0 Mail"}));
+    EXPECT_FALSE(vm.state().expanded);
+
+    // An expanded credential that leaves the list is forgotten.
+    vm.onRowTapped(keyOf("12"));
+    c.internetAccounts = {account("10", "Mail"), account("11", "Blog")};
+    f.publishPerso(1, c);
+    EXPECT_FALSE(vm.state().expanded);
+}
+
+TEST(CredentialsViewModel, TheOnlyCredentialIsOpenedByForceAndTapsDoNothing) {
+    CredentialsFixture f;
+    PersoVaultStateUnlocked::Contents c;
+    c.folders = {folder("1", "Perso"), folder("2", "Empty")};
+    c.internetAccounts = {account("10", "Mail", "1")};
+    f.open(std::move(c));
+    f.listStates.foldedFolders.bulkSetFoldingState({"1"});
+    CredentialsViewModel vm(f.dependencies());
+    EXPECT_EQ(rowLines(vm.rows()), QStringList({"0 Empty", "0 Perso!", "1 Mail!*"}));
+    vm.onRowTapped(keyOf("10"));
+    vm.onRowTapped(keyOf("1", CredentialKind::folder));
+    EXPECT_EQ(rowLines(vm.rows()), QStringList({"0 Empty", "0 Perso!", "1 Mail!*"}));
+    EXPECT_EQ(f.listStates.foldedFolders.valueNotifier.value(), QStringList({"1"}));
+}
+
+TEST(CredentialsViewModel, ShieldsAndStatisticsFollowTheStrengths) {
+    CredentialsFixture f;
+    PersoVaultStateUnlocked::Contents c;
+    // The fixture's estimate: under 4 characters weak (red), under 8 medium (orange), else strong.
+    c.internetAccounts = {account("10", "A", "0_0", "abc"), account("11", "B", "0_0", "abcdef"),
+                          account("12", "C", "0_0", "abcdefghij"), account("13", "D", "0_0", "")};
+    c.secureCodes = {code("20", "E")};
+    f.open(std::move(c));
+    CredentialsViewModel vm(f.dependencies());
+    EXPECT_TRUE(vm.state().showStatistics);
+    EXPECT_EQ(vm.state().shield, (ShieldCounts{1, 1, 1}));
+    EXPECT_EQ(vm.state().shield.share(1), 33);
+    std::vector<std::optional<AggStrength>> shields;
+    for (const auto& row : vm.rows()) shields.push_back(row.shield);
+    EXPECT_EQ(shields, (std::vector<std::optional<AggStrength>>{AggStrength::red, AggStrength::orange,
+                                                                AggStrength::green, std::nullopt, std::nullopt}));
+}
+
+TEST(CredentialsViewModel, MenusAndCheckBoxesByAccessLevel) {
+    CredentialsFixture f;
+    PersoVaultStateUnlocked::Contents c;
+    c.folders = {folder("sv1/0_0", "Team", "0_0", true), folder("sv1/5", "Docs", "sv1/0_0"), folder("1", "Mine")};
+    c.internetAccounts = {account("sv1/10", "Shared", "sv1/5"), account("11", "Own", "1")};
+    f.open(std::move(c));
+    struct Case {
+        AccessLevel level;
+        CredentialMenuKind sharedAccountMenu;
+        FolderMenuKind subFolderMenu;
+        bool checkBoxInSelection;
+    };
+    const Case cases[] = {
+        {AccessLevel::OwnerAccess, CredentialMenuKind::credential, FolderMenuKind::folder, true},
+        {AccessLevel::EditorAccess, CredentialMenuKind::credential, FolderMenuKind::folder, true},
+        {AccessLevel::ReaderAccess, CredentialMenuKind::none, FolderMenuKind::none, false},
+        {AccessLevel::BlindAccess, CredentialMenuKind::none, FolderMenuKind::none, false},
+    };
+    for (const auto& k : cases) {
+        f.levels = {{"sv1/10", k.level}, {"sv1/5", k.level}, {"sv1/0_0", k.level}};
+        f.listStates.selectedCredentials.reset();
+        CredentialsViewModel vm(f.dependencies());
+        const auto& rows = vm.rows();
+        const auto row = [&](const QString& id) {
+            const bool account = id == "sv1/10" || id == "11";
+            return rows.at(vm.indexOf({account ? CredentialKind::internetAccount : CredentialKind::folder, id}));
+        };
+        SCOPED_TRACE(int(k.level));
+        EXPECT_EQ(row("sv1/10").credentialMenu, k.sharedAccountMenu);
+        EXPECT_TRUE(row("sv1/10").sharedMark);
+        EXPECT_EQ(row("sv1/5").folderMenu, k.subFolderMenu);
+        EXPECT_EQ(row("sv1/0_0").folderMenu, FolderMenuKind::sharedFolder);  // the shared vault's own folder
+        EXPECT_TRUE(row("sv1/0_0").accessesButton);
+        EXPECT_EQ(row("11").credentialMenu, CredentialMenuKind::credential);
+        EXPECT_EQ(row("1").folderMenu, FolderMenuKind::folder);
+
+        // During a multiple selection the menus give way to check boxes where the user may act.
+        f.listStates.selectedCredentials.selectAll({});
+        EXPECT_EQ(row("sv1/10").credentialMenu, CredentialMenuKind::none);
+        EXPECT_EQ(row("sv1/10").checkBox, k.checkBoxInSelection);
+        EXPECT_TRUE(row("11").checkBox);
+    }
+}
+
+TEST(CredentialsViewModel, ASelectionHoldsAcrossRebuildsOfTheStates) {
+    CredentialsFixture f;
+    PersoVaultStateUnlocked::Contents c;
+    c.internetAccounts = {account("10", "Mail"), account("11", "Blog")};
+    f.open(c);
+    CredentialsViewModel vm(f.dependencies());
+    f.listStates.selectedCredentials.selectAll({});
+    vm.onSelectionToggled(keyOf("10"), true);
+    vm.onSelectionToggled(keyOf("10"), true);  // already selected: still once
+    ASSERT_EQ(f.listStates.selectedCredentials.valueNotifier.value()->size(), 1u);
+
+    f.publishPerso(1, c);  // new states, same elements
+    EXPECT_TRUE(vm.rows().at(vm.indexOf(keyOf("10"))).checked);
+    vm.onSelectionToggled(keyOf("10"), false);  // unselects the entry selected before the rebuild
+    EXPECT_TRUE(f.listStates.selectedCredentials.valueNotifier.value()->empty());
+    EXPECT_FALSE(vm.rows().at(vm.indexOf(keyOf("10"))).checked);
+}
+
+}  // namespace
+}  // namespace kelvaro::testing

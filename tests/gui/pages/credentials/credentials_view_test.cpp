@@ -1,0 +1,185 @@
+// The credentials tab driven as a user would: rows pressed, a search typed, filters ticked, a
+// credential moved through the folder picker and deleted through its menu.
+#include "credentials_screen_support.h"
+
+#include "gui/controls/search_footer.h"
+#include "gui/dialogs/common_dialogs.h"
+#include "gui/gui_test_support.h"
+#include "gui/pages/pages_test_support.h"
+#include "gui/pages/credentials/credential_filters_dialog.h"
+#include "gui/pages/credentials/folder_picker.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace kelvaro::testing {
+namespace {
+
+struct Screen {
+    CredentialsScreen* screen = nullptr;
+    std::unique_ptr<App> app;
+    Screen() {
+        Localization::instance().setLanguage(Language::en);
+        app = CredentialsScreen::window(screen, someCredentials);
+        app->resize(1024, 720);
+        app->show();
+        settle();
+    }
+    ~Screen() {
+        app.reset();
+        settle();
+    }
+    CredentialsView& view() { return *screen->view; }
+    int row(const QString& id, CredentialKind kind = CredentialKind::internetAccount) {
+        return view().viewModel().indexOf({kind, id});
+    }
+    // Presses a row's part as the mouse would.
+    void press(int row, QRect CredentialRowGeometry::*part) {
+        auto* list = view().list();
+        list->scrollTo(list->model()->index(row, 0));
+        settle();
+        const QRect rect = list->geometryOf(row).*part;
+        ASSERT_FALSE(rect.isEmpty());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        settle();
+    }
+    template <class D>
+    D* dialog() {
+        return dynamic_cast<D*>(app->navigator().dialogs().top());
+    }
+};
+
+TEST(CredentialsView, PressingRowsExpandsOneCredentialAndFoldsFolders) {
+    Screen s;
+    auto& vm = s.view().viewModel();
+    const int rows = int(vm.rows().size());
+    s.press(s.row("16"), &CredentialRowGeometry::tap);
+    ASSERT_NE(s.view().list()->expandedWidget(), nullptr);
+    EXPECT_EQ(vm.state().expanded, (CredentialKey{CredentialKind::internetAccount, "16"}));
+
+    // The expanded tile's header collapses it.
+    auto* tile = dynamic_cast<CredentialTile*>(s.view().list()->expandedWidget());
+    ASSERT_NE(tile, nullptr);
+    QTest::mouseClick(tile->header(), Qt::LeftButton, {}, QPoint(60, 20));
+    settle();
+    EXPECT_FALSE(vm.state().expanded);
+
+    s.press(s.row("1", CredentialKind::folder), &CredentialRowGeometry::tap);
+    EXPECT_EQ(s.screen->fixture.listStates.foldedFolders.valueNotifier.value(), QStringList({"1"}));
+    EXPECT_EQ(int(vm.rows().size()), rows - 5);  // Personal's code, account, Banks and its two accounts
+}
+
+TEST(CredentialsView, ASearchWaitsForTheLastKeystrokeAndClearResetsTheFilters) {
+    Screen s;
+    s.screen->fixture.trees->setFilter({.showSharedItems = true});
+    settle();
+    QTest::keyClicks(s.view().footer()->field(), "zz");
+    settle();
+    EXPECT_EQ(s.view().shownArea(), s.view().list());  // nothing searched yet
+    s.screen->timers.advance(std::chrono::milliseconds(200));
+    settle();
+    EXPECT_EQ(s.view().shownArea(), s.view().noMatchLabel());
+    EXPECT_EQ(s.view().noMatchLabel()->text(), "No element matches your search");
+    ASSERT_TRUE(s.view().footer()->clearButton()->isVisible());
+    QTest::mouseClick(s.view().footer()->clearButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(s.view().shownArea(), s.view().list());
+    EXPECT_FALSE(s.screen->fixture.trees->credentialFilterState.value().hasFilters());
+}
+
+TEST(CredentialsView, TheFiltersDialogAppliesEachBoxAtOnce) {
+    Screen s;
+    QTest::mouseClick(s.view().filtersButton(), Qt::LeftButton);
+    settle();
+    auto* filters = s.dialog<CredentialFiltersDialog>();
+    ASSERT_NE(filters, nullptr);
+    EXPECT_FALSE(filters->resetButton()->isVisible());
+    // Two weak (orange) passwords: Credit, and Mail and Wiki sharing theirs.
+    auto* weak = filters->checkBox(CredentialFilterBox::showWeakPasswords);
+    EXPECT_EQ(weak->text(), "... having a weak password (3)");
+    weak->click();
+    settle();
+    EXPECT_TRUE(filters->checkBox(CredentialFilterBox::showInternetAccounts)->isChecked());
+    EXPECT_TRUE(s.screen->fixture.trees->credentialFilterState.value().showWeakPasswords);
+    ASSERT_TRUE(filters->resetButton()->isVisible());
+    QTest::mouseClick(filters->resetButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(weak->isChecked());
+    QTest::mouseClick(filters->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(s.app->navigator().dialogs().count(), 0);
+}
+
+TEST(CredentialsView, MovingThroughThePickerAndDeletingThroughTheMenu) {
+    Screen s;
+    s.press(s.row("11"), &CredentialRowGeometry::menu);
+    QMenu* menu = s.view().openMenu();
+    ASSERT_NE(menu, nullptr);
+    QStringList entries;
+    for (auto* action : menu->actions())
+        if (!action->isSeparator()) entries << action->text();
+    // No selection mode without its app bar.
+    EXPECT_EQ(entries, QStringList({"Edit", "Move to folder", "Share", "Delete"}));
+    menu->actions().at(1)->trigger();
+    settle();
+
+    auto* picker = s.dialog<FolderPickerDialog>();
+    ASSERT_NE(picker, nullptr);
+    const auto& rows = picker->viewModel().rows();
+    const auto at = [&](const QString& id) {
+        for (int i = 0; i < int(rows.size()); ++i)
+            if (rows[i].key.id == id) return i;
+        return -1;
+    };
+    // Its own folder cannot be chosen: a press does nothing.
+    QTest::mouseClick(picker->list()->viewport(), Qt::LeftButton, {}, picker->list()->geometryOf(at("2")).tap.center());
+    settle();
+    EXPECT_EQ(s.dialog<FolderPickerDialog>(), picker);
+    QTest::mouseClick(picker->list()->viewport(), Qt::LeftButton, {}, picker->list()->geometryOf(at("3")).tap.center());
+    settle();
+    auto* confirm = s.dialog<ConfirmationDialog>();
+    ASSERT_NE(confirm, nullptr);
+    QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return !s.screen->ran.empty(); }));
+    EXPECT_EQ(s.screen->ran.back(), "move 11 to 3");
+
+    s.press(s.row("11"), &CredentialRowGeometry::menu);
+    s.view().openMenu()->actions().last()->trigger();
+    settle();
+    auto* deletion = s.dialog<ConfirmationDialog>();
+    ASSERT_NE(deletion, nullptr);
+    QTest::mouseClick(deletion->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return s.screen->ran.back() == "delete 11"; }));
+}
+
+QCoro::Task<std::optional<FolderRowPtr>> pickedFolder(std::optional<FolderRowPtr> answer) { co_return answer; }
+
+TEST(FolderPickerFormField, StartsAtTheRootAndFallsBackToItWhenThePickerIsClosed) {
+    CredentialsFixture f;
+    someCredentials(f);
+    const FolderRows folders = f.trees->flatFolderListState.value();
+    std::optional<FolderRowPtr> answer = std::dynamic_pointer_cast<const FolderForDisplay>(folders.at(2).element);
+    FolderPickerFormField field(folders, [&answer] { return pickedFolder(answer); });
+    QStringList chosen;
+    QObject::connect(&field, &FolderPickerField::folderChosen, [&](const QString& id) { chosen << id; });
+    EXPECT_EQ(field.folderId(), "0_0");
+    EXPECT_EQ(field.nameLabel()->text(), folders.front().element->name);
+
+    QTest::mouseClick(&field, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(field.folderId(), answer.value()->id);
+    EXPECT_EQ(field.nameLabel()->text(), answer.value()->name);
+    answer.reset();  // closed without a choice
+    QTest::mouseClick(&field, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(chosen, QStringList({folders.at(2).element->id, "0_0"}));
+}
+
+}  // namespace
+}  // namespace kelvaro::testing

@@ -88,7 +88,7 @@ void BM_ProVaultRebuildAndUploadTextAfterOneEdit(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kElementCount);
 }
-BENCHMARK(BM_ProVaultRebuildAndUploadTextAfterOneEdit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProVaultRebuildAndUploadTextAfterOneEdit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The steps alone, to tell where the time goes.
 void BM_ProVaultStepFold(benchmark::State& state) {
@@ -106,6 +106,17 @@ void BM_ProVaultStepRebuild(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(ProVaultStateUnlocked::rebuild(content, {}).get());
 }
 BENCHMARK(BM_ProVaultStepRebuild)->Unit(benchmark::kMillisecond);
+
+void BM_ProVaultStepEncrypt(benchmark::State& state) {
+    const RawProVaultContent content = buildContent();
+    const QString text = QString::fromStdString(boost::json::serialize(content.toJson()));
+    const KelvaroCryptographyV2 crypto(
+        {PasswordHashLimits{crypto_pwhash_opslimit_min(), crypto_pwhash_memlimit_min()},
+         PasswordHashLimits{crypto_pwhash_opslimit_min(), crypto_pwhash_memlimit_min()}});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QCoro::waitFor(crypto.encryptWithPassword(text, kPassword, true)).size());
+}
+BENCHMARK(BM_ProVaultStepEncrypt)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ProVaultStepWrite(benchmark::State& state) {
     const RawProVaultContent content = buildContent();

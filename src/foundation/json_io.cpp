@@ -1,5 +1,7 @@
 #include "foundation/json_io.h"
 
+#include "foundation/json_exact_parse.h"
+
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
@@ -83,15 +85,11 @@ void checkDepth(const array& a, std::size_t maxDepth, std::string_view key) {
 value parse(std::string_view text, std::size_t maxDepth) { return parse(text, boost::json::storage_ptr(), maxDepth); }
 
 value parse(std::string_view text, boost::json::storage_ptr storage, std::size_t maxDepth) {
-    boost::json::parse_options options;
-    options.max_depth = maxDepth;
     boost::system::error_code ec;
-    value v = boost::json::parse(text, ec, std::move(storage), options);
-    if (ec) {
-        // The error text of the parser never quotes the input.
-        throw JsonFormatError("invalid JSON: " + ec.message());
-    }
-    return v;
+    auto v = tryParse(text, std::move(storage), maxDepth, &ec);
+    // The error text of the parser never quotes the input.
+    if (!v) throw JsonFormatError("invalid JSON: " + ec.message());
+    return std::move(*v);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "foundation/utf8.h"
 
+#include <algorithm>
+
 namespace kelvaro {
 
 bool isValidUtf8(std::string_view s) {
@@ -43,7 +45,11 @@ std::optional<QString> decodeUtf8Strict(const QByteArray& bytes) {
 
 std::optional<QByteArray> encodeUtf8Strict(const QString& text) {
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    // Most texts hold no surrogate at all: one tight scan finds the first, if any.
+    const auto* units = text.utf16();
+    const auto isSurrogate = [](auto unit) { return (unit & 0xF800) == 0xD800; };
+    const qsizetype first = std::find_if(units, units + n, isSurrogate) - units;
+    for (qsizetype i = first; i < n; ++i) {
         const QChar c = text.at(i);
         if (c.isHighSurrogate()) {
             if (i + 1 >= n || !text.at(i + 1).isLowSurrogate()) return std::nullopt;

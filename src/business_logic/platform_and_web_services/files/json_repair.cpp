@@ -1,9 +1,9 @@
 #include "business_logic/platform_and_web_services/files/json_repair.h"
 
 #include "business_logic/platform_and_web_services/files/file_io.h"
+#include "foundation/json_exact_parse.h"
 #include "foundation/json_io.h"
 
-#include <boost/json/parse.hpp>
 #include <boost/json/stream_parser.hpp>
 
 #include <QFileInfo>
@@ -25,10 +25,7 @@ boost::json::parse_options documentOptions() {
 
 std::optional<boost::json::value> tryParse(std::string_view text) {
     if (text.size() <= 2) return std::nullopt;
-    boost::system::error_code ec;
-    auto v = boost::json::parse(text, ec, boost::json::storage_ptr(), documentOptions());
-    if (ec) return std::nullopt;
-    return v;
+    return json::tryParse(text);
 }
 
 // A top-level number can end at many places; a prefix that parses holds only number
@@ -66,9 +63,7 @@ std::optional<boost::json::value> longestParsablePrefix(std::string_view text) {
 
 RepairedJson parseJsonWithRepair(std::string_view text) {
     if (text.size() <= 2) return {};
-    boost::system::error_code ec;
-    auto whole = boost::json::parse(text, ec, boost::json::storage_ptr(), documentOptions());
-    if (!ec) return {std::move(whole), false};
+    if (auto whole = json::tryParse(text)) return {std::move(whole), false};
     return {longestParsablePrefix(text), true};
 }
 

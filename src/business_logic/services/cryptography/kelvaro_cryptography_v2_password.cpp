@@ -108,17 +108,22 @@ struct EncryptionJob {
         const auto key = derive(password, salt, limits.opsLimit, limits.memLimit, crypto_pwhash_ALG_ARGON2ID13);
         if (!key) throw SodiumException("crypto_pwhash failed");
         const QByteArray ciphertext = secretboxSeal(plain, nonce, key->part(0, crypto_secretbox_keybytes()));
-        QString challengeText;
-        QString responseText;
+        QByteArray challengeText;
+        QByteArray responseText;
         if (!challenge.isEmpty()) {
-            challengeText = encodeBase64(challenge);
+            challengeText = challenge.toBase64();
             responseText =
-                encodeBase64(authenticate(challenge, key->part(crypto_secretbox_keybytes(), crypto_auth_keybytes())));
+                authenticate(challenge, key->part(crypto_secretbox_keybytes(), crypto_auth_keybytes())).toBase64();
         }
-        const QLatin1Char dash('-');
-        return kP003Tag + dash + kArgon2id13 + dash + QString::number(limits.opsLimit) + dash +
-               QString::number(limits.memLimit) + dash + encodeBase64(salt) + dash + challengeText + dash +
-               responseText + dash + encodeBase64(nonce) + dash + encodeBase64(ciphertext);
+        const char dash = '-';
+        QByteArray head = QByteArray(kP003Tag.data(), kP003Tag.size()) + dash +
+                          QByteArray(kArgon2id13.data(), kArgon2id13.size()) + dash +
+                          QByteArray::number(qulonglong(limits.opsLimit)) + dash +
+                          QByteArray::number(qulonglong(limits.memLimit)) + dash + salt.toBase64() + dash +
+                          challengeText + dash + responseText + dash + nonce.toBase64() + dash;
+        // The ciphertext (megabytes for a big vault) is encoded once and widened once.
+        head += ciphertext.toBase64();
+        return QString::fromLatin1(head);
     }
 };
 

@@ -115,6 +115,7 @@ QCoro::Task<void> ProVaultOrchestrator::_uploadWithNewPassword(SyncScope& scope,
     const std::int64_t index = _publicDescription.index;
     if (!_rawProVaultContent || !_masterPassword) throw VaultLockedException();
     const std::uint64_t token = _unlockToken();
+    const QString oldPassword = _heldPassword();
     QString encrypted;
     QString newStamp;
     for (int outdated = 0;;) {
@@ -152,6 +153,11 @@ QCoro::Task<void> ProVaultOrchestrator::_uploadWithNewPassword(SyncScope& scope,
         auto store = services->pendingEventsStore;
         co_await store->write(index, _pendingEvents, newMasterPassword);
     }
+    // So must the shared vaults' saved queues, if any.
+    auto sharedStore = services->pendingEventsStore;
+    auto rekeying = sharedStore->changeShared(
+        index, oldPassword, newMasterPassword, [](ProPendingEventsStore::SharedQueues&) {}, false);
+    co_await std::move(rekeying);
 }
 
 QCoro::Task<void> ProVaultOrchestrator::updateMasterPassword(QString newMasterPassword) {

@@ -10,6 +10,12 @@
 
 #include <boost/json.hpp>
 
+#include <QFileInfo>
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+
 #include <sodium.h>
 
 namespace kelvaro {
@@ -22,7 +28,7 @@ QString newToken() {
     return QString::fromLatin1(bytes.toBase64());
 }
 
-QString toJsonText(const std::vector<PendingProEvent>& events) {
+boost::json::array toJsonList(const std::vector<PendingProEvent>& events) {
     boost::json::array list;
     for (const auto& entry : events) {
         boost::json::object remap;
@@ -34,12 +40,15 @@ QString toJsonText(const std::vector<PendingProEvent>& events) {
         item["remap"] = std::move(remap);
         list.push_back(std::move(item));
     }
-    return json::writeQString(list);
+    return list;
 }
 
-std::vector<PendingProEvent> fromJsonText(const QString& text) {
+QString toJsonText(const std::vector<PendingProEvent>& events) {
+    return json::writeQString(toJsonList(events));
+}
+
+std::vector<PendingProEvent> fromJsonList(const boost::json::value& parsed) {
     std::vector<PendingProEvent> events;
-    const auto parsed = json::parse(text.toStdString());
     for (const auto& value : json::asArray(parsed)) {
         const auto& item = json::asObject(value, "events");
         PendingProEvent entry;
@@ -50,6 +59,47 @@ std::vector<PendingProEvent> fromJsonText(const QString& text) {
         events.push_back(std::move(entry));
     }
     return events;
+}
+
+std::vector<PendingProEvent> fromJsonText(const QString& text) {
+    return fromJsonList(json::parse(text.toStdString()));
+}
+
+QString sharedToJsonText(const ProPendingEventsStore::SharedQueues& queues) {
+    boost::json::object object;
+    for (const auto& [id, events] : queues)
+        if (!events.empty()) object[std::to_string(id)] = toJsonList(events);
+    return json::writeQString(object);
+}
+
+ProPendingEventsStore::SharedQueues sharedFromJsonText(const QString& text) {
+    ProPendingEventsStore::SharedQueues queues;
+    const auto parsed = json::parse(text.toStdString());
+    for (const auto& [key, list] : json::asObject(parsed, "sharedVaults")) {
+        bool numeric = false;
+        const std::int64_t id = QString::fromUtf8(key.data(), qsizetype(key.size())).toLongLong(&numeric);
+        if (!numeric) throw std::invalid_argument("a shared vault id is not a number");
+        queues[id] = fromJsonList(list);
+    }
+    return queues;
+}
+
+bool hasQueue(const ProPendingEventsStore::SharedQueues& queues) {
+    return std::any_of(queues.begin(), queues.end(), [](const auto& entry) { return !entry.second.empty(); });
+}
+
+// The text of an encrypted file, opened with the password; nullopt when there is no file.
+QCoro::Task<std::optional<QString>> openFile(QString path, QString password) {
+    const auto text = co_await readTextOnWorker(path);
+    if (!text || text->isEmpty()) co_return std::nullopt;
+    std::optional<DecryptionResult> opened;
+    try {
+        opened = co_await KelvaroCryptographyV2::decryptWithPassword(*text, password);
+    } catch (const std::exception&) {
+        opened.reset();
+    }
+    if (!opened || !opened->authenticationSuccess || !opened->value) throw CorruptedVaultDataException();
+    co_return *opened->value;
 }
 
 }  // namespace
@@ -87,17 +137,10 @@ QCoro::Task<void> ProPendingEventsStore::_write(std::int64_t vaultIndex, std::ve
 }
 
 QCoro::Task<std::vector<PendingProEvent>> ProPendingEventsStore::_read(std::int64_t vaultIndex, QString password) {
-    const auto text = co_await readTextOnWorker(_files->getFile(fileName(vaultIndex)));
-    if (!text || text->isEmpty()) co_return std::vector<PendingProEvent>{};
-    std::optional<DecryptionResult> opened;
+    const auto text = co_await openFile(_files->getFile(fileName(vaultIndex)), std::move(password));
+    if (!text) co_return std::vector<PendingProEvent>{};
     try {
-        opened = co_await KelvaroCryptographyV2::decryptWithPassword(*text, password);
-    } catch (const std::exception&) {
-        opened.reset();
-    }
-    if (!opened || !opened->authenticationSuccess || !opened->value) throw CorruptedVaultDataException();
-    try {
-        co_return fromJsonText(*opened->value);
+        co_return fromJsonText(*text);
     } catch (const std::exception&) {
         throw CorruptedVaultDataException();
     }
@@ -130,6 +173,47 @@ QCoro::Task<void> ProPendingEventsStore::remove(std::int64_t vaultIndex) {
     auto mutex = _mutexOf(vaultIndex);
     auto guard = co_await mutex->lock();
     deleteFileIfExists(_files->getFile(fileName(vaultIndex)));
+    deleteFileIfExists(_files->getFile(sharedFileName(vaultIndex)));
+}
+
+QString ProPendingEventsStore::sharedFileName(std::int64_t vaultIndex) {
+    return vaultFileStem(vaultIndex) + QStringLiteral(".SHARED_PENDING_EVENTS.txt");
+}
+
+QCoro::Task<ProPendingEventsStore::SharedQueues> ProPendingEventsStore::_readShared(std::int64_t vaultIndex,
+                                                                                    QString password) {
+    const auto text = co_await openFile(_files->getFile(sharedFileName(vaultIndex)), std::move(password));
+    if (!text) co_return SharedQueues{};
+    try {
+        co_return sharedFromJsonText(*text);
+    } catch (const std::exception&) {
+        throw CorruptedVaultDataException();
+    }
+}
+
+QCoro::Task<ProPendingEventsStore::SharedQueues> ProPendingEventsStore::readShared(std::int64_t vaultIndex,
+                                                                                   QString password) {
+    auto mutex = _mutexOf(vaultIndex);
+    auto guard = co_await mutex->lock();
+    co_return co_await _readShared(vaultIndex, std::move(password));
+}
+
+QCoro::Task<void> ProPendingEventsStore::changeShared(std::int64_t vaultIndex, QString readPassword,
+                                                      QString writePassword, std::function<void(SharedQueues&)> change,
+                                                      bool createIfMissing) {
+    auto mutex = _mutexOf(vaultIndex);
+    auto guard = co_await mutex->lock();
+    const QString path = _files->getFile(sharedFileName(vaultIndex));
+    if (!createIfMissing && !QFileInfo::exists(path)) co_return;
+    auto queues = co_await _readShared(vaultIndex, std::move(readPassword));
+    change(queues);
+    if (!hasQueue(queues)) {
+        deleteFileIfExists(path);
+        co_return;
+    }
+    auto cryptography = _cryptography;
+    const QString encrypted = co_await cryptography->encryptWithPassword(sharedToJsonText(queues), writePassword, false);
+    co_await writeTextOnWorker(path, encrypted);
 }
 
 }  // namespace kelvaro

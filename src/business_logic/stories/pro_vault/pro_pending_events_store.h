@@ -50,12 +50,25 @@ public:
     // One read-change-write of the file (nothing when there is none).
     QCoro::Task<void> change(std::int64_t vaultIndex, QString password,
                              std::function<void(std::vector<PendingProEvent>&)> change);
+    // Deletes the queue and the shared vaults' queues.
     QCoro::Task<void> remove(std::int64_t vaultIndex);
+
+    // The queues of the vault's shared vaults, kept the same way beside the vault's queue:
+    // "v6-vault<i>.SHARED_PENDING_EVENTS.txt", by shared vault id.
+    using SharedQueues = std::map<std::int64_t, std::vector<PendingProEvent>>;
+    static QString sharedFileName(std::int64_t vaultIndex);
+    // Empty when there is no file; CorruptedVaultDataException as read().
+    QCoro::Task<SharedQueues> readShared(std::int64_t vaultIndex, QString password);
+    // One read-change-write of the file, read with one password and written with the other;
+    // without a file, nothing unless createIfMissing. No queue left deletes the file.
+    QCoro::Task<void> changeShared(std::int64_t vaultIndex, QString readPassword, QString writePassword,
+                                   std::function<void(SharedQueues&)> change, bool createIfMissing);
 
 private:
     std::shared_ptr<AsyncMutex> _mutexOf(std::int64_t vaultIndex);
     QCoro::Task<std::vector<PendingProEvent>> _read(std::int64_t vaultIndex, QString password);
     QCoro::Task<void> _write(std::int64_t vaultIndex, std::vector<PendingProEvent> events, QString password);
+    QCoro::Task<SharedQueues> _readShared(std::int64_t vaultIndex, QString password);
 
     std::shared_ptr<KelvaroFiles> _files;
     std::shared_ptr<const KelvaroCryptographyV2> _cryptography;

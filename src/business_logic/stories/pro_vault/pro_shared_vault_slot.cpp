@@ -18,6 +18,21 @@ QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>> buildHeld(ProS
 }
 }  // namespace
 
+std::vector<PendingProEvent> ProSharedVaultOrchestratorInterface::queueToSave() {
+    std::vector<PendingProEvent> saved;
+    for (const auto& event : pendingEvents()) saved.push_back(PendingProEvent::make(event));
+    return saved;
+}
+
+void ProSharedVaultOrchestratorInterface::restoreSavedQueue(std::vector<PendingProEvent> saved) {
+    auto& queue = pendingEvents();
+    std::vector<KelvaroEvent> events;
+    events.reserve(saved.size() + queue.size());
+    for (auto& entry : saved) events.push_back(std::move(entry.event));
+    events.insert(events.end(), std::make_move_iterator(queue.begin()), std::make_move_iterator(queue.end()));
+    queue = std::move(events);
+}
+
 SecretBytes unsealProSharedVaultKey(const ProSharedVaultRemoteData& remote, const SharingKeyPair& sharingKeyPair) {
     try {
         const Base64KeyPair pair{sharingKeyPair.publicKey, sharingKeyPair.privateKey};

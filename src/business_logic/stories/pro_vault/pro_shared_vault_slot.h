@@ -8,6 +8,7 @@
 #include "business_logic/external_models/pro_server/pro_shared_vault_remote_data.h"
 #include "business_logic/external_models/pro_vault/raw_pro_shared_vault_content.h"
 #include "business_logic/external_models/pro_vault/sharing_key_pair.h"
+#include "business_logic/stories/pro_vault/pro_pending_events_store.h"
 
 #include <QString>
 
@@ -40,6 +41,15 @@ public:
     virtual QCoro::Task<void> launchSynchro(SyncScope* parent) = 0;
     // The content's counter plus one, advancing it: the id of a new element.
     virtual std::int64_t nextElementID() = 0;
+
+    // --- the queue across a lock ---
+    // The queue as it is saved at a lock: each event with the renumbering it follows.
+    virtual std::vector<PendingProEvent> queueToSave();
+    // Puts a saved queue in front of the queue of a freshly opened shared vault; its creations
+    // take numbers above the content's counter, so they collide with nothing received since.
+    virtual void restoreSavedQueue(std::vector<PendingProEvent> saved);
+    // Shows the queued events in the content before they are uploaded (nothing by default).
+    virtual void foldPendingEvents() {}
 };
 
 // The shared vault's secret key unsealed with the pro vault's sharing key pair;

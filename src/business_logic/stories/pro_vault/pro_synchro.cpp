@@ -356,6 +356,42 @@ struct ProSynchroSteps {
         self->_pendingEvents.insert(self->_pendingEvents.begin(), std::make_move_iterator(saved.begin()),
                                     std::make_move_iterator(saved.end()));
     }
+
+    // Re-queues the shared vaults' saved queues. The file keeps them until each shared vault's
+    // next upload (or the next lock) replaces its entry; a shared vault not held keeps its entry.
+    static QCoro::Task<void> restoreSharedQueues(std::shared_ptr<ProVaultOrchestrator> self, std::uint64_t token) {
+        auto store = self->_services->pendingEventsStore;
+        ProPendingEventsStore::SharedQueues saved;
+        try {
+            saved = co_await store->readShared(self->_publicDescription.index, self->_heldPassword());
+        } catch (...) {
+            self->_report(QStringLiteral("ProSynchro.restoreQueue"), std::current_exception());
+            co_return;
+        }
+        if (!self->_unlockedSince(token)) co_return;
+        for (const auto& [id, orchestrator] : self->_sharedVaultOrchestrators) {
+            const auto found = saved.find(id);
+            if (found != saved.end()) orchestrator->restoreSavedQueue(std::move(found->second));
+        }
+    }
+
+    // Edits an earlier session saved reach the server now; a refusal keeps them queued.
+    static QCoro::Task<void> uploadRestoredSharedQueues(std::shared_ptr<ProVaultOrchestrator> self,
+                                                        std::uint64_t token) {
+        const auto sharedVaults = self->_sharedVaultOrchestrators;
+        bool uploaded = false;
+        for (const auto& [id, orchestrator] : sharedVaults) {
+            if (!self->_unlockedSince(token)) co_return;
+            if (orchestrator->pendingEvents().empty()) continue;
+            try {
+                co_await orchestrator->launchSynchro(nullptr);
+                uploaded = true;
+            } catch (...) {
+                self->_report(QStringLiteral("ProSynchro.initVaultData"), std::current_exception());
+            }
+        }
+        if (uploaded && self->_unlockedSince(token)) self->rebuildFullState();
+    }
 };
 
 namespace {
@@ -445,6 +481,8 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
     const std::uint64_t unlocked = _unlockToken();
     co_await ProSynchroSteps::restoreQueue(self, unlocked);
     if (!_unlockedSince(unlocked)) throw VaultLockedException();
+    co_await ProSynchroSteps::restoreSharedQueues(self, unlocked);
+    if (!_unlockedSince(unlocked)) throw VaultLockedException();
     rebuildFullState();
     if (services->registerPasswordBackupIfNeeded)
         co_await services->registerPasswordBackupIfNeeded(self, answer.needsPasswordBackup);
@@ -457,6 +495,7 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
             _report(QStringLiteral("ProSynchro.initVaultData"), std::current_exception());
         }
     }
+    co_await ProSynchroSteps::uploadRestoredSharedQueues(self, unlocked);
     co_return errors;
 }
 
@@ -482,6 +521,8 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
     _rawProVaultContent = std::move(content);
     const std::uint64_t unlocked = _unlockToken();
     co_await ProSynchroSteps::restoreQueue(self, unlocked);
+    if (!_unlockedSince(unlocked)) throw VaultLockedException();
+    co_await ProSynchroSteps::restoreSharedQueues(self, unlocked);
     if (!_unlockedSince(unlocked)) throw VaultLockedException();
     rebuildFullState();
     if (environment->browserExtensionRefresh) environment->browserExtensionRefresh();

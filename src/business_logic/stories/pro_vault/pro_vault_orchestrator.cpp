@@ -22,6 +22,9 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+#include <optional>
+
 #include <stdexcept>
 
 namespace kelvaro {
@@ -258,6 +261,9 @@ QCoro::Task<void> ProVaultOrchestrator::lock(SyncScope*) {
     // What the server has not received yet leaves memory with the rest; only a copy made
     // before the wipe, encrypted on a worker, reaches the disk.
     std::vector<PendingProEvent> queue = std::move(_pendingEvents);
+    // So are the shared vaults' queues: each one's entry is replaced, the others' kept.
+    ProPendingEventsStore::SharedQueues sharedQueues;
+    for (const auto& [id, orchestrator] : _sharedVaultOrchestrators) sharedQueues[id] = orchestrator->queueToSave();
     const QString password = _heldPassword();
     const bool hadContent = _rawProVaultContent.has_value();
     // The old client logs out with its own session; the new one starts without any, so an
@@ -267,11 +273,30 @@ QCoro::Task<void> ProVaultOrchestrator::lock(SyncScope*) {
     oldApi->clearMasterPassword();
     _wipe();
     auto store = _services->pendingEventsStore;
-    if (hadContent && !queue.empty()) {
+    if (hadContent) {
+        // Both writes take their place in the store's order now, ahead of what a synchronisation
+        // still in flight changes once the server has its upload.
+        const bool anyShared = std::any_of(sharedQueues.begin(), sharedQueues.end(),
+                                           [](const auto& entry) { return !entry.second.empty(); });
+        auto sharedWrite = store->changeShared(
+            _publicDescription.index, password, password,
+            [saved = std::move(sharedQueues)](ProPendingEventsStore::SharedQueues& file) {
+                for (const auto& [id, events] : saved) file[id] = events;
+            },
+            anyShared);
+        std::optional<QCoro::Task<void>> ownWrite;
+        if (!queue.empty()) ownWrite.emplace(store->write(_publicDescription.index, std::move(queue), password));
         try {
-            co_await store->write(_publicDescription.index, std::move(queue), password);
+            co_await std::move(sharedWrite);
         } catch (...) {
             _report(QStringLiteral("ProVaultOrchestrator.lock"), std::current_exception());
+        }
+        if (ownWrite) {
+            try {
+                co_await std::move(*ownWrite);
+            } catch (...) {
+                _report(QStringLiteral("ProVaultOrchestrator.lock"), std::current_exception());
+            }
         }
     }
     co_await oldApi->disconnect();

@@ -6,6 +6,8 @@
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
 #include "foundation/json_io.h"
 
+#include <bit>
+#include <charconv>
 #include <vector>
 
 namespace kelvaro::testing {
@@ -166,6 +168,44 @@ TEST_F(SimpleStorageTest, ConcurrentChangesAreSerialisedAndNoneIsLost) {
     EXPECT_EQ(map.size(), 20u);  // "A", and vaults 1 and 3 to 20
     EXPECT_FALSE(map.contains("VAULT_2_K"));
     EXPECT_EQ(map.at("VAULT_20_K").as_int64(), 20);
+}
+
+// The store rewrites the whole file on every change: a number beyond the integer range, or
+// with more digits than a double holds, must read as the correctly rounded value and keep it
+// through any number of rewrites.
+TEST(SimpleStorageNumbersTest, NumbersBeyondTheIntegerRangeSurviveRewrites) {
+    for (const std::string text : {"399991099990999999999999109999909999999910999900615433899",
+                                   "1.7161392603081718e+277", "-2.8478306357424748e+181", "1.8088101387491814e-140",
+                                   "18446744073709551616", "0.1000000000000000055511151231257827"}) {
+        SCOPED_TRACE(text);
+        double expected = 0;
+        ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), expected).ec, std::errc());
+        TempDir dir;
+        auto files = KelvaroFiles::inDirectory(dir.path());
+        const auto placeText = [&](const QByteArray& bytes) {
+            QFile file(dir.file("v6-settings.json"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        const auto fileText = [&] {
+            QFile file(dir.file("v6-settings.json"));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        placeText(QByteArray::fromStdString(R"({"N":)" + text + "}"));
+        const auto readNumber = [&] {
+            auto store = std::make_shared<SimpleStorage>(files, nullptr);
+            const auto value = runChecked(store->get("N"));
+            return value && value->is_double() ? value->get_double() : 0.0;
+        };
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(readNumber()), std::bit_cast<std::uint64_t>(expected));
+
+        auto store = std::make_shared<SimpleStorage>(files, nullptr);
+        runChecked(store->set("A", boost::json::value(1)));
+        const QByteArray once = fileText();
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(readNumber()), std::bit_cast<std::uint64_t>(expected));
+        runChecked(std::make_shared<SimpleStorage>(files, nullptr)->set("A", boost::json::value(2)));
+        EXPECT_EQ(fileText(), QByteArray(once).replace(R"("A":1)", R"("A":2)"));
+    }
 }
 
 }  // namespace

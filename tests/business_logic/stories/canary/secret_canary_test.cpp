@@ -33,10 +33,16 @@ struct Canaries {
     QString iban = QStringLiteral("FR7630006000018372659104815");
     QString otpSecret = QStringLiteral("KELVAROCNRYQTPSECRETZZ");
     QString accountPasswordB = QStringLiteral("cnry-Acct-B-6Nv3");
+    // What A shares with B, and B's edit in it.
+    QString sharedPassword = QStringLiteral("cnry-Shared-Pw-1Gs5");
+    QString sharedNote = QStringLiteral("cnry-Shared-Note-7Kc2");
+    QString sharedCode = QStringLiteral("cnry-Shared-Code-4Vy8");
+    QString sharedEditedPassword = QStringLiteral("cnry-Shared-Pw2-3Qe6");
 
     std::vector<QString> all() const {
-        return {masterA, masterB,    wrongPassword, accountPassword, editedPassword, note,
-                secureCode, cardNumber, iban,      otpSecret,       accountPasswordB};
+        return {masterA,        masterB,        wrongPassword,    accountPassword,     editedPassword,
+                note,           secureCode,     cardNumber,       iban,                otpSecret,
+                accountPasswordB, sharedPassword, sharedNote,     sharedCode,          sharedEditedPassword};
     }
 };
 
@@ -107,6 +113,21 @@ public:
 private:
     std::vector<QString> _canaries;
 };
+
+QCoro::Task<void> ignoringResult(QCoro::Task<bool> task) {
+    co_await std::move(task);
+}
+
+QCoro::Task<void> ignoringResult(QCoro::Task<std::vector<std::exception_ptr>> task) {
+    co_await std::move(task);
+}
+
+template <typename List>
+QString idNamed(const List& list, const QString& name) {
+    for (const auto& element : list)
+        if (element->name == name) return element->id;
+    return {};
+}
 
 // Runs an engine call the way a story does: named, reported on failure, never thrown.
 void asStory(const char* name, std::function<QCoro::Task<void>()> work) {
@@ -199,6 +220,42 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
     asStory("storyBackUpData", [&] { return onA1->initDataBackupWithTrustedContactRAW(relationship); });
     runTask(onB1->launchFullSynchro());
     runTask(onA3->launchFullSynchro());
+
+    // A shares a folder of secrets with B; B's edit in it fails once on the shared vault's
+    // upload, then reaches A.
+    asStory("storyCreateFolder", [&] { return onA1->createFolder(QStringLiteral("Team"), QStringLiteral("0_0")); });
+    const QString teamFolder = idNamed(onA1->unlockedState()->folders, QStringLiteral("Team"));
+    asStory("storyCreateAccount", [&] {
+        return onA1->createInternetAccount(QStringLiteral("Team mail"), QStringLiteral("team"), c.sharedPassword,
+                                             c.sharedNote, QStringList{}, std::nullopt, teamFolder);
+    });
+    asStory("storyCreateCode", [&] {
+        return onA1->createSecureCode(QStringLiteral("Team door"), c.sharedCode, std::nullopt, teamFolder);
+    });
+    asStory("storyShareFolder", [&] {
+        return onA1->makeFolderShared(teamFolder, QStringLiteral("Team"), QStringLiteral("A"), QStringLiteral("0_0"));
+    });
+    ASSERT_FALSE(onA1->sharedVaultOrchestrators.empty());
+    const QString shared = onA1->sharedVaultOrchestrators.back().first;
+    asStory("storyShareWithContact", [&] {
+        return ignoringResult(onA1->inviteConfirmedTrustedContactToShareVault(shared + "/0_0", relationship));
+    });
+    runTask(onB1->launchFullSynchro());
+    runTask(onA1->addRecipientOwnershipOnSharedVault(shared + "/0_0", 2));
+    runTask(onB1->launchFullSynchro());
+    const QString sharedAccount = idNamed(onB1->unlockedState()->internetAccounts, QStringLiteral("Team mail"));
+    ASSERT_FALSE(sharedAccount.isEmpty());
+    network.transport.forceStatus(QStringLiteral("update-shared-vault-events"), 500,
+                                  QStringLiteral("{\"error\":\"boom\"}"));
+    asStory("storyEditPassword", [&] {
+        return onB1->editInternetAccountPassword(sharedAccount, c.sharedEditedPassword, true);
+    });
+    asStory("storyForceSync", [&] { return ignoringResult(onB1->launchFullSynchro()); });
+    runTask(onA1->launchFullSynchro());
+    QStringList sharedPasswords;
+    for (const auto& account : onA1->unlockedState()->internetAccounts)
+        if (account->name == QLatin1String("Team mail")) sharedPasswords << account->password;
+    EXPECT_EQ(sharedPasswords, QStringList{c.sharedEditedPassword});
 
     // The run did fail and report: the scan has something to read.
     EXPECT_GE(processReporter->reports.size(), 3u);

@@ -58,6 +58,14 @@ QString ProVaultEventsSteps::nextIdIn(ProVaultOrchestrator& vault, const QString
     return stateID(held->id(), QString::number(held->nextElementID()));
 }
 
+void ProVaultEventsSteps::foldQueues(ProVaultOrchestrator& vault) {
+    if (!vault._rawProVaultContent) throw VaultLockedException();
+    // Folding again what was folded changes nothing; the synchronisation folds them as well.
+    for (const auto& entry : vault._pendingEvents) vault._rawProVaultContent->applyEvent(entry.event, entry.remap);
+    for (const auto& [id, orchestrator] : vault._sharedVaultOrchestrators) orchestrator->foldPendingEvents();
+    vault.rebuildFullState();
+}
+
 QCoro::Task<void> ProVaultEventsSteps::route(Self self, KelvaroEvent event, QString elementId, bool synchronise) {
     if (ElementIDX::isShared(elementId)) {
         const std::int64_t sharedVaultId = sharedVaultOf(*self, elementId)->id();

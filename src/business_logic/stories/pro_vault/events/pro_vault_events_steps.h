@@ -47,6 +47,10 @@ struct ProVaultEventsSteps {
     // A new element id (as the state shows it) in the container of that folder.
     static QString nextIdIn(ProVaultOrchestrator& vault, const QString& folderId);
 
+    // Folds every queued event (the vault's and its shared vaults') into the contents and
+    // rebuilds the state, so that a copy made from the state carries the edits not yet uploaded.
+    static void foldQueues(ProVaultOrchestrator& vault);
+
     // Queues the event in the container of `elementId` and synchronises that container when asked.
     static QCoro::Task<void> route(Self self, KelvaroEvent event, QString elementId, bool synchronise);
     static QCoro::Task<void> synchroniseContainerOf(Self self, QString elementId);

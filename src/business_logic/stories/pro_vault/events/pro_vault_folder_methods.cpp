@@ -81,6 +81,8 @@ QCoro::Task<void> moveElement(std::shared_ptr<ProVaultOrchestrator> self, Creden
         auto step = Steps::route(self, moveEvent(kind, id, targetFolderId, Steps::now(*self)), id, withSync);
         co_await std::move(step);
     } else {
+        // The copy must carry the edits still queued for the element: its source id is deleted.
+        Steps::foldQueues(*self);
         const auto element = findElement(*self->unlockedState(), kind, id);
         auto copy = copyInto(self, *element, targetFolderId);
         co_await std::move(copy);
@@ -182,7 +184,8 @@ QCoro::Task<void> ProVaultOrchestrator::moveFolder(QString id, QString targetFol
         Steps::endOperation(*this, token, nullptr, withStateRebuild);
         co_return;
     }
-    // Every step reads the tree as it was when the move began.
+    // Every step reads the tree as it was when the move began, with what is still queued.
+    Steps::foldQueues(*this);
     const auto steps = walkFolder(*unlockedState(), id);
     if (!steps.front().element) throw std::out_of_range("the pro vault's state holds no folder of that id");
     // Copied out of their shared vaults, they would be deleted for all their members.
@@ -241,8 +244,10 @@ QCoro::Task<void> ProVaultOrchestrator::makeFolderShared(QString folderId, QStri
     const auto token = Steps::requireUnlocked(*this);
     if (ElementIDX::isShared(folderId))
         throw std::logic_error("Cannot share a folder that is already in a shared vault");
+    if (unlockedState()->hasSharedVaultChild(folderId)) throw CannotShareAFolderAlreadyContainingASharedFolder();
+    // The copies carry the edits still queued for the elements they replace.
+    Steps::foldQueues(*this);
     const auto state = unlockedState();
-    if (state->hasSharedVaultChild(folderId)) throw CannotShareAFolderAlreadyContainingASharedFolder();
     const auto& create = _services->events.createSharedFolder;
     if (!create) throw std::logic_error("sharing a folder is not available");
     auto creation = create(self, folderName);

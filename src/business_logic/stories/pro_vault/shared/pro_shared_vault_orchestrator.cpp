@@ -15,6 +15,8 @@
 
 #include <boost/json.hpp>
 
+#include <stdexcept>
+
 namespace kelvaro {
 
 namespace {
@@ -227,6 +229,41 @@ struct ProSharedVaultOrchestrator::Steps {
         dropUploaded(*self, count, std::move(merge), true);
     }
 };
+
+std::vector<PendingProEvent> ProSharedVaultOrchestrator::queueToSave() {
+    std::vector<PendingProEvent> saved;
+    saved.reserve(_pendingEvents.size());
+    for (std::size_t i = 0; i < _pendingEvents.size(); ++i) {
+        auto entry = PendingProEvent::make(_pendingEvents[i]);
+        entry.remap = _remapAt(i);
+        saved.push_back(std::move(entry));
+    }
+    return saved;
+}
+
+void ProSharedVaultOrchestrator::restoreSavedQueue(std::vector<PendingProEvent> saved) {
+    if (saved.empty()) return;
+    if (_folded > 0) throw std::logic_error("a saved queue is restored into a shared vault that folded its own");
+    // The content does not hold the saved events: it comes from the server or the offline copy.
+    std::vector<KelvaroEvent> queue;
+    std::vector<IdRemapTable> remaps;
+    queue.reserve(saved.size() + _pendingEvents.size());
+    for (auto& entry : saved) {
+        queue.push_back(std::move(entry.event));
+        remaps.push_back(std::move(entry.remap));
+    }
+    for (std::size_t i = 0; i < _pendingEvents.size(); ++i) {
+        queue.push_back(std::move(_pendingEvents[i]));
+        remaps.push_back(_remapAt(i));
+    }
+    _pendingEvents = std::move(queue);
+    _remaps = std::move(remaps);
+    Steps::dropUploaded(*this, 0, {}, true);
+}
+
+void ProSharedVaultOrchestrator::foldPendingEvents() {
+    if (AccessPolicy::allows(_accessLevel, SharedVaultOperation::editElement)) Steps::foldNewEvents(*this);
+}
 
 QCoro::Task<void> ProSharedVaultOrchestrator::synchroniseSharedVault(SyncScope* parent, std::shared_ptr<SyncLock> lock,
                                                                      std::shared_ptr<KelvaroProApi> api,

@@ -59,6 +59,10 @@ public:
     // The pro vault's synchronisation of this shared vault (content, offline copy, recipients).
     QCoro::Task<void> launchSynchro(SyncScope* parent) override;
     std::int64_t nextElementID() override;
+    std::vector<PendingProEvent> queueToSave() override;
+    void restoreSavedQueue(std::vector<PendingProEvent> saved) override;
+    // Folds what was queued since the last fold, where the user's level allows editing.
+    void foldPendingEvents() override;
 
     void setName(QString name) { _name = std::move(name); }
     void setAccessLevel(AccessLevel level) { _accessLevel = level; }

@@ -2,6 +2,7 @@
 // then its offline copy and its recipient count; and the factory of the real orchestrators.
 #include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api.h"
 #include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/pro_vault/pro_pending_events_store.h"
 #include "business_logic/stories/pro_vault/pro_vault_offline_cache.h"
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/shared/pro_shared_vault_orchestrator.h"
@@ -51,8 +52,23 @@ QCoro::Task<void> ProVaultOrchestrator::_sharedVaultSynchroBody(SyncScope& scope
     auto api = self->_proApi;
     auto cache = self->_services->offlineCache;
     const std::int64_t index = self->_publicDescription.index;
+    const QString password = self->_heldPassword();
     co_await shared->synchroniseSharedVault(&scope, environment->syncLock, api,
                                             self->_plainOccurrences(*self->_rawProVaultContent));
+    // The queue saved at a lock (or restored at the unlock) must not offer again what the
+    // server now holds, also when the vault locked during the upload.
+    try {
+        auto store = self->_services->pendingEventsStore;
+        auto update = store->changeShared(
+            index, password, password,
+            [sharedVaultId, remaining = shared->queueToSave()](ProPendingEventsStore::SharedQueues& file) {
+                if (file.count(sharedVaultId)) file[sharedVaultId] = remaining;
+            },
+            false);
+        co_await std::move(update);
+    } catch (...) {
+        self->_report(QStringLiteral("ProSynchro.saveQueue"), std::current_exception());
+    }
     if (!self->_unlockedSince(token)) co_return;
     co_await cache->updateProSharedVaultOfflineCache(self->allowedOffline(), shared->getCachableSharedVaultData(),
                                                      index);

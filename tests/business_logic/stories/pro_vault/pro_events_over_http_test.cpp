@@ -1,0 +1,87 @@
+// Two devices of one pro user create, edit, move across a shared folder and delete elements
+// through the development server program over loopback HTTP, and converge.
+#include "pro_setup_test_support.h"
+#include "pro_shared_vault_test_support.h"
+
+#include "../../platform_and_web_services/perso_api/dev_server_process.h"
+#include "../../platform_and_web_services/perso_api/loopback_http_companion.h"
+
+#include "business_logic/platform_and_web_services/perso_api/perso_server_url.h"
+
+namespace kelvaro::testing {
+namespace {
+
+// The device enrolled for the company's user with the administrator's approval, then unlocked.
+std::shared_ptr<ProVaultOrchestrator> enrolOverHttp(ProDevice& device, const DevServerProcess& server) {
+    auto env = device.device.env;
+    proSetupServices(*env)->deviceMetadata = scriptedMetadata(device.deviceId);
+    device.services()->events.isOnline = [] { return true; };
+    const auto submitted = runTask(ProVaultSetup::submitEmail(
+        env, ProVaultConfig{QStringLiteral("Dev Company"), false}, server.companyUser(), server.proUrl()));
+    auto vault = device.vault(submitted.vaultIndex);
+    const QString approve = QStringLiteral(R"({"deviceId":"%1"})").arg(vault->publicDescription().deviceId);
+    EXPECT_EQ(server.postHook("pro/authorise-device", approve.toUtf8()), 204);
+    runTask(ProVaultSetup::validateEmail(env, submitted.vaultIndex, QStringLiteral("approved")));
+    EXPECT_TRUE(runTask(ProVaultSetup::firstUnlock(vault, kMasterPassword)).empty());
+    return vault;
+}
+
+// "name login password" of every account, with "shared" for those of a shared folder.
+QStringList accountsOf(const ProVaultOrchestrator& vault) {
+    QStringList lines;
+    for (const auto& account : vault.unlockedState()->internetAccounts)
+        lines << (ElementIDX::isShared(account->id) ? "shared " : "own ") + account->name + " " + account->login +
+                     " " + account->password;
+    lines.sort();
+    return lines;
+}
+
+QString idOf(const ProVaultOrchestrator& vault, const QString& name) {
+    for (const auto& account : vault.unlockedState()->internetAccounts)
+        if (account->name == name) return account->id;
+    return {};
+}
+
+TEST(ProEventsOverHttp, TwoDevicesEditMoveAcrossASharedFolderAndDeleteThenConverge) {
+    DevServerProcess server;
+    ASSERT_TRUE(server.start());
+    ProNetwork net;
+    net.network.persoServerBaseUrl = persoServerBaseUrlFor(server.origin());
+    LoopbackHttpCompanion companion;  // replaces the in-memory transport for this test
+    ASSERT_EQ(server.postHook("pro/set-device-access-mode", R"({"mode":"adminApproval"})"), 204);
+    ProDevice laptop(net, QStringLiteral("laptop"));
+    ProDevice desktop(net, QStringLiteral("desktop"));
+    auto laptopVault = enrolOverHttp(laptop, server);
+    ASSERT_TRUE(laptopVault->isUnlocked());
+    const std::int64_t team = runTask(laptopVault->createSharedFolder(QStringLiteral("Team")));
+    const QString teamRoot = stateID(team, "0_0");
+
+    runTask(laptopVault->createInternetAccount("Mail", "me", "mail-pw", std::nullopt, {"https://mail.test"},
+                                               std::nullopt, "0_0"));
+    runTask(laptopVault->createInternetAccount("Wiki", "me", "wiki-pw", std::nullopt, {}, std::nullopt, teamRoot));
+    runTask(laptopVault->createInternetAccount("Old", "me", "old-pw", std::nullopt, {}, std::nullopt, "0_0"));
+    runTask(laptopVault->editInternetAccountPassword(idOf(*laptopVault, "Mail"), "mail-pw-2"));
+    // Moved with its edit still queued: the copy in the shared folder carries it.
+    runTask(laptopVault->moveInternetAccount(idOf(*laptopVault, "Mail"), teamRoot, true));
+
+    auto desktopVault = enrolOverHttp(desktop, server);
+    ASSERT_TRUE(desktopVault->isUnlocked());
+    const QStringList afterLaptop{"own Old me old-pw", "shared Mail me mail-pw-2", "shared Wiki me wiki-pw"};
+    EXPECT_EQ(accountsOf(*laptopVault), afterLaptop);
+    EXPECT_EQ(accountsOf(*desktopVault), afterLaptop);
+
+    // The desktop edits in the shared folder, moves an account out of it and deletes another.
+    runTask(desktopVault->editInternetAccountLogin(idOf(*desktopVault, "Wiki"), "team", true));
+    runTask(desktopVault->moveInternetAccount(idOf(*desktopVault, "Mail"), "0_0", true));
+    runTask(desktopVault->deleteInternetAccount(idOf(*desktopVault, "Old"), true));
+
+    runTask(laptopVault->launchFullSynchro());
+    const QStringList converged{"own Mail me mail-pw-2", "shared Wiki team wiki-pw"};
+    EXPECT_EQ(accountsOf(*desktopVault), converged);
+    EXPECT_EQ(accountsOf(*laptopVault), converged);
+    EXPECT_TRUE(laptopVault->pendingEvents().empty());
+    EXPECT_TRUE(desktopVault->pendingEvents().empty());
+}
+
+}  // namespace
+}  // namespace kelvaro::testing

@@ -8,6 +8,7 @@
 #include <boost/json/value_stack.hpp>
 
 #include <charconv>
+#include <cmath>
 #include <string>
 
 namespace kelvaro::json {
@@ -68,13 +69,19 @@ struct ExactHandler {
         st.push_uint64(u);
         return true;
     }
-    bool on_double(double d, string_view s, error_code&) {
+    bool on_double(double d, string_view s, error_code& ec) {
         number.append(s.data(), s.size());
         double exact = 0;
         const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), exact);
         // Out of range: Boost's value (an infinity or a zero) stands.
         if (error == std::errc() && end == number.data() + number.size()) d = exact;
         number.clear();
+        // JSON has no infinities: a number beyond the range of a double could not be written
+        // back as itself, so the document is refused rather than read as another value.
+        if (!std::isfinite(d)) {
+            ec = boost::json::error::exponent_overflow;
+            return false;
+        }
         st.push_double(d);
         return true;
     }

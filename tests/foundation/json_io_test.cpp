@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
 
 namespace json = kelvaro::json;
@@ -134,4 +136,29 @@ TEST(JsonIo, DocumentDepthLimitIsTheSameForReaderAndWriter) {
     EXPECT_THROW(json::parse(nestedText(64, false), kelvaro::json::kMaxPartDepth), JsonFormatError);
     EXPECT_EQ(json::depthOf(json::parse("1")), 0u);
     EXPECT_EQ(json::depthOf(json::parse(R"({"a":[1,{"b":[]}],"c":{}})")), 4u);
+}
+
+// Numbers whose exponent lies outside a double's range: a zero mantissa is zero (the stock
+// parser made NaN of it), and a value beyond the largest double is refused, because it could
+// only be written back as another value.
+TEST(JsonIo, ExponentsBeyondTheRangeOfADouble) {
+    struct Case {
+        const char* text;
+        std::optional<double> value;  // none: refused
+    };
+    const Case cases[] = {
+        {R"({"n":0e666662})", 0.0},     {R"({"n":0.0e9999})", 0.0}, {R"({"n":-0e400})", -0.0},
+        {R"({"n":1e-400})", 0.0},       {R"({"n":1e309})", std::nullopt},
+        {R"({"n":-2e400})", std::nullopt}, {R"({"n":123456789e300})", 1.23456789e308},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (!c.value) {
+            EXPECT_THROW(json::parse(c.text), JsonFormatError);
+            continue;
+        }
+        const boost::json::value v = json::parse(c.text);
+        EXPECT_EQ(v.at("n").as_double(), *c.value);
+        EXPECT_EQ(std::signbit(v.at("n").as_double()), std::signbit(*c.value));
+    }
 }

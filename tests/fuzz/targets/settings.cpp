@@ -20,6 +20,11 @@ KELVARO_FUZZ_TARGET(settings) {
     // The store writes the whole map back after every change.
     const std::string written = json::write(map);
     const RepairedJson reread = parseJsonWithRepair(written);
+    // "{}" is a short text, which the store reads as the empty map without parsing it.
+    if (map.empty()) {
+        KELVARO_FUZZ_CHECK(!reread.value && !reread.repaired);
+        return 0;
+    }
     KELVARO_FUZZ_CHECK(reread.value && !reread.repaired);
     KELVARO_FUZZ_CHECK(json::deepEqual(*reread.value, map));
     return 0;

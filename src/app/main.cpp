@@ -3,6 +3,7 @@
 #include "business_logic/business_state/flags/app_visibility.h"
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
 #include "business_logic/platform_and_web_services/keychain/keychain_wrapper.h"
+#include "business_logic/stories/session/secure_clipboard_lock_watch.h"
 #include "foundation/async.h"
 #include "foundation/clock.h"
 #include "gui/frame/app.h"
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<ShellFrame> frame;
     std::unique_ptr<AppShellServices> shellServices;
+    std::unique_ptr<SecureClipboardLockWatch> clipboardLockWatch;
     context->seams.runApp = [&] {
         // The frame (navigator, loader, banners, toasts) fills the window; the shell's services
         // start after its first frame.
@@ -121,6 +123,7 @@ int main(int argc, char** argv) {
             shellServices = std::make_unique<AppShellServices>(
                 *appFrame, *frame, context->environment, std::make_shared<DesktopUrlLauncher>(),
                 AppShellSettings{context->appVersionWithBuild, QStringLiteral(KELVARO_DOWNLOAD_PAGE_URL)});
+        if (context->environment) clipboardLockWatch = std::make_unique<SecureClipboardLockWatch>(context->environment);
         frame->build(language);
     };
 
@@ -155,6 +158,7 @@ int main(int argc, char** argv) {
     // The frame's services call into the shell services: the frame goes first.
     frame.reset();
     shellServices.reset();
+    clipboardLockWatch.reset();
     setAppWindow(nullptr);  // before the window it watches goes
     context->appWindow.reset();
     return exitCode != 0 ? exitCode : loopCode;

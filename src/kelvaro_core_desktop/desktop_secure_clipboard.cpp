@@ -14,6 +14,11 @@ DesktopSecureClipboard::DesktopSecureClipboard(std::shared_ptr<TimerFactory> tim
     : _timers(std::move(timers)), _clipboard(clipboard) {
     if (sodium_init() < 0) throw std::runtime_error("libsodium could not be initialised");
     randombytes_buf(_hashKey.data(), _hashKey.size());
+    if (auto* application = QCoreApplication::instance()) {
+        _quitReceiver = std::make_unique<QObject>();
+        QObject::connect(application, &QCoreApplication::aboutToQuit, _quitReceiver.get(),
+                         [this] { clearIfStillOurs(); });
+    }
 }
 
 DesktopSecureClipboard::~DesktopSecureClipboard() {
@@ -38,12 +43,20 @@ void DesktopSecureClipboard::copy(const QString& text, int secondsToLive) {
     mime->setText(text);
     mime->setData(QString::fromLatin1(kPasswordManagerHintType), QByteArrayLiteral("secret"));
     _clipboard->setMimeData(mime, QClipboard::Clipboard);  // the clipboard owns the data
-    _copied = _digest(text);
-    if (secondsToLive > 0)
-        _expiry = _timers->singleShot(std::chrono::seconds(secondsToLive), [this] { _clearIfStillOurs(); });
+    // Only a copy that expires is ours to clear, later or at lock and quit.
+    _copied.reset();
+    if (secondsToLive > 0) {
+        _copied = _digest(text);
+        _expiry = _timers->singleShot(std::chrono::seconds(secondsToLive), [this] { _clearCopy(); });
+    }
 }
 
-void DesktopSecureClipboard::_clearIfStillOurs() {
+void DesktopSecureClipboard::clearIfStillOurs() {
+    _expiry.reset();
+    _clearCopy();
+}
+
+void DesktopSecureClipboard::_clearCopy() {
     const auto copied = std::exchange(_copied, std::nullopt);
     if (!_clipboard || !copied) return;
     const Digest current = _digest(_clipboard->text(QClipboard::Clipboard));

@@ -74,6 +74,7 @@ const QHash<QString, KelvaroCoreDesktop::Handler>& KelvaroCoreDesktop::_coreHand
         {QStringLiteral("makeProxiedNativeRequest"), &KelvaroCoreDesktop::_makeProxiedNativeRequest},
         {QStringLiteral("getDeviceType"), &KelvaroCoreDesktop::_getDeviceType},
         {QStringLiteral("copySensitiveDataToClipboard"), &KelvaroCoreDesktop::_copySensitiveDataToClipboard},
+        {QStringLiteral("clearSensitiveDataFromClipboard"), &KelvaroCoreDesktop::_clearSensitiveDataFromClipboard},
         {QStringLiteral("getBiometryAvailability"), &KelvaroCoreDesktop::_getBiometryAvailability},
         {QStringLiteral("getKeychainItem"), &KelvaroCoreDesktop::_getKeychainItem},
         {QStringLiteral("upsertBiometricSecureItem"), &KelvaroCoreDesktop::_upsertBiometricSecureItem},
@@ -158,6 +159,11 @@ QCoro::Task<ChannelValue> KelvaroCoreDesktop::_copySensitiveDataToClipboard(Chan
     const auto seconds = requiredInt(map, "secondsToLive");
     _clipboard->copy(requiredText(map, "textToCopy"),
                      int(std::clamp<std::int64_t>(seconds, 0, std::numeric_limits<int>::max())));
+    co_return true;
+}
+
+QCoro::Task<ChannelValue> KelvaroCoreDesktop::_clearSensitiveDataFromClipboard(ChannelValue) {
+    _clipboard->clearIfStillOurs();
     co_return true;
 }
 

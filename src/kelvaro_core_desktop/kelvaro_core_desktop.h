@@ -66,6 +66,7 @@ private:
     QCoro::Task<ChannelValue> _makeProxiedNativeRequest(ChannelValue arguments);
     QCoro::Task<ChannelValue> _getDeviceType(ChannelValue arguments);
     QCoro::Task<ChannelValue> _copySensitiveDataToClipboard(ChannelValue arguments);
+    QCoro::Task<ChannelValue> _clearSensitiveDataFromClipboard(ChannelValue arguments);
     QCoro::Task<ChannelValue> _getBiometryAvailability(ChannelValue arguments);
     QCoro::Task<ChannelValue> _getKeychainItem(ChannelValue arguments);
     QCoro::Task<ChannelValue> _upsertBiometricSecureItem(ChannelValue arguments);

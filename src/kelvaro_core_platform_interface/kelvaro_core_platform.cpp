@@ -56,6 +56,11 @@ QCoro::Task<void> KelvaroCorePlatform::copySensitiveDataToClipboard(QString, int
     co_return;
 }
 
+QCoro::Task<void> KelvaroCorePlatform::clearSensitiveDataFromClipboard() {
+    throw UnimplementedOperationError();
+    co_return;
+}
+
 QCoro::Task<BiometryAvailabilityStatus> KelvaroCorePlatform::getBiometryAvailability() {
     throw UnimplementedOperationError();
     co_return BiometryAvailabilityStatus::notAvailable;

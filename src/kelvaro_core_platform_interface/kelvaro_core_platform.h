@@ -39,6 +39,8 @@ public:
     virtual QCoro::Task<std::optional<QString>> getFilesDir(QString flavorName);
     virtual QCoro::Task<std::optional<QString>> getDeviceType();
     virtual QCoro::Task<void> copySensitiveDataToClipboard(QString text, int secondsToLive);
+    // Clears a sensitive copy that would expire, if the clipboard still holds it.
+    virtual QCoro::Task<void> clearSensitiveDataFromClipboard();
     virtual QCoro::Task<BiometryAvailabilityStatus> getBiometryAvailability();
     virtual QCoro::Task<BiometryGetResult> getBiometricSecureItem(QString itemName, QString biometricPrompt,
                                                                   QString biometricPromptCancel, QString flavorName);

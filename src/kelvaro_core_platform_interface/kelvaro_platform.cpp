@@ -25,6 +25,11 @@ QCoro::Task<void> KelvaroPlatform::copySensitiveDataToClipboard(QString text, in
     co_await impl->copySensitiveDataToClipboard(std::move(text), secondsToLive);
 }
 
+QCoro::Task<void> KelvaroPlatform::clearSensitiveDataFromClipboard() {
+    auto impl = KelvaroCorePlatform::instance();
+    co_await impl->clearSensitiveDataFromClipboard();
+}
+
 QCoro::Task<BiometryAvailabilityStatus> KelvaroPlatform::getBiometryAvailability() {
     auto impl = KelvaroCorePlatform::instance();
     co_return co_await impl->getBiometryAvailability();

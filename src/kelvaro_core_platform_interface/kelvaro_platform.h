@@ -13,6 +13,7 @@ public:
     static QCoro::Task<std::optional<QString>> getFilesDir(QString flavorName);
     static QCoro::Task<std::optional<QString>> getDeviceType();
     static QCoro::Task<void> copySensitiveDataToClipboard(QString text, int secondsToLive);
+    static QCoro::Task<void> clearSensitiveDataFromClipboard();
     static QCoro::Task<BiometryAvailabilityStatus> getBiometryAvailability();
     static QCoro::Task<BiometryGetResult> getBiometricSecureItem(QString itemName, QString biometricPrompt,
                                                                  QString biometricPromptCancel, QString flavorName);

@@ -80,6 +80,10 @@ QCoro::Task<void> MethodChannelKelvaroCore::copySensitiveDataToClipboard(QString
     co_await _channel.invokeMethod(QStringLiteral("copySensitiveDataToClipboard"), arguments);
 }
 
+QCoro::Task<void> MethodChannelKelvaroCore::clearSensitiveDataFromClipboard() {
+    co_await _channel.invokeMethod(QStringLiteral("clearSensitiveDataFromClipboard"));
+}
+
 QCoro::Task<BiometryAvailabilityStatus> MethodChannelKelvaroCore::getBiometryAvailability() {
     const auto answer = co_await _channel.invokeMethod(QStringLiteral("getBiometryAvailability"));
     co_return getBiometryAvailabilityStatusFromString(channel::textOrAbsent(answer));

@@ -53,6 +53,7 @@ public:
     QCoro::Task<std::optional<QString>> getFilesDir(QString flavorName) override;
     QCoro::Task<std::optional<QString>> getDeviceType() override;
     QCoro::Task<void> copySensitiveDataToClipboard(QString text, int secondsToLive) override;
+    QCoro::Task<void> clearSensitiveDataFromClipboard() override;
     QCoro::Task<BiometryAvailabilityStatus> getBiometryAvailability() override;
     QCoro::Task<BiometryGetResult> getBiometricSecureItem(QString itemName, QString biometricPrompt,
                                                           QString biometricPromptCancel, QString flavorName) override;

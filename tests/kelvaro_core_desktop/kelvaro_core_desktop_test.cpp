@@ -212,6 +212,33 @@ TEST_F(DesktopCompanionTest, SensitiveCopiesCarryTheHintAndExpireOnlyIfStillTher
     clipboard->clear();
 }
 
+TEST_F(DesktopCompanionTest, AtLockAndQuitAnExpiringCopyIsClearedOnlyIfStillThere) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const auto lock = [&] { call("clearSensitiveDataFromClipboard"); };
+    // The application's quit notice, as QCoreApplication::quit sends it.
+    const auto quit = [] { QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit"); };
+    for (const auto& end : {std::function<void()>(lock), std::function<void()>(quit)}) {
+        call("copySensitiveDataToClipboard", ChannelMap{{"textToCopy", "p4ssw0rd"}, {"secondsToLive", 45}});
+        end();
+        EXPECT_EQ(clipboard->text(), "");
+        // Its expiry went with it: a later copy of the same text by the user stays.
+        clipboard->setText("p4ssw0rd");
+        timers->advance(std::chrono::seconds(45));
+        EXPECT_EQ(clipboard->text(), "p4ssw0rd");
+
+        call("copySensitiveDataToClipboard", ChannelMap{{"textToCopy", "p4ssw0rd"}, {"secondsToLive", 45}});
+        clipboard->setText("shopping list");
+        end();
+        EXPECT_EQ(clipboard->text(), "shopping list");
+
+        // Without a time to live the user keeps the copy.
+        call("copySensitiveDataToClipboard", ChannelMap{{"textToCopy", "forever"}, {"secondsToLive", 0}});
+        end();
+        EXPECT_EQ(clipboard->text(), "forever");
+    }
+    clipboard->clear();
+}
+
 // Points KELVARO_DATA_DIR somewhere for the scope of a test.
 class ScopedDataDir {
 public:

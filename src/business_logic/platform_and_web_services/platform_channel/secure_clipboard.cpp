@@ -20,4 +20,8 @@ QCoro::Task<void> SecureClipboard::set(QString text, bool isSensitive, bool useS
     clipboard->setText(text, QClipboard::Clipboard);
 }
 
+QCoro::Task<void> SecureClipboard::clearIfStillOurs() {
+    co_await KelvaroPlatform::clearSensitiveDataFromClipboard();
+}
+
 }  // namespace kelvaro

@@ -17,6 +17,9 @@ public:
     // A sensitive text lives 45 seconds with the secure clipboard, without expiry otherwise
     // (0). Failures of the clipboard or of the companion reach the caller.
     static QCoro::Task<void> set(QString text, bool isSensitive, bool useSecureClipboard);
+    // Clears now a sensitive copy that would expire, if the clipboard still holds it (a vault
+    // locked). Failures reach the caller.
+    static QCoro::Task<void> clearIfStillOurs();
 };
 
 }  // namespace kelvaro

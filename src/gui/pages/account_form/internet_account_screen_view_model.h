@@ -3,6 +3,7 @@
 // story, keep "Save" disabled while it runs, say how it went and go back to the vault screen.
 
 #include "business_logic/stories/elements/element_stories.h"
+#include "business_logic/stories/otp/totp_stories.h"
 
 #include <QObject>
 #include <QString>
@@ -13,14 +14,6 @@
 #include <optional>
 
 namespace kelvaro {
-
-// What an "otpauth" link brings to a new account.
-struct TotpInitialData {
-    QString issuer;
-    std::optional<QString> login;
-    TotpUrlDescriptor descriptor;
-    bool operator==(const TotpInitialData&) const = default;
-};
 
 class InternetAccountScreenViewModel final : public QObject {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "gui/pages/account_tile/account_tile_wiring.h"
 
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/otp/totp_stories.h"
 #include "gui/dialogs/common_dialogs.h"
 #include "gui/frame/navigator.h"
 #include "gui/notifications/kelvaro_notifications.h"
@@ -71,6 +73,21 @@ AccountTileDependencies accountTileDependencies(std::shared_ptr<DeviceEnvironmen
     deps.successToast = [](QString text) { KelvaroNotifications::success(text); };
     deps.errorToast = [](QString text) { KelvaroNotifications::error(text); };
     return deps;
+}
+
+AccountTileWidgets accountTileWidgets(const std::shared_ptr<DeviceEnvironment>& environment) {
+    AccountTileWidgets widgets;
+    // The card keeps the clock and the timer factory alive: it may outlive the environment.
+    std::shared_ptr<const Clock> clock = environment->clock;
+    std::shared_ptr<TimerFactory> timers = environment->timers;
+    widgets.totpCodes.generateTotp = [clock, timers](const TotpUrlDescriptor& descriptor) {
+        return TotpStories::generateTotp(descriptor, *clock);
+    };
+    widgets.totpCodes.remainingTotpSeconds = [clock](const TotpUrlDescriptor& descriptor) {
+        return TotpStories::remainingTotpSeconds(descriptor, *clock);
+    };
+    widgets.timers = environment->timers.get();
+    return widgets;
 }
 
 }  // namespace kelvaro

@@ -3,6 +3,7 @@
 // navigator, dialogs and toasts.
 
 #include "gui/dialogs/alert_frame.h"
+#include "gui/pages/account_tile/internet_account_tile_content.h"
 #include "gui/pages/account_tile/internet_account_tile_view_model.h"
 
 #include <memory>
@@ -35,5 +36,9 @@ QCoro::Task<bool> confirmInsecureLink(DialogHost& host);
 AccountTileDependencies accountTileDependencies(std::shared_ptr<DeviceEnvironment> environment,
                                                 ElementStoryServices services,
                                                 std::function<AccessLevel(const QString&)> accessLevel);
+
+// The tile's one-time-code card over the device's clock and timers: the code card shows for
+// accounts that hold a one-time-password key.
+AccountTileWidgets accountTileWidgets(const std::shared_ptr<DeviceEnvironment>& environment);
 
 }  // namespace kelvaro

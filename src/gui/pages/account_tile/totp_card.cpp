@@ -1,5 +1,6 @@
 #include "gui/pages/account_tile/totp_card.h"
 
+#include "business_logic/stories/otp/totp_stories.h"
 #include "gui/controls/panels.h"
 #include "gui/pages/account_tile/card_parts.h"
 #include "gui/theme/kelvaro_theme_data.h"
@@ -12,8 +13,6 @@
 namespace kelvaro {
 
 namespace {
-
-constexpr int kDefaultPeriod = 30;
 
 // A 20-point ring draining over the period, with the seconds left in its middle.
 class CountdownRing final : public QWidget {
@@ -62,7 +61,7 @@ TotpCardViewModel::TotpCardViewModel(TotpUrlDescriptor descriptor, TotpCodes cod
       _descriptor(std::move(descriptor)),
       _codes(std::move(codes)),
       _timers(timers),
-      _period(_descriptor.period && *_descriptor.period > 0 ? int(*_descriptor.period) : kDefaultPeriod) {}
+      _period(int(TotpStories::periodOf(_descriptor))) {}
 
 int TotpCardViewModel::countdownSeconds() const {
     // Rounded up: a fresh period shows its full length, the last fraction of a second 1.
@@ -76,7 +75,7 @@ double TotpCardViewModel::countdownFraction() const {
 
 void TotpCardViewModel::onGenerate() {
     if (_step != 0 || !_codes.generateTotp || !_codes.remainingTotpSeconds) return;
-    _secondsLeftAtStart = _codes.remainingTotpSeconds();
+    _secondsLeftAtStart = _codes.remainingTotpSeconds(_descriptor);
     _code = _codes.generateTotp(_descriptor);
     _step = 1;
     // The first countdown ends with the current window.

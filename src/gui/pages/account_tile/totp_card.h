@@ -22,8 +22,8 @@ class CardSubtitle;
 struct TotpCodes {
     // The current code of the descriptor.
     std::function<QString(const TotpUrlDescriptor&)> generateTotp;
-    // Seconds left in the current 30-second window of the local clock.
-    std::function<int()> remainingTotpSeconds;
+    // Whole seconds left before the descriptor's current code changes, by its period.
+    std::function<int(const TotpUrlDescriptor&)> remainingTotpSeconds;
 };
 
 // The code grouped by three from the start, a space after each whole group.

@@ -22,6 +22,15 @@ QCoro::Task<bool> forceOnlyOnExplicitAnswer(std::function<QCoro::Task<std::optio
     co_return answer.value_or(false);
 }
 
+// The picker dialog answers none when closed; the stories take a null folder for that.
+QCoro::Task<FolderRowPtr> pickOrNull(
+    std::function<QCoro::Task<std::optional<FolderRowPtr>>(std::vector<CredentialPtr>)> pick,
+    CredentialElements elements) {
+    auto ask = pick(std::move(elements));
+    const std::optional<FolderRowPtr> chosen = co_await std::move(ask);
+    co_return chosen ? *chosen : nullptr;
+}
+
 }  // namespace
 
 TextFn credentialActionText(CredentialAction action) {
@@ -167,7 +176,9 @@ QCoro::Task<void> CredentialActions::_move(CredentialPtr element) {
     cb.onSuccess = toast(_d.toasts.success, code ? TextFn([] { return qtTrId("credential_moved_code"); })
                                                  : TextFn([] { return qtTrId("credential_moved_account"); }));
     cb.onForbiddenTarget = toast(_d.toasts.info, [] { return qtTrId("credential_move_no_write_access"); });
-    cb.pickFolder = [pick = _d.dialogs.pickFolder, element]() { return pick({element}); };
+    cb.pickFolder = [pick = _d.dialogs.pickFolder](CredentialElements elements) {
+        return pickOrNull(pick, std::move(elements));
+    };
     auto story = _d.stories.storyMoveCredential(element, std::move(cb));
     co_await std::move(story);
 }
@@ -180,7 +191,7 @@ QCoro::Task<void> CredentialActions::_share(CredentialPtr element) {
     cb.confirm = [confirm = _d.dialogs.confirm]() {
         return confirm([] { return qtTrId("credential_share_confirm"); });
     };
-    cb.askDisplayName = [edit = _d.dialogs.editText](QString vaultName) {
+    cb.requestDisplayName = [edit = _d.dialogs.editText](QString vaultName) {
         return edit([] { return qtTrId("credential_share_display_name"); }, std::move(vaultName));
     };
     auto story = _d.stories.storyShareCredential(element, std::move(cb));
@@ -255,7 +266,9 @@ QCoro::Task<void> CredentialActions::_moveFolder(FolderRowPtr folder) {
     cb.onMoveOutRefused = toast(_d.toasts.info, [] { return qtTrId("folder_move_out_refused"); });
     cb.onSuccess = toast(_d.toasts.success, [] { return qtTrId("folder_moved"); });
     cb.onForbiddenTarget = toast(_d.toasts.info, [] { return qtTrId("credential_move_no_write_access"); });
-    cb.pickFolder = [pick = _d.dialogs.pickFolder, folder]() { return pick({folder}); };
+    cb.pickFolder = [pick = _d.dialogs.pickFolder](CredentialElements elements) {
+        return pickOrNull(pick, std::move(elements));
+    };
     auto story = _d.stories.storyMoveFolder(folder, std::move(cb));
     co_await std::move(story);
 }
@@ -273,7 +286,7 @@ QCoro::Task<void> CredentialActions::_shareFolder(FolderRowPtr folder) {
     cb.confirm = [confirm = _d.dialogs.confirm, name = folder->name]() {
         return confirm([name] { return qtTrId("share_folder").arg(name); });
     };
-    cb.askDisplayName = [edit = _d.dialogs.editText](QString vaultName) {
+    cb.requestDisplayName = [edit = _d.dialogs.editText](QString vaultName) {
         return edit([] { return qtTrId("folder_share_display_name"); }, std::move(vaultName));
     };
     auto story = _d.stories.storyShareFolder(folder, std::move(cb));
@@ -283,7 +296,7 @@ QCoro::Task<void> CredentialActions::_shareFolder(FolderRowPtr folder) {
 QCoro::Task<void> CredentialActions::_deleteFolder(FolderRowPtr folder) {
     auto self = shared_from_this();
     DeleteFolderCallbacks cb;
-    cb.onOneTimePassword = [inform = _d.dialogs.inform] {
+    cb.onHasOneTimePassword = [inform = _d.dialogs.inform] {
         if (!inform) return;
         auto shown = inform([] { return qtTrId("folder_delete_forbidden_text"); },
                             [] { return qtTrId("credential_delete_forbidden_title"); });

@@ -26,6 +26,44 @@ QCoro::Task<void> createProSharedFolder(std::shared_ptr<SharedVaultStories> stor
     co_await std::move(story);
 }
 
+// The folder, move and share stories of the device, for the ports the caller left empty.
+void fillFolderAndMoveStories(CredentialStoryPorts& stories, const std::shared_ptr<DeviceEnvironment>& env) {
+    if (!stories.storyCreateFolder)
+        stories.storyCreateFolder = [env](QString name, QString parentId, FolderStoryCallbacks cb) {
+            return storyCreateFolder(env, std::move(name), std::move(parentId), std::move(cb));
+        };
+    if (!stories.storyRenameFolder)
+        stories.storyRenameFolder = [env](QString id, QString name, FolderStoryCallbacks cb) {
+            return storyRenameFolder(env, std::move(id), std::move(name), std::move(cb));
+        };
+    if (!stories.storyDeleteFolder)
+        stories.storyDeleteFolder = [env](QString id, DeleteFolderCallbacks cb) {
+            return storyDeleteFolder(env, std::move(id), std::move(cb));
+        };
+    if (!stories.storyMoveFolder)
+        stories.storyMoveFolder = [env](FolderRowPtr folder, MoveFolderCallbacks cb) {
+            return storyMoveFolder(env, std::move(folder), std::move(cb));
+        };
+    if (!stories.storyShareFolder)
+        stories.storyShareFolder = [env](FolderRowPtr folder, ShareFolderCallbacks cb) {
+            return storyShareFolder(env, std::move(folder), std::move(cb));
+        };
+    if (!stories.storyMoveCredential)
+        stories.storyMoveCredential = [env](CredentialPtr element, MoveCredentialCallbacks cb) {
+            return storyMoveCredential(env, std::move(element), std::move(cb));
+        };
+    if (!stories.storyShareCredential)
+        stories.storyShareCredential = [env](CredentialPtr element, ShareCredentialCallbacks cb) {
+            return storyShareCredential(env, std::move(element), std::move(cb));
+        };
+    if (!stories.canShareFolder)
+        stories.canShareFolder = [env](const FolderForDisplay& folder) { return useCanShareFolder(*env, folder); };
+    if (!stories.unusableFoldersForPicker)
+        stories.unusableFoldersForPicker = [env](const std::vector<CredentialPtr>& elements) {
+            return useUnusableFoldersForPicker(*env, elements);
+        };
+}
+
 }  // namespace
 
 std::shared_ptr<CredentialListStates> makeCredentialListStates(const std::shared_ptr<DeviceEnvironment>& environment) {
@@ -63,6 +101,7 @@ CredentialsView* makeCredentialsView(std::shared_ptr<DeviceEnvironment> environm
     CredentialActions::Dependencies deps;
     deps.pages = std::move(options.pages);
     deps.stories = std::move(options.stories);
+    fillFolderAndMoveStories(deps.stories, env);
     if (!deps.stories.storyDeleteCredential) {
         deps.stories.storyDeleteCredential = [env](CredentialPtr element, DeleteCredentialCallbacks cb) {
             return storyDeleteCredential(env, std::move(element), std::move(cb));

@@ -1,8 +1,8 @@
 #pragma once
 // Builds the credentials tab over one device environment: its tree and list states, its access
-// levels, the element stories that exist, the dialogs and toasts of the window that shows it.
-// What is built elsewhere (account forms, tile contents, folder, move and share stories) comes
-// through the ports; what is not given is not offered.
+// levels, its element, folder, move and share stories, the dialogs and toasts of the window that
+// shows it. What is built elsewhere (account forms, tile contents) comes through the ports; what
+// is not given is not offered.
 
 #include "business_logic/business_to_ui_model/tree/credential_list_states.h"
 #include "gui/pages/credentials/credentials_ports.h"

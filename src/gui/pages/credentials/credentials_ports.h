@@ -7,6 +7,7 @@
 #include "business_logic/business_state/element_states/credential_elements.h"
 #include "business_logic/external_models/elements/access_level.h"
 #include "business_logic/stories/elements/element_stories.h"
+#include "business_logic/stories/elements/folder_stories.h"
 #include "business_logic/stories/story_scope.h"
 #include "gui/dialogs/common_dialogs.h"
 #include "gui/l10n/retranslate.h"
@@ -27,47 +28,10 @@ namespace kelvaro {
 
 using CredentialPtr = std::shared_ptr<const CredentialElementState>;
 using FolderRowPtr = std::shared_ptr<const FolderForDisplay>;
-// The folder picker's answer: the chosen folder, or none when closed.
-using FolderChoice = std::function<QCoro::Task<std::optional<FolderRowPtr>>()>;
 
 // --- folder, move and share stories ---
-struct MoveCredentialCallbacks {
-    std::function<void()> onError;
-    std::function<void()> onSuccess;
-    std::function<void()> onForbiddenTarget;
-    FolderChoice pickFolder;
-};
-struct ShareCredentialCallbacks {
-    std::function<void()> onError;
-    std::function<void()> onSuccess;
-    std::function<QCoro::Task<bool>()> confirm;
-    // Given the vault's name; none ends the story.
-    std::function<QCoro::Task<std::optional<QString>>(QString vaultName)> askDisplayName;
-};
-struct FolderStoryCallbacks {
-    std::function<void()> onError;
-    std::function<void()> onSuccess;
-};
-struct DeleteFolderCallbacks {
-    std::function<void()> onOneTimePassword;
-    std::function<void()> onError;
-    std::function<void()> onSuccess;
-    std::function<QCoro::Task<bool>()> confirm;
-};
-struct MoveFolderCallbacks {
-    std::function<void()> onError;
-    std::function<void()> onMoveOutRefused;
-    std::function<void()> onSuccess;
-    std::function<void()> onForbiddenTarget;
-    FolderChoice pickFolder;
-};
-struct ShareFolderCallbacks {
-    std::function<void()> onError;
-    std::function<void()> onSuccess;
-    std::function<void(StoryFailure)> onKnownFailure;
-    std::function<QCoro::Task<bool>()> confirm;
-    std::function<QCoro::Task<std::optional<QString>>(QString vaultName)> askDisplayName;
-};
+// The stories' own callbacks (folder_stories.h); creating and renaming take FolderCallbacks.
+using FolderStoryCallbacks = FolderCallbacks;
 struct SharedFolderCreationCallbacks {
     std::function<void()> onError;
     std::function<void()> onSuccess;

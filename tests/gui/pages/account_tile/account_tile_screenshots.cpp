@@ -50,7 +50,7 @@ std::unique_ptr<QWidget> tileShot(AccessLevel level, AggStrength strength, bool 
     deps.accessLevel = [level](const QString&) { return level; };
     AccountTileWidgets widgets;
     widgets.totpCodes.generateTotp = [](const TotpUrlDescriptor&) { return QStringLiteral("492039"); };
-    widgets.totpCodes.remainingTotpSeconds = [] { return 17; };
+    widgets.totpCodes.remainingTotpSeconds = [](const TotpUrlDescriptor&) { return 17; };
     widgets.timers = timers;
     auto* content = new InternetAccountTileContent(account(strength), std::move(deps), widgets, box);
     boxColumn->addWidget(content);

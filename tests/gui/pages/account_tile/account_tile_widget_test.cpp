@@ -5,9 +5,11 @@
 #include "gui/pages/account_tile/card_parts.h"
 #include "gui/pages/account_tile/internet_account_tile_content.h"
 #include "gui/pages/account_tile/password_history.h"
+#include "gui/pages/account_tile/totp_card.h"
 
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
+#include "business_logic/stories/otp/totp_stories.h"
 #include "gui/gui_test_support.h"
 #include "gui/pages/pages_test_support.h"
 #include "support/simulated_device.h"
@@ -58,7 +60,7 @@ struct TileFixture {
     std::shared_ptr<const InternetAccountState> account() {
         return device.env->vaultListStates->internetAccountListState.value().front();
     }
-    InternetAccountTileContent* tile() {
+    InternetAccountTileContent* tile(AccountTileWidgets widgets = {}) {
         ElementStoryServices services;
         services.shouldUseSecureClipboard = [] { return true; };
         services.copy = [this](QString text, bool sensitive, bool secure) -> QCoro::Task<void> {
@@ -67,7 +69,7 @@ struct TileFixture {
         };
         auto deps =
             accountTileDependencies(device.env, services, [](const QString&) { return AccessLevel::OwnerAccess; });
-        auto* content = new InternetAccountTileContent(account(), std::move(deps));
+        auto* content = new InternetAccountTileContent(account(), std::move(deps), std::move(widgets));
         content->setParent(window->navigator().currentPage());
         content->resize(600, 500);
         content->show();
@@ -125,6 +127,41 @@ TEST(AccountTileWidget, TheUrlCopyIsNotSensitive) {
     ASSERT_TRUE(spinUntil([&] { return !f.copies.empty(); }));
     EXPECT_EQ(f.copies.back().text, QStringLiteral("https://forum.example"));
     EXPECT_FALSE(f.copies.back().sensitive);
+}
+
+TEST(AccountTileWidget, TheCodeCardShowsTheDevicesCodesForAnAccountWithAKey) {
+    TileFixture f;
+    // No key: no code card, even with the one-time-code stories given.
+    auto* plain = f.tile(accountTileWidgets(f.device.env));
+    EXPECT_EQ(plain->card(AccountCardKind::totp), nullptr);
+
+    auto descriptor = TotpUrlDescriptor::fromSecret(QStringLiteral("JBSWY3DPEHPK3PXP"));
+    descriptor.period = 60;
+    descriptor.algorithm = QStringLiteral("SHA256");
+    descriptor.digits = 8;
+    InternetAccountValues values{QStringLiteral("Forum"), QStringLiteral("jane"), QStringLiteral("second-pw"),
+                                 std::nullopt, descriptor, {QStringLiteral("https://forum.example")}};
+    runTask(storyEditInternetAccount(f.device.env, f.accountId, values, {}));
+    ASSERT_TRUE(f.account()->totp);
+    // 15 seconds into a minute: 45 left by the key's own 60-second period.
+    f.network.timers->advance(std::chrono::seconds(15));
+    auto* tile = f.tile(accountTileWidgets(f.device.env));
+    auto* card = dynamic_cast<TotpCard*>(tile->card(AccountCardKind::totp));
+    ASSERT_NE(card, nullptr);
+    const auto codeNow = [&] {
+        return groupedTotpCode(TotpStories::generateTotpAt(descriptor, f.device.clock->now().millisecondsSinceEpoch()));
+    };
+    const QString first = codeNow();
+    QTest::mouseClick(card->generateButton(), Qt::LeftButton);
+    EXPECT_EQ(card->shownCode(), first);
+    EXPECT_EQ(card->shownCode().remove(' ').size(), 8);
+    EXPECT_EQ(card->viewModel().countdownSeconds(), 45);
+    // The window ends: the next code, for a whole period.
+    f.network.timers->advance(std::chrono::seconds(45));
+    EXPECT_EQ(card->viewModel().step(), 2);
+    EXPECT_EQ(card->shownCode(), codeNow());
+    EXPECT_NE(card->shownCode(), first);
+    EXPECT_EQ(card->viewModel().countdownSeconds(), 60);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST(TotpCard, APressShowsTheCurrentCodeThenTheNextOneForAWholePeriodThenNothing
         int generated = 0;
         TotpCodes codes;
         codes.generateTotp = [&](const TotpUrlDescriptor&) { return QString::number(100000 + ++generated); };
-        codes.remainingTotpSeconds = [] { return 10; };
+        codes.remainingTotpSeconds = [](const TotpUrlDescriptor&) { return 10; };
         auto descriptor = TotpUrlDescriptor::fromSecret(QStringLiteral("JBSWY3DPEHPK3PXP"));
         descriptor.period = period;
         TotpCardViewModel vm(descriptor, codes, timers);
@@ -65,7 +65,7 @@ TEST(TotpCard, TheCardGeneratesOnATapThenCopiesTheCodeWithoutSpaces) {
     testing::FakeTimerFactory timers;
     TotpCodes codes;
     codes.generateTotp = [](const TotpUrlDescriptor&) { return QStringLiteral("12345678"); };
-    codes.remainingTotpSeconds = [] { return 20; };
+    codes.remainingTotpSeconds = [](const TotpUrlDescriptor&) { return 20; };
     std::vector<QString> copied;
     TotpCard card(TotpUrlDescriptor::fromSecret(QStringLiteral("JBSWY3DPEHPK3PXP")), codes, timers,
                   [&](QString code) { copied.push_back(code); });

@@ -80,14 +80,14 @@ struct ActionsFixture {
         d.pages.selectionMode = true;
         d.stories.storyMoveCredential = [this](CredentialPtr e, MoveCredentialCallbacks cb) -> QCoro::Task<void> {
             ran.push_back("move " + e->id);
-            auto pick = cb.pickFolder();
+            auto pick = cb.pickFolder({e});
             auto target = co_await std::move(pick);
             if (target) cb.onSuccess();
         };
         d.stories.storyShareCredential = [this](CredentialPtr, ShareCredentialCallbacks cb) -> QCoro::Task<void> {
             auto confirm = cb.confirm();
             if (!co_await std::move(confirm)) co_return;
-            auto name = cb.askDisplayName("My vault");
+            auto name = cb.requestDisplayName("My vault");
             if (!co_await std::move(name)) co_return;
             ran.push_back("share");
             cb.onSuccess();
@@ -114,7 +114,7 @@ struct ActionsFixture {
         };
         d.stories.storyDeleteFolder = [this](QString id, DeleteFolderCallbacks cb) {
             ran.push_back("deleteFolder " + id);
-            cb.onOneTimePassword();
+            cb.onHasOneTimePassword();
             return done();
         };
         d.stories.storyCreateFolder = [this](QString name, QString parent, FolderStoryCallbacks cb) {

@@ -45,14 +45,17 @@ TEST(CredentialsOnADevice, ListsTheVaultAndDeletesAnAccountThroughTheEngine) {
     ASSERT_TRUE(spinUntil([&] { return view->viewModel().rows().size() == 2; }));
     EXPECT_EQ(view->viewModel().rows().front().element->name, "Blog");
 
-    // The forms and the folder stories are not part of this build: only "Delete" is offered.
+    // No form is given here: the entries are the device's stories.
     const int mail = 1;
     const auto geometry = view->list()->geometryOf(mail);
     ASSERT_FALSE(geometry.menu.isEmpty());
     QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {}, geometry.menu.center());
     settle();
     ASSERT_TRUE(view->openMenu());
-    ASSERT_EQ(view->openMenu()->actions().size(), 2);  // the divider, then "Delete"
+    QStringList entries;
+    for (auto* action : view->openMenu()->actions())
+        if (!action->isSeparator()) entries << action->text();
+    ASSERT_EQ(entries, QStringList({"Move to folder", "Share", "Delete"}));
     EXPECT_EQ(view->openMenu()->actions().last()->text(), "Delete");
     view->openMenu()->actions().last()->trigger();
     ASSERT_TRUE(spinUntil([&] { return dynamic_cast<ConfirmationDialog*>(window.navigator().dialogs().top()); }));

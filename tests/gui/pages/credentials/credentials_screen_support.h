@@ -43,9 +43,9 @@ struct CredentialsScreen {
         d.stories.storyShareFolder = [](FolderRowPtr, ShareFolderCallbacks) { return noStory(); };
         d.stories.canShareFolder = [](const FolderForDisplay& f) { return !f.isShared(); };
         d.stories.storyMoveCredential = [this](CredentialPtr e, MoveCredentialCallbacks cb) -> QCoro::Task<void> {
-            auto pick = cb.pickFolder();
+            auto pick = cb.pickFolder({e});
             auto target = co_await std::move(pick);
-            if (target && *target) ran.push_back("move " + e->id + " to " + (*target)->id);
+            if (target) ran.push_back("move " + e->id + " to " + target->id);
         };
         d.stories.storyShareCredential = [](CredentialPtr, ShareCredentialCallbacks) { return noStory(); };
         d.stories.storyDeleteCredential = [this](CredentialPtr e, DeleteCredentialCallbacks cb) -> QCoro::Task<void> {

@@ -894,10 +894,6 @@ You can synchronise your vault on all your devices thanks to an end-to-end encry
         <source>Vault %1 created</source>
         <translation>Vault %1 created</translation>
     </message>
-    <message id="opened_vault_lock">
-        <source>Lock</source>
-        <translation>Lock</translation>
-    </message>
     <message id="choose_vault_to_unlock_close">
         <source>Close</source>
         <translation>Close</translation>

@@ -894,10 +894,6 @@ Vous pouvez synchroniser votre coffre-fort sur tous vos appareils grâce à un s
         <source>Vault %1 created</source>
         <translation>Coffre-fort %1 créé</translation>
     </message>
-    <message id="opened_vault_lock">
-        <source>Lock</source>
-        <translation>Verrouiller</translation>
-    </message>
     <message id="choose_vault_to_unlock_close">
         <source>Close</source>
         <translation>Fermer</translation>

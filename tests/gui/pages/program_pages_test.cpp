@@ -29,11 +29,6 @@ namespace {
 
 using namespace testing;
 
-template <typename P>
-P* current(TestWindow& window) {
-    return dynamic_cast<P*>(window.navigator().currentPage());
-}
-
 struct ProgramFixture {
     SimulatedNetwork network;
     SimulatedDevice device{network};

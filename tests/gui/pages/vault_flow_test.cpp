@@ -40,11 +40,6 @@ namespace {
 
 using namespace testing;
 
-template <typename P>
-P* current(TestWindow& window) {
-    return dynamic_cast<P*>(window.navigator().currentPage());
-}
-
 QCoro::Task<void> copyTo(std::shared_ptr<DesktopSecureClipboard> clipboard, QString text, bool expires) {
     clipboard->copy(text, expires ? SecureClipboard::kSecondsToLive : 0);
     co_return;

@@ -1242,6 +1242,27 @@ You can synchronise your vault on all your devices thanks to an end-to-end encry
         <source>No strong password</source>
         <translation>No strong password</translation>
     </message>
+    <message id="shield_stats_weak" numerus="yes">
+        <source>%n weak passwords</source>
+        <translation>
+            <numerusform>%n weak password</numerusform>
+            <numerusform>%n weak passwords</numerusform>
+        </translation>
+    </message>
+    <message id="shield_stats_medium" numerus="yes">
+        <source>%n medium passwords</source>
+        <translation>
+            <numerusform>%n medium password</numerusform>
+            <numerusform>%n medium passwords</numerusform>
+        </translation>
+    </message>
+    <message id="shield_stats_strong" numerus="yes">
+        <source>%n strong passwords</source>
+        <translation>
+            <numerusform>%n strong password</numerusform>
+            <numerusform>%n strong passwords</numerusform>
+        </translation>
+    </message>
     <message id="filter_hide_root">
         <source>Hide items located in the root folder</source>
         <translation>Hide items located in the root folder</translation>

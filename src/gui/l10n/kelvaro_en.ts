@@ -894,10 +894,6 @@ You can synchronise your vault on all your devices thanks to an end-to-end encry
         <source>Vault %1 created</source>
         <translation>Vault %1 created</translation>
     </message>
-    <message id="opened_vault_lock">
-        <source>Lock</source>
-        <translation>Lock</translation>
-    </message>
     <message id="choose_vault_to_unlock_close">
         <source>Close</source>
         <translation>Close</translation>
@@ -1245,6 +1241,27 @@ You can synchronise your vault on all your devices thanks to an end-to-end encry
     <message id="shield_stats_strong_none">
         <source>No strong password</source>
         <translation>No strong password</translation>
+    </message>
+    <message id="shield_stats_weak" numerus="yes">
+        <source>%n weak passwords</source>
+        <translation>
+            <numerusform>%n weak password</numerusform>
+            <numerusform>%n weak passwords</numerusform>
+        </translation>
+    </message>
+    <message id="shield_stats_medium" numerus="yes">
+        <source>%n medium passwords</source>
+        <translation>
+            <numerusform>%n medium password</numerusform>
+            <numerusform>%n medium passwords</numerusform>
+        </translation>
+    </message>
+    <message id="shield_stats_strong" numerus="yes">
+        <source>%n strong passwords</source>
+        <translation>
+            <numerusform>%n strong password</numerusform>
+            <numerusform>%n strong passwords</numerusform>
+        </translation>
     </message>
     <message id="filter_hide_root">
         <source>Hide items located in the root folder</source>

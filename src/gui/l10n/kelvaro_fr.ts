@@ -894,10 +894,6 @@ Vous pouvez synchroniser votre coffre-fort sur tous vos appareils grâce à un s
         <source>Vault %1 created</source>
         <translation>Coffre-fort %1 créé</translation>
     </message>
-    <message id="opened_vault_lock">
-        <source>Lock</source>
-        <translation>Verrouiller</translation>
-    </message>
     <message id="choose_vault_to_unlock_close">
         <source>Close</source>
         <translation>Fermer</translation>
@@ -1245,6 +1241,27 @@ Vous pouvez synchroniser votre coffre-fort sur tous vos appareils grâce à un s
     <message id="shield_stats_strong_none">
         <source>No strong password</source>
         <translation>Pas de mot de passe fort</translation>
+    </message>
+    <message id="shield_stats_weak" numerus="yes">
+        <source>%n weak passwords</source>
+        <translation>
+            <numerusform>%n mot de passe faible</numerusform>
+            <numerusform>%n mots de passe faibles</numerusform>
+        </translation>
+    </message>
+    <message id="shield_stats_medium" numerus="yes">
+        <source>%n medium passwords</source>
+        <translation>
+            <numerusform>%n mot de passe moyen</numerusform>
+            <numerusform>%n mots de passe moyens</numerusform>
+        </translation>
+    </message>
+    <message id="shield_stats_strong" numerus="yes">
+        <source>%n strong passwords</source>
+        <translation>
+            <numerusform>%n mot de passe fort</numerusform>
+            <numerusform>%n mots de passe forts</numerusform>
+        </translation>
     </message>
     <message id="filter_hide_root">
         <source>Hide items located in the root folder</source>

@@ -1,5 +1,7 @@
 #include "gui/l10n/localization.h"
 
+#include "business_logic/business_to_ui_model/tree/folder_tree.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLibraryInfo>
@@ -86,6 +88,9 @@ void Localization::setLanguage(Language language) {
     // Widgets hear of the change through posted events: deliver them now, so every text is
     // in the new language when this returns.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    // Trees built from now on name their root in this language, whether or not a window
+    // exists to hear of the change.
+    setRootFolderName(qtTrId("folder_tree_root_folder"));
     emit languageChanged(language);
 }
 

@@ -27,6 +27,12 @@ bool spinUntil(F condition) {
     return condition();
 }
 
+// The page on top of the window's navigator as a P, or null.
+template <typename P, typename Window>
+P* current(Window& window) {
+    return dynamic_cast<P*>(window.navigator().currentPage());
+}
+
 inline std::vector<QString> toastTexts(App& app) {
     std::vector<QString> texts;
     for (auto* toast : app.toasts().toasts())

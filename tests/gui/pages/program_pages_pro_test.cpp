@@ -1,6 +1,6 @@
 // The program's pages over a device that holds a pro vault on the fake pro server: the vault is
 // listed with its company and e-mail, and opens from the list with its master password.
-#include "gui/pages/adapters/opened_vault_page.h"
+#include "gui/pages/vault/vault_screen.h"
 #include "gui/pages/adapters/program_pages.h"
 #include "gui/pages/unlock/unlock_password_dialog.h"
 #include "gui/pages/vault_list/vault_list_screen.h"
@@ -48,7 +48,7 @@ TEST(ProgramPagesPro, AProVaultOpensFromTheListWithItsMasterPassword) {
 
     prompt->passwordField()->field()->setText(kMasterPassword);
     QTest::keyClick(prompt->passwordField()->field(), Qt::Key_Return);
-    ASSERT_TRUE(spinUntil([&] { return dynamic_cast<OpenedVaultPage*>(window.navigator().currentPage()) != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return dynamic_cast<VaultScreen*>(window.navigator().currentPage()) != nullptr; }));
     EXPECT_TRUE(vault->isUnlocked());
     const auto current = device.device.env->roots->currentVault.value();
     ASSERT_TRUE(current);

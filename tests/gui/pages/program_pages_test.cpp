@@ -1,9 +1,10 @@
 // The program's first path through its pages, against a simulated device: create a personal
-// vault with a password, see it listed, lock it, unlock it with a wrong then the right password.
-#include "gui/pages/adapters/opened_vault_page.h"
+// vault, accept its page's proposal of a password, see it listed, lock it, unlock it with a
+// wrong then the right password.
 #include "gui/pages/adapters/program_pages.h"
 #include "gui/pages/master_password/create_master_password_screen.h"
 #include "gui/pages/unlock/unlock_password_dialog.h"
+#include "gui/pages/vault/vault_screen.h"
 #include "gui/pages/vault_creation/vault_creation_screens.h"
 #include "gui/pages/vault_list/vault_list_screen.h"
 #include "gui/dialogs/common_dialogs.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -26,11 +28,6 @@ namespace kelvaro {
 namespace {
 
 using namespace testing;
-
-template <typename P>
-P* current(TestWindow& window) {
-    return dynamic_cast<P*>(window.navigator().currentPage());
-}
 
 struct ProgramFixture {
     SimulatedNetwork network;
@@ -72,9 +69,15 @@ TEST(ProgramPages, CreateListLockAndUnlockAPersonalVault) {
     ASSERT_TRUE(virgin->nextButton()->isEnabled());
     QTest::mouseClick(virgin->nextButton(), Qt::LeftButton);
 
-    // The vault exists, the toast says so, and a master password is asked over its page.
-    ASSERT_TRUE(spinUntil([&] { return current<CreateMasterPasswordScreen>(window) != nullptr; }));
+    // The vault exists, the toast says so, and its page proposes a master password.
+    ConfirmationDialog* proposal = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        return current<VaultScreen>(window) != nullptr &&
+               (proposal = dynamic_cast<ConfirmationDialog*>(window.dialogs().top()));
+    }));
     EXPECT_EQ(toastTexts(*window.app), std::vector<QString>{QStringLiteral("Vault Family created")});
+    QTest::mouseClick(proposal->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return current<CreateMasterPasswordScreen>(window) != nullptr; }));
     ASSERT_EQ(f.device.env->vaultList->value().size(), 1u);
     const auto index = vaultIndexOf(f.device.env->vaultList->value().front());
     auto vault = f.device.vault(index);
@@ -86,11 +89,11 @@ TEST(ProgramPages, CreateListLockAndUnlockAPersonalVault) {
     QTest::keyClicks(choose->passwordField()->field(), password);
     QTest::keyClicks(choose->repeatField()->field(), password);
     QTest::keyClick(choose->repeatField()->field(), Qt::Key_Return);
-    ASSERT_TRUE(spinUntil([&] { return current<OpenedVaultPage>(window) != nullptr && vault->hasPassword(); }));
+    ASSERT_TRUE(spinUntil([&] { return current<VaultScreen>(window) != nullptr && vault->hasPassword(); }));
     EXPECT_TRUE(vault->checkPassword(password));
 
     // Lock: back to the list, which shows the vault.
-    QTest::mouseClick(current<OpenedVaultPage>(window)->lockButton(), Qt::LeftButton);
+    QTest::mouseClick(current<VaultScreen>(window)->lockButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return f.list() != nullptr && !vault->isUnlocked(); }));
     ASSERT_EQ(f.list()->tiles().size(), 1u);
     EXPECT_TRUE(f.list()->welcomeLabel()->isHidden());
@@ -107,7 +110,7 @@ TEST(ProgramPages, CreateListLockAndUnlockAPersonalVault) {
 
     prompt->passwordField()->field()->setText(password);
     QTest::keyClick(prompt->passwordField()->field(), Qt::Key_Return);
-    ASSERT_TRUE(spinUntil([&] { return current<OpenedVaultPage>(window) != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return current<VaultScreen>(window) != nullptr; }));
     EXPECT_TRUE(vault->isUnlocked());
     EXPECT_EQ(window.dialogs().count(), 0);
     EXPECT_EQ(window.navigator().pageCount(), 2);

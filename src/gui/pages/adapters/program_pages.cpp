@@ -13,10 +13,11 @@
 #include "gui/l10n/exception_translations.h"
 #include "gui/l10n/localization.h"
 #include "gui/notifications/kelvaro_notifications.h"
-#include "gui/pages/adapters/opened_vault_page.h"
+#include "gui/pages/adapters/opened_vault_screen.h"
 #include "gui/pages/master_password/create_master_password_screen.h"
 #include "gui/pages/unlock/choose_vault_to_unlock.h"
 #include "gui/pages/unlock/unlock_password_dialog.h"
+#include "gui/pages/vault/vault_screen.h"
 #include "gui/pages/vault_creation/vault_creation_screens.h"
 #include "gui/pages/vault_list/vault_list_screen.h"
 
@@ -41,12 +42,6 @@ void pop() {
 void push(Page* page) {
     if (auto* n = navigator()) n->push(page);
     else delete page;
-}
-
-QCoro::Task<void> lockAndReturn(std::shared_ptr<ProgramPages> pages) {
-    auto lock = pages->stories().lockAll();
-    co_await std::move(lock);
-    popToRoot();
 }
 
 QCoro::Task<std::optional<QString>> chooseMasterPassword(std::weak_ptr<ProgramPages> weak, QString title,
@@ -101,21 +96,18 @@ UnlockScreens ProgramPages::unlockScreens() {
     return screens;
 }
 
-void ProgramPages::_openVaultScreen(bool shouldPromptPasswordSetup) {
-    const auto current = _options.environment->roots->currentVault.value();
-    if (!current) return;
-    QString name;
-    if (const auto description = [&]() -> std::optional<VaultPublicDescription> {
-            for (const auto& vault : _options.environment->vaultList->value())
-                if (vaultIndexOf(vault) == current->index) return vault;
-            return std::nullopt;
-        }()) {
-        if (const auto* perso = std::get_if<PersoVaultPublicDescription>(&*description)) name = perso->name;
-        else name = std::get<ProVaultPublicDescription>(*description).config.bankName;
-    }
-    auto self = shared_from_this();
-    push(new OpenedVaultPage(name, [self] { detach(lockAndReturn(self), QStringLiteral("lockVault")); }));
-    if (shouldPromptPasswordSetup) detach(promptPasswordSetup(self), QStringLiteral("promptPasswordSetup"));
+void ProgramPages::_openVaultScreen(const VaultScreenOptions& options) {
+    if (!_options.environment->roots->currentVault.value()) return;
+    std::weak_ptr<ProgramPages> weak = weak_from_this();
+    OpenedVaultServices services;
+    services.environment = _options.environment;
+    services.timers = _options.timers;
+    services.draw = _options.draw;
+    services.elementServices = _options.elementServices;
+    services.definePassword = [weak] {
+        if (auto self = weak.lock()) detach(promptPasswordSetup(self), QStringLiteral("promptPasswordSetup"));
+    };
+    push(makeOpenedVaultScreen(std::move(services), options));
 }
 
 Page* ProgramPages::vaultListScreen() {
@@ -141,7 +133,7 @@ Page* ProgramPages::vaultListScreen() {
         auto* n = navigator();
         return *screen && n && n->isCurrent(*screen);
     };
-    deps.openVaultScreen = [self](VaultScreenOptions options) { self->_openVaultScreen(options.shouldPromptPasswordSetup); };
+    deps.openVaultScreen = [self](VaultScreenOptions options) { self->_openVaultScreen(options); };
     deps.openCreateVault = [self] { push(self->createVaultScreen()); };
     deps.afterFrame = [](std::function<void()> work) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
@@ -187,7 +179,7 @@ Page* ProgramPages::createVirginVaultScreen() {
     deps.errorToast = [](QString text) { KelvaroNotifications::error(text); };
     deps.successToast = [](QString text) { KelvaroNotifications::success(text); };
     deps.popToRoot = popToRoot;
-    deps.openVaultScreen = [self](VaultScreenOptions options) { self->_openVaultScreen(options.shouldPromptPasswordSetup); };
+    deps.openVaultScreen = [self](VaultScreenOptions options) { self->_openVaultScreen(options); };
     deps.openTermsOfUse = [] {
         if (auto* n = navigator()) openTOS(*n);
     };
@@ -222,7 +214,7 @@ ChooseVaultToUnlock* ProgramPages::chooseVaultToUnlock(QString message, bool per
     deps.afterFrame = [](std::function<void()> work) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
     };
-    deps.openVaultScreen = [self](VaultScreenOptions options) { self->_openVaultScreen(options.shouldPromptPasswordSetup); };
+    deps.openVaultScreen = [self](VaultScreenOptions options) { self->_openVaultScreen(options); };
     deps.onChoice = std::move(onChoice);
     deps.onCancel = std::move(onCancel);
     return new ChooseVaultToUnlock(std::move(message), std::move(deps));

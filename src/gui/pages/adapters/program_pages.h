@@ -3,6 +3,7 @@
 // navigator, dialogs and toasts.
 
 #include "business_logic/services/password/passphrase.h"
+#include "business_logic/stories/elements/element_stories.h"
 #include "foundation/clock.h"
 #include "gui/pages/adapters/device_stories.h"
 #include "gui/pages/unlock/select_vault_to_unlock.h"
@@ -16,6 +17,7 @@ class ChooseVaultToUnlock;
 class CreateMasterPasswordScreen;
 class DeviceEnvironment;
 class Page;
+struct VaultScreenOptions;
 
 class ProgramPages final : public std::enable_shared_from_this<ProgramPages> {
     struct Private {};
@@ -38,6 +40,8 @@ public:
         SetupPages setupPages;
         TimerFactory* timers = &qtTimerFactory();
         Passphrase::UniformDraw draw;  // libsodium's when none
+        // Copies and links from the opened vault (the device's own when left empty).
+        ElementStoryServices elementServices;
     };
     static std::shared_ptr<ProgramPages> create(Options options);
     ProgramPages(Private, Options options);
@@ -55,7 +59,7 @@ public:
     const DeviceStories& stories() const { return _stories; }
 
 private:
-    void _openVaultScreen(bool shouldPromptPasswordSetup);
+    void _openVaultScreen(const VaultScreenOptions& options);
 
     Options _options;
     DeviceStories _stories;

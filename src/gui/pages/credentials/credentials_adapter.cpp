@@ -130,7 +130,7 @@ CredentialsView* makeCredentialsView(std::shared_ptr<DeviceEnvironment> environm
                                         deps.stories.unusableFoldersForPicker);
     deps.isShown = [anchor] { return *anchor && (*anchor)->isVisible(); };
     auto actions = std::make_shared<CredentialActions>(std::move(deps));
-    auto* view = new CredentialsView(std::move(vm), actions, parent);
+    auto* view = new CredentialsView(std::move(vm), actions, parent, options.timers);
     *anchor = view;
     // What the view reads lives as long as the view.
     QObject::connect(view, &QObject::destroyed, [listStates, shared] {});

@@ -5,6 +5,7 @@
 // is not given is not offered.
 
 #include "business_logic/business_to_ui_model/tree/credential_list_states.h"
+#include "foundation/clock.h"
 #include "gui/pages/credentials/credentials_ports.h"
 
 #include <memory>
@@ -23,6 +24,8 @@ struct CredentialsViewOptions {
     std::shared_ptr<CredentialListStates> listStates;
     // None: the window's toasts.
     std::optional<CredentialToasts> toasts;
+    // The search's pause; Qt's when none.
+    TimerFactory* timers = nullptr;
 };
 
 // The list states of a device: folds stored in its settings, for its current vault.

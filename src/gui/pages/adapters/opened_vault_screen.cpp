@@ -1,0 +1,116 @@
+#include "gui/pages/adapters/opened_vault_screen.h"
+
+#include "business_logic/business_to_ui_model/lists/vault_list_states.h"
+#include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/shared_vaults/shared_vault_stories.h"
+#include "gui/frame/navigator.h"
+#include "gui/pages/account_form/account_form_adapters.h"
+#include "gui/pages/account_form/internet_account_screens.h"
+#include "gui/pages/account_tile/account_tile_wiring.h"
+#include "gui/pages/account_tile/internet_account_tile_content.h"
+#include "gui/pages/credentials/credentials_adapter.h"
+#include "gui/pages/credentials/credentials_view.h"
+#include "gui/pages/credentials/folder_picker.h"
+#include "gui/pages/vault/vault_screen_wiring.h"
+#include "gui/pages/vault_list/vault_list_view_model.h"
+
+#include <QPointer>
+
+namespace kelvaro {
+
+namespace {
+
+void push(Page* page) {
+    if (auto* navigator = Navigator::key()) navigator->push(page);
+    else delete page;
+}
+
+QCoro::Task<std::optional<FolderRowPtr>> pickFolder(std::weak_ptr<DeviceEnvironment> weak) {
+    auto env = weak.lock();
+    auto* navigator = Navigator::key();
+    if (!env || !navigator) co_return std::nullopt;
+    auto pick = showFolderPicker(navigator->dialogs(), *env->folderTreeStates, {});
+    co_return co_await std::move(pick);
+}
+
+VaultSelectionPort selectionPort(std::shared_ptr<CredentialListStates> states) {
+    VaultSelectionPort port;
+    auto* selected = &states->selectedCredentials;
+    port.isActive = [states, selected] { return selected->valueNotifier.value().has_value(); };
+    port.watch = [states, selected](std::function<void()> onChange) {
+        return selected->valueNotifier.subscribe([onChange = std::move(onChange)] { onChange(); });
+    };
+    port.reset = [states, selected] { selected->reset(); };
+    return port;
+}
+
+}  // namespace
+
+VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScreenOptions& options) {
+    const auto env = services.environment;
+    std::weak_ptr<DeviceEnvironment> weak = env;
+    // One list state for the page and its credentials tab: folds and selection are the same.
+    const auto listStates = makeCredentialListStates(env);
+    const auto shared = std::make_shared<SharedVaultStories>(SharedVaultStories::fromEnvironment(env));
+    const auto screen = std::make_shared<QPointer<VaultScreen>>();
+
+    AccountFormServices form;
+    form.environment = env;
+    form.timers = services.timers;
+    form.clipboard = services.elementServices;
+    form.draw = services.draw;
+    form.folderPicker = [weak](QWidget* parent) -> FolderPickerField* {
+        auto env = weak.lock();
+        FolderRows folders = env ? env->folderTreeStates->flatFolderListState.value() : FolderRows{};
+        return new FolderPickerFormField(std::move(folders), [weak] { return pickFolder(weak); }, parent);
+    };
+    form.backToVaultScreen = [screen] {
+        auto* navigator = Navigator::key();
+        if (!navigator || !*screen || !navigator->contains(*screen)) return;
+        while (!navigator->isCurrent(*screen) && navigator->pop()) {
+        }
+    };
+
+    CredentialPagePorts pages;
+    pages.pushInternetAccountCreation = [form] {
+        push(new InternetAccountCreationScreen(internetAccountScreenDependencies(form)));
+    };
+    pages.hasEditionScreen = [](CredentialKind kind) { return kind == CredentialKind::internetAccount; };
+    pages.pushEdition = [form](CredentialPtr element) {
+        if (!element || element->kind() != CredentialKind::internetAccount) return;
+        push(new InternetAccountEditionScreen(internetAccountScreenDependencies(form), element->id));
+    };
+    pages.internetAccountContent = [weak, shared, elementServices = services.elementServices,
+                                    timers = services.timers](const CredentialElementState& element,
+                                                              QWidget* parent) -> QWidget* {
+        auto env = weak.lock();
+        if (!env) return nullptr;
+        // The account with its strength, as the tile's advice needs it.
+        auto account = env->vaultListStates->useInternetAccount(element.id, nullptr);
+        if (!account) return nullptr;
+        auto deps = accountTileDependencies(env, elementServices,
+                                            [shared](const QString& id) { return shared->useAccessLevel(id); });
+        AccountTileWidgets widgets;
+        widgets.timers = timers;
+        return new InternetAccountTileContent(std::move(account), std::move(deps), std::move(widgets), parent);
+    };
+
+    VaultScreenWiring wiring;
+    wiring.environment = env;
+    wiring.selection = selectionPort(listStates);
+    wiring.initFoldedFolders = [listStates] { return listStates->foldedFolders.initForCurrentVault(); };
+    wiring.definePassword = std::move(services.definePassword);
+    wiring.widgets.credentials = [env, listStates, pages, timers = services.timers](QWidget* parent) -> QWidget* {
+        CredentialsViewOptions view;
+        view.timers = timers;
+        view.pages = pages;
+        view.listStates = listStates;
+        return makeCredentialsView(env, std::move(view), parent);
+    };
+    auto* page = makeVaultScreen(std::move(wiring), options);
+    *screen = page;
+    return page;
+}
+
+}  // namespace kelvaro

@@ -74,7 +74,12 @@ AdviceTile::AdviceTile(QColor background, IconName iconName, QColor iconColour, 
                        int padding, QWidget* parent)
     : QFrame(parent) {
     setObjectName(QStringLiteral("adviceTile"));
-    setStyleSheet(QStringLiteral("#adviceTile { background: %1; border-radius: 4px; }").arg(background.name()));
+    // rgba(), not name(): name() drops the alpha, which painted a transparent background black.
+    setStyleSheet(QStringLiteral("#adviceTile { background: rgba(%1, %2, %3, %4); border-radius: 4px; }")
+                      .arg(background.red())
+                      .arg(background.green())
+                      .arg(background.blue())
+                      .arg(background.alpha()));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(padding, padding, padding, padding);
     row->setSpacing(8);

@@ -1523,26 +1523,5 @@ You can synchronise your vault on all your devices thanks to an end-to-end encry
         <source>Create in folder</source>
         <translation>Create in folder</translation>
     </message>
-    <message id="shield_stats_weak" numerus="yes">
-        <source>%n weak passwords</source>
-        <translation>
-            <numerusform>%n weak password</numerusform>
-            <numerusform>%n weak passwords</numerusform>
-        </translation>
-    </message>
-    <message id="shield_stats_medium" numerus="yes">
-        <source>%n medium passwords</source>
-        <translation>
-            <numerusform>%n medium password</numerusform>
-            <numerusform>%n medium passwords</numerusform>
-        </translation>
-    </message>
-    <message id="shield_stats_strong" numerus="yes">
-        <source>%n strong passwords</source>
-        <translation>
-            <numerusform>%n strong password</numerusform>
-            <numerusform>%n strong passwords</numerusform>
-        </translation>
-    </message>
 </context>
 </TS>

@@ -1523,26 +1523,5 @@ Vous pouvez synchroniser votre coffre-fort sur tous vos appareils grâce à un s
         <source>Create in folder</source>
         <translation>Ajouter au dossier</translation>
     </message>
-    <message id="shield_stats_weak" numerus="yes">
-        <source>%n weak passwords</source>
-        <translation>
-            <numerusform>%n mot de passe faible</numerusform>
-            <numerusform>%n mots de passe faibles</numerusform>
-        </translation>
-    </message>
-    <message id="shield_stats_medium" numerus="yes">
-        <source>%n medium passwords</source>
-        <translation>
-            <numerusform>%n mot de passe moyen</numerusform>
-            <numerusform>%n mots de passe moyens</numerusform>
-        </translation>
-    </message>
-    <message id="shield_stats_strong" numerus="yes">
-        <source>%n strong passwords</source>
-        <translation>
-            <numerusform>%n mot de passe fort</numerusform>
-            <numerusform>%n mots de passe forts</numerusform>
-        </translation>
-    </message>
 </context>
 </TS>

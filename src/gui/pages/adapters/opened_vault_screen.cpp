@@ -91,7 +91,8 @@ VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScre
         if (!account) return nullptr;
         auto deps = accountTileDependencies(env, elementServices,
                                             [shared](const QString& id) { return shared->useAccessLevel(id); });
-        AccountTileWidgets widgets;
+        // The one-time-code card runs on the device's clock; the tile's own delays on the page's timers.
+        AccountTileWidgets widgets = accountTileWidgets(env);
         widgets.timers = timers;
         return new InternetAccountTileContent(std::move(account), std::move(deps), std::move(widgets), parent);
     };

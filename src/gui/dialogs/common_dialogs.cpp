@@ -2,6 +2,7 @@
 
 #include "business_logic/business_state/element_states/internet_account_state.h"
 #include "gui/controls/buttons.h"
+#include "gui/controls/form_parts.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/panels.h"
 #include "gui/controls/qr_code_view.h"
@@ -25,21 +26,6 @@ QLabel* messageLabel(TextFn text, QWidget* parent) {
     label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(QStringLiteral("color: #212121; font-size: 15px;"));
     bindText(label, std::move(text));
-    return label;
-}
-
-QLabel* fieldLabel(TextFn text, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setStyleSheet(QStringLiteral("font-size: 12px;"));
-    bindText(label, std::move(text));
-    return label;
-}
-
-QLabel* errorLabel(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    KelvaroThemeData::setRole(label, "error");
-    label->setWordWrap(true);
-    label->hide();
     return label;
 }
 
@@ -99,11 +85,11 @@ QCoro::Task<bool> showDeletionConfirmationDialog(DialogHost& host, TextFn messag
 TextEditDialog::TextEditDialog(TextFn label, QString initialValue, TextValidator validator, QWidget* parent)
     : AlertDialog<QString>(parent), _validator(std::move(validator)) {
     setDismissible(false);
-    frame().content()->addWidget(fieldLabel(std::move(label), this));
+    frame().content()->addWidget(formFieldLabel(std::move(label), this));
     _field = formField(this);
     _field->setText(initialValue);
     frame().content()->addWidget(_field);
-    _error = errorLabel(this);
+    _error = formErrorLabel(this);
     frame().content()->addWidget(_error);
     // Checked again after each change once the user has typed.
     connect(_field, &QLineEdit::textEdited, this, [this] {
@@ -144,10 +130,10 @@ QCoro::Task<std::optional<QString>> showTextEditionDialog(DialogHost& host, Text
 FolderCreationDialog::FolderCreationDialog(FolderPickerFactory picker, QWidget* parent)
     : AlertDialog<FolderCreation>(parent), _parentId(QStringLiteral("0_0")) {
     setDismissible(false);
-    frame().content()->addWidget(fieldLabel([] { return qtTrId("folder_creation_dialog_name"); }, this));
+    frame().content()->addWidget(formFieldLabel([] { return qtTrId("folder_creation_dialog_name"); }, this));
     _name = formField(this);
     frame().content()->addWidget(_name);
-    _error = errorLabel(this);
+    _error = formErrorLabel(this);
     frame().content()->addWidget(_error);
     if (picker) {
         frame().content()->addSpacing(24);

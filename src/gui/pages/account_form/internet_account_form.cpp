@@ -3,6 +3,7 @@
 #include "foundation/async.h"
 #include "foundation/qt_observer.h"
 #include "gui/controls/buttons.h"
+#include "gui/controls/form_parts.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/panels.h"
 #include "gui/l10n/retranslate.h"
@@ -25,21 +26,6 @@ namespace kelvaro {
 namespace {
 
 constexpr int kSuggestionRowHeight = 48;
-
-QLabel* fieldLabel(TextFn text, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setStyleSheet(QStringLiteral("font-size: 12px;"));
-    bindText(label, std::move(text));
-    return label;
-}
-
-QLabel* errorLabel(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    KelvaroThemeData::setRole(label, "error");
-    label->setWordWrap(true);
-    label->hide();
-    return label;
-}
 
 void showError(QLineEdit* field, QLabel* label, const std::optional<AccountFormError>& error) {
     label->setText(error ? accountFormErrorText(*error) : QString());
@@ -100,16 +86,16 @@ InternetAccountForm::InternetAccountForm(InternetAccountFormViewModel* viewModel
     column->addWidget(_websiteScroll);
 
     // 2. Title.
-    column->addWidget(fieldLabel([] { return qtTrId("account_form_title_label"); }, body));
+    column->addWidget(formFieldLabel([] { return qtTrId("account_form_title_label"); }, body));
     _title = new QLineEdit(body);
     bindPlaceholder(_title, [] { return qtTrId("account_form_title_hint"); });
     column->addWidget(_title);
-    _titleError = errorLabel(body);
+    _titleError = formErrorLabel(body);
     column->addWidget(_titleError);
 
     // 3, 4. Login and the vault's known logins.
     column->addSpacing(6);
-    column->addWidget(fieldLabel([] { return qtTrId("account_form_login_label"); }, body));
+    column->addWidget(formFieldLabel([] { return qtTrId("account_form_login_label"); }, body));
     _login = new QLineEdit(body);
     _login->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     bindPlaceholder(_login, [] { return qtTrId("account_form_login_hint"); });
@@ -124,7 +110,7 @@ InternetAccountForm::InternetAccountForm(InternetAccountFormViewModel* viewModel
 
     // 5. Password, with show/hide and the generator.
     column->addSpacing(6);
-    column->addWidget(fieldLabel([] { return qtTrId("account_form_password_label"); }, body));
+    column->addWidget(formFieldLabel([] { return qtTrId("account_form_password_label"); }, body));
     auto* passwordRow = new QHBoxLayout();
     passwordRow->setSpacing(4);
     _password = new QLineEdit(body);
@@ -203,7 +189,7 @@ InternetAccountForm::InternetAccountForm(InternetAccountFormViewModel* viewModel
                 [this](const QString& folderId) { _viewModel->setParentID(folderId); });
         folderColumn->addWidget(picker);
     } else {
-        folderColumn->addWidget(fieldLabel([] { return qtTrId("account_form_folder_label"); }, _folderBox));
+        folderColumn->addWidget(formFieldLabel([] { return qtTrId("account_form_folder_label"); }, _folderBox));
         auto* folderLine = new QHBoxLayout();
         auto* icon = new FolderIcon(_viewModel->state().parentID, false, false, 24, _folderBox);
         folderLine->addWidget(icon);
@@ -220,7 +206,7 @@ InternetAccountForm::InternetAccountForm(InternetAccountFormViewModel* viewModel
     auto* noteColumn = new QVBoxLayout(_noteBox);
     noteColumn->setContentsMargins(0, 6, 0, 0);
     noteColumn->setSpacing(6);
-    noteColumn->addWidget(fieldLabel([] { return qtTrId("account_form_note"); }, _noteBox));
+    noteColumn->addWidget(formFieldLabel([] { return qtTrId("account_form_note"); }, _noteBox));
     _note = new QPlainTextEdit(_noteBox);
     _note->setTabChangesFocus(true);
     _note->setFixedHeight(96);
@@ -429,7 +415,7 @@ void InternetAccountForm::_renderUrls() {
                 line->addWidget(row.remove);
             }
             rowColumn->addLayout(line);
-            row.error = errorLabel(row.row);
+            row.error = formErrorLabel(row.row);
             rowColumn->addWidget(row.error);
             connect(row.field, &QLineEdit::textEdited, this,
                     [this, key](const QString& text) { _viewModel->setUrl(key, text); });

@@ -1,5 +1,6 @@
 #include "gui/pages/credentials/credential_filters_dialog.h"
 
+#include "gui/controls/form_parts.h"
 #include "gui/l10n/retranslate.h"
 #include "gui/pages/credentials/credential_row_painter.h"
 #include "gui/theme/kelvaro_theme_data.h"
@@ -59,13 +60,6 @@ QLabel* header(TextFn text, QWidget* parent) {
     return label;
 }
 
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
-    return line;
-}
-
 }  // namespace
 
 CredentialFiltersDialog::CredentialFiltersDialog(CredentialsViewModel& viewModel, QWidget* parent)
@@ -85,25 +79,25 @@ CredentialFiltersDialog::CredentialFiltersDialog(CredentialsViewModel& viewModel
         return red ? s.red : s.orange;
     };
     add(CredentialFilterBox::hideRootElements, [] { return qtTrId("filter_hide_root"); });
-    content->addWidget(divider(this));
+    content->addWidget(horizontalDivider(this));
     content->addWidget(header([] { return qtTrId("filter_header_which_are"); }, this));
     add(CredentialFilterBox::showUnsharedItems, [] { return qtTrId("filter_not_shared"); });
     add(CredentialFilterBox::showSharedItems, [] { return qtTrId("filter_shared"); });
-    content->addWidget(divider(this));
+    content->addWidget(horizontalDivider(this));
     content->addWidget(header([] { return qtTrId("filter_header_type"); }, this));
     add(CredentialFilterBox::showInternetAccounts, [] { return qtTrId("filter_internet_account"); });
     add(CredentialFilterBox::showWeakPasswords, [count] { return qtTrId("show_weak_passwords").arg(count(false)); });
     add(CredentialFilterBox::showVeryWeakPasswords,
         [count] { return qtTrId("show_very_weak_passwords").arg(count(true)); });
     add(CredentialFilterBox::showSecureCodes, [] { return qtTrId("filter_secret_code"); });
-    content->addWidget(divider(this));
+    content->addWidget(horizontalDivider(this));
     content->addWidget(header([] { return qtTrId("filter_header_search_fields"); }, this));
     add(CredentialFilterBox::searchInLogins, [] { return qtTrId("filter_search_logins"); });
     add(CredentialFilterBox::searchInNotes, [] { return qtTrId("filter_search_notes"); });
     add(CredentialFilterBox::searchInFolderNames, [] { return qtTrId("filter_search_folder_names"); });
     add(CredentialFilterBox::searchInCredentialNames, [] { return qtTrId("filter_search_credential_names"); });
     add(CredentialFilterBox::searchInUrlOrigins, [] { return qtTrId("filter_search_url_origins"); });
-    content->addWidget(divider(this));
+    content->addWidget(horizontalDivider(this));
     content->addWidget(header([] { return qtTrId("filter_header_tree"); }, this));
     auto* explanation = new QLabel(this);
     explanation->setWordWrap(true);

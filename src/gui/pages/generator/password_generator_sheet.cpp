@@ -1,5 +1,6 @@
 #include "gui/pages/generator/password_generator_sheet.h"
 
+#include "gui/controls/form_parts.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/panels.h"
 #include "gui/l10n/retranslate.h"
@@ -58,13 +59,6 @@ QToolButton* stepButton(const QString& sign, QWidget* parent) {
     return button;
 }
 
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
-    return line;
-}
-
 }  // namespace
 
 PasswordGeneratorSheet::PasswordGeneratorSheet(PasswordGeneratorViewModel::Dependencies dependencies, QWidget* parent)
@@ -94,7 +88,7 @@ PasswordGeneratorSheet::PasswordGeneratorSheet(PasswordGeneratorViewModel::Depen
     column->addLayout(header);
 
     for (const auto& texts : rowTexts()) {
-        column->addWidget(divider(this));
+        column->addWidget(horizontalDivider(this));
         const GeneratorProposal which = texts.which;
         auto* row = new ClickableArea([this, which] { _viewModel->pick(which); }, std::nullopt, this);
         auto* line = new QHBoxLayout();
@@ -126,7 +120,7 @@ PasswordGeneratorSheet::PasswordGeneratorSheet(PasswordGeneratorViewModel::Depen
         _rows[static_cast<int>(which)] = row;
         _proposals[static_cast<int>(which)] = proposal;
     }
-    column->addWidget(divider(this));
+    column->addWidget(horizontalDivider(this));
 
     auto* lengthTitle = new QLabel(this);
     lengthTitle->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace kelvaro::zxcvbn {
 
@@ -121,7 +122,8 @@ double nCk(double n, double k) {
 
 double uppercase_variations(const PasswordMatch& match) {
     const QString& word = match.token;
-    if (matchesAllLower(word) || word == word.toLower()) return 1;
+    // A token with no capital A–Z is its own lower case, and one with any is not.
+    if (word.isEmpty() || matchesAllLower(word)) return 1;
     if (matchesStartUpper(word) || matchesEndUpper(word) || matchesAllUpper(word)) return 2;
     double upper = 0, lower = 0;
     for (QChar c : word) {
@@ -136,10 +138,12 @@ double uppercase_variations(const PasswordMatch& match) {
 double l33t_variations(const PasswordMatch& match) {
     if (!match.l33t) return 1;
     double variations = 1;
-    const QString lower = lowerSameLength(match.token);
+    thread_local std::u16string lowered;
+    lowered.resize(std::size_t(match.token.size()));
+    lowerSameLengthTo(reinterpret_cast<const char16_t*>(match.token.utf16()), match.token.size(), lowered.data());
     for (const auto& [subbed, unsubbed] : match.sub) {
-        const double s = double(lower.count(subbed));
-        const double u = double(lower.count(unsubbed));
+        const double s = double(std::count(lowered.begin(), lowered.end(), subbed.unicode()));
+        const double u = double(std::count(lowered.begin(), lowered.end(), unsubbed.unicode()));
         if (s == 0 || u == 0)
             variations *= 2;
         else
@@ -245,8 +249,9 @@ public:
                 _byEnd[size_t(match.j)].push_back(&match);
         for (int k = 0; k < _n; ++k) {
             auto& list = _byEnd[size_t(k)];
-            if (list.size() > 1)
-                std::stable_sort(list.begin(), list.end(), [](auto* a, auto* b) { return a->i < b->i; });
+            // Stable, by start: the lists are short.
+            for (std::size_t a = 1; a < list.size(); ++a)
+                for (std::size_t b = a; b > 0 && list[b]->i < list[b - 1]->i; --b) std::swap(list[b], list[b - 1]);
         }
     }
 
@@ -272,13 +277,14 @@ public:
         result.g = best->g;
         int k = _n - 1;
         int l = best->l;
-        std::vector<PasswordMatch> reversed;
+        // The sequence of the best cell holds l matches: filled from the end.
+        result.sequence.resize(size_t(std::max(l, 0)));
         while (k >= 0) {
             const Cell& cell = *_cellAt(k, l);
             if (cell.match) {
-                reversed.push_back(*cell.match);
+                result.sequence[size_t(l - 1)] = *cell.match;
             } else {
-                PasswordMatch& stretch = reversed.emplace_back();
+                PasswordMatch& stretch = result.sequence[size_t(l - 1)];
                 stretch.pattern = Pattern::bruteforce;
                 stretch.i = cell.start;
                 stretch.j = k;
@@ -289,7 +295,6 @@ public:
             k = cell.start - 1;
             --l;
         }
-        result.sequence.assign(std::make_move_iterator(reversed.rbegin()), std::make_move_iterator(reversed.rend()));
         result.guesses = roundGuesses(result.g);
         result.guesses_log10 = log10(result.g);
         return result;

@@ -145,12 +145,29 @@ bool stepGroup(const IndexGroup& group, const WordTrie* trie, std::int32_t node,
     return length < group.maxLength && group.index->mayBePrefix(hash);
 }
 
+// Where a walk stands: the hash and node of its characters so far, and the groups in which a
+// longer word may follow (none: the walk has ended).
+struct WalkState {
+    std::uint64_t hash = WordIndex::hashSeed;
+    std::int32_t node = WordTrie::root;
+    std::uint64_t alive = 0;
+};
+
+// The walks of the l33t matcher repeat the plain walk from each start up to the first
+// substitute character: the plain walk notes where it stands there (stopAt[i]: that position
+// for the start i, or the text's length), so that they begin from it.
+struct SubstituteStops {
+    std::vector<qsizetype> stopAt;  // by start
+    std::vector<WalkState> states;  // by start
+};
+
 // Every substring of the lower-cased text found in a dictionary, in (i, j, dictionary)
 // order, which is the sorted order of the matches. The walks from every start advance
 // together, one character at a time, and a walk reads the node it reached only in the next
 // round: meanwhile the other walks run and the node is fetched. The list returned is the
 // calling thread's, valid until its next call.
-const std::vector<DictionaryHit>& findWords(QStringView lowered, const RankedDictionaries& dictionaries) {
+const std::vector<DictionaryHit>& findWords(QStringView lowered, const RankedDictionaries& dictionaries,
+                                            SubstituteStops* stops = nullptr) {
     const IndexGroups& indexes = indexGroups(dictionaries);
     const std::vector<IndexGroup>& groups = indexes.groups;
     const WordTrie* trie = indexes.trie;
@@ -188,6 +205,8 @@ const std::vector<DictionaryHit>& findWords(QStringView lowered, const RankedDic
                 }
             }
             const qsizetype next = walk.i + length;
+            if (stops && next == stops->stopAt[std::size_t(walk.i)])
+                stops->states[std::size_t(walk.i)] = {walk.hash, walk.node, walk.alive};
             if (!walk.alive || next >= n) continue;
             walk.hash = WordIndex::hashStep(walk.hash, text[next]);
             if (trie && walk.node != WordTrie::none) {
@@ -320,6 +339,21 @@ struct L33tPlan {
             if (characters[k] < asciiIds.size()) asciiIds[characters[k]] = std::int8_t(k);
     }
     bool empty() const { return packed.subs.empty() || packed.subs.front().count == 0; }
+    // The id of a substitute character, -1 for any other.
+    int idOf(char16_t c) const {
+        if (c < asciiIds.size()) return asciiIds[c];
+        for (std::size_t k = 0; k < packed.characters.size(); ++k)
+            if (packed.characters[k] == c) return int(k);
+        return -1;
+    }
+    // By position: the first substitute character from there on, or the text's length.
+    void nextSubstitutes(QStringView text, std::vector<qsizetype>& next) const {
+        const qsizetype n = text.size();
+        next.resize(std::size_t(n) + 1);
+        next[std::size_t(n)] = n;
+        for (qsizetype k = n; k-- > 0;)
+            next[std::size_t(k)] = idOf(text[k].unicode()) >= 0 ? k : next[std::size_t(k) + 1];
+    }
 
     PackedSubs packed;
     std::vector<std::vector<char16_t>> letters;  // by map, then id
@@ -356,7 +390,8 @@ std::shared_ptr<const L33tPlan> l33tPlanOf(QStringView password, const L33tTable
 class L33tWalk {
 public:
     L33tWalk(const QString& lowered, const L33tPlan& plan, const RankedDictionaries& dictionaries)
-        : _scratch(scratch()),
+        : _plan(plan),
+          _scratch(scratch()),
           _chosen(_scratch.chosen),
           _used(_scratch.used),
           _word(_scratch.word),
@@ -366,24 +401,29 @@ public:
           _n(lowered.size()),
           _indexes(indexGroups(dictionaries)),
           _characters(plan.packed.characters),
-          _asciiIds(plan.asciiIds),
           _letters(plan.letters),
           _choices(plan.choices) {
         _chosen.assign(_characters.size(), 0);
         _used.clear();
         _hits.clear();
         _word.resize(std::size_t(_n));
-        _nextSubstitute.resize(std::size_t(_n) + 1);
-        _nextSubstitute[std::size_t(_n)] = _n;
-        for (qsizetype k = _n; k-- > 0;)
-            _nextSubstitute[std::size_t(k)] = _idOf(_text[k]) >= 0 ? k : _nextSubstitute[std::size_t(k) + 1];
+        plan.nextSubstitutes(lowered, _nextSubstitute);
     }
 
     // The hits in (i, j, map) order, each found once: valid until the next walk on this thread.
-    const std::vector<DictionaryHit>& run() {
+    // stops: where the plain walks of this text met their first substitute character, if known.
+    const std::vector<DictionaryHit>& run(const SubstituteStops* stops) {
         // A word is reported only when it holds a substitute character.
         for (qsizetype i = 0; i < _n && _nextSubstitute[std::size_t(i)] < _n; ++i) {
             _start = i;
+            if (stops) {
+                const WalkState& state = stops->states[std::size_t(i)];
+                if (!state.alive) continue;
+                const qsizetype first = _nextSubstitute[std::size_t(i)];
+                std::copy(_text + i, _text + first, _word.begin());
+                _step(first, state.hash, state.node, state.alive, 0);
+                continue;
+            }
             const std::size_t groups = _indexes.groups.size();
             _step(i, WordIndex::hashSeed, WordTrie::root,
                   groups == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << groups) - 1, 0);
@@ -414,12 +454,7 @@ private:
         return tables;
     }
 
-    int _idOf(char16_t c) const {
-        if (c < _asciiIds.size()) return _asciiIds[c];
-        for (std::size_t k = 0; k < _characters.size(); ++k)
-            if (_characters[k] == c) return int(k);
-        return -1;
-    }
+    int _idOf(char16_t c) const { return _plan.idOf(c); }
 
     void _step(qsizetype j, std::uint64_t hash, std::int32_t node, std::uint64_t alive, int translated) {
         const char16_t c = _text[j];
@@ -482,6 +517,7 @@ private:
         return -1;
     }
 
+    const L33tPlan& _plan;
     Scratch& _scratch;
     std::vector<char16_t>& _chosen;       // by id, within the current word; 0: not met yet
     std::vector<int>& _used;              // ids met in the current word
@@ -492,7 +528,6 @@ private:
     qsizetype _n;
     const IndexGroups& _indexes;
     const std::vector<char16_t>& _characters;             // the substitute characters, by id
-    const std::array<std::int8_t, 128>& _asciiIds;        // id of an ASCII character, -1 for none
     const std::vector<std::vector<char16_t>>& _letters;  // by map, then id
     const std::vector<std::vector<char16_t>>& _choices;  // by id: what the maps make of it
     qsizetype _start = 0;
@@ -515,8 +550,8 @@ void fillDictionaryMatch(PasswordMatch& match, const DictionaryHit& hit, const Q
 }
 
 std::vector<PasswordMatch> dictionaryMatches(const QString& password, const QString& lowered,
-                                             const RankedDictionaries& dictionaries) {
-    const std::vector<DictionaryHit>& hits = findWords(lowered, dictionaries);
+                                             const RankedDictionaries& dictionaries, SubstituteStops* stops = nullptr) {
+    const std::vector<DictionaryHit>& hits = findWords(lowered, dictionaries, stops);
     std::vector<PasswordMatch> matches(hits.size());
     for (std::size_t k = 0; k < hits.size(); ++k) fillDictionaryMatch(matches[k], hits[k], password, lowered, dictionaries);
     return matches;
@@ -681,16 +716,13 @@ std::vector<L33tSub> enumerate_l33t_subs(const L33tTable& table) {
 
 namespace {
 
-// lowered: the password in lower case, or null to compute it when needed.
-std::vector<PasswordMatch> l33tMatches(const QString& password, const QString* lowered,
-                                       const RankedDictionaries& ranked_dictionaries, const L33tTable& l33t_table) {
+// lowered: the password in lower case; stops: as noted by the plain walk over it, if known.
+std::vector<PasswordMatch> l33tMatches(const QString& password, const QString& lowered, const L33tPlan& plan,
+                                       const RankedDictionaries& ranked_dictionaries, const SubstituteStops* stops) {
     std::vector<PasswordMatch> matches;
-    const std::shared_ptr<const L33tPlan> plan = l33tPlanOf(password, l33t_table);
-    if (plan->empty()) return matches;
-    const PackedSubs& packed = plan->packed;
-    const QString ownLowered = lowered ? QString() : lowerSameLength(password);
-    const std::vector<DictionaryHit>& hits =
-        L33tWalk(lowered ? *lowered : ownLowered, *plan, ranked_dictionaries).run();
+    if (plan.empty()) return matches;
+    const PackedSubs& packed = plan.packed;
+    const std::vector<DictionaryHit>& hits = L33tWalk(lowered, plan, ranked_dictionaries).run(stops);
     matches.resize(hits.size());
     for (std::size_t h = 0; h < hits.size(); ++h) {
         const DictionaryHit& hit = hits[h];
@@ -731,7 +763,9 @@ std::vector<PasswordMatch> l33tMatches(const QString& password, const QString* l
 
 std::vector<PasswordMatch> l33t_match(const QString& password, const RankedDictionaries& ranked_dictionaries,
                                       const L33tTable& l33t_table) {
-    return l33tMatches(password, nullptr, ranked_dictionaries, l33t_table);
+    const std::shared_ptr<const L33tPlan> plan = l33tPlanOf(password, l33t_table);
+    return l33tMatches(password, plan->empty() ? QString() : lowerSameLength(password), *plan, ranked_dictionaries,
+                       nullptr);
 }
 
 std::vector<PasswordMatch> spatial_match(const QString& password, const std::vector<NamedGraph>& graphs) {
@@ -744,10 +778,20 @@ std::vector<PasswordMatch> spatial_match(const QString& password, const std::vec
 std::vector<PasswordMatch> omnimatch(const QString& password) {
     const QString lowered = lowerSameLength(password);
     const RankedDictionaries& dictionaries = RANKED_DICTIONARIES();
+    const std::shared_ptr<const L33tPlan> plan = l33tPlanOf(password, L33T_TABLE());
+    // Filled by the plain walk and read by the l33t walk, both before the repeat matcher's
+    // nested call can reach them.
+    thread_local SubstituteStops stops;
+    SubstituteStops* l33tStops = nullptr;
+    if (!plan->empty()) {
+        plan->nextSubstitutes(lowered, stops.stopAt);
+        stops.states.assign(std::size_t(lowered.size()), WalkState{});
+        l33tStops = &stops;
+    }
     std::vector<PasswordMatch> lists[] = {
-        dictionaryMatches(password, lowered, dictionaries),
+        dictionaryMatches(password, lowered, dictionaries, l33tStops),
         reverseDictionaryMatches(password, dictionaries),
-        l33tMatches(password, &lowered, dictionaries, L33T_TABLE()),
+        l33tMatches(password, lowered, *plan, dictionaries, l33tStops),
         spatial_match(password),
         repeat_match(password),
         sequence_match(password),

@@ -220,6 +220,7 @@ public:
           _rows(_lease.scratch->rows),
           _byEnd(_lease.scratch->byEnd),
           _metricTerms(_lease.scratch->metricTerms),
+          _log10Factorials(_lease.scratch->log10Factorials),
           _bruteforceEstimates(_lease.scratch->bruteforceEstimates),
           _follows(_lease.scratch->follows),
           _tries(_lease.scratch->tries),
@@ -239,6 +240,9 @@ public:
         if (_metricTerms.empty()) _metricTerms.resize(1);
         for (int l = int(_metricTerms.size()); l <= _n + 1; ++l)
             _metricTerms.emplace_back(factorial(l), std::pow(minGuessesBeforeGrowingSequence, l - 1));
+        if (_log10Factorials.empty()) _log10Factorials.resize(1);
+        for (int l = int(_log10Factorials.size()); l <= _n + 1; ++l)
+            _log10Factorials.push_back(std::log10(_metricTerms[size_t(l)].first));
         if (_bruteforceEstimates.empty()) _bruteforceEstimates.resize(1);
         for (int length = int(_bruteforceEstimates.size()); length <= _n; ++length)
             _bruteforceEstimates.push_back(bruteforceEstimate(length));
@@ -327,6 +331,7 @@ private:
         std::vector<Row> rows;
         std::vector<std::vector<PasswordMatch*>> byEnd;
         std::vector<std::pair<double, double>> metricTerms;  // l! and (10^4)^(l-1), by l
+        std::vector<double> log10Factorials;                 // log10(l!), by l
         std::vector<double> bruteforceEstimates;             // by length
         std::vector<std::vector<Follow>> follows;            // by length
         std::vector<std::pair<int, int>> tries, ordered;
@@ -393,8 +398,12 @@ private:
         if (int(cheapest.size()) <= l)
             cheapest.resize(size_t(l) + 1,
                             cheapest.empty() ? std::numeric_limits<double>::quiet_NaN() : cheapest.back());
-        for (std::size_t m = size_t(l); m < cheapest.size(); ++m)
-            if (!(cheapest[m] <= g)) cheapest[m] = g;
+        // Held values never rise with the length, and stand after the lengths with none (NaN):
+        // from the first one no greater than g, none changes.
+        for (std::size_t m = size_t(l); m < cheapest.size(); ++m) {
+            if (cheapest[m] <= g) break;
+            cheapest[m] = g;
+        }
     }
 
     void _update(PasswordMatch* match, int l) {
@@ -431,7 +440,7 @@ private:
             if (!(room > 0)) continue;
             // key < log10(room / (l + 1)!) − k, with a margin for rounding: a few too many
             // tries cost nothing, one too few would change the result.
-            const double bound = std::log10(room) - std::log10(_metricTerms[size_t(l) + 1].first) - k + 1e-6;
+            const double bound = std::log10(room) - _log10Factorials[size_t(l) + 1] - k + 1e-6;
             for (const Follow& follow : follows) {
                 if (!(follow.key < bound)) break;
                 if (follow.position <= k - 2)
@@ -476,8 +485,15 @@ private:
         std::vector<std::pair<int, int>>& ordered = _ordered;
         ordered.resize(tries.size());
         for (auto entry : tries) ordered[size_t(firsts[size_t(entry.first)]++)] = entry;
-        for (std::size_t a = 1; a < ordered.size(); ++a)
-            for (std::size_t b = a; b > 0 && ordered[b] < ordered[b - 1]; --b) std::swap(ordered[b], ordered[b - 1]);
+        // firsts[i] now ends the tries of start i, each of another cell.
+        std::size_t begin = 0;
+        for (int i = 0; i <= k; ++i) {
+            const std::size_t end = size_t(firsts[size_t(i)]);
+            if (end - begin > 1)
+                std::sort(ordered.begin() + std::ptrdiff_t(begin), ordered.begin() + std::ptrdiff_t(end),
+                          [](const auto& a, const auto& b) { return a.second < b.second; });
+            begin = end;
+        }
         tries.swap(ordered);
     }
 
@@ -490,6 +506,7 @@ private:
     std::vector<Row>& _rows;  // the first _n are this search's
     std::vector<std::vector<PasswordMatch*>>& _byEnd;
     std::vector<std::pair<double, double>>& _metricTerms;
+    std::vector<double>& _log10Factorials;
     std::vector<double>& _bruteforceEstimates;
     std::vector<std::vector<Follow>>& _follows;
     std::vector<std::pair<int, int>>& _tries;

@@ -775,7 +775,7 @@ std::vector<PasswordMatch> spatial_match(const QString& password, const std::vec
     return matches;
 }
 
-std::vector<PasswordMatch> omnimatch(const QString& password) {
+MatchLists omnimatch_lists(const QString& password) {
     const QString lowered = lowerSameLength(password);
     const RankedDictionaries& dictionaries = RANKED_DICTIONARIES();
     const std::shared_ptr<const L33tPlan> plan = l33tPlanOf(password, L33T_TABLE());
@@ -788,7 +788,7 @@ std::vector<PasswordMatch> omnimatch(const QString& password) {
         stops.states.assign(std::size_t(lowered.size()), WalkState{});
         l33tStops = &stops;
     }
-    std::vector<PasswordMatch> lists[] = {
+    return {
         dictionaryMatches(password, lowered, dictionaries, l33tStops),
         reverseDictionaryMatches(password, dictionaries),
         l33tMatches(password, lowered, *plan, dictionaries, l33tStops),
@@ -798,6 +798,10 @@ std::vector<PasswordMatch> omnimatch(const QString& password) {
         regex_match(password),
         date_match(password),
     };
+}
+
+std::vector<PasswordMatch> omnimatch(const QString& password) {
+    MatchLists lists = omnimatch_lists(password);
     // Each list is sorted: merging them, earlier lists first among equal spans, is the stable sort
     // of their concatenation.
     constexpr std::size_t count = std::size(lists);

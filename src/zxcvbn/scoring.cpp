@@ -214,7 +214,7 @@ namespace {
 // length l that cover 0..k, in the order their lengths were first entered.
 class CoveringSearch {
 public:
-    CoveringSearch(const QString& password, std::vector<PasswordMatch>& matches)
+    CoveringSearch(const QString& password, std::span<std::vector<PasswordMatch>> lists)
         : _password(password),
           _n(int(password.size())),
           _rows(_lease.scratch->rows),
@@ -248,9 +248,10 @@ public:
             _bruteforceEstimates.push_back(bruteforceEstimate(length));
         if (_follows.size() < size_t(_n) + 2) _follows.resize(size_t(_n) + 2);
         for (int l = 0; l < _n + 2; ++l) _follows[size_t(l)].clear();
-        for (PasswordMatch& match : matches)
-            if (match.j >= 0 && match.j < _n && match.i >= 0 && match.i <= match.j)
-                _byEnd[size_t(match.j)].push_back(&match);
+        for (std::vector<PasswordMatch>& matches : lists)
+            for (PasswordMatch& match : matches)
+                if (match.j >= 0 && match.j < _n && match.i >= 0 && match.i <= match.j)
+                    _byEnd[size_t(match.j)].push_back(&match);
         for (int k = 0; k < _n; ++k) {
             auto& list = _byEnd[size_t(k)];
             // Stable, by start: the lists are short.
@@ -517,7 +518,11 @@ private:
 }  // namespace
 
 MatchSequence most_guessable_match_sequence(const QString& password, std::vector<PasswordMatch>& matches) {
-    return CoveringSearch(password, matches).run();
+    return CoveringSearch(password, std::span(&matches, 1)).run();
+}
+
+MatchSequence most_guessable_match_sequence(const QString& password, std::span<std::vector<PasswordMatch>> lists) {
+    return CoveringSearch(password, lists).run();
 }
 
 }  // namespace kelvaro::zxcvbn

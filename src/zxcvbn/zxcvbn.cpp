@@ -25,8 +25,9 @@ Result Zxcvbn::evaluate(const QString& password, const QStringList& userInputs,
                         bool requireSpecialCharacters) const {
     set_user_input_dictionary_lowering(userInputs);
 
-    std::vector<PasswordMatch> matches = omnimatch(password);
-    MatchSequence best = most_guessable_match_sequence(password, matches);
+    // The covering search files the matches by end and start: the lists need no merging.
+    MatchLists lists = omnimatch_lists(password);
+    MatchSequence best = most_guessable_match_sequence(password, lists);
 
     Result result;
     result.guesses = best.guesses;

@@ -129,7 +129,7 @@ AdjacencyGraph macKeypad() {
 
 void AdjacencyGraph::set(char16_t key, std::vector<QString> neighbours) {
     if (key < _latin1.size()) {
-        PackedKey packed{int(neighbours.size()), {}, {}, {}};
+        PackedKey packed{int(neighbours.size()), {}, {}, {}, {}};
         bool fits = neighbours.size() <= PackedKey::maxDirections;
         for (std::size_t d = 0; fits && d < neighbours.size(); ++d) {
             const QString& token = neighbours[d];
@@ -138,6 +138,8 @@ void AdjacencyGraph::set(char16_t key, std::vector<QString> neighbours) {
             packed.lengths[d] = std::uint8_t(token.size());
             packed.first[d] = token.isEmpty() ? 0 : token[0].unicode();
             packed.second[d] = token.size() < 2 ? 0 : token[1].unicode();
+            for (QChar c : token)
+                if (c.unicode() < 256) packed.near[c.unicode() >> 6] |= std::uint64_t(1) << (c.unicode() & 63);
         }
         if (fits) {
             _latin1[key] = std::int16_t(_packed.size());

@@ -28,6 +28,10 @@ public:
         std::uint8_t lengths[maxDirections];  // of each token, 0 for no key
         char16_t first[maxDirections];
         char16_t second[maxDirections];
+        std::uint64_t near[4];  // bit c: some token holds the character c (below U+0100)
+
+        // False when no token holds c, which most characters of a password are not.
+        bool mayNeighbour(char16_t c) const { return c >= 256 || ((near[c >> 6] >> (c & 63)) & 1); }
     };
     const PackedKey* packed(char16_t key) const {
         return key < _latin1.size() && _latin1[key] >= 0 ? &_packed[std::size_t(_latin1[key])] : nullptr;

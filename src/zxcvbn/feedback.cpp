@@ -37,8 +37,9 @@ Feedback default_feedback(const FeedbackTranslation& texts, bool requireSpecialC
     return feedback;
 }
 
-Feedback get_dictionary_match_feedback(const PasswordMatch& match, bool isSoleMatch, const FeedbackTranslation& texts) {
-    Feedback feedback;
+// The match feedback below follows the suggestions already in `feedback`.
+void get_dictionary_match_feedback(Feedback& feedback, const PasswordMatch& match, bool isSoleMatch,
+                                   const FeedbackTranslation& texts) {
     const QString& name = match.dictionary_name;
     if (name == u"passwords") {
         if (isSoleMatch && !match.l33t && !match.reversed)
@@ -55,29 +56,42 @@ Feedback get_dictionary_match_feedback(const PasswordMatch& match, bool isSoleMa
         feedback.suggestions.append(texts.capitalization);
     if (match.reversed && word.size() >= 4) feedback.suggestions.append(texts.reversedWords);
     if (match.l33t) feedback.suggestions.append(texts.predictableSubstitutions);
-    return feedback;
 }
 
-Feedback get_match_feedback(const PasswordMatch& match, bool isSoleMatch, const FeedbackTranslation& texts,
-                            bool requireSpecialCharacters) {
+void get_match_feedback(Feedback& feedback, const PasswordMatch& match, bool isSoleMatch,
+                        const FeedbackTranslation& texts, bool requireSpecialCharacters) {
+    const auto useDefault = [&] {
+        feedback.suggestions.append(texts.useAFewWords);
+        if (!requireSpecialCharacters) feedback.suggestions.append(texts.noNeedForSymbols);
+    };
     switch (match.pattern) {
         case Pattern::dictionary:
-            return get_dictionary_match_feedback(match, isSoleMatch, texts);
+            get_dictionary_match_feedback(feedback, match, isSoleMatch, texts);
+            return;
         case Pattern::spatial:
-            return {texts.shortKeyboardPatterns, {texts.longerKeyboardPattern}};
+            feedback.warning = texts.shortKeyboardPatterns;
+            feedback.suggestions.append(texts.longerKeyboardPattern);
+            return;
         case Pattern::repeat:
-            return {texts.repeatsAreEasy, {}};
+            feedback.warning = texts.repeatsAreEasy;
+            return;
         case Pattern::sequence:
-            return {texts.sequencesAreEasy, {}};
+            feedback.warning = texts.sequencesAreEasy;
+            return;
         case Pattern::regex:
-            if (match.regex_name == u"recent_year") return {QString(), {texts.avoidDates}};
-            return default_feedback(texts, requireSpecialCharacters);
+            if (match.regex_name == u"recent_year")
+                feedback.suggestions.append(texts.avoidDates);
+            else
+                useDefault();
+            return;
         case Pattern::date:
-            return {QString(), {texts.avoidDates}};
+            feedback.suggestions.append(texts.avoidDates);
+            return;
         case Pattern::bruteforce:
-            return default_feedback(texts, requireSpecialCharacters);
+            useDefault();
+            return;
     }
-    return default_feedback(texts, requireSpecialCharacters);
+    useDefault();
 }
 
 }  // namespace
@@ -107,8 +121,10 @@ Feedback get_feedback(double score, const std::vector<PasswordMatch>& sequence,
     const PasswordMatch* longest = &sequence.front();
     for (const PasswordMatch& match : sequence)
         if (match.token.size() > longest->token.size()) longest = &match;
-    Feedback feedback = get_match_feedback(*longest, sequence.size() == 1, texts, requireSpecialCharacters);
-    feedback.suggestions.prepend(texts.addAnotherWord);
+    Feedback feedback;
+    feedback.suggestions.reserve(4);
+    feedback.suggestions.append(texts.addAnotherWord);
+    get_match_feedback(feedback, *longest, sequence.size() == 1, texts, requireSpecialCharacters);
     return feedback;
 }
 

@@ -77,4 +77,18 @@ void set_user_input_dictionary(const QStringList& userInputs) {
     installed = userInputs;
 }
 
+void set_user_input_dictionary_lowering(const QStringList& userInputs) {
+    // Lowering is skipped when the inputs are those of the previous call on this thread.
+    thread_local QStringList typed;
+    thread_local QStringList lowered;
+    if (userInputs != typed) {
+        QStringList lower;
+        lower.reserve(userInputs.size());
+        for (const QString& input : userInputs) lower.append(input.toLower());
+        lowered = std::move(lower);
+        typed = userInputs;
+    }
+    set_user_input_dictionary(lowered);
+}
+
 }  // namespace kelvaro::zxcvbn

@@ -24,5 +24,7 @@ const RankedDictionaries& RANKED_DICTIONARIES();
 
 // Installs the (already lower-cased) user inputs as "user_inputs", the first with rank 1.
 void set_user_input_dictionary(const QStringList& userInputs);
+// The same with the inputs as the user typed them, lowered here.
+void set_user_input_dictionary_lowering(const QStringList& userInputs);
 
 }  // namespace kelvaro::zxcvbn

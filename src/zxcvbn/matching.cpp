@@ -32,6 +32,10 @@ QString toName(Pattern pattern) {
 }
 
 void sortMatches(std::vector<PasswordMatch>& matches) {
+    if (std::is_sorted(matches.begin(), matches.end(), [](const PasswordMatch& a, const PasswordMatch& b) {
+            return a.i != b.i ? a.i < b.i : a.j < b.j;
+        }))
+        return;
     // Matches are large: order indexes, then move each match once.
     std::vector<std::uint32_t> order(matches.size());
     for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
@@ -101,24 +105,23 @@ IndexGroups buildIndexGroups(const RankedDictionaries& dictionaries) {
 }
 
 // The groups of the dictionaries last seen on this thread, kept while their entries stay
-// (held, so that no other dictionary can take the address of one of them).
+// (held, so that no other dictionary can take the address of one of them). The groups depend
+// on the dictionaries and their order only: a set of the same version (itself or a copy)
+// has the same ones.
 const IndexGroups& indexGroups(const RankedDictionaries& dictionaries) {
     thread_local std::vector<std::shared_ptr<const RankedDictionary>> seen;
-    thread_local std::vector<QString> seenNames;
+    thread_local std::uint64_t seenVersion = 0;
     thread_local IndexGroups groups;
     const auto& entries = dictionaries.entries();
-    bool same = seen.size() == entries.size();
-    for (std::size_t e = 0; same && e < entries.size(); ++e)
-        same = seen[e] == entries[e].dictionary && seenNames[e] == entries[e].name;
-    if (!same) {
-        groups = buildIndexGroups(dictionaries);
-        seen.clear();
-        seenNames.clear();
-        for (const auto& entry : entries) {
-            seen.push_back(entry.dictionary);
-            seenNames.push_back(entry.name);
-        }
+    if (seenVersion == dictionaries.version() && seen.size() == entries.size()) {
+        bool same = true;
+        for (std::size_t e = 0; same && e < entries.size(); ++e) same = seen[e] == entries[e].dictionary;
+        if (same) return groups;
     }
+    groups = buildIndexGroups(dictionaries);
+    seen.clear();
+    for (const auto& entry : entries) seen.push_back(entry.dictionary);
+    seenVersion = dictionaries.version();
     return groups;
 }
 
@@ -142,26 +145,48 @@ bool stepGroup(const IndexGroup& group, const WordTrie* trie, std::int32_t node,
     return length < group.maxLength && group.index->mayBePrefix(hash);
 }
 
+// Where a walk stands: the hash and node of its characters so far, and the groups in which a
+// longer word may follow (none: the walk has ended).
+struct WalkState {
+    std::uint64_t hash = WordIndex::hashSeed;
+    std::int32_t node = WordTrie::root;
+    std::uint64_t alive = 0;
+};
+
+// The walks of the l33t matcher repeat the plain walk from each start up to the first
+// substitute character: the plain walk notes where it stands there (stopAt[i]: that position
+// for the start i, or the text's length), so that they begin from it.
+struct SubstituteStops {
+    std::vector<qsizetype> stopAt;  // by start
+    std::vector<WalkState> states;  // by start
+};
+
 // Every substring of the lower-cased text found in a dictionary, in (i, j, dictionary)
 // order, which is the sorted order of the matches. The walks from every start advance
 // together, one character at a time, and a walk reads the node it reached only in the next
-// round: meanwhile the other walks run and the node is fetched.
-std::vector<DictionaryHit> findWords(QStringView lowered, const RankedDictionaries& dictionaries) {
+// round: meanwhile the other walks run and the node is fetched. The list returned is the
+// calling thread's, valid until its next call.
+const std::vector<DictionaryHit>& findWords(QStringView lowered, const RankedDictionaries& dictionaries,
+                                            SubstituteStops* stops = nullptr) {
     const IndexGroups& indexes = indexGroups(dictionaries);
     const std::vector<IndexGroup>& groups = indexes.groups;
     const WordTrie* trie = indexes.trie;
     const char16_t* text = lowered.utf16();
     const qsizetype n = lowered.size();
-    std::vector<DictionaryHit> hits;
-    const std::uint64_t all = groups.size() == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << groups.size()) - 1;
     struct Walk {
         int i;
         std::int32_t node;  // after the walk's characters so far
         std::uint64_t hash;
         std::uint64_t alive;
     };
-    std::vector<Walk> walks;
-    walks.reserve(std::size_t(n));
+    // Kept from one call to the next: short passwords would spend more on allocating them
+    // than on the walk.
+    thread_local std::vector<Walk> walks;
+    thread_local std::vector<DictionaryHit> found, hits;
+    thread_local std::vector<int> firsts;
+    found.clear();
+    const std::uint64_t all = groups.size() == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << groups.size()) - 1;
+    walks.clear();
     for (qsizetype i = 0; i < n; ++i) walks.push_back({int(i), WordTrie::root, WordIndex::hashSeed, all});
     for (qsizetype length = 0; !walks.empty(); ++length) {
         std::size_t kept = 0;
@@ -173,13 +198,15 @@ std::vector<DictionaryHit> findWords(QStringView lowered, const RankedDictionari
                     if (!((walk.alive >> g) & 1)) continue;
                     const bool more = stepGroup(groups[g], trie, walk.node, text + walk.i, length, walk.hash,
                                                 [&](int entry, int rank) {
-                                                    hits.push_back({walk.i, j, entry, rank});
+                                                    found.push_back({walk.i, j, entry, rank});
                                                     return true;
                                                 });
                     if (!more) walk.alive &= ~(std::uint64_t(1) << g);
                 }
             }
             const qsizetype next = walk.i + length;
+            if (stops && next == stops->stopAt[std::size_t(walk.i)])
+                stops->states[std::size_t(walk.i)] = {walk.hash, walk.node, walk.alive};
             if (!walk.alive || next >= n) continue;
             walk.hash = WordIndex::hashStep(walk.hash, text[next]);
             if (trie && walk.node != WordTrie::none) {
@@ -190,8 +217,13 @@ std::vector<DictionaryHit> findWords(QStringView lowered, const RankedDictionari
         }
         walks.resize(kept);
     }
-    // Found by length; of one start, shorter words first and each word's dictionaries in order.
-    std::stable_sort(hits.begin(), hits.end(), [](const DictionaryHit& a, const DictionaryHit& b) { return a.i < b.i; });
+    // Found by length; of one start, shorter words first and each word's dictionaries in order:
+    // a stable counting sort by start.
+    firsts.assign(std::size_t(n) + 1, 0);
+    for (const DictionaryHit& hit : found) ++firsts[std::size_t(hit.i) + 1];
+    for (qsizetype i = 1; i <= n; ++i) firsts[std::size_t(i)] += firsts[std::size_t(i) - 1];
+    hits.resize(found.size());
+    for (DictionaryHit& hit : found) hits[std::size_t(firsts[std::size_t(hit.i)]++)] = std::move(hit);
     return hits;
 }
 
@@ -307,6 +339,21 @@ struct L33tPlan {
             if (characters[k] < asciiIds.size()) asciiIds[characters[k]] = std::int8_t(k);
     }
     bool empty() const { return packed.subs.empty() || packed.subs.front().count == 0; }
+    // The id of a substitute character, -1 for any other.
+    int idOf(char16_t c) const {
+        if (c < asciiIds.size()) return asciiIds[c];
+        for (std::size_t k = 0; k < packed.characters.size(); ++k)
+            if (packed.characters[k] == c) return int(k);
+        return -1;
+    }
+    // By position: the first substitute character from there on, or the text's length.
+    void nextSubstitutes(QStringView text, std::vector<qsizetype>& next) const {
+        const qsizetype n = text.size();
+        next.resize(std::size_t(n) + 1);
+        next[std::size_t(n)] = n;
+        for (qsizetype k = n; k-- > 0;)
+            next[std::size_t(k)] = idOf(text[k].unicode()) >= 0 ? k : next[std::size_t(k) + 1];
+    }
 
     PackedSubs packed;
     std::vector<std::vector<char16_t>> letters;  // by map, then id
@@ -343,44 +390,71 @@ std::shared_ptr<const L33tPlan> l33tPlanOf(QStringView password, const L33tTable
 class L33tWalk {
 public:
     L33tWalk(const QString& lowered, const L33tPlan& plan, const RankedDictionaries& dictionaries)
-        : _text(reinterpret_cast<const char16_t*>(lowered.utf16())),
+        : _plan(plan),
+          _scratch(scratch()),
+          _chosen(_scratch.chosen),
+          _used(_scratch.used),
+          _word(_scratch.word),
+          _nextSubstitute(_scratch.nextSubstitute),
+          _hits(_scratch.hits),
+          _text(reinterpret_cast<const char16_t*>(lowered.utf16())),
           _n(lowered.size()),
           _indexes(indexGroups(dictionaries)),
           _characters(plan.packed.characters),
-          _asciiIds(plan.asciiIds),
           _letters(plan.letters),
           _choices(plan.choices) {
         _chosen.assign(_characters.size(), 0);
+        _used.clear();
+        _hits.clear();
         _word.resize(std::size_t(_n));
-        _nextSubstitute.resize(std::size_t(_n) + 1);
-        _nextSubstitute[std::size_t(_n)] = _n;
-        for (qsizetype k = _n; k-- > 0;)
-            _nextSubstitute[std::size_t(k)] = _idOf(_text[k]) >= 0 ? k : _nextSubstitute[std::size_t(k) + 1];
+        plan.nextSubstitutes(lowered, _nextSubstitute);
     }
 
-    std::vector<DictionaryHit> run() {
+    // The hits in (i, j, map) order, each found once: valid until the next walk on this thread.
+    // stops: where the plain walks of this text met their first substitute character, if known.
+    const std::vector<DictionaryHit>& run(const SubstituteStops* stops) {
         // A word is reported only when it holds a substitute character.
         for (qsizetype i = 0; i < _n && _nextSubstitute[std::size_t(i)] < _n; ++i) {
             _start = i;
+            if (stops) {
+                const WalkState& state = stops->states[std::size_t(i)];
+                if (!state.alive) continue;
+                const qsizetype first = _nextSubstitute[std::size_t(i)];
+                std::copy(_text + i, _text + first, _word.begin());
+                _step(first, state.hash, state.node, state.alive, 0);
+                continue;
+            }
             const std::size_t groups = _indexes.groups.size();
             _step(i, WordIndex::hashSeed, WordTrie::root,
                   groups == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << groups) - 1, 0);
         }
-        std::stable_sort(_hits.begin(), _hits.end(), [](const DictionaryHit& a, const DictionaryHit& b) {
-            if (a.i != b.i) return a.i < b.i;
-            if (a.j != b.j) return a.j < b.j;
-            return a.sub < b.sub;
-        });
-        return std::move(_hits);
+        // Few and found nearly in order.
+        for (std::size_t a = 1; a < _hits.size(); ++a) {
+            for (std::size_t b = a; b > 0; --b) {
+                const DictionaryHit& x = _hits[b - 1];
+                const DictionaryHit& y = _hits[b];
+                if (x.i != y.i ? x.i < y.i : x.j != y.j ? x.j < y.j : x.sub <= y.sub) break;
+                std::swap(_hits[b - 1], _hits[b]);
+            }
+        }
+        return _hits;
     }
 
 private:
-    int _idOf(char16_t c) const {
-        if (c < _asciiIds.size()) return _asciiIds[c];
-        for (std::size_t k = 0; k < _characters.size(); ++k)
-            if (_characters[k] == c) return int(k);
-        return -1;
+    // The walk's tables, kept from one password to the next on this thread.
+    struct Scratch {
+        std::vector<char16_t> chosen;
+        std::vector<int> used;
+        std::u16string word;
+        std::vector<qsizetype> nextSubstitute;
+        std::vector<DictionaryHit> hits;
+    };
+    static Scratch& scratch() {
+        thread_local Scratch tables;
+        return tables;
     }
+
+    int _idOf(char16_t c) const { return _plan.idOf(c); }
 
     void _step(qsizetype j, std::uint64_t hash, std::int32_t node, std::uint64_t alive, int translated) {
         const char16_t c = _text[j];
@@ -443,32 +517,81 @@ private:
         return -1;
     }
 
+    const L33tPlan& _plan;
+    Scratch& _scratch;
+    std::vector<char16_t>& _chosen;       // by id, within the current word; 0: not met yet
+    std::vector<int>& _used;              // ids met in the current word
+    std::u16string& _word;
+    std::vector<qsizetype>& _nextSubstitute;  // by position: the first substitute character from there, or _n
+    std::vector<DictionaryHit>& _hits;
     const char16_t* _text;
     qsizetype _n;
     const IndexGroups& _indexes;
     const std::vector<char16_t>& _characters;             // the substitute characters, by id
-    const std::array<std::int8_t, 128>& _asciiIds;        // id of an ASCII character, -1 for none
     const std::vector<std::vector<char16_t>>& _letters;  // by map, then id
     const std::vector<std::vector<char16_t>>& _choices;  // by id: what the maps make of it
-    std::vector<char16_t> _chosen;                // by id, within the current word; 0: not met yet
-    std::vector<int> _used;                       // ids met in the current word
-    std::u16string _word;
-    std::vector<qsizetype> _nextSubstitute;  // by position: the first substitute character from there, or _n
     qsizetype _start = 0;
-    std::vector<DictionaryHit> _hits;
 };
 
-PasswordMatch dictionaryMatchOf(const DictionaryHit& hit, const QString& typed, const QString& lowered,
-                                const RankedDictionaries& dictionaries) {
-    PasswordMatch match;
+void fillDictionaryMatch(PasswordMatch& match, const DictionaryHit& hit, const QString& typed, const QString& lowered,
+                         const RankedDictionaries& dictionaries) {
+    const qsizetype length = hit.j - hit.i + 1;
     match.pattern = Pattern::dictionary;
     match.i = hit.i;
     match.j = hit.j;
-    match.token = typed.mid(hit.i, hit.j - hit.i + 1);
-    match.matched_word = lowered.mid(hit.i, hit.j - hit.i + 1);
+    match.token = typed.mid(hit.i, length);
+    // A token typed in lower case is its own matched word: one string for both.
+    if (QStringView(typed).mid(hit.i, length) == QStringView(lowered).mid(hit.i, length))
+        match.matched_word = match.token;
+    else
+        match.matched_word = lowered.mid(hit.i, length);
     match.rank = hit.rank;
     match.dictionary_name = dictionaries.entries()[size_t(hit.entry)].name;
-    return match;
+}
+
+std::vector<PasswordMatch> dictionaryMatches(const QString& password, const QString& lowered,
+                                             const RankedDictionaries& dictionaries, SubstituteStops* stops = nullptr) {
+    const std::vector<DictionaryHit>& hits = findWords(lowered, dictionaries, stops);
+    std::vector<PasswordMatch> matches(hits.size());
+    for (std::size_t k = 0; k < hits.size(); ++k) fillDictionaryMatch(matches[k], hits[k], password, lowered, dictionaries);
+    return matches;
+}
+
+// The words of the reversed text, as matches of the password itself: tokens as typed,
+// positions mapped back, sorted by their new spans (equal spans keep dictionary order).
+std::vector<PasswordMatch> reverseDictionaryMatches(const QString& password, const RankedDictionaries& dictionaries) {
+    const qsizetype n = password.size();
+    QString lowered(n, Qt::Uninitialized);
+    std::reverse_copy(password.utf16(), password.utf16() + n, reinterpret_cast<char16_t*>(lowered.data()));
+    char16_t* units = reinterpret_cast<char16_t*>(lowered.data());
+    lowerSameLengthTo(units, n, units);
+    const std::vector<DictionaryHit>& hits = findWords(lowered, dictionaries);
+    thread_local std::vector<std::uint32_t> order;
+    order.resize(hits.size());
+    for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+    // Hits come in (i, j) order of the reversed text: the new order is (j, i) descending.
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const DictionaryHit& x = hits[a];
+        const DictionaryHit& y = hits[b];
+        if (x.j != y.j) return x.j > y.j;
+        if (x.i != y.i) return x.i > y.i;
+        return a < b;
+    });
+    std::vector<PasswordMatch> matches(hits.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const DictionaryHit& hit = hits[order[k]];
+        const qsizetype length = hit.j - hit.i + 1;
+        PasswordMatch& match = matches[k];
+        match.pattern = Pattern::dictionary;
+        match.i = int(n - 1 - hit.j);
+        match.j = int(n - 1 - hit.i);
+        match.token = password.mid(match.i, length);
+        match.matched_word = lowered.mid(hit.i, length);
+        match.rank = hit.rank;
+        match.dictionary_name = dictionaries.entries()[size_t(hit.entry)].name;
+        match.reversed = true;
+    }
+    return matches;
 }
 
 QString reversedUnits(const QString& text) {
@@ -495,7 +618,7 @@ void spatial_match_helper(const QString& password, const AdjacencyGraph& graph, 
                 const char16_t previous = text[j - 1], current = text[j];
                 int direction = -1, at = 0;
                 if (const AdjacencyGraph::PackedKey* key = graph.packed(previous)) {
-                    for (int d = 0; d < key->count; ++d) {
+                    for (int d = key->mayNeighbour(current) ? 0 : key->count; d < key->count; ++d) {
                         if (key->lengths[d] > 0 && key->first[d] == current) {
                             direction = d;
                             break;
@@ -548,16 +671,12 @@ void spatial_match_helper(const QString& password, const AdjacencyGraph& graph, 
 }  // namespace
 
 std::vector<PasswordMatch> dictionary_match(const QString& password, const RankedDictionaries& ranked_dictionaries) {
-    const QString lowered = lowerSameLength(password);
-    std::vector<PasswordMatch> matches;
-    for (const DictionaryHit& hit : findWords(lowered, ranked_dictionaries))
-        matches.push_back(dictionaryMatchOf(hit, password, lowered, ranked_dictionaries));
-    return matches;
+    return dictionaryMatches(password, lowerSameLength(password), ranked_dictionaries);
 }
 
 std::vector<PasswordMatch> reverse_dictionary_match(const QString& password,
                                                     const RankedDictionaries& ranked_dictionaries) {
-    return reversedBack(dictionary_match(reversedUnits(password), ranked_dictionaries), password.size());
+    return reverseDictionaryMatches(password, ranked_dictionaries);
 }
 
 std::vector<PasswordMatch> reversedBack(std::vector<PasswordMatch> matches, qsizetype length) {
@@ -595,17 +714,19 @@ std::vector<L33tSub> enumerate_l33t_subs(const L33tTable& table) {
     return subs;
 }
 
-std::vector<PasswordMatch> l33t_match(const QString& password, const RankedDictionaries& ranked_dictionaries,
-                                      const L33tTable& l33t_table) {
+namespace {
+
+// lowered: the password in lower case; stops: as noted by the plain walk over it, if known.
+std::vector<PasswordMatch> l33tMatches(const QString& password, const QString& lowered, const L33tPlan& plan,
+                                       const RankedDictionaries& ranked_dictionaries, const SubstituteStops* stops) {
     std::vector<PasswordMatch> matches;
-    const std::shared_ptr<const L33tPlan> plan = l33tPlanOf(password, l33t_table);
-    if (plan->empty()) return matches;
-    const PackedSubs& packed = plan->packed;
-    const QString lowered = lowerSameLength(password);
-    const std::vector<DictionaryHit> hits = L33tWalk(lowered, *plan, ranked_dictionaries).run();
-    matches.reserve(hits.size());
-    for (const DictionaryHit& hit : hits) {
-        PasswordMatch& match = matches.emplace_back();
+    if (plan.empty()) return matches;
+    const PackedSubs& packed = plan.packed;
+    const std::vector<DictionaryHit>& hits = L33tWalk(lowered, plan, ranked_dictionaries).run(stops);
+    matches.resize(hits.size());
+    for (std::size_t h = 0; h < hits.size(); ++h) {
+        const DictionaryHit& hit = hits[h];
+        PasswordMatch& match = matches[h];
         match.pattern = Pattern::dictionary;
         match.i = hit.i;
         match.j = hit.j;
@@ -614,10 +735,21 @@ std::vector<PasswordMatch> l33t_match(const QString& password, const RankedDicti
         match.rank = hit.rank;
         match.dictionary_name = ranked_dictionaries.entries()[size_t(hit.entry)].name;
         const PackedSub& sub = packed.subs[size_t(hit.sub)];
+        const QStringView token(match.token);
+        std::array<bool, PackedSub::capacity> inToken{};
+        int used = 0;
         for (int k = 0; k < sub.count; ++k) {
+            inToken[size_t(k)] = token.contains(QChar(packed.characters[sub.from[size_t(k)]]));
+            used += inToken[size_t(k)] ? 1 : 0;
+        }
+        if (used > 0) {
+            match.sub.reserve(size_t(used));
+            match.sub_display.reserve(used * 8);  // "a -> b, "
+        }
+        for (int k = 0; k < sub.count; ++k) {
+            if (!inToken[size_t(k)]) continue;
             const QChar from(packed.characters[sub.from[size_t(k)]]);
             const QChar to(packed.letters[sub.to[size_t(k)]]);
-            if (!match.token.contains(from)) continue;
             if (!match.sub.empty()) match.sub_display.append(u", ");
             match.sub.emplace_back(from, to);
             match.sub_display.append(from).append(u" -> ").append(to);
@@ -627,6 +759,15 @@ std::vector<PasswordMatch> l33t_match(const QString& password, const RankedDicti
     return matches;
 }
 
+}  // namespace
+
+std::vector<PasswordMatch> l33t_match(const QString& password, const RankedDictionaries& ranked_dictionaries,
+                                      const L33tTable& l33t_table) {
+    const std::shared_ptr<const L33tPlan> plan = l33tPlanOf(password, l33t_table);
+    return l33tMatches(password, plan->empty() ? QString() : lowerSameLength(password), *plan, ranked_dictionaries,
+                       nullptr);
+}
+
 std::vector<PasswordMatch> spatial_match(const QString& password, const std::vector<NamedGraph>& graphs) {
     std::vector<PasswordMatch> matches;
     for (const NamedGraph& named : graphs) spatial_match_helper(password, named.graph, named.name, matches);
@@ -634,11 +775,33 @@ std::vector<PasswordMatch> spatial_match(const QString& password, const std::vec
     return matches;
 }
 
-std::vector<PasswordMatch> omnimatch(const QString& password) {
-    std::vector<PasswordMatch> lists[] = {
-        dictionary_match(password), reverse_dictionary_match(password), l33t_match(password),  spatial_match(password),
-        repeat_match(password),     sequence_match(password),           regex_match(password), date_match(password),
+MatchLists omnimatch_lists(const QString& password) {
+    const QString lowered = lowerSameLength(password);
+    const RankedDictionaries& dictionaries = RANKED_DICTIONARIES();
+    const std::shared_ptr<const L33tPlan> plan = l33tPlanOf(password, L33T_TABLE());
+    // Filled by the plain walk and read by the l33t walk, both before the repeat matcher's
+    // nested call can reach them.
+    thread_local SubstituteStops stops;
+    SubstituteStops* l33tStops = nullptr;
+    if (!plan->empty()) {
+        plan->nextSubstitutes(lowered, stops.stopAt);
+        stops.states.assign(std::size_t(lowered.size()), WalkState{});
+        l33tStops = &stops;
+    }
+    return {
+        dictionaryMatches(password, lowered, dictionaries, l33tStops),
+        reverseDictionaryMatches(password, dictionaries),
+        l33tMatches(password, lowered, *plan, dictionaries, l33tStops),
+        spatial_match(password),
+        repeat_match(password),
+        sequence_match(password),
+        regex_match(password),
+        date_match(password),
     };
+}
+
+std::vector<PasswordMatch> omnimatch(const QString& password) {
+    MatchLists lists = omnimatch_lists(password);
     // Each list is sorted: merging them, earlier lists first among equal spans, is the stable sort
     // of their concatenation.
     constexpr std::size_t count = std::size(lists);

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -34,6 +35,10 @@ struct NamedRegex {
 const std::vector<NamedRegex>& REGEXEN();
 
 std::vector<PasswordMatch> omnimatch(const QString& password);
+// The lists omnimatch merges, each sorted: dictionary, reversed, l33t, spatial, repeat,
+// sequence, regex, date.
+using MatchLists = std::array<std::vector<PasswordMatch>, 8>;
+MatchLists omnimatch_lists(const QString& password);
 
 std::vector<PasswordMatch> dictionary_match(const QString& password,
                                             const RankedDictionaries& ranked_dictionaries = RANKED_DICTIONARIES());

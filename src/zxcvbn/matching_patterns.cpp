@@ -33,13 +33,15 @@ struct RepeatFound {
 
 // The first match of "(.+)\1+" (greedy) or "(.+?)\1+" (lazy) in the text: the first start
 // where some block is followed by a copy of itself; the longest or shortest such block,
-// then as many copies as follow. "." excludes line terminators.
-RepeatFound findRepeat(QStringView text, bool greedy) {
+// then as many copies as follow. "." excludes line terminators. Both kinds find the same
+// start: a search known to find one may begin there (from).
+RepeatFound findRepeat(QStringView text, bool greedy, qsizetype from = 0) {
     const qsizetype n = text.size();
-    for (qsizetype start = 0; start + 2 <= n; ++start) {
-        qsizetype noTerminator = 0;
-        while (start + noTerminator < n && !isLineTerminator(text[start + noTerminator].unicode())) ++noTerminator;
-        const qsizetype longest = std::min(noTerminator, (n - start) / 2);
+    qsizetype terminator = -1;  // the first line terminator from start on, or n
+    for (qsizetype start = from; start + 2 <= n; ++start) {
+        if (terminator < start)
+            for (terminator = start; terminator < n && !isLineTerminator(text[terminator].unicode());) ++terminator;
+        const qsizetype longest = std::min(terminator - start, (n - start) / 2);
         if (longest < 1) continue;
         for (qsizetype step = 0; step < longest; ++step) {
             const qsizetype length = greedy ? longest - step : step + 1;
@@ -113,10 +115,6 @@ int decimal(QStringView digits) {
     return value;
 }
 
-bool allDigits(QStringView text) {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return isAsciiDigit(c.unicode()); });
-}
-
 qsizetype digitRun(QStringView text, qsizetype from) {
     qsizetype end = from;
     while (end < text.size() && isAsciiDigit(text[end].unicode())) ++end;
@@ -179,7 +177,7 @@ std::vector<PasswordMatch> repeat_match(const QString& password) {
         const QStringView rest = QStringView(password).mid(last);
         const RepeatFound greedy = findRepeat(rest, true);
         if (greedy.start < 0) break;
-        const RepeatFound lazy = findRepeat(rest, false);
+        const RepeatFound lazy = findRepeat(rest, false, greedy.start);
         RepeatFound chosen;
         QString baseToken;
         if (greedy.length > lazy.length) {
@@ -195,7 +193,7 @@ std::vector<PasswordMatch> repeat_match(const QString& password) {
         match.i = int(last + chosen.start);
         match.j = int(match.i + chosen.length - 1);
         match.token = rest.mid(chosen.start, chosen.length).toString();
-        std::vector<PasswordMatch> baseMatches = omnimatch(baseToken);
+        MatchLists baseMatches = omnimatch_lists(baseToken);
         MatchSequence base = most_guessable_match_sequence(baseToken, baseMatches);
         match.base_token = baseToken;
         match.base_guesses = double(base.guesses);
@@ -280,9 +278,11 @@ std::vector<PasswordMatch> date_match(const QString& password) {
     const int n = int(password.size());
     const QStringView text(password);
     for (int i = 0; i <= n - 4; ++i) {
-        for (int j = i + 3; j <= i + 7 && j < n; ++j) {
+        // The tokens from i made of digits only: as long as the digits that start there.
+        int digits = 0;
+        while (digits < 8 && i + digits < n && isAsciiDigit(text[i + digits].unicode())) ++digits;
+        for (int j = i + 3; j <= i + 7 && j < n && j - i < digits; ++j) {
             const QStringView token = text.mid(i, j - i + 1);
-            if (!allDigits(token)) continue;
             std::optional<DayMonthYear> best;
             int bestDistance = 0;
             for (auto [k, l] : splits[size_t(token.size() - 4)]) {
@@ -299,6 +299,7 @@ std::vector<PasswordMatch> date_match(const QString& password) {
         }
     }
     for (int i = 0; i <= n - 6; ++i) {
+        if (!isAsciiDigit(text[i].unicode())) continue;  // a separated date starts with a digit
         for (int j = i + 5; j <= i + 9 && j < n; ++j) {
             int a, b, c;
             QChar separator;
@@ -312,7 +313,7 @@ std::vector<PasswordMatch> date_match(const QString& password) {
         bool inside = false;
         for (size_t other = 0; other < matches.size() && !inside; ++other)
             inside = other != m && matches[other].i <= matches[m].i && matches[other].j >= matches[m].j;
-        if (!inside) kept.push_back(matches[m]);
+        if (!inside) kept.push_back(std::move(matches[m]));
     }
     sortMatches(kept);
     return kept;

@@ -1,6 +1,7 @@
 #include "zxcvbn/ranked_dictionary.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -141,6 +142,8 @@ RankedDictionary build_ranked_dict(const QStringList& words) {
 }
 
 void RankedDictionaries::set(const QString& name, RankedDictionary dictionary) {
+    static std::atomic<std::uint64_t> versions{0};
+    _version = ++versions;
     auto shared = std::make_shared<const RankedDictionary>(std::move(dictionary));
     for (Entry& entry : _entries) {
         if (entry.name == name) {

@@ -124,9 +124,12 @@ public:
     // The dictionary of that name, or null.
     const RankedDictionary* find(QStringView name) const;
     const std::vector<Entry>& entries() const { return _entries; }
+    // Changes with every set(); a copy keeps it, and with it the same entries.
+    std::uint64_t version() const { return _version; }
 
 private:
     std::vector<Entry> _entries;
+    std::uint64_t _version = 0;
 };
 
 }  // namespace kelvaro::zxcvbn

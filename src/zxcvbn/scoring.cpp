@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace kelvaro::zxcvbn {
 
@@ -121,7 +122,8 @@ double nCk(double n, double k) {
 
 double uppercase_variations(const PasswordMatch& match) {
     const QString& word = match.token;
-    if (matchesAllLower(word) || word == word.toLower()) return 1;
+    // A token with no capital A–Z is its own lower case, and one with any is not.
+    if (word.isEmpty() || matchesAllLower(word)) return 1;
     if (matchesStartUpper(word) || matchesEndUpper(word) || matchesAllUpper(word)) return 2;
     double upper = 0, lower = 0;
     for (QChar c : word) {
@@ -136,10 +138,12 @@ double uppercase_variations(const PasswordMatch& match) {
 double l33t_variations(const PasswordMatch& match) {
     if (!match.l33t) return 1;
     double variations = 1;
-    const QString lower = lowerSameLength(match.token);
+    thread_local std::u16string lowered;
+    lowered.resize(std::size_t(match.token.size()));
+    lowerSameLengthTo(reinterpret_cast<const char16_t*>(match.token.utf16()), match.token.size(), lowered.data());
     for (const auto& [subbed, unsubbed] : match.sub) {
-        const double s = double(lower.count(subbed));
-        const double u = double(lower.count(unsubbed));
+        const double s = double(std::count(lowered.begin(), lowered.end(), subbed.unicode()));
+        const double u = double(std::count(lowered.begin(), lowered.end(), unsubbed.unicode()));
         if (s == 0 || u == 0)
             variations *= 2;
         else
@@ -210,12 +214,13 @@ namespace {
 // length l that cover 0..k, in the order their lengths were first entered.
 class CoveringSearch {
 public:
-    CoveringSearch(const QString& password, std::vector<PasswordMatch>& matches)
+    CoveringSearch(const QString& password, std::span<std::vector<PasswordMatch>> lists)
         : _password(password),
           _n(int(password.size())),
           _rows(_lease.scratch->rows),
           _byEnd(_lease.scratch->byEnd),
           _metricTerms(_lease.scratch->metricTerms),
+          _log10Factorials(_lease.scratch->log10Factorials),
           _bruteforceEstimates(_lease.scratch->bruteforceEstimates),
           _follows(_lease.scratch->follows),
           _tries(_lease.scratch->tries),
@@ -235,18 +240,23 @@ public:
         if (_metricTerms.empty()) _metricTerms.resize(1);
         for (int l = int(_metricTerms.size()); l <= _n + 1; ++l)
             _metricTerms.emplace_back(factorial(l), std::pow(minGuessesBeforeGrowingSequence, l - 1));
+        if (_log10Factorials.empty()) _log10Factorials.resize(1);
+        for (int l = int(_log10Factorials.size()); l <= _n + 1; ++l)
+            _log10Factorials.push_back(std::log10(_metricTerms[size_t(l)].first));
         if (_bruteforceEstimates.empty()) _bruteforceEstimates.resize(1);
         for (int length = int(_bruteforceEstimates.size()); length <= _n; ++length)
             _bruteforceEstimates.push_back(bruteforceEstimate(length));
         if (_follows.size() < size_t(_n) + 2) _follows.resize(size_t(_n) + 2);
         for (int l = 0; l < _n + 2; ++l) _follows[size_t(l)].clear();
-        for (PasswordMatch& match : matches)
-            if (match.j >= 0 && match.j < _n && match.i >= 0 && match.i <= match.j)
-                _byEnd[size_t(match.j)].push_back(&match);
+        for (std::vector<PasswordMatch>& matches : lists)
+            for (PasswordMatch& match : matches)
+                if (match.j >= 0 && match.j < _n && match.i >= 0 && match.i <= match.j)
+                    _byEnd[size_t(match.j)].push_back(&match);
         for (int k = 0; k < _n; ++k) {
             auto& list = _byEnd[size_t(k)];
-            if (list.size() > 1)
-                std::stable_sort(list.begin(), list.end(), [](auto* a, auto* b) { return a->i < b->i; });
+            // Stable, by start: the lists are short.
+            for (std::size_t a = 1; a < list.size(); ++a)
+                for (std::size_t b = a; b > 0 && list[b]->i < list[b - 1]->i; --b) std::swap(list[b], list[b - 1]);
         }
     }
 
@@ -272,13 +282,14 @@ public:
         result.g = best->g;
         int k = _n - 1;
         int l = best->l;
-        std::vector<PasswordMatch> reversed;
+        // The sequence of the best cell holds l matches: filled from the end.
+        result.sequence.resize(size_t(std::max(l, 0)));
         while (k >= 0) {
             const Cell& cell = *_cellAt(k, l);
             if (cell.match) {
-                reversed.push_back(*cell.match);
+                result.sequence[size_t(l - 1)] = *cell.match;
             } else {
-                PasswordMatch& stretch = reversed.emplace_back();
+                PasswordMatch& stretch = result.sequence[size_t(l - 1)];
                 stretch.pattern = Pattern::bruteforce;
                 stretch.i = cell.start;
                 stretch.j = k;
@@ -289,7 +300,6 @@ public:
             k = cell.start - 1;
             --l;
         }
-        result.sequence.assign(std::make_move_iterator(reversed.rbegin()), std::make_move_iterator(reversed.rend()));
         result.guesses = roundGuesses(result.g);
         result.guesses_log10 = log10(result.g);
         return result;
@@ -322,6 +332,7 @@ private:
         std::vector<Row> rows;
         std::vector<std::vector<PasswordMatch*>> byEnd;
         std::vector<std::pair<double, double>> metricTerms;  // l! and (10^4)^(l-1), by l
+        std::vector<double> log10Factorials;                 // log10(l!), by l
         std::vector<double> bruteforceEstimates;             // by length
         std::vector<std::vector<Follow>> follows;            // by length
         std::vector<std::pair<int, int>> tries, ordered;
@@ -388,8 +399,12 @@ private:
         if (int(cheapest.size()) <= l)
             cheapest.resize(size_t(l) + 1,
                             cheapest.empty() ? std::numeric_limits<double>::quiet_NaN() : cheapest.back());
-        for (std::size_t m = size_t(l); m < cheapest.size(); ++m)
-            if (!(cheapest[m] <= g)) cheapest[m] = g;
+        // Held values never rise with the length, and stand after the lengths with none (NaN):
+        // from the first one no greater than g, none changes.
+        for (std::size_t m = size_t(l); m < cheapest.size(); ++m) {
+            if (cheapest[m] <= g) break;
+            cheapest[m] = g;
+        }
     }
 
     void _update(PasswordMatch* match, int l) {
@@ -426,7 +441,7 @@ private:
             if (!(room > 0)) continue;
             // key < log10(room / (l + 1)!) − k, with a margin for rounding: a few too many
             // tries cost nothing, one too few would change the result.
-            const double bound = std::log10(room) - std::log10(_metricTerms[size_t(l) + 1].first) - k + 1e-6;
+            const double bound = std::log10(room) - _log10Factorials[size_t(l) + 1] - k + 1e-6;
             for (const Follow& follow : follows) {
                 if (!(follow.key < bound)) break;
                 if (follow.position <= k - 2)
@@ -471,8 +486,15 @@ private:
         std::vector<std::pair<int, int>>& ordered = _ordered;
         ordered.resize(tries.size());
         for (auto entry : tries) ordered[size_t(firsts[size_t(entry.first)]++)] = entry;
-        for (std::size_t a = 1; a < ordered.size(); ++a)
-            for (std::size_t b = a; b > 0 && ordered[b] < ordered[b - 1]; --b) std::swap(ordered[b], ordered[b - 1]);
+        // firsts[i] now ends the tries of start i, each of another cell.
+        std::size_t begin = 0;
+        for (int i = 0; i <= k; ++i) {
+            const std::size_t end = size_t(firsts[size_t(i)]);
+            if (end - begin > 1)
+                std::sort(ordered.begin() + std::ptrdiff_t(begin), ordered.begin() + std::ptrdiff_t(end),
+                          [](const auto& a, const auto& b) { return a.second < b.second; });
+            begin = end;
+        }
         tries.swap(ordered);
     }
 
@@ -485,6 +507,7 @@ private:
     std::vector<Row>& _rows;  // the first _n are this search's
     std::vector<std::vector<PasswordMatch*>>& _byEnd;
     std::vector<std::pair<double, double>>& _metricTerms;
+    std::vector<double>& _log10Factorials;
     std::vector<double>& _bruteforceEstimates;
     std::vector<std::vector<Follow>>& _follows;
     std::vector<std::pair<int, int>>& _tries;
@@ -495,7 +518,11 @@ private:
 }  // namespace
 
 MatchSequence most_guessable_match_sequence(const QString& password, std::vector<PasswordMatch>& matches) {
-    return CoveringSearch(password, matches).run();
+    return CoveringSearch(password, std::span(&matches, 1)).run();
+}
+
+MatchSequence most_guessable_match_sequence(const QString& password, std::span<std::vector<PasswordMatch>> lists) {
+    return CoveringSearch(password, lists).run();
 }
 
 }  // namespace kelvaro::zxcvbn

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace kelvaro::zxcvbn {
@@ -35,6 +36,8 @@ struct MatchSequence {
 // The covering of the whole password with the fewest guesses. The matches (any order)
 // receive their estimates.
 MatchSequence most_guessable_match_sequence(const QString& password, std::vector<PasswordMatch>& matches);
+// The same over the matches of several lists, as if they were one list in that order.
+MatchSequence most_guessable_match_sequence(const QString& password, std::span<std::vector<PasswordMatch>> lists);
 
 // The estimate of one match, cached in it (with its log10).
 double estimate_guesses(PasswordMatch& match, const QString& password);

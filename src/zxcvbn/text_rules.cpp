@@ -1,31 +1,35 @@
 #include "zxcvbn/text_rules.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 namespace kelvaro::zxcvbn {
 
 bool isShifted(char16_t c) {
-    if (isAsciiUpper(c)) return true;
-    static constexpr char16_t symbols[] = u"\"~!@#$%^&*()_+{}|:<>?";
-    return std::find(std::begin(symbols), std::end(symbols) - 1, c) != std::end(symbols) - 1;
+    static constexpr auto table = [] {
+        std::array<bool, 128> shifted{};
+        for (char16_t upper = u'A'; upper <= u'Z'; ++upper) shifted[upper] = true;
+        for (char16_t symbol : std::u16string_view(u"\"~!@#$%^&*()_+{}|:<>?")) shifted[symbol] = true;
+        return shifted;
+    }();
+    return c < table.size() && table[c];
 }
 
-QString lowerSameLength(QStringView text) {
-    QString result(text.size(), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(result.data());
-    const qsizetype n = text.size();
+void lowerSameLengthTo(const char16_t* text, qsizetype n, char16_t* out) {
     for (qsizetype k = 0; k < n; ++k) {
-        const char16_t c = text[k].unicode();
+        const char16_t c = text[k];
         if (c < 0x80) {
             out[k] = isAsciiUpper(c) ? char16_t(c + 32) : c;
-        } else if (QChar::isHighSurrogate(c) && k + 1 < n && text[k + 1].isLowSurrogate()) {
-            const char32_t lower = QChar::toLower(QChar::surrogateToUcs4(c, text[k + 1].unicode()));
+        } else if (QChar::isHighSurrogate(c) && k + 1 < n && QChar::isLowSurrogate(text[k + 1])) {
+            const char16_t low = text[k + 1];
+            const char32_t lower = QChar::toLower(QChar::surrogateToUcs4(c, low));
             if (QChar::requiresSurrogates(lower)) {
                 out[k] = QChar::highSurrogate(lower);
                 out[k + 1] = QChar::lowSurrogate(lower);
             } else {
                 out[k] = c;
-                out[k + 1] = text[k + 1].unicode();
+                out[k + 1] = low;
             }
             ++k;
         } else {
@@ -33,6 +37,11 @@ QString lowerSameLength(QStringView text) {
             out[k] = QChar::requiresSurrogates(lower) ? c : char16_t(lower);
         }
     }
+}
+
+QString lowerSameLength(QStringView text) {
+    QString result(text.size(), Qt::Uninitialized);
+    lowerSameLengthTo(text.utf16(), text.size(), reinterpret_cast<char16_t*>(result.data()));
     return result;
 }
 

@@ -34,6 +34,8 @@ bool isShifted(char16_t c);
 // Lower case, one code point at a time, keeping every position of the text (a code
 // point whose lower case would change the length stays as it is).
 QString lowerSameLength(QStringView text);
+// The same into n units at out, which may be text itself.
+void lowerSameLengthTo(const char16_t* text, qsizetype n, char16_t* out);
 
 // "^[A-Z][^A-Z]+$"
 bool matchesStartUpper(QStringView token);

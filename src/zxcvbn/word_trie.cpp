@@ -39,6 +39,15 @@ WordTrie::WordTrie(std::span<const unsigned char> blob) {
         throw std::runtime_error("word trie: unknown layout");
     _nodes = reinterpret_cast<const WordTrieNode*>(blob.data() + sizeof(WordTrieHeader));
     _hits = reinterpret_cast<const std::uint32_t*>(_nodes + _header->nodeCount);
+    const WordTrieNode top = _nodes[root];
+    _denseFirst = top.firstChild();
+    _denseRows = top.childCount();
+    _dense.assign(std::size_t(_denseRows + 1) << codeBits, none);
+    for (std::uint32_t code = 0; code < (1u << codeBits); ++code) {
+        _dense[std::size_t(_denseRows) << codeBits | code] = _search(root, code);
+        for (std::uint32_t row = 0; row < _denseRows; ++row)
+            _dense[std::size_t(row) << codeBits | code] = _search(std::int32_t(_denseFirst + row), code);
+    }
 }
 
 const WordTrie& WordTrie::shipped() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace kelvaro::zxcvbn {
 
@@ -75,21 +76,12 @@ public:
         if (c >= 256) return none;
         const std::uint32_t code = _header->codes[c];
         if (code == WordTrieHeader::noCode) return none;
-        const WordTrieNode from = _nodes[node];
-        std::uint32_t low = from.firstChild(), high = low + from.childCount();
-        while (high - low > 8) {  // the few nodes with many children
-            const std::uint32_t middle = low + (high - low) / 2;
-            if (_nodes[middle].code() <= code)
-                low = middle;
-            else
-                high = middle;
-        }
-        for (; low < high; ++low) {
-            const std::uint32_t at = _nodes[low].code();
-            if (at == code) return std::int32_t(low);
-            if (at > code) break;
-        }
-        return none;
+        // Every walk starts with the root and its children, the nodes with the most children:
+        // their steps are read from a table.
+        const std::uint32_t row = std::uint32_t(node) - _denseFirst;
+        if (row < _denseRows) return _dense[row << codeBits | code];
+        if (node == root) return _dense[std::size_t(_denseRows) << codeBits | code];
+        return _search(node, code);
     }
     // Asks for the block of the node's children ahead of the next step.
     void prefetch(std::int32_t node) const { __builtin_prefetch(&_nodes[_nodes[node].firstChild()]); }
@@ -109,7 +101,31 @@ public:
     int rank(int dictionary, std::u16string_view word) const;
 
 private:
+    static constexpr int codeBits = WordTrieNode::codeBits;
+
+    std::int32_t _search(std::int32_t node, std::uint32_t code) const {
+        const WordTrieNode from = _nodes[node];
+        std::uint32_t low = from.firstChild(), high = low + from.childCount();
+        while (high - low > 8) {  // the few nodes with many children
+            const std::uint32_t middle = low + (high - low) / 2;
+            if (_nodes[middle].code() <= code)
+                low = middle;
+            else
+                high = middle;
+        }
+        for (; low < high; ++low) {
+            const std::uint32_t at = _nodes[low].code();
+            if (at == code) return std::int32_t(low);
+            if (at > code) break;
+        }
+        return none;
+    }
+
     const WordTrieHeader* _header;
+    // The root's children (rows 0 …), then the root (the last row): node by code.
+    std::vector<std::int32_t> _dense;
+    std::uint32_t _denseFirst = 0;
+    std::uint32_t _denseRows = 0;
     const WordTrieNode* _nodes;
     const std::uint32_t* _hits;
 };

@@ -23,13 +23,11 @@ double scoreOf(double guesses) {
 Result Zxcvbn::evaluate(const QString& password, const QStringList& userInputs,
                         const std::optional<FeedbackTranslation>& feedbackTranslations,
                         bool requireSpecialCharacters) const {
-    QStringList lowered;
-    lowered.reserve(userInputs.size());
-    for (const QString& input : userInputs) lowered.append(input.toLower());
-    set_user_input_dictionary(lowered);
+    set_user_input_dictionary_lowering(userInputs);
 
-    std::vector<PasswordMatch> matches = omnimatch(password);
-    MatchSequence best = most_guessable_match_sequence(password, matches);
+    // The covering search files the matches by end and start: the lists need no merging.
+    MatchLists lists = omnimatch_lists(password);
+    MatchSequence best = most_guessable_match_sequence(password, lists);
 
     Result result;
     result.guesses = best.guesses;

@@ -1,5 +1,6 @@
 // evaluate: score and feedback as a caller sees them.
 
+#include "zxcvbn/frequency_lists.h"
 #include "zxcvbn/zxcvbn.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,10 @@ TEST_F(Evaluate, UserInputsAreKnownWordsInLowerCase) {
     // The next call's inputs replace them.
     result = estimator.evaluate(QStringLiteral("kelvaro"));
     EXPECT_GT(result.guesses, 1000);
+    // Inputs equal to an earlier call's are installed again when the dictionary changed meanwhile.
+    estimator.evaluate(QStringLiteral("kelvaro"), {"Kelvaro"});
+    set_user_input_dictionary({});
+    EXPECT_EQ(estimator.evaluate(QStringLiteral("kelvaro"), {"Kelvaro"}).guesses, 2);
 }
 
 TEST_F(Evaluate, AnyInputGivesAValidResult) {

@@ -160,19 +160,19 @@ void TextWriter::string(std::string_view utf8) {
     _escapedUtf8(utf8);
 }
 
-void TextWriter::null() {
+void TextWriter::_literal(std::string_view text) {
     _beforeValue();
-    char* o = _room(4);
-    std::memcpy(o, "null", 4);
-    _commit(o + 4);
-}
-
-void TextWriter::boolean(bool b) {
-    _beforeValue();
-    const std::string_view text = b ? "true" : "false";
     char* o = _room(text.size());
     std::memcpy(o, text.data(), text.size());
     _commit(o + text.size());
+}
+
+void TextWriter::null() {
+    _literal("null");
+}
+
+void TextWriter::boolean(bool b) {
+    _literal(b ? "true" : "false");
 }
 
 void TextWriter::integer(std::int64_t i) {

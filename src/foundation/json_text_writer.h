@@ -52,6 +52,7 @@ private:
         _needsComma = true;
     }
     void _escapedUtf8(std::string_view utf8);
+    void _literal(std::string_view text);
 
     QByteArray _buffer;
     std::size_t _length = 0;

@@ -9,144 +9,98 @@ namespace kelvaro::pro_content {
 
 namespace {
 
-void optionalString(json::TextWriter& w, const std::optional<QString>& text) {
+void put(json::TextWriter& w, const QString& text) {
+    w.string(text);
+}
+
+void put(json::TextWriter& w, const std::optional<QString>& text) {
     if (text)
         w.string(*text);
     else
         w.null();
 }
 
+void put(json::TextWriter& w, bool b) {
+    w.boolean(b);
+}
+
+void put(json::TextWriter& w, const DateTime& date) {
+    w.string(date.toIsoString());
+}
+
+void put(json::TextWriter& w, const QStringList& texts) {
+    w.beginArray();
+    for (const QString& text : texts) w.string(text);
+    w.endArray();
+}
+
+void put(json::TextWriter& w, const std::optional<TotpUrlDescriptor>& totp) {
+    if (totp)
+        w.value(boost::json::value(TotpDescriptorConverter::toJson(*totp)));
+    else
+        w.null();
+}
+
+// The partner's data as the record writes it, depth check included (connector accounts are few).
+void put(json::TextWriter& w, const std::vector<ImmutableJsonObject>& accountData) {
+    ConnectorAccountDTO record;
+    record.accountData = accountData;
+    w.value(record.toJson().at("accountData"));
+}
+
+void members(json::TextWriter&) {}
+
+template <class Value, class... Rest>
+void members(json::TextWriter& w, std::string_view key, const Value& value, const Rest&... rest) {
+    w.key(key);
+    put(w, value);
+    members(w, rest...);
+}
+
+// An object of the keys and values given in turn.
+template <class... KeysAndValues>
+void object(json::TextWriter& w, const KeysAndValues&... keysAndValues) {
+    w.beginObject();
+    members(w, keysAndValues...);
+    w.endObject();
+}
+
 }  // namespace
 
 void writeElement(json::TextWriter& w, const DevicePasswordBackupPublicKey& key) {
-    w.beginObject();
-    w.key("deviceId");
-    w.string(key.deviceId);
-    w.key("publicKey");
-    w.string(key.publicKey);
-    w.endObject();
+    object(w, "deviceId", key.deviceId, "publicKey", key.publicKey);
 }
 
 void writeElement(json::TextWriter& w, const CreditCardDTO& card) {
-    w.beginObject();
-    w.key("id");
-    w.string(card.id);
-    w.key("cardTitle");
-    w.string(card.cardTitle);
-    w.key("cardNumber");
-    w.string(card.cardNumber);
-    w.key("nameOnCard");
-    w.string(card.nameOnCard);
-    w.key("expiryDate");
-    w.string(card.expiryDate.toIsoString());
-    w.key("postalCode");
-    w.string(card.postalCode);
-    w.key("cvv");
-    optionalString(w, card.cvv);
-    w.endObject();
+    object(w, "id", card.id, "cardTitle", card.cardTitle, "cardNumber", card.cardNumber, "nameOnCard", card.nameOnCard,
+           "expiryDate", card.expiryDate, "postalCode", card.postalCode, "cvv", card.cvv);
 }
 
 void writeElement(json::TextWriter& w, const IbanDTO& iban) {
-    w.beginObject();
-    w.key("id");
-    w.string(iban.id);
-    w.key("ibanTitle");
-    w.string(iban.ibanTitle);
-    w.key("ibanNumber");
-    w.string(iban.ibanNumber);
-    w.key("bic");
-    w.string(iban.bic);
-    w.key("holderName");
-    w.string(iban.holderName);
-    w.endObject();
+    object(w, "id", iban.id, "ibanTitle", iban.ibanTitle, "ibanNumber", iban.ibanNumber, "bic", iban.bic, "holderName",
+           iban.holderName);
 }
 
 void writeElement(json::TextWriter& w, const FolderDTO& folder) {
-    w.beginObject();
-    w.key("id");
-    w.string(folder.id);
-    w.key("name");
-    w.string(folder.name);
-    w.key("parentID");
-    w.string(folder.parentID);
-    w.key("isSharedVault");
-    w.boolean(folder.isSharedVault);
-    w.endObject();
+    object(w, "id", folder.id, "name", folder.name, "parentID", folder.parentID, "isSharedVault", folder.isSharedVault);
 }
 
 void writeElement(json::TextWriter& w, const SecureCodeDTO& code) {
-    w.beginObject();
-    w.key("id");
-    w.string(code.id);
-    w.key("parentID");
-    w.string(code.parentID);
-    w.key("name");
-    w.string(code.name);
-    w.key("code");
-    w.string(code.code);
-    w.key("note");
-    optionalString(w, code.note);
-    w.endObject();
+    object(w, "id", code.id, "parentID", code.parentID, "name", code.name, "code", code.code, "note", code.note);
 }
 
 void writeElement(json::TextWriter& w, const InternetAccountDTO& account) {
-    w.beginObject();
-    w.key("id");
-    w.string(account.id);
-    w.key("parentID");
-    w.string(account.parentID);
-    w.key("name");
-    w.string(account.name);
-    w.key("urls");
-    w.beginArray();
-    for (const QString& url : account.urls) w.string(url);
-    w.endArray();
-    w.key("login");
-    w.string(account.login);
-    w.key("password");
-    w.string(account.password);
-    w.key("note");
-    optionalString(w, account.note);
-    w.key("totpV2");
-    if (account.totpV2)
-        w.value(boost::json::value(TotpDescriptorConverter::toJson(*account.totpV2)));
-    else
-        w.null();
-    w.endObject();
+    object(w, "id", account.id, "parentID", account.parentID, "name", account.name, "urls", account.urls, "login",
+           account.login, "password", account.password, "note", account.note, "totpV2", account.totpV2);
 }
 
 void writeElement(json::TextWriter& w, const ConnectorAccountDTO& account) {
-    w.beginObject();
-    w.key("id");
-    w.string(account.id);
-    w.key("parentID");
-    w.string(account.parentID);
-    w.key("name");
-    w.string(account.name);
-    w.key("url");
-    w.string(account.url);
-    w.key("login");
-    w.string(account.login);
-    w.key("password");
-    w.string(account.password);
-    w.key("note");
-    optionalString(w, account.note);
-    // The partner's data as the record writes it, depth check included (connector accounts are few).
-    const boost::json::object record = account.toJson();
-    w.key("accountData");
-    w.value(record.at("accountData"));
-    w.endObject();
+    object(w, "id", account.id, "parentID", account.parentID, "name", account.name, "url", account.url, "login",
+           account.login, "password", account.password, "note", account.note, "accountData", account.accountData);
 }
 
 void writeElement(json::TextWriter& w, const PasswordHistoryEntry& entry) {
-    w.beginObject();
-    w.key("elementID");
-    w.string(entry.elementID);
-    w.key("password");
-    w.string(entry.password);
-    w.key("date");
-    w.string(entry.date.toIsoString());
-    w.endObject();
+    object(w, "elementID", entry.elementID, "password", entry.password, "date", entry.date);
 }
 
 void writeMergedDocument(json::TextWriter& w, const boost::json::object& source,

@@ -43,6 +43,12 @@ struct ContentField {
     std::function<void(json::TextWriter&)> write;
 };
 
+// The field of a list, written from the list itself (which must outlive the field).
+template <class T>
+ContentField listField(std::string_view key, const std::vector<T>& list) {
+    return {key, [&list](json::TextWriter& w) { writeElementList(w, list); }};
+}
+
 // The text of rawProVaultContentMergeMaps(source, fresh): every key of the document read in
 // its order, a known key with its current value; then the known keys it lacked, in order.
 void writeMergedDocument(json::TextWriter& w, const boost::json::object& source,

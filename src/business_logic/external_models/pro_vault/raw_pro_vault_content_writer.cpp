@@ -7,7 +7,7 @@
 namespace kelvaro {
 
 using pro_content::ContentField;
-using pro_content::writeElementList;
+using pro_content::listField;
 
 QByteArray RawProVaultContent::toJsonText() const {
     json::TextWriter writer(pro_content::estimatedTextSize(creditCardList.size() + ibanList.size() + folderList.size() +
@@ -18,15 +18,14 @@ QByteArray RawProVaultContent::toJsonText() const {
         {
             {"sharingKeyPair", [this](json::TextWriter& w) { w.value(boost::json::value(sharingKeyPair.toJson())); }},
             {"lastElementIndex", [this](json::TextWriter& w) { w.integer(lastElementIndex); }},
-            {"devicePasswordBackupPublicKeyList",
-             [this](json::TextWriter& w) { writeElementList(w, devicePasswordBackupPublicKeyList); }},
-            {"creditCardList", [this](json::TextWriter& w) { writeElementList(w, creditCardList); }},
-            {"ibanList", [this](json::TextWriter& w) { writeElementList(w, ibanList); }},
-            {"folderList", [this](json::TextWriter& w) { writeElementList(w, folderList); }},
-            {"secureCodeList", [this](json::TextWriter& w) { writeElementList(w, secureCodeList); }},
-            {"internetAccountList", [this](json::TextWriter& w) { writeElementList(w, internetAccountList); }},
-            {"connectorAccountList", [this](json::TextWriter& w) { writeElementList(w, connectorAccountList); }},
-            {"passwordHistory", [this](json::TextWriter& w) { writeElementList(w, passwordHistory); }},
+            listField("devicePasswordBackupPublicKeyList", devicePasswordBackupPublicKeyList),
+            listField("creditCardList", creditCardList),
+            listField("ibanList", ibanList),
+            listField("folderList", folderList),
+            listField("secureCodeList", secureCodeList),
+            listField("internetAccountList", internetAccountList),
+            listField("connectorAccountList", connectorAccountList),
+            listField("passwordHistory", passwordHistory),
             {"sharedVaultParentMap",
              [this](json::TextWriter& w) {
                  if (sharedVaultParentMap)
@@ -42,23 +41,22 @@ QByteArray RawProSharedVaultContent::toJsonText() const {
     json::TextWriter writer(pro_content::estimatedTextSize(folderList.size() + internetAccountList.size() +
                                                            connectorAccountList.size() + secureCodeList.size() +
                                                            passwordHistory.size()));
-    pro_content::writeMergedDocument(
-        writer, sourceJson.get(),
-        {
-            {"lastElementID", [this](json::TextWriter& w) { w.integer(lastElementID); }},
-            {"folderList", [this](json::TextWriter& w) { writeElementList(w, folderList); }},
-            {"internetAccountList", [this](json::TextWriter& w) { writeElementList(w, internetAccountList); }},
-            {"connectorAccountList", [this](json::TextWriter& w) { writeElementList(w, connectorAccountList); }},
-            {"secureCodeList", [this](json::TextWriter& w) { writeElementList(w, secureCodeList); }},
-            {"passwordHistory", [this](json::TextWriter& w) { writeElementList(w, passwordHistory); }},
-            {"isOneElementVault",
-             [this](json::TextWriter& w) {
-                 if (isOneElementVault)
-                     w.boolean(*isOneElementVault);
-                 else
-                     w.null();
-             }},
-        });
+    pro_content::writeMergedDocument(writer, sourceJson.get(),
+                                     {
+                                         {"lastElementID", [this](json::TextWriter& w) { w.integer(lastElementID); }},
+                                         listField("folderList", folderList),
+                                         listField("internetAccountList", internetAccountList),
+                                         listField("connectorAccountList", connectorAccountList),
+                                         listField("secureCodeList", secureCodeList),
+                                         listField("passwordHistory", passwordHistory),
+                                         {"isOneElementVault",
+                                          [this](json::TextWriter& w) {
+                                              if (isOneElementVault)
+                                                  w.boolean(*isOneElementVault);
+                                              else
+                                                  w.null();
+                                          }},
+                                     });
     return writer.finish();
 }
 

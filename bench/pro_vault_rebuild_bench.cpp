@@ -1,6 +1,7 @@
 // What a pro vault of 20,000 elements costs after one edit before it can be uploaded: the
 // edit folded into the content, the state rebuilt, the content written and encrypted with
-// the password format at the smallest limits (target: under 100 ms).
+// the password format at the smallest limits (target: under 100 ms). The content is read back
+// from its text first, as an unlock leaves it: the document read is the base of every write.
 
 #include "business_logic/business_state/vault_state/pro_vault_state.h"
 #include "business_logic/external_models/events/kelvaro_event.h"
@@ -66,7 +67,9 @@ RawProVaultContent buildContent() {
                                                                 date});
         }
     }
-    return content;
+    const QByteArray text = content.toJsonText();
+    return RawProVaultContent::fromJson(
+        boost::json::parse(std::string_view(text.constData(), text.size())).as_object());
 }
 
 void BM_ProVaultRebuildAndUploadTextAfterOneEdit(benchmark::State& state) {
@@ -81,8 +84,8 @@ void BM_ProVaultRebuildAndUploadTextAfterOneEdit(benchmark::State& state) {
         const QString id = QString::number(20 * (edit % 1000) + 10);
         content.applyEvent(InternetAccountPasswordEditionEvent{id, "new-" + QString::number(edit++), date});
         const auto rebuilt = ProVaultStateUnlocked::rebuild(content, {});
-        const QString text = QString::fromStdString(boost::json::serialize(content.toJson()));
-        const QString encrypted = QCoro::waitFor(crypto.encryptWithPassword(text, kPassword, true));
+        QByteArray text = content.toJsonText();
+        const QString encrypted = QCoro::waitFor(crypto.encryptUtf8WithPassword(std::move(text), kPassword, true));
         benchmark::DoNotOptimize(rebuilt.get());
         benchmark::DoNotOptimize(encrypted.size());
     }
@@ -109,20 +112,50 @@ BENCHMARK(BM_ProVaultStepRebuild)->Unit(benchmark::kMillisecond);
 
 void BM_ProVaultStepEncrypt(benchmark::State& state) {
     const RawProVaultContent content = buildContent();
-    const QString text = QString::fromStdString(boost::json::serialize(content.toJson()));
+    const QByteArray text = content.toJsonText();
+    const KelvaroCryptographyV2 crypto(
+        {PasswordHashLimits{crypto_pwhash_opslimit_min(), crypto_pwhash_memlimit_min()},
+         PasswordHashLimits{crypto_pwhash_opslimit_min(), crypto_pwhash_memlimit_min()}});
+    for (auto _ : state) {
+        // The job wipes the text it was given: a copy of its own each time.
+        state.PauseTiming();
+        QByteArray copy(text.constData(), text.size());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(
+            QCoro::waitFor(crypto.encryptUtf8WithPassword(std::move(copy), kPassword, true)).size());
+    }
+}
+BENCHMARK(BM_ProVaultStepEncrypt)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The fixed cost of an encryption: the derivation at the smallest limits and the round trip to
+// the password-hashing thread and back through the event loop.
+void BM_ProVaultStepEncryptNothing(benchmark::State& state) {
     const KelvaroCryptographyV2 crypto(
         {PasswordHashLimits{crypto_pwhash_opslimit_min(), crypto_pwhash_memlimit_min()},
          PasswordHashLimits{crypto_pwhash_opslimit_min(), crypto_pwhash_memlimit_min()}});
     for (auto _ : state)
-        benchmark::DoNotOptimize(QCoro::waitFor(crypto.encryptWithPassword(text, kPassword, true)).size());
+        benchmark::DoNotOptimize(QCoro::waitFor(crypto.encryptUtf8WithPassword(QByteArray(), kPassword, true)).size());
 }
-BENCHMARK(BM_ProVaultStepEncrypt)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProVaultStepEncryptNothing)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_ProVaultStepWrite(benchmark::State& state) {
     const RawProVaultContent content = buildContent();
-    for (auto _ : state) benchmark::DoNotOptimize(boost::json::serialize(content.toJson()).size());
+    for (auto _ : state) benchmark::DoNotOptimize(content.toJsonText().size());
 }
 BENCHMARK(BM_ProVaultStepWrite)->Unit(benchmark::kMillisecond);
+
+// The earlier path, for comparison: the whole tree built, then serialised and widened.
+void BM_ProVaultStepWriteAndEncryptThroughTree(benchmark::State& state) {
+    const RawProVaultContent content = buildContent();
+    const KelvaroCryptographyV2 crypto(
+        {PasswordHashLimits{crypto_pwhash_opslimit_min(), crypto_pwhash_memlimit_min()},
+         PasswordHashLimits{crypto_pwhash_opslimit_min(), crypto_pwhash_memlimit_min()}});
+    for (auto _ : state) {
+        const QString text = QString::fromStdString(boost::json::serialize(content.toJson()));
+        benchmark::DoNotOptimize(QCoro::waitFor(crypto.encryptWithPassword(text, kPassword, true)).size());
+    }
+}
+BENCHMARK(BM_ProVaultStepWriteAndEncryptThroughTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include <boost/json/fwd.hpp>
 
 #include <QHash>
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -62,6 +63,8 @@ public:
     static RawProSharedVaultContent fromJson(const boost::json::object& json);
     // The document read with the known keys replaced in place; missing known keys last.
     boost::json::object toJson() const;
+    // The UTF-8 text of toJson(), byte for byte, written straight from the lists.
+    QByteArray toJsonText() const;
 
     // Advances the counter and returns it as decimal text; ContentFoldError when the counter
     // is at the largest 64-bit integer.

@@ -18,6 +18,7 @@
 
 #include <boost/json/fwd.hpp>
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -58,6 +59,9 @@ public:
     // The document read, key for key and in its order, with the known keys replaced by the
     // current values; known keys it lacked come last, in field order.
     boost::json::object toJson() const;
+    // The UTF-8 text of toJson(), byte for byte as boost::json::serialize writes it, written
+    // straight from the lists: a vault of thousands of elements is written before each upload.
+    QByteArray toJsonText() const;
 
     // A vault set up from scratch: only the current device's backup key, an empty folder
     // map and the counter at 0.

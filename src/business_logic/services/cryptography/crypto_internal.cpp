@@ -87,6 +87,14 @@ std::optional<QByteArray> decodeCanonicalBase64(QStringView text) {
 
 }  // namespace
 
+QString textWithBase64Tail(const QByteArray& head, const QByteArray& bytes) {
+    QString text(head.size() + qsizetype(base64Length(std::size_t(bytes.size()))), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (const char c : head) *out++ = char16_t(static_cast<unsigned char>(c));
+    encodeBase64Into(bytes, out);
+    return text;
+}
+
 QByteArray decodeBase64(const QString& text, const char* what) {
     auto bytes = decodeCanonicalBase64(text);
     if (!bytes) throw CryptoFormatError(std::string("malformed base64 in ") + what);
@@ -101,6 +109,52 @@ QByteArray decodeSecretBase64(const QString& text, const char* what) {
 
 QString encodeBase64(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toBase64());
+}
+
+namespace {
+
+// Two base64 characters for every 12-bit value, so that three bytes take two look-ups.
+struct Base64Pairs {
+    std::array<std::array<char16_t, 2>, 4096> pairs{};
+    constexpr Base64Pairs() {
+        constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (std::size_t v = 0; v < 4096; ++v) pairs[v] = {char16_t(alphabet[v >> 6]), char16_t(alphabet[v & 0x3f])};
+    }
+};
+constexpr Base64Pairs kBase64Pairs;
+
+}  // namespace
+
+std::size_t base64Length(std::size_t byteCount) {
+    return (byteCount + 2) / 3 * 4;
+}
+
+void encodeBase64Into(const QByteArray& bytes, char16_t* out) {
+    static constexpr char16_t kAlphabet[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const std::size_t n = std::size_t(bytes.size());
+    std::size_t i = 0;
+    for (; i + 3 <= n; i += 3) {
+        const std::uint32_t v = std::uint32_t(in[i]) << 16 | std::uint32_t(in[i + 1]) << 8 | in[i + 2];
+        const auto& high = kBase64Pairs.pairs[v >> 12];
+        const auto& low = kBase64Pairs.pairs[v & 0xfff];
+        out[0] = high[0];
+        out[1] = high[1];
+        out[2] = low[0];
+        out[3] = low[1];
+        out += 4;
+    }
+    if (n - i == 1) {
+        out[0] = kAlphabet[in[i] >> 2];
+        out[1] = kAlphabet[(in[i] & 0x03) << 4];
+        out[2] = u'=';
+        out[3] = u'=';
+    } else if (n - i == 2) {
+        out[0] = kAlphabet[in[i] >> 2];
+        out[1] = kAlphabet[(in[i] & 0x03) << 4 | in[i + 1] >> 4];
+        out[2] = kAlphabet[(in[i + 1] & 0x0f) << 2];
+        out[3] = u'=';
+    }
 }
 
 void requireSize(std::size_t size, std::size_t expected, const char* what) {
@@ -132,12 +186,16 @@ GuardedKey::GuardedKey(BytesView key) : _copy(key.guarded() ? SecretBytes() : Se
 }
 
 QByteArray secretboxSeal(const QByteArray& message, const QByteArray& nonce, BytesView key) {
+    return secretboxSeal(std::string_view(message.constData(), std::size_t(message.size())), nonce, key);
+}
+
+QByteArray secretboxSeal(std::string_view message, const QByteArray& nonce, BytesView key) {
     requireSize(key.size(), crypto_secretbox_keybytes(), "secret key");
     requireSize(std::size_t(nonce.size()), crypto_secretbox_noncebytes(), "nonce");
     const GuardedKey guarded(key);
-    QByteArray out(message.size() + qsizetype(crypto_secretbox_macbytes()), Qt::Uninitialized);
+    QByteArray out(qsizetype(message.size() + crypto_secretbox_macbytes()), Qt::Uninitialized);
     if (crypto_secretbox_easy(reinterpret_cast<unsigned char*>(out.data()),
-                              reinterpret_cast<const unsigned char*>(message.constData()),
+                              reinterpret_cast<const unsigned char*>(message.data()),
                               static_cast<unsigned long long>(message.size()),
                               reinterpret_cast<const unsigned char*>(nonce.constData()), guarded.data()) != 0)
         throw SodiumException("crypto_secretbox_easy failed");

@@ -13,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstddef>
+#include <string_view>
 #include <type_traits>
 
 namespace kelvaro::crypto_detail {
@@ -41,6 +42,13 @@ QByteArray decodeSecretBase64(const QString& text, const char* what);
 // Standard base64 with padding of a public value: Qt's encoder, several times faster than
 // libsodium's constant-time one on big texts.
 QString encodeBase64(const QByteArray& bytes);
+// The length of the padded base64 text of that many bytes.
+std::size_t base64Length(std::size_t byteCount);
+// Writes that text as UTF-16 at `out` (base64Length(size) units): a ciphertext of megabytes
+// goes into the final string once, without an intermediate byte text to widen.
+void encodeBase64Into(const QByteArray& bytes, char16_t* out);
+// The ASCII head followed by the base64 of the bytes, built in one buffer of its final size.
+QString textWithBase64Tail(const QByteArray& head, const QByteArray& bytes);
 // Throws std::out_of_range naming the value when its size is not the expected one.
 void requireSize(std::size_t size, std::size_t expected, const char* what);
 void requireAtLeast(std::size_t size, std::size_t minimum, const char* what);
@@ -75,6 +83,7 @@ private:
 
 // crypto_secretbox_easy / _open_easy on byte buffers with size checks first.
 QByteArray secretboxSeal(const QByteArray& message, const QByteArray& nonce, BytesView key);
+QByteArray secretboxSeal(std::string_view message, const QByteArray& nonce, BytesView key);
 // False when the box does not authenticate under the key.
 bool secretboxOpen(const QByteArray& ciphertext, const QByteArray& nonce, BytesView key, QByteArray& plain);
 

@@ -1,11 +1,14 @@
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 
+#include "business_logic/services/cryptography/crypto_errors.h"
 #include "business_logic/services/cryptography/crypto_internal.h"
 #include "foundation/exceptions/exceptions.h"
+#include "foundation/utf8.h"
 
 #include <sodium.h>
 
 #include <stdexcept>
+#include <string_view>
 
 namespace kelvaro {
 
@@ -142,9 +145,21 @@ QString KelvaroCryptographyV2::encryptWithSecretKey(const QString& text, BytesVi
     requireSize(key.size(), crypto_secretbox_keybytes(), "secret key");
     QByteArray message = encodeUtf8(text, "text");
     const WipeOnExit wipeMessage(message);
+    return _sealWithSecretKey(message, key);
+}
+
+QString KelvaroCryptographyV2::encryptUtf8WithSecretKey(const QByteArray& utf8Text, BytesView key) const {
+    requireSize(key.size(), crypto_secretbox_keybytes(), "secret key");
+    if (!isValidUtf8(std::string_view(utf8Text.constData(), std::size_t(utf8Text.size()))))
+        throw CryptoFormatError("text is not valid UTF-8");
+    return _sealWithSecretKey(utf8Text, key);
+}
+
+QString KelvaroCryptographyV2::_sealWithSecretKey(const QByteArray& message, BytesView key) const {
     const QByteArray nonce = _draw(crypto_secretbox_noncebytes());
     const QByteArray ciphertext = secretboxSeal(message, nonce, key);
-    return kSecretKeyTag + QLatin1Char('-') + encodeBase64(nonce) + QLatin1Char('-') + encodeBase64(ciphertext);
+    return textWithBase64Tail(QByteArray(kSecretKeyTag.data(), kSecretKeyTag.size()) + '-' + nonce.toBase64() + '-',
+                              ciphertext);
 }
 
 DecryptionResult KelvaroCryptographyV2::decryptWithSecretKey(const QString& text, BytesView key) {

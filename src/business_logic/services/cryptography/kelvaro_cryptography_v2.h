@@ -73,6 +73,8 @@ public:
 
     // "formatK002-<nonce>-<ciphertext>" under a 32-byte key.
     QString encryptWithSecretKey(const QString& text, BytesView key) const;
+    // The same from the text's UTF-8 bytes (CryptoFormatError when they are not well-formed).
+    QString encryptUtf8WithSecretKey(const QByteArray& utf8Text, BytesView key) const;
     // BadCryptoFormatException for another prefix; error() for a wrong key or altered text;
     // other malformations throw.
     static DecryptionResult decryptWithSecretKey(const QString& text, BytesView key);
@@ -81,6 +83,11 @@ public:
     // withChallenge. Every failure reaches the caller.
     QCoro::Task<QString> encryptWithPassword(QString message, QString password, bool withChallenge,
                                              PasswordEncryptionOptions options = {}) const;
+    // The same text from the message's UTF-8 bytes, sealed as they are: a document written as
+    // JSON text (megabytes for a big vault) skips the round trip through UTF-16. Bytes that are
+    // not well-formed UTF-8 fail with CryptoFormatError; the bytes are wiped once sealed.
+    QCoro::Task<QString> encryptUtf8WithPassword(QByteArray utf8Message, QString password, bool withChallenge,
+                                                 bool useWeakPasswordSettings = false) const;
     // Reads "formatP002" and "formatP003" with the limits of the text. Another prefix
     // throws BadCryptoFormatException at once. A wrong password is error(), unreported;
     // any other failure (fields, numbers, base64, sizes, UTF-8, limits above the caps) is
@@ -95,6 +102,7 @@ public:
 
 private:
     QByteArray _draw(std::size_t count) const;
+    QString _sealWithSecretKey(const QByteArray& message, BytesView key) const;
 
     CryptographyParameters _parameters;
     std::shared_ptr<RandomSource> _random;

@@ -8,12 +8,14 @@
 #include "business_logic/services/cryptography/crypto_internal.h"
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
+#include "foundation/utf8.h"
 
 #include <sodium.h>
 
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace kelvaro {
 
@@ -96,15 +98,30 @@ struct DecryptionOutcome {
 struct EncryptionJob {
     SecretBytes password;
     QString message;
+    QByteArray utf8Message;  // sealed instead of `message` when messageIsUtf8
+    bool messageIsUtf8 = false;
     bool usesBase64Message = false;
     PasswordHashLimits limits;
     QByteArray salt;
     QByteArray nonce;
     QByteArray challenge;  // empty: no challenge
 
+    EncryptionJob() = default;
+    EncryptionJob(const EncryptionJob&) = delete;
+    EncryptionJob& operator=(const EncryptionJob&) = delete;
+    ~EncryptionJob() { wipe(utf8Message); }
+
     QString run() const {
-        QByteArray plain = usesBase64Message ? decodeSecretBase64(message, "message") : encodeUtf8(message, "message");
-        const WipeOnExit wipePlain(plain);
+        QByteArray converted;
+        const WipeOnExit wipeConverted(converted);
+        std::string_view plain;
+        if (messageIsUtf8) {
+            plain = std::string_view(utf8Message.constData(), std::size_t(utf8Message.size()));
+            if (!isValidUtf8(plain)) throw CryptoFormatError("message is not valid UTF-8");
+        } else {
+            converted = usesBase64Message ? decodeSecretBase64(message, "message") : encodeUtf8(message, "message");
+            plain = std::string_view(converted.constData(), std::size_t(converted.size()));
+        }
         const auto key = derive(password, salt, limits.opsLimit, limits.memLimit, crypto_pwhash_ALG_ARGON2ID13);
         if (!key) throw SodiumException("crypto_pwhash failed");
         const QByteArray ciphertext = secretboxSeal(plain, nonce, key->part(0, crypto_secretbox_keybytes()));
@@ -116,14 +133,13 @@ struct EncryptionJob {
                 authenticate(challenge, key->part(crypto_secretbox_keybytes(), crypto_auth_keybytes())).toBase64();
         }
         const char dash = '-';
-        QByteArray head = QByteArray(kP003Tag.data(), kP003Tag.size()) + dash +
-                          QByteArray(kArgon2id13.data(), kArgon2id13.size()) + dash +
-                          QByteArray::number(qulonglong(limits.opsLimit)) + dash +
-                          QByteArray::number(qulonglong(limits.memLimit)) + dash + salt.toBase64() + dash +
-                          challengeText + dash + responseText + dash + nonce.toBase64() + dash;
-        // The ciphertext (megabytes for a big vault) is encoded once and widened once.
-        head += ciphertext.toBase64();
-        return QString::fromLatin1(head);
+        const QByteArray head = QByteArray(kP003Tag.data(), kP003Tag.size()) + dash +
+                                QByteArray(kArgon2id13.data(), kArgon2id13.size()) + dash +
+                                QByteArray::number(qulonglong(limits.opsLimit)) + dash +
+                                QByteArray::number(qulonglong(limits.memLimit)) + dash + salt.toBase64() + dash +
+                                challengeText + dash + responseText + dash + nonce.toBase64() + dash;
+        // The ciphertext (megabytes for a big vault) is encoded once, into the final text.
+        return textWithBase64Tail(head, ciphertext);
     }
 };
 
@@ -182,6 +198,16 @@ TextOutcome runForText(const std::shared_ptr<const Job>& job) {
     }
 }
 
+// The job's text, sealed on the password-hashing thread; its failure reaches the caller.
+QCoro::Task<QString> runEncryption(std::shared_ptr<const EncryptionJob> shared) {
+    // Named locals: GCC 12 destroys some temporaries of a co_await expression twice.
+    auto work = [shared] { return runForText(shared); };
+    auto task = onPasswordHashingThread(work);
+    const TextOutcome outcome = co_await std::move(task);
+    if (outcome.error) std::rethrow_exception(outcome.error);
+    co_return outcome.text;
+}
+
 }  // namespace
 
 QCoro::Task<QString> KelvaroCryptographyV2::encryptWithPassword(QString message, QString password, bool withChallenge,
@@ -197,13 +223,24 @@ QCoro::Task<QString> KelvaroCryptographyV2::encryptWithPassword(QString message,
     job->nonce = _draw(crypto_secretbox_noncebytes());
     if (withChallenge) job->challenge = _draw(kChallengeBytes);
 
-    std::shared_ptr<const EncryptionJob> shared = std::move(job);
-    // Named locals: GCC 12 destroys some temporaries of a co_await expression twice.
-    auto work = [shared] { return runForText(shared); };
-    auto task = onPasswordHashingThread(work);
-    const TextOutcome outcome = co_await std::move(task);
-    if (outcome.error) std::rethrow_exception(outcome.error);
-    co_return outcome.text;
+    auto task = runEncryption(std::move(job));
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<QString> KelvaroCryptographyV2::encryptUtf8WithPassword(QByteArray utf8Message, QString password,
+                                                                    bool withChallenge,
+                                                                    bool useWeakPasswordSettings) const {
+    auto job = std::make_shared<EncryptionJob>();
+    job->password = passwordBytes(password);
+    job->utf8Message = std::move(utf8Message);
+    job->messageIsUtf8 = true;
+    job->limits = useWeakPasswordSettings ? _parameters.weak : _parameters.normal;
+    job->salt = _draw(crypto_pwhash_saltbytes());
+    job->nonce = _draw(crypto_secretbox_noncebytes());
+    if (withChallenge) job->challenge = _draw(kChallengeBytes);
+
+    auto task = runEncryption(std::move(job));
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<DecryptionResult> KelvaroCryptographyV2::decryptWithPassword(QString text, QString password) {

@@ -123,8 +123,9 @@ QCoro::Task<void> ProVaultOrchestrator::_uploadWithNewPassword(SyncScope& scope,
         if (!_lastUpdatedAt) throw std::logic_error("a pro vault is uploaded before it was loaded");
         const QString stamp = *_lastUpdatedAt;
         const VaultStats stats = _stats();
-        const QString text = QString::fromStdString(boost::json::serialize(_rawProVaultContent->toJson()));
-        encrypted = co_await cryptography->encryptWithPassword(text, newMasterPassword, true);
+        auto sealing =
+            cryptography->encryptUtf8WithPassword(_rawProVaultContent->toJsonText(), newMasterPassword, true);
+        encrypted = co_await std::move(sealing);
         if (!_unlockedSince(token)) throw VaultLockedException();
         auto api = _proApi;
         bool wasOutdated = false;

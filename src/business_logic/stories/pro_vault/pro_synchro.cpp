@@ -20,10 +20,6 @@ namespace kelvaro {
 
 namespace {
 
-QString contentText(const RawProVaultContent& content) {
-    return QString::fromStdString(boost::json::serialize(content.toJson()));
-}
-
 RawProVaultContent contentFromText(const QString& text) {
     return RawProVaultContent::fromJson(json::asObject(json::parse(text.toStdString())));
 }
@@ -85,7 +81,7 @@ struct ProSynchroSteps {
         // Folding again what an earlier attempt folded changes nothing.
         for (const auto& entry : self->_pendingEvents) content.applyEvent(entry.event, entry.remap);
         const QSet<QString> folded = tokensOf(self->_pendingEvents);
-        const QString text = contentText(content);
+        QByteArray text = content.toJsonText();
         if (!self->_masterPassword) co_return;
         const QString password = self->_heldPassword();
         auto environment = self->_environment();
@@ -94,7 +90,8 @@ struct ProSynchroSteps {
         if (!self->_lastUpdatedAt) throw std::logic_error("a pro vault is uploaded before it was loaded");
         const QString stamp = *self->_lastUpdatedAt;
         const VaultStats stats = self->_stats();
-        const QString encrypted = co_await cryptography->encryptWithPassword(text, password, true);
+        auto sealing = cryptography->encryptUtf8WithPassword(std::move(text), password, true);
+        const QString encrypted = co_await std::move(sealing);
         if (!self->_unlockedSince(token)) co_return;
 
         std::exception_ptr failure;
@@ -218,7 +215,8 @@ struct ProSynchroSteps {
             IdRemapTable table;
             renumberOnto(replayed, copy, table, true);
             const QSet<QString> replayedTokens = tokensOf(replayed);
-            const QString encrypted = co_await cryptography->encryptWithPassword(contentText(copy), password, true);
+            auto sealing = cryptography->encryptUtf8WithPassword(copy.toJsonText(), password, true);
+            const QString encrypted = co_await std::move(sealing);
             if (!self->_unlockedSince(token)) co_return;
             QString newStamp;
             std::exception_ptr failure;

@@ -236,8 +236,8 @@ QCoro::Task<void> ProVaultOrchestrator::setupVirginData(DeviceChallenge challeng
                                                            SharingKeyPair{sharing.publicKey, sharing.privateKey});
     const std::uint64_t token = _unlockToken();
     auto cryptography = environment->cryptography;
-    const QString encrypted = co_await cryptography->encryptWithPassword(
-        QString::fromStdString(boost::json::serialize(content.toJson())), masterPassword, true);
+    auto sealing = cryptography->encryptUtf8WithPassword(content.toJsonText(), masterPassword, true);
+    const QString encrypted = co_await std::move(sealing);
     auto signingPairs = services->authenticationKeyPairs;
     const auto signingPair = co_await signingPairs->get(index);
     if (!signingPair) throw std::logic_error("the pro vault's device key pair is missing");

@@ -39,5 +39,19 @@ TEST(CryptoBase64, FastDecoderAgreesWithTheStrictOne) {
     }
 }
 
+// The encoder that writes ciphertexts into their text: every length modulo three, every byte
+// value, and the bytes around it left alone.
+TEST(CryptoBase64, EncoderIntoTextAgreesWithQt) {
+    std::mt19937 rng(11);
+    for (int length = 0; length < 70; ++length) {
+        QByteArray bytes(length, Qt::Uninitialized);
+        for (int i = 0; i < length; ++i) bytes[i] = char(length < 64 ? rng() : 4 * i + length);
+        const std::size_t encoded = crypto_detail::base64Length(std::size_t(length));
+        QString text(qsizetype(encoded) + 2, u'#');
+        crypto_detail::encodeBase64Into(bytes, reinterpret_cast<char16_t*>(text.data()) + 1);
+        EXPECT_EQ(text, "#" + QString::fromLatin1(bytes.toBase64()) + "#") << length;
+    }
+}
+
 }  // namespace
 }  // namespace kelvaro::testing

@@ -20,9 +20,12 @@ TEST(CryptoGoldenVectors, SecretKeyTextsDecryptAndAreWrittenIdentically) {
         const QByteArray key = bytesField(v, "key");
         EXPECT_EQ(Crypto::decryptWithSecretKey(field(v, "text"), key), DecryptionResult::success(field(v, "message")));
 
-        auto random = std::make_shared<ScriptedRandomSource>(std::deque<QByteArray>{bytesField(v, "nonce")});
+        // From the message as text and as UTF-8 bytes.
+        auto random = std::make_shared<ScriptedRandomSource>(
+            std::deque<QByteArray>{bytesField(v, "nonce"), bytesField(v, "nonce")});
         const Crypto writer(smallCryptoParameters(), random);
         EXPECT_EQ(writer.encryptWithSecretKey(field(v, "message"), key), field(v, "text"));
+        EXPECT_EQ(writer.encryptUtf8WithSecretKey(field(v, "message").toUtf8(), key), field(v, "text"));
     }
 }
 
@@ -47,13 +50,18 @@ TEST(CryptoGoldenVectors, P003WriterReproducesTheTextsFromTheSameRandomBytes) {
         if (withChallenge) draws.push_back(bytesField(v, "challenge"));
         const PasswordHashLimits limits{std::uint64_t(json::readStrictInt(v, "opsLimit")),
                                         std::size_t(json::readStrictInt(v, "memLimit"))};
-        auto random = std::make_shared<ScriptedRandomSource>(draws);
-        const Crypto writer({limits, limits}, random);
-
-        const QString text =
-            awaitTask(writer.encryptWithPassword(field(v, "message"), field(v, "password"), withChallenge));
-        EXPECT_EQ(text, field(v, "text"));
-        EXPECT_TRUE(random->exhausted());
+        // From the message as text and as UTF-8 bytes.
+        for (const bool fromUtf8 : {false, true}) {
+            auto random = std::make_shared<ScriptedRandomSource>(draws);
+            const Crypto writer({limits, limits}, random);
+            const QString message = field(v, "message");
+            const QString text =
+                fromUtf8
+                    ? awaitTask(writer.encryptUtf8WithPassword(message.toUtf8(), field(v, "password"), withChallenge))
+                    : awaitTask(writer.encryptWithPassword(message, field(v, "password"), withChallenge));
+            EXPECT_EQ(text, field(v, "text")) << fromUtf8;
+            EXPECT_TRUE(random->exhausted());
+        }
     }
 }
 

@@ -59,6 +59,8 @@ TEST(CryptoSecretKey, MalformedTextsAndKeysThrow) {
     EXPECT_THROW(Crypto::decryptWithSecretKey(fields[0] + "-" + fields[1] + "-AAAA", key), std::out_of_range);
     EXPECT_THROW(Crypto::decryptWithSecretKey(text, key.left(31)), std::out_of_range);
     EXPECT_THROW(Crypto().encryptWithSecretKey(QStringLiteral("x"), key.left(31)), std::out_of_range);
+    EXPECT_THROW(Crypto().encryptUtf8WithSecretKey("x", key.left(31)), std::out_of_range);
+    EXPECT_THROW(Crypto().encryptUtf8WithSecretKey("\xed\xa0\x80", key), CryptoFormatError);
 
     // Authenticated bytes that are not UTF-8 are an error, not a result.
     const QByteArray nonce(24, 'n');

@@ -64,6 +64,26 @@ TEST(CryptoPasswordFormat, Base64MessageEncryptsItsDecodedBytes) {
                  CryptoFormatError);
 }
 
+TEST(CryptoPasswordFormat, Utf8MessageDecryptsToItsTextAndLeavesTheCallersCopyAlone) {
+    const Crypto crypto(smallCryptoParameters());
+    const QString message = QStringLiteral("{\"n\":\"\u00e9t\u00e9 \U0001F511\"}");
+    const QByteArray kept = message.toUtf8();
+    const QString text = awaitTask(crypto.encryptUtf8WithPassword(kept, "pw", true));
+    EXPECT_EQ(text.split(u'-').size(), 9);
+    EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(text, "pw")), DecryptionResult::success(message));
+    // The job wipes only a buffer it alone holds.
+    EXPECT_EQ(kept, message.toUtf8());
+}
+
+TEST(CryptoPasswordFormat, Utf8MessageThatIsNotUtf8IsRefused) {
+    const Crypto crypto(smallCryptoParameters());
+    const QByteArray malformed[] = {"\x80", "a\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xff"};
+    for (const QByteArray& bytes : malformed) {
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        EXPECT_THROW(awaitTask(crypto.encryptUtf8WithPassword(bytes, "pw", false)), CryptoFormatError);
+    }
+}
+
 TEST(CryptoPasswordFormat, UnknownPrefixThrowsBeforeAnyWork) {
     ScopedRecordingReporter reporter;
     const QString k002 = field(cryptoVector("k002", "ascii"), "text");

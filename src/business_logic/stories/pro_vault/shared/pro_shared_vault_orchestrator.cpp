@@ -21,8 +21,12 @@ namespace kelvaro {
 
 namespace {
 
-QString contentText(const RawProSharedVaultContent& content) {
-    return QString::fromStdString(boost::json::serialize(content.toJson()));
+QString encryptedContent(const KelvaroCryptographyV2& cryptography, const RawProSharedVaultContent& content,
+                         const SecretBytes& key) {
+    QByteArray text = content.toJsonText();
+    QString encrypted = cryptography.encryptUtf8WithSecretKey(text, key);
+    wipe(text);
+    return encrypted;
 }
 
 // The event's own table followed by the merge's (keyed by ids in the held content's numbering).
@@ -99,7 +103,7 @@ ProSharedVaultRemoteData ProSharedVaultOrchestrator::getCachableSharedVaultData(
     return ProSharedVaultRemoteData{_id,
                                     _name,
                                     _accessLevel,
-                                    _context.cryptography->encryptWithSecretKey(contentText(_content), _secretKey),
+                                    encryptedContent(*_context.cryptography, _content, _secretKey),
                                     _encryptedKey,
                                     _lastUpdatedAt};
 }
@@ -125,7 +129,7 @@ struct ProSharedVaultOrchestrator::Steps {
     static QCoro::Task<QString> upload(Self self, const std::shared_ptr<KelvaroProApi>& api,
                                        const RawProSharedVaultContent& copy, QString stamp,
                                        const QHash<QString, int>& occurrences) {
-        const QString encrypted = self->_context.cryptography->encryptWithSecretKey(contentText(copy), self->_secretKey);
+        const QString encrypted = encryptedContent(*self->_context.cryptography, copy, self->_secretKey);
         auto details = copy.getContentDetailsForServerView(urlWithouSensitiveData);
         auto stats = copy.getStats(occurrences, accountStrengthLevels);
         auto client = api;

@@ -12,13 +12,17 @@
 #include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
 
 #include <benchmark/benchmark.h>
+#include "business_logic/business_to_ui_model/lists/login_suggestions.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <map>
 #include <ranges>
+#include <type_traits>
 
 namespace {
 
@@ -118,6 +122,15 @@ struct Screens {
         return rows();
     }
 
+    // What the orchestrator does when it opens the vault: the state and the password counts
+    // come from the worker that parsed and folded the content; the UI thread installs them.
+    std::size_t install(std::shared_ptr<const PersoVaultStateUnlocked> opened, std::map<QString, int> counts) {
+        passwordCounts = std::move(counts);
+        state = std::move(opened);
+        roots.setCurrentVault(1, false);
+        return rows();
+    }
+
     std::size_t rows() const {
         return credentialListRows(*trees->filteredCredentials.value(), trees->searchState.value(), {}).size();
     }
@@ -139,29 +152,54 @@ double ms(qint64 ns) {
     return double(ns) / 1e6;
 }
 
-// Timed: parse and fold, then the UI thread's task that publishes the state and builds the
-// rows. The strengths then arrive from the workers (untimed; their own time and the longest
-// UI task they cause are counters).
+struct Opened {
+    std::shared_ptr<const PersoVaultStateUnlocked> state;
+    std::map<QString, int> passwordCounts;
+};
+
+// Runs the work on a worker while the UI thread turns its event loop, as the orchestrator's
+// unlock awaits it.
+template <class Work>
+auto onWorkerWhileLooping(Work work) {
+    using Result = std::invoke_result_t<Work>;
+    QFutureWatcher<Result> watcher;
+    bool finished = false;
+    QObject::connect(&watcher, &QFutureWatcher<Result>::finished, [&finished] { finished = true; });
+    watcher.setFuture(QtConcurrent::run(std::move(work)));
+    while (!finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return watcher.result();
+}
+
+// Timed: parse and fold on a worker (the UI thread's share of it is a counter), then the UI
+// thread's task that installs the state and builds the rows. The strengths then arrive from
+// the workers (untimed; their own time and the longest UI task they cause are counters).
 void BM_OpenVaultToFirstListState(benchmark::State& state) {
     const std::string& text = tenThousandAccounts();
-    double parseFold = 0, uiTask = 0, strengthsArrive = 0, longestArrival = 0;
+    double parseFold = 0, parseFoldUi = 0, uiTask = 0, strengthsArrive = 0, longestArrival = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto screens = std::make_unique<Screens>();
+        app()->longestTaskNs = 0;
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        auto folded = parseAndFold(text);
+        Opened opened = onWorkerWhileLooping([&text] {
+            Opened result{parseAndFold(text), {}};
+            for (const auto& account : result.state->internetAccounts) ++result.passwordCounts[account->password];
+            return result;
+        });
         const qint64 folding = timer.nsecsElapsed();
-        benchmark::DoNotOptimize(screens->publish(std::move(folded)));
-        const qint64 opened = timer.nsecsElapsed();
+        const qint64 foldingUi = app()->longestTaskNs;
+        benchmark::DoNotOptimize(screens->install(std::move(opened.state), std::move(opened.passwordCounts)));
+        const qint64 opened_ = timer.nsecsElapsed();
         state.PauseTiming();
         app()->longestTaskNs = 0;
         screens->awaitStrengths();
         strengthsArrive = std::max(strengthsArrive, ms(timer.nsecsElapsed()));
         longestArrival = std::max(longestArrival, ms(app()->longestTaskNs));
         parseFold = std::max(parseFold, ms(folding));
-        uiTask = std::max(uiTask, ms(opened - folding));
+        parseFoldUi = std::max(parseFoldUi, ms(foldingUi));
+        uiTask = std::max(uiTask, ms(opened_ - folding));
         if (screens->lists->useAccountCount(AggStrength::green, nullptr) +
                 screens->lists->useAccountCount(AggStrength::orange, nullptr) +
                 screens->lists->useAccountCount(AggStrength::red, nullptr) !=
@@ -170,12 +208,59 @@ void BM_OpenVaultToFirstListState(benchmark::State& state) {
         screens.reset();
         state.ResumeTiming();
     }
-    state.counters["parse_fold_ms"] = parseFold;
+    // The longest of the iterations, each in milliseconds.
+    state.counters["parse_fold_worker_ms"] = parseFold;
+    state.counters["parse_fold_ui_share_ms"] = parseFoldUi;
     state.counters["publish_ui_task_ms"] = uiTask;
     state.counters["strengths_all_in_ms"] = strengthsArrive;
     state.counters["longest_arrival_task_ms"] = longestArrival;
 }
 BENCHMARK(BM_OpenVaultToFirstListState)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+
+#include <ctime>
+double cpuMs() { timespec t; clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t); return t.tv_sec * 1e3 + t.tv_nsec / 1e6; }
+void BM_ProbeCpu(benchmark::State& state) {
+    const std::string& text = tenThousandAccounts();
+    double lists = 0, full = 0, suggestions = 0, fold = 0, treeOnly = 0, rows = 0;
+    for (auto _ : state) {
+        double t0 = cpuMs();
+        auto folded = parseAndFold(text);
+        fold = cpuMs() - t0;
+        std::map<QString, int> counts;
+        for (const auto& account : folded->internetAccounts) ++counts[account->password];
+        {
+            Screens s;
+            s.trees.reset();
+            s.passwordCounts = counts; s.state = folded;
+            t0 = cpuMs();
+            s.roots.setCurrentVault(1, false);
+            lists = cpuMs() - t0;
+            s.awaitStrengths();
+        }
+        {
+            Screens s;
+            s.passwordCounts = counts; s.state = folded;
+            t0 = cpuMs();
+            s.roots.setCurrentVault(1, false);
+            full = cpuMs() - t0;
+            t0 = cpuMs();
+            benchmark::DoNotOptimize(s.rows());
+            rows = cpuMs() - t0;
+            s.awaitStrengths();
+            t0 = cpuMs();
+            s.trees->setSearch(QStringLiteral("x"));
+            s.trees->setSearch(QString());
+            treeOnly = cpuMs() - t0;
+        }
+        t0 = cpuMs();
+        benchmark::DoNotOptimize(loginSuggestions(folded->internetAccounts, {}, {}));
+        suggestions = cpuMs() - t0;
+    }
+    state.counters["fold"] = fold; state.counters["lists"] = lists; state.counters["full"] = full;
+    state.counters["rows"] = rows; state.counters["search2x"] = treeOnly; state.counters["sugg"] = suggestions;
+}
+BENCHMARK(BM_ProbeCpu)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // An open vault whose strengths have arrived.
 Screens& openVault() {

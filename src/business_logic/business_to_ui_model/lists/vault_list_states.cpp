@@ -153,6 +153,9 @@ VaultListStates::~VaultListStates() {
 
 void VaultListStates::_forgetDecryptedValues() {
     _copies.clear();
+    _accountsSource = {};
+    _accounts.clear();
+    _waiting.clear();
     _cards = {};
     _ibans = {};
     _contacts = {};
@@ -166,6 +169,62 @@ CurrentUnlockedState VaultListStates::_unlocked() const {
     return readUnlockedState(_roots.currentVault.value(), *_vaultServices, *_services);
 }
 
+namespace {
+
+bool samePasswordFields(const InternetAccountState& a, const InternetAccountState& b) {
+    return a.password == b.password && a.login == b.login && a.name == b.name && a.urls == b.urls;
+}
+
+bool sameSource(const CurrentUnlockedState& a, const CurrentUnlockedState& b) {
+    return a.perso == b.perso && a.pro == b.pro;
+}
+
+}  // namespace
+
+std::optional<DetailedStrength> VaultListStates::_knownStrength(AccountCopy& entry, const CurrentVault& vault,
+                                                                bool mayHashHere) {
+    if (!entry.key && entry.ticket) {
+        entry.key = _strengths->takeTicketKey(entry.ticket);
+        if (!entry.key) return std::nullopt;  // still on its way
+        entry.ticket = 0;
+    }
+    if (!entry.key) {
+        if (!mayHashHere) {
+            entry.ticket = _strengths->queueUnkeyed(*entry.source);
+            return std::nullopt;
+        }
+        entry.key = _strengths->keyOf(*entry.source);
+    }
+    const auto level = _strengths->levelOf(*entry.key, *entry.source);
+    if (!level) return std::nullopt;
+    // The reuse count is read only for accounts whose level is known.
+    const int duplicates = _duplicateCount(*entry.source, vault);
+    if (!*level) return DetailedStrength::unknown();
+    return DetailedStrength{aggregateStrength(**level, duplicates), duplicates, **level};
+}
+
+InternetAccountList VaultListStates::_takeArrivedStrengths(const CurrentVault& vault) {
+    InternetAccountList list = _accounts;
+    std::vector<std::size_t> stillWaiting;
+    for (const std::size_t index : _waiting) {
+        const auto found = _copies.find(list[index]->id);
+        if (found == _copies.end()) continue;
+        AccountCopy& entry = found->second;
+        if (entry.copy != list[index]) continue;  // an account repeating another's id: left as it was
+        const std::optional<DetailedStrength> strength = _knownStrength(entry, vault, true);
+        if (!strength) {
+            stillWaiting.push_back(index);
+            continue;
+        }
+        entry.copy = entry.source->copyWith({.strength = *strength});
+        list[index] = entry.copy;
+    }
+    _strengths->weighQueued();
+    _waiting = std::move(stillWaiting);
+    _accounts = list;
+    return list;
+}
+
 InternetAccountList VaultListStates::_computeInternetAccounts() {
     const auto& vault = _roots.currentVault.value();
     const CurrentUnlockedState state = _unlocked();
@@ -173,11 +232,16 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
         _forgetDecryptedValues();
         return {};
     }
+    // The same state: only strengths can have arrived.
+    if (sameSource(state, _accountsSource)) return _takeArrivedStrengths(*vault);
     const InternetAccountList& accounts = state.pro ? state.pro->internetAccounts : state.perso->internetAccounts;
     _strengths->startPass();
+    // A vault just opened: no key can be found, so the workers make them.
+    const bool hashHere = !_strengths->knowsNothing();
     auto previousCopies = std::move(_copies);
     _copies.clear();
     _copies.reserve(accounts.size());
+    _waiting.clear();
     InternetAccountList list;
     list.reserve(accounts.size());
     for (const auto& account : accounts) {
@@ -185,22 +249,27 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
             list.push_back(withoutStrength(account));
             continue;
         }
-        const auto previous = previousCopies.find(account.get());
-        const bool sameSource = previous != previousCopies.end() && previous->second.source == account;
-        const AccountStrengthCache::Key key = sameSource ? previous->second.key : _strengths->keyOf(*account);
-        const std::optional<DetailedStrength> strength =
-            _strengths->strengthOf(key, *account, _duplicateCount(*account, *vault));
-        std::shared_ptr<const InternetAccountState> copy;
-        if (sameSource && previous->second.copy->strength == strength)
-            copy = previous->second.copy;
+        AccountCopy entry{account, nullptr, std::nullopt, 0};
+        const auto previous = previousCopies.find(account->id);
+        const bool kept = previous != previousCopies.end() && previous->second.source == account;
+        if (kept || (previous != previousCopies.end() && samePasswordFields(*previous->second.source, *account))) {
+            entry.key = previous->second.key;
+            entry.ticket = previous->second.ticket;
+        }
+        const std::optional<DetailedStrength> strength = _knownStrength(entry, *vault, hashHere);
+        if (kept && previous->second.copy->strength == strength)
+            entry.copy = previous->second.copy;
         else if (strength)
-            copy = account->copyWith({.strength = *strength});
+            entry.copy = account->copyWith({.strength = *strength});
         else
-            copy = withoutStrength(account);  // shown without a badge until weighed
-        _copies.emplace(account.get(), AccountCopy{account, copy, key});
-        list.push_back(std::move(copy));
+            entry.copy = withoutStrength(account);  // shown without a badge until weighed
+        if (!strength) _waiting.push_back(list.size());
+        list.push_back(entry.copy);
+        _copies.emplace(account->id, std::move(entry));
     }
     _strengths->weighQueued();
+    _accountsSource = state;
+    _accounts = list;
     return list;
 }
 

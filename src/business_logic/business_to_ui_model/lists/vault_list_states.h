@@ -66,16 +66,24 @@ private:
     std::shared_ptr<AccountStrengthCache> _strengths;
     // Changed when weighed strengths arrive, so that the account list takes them.
     CascadeValueNotifier<int> _strengthArrivals;
-    // The last copies with strength, by the account state they were made from: an account
-    // whose state and strength are unchanged keeps its copy, so a vault-state change elsewhere
-    // or the arrival of other accounts' strengths leaves it equal and nothing downstream is
-    // rebuilt for it. The key saves hashing its fields again.
+    // The last copies with strength, by account id, with the state they were made from: an
+    // account whose state and strength are unchanged keeps its copy, so a vault-state change
+    // elsewhere or the arrival of other accounts' strengths leaves it equal and nothing
+    // downstream is rebuilt for it. An account folded anew with the same fields keeps its key
+    // (or the ticket of a weighing still running), so that nothing is hashed or weighed again.
     struct AccountCopy {
         std::shared_ptr<const InternetAccountState> source;
         std::shared_ptr<const InternetAccountState> copy;
-        AccountStrengthCache::Key key;
+        std::optional<AccountStrengthCache::Key> key;
+        AccountStrengthCache::Ticket ticket = 0;
     };
-    std::unordered_map<const InternetAccountState*, AccountCopy> _copies;
+    std::unordered_map<QString, AccountCopy> _copies;
+    // The list last computed, the state it was computed from, and where in it the accounts
+    // still waiting for their strength are: an arrival of strengths with the state unchanged
+    // updates those alone.
+    CurrentUnlockedState _accountsSource;
+    InternetAccountList _accounts;
+    std::vector<std::size_t> _waiting;
     // The last records converted and their states: an unchanged list keeps its states, so a
     // change of another vault leaves the payment and contact lists equal.
     list_detail::Converted<CreditCardDTO, CreditCardState> _cards;
@@ -143,6 +151,9 @@ public:
 private:
     CurrentUnlockedState _unlocked() const;
     InternetAccountList _computeInternetAccounts();
+    // The strength of an account when known (its key or ticket resolved on the way).
+    std::optional<DetailedStrength> _knownStrength(AccountCopy& entry, const CurrentVault& vault, bool mayHashHere);
+    InternetAccountList _takeArrivedStrengths(const CurrentVault& vault);
     int _duplicateCount(const InternetAccountState& account, const CurrentVault& vault) const;
     // No unlocked state is read: every decrypted value kept here goes.
     void _forgetDecryptedValues();

@@ -12,7 +12,6 @@
 #include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
 
 #include <benchmark/benchmark.h>
-#include "business_logic/business_to_ui_model/lists/login_suggestions.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,6 +19,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <ctime>
 #include <map>
 #include <ranges>
 #include <type_traits>
@@ -34,11 +34,21 @@ public:
     bool notify(QObject* receiver, QEvent* event) override {
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpu = threadCpuNs();
         const bool handled = QCoreApplication::notify(receiver, event);
         longestTaskNs = std::max(longestTaskNs, timer.nsecsElapsed());
+        longestTaskCpuNs = std::max(longestTaskCpuNs, threadCpuNs() - cpu);
         return handled;
     }
+    // The UI thread's own time: on a shared machine the wall time of a task also counts the
+    // time other processes held the core.
+    static qint64 threadCpuNs() {
+        timespec now;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
     qint64 longestTaskNs = 0;
+    qint64 longestTaskCpuNs = 0;
 };
 
 TimedApplication* app() {
@@ -175,7 +185,8 @@ auto onWorkerWhileLooping(Work work) {
 // the workers (untimed; their own time and the longest UI task they cause are counters).
 void BM_OpenVaultToFirstListState(benchmark::State& state) {
     const std::string& text = tenThousandAccounts();
-    double parseFold = 0, parseFoldUi = 0, uiTask = 0, strengthsArrive = 0, longestArrival = 0;
+    double parseFold = 0, parseFoldUi = 0, uiTask = 0, uiTaskCpu = 0, strengthsArrive = 0, longestArrival = 0,
+           longestArrivalCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto screens = std::make_unique<Screens>();
@@ -190,13 +201,17 @@ void BM_OpenVaultToFirstListState(benchmark::State& state) {
         });
         const qint64 folding = timer.nsecsElapsed();
         const qint64 foldingUi = app()->longestTaskNs;
+        const qint64 installCpu = TimedApplication::threadCpuNs();
         benchmark::DoNotOptimize(screens->install(std::move(opened.state), std::move(opened.passwordCounts)));
         const qint64 opened_ = timer.nsecsElapsed();
+        uiTaskCpu = std::max(uiTaskCpu, ms(TimedApplication::threadCpuNs() - installCpu));
         state.PauseTiming();
         app()->longestTaskNs = 0;
+        app()->longestTaskCpuNs = 0;
         screens->awaitStrengths();
         strengthsArrive = std::max(strengthsArrive, ms(timer.nsecsElapsed()));
         longestArrival = std::max(longestArrival, ms(app()->longestTaskNs));
+        longestArrivalCpu = std::max(longestArrivalCpu, ms(app()->longestTaskCpuNs));
         parseFold = std::max(parseFold, ms(folding));
         parseFoldUi = std::max(parseFoldUi, ms(foldingUi));
         uiTask = std::max(uiTask, ms(opened_ - folding));
@@ -212,55 +227,12 @@ void BM_OpenVaultToFirstListState(benchmark::State& state) {
     state.counters["parse_fold_worker_ms"] = parseFold;
     state.counters["parse_fold_ui_share_ms"] = parseFoldUi;
     state.counters["publish_ui_task_ms"] = uiTask;
+    state.counters["publish_ui_task_cpu_ms"] = uiTaskCpu;
+    state.counters["longest_arrival_task_cpu_ms"] = longestArrivalCpu;
     state.counters["strengths_all_in_ms"] = strengthsArrive;
     state.counters["longest_arrival_task_ms"] = longestArrival;
 }
 BENCHMARK(BM_OpenVaultToFirstListState)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-
-#include <ctime>
-double cpuMs() { timespec t; clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t); return t.tv_sec * 1e3 + t.tv_nsec / 1e6; }
-void BM_ProbeCpu(benchmark::State& state) {
-    const std::string& text = tenThousandAccounts();
-    double lists = 0, full = 0, suggestions = 0, fold = 0, treeOnly = 0, rows = 0;
-    for (auto _ : state) {
-        double t0 = cpuMs();
-        auto folded = parseAndFold(text);
-        fold = cpuMs() - t0;
-        std::map<QString, int> counts;
-        for (const auto& account : folded->internetAccounts) ++counts[account->password];
-        {
-            Screens s;
-            s.trees.reset();
-            s.passwordCounts = counts; s.state = folded;
-            t0 = cpuMs();
-            s.roots.setCurrentVault(1, false);
-            lists = cpuMs() - t0;
-            s.awaitStrengths();
-        }
-        {
-            Screens s;
-            s.passwordCounts = counts; s.state = folded;
-            t0 = cpuMs();
-            s.roots.setCurrentVault(1, false);
-            full = cpuMs() - t0;
-            t0 = cpuMs();
-            benchmark::DoNotOptimize(s.rows());
-            rows = cpuMs() - t0;
-            s.awaitStrengths();
-            t0 = cpuMs();
-            s.trees->setSearch(QStringLiteral("x"));
-            s.trees->setSearch(QString());
-            treeOnly = cpuMs() - t0;
-        }
-        t0 = cpuMs();
-        benchmark::DoNotOptimize(loginSuggestions(folded->internetAccounts, {}, {}));
-        suggestions = cpuMs() - t0;
-    }
-    state.counters["fold"] = fold; state.counters["lists"] = lists; state.counters["full"] = full;
-    state.counters["rows"] = rows; state.counters["search2x"] = treeOnly; state.counters["sugg"] = suggestions;
-}
-BENCHMARK(BM_ProbeCpu)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // An open vault whose strengths have arrived.
 Screens& openVault() {

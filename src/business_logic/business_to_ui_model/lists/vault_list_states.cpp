@@ -3,6 +3,9 @@
 #include "business_logic/business_to_ui_model/lists/login_suggestions.h"
 #include "foundation/error_reporting.h"
 
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -52,6 +55,7 @@ VaultListStates::VaultListStates(StateRoots& roots, VaultListOrchestrator& vault
       _services(std::move(services)),
       _strengths(std::move(strengths)),
       _strengthArrivals(0, roots.currentVault.registry()),
+      _suggestionsMade(0, roots.currentVault.registry()),
       creditCardListState(
           [this] {
               const CurrentUnlockedState state = _unlocked();
@@ -128,21 +132,10 @@ VaultListStates::VaultListStates(StateRoots& roots, VaultListOrchestrator& vault
           },
           {currentVaultDescriptionState.cascadeIdx(), vaultList.cascadeIdx()}, QString(),
           roots.currentVault.registry()),
-      loginSuggestionsState(
-          [this] {
-              _suggestionMemo.reset();
-              SuggestionInputs inputs{{}, connectorAccountListState.value()};
-              inputs.logins.reserve(qsizetype(internetAccountListState.value().size()));
-              for (const auto& account : internetAccountListState.value()) inputs.logins.append(account->login);
-              if (_suggestionInputs == inputs) return loginSuggestionsState.value();
-              _suggestionInputs = std::move(inputs);
-              return loginSuggestions(internetAccountListState.value(), connectorAccountListState.value(),
-                                      [this](const ConnectorAccountState& account, std::exception_ptr error) {
-                                          _onMalformedAccountData(account, std::move(error));
-                                      });
-          },
-          {internetAccountListState.cascadeIdx(), connectorAccountListState.cascadeIdx()}, QStringList{},
-          roots.currentVault.registry()) {
+      loginSuggestionsState([this] { return _computeLoginSuggestions(); },
+                            {internetAccountListState.cascadeIdx(), connectorAccountListState.cascadeIdx(),
+                             _suggestionsMade.cascadeIdx()},
+                            QStringList{}, roots.currentVault.registry()) {
     _strengths->setOnResults([this] { _strengthArrivals.setValue(_strengthArrivals.value() + 1); });
 }
 
@@ -161,6 +154,8 @@ void VaultListStates::_forgetDecryptedValues() {
     _contacts = {};
     _suggestionMemo.reset();
     _suggestionInputs.reset();
+    _suggestionsVault.reset();
+    _suggestionJob.reset();
     _reportedMalformed.clear();
     _strengths->clear();
 }
@@ -271,6 +266,83 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
     _accountsSource = state;
     _accounts = list;
     return list;
+}
+
+namespace {
+
+// From this many logins and connector accounts on, suggestions are made on a worker.
+constexpr std::size_t kSuggestionsOnAWorkerFrom = 2000;
+
+struct MadeSuggestions {
+    QStringList suggestions;
+    // Reported on the UI thread once the suggestions are taken.
+    std::vector<std::pair<const ConnectorAccountState*, std::exception_ptr>> malformed;
+};
+
+}  // namespace
+
+struct VaultListStates::SuggestionJob {
+    SuggestionInputs inputs;
+    std::optional<MadeSuggestions> made;
+    QFutureWatcher<MadeSuggestions>* watcher = nullptr;
+    ~SuggestionJob() {
+        // Its result, should the worker still run, goes nowhere.
+        if (watcher) watcher->deleteLater();
+    }
+};
+
+QStringList VaultListStates::_computeLoginSuggestions() {
+    _suggestionMemo.reset();
+    const InternetAccountList& accounts = internetAccountListState.value();
+    SuggestionInputs inputs{{}, connectorAccountListState.value()};
+    inputs.logins.reserve(qsizetype(accounts.size()));
+    for (const auto& account : accounts) inputs.logins.append(account->login);
+    if (_suggestionInputs == inputs) return loginSuggestionsState.value();
+    const auto& vault = _roots.currentVault.value();
+    if (std::size_t(inputs.logins.size()) + inputs.connectorAccounts.size() < kSuggestionsOnAWorkerFrom) {
+        _suggestionJob.reset();
+        _suggestionInputs = std::move(inputs);
+        _suggestionsVault = vault;
+        return loginSuggestions(accounts, connectorAccountListState.value(),
+                                [this](const ConnectorAccountState& account, std::exception_ptr error) {
+                                    _onMalformedAccountData(account, std::move(error));
+                                });
+    }
+    if (_suggestionJob && _suggestionJob->inputs == inputs && _suggestionJob->made) {
+        const std::shared_ptr<SuggestionJob> job = std::move(_suggestionJob);
+        for (const auto& [account, error] : job->made->malformed) _onMalformedAccountData(*account, error);
+        _suggestionInputs = std::move(inputs);
+        _suggestionsVault = vault;
+        return job->made->suggestions;
+    }
+    if (!_suggestionJob || _suggestionJob->inputs != inputs) _startSuggestionJob(std::move(inputs));
+    // Meanwhile the vault's earlier suggestions stay; another vault's never show.
+    return _suggestionsVault == vault ? loginSuggestionsState.value() : QStringList{};
+}
+
+void VaultListStates::_startSuggestionJob(SuggestionInputs inputs) {
+    auto job = std::make_shared<SuggestionJob>();
+    job->inputs = std::move(inputs);
+    // The states are immutable: the worker reads them through its own references.
+    auto work = [accounts = internetAccountListState.value(), connectors = job->inputs.connectorAccounts] {
+        MadeSuggestions made;
+        made.suggestions =
+            loginSuggestions(accounts, connectors, [&made](const ConnectorAccountState& account, std::exception_ptr e) {
+                made.malformed.emplace_back(&account, std::move(e));
+            });
+        return made;
+    };
+    job->watcher = new QFutureWatcher<MadeSuggestions>();
+    QObject::connect(job->watcher, &QFutureWatcher<MadeSuggestions>::finished, job->watcher,
+                     [this, weak = std::weak_ptr<SuggestionJob>(job)] {
+                         const std::shared_ptr<SuggestionJob> finished = weak.lock();
+                         if (!finished || finished != _suggestionJob) return;
+                         finished->made = finished->watcher->result();
+                         std::exchange(finished->watcher, nullptr)->deleteLater();
+                         _suggestionsMade.setValue(_suggestionsMade.value() + 1);
+                     });
+    _suggestionJob = job;
+    job->watcher->setFuture(QtConcurrent::run(std::move(work)));
 }
 
 int VaultListStates::_duplicateCount(const InternetAccountState& account, const CurrentVault& vault) const {

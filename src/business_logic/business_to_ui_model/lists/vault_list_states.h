@@ -66,6 +66,8 @@ private:
     std::shared_ptr<AccountStrengthCache> _strengths;
     // Changed when weighed strengths arrive, so that the account list takes them.
     CascadeValueNotifier<int> _strengthArrivals;
+    // Changed when login suggestions made on a worker are ready.
+    CascadeValueNotifier<int> _suggestionsMade;
     // The last copies with strength, by account id, with the state they were made from: an
     // account whose state and strength are unchanged keeps its copy, so a vault-state change
     // elsewhere or the arrival of other accounts' strengths leaves it equal and nothing
@@ -100,6 +102,14 @@ private:
         bool operator==(const SuggestionInputs&) const = default;
     };
     std::optional<SuggestionInputs> _suggestionInputs;
+    // The vault the suggestions shown were made for.
+    std::optional<CurrentVault> _suggestionsVault;
+    // Suggestions of a large vault being made on a worker: scanning every login of a vault
+    // just opened takes longer than a frame, and no form needs them that soon.
+    struct SuggestionJob;
+    std::shared_ptr<SuggestionJob> _suggestionJob;
+    QStringList _computeLoginSuggestions();
+    void _startSuggestionJob(SuggestionInputs inputs);
     // The last filtering of the login suggestions.
     struct SuggestionMemo {
         QString typed;

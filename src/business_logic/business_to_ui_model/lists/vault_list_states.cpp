@@ -146,6 +146,7 @@ VaultListStates::~VaultListStates() {
 
 void VaultListStates::_forgetDecryptedValues() {
     _copies.clear();
+    _repeatedIdCopies.clear();
     _accountsSource = {};
     _accounts.clear();
     _waiting.clear();
@@ -155,6 +156,7 @@ void VaultListStates::_forgetDecryptedValues() {
     _suggestionMemo.reset();
     _suggestionInputs.reset();
     _suggestionsVault.reset();
+    _suggestionsSource = {};
     _suggestionJob.reset();
     _reportedMalformed.clear();
     _strengths->clear();
@@ -200,19 +202,16 @@ std::optional<DetailedStrength> VaultListStates::_knownStrength(AccountCopy& ent
 
 InternetAccountList VaultListStates::_takeArrivedStrengths(const CurrentVault& vault) {
     InternetAccountList list = _accounts;
-    std::vector<std::size_t> stillWaiting;
-    for (const std::size_t index : _waiting) {
-        const auto found = _copies.find(list[index]->id);
-        if (found == _copies.end()) continue;
-        AccountCopy& entry = found->second;
-        if (entry.copy != list[index]) continue;  // an account repeating another's id: left as it was
+    std::vector<Waiting> stillWaiting;
+    for (const Waiting& waiting : _waiting) {
+        AccountCopy& entry = *waiting.entry;
         const std::optional<DetailedStrength> strength = _knownStrength(entry, vault, true);
         if (!strength) {
-            stillWaiting.push_back(index);
+            stillWaiting.push_back(waiting);
             continue;
         }
         entry.copy = entry.source->copyWith({.strength = *strength});
-        list[index] = entry.copy;
+        list[waiting.index] = entry.copy;
     }
     _strengths->weighQueued();
     _waiting = std::move(stillWaiting);
@@ -236,6 +235,7 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
     auto previousCopies = std::move(_copies);
     _copies.clear();
     _copies.reserve(accounts.size());
+    _repeatedIdCopies.clear();
     _waiting.clear();
     InternetAccountList list;
     list.reserve(accounts.size());
@@ -258,9 +258,10 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
             entry.copy = account->copyWith({.strength = *strength});
         else
             entry.copy = withoutStrength(account);  // shown without a badge until weighed
-        if (!strength) _waiting.push_back(list.size());
         list.push_back(entry.copy);
-        _copies.emplace(account->id, std::move(entry));
+        auto [placed, added] = _copies.emplace(account->id, entry);
+        AccountCopy* placedEntry = added ? &placed->second : &_repeatedIdCopies.emplace_back(std::move(entry));
+        if (!strength) _waiting.push_back({list.size() - 1, placedEntry});
     }
     _strengths->weighQueued();
     _accountsSource = state;
@@ -294,15 +295,23 @@ struct VaultListStates::SuggestionJob {
 QStringList VaultListStates::_computeLoginSuggestions() {
     _suggestionMemo.reset();
     const InternetAccountList& accounts = internetAccountListState.value();
+    if (_suggestionInputs && !_suggestionJob && _suggestionsSource.isUnlocked() &&
+        sameSource(_suggestionsSource, _accountsSource) &&
+        _suggestionInputs->connectorAccounts == connectorAccountListState.value())
+        return loginSuggestionsState.value();
     SuggestionInputs inputs{{}, connectorAccountListState.value()};
     inputs.logins.reserve(qsizetype(accounts.size()));
     for (const auto& account : accounts) inputs.logins.append(account->login);
-    if (_suggestionInputs == inputs) return loginSuggestionsState.value();
+    if (_suggestionInputs == inputs) {
+        _suggestionsSource = _accountsSource;
+        return loginSuggestionsState.value();
+    }
     const auto& vault = _roots.currentVault.value();
     if (std::size_t(inputs.logins.size()) + inputs.connectorAccounts.size() < kSuggestionsOnAWorkerFrom) {
         _suggestionJob.reset();
         _suggestionInputs = std::move(inputs);
         _suggestionsVault = vault;
+        _suggestionsSource = _accountsSource;
         return loginSuggestions(accounts, connectorAccountListState.value(),
                                 [this](const ConnectorAccountState& account, std::exception_ptr error) {
                                     _onMalformedAccountData(account, std::move(error));
@@ -313,6 +322,7 @@ QStringList VaultListStates::_computeLoginSuggestions() {
         for (const auto& [account, error] : job->made->malformed) _onMalformedAccountData(*account, error);
         _suggestionInputs = std::move(inputs);
         _suggestionsVault = vault;
+        _suggestionsSource = _accountsSource;
         return job->made->suggestions;
     }
     if (!_suggestionJob || _suggestionJob->inputs != inputs) _startSuggestionJob(std::move(inputs));

@@ -25,6 +25,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <list>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -80,12 +81,18 @@ private:
         AccountStrengthCache::Ticket ticket = 0;
     };
     std::unordered_map<QString, AccountCopy> _copies;
+    // Accounts repeating another's id (a damaged log), weighed all the same.
+    std::list<AccountCopy> _repeatedIdCopies;
     // The list last computed, the state it was computed from, and where in it the accounts
     // still waiting for their strength are: an arrival of strengths with the state unchanged
     // updates those alone.
     CurrentUnlockedState _accountsSource;
     InternetAccountList _accounts;
-    std::vector<std::size_t> _waiting;
+    struct Waiting {
+        std::size_t index;
+        AccountCopy* entry;  // in _copies, whose nodes stay put until it is rebuilt with this list
+    };
+    std::vector<Waiting> _waiting;
     // The last records converted and their states: an unchanged list keeps its states, so a
     // change of another vault leaves the payment and contact lists equal.
     list_detail::Converted<CreditCardDTO, CreditCardState> _cards;
@@ -102,8 +109,10 @@ private:
         bool operator==(const SuggestionInputs&) const = default;
     };
     std::optional<SuggestionInputs> _suggestionInputs;
-    // The vault the suggestions shown were made for.
+    // The vault and the state the suggestions shown were made for: arrivals of strengths,
+    // which change no login, need not compare every login again.
     std::optional<CurrentVault> _suggestionsVault;
+    CurrentUnlockedState _suggestionsSource;
     // Suggestions of a large vault being made on a worker: scanning every login of a vault
     // just opened takes longer than a frame, and no form needs them that soon.
     struct SuggestionJob;

@@ -83,8 +83,8 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
         co_return;
     }
     // Parsing and folding a large vault take longer than a frame: a worker does both. It reads
-    // the text through the holder, so that whatever copies the task makes of its callable, the
-    // one text is wiped here once the worker is done.
+    // the text through the holder, so that whatever copies the task makes of its callable there
+    // is one text, which the worker wipes once parsed.
     auto text = std::make_shared<std::string>(std::move(opened.json));
     wipeString(opened.json);
     auto parse = [text, digestKey = std::shared_ptr<const SecretBytes>(_digestKey)] {
@@ -104,6 +104,8 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
         } catch (...) {
             parsed->failure = std::current_exception();
         }
+        // Wiped here too: should nobody await the worker any more, the text still goes.
+        wipeString(*text);
         return parsed;
     };
     auto parsing = onWorker(std::move(parse));

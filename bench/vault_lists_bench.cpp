@@ -15,10 +15,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <ctime>
 #include <map>
 #include <ranges>
+#include <type_traits>
 
 namespace {
 
@@ -30,11 +34,21 @@ public:
     bool notify(QObject* receiver, QEvent* event) override {
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpu = threadCpuNs();
         const bool handled = QCoreApplication::notify(receiver, event);
         longestTaskNs = std::max(longestTaskNs, timer.nsecsElapsed());
+        longestTaskCpuNs = std::max(longestTaskCpuNs, threadCpuNs() - cpu);
         return handled;
     }
+    // The UI thread's own time: on a shared machine the wall time of a task also counts the
+    // time other processes held the core.
+    static qint64 threadCpuNs() {
+        timespec now;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
     qint64 longestTaskNs = 0;
+    qint64 longestTaskCpuNs = 0;
 };
 
 TimedApplication* app() {
@@ -118,6 +132,15 @@ struct Screens {
         return rows();
     }
 
+    // What the orchestrator does when it opens the vault: the state and the password counts
+    // come from the worker that parsed and folded the content; the UI thread installs them.
+    std::size_t install(std::shared_ptr<const PersoVaultStateUnlocked> opened, std::map<QString, int> counts) {
+        passwordCounts = std::move(counts);
+        state = std::move(opened);
+        roots.setCurrentVault(1, false);
+        return rows();
+    }
+
     std::size_t rows() const {
         return credentialListRows(*trees->filteredCredentials.value(), trees->searchState.value(), {}).size();
     }
@@ -139,29 +162,59 @@ double ms(qint64 ns) {
     return double(ns) / 1e6;
 }
 
-// Timed: parse and fold, then the UI thread's task that publishes the state and builds the
-// rows. The strengths then arrive from the workers (untimed; their own time and the longest
-// UI task they cause are counters).
+struct Opened {
+    std::shared_ptr<const PersoVaultStateUnlocked> state;
+    std::map<QString, int> passwordCounts;
+};
+
+// Runs the work on a worker while the UI thread turns its event loop, as the orchestrator's
+// unlock awaits it.
+template <class Work>
+auto onWorkerWhileLooping(Work work) {
+    using Result = std::invoke_result_t<Work>;
+    QFutureWatcher<Result> watcher;
+    bool finished = false;
+    QObject::connect(&watcher, &QFutureWatcher<Result>::finished, [&finished] { finished = true; });
+    watcher.setFuture(QtConcurrent::run(std::move(work)));
+    while (!finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return watcher.result();
+}
+
+// Timed: parse and fold on a worker (the UI thread's share of it is a counter), then the UI
+// thread's task that installs the state and builds the rows. The strengths then arrive from
+// the workers (untimed; their own time and the longest UI task they cause are counters).
 void BM_OpenVaultToFirstListState(benchmark::State& state) {
     const std::string& text = tenThousandAccounts();
-    double parseFold = 0, uiTask = 0, strengthsArrive = 0, longestArrival = 0;
+    double parseFold = 0, parseFoldUi = 0, uiTask = 0, uiTaskCpu = 0, strengthsArrive = 0, longestArrival = 0,
+           longestArrivalCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto screens = std::make_unique<Screens>();
+        app()->longestTaskNs = 0;
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        auto folded = parseAndFold(text);
+        Opened opened = onWorkerWhileLooping([&text] {
+            Opened result{parseAndFold(text), {}};
+            for (const auto& account : result.state->internetAccounts) ++result.passwordCounts[account->password];
+            return result;
+        });
         const qint64 folding = timer.nsecsElapsed();
-        benchmark::DoNotOptimize(screens->publish(std::move(folded)));
-        const qint64 opened = timer.nsecsElapsed();
+        const qint64 foldingUi = app()->longestTaskNs;
+        const qint64 installCpu = TimedApplication::threadCpuNs();
+        benchmark::DoNotOptimize(screens->install(std::move(opened.state), std::move(opened.passwordCounts)));
+        const qint64 opened_ = timer.nsecsElapsed();
+        uiTaskCpu = std::max(uiTaskCpu, ms(TimedApplication::threadCpuNs() - installCpu));
         state.PauseTiming();
         app()->longestTaskNs = 0;
+        app()->longestTaskCpuNs = 0;
         screens->awaitStrengths();
         strengthsArrive = std::max(strengthsArrive, ms(timer.nsecsElapsed()));
         longestArrival = std::max(longestArrival, ms(app()->longestTaskNs));
+        longestArrivalCpu = std::max(longestArrivalCpu, ms(app()->longestTaskCpuNs));
         parseFold = std::max(parseFold, ms(folding));
-        uiTask = std::max(uiTask, ms(opened - folding));
+        parseFoldUi = std::max(parseFoldUi, ms(foldingUi));
+        uiTask = std::max(uiTask, ms(opened_ - folding));
         if (screens->lists->useAccountCount(AggStrength::green, nullptr) +
                 screens->lists->useAccountCount(AggStrength::orange, nullptr) +
                 screens->lists->useAccountCount(AggStrength::red, nullptr) !=
@@ -170,8 +223,12 @@ void BM_OpenVaultToFirstListState(benchmark::State& state) {
         screens.reset();
         state.ResumeTiming();
     }
-    state.counters["parse_fold_ms"] = parseFold;
+    // The longest of the iterations, each in milliseconds.
+    state.counters["parse_fold_worker_ms"] = parseFold;
+    state.counters["parse_fold_ui_share_ms"] = parseFoldUi;
     state.counters["publish_ui_task_ms"] = uiTask;
+    state.counters["publish_ui_task_cpu_ms"] = uiTaskCpu;
+    state.counters["longest_arrival_task_cpu_ms"] = longestArrivalCpu;
     state.counters["strengths_all_in_ms"] = strengthsArrive;
     state.counters["longest_arrival_task_ms"] = longestArrival;
 }

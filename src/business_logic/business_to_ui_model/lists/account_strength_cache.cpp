@@ -4,6 +4,7 @@
 
 #include <sodium.h>
 
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QThread>
 #include <QTimer>
@@ -49,6 +50,27 @@ std::size_t batchSize(std::size_t queued) {
     return std::max(kSmallestBatch, (queued + batches - 1) / batches);
 }
 
+// Arrivals are shown at most once per frame interval while more are on their way: each one
+// republishes the account list, and screens rebuild what they show from it.
+constexpr qint64 kFrameIntervalMs = 16;
+
+using HashKey = std::array<unsigned char, 32>;
+
+AccountStrengthCache::Key keyWith(const HashKey& hashKey, const QString& password, const QString& login,
+                                  const QString& name, const QStringList& urls) {
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, hashKey.data(), hashKey.size(), 16);
+    hashText(state, password);
+    hashText(state, login);
+    hashText(state, name);
+    hashNumber(state, urls.size());
+    for (const QString& url : urls) hashText(state, url);
+    AccountStrengthCache::Key key;
+    crypto_generichash_final(&state, key.data(), key.size());
+    sodium_memzero(&state, sizeof state);
+    return key;
+}
+
 }  // namespace
 
 struct AccountStrengthCache::State {
@@ -56,10 +78,24 @@ struct AccountStrengthCache::State {
     Table previous;
     // Keys queued or being weighed, so that a recomputation meanwhile does not ask again.
     std::unordered_set<Key, KeyHash> onTheirWay;
-    std::vector<std::pair<Key, AccountPasswordFields>> queued;
+    // An account to weigh: its key, or the ticket under which its key will be told.
+    struct Queued {
+        Key key;
+        Ticket ticket;
+        AccountPasswordFields fields;
+    };
+    std::vector<Queued> queued;
+    std::size_t unkeyedOnTheirWay = 0;
+    Ticket lastTicket = 0;
+    std::unordered_map<Ticket, Key> ticketKeys;
     // Raised by clear(): results of an older generation are dropped.
     std::uint64_t generation = 0;
-    bool notifying = false;
+    std::size_t batchesOnTheirWay = 0;
+    // Results arrived that the owner was not told of yet.
+    bool untold = false;
+    bool immediateTellScheduled = false;
+    bool deferredTellScheduled = false;
+    QElapsedTimer sinceTold;
     std::function<void()> onResults;
 };
 
@@ -76,17 +112,7 @@ AccountStrengthCache::~AccountStrengthCache() {
 }
 
 AccountStrengthCache::Key AccountStrengthCache::keyOf(const InternetAccountState& account) const {
-    crypto_generichash_state state;
-    crypto_generichash_init(&state, _hashKey.data(), _hashKey.size(), 16);
-    hashText(state, account.password);
-    hashText(state, account.login);
-    hashText(state, account.name);
-    hashNumber(state, account.urls.size());
-    for (const QString& url : account.urls) hashText(state, url);
-    Key key;
-    crypto_generichash_final(&state, key.data(), key.size());
-    sodium_memzero(&state, sizeof state);
-    return key;
+    return keyWith(_hashKey, account.password, account.login, account.name, account.urls);
 }
 
 std::optional<std::optional<EntropicStrength>> AccountStrengthCache::_find(const Key& key) {
@@ -109,13 +135,41 @@ DetailedStrength detailed(const std::optional<EntropicStrength>& level, int dupl
 
 }  // namespace
 
-std::optional<DetailedStrength> AccountStrengthCache::strengthOf(const Key& key, const InternetAccountState& account,
-                                                                 int duplicateCount) {
-    if (const auto level = _find(key)) return detailed(*level, duplicateCount);
+std::optional<std::optional<EntropicStrength>> AccountStrengthCache::levelOf(const Key& key,
+                                                                             const InternetAccountState& account) {
+    if (auto level = _find(key)) return level;
     State& s = *_state;
     if (s.onTheirWay.insert(key).second)
-        s.queued.emplace_back(key, AccountPasswordFields{account.password, account.urls, account.login, account.name});
+        s.queued.push_back({key, 0, {account.password, account.urls, account.login, account.name}});
     return std::nullopt;
+}
+
+std::optional<DetailedStrength> AccountStrengthCache::strengthOf(const Key& key, const InternetAccountState& account,
+                                                                 int duplicateCount) {
+    if (const auto level = levelOf(key, account)) return detailed(*level, duplicateCount);
+    return std::nullopt;
+}
+
+bool AccountStrengthCache::knowsNothing() const {
+    const State& s = *_state;
+    return s.current.empty() && s.previous.empty() && s.onTheirWay.empty();
+}
+
+AccountStrengthCache::Ticket AccountStrengthCache::queueUnkeyed(const InternetAccountState& account) {
+    State& s = *_state;
+    const Ticket ticket = ++s.lastTicket;
+    s.queued.push_back({Key{}, ticket, {account.password, account.urls, account.login, account.name}});
+    ++s.unkeyedOnTheirWay;
+    return ticket;
+}
+
+std::optional<AccountStrengthCache::Key> AccountStrengthCache::takeTicketKey(Ticket ticket) {
+    State& s = *_state;
+    const auto found = s.ticketKeys.find(ticket);
+    if (found == s.ticketKeys.end()) return std::nullopt;
+    const Key key = found->second;
+    s.ticketKeys.erase(found);
+    return key;
 }
 
 DetailedStrength AccountStrengthCache::strengthNow(const InternetAccountState& account, int duplicateCount) {
@@ -146,54 +200,86 @@ void AccountStrengthCache::weighQueued() {
     for (std::size_t first = 0; first < queued.size(); first += size) {
         const std::size_t last = std::min(queued.size(), first + size);
         std::vector<Key> keys;
+        std::vector<Ticket> tickets;
         std::vector<AccountPasswordFields> fields;
         keys.reserve(last - first);
+        tickets.reserve(last - first);
         fields.reserve(last - first);
         for (std::size_t i = first; i < last; ++i) {
-            keys.push_back(queued[i].first);
-            fields.push_back(std::move(queued[i].second));
+            keys.push_back(queued[i].key);
+            tickets.push_back(queued[i].ticket);
+            fields.push_back(std::move(queued[i].fields));
         }
         // The worker gets copies and returns values; it never sees this object.
-        auto work = [entropic = _entropic, fields = std::move(fields)]() mutable {
+        auto work = [entropic = _entropic, hashKey = _hashKey, keys = std::move(keys), tickets,
+                     fields = std::move(fields)]() mutable {
             BatchResults results;
             results.reserve(fields.size());
-            for (const AccountPasswordFields& account : fields) {
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                const AccountPasswordFields& account = fields[i];
+                const Key key =
+                    tickets[i] ? keyWith(hashKey, account.password, account.login, account.name, account.urls)
+                               : keys[i];
                 try {
-                    results.emplace_back(entropic(account));
+                    results.push_back({key, entropic(account)});
                 } catch (...) {
-                    results.emplace_back(std::current_exception());
+                    results.push_back({key, std::current_exception()});
                 }
             }
             // The passwords leave the worker with its copies.
             fields.clear();
+            sodium_memzero(hashKey.data(), hashKey.size());
             return results;
         };
         auto done = [weak = std::weak_ptr<State>(_state), generation = s.generation,
-                     keys = std::move(keys)](BatchResults results) {
+                     tickets = std::move(tickets)](BatchResults results) {
             const std::shared_ptr<State> state = weak.lock();
             if (!state || state->generation != generation) return;
-            for (std::size_t i = 0; i < keys.size() && i < results.size(); ++i) {
-                state->onTheirWay.erase(keys[i]);
+            --state->batchesOnTheirWay;
+            for (std::size_t i = 0; i < tickets.size() && i < results.size(); ++i) {
+                const Key& key = results[i].key;
+                if (tickets[i]) {
+                    --state->unkeyedOnTheirWay;
+                    state->ticketKeys.insert_or_assign(tickets[i], key);
+                } else {
+                    state->onTheirWay.erase(key);
+                }
                 std::optional<EntropicStrength> level;
-                if (const auto* weighed = std::get_if<EntropicStrength>(&results[i]))
+                if (const auto* weighed = std::get_if<EntropicStrength>(&results[i].level))
                     level = *weighed;
                 else
                     reportException(QStringLiteral("_getAccountPasswordStrength"),
-                                    std::get<std::exception_ptr>(results[i]));
-                state->current.insert_or_assign(keys[i], level);
+                                    std::get<std::exception_ptr>(results[i].level));
+                state->current.insert_or_assign(key, level);
             }
-            if (state->notifying) return;
-            // Results that arrive together are told once, after the last of them.
-            state->notifying = true;
-            QTimer::singleShot(0, [weak] {
-                const std::shared_ptr<State> later = weak.lock();
-                if (!later || !later->notifying) return;
-                later->notifying = false;
-                if (later->onResults) later->onResults();
-            });
+            state->untold = true;
+            if (state->batchesOnTheirWay == 0 || !state->sinceTold.isValid() ||
+                state->sinceTold.elapsed() >= kFrameIntervalMs) {
+                if (state->immediateTellScheduled) return;
+                // Results that arrive together are told once, after the last of them.
+                state->immediateTellScheduled = true;
+                QTimer::singleShot(0, [weak] { _tell(weak, true); });
+            } else if (!state->deferredTellScheduled && !state->immediateTellScheduled) {
+                state->deferredTellScheduled = true;
+                const qint64 wait = std::max<qint64>(1, kFrameIntervalMs - state->sinceTold.elapsed());
+                QTimer::singleShot(int(wait), [weak] { _tell(weak, false); });
+            }
         };
+        ++s.batchesOnTheirWay;
         _launcher(std::move(work), std::move(done));
     }
+}
+
+void AccountStrengthCache::_tell(const std::weak_ptr<State>& weak, bool immediate) {
+    const std::shared_ptr<State> state = weak.lock();
+    if (!state) return;
+    (immediate ? state->immediateTellScheduled : state->deferredTellScheduled) = false;
+    if (!state->untold) return;
+    state->untold = false;
+    state->sinceTold.start();
+    // The owner may replace the callback while it runs.
+    const auto onResults = state->onResults;
+    if (onResults) onResults();
 }
 
 void AccountStrengthCache::setOnResults(std::function<void()> onResults) {
@@ -207,7 +293,10 @@ void AccountStrengthCache::clear() {
     s.previous.clear();
     s.onTheirWay.clear();
     s.queued.clear();
-    s.notifying = false;
+    s.unkeyedOnTheirWay = 0;
+    s.ticketKeys.clear();
+    s.batchesOnTheirWay = 0;
+    s.untold = false;
 }
 
 std::size_t AccountStrengthCache::size() const {
@@ -215,7 +304,7 @@ std::size_t AccountStrengthCache::size() const {
 }
 
 std::size_t AccountStrengthCache::weighing() const {
-    return _state->onTheirWay.size();
+    return _state->onTheirWay.size() + _state->unkeyedOnTheirWay;
 }
 
 }  // namespace kelvaro

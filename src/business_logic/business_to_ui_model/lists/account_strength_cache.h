@@ -33,8 +33,16 @@ public:
     // The level of a password by itself (estimateEntropicStrength by default). It runs on
     // worker threads, so it reads nothing but its argument.
     using EntropicFunction = std::function<EntropicStrength(const AccountPasswordFields& account)>;
-    // One result per account of a batch: the level, or why the estimate failed.
-    using BatchResults = std::vector<std::variant<EntropicStrength, std::exception_ptr>>;
+    using Key = std::array<unsigned char, 16>;
+    // One result per account of a batch: its key and the level, or why the estimate failed.
+    struct Weighed {
+        Key key;
+        std::variant<EntropicStrength, std::exception_ptr> level;
+    };
+    using BatchResults = std::vector<Weighed>;
+    // An account sent to the workers before its key was known (a vault just opened: nothing
+    // to look up, so the UI thread does not hash every account); never 0.
+    using Ticket = std::uint64_t;
     // Runs work away from the UI thread, then done with its result on the UI thread
     // (QtConcurrent's pool by default; tests run the work when they choose).
     using Launcher = std::function<void(std::function<BatchResults()> work, std::function<void(BatchResults)> done)>;
@@ -44,7 +52,6 @@ public:
     AccountStrengthCache(const AccountStrengthCache&) = delete;
     AccountStrengthCache& operator=(const AccountStrengthCache&) = delete;
 
-    using Key = std::array<unsigned char, 16>;
     Key keyOf(const InternetAccountState& account) const;
 
     // The strength when the password has been weighed; none while it is, and then it is
@@ -54,6 +61,15 @@ public:
     std::optional<DetailedStrength> strengthOf(const InternetAccountState& account, int duplicateCount) {
         return strengthOf(keyOf(account), account, duplicateCount);
     }
+    // The level when known (none inside when the estimate failed); none while it is weighed,
+    // and then it is queued as strengthOf queues it.
+    std::optional<std::optional<EntropicStrength>> levelOf(const Key& key, const InternetAccountState& account);
+    // Nothing is known, nothing keyed is on its way: a look-up cannot succeed.
+    bool knowsNothing() const;
+    // Queues the account to be keyed and weighed on a worker.
+    Ticket queueUnkeyed(const InternetAccountState& account);
+    // The key of an account queued unkeyed once its result arrived (told once); none before.
+    std::optional<Key> takeTicketKey(Ticket ticket);
     // The strength at once: weighed here, on the calling thread, when not known yet.
     DetailedStrength strengthNow(const InternetAccountState& account, int duplicateCount);
 
@@ -61,7 +77,9 @@ public:
     void startPass();
     // Sends the accounts queued since the last call to the workers, in batches.
     void weighQueued();
-    // Told on the UI thread after results have arrived (several arrivals in a row are told once).
+    // Told on the UI thread after results have arrived: arrivals are gathered so that the owner
+    // is told at most once per frame interval while batches are still running, and at once
+    // when the last one arrives.
     void setOnResults(std::function<void()> onResults);
     // Forgets every strength and every queued account; results still on their way are dropped.
     void clear();
@@ -84,6 +102,8 @@ private:
     struct State;
 
     std::optional<std::optional<EntropicStrength>> _find(const Key& key);
+    // Tells the owner of results not told yet (a scheduled telling, at once or deferred).
+    static void _tell(const std::weak_ptr<State>& weak, bool immediate);
 
     EntropicFunction _entropic;
     Launcher _launcher;

@@ -61,7 +61,8 @@ QStringList loginSuggestions(const std::vector<std::shared_ptr<const InternetAcc
     QStringList kept;
     const QRegularExpression& email = emailRegExp();
     for (const QString& text : all.list)
-        if (email.match(text).hasMatch()) kept.append(text);
+        // Every address holds an "@": the expression need not look at the others.
+        if (text.contains(u'@') && email.match(text).hasMatch()) kept.append(text);
     return kept;
 }
 

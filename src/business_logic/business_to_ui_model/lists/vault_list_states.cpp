@@ -3,6 +3,9 @@
 #include "business_logic/business_to_ui_model/lists/login_suggestions.h"
 #include "foundation/error_reporting.h"
 
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -52,6 +55,7 @@ VaultListStates::VaultListStates(StateRoots& roots, VaultListOrchestrator& vault
       _services(std::move(services)),
       _strengths(std::move(strengths)),
       _strengthArrivals(0, roots.currentVault.registry()),
+      _suggestionsMade(0, roots.currentVault.registry()),
       creditCardListState(
           [this] {
               const CurrentUnlockedState state = _unlocked();
@@ -128,21 +132,10 @@ VaultListStates::VaultListStates(StateRoots& roots, VaultListOrchestrator& vault
           },
           {currentVaultDescriptionState.cascadeIdx(), vaultList.cascadeIdx()}, QString(),
           roots.currentVault.registry()),
-      loginSuggestionsState(
-          [this] {
-              _suggestionMemo.reset();
-              SuggestionInputs inputs{{}, connectorAccountListState.value()};
-              inputs.logins.reserve(qsizetype(internetAccountListState.value().size()));
-              for (const auto& account : internetAccountListState.value()) inputs.logins.append(account->login);
-              if (_suggestionInputs == inputs) return loginSuggestionsState.value();
-              _suggestionInputs = std::move(inputs);
-              return loginSuggestions(internetAccountListState.value(), connectorAccountListState.value(),
-                                      [this](const ConnectorAccountState& account, std::exception_ptr error) {
-                                          _onMalformedAccountData(account, std::move(error));
-                                      });
-          },
-          {internetAccountListState.cascadeIdx(), connectorAccountListState.cascadeIdx()}, QStringList{},
-          roots.currentVault.registry()) {
+      loginSuggestionsState([this] { return _computeLoginSuggestions(); },
+                            {internetAccountListState.cascadeIdx(), connectorAccountListState.cascadeIdx(),
+                             _suggestionsMade.cascadeIdx()},
+                            QStringList{}, roots.currentVault.registry()) {
     _strengths->setOnResults([this] { _strengthArrivals.setValue(_strengthArrivals.value() + 1); });
 }
 
@@ -153,17 +146,77 @@ VaultListStates::~VaultListStates() {
 
 void VaultListStates::_forgetDecryptedValues() {
     _copies.clear();
+    _repeatedIdCopies.clear();
+    _accountsSource = {};
+    _accounts.clear();
+    _waiting.clear();
     _cards = {};
     _ibans = {};
     _contacts = {};
     _suggestionMemo.reset();
     _suggestionInputs.reset();
+    _suggestionsVault.reset();
+    _suggestionsSource = {};
+    _suggestionJob.reset();
     _reportedMalformed.clear();
     _strengths->clear();
 }
 
 CurrentUnlockedState VaultListStates::_unlocked() const {
     return readUnlockedState(_roots.currentVault.value(), *_vaultServices, *_services);
+}
+
+namespace {
+
+bool samePasswordFields(const InternetAccountState& a, const InternetAccountState& b) {
+    return a.password == b.password && a.login == b.login && a.name == b.name && a.urls == b.urls;
+}
+
+bool sameSource(const CurrentUnlockedState& a, const CurrentUnlockedState& b) {
+    return a.perso == b.perso && a.pro == b.pro;
+}
+
+}  // namespace
+
+std::optional<DetailedStrength> VaultListStates::_knownStrength(AccountCopy& entry, const CurrentVault& vault,
+                                                                bool mayHashHere) {
+    if (!entry.key && entry.ticket) {
+        entry.key = _strengths->takeTicketKey(entry.ticket);
+        if (!entry.key) return std::nullopt;  // still on its way
+        entry.ticket = 0;
+    }
+    if (!entry.key) {
+        if (!mayHashHere) {
+            entry.ticket = _strengths->queueUnkeyed(*entry.source);
+            return std::nullopt;
+        }
+        entry.key = _strengths->keyOf(*entry.source);
+    }
+    const auto level = _strengths->levelOf(*entry.key, *entry.source);
+    if (!level) return std::nullopt;
+    // The reuse count is read only for accounts whose level is known.
+    const int duplicates = _duplicateCount(*entry.source, vault);
+    if (!*level) return DetailedStrength::unknown();
+    return DetailedStrength{aggregateStrength(**level, duplicates), duplicates, **level};
+}
+
+InternetAccountList VaultListStates::_takeArrivedStrengths(const CurrentVault& vault) {
+    InternetAccountList list = _accounts;
+    std::vector<Waiting> stillWaiting;
+    for (const Waiting& waiting : _waiting) {
+        AccountCopy& entry = *waiting.entry;
+        const std::optional<DetailedStrength> strength = _knownStrength(entry, vault, true);
+        if (!strength) {
+            stillWaiting.push_back(waiting);
+            continue;
+        }
+        entry.copy = entry.source->copyWith({.strength = *strength});
+        list[waiting.index] = entry.copy;
+    }
+    _strengths->weighQueued();
+    _waiting = std::move(stillWaiting);
+    _accounts = list;
+    return list;
 }
 
 InternetAccountList VaultListStates::_computeInternetAccounts() {
@@ -173,11 +226,17 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
         _forgetDecryptedValues();
         return {};
     }
+    // The same state: only strengths can have arrived.
+    if (sameSource(state, _accountsSource)) return _takeArrivedStrengths(*vault);
     const InternetAccountList& accounts = state.pro ? state.pro->internetAccounts : state.perso->internetAccounts;
     _strengths->startPass();
+    // A vault just opened: no key can be found, so the workers make them.
+    const bool hashHere = !_strengths->knowsNothing();
     auto previousCopies = std::move(_copies);
     _copies.clear();
     _copies.reserve(accounts.size());
+    _repeatedIdCopies.clear();
+    _waiting.clear();
     InternetAccountList list;
     list.reserve(accounts.size());
     for (const auto& account : accounts) {
@@ -185,23 +244,115 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
             list.push_back(withoutStrength(account));
             continue;
         }
-        const auto previous = previousCopies.find(account.get());
-        const bool sameSource = previous != previousCopies.end() && previous->second.source == account;
-        const AccountStrengthCache::Key key = sameSource ? previous->second.key : _strengths->keyOf(*account);
-        const std::optional<DetailedStrength> strength =
-            _strengths->strengthOf(key, *account, _duplicateCount(*account, *vault));
-        std::shared_ptr<const InternetAccountState> copy;
-        if (sameSource && previous->second.copy->strength == strength)
-            copy = previous->second.copy;
+        AccountCopy entry{account, nullptr, std::nullopt, 0};
+        const auto previous = previousCopies.find(account->id);
+        const bool kept = previous != previousCopies.end() && previous->second.source == account;
+        if (kept || (previous != previousCopies.end() && samePasswordFields(*previous->second.source, *account))) {
+            entry.key = previous->second.key;
+            entry.ticket = previous->second.ticket;
+        }
+        const std::optional<DetailedStrength> strength = _knownStrength(entry, *vault, hashHere);
+        if (kept && previous->second.copy->strength == strength)
+            entry.copy = previous->second.copy;
         else if (strength)
-            copy = account->copyWith({.strength = *strength});
+            entry.copy = account->copyWith({.strength = *strength});
         else
-            copy = withoutStrength(account);  // shown without a badge until weighed
-        _copies.emplace(account.get(), AccountCopy{account, copy, key});
-        list.push_back(std::move(copy));
+            entry.copy = withoutStrength(account);  // shown without a badge until weighed
+        list.push_back(entry.copy);
+        auto [placed, added] = _copies.emplace(account->id, entry);
+        AccountCopy* placedEntry = added ? &placed->second : &_repeatedIdCopies.emplace_back(std::move(entry));
+        if (!strength) _waiting.push_back({list.size() - 1, placedEntry});
     }
     _strengths->weighQueued();
+    _accountsSource = state;
+    _accounts = list;
     return list;
+}
+
+namespace {
+
+// From this many logins and connector accounts on, suggestions are made on a worker.
+constexpr std::size_t kSuggestionsOnAWorkerFrom = 2000;
+
+struct MadeSuggestions {
+    QStringList suggestions;
+    // Reported on the UI thread once the suggestions are taken.
+    std::vector<std::pair<const ConnectorAccountState*, std::exception_ptr>> malformed;
+};
+
+}  // namespace
+
+struct VaultListStates::SuggestionJob {
+    SuggestionInputs inputs;
+    std::optional<MadeSuggestions> made;
+    QFutureWatcher<MadeSuggestions>* watcher = nullptr;
+    ~SuggestionJob() {
+        // Its result, should the worker still run, goes nowhere.
+        if (watcher) watcher->deleteLater();
+    }
+};
+
+QStringList VaultListStates::_computeLoginSuggestions() {
+    _suggestionMemo.reset();
+    const InternetAccountList& accounts = internetAccountListState.value();
+    if (_suggestionInputs && !_suggestionJob && _suggestionsSource.isUnlocked() &&
+        sameSource(_suggestionsSource, _accountsSource) &&
+        _suggestionInputs->connectorAccounts == connectorAccountListState.value())
+        return loginSuggestionsState.value();
+    SuggestionInputs inputs{{}, connectorAccountListState.value()};
+    inputs.logins.reserve(qsizetype(accounts.size()));
+    for (const auto& account : accounts) inputs.logins.append(account->login);
+    if (_suggestionInputs == inputs) {
+        _suggestionsSource = _accountsSource;
+        return loginSuggestionsState.value();
+    }
+    const auto& vault = _roots.currentVault.value();
+    if (std::size_t(inputs.logins.size()) + inputs.connectorAccounts.size() < kSuggestionsOnAWorkerFrom) {
+        _suggestionJob.reset();
+        _suggestionInputs = std::move(inputs);
+        _suggestionsVault = vault;
+        _suggestionsSource = _accountsSource;
+        return loginSuggestions(accounts, connectorAccountListState.value(),
+                                [this](const ConnectorAccountState& account, std::exception_ptr error) {
+                                    _onMalformedAccountData(account, std::move(error));
+                                });
+    }
+    if (_suggestionJob && _suggestionJob->inputs == inputs && _suggestionJob->made) {
+        const std::shared_ptr<SuggestionJob> job = std::move(_suggestionJob);
+        for (const auto& [account, error] : job->made->malformed) _onMalformedAccountData(*account, error);
+        _suggestionInputs = std::move(inputs);
+        _suggestionsVault = vault;
+        _suggestionsSource = _accountsSource;
+        return job->made->suggestions;
+    }
+    if (!_suggestionJob || _suggestionJob->inputs != inputs) _startSuggestionJob(std::move(inputs));
+    // Meanwhile the vault's earlier suggestions stay; another vault's never show.
+    return _suggestionsVault == vault ? loginSuggestionsState.value() : QStringList{};
+}
+
+void VaultListStates::_startSuggestionJob(SuggestionInputs inputs) {
+    auto job = std::make_shared<SuggestionJob>();
+    job->inputs = std::move(inputs);
+    // The states are immutable: the worker reads them through its own references.
+    auto work = [accounts = internetAccountListState.value(), connectors = job->inputs.connectorAccounts] {
+        MadeSuggestions made;
+        made.suggestions =
+            loginSuggestions(accounts, connectors, [&made](const ConnectorAccountState& account, std::exception_ptr e) {
+                made.malformed.emplace_back(&account, std::move(e));
+            });
+        return made;
+    };
+    job->watcher = new QFutureWatcher<MadeSuggestions>();
+    QObject::connect(job->watcher, &QFutureWatcher<MadeSuggestions>::finished, job->watcher,
+                     [this, weak = std::weak_ptr<SuggestionJob>(job)] {
+                         const std::shared_ptr<SuggestionJob> finished = weak.lock();
+                         if (!finished || finished != _suggestionJob) return;
+                         finished->made = finished->watcher->result();
+                         std::exchange(finished->watcher, nullptr)->deleteLater();
+                         _suggestionsMade.setValue(_suggestionsMade.value() + 1);
+                     });
+    _suggestionJob = job;
+    job->watcher->setFuture(QtConcurrent::run(std::move(work)));
 }
 
 int VaultListStates::_duplicateCount(const InternetAccountState& account, const CurrentVault& vault) const {

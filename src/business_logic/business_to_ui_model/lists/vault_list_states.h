@@ -25,6 +25,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <list>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -66,16 +67,32 @@ private:
     std::shared_ptr<AccountStrengthCache> _strengths;
     // Changed when weighed strengths arrive, so that the account list takes them.
     CascadeValueNotifier<int> _strengthArrivals;
-    // The last copies with strength, by the account state they were made from: an account
-    // whose state and strength are unchanged keeps its copy, so a vault-state change elsewhere
-    // or the arrival of other accounts' strengths leaves it equal and nothing downstream is
-    // rebuilt for it. The key saves hashing its fields again.
+    // Changed when login suggestions made on a worker are ready.
+    CascadeValueNotifier<int> _suggestionsMade;
+    // The last copies with strength, by account id, with the state they were made from: an
+    // account whose state and strength are unchanged keeps its copy, so a vault-state change
+    // elsewhere or the arrival of other accounts' strengths leaves it equal and nothing
+    // downstream is rebuilt for it. An account folded anew with the same fields keeps its key
+    // (or the ticket of a weighing still running), so that nothing is hashed or weighed again.
     struct AccountCopy {
         std::shared_ptr<const InternetAccountState> source;
         std::shared_ptr<const InternetAccountState> copy;
-        AccountStrengthCache::Key key;
+        std::optional<AccountStrengthCache::Key> key;
+        AccountStrengthCache::Ticket ticket = 0;
     };
-    std::unordered_map<const InternetAccountState*, AccountCopy> _copies;
+    std::unordered_map<QString, AccountCopy> _copies;
+    // Accounts repeating another's id (a damaged log), weighed all the same.
+    std::list<AccountCopy> _repeatedIdCopies;
+    // The list last computed, the state it was computed from, and where in it the accounts
+    // still waiting for their strength are: an arrival of strengths with the state unchanged
+    // updates those alone.
+    CurrentUnlockedState _accountsSource;
+    InternetAccountList _accounts;
+    struct Waiting {
+        std::size_t index;
+        AccountCopy* entry;  // in _copies, whose nodes stay put until it is rebuilt with this list
+    };
+    std::vector<Waiting> _waiting;
     // The last records converted and their states: an unchanged list keeps its states, so a
     // change of another vault leaves the payment and contact lists equal.
     list_detail::Converted<CreditCardDTO, CreditCardState> _cards;
@@ -92,6 +109,16 @@ private:
         bool operator==(const SuggestionInputs&) const = default;
     };
     std::optional<SuggestionInputs> _suggestionInputs;
+    // The vault and the state the suggestions shown were made for: arrivals of strengths,
+    // which change no login, need not compare every login again.
+    std::optional<CurrentVault> _suggestionsVault;
+    CurrentUnlockedState _suggestionsSource;
+    // Suggestions of a large vault being made on a worker: scanning every login of a vault
+    // just opened takes longer than a frame, and no form needs them that soon.
+    struct SuggestionJob;
+    std::shared_ptr<SuggestionJob> _suggestionJob;
+    QStringList _computeLoginSuggestions();
+    void _startSuggestionJob(SuggestionInputs inputs);
     // The last filtering of the login suggestions.
     struct SuggestionMemo {
         QString typed;
@@ -143,6 +170,9 @@ public:
 private:
     CurrentUnlockedState _unlocked() const;
     InternetAccountList _computeInternetAccounts();
+    // The strength of an account when known (its key or ticket resolved on the way).
+    std::optional<DetailedStrength> _knownStrength(AccountCopy& entry, const CurrentVault& vault, bool mayHashHere);
+    InternetAccountList _takeArrivedStrengths(const CurrentVault& vault);
     int _duplicateCount(const InternetAccountState& account, const CurrentVault& vault) const;
     // No unlocked state is read: every decrypted value kept here goes.
     void _forgetDecryptedValues();

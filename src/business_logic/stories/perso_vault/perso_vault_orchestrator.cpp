@@ -41,7 +41,14 @@ std::shared_ptr<PersoVaultOrchestrator> PersoVaultOrchestrator::create(std::shar
     // The occurrence count runs first so that every other listener reads it up to date.
     const std::weak_ptr<PersoVaultOrchestrator> weak = orchestrator;
     orchestrator->_ownListeners.push_back(orchestrator->subscribe([weak] {
-        if (auto self = weak.lock()) self->recomputePasswordOccurenceMap();
+        auto self = weak.lock();
+        if (!self) return;
+        auto counted = std::exchange(self->_occurrencesCountedFor, nullptr);
+        auto occurrences = std::exchange(self->_occurrencesCounted, {});
+        if (counted && counted == self->unlockedState())
+            self->_passwordOccurenceMap = std::move(occurrences);
+        else
+            self->recomputePasswordOccurenceMap();
     }));
     orchestrator->_ownListeners.push_back(orchestrator->subscribe([weak] {
         auto self = weak.lock();
@@ -139,6 +146,12 @@ void PersoVaultOrchestrator::_rebuildFullState() {
         environment->browserExtensionRefresh();
 }
 
+void PersoVaultOrchestrator::_publishFolded(std::shared_ptr<const PersoVaultStateUnlocked> state) {
+    if (!_wipePending) setValue(std::move(state));
+    if (auto environment = _weakEnvironment.lock(); environment && environment->browserExtensionRefresh)
+        environment->browserExtensionRefresh();
+}
+
 QCoro::Task<void> PersoVaultOrchestrator::_persist() {
     if (!_rawContent) co_return;
     auto self = shared_from_this();
@@ -201,6 +214,8 @@ void PersoVaultOrchestrator::_wipe() {
     _trustedContacts.emplace();
     _encryptedMasterPasswordBackup = QString();
     _passwordOccurenceMap.clear();
+    _occurrencesCountedFor.reset();
+    _occurrencesCounted.clear();
     if (!hidden) _hide();
 }
 
@@ -260,11 +275,15 @@ void PersoVaultOrchestrator::_report(const QString& tag, std::exception_ptr erro
 }
 
 QByteArray PersoVaultOrchestrator::_digest(const QString& text) const {
+    return keyedDigest(*_digestKey, text);
+}
+
+QByteArray keyedDigest(const SecretBytes& key, const QString& text) {
     QByteArray utf8 = text.toUtf8();
     QByteArray out(crypto_generichash_BYTES, '\0');
     crypto_generichash(reinterpret_cast<unsigned char*>(out.data()), std::size_t(out.size()),
                        reinterpret_cast<const unsigned char*>(utf8.constData()), std::size_t(utf8.size()),
-                       _digestKey->data(), _digestKey->size());
+                       key.data(), key.size());
     wipe(utf8);
     return out;
 }

@@ -464,11 +464,25 @@ private:
     // A lock was asked and its wipe waits for the synchronisation lock; nothing is published.
     bool _wipePending = false;
     std::vector<Subscription> _ownListeners;
+
+    // --- opening off the UI thread (methods/auth_methods.cpp, perso_vault_orchestrator.cpp) ---
+    // What a worker makes of the decrypted text: the content, the state folded from its own
+    // events and the password occurrences of that state.
+    struct ParsedContent;
+    // Publishes a state folded elsewhere, as _rebuildFullState does with the one it folds.
+    void _publishFolded(std::shared_ptr<const PersoVaultStateUnlocked> state);
+    // The occurrences counted on the worker for the state they were counted for: the listener
+    // takes them instead of hashing every password again on the UI thread.
+    std::shared_ptr<const PersoVaultStateUnlocked> _occurrencesCountedFor;
+    QHash<QByteArray, int> _occurrencesCounted;
 };
 
 // The master password of a vault whose user chose none: the same on every installation, since
 // pairing data and contact backups made on one device open with it on another. Never logged,
 // never shown.
 const QString& noPasswordValue();
+
+// The keyed digest the occurrence counts are keyed by (safe on any thread: it reads the key only).
+QByteArray keyedDigest(const SecretBytes& key, const QString& text);
 
 }  // namespace kelvaro

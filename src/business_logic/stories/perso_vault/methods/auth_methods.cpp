@@ -67,6 +67,13 @@ QCoro::Task<PersoVaultOrchestrator::OpenedFile> PersoVaultOrchestrator::_authent
     co_return opened;
 }
 
+struct PersoVaultOrchestrator::ParsedContent {
+    std::optional<RawPersoVaultContent> content;
+    std::shared_ptr<const PersoVaultStateUnlocked> state;
+    QHash<QByteArray, int> occurrences;
+    std::exception_ptr failure;
+};
+
 QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString password, QString tag,
                                                 std::uint64_t token) {
     auto self = shared_from_this();
@@ -75,20 +82,71 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
         wipeString(opened.json);
         co_return;
     }
+    // Parsing and folding a large vault take longer than a frame: a worker does both. It reads
+    // the text through the holder, so that whatever copies the task makes of its callable there
+    // is one text, which the worker wipes once parsed.
+    auto text = std::make_shared<std::string>(std::move(opened.json));
+    wipeString(opened.json);
+    auto parse = [text, digestKey = std::shared_ptr<const SecretBytes>(_digestKey)] {
+        auto parsed = std::make_shared<ParsedContent>();
+        try {
+            parsed->content.emplace(RawPersoVaultContent::fromJsonString(*text));
+            const RawPersoVaultContent& content = *parsed->content;
+            std::vector<std::reference_wrapper<const KelvaroEvent>> events;
+            events.reserve(content.eventList.size() + content.eventQueue.size());
+            for (const auto& [index, event] : content.eventList) events.emplace_back(event);
+            for (const auto& event : content.eventQueue) events.emplace_back(event);
+            parsed->state = PersoVaultStateUnlocked::initWithEvents(
+                events, std::vector<std::pair<QString, std::vector<KelvaroEvent>>>{});
+            for (const auto& account : parsed->state->internetAccounts)
+                if (account && !account->password.isEmpty())
+                    ++parsed->occurrences[keyedDigest(*digestKey, account->password)];
+        } catch (...) {
+            parsed->failure = std::current_exception();
+        }
+        // Wiped here too: should nobody await the worker any more, the text still goes.
+        wipeString(*text);
+        return parsed;
+    };
+    auto parsing = onWorker(std::move(parse));
+    const std::shared_ptr<ParsedContent> parsed = co_await std::move(parsing);
+    wipeString(*text);
+    if (parsed->failure) {
+        _report(tag, parsed->failure);
+        throw CorruptedVaultDataException();
+    }
+    // A lock that came while the worker ran wins; an unlock that finished meanwhile holds content
+    // at least as new as the file.
+    _ensureNoLockSince(token);
+    if (_rawContent) co_return;
+
     std::exception_ptr failure;
     bool loaded = false;
     try {
-        RawPersoVaultContent content = RawPersoVaultContent::fromJsonString(opened.json);
-        _setUnlockedContent(std::move(content), password, opened.encryptedMasterPasswordBackup);
+        const std::size_t listed = parsed->content->eventList.size();
+        const std::size_t queued = parsed->content->eventQueue.size();
+        _setUnlockedContent(std::move(*parsed->content), password, opened.encryptedMasterPasswordBackup);
+        parsed->content.reset();
         loaded = true;
-        co_await _refreshSharedVaultList();
+        auto refresh = _refreshSharedVaultList();
+        // A refresh that did not wait let nothing change the content meanwhile.
+        const bool waited = !refresh.isReady();
+        co_await std::move(refresh);
         _ensureUnlockedSince(token);
         _refreshTrustedContactList();
-        _rebuildFullState();
+        // Without shared vaults the state folded on the worker is the whole state; with them
+        // the shared vaults' events are folded in here.
+        if (!waited && sharedVaultOrchestrators.empty() && _rawContent->eventList.size() == listed &&
+            _rawContent->eventQueue.size() == queued) {
+            _occurrencesCountedFor = parsed->state;
+            _occurrencesCounted = std::move(parsed->occurrences);
+            _publishFolded(parsed->state);
+        } else {
+            _rebuildFullState();
+        }
     } catch (...) {
         failure = std::current_exception();
     }
-    wipeString(opened.json);
     if (!failure) co_return;
     // Nothing of a failed unlock stays loaded.
     if (loaded && _lockCount == token) _wipe();

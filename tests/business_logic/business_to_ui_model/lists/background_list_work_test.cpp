@@ -1,0 +1,133 @@
+// The work the lists hand to workers (strengths, the suggestions of a large vault) meeting a
+// state that changes or a vault that locks while it runs.
+
+#include "list_fixture.h"
+
+#include "foundation/json_io.h"
+
+#include <boost/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace kelvaro::testing {
+namespace {
+
+TEST(BackgroundListWork, AFoldWhileStrengthsAreOnTheirWayWeighsNothingTwice) {
+    ListFixture f;
+    auto contents = [](const QString& firstPassword) {
+        PersoVaultStateUnlocked::Contents c;
+        c.internetAccounts = {account("1", "A", "0_0", firstPassword), account("2", "B", "0_0", "second-password")};
+        return c;
+    };
+    f.publishPerso(1, contents("abc"));
+    f.roots.setCurrentVault(1, false);
+    ASSERT_FALSE(f.batches.empty());
+    // Folded anew before the workers answer: B as it was, A with another password.
+    f.publishPerso(1, contents("first-password"));
+    f.weighStrengths();
+    // A as it was, B once, A as it is now.
+    EXPECT_EQ(f.strengthCalls, 3);
+    const auto accounts = f.lists->internetAccountListState.value();
+    ASSERT_EQ(accounts.size(), 2u);
+    // The weak result of A's old password is not A's.
+    EXPECT_EQ(accounts[0]->strength, (DetailedStrength{AggStrength::green, 0, EntropicStrength::strong}));
+    EXPECT_EQ(accounts[1]->strength, (DetailedStrength{AggStrength::green, 0, EntropicStrength::strong}));
+    EXPECT_EQ(f.lists->useAccountCount(AggStrength::green, nullptr), 2);
+
+    // Weighed results stay with an account folded anew (even one whose weighing was keyed on
+    // a worker), and a lock then forgets them all.
+    f.publishPerso(1, contents("first-password"));
+    f.weighStrengths();
+    EXPECT_EQ(f.strengthCalls, 3);
+    f.lock(1);
+    EXPECT_EQ(f.strengths->size(), 0u);
+    EXPECT_EQ(f.strengths->weighing(), 0u);
+}
+
+TEST(BackgroundListWork, StrengthsArriveForTheWaitingAccountsOnly) {
+    ListFixture f;
+    PersoVaultStateUnlocked::Contents c;
+    for (int i = 0; i < 300; ++i)
+        c.internetAccounts.push_back(account(QString::number(i), QStringLiteral("N%1").arg(i), "0_0",
+                                             i % 3 ? QStringLiteral("password-%1").arg(i) : QString()));
+    f.publishPerso(1, c);
+    f.roots.setCurrentVault(1, false);
+    const auto before = f.lists->internetAccountListState.value();
+    ASSERT_GT(f.batches.size(), 1u);
+    // One batch arrives: its accounts get their strength, the others keep their very states.
+    auto first = std::move(f.batches.front());
+    f.batches.erase(f.batches.begin());
+    first.second(first.first());
+    QCoreApplication::sendPostedEvents();
+    const auto partial = f.lists->internetAccountListState.value();
+    ASSERT_EQ(partial.size(), before.size());
+    int weighed = 0;
+    for (std::size_t i = 0; i < partial.size(); ++i) {
+        if (partial[i]->strength) {
+            ++weighed;
+            EXPECT_EQ(partial[i]->id, before[i]->id);
+        } else {
+            EXPECT_EQ(partial[i], before[i]) << i;
+        }
+    }
+    EXPECT_GT(weighed, 0);
+    f.weighStrengths();
+    for (const auto& account : f.lists->internetAccountListState.value())
+        EXPECT_EQ(account->strength.has_value(), account->hasPassword()) << account->id.toStdString();
+    EXPECT_EQ(f.strengthCalls, 200);
+}
+
+// Enough logins that the suggestions are made on a worker.
+PersoVaultStateUnlocked::Contents largeVault(const QString& domain) {
+    PersoVaultStateUnlocked::Contents c;
+    for (int i = 0; i < 2500; ++i)
+        c.internetAccounts.push_back(account(QString::number(i), QStringLiteral("N%1").arg(i), "0_0", "pw",
+                                             i % 2 ? QStringLiteral("user%1@%2").arg(i).arg(domain)
+                                                   : QStringLiteral("nick%1").arg(i)));
+    c.connectorAccounts = {ConnectorAccountState::make(
+        {.id = "c",
+         .name = "Partner",
+         .accountData = {ImmutableJsonObject(
+             json::parse(R"({"type":"email","key":7,"value":{"address":"a@b.example"}})").as_object())}})};
+    return c;
+}
+
+void awaitSuggestions(ListFixture& f, const QStringList& expected) {
+    for (int turns = 0; turns < 1000 && f.lists->loginSuggestionsState.value() != expected; ++turns)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+TEST(BackgroundListWork, SuggestionsOfALargeVaultAreTheSameAndNeverAnotherVaults) {
+    ListFixture f;
+    const auto large = largeVault("mail.example");
+    const QStringList expected = loginSuggestions(large.internetAccounts, large.connectorAccounts, [](auto&&, auto) {});
+    ASSERT_EQ(expected.size(), 1250);
+    f.publishPerso(1, large);
+    PersoVaultStateUnlocked::Contents small;
+    small.internetAccounts = {account("1", "A", "0_0", "pw", "other@vault.example")};
+    f.publishPerso(2, small);
+    f.roots.setCurrentVault(1, false);
+    awaitSuggestions(f, expected);
+    EXPECT_EQ(f.lists->loginSuggestionsState.value(), expected);
+    EXPECT_EQ(f.lists->useLoginSuggestions("user1", nullptr), filterLoginSuggestions(expected, "user1"));
+    // The malformed partner field is reported once, from the UI thread's turn.
+    EXPECT_EQ(f.reporter->reports.size(), 1u);
+
+    f.roots.setCurrentVault(2, false);
+    EXPECT_EQ(f.lists->loginSuggestionsState.value(), QStringList{"other@vault.example"});
+    // Back to the large vault: the small one's suggestions never show there.
+    f.roots.setCurrentVault(1, false);
+    EXPECT_FALSE(f.lists->loginSuggestionsState.value().contains("other@vault.example"));
+    awaitSuggestions(f, expected);
+    EXPECT_EQ(f.lists->loginSuggestionsState.value(), expected);
+
+    // A lock while they are made: what the worker made then is dropped.
+    f.publishPerso(1, largeVault("other.example"));
+    f.lock(1);
+    EXPECT_TRUE(f.lists->loginSuggestionsState.value().isEmpty());
+    for (int turns = 0; turns < 20; ++turns) QCoreApplication::processEvents();
+    EXPECT_TRUE(f.lists->loginSuggestionsState.value().isEmpty());
+}
+
+}  // namespace
+}  // namespace kelvaro::testing

@@ -2,7 +2,8 @@
 // then search. Bars: from the decrypted content to the first list state of 10,000 accounts
 // within 100 ms with no single task of the UI thread over 16 ms, the strengths arriving later
 // from the workers; the first keystroke after a fold within 5 ms; a repeated keystroke within
-// 3 ms. Beside them, parse and fold of a 50,000-event log written by our own writer.
+// 3 ms. Beside them, the first keystroke after opening (every text normalised then), and parse
+// and fold of a 50,000-event log written by our own writer.
 //
 // The program's own QCoreApplication times every event it delivers, so the longest task of the
 // UI thread shows as a counter.
@@ -188,10 +189,32 @@ Screens& openVault() {
     return *screens;
 }
 
-// Timed: one keystroke right after the vault changed (a fold made every element state anew).
+// Timed: the first keystroke of a vault just opened, when no search has normalised its texts yet.
+void BM_FirstKeystrokeAfterOpening(benchmark::State& state) {
+    const std::string& text = tenThousandAccounts();
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto screens = std::make_unique<Screens>();
+        screens->publish(parseAndFold(text));
+        state.ResumeTiming();
+        screens->trees->setSearch(QStringLiteral("site12"));
+        rows = screens->rows();
+        state.PauseTiming();
+        screens.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_FirstKeystrokeAfterOpening)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Timed: one keystroke right after the vault changed (a fold made every element state anew),
+// in a vault searched before. The fold goes through memory enough that the keystroke starts
+// with cold caches.
 void BM_FirstKeystrokeAfterFold(benchmark::State& state) {
     Screens& screens = openVault();
     const std::string& text = tenThousandAccounts();
+    screens.trees->setSearch(QStringLiteral("site"));
     std::size_t rows = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -27,12 +27,9 @@ public:
 
     const std::shared_ptr<const FolderTree>& tree() const { return _tree; }
 
-    // Gathers the texts that a search under the filter looks at (done by the first search when
-    // not done before).
-    void prepare(const CredentialFilter& filter);
     // The tree narrowed by a search text already normalised (normaliseSearch) and not empty, as
-    // FolderTree::formatAndApplySearch narrows it.
-    std::unique_ptr<FolderTree> search(const QString& normalised, const CredentialFilter& filter);
+    // FolderTree::formatAndApplySearch narrows it; the tree itself when the search keeps all of it.
+    std::shared_ptr<const FolderTree> search(const QString& normalised, const CredentialFilter& filter);
 
 private:
     struct Node {
@@ -48,6 +45,7 @@ private:
     const QString& _nodeName(std::uint32_t node) const { return _nodes[node].tree->searchableName(); }
     void _searchPlain(const QString& text, bool narrowing);
     void _searchPath(const QString& search);
+    bool _keepsEverything() const;
     std::unique_ptr<FolderTree> _narrowedTree();
 
     std::shared_ptr<const FolderTree> _tree;

@@ -29,9 +29,11 @@ void FolderTree::formatAndApplySearch(const QString& search, const CredentialFil
     source->credentials = std::move(credentials);
     source->subfolders = std::move(subfolders);
     SearchTextCache texts;
-    std::unique_ptr<FolderTree> narrowed = FolderTreeIndex(source, texts).search(normalised, filter);
-    credentials = std::move(narrowed->credentials);
-    subfolders = std::move(narrowed->subfolders);
+    std::shared_ptr<const FolderTree> narrowed = FolderTreeIndex(source, texts).search(normalised, filter);
+    // Either the stand-in itself or a tree that nobody else holds.
+    auto& result = const_cast<FolderTree&>(*narrowed);
+    credentials = std::move(result.credentials);
+    subfolders = std::move(result.subfolders);
 }
 
 // --- the flat index ---
@@ -65,13 +67,9 @@ FolderTreeIndex::FolderTreeIndex(std::shared_ptr<const FolderTree> tree, SearchT
     _texts.layOut(elements);
 }
 
-void FolderTreeIndex::prepare(const CredentialFilter& filter) {
+std::shared_ptr<const FolderTree> FolderTreeIndex::search(const QString& normalised, const CredentialFilter& filter) {
     _texts.prepare({filter.searchInCredentialNames, filter.searchInUrlOrigins, filter.searchInLogins,
                     filter.searchInNotes});
-}
-
-std::unique_ptr<FolderTree> FolderTreeIndex::search(const QString& normalised, const CredentialFilter& filter) {
-    prepare(filter);
     const bool plain = !normalised.contains(kSlash);
     if (plain) {
         // Whatever a text finds, a shorter piece of it finds too.
@@ -80,7 +78,14 @@ std::unique_ptr<FolderTree> FolderTreeIndex::search(const QString& normalised, c
     } else {
         _searchPath(normalised);
     }
-    std::unique_ptr<FolderTree> narrowed = _narrowedTree();
+    std::shared_ptr<const FolderTree> narrowed;
+    if (_keepsEverything()) {
+        narrowed = _tree;
+        _previousKept.resize(_elements.size());
+        for (std::uint32_t e = 0; e < _elements.size(); ++e) _previousKept[e] = e;
+    } else {
+        narrowed = _narrowedTree();
+    }
     _hasPrevious = plain;
     if (plain) {
         _previousText = normalised;
@@ -209,6 +214,18 @@ void FolderTreeIndex::_searchPath(const QString& search) {
             pending.push_back({c, _nodeName(c).contains(head) ? rest : step.text, false});
         });
     }
+}
+
+bool FolderTreeIndex::_keepsEverything() const {
+    for (std::size_t n = 0; n < _nodes.size(); ++n) {
+        if (_removed[n]) return false;
+        if (_keep[n] == Keep::none && _nodes[n].firstElement != _nodes[n].endElement) return false;
+        if (_keep[n] == Keep::matching &&
+            !std::all_of(_kept.begin() + _nodes[n].firstElement, _kept.begin() + _nodes[n].endElement,
+                         [](unsigned char kept) { return kept != 0; }))
+            return false;
+    }
+    return true;
 }
 
 std::unique_ptr<FolderTree> FolderTreeIndex::_narrowedTree() {

@@ -106,10 +106,8 @@ std::shared_ptr<const FolderTree> FolderTreeStates::_computeFilteredCredentials(
     // Once the vault has been searched, the texts follow each change of its elements at once,
     // while the new states are fresh in memory, rather than at the next keystroke.
     const bool keepTextsWarm = !sameElements && _searchTexts.size() > 0;
-    if ((!normalised.isEmpty() || keepTextsWarm) && (!_searchIndex || _searchIndex->tree() != tree)) {
+    if ((!normalised.isEmpty() || keepTextsWarm) && (!_searchIndex || _searchIndex->tree() != tree))
         _searchIndex = std::make_unique<FolderTreeIndex>(tree, _searchTexts);
-        _searchIndex->prepare(filter);
-    }
     if (normalised.isEmpty()) return tree;
     return _searchIndex->search(normalised, filter);
 }

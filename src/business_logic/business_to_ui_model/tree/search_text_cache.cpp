@@ -172,8 +172,18 @@ void SearchTextCache::layOut(const std::vector<const CredentialElementState*>& e
 
     std::vector<Entry> entries;
     entries.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) entries.push_back(from[i] == kNew ? Entry{} : _entries[from[i]]);
+    std::size_t fresh = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        fresh += from[i] == kNew;
+        entries.push_back(from[i] == kNew ? Entry{} : _entries[from[i]]);
+    }
     _entries = std::move(entries);
+    // Mostly other elements (another vault): their texts wait for a search to need them.
+    if (fresh * 2 > count) {
+        _fields.reset();
+        _haystack.clear();
+        _haystackStart.clear();
+    }
     if (!_fields) return;
 
     std::u16string haystack = std::move(_spareHaystack);

@@ -39,7 +39,7 @@ public:
     };
 
     // Lays the cache out for these elements, in this order; the texts of unchanged elements are
-    // carried over.
+    // carried over, and the prepared texts follow unless most elements are new.
     void layOut(const std::vector<const CredentialElementState*>& elements);
     // Gathers the texts that a search over these fields looks at, unless already done.
     void prepare(const Fields& fields);

@@ -209,8 +209,8 @@ void BM_FirstKeystrokeAfterOpening(benchmark::State& state) {
 BENCHMARK(BM_FirstKeystrokeAfterOpening)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Timed: one keystroke right after the vault changed (a fold made every element state anew),
-// in a vault searched before. The fold goes through memory enough that the keystroke starts
-// with cold caches.
+// in a vault searched before. Once searched, a vault's texts follow each fold as it is
+// published; BM_FoldPublicationWithSearchTexts shows that share.
 void BM_FirstKeystrokeAfterFold(benchmark::State& state) {
     Screens& screens = openVault();
     const std::string& text = tenThousandAccounts();
@@ -227,6 +227,35 @@ void BM_FirstKeystrokeAfterFold(benchmark::State& state) {
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_FirstKeystrokeAfterFold)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Timed: the publication of a fold, in turn on a vault never searched and on one searched
+// before (whose texts follow the fold); medians of each as counters.
+void BM_FoldPublicationWithSearchTexts(benchmark::State& state) {
+    const std::string& text = tenThousandAccounts();
+    Screens plain, searched;
+    plain.publish(parseAndFold(text));
+    searched.publish(parseAndFold(text));
+    searched.trees->setSearch(QStringLiteral("site"));
+    searched.trees->setSearch(QString());
+    std::vector<double> took[2];
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            Screens& screens = turn == 0 ? plain : searched;
+            state.PauseTiming();
+            screens.awaitStrengths();  // no worker competes with the publication
+            auto folded = parseAndFold(text);
+            state.ResumeTiming();
+            QElapsedTimer timer;
+            timer.start();
+            benchmark::DoNotOptimize(screens.publish(std::move(folded)));
+            took[turn].push_back(ms(timer.nsecsElapsed()));
+        }
+    }
+    for (auto& times : took) std::sort(times.begin(), times.end());
+    state.counters["never_searched_ms"] = took[0][took[0].size() / 2];
+    state.counters["searched_ms"] = took[1][took[1].size() / 2];
+}
+BENCHMARK(BM_FoldPublicationWithSearchTexts)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // Timed: typing a letter then deleting it, over and over ("site12" / "site1" finds about a
 // tenth of the accounts, "acco" / "acc" all of them).

@@ -2,7 +2,8 @@
 // then search. Bars: from the decrypted content to the first list state of 10,000 accounts
 // within 100 ms with no single task of the UI thread over 16 ms, the strengths arriving later
 // from the workers; the first keystroke after a fold within 5 ms; a repeated keystroke within
-// 3 ms. Beside them, parse and fold of a 50,000-event log written by our own writer.
+// 3 ms. Beside them, the first keystroke after opening (every text normalised then), and parse
+// and fold of a 50,000-event log written by our own writer.
 //
 // The program's own QCoreApplication times every event it delivers, so the longest task of the
 // UI thread shows as a counter.
@@ -245,10 +246,32 @@ Screens& openVault() {
     return *screens;
 }
 
-// Timed: one keystroke right after the vault changed (a fold made every element state anew).
+// Timed: the first keystroke of a vault just opened, when no search has normalised its texts yet.
+void BM_FirstKeystrokeAfterOpening(benchmark::State& state) {
+    const std::string& text = tenThousandAccounts();
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto screens = std::make_unique<Screens>();
+        screens->publish(parseAndFold(text));
+        state.ResumeTiming();
+        screens->trees->setSearch(QStringLiteral("site12"));
+        rows = screens->rows();
+        state.PauseTiming();
+        screens.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_FirstKeystrokeAfterOpening)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Timed: one keystroke right after the vault changed (a fold made every element state anew),
+// in a vault searched before. Once searched, a vault's texts follow each fold as it is
+// published; BM_FoldPublicationWithSearchTexts shows that share.
 void BM_FirstKeystrokeAfterFold(benchmark::State& state) {
     Screens& screens = openVault();
     const std::string& text = tenThousandAccounts();
+    screens.trees->setSearch(QStringLiteral("site"));
     std::size_t rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -261,6 +284,35 @@ void BM_FirstKeystrokeAfterFold(benchmark::State& state) {
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_FirstKeystrokeAfterFold)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Timed: the publication of a fold, in turn on a vault never searched and on one searched
+// before (whose texts follow the fold); medians of each as counters.
+void BM_FoldPublicationWithSearchTexts(benchmark::State& state) {
+    const std::string& text = tenThousandAccounts();
+    Screens plain, searched;
+    plain.publish(parseAndFold(text));
+    searched.publish(parseAndFold(text));
+    searched.trees->setSearch(QStringLiteral("site"));
+    searched.trees->setSearch(QString());
+    std::vector<double> took[2];
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            Screens& screens = turn == 0 ? plain : searched;
+            state.PauseTiming();
+            screens.awaitStrengths();  // no worker competes with the publication
+            auto folded = parseAndFold(text);
+            state.ResumeTiming();
+            QElapsedTimer timer;
+            timer.start();
+            benchmark::DoNotOptimize(screens.publish(std::move(folded)));
+            took[turn].push_back(ms(timer.nsecsElapsed()));
+        }
+    }
+    for (auto& times : took) std::sort(times.begin(), times.end());
+    state.counters["never_searched_ms"] = took[0][took[0].size() / 2];
+    state.counters["searched_ms"] = took[1][took[1].size() / 2];
+}
+BENCHMARK(BM_FoldPublicationWithSearchTexts)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // Timed: typing a letter then deleting it, over and over ("site12" / "site1" finds about a
 // tenth of the accounts, "acco" / "acc" all of them).

@@ -5,7 +5,6 @@
 
 #include "business_logic/business_state/element_states/credential_elements.h"
 #include "business_logic/business_to_ui_model/tree/credential_filter.h"
-#include "business_logic/business_to_ui_model/tree/search_text_cache.h"
 
 #include <QSet>
 #include <QString>
@@ -57,8 +56,6 @@ public:
     // this node, "a/" keeps whole every folder whose name holds a. A text that normalises to
     // nothing changes nothing.
     void formatAndApplySearch(const QString& search, const CredentialFilter& filter);
-    // The same with the credentials' search texts taken from, and kept in, the cache.
-    void formatAndApplySearch(const QString& search, const CredentialFilter& filter, SearchTextCache& texts);
 
     // The rows of the credential list. When the tree holds exactly one credential, the folders
     // leading to it and its own tile are opened whatever the folded set says.
@@ -90,9 +87,6 @@ public:
     void forEachNode(const std::function<void(const FolderTree& node, int depth)>& f) const;
 
 private:
-    void _applySearch(const QString& search, const CredentialFilter& filter, SearchTextCache& texts);
-    void _filterCredentials(const QString& text, const CredentialFilter& filter, SearchTextCache& texts);
-    void _keepSubfoldersNamed(const QString& text);
     bool _anyCredential(const std::function<bool(const CredentialElementState&)>& predicate) const;
 
     mutable std::optional<QString> _searchableName;
@@ -107,8 +101,7 @@ std::unique_ptr<FolderTree> buildFilteredFolderTree(
     const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes);
 
 // The same tree in the order of the lists; sortFolderTree puts every node in name order. A
-// search may run in between, as it keeps the order it finds: the credential list sorts only
-// what a search leaves.
+// search keeps the order it finds, so it may run before or after the sort.
 std::unique_ptr<FolderTree> buildUnsortedFolderTree(
     const std::vector<std::shared_ptr<const ConnectorAccountState>>& connectorAccounts, const CredentialFilter& filter,
     const std::vector<std::shared_ptr<const FolderState>>& folders,
@@ -119,9 +112,5 @@ void sortFolderTree(FolderTree& root);
 // The search text as the tree searches it: each piece between two "/" normalised, the "/"
 // kept. An empty result searches nothing.
 QString normaliseSearch(const QString& search);
-
-// Whether the element passes a search for the normalised text under the filter's search fields.
-bool credentialMatchesSearch(const CredentialElementState& element, const QString& text,
-                             const CredentialFilter& filter, SearchTextCache& texts);
 
 }  // namespace kelvaro

@@ -70,29 +70,59 @@ FolderTreeStates::TreeInputs FolderTreeStates::_treeInputs(const CredentialFilte
             rootFolderName()};
 }
 
+bool FolderTreeStates::_sameElements(const TreeInputs& inputs) const {
+    return inputs.internetAccounts == _lists.internetAccountListState.value() &&
+           inputs.secureCodes == _lists.secureCodeListState.value() &&
+           inputs.connectorAccounts == _lists.connectorAccountListState.value() &&
+           inputs.folders == _lists.folderListState.value() && inputs.rootName == rootFolderName();
+}
+
+void FolderTreeStates::_forgetElements() {
+    _searchIndex.reset();
+    _filteredTreeFilter.reset();
+    _filteredTreeValue.reset();
+}
+
 std::shared_ptr<const FolderTree> FolderTreeStates::_computeFilteredCredentials() {
-    TreeInputs inputs = _treeInputs(credentialFilterState.value(), searchState.value());
-    if (_filteredInputs == inputs) return filteredCredentials.value();
-    const bool sameElements = _filteredInputs && _filteredInputs->internetAccounts == inputs.internetAccounts &&
-                              _filteredInputs->secureCodes == inputs.secureCodes &&
-                              _filteredInputs->connectorAccounts == inputs.connectorAccounts;
-    if (inputs.internetAccounts.empty() && inputs.secureCodes.empty() && inputs.connectorAccounts.empty())
-        _searchTexts.clear();
-    else if (!sameElements)
-        _searchTexts.startPass();
-    _filteredInputs = std::move(inputs);
+    const CredentialFilter& filter = credentialFilterState.value();
+    const QString& search = searchState.value();
+    const bool sameElements = _filteredInputs && _sameElements(*_filteredInputs);
+    if (sameElements && _filteredInputs->filter == filter && _filteredInputs->search == search)
+        return filteredCredentials.value();
+    if (sameElements) {
+        _filteredInputs->filter = filter;
+        _filteredInputs->search = search;
+    } else {
+        _filteredInputs = _treeInputs(filter, search);
+        _forgetElements();
+        if (_filteredInputs->internetAccounts.empty() && _filteredInputs->secureCodes.empty() &&
+            _filteredInputs->connectorAccounts.empty())
+            _searchTexts.clear();
+    }
+    const QString normalised = normaliseSearch(search);
     // Nothing to filter or search: the whole tree, which is built from the same lists.
-    if (_filteredInputs->filter == CredentialFilter::none() && normaliseSearch(_filteredInputs->search).isEmpty())
-        return rootFolderTreeState.value();
-    return _build(*_filteredInputs);
+    const std::shared_ptr<const FolderTree> tree =
+        filter == CredentialFilter::none() ? rootFolderTreeState.value() : _filteredTree(filter);
+    // Once the vault has been searched, the texts follow each change of its elements at once,
+    // while the new states are fresh in memory, rather than at the next keystroke.
+    const bool keepTextsWarm = !sameElements && _searchTexts.size() > 0;
+    if ((!normalised.isEmpty() || keepTextsWarm) && (!_searchIndex || _searchIndex->tree() != tree))
+        _searchIndex = std::make_unique<FolderTreeIndex>(tree, _searchTexts);
+    if (normalised.isEmpty()) return tree;
+    return _searchIndex->search(normalised, filter);
+}
+
+std::shared_ptr<const FolderTree> FolderTreeStates::_filteredTree(const CredentialFilter& filter) {
+    if (_filteredTreeFilter != filter) {
+        _filteredTreeValue = _build(*_filteredInputs);
+        _filteredTreeFilter = filter;
+    }
+    return _filteredTreeValue;
 }
 
 std::shared_ptr<const FolderTree> FolderTreeStates::_build(const TreeInputs& inputs) {
-    std::unique_ptr<FolderTree> tree = buildUnsortedFolderTree(inputs.connectorAccounts, inputs.filter, inputs.folders,
-                                                               inputs.internetAccounts, inputs.secureCodes);
-    tree->formatAndApplySearch(inputs.search, inputs.filter, _searchTexts);
-    sortFolderTree(*tree);
-    return tree;
+    return buildFilteredFolderTree(inputs.connectorAccounts, inputs.filter, inputs.folders, inputs.internetAccounts,
+                                   inputs.secureCodes);
 }
 
 FolderRows credentialListRows(const FolderTree& tree, const QString& search, const QStringList& foldedFolderIds) {

@@ -7,6 +7,7 @@
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
 #include "business_logic/business_to_ui_model/tree/credential_filter.h"
 #include "business_logic/business_to_ui_model/tree/folder_tree.h"
+#include "business_logic/business_to_ui_model/tree/folder_tree_index.h"
 
 #include <QString>
 
@@ -38,15 +39,26 @@ private:
         bool operator==(const TreeInputs&) const = default;
     };
     TreeInputs _treeInputs(const CredentialFilter& filter, const QString& search) const;
+    // Whether the inputs' elements are the lists' current ones (compared in place: a keystroke
+    // copies no list).
+    bool _sameElements(const TreeInputs& inputs) const;
     std::shared_ptr<const FolderTree> _build(const TreeInputs& inputs);
     std::shared_ptr<const FolderTree> _computeFilteredCredentials();
+    // The sorted tree of the current elements under the filter, built once for them.
+    std::shared_ptr<const FolderTree> _filteredTree(const CredentialFilter& filter);
+    void _forgetElements();
 
     VaultListStates& _lists;
     std::optional<TreeInputs> _filteredInputs;
     std::optional<TreeInputs> _rootInputs;
-    // The credentials' search texts, kept while only the search changes and across rebuilds
-    // of the element lists; emptied as soon as no vault's elements are listed.
+    // The tree of the current elements under a filter other than none (the whole tree serves none).
+    std::optional<CredentialFilter> _filteredTreeFilter;
+    std::shared_ptr<const FolderTree> _filteredTreeValue;
+    // The credentials' search texts, laid out for the tree being searched and carried over to
+    // the next one; emptied as soon as no vault's elements are listed.
     SearchTextCache _searchTexts;
+    // The tree being searched, laid flat once for all the keystrokes on it.
+    std::unique_ptr<FolderTreeIndex> _searchIndex;
 
 public:
     // Process-wide: they outlive a vault switch (a vault's lock clears the filter and the search).
@@ -76,7 +88,7 @@ public:
         credentialFilterState.setValue(applyFilterChange(credentialFilterState.value(), change));
     }
 
-    // Raw texts of the credentials that the search keeps.
+    // Credentials whose search texts are kept.
     std::size_t searchTextCount() const { return _searchTexts.size(); }
 };
 

@@ -1,104 +1,100 @@
 #pragma once
-// The normalised search texts of the credentials, kept across rebuilds of the element lists.
+// The normalised search texts of the credentials of one tree, held by position next to them.
 // A vault's state is folded again after every change and every element state is new then,
 // while few of their texts have changed; normalising the names and addresses of a large vault
-// again would make the first keystroke after each change slow. Texts are found by the element
-// first (the same state searched again), else by their raw text, so an unchanged name of a
-// new state is not normalised again.
+// again would make the first keystroke after each change slow. When the cache is laid out for
+// new elements, each one takes over the texts of the element it replaces (same kind and id, at
+// the same position or else anywhere) when its raw texts are unchanged.
+//
+// Everything a keystroke reads lies in a few flat buffers, in order: each element's raw texts
+// (to tell unchanged elements, compared in one sweep) and the texts that a search looks at
+// (searched in one sweep). A fold that changes nothing costs one pass over these buffers,
+// without an allocation per element.
 //
 // Decrypted texts: the owner clears the cache as soon as no unlocked vault is shown.
 
 #include "business_logic/business_state/element_states/credential_elements.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
+#include <string>
+#include <vector>
 
 namespace kelvaro {
 
 class SearchTextCache {
-private:
-    struct ElementTexts;
-
 public:
-    // The texts of one element, each normalised at its first use; one look-up serves every
-    // field a search reads.
-    class Texts {
-    public:
-        const QString& name();
-        const QString& login();
-        // None when the element has no note.
-        const std::optional<QString>& note();
-        // The origins of an account's urls; none when one of them cannot be read (the failure
-        // is reported once, under the tag of the search).
-        const std::optional<QStringList>& urlOrigins();
-        // A connector account's whole url.
-        const QString& url();
-
-    private:
-        friend class SearchTextCache;
-        Texts(SearchTextCache& cache, const CredentialElementState& element, ElementTexts& texts)
-            : _cache(cache), _element(element), _texts(texts) {}
-        SearchTextCache& _cache;
-        const CredentialElementState& _element;
-        ElementTexts& _texts;
+    // The fields of the credentials that a search looks at.
+    struct Fields {
+        bool names = true;
+        bool origins = true;
+        bool logins = false;
+        bool notes = false;
+        bool operator==(const Fields&) const = default;
     };
-    Texts of(const CredentialElementState& element) { return Texts(*this, element, _entry(element)); }
 
-    const QString& name(const CredentialElementState& element);
-    const QString& login(const InternetAccountState& account);
-    // None when the element has no note.
-    const std::optional<QString>& note(const CredentialElementState& element);
-    // The origins of an account's urls; none when one of them cannot be read (the failure is
-    // reported once, under the tag of the search).
-    const std::optional<QStringList>& urlOrigins(const InternetAccountState& account);
-    // A connector account's whole url.
-    const QString& url(const ConnectorAccountState& account);
+    // Lays the cache out for these elements, in this order; the texts of unchanged elements are
+    // carried over, and the prepared texts follow unless most elements are new.
+    void layOut(const std::vector<const CredentialElementState*>& elements);
+    // Gathers the texts that a search over these fields looks at, unless already done.
+    void prepare(const Fields& fields);
+    // Whether the element at that position holds the normalised text in one of the prepared
+    // fields.
+    bool matches(std::size_t position, QStringView text) const;
+    // Every position whose prepared fields hold the text, in order, each once.
+    template <class F>
+    void forEachMatch(QStringView text, const F& f) const;
 
-    // The element lists were rebuilt: the entries by element are dropped (the states they were
-    // made for may be gone); raw texts that the searches since the previous rebuild did not
-    // use go once they outnumber the used ones.
-    void startPass();
     void clear();
-    // Raw texts held.
-    std::size_t size() const;
+    // Elements held.
+    std::size_t size() const { return _entries.size(); }
 
 private:
-    struct ElementTexts {
+    // One element's normalised texts, each made at its first use from its raw texts.
+    struct Entry {
         std::optional<QString> name;
         std::optional<QString> login;
         std::optional<std::optional<QString>> note;
+        // None inside when one of the urls cannot be read.
         std::optional<std::optional<QStringList>> urlOrigins;
         std::optional<QString> url;
     };
-    // Raw text -> its normalised form, and account url -> its normalised origin (none when
-    // it cannot be read), each with the last pass that used it.
-    template <class Value>
-    struct Memo {
-        Value value;
-        std::uint64_t usedIn;
-    };
-    template <class Value>
-    using MemoTable = QHash<QString, Memo<Value>>;
+    struct Raw;
 
-    ElementTexts& _entry(const CredentialElementState& element);
-    QString _normalised(const QString& raw);
-    std::optional<QString> _origin(const QString& url);
+    Raw _raw(std::size_t position) const;
+    void _addSearched(std::size_t position, std::u16string& haystack);
 
-    template <class Value, class Make>
-    Value _remembered(MemoTable<Value>& table, const QString& raw, const Make& make);
-
-    std::unordered_map<const CredentialElementState*, ElementTexts> _byElement;
-    MemoTable<QString> _texts;
-    MemoTable<std::optional<QString>> _origins;
-    std::uint64_t _pass = 1;
-    // Raw texts used during this pass.
-    std::size_t _usedThisPass = 0;
+    std::vector<Entry> _entries;
+    // Each element's kind, id and raw texts, length-prefixed (so two different elements never
+    // read the same), starting at _signatureStart[i]; one more start ends the last.
+    std::u16string _signatures;
+    std::vector<std::uint32_t> _signatureStart;
+    // The prepared fields' texts of each element, each ended by a line feed (which no
+    // normalised text holds, so no match runs from one field into the next).
+    std::optional<Fields> _fields;
+    std::u16string _haystack;
+    std::vector<std::uint32_t> _haystackStart;
+    // The buffers of the previous layout, kept to be written over by the next one.
+    std::u16string _spareSignatures;
+    std::u16string _spareHaystack;
 };
+
+template <class F>
+void SearchTextCache::forEachMatch(QStringView text, const F& f) const {
+    const QStringView haystack(_haystack.data(), qsizetype(_haystack.size()));
+    std::size_t position = 0;
+    qsizetype at = haystack.indexOf(text);
+    while (at >= 0) {
+        while (_haystackStart[position + 1] <= std::uint32_t(at)) ++position;
+        f(position);
+        if (position + 1 == _entries.size()) return;
+        at = haystack.indexOf(text, qsizetype(_haystackStart[position + 1]));
+    }
+}
 
 }  // namespace kelvaro

@@ -1,0 +1,67 @@
+#pragma once
+// A sorted tree laid flat once so that it can be searched keystroke after keystroke: its nodes
+// depth first, its credentials in the same order with their search texts by position. A search
+// decides what stays from the flat arrays alone and builds the narrowed tree from the sorted
+// one, so the tree is never built or sorted again for a keystroke; a search whose text holds
+// the previous one looks only at what the previous one kept.
+
+#include "business_logic/business_to_ui_model/tree/credential_filter.h"
+#include "business_logic/business_to_ui_model/tree/folder_tree.h"
+#include "business_logic/business_to_ui_model/tree/search_text_cache.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kelvaro {
+
+class FolderTreeIndex {
+public:
+    // Lays the tree out in the cache, which carries over the texts of unchanged credentials; the
+    // cache then serves this index alone.
+    FolderTreeIndex(std::shared_ptr<const FolderTree> tree, SearchTextCache& texts);
+    FolderTreeIndex(const FolderTreeIndex&) = delete;
+    FolderTreeIndex& operator=(const FolderTreeIndex&) = delete;
+
+    const std::shared_ptr<const FolderTree>& tree() const { return _tree; }
+
+    // The tree narrowed by a search text already normalised (normaliseSearch) and not empty, as
+    // FolderTree::formatAndApplySearch narrows it; the tree itself when the search keeps all of it.
+    std::shared_ptr<const FolderTree> search(const QString& normalised, const CredentialFilter& filter);
+
+private:
+    struct Node {
+        const FolderTree* tree;
+        std::uint32_t parent;        // the root is its own parent
+        std::uint32_t end;           // past the last node below
+        std::uint32_t firstElement;  // the node's own credentials: [firstElement, endElement)
+        std::uint32_t endElement;
+    };
+    // What a search does to the credentials of a node it keeps.
+    enum class Keep : unsigned char { all, matching, none };
+
+    const QString& _nodeName(std::uint32_t node) const { return _nodes[node].tree->searchableName(); }
+    void _searchPlain(const QString& text, bool narrowing);
+    void _searchPath(const QString& search);
+    bool _keepsEverything() const;
+    std::unique_ptr<FolderTree> _narrowedTree();
+
+    std::shared_ptr<const FolderTree> _tree;
+    SearchTextCache& _texts;
+    std::vector<Node> _nodes;
+    std::vector<const std::shared_ptr<const CredentialElementState>*> _elements;
+    std::vector<std::uint32_t> _elementNode;
+    // The outcome of the current search, reused from one search to the next.
+    std::vector<unsigned char> _removed;  // by node: left out with everything below
+    std::vector<Keep> _keep;              // by node
+    std::vector<unsigned char> _kept;     // by credential, for the nodes that keep the matching ones
+    // The previous search without a path and the credentials it kept, in order.
+    QString _previousText;
+    CredentialFilter _previousFilter;
+    std::vector<std::uint32_t> _previousKept;
+    bool _hasPrevious = false;
+};
+
+}  // namespace kelvaro

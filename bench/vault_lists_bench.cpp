@@ -17,11 +17,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFutureWatcher>
+#include <QHash>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <ctime>
-#include <map>
 #include <ranges>
 #include <type_traits>
 
@@ -104,7 +104,8 @@ struct Screens {
     StateRoots roots{registry};
     VaultListOrchestrator vaultList{registry};
     std::shared_ptr<const PersoVaultStateUnlocked> state;
-    std::map<QString, int> passwordCounts;
+    // The orchestrator's occurrence counts: keyed by the password texts the state holds.
+    QHash<QString, int> passwordCounts;
     std::shared_ptr<AccountStrengthCache> strengths = std::make_shared<AccountStrengthCache>();
     std::unique_ptr<VaultListStates> lists;
     std::unique_ptr<FolderTreeStates> trees;
@@ -114,8 +115,7 @@ struct Screens {
         services->unlockedPersoVaultState = [this](std::int64_t) { return state; };
         auto listServices = std::make_shared<ListStateServices>();
         listServices->passwordOccurrencesCount = [this](const CurrentVault&, const QString& password) {
-            const auto found = passwordCounts.find(password);
-            return found == passwordCounts.end() ? 0 : found->second;
+            return passwordCounts.value(password, 0);
         };
         lists = std::make_unique<VaultListStates>(roots, vaultList, services, listServices, strengths);
         trees = std::make_unique<FolderTreeStates>(roots, *lists);
@@ -124,7 +124,8 @@ struct Screens {
     // What the orchestrator does with a new state, then what the credential list reads.
     std::size_t publish(std::shared_ptr<const PersoVaultStateUnlocked> next) {
         passwordCounts.clear();
-        for (const auto& account : next->internetAccounts) ++passwordCounts[account->password];
+        for (const auto& account : next->internetAccounts)
+            if (!account->password.isEmpty()) ++passwordCounts[account->password];
         state = std::move(next);
         if (roots.currentVault.value())
             roots.vaultStateDidUpdate();
@@ -135,7 +136,7 @@ struct Screens {
 
     // What the orchestrator does when it opens the vault: the state and the password counts
     // come from the worker that parsed and folded the content; the UI thread installs them.
-    std::size_t install(std::shared_ptr<const PersoVaultStateUnlocked> opened, std::map<QString, int> counts) {
+    std::size_t install(std::shared_ptr<const PersoVaultStateUnlocked> opened, QHash<QString, int> counts) {
         passwordCounts = std::move(counts);
         state = std::move(opened);
         roots.setCurrentVault(1, false);
@@ -165,7 +166,7 @@ double ms(qint64 ns) {
 
 struct Opened {
     std::shared_ptr<const PersoVaultStateUnlocked> state;
-    std::map<QString, int> passwordCounts;
+    QHash<QString, int> passwordCounts;
 };
 
 // Runs the work on a worker while the UI thread turns its event loop, as the orchestrator's
@@ -197,7 +198,8 @@ void BM_OpenVaultToFirstListState(benchmark::State& state) {
         timer.start();
         Opened opened = onWorkerWhileLooping([&text] {
             Opened result{parseAndFold(text), {}};
-            for (const auto& account : result.state->internetAccounts) ++result.passwordCounts[account->password];
+            for (const auto& account : result.state->internetAccounts)
+                if (!account->password.isEmpty()) ++result.passwordCounts[account->password];
             return result;
         });
         const qint64 folding = timer.nsecsElapsed();

@@ -172,6 +172,12 @@ bool samePasswordFields(const InternetAccountState& a, const InternetAccountStat
     return a.password == b.password && a.login == b.login && a.name == b.name && a.urls == b.urls;
 }
 
+// With samePasswordFields, every field a copy with strength shows besides the strength itself.
+bool sameOtherShownFields(const InternetAccountState& a, const InternetAccountState& b) {
+    return a.id == b.id && a.parentID == b.parentID && a.isOneElementSharedVault == b.isOneElementSharedVault &&
+           a.note == b.note && a.totp == b.totp;
+}
+
 bool sameSource(const CurrentUnlockedState& a, const CurrentUnlockedState& b) {
     return a.perso == b.perso && a.pro == b.pro;
 }
@@ -246,21 +252,36 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
         }
         AccountCopy entry{account, nullptr, std::nullopt, 0};
         const auto previous = previousCopies.find(account->id);
-        const bool kept = previous != previousCopies.end() && previous->second.source == account;
-        if (kept || (previous != previousCopies.end() && samePasswordFields(*previous->second.source, *account))) {
+        const bool found = previous != previousCopies.end();
+        const bool kept = found && previous->second.source == account;
+        const bool samePassword = kept || (found && samePasswordFields(*previous->second.source, *account));
+        if (samePassword) {
             entry.key = previous->second.key;
             entry.ticket = previous->second.ticket;
         }
         const std::optional<DetailedStrength> strength = _knownStrength(entry, *vault, hashHere);
-        if (kept && previous->second.copy->strength == strength)
+        // A fold makes every account anew: one whose fields are all as they were keeps its copy,
+        // so the screens see the same account and keep what they derived from it.
+        if (found && previous->second.copy->strength == strength &&
+            (kept || (samePassword && sameOtherShownFields(*previous->second.source, *account))))
             entry.copy = previous->second.copy;
         else if (strength)
             entry.copy = account->copyWith({.strength = *strength});
         else
             entry.copy = withoutStrength(account);  // shown without a badge until weighed
         list.push_back(entry.copy);
-        auto [placed, added] = _copies.emplace(account->id, entry);
-        AccountCopy* placedEntry = added ? &placed->second : &_repeatedIdCopies.emplace_back(std::move(entry));
+        AccountCopy* placedEntry = nullptr;
+        if (found) {
+            // The entry's node moves over: no allocation, no id copied, for an account folded anew.
+            auto node = previousCopies.extract(previous);
+            node.mapped() = std::move(entry);
+            auto placed = _copies.insert(std::move(node));
+            placedEntry = placed.inserted ? &placed.position->second
+                                          : &_repeatedIdCopies.emplace_back(std::move(placed.node.mapped()));
+        } else {
+            auto [placed, added] = _copies.emplace(account->id, entry);
+            placedEntry = added ? &placed->second : &_repeatedIdCopies.emplace_back(std::move(entry));
+        }
         if (!strength) _waiting.push_back({list.size() - 1, placedEntry});
     }
     _strengths->weighQueued();

@@ -456,8 +456,10 @@ private:
     bool _biometrySetupPending = false;
     std::optional<std::vector<TrustedContactCache>> _trustedContacts;
     std::optional<QString> _encryptedMasterPasswordBackup;
-    // How many internet accounts use each password, keyed by a keyed digest of the password.
-    QHash<QByteArray, int> _passwordOccurenceMap;
+    // How many internet accounts use each password. Keyed by the password texts the state
+    // already holds (shared, not copied): counting and reading a count on every fold of a large
+    // vault must not run a keyed digest per account on the UI thread. Cleared when locked.
+    QHash<QString, int> _passwordOccurenceMap;
     std::shared_ptr<SecretBytes> _digestKey;
     std::shared_ptr<AsyncMutex> _fileLock;
     std::uint64_t _lockCount = 0;
@@ -474,7 +476,7 @@ private:
     // The occurrences counted on the worker for the state they were counted for: the listener
     // takes them instead of hashing every password again on the UI thread.
     std::shared_ptr<const PersoVaultStateUnlocked> _occurrencesCountedFor;
-    QHash<QByteArray, int> _occurrencesCounted;
+    QHash<QString, int> _occurrencesCounted;
 };
 
 // The master password of a vault whose user chose none: the same on every installation, since
@@ -482,7 +484,7 @@ private:
 // never shown.
 const QString& noPasswordValue();
 
-// The keyed digest the occurrence counts are keyed by (safe on any thread: it reads the key only).
+// A keyed digest under the vault's random key (safe on any thread: it reads the key only).
 QByteArray keyedDigest(const SecretBytes& key, const QString& text);
 
 }  // namespace kelvaro

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <string_view>
 
 namespace kelvaro::testing {
 namespace {
@@ -271,6 +273,58 @@ TEST(VaultListStates, StrengthsAreWeighedOnlyWhenTheirInputsChange) {
     EXPECT_EQ(f.strengthCalls, 4);
     for (const auto& account : f.lists->internetAccountListState.value())
         EXPECT_EQ(account->strength, (DetailedStrength{AggStrength::orange, 1, EntropicStrength::strong}));
+}
+
+TEST(VaultListStates, AFoldKeepsTheCopiesOfUnchangedAccountsOnly) {
+    using Fields = InternetAccountState::Fields;
+    const Fields base{.id = "1", .name = "A", .parentID = "0_0", .urls = {"https://a.example"},
+                      .login = "me", .password = "first-password", .note = "n"};
+    const Fields other{.id = "2", .name = "B", .parentID = "0_0", .password = "second-password"};
+    struct Case {
+        const char* what;
+        std::function<void(Fields&)> change;
+    };
+    const Case cases[] = {
+        {"nothing", [](Fields&) {}},
+        {"name", [](Fields& a) { a.name = "A2"; }},
+        {"folder", [](Fields& a) { a.parentID = "1_f"; }},
+        {"urls", [](Fields& a) { a.urls = {"https://b.example"}; }},
+        {"login", [](Fields& a) { a.login = "you"; }},
+        {"note", [](Fields& a) { a.note = std::nullopt; }},
+        {"totp", [](Fields& a) { a.totp = TotpUrlDescriptor{}; }},
+        {"shared", [](Fields& a) { a.isOneElementSharedVault = true; }},
+        // The other account's reuse count changes with it.
+        {"password", [](Fields& a) { a.password = "second-password"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListFixture f;
+        f.publishPerso(1, {.internetAccounts = {InternetAccountState::make(base), InternetAccountState::make(other)}});
+        f.roots.setCurrentVault(1, false);
+        f.weighStrengths();
+        const auto before = f.lists->internetAccountListState.value();
+        Fields changed = base;
+        c.change(changed);
+        // A fold makes every state anew.
+        f.publishPerso(1,
+                       {.internetAccounts = {InternetAccountState::make(changed), InternetAccountState::make(other)}});
+        f.weighStrengths();
+        const auto after = f.lists->internetAccountListState.value();
+        ASSERT_EQ(after.size(), 2u);
+        const bool unchanged = std::string_view(c.what) == "nothing";
+        EXPECT_EQ(after[0] == before[0], unchanged);
+        EXPECT_EQ(after[1] == before[1], std::string_view(c.what) != "password");
+        const InternetAccountState& a = *after[0];
+        EXPECT_EQ(a.name, changed.name);
+        EXPECT_EQ(a.parentID, changed.parentID);
+        EXPECT_EQ(a.urls, changed.urls);
+        EXPECT_EQ(a.login, changed.login);
+        EXPECT_EQ(a.note, changed.note);
+        EXPECT_EQ(a.totp, changed.totp);
+        EXPECT_EQ(a.isOneElementSharedVault, changed.isOneElementSharedVault);
+        EXPECT_EQ(a.strength->duplicateCount, std::string_view(c.what) == "password" ? 1 : 0);
+        EXPECT_EQ(after[1]->strength->duplicateCount, std::string_view(c.what) == "password" ? 1 : 0);
+    }
 }
 
 TEST(VaultListStates, ChangesOfAnotherVaultLeaveTheAccountListAsItWas) {

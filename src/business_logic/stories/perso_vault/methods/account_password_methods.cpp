@@ -16,12 +16,12 @@ void PersoVaultOrchestrator::recomputePasswordOccurenceMap() {
     _passwordOccurenceMap.clear();
     for (const auto& account : state->internetAccounts) {
         if (!account || account->password.isEmpty()) continue;
-        ++_passwordOccurenceMap[_digest(account->password)];
+        ++_passwordOccurenceMap[account->password];
     }
 }
 
 int PersoVaultOrchestrator::getPasswordOccurencesCount(const QString& password) const {
-    return _passwordOccurenceMap.value(_digest(password), 0);
+    return _passwordOccurenceMap.value(password, 0);
 }
 
 std::vector<PasswordHistoryEntry> PersoVaultOrchestrator::getPasswordEditionHistory(const QString& id) const {

@@ -70,7 +70,7 @@ QCoro::Task<PersoVaultOrchestrator::OpenedFile> PersoVaultOrchestrator::_authent
 struct PersoVaultOrchestrator::ParsedContent {
     std::optional<RawPersoVaultContent> content;
     std::shared_ptr<const PersoVaultStateUnlocked> state;
-    QHash<QByteArray, int> occurrences;
+    QHash<QString, int> occurrences;
     std::exception_ptr failure;
 };
 
@@ -87,7 +87,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
     // is one text, which the worker wipes once parsed.
     auto text = std::make_shared<std::string>(std::move(opened.json));
     wipeString(opened.json);
-    auto parse = [text, digestKey = std::shared_ptr<const SecretBytes>(_digestKey)] {
+    auto parse = [text] {
         auto parsed = std::make_shared<ParsedContent>();
         try {
             parsed->content.emplace(RawPersoVaultContent::fromJsonString(*text));
@@ -100,7 +100,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
                 events, std::vector<std::pair<QString, std::vector<KelvaroEvent>>>{});
             for (const auto& account : parsed->state->internetAccounts)
                 if (account && !account->password.isEmpty())
-                    ++parsed->occurrences[keyedDigest(*digestKey, account->password)];
+                    ++parsed->occurrences[account->password];
         } catch (...) {
             parsed->failure = std::current_exception();
         }

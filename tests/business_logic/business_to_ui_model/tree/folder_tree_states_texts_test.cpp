@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <vector>
@@ -92,6 +93,49 @@ TEST(FolderTreeStatesTexts, TextsArrivingAfterTheLockAreDropped) {
     EXPECT_TRUE(shown.expired());  // the job on its way no longer holds the vault's tree
     f.prepareTexts();
     EXPECT_EQ(f.trees->searchTextCount(), 0u);
+}
+
+}  // namespace
+}  // namespace kelvaro::testing
+
+namespace kelvaro::testing {
+namespace {
+
+// Strengths arriving republish the accounts; the tree keeps its order and shows the new
+// states, and a change of what it sorts by still moves an account.
+TEST(FolderTreeStatesTexts, StrengthArrivalsShowInTheTreeWhichKeepsItsOrder) {
+    ListFixture f;
+    PersoVaultStateUnlocked::Contents c;
+    c.folders = {folder("1", "Bank")};
+    c.internetAccounts = {account("10", "Zed", "0_0", "longpassword"), account("11", "Alpha", "1", "ab"),
+                          account("12", "Mid", "0_0", "medium1")};
+    f.publishPerso(1, c);
+    f.roots.setCurrentVault(1, false);
+    EXPECT_EQ(treeText(*f.trees->filteredCredentials.value()), "Mid, Zed, Bank(Alpha)");
+    f.weighStrengths();
+    for (const auto* state : {&f.trees->filteredCredentials, &f.trees->rootFolderTreeState}) {
+        const FolderTree& tree = *state->value();
+        EXPECT_EQ(treeText(tree), "Mid, Zed, Bank(Alpha)");
+        const CredentialList all = tree.allElementsWhere([](const CredentialElementState&) { return true; });
+        ASSERT_EQ(all.size(), 3u);
+        for (const auto& element : all) {
+            const auto* accountState = dynamic_cast<const InternetAccountState*>(element.get());
+            ASSERT_NE(accountState, nullptr);
+            EXPECT_TRUE(accountState->strength.has_value()) << element->name.toStdString();
+            // The element the list holds now, not the one before its strength arrived.
+            const auto& current = f.lists->internetAccountListState.value();
+            EXPECT_TRUE(std::any_of(current.begin(), current.end(), [&](const auto& a) { return a == element; }));
+        }
+    }
+    // The weak-password filter reads the strengths that arrived.
+    f.trees->setFilter({.showVeryWeakPasswords = true});
+    EXPECT_EQ(treeText(*f.trees->filteredCredentials.value()), "Bank(Alpha)");
+    f.trees->resetFilter();
+    // A rename moves the account.
+    c.internetAccounts[0] = account("10", "Aaa", "0_0", "longpassword");
+    f.publishPerso(1, c);
+    f.weighStrengths();
+    EXPECT_EQ(treeText(*f.trees->filteredCredentials.value()), "Aaa, Mid, Bank(Alpha)");
 }
 
 }  // namespace

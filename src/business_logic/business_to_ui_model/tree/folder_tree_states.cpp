@@ -4,6 +4,7 @@
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtConcurrent/qtconcurrenttask.h>
 
 #include <mutex>
 #include <stdexcept>
@@ -18,7 +19,8 @@ void launchOnWorkers(std::function<void()> work, std::function<void()> done) {
         done();
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
+    // Ahead of the strength batches queued at the same publication: a keystroke may come any time.
+    watcher->setFuture(QtConcurrent::task(std::move(work)).withPriority(1).spawn());
 }
 
 SearchTextCache::Fields searchedFields(const CredentialFilter& filter) {

@@ -16,6 +16,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFutureWatcher>
 #include <QHash>
 #include <QtConcurrent/QtConcurrentRun>
@@ -248,24 +250,43 @@ Screens& openVault() {
     return *screens;
 }
 
-// Timed: the first keystroke of a vault just opened, when no search has normalised its texts yet.
+// Lets the event loop run for that long, as a program runs between two things a user does.
+void runEventLoopFor(int milliseconds) {
+    if (milliseconds <= 0) return;
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Timed: the first keystroke of a vault just opened. Between the first list state and the
+// keystroke the event loop runs for as many 16 ms frames as the argument says (untimed): 0 is
+// a keystroke already waiting when the list shows (every text normalised then, on the UI
+// thread), 2 is a user typing a third of a second after the list shows at the soonest. The
+// search texts are prepared on a worker meanwhile; whether they had arrived is a counter.
 void BM_FirstKeystrokeAfterOpening(benchmark::State& state) {
     const std::string& text = tenThousandAccounts();
+    const int frames = int(state.range(0));
     std::size_t rows = 0;
+    double ready = 0, iterations = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto screens = std::make_unique<Screens>();
         screens->publish(parseAndFold(text));
+        runEventLoopFor(frames * 16);
+        ready += screens->trees->searchTextCount() > 0;
+        ++iterations;
         state.ResumeTiming();
         screens->trees->setSearch(QStringLiteral("site12"));
         rows = screens->rows();
         state.PauseTiming();
+        screens->awaitStrengths();
         screens.reset();
         state.ResumeTiming();
     }
     state.counters["rows"] = double(rows);
+    state.counters["texts_ready_share"] = ready / iterations;
 }
-BENCHMARK(BM_FirstKeystrokeAfterOpening)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstKeystrokeAfterOpening)->ArgName("frames")->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 // Timed: one keystroke right after the vault changed (a fold made every element state anew),
 // in a vault searched before. Once searched, a vault's texts follow each fold as it is

@@ -109,6 +109,21 @@ std::unique_ptr<FolderTree> buildUnsortedFolderTree(
     const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes);
 void sortFolderTree(FolderTree& root);
 
+// The tree built from the former lists under the filter, with each credential taken from the
+// same position of the current lists, when they differ only in what the tree neither places
+// nor sorts by (a strength that arrived, a password): no build and no sort. Null when the
+// folders, an element's id, name, parent or sharing, or what the filter reads differ.
+std::unique_ptr<FolderTree> rebindFolderTree(
+    const FolderTree& built, const CredentialFilter& filter,
+    const std::vector<std::shared_ptr<const FolderState>>& formerFolders,
+    const std::vector<std::shared_ptr<const FolderState>>& folders,
+    const std::vector<std::shared_ptr<const ConnectorAccountState>>& formerConnectorAccounts,
+    const std::vector<std::shared_ptr<const ConnectorAccountState>>& connectorAccounts,
+    const std::vector<std::shared_ptr<const InternetAccountState>>& formerInternetAccounts,
+    const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts,
+    const std::vector<std::shared_ptr<const SecureCodeState>>& formerSecureCodes,
+    const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes);
+
 // The search text as the tree searches it: each piece between two "/" normalised, the "/"
 // kept. An empty result searches nothing.
 QString normaliseSearch(const QString& search);

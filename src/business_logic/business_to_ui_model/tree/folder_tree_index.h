@@ -26,6 +26,9 @@ public:
     FolderTreeIndex& operator=(const FolderTreeIndex&) = delete;
 
     const std::shared_ptr<const FolderTree>& tree() const { return _tree; }
+    // Serves from now on with these texts, laid out for this tree as the former ones were
+    // (they were moved there).
+    void useTexts(SearchTextCache& texts) { _texts = &texts; }
 
     // The tree narrowed by a search text already normalised (normaliseSearch) and not empty, as
     // FolderTree::formatAndApplySearch narrows it; the tree itself when the search keeps all of it.
@@ -49,7 +52,7 @@ private:
     std::unique_ptr<FolderTree> _narrowedTree();
 
     std::shared_ptr<const FolderTree> _tree;
-    SearchTextCache& _texts;
+    SearchTextCache* _texts;
     std::vector<Node> _nodes;
     std::vector<const std::shared_ptr<const CredentialElementState>*> _elements;
     std::vector<std::uint32_t> _elementNode;

@@ -39,7 +39,7 @@ void FolderTree::formatAndApplySearch(const QString& search, const CredentialFil
 // --- the flat index ---
 
 FolderTreeIndex::FolderTreeIndex(std::shared_ptr<const FolderTree> tree, SearchTextCache& texts)
-    : _tree(std::move(tree)), _texts(texts) {
+    : _tree(std::move(tree)), _texts(&texts) {
     // Depth first, sub-folders in order, without recursion: another user of a shared vault
     // decides how deep the tree is.
     std::vector<std::pair<const FolderTree*, std::uint32_t>> pending{{_tree.get(), 0}};
@@ -64,11 +64,11 @@ FolderTreeIndex::FolderTreeIndex(std::shared_ptr<const FolderTree> tree, SearchT
     std::vector<const CredentialElementState*> elements;
     elements.reserve(_elements.size());
     for (const auto* element : _elements) elements.push_back(element->get());
-    _texts.layOut(elements);
+    _texts->layOut(elements);
 }
 
 std::shared_ptr<const FolderTree> FolderTreeIndex::search(const QString& normalised, const CredentialFilter& filter) {
-    _texts.prepare({filter.searchInCredentialNames, filter.searchInUrlOrigins, filter.searchInLogins,
+    _texts->prepare({filter.searchInCredentialNames, filter.searchInUrlOrigins, filter.searchInLogins,
                     filter.searchInNotes});
     const bool plain = !normalised.contains(kSlash);
     if (plain) {
@@ -105,10 +105,10 @@ void FolderTreeIndex::_searchPlain(const QString& text, bool narrowing) {
     _kept.assign(_elements.size(), 0);
     if (narrowing) {
         for (const std::uint32_t e : _previousKept)
-            if (_keep[_elementNode[e]] == Keep::matching) _kept[e] = _texts.matches(e, text);
+            if (_keep[_elementNode[e]] == Keep::matching) _kept[e] = _texts->matches(e, text);
     } else {
         // One sweep of all the texts; the credentials of folders kept whole are marked too, unread.
-        _texts.forEachMatch(text, [&](std::size_t e) { _kept[e] = 1; });
+        _texts->forEachMatch(text, [&](std::size_t e) { _kept[e] = 1; });
     }
 
     // A folder stays when its content is kept whole or something is left below it; the root always.
@@ -140,7 +140,7 @@ void FolderTreeIndex::_searchPath(const QString& search) {
     auto keepMatching = [&](std::uint32_t n, const QString& text) {
         _keep[n] = Keep::matching;
         for (std::uint32_t e = _nodes[n].firstElement; e < _nodes[n].endElement; ++e)
-            _kept[e] = _texts.matches(e, text);
+            _kept[e] = _texts->matches(e, text);
     };
     auto keepSubfoldersNamed = [&](std::uint32_t n, const QString& text) {
         forEachChild(n, [&](std::uint32_t c) {

@@ -2,9 +2,32 @@
 
 #include "business_logic/services/helpers/search.h"
 
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtConcurrent/qtconcurrenttask.h>
+
+#include <mutex>
 #include <stdexcept>
 
 namespace kelvaro {
+
+namespace {
+
+void launchOnWorkers(std::function<void()> work, std::function<void()> done) {
+    auto* watcher = new QFutureWatcher<void>();
+    QObject::connect(watcher, &QFutureWatcher<void>::finished, watcher, [watcher, done = std::move(done)] {
+        done();
+        watcher->deleteLater();
+    });
+    // Ahead of the strength batches queued at the same publication: a keystroke may come any time.
+    watcher->setFuture(QtConcurrent::task(std::move(work)).withPriority(1).spawn());
+}
+
+SearchTextCache::Fields searchedFields(const CredentialFilter& filter) {
+    return {filter.searchInCredentialNames, filter.searchInUrlOrigins, filter.searchInLogins, filter.searchInNotes};
+}
+
+}  // namespace
 
 FolderTreeStates::FolderTreeStates(StateRoots& roots, VaultListStates& lists)
     : _lists(lists),
@@ -16,8 +39,10 @@ FolderTreeStates::FolderTreeStates(StateRoots& roots, VaultListStates& lists)
           [this]() -> std::shared_ptr<const FolderTree> {
               TreeInputs inputs = _treeInputs(CredentialFilter::none(), QString());
               if (_rootInputs == inputs) return rootFolderTreeState.value();
+              std::shared_ptr<const FolderTree> tree =
+                  _buildFrom(_rootInputs ? &*_rootInputs : nullptr, rootFolderTreeState.value(), inputs);
               _rootInputs = std::move(inputs);
-              return _build(*_rootInputs);
+              return tree;
           },
           // The filter is not used, but a change of it rebuilds the tree as the credential list's does.
           {roots.currentVault.cascadeIdx(), lists.folderListState.cascadeIdx(),
@@ -93,11 +118,16 @@ std::shared_ptr<const FolderTree> FolderTreeStates::_computeFilteredCredentials(
         _filteredInputs->filter = filter;
         _filteredInputs->search = search;
     } else {
+        if (_filteredTreeFilter && _filteredInputs) {
+            _formerFilteredInputs = std::move(_filteredInputs);
+            _formerFilteredInputs->filter = *_filteredTreeFilter;
+            _formerFilteredTree = _filteredTreeValue;
+        }
         _filteredInputs = _treeInputs(filter, search);
         _forgetElements();
         if (_filteredInputs->internetAccounts.empty() && _filteredInputs->secureCodes.empty() &&
             _filteredInputs->connectorAccounts.empty())
-            _searchTexts.clear();
+            _clearTexts();
     }
     const QString normalised = normaliseSearch(search);
     // Nothing to filter or search: the whole tree, which is built from the same lists.
@@ -108,16 +138,122 @@ std::shared_ptr<const FolderTree> FolderTreeStates::_computeFilteredCredentials(
     const bool keepTextsWarm = !sameElements && _searchTexts.size() > 0;
     if ((!normalised.isEmpty() || keepTextsWarm) && (!_searchIndex || _searchIndex->tree() != tree))
         _searchIndex = std::make_unique<FolderTreeIndex>(tree, _searchTexts);
-    if (normalised.isEmpty()) return tree;
+    _formerFilteredInputs.reset();
+    _formerFilteredTree.reset();
+    const bool listed = !_filteredInputs->internetAccounts.empty() || !_filteredInputs->secureCodes.empty() ||
+                        !_filteredInputs->connectorAccounts.empty();
+    _shownTree = listed ? tree : nullptr;
+    if (normalised.isEmpty()) {
+        _prepareTextsAway(filter);
+        return tree;
+    }
     return _searchIndex->search(normalised, filter);
+}
+
+struct FolderTreeStates::TextJob {
+    std::mutex mutex;
+    std::shared_ptr<const FolderTree> tree;
+    PreparedTextsPtr result;
+};
+
+void FolderTreeStates::_prepareTextsAway(const CredentialFilter& filter) {
+    if (_textJob || !_shownTree) return;
+    const SearchTextCache::Fields fields = searchedFields(filter);
+    if (_searchIndex && _searchIndex->tree() == _shownTree && _searchTexts.preparedFor(fields)) return;
+    auto job = std::make_shared<TextJob>();
+    job->tree = _shownTree;
+    _textJob = job;
+    // The worker reads nothing but the tree, which no one changes, and prepares texts of its own.
+    std::function<void()> work = [job, fields] {
+        std::shared_ptr<const FolderTree> tree;
+        {
+            const std::lock_guard lock(job->mutex);
+            tree = job->tree;
+        }
+        if (!tree) return;
+        auto prepared = std::make_shared<PreparedTexts>();
+        prepared->tree = tree;
+        prepared->texts = std::make_unique<SearchTextCache>();
+        prepared->texts->deferReports();
+        prepared->index = std::make_unique<FolderTreeIndex>(tree, *prepared->texts);
+        prepared->texts->prepare(fields);
+        const std::lock_guard lock(job->mutex);
+        if (job->tree) job->result = std::move(prepared);
+    };
+    std::function<void()> done = [this, alive = std::weak_ptr<int>(_alive), job] {
+        PreparedTextsPtr prepared;
+        {
+            const std::lock_guard lock(job->mutex);
+            prepared = std::move(job->result);
+            job->tree.reset();
+        }
+        // Dropped: this object is gone, or the texts were emptied since (the vault locked).
+        if (alive.expired() || _textJob != job) return;
+        _textJob.reset();
+        if (prepared) _adoptTexts(prepared);
+    };
+    if (_textLauncher)
+        _textLauncher(std::move(work), std::move(done));
+    else
+        launchOnWorkers(std::move(work), std::move(done));
+}
+
+void FolderTreeStates::_dropTextJob() {
+    if (!_textJob) return;
+    {
+        const std::lock_guard lock(_textJob->mutex);
+        _textJob->tree.reset();
+        _textJob->result.reset();
+    }
+    _textJob.reset();
+}
+
+void FolderTreeStates::_adoptTexts(const PreparedTextsPtr& prepared) {
+    if (!_shownTree) return;
+    const CredentialFilter& filter = credentialFilterState.value();
+    // A keystroke came first and prepared what it needed.
+    if (_searchIndex && _searchIndex->tree() == _shownTree && _searchTexts.preparedFor(searchedFields(filter)))
+        return;
+    _searchTexts = std::move(*prepared->texts);
+    _searchTexts.reportDeferred();
+    if (prepared->tree == _shownTree) {
+        prepared->index->useTexts(_searchTexts);
+        _searchIndex = std::move(prepared->index);
+    } else {
+        // The list changed while the worker ran: the texts serve only as those of unchanged
+        // elements, each checked against its element as after a fold.
+        prepared->index.reset();
+        _searchIndex = std::make_unique<FolderTreeIndex>(_shownTree, _searchTexts);
+    }
+    // Mostly new elements or other fields since: another round.
+    _prepareTextsAway(filter);
+}
+
+void FolderTreeStates::_clearTexts() {
+    _searchTexts.clear();
+    _dropTextJob();
 }
 
 std::shared_ptr<const FolderTree> FolderTreeStates::_filteredTree(const CredentialFilter& filter) {
     if (_filteredTreeFilter != filter) {
-        _filteredTreeValue = _build(*_filteredInputs);
+        _filteredTreeValue = _buildFrom(_formerFilteredInputs ? &*_formerFilteredInputs : nullptr, _formerFilteredTree,
+                                        *_filteredInputs);
         _filteredTreeFilter = filter;
     }
     return _filteredTreeValue;
+}
+
+std::shared_ptr<const FolderTree> FolderTreeStates::_buildFrom(const TreeInputs* former,
+                                                                const std::shared_ptr<const FolderTree>& formerTree,
+                                                                const TreeInputs& inputs) {
+    if (former && formerTree && former->filter == inputs.filter && former->rootName == inputs.rootName) {
+        if (std::shared_ptr<const FolderTree> tree =
+                rebindFolderTree(*formerTree, inputs.filter, former->folders, inputs.folders,
+                                 former->connectorAccounts, inputs.connectorAccounts, former->internetAccounts,
+                                 inputs.internetAccounts, former->secureCodes, inputs.secureCodes))
+            return tree;
+    }
+    return _build(inputs);
 }
 
 std::shared_ptr<const FolderTree> FolderTreeStates::_build(const TreeInputs& inputs) {

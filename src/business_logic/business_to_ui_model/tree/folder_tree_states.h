@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,6 +22,20 @@ using PaymentList = std::vector<std::shared_ptr<const PaymentElement>>;
 
 class FolderTreeStates {
 public:
+    // A tree laid flat on a worker with the search texts of its credentials.
+    struct PreparedTexts {
+        std::shared_ptr<const FolderTree> tree;
+        std::unique_ptr<SearchTextCache> texts;
+        std::unique_ptr<FolderTreeIndex> index;
+    };
+    using PreparedTextsPtr = std::shared_ptr<PreparedTexts>;
+    // Runs work away from the UI thread, then done on the UI thread (QtConcurrent's pool by
+    // default; tests run the work when they choose).
+    using TextLauncher = std::function<void(std::function<void()> work, std::function<void()> done)>;
+    // What a worker prepares from and into; emptied when the vault locks, so no decrypted value
+    // waits there for the UI thread.
+    struct TextJob;
+
     FolderTreeStates(StateRoots& roots, VaultListStates& lists);
     FolderTreeStates(const FolderTreeStates&) = delete;
     FolderTreeStates& operator=(const FolderTreeStates&) = delete;
@@ -43,10 +59,20 @@ private:
     // copies no list).
     bool _sameElements(const TreeInputs& inputs) const;
     std::shared_ptr<const FolderTree> _build(const TreeInputs& inputs);
+    // The tree of the inputs, made from the tree of the former ones when only what it neither
+    // places nor sorts by changed (strengths arriving): no build and no sort then.
+    std::shared_ptr<const FolderTree> _buildFrom(const TreeInputs* former, const std::shared_ptr<const FolderTree>& formerTree,
+                                                 const TreeInputs& inputs);
     std::shared_ptr<const FolderTree> _computeFilteredCredentials();
     // The sorted tree of the current elements under the filter, built once for them.
     std::shared_ptr<const FolderTree> _filteredTree(const CredentialFilter& filter);
     void _forgetElements();
+    // The search texts of a tree shown without a search are prepared on a worker, so that the
+    // first keystroke finds them ready; one worker at a time, for the latest tree when it ends.
+    void _prepareTextsAway(const CredentialFilter& filter);
+    void _adoptTexts(const PreparedTextsPtr& prepared);
+    void _dropTextJob();
+    void _clearTexts();
 
     VaultListStates& _lists;
     std::optional<TreeInputs> _filteredInputs;
@@ -54,11 +80,21 @@ private:
     // The tree of the current elements under a filter other than none (the whole tree serves none).
     std::optional<CredentialFilter> _filteredTreeFilter;
     std::shared_ptr<const FolderTree> _filteredTreeValue;
+    // The filtered tree of the elements just replaced, kept while the new one is made.
+    std::optional<TreeInputs> _formerFilteredInputs;
+    std::shared_ptr<const FolderTree> _formerFilteredTree;
     // The credentials' search texts, laid out for the tree being searched and carried over to
     // the next one; emptied as soon as no vault's elements are listed.
     SearchTextCache _searchTexts;
     // The tree being searched, laid flat once for all the keystrokes on it.
     std::unique_ptr<FolderTreeIndex> _searchIndex;
+    // The tree the credential list shows now (before a search narrows it).
+    std::shared_ptr<const FolderTree> _shownTree;
+    TextLauncher _textLauncher;
+    // The job on its way, if any.
+    std::shared_ptr<TextJob> _textJob;
+    // Tells the workers' results whether this object still exists.
+    std::shared_ptr<int> _alive = std::make_shared<int>(0);
 
 public:
     // Process-wide: they outlive a vault switch (a vault's lock clears the filter and the search).
@@ -88,6 +124,8 @@ public:
         credentialFilterState.setValue(applyFilterChange(credentialFilterState.value(), change));
     }
 
+    // Search texts prepared on a worker: tests run the work when they choose.
+    void setTextLauncher(TextLauncher launcher) { _textLauncher = std::move(launcher); }
     // Credentials whose search texts are kept.
     std::size_t searchTextCount() const { return _searchTexts.size(); }
 };

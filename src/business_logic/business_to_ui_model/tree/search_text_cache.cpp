@@ -74,11 +74,16 @@ private:
     std::u16string_view _rest;
 };
 
-std::optional<QString> origin(const QString& url) {
+const QString kReportName = QStringLiteral("FolderTree._applySearch");
+
+std::optional<QString> origin(const QString& url, std::optional<std::vector<std::exception_ptr>>& deferred) {
     try {
         return prepareForSearchMatch(getSafeOrigin(parseUnsafeUri(url)));
     } catch (...) {
-        reportException(QStringLiteral("FolderTree._applySearch"), std::current_exception());
+        if (deferred)
+            deferred->push_back(std::current_exception());
+        else
+            reportException(kReportName, std::current_exception());
         return std::nullopt;
     }
 }
@@ -225,7 +230,7 @@ void SearchTextCache::_addSearched(std::size_t position, std::u16string& haystac
         origins.reserve(raw.urls.size());
         bool readable = true;
         for (const QString& url : raw.urls) {
-            std::optional<QString> found = origin(url);
+            std::optional<QString> found = origin(url, _deferredReports);
             if (!found) {
                 readable = false;
                 break;
@@ -271,6 +276,13 @@ void SearchTextCache::prepare(const Fields& fields) {
 bool SearchTextCache::matches(std::size_t position, QStringView text) const {
     const std::uint32_t start = _haystackStart[position];
     return QStringView(_haystack.data() + start, qsizetype(_haystackStart[position + 1] - start)).contains(text);
+}
+
+void SearchTextCache::reportDeferred() {
+    if (!_deferredReports) return;
+    std::vector<std::exception_ptr> reports = std::move(*_deferredReports);
+    _deferredReports.reset();
+    for (std::exception_ptr& report : reports) reportException(kReportName, std::move(report));
 }
 
 void SearchTextCache::clear() {

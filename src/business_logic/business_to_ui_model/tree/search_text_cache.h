@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,13 @@ public:
     // Every position whose prepared fields hold the text, in order, each once.
     template <class F>
     void forEachMatch(QStringView text, const F& f) const;
+
+    // Whether the texts that a search over these fields looks at are gathered.
+    bool preparedFor(const Fields& fields) const { return _fields == fields; }
+    // From now on, an address that cannot be read is reported by reportDeferred() rather than
+    // at once (the texts are prepared on a worker and the reports go from the UI thread).
+    void deferReports() { _deferredReports.emplace(); }
+    void reportDeferred();
 
     void clear();
     // Elements held.
@@ -82,6 +90,7 @@ private:
     // The buffers of the previous layout, kept to be written over by the next one.
     std::u16string _spareSignatures;
     std::u16string _spareHaystack;
+    std::optional<std::vector<std::exception_ptr>> _deferredReports;
 };
 
 template <class F>

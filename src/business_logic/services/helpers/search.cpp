@@ -1,5 +1,7 @@
 #include "business_logic/services/helpers/search.h"
 
+#include <optional>
+
 namespace kelvaro {
 
 namespace {
@@ -37,7 +39,35 @@ bool isKept(char32_t c) {
 
 }  // namespace
 
+namespace {
+
+// Plain ASCII decomposes to itself and lowers letter by letter, so the general path below
+// gives exactly this; names and addresses are mostly ASCII and this spares the decomposition.
+std::optional<QString> asciiForSearchMatch(const QString& text) {
+    const QChar* data = text.constData();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i)
+        if (data[i].unicode() >= 0x80) return std::nullopt;
+    QString result(size, Qt::Uninitialized);
+    QChar* out = result.data();
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        char16_t c = data[i].unicode();
+        if (c >= u'A' && c <= u'Z') c = char16_t(c + (u'a' - u'A'));
+        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'@') out[kept++] = QChar(c);
+    }
+    result.truncate(kept);
+    return result;
+}
+
+}  // namespace
+
 QString prepareForSearchMatch(const QString& text) {
+    if (std::optional<QString> ascii = asciiForSearchMatch(text)) return std::move(*ascii);
+    return prepareForSearchMatchUnicode(text);
+}
+
+QString prepareForSearchMatchUnicode(const QString& text) {
     // Decomposing first turns every accented letter into its base letter plus marks, and
     // compatibility forms (ﬁ, full-width letters, ①) into plain ones; lower-casing after it
     // also lowers what the decomposition produced.

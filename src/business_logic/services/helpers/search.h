@@ -9,5 +9,7 @@ namespace kelvaro {
 // and "@" kept, in every script: "Crème Brûlée" and a search typed as "creme brulee" both give
 // "cremebrulee", "Пароль" gives "пароль" and "銀行" stays "銀行".
 QString prepareForSearchMatch(const QString& text);
+// The same without the shortcut for plain ASCII texts (which gives the same result).
+QString prepareForSearchMatchUnicode(const QString& text);
 
 }  // namespace kelvaro

@@ -56,5 +56,24 @@ TEST(SearchTest, ATypedSearchMeetsTheStoredName) {
     EXPECT_FALSE(prepareForSearchMatch("Bank").contains(prepareForSearchMatch(QString::fromUtf8("Банк"))));
 }
 
+// The shortcut for plain ASCII must give what the general path gives, for every ASCII
+// character and for texts that mix ASCII with other characters (which take the general path).
+TEST(SearchTest, AsciiShortcutMatchesTheGeneralPath) {
+    QString everyAscii;
+    for (char16_t c = 0; c < 0x80; ++c) everyAscii.append(QChar(c));
+    const QString texts[] = {everyAscii,
+                             QStringLiteral("https://Login.Example.COM:8443/a?b=c#D"),
+                             QStringLiteral("ann@Example.COM"),
+                             QStringLiteral(""),
+                             QStringLiteral("  \t\n-_/.:"),
+                             QString::fromUtf8("Caf\xC3\xA9 ABC"),
+                             QString::fromUtf8("\xEF\xAC\x81le ZZ"),
+                             QString::fromUtf8("ABC\xC2\x80"),
+                             everyAscii + QString::fromUtf8("\xC3\x89")};
+    for (const QString& text : texts) EXPECT_EQ(prepareForSearchMatch(text), prepareForSearchMatchUnicode(text)) << text.toStdString();
+    for (char16_t c = 0; c < 0x80; ++c)
+        EXPECT_EQ(prepareForSearchMatch(QString(QChar(c))), prepareForSearchMatchUnicode(QString(QChar(c)))) << int(c);
+}
+
 }  // namespace
 }  // namespace kelvaro

@@ -1,0 +1,96 @@
+#include "business_logic/business_to_ui_model/tree/folder_tree.h"
+
+#include <unordered_map>
+#include <utility>
+
+namespace kelvaro {
+
+namespace {
+
+bool samePlace(const CredentialElementState& a, const CredentialElementState& b) {
+    return a.id == b.id && a.name == b.name && a.parentID == b.parentID && a.isShared() == b.isShared();
+}
+
+bool sameLevel(const InternetAccountState& a, const InternetAccountState& b) {
+    if (bool(a.strength) != bool(b.strength)) return false;
+    return !a.strength || a.strength->aggStrength == b.strength->aggStrength;
+}
+
+using Replacements = std::unordered_map<const CredentialElementState*, std::shared_ptr<const CredentialElementState>>;
+
+// Pairs the elements position by position; false when one of them would sit elsewhere.
+template <class T, class Same>
+bool pair(const std::vector<std::shared_ptr<const T>>& former, const std::vector<std::shared_ptr<const T>>& now,
+          Replacements& replacements, const Same& same) {
+    if (former.size() != now.size()) return false;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        if (former[i] == now[i]) continue;
+        if (!samePlace(*former[i], *now[i]) || !same(*former[i], *now[i])) return false;
+        replacements.emplace(former[i].get(), now[i]);
+    }
+    return true;
+}
+
+bool sameFolders(const std::vector<std::shared_ptr<const FolderState>>& former,
+                 const std::vector<std::shared_ptr<const FolderState>>& now) {
+    if (former.size() != now.size()) return false;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        if (former[i] == now[i]) continue;
+        const FolderState& a = *former[i];
+        const FolderState& b = *now[i];
+        if (a.id != b.id || a.name != b.name || a.parentID != b.parentID || a.isSharedVault != b.isSharedVault)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<FolderTree> rebindFolderTree(
+    const FolderTree& built, const CredentialFilter& filter,
+    const std::vector<std::shared_ptr<const FolderState>>& formerFolders,
+    const std::vector<std::shared_ptr<const FolderState>>& folders,
+    const std::vector<std::shared_ptr<const ConnectorAccountState>>& formerConnectorAccounts,
+    const std::vector<std::shared_ptr<const ConnectorAccountState>>& connectorAccounts,
+    const std::vector<std::shared_ptr<const InternetAccountState>>& formerInternetAccounts,
+    const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts,
+    const std::vector<std::shared_ptr<const SecureCodeState>>& formerSecureCodes,
+    const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes) {
+    if (!sameFolders(formerFolders, folders)) return nullptr;
+    const bool readsLevels = filter.showWeakPasswords || filter.showVeryWeakPasswords;
+    Replacements replacements;
+    auto always = [](const auto&, const auto&) { return true; };
+    if (!pair(formerConnectorAccounts, connectorAccounts, replacements, always) ||
+        !pair(formerSecureCodes, secureCodes, replacements, always) ||
+        !pair(formerInternetAccounts, internetAccounts, replacements,
+              [readsLevels](const InternetAccountState& a, const InternetAccountState& b) {
+                  return !readsLevels || sameLevel(a, b);
+              }))
+        return nullptr;
+
+    // The same nodes in the same order, without recursion (another user of a shared vault
+    // decides how deep the tree is).
+    auto copyNode = [&](const FolderTree& from) {
+        auto node = std::make_unique<FolderTree>(from.id, from.name, from.parentID, from.isSharedVault);
+        node->credentials.reserve(from.credentials.size());
+        for (const auto& element : from.credentials) {
+            const auto found = replacements.find(element.get());
+            node->credentials.push_back(found == replacements.end() ? element : found->second);
+        }
+        node->subfolders.reserve(from.subfolders.size());
+        return node;
+    };
+    std::unique_ptr<FolderTree> root = copyNode(built);
+    std::vector<std::pair<const FolderTree*, FolderTree*>> pending{{&built, root.get()}};
+    while (!pending.empty()) {
+        const auto [from, to] = pending.back();
+        pending.pop_back();
+        for (const auto& sub : from->subfolders) {
+            to->subfolders.push_back(copyNode(*sub));
+            pending.emplace_back(sub.get(), to->subfolders.back().get());
+        }
+    }
+    return root;
+}
+
+}  // namespace kelvaro

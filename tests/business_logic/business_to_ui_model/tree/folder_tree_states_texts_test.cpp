@@ -1,0 +1,142 @@
+// The search texts prepared on a worker while the list shows without a search: whenever they
+// arrive (before a keystroke, after it, after the vault changed or locked), a search must show
+// what the vault holds now.
+
+#include "../lists/list_fixture.h"
+#include "tree_text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace kelvaro::testing {
+namespace {
+
+struct TextsFixture : ListFixture {
+    std::map<QString, std::pair<QString, QString>> sites{
+        {"10", {"Mail", "https://mail.example.com"}},
+        {"11", {"Bank site", "https://bank.example"}},
+        {"12", {"Mailbox", "https://box.example"}},
+        {"13", {"Shop", "https://mailorder.example"}},
+    };
+    // Texts sent to the worker, prepared when a test says so.
+    std::vector<std::pair<std::function<void()>, std::function<void()>>> jobs;
+
+    TextsFixture() {
+        trees->setTextLauncher([this](auto work, auto done) { jobs.emplace_back(std::move(work), std::move(done)); });
+    }
+    void publish() {
+        PersoVaultStateUnlocked::Contents c;
+        for (const auto& [id, site] : sites)
+            c.internetAccounts.push_back(InternetAccountState::make(
+                {.id = id, .name = site.first, .urls = QStringList{site.second}, .password = QStringLiteral("pw")}));
+        publishPerso(1, std::move(c));
+    }
+    // Prepares the texts on their way, then hands them back.
+    void prepareTexts() {
+        auto pending = std::move(jobs);
+        jobs.clear();
+        for (auto& [work, done] : pending) {
+            work();
+            done();
+        }
+    }
+    QString search(const char* text) {
+        trees->setSearch(QString::fromUtf8(text));
+        return treeText(*trees->filteredCredentials.value());
+    }
+};
+
+TEST(FolderTreeStatesTexts, AKeystrokeBeforeOrAfterTheWorkersTextsShowsTheSameRows) {
+    for (const bool arrivedFirst : {true, false}) {
+        TextsFixture f;
+        f.publish();
+        f.roots.setCurrentVault(1, false);
+        ASSERT_EQ(f.jobs.size(), 1u);
+        if (arrivedFirst) {
+            f.prepareTexts();
+            EXPECT_EQ(f.trees->searchTextCount(), 4u);
+        }
+        EXPECT_EQ(f.search("mail"), "Mail, Mailbox, Shop") << arrivedFirst;
+        f.prepareTexts();  // late: the keystroke's own texts stay
+        EXPECT_EQ(f.search("mailb"), "Mailbox") << arrivedFirst;
+        EXPECT_EQ(f.search("bank"), "Bank site") << arrivedFirst;
+    }
+}
+
+TEST(FolderTreeStatesTexts, TextsOfAReplacedStateNeverShowForTheNewOne) {
+    TextsFixture f;
+    f.publish();
+    f.roots.setCurrentVault(1, false);
+    ASSERT_EQ(f.jobs.size(), 1u);
+    // The vault changes while the worker prepares the texts of the former state.
+    f.sites["10"] = {"Post", "https://post.example"};
+    f.sites.erase("13");
+    f.sites["14"] = {"Mailroom", "https://room.example"};
+    f.publish();
+    f.prepareTexts();
+    f.prepareTexts();  // whatever the arrival sent again
+    EXPECT_EQ(f.search("mail"), "Mailbox, Mailroom");
+    EXPECT_EQ(f.search("post"), "Post");
+}
+
+TEST(FolderTreeStatesTexts, TextsArrivingAfterTheLockAreDropped) {
+    TextsFixture f;
+    f.publish();
+    f.roots.setCurrentVault(1, false);
+    ASSERT_EQ(f.jobs.size(), 1u);
+    std::weak_ptr<const FolderTree> shown = f.trees->filteredCredentials.value();
+    f.lock(1);
+    EXPECT_TRUE(shown.expired());  // the job on its way no longer holds the vault's tree
+    f.prepareTexts();
+    EXPECT_EQ(f.trees->searchTextCount(), 0u);
+}
+
+}  // namespace
+}  // namespace kelvaro::testing
+
+namespace kelvaro::testing {
+namespace {
+
+// Strengths arriving republish the accounts; the tree keeps its order and shows the new
+// states, and a change of what it sorts by still moves an account.
+TEST(FolderTreeStatesTexts, StrengthArrivalsShowInTheTreeWhichKeepsItsOrder) {
+    ListFixture f;
+    PersoVaultStateUnlocked::Contents c;
+    c.folders = {folder("1", "Bank")};
+    c.internetAccounts = {account("10", "Zed", "0_0", "longpassword"), account("11", "Alpha", "1", "ab"),
+                          account("12", "Mid", "0_0", "medium1")};
+    f.publishPerso(1, c);
+    f.roots.setCurrentVault(1, false);
+    EXPECT_EQ(treeText(*f.trees->filteredCredentials.value()), "Mid, Zed, Bank(Alpha)");
+    f.weighStrengths();
+    for (const auto* state : {&f.trees->filteredCredentials, &f.trees->rootFolderTreeState}) {
+        const FolderTree& tree = *state->value();
+        EXPECT_EQ(treeText(tree), "Mid, Zed, Bank(Alpha)");
+        const CredentialList all = tree.allElementsWhere([](const CredentialElementState&) { return true; });
+        ASSERT_EQ(all.size(), 3u);
+        for (const auto& element : all) {
+            const auto* accountState = dynamic_cast<const InternetAccountState*>(element.get());
+            ASSERT_NE(accountState, nullptr);
+            EXPECT_TRUE(accountState->strength.has_value()) << element->name.toStdString();
+            // The element the list holds now, not the one before its strength arrived.
+            const auto& current = f.lists->internetAccountListState.value();
+            EXPECT_TRUE(std::any_of(current.begin(), current.end(), [&](const auto& a) { return a == element; }));
+        }
+    }
+    // The weak-password filter reads the strengths that arrived.
+    f.trees->setFilter({.showVeryWeakPasswords = true});
+    EXPECT_EQ(treeText(*f.trees->filteredCredentials.value()), "Bank(Alpha)");
+    f.trees->resetFilter();
+    // A rename moves the account.
+    c.internetAccounts[0] = account("10", "Aaa", "0_0", "longpassword");
+    f.publishPerso(1, c);
+    f.weighStrengths();
+    EXPECT_EQ(treeText(*f.trees->filteredCredentials.value()), "Aaa, Mid, Bank(Alpha)");
+}
+
+}  // namespace
+}  // namespace kelvaro::testing

@@ -37,10 +37,6 @@ bool isKept(char32_t c) {
     return QChar::isLetterOrNumber(c) || QChar::isMark(c);
 }
 
-}  // namespace
-
-namespace {
-
 // Plain ASCII decomposes to itself and lowers letter by letter, so the general path below
 // gives exactly this; names and addresses are mostly ASCII and this spares the decomposition.
 std::optional<QString> asciiForSearchMatch(const QString& text) {
@@ -54,7 +50,7 @@ std::optional<QString> asciiForSearchMatch(const QString& text) {
     for (qsizetype i = 0; i < size; ++i) {
         char16_t c = data[i].unicode();
         if (c >= u'A' && c <= u'Z') c = char16_t(c + (u'a' - u'A'));
-        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'@') out[kept++] = QChar(c);
+        if (isKept(c)) out[kept++] = QChar(c);
     }
     result.truncate(kept);
     return result;

@@ -7,8 +7,8 @@
 // BM_EditPassword times the whole edit and gives the UI thread's CPU time and its longest task
 // (wall and CPU) as counters. BM_EditUiParts splits the UI thread's share: the fold, the
 // publication (list, tree and rows), what freeing a replaced state costs, the whole rebuild as
-// the orchestrator does it, and the persist's UI share (CPU time of the UI thread while the
-// vault file is written). Argon2 runs at the tests' small limits: it runs on a worker anyway.
+// the orchestrator does it, the persist's UI share (CPU time of the UI thread while the vault
+// file is written) and, within it, the content's text. Argon2 runs at the tests' small limits: it runs on a worker anyway.
 
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
@@ -175,7 +175,7 @@ double timed(const std::function<void()>& step) {
 void BM_EditUiParts(benchmark::State& state) {
     EditedVault& edited = editedVault();
     auto& vault = *edited.vault;
-    std::vector<double> fold, publication, freeing, rebuild, persistCpu, persistLongest;
+    std::vector<double> fold, publication, freeing, rebuild, persistCpu, persistLongest, text, treeText;
     for (auto _ : state) {
         edited.awaitStrengths();
         // A new event in the log, as an edit leaves it before its rebuild.
@@ -207,6 +207,10 @@ void BM_EditUiParts(benchmark::State& state) {
         }));
         edited.awaitStrengths();
 
+        text.push_back(timed([&] { benchmark::DoNotOptimize(vault.rawContent()->toJsonText().size()); }));
+        treeText.push_back(timed(
+            [&] { benchmark::DoNotOptimize(QString::fromStdString(vault.rawContent()->toJsonString()).size()); }));
+
         app()->longestTaskNs = 0;
         const qint64 cpu = TimedApplication::threadCpuNs();
         runTask(vault._persist());
@@ -219,6 +223,10 @@ void BM_EditUiParts(benchmark::State& state) {
     state.counters["rebuild_ui_ms"] = median(rebuild);
     state.counters["persist_ui_cpu_ms"] = median(persistCpu);
     state.counters["persist_longest_ui_task_ms"] = median(persistLongest);
+    // The content's text as the vault file encrypts it, and as it was made before (a tree per
+    // event, then widened to UTF-16 for the encryption to narrow it again).
+    state.counters["content_text_ms"] = median(text);
+    state.counters["content_text_through_trees_ms"] = median(treeText);
 }
 BENCHMARK(BM_EditUiParts)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
 

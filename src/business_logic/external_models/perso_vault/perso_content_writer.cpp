@@ -26,36 +26,27 @@ constexpr bool holdsKeptObjects() {
                       E::fields());
 }
 
-void put(json::TextWriter& w, const QString& text) {
-    w.string(text);
-}
-
-void put(json::TextWriter& w, const std::optional<QString>& text) {
-    if (text)
-        w.string(*text);
-    else
-        w.null();
-}
-
-void put(json::TextWriter& w, const DateTime& date) {
-    w.string(std::string_view(date.toIsoString()));
-}
-
-void put(json::TextWriter& w, std::int64_t i) {
-    w.integer(i);
-}
-
-void put(json::TextWriter& w, const QStringList& texts) {
-    w.beginArray();
-    for (const QString& text : texts) w.string(text);
-    w.endArray();
-}
-
-void put(json::TextWriter& w, const std::optional<TotpUrlDescriptor>& totp) {
-    if (totp)
-        w.raw(json::write(boost::json::value(TotpDescriptorConverter::toJson(*totp))));
-    else
-        w.null();
+// A field's member, by its rule, as the tree writer of the events writes it.
+template <class F, class M>
+void putField(json::TextWriter& w, const M& member) {
+    if constexpr (F::rule == Rule::text) {
+        w.string(member);
+    } else if constexpr (F::rule == Rule::optionalText) {
+        member ? w.string(*member) : w.null();
+    } else if constexpr (F::rule == Rule::dateTime) {
+        w.string(std::string_view(member.toIsoString()));
+    } else if constexpr (F::rule == Rule::integer) {
+        w.integer(member);
+    } else if constexpr (F::rule == Rule::textList) {
+        w.beginArray();
+        for (const QString& text : member) w.string(text);
+        w.endArray();
+    } else if constexpr (F::rule == Rule::optionalTotp) {
+        member ? w.raw(json::write(boost::json::value(TotpDescriptorConverter::toJson(*member)))) : w.null();
+    } else {
+        static_assert(F::rule == Rule::object || F::rule == Rule::objectList);
+        static_assert(sizeof(F) == 0, "kept objects go through the tree writer");
+    }
 }
 
 template <class E>
@@ -63,7 +54,7 @@ void writeKnown(json::TextWriter& w, const E& event) {
     w.beginObject();
     std::apply(
         [&](const auto&... field) {
-            ((w.key(field.key), put(w, event.*(field.member))), ...);
+            ((w.key(field.key), putField<std::decay_t<decltype(field)>>(w, event.*(field.member))), ...);
         },
         E::fields());
     w.key("T");

@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <ctime>
@@ -163,15 +164,15 @@ void BM_EditPassword(benchmark::State& state) {
 }
 BENCHMARK(BM_EditPassword)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
 
-// The UI thread's time of a step run at once on the UI thread.
+// The UI thread's CPU time of a step run at once on the UI thread (the wall time of a shared
+// machine also counts the time other processes held the core).
 double timed(const std::function<void()>& step) {
-    QElapsedTimer timer;
-    timer.start();
+    const qint64 cpu = TimedApplication::threadCpuNs();
     step();
-    return ms(timer.nsecsElapsed());
+    return ms(TimedApplication::threadCpuNs() - cpu);
 }
 
-// Untimed as a whole: each step of an edit's UI share is a counter (medians, milliseconds).
+// Untimed as a whole: each step of an edit's UI share is a counter (medians of CPU times, ms).
 void BM_EditUiParts(benchmark::State& state) {
     EditedVault& edited = editedVault();
     auto& vault = *edited.vault;
@@ -181,6 +182,7 @@ void BM_EditUiParts(benchmark::State& state) {
         // A new event in the log, as an edit leaves it before its rebuild.
         edited.editOnePassword();
         edited.awaitStrengths();
+        QThreadPool::globalInstance()->waitForDone();
 
         std::shared_ptr<const PersoVaultStateUnlocked> folded;
         fold.push_back(timed([&] {

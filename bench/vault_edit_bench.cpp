@@ -8,7 +8,8 @@
 // (wall and CPU) as counters. BM_EditUiParts splits the UI thread's share: the fold, the
 // publication (list, tree and rows), what freeing a replaced state costs, the whole rebuild as
 // the orchestrator does it, the persist's UI share (CPU time of the UI thread while the vault
-// file is written) and, within it, the content's text. Argon2 runs at the tests' small limits: it runs on a worker anyway.
+// file is written) and, within it, the content's text. Argon2 runs at the tests' small limits:
+// it runs on a worker anyway.
 
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"

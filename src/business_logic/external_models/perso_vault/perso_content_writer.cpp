@@ -49,6 +49,28 @@ void putField(json::TextWriter& w, const M& member) {
     }
 }
 
+// Whether every date of the event lies in the years 0001 to 9999, which the direct path writes;
+// the tree writer answers for any other (it has its own rule for those).
+template <class E>
+bool datesInDirectRange(const E& event) {
+    // 0001-01-01T00:00 and 10000-01-01T00:00 as wall-clock microseconds since the epoch.
+    constexpr std::int64_t first = -62'135'596'800'000'000;
+    constexpr std::int64_t end = 253'402'300'800'000'000;
+    return std::apply(
+        [&](const auto&... f) {
+            const auto inRange = [&](const auto& field) {
+                if constexpr (std::decay_t<decltype(field)>::rule == Rule::dateTime) {
+                    const std::int64_t micros = (event.*(field.member)).wallMicros();
+                    return micros >= first && micros < end;
+                } else {
+                    return true;
+                }
+            };
+            return (inRange(f) && ...);
+        },
+        E::fields());
+}
+
 template <class E>
 void writeKnown(json::TextWriter& w, const E& event) {
     w.beginObject();
@@ -71,10 +93,14 @@ void writeEvent(json::TextWriter& w, const KelvaroEvent& event) {
     std::visit(
         [&](const auto& e) {
             using E = std::decay_t<decltype(e)>;
-            if constexpr (std::is_same_v<E, UnknownEvent> || holdsKeptObjects<E>())
+            if constexpr (std::is_same_v<E, UnknownEvent> || holdsKeptObjects<E>()) {
                 w.raw(json::write(boost::json::value(KelvaroEvent::toJsonSafe(event))));
-            else
-                writeKnown(w, e);
+            } else {
+                if (datesInDirectRange(e))
+                    writeKnown(w, e);
+                else
+                    w.raw(json::write(boost::json::value(KelvaroEvent::toJsonSafe(event))));
+            }
         },
         event.variant());
 }

@@ -1,5 +1,5 @@
-#include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
 #include "../events/event_fixtures.h"
+#include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/json_io.h"
 
@@ -36,8 +36,14 @@ TEST(PersoContentWriter, WritesTheBytesOfTheTreeWriter) {
         QString(),
     };
     for (const QString& text : odd) {
-        events.push_back(InternetAccountCreationEvent{text, text, {text, text}, text, text, text,
-                                                      TotpUrlDescriptor{text, std::nullopt, 6, 30}, text,
+        events.push_back(InternetAccountCreationEvent{text,
+                                                      text,
+                                                      {text, text},
+                                                      text,
+                                                      text,
+                                                      text,
+                                                      TotpUrlDescriptor{text, std::nullopt, 6, 30},
+                                                      text,
                                                       DateTime::utc(2024, 2, 29, 23, 59, 59)});
         events.push_back(FolderCreationEvent{text, text, text});
     }
@@ -46,6 +52,8 @@ TEST(PersoContentWriter, WritesTheBytesOfTheTreeWriter) {
                                                      DateTime::local(2024, 3, 5, 14, 7, 9, 120, 345)});
     events.push_back(InternetAccountNameEditionEvent{QStringLiteral("1_1"), QStringLiteral("n"),
                                                      DateTime::fromWallMicros(-62'135'596'800'000'000, true)});
+    events.push_back(InternetAccountNameEditionEvent{QStringLiteral("1_1"), QStringLiteral("n"),
+                                                     DateTime::fromWallMicros(-62'135'596'800'000'001, false)});
     events.push_back(DeviceAdditionEvent{std::numeric_limits<std::int64_t>::min(), QStringLiteral("d"),
                                          QStringLiteral("1.0"), DateTime::utc(2024, 1, 1, 0, 0, 0)});
     events.push_back(DeviceRemovalEvent{std::numeric_limits<std::int64_t>::max()});

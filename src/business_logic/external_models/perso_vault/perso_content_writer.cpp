@@ -58,7 +58,7 @@ bool datesInDirectRange(const E& event) {
     constexpr std::int64_t end = 253'402'300'800'000'000;
     return std::apply(
         [&](const auto&... f) {
-            const auto inRange = [&](const auto& field) {
+            [[maybe_unused]] const auto inRange = [&](const auto& field) {
                 if constexpr (std::decay_t<decltype(field)>::rule == Rule::dateTime) {
                     const std::int64_t micros = (event.*(field.member)).wallMicros();
                     return micros >= first && micros < end;

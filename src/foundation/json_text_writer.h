@@ -34,6 +34,8 @@ public:
     void integer(std::int64_t i);
     // Any value, written by boost's own serializer.
     void value(const boost::json::value& v);
+    // A value already written as compact JSON text (json::write), copied as it stands.
+    void raw(std::string_view json) { _literal(json); }
 
     // The UTF-8 text written; the writer is left empty.
     QByteArray finish();

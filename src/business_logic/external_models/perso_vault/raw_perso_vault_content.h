@@ -6,6 +6,8 @@
 #include "business_logic/external_models/perso_vault/event_list_serializer.h"
 #include "business_logic/external_models/perso_vault/perso_vault_metadata.h"
 
+#include <QByteArray>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +39,9 @@ public:
     // Compact {"eventList", "eventQueue", "metadata"}: the plaintext of the vault file and
     // of a device-pairing payload.
     std::string toJsonString() const;
+    // The same text as UTF-8 bytes, written straight into one buffer: what the vault file and
+    // the pairing payload encrypt.
+    QByteArray toJsonText() const;
 };
 
 }  // namespace kelvaro

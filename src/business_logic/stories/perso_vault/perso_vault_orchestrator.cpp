@@ -15,6 +15,8 @@
 
 #include <sodium.h>
 
+#include <QThreadPool>
+
 #include <functional>
 #include <stdexcept>
 
@@ -31,6 +33,15 @@ namespace {
 void wipeText(std::optional<QString>& text) {
     if (text) text->fill(QChar(u'\0'));
     text.reset();
+}
+
+// Freeing the fold of a large vault (every element object) takes milliseconds: the last
+// reference to a replaced state goes to a worker. Safe as states are immutable and hold no
+// QObject; an element still shared with the new state only loses a reference there.
+void releaseAway(PersoVaultState replaced) {
+    auto* unlocked = std::get_if<std::shared_ptr<const PersoVaultStateUnlocked>>(&replaced);
+    if (!unlocked || !*unlocked || unlocked->use_count() > 1) return;
+    QThreadPool::globalInstance()->start([state = std::move(*unlocked)]() mutable { state.reset(); });
 }
 }  // namespace
 
@@ -136,7 +147,11 @@ std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultOrchestrator::initWithE
     for (const auto& [id, orchestrator] : sharedVaultOrchestrators)
         shared.emplace_back(id, orchestrator ? orchestrator->allSharedVaultEvents() : std::vector<KelvaroEvent>{});
     auto state = PersoVaultStateUnlocked::initWithEvents(events, shared);
-    if (!_wipePending) setValue(state);
+    if (!_wipePending) {
+        PersoVaultState replaced = value();
+        setValue(state);
+        releaseAway(std::move(replaced));
+    }
     return state;
 }
 
@@ -147,7 +162,11 @@ void PersoVaultOrchestrator::_rebuildFullState() {
 }
 
 void PersoVaultOrchestrator::_publishFolded(std::shared_ptr<const PersoVaultStateUnlocked> state) {
-    if (!_wipePending) setValue(std::move(state));
+    if (!_wipePending) {
+        PersoVaultState replaced = value();
+        setValue(std::move(state));
+        releaseAway(std::move(replaced));
+    }
     if (auto environment = _weakEnvironment.lock(); environment && environment->browserExtensionRefresh)
         environment->browserExtensionRefresh();
 }
@@ -164,18 +183,19 @@ QCoro::Task<void> PersoVaultOrchestrator::_persist() {
     // The snapshot is the vault as it is now; it is written even if a lock comes meanwhile,
     // so that what the user had queued is not lost.
     const QString password = *_masterPassword;
-    co_await _writeFile(QString::fromStdString(_rawContent->toJsonString()), password, *_encryptedMasterPasswordBackup);
+    co_await _writeFile(_rawContent->toJsonText(), password, *_encryptedMasterPasswordBackup);
     auto environment = _environment();
     co_await environment->hasPasswordPersistor->setHasPassword(_publicDescription.index,
                                                                password != noPasswordValue());
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::_writeFile(QString json, QString password, QString backupLine,
+QCoro::Task<void> PersoVaultOrchestrator::_writeFile(QByteArray json, QString password, QString backupLine,
                                                      std::optional<std::uint64_t> token) {
     auto self = shared_from_this();
     auto environment = _environment();
     auto cryptography = environment->cryptography;
-    const QString encrypted = co_await cryptography->encryptWithPassword(std::move(json), std::move(password), false);
+    const QString encrypted =
+        co_await cryptography->encryptUtf8WithPassword(std::move(json), std::move(password), false);
     if (token) _ensureUnlockedSince(*token);
     const PersoDataFileContent content{encrypted, std::move(backupLine)};
     auto files = environment->vaultFiles;

@@ -421,9 +421,10 @@ private:
     // after a report under the tag.
     QCoro::Task<void> _load(OpenedFile opened, QString password, QString tag, std::uint64_t token);
     QCoro::Task<void> _changeMasterPassword(QString newPassword, bool registering);
-    // Encrypts and writes the file. With a token, a lock that came during the encryption stops
-    // it before the file is touched (VaultLockedException).
-    QCoro::Task<void> _writeFile(QString json, QString password, QString backupLine,
+    // Encrypts the content's UTF-8 text (wiped once sealed) and writes the file. With a token, a
+    // lock that came during the encryption stops it before the file is touched
+    // (VaultLockedException).
+    QCoro::Task<void> _writeFile(QByteArray json, QString password, QString backupLine,
                                  std::optional<std::uint64_t> token = std::nullopt);
     // The steps of launchDeviceSynchro inside the held lock, without its error path.
     QCoro::Task<void> _deviceSynchroSteps();

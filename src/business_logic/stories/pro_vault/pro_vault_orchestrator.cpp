@@ -104,9 +104,6 @@ ProVaultOrchestrator::ProVaultOrchestrator(Private, std::shared_ptr<DeviceEnviro
       _publicDescription(std::move(description)),
       _nbRecipientsBySharedVault(std::make_shared<Observable<SharedVaultRecipientCounts>>()) {
     _proApi = KelvaroProApi::create(_publicDescription, dependenciesOf(_services, _weakEnvironment));
-    auto key = std::make_shared<SecretBytes>(crypto_generichash_KEYBYTES);
-    randombytes_buf(key->data(), key->size());
-    _digestKey = std::move(key);
 }
 
 ProVaultOrchestrator::~ProVaultOrchestrator() = default;
@@ -181,11 +178,11 @@ void ProVaultOrchestrator::recomputePasswordOccurenceMap() {
     if (!state) return;
     _passwordOccurenceMap.clear();
     for (const auto& account : state->internetAccounts)
-        if (!account->password.isEmpty()) ++_passwordOccurenceMap[_digest(account->password)];
+        if (!account->password.isEmpty()) ++_passwordOccurenceMap[account->password];
 }
 
 int ProVaultOrchestrator::getPasswordOccurencesCount(const QString& password) const {
-    return _passwordOccurenceMap.value(_digest(password), 0);
+    return _passwordOccurenceMap.value(password, 0);
 }
 
 bool ProVaultOrchestrator::checkPassword(const QString& candidate) const {
@@ -356,16 +353,6 @@ void ProVaultOrchestrator::_report(const QString& tag, std::exception_ptr error)
 
 void ProVaultOrchestrator::_addLog(const QString& message) const {
     if (auto environment = _weakEnvironment.lock()) environment->reporter->addLog(message);
-}
-
-QByteArray ProVaultOrchestrator::_digest(const QString& text) const {
-    QByteArray utf8 = text.toUtf8();
-    QByteArray out(crypto_generichash_BYTES, '\0');
-    crypto_generichash(reinterpret_cast<unsigned char*>(out.data()), std::size_t(out.size()),
-                       reinterpret_cast<const unsigned char*>(utf8.constData()), std::size_t(utf8.size()),
-                       _digestKey->data(), _digestKey->size());
-    wipe(utf8);
-    return out;
 }
 
 }  // namespace kelvaro

@@ -355,7 +355,6 @@ private:
     void _wipe();
     void _report(const QString& tag, std::exception_ptr error) const;
     void _addLog(const QString& message) const;
-    QByteArray _digest(const QString& text) const;
     QString _heldPassword() const;
     // How many internet accounts of the content and of the shared vaults use each password.
     QHash<QString, int> _plainOccurrences(const RawProVaultContent& content) const;
@@ -376,9 +375,10 @@ private:
     std::optional<QString> _lastUpdatedAt;
     bool _allowedToExport = false;
     std::optional<bool> _allowedOffline;
-    // How many internet accounts use each password, keyed by a keyed digest of the password.
-    QHash<QByteArray, int> _passwordOccurenceMap;
-    std::shared_ptr<SecretBytes> _digestKey;
+    // How many internet accounts use each password. Keyed by the password texts the state
+    // already holds (shared, not copied): no keyed digest per account on every rebuild of a
+    // large vault. Cleared when locked.
+    QHash<QString, int> _passwordOccurenceMap;
     std::unique_ptr<SecretBytes> _masterPassword;  // UTF-8, while the vault is open
     std::uint64_t _lockCount = 0;
     std::vector<Subscription> _ownListeners;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
+
 using namespace kelvaro;
 using namespace kelvaro::testing;
 using std::chrono::milliseconds;
@@ -80,6 +82,23 @@ TEST_F(OneDevice, EveryNewStateRecountsPasswordsAndAdvancesTheCounter) {
     for (const auto& c : cases) EXPECT_EQ(vault->getPasswordOccurencesCount(c.password), c.count) << c.password;
     EXPECT_NE(device.env->roots->vaultStateUpdateCounter.value(), counterBefore);
     EXPECT_GT(device.browserRefreshes, 0);
+}
+
+// A replaced state is freed by a worker: once it has run, nothing of it is left, and a state
+// someone still holds stays whole.
+TEST_F(OneDevice, ARebuildFreesTheReplacedStateButNotOneStillHeld) {
+    auto vault = device.createVault("Perso");
+    vault->mutableRawContent().eventQueue.push_back(accountCreation("1_0", "pw"));
+    vault->_rebuildFullState();
+    const std::weak_ptr<const PersoVaultStateUnlocked> dropped = vault->unlockedState();
+    vault->_rebuildFullState();
+    const auto held = vault->unlockedState();
+    vault->_rebuildFullState();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(dropped.expired());
+    ASSERT_EQ(held->internetAccounts.size(), 1u);
+    EXPECT_EQ(held->internetAccounts[0]->password, "pw");
+    EXPECT_NE(vault->unlockedState(), held);
 }
 
 TEST_F(OneDevice, PersistRecordsWhetherTheVaultHasAUserPassword) {

@@ -289,28 +289,28 @@ QCoro::Task<void> PersoVaultOrchestrator::_changeMasterPassword(QString newPassw
     {
         auto fileLock = _fileLock;
         auto guard = co_await fileLock->lock();
-        std::string newJson;
-        std::string oldJson;
+        QByteArray newJson;
+        QByteArray oldJson;
         try {
             _ensureUnlockedSince(token);
             // Both contents at the same instant: the new one to write, the old one to put back
             // should the has-password setting fail.
-            newJson = _rawContent->toJsonString();
+            newJson = _rawContent->toJsonText();
             auto& queue = _rawContent->eventQueue;
             const auto at = std::find(queue.rbegin(), queue.rend(), event);
             if (at == queue.rend()) throw VaultLockedException();  // a lock and a new unlock came between
             const auto position = std::distance(queue.begin(), std::next(at).base());
             queue.erase(queue.begin() + position);
-            oldJson = _rawContent->toJsonString();
+            oldJson = _rawContent->toJsonText();
             queue.insert(queue.begin() + position, event);
-            co_await _writeFile(QString::fromStdString(newJson), newPassword, newBackup, token);
+            co_await _writeFile(newJson, newPassword, newBackup, token);
         } catch (...) {
             failure = std::current_exception();
         }
-        wipeString(newJson);
+        wipe(newJson);
         if (failure) {
             undoQueue();
-            wipeString(oldJson);
+            wipe(oldJson);
             std::rethrow_exception(failure);
         }
         // The file is under the new password from here; the setting follows it.
@@ -325,16 +325,16 @@ QCoro::Task<void> PersoVaultOrchestrator::_changeMasterPassword(QString newPassw
             undoQueue();
             std::exception_ptr rollbackFailure;
             try {
-                co_await _writeFile(QString::fromStdString(oldJson), oldPassword, oldBackup);
+                co_await _writeFile(oldJson, oldPassword, oldBackup);
                 co_await hasPasswordSetting->setHasPassword(index, oldPassword != noPasswordValue());
             } catch (...) {
                 rollbackFailure = std::current_exception();
             }
-            wipeString(oldJson);
+            wipe(oldJson);
             if (rollbackFailure) _report(tag, rollbackFailure);
             std::rethrow_exception(failure);
         }
-        wipeString(oldJson);
+        wipe(oldJson);
     }
 
     // The change is saved. A lock that came meanwhile took the memory: nothing left to update.

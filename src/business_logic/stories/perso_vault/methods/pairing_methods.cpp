@@ -52,10 +52,10 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::generateDevicePairi
     const auto token = _requireUnlocked();
     auto environment = _environment();
     auto cryptography = environment->cryptography;
-    QString content = QString::fromStdString(_rawContent->toJsonString());
+    // The sealing wipes the text.
+    QByteArray content = _rawContent->toJsonText();
     const QString password = *_masterPassword;
-    QString payload = co_await cryptography->encryptWithPassword(content, password, false);
-    wipeText(content);
+    QString payload = co_await cryptography->encryptUtf8WithPassword(std::move(content), password, false);
     _ensureUnlockedSince(token);
     co_return co_await _generatePhysicalDataTransferDTO(std::move(payload), PhysicalDataTransferType::devicePairing);
 }

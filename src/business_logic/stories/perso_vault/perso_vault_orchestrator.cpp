@@ -55,9 +55,9 @@ std::shared_ptr<PersoVaultOrchestrator> PersoVaultOrchestrator::create(std::shar
         auto self = weak.lock();
         if (!self) return;
         auto counted = std::exchange(self->_occurrencesCountedFor, nullptr);
-        auto occurrences = std::exchange(self->_occurrencesCounted, {});
-        if (counted && counted == self->unlockedState())
-            self->_passwordOccurenceMap = std::move(occurrences);
+        auto occurrences = std::exchange(self->_occurrencesCounted, std::nullopt);
+        if (counted && occurrences && counted == self->unlockedState())
+            self->_passwordOccurenceMap = std::move(*occurrences);
         else
             self->recomputePasswordOccurenceMap();
     }));
@@ -235,7 +235,7 @@ void PersoVaultOrchestrator::_wipe() {
     _encryptedMasterPasswordBackup = QString();
     _passwordOccurenceMap.clear();
     _occurrencesCountedFor.reset();
-    _occurrencesCounted.clear();
+    _occurrencesCounted.reset();
     if (!hidden) _hide();
 }
 

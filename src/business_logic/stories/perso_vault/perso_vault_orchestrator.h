@@ -22,6 +22,7 @@
 #include "business_logic/external_models/perso_server/trusted_contact_message.h"
 #include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
 #include "business_logic/external_models/vault_list/vault_public_description.h"
+#include "business_logic/services/password/password_occurrences.h"
 #include "business_logic/stories/autolock/autolocked_vault.h"
 #include "business_logic/stories/perso_vault/shared_vault_event_source.h"
 #include "foundation/observable.h"
@@ -457,10 +458,8 @@ private:
     bool _biometrySetupPending = false;
     std::optional<std::vector<TrustedContactCache>> _trustedContacts;
     std::optional<QString> _encryptedMasterPasswordBackup;
-    // How many internet accounts use each password. Keyed by the password texts the state
-    // already holds (shared, not copied): counting and reading a count on every fold of a large
-    // vault must not run a keyed digest per account on the UI thread. Cleared when locked.
-    QHash<QString, int> _passwordOccurenceMap;
+    // How many internet accounts use each password, by keyed hash. Cleared when locked.
+    PasswordOccurrences _passwordOccurenceMap;
     std::shared_ptr<SecretBytes> _digestKey;
     std::shared_ptr<AsyncMutex> _fileLock;
     std::uint64_t _lockCount = 0;
@@ -477,7 +476,7 @@ private:
     // The occurrences counted on the worker for the state they were counted for: the listener
     // takes them instead of hashing every password again on the UI thread.
     std::shared_ptr<const PersoVaultStateUnlocked> _occurrencesCountedFor;
-    QHash<QString, int> _occurrencesCounted;
+    std::optional<PasswordOccurrences> _occurrencesCounted;
 };
 
 // The master password of a vault whose user chose none: the same on every installation, since

@@ -178,11 +178,11 @@ void ProVaultOrchestrator::recomputePasswordOccurenceMap() {
     if (!state) return;
     _passwordOccurenceMap.clear();
     for (const auto& account : state->internetAccounts)
-        if (!account->password.isEmpty()) ++_passwordOccurenceMap[account->password];
+        _passwordOccurenceMap.add(account->password);
 }
 
 int ProVaultOrchestrator::getPasswordOccurencesCount(const QString& password) const {
-    return _passwordOccurenceMap.value(password, 0);
+    return _passwordOccurenceMap.count(password);
 }
 
 bool ProVaultOrchestrator::checkPassword(const QString& candidate) const {

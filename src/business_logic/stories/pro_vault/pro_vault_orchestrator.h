@@ -21,6 +21,7 @@
 #include "business_logic/external_models/pro_vault/raw_pro_vault_content.h"
 #include "business_logic/external_models/server_records/website_config.h"
 #include "business_logic/external_models/vault_list/vault_public_description.h"
+#include "business_logic/services/password/password_occurrences.h"
 #include "business_logic/stories/access_policy.h"
 #include "business_logic/stories/autolock/autolocked_vault.h"
 #include "business_logic/external_models/server_records/server_answer_enums.h"
@@ -375,10 +376,8 @@ private:
     std::optional<QString> _lastUpdatedAt;
     bool _allowedToExport = false;
     std::optional<bool> _allowedOffline;
-    // How many internet accounts use each password. Keyed by the password texts the state
-    // already holds (shared, not copied): no keyed digest per account on every rebuild of a
-    // large vault. Cleared when locked.
-    QHash<QString, int> _passwordOccurenceMap;
+    // How many internet accounts use each password, by keyed hash. Cleared when locked.
+    PasswordOccurrences _passwordOccurenceMap;
     std::unique_ptr<SecretBytes> _masterPassword;  // UTF-8, while the vault is open
     std::uint64_t _lockCount = 0;
     std::vector<Subscription> _ownListeners;

@@ -16,12 +16,12 @@ void PersoVaultOrchestrator::recomputePasswordOccurenceMap() {
     _passwordOccurenceMap.clear();
     for (const auto& account : state->internetAccounts) {
         if (!account || account->password.isEmpty()) continue;
-        ++_passwordOccurenceMap[account->password];
+        _passwordOccurenceMap.add(account->password);
     }
 }
 
 int PersoVaultOrchestrator::getPasswordOccurencesCount(const QString& password) const {
-    return _passwordOccurenceMap.value(password, 0);
+    return _passwordOccurenceMap.count(password);
 }
 
 std::vector<PasswordHistoryEntry> PersoVaultOrchestrator::getPasswordEditionHistory(const QString& id) const {

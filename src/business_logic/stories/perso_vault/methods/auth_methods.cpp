@@ -70,7 +70,7 @@ QCoro::Task<PersoVaultOrchestrator::OpenedFile> PersoVaultOrchestrator::_authent
 struct PersoVaultOrchestrator::ParsedContent {
     std::optional<RawPersoVaultContent> content;
     std::shared_ptr<const PersoVaultStateUnlocked> state;
-    QHash<QString, int> occurrences;
+    std::optional<PasswordOccurrences> occurrences;
     std::exception_ptr failure;
 };
 
@@ -87,7 +87,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
     // is one text, which the worker wipes once parsed.
     auto text = std::make_shared<std::string>(std::move(opened.json));
     wipeString(opened.json);
-    auto parse = [text] {
+    auto parse = [text, counts = _passwordOccurenceMap.emptyAlike()] {
         auto parsed = std::make_shared<ParsedContent>();
         try {
             parsed->content.emplace(RawPersoVaultContent::fromJsonString(*text));
@@ -98,9 +98,9 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
             for (const auto& event : content.eventQueue) events.emplace_back(event);
             parsed->state = PersoVaultStateUnlocked::initWithEvents(
                 events, std::vector<std::pair<QString, std::vector<KelvaroEvent>>>{});
+            parsed->occurrences.emplace(counts);
             for (const auto& account : parsed->state->internetAccounts)
-                if (account && !account->password.isEmpty())
-                    ++parsed->occurrences[account->password];
+                if (account) parsed->occurrences->add(account->password);
         } catch (...) {
             parsed->failure = std::current_exception();
         }

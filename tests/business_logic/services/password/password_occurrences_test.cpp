@@ -1,0 +1,33 @@
+#include "business_logic/services/password/password_occurrences.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvaro {
+namespace {
+
+TEST(PasswordOccurrences, CountsEqualTextsTogetherAndNothingElse) {
+    PasswordOccurrences counts;
+    for (const char16_t* password : {u"hunter2", u"Hunter2", u"hunter2", u"hunter2 ", u"", u"été", u"e\u0301te\u0301"})
+        counts.add(QString::fromUtf16(password));
+    EXPECT_EQ(counts.count(QStringLiteral("hunter2")), 2);
+    EXPECT_EQ(counts.count(QStringLiteral("Hunter2")), 1);
+    EXPECT_EQ(counts.count(QStringLiteral("hunter2 ")), 1);
+    EXPECT_EQ(counts.count(QString::fromUtf16(u"été")), 1);  // another spelling is another text
+    EXPECT_EQ(counts.count(QStringLiteral("hunter")), 0);
+    EXPECT_EQ(counts.count(QString()), 0);  // an empty password is never counted
+    counts.clear();
+    EXPECT_EQ(counts.count(QStringLiteral("hunter2")), 0);
+}
+
+TEST(PasswordOccurrences, ACountFilledElsewhereUnderTheSameKeyReadsTheSame) {
+    PasswordOccurrences counts;
+    PasswordOccurrences filled = counts.emptyAlike();
+    filled.add(QStringLiteral("shared-pass"));
+    filled.add(QStringLiteral("shared-pass"));
+    EXPECT_EQ(counts.count(QStringLiteral("shared-pass")), 0);
+    counts = std::move(filled);
+    EXPECT_EQ(counts.count(QStringLiteral("shared-pass")), 2);
+}
+
+}  // namespace
+}  // namespace kelvaro

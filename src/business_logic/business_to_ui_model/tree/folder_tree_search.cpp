@@ -42,6 +42,11 @@ void FolderTree::formatAndApplySearch(const QString& search, const CredentialFil
 FolderTreeIndex::FolderTreeIndex(std::shared_ptr<const FolderTree> tree, SearchTextCache& texts,
                                  const FolderTreeIndex* former)
     : _tree(std::move(tree)), _texts(&texts) {
+    if (former) {  // a tree much like it
+        _nodes.reserve(former->_nodes.size());
+        _elements.reserve(former->_elements.size());
+        _elementNode.reserve(former->_elements.size());
+    }
     // Depth first, sub-folders in order, without recursion: another user of a shared vault
     // decides how deep the tree is.
     std::vector<std::pair<const FolderTree*, std::uint32_t>> pending{{_tree.get(), 0}};

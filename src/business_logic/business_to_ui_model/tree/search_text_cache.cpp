@@ -172,6 +172,9 @@ void SearchTextCache::layOut(const std::vector<const CredentialElementState*>& e
         return std::u16string_view(signatures).substr(signatureStart[i], signatureStart[i + 1] - signatureStart[i]);
     };
     bool samePlaces = count == _entries.size();
+    // Every element where it was, a few of them edited (their texts made again): the entries
+    // are renewed in place.
+    bool inPlace = samePlaces;
     // Built only when an element is not found unchanged at its former position (a creation, a
     // deletion or another filter shifts the rest); by the signature, which starts with kind and id.
     std::optional<QHash<QStringView, std::size_t>> formerById;
@@ -182,6 +185,7 @@ void SearchTextCache::layOut(const std::vector<const CredentialElementState*>& e
     for (std::size_t i = 0; i < count; ++i) {
         if (from[i] != kNew) {
             samePlaces = samePlaces && from[i] == i;
+            inPlace = inPlace && from[i] == i;
             continue;
         }
         if (i < _entries.size() && newSignature(i) == oldSignature(i)) {
@@ -189,6 +193,8 @@ void SearchTextCache::layOut(const std::vector<const CredentialElementState*>& e
             continue;
         }
         samePlaces = false;
+        if (inPlace && kindAndId(newSignature(i)) == kindAndId(oldSignature(i))) continue;  // edited
+        inPlace = false;
         if (_entries.empty()) continue;
         if (!formerById) {
             formerById.emplace();
@@ -204,14 +210,22 @@ void SearchTextCache::layOut(const std::vector<const CredentialElementState*>& e
     _signatureStart = std::move(signatureStart);
     if (samePlaces) return;  // the entries and the haystack stand as they are
 
-    std::vector<Entry> entries;
-    entries.reserve(count);
     std::size_t fresh = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        fresh += from[i] == kNew;
-        entries.push_back(from[i] == kNew ? Entry{} : _entries[from[i]]);
+    if (inPlace) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (from[i] != kNew) continue;
+            ++fresh;
+            _entries[i] = Entry{};
+        }
+    } else {
+        std::vector<Entry> entries;
+        entries.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            fresh += from[i] == kNew;
+            entries.push_back(from[i] == kNew ? Entry{} : _entries[from[i]]);
+        }
+        _entries = std::move(entries);
     }
-    _entries = std::move(entries);
     // Mostly other elements (another vault): their texts wait for a search to need them.
     if (fresh * 2 > count) {
         _fields.reset();

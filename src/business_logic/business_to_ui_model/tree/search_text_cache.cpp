@@ -218,11 +218,22 @@ void SearchTextCache::layOut(const std::vector<const CredentialElementState*>& e
             _entries[i] = Entry{};
         }
     } else {
+        // Each former entry moves to the first element that takes it over; another one taking it
+        // too (the same id twice) copies it from there.
+        std::vector<std::size_t> takenBy(_entries.size(), kNew);
         std::vector<Entry> entries;
         entries.reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
-            fresh += from[i] == kNew;
-            entries.push_back(from[i] == kNew ? Entry{} : _entries[from[i]]);
+            const std::size_t j = from[i];
+            if (j == kNew) {
+                ++fresh;
+                entries.emplace_back();
+            } else if (takenBy[j] == kNew) {
+                takenBy[j] = i;
+                entries.push_back(std::move(_entries[j]));
+            } else {
+                entries.push_back(entries[takenBy[j]]);
+            }
         }
         _entries = std::move(entries);
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The current vault's folders and credentials as a tree: built from the element lists under a
 // filter, narrowed in place by a search, then flattened into the rows of the credential list
-// or of the folder picker. A tree is built for one publication and never shared between two.
+// or of the folder picker. A published tree is never changed; a fold that leaves everything it
+// shows as it was publishes the same tree again.
 
 #include "business_logic/business_state/element_states/credential_elements.h"
 #include "business_logic/business_to_ui_model/tree/credential_filter.h"

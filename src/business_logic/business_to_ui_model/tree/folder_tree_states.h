@@ -1,8 +1,9 @@
 #pragma once
 // The search texts, the credential filter and the trees and rows built from them: the
 // credential list (filtered and searched), the folder picker (folders only, searchable by
-// name) and the payment list (searched by title). A tree is rebuilt from scratch whenever one
-// of its inputs changes.
+// name) and the payment list (searched by title). A fold republishes every list: a tree then
+// stays as it is when nothing it shows changed, follows the new elements when none moved, and is
+// built anew only when something moved; the rows derived from it follow the same way.
 
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
 #include "business_logic/business_to_ui_model/tree/credential_filter.h"

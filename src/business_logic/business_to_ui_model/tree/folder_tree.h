@@ -1,7 +1,8 @@
 #pragma once
 // The current vault's folders and credentials as a tree: built from the element lists under a
 // filter, narrowed in place by a search, then flattened into the rows of the credential list
-// or of the folder picker. A tree is built for one publication and never shared between two.
+// or of the folder picker. A published tree is never changed; a fold that leaves everything it
+// shows as it was publishes the same tree again.
 
 #include "business_logic/business_state/element_states/credential_elements.h"
 #include "business_logic/business_to_ui_model/tree/credential_filter.h"
@@ -109,12 +110,14 @@ std::unique_ptr<FolderTree> buildUnsortedFolderTree(
     const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes);
 void sortFolderTree(FolderTree& root);
 
-// The tree built from the former lists under the filter, with each credential taken from the
-// same position of the current lists, when they differ only in what the tree neither places
-// nor sorts by (a strength that arrived, a password): no build and no sort. Null when the
-// folders, an element's id, name, parent or sharing, or what the filter reads differ.
-std::unique_ptr<FolderTree> rebindFolderTree(
-    const FolderTree& built, const CredentialFilter& filter,
+// The tree built from the former lists under the filter, followed to the current lists when
+// they differ only in what the tree neither places nor sorts by (a strength that arrived, a
+// password): the former tree itself when every element is the very same and every folder reads
+// the same, else its copy with each credential taken from the same position of the current
+// lists; no build and no sort either way. Null when the folders, an element's id, name, parent
+// or sharing, or what the filter reads differ.
+std::shared_ptr<const FolderTree> rebindFolderTree(
+    const std::shared_ptr<const FolderTree>& built, const CredentialFilter& filter,
     const std::vector<std::shared_ptr<const FolderState>>& formerFolders,
     const std::vector<std::shared_ptr<const FolderState>>& folders,
     const std::vector<std::shared_ptr<const ConnectorAccountState>>& formerConnectorAccounts,
@@ -123,6 +126,11 @@ std::unique_ptr<FolderTree> rebindFolderTree(
     const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts,
     const std::vector<std::shared_ptr<const SecureCodeState>>& formerSecureCodes,
     const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes);
+
+// Whether two folder lists make the same nodes: the same ids, names, parents and shared-vault
+// marks in the same order (a fold makes every folder state anew).
+bool sameFolderPlaces(const std::vector<std::shared_ptr<const FolderState>>& former,
+                      const std::vector<std::shared_ptr<const FolderState>>& now);
 
 // The search text as the tree searches it: each piece between two "/" normalised, the "/"
 // kept. An empty result searches nothing.

@@ -11,17 +11,60 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kelvaro {
 
+namespace detail {
+
+// Values by element address in one array (open addressing): a fold may pair every element of a
+// large vault at once, where a node per entry would cost more than the pairing itself. The
+// caller holds the elements, so no address is reused while the table lives.
+template <class V>
+class AddressTable {
+public:
+    explicit AddressTable(std::size_t count) {
+        std::size_t capacity = 2;
+        while (capacity < count * 2 + 1) capacity *= 2;
+        _mask = capacity - 1;
+        _slots.assign(capacity, {nullptr, V{}});
+    }
+    void insert(const void* address, V value) {
+        std::size_t slot = _slotOf(address);
+        while (_slots[slot].first && _slots[slot].first != address) slot = (slot + 1) & _mask;
+        _slots[slot] = {address, std::move(value)};
+    }
+    const V* find(const void* address) const {
+        for (std::size_t slot = _slotOf(address);; slot = (slot + 1) & _mask) {
+            if (_slots[slot].first == address) return &_slots[slot].second;
+            if (!_slots[slot].first) return nullptr;
+        }
+    }
+
+private:
+    std::size_t _slotOf(const void* address) const {
+        // Fibonacci hashing; the low bits of an address are alignment.
+        return std::size_t((std::uintptr_t(address) >> 4) * 0x9E3779B97F4A7C15ull >> 24) & _mask;
+    }
+
+    std::vector<std::pair<const void*, V>> _slots;
+    std::size_t _mask = 0;
+};
+
+}  // namespace detail
+
 class FolderTreeIndex {
 public:
     // Lays the tree out in the cache, which carries over the texts of unchanged credentials; the
-    // cache then serves this index alone.
-    FolderTreeIndex(std::shared_ptr<const FolderTree> tree, SearchTextCache& texts);
+    // cache then serves this index alone. Given the index the cache served until now, the
+    // credentials it held (the very same element objects) are paired by address, without a look
+    // at their texts.
+    FolderTreeIndex(std::shared_ptr<const FolderTree> tree, SearchTextCache& texts,
+                    const FolderTreeIndex* former = nullptr);
     FolderTreeIndex(const FolderTreeIndex&) = delete;
     FolderTreeIndex& operator=(const FolderTreeIndex&) = delete;
 
@@ -45,6 +88,9 @@ private:
     // What a search does to the credentials of a node it keeps.
     enum class Keep : unsigned char { all, matching, none };
 
+    // For each element, the position of the very same element in the former index's layout.
+    std::vector<std::size_t> _sameAs(const FolderTreeIndex& former,
+                                     const std::vector<const CredentialElementState*>& elements) const;
     const QString& _nodeName(std::uint32_t node) const { return _nodes[node].tree->searchableName(); }
     void _searchPlain(const QString& text, bool narrowing);
     void _searchPath(const QString& search);
@@ -65,6 +111,8 @@ private:
     CredentialFilter _previousFilter;
     std::vector<std::uint32_t> _previousKept;
     bool _hasPrevious = false;
+    // The cache's layout made for this index.
+    std::uint64_t _layout = 0;
 };
 
 }  // namespace kelvaro

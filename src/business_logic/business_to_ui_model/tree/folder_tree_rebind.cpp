@@ -1,6 +1,6 @@
 #include "business_logic/business_to_ui_model/tree/folder_tree.h"
+#include "business_logic/business_to_ui_model/tree/folder_tree_index.h"
 
-#include <unordered_map>
 #include <utility>
 
 namespace kelvaro {
@@ -16,7 +16,8 @@ bool sameLevel(const InternetAccountState& a, const InternetAccountState& b) {
     return !a.strength || a.strength->aggStrength == b.strength->aggStrength;
 }
 
-using Replacements = std::unordered_map<const CredentialElementState*, std::shared_ptr<const CredentialElementState>>;
+// The replaced elements, each with the element it replaces.
+using Replacements = std::vector<std::pair<const CredentialElementState*, std::shared_ptr<const CredentialElementState>>>;
 
 // Pairs the elements position by position; false when one of them would sit elsewhere.
 template <class T, class Same>
@@ -26,13 +27,15 @@ bool pair(const std::vector<std::shared_ptr<const T>>& former, const std::vector
     for (std::size_t i = 0; i < now.size(); ++i) {
         if (former[i] == now[i]) continue;
         if (!samePlace(*former[i], *now[i]) || !same(*former[i], *now[i])) return false;
-        replacements.emplace(former[i].get(), now[i]);
+        replacements.emplace_back(former[i].get(), now[i]);
     }
     return true;
 }
 
-bool sameFolders(const std::vector<std::shared_ptr<const FolderState>>& former,
-                 const std::vector<std::shared_ptr<const FolderState>>& now) {
+}  // namespace
+
+bool sameFolderPlaces(const std::vector<std::shared_ptr<const FolderState>>& former,
+                      const std::vector<std::shared_ptr<const FolderState>>& now) {
     if (former.size() != now.size()) return false;
     for (std::size_t i = 0; i < now.size(); ++i) {
         if (former[i] == now[i]) continue;
@@ -44,10 +47,8 @@ bool sameFolders(const std::vector<std::shared_ptr<const FolderState>>& former,
     return true;
 }
 
-}  // namespace
-
-std::unique_ptr<FolderTree> rebindFolderTree(
-    const FolderTree& built, const CredentialFilter& filter,
+std::shared_ptr<const FolderTree> rebindFolderTree(
+    const std::shared_ptr<const FolderTree>& built, const CredentialFilter& filter,
     const std::vector<std::shared_ptr<const FolderState>>& formerFolders,
     const std::vector<std::shared_ptr<const FolderState>>& folders,
     const std::vector<std::shared_ptr<const ConnectorAccountState>>& formerConnectorAccounts,
@@ -56,7 +57,7 @@ std::unique_ptr<FolderTree> rebindFolderTree(
     const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts,
     const std::vector<std::shared_ptr<const SecureCodeState>>& formerSecureCodes,
     const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes) {
-    if (!sameFolders(formerFolders, folders)) return nullptr;
+    if (!sameFolderPlaces(formerFolders, folders)) return nullptr;
     const bool readsLevels = filter.showWeakPasswords || filter.showVeryWeakPasswords;
     Replacements replacements;
     auto always = [](const auto&, const auto&) { return true; };
@@ -67,6 +68,10 @@ std::unique_ptr<FolderTree> rebindFolderTree(
                   return !readsLevels || sameLevel(a, b);
               }))
         return nullptr;
+    // The very same elements in folders that read the same: the tree a build would make again.
+    if (replacements.empty()) return built;
+    detail::AddressTable<const std::shared_ptr<const CredentialElementState>*> replaced(replacements.size());
+    for (const auto& [former, now] : replacements) replaced.insert(former, &now);
 
     // The same nodes in the same order, without recursion (another user of a shared vault
     // decides how deep the tree is).
@@ -74,14 +79,14 @@ std::unique_ptr<FolderTree> rebindFolderTree(
         auto node = std::make_unique<FolderTree>(from.id, from.name, from.parentID, from.isSharedVault);
         node->credentials.reserve(from.credentials.size());
         for (const auto& element : from.credentials) {
-            const auto found = replacements.find(element.get());
-            node->credentials.push_back(found == replacements.end() ? element : found->second);
+            const auto* found = replaced.find(element.get());
+            node->credentials.push_back(found ? **found : element);
         }
         node->subfolders.reserve(from.subfolders.size());
         return node;
     };
-    std::unique_ptr<FolderTree> root = copyNode(built);
-    std::vector<std::pair<const FolderTree*, FolderTree*>> pending{{&built, root.get()}};
+    std::shared_ptr<FolderTree> root = copyNode(*built);
+    std::vector<std::pair<const FolderTree*, FolderTree*>> pending{{built.get(), root.get()}};
     while (!pending.empty()) {
         const auto [from, to] = pending.back();
         pending.pop_back();

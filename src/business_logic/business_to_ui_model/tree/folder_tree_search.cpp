@@ -4,6 +4,7 @@
 #include "business_logic/services/helpers/search.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace kelvaro {
 
@@ -38,8 +39,14 @@ void FolderTree::formatAndApplySearch(const QString& search, const CredentialFil
 
 // --- the flat index ---
 
-FolderTreeIndex::FolderTreeIndex(std::shared_ptr<const FolderTree> tree, SearchTextCache& texts)
+FolderTreeIndex::FolderTreeIndex(std::shared_ptr<const FolderTree> tree, SearchTextCache& texts,
+                                 const FolderTreeIndex* former)
     : _tree(std::move(tree)), _texts(&texts) {
+    if (former) {  // a tree much like it
+        _nodes.reserve(former->_nodes.size());
+        _elements.reserve(former->_elements.size());
+        _elementNode.reserve(former->_elements.size());
+    }
     // Depth first, sub-folders in order, without recursion: another user of a shared vault
     // decides how deep the tree is.
     std::vector<std::pair<const FolderTree*, std::uint32_t>> pending{{_tree.get(), 0}};
@@ -64,7 +71,31 @@ FolderTreeIndex::FolderTreeIndex(std::shared_ptr<const FolderTree> tree, SearchT
     std::vector<const CredentialElementState*> elements;
     elements.reserve(_elements.size());
     for (const auto* element : _elements) elements.push_back(element->get());
-    _texts->layOut(elements);
+    _texts->layOut(elements, former ? _sameAs(*former, elements) : std::vector<std::size_t>{});
+    _layout = _texts->layout();
+}
+
+std::vector<std::size_t> FolderTreeIndex::_sameAs(const FolderTreeIndex& former,
+                                                  const std::vector<const CredentialElementState*>& elements) const {
+    // Only while the cache still holds the former index's layout; the former index holds its
+    // tree, so none of its elements is freed and its address taken by a new one meanwhile.
+    if (former._texts != _texts || former._layout != _texts->layout()) return {};
+    std::vector<std::size_t> sameAs(elements.size(), SearchTextCache::kNotLaidOut);
+    std::optional<detail::AddressTable<std::size_t>> formerPositions;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (i < former._elements.size() && former._elements[i]->get() == elements[i]) {
+            sameAs[i] = i;
+            continue;
+        }
+        // A creation, a deletion or a move shifts what follows: the rest is found by address.
+        if (!formerPositions) {
+            formerPositions.emplace(former._elements.size());
+            for (std::size_t j = 0; j < former._elements.size(); ++j)
+                formerPositions->insert(former._elements[j]->get(), j);
+        }
+        if (const std::size_t* found = formerPositions->find(elements[i])) sameAs[i] = *found;
+    }
+    return sameAs;
 }
 
 std::shared_ptr<const FolderTree> FolderTreeIndex::search(const QString& normalised, const CredentialFilter& filter) {

@@ -37,10 +37,13 @@ FolderTreeStates::FolderTreeStates(StateRoots& roots, VaultListStates& lists)
       credentialFilterState(CredentialFilter::none(), roots.currentVault.registry()),
       rootFolderTreeState(
           [this]() -> std::shared_ptr<const FolderTree> {
+              // Compared in place: a fold that kept every element copies no list.
+              if (_rootInputs && _sameElements(*_rootInputs)) return rootFolderTreeState.value();
               TreeInputs inputs = _treeInputs(CredentialFilter::none(), QString());
-              if (_rootInputs == inputs) return rootFolderTreeState.value();
+              bool built = false;
               std::shared_ptr<const FolderTree> tree =
-                  _buildFrom(_rootInputs ? &*_rootInputs : nullptr, rootFolderTreeState.value(), inputs);
+                  _buildFrom(_rootInputs ? &*_rootInputs : nullptr, rootFolderTreeState.value(), inputs, &built);
+              if (built) ++_rootShape;
               _rootInputs = std::move(inputs);
               return tree;
           },
@@ -57,20 +60,29 @@ FolderTreeStates::FolderTreeStates(StateRoots& roots, VaultListStates& lists)
                           FolderTree::initRoot(), roots.currentVault.registry()),
       flatFolderListState(
           [this] {
+              // The same folders holding as many elements as before: the rows would read the same.
+              if (_flatFoldersShape == _rootShape) return flatFolderListState.value();
               FolderRows rows;
               rootFolderTreeState.value()->reduceToFlatFoldersList(rows, 0);
+              _flatFoldersShape = _rootShape;
               return rows;
           },
           {roots.currentVault.cascadeIdx(), rootFolderTreeState.cascadeIdx()}, FolderRows{},
           roots.currentVault.registry()),
       flatFilteredFolderListState(
           [this] {
-              std::unique_ptr<FolderTree> tree =
-                  buildUnsortedFolderTree({}, CredentialFilter::none(), _lists.folderListState.value(), {}, {});
-              tree->formatAndApplySearch(folderSearchState.value(), CredentialFilter::searchInAllFolders());
+              // Folders only: a fold that left them as they were changes nothing here.
+              const FolderStateList& folders = _lists.folderListState.value();
+              const QString& search = folderSearchState.value();
+              if (_pickerInputs && _pickerInputs->search == search && _pickerInputs->rootName == rootFolderName() &&
+                  sameFolderPlaces(_pickerInputs->folders, folders))
+                  return flatFilteredFolderListState.value();
+              std::unique_ptr<FolderTree> tree = buildUnsortedFolderTree({}, CredentialFilter::none(), folders, {}, {});
+              tree->formatAndApplySearch(search, CredentialFilter::searchInAllFolders());
               sortFolderTree(*tree);
               FolderRows rows;
               tree->reduceToFlatFoldersList(rows, 0);
+              _pickerInputs = PickerInputs{folders, search, rootFolderName()};
               return rows;
           },
           {roots.currentVault.cascadeIdx(), rootFolderTreeState.cascadeIdx(), folderSearchState.cascadeIdx()},
@@ -99,11 +111,10 @@ bool FolderTreeStates::_sameElements(const TreeInputs& inputs) const {
     return inputs.internetAccounts == _lists.internetAccountListState.value() &&
            inputs.secureCodes == _lists.secureCodeListState.value() &&
            inputs.connectorAccounts == _lists.connectorAccountListState.value() &&
-           inputs.folders == _lists.folderListState.value() && inputs.rootName == rootFolderName();
+           sameFolderPlaces(inputs.folders, _lists.folderListState.value()) && inputs.rootName == rootFolderName();
 }
 
 void FolderTreeStates::_forgetElements() {
-    _searchIndex.reset();
     _filteredTreeFilter.reset();
     _filteredTreeValue.reset();
 }
@@ -126,8 +137,10 @@ std::shared_ptr<const FolderTree> FolderTreeStates::_computeFilteredCredentials(
         _filteredInputs = _treeInputs(filter, search);
         _forgetElements();
         if (_filteredInputs->internetAccounts.empty() && _filteredInputs->secureCodes.empty() &&
-            _filteredInputs->connectorAccounts.empty())
+            _filteredInputs->connectorAccounts.empty()) {
+            _searchIndex.reset();
             _clearTexts();
+        }
     }
     const QString normalised = normaliseSearch(search);
     // Nothing to filter or search: the whole tree, which is built from the same lists.
@@ -136,18 +149,31 @@ std::shared_ptr<const FolderTree> FolderTreeStates::_computeFilteredCredentials(
     // Once the vault has been searched, the texts follow each change of its elements at once,
     // while the new states are fresh in memory, rather than at the next keystroke.
     const bool keepTextsWarm = !sameElements && _searchTexts.size() > 0;
-    if ((!normalised.isEmpty() || keepTextsWarm) && (!_searchIndex || _searchIndex->tree() != tree))
-        _searchIndex = std::make_unique<FolderTreeIndex>(tree, _searchTexts);
+    const bool wantsIndex = !normalised.isEmpty() || keepTextsWarm;
+    // A fold that left the tree as it was (every element kept) keeps its index and texts.
+    if (!_searchIndex || _searchIndex->tree() != tree) {
+        _lastSearch.reset();
+        if (wantsIndex)
+            _searchIndex = std::make_unique<FolderTreeIndex>(tree, _searchTexts, _searchIndex.get());
+        else if (!sameElements)
+            _searchIndex.reset();  // it holds elements the lists no longer show
+    }
     _formerFilteredInputs.reset();
     _formerFilteredTree.reset();
     const bool listed = !_filteredInputs->internetAccounts.empty() || !_filteredInputs->secureCodes.empty() ||
                         !_filteredInputs->connectorAccounts.empty();
     _shownTree = listed ? tree : nullptr;
     if (normalised.isEmpty()) {
+        _lastSearch.reset();
         _prepareTextsAway(filter);
         return tree;
     }
-    return _searchIndex->search(normalised, filter);
+    // The same search on the same tree (a fold that changed nothing it shows): the same rows.
+    if (_lastSearch && _lastSearch->first == normalised && _lastSearch->second == filter)
+        return filteredCredentials.value();
+    std::shared_ptr<const FolderTree> narrowed = _searchIndex->search(normalised, filter);
+    _lastSearch.emplace(normalised, filter);
+    return narrowed;
 }
 
 struct FolderTreeStates::TextJob {
@@ -245,14 +271,15 @@ std::shared_ptr<const FolderTree> FolderTreeStates::_filteredTree(const Credenti
 
 std::shared_ptr<const FolderTree> FolderTreeStates::_buildFrom(const TreeInputs* former,
                                                                 const std::shared_ptr<const FolderTree>& formerTree,
-                                                                const TreeInputs& inputs) {
+                                                                const TreeInputs& inputs, bool* built) {
     if (former && formerTree && former->filter == inputs.filter && former->rootName == inputs.rootName) {
         if (std::shared_ptr<const FolderTree> tree =
-                rebindFolderTree(*formerTree, inputs.filter, former->folders, inputs.folders,
+                rebindFolderTree(formerTree, inputs.filter, former->folders, inputs.folders,
                                  former->connectorAccounts, inputs.connectorAccounts, former->internetAccounts,
                                  inputs.internetAccounts, former->secureCodes, inputs.secureCodes))
             return tree;
     }
+    if (built) *built = true;
     return _build(inputs);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The search texts, the credential filter and the trees and rows built from them: the
 // credential list (filtered and searched), the folder picker (folders only, searchable by
-// name) and the payment list (searched by title). A tree is rebuilt from scratch whenever one
-// of its inputs changes.
+// name) and the payment list (searched by title). A fold republishes every list: a tree then
+// stays as it is when nothing it shows changed, follows the new elements when none moved, and is
+// built anew only when something moved; the rows derived from it follow the same way.
 
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
 #include "business_logic/business_to_ui_model/tree/credential_filter.h"
@@ -14,6 +15,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace kelvaro {
@@ -56,13 +59,15 @@ private:
     };
     TreeInputs _treeInputs(const CredentialFilter& filter, const QString& search) const;
     // Whether the inputs' elements are the lists' current ones (compared in place: a keystroke
-    // copies no list).
+    // copies no list), folders that read the same counting as the same (a fold makes them anew).
     bool _sameElements(const TreeInputs& inputs) const;
     std::shared_ptr<const FolderTree> _build(const TreeInputs& inputs);
     // The tree of the inputs, made from the tree of the former ones when only what it neither
     // places nor sorts by changed (strengths arriving): no build and no sort then.
+    // built, when given, is set when the tree was built anew (other folders, or elements placed
+    // elsewhere) rather than followed from the former one.
     std::shared_ptr<const FolderTree> _buildFrom(const TreeInputs* former, const std::shared_ptr<const FolderTree>& formerTree,
-                                                 const TreeInputs& inputs);
+                                                 const TreeInputs& inputs, bool* built = nullptr);
     std::shared_ptr<const FolderTree> _computeFilteredCredentials();
     // The sorted tree of the current elements under the filter, built once for them.
     std::shared_ptr<const FolderTree> _filteredTree(const CredentialFilter& filter);
@@ -90,6 +95,19 @@ private:
     std::unique_ptr<FolderTreeIndex> _searchIndex;
     // The tree the credential list shows now (before a search narrows it).
     std::shared_ptr<const FolderTree> _shownTree;
+    // The search that made the credential list's tree from the index's tree, if it did.
+    std::optional<std::pair<QString, CredentialFilter>> _lastSearch;
+    // Counts the whole trees built anew; a tree followed from the former one has its folders,
+    // in the same places, holding as many elements. The folder picker's rows are made for one.
+    std::uint64_t _rootShape = 0;
+    std::uint64_t _flatFoldersShape = std::uint64_t(-1);
+    // What the folder picker's search rows were made from.
+    struct PickerInputs {
+        FolderStateList folders;
+        QString search;
+        QString rootName;
+    };
+    std::optional<PickerInputs> _pickerInputs;
     TextLauncher _textLauncher;
     // The job on its way, if any.
     std::shared_ptr<TextJob> _textJob;

@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+#include <atomic>
+
 #include <string_view>
 
 namespace kelvaro {
@@ -124,29 +126,55 @@ SearchTextCache::Raw SearchTextCache::_raw(std::size_t position) const {
     return raw;
 }
 
-void SearchTextCache::layOut(const std::vector<const CredentialElementState*>& elements) {
+void SearchTextCache::layOut(const std::vector<const CredentialElementState*>& elements,
+                             const std::vector<std::size_t>& sameAs) {
+    static std::atomic<std::uint64_t> layouts{0};
+    _layout = ++layouts;
     const std::size_t count = elements.size();
+    auto oldSignature = [&](std::size_t j) {
+        return std::u16string_view(_signatures)
+            .substr(_signatureStart[j], _signatureStart[j + 1] - _signatureStart[j]);
+    };
+    // The same elements in the same places but a few (a strength arrived, a password changed):
+    // when those few read as before, the layout stands as it is.
+    if (count == _entries.size() && sameAs.size() == count) {
+        std::u16string signature;
+        bool unchanged = true;
+        for (std::size_t i = 0; i < count && unchanged; ++i) {
+            if (sameAs[i] == i) continue;
+            signature.clear();
+            putSignature(signature, *elements[i]);
+            unchanged = signature == oldSignature(i);
+        }
+        if (unchanged) return;
+    }
+    // Where each element's texts come from: its former position, or none.
+    constexpr std::size_t kNew = std::size_t(-1);
+    std::vector<std::size_t> from(count, kNew);
     std::u16string signatures = std::move(_spareSignatures);
     signatures.clear();
     std::vector<std::uint32_t> signatureStart;
     signatureStart.reserve(count + 1);
-    for (const CredentialElementState* element : elements) {
+    for (std::size_t i = 0; i < count; ++i) {
         signatureStart.push_back(std::uint32_t(signatures.size()));
-        putSignature(signatures, *element);
+        // The very same element reads as before: its signature is copied, not written again.
+        const std::size_t same = i < sameAs.size() ? sameAs[i] : kNotLaidOut;
+        if (same != kNotLaidOut && same < _entries.size()) {
+            from[i] = same;
+            signatures.append(oldSignature(same));
+        } else {
+            putSignature(signatures, *elements[i]);
+        }
     }
     signatureStart.push_back(std::uint32_t(signatures.size()));
 
     auto newSignature = [&](std::size_t i) {
         return std::u16string_view(signatures).substr(signatureStart[i], signatureStart[i + 1] - signatureStart[i]);
     };
-    auto oldSignature = [&](std::size_t j) {
-        return std::u16string_view(_signatures)
-            .substr(_signatureStart[j], _signatureStart[j + 1] - _signatureStart[j]);
-    };
-    // Where each element's texts come from: its former position, or none.
-    constexpr std::size_t kNew = std::size_t(-1);
-    std::vector<std::size_t> from(count, kNew);
     bool samePlaces = count == _entries.size();
+    // Every element where it was, a few of them edited (their texts made again): the entries
+    // are renewed in place.
+    bool inPlace = samePlaces;
     // Built only when an element is not found unchanged at its former position (a creation, a
     // deletion or another filter shifts the rest); by the signature, which starts with kind and id.
     std::optional<QHash<QStringView, std::size_t>> formerById;
@@ -155,11 +183,18 @@ void SearchTextCache::layOut(const std::vector<const CredentialElementState*>& e
         return QStringView(signature.data(), qsizetype(3 + length));
     };
     for (std::size_t i = 0; i < count; ++i) {
+        if (from[i] != kNew) {
+            samePlaces = samePlaces && from[i] == i;
+            inPlace = inPlace && from[i] == i;
+            continue;
+        }
         if (i < _entries.size() && newSignature(i) == oldSignature(i)) {
             from[i] = i;
             continue;
         }
         samePlaces = false;
+        if (inPlace && kindAndId(newSignature(i)) == kindAndId(oldSignature(i))) continue;  // edited
+        inPlace = false;
         if (_entries.empty()) continue;
         if (!formerById) {
             formerById.emplace();
@@ -175,14 +210,33 @@ void SearchTextCache::layOut(const std::vector<const CredentialElementState*>& e
     _signatureStart = std::move(signatureStart);
     if (samePlaces) return;  // the entries and the haystack stand as they are
 
-    std::vector<Entry> entries;
-    entries.reserve(count);
     std::size_t fresh = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        fresh += from[i] == kNew;
-        entries.push_back(from[i] == kNew ? Entry{} : _entries[from[i]]);
+    if (inPlace) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (from[i] != kNew) continue;
+            ++fresh;
+            _entries[i] = Entry{};
+        }
+    } else {
+        // Each former entry moves to the first element that takes it over; another one taking it
+        // too (the same id twice) copies it from there.
+        std::vector<std::size_t> takenBy(_entries.size(), kNew);
+        std::vector<Entry> entries;
+        entries.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t j = from[i];
+            if (j == kNew) {
+                ++fresh;
+                entries.emplace_back();
+            } else if (takenBy[j] == kNew) {
+                takenBy[j] = i;
+                entries.push_back(std::move(_entries[j]));
+            } else {
+                entries.push_back(entries[takenBy[j]]);
+            }
+        }
+        _entries = std::move(entries);
     }
-    _entries = std::move(entries);
     // Mostly other elements (another vault): their texts wait for a search to need them.
     if (fresh * 2 > count) {
         _fields.reset();

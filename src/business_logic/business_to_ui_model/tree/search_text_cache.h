@@ -40,8 +40,14 @@ public:
     };
 
     // Lays the cache out for these elements, in this order; the texts of unchanged elements are
-    // carried over, and the prepared texts follow unless most elements are new.
-    void layOut(const std::vector<const CredentialElementState*>& elements);
+    // carried over, and the prepared texts follow unless most elements are new. sameAs, when
+    // given, holds for each element the position in the current layout of the very same element
+    // object (kNotLaidOut when none): those are taken over without a look at their texts.
+    static constexpr std::size_t kNotLaidOut = std::size_t(-1);
+    void layOut(const std::vector<const CredentialElementState*>& elements, const std::vector<std::size_t>& sameAs = {});
+    // Tells one layout from another: a new value at each layOut (and none after clear()), so
+    // that the elements of a layout can be paired with those of the next.
+    std::uint64_t layout() const { return _layout; }
     // Gathers the texts that a search over these fields looks at, unless already done.
     void prepare(const Fields& fields);
     // Whether the element at that position holds the normalised text in one of the prepared
@@ -91,6 +97,7 @@ private:
     std::u16string _spareSignatures;
     std::u16string _spareHaystack;
     std::optional<std::vector<std::exception_ptr>> _deferredReports;
+    std::uint64_t _layout = 0;
 };
 
 template <class F>

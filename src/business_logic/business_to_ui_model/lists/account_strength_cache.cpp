@@ -87,7 +87,8 @@ struct AccountStrengthCache::State {
     std::vector<Queued> queued;
     std::size_t unkeyedOnTheirWay = 0;
     Ticket lastTicket = 0;
-    std::unordered_map<Ticket, Key> ticketKeys;
+    // Tickets not taken nor dropped yet, with their key once it arrived.
+    std::unordered_map<Ticket, std::optional<Key>> tickets;
     // Raised by clear(): results of an older generation are dropped.
     std::uint64_t generation = 0;
     std::size_t batchesOnTheirWay = 0;
@@ -126,14 +127,10 @@ std::optional<std::optional<EntropicStrength>> AccountStrengthCache::_find(const
     return std::nullopt;
 }
 
-namespace {
-
-DetailedStrength detailed(const std::optional<EntropicStrength>& level, int duplicateCount) {
+DetailedStrength AccountStrengthCache::detailed(const std::optional<EntropicStrength>& level, int duplicateCount) {
     if (!level) return DetailedStrength::unknown();
     return {aggregateStrength(*level, duplicateCount), duplicateCount, *level};
 }
-
-}  // namespace
 
 std::optional<std::optional<EntropicStrength>> AccountStrengthCache::levelOf(const Key& key,
                                                                              const InternetAccountState& account) {
@@ -160,16 +157,21 @@ AccountStrengthCache::Ticket AccountStrengthCache::queueUnkeyed(const InternetAc
     const Ticket ticket = ++s.lastTicket;
     s.queued.push_back({Key{}, ticket, {account.password, account.urls, account.login, account.name}});
     ++s.unkeyedOnTheirWay;
+    s.tickets.emplace(ticket, std::nullopt);
     return ticket;
 }
 
 std::optional<AccountStrengthCache::Key> AccountStrengthCache::takeTicketKey(Ticket ticket) {
     State& s = *_state;
-    const auto found = s.ticketKeys.find(ticket);
-    if (found == s.ticketKeys.end()) return std::nullopt;
-    const Key key = found->second;
-    s.ticketKeys.erase(found);
+    const auto found = s.tickets.find(ticket);
+    if (found == s.tickets.end() || !found->second) return std::nullopt;
+    const Key key = *found->second;
+    s.tickets.erase(found);
     return key;
+}
+
+void AccountStrengthCache::dropTicket(Ticket ticket) {
+    _state->tickets.erase(ticket);
 }
 
 DetailedStrength AccountStrengthCache::strengthNow(const InternetAccountState& account, int duplicateCount) {
@@ -240,7 +242,8 @@ void AccountStrengthCache::weighQueued() {
                 const Key& key = results[i].key;
                 if (tickets[i]) {
                     --state->unkeyedOnTheirWay;
-                    state->ticketKeys.insert_or_assign(tickets[i], key);
+                    if (const auto held = state->tickets.find(tickets[i]); held != state->tickets.end())
+                        held->second = key;
                 } else {
                     state->onTheirWay.erase(key);
                 }
@@ -294,13 +297,15 @@ void AccountStrengthCache::clear() {
     s.onTheirWay.clear();
     s.queued.clear();
     s.unkeyedOnTheirWay = 0;
-    s.ticketKeys.clear();
+    s.tickets.clear();
     s.batchesOnTheirWay = 0;
     s.untold = false;
 }
 
 std::size_t AccountStrengthCache::size() const {
-    return _state->current.size() + _state->previous.size();
+    std::size_t keys = 0;
+    for (const auto& [ticket, key] : _state->tickets) keys += key.has_value();
+    return _state->current.size() + _state->previous.size() + keys;
 }
 
 std::size_t AccountStrengthCache::weighing() const {

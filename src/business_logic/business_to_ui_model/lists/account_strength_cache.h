@@ -53,6 +53,12 @@ public:
     AccountStrengthCache& operator=(const AccountStrengthCache&) = delete;
 
     Key keyOf(const InternetAccountState& account) const;
+    // The fields a level is weighed from are the same: the level of one is the other's.
+    static bool sameWeighedFields(const InternetAccountState& a, const InternetAccountState& b) {
+        return a.password == b.password && a.login == b.login && a.name == b.name && a.urls == b.urls;
+    }
+    // A level (none: the estimate failed) with the reuse count applied.
+    static DetailedStrength detailed(const std::optional<EntropicStrength>& level, int duplicateCount);
 
     // The strength when the password has been weighed; none while it is, and then it is
     // queued for weighQueued() unless already on its way.
@@ -70,6 +76,9 @@ public:
     Ticket queueUnkeyed(const InternetAccountState& account);
     // The key of an account queued unkeyed once its result arrived (told once); none before.
     std::optional<Key> takeTicketKey(Ticket ticket);
+    // The account of that ticket changed or went before its key was taken: the key is not kept
+    // for it, whether its result arrived already or arrives later.
+    void dropTicket(Ticket ticket);
     // The strength at once: weighed here, on the calling thread, when not known yet.
     DetailedStrength strengthNow(const InternetAccountState& account, int duplicateCount);
 
@@ -84,6 +93,7 @@ public:
     // Forgets every strength and every queued account; results still on their way are dropped.
     void clear();
 
+    // Levels and ticket keys held.
     std::size_t size() const;
     // Accounts queued or on their way to the workers.
     std::size_t weighing() const;

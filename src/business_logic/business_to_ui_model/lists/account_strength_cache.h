@@ -14,6 +14,7 @@
 #include "business_logic/business_state/element_states/internet_account_state.h"
 #include "business_logic/services/password/password_strength.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -53,9 +54,20 @@ public:
     AccountStrengthCache& operator=(const AccountStrengthCache&) = delete;
 
     Key keyOf(const InternetAccountState& account) const;
+    // The same UTF-16 code units: equality alone, without the ordering a general comparison
+    // pays for (a fold compares every field of every account).
+    static bool sameText(const QString& a, const QString& b) {
+        return a.size() == b.size() &&
+               (a.constData() == b.constData() ||
+                std::memcmp(a.constData(), b.constData(), std::size_t(a.size()) * sizeof(QChar)) == 0);
+    }
+    static bool sameTexts(const QStringList& a, const QStringList& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), sameText);
+    }
     // The fields a level is weighed from are the same: the level of one is the other's.
     static bool sameWeighedFields(const InternetAccountState& a, const InternetAccountState& b) {
-        return a.password == b.password && a.login == b.login && a.name == b.name && a.urls == b.urls;
+        return sameText(a.password, b.password) && sameText(a.login, b.login) && sameText(a.name, b.name) &&
+               sameTexts(a.urls, b.urls);
     }
     // A level (none: the estimate failed) with the reuse count applied.
     static DetailedStrength detailed(const std::optional<EntropicStrength>& level, int duplicateCount);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace kelvaro {
 
@@ -146,6 +147,7 @@ VaultListStates::~VaultListStates() {
 
 void VaultListStates::_forgetDecryptedValues() {
     _copies.clear();
+    _spareCopies = {};
     _accountsSource = {};
     _waiting.clear();
     _cards = {};
@@ -169,8 +171,10 @@ namespace {
 
 // With the weighed fields, every field a copy with strength shows besides the strength itself.
 bool sameOtherShownFields(const InternetAccountState& a, const InternetAccountState& b) {
-    return a.id == b.id && a.parentID == b.parentID && a.isOneElementSharedVault == b.isOneElementSharedVault &&
-           a.note == b.note && a.totp == b.totp;
+    using Cache = AccountStrengthCache;
+    return Cache::sameText(a.id, b.id) && Cache::sameText(a.parentID, b.parentID) &&
+           a.isOneElementSharedVault == b.isOneElementSharedVault && a.note.has_value() == b.note.has_value() &&
+           (!a.note || Cache::sameText(*a.note, *b.note)) && a.totp == b.totp;
 }
 
 }  // namespace
@@ -221,7 +225,8 @@ VaultListStates::AccountCopy* VaultListStates::_previousCopyOf(const InternetAcc
                                                                std::vector<AccountCopy>& previous, std::size_t& next,
                                                                std::unordered_map<QString, std::size_t>& byId) {
     // A fold keeps the order of the accounts: the next one is almost always the one.
-    if (next < previous.size() && previous[next].copy && previous[next].copy->id == account.id)
+    if (next < previous.size() && previous[next].copy &&
+        AccountStrengthCache::sameText(previous[next].copy->id, account.id))
         return &previous[next++];
     if (previous.empty()) return nullptr;
     if (byId.empty()) {
@@ -249,7 +254,7 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
     _strengths->startPass();
     // A vault just opened: no key can be found, so the workers make them.
     const bool hashHere = !_strengths->knowsNothing();
-    std::vector<AccountCopy> previous = std::move(_copies);
+    std::vector<AccountCopy> previous = std::exchange(_copies, std::move(_spareCopies));
     _copies.clear();
     _copies.reserve(accounts.size());
     _waiting.clear();
@@ -288,6 +293,8 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
     // Accounts gone, or repeating an id already taken: a weighing on its way is no longer theirs.
     for (const AccountCopy& gone : previous)
         if (gone.copy && gone.ticket) _strengths->dropTicket(gone.ticket);
+    previous.clear();
+    _spareCopies = std::move(previous);
     _strengths->weighQueued();
     _accountsSource = StateIdentity(state);
     return list;

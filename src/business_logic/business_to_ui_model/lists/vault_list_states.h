@@ -103,6 +103,8 @@ private:
         std::optional<std::optional<EntropicStrength>> level;
     };
     std::vector<AccountCopy> _copies;
+    // The storage of the copies before last, emptied: a fold does not allocate it again.
+    std::vector<AccountCopy> _spareCopies;
     // The state the list was last computed from, and where in it the accounts still waiting
     // for their strength are: an arrival of strengths with the state unchanged updates those alone.
     StateIdentity _accountsSource;

@@ -87,8 +87,11 @@ struct AccountStrengthCache::State {
     std::vector<Queued> queued;
     std::size_t unkeyedOnTheirWay = 0;
     Ticket lastTicket = 0;
-    // Tickets not taken nor dropped yet, with their key once it arrived.
-    std::unordered_map<Ticket, std::optional<Key>> tickets;
+    // Tickets up to this one were handed out before the last clear(): no result comes for them.
+    Ticket lastTicketCleared = 0;
+    std::unordered_map<Ticket, Key> ticketKeys;
+    // Tickets dropped before their result arrived: the result keys nothing for them.
+    std::unordered_set<Ticket> droppedTickets;
     // Raised by clear(): results of an older generation are dropped.
     std::uint64_t generation = 0;
     std::size_t batchesOnTheirWay = 0;
@@ -157,21 +160,22 @@ AccountStrengthCache::Ticket AccountStrengthCache::queueUnkeyed(const InternetAc
     const Ticket ticket = ++s.lastTicket;
     s.queued.push_back({Key{}, ticket, {account.password, account.urls, account.login, account.name}});
     ++s.unkeyedOnTheirWay;
-    s.tickets.emplace(ticket, std::nullopt);
     return ticket;
 }
 
 std::optional<AccountStrengthCache::Key> AccountStrengthCache::takeTicketKey(Ticket ticket) {
     State& s = *_state;
-    const auto found = s.tickets.find(ticket);
-    if (found == s.tickets.end() || !found->second) return std::nullopt;
-    const Key key = *found->second;
-    s.tickets.erase(found);
+    const auto found = s.ticketKeys.find(ticket);
+    if (found == s.ticketKeys.end()) return std::nullopt;
+    const Key key = found->second;
+    s.ticketKeys.erase(found);
     return key;
 }
 
 void AccountStrengthCache::dropTicket(Ticket ticket) {
-    _state->tickets.erase(ticket);
+    State& s = *_state;
+    // Its key arrived already, or will: either way nobody takes it.
+    if (s.ticketKeys.erase(ticket) == 0 && ticket > s.lastTicketCleared) s.droppedTickets.insert(ticket);
 }
 
 DetailedStrength AccountStrengthCache::strengthNow(const InternetAccountState& account, int duplicateCount) {
@@ -242,8 +246,7 @@ void AccountStrengthCache::weighQueued() {
                 const Key& key = results[i].key;
                 if (tickets[i]) {
                     --state->unkeyedOnTheirWay;
-                    if (const auto held = state->tickets.find(tickets[i]); held != state->tickets.end())
-                        held->second = key;
+                    if (state->droppedTickets.erase(tickets[i]) == 0) state->ticketKeys.insert_or_assign(tickets[i], key);
                 } else {
                     state->onTheirWay.erase(key);
                 }
@@ -297,15 +300,16 @@ void AccountStrengthCache::clear() {
     s.onTheirWay.clear();
     s.queued.clear();
     s.unkeyedOnTheirWay = 0;
-    s.tickets.clear();
+    s.ticketKeys.clear();
+    s.droppedTickets.clear();
+    s.lastTicketCleared = s.lastTicket;
     s.batchesOnTheirWay = 0;
     s.untold = false;
 }
 
 std::size_t AccountStrengthCache::size() const {
-    std::size_t keys = 0;
-    for (const auto& [ticket, key] : _state->tickets) keys += key.has_value();
-    return _state->current.size() + _state->previous.size() + keys;
+    return _state->current.size() + _state->previous.size() + _state->ticketKeys.size() +
+           _state->droppedTickets.size();
 }
 
 std::size_t AccountStrengthCache::weighing() const {

@@ -246,7 +246,8 @@ void AccountStrengthCache::weighQueued() {
                 const Key& key = results[i].key;
                 if (tickets[i]) {
                     --state->unkeyedOnTheirWay;
-                    if (state->droppedTickets.erase(tickets[i]) == 0) state->ticketKeys.insert_or_assign(tickets[i], key);
+                    if (state->droppedTickets.erase(tickets[i]) == 0)
+                        state->ticketKeys.insert_or_assign(tickets[i], key);
                 } else {
                     state->onTheirWay.erase(key);
                 }
@@ -308,8 +309,7 @@ void AccountStrengthCache::clear() {
 }
 
 std::size_t AccountStrengthCache::size() const {
-    return _state->current.size() + _state->previous.size() + _state->ticketKeys.size() +
-           _state->droppedTickets.size();
+    return _state->current.size() + _state->previous.size() + _state->ticketKeys.size() + _state->droppedTickets.size();
 }
 
 std::size_t AccountStrengthCache::weighing() const {

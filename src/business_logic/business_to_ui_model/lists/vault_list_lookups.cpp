@@ -80,7 +80,8 @@ std::shared_ptr<const InternetAccountState> VaultListStates::findInternetAccount
     const int duplicates = _duplicateCount(*found, *vault);
     // The list weighed it already unless its fields changed since.
     for (const AccountCopy& entry : _copies)
-        if (entry.copy && entry.level && entry.copy->id == found->id && AccountStrengthCache::sameWeighedFields(*entry.copy, *found))
+        if (entry.copy && entry.level && AccountStrengthCache::sameText(entry.copy->id, found->id) &&
+            AccountStrengthCache::sameWeighedFields(*entry.copy, *found))
             return found->copyWith({.strength = AccountStrengthCache::detailed(*entry.level, duplicates)});
     return found->copyWith({.strength = _strengths->strengthNow(*found, duplicates)});
 }

@@ -221,22 +221,22 @@ InternetAccountList VaultListStates::_takeArrivedStrengths(const CurrentVault& v
     return list;
 }
 
-VaultListStates::AccountCopy* VaultListStates::_previousCopyOf(const InternetAccountState& account,
-                                                               std::vector<AccountCopy>& previous, std::size_t& next,
-                                                               std::unordered_map<QString, std::size_t>& byId) {
+VaultListStates::AccountCopy* VaultListStates::_previousCopyOf(
+    const InternetAccountState& account, std::vector<AccountCopy>& previous, std::size_t& next,
+    std::optional<std::unordered_map<QString, std::size_t>>& byId) {
     // A fold keeps the order of the accounts: the next one is almost always the one.
     if (next < previous.size() && previous[next].copy &&
         AccountStrengthCache::sameText(previous[next].copy->id, account.id))
         return &previous[next++];
-    if (previous.empty()) return nullptr;
-    if (byId.empty()) {
-        byId.reserve(previous.size());
+    if (!byId) {
+        byId.emplace();
+        byId->reserve(previous.size());
         for (std::size_t i = 0; i < previous.size(); ++i)
-            if (previous[i].copy) byId.emplace(previous[i].copy->id, i);
+            if (previous[i].copy) byId->emplace(previous[i].copy->id, i);
     }
-    const auto found = byId.find(account.id);
+    const auto found = byId->find(account.id);
     // An id repeated in a damaged log matches its first place only.
-    if (found == byId.end() || !previous[found->second].copy) return nullptr;
+    if (found == byId->end() || !previous[found->second].copy) return nullptr;
     next = found->second + 1;
     return &previous[found->second];
 }
@@ -259,7 +259,7 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
     _copies.reserve(accounts.size());
     _waiting.clear();
     std::size_t next = 0;
-    std::unordered_map<QString, std::size_t> byId;  // made only for accounts out of their order
+    std::optional<std::unordered_map<QString, std::size_t>> byId;  // made at the first account out of order
     InternetAccountList list;
     list.reserve(accounts.size());
     for (const auto& account : accounts) {
@@ -285,7 +285,7 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
             entry.copy = account->copyWith({.strength = *strength});
         else
             entry.copy = withoutStrength(account);  // shown without a badge until weighed
-        if (before) before->copy.reset();  // taken
+        if (before) before->copy.reset();           // taken
         if (withPassword && !strength) _waiting.push_back({list.size()});
         list.push_back(entry.copy);
         _copies.push_back(std::move(entry));

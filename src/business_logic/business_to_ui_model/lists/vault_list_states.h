@@ -90,11 +90,10 @@ private:
     // Changed when login suggestions made on a worker are ready.
     CascadeValueNotifier<int> _suggestionsMade;
     // The last copies with strength, in list order: an account whose fields and strength are
-    // unchanged keeps its copy, so a vault-state change
-    // elsewhere or the arrival of other accounts' strengths leaves it equal and nothing
-    // downstream is rebuilt for it. An account folded anew with the same fields keeps its level
-    // (or its key, or the ticket of a weighing still running), so that nothing is hashed,
-    // looked up or weighed again.
+    // unchanged keeps its copy, so a vault-state change elsewhere or the arrival of other
+    // accounts' strengths leaves it equal and nothing downstream is rebuilt for it. An account
+    // folded anew with the same fields keeps its level (or its key, or the ticket of a weighing
+    // still running), so that nothing is hashed, looked up or weighed again.
     struct AccountCopy {
         std::shared_ptr<const InternetAccountState> copy;
         std::optional<AccountStrengthCache::Key> key;
@@ -198,7 +197,7 @@ private:
     // The previous entry of the account at that place of the new list, taken out of previous
     // (none for a new account); next is where the previous list is expected to go on.
     AccountCopy* _previousCopyOf(const InternetAccountState& account, std::vector<AccountCopy>& previous,
-                                 std::size_t& next, std::unordered_map<QString, std::size_t>& byId);
+                                 std::size_t& next, std::optional<std::unordered_map<QString, std::size_t>>& byId);
     int _duplicateCount(const InternetAccountState& account, const CurrentVault& vault) const;
     // No unlocked state is read: every decrypted value kept here goes.
     void _forgetDecryptedValues();

@@ -372,8 +372,8 @@ TEST(VaultListStates, AFoldMatchesAccountsWhereverTheyMoved) {
             f.publishPerso(1, contents);
             f.weighStrengths();
         }
-        const bool onePasswordNew = std::string_view(c.what) == "one added at the front" ||
-                                    std::string_view(c.what) == "an id repeated";
+        const bool onePasswordNew =
+            std::string_view(c.what) == "one added at the front" || std::string_view(c.what) == "an id repeated";
         EXPECT_EQ(f.strengthCalls, weighed + (onePasswordNew ? 1 : 0));
         const auto after = f.lists->internetAccountListState.value();
         ASSERT_EQ(after.size(), std::size_t(c.ids.size()));

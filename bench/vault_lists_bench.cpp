@@ -309,15 +309,36 @@ void BM_FirstKeystrokeAfterFold(benchmark::State& state) {
 BENCHMARK(BM_FirstKeystrokeAfterFold)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Timed: the publication of a fold, in turn on a vault never searched and on one searched
-// before (whose texts follow the fold); medians of each as counters.
+// before (whose texts follow the fold); medians of each as counters, wall time and the UI
+// thread's own time. Beside them, untimed, the list states' share: the same fold published to
+// the lists alone, without trees, the orchestrator's password counts made beforehand.
 void BM_FoldPublicationWithSearchTexts(benchmark::State& state) {
     const std::string& text = tenThousandAccounts();
-    Screens plain, searched;
+    Screens plain, searched, listsOnly;
+    listsOnly.trees.reset();
     plain.publish(parseAndFold(text));
     searched.publish(parseAndFold(text));
     searched.trees->setSearch(QStringLiteral("site"));
     searched.trees->setSearch(QString());
-    std::vector<double> took[2];
+    auto publishToLists = [&listsOnly](std::shared_ptr<const PersoVaultStateUnlocked> next) {
+        listsOnly.passwordCounts.clear();
+        for (const auto& account : next->internetAccounts)
+            if (!account->password.isEmpty()) ++listsOnly.passwordCounts[account->password];
+        std::swap(listsOnly.state, next);
+        const qint64 cpu = TimedApplication::threadCpuNs();
+        QElapsedTimer timer;
+        timer.start();
+        if (listsOnly.roots.currentVault.value())
+            listsOnly.roots.vaultStateDidUpdate();
+        else
+            listsOnly.roots.setCurrentVault(1, false);
+        const std::pair took{ms(timer.nsecsElapsed()), ms(TimedApplication::threadCpuNs() - cpu)};
+        next.reset();  // the replaced state is the orchestrator's to free
+        benchmark::DoNotOptimize(listsOnly.lists->internetAccountListState.value().size());
+        return took;
+    };
+    publishToLists(parseAndFold(text));
+    std::vector<double> took[3], cpu[3];
     for (auto _ : state) {
         for (int turn = 0; turn < 2; ++turn) {
             Screens& screens = turn == 0 ? plain : searched;
@@ -325,15 +346,27 @@ void BM_FoldPublicationWithSearchTexts(benchmark::State& state) {
             screens.awaitStrengths();  // no worker competes with the publication
             auto folded = parseAndFold(text);
             state.ResumeTiming();
+            const qint64 startCpu = TimedApplication::threadCpuNs();
             QElapsedTimer timer;
             timer.start();
             benchmark::DoNotOptimize(screens.publish(std::move(folded)));
             took[turn].push_back(ms(timer.nsecsElapsed()));
+            cpu[turn].push_back(ms(TimedApplication::threadCpuNs() - startCpu));
         }
+        state.PauseTiming();
+        listsOnly.awaitStrengths();
+        const auto [wall, own] = publishToLists(parseAndFold(text));
+        took[2].push_back(wall);
+        cpu[2].push_back(own);
+        state.ResumeTiming();
     }
-    for (auto& times : took) std::sort(times.begin(), times.end());
-    state.counters["never_searched_ms"] = took[0][took[0].size() / 2];
-    state.counters["searched_ms"] = took[1][took[1].size() / 2];
+    const char* names[] = {"never_searched", "searched", "list_states_share"};
+    for (int turn = 0; turn < 3; ++turn) {
+        std::sort(took[turn].begin(), took[turn].end());
+        std::sort(cpu[turn].begin(), cpu[turn].end());
+        state.counters[std::string(names[turn]) + "_ms"] = took[turn][took[turn].size() / 2];
+        state.counters[std::string(names[turn]) + "_cpu_ms"] = cpu[turn][cpu[turn].size() / 2];
+    }
 }
 BENCHMARK(BM_FoldPublicationWithSearchTexts)->Unit(benchmark::kMillisecond)->Iterations(7);
 

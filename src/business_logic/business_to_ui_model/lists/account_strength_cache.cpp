@@ -87,7 +87,11 @@ struct AccountStrengthCache::State {
     std::vector<Queued> queued;
     std::size_t unkeyedOnTheirWay = 0;
     Ticket lastTicket = 0;
+    // Tickets up to this one were handed out before the last clear(): no result comes for them.
+    Ticket lastTicketCleared = 0;
     std::unordered_map<Ticket, Key> ticketKeys;
+    // Tickets dropped before their result arrived: the result keys nothing for them.
+    std::unordered_set<Ticket> droppedTickets;
     // Raised by clear(): results of an older generation are dropped.
     std::uint64_t generation = 0;
     std::size_t batchesOnTheirWay = 0;
@@ -126,14 +130,10 @@ std::optional<std::optional<EntropicStrength>> AccountStrengthCache::_find(const
     return std::nullopt;
 }
 
-namespace {
-
-DetailedStrength detailed(const std::optional<EntropicStrength>& level, int duplicateCount) {
+DetailedStrength AccountStrengthCache::detailed(const std::optional<EntropicStrength>& level, int duplicateCount) {
     if (!level) return DetailedStrength::unknown();
     return {aggregateStrength(*level, duplicateCount), duplicateCount, *level};
 }
-
-}  // namespace
 
 std::optional<std::optional<EntropicStrength>> AccountStrengthCache::levelOf(const Key& key,
                                                                              const InternetAccountState& account) {
@@ -170,6 +170,12 @@ std::optional<AccountStrengthCache::Key> AccountStrengthCache::takeTicketKey(Tic
     const Key key = found->second;
     s.ticketKeys.erase(found);
     return key;
+}
+
+void AccountStrengthCache::dropTicket(Ticket ticket) {
+    State& s = *_state;
+    // Its key arrived already, or will: either way nobody takes it.
+    if (s.ticketKeys.erase(ticket) == 0 && ticket > s.lastTicketCleared) s.droppedTickets.insert(ticket);
 }
 
 DetailedStrength AccountStrengthCache::strengthNow(const InternetAccountState& account, int duplicateCount) {
@@ -240,7 +246,8 @@ void AccountStrengthCache::weighQueued() {
                 const Key& key = results[i].key;
                 if (tickets[i]) {
                     --state->unkeyedOnTheirWay;
-                    state->ticketKeys.insert_or_assign(tickets[i], key);
+                    if (state->droppedTickets.erase(tickets[i]) == 0)
+                        state->ticketKeys.insert_or_assign(tickets[i], key);
                 } else {
                     state->onTheirWay.erase(key);
                 }
@@ -295,12 +302,14 @@ void AccountStrengthCache::clear() {
     s.queued.clear();
     s.unkeyedOnTheirWay = 0;
     s.ticketKeys.clear();
+    s.droppedTickets.clear();
+    s.lastTicketCleared = s.lastTicket;
     s.batchesOnTheirWay = 0;
     s.untold = false;
 }
 
 std::size_t AccountStrengthCache::size() const {
-    return _state->current.size() + _state->previous.size();
+    return _state->current.size() + _state->previous.size() + _state->ticketKeys.size() + _state->droppedTickets.size();
 }
 
 std::size_t AccountStrengthCache::weighing() const {

@@ -14,6 +14,7 @@
 #include "business_logic/business_state/element_states/internet_account_state.h"
 #include "business_logic/services/password/password_strength.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -53,6 +54,23 @@ public:
     AccountStrengthCache& operator=(const AccountStrengthCache&) = delete;
 
     Key keyOf(const InternetAccountState& account) const;
+    // The same UTF-16 code units: equality alone, without the ordering a general comparison
+    // pays for (a fold compares every field of every account).
+    static bool sameText(const QString& a, const QString& b) {
+        return a.size() == b.size() &&
+               (a.constData() == b.constData() ||
+                std::memcmp(a.constData(), b.constData(), std::size_t(a.size()) * sizeof(QChar)) == 0);
+    }
+    static bool sameTexts(const QStringList& a, const QStringList& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), sameText);
+    }
+    // The fields a level is weighed from are the same: the level of one is the other's.
+    static bool sameWeighedFields(const InternetAccountState& a, const InternetAccountState& b) {
+        return sameText(a.password, b.password) && sameText(a.login, b.login) && sameText(a.name, b.name) &&
+               sameTexts(a.urls, b.urls);
+    }
+    // A level (none: the estimate failed) with the reuse count applied.
+    static DetailedStrength detailed(const std::optional<EntropicStrength>& level, int duplicateCount);
 
     // The strength when the password has been weighed; none while it is, and then it is
     // queued for weighQueued() unless already on its way.
@@ -70,6 +88,9 @@ public:
     Ticket queueUnkeyed(const InternetAccountState& account);
     // The key of an account queued unkeyed once its result arrived (told once); none before.
     std::optional<Key> takeTicketKey(Ticket ticket);
+    // The account of that ticket changed or went before its key was taken: the key is not kept
+    // for it, whether its result arrived already or arrives later.
+    void dropTicket(Ticket ticket);
     // The strength at once: weighed here, on the calling thread, when not known yet.
     DetailedStrength strengthNow(const InternetAccountState& account, int duplicateCount);
 
@@ -84,6 +105,7 @@ public:
     // Forgets every strength and every queued account; results still on their way are dropped.
     void clear();
 
+    // Levels, ticket keys and dropped tickets held.
     std::size_t size() const;
     // Accounts queued or on their way to the workers.
     std::size_t weighing() const;

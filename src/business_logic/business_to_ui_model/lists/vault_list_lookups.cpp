@@ -77,7 +77,13 @@ std::shared_ptr<const InternetAccountState> VaultListStates::findInternetAccount
                                      {"findInternetAccount", "No account with id ", "Several accounts with same ID "});
     // Only the match needs its strength; the result is the same as weighing every account first.
     if (!found || !found->hasPassword()) return found;
-    return found->copyWith({.strength = _strengths->strengthNow(*found, _duplicateCount(*found, *vault))});
+    const int duplicates = _duplicateCount(*found, *vault);
+    // The list weighed it already unless its fields changed since.
+    for (const AccountCopy& entry : _copies)
+        if (entry.copy && entry.level && AccountStrengthCache::sameText(entry.copy->id, found->id) &&
+            AccountStrengthCache::sameWeighedFields(*entry.copy, *found))
+            return found->copyWith({.strength = AccountStrengthCache::detailed(*entry.level, duplicates)});
+    return found->copyWith({.strength = _strengths->strengthNow(*found, duplicates)});
 }
 
 std::shared_ptr<const ConnectorAccountState> VaultListStates::findConnectorAccount(const QString& url) const {

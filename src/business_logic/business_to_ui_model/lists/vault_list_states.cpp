@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace kelvaro {
 
@@ -146,15 +147,15 @@ VaultListStates::~VaultListStates() {
 
 void VaultListStates::_forgetDecryptedValues() {
     _copies.clear();
-    _repeatedIdCopies.clear();
+    _spareCopies = {};
     _accountsSource = {};
-    _accounts.clear();
     _waiting.clear();
     _cards = {};
     _ibans = {};
     _contacts = {};
     _suggestionMemo.reset();
     _suggestionInputs.reset();
+    _suggestionAccounts.clear();
     _suggestionsVault.reset();
     _suggestionsSource = {};
     _suggestionJob.reset();
@@ -168,61 +169,76 @@ CurrentUnlockedState VaultListStates::_unlocked() const {
 
 namespace {
 
-bool samePasswordFields(const InternetAccountState& a, const InternetAccountState& b) {
-    return a.password == b.password && a.login == b.login && a.name == b.name && a.urls == b.urls;
-}
-
-// With samePasswordFields, every field a copy with strength shows besides the strength itself.
+// With the weighed fields, every field a copy with strength shows besides the strength itself.
 bool sameOtherShownFields(const InternetAccountState& a, const InternetAccountState& b) {
-    return a.id == b.id && a.parentID == b.parentID && a.isOneElementSharedVault == b.isOneElementSharedVault &&
-           a.note == b.note && a.totp == b.totp;
-}
-
-bool sameSource(const CurrentUnlockedState& a, const CurrentUnlockedState& b) {
-    return a.perso == b.perso && a.pro == b.pro;
+    using Cache = AccountStrengthCache;
+    return Cache::sameText(a.id, b.id) && Cache::sameText(a.parentID, b.parentID) &&
+           a.isOneElementSharedVault == b.isOneElementSharedVault && a.note.has_value() == b.note.has_value() &&
+           (!a.note || Cache::sameText(*a.note, *b.note)) && a.totp == b.totp;
 }
 
 }  // namespace
 
-std::optional<DetailedStrength> VaultListStates::_knownStrength(AccountCopy& entry, const CurrentVault& vault,
-                                                                bool mayHashHere) {
-    if (!entry.key && entry.ticket) {
-        entry.key = _strengths->takeTicketKey(entry.ticket);
-        if (!entry.key) return std::nullopt;  // still on its way
-        entry.ticket = 0;
-    }
-    if (!entry.key) {
-        if (!mayHashHere) {
-            entry.ticket = _strengths->queueUnkeyed(*entry.source);
-            return std::nullopt;
+std::optional<DetailedStrength> VaultListStates::_knownStrength(AccountCopy& entry, const InternetAccountState& account,
+                                                                const CurrentVault& vault, bool mayHashHere) {
+    if (!entry.level) {
+        if (!entry.key && entry.ticket) {
+            entry.key = _strengths->takeTicketKey(entry.ticket);
+            if (!entry.key) return std::nullopt;  // still on its way
+            entry.ticket = 0;
         }
-        entry.key = _strengths->keyOf(*entry.source);
+        if (!entry.key) {
+            if (!mayHashHere) {
+                entry.ticket = _strengths->queueUnkeyed(account);
+                return std::nullopt;
+            }
+            entry.key = _strengths->keyOf(account);
+        }
+        auto level = _strengths->levelOf(*entry.key, account);
+        if (!level) return std::nullopt;
+        entry.level = std::move(level);
     }
-    const auto level = _strengths->levelOf(*entry.key, *entry.source);
-    if (!level) return std::nullopt;
     // The reuse count is read only for accounts whose level is known.
-    const int duplicates = _duplicateCount(*entry.source, vault);
-    if (!*level) return DetailedStrength::unknown();
-    return DetailedStrength{aggregateStrength(**level, duplicates), duplicates, **level};
+    const int duplicates = _duplicateCount(account, vault);
+    return AccountStrengthCache::detailed(*entry.level, duplicates);
 }
 
 InternetAccountList VaultListStates::_takeArrivedStrengths(const CurrentVault& vault) {
-    InternetAccountList list = _accounts;
+    InternetAccountList list = internetAccountListState.value();
     std::vector<Waiting> stillWaiting;
     for (const Waiting& waiting : _waiting) {
-        AccountCopy& entry = *waiting.entry;
-        const std::optional<DetailedStrength> strength = _knownStrength(entry, vault, true);
+        AccountCopy& entry = _copies[waiting.index];
+        const std::optional<DetailedStrength> strength = _knownStrength(entry, *entry.copy, vault, true);
         if (!strength) {
             stillWaiting.push_back(waiting);
             continue;
         }
-        entry.copy = entry.source->copyWith({.strength = *strength});
+        entry.copy = entry.copy->copyWith({.strength = *strength});
         list[waiting.index] = entry.copy;
     }
     _strengths->weighQueued();
     _waiting = std::move(stillWaiting);
-    _accounts = list;
     return list;
+}
+
+VaultListStates::AccountCopy* VaultListStates::_previousCopyOf(
+    const InternetAccountState& account, std::vector<AccountCopy>& previous, std::size_t& next,
+    std::optional<std::unordered_map<QString, std::size_t>>& byId) {
+    // A fold keeps the order of the accounts: the next one is almost always the one.
+    if (next < previous.size() && previous[next].copy &&
+        AccountStrengthCache::sameText(previous[next].copy->id, account.id))
+        return &previous[next++];
+    if (!byId) {
+        byId.emplace();
+        byId->reserve(previous.size());
+        for (std::size_t i = 0; i < previous.size(); ++i)
+            if (previous[i].copy) byId->emplace(previous[i].copy->id, i);
+    }
+    const auto found = byId->find(account.id);
+    // An id repeated in a damaged log matches its first place only.
+    if (found == byId->end() || !previous[found->second].copy) return nullptr;
+    next = found->second + 1;
+    return &previous[found->second];
 }
 
 InternetAccountList VaultListStates::_computeInternetAccounts() {
@@ -233,60 +249,54 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
         return {};
     }
     // The same state: only strengths can have arrived.
-    if (sameSource(state, _accountsSource)) return _takeArrivedStrengths(*vault);
+    if (_accountsSource.is(state)) return _takeArrivedStrengths(*vault);
     const InternetAccountList& accounts = state.pro ? state.pro->internetAccounts : state.perso->internetAccounts;
     _strengths->startPass();
     // A vault just opened: no key can be found, so the workers make them.
     const bool hashHere = !_strengths->knowsNothing();
-    auto previousCopies = std::move(_copies);
+    std::vector<AccountCopy> previous = std::exchange(_copies, std::move(_spareCopies));
     _copies.clear();
     _copies.reserve(accounts.size());
-    _repeatedIdCopies.clear();
     _waiting.clear();
+    std::size_t next = 0;
+    std::optional<std::unordered_map<QString, std::size_t>> byId;  // made at the first account out of order
     InternetAccountList list;
     list.reserve(accounts.size());
     for (const auto& account : accounts) {
-        if (!account->hasPassword()) {
-            list.push_back(withoutStrength(account));
-            continue;
-        }
-        AccountCopy entry{account, nullptr, std::nullopt, 0};
-        const auto previous = previousCopies.find(account->id);
-        const bool found = previous != previousCopies.end();
-        const bool kept = found && previous->second.source == account;
-        const bool samePassword = kept || (found && samePasswordFields(*previous->second.source, *account));
+        AccountCopy entry{nullptr, std::nullopt, 0, std::nullopt};
+        AccountCopy* const before = _previousCopyOf(*account, previous, next, byId);
+        // A copy has every field of the account it was made from but the strength.
+        const bool samePassword = before && AccountStrengthCache::sameWeighedFields(*before->copy, *account);
         if (samePassword) {
-            entry.key = previous->second.key;
-            entry.ticket = previous->second.ticket;
+            entry.key = before->key;
+            entry.ticket = before->ticket;
+            entry.level = before->level;
+        } else if (before && before->ticket) {
+            _strengths->dropTicket(before->ticket);
         }
-        const std::optional<DetailedStrength> strength = _knownStrength(entry, *vault, hashHere);
+        const bool withPassword = account->hasPassword();
+        const std::optional<DetailedStrength> strength =
+            withPassword ? _knownStrength(entry, *account, *vault, hashHere) : std::nullopt;
         // A fold makes every account anew: one whose fields are all as they were keeps its copy,
         // so the screens see the same account and keep what they derived from it.
-        if (found && previous->second.copy->strength == strength &&
-            (kept || (samePassword && sameOtherShownFields(*previous->second.source, *account))))
-            entry.copy = previous->second.copy;
+        if (samePassword && before->copy->strength == strength && sameOtherShownFields(*before->copy, *account))
+            entry.copy = std::move(before->copy);
         else if (strength)
             entry.copy = account->copyWith({.strength = *strength});
         else
             entry.copy = withoutStrength(account);  // shown without a badge until weighed
+        if (before) before->copy.reset();           // taken
+        if (withPassword && !strength) _waiting.push_back({list.size()});
         list.push_back(entry.copy);
-        AccountCopy* placedEntry = nullptr;
-        if (found) {
-            // The entry's node moves over: no allocation, no id copied, for an account folded anew.
-            auto node = previousCopies.extract(previous);
-            node.mapped() = std::move(entry);
-            auto placed = _copies.insert(std::move(node));
-            placedEntry = placed.inserted ? &placed.position->second
-                                          : &_repeatedIdCopies.emplace_back(std::move(placed.node.mapped()));
-        } else {
-            auto [placed, added] = _copies.emplace(account->id, entry);
-            placedEntry = added ? &placed->second : &_repeatedIdCopies.emplace_back(std::move(entry));
-        }
-        if (!strength) _waiting.push_back({list.size() - 1, placedEntry});
+        _copies.push_back(std::move(entry));
     }
+    // Accounts gone, or repeating an id already taken: a weighing on its way is no longer theirs.
+    for (const AccountCopy& gone : previous)
+        if (gone.copy && gone.ticket) _strengths->dropTicket(gone.ticket);
+    previous.clear();
+    _spareCopies = std::move(previous);
     _strengths->weighQueued();
-    _accountsSource = state;
-    _accounts = list;
+    _accountsSource = StateIdentity(state);
     return list;
 }
 
@@ -316,39 +326,56 @@ struct VaultListStates::SuggestionJob {
 QStringList VaultListStates::_computeLoginSuggestions() {
     _suggestionMemo.reset();
     const InternetAccountList& accounts = internetAccountListState.value();
-    if (_suggestionInputs && !_suggestionJob && _suggestionsSource.isUnlocked() &&
-        sameSource(_suggestionsSource, _accountsSource) &&
+    if (_suggestionInputs && !_suggestionJob && _suggestionsSource.isUnlocked &&
+        _suggestionsSource == _accountsSource &&
         _suggestionInputs->connectorAccounts == connectorAccountListState.value())
         return loginSuggestionsState.value();
+    const auto& vault = _roots.currentVault.value();
+    // The very copies the suggestions shown were made from (a fold that changed no account):
+    // the same logins, whichever vault they are in, give the same suggestions.
+    if (_suggestionInputs && !_suggestionJob && _suggestionAccounts == accounts &&
+        _suggestionInputs->connectorAccounts == connectorAccountListState.value()) {
+        _suggestionsVault = vault;
+        _suggestionsSource = _accountsSource;
+        return loginSuggestionsState.value();
+    }
     SuggestionInputs inputs{{}, connectorAccountListState.value()};
     inputs.logins.reserve(qsizetype(accounts.size()));
     for (const auto& account : accounts) inputs.logins.append(account->login);
     if (_suggestionInputs == inputs) {
+        _suggestionAccounts = accounts;
         _suggestionsSource = _accountsSource;
         return loginSuggestionsState.value();
     }
-    const auto& vault = _roots.currentVault.value();
     if (std::size_t(inputs.logins.size()) + inputs.connectorAccounts.size() < kSuggestionsOnAWorkerFrom) {
         _suggestionJob.reset();
+        QStringList made = loginSuggestions(accounts, connectorAccountListState.value(),
+                                            [this](const ConnectorAccountState& account, std::exception_ptr error) {
+                                                _onMalformedAccountData(account, std::move(error));
+                                            });
         _suggestionInputs = std::move(inputs);
+        _suggestionAccounts = accounts;
         _suggestionsVault = vault;
         _suggestionsSource = _accountsSource;
-        return loginSuggestions(accounts, connectorAccountListState.value(),
-                                [this](const ConnectorAccountState& account, std::exception_ptr error) {
-                                    _onMalformedAccountData(account, std::move(error));
-                                });
+        return made;
     }
     if (_suggestionJob && _suggestionJob->inputs == inputs && _suggestionJob->made) {
         const std::shared_ptr<SuggestionJob> job = std::move(_suggestionJob);
         for (const auto& [account, error] : job->made->malformed) _onMalformedAccountData(*account, error);
         _suggestionInputs = std::move(inputs);
+        _suggestionAccounts = accounts;
         _suggestionsVault = vault;
         _suggestionsSource = _accountsSource;
         return job->made->suggestions;
     }
     if (!_suggestionJob || _suggestionJob->inputs != inputs) _startSuggestionJob(std::move(inputs));
     // Meanwhile the vault's earlier suggestions stay; another vault's never show.
-    return _suggestionsVault == vault ? loginSuggestionsState.value() : QStringList{};
+    if (_suggestionsVault == vault) return loginSuggestionsState.value();
+    // None are shown now: what was last made is not what shows, so no later change may keep it.
+    _suggestionInputs.reset();
+    _suggestionAccounts.clear();
+    _suggestionsVault.reset();
+    return {};
 }
 
 void VaultListStates::_startSuggestionJob(SuggestionInputs inputs) {

@@ -25,7 +25,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <list>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -65,32 +64,51 @@ private:
     std::shared_ptr<VaultServices> _vaultServices;
     std::shared_ptr<ListStateServices> _services;
     std::shared_ptr<AccountStrengthCache> _strengths;
+    // Which state a result was made from, without holding it: a replaced state goes when its
+    // owner lets it go, not at the next recomputation here.
+    struct StateIdentity {
+        std::weak_ptr<const PersoVaultStateUnlocked> perso;
+        std::weak_ptr<const ProVaultStateUnlocked> pro;
+        bool isUnlocked = false;
+        StateIdentity() = default;
+        explicit StateIdentity(const CurrentUnlockedState& state)
+            : perso(state.perso), pro(state.pro), isUnlocked(state.isUnlocked()) {}
+        // Held weakly, a state's identity cannot pass to another state made later.
+        bool is(const CurrentUnlockedState& state) const {
+            return isUnlocked == state.isUnlocked() && sameOwner(perso, state.perso) && sameOwner(pro, state.pro);
+        }
+        bool operator==(const StateIdentity& other) const {
+            return isUnlocked == other.isUnlocked && sameOwner(perso, other.perso) && sameOwner(pro, other.pro);
+        }
+        template <class A, class B>
+        static bool sameOwner(const A& a, const B& b) {
+            return !a.owner_before(b) && !b.owner_before(a);
+        }
+    };
     // Changed when weighed strengths arrive, so that the account list takes them.
     CascadeValueNotifier<int> _strengthArrivals;
     // Changed when login suggestions made on a worker are ready.
     CascadeValueNotifier<int> _suggestionsMade;
-    // The last copies with strength, by account id, with the state they were made from: an
-    // account whose state and strength are unchanged keeps its copy, so a vault-state change
-    // elsewhere or the arrival of other accounts' strengths leaves it equal and nothing
-    // downstream is rebuilt for it. An account folded anew with the same fields keeps its key
-    // (or the ticket of a weighing still running), so that nothing is hashed or weighed again.
+    // The last copies with strength, in list order: an account whose fields and strength are
+    // unchanged keeps its copy, so a vault-state change elsewhere or the arrival of other
+    // accounts' strengths leaves it equal and nothing downstream is rebuilt for it. An account
+    // folded anew with the same fields keeps its level (or its key, or the ticket of a weighing
+    // still running), so that nothing is hashed, looked up or weighed again.
     struct AccountCopy {
-        std::shared_ptr<const InternetAccountState> source;
         std::shared_ptr<const InternetAccountState> copy;
         std::optional<AccountStrengthCache::Key> key;
         AccountStrengthCache::Ticket ticket = 0;
+        // Once known; none inside when the estimate failed.
+        std::optional<std::optional<EntropicStrength>> level;
     };
-    std::unordered_map<QString, AccountCopy> _copies;
-    // Accounts repeating another's id (a damaged log), weighed all the same.
-    std::list<AccountCopy> _repeatedIdCopies;
-    // The list last computed, the state it was computed from, and where in it the accounts
-    // still waiting for their strength are: an arrival of strengths with the state unchanged
-    // updates those alone.
-    CurrentUnlockedState _accountsSource;
-    InternetAccountList _accounts;
+    std::vector<AccountCopy> _copies;
+    // The storage of the copies before last, emptied: a fold does not allocate it again.
+    std::vector<AccountCopy> _spareCopies;
+    // The state the list was last computed from, and where in it the accounts still waiting
+    // for their strength are: an arrival of strengths with the state unchanged updates those alone.
+    StateIdentity _accountsSource;
     struct Waiting {
-        std::size_t index;
-        AccountCopy* entry;  // in _copies, whose nodes stay put until it is rebuilt with this list
+        std::size_t index;  // in the list and in _copies alike
     };
     std::vector<Waiting> _waiting;
     // The last records converted and their states: an unchanged list keeps its states, so a
@@ -109,10 +127,12 @@ private:
         bool operator==(const SuggestionInputs&) const = default;
     };
     std::optional<SuggestionInputs> _suggestionInputs;
+    // The account copies those logins were read from: a fold that keeps every copy keeps them.
+    InternetAccountList _suggestionAccounts;
     // The vault and the state the suggestions shown were made for: arrivals of strengths,
     // which change no login, need not compare every login again.
     std::optional<CurrentVault> _suggestionsVault;
-    CurrentUnlockedState _suggestionsSource;
+    StateIdentity _suggestionsSource;
     // Suggestions of a large vault being made on a worker: scanning every login of a vault
     // just opened takes longer than a frame, and no form needs them that soon.
     struct SuggestionJob;
@@ -171,8 +191,13 @@ private:
     CurrentUnlockedState _unlocked() const;
     InternetAccountList _computeInternetAccounts();
     // The strength of an account when known (its key or ticket resolved on the way).
-    std::optional<DetailedStrength> _knownStrength(AccountCopy& entry, const CurrentVault& vault, bool mayHashHere);
+    std::optional<DetailedStrength> _knownStrength(AccountCopy& entry, const InternetAccountState& account,
+                                                   const CurrentVault& vault, bool mayHashHere);
     InternetAccountList _takeArrivedStrengths(const CurrentVault& vault);
+    // The previous entry of the account at that place of the new list, taken out of previous
+    // (none for a new account); next is where the previous list is expected to go on.
+    AccountCopy* _previousCopyOf(const InternetAccountState& account, std::vector<AccountCopy>& previous,
+                                 std::size_t& next, std::optional<std::unordered_map<QString, std::size_t>>& byId);
     int _duplicateCount(const InternetAccountState& account, const CurrentVault& vault) const;
     // No unlocked state is read: every decrypted value kept here goes.
     void _forgetDecryptedValues();

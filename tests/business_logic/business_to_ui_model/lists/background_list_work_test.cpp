@@ -7,6 +7,8 @@
 
 #include <boost/json.hpp>
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 namespace kelvaro::testing {
@@ -77,6 +79,43 @@ TEST(BackgroundListWork, StrengthsArriveForTheWaitingAccountsOnly) {
     EXPECT_EQ(f.strengthCalls, 200);
 }
 
+// A vault just opened sends its accounts to the workers before their keys are known. An account
+// that changes or goes before its key is taken leaves nothing behind, whether its result
+// arrives before the fold or after it.
+TEST(BackgroundListWork, TheCacheKeepsNothingOfAccountsNoLongerListed) {
+    for (const bool resultsFirst : {false, true}) {
+        SCOPED_TRACE(resultsFirst ? "results arrived, not yet taken" : "results still on their way");
+        ListFixture f;
+        // C stays as it is; A changes its password; the others go.
+        auto contents = [](const QString& firstPassword, bool withOthers) {
+            PersoVaultStateUnlocked::Contents c;
+            c.internetAccounts = {account("1", "A", "0_0", firstPassword), account("3", "C", "0_0", "third-password")};
+            for (int i = 0; withOthers && i < 8; ++i)
+                c.internetAccounts.push_back(account(QStringLiteral("o%1").arg(i), "O", "0_0", "other-password"));
+            return c;
+        };
+        f.publishPerso(1, contents("first-password", true));
+        f.roots.setCurrentVault(1, false);
+        ASSERT_FALSE(f.batches.empty());
+        if (resultsFirst) {
+            // Handed back, but the owner is not told before the fold.
+            auto pending = std::move(f.batches);
+            f.batches.clear();
+            for (auto& [work, done] : pending) done(work());
+        }
+        f.publishPerso(1, contents("changed-password", false));
+        f.weighStrengths();
+        for (int fold = 0; fold < 3; ++fold) {
+            f.publishPerso(1, contents("changed-password", false));
+            f.weighStrengths();
+        }
+        EXPECT_LE(f.strengths->size(), 2u);
+        EXPECT_EQ(f.strengths->weighing(), 0u);
+        for (const auto& account : f.lists->internetAccountListState.value())
+            EXPECT_EQ(account->strength, (DetailedStrength{AggStrength::green, 0, EntropicStrength::strong}));
+    }
+}
+
 // Enough logins that the suggestions are made on a worker.
 PersoVaultStateUnlocked::Contents largeVault(const QString& domain) {
     PersoVaultStateUnlocked::Contents c;
@@ -127,6 +166,57 @@ TEST(BackgroundListWork, SuggestionsOfALargeVaultAreTheSameAndNeverAnotherVaults
     EXPECT_TRUE(f.lists->loginSuggestionsState.value().isEmpty());
     for (int turns = 0; turns < 20; ++turns) QCoreApplication::processEvents();
     EXPECT_TRUE(f.lists->loginSuggestionsState.value().isEmpty());
+}
+
+// Waits for the workers, not for events: suggestions that never come fail instead of hanging.
+void awaitWorkers(ListFixture& f, const QStringList& expected) {
+    for (int turns = 0; turns < 50 && f.lists->loginSuggestionsState.value() != expected; ++turns) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The suggestions of a large vault follow every fold that changes a login, and only those;
+// a vault shown again while another vault's suggestions are still being made gets its own.
+TEST(BackgroundListWork, SuggestionsFollowLoginsAcrossFoldsAndVaults) {
+    ListFixture f;
+    auto large = largeVault("mail.example");
+    f.publishPerso(1, large);
+    f.publishPerso(2, largeVault("other.example"));
+    f.roots.setCurrentVault(1, false);
+    const QStringList first = loginSuggestions(large.internetAccounts, large.connectorAccounts, [](auto&&, auto) {});
+    awaitWorkers(f, first);
+    ASSERT_EQ(f.lists->loginSuggestionsState.value(), first);
+
+    // The same accounts folded anew: the same suggestions at once.
+    f.publishPerso(1, largeVault("mail.example"));
+    EXPECT_EQ(f.lists->loginSuggestionsState.value(), first);
+
+    // One login changed, then one partner address: the new suggestions, never the stale ones.
+    large.internetAccounts[1] = account("1", "N1", "0_0", "pw", "renamed@mail.example");
+    f.publishPerso(1, large);
+    QStringList expected = loginSuggestions(large.internetAccounts, large.connectorAccounts, [](auto&&, auto) {});
+    ASSERT_NE(expected, first);
+    awaitWorkers(f, expected);
+    EXPECT_EQ(f.lists->loginSuggestionsState.value(), expected);
+    large.connectorAccounts = {ConnectorAccountState::make(
+        {.id = "c",
+         .name = "Partner",
+         .accountData = {ImmutableJsonObject(
+             json::parse(R"({"type":"email","key":"e","value":{"address":"new@partner.example"}})").as_object())}})};
+    f.publishPerso(1, large);
+    expected = loginSuggestions(large.internetAccounts, large.connectorAccounts, [](auto&&, auto) {});
+    ASSERT_TRUE(expected.contains("new@partner.example"));
+    awaitWorkers(f, expected);
+    EXPECT_EQ(f.lists->loginSuggestionsState.value(), expected);
+
+    // Away to the other large vault and back before its suggestions are made.
+    f.roots.setCurrentVault(2, false);
+    EXPECT_TRUE(f.lists->loginSuggestionsState.value().isEmpty());
+    f.roots.setCurrentVault(1, false);
+    EXPECT_FALSE(f.lists->loginSuggestionsState.value().contains("user1@other.example"));
+    awaitWorkers(f, expected);
+    EXPECT_EQ(f.lists->loginSuggestionsState.value(), expected);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <set>
 #include <stdexcept>
 #include <string_view>
 
@@ -324,6 +326,83 @@ TEST(VaultListStates, AFoldKeepsTheCopiesOfUnchangedAccountsOnly) {
         EXPECT_EQ(a.isOneElementSharedVault, changed.isOneElementSharedVault);
         EXPECT_EQ(a.strength->duplicateCount, std::string_view(c.what) == "password" ? 1 : 0);
         EXPECT_EQ(after[1]->strength->duplicateCount, std::string_view(c.what) == "password" ? 1 : 0);
+    }
+}
+
+// Folds that move accounts about: each account keeps its copy and its level wherever it
+// went, and nothing is weighed again, here or when a story looks an account up.
+TEST(VaultListStates, AFoldMatchesAccountsWhereverTheyMoved) {
+    const QStringList first = {"a", "b", "c", "d", "e"};
+    struct Case {
+        const char* what;
+        // The accounts after the fold: "c!" is c without its password, "b+" another account with
+        // b's id (and a password of its own, so that b's reuse count stays).
+        QStringList ids;
+    };
+    const Case cases[] = {
+        {"reversed", {"e", "d", "c", "b", "a"}},
+        {"one added at the front", {"new", "a", "b", "c", "d", "e"}},
+        {"one removed in the middle", {"a", "b", "d", "e"}},
+        {"two swapped", {"a", "d", "c", "b", "e"}},
+        {"an id repeated", {"a", "b", "b+", "c", "d", "e"}},
+        {"a password removed", {"a", "b", "c!", "d", "e"}},
+    };
+    auto make = [](const QString& id) {
+        const bool withPassword = !id.endsWith('!');
+        const QString plain = id.endsWith('!') || id.endsWith('+') ? id.chopped(1) : id;
+        return account(plain, "Name " + plain, "0_0", withPassword ? "password-of-" + id : QString(),
+                       plain + "@mail.example");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListFixture f;
+        PersoVaultStateUnlocked::Contents contents;
+        for (const QString& id : first) contents.internetAccounts.push_back(make(id));
+        f.publishPerso(1, contents);
+        f.roots.setCurrentVault(1, false);
+        f.weighStrengths();
+        std::map<QString, std::shared_ptr<const InternetAccountState>> before;
+        for (const auto& a : f.lists->internetAccountListState.value()) before[a->id] = a;
+        const int weighed = f.strengthCalls;
+
+        contents.internetAccounts.clear();
+        for (const QString& id : c.ids) contents.internetAccounts.push_back(make(id));
+        // Twice: the second fold starts from what the first one matched.
+        for (int fold = 0; fold < 2; ++fold) {
+            f.publishPerso(1, contents);
+            f.weighStrengths();
+        }
+        const bool onePasswordNew =
+            std::string_view(c.what) == "one added at the front" || std::string_view(c.what) == "an id repeated";
+        EXPECT_EQ(f.strengthCalls, weighed + (onePasswordNew ? 1 : 0));
+        const auto after = f.lists->internetAccountListState.value();
+        ASSERT_EQ(after.size(), std::size_t(c.ids.size()));
+        std::set<QString> seen;
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            const QString& id = c.ids[int(i)];
+            const auto& a = after[i];
+            SCOPED_TRACE(id.toStdString());
+            EXPECT_EQ(a->name, "Name " + a->id);
+            if (id.endsWith('!')) {
+                EXPECT_FALSE(a->strength.has_value());
+                continue;
+            }
+            ASSERT_TRUE(a->strength.has_value());
+            EXPECT_EQ(a->strength->entropicStrength, EntropicStrength::strong);
+            // A repeated id is another account: only its first place keeps the copy.
+            const bool repeated = !seen.insert(a->id).second;
+            if (before.count(a->id)) {
+                EXPECT_EQ(a == before[a->id], !repeated);
+            }
+        }
+        const int found = f.strengthCalls;
+        for (const QString& id : c.ids) {
+            if (id.endsWith('!') || id.endsWith('+')) continue;
+            const auto account = f.lists->findInternetAccount(id);
+            ASSERT_TRUE(account && account->strength);
+            EXPECT_EQ(account->strength->entropicStrength, EntropicStrength::strong);
+        }
+        EXPECT_EQ(f.strengthCalls, found);
     }
 }
 

@@ -3,9 +3,12 @@
 #include "business_logic/services/helpers/search.h"
 
 #include <QFutureWatcher>
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
-#include <QtConcurrent/qtconcurrenttask.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 
@@ -13,14 +16,48 @@ namespace kelvaro {
 
 namespace {
 
+// The search texts' own workers: at the moment a vault shows, the shared pool is taken by the
+// strength batches for a while, and a keystroke may come any time.
+QThreadPool& textPool() {
+    static QThreadPool* const pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        return p;
+    }();
+    return *pool;
+}
+
 void launchOnWorkers(std::function<void()> work, std::function<void()> done) {
     auto* watcher = new QFutureWatcher<void>();
     QObject::connect(watcher, &QFutureWatcher<void>::finished, watcher, [watcher, done = std::move(done)] {
         done();
         watcher->deleteLater();
     });
-    // Ahead of the strength batches queued at the same publication: a keystroke may come any time.
-    watcher->setFuture(QtConcurrent::task(std::move(work)).withPriority(1).spawn());
+    watcher->setFuture(QtConcurrent::run(&textPool(), std::move(work)));
+}
+
+// Room reserved per credential for its raw texts in a fresh layout: more than most take (the
+// pages never written are never touched), so that the layout does not grow its buffer again and
+// again.
+constexpr std::size_t kLaidOutCharacters = 256;
+
+std::size_t credentialCount(const FolderTree& root) {
+    std::size_t count = 0;
+    std::vector<const FolderTree*> pending{&root};
+    while (!pending.empty()) {
+        const FolderTree* node = pending.back();
+        pending.pop_back();
+        count += node->credentials.size();
+        for (const auto& sub : node->subfolders) pending.push_back(sub.get());
+    }
+    return count;
+}
+
+// Elements per piece of a job: several pieces for every worker and the UI thread, so that a
+// keystroke waits for short ones only; not so few elements that claiming costs more than making.
+std::size_t textPieceSize(std::size_t credentials, int workers) {
+    const std::size_t pieces = std::size_t(workers + 1) * 8;
+    return std::clamp<std::size_t>(credentials / pieces, 32, 256);
 }
 
 SearchTextCache::Fields searchedFields(const CredentialFilter& filter) {
@@ -133,6 +170,8 @@ std::shared_ptr<const FolderTree> FolderTreeStates::_computeFilteredCredentials(
     // Nothing to filter or search: the whole tree, which is built from the same lists.
     const std::shared_ptr<const FolderTree> tree =
         filter == CredentialFilter::none() ? rootFolderTreeState.value() : _filteredTree(filter);
+    // A keystroke ends the texts' job on its way rather than making all the texts again.
+    if (!normalised.isEmpty()) _awaitTexts(tree, filter);
     // Once the vault has been searched, the texts follow each change of its elements at once,
     // while the new states are fresh in memory, rather than at the next keystroke.
     const bool keepTextsWarm = !sameElements && _searchTexts.size() > 0;
@@ -151,43 +190,127 @@ std::shared_ptr<const FolderTree> FolderTreeStates::_computeFilteredCredentials(
 }
 
 struct FolderTreeStates::TextJob {
+    // What the pieces are made in: the texts and the index that reads them, and the pieces.
+    struct Underway {
+        PreparedTextsPtr prepared;
+        std::unique_ptr<SearchTextPreparation> pieces;
+    };
+    enum class Stage { waiting, layingOut, preparing, ended };
+
+    SearchTextCache::Fields fields;
+    // Starts that many more workers on the pieces (none when a test runs the work).
+    std::function<void(std::function<void()> help, int count)> spawnHelpers;
+    int helpers = 0;
+
     std::mutex mutex;
+    std::condition_variable laidOut;
+    Stage stage = Stage::waiting;
+    // What the job prepares from; none once the job is dropped.
     std::shared_ptr<const FolderTree> tree;
+    std::shared_ptr<Underway> underway;
     PreparedTextsPtr result;
 };
+
+namespace {
+
+using TextJob = FolderTreeStates::TextJob;
+
+// Makes the pieces no one has claimed and returns (a worker started beside the first).
+void helpTextJob(const std::shared_ptr<TextJob>& job) {
+    std::shared_ptr<TextJob::Underway> underway;
+    {
+        const std::lock_guard lock(job->mutex);
+        if (job->stage != TextJob::Stage::preparing) return;
+        underway = job->underway;
+    }
+    underway->pieces->help();
+}
+
+// Lays the job's texts out (unless someone else does or did), makes the pieces no one has
+// claimed, waits for the others and leaves the texts as the job's result; nothing once the job
+// is dropped. Any thread, any number of them at once.
+void workOnTextJob(const std::shared_ptr<TextJob>& job) {
+    std::unique_lock lock(job->mutex);
+    if (job->stage == TextJob::Stage::waiting) {
+        if (!job->tree) return;
+        job->stage = TextJob::Stage::layingOut;
+        const std::shared_ptr<const FolderTree> tree = job->tree;
+        lock.unlock();
+        // The tree is never changed; the texts are the job's own.
+        const std::size_t credentials = credentialCount(*tree);
+        auto underway = std::make_shared<TextJob::Underway>();
+        try {
+            underway->prepared = std::make_shared<FolderTreeStates::PreparedTexts>();
+            FolderTreeStates::PreparedTexts& prepared = *underway->prepared;
+            prepared.tree = tree;
+            prepared.texts = std::make_unique<SearchTextCache>();
+            prepared.texts->deferReports();
+            prepared.texts->reserveLayout(credentials * kLaidOutCharacters);
+            prepared.index = std::make_unique<FolderTreeIndex>(tree, *prepared.texts);
+            underway->pieces = std::make_unique<SearchTextPreparation>(*prepared.texts, job->fields,
+                                                                     textPieceSize(credentials, job->helpers));
+        } catch (...) {
+            // No one waits for a layout that will never come.
+            lock.lock();
+            job->stage = TextJob::Stage::ended;
+            job->laidOut.notify_all();
+            throw;
+        }
+        const bool helped = underway->pieces->pieceCount() > 1 && job->spawnHelpers && job->helpers > 0;
+        lock.lock();
+        if (job->tree) {
+            job->underway = std::move(underway);
+            job->stage = TextJob::Stage::preparing;
+        } else {
+            job->stage = TextJob::Stage::ended;
+        }
+        job->laidOut.notify_all();
+        if (job->stage == TextJob::Stage::preparing && helped) {
+            lock.unlock();
+            job->spawnHelpers([job] { helpTextJob(job); }, job->helpers);
+            lock.lock();
+        }
+    }
+    job->laidOut.wait(lock, [&] { return job->stage != TextJob::Stage::layingOut; });
+    if (job->stage != TextJob::Stage::preparing) return;
+    const std::shared_ptr<TextJob::Underway> underway = job->underway;
+    lock.unlock();
+    const bool made = underway->pieces->finish();
+    lock.lock();
+    if (!made || job->stage != TextJob::Stage::preparing) return;
+    job->stage = TextJob::Stage::ended;
+    job->result = underway->prepared;
+    job->underway.reset();
+}
+
+// The job's texts, once; none when it was dropped.
+FolderTreeStates::PreparedTextsPtr takeTextResult(TextJob& job) {
+    const std::lock_guard lock(job.mutex);
+    job.tree.reset();
+    return std::move(job.result);
+}
+
+}  // namespace
 
 void FolderTreeStates::_prepareTextsAway(const CredentialFilter& filter) {
     if (_textJob || !_shownTree) return;
     const SearchTextCache::Fields fields = searchedFields(filter);
     if (_searchIndex && _searchIndex->tree() == _shownTree && _searchTexts.preparedFor(fields)) return;
     auto job = std::make_shared<TextJob>();
+    job->fields = fields;
     job->tree = _shownTree;
+    if (!_textLauncher) {
+        job->spawnHelpers = [](std::function<void()> help, int count) {
+            for (int i = 0; i < count; ++i) textPool().start(help);
+        };
+        job->helpers = textPool().maxThreadCount() - 1;
+    }
     _textJob = job;
-    // The worker reads nothing but the tree, which no one changes, and prepares texts of its own.
-    std::function<void()> work = [job, fields] {
-        std::shared_ptr<const FolderTree> tree;
-        {
-            const std::lock_guard lock(job->mutex);
-            tree = job->tree;
-        }
-        if (!tree) return;
-        auto prepared = std::make_shared<PreparedTexts>();
-        prepared->tree = tree;
-        prepared->texts = std::make_unique<SearchTextCache>();
-        prepared->texts->deferReports();
-        prepared->index = std::make_unique<FolderTreeIndex>(tree, *prepared->texts);
-        prepared->texts->prepare(fields);
-        const std::lock_guard lock(job->mutex);
-        if (job->tree) job->result = std::move(prepared);
-    };
+    std::function<void()> work = [job] { workOnTextJob(job); };
     std::function<void()> done = [this, alive = std::weak_ptr<int>(_alive), job] {
-        PreparedTextsPtr prepared;
-        {
-            const std::lock_guard lock(job->mutex);
-            prepared = std::move(job->result);
-            job->tree.reset();
-        }
-        // Dropped: this object is gone, or the texts were emptied since (the vault locked).
+        const PreparedTextsPtr prepared = takeTextResult(*job);
+        // Dropped: this object is gone, the texts were emptied since (the vault locked), or a
+        // keystroke ended the job and took its texts.
         if (alive.expired() || _textJob != job) return;
         _textJob.reset();
         if (prepared) _adoptTexts(prepared);
@@ -198,12 +321,23 @@ void FolderTreeStates::_prepareTextsAway(const CredentialFilter& filter) {
         launchOnWorkers(std::move(work), std::move(done));
 }
 
+void FolderTreeStates::_awaitTexts(const std::shared_ptr<const FolderTree>& tree, const CredentialFilter& filter) {
+    if (!_textJob || _textJob->fields != searchedFields(filter)) return;
+    if (_searchIndex && _searchIndex->tree() == tree && _searchTexts.preparedFor(_textJob->fields)) return;
+    const std::shared_ptr<TextJob> job = std::move(_textJob);
+    workOnTextJob(job);
+    if (const PreparedTextsPtr prepared = takeTextResult(*job)) _installTexts(prepared, tree);
+}
+
 void FolderTreeStates::_dropTextJob() {
     if (!_textJob) return;
     {
         const std::lock_guard lock(_textJob->mutex);
         _textJob->tree.reset();
         _textJob->result.reset();
+        // The workers end the piece they are making and take no other.
+        if (_textJob->underway) _textJob->underway->pieces->cancel();
+        _textJob->underway.reset();
     }
     _textJob.reset();
 }
@@ -214,19 +348,23 @@ void FolderTreeStates::_adoptTexts(const PreparedTextsPtr& prepared) {
     // A keystroke came first and prepared what it needed.
     if (_searchIndex && _searchIndex->tree() == _shownTree && _searchTexts.preparedFor(searchedFields(filter)))
         return;
+    _installTexts(prepared, _shownTree);
+    // Mostly new elements or other fields since: another round.
+    _prepareTextsAway(filter);
+}
+
+void FolderTreeStates::_installTexts(const PreparedTextsPtr& prepared, const std::shared_ptr<const FolderTree>& tree) {
     _searchTexts = std::move(*prepared->texts);
     _searchTexts.reportDeferred();
-    if (prepared->tree == _shownTree) {
+    if (prepared->tree == tree) {
         prepared->index->useTexts(_searchTexts);
         _searchIndex = std::move(prepared->index);
     } else {
-        // The list changed while the worker ran: the texts serve only as those of unchanged
+        // The list changed while the workers ran: the texts serve only as those of unchanged
         // elements, each checked against its element as after a fold.
         prepared->index.reset();
-        _searchIndex = std::make_unique<FolderTreeIndex>(_shownTree, _searchTexts);
+        _searchIndex = std::make_unique<FolderTreeIndex>(tree, _searchTexts);
     }
-    // Mostly new elements or other fields since: another round.
-    _prepareTextsAway(filter);
 }
 
 void FolderTreeStates::_clearTexts() {

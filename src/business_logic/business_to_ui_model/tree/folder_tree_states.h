@@ -67,10 +67,15 @@ private:
     // The sorted tree of the current elements under the filter, built once for them.
     std::shared_ptr<const FolderTree> _filteredTree(const CredentialFilter& filter);
     void _forgetElements();
-    // The search texts of a tree shown without a search are prepared on a worker, so that the
-    // first keystroke finds them ready; one worker at a time, for the latest tree when it ends.
+    // The search texts of a tree shown without a search are prepared on workers, so that the
+    // first keystroke finds them ready; one job at a time, for the latest tree when it ends.
+    // The job is cut in pieces that several workers take; a keystroke that comes before it ends
+    // takes the pieces no worker has started and waits only for those under way.
     void _prepareTextsAway(const CredentialFilter& filter);
     void _adoptTexts(const PreparedTextsPtr& prepared);
+    // For a keystroke on the tree: ends the job on its way for these fields, if any, and uses its texts.
+    void _awaitTexts(const std::shared_ptr<const FolderTree>& tree, const CredentialFilter& filter);
+    void _installTexts(const PreparedTextsPtr& prepared, const std::shared_ptr<const FolderTree>& tree);
     void _dropTextJob();
     void _clearTexts();
 

@@ -6,6 +6,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <string_view>
 
 namespace kelvaro {
@@ -62,13 +63,13 @@ public:
         _rest.remove_prefix(2);
         return n;
     }
-    QString text() {
+    QStringView text() {
         const std::size_t n = count();
-        QString read(reinterpret_cast<const QChar*>(_rest.data()), qsizetype(n));
+        const QStringView read(_rest.data(), qsizetype(n));
         _rest.remove_prefix(n);
         return read;
     }
-    std::optional<QString> note() { return mark() == u'1' ? std::optional<QString>(text()) : std::nullopt; }
+    std::optional<QStringView> note() { return mark() == u'1' ? std::optional<QStringView>(text()) : std::nullopt; }
 
 private:
     std::u16string_view _rest;
@@ -76,12 +77,25 @@ private:
 
 const QString kReportName = QStringLiteral("FolderTree._applySearch");
 
-std::optional<QString> origin(const QString& url, std::optional<std::vector<std::exception_ptr>>& deferred) {
+void appendText(std::u16string& out, const QString& text) {
+    out.append(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
+}
+
+// Appends the text normalised and ended; one that needs the general path is normalised once
+// and kept in the slot.
+void addText(std::optional<QString>& slot, QStringView raw, std::u16string& out) {
+    if (!slot && !appendAsciiForSearchMatch(raw, out)) slot = prepareForSearchMatchUnicode(raw.toString());
+    if (slot) appendText(out, *slot);
+    out.push_back(kFieldEnd);
+}
+
+// The origin of an address the plain reading does not take; none when it cannot be read.
+std::optional<QString> origin(QStringView url, std::vector<std::exception_ptr>* reports) {
     try {
-        return prepareForSearchMatch(getSafeOrigin(parseUnsafeUri(url)));
+        return prepareForSearchMatch(getSafeOrigin(parseUnsafeUri(url.toString())));
     } catch (...) {
-        if (deferred)
-            deferred->push_back(std::current_exception());
+        if (reports)
+            reports->push_back(std::current_exception());
         else
             reportException(kReportName, std::current_exception());
         return std::nullopt;
@@ -90,38 +104,9 @@ std::optional<QString> origin(const QString& url, std::optional<std::vector<std:
 
 }  // namespace
 
-struct SearchTextCache::Raw {
-    CredentialKind kind;
-    QString name;
-    QString login;
-    std::optional<QString> note;
-    QStringList urls;
-    QString url;
-};
-
-SearchTextCache::Raw SearchTextCache::_raw(std::size_t position) const {
-    SignatureReader read(std::u16string_view(_signatures)
-                             .substr(_signatureStart[position], _signatureStart[position + 1] - _signatureStart[position]));
-    Raw raw{CredentialKind(read.mark() - u'0'), {}, {}, {}, {}, {}};
-    read.text();  // the id
-    raw.name = read.text();
-    switch (raw.kind) {
-        case CredentialKind::folder:
-            break;
-        case CredentialKind::internetAccount:
-            raw.login = read.text();
-            raw.note = read.note();
-            for (std::size_t n = read.count(); n > 0; --n) raw.urls.append(read.text());
-            break;
-        case CredentialKind::secureCode:
-            raw.note = read.note();
-            break;
-        case CredentialKind::connectorAccount:
-            raw.url = read.text();
-            raw.note = read.note();
-            break;
-    }
-    return raw;
+std::u16string_view SearchTextCache::_signature(std::size_t position) const {
+    return std::u16string_view(_signatures)
+        .substr(_signatureStart[position], _signatureStart[position + 1] - _signatureStart[position]);
 }
 
 void SearchTextCache::layOut(const std::vector<const CredentialElementState*>& elements) {
@@ -211,66 +196,133 @@ void SearchTextCache::layOut(const std::vector<const CredentialElementState*>& e
 }
 
 void SearchTextCache::_addSearched(std::size_t position, std::u16string& haystack) {
+    _addSearched(*_fields, position, haystack, _deferredReports ? &*_deferredReports : nullptr);
+}
+
+void SearchTextCache::_addSearched(const Fields& fields, std::size_t position, std::u16string& haystack,
+                                   std::vector<std::exception_ptr>* reports) {
     Entry& entry = _entries[position];
-    const Raw raw = _raw(position);
-    auto add = [&](const QString& text) {
-        haystack.append(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
-        haystack.push_back(kFieldEnd);
-    };
-    auto normalised = [](std::optional<QString>& slot, const QString& text) -> const QString& {
-        if (!slot) slot = prepareForSearchMatch(text);
-        return *slot;
-    };
-    const Fields& fields = *_fields;
-    if (fields.notes) {
-        if (!entry.note) entry.note = raw.note ? std::optional<QString>(prepareForSearchMatch(*raw.note)) : std::nullopt;
-    }
-    if (fields.origins && raw.kind == CredentialKind::internetAccount && !entry.urlOrigins) {
-        QStringList origins;
-        origins.reserve(raw.urls.size());
-        bool readable = true;
-        for (const QString& url : raw.urls) {
-            std::optional<QString> found = origin(url, _deferredReports);
-            if (!found) {
-                readable = false;
-                break;
-            }
-            origins.append(std::move(*found));
-        }
-        entry.urlOrigins = readable ? std::optional<QStringList>(std::move(origins)) : std::nullopt;
+    SignatureReader read(_signature(position));
+    const auto kind = CredentialKind(read.mark() - u'0');
+    read.text();  // the id
+    const QStringView name = read.text();
+    QStringView login, url;
+    std::optional<QStringView> note;
+    // The urls are read where they lie, after the login and the note.
+    std::optional<SignatureReader> urls;
+    switch (kind) {
+        case CredentialKind::folder:
+            break;
+        case CredentialKind::internetAccount:
+            login = read.text();
+            note = read.note();
+            urls = read;
+            break;
+        case CredentialKind::secureCode:
+            note = read.note();
+            break;
+        case CredentialKind::connectorAccount:
+            url = read.text();
+            note = read.note();
+            break;
     }
 
-    if (fields.names) add(normalised(entry.name, raw.name));
-    switch (raw.kind) {
+    if (fields.names) addText(entry.name, name, haystack);
+    switch (kind) {
         case CredentialKind::folder:
             return;
         case CredentialKind::internetAccount:
-            // An account whose urls cannot be read is found by its name alone.
-            if (fields.origins && !*entry.urlOrigins) return;
-            if (fields.origins)
-                for (const QString& o : **entry.urlOrigins) add(o);
-            if (fields.logins) add(normalised(entry.login, raw.login));
+            if (fields.origins) {
+                const std::size_t before = haystack.size();
+                if (!entry.urlOrigins) {
+                    bool plain = true;
+                    for (std::size_t n = urls->count(); n > 0 && plain; --n) {
+                        plain = appendPlainOriginForSearchMatch(urls->text(), haystack);
+                        haystack.push_back(kFieldEnd);
+                    }
+                    if (!plain) {
+                        // Kept once made, all of them: some address takes the full reading.
+                        haystack.resize(before);
+                        SignatureReader again = read;  // still at the urls
+                        QStringList origins;
+                        bool readable = true;
+                        for (std::size_t n = again.count(); n > 0 && readable; --n) {
+                            std::optional<QString> found = origin(again.text(), reports);
+                            readable = found.has_value();
+                            if (readable) origins.append(std::move(*found));
+                        }
+                        entry.urlOrigins = readable ? std::optional<QStringList>(std::move(origins)) : std::nullopt;
+                    }
+                }
+                if (entry.urlOrigins) {
+                    // An account whose urls cannot be read is found by its name alone.
+                    if (!*entry.urlOrigins) return;
+                    for (const QString& o : **entry.urlOrigins) {
+                        appendText(haystack, o);
+                        haystack.push_back(kFieldEnd);
+                    }
+                }
+            }
+            if (fields.logins) addText(entry.login, login, haystack);
             break;
         case CredentialKind::secureCode:
             break;
         case CredentialKind::connectorAccount:
-            if (fields.origins) add(normalised(entry.url, raw.url));
+            if (fields.origins) addText(entry.url, url, haystack);
             break;
     }
-    if (fields.notes && *entry.note) add(**entry.note);
+    if (fields.notes && note) addText(entry.note, *note, haystack);
 }
 
 void SearchTextCache::prepare(const Fields& fields) {
     if (_fields == fields) return;
+    std::vector<Piece> pieces(1);
+    pieces[0].end = _entries.size();
+    pieces[0].haystack = std::move(_haystack);
+    preparePiece(fields, pieces[0]);
+    adoptPieces(fields, pieces);
+}
+
+void SearchTextCache::preparePiece(const Fields& fields, Piece& piece) {
+    piece.haystack.clear();
+    piece.starts.clear();
+    piece.starts.reserve(piece.end - piece.begin + 1);
+    for (std::size_t i = piece.begin; i < piece.end; ++i) {
+        piece.starts.push_back(std::uint32_t(piece.haystack.size()));
+        _addSearched(fields, i, piece.haystack, &piece.reports);
+    }
+    piece.starts.push_back(std::uint32_t(piece.haystack.size()));
+}
+
+void SearchTextCache::adoptPieces(const Fields& fields, std::vector<Piece>& pieces) {
     _fields = fields;
-    _haystack.clear();
     _haystackStart.clear();
     _haystackStart.reserve(_entries.size() + 1);
-    for (std::size_t i = 0; i < _entries.size(); ++i) {
+    if (pieces.size() == 1) {
+        // Already where it goes.
+        _haystack = std::move(pieces[0].haystack);
+        _haystackStart = std::move(pieces[0].starts);
+    } else {
+        std::size_t length = 0;
+        for (const Piece& piece : pieces) length += piece.haystack.size();
+        _haystack.clear();
+        _haystack.reserve(length);
+        for (const Piece& piece : pieces) {
+            const auto offset = std::uint32_t(_haystack.size());
+            for (std::size_t i = 0; i + 1 < piece.starts.size(); ++i) _haystackStart.push_back(offset + piece.starts[i]);
+            _haystack.append(piece.haystack);
+        }
         _haystackStart.push_back(std::uint32_t(_haystack.size()));
-        _addSearched(i, _haystack);
     }
-    _haystackStart.push_back(std::uint32_t(_haystack.size()));
+    for (Piece& piece : pieces) {
+        for (std::exception_ptr& report : piece.reports) {
+            if (_deferredReports)
+                _deferredReports->push_back(std::move(report));
+            else
+                reportException(kReportName, std::move(report));
+        }
+        piece.reports.clear();
+    }
 }
 
 bool SearchTextCache::matches(std::size_t position, QStringView text) const {
@@ -287,6 +339,50 @@ void SearchTextCache::reportDeferred() {
 
 void SearchTextCache::clear() {
     *this = SearchTextCache();
+}
+
+SearchTextPreparation::SearchTextPreparation(SearchTextCache& cache, const SearchTextCache::Fields& fields,
+                                             std::size_t pieceSize)
+    : _cache(cache), _fields(fields) {
+    const std::size_t count = cache.size();
+    const std::size_t size = std::max<std::size_t>(1, pieceSize);
+    for (std::size_t begin = 0; begin < count || _pieces.empty(); begin += size) {
+        SearchTextCache::Piece& piece = _pieces.emplace_back();
+        piece.begin = begin;
+        piece.end = std::min(count, begin + size);
+    }
+}
+
+bool SearchTextPreparation::helpOnce() {
+    if (_cancelled.load(std::memory_order_relaxed)) return false;
+    const std::size_t claimed = _next.fetch_add(1);
+    if (claimed >= _pieces.size()) return false;
+    _cache.preparePiece(_fields, _pieces[claimed]);
+    const std::lock_guard lock(_mutex);
+    ++_done;
+    _pieceDone.notify_all();
+    return true;
+}
+
+void SearchTextPreparation::help() {
+    while (helpOnce()) {
+    }
+}
+
+bool SearchTextPreparation::finish() {
+    help();
+    std::unique_lock lock(_mutex);
+    // The pieces claimed before a cancellation are still made and counted.
+    _pieceDone.wait(lock, [this] { return _done >= std::min(_pieces.size(), _next.load()); });
+    if (_laid) return true;
+    if (_cancelled.load() || _done < _pieces.size()) return false;
+    _cache.adoptPieces(_fields, _pieces);
+    _laid = true;
+    return true;
+}
+
+void SearchTextPreparation::cancel() {
+    _cancelled.store(true);
 }
 
 }  // namespace kelvaro

@@ -19,11 +19,15 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvaro {
@@ -59,23 +63,42 @@ public:
     void reportDeferred();
 
     void clear();
+    // Room for the raw texts of the next layout, for a cache that has none to write over yet.
+    void reserveLayout(std::size_t characters) { _spareSignatures.reserve(characters); }
     // Elements held.
     std::size_t size() const { return _entries.size(); }
 
+    // The prepared texts of a run of consecutive elements, made apart from the cache's buffers.
+    struct Piece {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        std::u16string haystack;
+        std::vector<std::uint32_t> starts;  // relative to the piece's own haystack
+        std::vector<std::exception_ptr> reports;
+    };
+    // Prepares the piece's elements for these fields. Pieces of distinct elements may be made
+    // on several threads at once; nothing else reads or changes the cache meanwhile.
+    void preparePiece(const Fields& fields, Piece& piece);
+    // Lays the pieces, which cover every element in order, into the cache as the texts
+    // prepared for these fields.
+    void adoptPieces(const Fields& fields, std::vector<Piece>& pieces);
+
 private:
-    // One element's normalised texts, each made at its first use from its raw texts.
+    // One element's normalised texts that took the general path of the normalisation (beyond
+    // plain ASCII, addresses beyond the plain form), kept once made: the others are made again
+    // in one pass straight into the buffers, which costs less than keeping them.
     struct Entry {
         std::optional<QString> name;
         std::optional<QString> login;
-        std::optional<std::optional<QString>> note;
+        std::optional<QString> note;
         // None inside when one of the urls cannot be read.
         std::optional<std::optional<QStringList>> urlOrigins;
         std::optional<QString> url;
     };
-    struct Raw;
-
-    Raw _raw(std::size_t position) const;
+    std::u16string_view _signature(std::size_t position) const;
     void _addSearched(std::size_t position, std::u16string& haystack);
+    void _addSearched(const Fields& fields, std::size_t position, std::u16string& haystack,
+                      std::vector<std::exception_ptr>* reports);
 
     std::vector<Entry> _entries;
     // Each element's kind, id and raw texts, length-prefixed (so two different elements never
@@ -91,6 +114,39 @@ private:
     std::u16string _spareSignatures;
     std::u16string _spareHaystack;
     std::optional<std::vector<std::exception_ptr>> _deferredReports;
+};
+
+// A cache's texts prepared in pieces that any thread may take: each piece goes to the first
+// to claim it, and whoever needs the whole takes what is left, waits for the pieces others are
+// making and lays them into the cache, once. No one else reads or changes the cache meanwhile.
+class SearchTextPreparation {
+public:
+    SearchTextPreparation(SearchTextCache& cache, const SearchTextCache::Fields& fields, std::size_t pieceSize);
+    SearchTextPreparation(const SearchTextPreparation&) = delete;
+    SearchTextPreparation& operator=(const SearchTextPreparation&) = delete;
+
+    const SearchTextCache::Fields& fields() const { return _fields; }
+    std::size_t pieceCount() const { return _pieces.size(); }
+    // Prepares one piece no one has claimed yet; false when none is left.
+    bool helpOnce();
+    // Prepares pieces until none is left unclaimed.
+    void help();
+    // help(), then waits for the pieces others are making and lays them all into the cache;
+    // false when cancelled before that.
+    bool finish();
+    // No piece is claimed from now on; a piece being made is left to end.
+    void cancel();
+
+private:
+    SearchTextCache& _cache;
+    const SearchTextCache::Fields _fields;
+    std::vector<SearchTextCache::Piece> _pieces;
+    std::atomic<std::size_t> _next{0};
+    std::atomic<bool> _cancelled{false};
+    std::mutex _mutex;
+    std::condition_variable _pieceDone;
+    std::size_t _done = 0;  // pieces made, under the mutex
+    bool _laid = false;
 };
 
 template <class F>

@@ -41,18 +41,6 @@ void launchOnWorkers(std::function<void()> work, std::function<void()> done) {
 // again.
 constexpr std::size_t kLaidOutCharacters = 256;
 
-std::size_t credentialCount(const FolderTree& root) {
-    std::size_t count = 0;
-    std::vector<const FolderTree*> pending{&root};
-    while (!pending.empty()) {
-        const FolderTree* node = pending.back();
-        pending.pop_back();
-        count += node->credentials.size();
-        for (const auto& sub : node->subfolders) pending.push_back(sub.get());
-    }
-    return count;
-}
-
 // Elements per piece of a job: several pieces for every worker and the UI thread, so that a
 // keystroke waits for short ones only; not so few elements that claiming costs more than making.
 std::size_t textPieceSize(std::size_t credentials, int workers) {
@@ -190,104 +178,128 @@ std::shared_ptr<const FolderTree> FolderTreeStates::_computeFilteredCredentials(
 }
 
 struct FolderTreeStates::TextJob {
-    // What the pieces are made in: the texts and the index that reads them, and the pieces.
+    // What the workers share: the tree, which keeps its elements alive, and the pieces made
+    // from its elements.
     struct Underway {
-        PreparedTextsPtr prepared;
+        std::shared_ptr<const FolderTree> tree;
         std::unique_ptr<SearchTextPreparation> pieces;
     };
-    enum class Stage { waiting, layingOut, preparing, ended };
 
     SearchTextCache::Fields fields;
-    // Starts that many more workers on the pieces (none when a test runs the work).
-    std::function<void(std::function<void()> help, int count)> spawnHelpers;
-    int helpers = 0;
-
     std::mutex mutex;
-    std::condition_variable laidOut;
-    Stage stage = Stage::waiting;
-    // What the job prepares from; none once the job is dropped.
+    std::condition_variable changed;
+    // What the job prepares from; none once the job is dropped or taken.
     std::shared_ptr<const FolderTree> tree;
     std::shared_ptr<Underway> underway;
-    PreparedTextsPtr result;
+    // The tree's index and texts laid out (the first made is kept), and whether someone makes them.
+    PreparedTextsPtr laidOut;
+    bool layingOut = false;
 };
 
 namespace {
 
 using TextJob = FolderTreeStates::TextJob;
 
-// Makes the pieces no one has claimed and returns (a worker started beside the first).
+// The tree's credentials in the order of its index: depth first, a node's own credentials
+// before its sub-folders, these in order.
+std::vector<const CredentialElementState*> credentialsInOrder(const FolderTree& root) {
+    std::vector<const CredentialElementState*> elements;
+    std::vector<const FolderTree*> pending{&root};
+    while (!pending.empty()) {
+        const FolderTree* node = pending.back();
+        pending.pop_back();
+        for (const auto& element : node->credentials) elements.push_back(element.get());
+        for (auto sub = node->subfolders.rbegin(); sub != node->subfolders.rend(); ++sub) pending.push_back(sub->get());
+    }
+    return elements;
+}
+
+FolderTreeStates::PreparedTextsPtr layOutTexts(const std::shared_ptr<const FolderTree>& tree, std::size_t credentials) {
+    auto prepared = std::make_shared<FolderTreeStates::PreparedTexts>();
+    prepared->tree = tree;
+    prepared->texts = std::make_unique<SearchTextCache>();
+    prepared->texts->deferReports();
+    prepared->texts->reserveLayout(credentials * kLaidOutCharacters);
+    prepared->index = std::make_unique<FolderTreeIndex>(tree, *prepared->texts);
+    return prepared;
+}
+
+// Keeps the first layout made for the job.
+void keepLayout(TextJob& job, FolderTreeStates::PreparedTextsPtr laidOut) {
+    const std::lock_guard lock(job.mutex);
+    if (job.tree && !job.laidOut) job.laidOut = std::move(laidOut);
+    job.changed.notify_all();
+}
+
+void releaseTextJob(TextJob& job) {
+    const std::lock_guard lock(job.mutex);
+    job.tree.reset();
+    job.laidOut.reset();
+    // The workers end the piece they are making and begin no other.
+    if (job.underway) job.underway->pieces->cancel();
+    job.underway.reset();
+    job.changed.notify_all();
+}
+
+// A worker beside the first: makes pieces none has claimed.
 void helpTextJob(const std::shared_ptr<TextJob>& job) {
     std::shared_ptr<TextJob::Underway> underway;
     {
         const std::lock_guard lock(job->mutex);
-        if (job->stage != TextJob::Stage::preparing) return;
         underway = job->underway;
     }
-    underway->pieces->help();
+    if (underway) underway->pieces->help();
 }
 
-// Lays the job's texts out (unless someone else does or did), makes the pieces no one has
-// claimed, waits for the others and leaves the texts as the job's result; nothing once the job
-// is dropped. Any thread, any number of them at once.
+// The first worker: lays the texts out unless someone does, makes pieces none has claimed, and
+// returns once everything is made or the job is dropped.
 void workOnTextJob(const std::shared_ptr<TextJob>& job) {
-    std::unique_lock lock(job->mutex);
-    if (job->stage == TextJob::Stage::waiting) {
+    std::shared_ptr<TextJob::Underway> underway;
+    bool layOut = false;
+    {
+        const std::lock_guard lock(job->mutex);
         if (!job->tree) return;
-        job->stage = TextJob::Stage::layingOut;
-        const std::shared_ptr<const FolderTree> tree = job->tree;
-        lock.unlock();
-        // The tree is never changed; the texts are the job's own.
-        const std::size_t credentials = credentialCount(*tree);
-        auto underway = std::make_shared<TextJob::Underway>();
-        try {
-            underway->prepared = std::make_shared<FolderTreeStates::PreparedTexts>();
-            FolderTreeStates::PreparedTexts& prepared = *underway->prepared;
-            prepared.tree = tree;
-            prepared.texts = std::make_unique<SearchTextCache>();
-            prepared.texts->deferReports();
-            prepared.texts->reserveLayout(credentials * kLaidOutCharacters);
-            prepared.index = std::make_unique<FolderTreeIndex>(tree, *prepared.texts);
-            underway->pieces = std::make_unique<SearchTextPreparation>(*prepared.texts, job->fields,
-                                                                     textPieceSize(credentials, job->helpers));
-        } catch (...) {
-            // No one waits for a layout that will never come.
-            lock.lock();
-            job->stage = TextJob::Stage::ended;
-            job->laidOut.notify_all();
-            throw;
-        }
-        const bool helped = underway->pieces->pieceCount() > 1 && job->spawnHelpers && job->helpers > 0;
-        lock.lock();
-        if (job->tree) {
-            job->underway = std::move(underway);
-            job->stage = TextJob::Stage::preparing;
-        } else {
-            job->stage = TextJob::Stage::ended;
-        }
-        job->laidOut.notify_all();
-        if (job->stage == TextJob::Stage::preparing && helped) {
-            lock.unlock();
-            job->spawnHelpers([job] { helpTextJob(job); }, job->helpers);
-            lock.lock();
-        }
+        underway = job->underway;
+        layOut = !job->layingOut;
+        job->layingOut = true;
     }
-    job->laidOut.wait(lock, [&] { return job->stage != TextJob::Stage::layingOut; });
-    if (job->stage != TextJob::Stage::preparing) return;
-    const std::shared_ptr<TextJob::Underway> underway = job->underway;
-    lock.unlock();
-    const bool made = underway->pieces->finish();
-    lock.lock();
-    if (!made || job->stage != TextJob::Stage::preparing) return;
-    job->stage = TextJob::Stage::ended;
-    job->result = underway->prepared;
-    job->underway.reset();
+    if (layOut) keepLayout(*job, layOutTexts(underway->tree, underway->pieces->elements().size()));
+    underway->pieces->help();
+    underway->pieces->waitMade();
+    std::unique_lock lock(job->mutex);
+    job->changed.wait(lock, [&] { return job->laidOut || !job->tree; });
 }
 
-// The job's texts, once; none when it was dropped.
-FolderTreeStates::PreparedTextsPtr takeTextResult(TextJob& job) {
-    const std::lock_guard lock(job.mutex);
-    job.tree.reset();
-    return std::move(job.result);
+// On the UI thread: the job's texts laid into its layout; none when the job was dropped.
+FolderTreeStates::PreparedTextsPtr takeTextJob(TextJob& job) {
+    FolderTreeStates::PreparedTextsPtr laidOut;
+    std::shared_ptr<TextJob::Underway> underway;
+    {
+        const std::lock_guard lock(job.mutex);
+        laidOut = job.laidOut;
+        underway = job.underway;
+    }
+    // Else laid out only: a search prepares the texts itself.
+    if (laidOut) underway->pieces->layInto(*laidOut->texts);
+    releaseTextJob(job);
+    return laidOut;
+}
+
+// On the UI thread, for a keystroke: whatever is not made yet, made here rather than waited
+// for (a worker that the system holds back never holds the keystroke back), then taken.
+FolderTreeStates::PreparedTextsPtr finishTextJob(TextJob& job) {
+    std::shared_ptr<TextJob::Underway> underway;
+    bool layOut = false;
+    {
+        const std::lock_guard lock(job.mutex);
+        if (!job.tree) return nullptr;
+        underway = job.underway;
+        layOut = !job.laidOut;
+        job.layingOut = true;
+    }
+    if (layOut) keepLayout(job, layOutTexts(underway->tree, underway->pieces->elements().size()));
+    underway->pieces->makeRest();
+    return takeTextJob(job);
 }
 
 }  // namespace
@@ -296,49 +308,46 @@ void FolderTreeStates::_prepareTextsAway(const CredentialFilter& filter) {
     if (_textJob || !_shownTree) return;
     const SearchTextCache::Fields fields = searchedFields(filter);
     if (_searchIndex && _searchIndex->tree() == _shownTree && _searchTexts.preparedFor(fields)) return;
+    const int helpers = _textLauncher ? 0 : textPool().maxThreadCount() - 1;
     auto job = std::make_shared<TextJob>();
     job->fields = fields;
     job->tree = _shownTree;
-    if (!_textLauncher) {
-        job->spawnHelpers = [](std::function<void()> help, int count) {
-            for (int i = 0; i < count; ++i) textPool().start(help);
-        };
-        job->helpers = textPool().maxThreadCount() - 1;
-    }
+    job->underway = std::make_shared<TextJob::Underway>();
+    job->underway->tree = _shownTree;
+    std::vector<const CredentialElementState*> elements = credentialsInOrder(*_shownTree);
+    const std::size_t pieceSize = textPieceSize(elements.size(), helpers);
+    job->underway->pieces = std::make_unique<SearchTextPreparation>(std::move(elements), fields, pieceSize);
     _textJob = job;
     std::function<void()> work = [job] { workOnTextJob(job); };
     std::function<void()> done = [this, alive = std::weak_ptr<int>(_alive), job] {
-        const PreparedTextsPtr prepared = takeTextResult(*job);
         // Dropped: this object is gone, the texts were emptied since (the vault locked), or a
-        // keystroke ended the job and took its texts.
-        if (alive.expired() || _textJob != job) return;
+        // keystroke took the job.
+        if (alive.expired() || _textJob != job) {
+            releaseTextJob(*job);
+            return;
+        }
         _textJob.reset();
-        if (prepared) _adoptTexts(prepared);
+        if (const PreparedTextsPtr prepared = takeTextJob(*job)) _adoptTexts(prepared);
     };
-    if (_textLauncher)
+    if (_textLauncher) {
         _textLauncher(std::move(work), std::move(done));
-    else
-        launchOnWorkers(std::move(work), std::move(done));
+        return;
+    }
+    launchOnWorkers(std::move(work), std::move(done));
+    const int pieces = int(job->underway->pieces->pieceCount());
+    for (int i = 0; i < std::min(helpers, pieces - 1); ++i) textPool().start([job] { helpTextJob(job); });
 }
 
 void FolderTreeStates::_awaitTexts(const std::shared_ptr<const FolderTree>& tree, const CredentialFilter& filter) {
     if (!_textJob || _textJob->fields != searchedFields(filter)) return;
     if (_searchIndex && _searchIndex->tree() == tree && _searchTexts.preparedFor(_textJob->fields)) return;
     const std::shared_ptr<TextJob> job = std::move(_textJob);
-    workOnTextJob(job);
-    if (const PreparedTextsPtr prepared = takeTextResult(*job)) _installTexts(prepared, tree);
+    if (const PreparedTextsPtr prepared = finishTextJob(*job)) _installTexts(prepared, tree);
 }
 
 void FolderTreeStates::_dropTextJob() {
     if (!_textJob) return;
-    {
-        const std::lock_guard lock(_textJob->mutex);
-        _textJob->tree.reset();
-        _textJob->result.reset();
-        // The workers end the piece they are making and take no other.
-        if (_textJob->underway) _textJob->underway->pieces->cancel();
-        _textJob->underway.reset();
-    }
+    releaseTextJob(*_textJob);
     _textJob.reset();
 }
 

@@ -201,53 +201,76 @@ void SearchTextCache::_addSearched(std::size_t position, std::u16string& haystac
 
 void SearchTextCache::_addSearched(const Fields& fields, std::size_t position, std::u16string& haystack,
                                    std::vector<std::exception_ptr>* reports) {
-    Entry& entry = _entries[position];
     SignatureReader read(_signature(position));
-    const auto kind = CredentialKind(read.mark() - u'0');
+    RawTexts raw;
+    raw.kind = CredentialKind(read.mark() - u'0');
     read.text();  // the id
-    const QStringView name = read.text();
-    QStringView login, url;
-    std::optional<QStringView> note;
-    // The urls are read where they lie, after the login and the note.
-    std::optional<SignatureReader> urls;
-    switch (kind) {
+    raw.name = read.text();
+    switch (raw.kind) {
         case CredentialKind::folder:
             break;
         case CredentialKind::internetAccount:
-            login = read.text();
-            note = read.note();
-            urls = read;
+            raw.login = read.text();
+            raw.note = read.note();
+            for (std::size_t n = read.count(); n > 0; --n) raw.urls.append(read.text());
             break;
         case CredentialKind::secureCode:
-            note = read.note();
+            raw.note = read.note();
             break;
         case CredentialKind::connectorAccount:
-            url = read.text();
-            note = read.note();
+            raw.url = read.text();
+            raw.note = read.note();
             break;
     }
+    _addTexts(fields, &_entries[position], raw, haystack, reports);
+}
 
-    if (fields.names) addText(entry.name, name, haystack);
-    switch (kind) {
+SearchTextCache::RawTexts SearchTextCache::_rawTexts(const CredentialElementState& element) {
+    RawTexts raw;
+    raw.kind = element.kind();
+    raw.name = element.name;
+    auto note = [](const std::optional<QString>& n) {
+        return n ? std::optional<QStringView>(*n) : std::nullopt;
+    };
+    visitCredential(
+        element, [](const FolderState&) {},
+        [&](const InternetAccountState& a) {
+            raw.login = a.login;
+            raw.note = note(a.note);
+            for (const QString& url : a.urls) raw.urls.append(url);
+        },
+        [&](const SecureCodeState& c) { raw.note = note(c.note); },
+        [&](const ConnectorAccountState& a) {
+            raw.url = a.url;
+            raw.note = note(a.note);
+        });
+    return raw;
+}
+
+void SearchTextCache::_addTexts(const Fields& fields, Entry* memo, const RawTexts& raw, std::u16string& haystack,
+                                std::vector<std::exception_ptr>* reports) {
+    Entry none;
+    Entry& entry = memo ? *memo : none;
+    if (fields.names) addText(entry.name, raw.name, haystack);
+    switch (raw.kind) {
         case CredentialKind::folder:
             return;
         case CredentialKind::internetAccount:
             if (fields.origins) {
-                const std::size_t before = haystack.size();
                 if (!entry.urlOrigins) {
+                    const std::size_t before = haystack.size();
                     bool plain = true;
-                    for (std::size_t n = urls->count(); n > 0 && plain; --n) {
-                        plain = appendPlainOriginForSearchMatch(urls->text(), haystack);
+                    for (qsizetype i = 0; i < raw.urls.size() && plain; ++i) {
+                        plain = appendPlainOriginForSearchMatch(raw.urls[i], haystack);
                         haystack.push_back(kFieldEnd);
                     }
                     if (!plain) {
                         // Kept once made, all of them: some address takes the full reading.
                         haystack.resize(before);
-                        SignatureReader again = read;  // still at the urls
                         QStringList origins;
                         bool readable = true;
-                        for (std::size_t n = again.count(); n > 0 && readable; --n) {
-                            std::optional<QString> found = origin(again.text(), reports);
+                        for (qsizetype i = 0; i < raw.urls.size() && readable; ++i) {
+                            std::optional<QString> found = origin(raw.urls[i], reports);
                             readable = found.has_value();
                             if (readable) origins.append(std::move(*found));
                         }
@@ -263,41 +286,69 @@ void SearchTextCache::_addSearched(const Fields& fields, std::size_t position, s
                     }
                 }
             }
-            if (fields.logins) addText(entry.login, login, haystack);
+            if (fields.logins) addText(entry.login, raw.login, haystack);
             break;
         case CredentialKind::secureCode:
             break;
         case CredentialKind::connectorAccount:
-            if (fields.origins) addText(entry.url, url, haystack);
+            if (fields.origins) addText(entry.url, raw.url, haystack);
             break;
     }
-    if (fields.notes && note) addText(entry.note, *note, haystack);
+    if (fields.notes && raw.note) addText(entry.note, *raw.note, haystack);
 }
 
 void SearchTextCache::prepare(const Fields& fields) {
     if (_fields == fields) return;
     std::vector<Piece> pieces(1);
-    pieces[0].end = _entries.size();
-    pieces[0].haystack = std::move(_haystack);
-    preparePiece(fields, pieces[0]);
-    adoptPieces(fields, pieces);
+    Piece& piece = pieces[0];
+    piece.end = _entries.size();
+    piece.haystack = std::move(_haystack);
+    piece.haystack.clear();
+    piece.starts.reserve(piece.end + 1);
+    std::vector<std::exception_ptr>* reports = _deferredReports ? &*_deferredReports : &piece.reports;
+    for (std::size_t i = 0; i < piece.end; ++i) {
+        piece.starts.push_back(std::uint32_t(piece.haystack.size()));
+        _addSearched(fields, i, piece.haystack, reports);
+    }
+    piece.starts.push_back(std::uint32_t(piece.haystack.size()));
+    _layPieces(fields, pieces);
 }
 
-void SearchTextCache::preparePiece(const Fields& fields, Piece& piece) {
+void SearchTextCache::makePiece(const Fields& fields, const std::vector<const CredentialElementState*>& elements,
+                                Piece& piece) {
     piece.haystack.clear();
     piece.starts.clear();
     piece.starts.reserve(piece.end - piece.begin + 1);
     for (std::size_t i = piece.begin; i < piece.end; ++i) {
         piece.starts.push_back(std::uint32_t(piece.haystack.size()));
-        _addSearched(fields, i, piece.haystack, &piece.reports);
+        _addTexts(fields, nullptr, _rawTexts(*elements[i]), piece.haystack, &piece.reports);
     }
     piece.starts.push_back(std::uint32_t(piece.haystack.size()));
 }
 
-void SearchTextCache::adoptPieces(const Fields& fields, std::vector<Piece>& pieces) {
+bool SearchTextCache::_holds(const std::vector<const CredentialElementState*>& elements,
+                             const std::vector<Piece>& pieces) const {
+    if (elements.size() != _entries.size()) return false;
+    // The order of the elements is the layout's by construction; the ends of every piece tell a
+    // different one without reading every element again.
+    auto same = [&](std::size_t i) {
+        SignatureReader read(_signature(i));
+        return CredentialKind(read.mark() - u'0') == elements[i]->kind() && read.text() == elements[i]->id;
+    };
+    for (const Piece& piece : pieces)
+        if (piece.begin < piece.end && (!same(piece.begin) || !same(piece.end - 1))) return false;
+    return true;
+}
+
+bool SearchTextCache::adoptPieces(const Fields& fields, const std::vector<const CredentialElementState*>& elements,
+                                  std::vector<Piece>& pieces) {
+    if (!_holds(elements, pieces)) return false;
+    _layPieces(fields, pieces);
+    return true;
+}
+
+void SearchTextCache::_layPieces(const Fields& fields, std::vector<Piece>& pieces) {
     _fields = fields;
-    _haystackStart.clear();
-    _haystackStart.reserve(_entries.size() + 1);
     if (pieces.size() == 1) {
         // Already where it goes.
         _haystack = std::move(pieces[0].haystack);
@@ -307,6 +358,8 @@ void SearchTextCache::adoptPieces(const Fields& fields, std::vector<Piece>& piec
         for (const Piece& piece : pieces) length += piece.haystack.size();
         _haystack.clear();
         _haystack.reserve(length);
+        _haystackStart.clear();
+        _haystackStart.reserve(_entries.size() + 1);
         for (const Piece& piece : pieces) {
             const auto offset = std::uint32_t(_haystack.size());
             for (std::size_t i = 0; i + 1 < piece.starts.size(); ++i) _haystackStart.push_back(offset + piece.starts[i]);
@@ -341,26 +394,41 @@ void SearchTextCache::clear() {
     *this = SearchTextCache();
 }
 
-SearchTextPreparation::SearchTextPreparation(SearchTextCache& cache, const SearchTextCache::Fields& fields,
-                                             std::size_t pieceSize)
-    : _cache(cache), _fields(fields) {
-    const std::size_t count = cache.size();
+SearchTextPreparation::SearchTextPreparation(std::vector<const CredentialElementState*> elements,
+                                             const SearchTextCache::Fields& fields, std::size_t pieceSize)
+    : _elements(std::move(elements)), _fields(fields) {
+    const std::size_t count = _elements.size();
     const std::size_t size = std::max<std::size_t>(1, pieceSize);
     for (std::size_t begin = 0; begin < count || _pieces.empty(); begin += size) {
         SearchTextCache::Piece& piece = _pieces.emplace_back();
         piece.begin = begin;
         piece.end = std::min(count, begin + size);
     }
+    _made.assign(_pieces.size(), 0);
+}
+
+void SearchTextPreparation::_make(std::size_t index) {
+    SearchTextCache::Piece piece;
+    {
+        const std::lock_guard lock(_mutex);
+        if (_made[index]) return;
+        piece.begin = _pieces[index].begin;
+        piece.end = _pieces[index].end;
+    }
+    SearchTextCache::makePiece(_fields, _elements, piece);
+    const std::lock_guard lock(_mutex);
+    if (_made[index]) return;  // someone else was first
+    _pieces[index] = std::move(piece);
+    _made[index] = 1;
+    ++_madeCount;
+    _pieceMade.notify_all();
 }
 
 bool SearchTextPreparation::helpOnce() {
-    if (_cancelled.load(std::memory_order_relaxed)) return false;
+    if (_cancelled.load()) return false;
     const std::size_t claimed = _next.fetch_add(1);
     if (claimed >= _pieces.size()) return false;
-    _cache.preparePiece(_fields, _pieces[claimed]);
-    const std::lock_guard lock(_mutex);
-    ++_done;
-    _pieceDone.notify_all();
+    _make(claimed);
     return true;
 }
 
@@ -369,20 +437,32 @@ void SearchTextPreparation::help() {
     }
 }
 
-bool SearchTextPreparation::finish() {
+void SearchTextPreparation::makeRest() {
     help();
+    for (std::size_t i = 0; i < _pieces.size() && !_cancelled.load(); ++i) _make(i);
+}
+
+void SearchTextPreparation::waitMade() {
     std::unique_lock lock(_mutex);
-    // The pieces claimed before a cancellation are still made and counted.
-    _pieceDone.wait(lock, [this] { return _done >= std::min(_pieces.size(), _next.load()); });
-    if (_laid) return true;
-    if (_cancelled.load() || _done < _pieces.size()) return false;
-    _cache.adoptPieces(_fields, _pieces);
-    _laid = true;
-    return true;
+    _pieceMade.wait(lock, [this] { return _madeCount == _pieces.size() || _cancelled.load(); });
+}
+
+bool SearchTextPreparation::made() const {
+    const std::lock_guard lock(_mutex);
+    return _madeCount == _pieces.size();
+}
+
+bool SearchTextPreparation::layInto(SearchTextCache& cache) {
+    const std::lock_guard lock(_mutex);
+    if (_laid || _cancelled.load() || _madeCount != _pieces.size()) return false;
+    _laid = cache.adoptPieces(_fields, _elements, _pieces);
+    return _laid;
 }
 
 void SearchTextPreparation::cancel() {
+    const std::lock_guard lock(_mutex);
     _cancelled.store(true);
+    _pieceMade.notify_all();
 }
 
 }  // namespace kelvaro

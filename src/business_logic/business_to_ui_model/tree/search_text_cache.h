@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QVarLengthArray>
 
 #include <atomic>
 #include <condition_variable>
@@ -68,7 +69,7 @@ public:
     // Elements held.
     std::size_t size() const { return _entries.size(); }
 
-    // The prepared texts of a run of consecutive elements, made apart from the cache's buffers.
+    // The prepared texts of a run of consecutive elements, made apart from any cache.
     struct Piece {
         std::size_t begin = 0;
         std::size_t end = 0;
@@ -76,12 +77,15 @@ public:
         std::vector<std::uint32_t> starts;  // relative to the piece's own haystack
         std::vector<std::exception_ptr> reports;
     };
-    // Prepares the piece's elements for these fields. Pieces of distinct elements may be made
-    // on several threads at once; nothing else reads or changes the cache meanwhile.
-    void preparePiece(const Fields& fields, Piece& piece);
-    // Lays the pieces, which cover every element in order, into the cache as the texts
-    // prepared for these fields.
-    void adoptPieces(const Fields& fields, std::vector<Piece>& pieces);
+    // Makes the piece of these elements for these fields from the elements alone, so that any
+    // number of threads may make pieces at once, even the same one.
+    static void makePiece(const Fields& fields, const std::vector<const CredentialElementState*>& elements,
+                          Piece& piece);
+    // Lays the pieces, which cover the elements in order, into the cache as the texts prepared
+    // for these fields; false, and nothing changed, when the cache is laid out for other
+    // elements or in another order.
+    bool adoptPieces(const Fields& fields, const std::vector<const CredentialElementState*>& elements,
+                     std::vector<Piece>& pieces);
 
 private:
     // One element's normalised texts that took the general path of the normalisation (beyond
@@ -95,10 +99,26 @@ private:
         std::optional<std::optional<QStringList>> urlOrigins;
         std::optional<QString> url;
     };
+    // What a search may look at in one element, read where it lies.
+    struct RawTexts {
+        CredentialKind kind = CredentialKind::folder;
+        QStringView name;
+        QStringView login;
+        QStringView url;
+        std::optional<QStringView> note;
+        QVarLengthArray<QStringView, 4> urls;
+    };
+    static RawTexts _rawTexts(const CredentialElementState& element);
+    // Appends the texts that a search over the fields looks at, each ended; the entry, when
+    // given, keeps those that took the general path of the normalisation.
+    static void _addTexts(const Fields& fields, Entry* memo, const RawTexts& raw, std::u16string& haystack,
+                          std::vector<std::exception_ptr>* reports);
     std::u16string_view _signature(std::size_t position) const;
+    bool _holds(const std::vector<const CredentialElementState*>& elements, const std::vector<Piece>& pieces) const;
     void _addSearched(std::size_t position, std::u16string& haystack);
     void _addSearched(const Fields& fields, std::size_t position, std::u16string& haystack,
                       std::vector<std::exception_ptr>* reports);
+    void _layPieces(const Fields& fields, std::vector<Piece>& pieces);
 
     std::vector<Entry> _entries;
     // Each element's kind, id and raw texts, length-prefixed (so two different elements never
@@ -116,36 +136,51 @@ private:
     std::optional<std::vector<std::exception_ptr>> _deferredReports;
 };
 
-// A cache's texts prepared in pieces that any thread may take: each piece goes to the first
-// to claim it, and whoever needs the whole takes what is left, waits for the pieces others are
-// making and lays them into the cache, once. No one else reads or changes the cache meanwhile.
+// The search texts of a list of elements made in pieces, by any number of threads: each piece
+// goes first to the one that claims it; one who cannot wait (the UI thread, for a keystroke)
+// makes the pieces others have claimed but not made yet as well, the first one made being kept,
+// so that a worker that the system holds back never holds it back. The pieces are made from the
+// elements alone, which must outlive the preparation; a cache laid out for the same elements
+// takes them at the end.
 class SearchTextPreparation {
 public:
-    SearchTextPreparation(SearchTextCache& cache, const SearchTextCache::Fields& fields, std::size_t pieceSize);
+    SearchTextPreparation(std::vector<const CredentialElementState*> elements, const SearchTextCache::Fields& fields,
+                          std::size_t pieceSize);
     SearchTextPreparation(const SearchTextPreparation&) = delete;
     SearchTextPreparation& operator=(const SearchTextPreparation&) = delete;
 
     const SearchTextCache::Fields& fields() const { return _fields; }
+    const std::vector<const CredentialElementState*>& elements() const { return _elements; }
     std::size_t pieceCount() const { return _pieces.size(); }
-    // Prepares one piece no one has claimed yet; false when none is left.
+    // Makes one piece no one has claimed yet; false when none is left.
     bool helpOnce();
-    // Prepares pieces until none is left unclaimed.
+    // Makes pieces until none is left unclaimed.
     void help();
-    // help(), then waits for the pieces others are making and lays them all into the cache;
-    // false when cancelled before that.
-    bool finish();
-    // No piece is claimed from now on; a piece being made is left to end.
+    // Makes every piece not made yet, those claimed by others included.
+    void makeRest();
+    // Waits until every piece is made or the preparation is cancelled.
+    void waitMade();
+    // Whether every piece is made.
+    bool made() const;
+    // Lays the pieces into the cache, laid out for the same elements, once; false when
+    // cancelled, not every piece is made, the cache holds other elements, or laid already.
+    bool layInto(SearchTextCache& cache);
+    // No piece is begun from now on; a piece being made is left to end.
     void cancel();
 
 private:
-    SearchTextCache& _cache;
+    void _make(std::size_t piece);
+
+    const std::vector<const CredentialElementState*> _elements;
     const SearchTextCache::Fields _fields;
-    std::vector<SearchTextCache::Piece> _pieces;
     std::atomic<std::size_t> _next{0};
     std::atomic<bool> _cancelled{false};
-    std::mutex _mutex;
-    std::condition_variable _pieceDone;
-    std::size_t _done = 0;  // pieces made, under the mutex
+    mutable std::mutex _mutex;
+    std::condition_variable _pieceMade;
+    // Under the mutex: the pieces made, and which.
+    std::vector<SearchTextCache::Piece> _pieces;
+    std::vector<unsigned char> _made;
+    std::size_t _madeCount = 0;
     bool _laid = false;
 };
 

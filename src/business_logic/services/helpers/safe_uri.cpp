@@ -1,7 +1,5 @@
 #include "business_logic/services/helpers/safe_uri.h"
 
-#include "business_logic/services/helpers/search.h"
-
 #include <QRegularExpression>
 
 namespace kelvaro {
@@ -194,12 +192,6 @@ bool appendPlainOriginForSearchMatch(QStringView url, std::u16string& out) {
         if (c != u'.' && c != u'-') out.push_back(asciiLower(c));
     if (port != -1 && port != (https ? 443 : 80)) out.append(portDigits);
     return true;
-}
-
-void appendOriginForSearchMatch(const QString& url, std::u16string& out) {
-    if (appendPlainOriginForSearchMatch(url, out)) return;
-    const QString origin = prepareForSearchMatch(getSafeOrigin(parseUnsafeUri(url)));
-    out.append(reinterpret_cast<const char16_t*>(origin.utf16()), std::size_t(origin.size()));
 }
 
 QStringList validUrls(const QStringList& urls) {

@@ -116,9 +116,9 @@ void expectFinds(const SearchTextCache& cache, const std::vector<std::shared_ptr
 
 struct LaidOut {
     std::vector<std::shared_ptr<const CredentialElementState>> elements = sampleElements();
+    std::vector<const CredentialElementState*> pointers;
     SearchTextCache cache;
     LaidOut() {
-        std::vector<const CredentialElementState*> pointers;
         for (const auto& element : elements) pointers.push_back(element.get());
         cache.layOut(pointers);
     }
@@ -127,34 +127,42 @@ struct LaidOut {
 TEST(SearchTextCache, TextsMadeInPiecesFindWhatTheElementsHold) {
     const Fields some{.names = true, .origins = true};
     const Fields all{.names = true, .origins = true, .logins = true, .notes = true};
+    enum class Others { none, helpFirst, helpOnThreads, makeAllOnThreads };
     const struct {
         const char* how;
         std::size_t pieceSize;
-        // Pieces made by others before the one who needs the whole comes; -1: on three threads.
-        int madeBefore;
+        Others others;
+        int madeBefore;  // pieces made by others before the one who cannot wait comes
     } cases[] = {
-        {"one piece, made at once", 1000, 0},
-        {"pieces of one, all made at once", 1, 0},
-        {"pieces of three, two made before", 3, 2},
-        {"pieces of seven, all made before", 7, 100},
-        {"pieces of two on three threads", 2, -1},
+        {"one piece", 1000, Others::none, 0},
+        {"pieces of one", 1, Others::none, 0},
+        {"pieces of three, two made before", 3, Others::helpFirst, 2},
+        {"pieces of seven, all made before", 7, Others::helpFirst, 100},
+        {"pieces of two, three threads helping", 2, Others::helpOnThreads, 0},
+        // Every piece made by several at once: the first made is kept.
+        {"pieces of two, three threads making all", 2, Others::makeAllOnThreads, 0},
     };
     for (const auto& c : cases) {
         LaidOut laid;
-        SearchTextPreparation preparation(laid.cache, some, c.pieceSize);
-        if (c.madeBefore >= 0) {
-            for (int i = 0; i < c.madeBefore; ++i) preparation.helpOnce();
-            ASSERT_TRUE(preparation.finish()) << c.how;
-        } else {
-            std::vector<std::thread> helpers;
-            for (int i = 0; i < 3; ++i) helpers.emplace_back([&preparation] { preparation.help(); });
-            ASSERT_TRUE(preparation.finish()) << c.how;
-            for (std::thread& helper : helpers) helper.join();
-        }
+        SearchTextPreparation preparation(laid.pointers, some, c.pieceSize);
+        for (int i = 0; i < c.madeBefore; ++i) preparation.helpOnce();
+        std::vector<std::thread> others;
+        if (c.others == Others::helpOnThreads || c.others == Others::makeAllOnThreads)
+            for (int i = 0; i < 3; ++i)
+                others.emplace_back([&preparation, &c] {
+                    if (c.others == Others::helpOnThreads)
+                        preparation.help();
+                    else
+                        preparation.makeRest();
+                });
+        preparation.makeRest();
+        EXPECT_TRUE(preparation.made()) << c.how;
+        ASSERT_TRUE(preparation.layInto(laid.cache)) << c.how;
+        for (std::thread& other : others) other.join();
         ASSERT_TRUE(laid.cache.preparedFor(some)) << c.how;
-        EXPECT_TRUE(preparation.finish()) << c.how;  // a second caller finds it done
+        EXPECT_FALSE(preparation.layInto(laid.cache)) << c.how;  // once
         expectFinds(laid.cache, laid.elements, some, c.how);
-        // Other fields afterwards, with what the first ones kept.
+        // Other fields afterwards.
         laid.cache.prepare(all);
         expectFinds(laid.cache, laid.elements, all, c.how);
     }
@@ -164,14 +172,29 @@ TEST(SearchTextCache, TextsMadeInPiecesFindWhatTheElementsHold) {
     expectFinds(laid.cache, laid.elements, all, "whole");
 }
 
+TEST(SearchTextCache, PiecesGoOnlyIntoACacheLaidOutForTheirElements) {
+    LaidOut laid;
+    const Fields fields{.names = true, .origins = true};
+    std::vector<const CredentialElementState*> reversed(laid.pointers.rbegin(), laid.pointers.rend());
+    for (auto elements : {reversed, std::vector<const CredentialElementState*>(laid.pointers.begin() + 1, laid.pointers.end())}) {
+        SearchTextPreparation preparation(elements, fields, 4);
+        preparation.makeRest();
+        EXPECT_FALSE(preparation.layInto(laid.cache));
+        EXPECT_FALSE(laid.cache.preparedFor(fields));
+    }
+}
+
 TEST(SearchTextCache, ACancelledPreparationLeavesTheCacheUnprepared) {
     LaidOut laid;
     const Fields fields{.names = true, .origins = true};
-    SearchTextPreparation preparation(laid.cache, fields, 4);
+    SearchTextPreparation preparation(laid.pointers, fields, 4);
     ASSERT_TRUE(preparation.helpOnce());
     preparation.cancel();
     EXPECT_FALSE(preparation.helpOnce());
-    EXPECT_FALSE(preparation.finish());
+    preparation.makeRest();
+    preparation.waitMade();  // returns: nothing more will be made
+    EXPECT_FALSE(preparation.made());
+    EXPECT_FALSE(preparation.layInto(laid.cache));
     EXPECT_FALSE(laid.cache.preparedFor(fields));
     laid.cache.prepare(fields);
     expectFinds(laid.cache, laid.elements, fields, "after a cancellation");

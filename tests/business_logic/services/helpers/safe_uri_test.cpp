@@ -149,11 +149,8 @@ TEST(SafeUriTest, SearchOriginOfThePlainFormIsTheFullReadingsOne) {
         const QString url = QString::fromUtf8(c.url);
         std::u16string plain = u"kept|";
         EXPECT_EQ(appendPlainOriginForSearchMatch(url, plain), c.plain) << c.url;
-        if (!c.plain) EXPECT_EQ(plain, u"kept|") << c.url;
-        std::u16string any = u"kept|";
-        appendOriginForSearchMatch(url, any);
-        EXPECT_EQ(QString::fromStdU16String(any), QStringLiteral("kept|") + general(url)) << c.url;
-        if (c.plain) EXPECT_EQ(plain, any) << c.url;
+        EXPECT_EQ(QString::fromStdU16String(plain), QStringLiteral("kept|") + (c.plain ? general(url) : QString()))
+            << c.url;
         if (c.origin) EXPECT_EQ(general(url).toStdString(), c.origin) << c.url;
     }
 

@@ -44,6 +44,16 @@ struct TextsFixture : ListFixture {
             done();
         }
     }
+    // The vault shows, then changes while the job for its first state waits for a worker.
+    void changeWhileTheJobWaits() {
+        publish();
+        roots.setCurrentVault(1, false);
+        ASSERT_EQ(jobs.size(), 1u);
+        sites["10"] = {"Post", "https://post.example"};
+        sites.erase("13");
+        sites["14"] = {"Mailroom", "https://room.example"};
+        publish();
+    }
     QString search(const char* text) {
         trees->setSearch(QString::fromUtf8(text));
         return treeText(*trees->filteredCredentials.value());
@@ -69,14 +79,7 @@ TEST(FolderTreeStatesTexts, AKeystrokeBeforeOrAfterTheWorkersTextsShowsTheSameRo
 
 TEST(FolderTreeStatesTexts, TextsOfAReplacedStateNeverShowForTheNewOne) {
     TextsFixture f;
-    f.publish();
-    f.roots.setCurrentVault(1, false);
-    ASSERT_EQ(f.jobs.size(), 1u);
-    // The vault changes while the worker prepares the texts of the former state.
-    f.sites["10"] = {"Post", "https://post.example"};
-    f.sites.erase("13");
-    f.sites["14"] = {"Mailroom", "https://room.example"};
-    f.publish();
+    f.changeWhileTheJobWaits();
     f.prepareTexts();
     f.prepareTexts();  // whatever the arrival sent again
     EXPECT_EQ(f.search("mail"), "Mailbox, Mailroom");
@@ -85,13 +88,7 @@ TEST(FolderTreeStatesTexts, TextsOfAReplacedStateNeverShowForTheNewOne) {
 
 TEST(FolderTreeStatesTexts, AKeystrokeAfterAChangeWhileTheJobWaitsShowsTheNewState) {
     TextsFixture f;
-    f.publish();
-    f.roots.setCurrentVault(1, false);
-    ASSERT_EQ(f.jobs.size(), 1u);
-    f.sites["10"] = {"Post", "https://post.example"};
-    f.sites.erase("13");
-    f.sites["14"] = {"Mailroom", "https://room.example"};
-    f.publish();
+    f.changeWhileTheJobWaits();
     // The keystroke ends the job of the former state itself.
     EXPECT_EQ(f.search("mail"), "Mailbox, Mailroom");
     EXPECT_EQ(f.search("post"), "Post");

@@ -2,7 +2,9 @@
 
 #include "business_logic/services/helpers/search.h"
 
+#include <QCoreApplication>
 #include <QFutureWatcher>
+#include <QMetaObject>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -182,10 +184,15 @@ struct FolderTreeStates::TextJob {
     // from its elements.
     struct Underway {
         std::shared_ptr<const FolderTree> tree;
-        std::unique_ptr<SearchTextPreparation> pieces;
+        // Held alone, it keeps nothing alive: one who only waits for it holds no decrypted value.
+        std::shared_ptr<SearchTextPreparation> pieces;
     };
 
     SearchTextCache::Fields fields;
+    // Workers started on the pieces beside the first one or a keystroke, once (none when a test
+    // runs the work).
+    int helpers = 0;
+    bool helpersStarted = false;
     std::mutex mutex;
     std::condition_variable changed;
     // What the job prepares from; none once the job is dropped or taken.
@@ -241,7 +248,8 @@ void releaseTextJob(TextJob& job) {
     job.changed.notify_all();
 }
 
-// A worker beside the first: makes pieces none has claimed.
+// A worker beside the first: makes pieces none has claimed, holding the job's values only
+// while it does.
 void helpTextJob(const std::shared_ptr<TextJob>& job) {
     std::shared_ptr<TextJob::Underway> underway;
     {
@@ -249,6 +257,15 @@ void helpTextJob(const std::shared_ptr<TextJob>& job) {
         underway = job->underway;
     }
     if (underway) underway->pieces->help();
+}
+
+void startHelpers(const std::shared_ptr<TextJob>& job, std::size_t pieces) {
+    {
+        const std::lock_guard lock(job->mutex);
+        if (job->helpersStarted) return;
+        job->helpersStarted = true;
+    }
+    for (int i = 0; i < std::min(job->helpers, int(pieces) - 1); ++i) textPool().start([job] { helpTextJob(job); });
 }
 
 // The first worker: lays the texts out unless someone does, makes pieces none has claimed, and
@@ -265,7 +282,10 @@ void workOnTextJob(const std::shared_ptr<TextJob>& job) {
     }
     if (layOut) keepLayout(*job, layOutTexts(underway->tree, underway->pieces->elements().size()));
     underway->pieces->help();
-    underway->pieces->waitMade();
+    // The pieces others make are waited for without holding the tree.
+    const std::shared_ptr<SearchTextPreparation> pieces = underway->pieces;
+    underway.reset();
+    pieces->waitMade();
     std::unique_lock lock(job->mutex);
     job->changed.wait(lock, [&] { return job->laidOut || !job->tree; });
 }
@@ -287,19 +307,20 @@ FolderTreeStates::PreparedTextsPtr takeTextJob(TextJob& job) {
 
 // On the UI thread, for a keystroke: whatever is not made yet, made here rather than waited
 // for (a worker that the system holds back never holds the keystroke back), then taken.
-FolderTreeStates::PreparedTextsPtr finishTextJob(TextJob& job) {
+FolderTreeStates::PreparedTextsPtr finishTextJob(const std::shared_ptr<TextJob>& job) {
     std::shared_ptr<TextJob::Underway> underway;
     bool layOut = false;
     {
-        const std::lock_guard lock(job.mutex);
-        if (!job.tree) return nullptr;
-        underway = job.underway;
-        layOut = !job.laidOut;
-        job.layingOut = true;
+        const std::lock_guard lock(job->mutex);
+        if (!job->tree) return nullptr;
+        underway = job->underway;
+        layOut = !job->laidOut;
+        job->layingOut = true;
     }
-    if (layOut) keepLayout(job, layOutTexts(underway->tree, underway->pieces->elements().size()));
+    startHelpers(job, underway->pieces->pieceCount());
+    if (layOut) keepLayout(*job, layOutTexts(underway->tree, underway->pieces->elements().size()));
     underway->pieces->makeRest();
-    return takeTextJob(job);
+    return takeTextJob(*job);
 }
 
 }  // namespace
@@ -311,12 +332,13 @@ void FolderTreeStates::_prepareTextsAway(const CredentialFilter& filter) {
     const int helpers = _textLauncher ? 0 : textPool().maxThreadCount() - 1;
     auto job = std::make_shared<TextJob>();
     job->fields = fields;
+    job->helpers = helpers;
     job->tree = _shownTree;
     job->underway = std::make_shared<TextJob::Underway>();
     job->underway->tree = _shownTree;
     std::vector<const CredentialElementState*> elements = credentialsInOrder(*_shownTree);
     const std::size_t pieceSize = textPieceSize(elements.size(), helpers);
-    job->underway->pieces = std::make_unique<SearchTextPreparation>(std::move(elements), fields, pieceSize);
+    job->underway->pieces = std::make_shared<SearchTextPreparation>(std::move(elements), fields, pieceSize);
     _textJob = job;
     std::function<void()> work = [job] { workOnTextJob(job); };
     std::function<void()> done = [this, alive = std::weak_ptr<int>(_alive), job] {
@@ -334,15 +356,18 @@ void FolderTreeStates::_prepareTextsAway(const CredentialFilter& filter) {
         return;
     }
     launchOnWorkers(std::move(work), std::move(done));
-    const int pieces = int(job->underway->pieces->pieceCount());
-    for (int i = 0; i < std::min(helpers, pieces - 1); ++i) textPool().start([job] { helpTextJob(job); });
+    // The others once the publication that asked for the texts has the cores no more; a
+    // keystroke that comes first starts them itself.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [job, pieces = job->underway->pieces->pieceCount()] { startHelpers(job, pieces); }, Qt::QueuedConnection);
 }
 
 void FolderTreeStates::_awaitTexts(const std::shared_ptr<const FolderTree>& tree, const CredentialFilter& filter) {
     if (!_textJob || _textJob->fields != searchedFields(filter)) return;
     if (_searchIndex && _searchIndex->tree() == tree && _searchTexts.preparedFor(_textJob->fields)) return;
     const std::shared_ptr<TextJob> job = std::move(_textJob);
-    if (const PreparedTextsPtr prepared = finishTextJob(*job)) _installTexts(prepared, tree);
+    if (const PreparedTextsPtr prepared = finishTextJob(job)) _installTexts(prepared, tree);
 }
 
 void FolderTreeStates::_dropTextJob() {

@@ -179,6 +179,12 @@ std::shared_ptr<const FolderTree> FolderTreeStates::_computeFilteredCredentials(
     return _searchIndex->search(normalised, filter);
 }
 
+struct FolderTreeStates::TextWorkers {
+    std::mutex mutex;
+    std::condition_variable released;
+    int holding = 0;
+};
+
 struct FolderTreeStates::TextJob {
     // What the workers share: the tree, which keeps its elements alive, and the pieces made
     // from its elements.
@@ -189,6 +195,7 @@ struct FolderTreeStates::TextJob {
     };
 
     SearchTextCache::Fields fields;
+    std::shared_ptr<FolderTreeStates::TextWorkers> workers;
     // Workers started on the pieces beside the first one or a keystroke, once (none when a test
     // runs the work).
     int helpers = 0;
@@ -248,9 +255,29 @@ void releaseTextJob(TextJob& job) {
     job.changed.notify_all();
 }
 
+// Counts a worker that holds a job's values, for as long as it lives.
+class Holding {
+public:
+    explicit Holding(FolderTreeStates::TextWorkers& workers) : _workers(workers) {
+        const std::lock_guard lock(_workers.mutex);
+        ++_workers.holding;
+    }
+    ~Holding() {
+        const std::lock_guard lock(_workers.mutex);
+        --_workers.holding;
+        _workers.released.notify_all();
+    }
+    Holding(const Holding&) = delete;
+    Holding& operator=(const Holding&) = delete;
+
+private:
+    FolderTreeStates::TextWorkers& _workers;
+};
+
 // A worker beside the first: makes pieces none has claimed, holding the job's values only
 // while it does.
 void helpTextJob(const std::shared_ptr<TextJob>& job) {
+    const Holding holding(*job->workers);
     std::shared_ptr<TextJob::Underway> underway;
     {
         const std::lock_guard lock(job->mutex);
@@ -271,20 +298,23 @@ void startHelpers(const std::shared_ptr<TextJob>& job, std::size_t pieces) {
 // The first worker: lays the texts out unless someone does, makes pieces none has claimed, and
 // returns once everything is made or the job is dropped.
 void workOnTextJob(const std::shared_ptr<TextJob>& job) {
-    std::shared_ptr<TextJob::Underway> underway;
-    bool layOut = false;
+    std::shared_ptr<SearchTextPreparation> pieces;
     {
-        const std::lock_guard lock(job->mutex);
-        if (!job->tree) return;
-        underway = job->underway;
-        layOut = !job->layingOut;
-        job->layingOut = true;
+        const Holding holding(*job->workers);
+        std::shared_ptr<TextJob::Underway> underway;
+        bool layOut = false;
+        {
+            const std::lock_guard lock(job->mutex);
+            if (!job->tree) return;
+            underway = job->underway;
+            layOut = !job->layingOut;
+            job->layingOut = true;
+        }
+        if (layOut) keepLayout(*job, layOutTexts(underway->tree, underway->pieces->elements().size()));
+        underway->pieces->help();
+        pieces = underway->pieces;
     }
-    if (layOut) keepLayout(*job, layOutTexts(underway->tree, underway->pieces->elements().size()));
-    underway->pieces->help();
     // The pieces others make are waited for without holding the tree.
-    const std::shared_ptr<SearchTextPreparation> pieces = underway->pieces;
-    underway.reset();
     pieces->waitMade();
     std::unique_lock lock(job->mutex);
     job->changed.wait(lock, [&] { return job->laidOut || !job->tree; });
@@ -333,6 +363,8 @@ void FolderTreeStates::_prepareTextsAway(const CredentialFilter& filter) {
     auto job = std::make_shared<TextJob>();
     job->fields = fields;
     job->helpers = helpers;
+    if (!_textWorkers) _textWorkers = std::make_shared<TextWorkers>();
+    job->workers = _textWorkers;
     job->tree = _shownTree;
     job->underway = std::make_shared<TextJob::Underway>();
     job->underway->tree = _shownTree;
@@ -404,6 +436,11 @@ void FolderTreeStates::_installTexts(const PreparedTextsPtr& prepared, const std
 void FolderTreeStates::_clearTexts() {
     _searchTexts.clear();
     _dropTextJob();
+    // The workers still at it end the piece they make (none begins another): no decrypted
+    // value outlives the lock in their hands.
+    if (!_textWorkers) return;
+    std::unique_lock lock(_textWorkers->mutex);
+    _textWorkers->released.wait(lock, [this] { return _textWorkers->holding == 0; });
 }
 
 std::shared_ptr<const FolderTree> FolderTreeStates::_filteredTree(const CredentialFilter& filter) {

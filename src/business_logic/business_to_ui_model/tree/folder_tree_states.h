@@ -35,6 +35,8 @@ public:
     // What a worker prepares from and into; emptied when the vault locks, so no decrypted value
     // waits there for the UI thread.
     struct TextJob;
+    // The workers that hold a job's values at the moment, across jobs.
+    struct TextWorkers;
 
     FolderTreeStates(StateRoots& roots, VaultListStates& lists);
     FolderTreeStates(const FolderTreeStates&) = delete;
@@ -98,6 +100,7 @@ private:
     TextLauncher _textLauncher;
     // The job on its way, if any.
     std::shared_ptr<TextJob> _textJob;
+    std::shared_ptr<TextWorkers> _textWorkers;
     // Tells the workers' results whether this object still exists.
     std::shared_ptr<int> _alive = std::make_shared<int>(0);
 

@@ -417,7 +417,7 @@ void SearchTextPreparation::_make(std::size_t index) {
     }
     SearchTextCache::makePiece(_fields, _elements, piece);
     const std::lock_guard lock(_mutex);
-    if (_made[index]) return;  // someone else was first
+    if (_made[index] || _cancelled.load()) return;  // someone else was first, or no one wants it
     _pieces[index] = std::move(piece);
     _made[index] = 1;
     ++_madeCount;
@@ -456,12 +456,15 @@ bool SearchTextPreparation::layInto(SearchTextCache& cache) {
     const std::lock_guard lock(_mutex);
     if (_laid || _cancelled.load() || _madeCount != _pieces.size()) return false;
     _laid = cache.adoptPieces(_fields, _elements, _pieces);
+    // The texts are the cache's now, and nowhere else.
+    _pieces.assign(_pieces.size(), {});
     return _laid;
 }
 
 void SearchTextPreparation::cancel() {
     const std::lock_guard lock(_mutex);
     _cancelled.store(true);
+    _pieces.assign(_pieces.size(), {});
     _pieceMade.notify_all();
 }
 

@@ -151,7 +151,9 @@ TEST(SafeUriTest, SearchOriginOfThePlainFormIsTheFullReadingsOne) {
         EXPECT_EQ(appendPlainOriginForSearchMatch(url, plain), c.plain) << c.url;
         EXPECT_EQ(QString::fromStdU16String(plain), QStringLiteral("kept|") + (c.plain ? general(url) : QString()))
             << c.url;
-        if (c.origin) EXPECT_EQ(general(url).toStdString(), c.origin) << c.url;
+        if (c.origin) {
+            EXPECT_EQ(general(url).toStdString(), c.origin) << c.url;
+        }
     }
 
     // Every mix of these pieces: whenever the plain reading answers, it agrees.

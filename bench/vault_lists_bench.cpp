@@ -2,7 +2,8 @@
 // then search. Bars: from the decrypted content to the first list state of 10,000 accounts
 // within 100 ms with no single task of the UI thread over 16 ms, the strengths arriving later
 // from the workers; the first keystroke after a fold within 5 ms; a repeated keystroke within
-// 3 ms. Beside them, the first keystroke after opening (every text normalised then), and parse
+// 3 ms. Beside them, the first keystroke after opening (before the workers' search texts are all
+// made, as well as after), and parse
 // and fold of a 50,000-event log written by our own writer.
 //
 // The program's own QCoreApplication times every event it delivers, so the longest task of the
@@ -260,14 +261,18 @@ void runEventLoopFor(int milliseconds) {
 
 // Timed: the first keystroke of a vault just opened. Between the first list state and the
 // keystroke the event loop runs for as many 16 ms frames as the argument says (untimed): 0 is
-// a keystroke already waiting when the list shows (every text normalised then, on the UI
-// thread), 2 is a user typing a third of a second after the list shows at the soonest. The
-// search texts are prepared on a worker meanwhile; whether they had arrived is a counter.
+// a keystroke already waiting when the list shows (the workers have just started on the search
+// texts; the keystroke takes the pieces none has started and waits for the others), 2 is a user
+// typing a third of a second after the list shows at the soonest. The strength batches run on
+// the workers meanwhile, as in the program. Whether the texts had arrived is a counter; so are
+// the median keystroke, in wall time and in the UI thread's own time, which a shared machine
+// disturbs less than the mean.
 void BM_FirstKeystrokeAfterOpening(benchmark::State& state) {
     const std::string& text = tenThousandAccounts();
     const int frames = int(state.range(0));
     std::size_t rows = 0;
     double ready = 0, iterations = 0;
+    std::vector<double> wall, cpu;
     for (auto _ : state) {
         state.PauseTiming();
         auto screens = std::make_unique<Screens>();
@@ -276,15 +281,24 @@ void BM_FirstKeystrokeAfterOpening(benchmark::State& state) {
         ready += screens->trees->searchTextCount() > 0;
         ++iterations;
         state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 startCpu = TimedApplication::threadCpuNs();
         screens->trees->setSearch(QStringLiteral("site12"));
         rows = screens->rows();
+        wall.push_back(ms(timer.nsecsElapsed()));
+        cpu.push_back(ms(TimedApplication::threadCpuNs() - startCpu));
         state.PauseTiming();
         screens->awaitStrengths();
         screens.reset();
         state.ResumeTiming();
     }
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
     state.counters["rows"] = double(rows);
     state.counters["texts_ready_share"] = ready / iterations;
+    state.counters["median_ms"] = wall[wall.size() / 2];
+    state.counters["median_ui_cpu_ms"] = cpu[cpu.size() / 2];
 }
 BENCHMARK(BM_FirstKeystrokeAfterOpening)->ArgName("frames")->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(9);
 

@@ -2,10 +2,15 @@
 
 #include "business_logic/services/helpers/search.h"
 
+#include <QCoreApplication>
 #include <QFutureWatcher>
+#include <QMetaObject>
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
-#include <QtConcurrent/qtconcurrenttask.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 
@@ -13,14 +18,36 @@ namespace kelvaro {
 
 namespace {
 
+// The search texts' own workers: at the moment a vault shows, the shared pool is taken by the
+// strength batches for a while, and a keystroke may come any time.
+QThreadPool& textPool() {
+    static QThreadPool* const pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        return p;
+    }();
+    return *pool;
+}
+
 void launchOnWorkers(std::function<void()> work, std::function<void()> done) {
     auto* watcher = new QFutureWatcher<void>();
     QObject::connect(watcher, &QFutureWatcher<void>::finished, watcher, [watcher, done = std::move(done)] {
         done();
         watcher->deleteLater();
     });
-    // Ahead of the strength batches queued at the same publication: a keystroke may come any time.
-    watcher->setFuture(QtConcurrent::task(std::move(work)).withPriority(1).spawn());
+    watcher->setFuture(QtConcurrent::run(&textPool(), std::move(work)));
+}
+
+// Room reserved per credential for its raw texts in a fresh layout: more than most take (the
+// pages never written are never touched), so that the layout does not grow its buffer again and
+// again.
+constexpr std::size_t kLaidOutCharacters = 256;
+
+// Elements per piece of a job: several pieces for every worker and the UI thread, so that a
+// keystroke waits for short ones only; not so few elements that claiming costs more than making.
+std::size_t textPieceSize(std::size_t credentials, int workers) {
+    const std::size_t pieces = std::size_t(workers + 1) * 8;
+    return std::clamp<std::size_t>(credentials / pieces, 32, 256);
 }
 
 SearchTextCache::Fields searchedFields(const CredentialFilter& filter) {
@@ -146,6 +173,8 @@ std::shared_ptr<const FolderTree> FolderTreeStates::_computeFilteredCredentials(
     // Nothing to filter or search: the whole tree, which is built from the same lists.
     const std::shared_ptr<const FolderTree> tree =
         filter == CredentialFilter::none() ? rootFolderTreeState.value() : _filteredTree(filter);
+    // A keystroke ends the texts' job on its way rather than making all the texts again.
+    if (!normalised.isEmpty()) _awaitTexts(tree, filter);
     // Once the vault has been searched, the texts follow each change of its elements at once,
     // while the new states are fresh in memory, rather than at the next keystroke.
     const bool keepTextsWarm = !sameElements && _searchTexts.size() > 0;
@@ -176,61 +205,232 @@ std::shared_ptr<const FolderTree> FolderTreeStates::_computeFilteredCredentials(
     return narrowed;
 }
 
-struct FolderTreeStates::TextJob {
+struct FolderTreeStates::TextWorkers {
     std::mutex mutex;
-    std::shared_ptr<const FolderTree> tree;
-    PreparedTextsPtr result;
+    std::condition_variable released;
+    int holding = 0;
 };
+
+struct FolderTreeStates::TextJob {
+    // What the workers share: the tree, which keeps its elements alive, and the pieces made
+    // from its elements.
+    struct Underway {
+        std::shared_ptr<const FolderTree> tree;
+        // Held alone, it keeps nothing alive: one who only waits for it holds no decrypted value.
+        std::shared_ptr<SearchTextPreparation> pieces;
+    };
+
+    SearchTextCache::Fields fields;
+    std::shared_ptr<FolderTreeStates::TextWorkers> workers;
+    // Workers started on the pieces beside the first one or a keystroke, once (none when a test
+    // runs the work).
+    int helpers = 0;
+    bool helpersStarted = false;
+    std::mutex mutex;
+    std::condition_variable changed;
+    // What the job prepares from; none once the job is dropped or taken.
+    std::shared_ptr<const FolderTree> tree;
+    std::shared_ptr<Underway> underway;
+    // The tree's index and texts laid out (the first made is kept), and whether someone makes them.
+    PreparedTextsPtr laidOut;
+    bool layingOut = false;
+};
+
+namespace {
+
+using TextJob = FolderTreeStates::TextJob;
+
+// The tree's credentials in the order of its index: depth first, a node's own credentials
+// before its sub-folders, these in order.
+std::vector<const CredentialElementState*> credentialsInOrder(const FolderTree& root) {
+    std::vector<const CredentialElementState*> elements;
+    std::vector<const FolderTree*> pending{&root};
+    while (!pending.empty()) {
+        const FolderTree* node = pending.back();
+        pending.pop_back();
+        for (const auto& element : node->credentials) elements.push_back(element.get());
+        for (auto sub = node->subfolders.rbegin(); sub != node->subfolders.rend(); ++sub) pending.push_back(sub->get());
+    }
+    return elements;
+}
+
+FolderTreeStates::PreparedTextsPtr layOutTexts(const std::shared_ptr<const FolderTree>& tree, std::size_t credentials) {
+    auto prepared = std::make_shared<FolderTreeStates::PreparedTexts>();
+    prepared->tree = tree;
+    prepared->texts = std::make_unique<SearchTextCache>();
+    prepared->texts->deferReports();
+    prepared->texts->reserveLayout(credentials * kLaidOutCharacters);
+    prepared->index = std::make_unique<FolderTreeIndex>(tree, *prepared->texts);
+    return prepared;
+}
+
+// Keeps the first layout made for the job.
+void keepLayout(TextJob& job, FolderTreeStates::PreparedTextsPtr laidOut) {
+    const std::lock_guard lock(job.mutex);
+    if (job.tree && !job.laidOut) job.laidOut = std::move(laidOut);
+    job.changed.notify_all();
+}
+
+void releaseTextJob(TextJob& job) {
+    const std::lock_guard lock(job.mutex);
+    job.tree.reset();
+    job.laidOut.reset();
+    // The workers end the piece they are making and begin no other.
+    if (job.underway) job.underway->pieces->cancel();
+    job.underway.reset();
+    job.changed.notify_all();
+}
+
+// Counts a worker that holds a job's values, for as long as it lives.
+class Holding {
+public:
+    explicit Holding(FolderTreeStates::TextWorkers& workers) : _workers(workers) {
+        const std::lock_guard lock(_workers.mutex);
+        ++_workers.holding;
+    }
+    ~Holding() {
+        const std::lock_guard lock(_workers.mutex);
+        --_workers.holding;
+        _workers.released.notify_all();
+    }
+    Holding(const Holding&) = delete;
+    Holding& operator=(const Holding&) = delete;
+
+private:
+    FolderTreeStates::TextWorkers& _workers;
+};
+
+// A worker beside the first: makes pieces none has claimed, holding the job's values only
+// while it does.
+void helpTextJob(const std::shared_ptr<TextJob>& job) {
+    const Holding holding(*job->workers);
+    std::shared_ptr<TextJob::Underway> underway;
+    {
+        const std::lock_guard lock(job->mutex);
+        underway = job->underway;
+    }
+    if (underway) underway->pieces->help();
+}
+
+void startHelpers(const std::shared_ptr<TextJob>& job, std::size_t pieces) {
+    {
+        const std::lock_guard lock(job->mutex);
+        if (job->helpersStarted) return;
+        job->helpersStarted = true;
+    }
+    for (int i = 0; i < std::min(job->helpers, int(pieces) - 1); ++i) textPool().start([job] { helpTextJob(job); });
+}
+
+// The first worker: lays the texts out unless someone does, makes pieces none has claimed, and
+// returns once everything is made or the job is dropped.
+void workOnTextJob(const std::shared_ptr<TextJob>& job) {
+    std::shared_ptr<SearchTextPreparation> pieces;
+    {
+        const Holding holding(*job->workers);
+        std::shared_ptr<TextJob::Underway> underway;
+        bool layOut = false;
+        {
+            const std::lock_guard lock(job->mutex);
+            if (!job->tree) return;
+            underway = job->underway;
+            layOut = !job->layingOut;
+            job->layingOut = true;
+        }
+        if (layOut) keepLayout(*job, layOutTexts(underway->tree, underway->pieces->elements().size()));
+        underway->pieces->help();
+        pieces = underway->pieces;
+    }
+    // The pieces others make are waited for without holding the tree.
+    pieces->waitMade();
+    std::unique_lock lock(job->mutex);
+    job->changed.wait(lock, [&] { return job->laidOut || !job->tree; });
+}
+
+// On the UI thread: the job's texts laid into its layout; none when the job was dropped.
+FolderTreeStates::PreparedTextsPtr takeTextJob(TextJob& job) {
+    FolderTreeStates::PreparedTextsPtr laidOut;
+    std::shared_ptr<TextJob::Underway> underway;
+    {
+        const std::lock_guard lock(job.mutex);
+        laidOut = job.laidOut;
+        underway = job.underway;
+    }
+    // Else laid out only: a search prepares the texts itself.
+    if (laidOut) underway->pieces->layInto(*laidOut->texts);
+    releaseTextJob(job);
+    return laidOut;
+}
+
+// On the UI thread, for a keystroke: whatever is not made yet, made here rather than waited
+// for (a worker that the system holds back never holds the keystroke back), then taken.
+FolderTreeStates::PreparedTextsPtr finishTextJob(const std::shared_ptr<TextJob>& job) {
+    std::shared_ptr<TextJob::Underway> underway;
+    bool layOut = false;
+    {
+        const std::lock_guard lock(job->mutex);
+        if (!job->tree) return nullptr;
+        underway = job->underway;
+        layOut = !job->laidOut;
+        job->layingOut = true;
+    }
+    startHelpers(job, underway->pieces->pieceCount());
+    if (layOut) keepLayout(*job, layOutTexts(underway->tree, underway->pieces->elements().size()));
+    underway->pieces->makeRest();
+    return takeTextJob(*job);
+}
+
+}  // namespace
 
 void FolderTreeStates::_prepareTextsAway(const CredentialFilter& filter) {
     if (_textJob || !_shownTree) return;
     const SearchTextCache::Fields fields = searchedFields(filter);
     if (_searchIndex && _searchIndex->tree() == _shownTree && _searchTexts.preparedFor(fields)) return;
+    const int helpers = _textLauncher ? 0 : textPool().maxThreadCount() - 1;
     auto job = std::make_shared<TextJob>();
+    job->fields = fields;
+    job->helpers = helpers;
+    if (!_textWorkers) _textWorkers = std::make_shared<TextWorkers>();
+    job->workers = _textWorkers;
     job->tree = _shownTree;
+    job->underway = std::make_shared<TextJob::Underway>();
+    job->underway->tree = _shownTree;
+    std::vector<const CredentialElementState*> elements = credentialsInOrder(*_shownTree);
+    const std::size_t pieceSize = textPieceSize(elements.size(), helpers);
+    job->underway->pieces = std::make_shared<SearchTextPreparation>(std::move(elements), fields, pieceSize);
     _textJob = job;
-    // The worker reads nothing but the tree, which no one changes, and prepares texts of its own.
-    std::function<void()> work = [job, fields] {
-        std::shared_ptr<const FolderTree> tree;
-        {
-            const std::lock_guard lock(job->mutex);
-            tree = job->tree;
-        }
-        if (!tree) return;
-        auto prepared = std::make_shared<PreparedTexts>();
-        prepared->tree = tree;
-        prepared->texts = std::make_unique<SearchTextCache>();
-        prepared->texts->deferReports();
-        prepared->index = std::make_unique<FolderTreeIndex>(tree, *prepared->texts);
-        prepared->texts->prepare(fields);
-        const std::lock_guard lock(job->mutex);
-        if (job->tree) job->result = std::move(prepared);
-    };
+    std::function<void()> work = [job] { workOnTextJob(job); };
     std::function<void()> done = [this, alive = std::weak_ptr<int>(_alive), job] {
-        PreparedTextsPtr prepared;
-        {
-            const std::lock_guard lock(job->mutex);
-            prepared = std::move(job->result);
-            job->tree.reset();
+        // Dropped: this object is gone, the texts were emptied since (the vault locked), or a
+        // keystroke took the job.
+        if (alive.expired() || _textJob != job) {
+            releaseTextJob(*job);
+            return;
         }
-        // Dropped: this object is gone, or the texts were emptied since (the vault locked).
-        if (alive.expired() || _textJob != job) return;
         _textJob.reset();
-        if (prepared) _adoptTexts(prepared);
+        if (const PreparedTextsPtr prepared = takeTextJob(*job)) _adoptTexts(prepared);
     };
-    if (_textLauncher)
+    if (_textLauncher) {
         _textLauncher(std::move(work), std::move(done));
-    else
-        launchOnWorkers(std::move(work), std::move(done));
+        return;
+    }
+    launchOnWorkers(std::move(work), std::move(done));
+    // The others once the publication that asked for the texts has the cores no more; a
+    // keystroke that comes first starts them itself.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [job, pieces = job->underway->pieces->pieceCount()] { startHelpers(job, pieces); }, Qt::QueuedConnection);
+}
+
+void FolderTreeStates::_awaitTexts(const std::shared_ptr<const FolderTree>& tree, const CredentialFilter& filter) {
+    if (!_textJob || _textJob->fields != searchedFields(filter)) return;
+    if (_searchIndex && _searchIndex->tree() == tree && _searchTexts.preparedFor(_textJob->fields)) return;
+    const std::shared_ptr<TextJob> job = std::move(_textJob);
+    if (const PreparedTextsPtr prepared = finishTextJob(job)) _installTexts(prepared, tree);
 }
 
 void FolderTreeStates::_dropTextJob() {
     if (!_textJob) return;
-    {
-        const std::lock_guard lock(_textJob->mutex);
-        _textJob->tree.reset();
-        _textJob->result.reset();
-    }
+    releaseTextJob(*_textJob);
     _textJob.reset();
 }
 
@@ -240,24 +440,33 @@ void FolderTreeStates::_adoptTexts(const PreparedTextsPtr& prepared) {
     // A keystroke came first and prepared what it needed.
     if (_searchIndex && _searchIndex->tree() == _shownTree && _searchTexts.preparedFor(searchedFields(filter)))
         return;
+    _installTexts(prepared, _shownTree);
+    // Mostly new elements or other fields since: another round.
+    _prepareTextsAway(filter);
+}
+
+void FolderTreeStates::_installTexts(const PreparedTextsPtr& prepared, const std::shared_ptr<const FolderTree>& tree) {
     _searchTexts = std::move(*prepared->texts);
     _searchTexts.reportDeferred();
-    if (prepared->tree == _shownTree) {
+    if (prepared->tree == tree) {
         prepared->index->useTexts(_searchTexts);
         _searchIndex = std::move(prepared->index);
     } else {
-        // The list changed while the worker ran: the texts serve only as those of unchanged
+        // The list changed while the workers ran: the texts serve only as those of unchanged
         // elements, each checked against its element as after a fold.
         prepared->index.reset();
-        _searchIndex = std::make_unique<FolderTreeIndex>(_shownTree, _searchTexts);
+        _searchIndex = std::make_unique<FolderTreeIndex>(tree, _searchTexts);
     }
-    // Mostly new elements or other fields since: another round.
-    _prepareTextsAway(filter);
 }
 
 void FolderTreeStates::_clearTexts() {
     _searchTexts.clear();
     _dropTextJob();
+    // The workers still at it end the piece they make (none begins another): no decrypted
+    // value outlives the lock in their hands.
+    if (!_textWorkers) return;
+    std::unique_lock lock(_textWorkers->mutex);
+    _textWorkers->released.wait(lock, [this] { return _textWorkers->holding == 0; });
 }
 
 std::shared_ptr<const FolderTree> FolderTreeStates::_filteredTree(const CredentialFilter& filter) {

@@ -38,6 +38,8 @@ public:
     // What a worker prepares from and into; emptied when the vault locks, so no decrypted value
     // waits there for the UI thread.
     struct TextJob;
+    // The workers that hold a job's values at the moment, across jobs.
+    struct TextWorkers;
 
     FolderTreeStates(StateRoots& roots, VaultListStates& lists);
     FolderTreeStates(const FolderTreeStates&) = delete;
@@ -72,10 +74,15 @@ private:
     // The sorted tree of the current elements under the filter, built once for them.
     std::shared_ptr<const FolderTree> _filteredTree(const CredentialFilter& filter);
     void _forgetElements();
-    // The search texts of a tree shown without a search are prepared on a worker, so that the
-    // first keystroke finds them ready; one worker at a time, for the latest tree when it ends.
+    // The search texts of a tree shown without a search are prepared on workers, so that the
+    // first keystroke finds them ready; one job at a time, for the latest tree when it ends.
+    // The job is cut in pieces that several workers take; a keystroke that comes before it ends
+    // takes the pieces no worker has started and waits only for those under way.
     void _prepareTextsAway(const CredentialFilter& filter);
     void _adoptTexts(const PreparedTextsPtr& prepared);
+    // For a keystroke on the tree: ends the job on its way for these fields, if any, and uses its texts.
+    void _awaitTexts(const std::shared_ptr<const FolderTree>& tree, const CredentialFilter& filter);
+    void _installTexts(const PreparedTextsPtr& prepared, const std::shared_ptr<const FolderTree>& tree);
     void _dropTextJob();
     void _clearTexts();
 
@@ -111,6 +118,7 @@ private:
     TextLauncher _textLauncher;
     // The job on its way, if any.
     std::shared_ptr<TextJob> _textJob;
+    std::shared_ptr<TextWorkers> _textWorkers;
     // Tells the workers' results whether this object still exists.
     std::shared_ptr<int> _alive = std::make_shared<int>(0);
 

@@ -6,8 +6,8 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <atomic>
-
 #include <string_view>
 
 namespace kelvaro {
@@ -64,13 +64,13 @@ public:
         _rest.remove_prefix(2);
         return n;
     }
-    QString text() {
+    QStringView text() {
         const std::size_t n = count();
-        QString read(reinterpret_cast<const QChar*>(_rest.data()), qsizetype(n));
+        const QStringView read(_rest.data(), qsizetype(n));
         _rest.remove_prefix(n);
         return read;
     }
-    std::optional<QString> note() { return mark() == u'1' ? std::optional<QString>(text()) : std::nullopt; }
+    std::optional<QStringView> note() { return mark() == u'1' ? std::optional<QStringView>(text()) : std::nullopt; }
 
 private:
     std::u16string_view _rest;
@@ -78,12 +78,25 @@ private:
 
 const QString kReportName = QStringLiteral("FolderTree._applySearch");
 
-std::optional<QString> origin(const QString& url, std::optional<std::vector<std::exception_ptr>>& deferred) {
+void appendText(std::u16string& out, const QString& text) {
+    out.append(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
+}
+
+// Appends the text normalised and ended; one that needs the general path is normalised once
+// and kept in the slot.
+void addText(std::optional<QString>& slot, QStringView raw, std::u16string& out) {
+    if (!slot && !appendAsciiForSearchMatch(raw, out)) slot = prepareForSearchMatchUnicode(raw.toString());
+    if (slot) appendText(out, *slot);
+    out.push_back(kFieldEnd);
+}
+
+// The origin of an address the plain reading does not take; none when it cannot be read.
+std::optional<QString> origin(QStringView url, std::vector<std::exception_ptr>* reports) {
     try {
-        return prepareForSearchMatch(getSafeOrigin(parseUnsafeUri(url)));
+        return prepareForSearchMatch(getSafeOrigin(parseUnsafeUri(url.toString())));
     } catch (...) {
-        if (deferred)
-            deferred->push_back(std::current_exception());
+        if (reports)
+            reports->push_back(std::current_exception());
         else
             reportException(kReportName, std::current_exception());
         return std::nullopt;
@@ -92,38 +105,9 @@ std::optional<QString> origin(const QString& url, std::optional<std::vector<std:
 
 }  // namespace
 
-struct SearchTextCache::Raw {
-    CredentialKind kind;
-    QString name;
-    QString login;
-    std::optional<QString> note;
-    QStringList urls;
-    QString url;
-};
-
-SearchTextCache::Raw SearchTextCache::_raw(std::size_t position) const {
-    SignatureReader read(std::u16string_view(_signatures)
-                             .substr(_signatureStart[position], _signatureStart[position + 1] - _signatureStart[position]));
-    Raw raw{CredentialKind(read.mark() - u'0'), {}, {}, {}, {}, {}};
-    read.text();  // the id
-    raw.name = read.text();
-    switch (raw.kind) {
-        case CredentialKind::folder:
-            break;
-        case CredentialKind::internetAccount:
-            raw.login = read.text();
-            raw.note = read.note();
-            for (std::size_t n = read.count(); n > 0; --n) raw.urls.append(read.text());
-            break;
-        case CredentialKind::secureCode:
-            raw.note = read.note();
-            break;
-        case CredentialKind::connectorAccount:
-            raw.url = read.text();
-            raw.note = read.note();
-            break;
-    }
-    return raw;
+std::u16string_view SearchTextCache::_signature(std::size_t position) const {
+    return std::u16string_view(_signatures)
+        .substr(_signatureStart[position], _signatureStart[position + 1] - _signatureStart[position]);
 }
 
 void SearchTextCache::layOut(const std::vector<const CredentialElementState*>& elements,
@@ -265,66 +249,186 @@ void SearchTextCache::layOut(const std::vector<const CredentialElementState*>& e
 }
 
 void SearchTextCache::_addSearched(std::size_t position, std::u16string& haystack) {
-    Entry& entry = _entries[position];
-    const Raw raw = _raw(position);
-    auto add = [&](const QString& text) {
-        haystack.append(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
-        haystack.push_back(kFieldEnd);
-    };
-    auto normalised = [](std::optional<QString>& slot, const QString& text) -> const QString& {
-        if (!slot) slot = prepareForSearchMatch(text);
-        return *slot;
-    };
-    const Fields& fields = *_fields;
-    if (fields.notes) {
-        if (!entry.note) entry.note = raw.note ? std::optional<QString>(prepareForSearchMatch(*raw.note)) : std::nullopt;
-    }
-    if (fields.origins && raw.kind == CredentialKind::internetAccount && !entry.urlOrigins) {
-        QStringList origins;
-        origins.reserve(raw.urls.size());
-        bool readable = true;
-        for (const QString& url : raw.urls) {
-            std::optional<QString> found = origin(url, _deferredReports);
-            if (!found) {
-                readable = false;
-                break;
-            }
-            origins.append(std::move(*found));
-        }
-        entry.urlOrigins = readable ? std::optional<QStringList>(std::move(origins)) : std::nullopt;
-    }
+    _addSearched(*_fields, position, haystack, _deferredReports ? &*_deferredReports : nullptr);
+}
 
-    if (fields.names) add(normalised(entry.name, raw.name));
+void SearchTextCache::_addSearched(const Fields& fields, std::size_t position, std::u16string& haystack,
+                                   std::vector<std::exception_ptr>* reports) {
+    SignatureReader read(_signature(position));
+    RawTexts raw;
+    raw.kind = CredentialKind(read.mark() - u'0');
+    read.text();  // the id
+    raw.name = read.text();
+    switch (raw.kind) {
+        case CredentialKind::folder:
+            break;
+        case CredentialKind::internetAccount:
+            raw.login = read.text();
+            raw.note = read.note();
+            for (std::size_t n = read.count(); n > 0; --n) raw.urls.append(read.text());
+            break;
+        case CredentialKind::secureCode:
+            raw.note = read.note();
+            break;
+        case CredentialKind::connectorAccount:
+            raw.url = read.text();
+            raw.note = read.note();
+            break;
+    }
+    _addTexts(fields, &_entries[position], raw, haystack, reports);
+}
+
+SearchTextCache::RawTexts SearchTextCache::_rawTexts(const CredentialElementState& element) {
+    RawTexts raw;
+    raw.kind = element.kind();
+    raw.name = element.name;
+    auto note = [](const std::optional<QString>& n) {
+        return n ? std::optional<QStringView>(*n) : std::nullopt;
+    };
+    visitCredential(
+        element, [](const FolderState&) {},
+        [&](const InternetAccountState& a) {
+            raw.login = a.login;
+            raw.note = note(a.note);
+            for (const QString& url : a.urls) raw.urls.append(url);
+        },
+        [&](const SecureCodeState& c) { raw.note = note(c.note); },
+        [&](const ConnectorAccountState& a) {
+            raw.url = a.url;
+            raw.note = note(a.note);
+        });
+    return raw;
+}
+
+void SearchTextCache::_addTexts(const Fields& fields, Entry* memo, const RawTexts& raw, std::u16string& haystack,
+                                std::vector<std::exception_ptr>* reports) {
+    Entry none;
+    Entry& entry = memo ? *memo : none;
+    if (fields.names) addText(entry.name, raw.name, haystack);
     switch (raw.kind) {
         case CredentialKind::folder:
             return;
         case CredentialKind::internetAccount:
-            // An account whose urls cannot be read is found by its name alone.
-            if (fields.origins && !*entry.urlOrigins) return;
-            if (fields.origins)
-                for (const QString& o : **entry.urlOrigins) add(o);
-            if (fields.logins) add(normalised(entry.login, raw.login));
+            if (fields.origins) {
+                if (!entry.urlOrigins) {
+                    const std::size_t before = haystack.size();
+                    bool plain = true;
+                    for (qsizetype i = 0; i < raw.urls.size() && plain; ++i) {
+                        plain = appendPlainOriginForSearchMatch(raw.urls[i], haystack);
+                        haystack.push_back(kFieldEnd);
+                    }
+                    if (!plain) {
+                        // Kept once made, all of them: some address takes the full reading.
+                        haystack.resize(before);
+                        QStringList origins;
+                        bool readable = true;
+                        for (qsizetype i = 0; i < raw.urls.size() && readable; ++i) {
+                            std::optional<QString> found = origin(raw.urls[i], reports);
+                            readable = found.has_value();
+                            if (readable) origins.append(std::move(*found));
+                        }
+                        entry.urlOrigins = readable ? std::optional<QStringList>(std::move(origins)) : std::nullopt;
+                    }
+                }
+                if (entry.urlOrigins) {
+                    // An account whose urls cannot be read is found by its name alone.
+                    if (!*entry.urlOrigins) return;
+                    for (const QString& o : **entry.urlOrigins) {
+                        appendText(haystack, o);
+                        haystack.push_back(kFieldEnd);
+                    }
+                }
+            }
+            if (fields.logins) addText(entry.login, raw.login, haystack);
             break;
         case CredentialKind::secureCode:
             break;
         case CredentialKind::connectorAccount:
-            if (fields.origins) add(normalised(entry.url, raw.url));
+            if (fields.origins) addText(entry.url, raw.url, haystack);
             break;
     }
-    if (fields.notes && *entry.note) add(**entry.note);
+    if (fields.notes && raw.note) addText(entry.note, *raw.note, haystack);
 }
 
 void SearchTextCache::prepare(const Fields& fields) {
     if (_fields == fields) return;
-    _fields = fields;
-    _haystack.clear();
-    _haystackStart.clear();
-    _haystackStart.reserve(_entries.size() + 1);
-    for (std::size_t i = 0; i < _entries.size(); ++i) {
-        _haystackStart.push_back(std::uint32_t(_haystack.size()));
-        _addSearched(i, _haystack);
+    std::vector<Piece> pieces(1);
+    Piece& piece = pieces[0];
+    piece.end = _entries.size();
+    piece.haystack = std::move(_haystack);
+    piece.haystack.clear();
+    piece.starts.reserve(piece.end + 1);
+    std::vector<std::exception_ptr>* reports = _deferredReports ? &*_deferredReports : &piece.reports;
+    for (std::size_t i = 0; i < piece.end; ++i) {
+        piece.starts.push_back(std::uint32_t(piece.haystack.size()));
+        _addSearched(fields, i, piece.haystack, reports);
     }
-    _haystackStart.push_back(std::uint32_t(_haystack.size()));
+    piece.starts.push_back(std::uint32_t(piece.haystack.size()));
+    _layPieces(fields, pieces);
+}
+
+void SearchTextCache::makePiece(const Fields& fields, const std::vector<const CredentialElementState*>& elements,
+                                Piece& piece) {
+    piece.haystack.clear();
+    piece.starts.clear();
+    piece.starts.reserve(piece.end - piece.begin + 1);
+    for (std::size_t i = piece.begin; i < piece.end; ++i) {
+        piece.starts.push_back(std::uint32_t(piece.haystack.size()));
+        _addTexts(fields, nullptr, _rawTexts(*elements[i]), piece.haystack, &piece.reports);
+    }
+    piece.starts.push_back(std::uint32_t(piece.haystack.size()));
+}
+
+bool SearchTextCache::_holds(const std::vector<const CredentialElementState*>& elements,
+                             const std::vector<Piece>& pieces) const {
+    if (elements.size() != _entries.size()) return false;
+    // The order of the elements is the layout's by construction; the ends of every piece tell a
+    // different one without reading every element again.
+    auto same = [&](std::size_t i) {
+        SignatureReader read(_signature(i));
+        return CredentialKind(read.mark() - u'0') == elements[i]->kind() && read.text() == elements[i]->id;
+    };
+    for (const Piece& piece : pieces)
+        if (piece.begin < piece.end && (!same(piece.begin) || !same(piece.end - 1))) return false;
+    return true;
+}
+
+bool SearchTextCache::adoptPieces(const Fields& fields, const std::vector<const CredentialElementState*>& elements,
+                                  std::vector<Piece>& pieces) {
+    if (!_holds(elements, pieces)) return false;
+    _layPieces(fields, pieces);
+    return true;
+}
+
+void SearchTextCache::_layPieces(const Fields& fields, std::vector<Piece>& pieces) {
+    _fields = fields;
+    if (pieces.size() == 1) {
+        // Already where it goes.
+        _haystack = std::move(pieces[0].haystack);
+        _haystackStart = std::move(pieces[0].starts);
+    } else {
+        std::size_t length = 0;
+        for (const Piece& piece : pieces) length += piece.haystack.size();
+        _haystack.clear();
+        _haystack.reserve(length);
+        _haystackStart.clear();
+        _haystackStart.reserve(_entries.size() + 1);
+        for (const Piece& piece : pieces) {
+            const auto offset = std::uint32_t(_haystack.size());
+            for (std::size_t i = 0; i + 1 < piece.starts.size(); ++i) _haystackStart.push_back(offset + piece.starts[i]);
+            _haystack.append(piece.haystack);
+        }
+        _haystackStart.push_back(std::uint32_t(_haystack.size()));
+    }
+    for (Piece& piece : pieces) {
+        for (std::exception_ptr& report : piece.reports) {
+            if (_deferredReports)
+                _deferredReports->push_back(std::move(report));
+            else
+                reportException(kReportName, std::move(report));
+        }
+        piece.reports.clear();
+    }
 }
 
 bool SearchTextCache::matches(std::size_t position, QStringView text) const {
@@ -341,6 +445,80 @@ void SearchTextCache::reportDeferred() {
 
 void SearchTextCache::clear() {
     *this = SearchTextCache();
+}
+
+SearchTextPreparation::SearchTextPreparation(std::vector<const CredentialElementState*> elements,
+                                             const SearchTextCache::Fields& fields, std::size_t pieceSize)
+    : _elements(std::move(elements)), _fields(fields) {
+    const std::size_t count = _elements.size();
+    const std::size_t size = std::max<std::size_t>(1, pieceSize);
+    for (std::size_t begin = 0; begin < count || _pieces.empty(); begin += size) {
+        SearchTextCache::Piece& piece = _pieces.emplace_back();
+        piece.begin = begin;
+        piece.end = std::min(count, begin + size);
+    }
+    _made.assign(_pieces.size(), 0);
+}
+
+void SearchTextPreparation::_make(std::size_t index) {
+    SearchTextCache::Piece piece;
+    {
+        const std::lock_guard lock(_mutex);
+        if (_made[index]) return;
+        piece.begin = _pieces[index].begin;
+        piece.end = _pieces[index].end;
+    }
+    SearchTextCache::makePiece(_fields, _elements, piece);
+    const std::lock_guard lock(_mutex);
+    if (_made[index] || _cancelled.load()) return;  // someone else was first, or no one wants it
+    _pieces[index] = std::move(piece);
+    _made[index] = 1;
+    ++_madeCount;
+    _pieceMade.notify_all();
+}
+
+bool SearchTextPreparation::helpOnce() {
+    if (_cancelled.load()) return false;
+    const std::size_t claimed = _next.fetch_add(1);
+    if (claimed >= _pieces.size()) return false;
+    _make(claimed);
+    return true;
+}
+
+void SearchTextPreparation::help() {
+    while (helpOnce()) {
+    }
+}
+
+void SearchTextPreparation::makeRest() {
+    help();
+    for (std::size_t i = 0; i < _pieces.size() && !_cancelled.load(); ++i) _make(i);
+}
+
+void SearchTextPreparation::waitMade() {
+    std::unique_lock lock(_mutex);
+    _pieceMade.wait(lock, [this] { return _madeCount == _pieces.size() || _cancelled.load(); });
+}
+
+bool SearchTextPreparation::made() const {
+    const std::lock_guard lock(_mutex);
+    return _madeCount == _pieces.size();
+}
+
+bool SearchTextPreparation::layInto(SearchTextCache& cache) {
+    const std::lock_guard lock(_mutex);
+    if (_laid || _cancelled.load() || _madeCount != _pieces.size()) return false;
+    _laid = cache.adoptPieces(_fields, _elements, _pieces);
+    // The texts are the cache's now, and nowhere else.
+    _pieces.assign(_pieces.size(), {});
+    return _laid;
+}
+
+void SearchTextPreparation::cancel() {
+    const std::lock_guard lock(_mutex);
+    _cancelled.store(true);
+    _pieces.assign(_pieces.size(), {});
+    _pieceMade.notify_all();
 }
 
 }  // namespace kelvaro

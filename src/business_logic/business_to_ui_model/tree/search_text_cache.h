@@ -18,12 +18,17 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QVarLengthArray>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvaro {
@@ -65,23 +70,61 @@ public:
     void reportDeferred();
 
     void clear();
+    // Room for the raw texts of the next layout, for a cache that has none to write over yet.
+    void reserveLayout(std::size_t characters) { _spareSignatures.reserve(characters); }
     // Elements held.
     std::size_t size() const { return _entries.size(); }
 
+    // The prepared texts of a run of consecutive elements, made apart from any cache.
+    struct Piece {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        std::u16string haystack;
+        std::vector<std::uint32_t> starts;  // relative to the piece's own haystack
+        std::vector<std::exception_ptr> reports;
+    };
+    // Makes the piece of these elements for these fields from the elements alone, so that any
+    // number of threads may make pieces at once, even the same one.
+    static void makePiece(const Fields& fields, const std::vector<const CredentialElementState*>& elements,
+                          Piece& piece);
+    // Lays the pieces, which cover the elements in order, into the cache as the texts prepared
+    // for these fields; false, and nothing changed, when the cache is laid out for other
+    // elements or in another order.
+    bool adoptPieces(const Fields& fields, const std::vector<const CredentialElementState*>& elements,
+                     std::vector<Piece>& pieces);
+
 private:
-    // One element's normalised texts, each made at its first use from its raw texts.
+    // One element's normalised texts that took the general path of the normalisation (beyond
+    // plain ASCII, addresses beyond the plain form), kept once made: the others are made again
+    // in one pass straight into the buffers, which costs less than keeping them.
     struct Entry {
         std::optional<QString> name;
         std::optional<QString> login;
-        std::optional<std::optional<QString>> note;
+        std::optional<QString> note;
         // None inside when one of the urls cannot be read.
         std::optional<std::optional<QStringList>> urlOrigins;
         std::optional<QString> url;
     };
-    struct Raw;
-
-    Raw _raw(std::size_t position) const;
+    // What a search may look at in one element, read where it lies.
+    struct RawTexts {
+        CredentialKind kind = CredentialKind::folder;
+        QStringView name;
+        QStringView login;
+        QStringView url;
+        std::optional<QStringView> note;
+        QVarLengthArray<QStringView, 4> urls;
+    };
+    static RawTexts _rawTexts(const CredentialElementState& element);
+    // Appends the texts that a search over the fields looks at, each ended; the entry, when
+    // given, keeps those that took the general path of the normalisation.
+    static void _addTexts(const Fields& fields, Entry* memo, const RawTexts& raw, std::u16string& haystack,
+                          std::vector<std::exception_ptr>* reports);
+    std::u16string_view _signature(std::size_t position) const;
+    bool _holds(const std::vector<const CredentialElementState*>& elements, const std::vector<Piece>& pieces) const;
     void _addSearched(std::size_t position, std::u16string& haystack);
+    void _addSearched(const Fields& fields, std::size_t position, std::u16string& haystack,
+                      std::vector<std::exception_ptr>* reports);
+    void _layPieces(const Fields& fields, std::vector<Piece>& pieces);
 
     std::vector<Entry> _entries;
     // Each element's kind, id and raw texts, length-prefixed (so two different elements never
@@ -98,6 +141,54 @@ private:
     std::u16string _spareHaystack;
     std::optional<std::vector<std::exception_ptr>> _deferredReports;
     std::uint64_t _layout = 0;
+};
+
+// The search texts of a list of elements made in pieces, by any number of threads: each piece
+// goes first to the one that claims it; one who cannot wait (the UI thread, for a keystroke)
+// makes the pieces others have claimed but not made yet as well, the first one made being kept,
+// so that a worker that the system holds back never holds it back. The pieces are made from the
+// elements alone, which must outlive the preparation; a cache laid out for the same elements
+// takes them at the end.
+class SearchTextPreparation {
+public:
+    SearchTextPreparation(std::vector<const CredentialElementState*> elements, const SearchTextCache::Fields& fields,
+                          std::size_t pieceSize);
+    SearchTextPreparation(const SearchTextPreparation&) = delete;
+    SearchTextPreparation& operator=(const SearchTextPreparation&) = delete;
+
+    const SearchTextCache::Fields& fields() const { return _fields; }
+    const std::vector<const CredentialElementState*>& elements() const { return _elements; }
+    std::size_t pieceCount() const { return _pieces.size(); }
+    // Makes one piece no one has claimed yet; false when none is left.
+    bool helpOnce();
+    // Makes pieces until none is left unclaimed.
+    void help();
+    // Makes every piece not made yet, those claimed by others included.
+    void makeRest();
+    // Waits until every piece is made or the preparation is cancelled.
+    void waitMade();
+    // Whether every piece is made.
+    bool made() const;
+    // Lays the pieces into the cache, laid out for the same elements, once; false when
+    // cancelled, not every piece is made, the cache holds other elements, or laid already.
+    bool layInto(SearchTextCache& cache);
+    // No piece is begun from now on; a piece being made is left to end.
+    void cancel();
+
+private:
+    void _make(std::size_t piece);
+
+    const std::vector<const CredentialElementState*> _elements;
+    const SearchTextCache::Fields _fields;
+    std::atomic<std::size_t> _next{0};
+    std::atomic<bool> _cancelled{false};
+    mutable std::mutex _mutex;
+    std::condition_variable _pieceMade;
+    // Under the mutex: the pieces made, and which.
+    std::vector<SearchTextCache::Piece> _pieces;
+    std::vector<unsigned char> _made;
+    std::size_t _madeCount = 0;
+    bool _laid = false;
 };
 
 template <class F>

@@ -100,6 +100,100 @@ QString getSafeOrigin(const SafeUri& uri) {
     return getSafeOrigin(uri.url());
 }
 
+namespace {
+
+bool isAsciiSpace(char16_t c) {
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+bool isAsciiDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+
+char16_t asciiLower(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+bool isAsciiAlnum(char16_t c) {
+    c = asciiLower(c);
+    return isAsciiDigit(c) || (c >= u'a' && c <= u'z');
+}
+
+// Whether the text starts with the scheme and "://", whatever the case of the scheme.
+bool startsWithScheme(std::u16string_view text, std::u16string_view scheme) {
+    if (text.size() < scheme.size() + 3) return false;
+    for (std::size_t i = 0; i < scheme.size(); ++i)
+        if (asciiLower(text[i]) != scheme[i]) return false;
+    return text.substr(scheme.size(), 3) == u"://";
+}
+
+// Labels of letters, digits and inner hyphens, none of them an encoded international one, the
+// last starting with a letter: the full parse lowers such a host and changes nothing else. The
+// other forms (numeric addresses, which the parse rewrites, international names, underscores,
+// empty labels) take the full parse.
+bool isPlainHost(std::u16string_view host) {
+    if (host.empty() || host.size() > 253) return false;
+    std::size_t labelStart = 0;
+    for (std::size_t i = 0; i <= host.size(); ++i) {
+        if (i < host.size() && host[i] != u'.') {
+            if (!isAsciiAlnum(host[i]) && host[i] != u'-') return false;
+            continue;
+        }
+        const std::u16string_view label = host.substr(labelStart, i - labelStart);
+        if (label.empty() || label.size() > 63 || label.front() == u'-' || label.back() == u'-') return false;
+        if (label.size() >= 4 && label[2] == u'-' && label[3] == u'-') return false;
+        if (i == host.size()) return !isAsciiDigit(label.front());
+        labelStart = i + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool appendPlainOriginForSearchMatch(QStringView url, std::u16string& out) {
+    std::u16string_view text(url.utf16(), std::size_t(url.size()));
+    while (!text.empty() && isAsciiSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isAsciiSpace(text.back())) text.remove_suffix(1);
+    const bool https = startsWithScheme(text, u"https");
+    if (!https && !startsWithScheme(text, u"http")) return false;
+    const std::u16string_view scheme = https ? u"https" : u"http";
+    text.remove_prefix(scheme.size() + 3);
+
+    std::size_t authorityEnd = 0;
+    while (authorityEnd < text.size() && text[authorityEnd] != u'/' && text[authorityEnd] != u'?' &&
+           text[authorityEnd] != u'#')
+        ++authorityEnd;
+    // What follows the host only has to read: printable ASCII, which the parse accepts as it is
+    // or encodes.
+    for (std::size_t i = authorityEnd; i < text.size(); ++i)
+        if (text[i] <= u' ' || text[i] >= 0x7F) return false;
+
+    const std::u16string_view authority = text.substr(0, authorityEnd);
+    const std::size_t colon = authority.find(u':');
+    const std::u16string_view host = authority.substr(0, colon);
+    if (!isPlainHost(host)) return false;
+    int port = -1;
+    std::u16string_view portDigits;
+    if (colon != std::u16string_view::npos) {
+        portDigits = authority.substr(colon + 1);
+        // No sign, no leading zero, within range; anything else takes the full parse.
+        if (portDigits.empty() || portDigits.size() > 5 || portDigits.front() == u'0') return false;
+        port = 0;
+        for (const char16_t c : portDigits) {
+            if (!isAsciiDigit(c)) return false;
+            port = port * 10 + (c - u'0');
+        }
+        if (port > 65535) return false;
+    }
+
+    // The origin "scheme://host[:port]" without what the search normalisation drops.
+    out.append(scheme);
+    for (const char16_t c : host)
+        if (c != u'.' && c != u'-') out.push_back(asciiLower(c));
+    if (port != -1 && port != (https ? 443 : 80)) out.append(portDigits);
+    return true;
+}
+
 QStringList validUrls(const QStringList& urls) {
     QStringList result;
     for (const QString& url : urls) {

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <optional>
+#include <string>
 
 namespace kelvaro {
 
@@ -50,6 +51,11 @@ QString urlWithouSensitiveData(const QString& url);
 // ":" and the port. An IPv6 host is written in brackets.
 QString getSafeOrigin(const SafeUri& uri);
 QString getSafeOrigin(const QUrl& uri);
+// The origin of the address as a search compares it, prepareForSearchMatch(getSafeOrigin(
+// parseUnsafeUri(url))), appended to out for the plain form most stored addresses have
+// ("https://host[:port][/...]", ASCII, a host of plain labels), read without a full parse;
+// false, with nothing appended, for any other form.
+bool appendPlainOriginForSearchMatch(QStringView url, std::u16string& out);
 // Each url read and written back, leaving out those that read as the bare "https://"; an
 // unreadable one is kept as typed (trimmed).
 QStringList validUrls(const QStringList& urls);

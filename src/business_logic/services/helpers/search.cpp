@@ -1,7 +1,5 @@
 #include "business_logic/services/helpers/search.h"
 
-#include <optional>
-
 namespace kelvaro {
 
 namespace {
@@ -39,28 +37,36 @@ bool isKept(char32_t c) {
 
 // Plain ASCII decomposes to itself and lowers letter by letter, so the general path below
 // gives exactly this; names and addresses are mostly ASCII and this spares the decomposition.
-std::optional<QString> asciiForSearchMatch(const QString& text) {
-    const QChar* data = text.constData();
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i)
-        if (data[i].unicode() >= 0x80) return std::nullopt;
-    QString result(size, Qt::Uninitialized);
-    QChar* out = result.data();
-    qsizetype kept = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        char16_t c = data[i].unicode();
+// Writes from out; false, with what it wrote, at the first character beyond ASCII.
+bool asciiForSearchMatch(QStringView text, char16_t* out, qsizetype& kept) {
+    kept = 0;
+    for (const QChar ch : text) {
+        char16_t c = ch.unicode();
+        if (c >= 0x80) return false;
         if (c >= u'A' && c <= u'Z') c = char16_t(c + (u'a' - u'A'));
-        if (isKept(c)) out[kept++] = QChar(c);
+        if (isKept(c)) out[kept++] = c;
     }
-    result.truncate(kept);
-    return result;
+    return true;
 }
 
 }  // namespace
 
 QString prepareForSearchMatch(const QString& text) {
-    if (std::optional<QString> ascii = asciiForSearchMatch(text)) return std::move(*ascii);
-    return prepareForSearchMatchUnicode(text);
+    QString result(text.size(), Qt::Uninitialized);
+    qsizetype kept = 0;
+    if (!asciiForSearchMatch(text, reinterpret_cast<char16_t*>(result.data()), kept))
+        return prepareForSearchMatchUnicode(text);
+    result.truncate(kept);
+    return result;
+}
+
+bool appendAsciiForSearchMatch(QStringView text, std::u16string& out) {
+    const std::size_t start = out.size();
+    out.resize(start + std::size_t(text.size()));
+    qsizetype kept = 0;
+    const bool ascii = asciiForSearchMatch(text, out.data() + start, kept);
+    out.resize(ascii ? start + std::size_t(kept) : start);
+    return ascii;
 }
 
 QString prepareForSearchMatchUnicode(const QString& text) {

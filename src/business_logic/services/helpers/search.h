@@ -2,6 +2,9 @@
 // Normalisation of the texts that take part in a search, applied to both sides.
 
 #include <QString>
+#include <QStringView>
+
+#include <string>
 
 namespace kelvaro {
 
@@ -9,6 +12,8 @@ namespace kelvaro {
 // and "@" kept, in every script: "Crème Brûlée" and a search typed as "creme brulee" both give
 // "cremebrulee", "Пароль" gives "пароль" and "銀行" stays "銀行".
 QString prepareForSearchMatch(const QString& text);
+// The same appended to out for a plain ASCII text; false, with nothing appended, for any other.
+bool appendAsciiForSearchMatch(QStringView text, std::u16string& out);
 // The same without the shortcut for plain ASCII texts (which gives the same result).
 QString prepareForSearchMatchUnicode(const QString& text);
 

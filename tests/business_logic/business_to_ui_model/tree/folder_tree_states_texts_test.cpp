@@ -44,6 +44,16 @@ struct TextsFixture : ListFixture {
             done();
         }
     }
+    // The vault shows, then changes while the job for its first state waits for a worker.
+    void changeWhileTheJobWaits() {
+        publish();
+        roots.setCurrentVault(1, false);
+        ASSERT_EQ(jobs.size(), 1u);
+        sites["10"] = {"Post", "https://post.example"};
+        sites.erase("13");
+        sites["14"] = {"Mailroom", "https://room.example"};
+        publish();
+    }
     QString search(const char* text) {
         trees->setSearch(QString::fromUtf8(text));
         return treeText(*trees->filteredCredentials.value());
@@ -69,18 +79,58 @@ TEST(FolderTreeStatesTexts, AKeystrokeBeforeOrAfterTheWorkersTextsShowsTheSameRo
 
 TEST(FolderTreeStatesTexts, TextsOfAReplacedStateNeverShowForTheNewOne) {
     TextsFixture f;
-    f.publish();
-    f.roots.setCurrentVault(1, false);
-    ASSERT_EQ(f.jobs.size(), 1u);
-    // The vault changes while the worker prepares the texts of the former state.
-    f.sites["10"] = {"Post", "https://post.example"};
-    f.sites.erase("13");
-    f.sites["14"] = {"Mailroom", "https://room.example"};
-    f.publish();
+    f.changeWhileTheJobWaits();
     f.prepareTexts();
     f.prepareTexts();  // whatever the arrival sent again
     EXPECT_EQ(f.search("mail"), "Mailbox, Mailroom");
     EXPECT_EQ(f.search("post"), "Post");
+}
+
+TEST(FolderTreeStatesTexts, AKeystrokeAfterAChangeWhileTheJobWaitsShowsTheNewState) {
+    TextsFixture f;
+    f.changeWhileTheJobWaits();
+    // The keystroke ends the job of the former state itself.
+    EXPECT_EQ(f.search("mail"), "Mailbox, Mailroom");
+    EXPECT_EQ(f.search("post"), "Post");
+    f.prepareTexts();  // the job's own run and arrival, late
+    EXPECT_EQ(f.search("mail"), "Mailbox, Mailroom");
+    EXPECT_EQ(f.search("room"), "Mailroom");
+}
+
+// A vault large enough for the job to be cut in pieces, searched at once: whichever pieces the
+// workers made and whichever the keystroke made, the rows are those of a search that made all.
+TEST(FolderTreeStatesTexts, WorkersAndTheKeystrokeTogetherShowTheSameRows) {
+    auto contents = [] {
+        PersoVaultStateUnlocked::Contents c;
+        for (int i = 0; i < 5; ++i) c.folders.push_back(folder(QStringLiteral("f%1").arg(i), QStringLiteral("Folder %1").arg(i)));
+        for (int i = 0; i < 700; ++i)
+            c.internetAccounts.push_back(InternetAccountState::make(
+                {.id = QStringLiteral("a%1").arg(i),
+                 .name = i % 7 == 0 ? QString::fromUtf8("Café %1").arg(i) : QStringLiteral("Site %1").arg(i),
+                 .parentID = i % 3 == 0 ? QStringLiteral("0_0") : QStringLiteral("f%1").arg(i % 5),
+                 .urls = QStringList{i % 11 == 0 ? QStringLiteral("site%1.example.com:8080").arg(i)
+                                                 : QStringLiteral("https://site%1.example.com/login").arg(i)},
+                 .password = QStringLiteral("pw")}));
+        return c;
+    };
+    const char* searches[] = {"site12", "cafe", "examplecom8080", "folder 2/site", "site1"};
+    TextsFixture all;  // its job never runs: the keystroke makes every piece
+    all.publishPerso(1, contents());
+    all.roots.setCurrentVault(1, false);
+    std::vector<QString> expected;
+    for (const char* text : searches) expected.push_back(all.search(text));
+    // site12 and site120 to site129, one of them named otherwise.
+    EXPECT_EQ(expected[0].count(QStringLiteral("Site")), 10) << expected[0].toStdString();
+    EXPECT_TRUE(expected[0].contains(QString::fromUtf8("Café 126"))) << expected[0].toStdString();
+    for (int round = 0; round < 5; ++round) {
+        ListFixture f;  // the workers of the program
+        f.publishPerso(1, contents());
+        f.roots.setCurrentVault(1, false);
+        for (std::size_t i = 0; i < std::size(searches); ++i) {
+            f.trees->setSearch(QString::fromUtf8(searches[i]));
+            EXPECT_EQ(treeText(*f.trees->filteredCredentials.value()), expected[i]) << round << " " << searches[i];
+        }
+    }
 }
 
 TEST(FolderTreeStatesTexts, TextsArrivingAfterTheLockAreDropped) {

@@ -1,5 +1,6 @@
 #include "business_logic/services/helpers/safe_uri.h"
 #include "business_logic/services/helpers/http_basic.h"
+#include "business_logic/services/helpers/search.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,79 @@ TEST(SafeUriTest, GetNonEmptyName) {
     for (const auto& c : cases)
         EXPECT_EQ(getNonEmptyName(c.name, c.url, "Default").toStdString(), c.expected)
             << c.url.value_or("<none>").toStdString();
+}
+
+// The origin as a search compares it: the plain reading, when it answers, gives what the full
+// reading gives; it answers for the common forms and leaves the odd ones to the full reading.
+TEST(SafeUriTest, SearchOriginOfThePlainFormIsTheFullReadingsOne) {
+    auto general = [](const QString& url) { return prepareForSearchMatch(getSafeOrigin(parseUnsafeUri(url))); };
+    const struct {
+        const char* url;
+        bool plain;
+        const char* origin;
+    } cases[] = {
+        {"https://site12.example.com/login", true, "httpssite12examplecom"},
+        {"http://a-b.example.org", true, "httpabexampleorg"},
+        {"  HTTPS://Login.Example.COM:443/A?b=c#D \t", true, "httpsloginexamplecom"},
+        {"https://a.example:8443", true, "httpsaexample8443"},
+        {"http://a.example:443/x", true, "httpaexample443"},
+        {"https://localhost:3000?x", true, "httpslocalhost3000"},
+        {"https://a.example/p%20q[1]{}", true, "httpsaexample"},
+        // Left to the full reading.
+        {"https://ann:pw@a.example/", false, "httpsaexample"},
+        {"https://a.example:08443/", false, "httpsaexample8443"},
+        {"https://a.example:65536/", false, nullptr},
+        {"https://a.example:/", false, nullptr},
+        {"https://[2001:db8::1]:8443/", false, "https2001db818443"},
+        {"https://2001:db8::1/path", false, "https2001db81"},
+        {"https://bücher.example/", false, "httpsxnbcherkvaexample"},
+        {"https://xn--bcher-kva.example/", false, "httpsxnbcherkvaexample"},
+        {"https://127.1/", false, "https127001"},
+        {"https://0x7f.0.0.1/", false, "https127001"},
+        {"https://exa%41mple.com/", false, nullptr},
+        {"https://exa_mple.com/", false, nullptr},
+        {"https://-a.example/", false, nullptr},
+        {"https://a..example/", false, nullptr},
+        {"https://a.example./", false, nullptr},
+        {"https://a.example/a b", false, "httpsaexample"},
+        {"https:/a.example", false, nullptr},
+        {"a.example.com/login", false, "httpsaexamplecom"},
+        {"example.com:8080", false, "httpsexamplecom8080"},
+        {"ftp://files.example.com", false, "ftpfilesexamplecom"},
+        {"\u00A0https://a.example", false, nullptr},
+        {"https://a.example/\u00E9", false, nullptr},
+        {"", false, nullptr},
+        {"not a url", false, nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString url = QString::fromUtf8(c.url);
+        std::u16string plain = u"kept|";
+        EXPECT_EQ(appendPlainOriginForSearchMatch(url, plain), c.plain) << c.url;
+        EXPECT_EQ(QString::fromStdU16String(plain), QStringLiteral("kept|") + (c.plain ? general(url) : QString()))
+            << c.url;
+        if (c.origin) {
+            EXPECT_EQ(general(url).toStdString(), c.origin) << c.url;
+        }
+    }
+
+    // Every mix of these pieces: whenever the plain reading answers, it agrees.
+    const char* schemes[] = {"https://", "HTTP://", " http://", "https:/", ""};
+    const char* hosts[] = {"a.example", "EXAMPLE.com", "x-y.z9", "9.example", "a.9", "1.2.3.4", "0x1f",
+                           "xn--abc.de", "ab--cd.ef", "a_b.c", "a.-b", "", "u@h.example", "[::1]", "h.example."};
+    const char* ports[] = {"", ":80", ":443", ":8080", ":0", ":00443", ":65535", ":99999", ":", ":8a"};
+    const char* tails[] = {"", "/", "/p?q#f", "?q", "#f", "/a b", "/%zz", "/[x]", "/\\", "\\x", " ", "/\t"};
+    int answered = 0;
+    for (const char* scheme : schemes)
+        for (const char* host : hosts)
+            for (const char* port : ports)
+                for (const char* tail : tails) {
+                    const QString url = QString::fromUtf8(scheme) + host + port + tail;
+                    std::u16string plain;
+                    if (!appendPlainOriginForSearchMatch(url, plain)) continue;
+                    ++answered;
+                    EXPECT_EQ(QString::fromStdU16String(plain), general(url)) << url.toStdString();
+                }
+    EXPECT_GT(answered, 100);
 }
 
 TEST(HttpBasicTest, CredentialsAreEncodedComponents) {

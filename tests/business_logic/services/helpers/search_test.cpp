@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace kelvaro {
 namespace {
 
@@ -71,6 +73,14 @@ TEST(SearchTest, AsciiShortcutMatchesTheGeneralPath) {
                              QString::fromUtf8("ABC\xC2\x80"),
                              everyAscii + QString::fromUtf8("\xC3\x89")};
     for (const QString& text : texts) EXPECT_EQ(prepareForSearchMatch(text), prepareForSearchMatchUnicode(text)) << text.toStdString();
+    // Appended straight to a buffer: plain ASCII only, anything else leaves the buffer as it was.
+    for (const QString& text : texts) {
+        std::u16string out = u"kept|";
+        const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+        EXPECT_EQ(appendAsciiForSearchMatch(text, out), ascii) << text.toStdString();
+        EXPECT_EQ(QString::fromStdU16String(out), QStringLiteral("kept|") + (ascii ? prepareForSearchMatch(text) : QString()))
+            << text.toStdString();
+    }
     for (char16_t c = 0; c < 0x80; ++c)
         EXPECT_EQ(prepareForSearchMatch(QString(QChar(c))), prepareForSearchMatchUnicode(QString(QChar(c)))) << int(c);
 }

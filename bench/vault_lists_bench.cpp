@@ -12,6 +12,7 @@
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
 #include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
+#include "business_logic/services/password/password_occurrences.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,13 +21,15 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QFutureWatcher>
-#include <QHash>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <optional>
 #include <ctime>
 #include <ranges>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -107,8 +110,8 @@ struct Screens {
     StateRoots roots{registry};
     VaultListOrchestrator vaultList{registry};
     std::shared_ptr<const PersoVaultStateUnlocked> state;
-    // The orchestrator's occurrence counts: keyed by the password texts the state holds.
-    QHash<QString, int> passwordCounts;
+    // The orchestrator's occurrence counts, by keyed hash.
+    PasswordOccurrences passwordCounts;
     std::shared_ptr<AccountStrengthCache> strengths = std::make_shared<AccountStrengthCache>();
     std::unique_ptr<VaultListStates> lists;
     std::unique_ptr<FolderTreeStates> trees;
@@ -118,18 +121,20 @@ struct Screens {
         services->unlockedPersoVaultState = [this](std::int64_t) { return state; };
         auto listServices = std::make_shared<ListStateServices>();
         listServices->passwordOccurrencesCount = [this](const CurrentVault&, const QString& password) {
-            return passwordCounts.value(password, 0);
+            return passwordCounts.count(password);
         };
         lists = std::make_unique<VaultListStates>(roots, vaultList, services, listServices, strengths);
         trees = std::make_unique<FolderTreeStates>(roots, *lists);
     }
 
-    // What the orchestrator does with a new state, then what the credential list reads.
+    // What the orchestrator does with a new state (the replaced one freed by a worker), then
+    // what the credential list reads.
     std::size_t publish(std::shared_ptr<const PersoVaultStateUnlocked> next) {
         passwordCounts.clear();
-        for (const auto& account : next->internetAccounts)
-            if (!account->password.isEmpty()) ++passwordCounts[account->password];
-        state = std::move(next);
+        for (const auto& account : next->internetAccounts) passwordCounts.add(account->password);
+        std::shared_ptr<const PersoVaultStateUnlocked> replaced = std::exchange(state, std::move(next));
+        if (replaced.use_count() == 1)
+            QThreadPool::globalInstance()->start([replaced = std::move(replaced)]() mutable { replaced.reset(); });
         if (roots.currentVault.value())
             roots.vaultStateDidUpdate();
         else
@@ -139,7 +144,7 @@ struct Screens {
 
     // What the orchestrator does when it opens the vault: the state and the password counts
     // come from the worker that parsed and folded the content; the UI thread installs them.
-    std::size_t install(std::shared_ptr<const PersoVaultStateUnlocked> opened, QHash<QString, int> counts) {
+    std::size_t install(std::shared_ptr<const PersoVaultStateUnlocked> opened, PasswordOccurrences counts) {
         passwordCounts = std::move(counts);
         state = std::move(opened);
         roots.setCurrentVault(1, false);
@@ -169,7 +174,7 @@ double ms(qint64 ns) {
 
 struct Opened {
     std::shared_ptr<const PersoVaultStateUnlocked> state;
-    QHash<QString, int> passwordCounts;
+    std::optional<PasswordOccurrences> passwordCounts;
 };
 
 // Runs the work on a worker while the UI thread turns its event loop, as the orchestrator's
@@ -199,16 +204,15 @@ void BM_OpenVaultToFirstListState(benchmark::State& state) {
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        Opened opened = onWorkerWhileLooping([&text] {
-            Opened result{parseAndFold(text), {}};
-            for (const auto& account : result.state->internetAccounts)
-                if (!account->password.isEmpty()) ++result.passwordCounts[account->password];
+        Opened opened = onWorkerWhileLooping([&text, counts = screens->passwordCounts.emptyAlike()] {
+            Opened result{parseAndFold(text), counts};
+            for (const auto& account : result.state->internetAccounts) result.passwordCounts->add(account->password);
             return result;
         });
         const qint64 folding = timer.nsecsElapsed();
         const qint64 foldingUi = app()->longestTaskNs;
         const qint64 installCpu = TimedApplication::threadCpuNs();
-        benchmark::DoNotOptimize(screens->install(std::move(opened.state), std::move(opened.passwordCounts)));
+        benchmark::DoNotOptimize(screens->install(std::move(opened.state), std::move(*opened.passwordCounts)));
         const qint64 opened_ = timer.nsecsElapsed();
         uiTaskCpu = std::max(uiTaskCpu, ms(TimedApplication::threadCpuNs() - installCpu));
         state.PauseTiming();
@@ -336,8 +340,7 @@ void BM_FoldPublicationWithSearchTexts(benchmark::State& state) {
     searched.trees->setSearch(QString());
     auto publishToLists = [&listsOnly](std::shared_ptr<const PersoVaultStateUnlocked> next) {
         listsOnly.passwordCounts.clear();
-        for (const auto& account : next->internetAccounts)
-            if (!account->password.isEmpty()) ++listsOnly.passwordCounts[account->password];
+        for (const auto& account : next->internetAccounts) listsOnly.passwordCounts.add(account->password);
         std::swap(listsOnly.state, next);
         const qint64 cpu = TimedApplication::threadCpuNs();
         QElapsedTimer timer;

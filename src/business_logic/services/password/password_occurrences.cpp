@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace kelvaro {
 
@@ -42,15 +43,45 @@ PasswordOccurrences::Digest PasswordOccurrences::_digest(const QString& password
     return digest;
 }
 
+void PasswordOccurrences::clear() {
+    _slots.clear();
+    _used = 0;
+}
+
+void PasswordOccurrences::_grow() {
+    const std::size_t size = _slots.empty() ? 64 : _slots.size() * 2;
+    std::vector<Slot> former = std::exchange(_slots, std::vector<Slot>(size));
+    const std::size_t mask = _slots.size() - 1;
+    for (const Slot& slot : former) {
+        if (slot.count == 0) continue;
+        std::size_t at = std::size_t(slot.digest.first) & mask;
+        while (_slots[at].count != 0) at = (at + 1) & mask;
+        _slots[at] = slot;
+    }
+}
+
 void PasswordOccurrences::add(const QString& password) {
     if (password.isEmpty()) return;
-    ++_counts[_digest(password)];
+    if ((_used + 1) * 2 > _slots.size()) _grow();
+    const Digest digest = _digest(password);
+    const std::size_t mask = _slots.size() - 1;
+    std::size_t at = std::size_t(digest.first) & mask;
+    while (_slots[at].count != 0 && !(_slots[at].digest == digest)) at = (at + 1) & mask;
+    if (_slots[at].count == 0) {
+        _slots[at].digest = digest;
+        ++_used;
+    }
+    ++_slots[at].count;
 }
 
 int PasswordOccurrences::count(const QString& password) const {
-    if (password.isEmpty() || _counts.empty()) return 0;
-    const auto found = _counts.find(_digest(password));
-    return found == _counts.end() ? 0 : found->second;
+    if (password.isEmpty() || _used == 0) return 0;
+    const Digest digest = _digest(password);
+    const std::size_t mask = _slots.size() - 1;
+    for (std::size_t at = std::size_t(digest.first) & mask;; at = (at + 1) & mask) {
+        if (_slots[at].count == 0) return 0;
+        if (_slots[at].digest == digest) return _slots[at].count;
+    }
 }
 
 }  // namespace kelvaro

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 namespace kelvaro {
 
@@ -24,8 +24,8 @@ public:
     void add(const QString& password);
     int count(const QString& password) const;
     // Forgets the counts; the key stays.
-    void clear() { _counts.clear(); }
-    bool empty() const { return _counts.empty(); }
+    void clear();
+    bool empty() const { return _used == 0; }
 
 private:
     struct Digest {
@@ -33,15 +33,22 @@ private:
         std::uint64_t second = 0;
         bool operator==(const Digest&) const = default;
     };
-    struct DigestHash {
-        // The digest is already uniform under a secret key.
-        std::size_t operator()(const Digest& digest) const { return std::size_t(digest.first); }
+    // One slot of the table; a count of zero marks it free.
+    struct Slot {
+        Digest digest;
+        int count = 0;
     };
     explicit PasswordOccurrences(std::shared_ptr<const SecretBytes> key);
     Digest _digest(const QString& password) const;
+    void _grow();
+
 
     std::shared_ptr<const SecretBytes> _key;
-    std::unordered_map<Digest, int, DigestHash> _counts;
+    // Open addressing with linear probing, a power of two in size, at most half full: a vault's
+    // worth of counts read one by one on every fold costs a cache line each. The digests are
+    // uniform under the secret key, so their first word places them.
+    std::vector<Slot> _slots;
+    std::size_t _used = 0;
 };
 
 }  // namespace kelvaro

@@ -19,6 +19,16 @@ TEST(PasswordOccurrences, CountsEqualTextsTogetherAndNothingElse) {
     EXPECT_EQ(counts.count(QStringLiteral("hunter2")), 0);
 }
 
+TEST(PasswordOccurrences, CountsSurviveTheTableGrowing) {
+    PasswordOccurrences counts;
+    for (int i = 0; i < 5000; ++i) {
+        counts.add(QStringLiteral("pw-%1").arg(i));
+        if (i % 3 == 0) counts.add(QStringLiteral("pw-%1").arg(i));
+    }
+    for (int i = 0; i < 5000; ++i) ASSERT_EQ(counts.count(QStringLiteral("pw-%1").arg(i)), i % 3 == 0 ? 2 : 1) << i;
+    EXPECT_EQ(counts.count(QStringLiteral("pw-5000")), 0);
+}
+
 TEST(PasswordOccurrences, ACountFilledElsewhereUnderTheSameKeyReadsTheSame) {
     PasswordOccurrences counts;
     PasswordOccurrences filled = counts.emptyAlike();

@@ -15,6 +15,8 @@
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
 #include "support/simulated_device.h"
 
+#include "timed_application.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -31,32 +33,8 @@ namespace {
 using namespace kelvaro;
 using namespace kelvaro::testing;
 
-class TimedApplication : public QCoreApplication {
-public:
-    using QCoreApplication::QCoreApplication;
-    bool notify(QObject* receiver, QEvent* event) override {
-        QElapsedTimer timer;
-        timer.start();
-        const qint64 cpu = threadCpuNs();
-        const bool handled = QCoreApplication::notify(receiver, event);
-        longestTaskNs = std::max(longestTaskNs, timer.nsecsElapsed());
-        longestTaskCpuNs = std::max(longestTaskCpuNs, threadCpuNs() - cpu);
-        return handled;
-    }
-    // The UI thread's own time: on a shared machine the wall time also counts the time other
-    // processes held the core.
-    static qint64 threadCpuNs() {
-        timespec now;
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-    }
-    qint64 longestTaskNs = 0;
-    qint64 longestTaskCpuNs = 0;
-};
-
-TimedApplication* app() {
-    return static_cast<TimedApplication*>(QCoreApplication::instance());
-}
+using bench::TimedApplication;
+using bench::app;
 
 double ms(qint64 ns) {
     return double(ns) / 1e6;

@@ -14,6 +14,8 @@
 #include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
 #include "business_logic/services/password/password_occurrences.h"
 
+#include "timed_application.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -35,32 +37,8 @@ namespace {
 
 using namespace kelvaro;
 
-class TimedApplication : public QCoreApplication {
-public:
-    using QCoreApplication::QCoreApplication;
-    bool notify(QObject* receiver, QEvent* event) override {
-        QElapsedTimer timer;
-        timer.start();
-        const qint64 cpu = threadCpuNs();
-        const bool handled = QCoreApplication::notify(receiver, event);
-        longestTaskNs = std::max(longestTaskNs, timer.nsecsElapsed());
-        longestTaskCpuNs = std::max(longestTaskCpuNs, threadCpuNs() - cpu);
-        return handled;
-    }
-    // The UI thread's own time: on a shared machine the wall time of a task also counts the
-    // time other processes held the core.
-    static qint64 threadCpuNs() {
-        timespec now;
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-    }
-    qint64 longestTaskNs = 0;
-    qint64 longestTaskCpuNs = 0;
-};
-
-TimedApplication* app() {
-    return static_cast<TimedApplication*>(QCoreApplication::instance());
-}
+using bench::TimedApplication;
+using bench::app;
 
 const QString kRoot = QStringLiteral("0_0");
 const DateTime kDate = DateTime::local(2024, 3, 5, 14, 7, 9);

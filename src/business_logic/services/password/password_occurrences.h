@@ -25,7 +25,6 @@ public:
     int count(const QString& password) const;
     // Forgets the counts; the key stays.
     void clear();
-    bool empty() const { return _used == 0; }
 
 private:
     struct Digest {

@@ -13,6 +13,7 @@
 
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
+#include "foundation/background_threads.h"
 #include "support/simulated_device.h"
 
 #include "timed_application.h"
@@ -33,8 +34,8 @@ namespace {
 using namespace kelvaro;
 using namespace kelvaro::testing;
 
-using bench::TimedApplication;
 using bench::app;
+using bench::TimedApplication;
 
 double ms(qint64 ns) {
     return double(ns) / 1e6;
@@ -161,7 +162,7 @@ void BM_EditUiParts(benchmark::State& state) {
         // A new event in the log, as an edit leaves it before its rebuild.
         edited.editOnePassword();
         edited.awaitStrengths();
-        QThreadPool::globalInstance()->waitForDone();
+        backgroundPool().waitForDone();
 
         std::shared_ptr<const PersoVaultStateUnlocked> folded;
         fold.push_back(timed([&] {

@@ -14,6 +14,8 @@
 #include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
 #include "business_logic/services/password/password_occurrences.h"
 
+#include "foundation/background_threads.h"
+
 #include "timed_application.h"
 
 #include <benchmark/benchmark.h>
@@ -112,7 +114,10 @@ struct Screens {
         for (const auto& account : next->internetAccounts) passwordCounts.add(account->password);
         std::shared_ptr<const PersoVaultStateUnlocked> replaced = std::exchange(state, std::move(next));
         if (replaced.use_count() == 1)
-            QThreadPool::globalInstance()->start([replaced = std::move(replaced)]() mutable { replaced.reset(); });
+            backgroundPool().start([replaced = std::move(replaced)]() mutable {
+                giveWayToTheUiThread();
+                replaced.reset();
+            });
         if (roots.currentVault.value())
             roots.vaultStateDidUpdate();
         else
@@ -120,10 +125,13 @@ struct Screens {
         return rows();
     }
 
-    // What the orchestrator does when it opens the vault: the state and the password counts
-    // come from the worker that parsed and folded the content; the UI thread installs them.
-    std::size_t install(std::shared_ptr<const PersoVaultStateUnlocked> opened, PasswordOccurrences counts) {
+    // What the orchestrator does when it opens the vault: the state, the password counts and
+    // the whole tree come from the worker that parsed and folded the content; the UI thread
+    // installs them.
+    std::size_t install(std::shared_ptr<const PersoVaultStateUnlocked> opened, PasswordOccurrences counts,
+                        FolderTreeStates::TreeMadeAhead tree) {
         passwordCounts = std::move(counts);
+        trees->offerTree(std::move(tree));
         state = std::move(opened);
         roots.setCurrentVault(1, false);
         return rows();
@@ -133,8 +141,14 @@ struct Screens {
         return credentialListRows(*trees->filteredCredentials.value(), trees->searchState.value(), {}).size();
     }
 
+    // Until every strength is weighed and shown: the list shows the results in several turns
+    // of the loop when many arrive at once.
     void awaitStrengths() {
-        while (strengths->weighing() > 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const auto allShown = [this] {
+            const InternetAccountList& accounts = lists->internetAccountListState.value();
+            return std::ranges::all_of(accounts, [](const auto& account) { return account->strength.has_value(); });
+        };
+        while (strengths->weighing() > 0 || !allShown()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents();
     }
 };
@@ -153,6 +167,7 @@ double ms(qint64 ns) {
 struct Opened {
     std::shared_ptr<const PersoVaultStateUnlocked> state;
     std::optional<PasswordOccurrences> passwordCounts;
+    std::optional<FolderTreeStates::TreeMadeAhead> tree;
 };
 
 // Runs the work on a worker while the UI thread turns its event loop, as the orchestrator's
@@ -182,15 +197,20 @@ void BM_OpenVaultToFirstListState(benchmark::State& state) {
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        Opened opened = onWorkerWhileLooping([&text, counts = screens->passwordCounts.emptyAlike()] {
-            Opened result{parseAndFold(text), counts};
-            for (const auto& account : result.state->internetAccounts) result.passwordCounts->add(account->password);
-            return result;
-        });
+        Opened opened =
+            onWorkerWhileLooping([&text, counts = screens->passwordCounts.emptyAlike(), rootName = rootFolderName()] {
+                Opened result{parseAndFold(text), counts, std::nullopt};
+                const PersoVaultStateUnlocked& folded = *result.state;
+                for (const auto& account : folded.internetAccounts) result.passwordCounts->add(account->password);
+                result.tree = FolderTreeStates::makeTreeAhead(result.state, folded.folders, folded.internetAccounts,
+                                                              folded.secureCodes, folded.connectorAccounts, rootName);
+                return result;
+            });
         const qint64 folding = timer.nsecsElapsed();
         const qint64 foldingUi = app()->longestTaskNs;
         const qint64 installCpu = TimedApplication::threadCpuNs();
-        benchmark::DoNotOptimize(screens->install(std::move(opened.state), std::move(*opened.passwordCounts)));
+        benchmark::DoNotOptimize(
+            screens->install(std::move(opened.state), std::move(*opened.passwordCounts), std::move(*opened.tree)));
         const qint64 opened_ = timer.nsecsElapsed();
         uiTaskCpu = std::max(uiTaskCpu, ms(TimedApplication::threadCpuNs() - installCpu));
         state.PauseTiming();

@@ -1,5 +1,6 @@
 #include "business_logic/business_to_ui_model/lists/account_strength_cache.h"
 
+#include "foundation/background_threads.h"
 #include "foundation/error_reporting.h"
 
 #include <sodium.h>
@@ -38,7 +39,7 @@ void launchOnWorkers(std::function<AccountStrengthCache::BatchResults()> work,
         done(watcher->result());
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
+    watcher->setFuture(runGivingWay(backgroundPool(), std::move(work)));
 }
 
 // Enough batches to keep every core busy and hand the first results back early, none so
@@ -82,14 +83,14 @@ struct AccountStrengthCache::State {
     struct Queued {
         Key key;
         Ticket ticket;
-        AccountPasswordFields fields;
+        Account account;
     };
     std::vector<Queued> queued;
     std::size_t unkeyedOnTheirWay = 0;
     Ticket lastTicket = 0;
     // Tickets up to this one were handed out before the last clear(): no result comes for them.
     Ticket lastTicketCleared = 0;
-    std::unordered_map<Ticket, Key> ticketKeys;
+    std::unordered_map<Ticket, TicketResult> ticketKeys;
     // Tickets dropped before their result arrived: the result keys nothing for them.
     std::unordered_set<Ticket> droppedTickets;
     // Raised by clear(): results of an older generation are dropped.
@@ -135,16 +136,14 @@ DetailedStrength AccountStrengthCache::detailed(const std::optional<EntropicStre
     return {aggregateStrength(*level, duplicateCount), duplicateCount, *level};
 }
 
-std::optional<std::optional<EntropicStrength>> AccountStrengthCache::levelOf(const Key& key,
-                                                                             const InternetAccountState& account) {
+std::optional<std::optional<EntropicStrength>> AccountStrengthCache::levelOf(const Key& key, const Account& account) {
     if (auto level = _find(key)) return level;
     State& s = *_state;
-    if (s.onTheirWay.insert(key).second)
-        s.queued.push_back({key, 0, {account.password, account.urls, account.login, account.name}});
+    if (s.onTheirWay.insert(key).second) s.queued.push_back({key, 0, account});
     return std::nullopt;
 }
 
-std::optional<DetailedStrength> AccountStrengthCache::strengthOf(const Key& key, const InternetAccountState& account,
+std::optional<DetailedStrength> AccountStrengthCache::strengthOf(const Key& key, const Account& account,
                                                                  int duplicateCount) {
     if (const auto level = levelOf(key, account)) return detailed(*level, duplicateCount);
     return std::nullopt;
@@ -155,21 +154,21 @@ bool AccountStrengthCache::knowsNothing() const {
     return s.current.empty() && s.previous.empty() && s.onTheirWay.empty();
 }
 
-AccountStrengthCache::Ticket AccountStrengthCache::queueUnkeyed(const InternetAccountState& account) {
+AccountStrengthCache::Ticket AccountStrengthCache::queueUnkeyed(Account account) {
     State& s = *_state;
     const Ticket ticket = ++s.lastTicket;
-    s.queued.push_back({Key{}, ticket, {account.password, account.urls, account.login, account.name}});
+    s.queued.push_back({Key{}, ticket, std::move(account)});
     ++s.unkeyedOnTheirWay;
     return ticket;
 }
 
-std::optional<AccountStrengthCache::Key> AccountStrengthCache::takeTicketKey(Ticket ticket) {
+std::optional<AccountStrengthCache::TicketResult> AccountStrengthCache::takeTicket(Ticket ticket) {
     State& s = *_state;
     const auto found = s.ticketKeys.find(ticket);
     if (found == s.ticketKeys.end()) return std::nullopt;
-    const Key key = found->second;
+    const TicketResult result = found->second;
     s.ticketKeys.erase(found);
-    return key;
+    return result;
 }
 
 void AccountStrengthCache::dropTicket(Ticket ticket) {
@@ -207,33 +206,34 @@ void AccountStrengthCache::weighQueued() {
         const std::size_t last = std::min(queued.size(), first + size);
         std::vector<Key> keys;
         std::vector<Ticket> tickets;
-        std::vector<AccountPasswordFields> fields;
+        std::vector<Account> accounts;
         keys.reserve(last - first);
         tickets.reserve(last - first);
-        fields.reserve(last - first);
+        accounts.reserve(last - first);
         for (std::size_t i = first; i < last; ++i) {
             keys.push_back(queued[i].key);
             tickets.push_back(queued[i].ticket);
-            fields.push_back(std::move(queued[i].fields));
+            accounts.push_back(std::move(queued[i].account));
         }
-        // The worker gets copies and returns values; it never sees this object.
+        // The worker holds the accounts, which nobody changes, and returns values; it never
+        // sees this object.
         auto work = [entropic = _entropic, hashKey = _hashKey, keys = std::move(keys), tickets,
-                     fields = std::move(fields)]() mutable {
+                     accounts = std::move(accounts)]() mutable {
             BatchResults results;
-            results.reserve(fields.size());
-            for (std::size_t i = 0; i < fields.size(); ++i) {
-                const AccountPasswordFields& account = fields[i];
-                const Key key =
-                    tickets[i] ? keyWith(hashKey, account.password, account.login, account.name, account.urls)
-                               : keys[i];
+            results.reserve(accounts.size());
+            for (std::size_t i = 0; i < accounts.size(); ++i) {
+                const InternetAccountState& account = *accounts[i];
+                const Key key = tickets[i]
+                                    ? keyWith(hashKey, account.password, account.login, account.name, account.urls)
+                                    : keys[i];
                 try {
-                    results.push_back({key, entropic(account)});
+                    results.push_back({key, entropic({account.password, account.urls, account.login, account.name})});
                 } catch (...) {
                     results.push_back({key, std::current_exception()});
                 }
             }
-            // The passwords leave the worker with its copies.
-            fields.clear();
+            // The accounts are let go here, not with the lambda on whichever thread frees it.
+            accounts.clear();
             sodium_memzero(hashKey.data(), hashKey.size());
             return results;
         };
@@ -244,19 +244,19 @@ void AccountStrengthCache::weighQueued() {
             --state->batchesOnTheirWay;
             for (std::size_t i = 0; i < tickets.size() && i < results.size(); ++i) {
                 const Key& key = results[i].key;
-                if (tickets[i]) {
-                    --state->unkeyedOnTheirWay;
-                    if (state->droppedTickets.erase(tickets[i]) == 0)
-                        state->ticketKeys.insert_or_assign(tickets[i], key);
-                } else {
-                    state->onTheirWay.erase(key);
-                }
                 std::optional<EntropicStrength> level;
                 if (const auto* weighed = std::get_if<EntropicStrength>(&results[i].level))
                     level = *weighed;
                 else
                     reportException(QStringLiteral("_getAccountPasswordStrength"),
                                     std::get<std::exception_ptr>(results[i].level));
+                if (tickets[i]) {
+                    --state->unkeyedOnTheirWay;
+                    if (state->droppedTickets.erase(tickets[i]) == 0)
+                        state->ticketKeys.insert_or_assign(tickets[i], TicketResult{key, level});
+                } else {
+                    state->onTheirWay.erase(key);
+                }
                 state->current.insert_or_assign(key, level);
             }
             state->untold = true;

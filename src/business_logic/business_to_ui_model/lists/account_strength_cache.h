@@ -74,20 +74,27 @@ public:
 
     // The strength when the password has been weighed; none while it is, and then it is
     // queued for weighQueued() unless already on its way.
-    std::optional<DetailedStrength> strengthOf(const Key& key, const InternetAccountState& account,
-                                               int duplicateCount);
-    std::optional<DetailedStrength> strengthOf(const InternetAccountState& account, int duplicateCount) {
-        return strengthOf(keyOf(account), account, duplicateCount);
+    // A queued account is held, not copied: the workers read its fields (reading them here
+    // would cost the UI thread a cache miss per field of a state another thread just made).
+    using Account = std::shared_ptr<const InternetAccountState>;
+    std::optional<DetailedStrength> strengthOf(const Key& key, const Account& account, int duplicateCount);
+    std::optional<DetailedStrength> strengthOf(const Account& account, int duplicateCount) {
+        return strengthOf(keyOf(*account), account, duplicateCount);
     }
     // The level when known (none inside when the estimate failed); none while it is weighed,
     // and then it is queued as strengthOf queues it.
-    std::optional<std::optional<EntropicStrength>> levelOf(const Key& key, const InternetAccountState& account);
+    std::optional<std::optional<EntropicStrength>> levelOf(const Key& key, const Account& account);
     // Nothing is known, nothing keyed is on its way: a look-up cannot succeed.
     bool knowsNothing() const;
     // Queues the account to be keyed and weighed on a worker.
-    Ticket queueUnkeyed(const InternetAccountState& account);
-    // The key of an account queued unkeyed once its result arrived (told once); none before.
-    std::optional<Key> takeTicketKey(Ticket ticket);
+    Ticket queueUnkeyed(Account account);
+    // The key and the level of an account queued unkeyed once its result arrived (told once);
+    // none before.
+    struct TicketResult {
+        Key key;
+        std::optional<EntropicStrength> level;
+    };
+    std::optional<TicketResult> takeTicket(Ticket ticket);
     // The account of that ticket changed or went before its key was taken: the key is not kept
     // for it, whether its result arrived already or arrives later.
     void dropTicket(Ticket ticket);

@@ -1,9 +1,11 @@
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
 
 #include "business_logic/business_to_ui_model/lists/login_suggestions.h"
+#include "foundation/background_threads.h"
 #include "foundation/error_reporting.h"
 
 #include <QFutureWatcher>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -87,10 +89,10 @@ VaultListStates::VaultListStates(StateRoots& roots, VaultListOrchestrator& vault
           [this] { return _unlocked().visit([](const auto& state) { return state.secureCodes; }, SecureCodeList{}); },
           {roots.currentVault.cascadeIdx(), roots.vaultStateUpdateCounter.cascadeIdx()}, {},
           roots.currentVault.registry()),
-      internetAccountListState([this] { return _computeInternetAccounts(); },
-                               {roots.currentVault.cascadeIdx(), roots.vaultStateUpdateCounter.cascadeIdx(),
-                                _strengthArrivals.cascadeIdx()},
-                               {}, roots.currentVault.registry()),
+      internetAccountListState(
+          [this] { return _computeInternetAccounts(); },
+          {roots.currentVault.cascadeIdx(), roots.vaultStateUpdateCounter.cascadeIdx(), _strengthArrivals.cascadeIdx()},
+          {}, roots.currentVault.registry()),
       connectorAccountListState(
           [this] {
               return _unlocked().visit([](const auto& state) { return state.connectorAccounts; },
@@ -179,42 +181,63 @@ bool sameOtherShownFields(const InternetAccountState& a, const InternetAccountSt
 
 }  // namespace
 
-std::optional<DetailedStrength> VaultListStates::_knownStrength(AccountCopy& entry, const InternetAccountState& account,
-                                                                const CurrentVault& vault, bool mayHashHere) {
+std::optional<DetailedStrength> VaultListStates::_knownStrength(
+    AccountCopy& entry, const std::shared_ptr<const InternetAccountState>& account, const CurrentVault& vault,
+    bool mayHashHere) {
+    if (!entry.level && !entry.key && entry.ticket) {
+        const std::optional<AccountStrengthCache::TicketResult> result = _strengths->takeTicket(entry.ticket);
+        if (!result) return std::nullopt;  // still on its way
+        entry.ticket = 0;
+        entry.key = result->key;
+        entry.level = result->level;
+    }
     if (!entry.level) {
-        if (!entry.key && entry.ticket) {
-            entry.key = _strengths->takeTicketKey(entry.ticket);
-            if (!entry.key) return std::nullopt;  // still on its way
-            entry.ticket = 0;
-        }
         if (!entry.key) {
             if (!mayHashHere) {
                 entry.ticket = _strengths->queueUnkeyed(account);
                 return std::nullopt;
             }
-            entry.key = _strengths->keyOf(account);
+            entry.key = _strengths->keyOf(*account);
         }
         auto level = _strengths->levelOf(*entry.key, account);
         if (!level) return std::nullopt;
         entry.level = std::move(level);
     }
     // The reuse count is read only for accounts whose level is known.
-    const int duplicates = _duplicateCount(account, vault);
+    const int duplicates = _duplicateCount(*account, vault);
     return AccountStrengthCache::detailed(*entry.level, duplicates);
 }
+
+namespace {
+
+// Strengths shown by one task at most: each one copies its account, and thousands of results
+// arrive together when a large vault opens. The others are shown in the next turn of the loop.
+constexpr std::size_t kArrivalsPerTask = 1500;
+
+}  // namespace
 
 InternetAccountList VaultListStates::_takeArrivedStrengths(const CurrentVault& vault) {
     InternetAccountList list = internetAccountListState.value();
     std::vector<Waiting> stillWaiting;
-    for (const Waiting& waiting : _waiting) {
+    std::size_t taken = 0;
+    std::size_t next = 0;
+    for (; next < _waiting.size() && taken < kArrivalsPerTask; ++next) {
+        const Waiting& waiting = _waiting[next];
         AccountCopy& entry = _copies[waiting.index];
-        const std::optional<DetailedStrength> strength = _knownStrength(entry, *entry.copy, vault, true);
+        const std::optional<DetailedStrength> strength = _knownStrength(entry, entry.copy, vault, true);
         if (!strength) {
             stillWaiting.push_back(waiting);
             continue;
         }
         entry.copy = entry.copy->copyWith({.strength = *strength});
         list[waiting.index] = entry.copy;
+        ++taken;
+    }
+    if (next < _waiting.size()) {
+        stillWaiting.insert(stillWaiting.end(), _waiting.begin() + std::ptrdiff_t(next), _waiting.end());
+        QTimer::singleShot(0, [this, alive = std::weak_ptr<int>(_alive)] {
+            if (alive.lock()) _strengthArrivals.setValue(_strengthArrivals.value() + 1);
+        });
     }
     _strengths->weighQueued();
     _waiting = std::move(stillWaiting);
@@ -276,7 +299,7 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
         }
         const bool withPassword = account->hasPassword();
         const std::optional<DetailedStrength> strength =
-            withPassword ? _knownStrength(entry, *account, *vault, hashHere) : std::nullopt;
+            withPassword ? _knownStrength(entry, account, *vault, hashHere) : std::nullopt;
         // A fold makes every account anew: one whose fields are all as they were keeps its copy,
         // so the screens see the same account and keep what they derived from it.
         if (samePassword && before->copy->strength == strength && sameOtherShownFields(*before->copy, *account))
@@ -323,6 +346,13 @@ struct VaultListStates::SuggestionJob {
     }
 };
 
+bool VaultListStates::SuggestionInputs::operator==(const SuggestionInputs& other) const {
+    return connectorAccounts == other.connectorAccounts && accounts.size() == other.accounts.size() &&
+           std::equal(accounts.begin(), accounts.end(), other.accounts.begin(), [](const auto& a, const auto& b) {
+               return a == b || AccountStrengthCache::sameText(a->login, b->login);
+           });
+}
+
 QStringList VaultListStates::_computeLoginSuggestions() {
     _suggestionMemo.reset();
     const InternetAccountList& accounts = internetAccountListState.value();
@@ -339,15 +369,13 @@ QStringList VaultListStates::_computeLoginSuggestions() {
         _suggestionsSource = _accountsSource;
         return loginSuggestionsState.value();
     }
-    SuggestionInputs inputs{{}, connectorAccountListState.value()};
-    inputs.logins.reserve(qsizetype(accounts.size()));
-    for (const auto& account : accounts) inputs.logins.append(account->login);
+    SuggestionInputs inputs{accounts, connectorAccountListState.value()};
     if (_suggestionInputs == inputs) {
         _suggestionAccounts = accounts;
         _suggestionsSource = _accountsSource;
         return loginSuggestionsState.value();
     }
-    if (std::size_t(inputs.logins.size()) + inputs.connectorAccounts.size() < kSuggestionsOnAWorkerFrom) {
+    if (inputs.accounts.size() + inputs.connectorAccounts.size() < kSuggestionsOnAWorkerFrom) {
         _suggestionJob.reset();
         QStringList made = loginSuggestions(accounts, connectorAccountListState.value(),
                                             [this](const ConnectorAccountState& account, std::exception_ptr error) {
@@ -382,7 +410,7 @@ void VaultListStates::_startSuggestionJob(SuggestionInputs inputs) {
     auto job = std::make_shared<SuggestionJob>();
     job->inputs = std::move(inputs);
     // The states are immutable: the worker reads them through its own references.
-    auto work = [accounts = internetAccountListState.value(), connectors = job->inputs.connectorAccounts] {
+    auto work = [accounts = job->inputs.accounts, connectors = job->inputs.connectorAccounts] {
         MadeSuggestions made;
         made.suggestions =
             loginSuggestions(accounts, connectors, [&made](const ConnectorAccountState& account, std::exception_ptr e) {
@@ -400,7 +428,7 @@ void VaultListStates::_startSuggestionJob(SuggestionInputs inputs) {
                          _suggestionsMade.setValue(_suggestionsMade.value() + 1);
                      });
     _suggestionJob = job;
-    job->watcher->setFuture(QtConcurrent::run(std::move(work)));
+    job->watcher->setFuture(runGivingWay(backgroundPool(), std::move(work)));
 }
 
 int VaultListStates::_duplicateCount(const InternetAccountState& account, const CurrentVault& vault) const {

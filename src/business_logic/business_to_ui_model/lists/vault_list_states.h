@@ -87,6 +87,8 @@ private:
     };
     // Changed when weighed strengths arrive, so that the account list takes them.
     CascadeValueNotifier<int> _strengthArrivals;
+    // Tells the arrivals left for the next turn of the loop whether this object still exists.
+    std::shared_ptr<int> _alive = std::make_shared<int>(0);
     // Changed when login suggestions made on a worker are ready.
     CascadeValueNotifier<int> _suggestionsMade;
     // The last copies with strength, in list order: an account whose fields and strength are
@@ -121,10 +123,13 @@ private:
     QSet<QPair<QString, std::size_t>> _reportedMalformed;
     // What the login suggestions were last made from: strengths arriving or a change that
     // leaves every login as it was do not scan them again.
+    // Equal when the logins, in order, and the connector accounts are: the logins are compared
+    // in the accounts, where a copy shares its text with the account it was made from, rather
+    // than copied out of every account of a state another thread just made.
     struct SuggestionInputs {
-        QStringList logins;
+        InternetAccountList accounts;
         ConnectorAccountList connectorAccounts;
-        bool operator==(const SuggestionInputs&) const = default;
+        bool operator==(const SuggestionInputs& other) const;
     };
     std::optional<SuggestionInputs> _suggestionInputs;
     // The account copies those logins were read from: a fold that keeps every copy keeps them.
@@ -191,7 +196,8 @@ private:
     CurrentUnlockedState _unlocked() const;
     InternetAccountList _computeInternetAccounts();
     // The strength of an account when known (its key or ticket resolved on the way).
-    std::optional<DetailedStrength> _knownStrength(AccountCopy& entry, const InternetAccountState& account,
+    std::optional<DetailedStrength> _knownStrength(AccountCopy& entry,
+                                                   const std::shared_ptr<const InternetAccountState>& account,
                                                    const CurrentVault& vault, bool mayHashHere);
     InternetAccountList _takeArrivedStrengths(const CurrentVault& vault);
     // The previous entry of the account at that place of the new list, taken out of previous
@@ -204,7 +210,6 @@ private:
     bool _computeWarningBadge() const;
     std::optional<VaultPublicDescription> _computeDescription() const;
     void _onMalformedAccountData(const ConnectorAccountState& account, std::exception_ptr error);
-
 };
 
 // The process-wide states, created at first use.

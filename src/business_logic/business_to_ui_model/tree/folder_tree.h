@@ -110,6 +110,19 @@ std::unique_ptr<FolderTree> buildUnsortedFolderTree(
     const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes);
 void sortFolderTree(FolderTree& root);
 
+// The same two with the root named as given: the root's usual name belongs to the UI thread,
+// and a worker may build a tree ahead.
+std::unique_ptr<FolderTree> buildFilteredFolderTree(
+    const std::vector<std::shared_ptr<const ConnectorAccountState>>& connectorAccounts, const CredentialFilter& filter,
+    const std::vector<std::shared_ptr<const FolderState>>& folders,
+    const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts,
+    const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes, const QString& rootName);
+std::unique_ptr<FolderTree> buildUnsortedFolderTree(
+    const std::vector<std::shared_ptr<const ConnectorAccountState>>& connectorAccounts, const CredentialFilter& filter,
+    const std::vector<std::shared_ptr<const FolderState>>& folders,
+    const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts,
+    const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes, const QString& rootName);
+
 // The tree built from the former lists under the filter, followed to the current lists when
 // they differ only in what the tree neither places nor sorts by (a strength that arrived, a
 // password): the former tree itself when every element is the very same and every folder reads

@@ -76,8 +76,7 @@ void removeFolders(FolderTree& root, const Fails& fails) {
     while (!pending.empty()) {
         auto& subs = pending.back()->subfolders;
         pending.pop_back();
-        subs.erase(std::remove_if(subs.begin(), subs.end(), [&](const auto& sub) { return fails(*sub); }),
-                   subs.end());
+        subs.erase(std::remove_if(subs.begin(), subs.end(), [&](const auto& sub) { return fails(*sub); }), subs.end());
         for (const auto& sub : subs) pending.push_back(sub.get());
     }
 }
@@ -114,7 +113,15 @@ std::unique_ptr<FolderTree> buildFilteredFolderTree(
     const std::vector<std::shared_ptr<const FolderState>>& folders,
     const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts,
     const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes) {
-    auto root = buildUnsortedFolderTree(connectorAccounts, filter, folders, internetAccounts, secureCodes);
+    return buildFilteredFolderTree(connectorAccounts, filter, folders, internetAccounts, secureCodes, rootFolderName());
+}
+
+std::unique_ptr<FolderTree> buildFilteredFolderTree(
+    const std::vector<std::shared_ptr<const ConnectorAccountState>>& connectorAccounts, const CredentialFilter& filter,
+    const std::vector<std::shared_ptr<const FolderState>>& folders,
+    const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts,
+    const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes, const QString& rootName) {
+    auto root = buildUnsortedFolderTree(connectorAccounts, filter, folders, internetAccounts, secureCodes, rootName);
     sortFolderTree(*root);
     return root;
 }
@@ -124,7 +131,15 @@ std::unique_ptr<FolderTree> buildUnsortedFolderTree(
     const std::vector<std::shared_ptr<const FolderState>>& folders,
     const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts,
     const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes) {
-    std::unique_ptr<FolderTree> root = FolderTree::initRoot();
+    return buildUnsortedFolderTree(connectorAccounts, filter, folders, internetAccounts, secureCodes, rootFolderName());
+}
+
+std::unique_ptr<FolderTree> buildUnsortedFolderTree(
+    const std::vector<std::shared_ptr<const ConnectorAccountState>>& connectorAccounts, const CredentialFilter& filter,
+    const std::vector<std::shared_ptr<const FolderState>>& folders,
+    const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts,
+    const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes, const QString& rootName) {
+    auto root = std::make_unique<FolderTree>(kRootFolderIdText, rootName, kRootFolderIdText, false);
 
     // Folder nodes in list order; a later folder with the same id takes the earlier one's place.
     std::vector<std::unique_ptr<FolderTree>> nodes;

@@ -61,8 +61,8 @@ class FolderTreeIndex {
 public:
     // Lays the tree out in the cache, which carries over the texts of unchanged credentials; the
     // cache then serves this index alone. Given the index the cache served until now, the
-    // credentials it held (the very same element objects) are paired by address, without a look
-    // at their texts.
+    // credentials it held (the very same element objects) are paired by address, and copies at
+    // the same position that share their texts are paired too, without a look at their texts.
     FolderTreeIndex(std::shared_ptr<const FolderTree> tree, SearchTextCache& texts,
                     const FolderTreeIndex* former = nullptr);
     FolderTreeIndex(const FolderTreeIndex&) = delete;
@@ -88,7 +88,8 @@ private:
     // What a search does to the credentials of a node it keeps.
     enum class Keep : unsigned char { all, matching, none };
 
-    // For each element, the position of the very same element in the former index's layout.
+    // For each element, the position of the very same element (or of one sharing its texts at
+    // the same position) in the former index's layout.
     std::vector<std::size_t> _sameAs(const FolderTreeIndex& former,
                                      const std::vector<const CredentialElementState*>& elements) const;
     const QString& _nodeName(std::uint32_t node) const { return _nodes[node].tree->searchableName(); }

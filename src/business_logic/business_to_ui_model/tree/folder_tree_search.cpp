@@ -83,7 +83,9 @@ std::vector<std::size_t> FolderTreeIndex::_sameAs(const FolderTreeIndex& former,
     std::vector<std::size_t> sameAs(elements.size(), SearchTextCache::kNotLaidOut);
     std::optional<detail::AddressTable<std::size_t>> formerPositions;
     for (std::size_t i = 0; i < elements.size(); ++i) {
-        if (i < former._elements.size() && former._elements[i]->get() == elements[i]) {
+        // The very same element, or a copy of the one there that shares its texts.
+        if (i < former._elements.size() && (former._elements[i]->get() == elements[i] ||
+                                            SearchTextCache::sharesTexts(**former._elements[i], *elements[i]))) {
             sameAs[i] = i;
             continue;
         }
@@ -99,8 +101,8 @@ std::vector<std::size_t> FolderTreeIndex::_sameAs(const FolderTreeIndex& former,
 }
 
 std::shared_ptr<const FolderTree> FolderTreeIndex::search(const QString& normalised, const CredentialFilter& filter) {
-    _texts->prepare({filter.searchInCredentialNames, filter.searchInUrlOrigins, filter.searchInLogins,
-                    filter.searchInNotes});
+    _texts->prepare(
+        {filter.searchInCredentialNames, filter.searchInUrlOrigins, filter.searchInLogins, filter.searchInNotes});
     const bool plain = !normalised.contains(kSlash);
     if (plain) {
         // Whatever a text finds, a shorter piece of it finds too.
@@ -148,9 +150,9 @@ void FolderTreeIndex::_searchPlain(const QString& text, bool narrowing) {
     for (std::size_t n = nodeCount - 1; n > 0; --n) {
         const Node& node = _nodes[n];
         if (_removed[n]) {
-            const bool stays = _keep[n] == Keep::all ||
-                               std::any_of(_kept.begin() + node.firstElement, _kept.begin() + node.endElement,
-                                           [](unsigned char kept) { return kept != 0; });
+            const bool stays =
+                _keep[n] == Keep::all || std::any_of(_kept.begin() + node.firstElement, _kept.begin() + node.endElement,
+                                                     [](unsigned char kept) { return kept != 0; });
             if (!stays) continue;
             _removed[n] = 0;
         }

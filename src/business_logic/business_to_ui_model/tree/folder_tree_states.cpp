@@ -1,6 +1,7 @@
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
 
 #include "business_logic/services/helpers/search.h"
+#include "foundation/background_threads.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>
@@ -18,12 +19,14 @@ namespace kelvaro {
 
 namespace {
 
-// The search texts' own workers: at the moment a vault shows, the shared pool is taken by the
-// strength batches for a while, and a keystroke may come any time.
+// The search texts' own workers, which give way to the UI thread: at the moment a vault shows,
+// the weighing of its strengths takes every core for a while, and a keystroke may come any time.
 QThreadPool& textPool() {
     static QThreadPool* const pool = [] {
         auto* p = new QThreadPool;
         p->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        // Kept once started: a vault unlocked again later does not start them on the UI thread.
+        p->setExpiryTimeout(-1);
         return p;
     }();
     return *pool;
@@ -35,7 +38,7 @@ void launchOnWorkers(std::function<void()> work, std::function<void()> done) {
         done();
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run(&textPool(), std::move(work)));
+    watcher->setFuture(runGivingWay(textPool(), std::move(work)));
 }
 
 // Room reserved per credential for its raw texts in a fresh layout: more than most take (the
@@ -65,11 +68,15 @@ FolderTreeStates::FolderTreeStates(StateRoots& roots, VaultListStates& lists)
       rootFolderTreeState(
           [this]() -> std::shared_ptr<const FolderTree> {
               // Compared in place: a fold that kept every element copies no list.
+              if (_treeAhead && _treeAhead->source.expired()) _treeAhead.reset();
               if (_rootInputs && _sameElements(*_rootInputs)) return rootFolderTreeState.value();
               TreeInputs inputs = _treeInputs(CredentialFilter::none(), QString());
               bool built = false;
-              std::shared_ptr<const FolderTree> tree =
-                  _buildFrom(_rootInputs ? &*_rootInputs : nullptr, rootFolderTreeState.value(), inputs, &built);
+              std::shared_ptr<const FolderTree> tree = _takeTreeAhead(inputs);
+              if (tree)
+                  built = true;
+              else
+                  tree = _buildFrom(_rootInputs ? &*_rootInputs : nullptr, rootFolderTreeState.value(), inputs, &built);
               if (built) ++_rootShape;
               _rootInputs = std::move(inputs);
               return tree;
@@ -318,7 +325,11 @@ void startHelpers(const std::shared_ptr<TextJob>& job, std::size_t pieces) {
         if (job->helpersStarted) return;
         job->helpersStarted = true;
     }
-    for (int i = 0; i < std::min(job->helpers, int(pieces) - 1); ++i) textPool().start([job] { helpTextJob(job); });
+    for (int i = 0; i < std::min(job->helpers, int(pieces) - 1); ++i)
+        textPool().start([job] {
+            giveWayToTheUiThread();
+            helpTextJob(job);
+        });
 }
 
 // The first worker: lays the texts out unless someone does, makes pieces none has claimed, and
@@ -438,8 +449,7 @@ void FolderTreeStates::_adoptTexts(const PreparedTextsPtr& prepared) {
     if (!_shownTree) return;
     const CredentialFilter& filter = credentialFilterState.value();
     // A keystroke came first and prepared what it needed.
-    if (_searchIndex && _searchIndex->tree() == _shownTree && _searchTexts.preparedFor(searchedFields(filter)))
-        return;
+    if (_searchIndex && _searchIndex->tree() == _shownTree && _searchTexts.preparedFor(searchedFields(filter))) return;
     _installTexts(prepared, _shownTree);
     // Mostly new elements or other fields since: another round.
     _prepareTextsAway(filter);
@@ -448,14 +458,14 @@ void FolderTreeStates::_adoptTexts(const PreparedTextsPtr& prepared) {
 void FolderTreeStates::_installTexts(const PreparedTextsPtr& prepared, const std::shared_ptr<const FolderTree>& tree) {
     _searchTexts = std::move(*prepared->texts);
     _searchTexts.reportDeferred();
+    prepared->index->useTexts(_searchTexts);
     if (prepared->tree == tree) {
-        prepared->index->useTexts(_searchTexts);
         _searchIndex = std::move(prepared->index);
     } else {
-        // The list changed while the workers ran: the texts serve only as those of unchanged
-        // elements, each checked against its element as after a fold.
+        // The list changed while the workers ran (strengths arrived, a fold): the texts serve
+        // as those of unchanged elements, paired with the prepared index's as after a fold.
+        _searchIndex = std::make_unique<FolderTreeIndex>(tree, _searchTexts, prepared->index.get());
         prepared->index.reset();
-        _searchIndex = std::make_unique<FolderTreeIndex>(tree, _searchTexts);
     }
 }
 
@@ -479,17 +489,45 @@ std::shared_ptr<const FolderTree> FolderTreeStates::_filteredTree(const Credenti
 }
 
 std::shared_ptr<const FolderTree> FolderTreeStates::_buildFrom(const TreeInputs* former,
-                                                                const std::shared_ptr<const FolderTree>& formerTree,
-                                                                const TreeInputs& inputs, bool* built) {
+                                                               const std::shared_ptr<const FolderTree>& formerTree,
+                                                               const TreeInputs& inputs, bool* built) {
     if (former && formerTree && former->filter == inputs.filter && former->rootName == inputs.rootName) {
         if (std::shared_ptr<const FolderTree> tree =
-                rebindFolderTree(formerTree, inputs.filter, former->folders, inputs.folders,
-                                 former->connectorAccounts, inputs.connectorAccounts, former->internetAccounts,
-                                 inputs.internetAccounts, former->secureCodes, inputs.secureCodes))
+                rebindFolderTree(formerTree, inputs.filter, former->folders, inputs.folders, former->connectorAccounts,
+                                 inputs.connectorAccounts, former->internetAccounts, inputs.internetAccounts,
+                                 former->secureCodes, inputs.secureCodes))
             return tree;
     }
     if (built) *built = true;
     return _build(inputs);
+}
+
+FolderTreeStates::TreeMadeAhead FolderTreeStates::makeTreeAhead(
+    std::weak_ptr<const void> source, FolderStateList folders, InternetAccountList internetAccounts,
+    SecureCodeList secureCodes, ConnectorAccountList connectorAccounts, QString rootName) {
+    std::shared_ptr<const FolderTree> tree = buildFilteredFolderTree(connectorAccounts, CredentialFilter::none(),
+                                                                     folders, internetAccounts, secureCodes, rootName);
+    return {std::move(source),      std::move(folders),           std::move(internetAccounts),
+            std::move(secureCodes), std::move(connectorAccounts), std::move(rootName),
+            std::move(tree)};
+}
+
+void FolderTreeStates::offerTree(TreeMadeAhead made) {
+    _treeAhead = std::move(made);
+}
+
+void FolderTreeStates::forgetTreeAhead() {
+    _treeAhead.reset();
+}
+
+std::shared_ptr<const FolderTree> FolderTreeStates::_takeTreeAhead(const TreeInputs& inputs) {
+    // The very elements, compared by address: any fold since makes others.
+    if (!_treeAhead || !inputs.search.isEmpty() || inputs.filter != CredentialFilter::none() ||
+        _treeAhead->rootName != inputs.rootName || _treeAhead->folders != inputs.folders ||
+        _treeAhead->internetAccounts != inputs.internetAccounts || _treeAhead->secureCodes != inputs.secureCodes ||
+        _treeAhead->connectorAccounts != inputs.connectorAccounts)
+        return nullptr;
+    return std::exchange(_treeAhead, std::nullopt)->tree;
 }
 
 std::shared_ptr<const FolderTree> FolderTreeStates::_build(const TreeInputs& inputs) {

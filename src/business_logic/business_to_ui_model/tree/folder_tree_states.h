@@ -45,6 +45,31 @@ public:
     FolderTreeStates(const FolderTreeStates&) = delete;
     FolderTreeStates& operator=(const FolderTreeStates&) = delete;
 
+    // A vault's whole tree built ahead, by the worker that folded the vault, from the lists of
+    // its state: the first publication of a large vault then takes it rather than placing and
+    // sorting every element on the UI thread.
+    struct TreeMadeAhead {
+        // The state the lists were taken from: once it is gone, the tree can match nothing.
+        std::weak_ptr<const void> source;
+        FolderStateList folders;
+        InternetAccountList internetAccounts;
+        SecureCodeList secureCodes;
+        ConnectorAccountList connectorAccounts;
+        QString rootName;
+        std::shared_ptr<const FolderTree> tree;
+    };
+    // On any thread; the root's name is read on the UI thread and passed in.
+    static TreeMadeAhead makeTreeAhead(std::weak_ptr<const void> source, FolderStateList folders,
+                                       InternetAccountList internetAccounts, SecureCodeList secureCodes,
+                                       ConnectorAccountList connectorAccounts, QString rootName);
+    // On the UI thread, before the state it was made from is published (the vault need not be
+    // the current one yet). The whole tree is taken from it when the lists show exactly those
+    // elements under that root name. It is kept until then, until its state is gone, until
+    // another is offered or until it is forgotten.
+    void offerTree(TreeMadeAhead made);
+    // A vault locks: no tree made ahead holds its elements any longer.
+    void forgetTreeAhead();
+
 private:
     // What a tree is built from. The cascade recomputes the trees after any vault's change;
     // when nothing they are built from has changed, the published tree stays, and with it
@@ -68,7 +93,8 @@ private:
     // places nor sorts by changed (strengths arriving): no build and no sort then.
     // built, when given, is set when the tree was built anew (other folders, or elements placed
     // elsewhere) rather than followed from the former one.
-    std::shared_ptr<const FolderTree> _buildFrom(const TreeInputs* former, const std::shared_ptr<const FolderTree>& formerTree,
+    std::shared_ptr<const FolderTree> _buildFrom(const TreeInputs* former,
+                                                 const std::shared_ptr<const FolderTree>& formerTree,
                                                  const TreeInputs& inputs, bool* built = nullptr);
     std::shared_ptr<const FolderTree> _computeFilteredCredentials();
     // The sorted tree of the current elements under the filter, built once for them.
@@ -89,6 +115,9 @@ private:
     VaultListStates& _lists;
     std::optional<TreeInputs> _filteredInputs;
     std::optional<TreeInputs> _rootInputs;
+    std::optional<TreeMadeAhead> _treeAhead;
+    // The tree made ahead for exactly these inputs, if one was offered.
+    std::shared_ptr<const FolderTree> _takeTreeAhead(const TreeInputs& inputs);
     // The tree of the current elements under a filter other than none (the whole tree serves none).
     std::optional<CredentialFilter> _filteredTreeFilter;
     std::shared_ptr<const FolderTree> _filteredTreeValue;

@@ -50,6 +50,15 @@ void putSignature(std::u16string& out, const CredentialElementState& element) {
         });
 }
 
+// The same characters for certain: the same storage, as long.
+bool sameStorage(const QString& a, const QString& b) {
+    return a.size() == b.size() && a.constData() == b.constData();
+}
+
+bool sameStorage(const std::optional<QString>& a, const std::optional<QString>& b) {
+    return a.has_value() == b.has_value() && (!a || sameStorage(*a, *b));
+}
+
 // Reads a signature back, field after field.
 class SignatureReader {
 public:
@@ -110,14 +119,34 @@ std::u16string_view SearchTextCache::_signature(std::size_t position) const {
         .substr(_signatureStart[position], _signatureStart[position + 1] - _signatureStart[position]);
 }
 
+bool SearchTextCache::sharesTexts(const CredentialElementState& a, const CredentialElementState& b) {
+    // The fields putSignature writes.
+    if (a.kind() != b.kind() || !sameStorage(a.id, b.id) || !sameStorage(a.name, b.name)) return false;
+    return visitCredential(
+        a, [](const FolderState&) { return true; },
+        [&](const InternetAccountState& x) {
+            const auto& y = static_cast<const InternetAccountState&>(b);
+            return sameStorage(x.login, y.login) && sameStorage(x.note, y.note) &&
+                   (x.urls.constData() == y.urls.constData()
+                        ? x.urls.size() == y.urls.size()
+                        : x.urls.size() == y.urls.size() &&
+                              std::equal(x.urls.begin(), x.urls.end(), y.urls.begin(),
+                                         [](const QString& u, const QString& v) { return sameStorage(u, v); }));
+        },
+        [&](const SecureCodeState& x) { return sameStorage(x.note, static_cast<const SecureCodeState&>(b).note); },
+        [&](const ConnectorAccountState& x) {
+            const auto& y = static_cast<const ConnectorAccountState&>(b);
+            return sameStorage(x.url, y.url) && sameStorage(x.note, y.note);
+        });
+}
+
 void SearchTextCache::layOut(const std::vector<const CredentialElementState*>& elements,
                              const std::vector<std::size_t>& sameAs) {
     static std::atomic<std::uint64_t> layouts{0};
     _layout = ++layouts;
     const std::size_t count = elements.size();
     auto oldSignature = [&](std::size_t j) {
-        return std::u16string_view(_signatures)
-            .substr(_signatureStart[j], _signatureStart[j + 1] - _signatureStart[j]);
+        return std::u16string_view(_signatures).substr(_signatureStart[j], _signatureStart[j + 1] - _signatureStart[j]);
     };
     // The same elements in the same places but a few (a strength arrived, a password changed):
     // when those few read as before, the layout stands as it is.
@@ -239,7 +268,8 @@ void SearchTextCache::layOut(const std::vector<const CredentialElementState*>& e
             _addSearched(i, haystack);
         } else {
             const std::size_t j = from[i];
-            haystack.append(std::u16string_view(_haystack).substr(_haystackStart[j], _haystackStart[j + 1] - _haystackStart[j]));
+            haystack.append(
+                std::u16string_view(_haystack).substr(_haystackStart[j], _haystackStart[j + 1] - _haystackStart[j]));
         }
     }
     haystackStart.push_back(std::uint32_t(haystack.size()));
@@ -282,9 +312,7 @@ SearchTextCache::RawTexts SearchTextCache::_rawTexts(const CredentialElementStat
     RawTexts raw;
     raw.kind = element.kind();
     raw.name = element.name;
-    auto note = [](const std::optional<QString>& n) {
-        return n ? std::optional<QStringView>(*n) : std::nullopt;
-    };
+    auto note = [](const std::optional<QString>& n) { return n ? std::optional<QStringView>(*n) : std::nullopt; };
     visitCredential(
         element, [](const FolderState&) {},
         [&](const InternetAccountState& a) {
@@ -415,7 +443,8 @@ void SearchTextCache::_layPieces(const Fields& fields, std::vector<Piece>& piece
         _haystackStart.reserve(_entries.size() + 1);
         for (const Piece& piece : pieces) {
             const auto offset = std::uint32_t(_haystack.size());
-            for (std::size_t i = 0; i + 1 < piece.starts.size(); ++i) _haystackStart.push_back(offset + piece.starts[i]);
+            for (std::size_t i = 0; i + 1 < piece.starts.size(); ++i)
+                _haystackStart.push_back(offset + piece.starts[i]);
             _haystack.append(piece.haystack);
         }
         _haystackStart.push_back(std::uint32_t(_haystack.size()));

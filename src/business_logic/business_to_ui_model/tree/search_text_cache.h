@@ -47,9 +47,15 @@ public:
     // Lays the cache out for these elements, in this order; the texts of unchanged elements are
     // carried over, and the prepared texts follow unless most elements are new. sameAs, when
     // given, holds for each element the position in the current layout of the very same element
-    // object (kNotLaidOut when none): those are taken over without a look at their texts.
+    // object, or of one that shares its texts (kNotLaidOut when none): those are taken over
+    // without a look at their texts.
     static constexpr std::size_t kNotLaidOut = std::size_t(-1);
-    void layOut(const std::vector<const CredentialElementState*>& elements, const std::vector<std::size_t>& sameAs = {});
+    void layOut(const std::vector<const CredentialElementState*>& elements,
+                const std::vector<std::size_t>& sameAs = {});
+    // Whether the two elements hold every text the layout reads from in the very same storage
+    // (a copy made for another field, such as a strength that arrived): they read the same
+    // without a look at a character.
+    static bool sharesTexts(const CredentialElementState& a, const CredentialElementState& b);
     // Tells one layout from another: a new value at each layOut (and none after clear()), so
     // that the elements of a layout can be paired with those of the next.
     std::uint64_t layout() const { return _layout; }

@@ -2,20 +2,19 @@
 
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
+#include "business_logic/external_models/perso_vault/perso_data_file_content.h"
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/services/cryptography/secret_bytes.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/device_environment/vault_file_store.h"
-#include "business_logic/external_models/perso_vault/perso_data_file_content.h"
 #include "foundation/async.h"
+#include "foundation/background_threads.h"
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/sync_lock.h"
 
 #include <sodium.h>
-
-#include <QThreadPool>
 
 #include <functional>
 #include <stdexcept>
@@ -41,14 +40,17 @@ void wipeText(std::optional<QString>& text) {
 void releaseAway(PersoVaultState replaced) {
     auto* unlocked = std::get_if<std::shared_ptr<const PersoVaultStateUnlocked>>(&replaced);
     if (!unlocked || !*unlocked || unlocked->use_count() > 1) return;
-    QThreadPool::globalInstance()->start([state = std::move(*unlocked)]() mutable { state.reset(); });
+    backgroundPool().start([state = std::move(*unlocked)]() mutable {
+        giveWayToTheUiThread();
+        state.reset();
+    });
 }
 }  // namespace
 
 std::shared_ptr<PersoVaultOrchestrator> PersoVaultOrchestrator::create(std::shared_ptr<DeviceEnvironment> environment,
                                                                        PersoVaultPublicDescription description) {
-    auto orchestrator = std::make_shared<PersoVaultOrchestrator>(Private{}, std::move(environment),
-                                                                 std::move(description));
+    auto orchestrator =
+        std::make_shared<PersoVaultOrchestrator>(Private{}, std::move(environment), std::move(description));
     // The occurrence count runs first so that every other listener reads it up to date.
     const std::weak_ptr<PersoVaultOrchestrator> weak = orchestrator;
     orchestrator->_ownListeners.push_back(orchestrator->subscribe([weak] {
@@ -185,8 +187,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_persist() {
     const QString password = *_masterPassword;
     co_await _writeFile(_rawContent->toJsonText(), password, *_encryptedMasterPasswordBackup);
     auto environment = _environment();
-    co_await environment->hasPasswordPersistor->setHasPassword(_publicDescription.index,
-                                                               password != noPasswordValue());
+    co_await environment->hasPasswordPersistor->setHasPassword(_publicDescription.index, password != noPasswordValue());
 }
 
 QCoro::Task<void> PersoVaultOrchestrator::_writeFile(QByteArray json, QString password, QString backupLine,
@@ -236,6 +237,7 @@ void PersoVaultOrchestrator::_wipe() {
     _passwordOccurenceMap.clear();
     _occurrencesCountedFor.reset();
     _occurrencesCounted.reset();
+    if (auto environment = _weakEnvironment.lock()) environment->folderTreeStates->forgetTreeAhead();
     if (!hidden) _hide();
 }
 
@@ -302,8 +304,8 @@ QByteArray keyedDigest(const SecretBytes& key, const QString& text) {
     QByteArray utf8 = text.toUtf8();
     QByteArray out(crypto_generichash_BYTES, '\0');
     crypto_generichash(reinterpret_cast<unsigned char*>(out.data()), std::size_t(out.size()),
-                       reinterpret_cast<const unsigned char*>(utf8.constData()), std::size_t(utf8.size()),
-                       key.data(), key.size());
+                       reinterpret_cast<const unsigned char*>(utf8.constData()), std::size_t(utf8.size()), key.data(),
+                       key.size());
     wipe(utf8);
     return out;
 }

@@ -28,7 +28,7 @@ TEST(AccountStrengthCache, WorkersEachWeighWithTheirOwnAccountsWords) {
     ASSERT_NE(expected[0], EntropicStrength::weak);
 
     AccountStrengthCache cache;
-    for (const auto& account : accounts) EXPECT_FALSE(cache.strengthOf(*account, 0).has_value());
+    for (const auto& account : accounts) EXPECT_FALSE(cache.strengthOf(account, 0).has_value());
     cache.weighQueued();
     // The UI thread keeps estimating with words of its own while the workers run.
     const zxcvbn::Zxcvbn estimator;
@@ -37,7 +37,7 @@ TEST(AccountStrengthCache, WorkersEachWeighWithTheirOwnAccountsWords) {
         QCoreApplication::processEvents();
     }
     for (std::size_t i = 0; i < accounts.size(); ++i) {
-        const auto strength = cache.strengthOf(*accounts[i], 0);
+        const auto strength = cache.strengthOf(accounts[i], 0);
         ASSERT_TRUE(strength.has_value()) << i;
         EXPECT_EQ(strength->entropicStrength, expected[i]) << i;
     }

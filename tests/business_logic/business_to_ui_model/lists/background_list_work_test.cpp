@@ -3,11 +3,10 @@
 
 #include "list_fixture.h"
 
+#include "foundation/background_threads.h"
 #include "foundation/json_io.h"
 
 #include <boost/json.hpp>
-
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -171,7 +170,7 @@ TEST(BackgroundListWork, SuggestionsOfALargeVaultAreTheSameAndNeverAnotherVaults
 // Waits for the workers, not for events: suggestions that never come fail instead of hanging.
 void awaitWorkers(ListFixture& f, const QStringList& expected) {
     for (int turns = 0; turns < 50 && f.lists->loginSuggestionsState.value() != expected; ++turns) {
-        QThreadPool::globalInstance()->waitForDone();
+        backgroundPool().waitForDone();
         QCoreApplication::processEvents();
     }
 }

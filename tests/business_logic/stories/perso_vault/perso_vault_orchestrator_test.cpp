@@ -2,13 +2,12 @@
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "foundation/background_threads.h"
 #include "foundation/sync_lock.h"
 #include "support/simulated_device.h"
 #include "business_logic/stories/engine_test_support.h"
 
 #include <gtest/gtest.h>
-
-#include <QThreadPool>
 
 using namespace kelvaro;
 using namespace kelvaro::testing;
@@ -94,7 +93,7 @@ TEST_F(OneDevice, ARebuildFreesTheReplacedStateButNotOneStillHeld) {
     vault->_rebuildFullState();
     const auto held = vault->unlockedState();
     vault->_rebuildFullState();
-    QThreadPool::globalInstance()->waitForDone();
+    backgroundPool().waitForDone();
     EXPECT_TRUE(dropped.expired());
     ASSERT_EQ(held->internetAccounts.size(), 1u);
     EXPECT_EQ(held->internetAccounts[0]->password, "pw");

@@ -1,5 +1,6 @@
 // Unlocking a personal vault and managing its master password.
 
+#include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
 #include "business_logic/external_models/perso_vault/perso_data_file_content.h"
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
@@ -42,8 +43,8 @@ void dropQueued(RawPersoVaultContent& content, const KelvaroEvent& event) {
 }
 }  // namespace
 
-QCoro::Task<PersoVaultOrchestrator::OpenedFile> PersoVaultOrchestrator::_authenticateWithPassword(
-    QString password, std::uint64_t token) {
+QCoro::Task<PersoVaultOrchestrator::OpenedFile> PersoVaultOrchestrator::_authenticateWithPassword(QString password,
+                                                                                                  std::uint64_t token) {
     auto self = shared_from_this();
     auto environment = _environment();
     auto files = environment->vaultFiles;
@@ -51,8 +52,8 @@ QCoro::Task<PersoVaultOrchestrator::OpenedFile> PersoVaultOrchestrator::_authent
     _ensureNoLockSince(token);
     if (!text) throw EmptyVaultDataException();
     const PersoDataFileContent content = PersoDataFileContent::fromString(*text);
-    DecryptionResult decrypted = co_await KelvaroCryptographyV2::decryptWithPassword(content.encryptedVaultContent,
-                                                                                     password);
+    DecryptionResult decrypted =
+        co_await KelvaroCryptographyV2::decryptWithPassword(content.encryptedVaultContent, password);
     _ensureNoLockSince(token);
     if (!decrypted.authenticationSuccess || !decrypted.value) throw WrongMasterPasswordException();
     if (_biometrySetupPending) {
@@ -71,11 +72,11 @@ struct PersoVaultOrchestrator::ParsedContent {
     std::optional<RawPersoVaultContent> content;
     std::shared_ptr<const PersoVaultStateUnlocked> state;
     std::optional<PasswordOccurrences> occurrences;
+    std::optional<FolderTreeStates::TreeMadeAhead> tree;
     std::exception_ptr failure;
 };
 
-QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString password, QString tag,
-                                                std::uint64_t token) {
+QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString password, QString tag, std::uint64_t token) {
     auto self = shared_from_this();
     // Already open (two unlocks at once): the content in memory is newer than the file.
     if (_rawContent) {
@@ -87,7 +88,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
     // is one text, which the worker wipes once parsed.
     auto text = std::make_shared<std::string>(std::move(opened.json));
     wipeString(opened.json);
-    auto parse = [text, counts = _passwordOccurenceMap.emptyAlike()] {
+    auto parse = [text, counts = _passwordOccurenceMap.emptyAlike(), rootName = rootFolderName()] {
         auto parsed = std::make_shared<ParsedContent>();
         try {
             parsed->content.emplace(RawPersoVaultContent::fromJsonString(*text));
@@ -101,6 +102,9 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
             parsed->occurrences.emplace(counts);
             for (const auto& account : parsed->state->internetAccounts)
                 if (account) parsed->occurrences->add(account->password);
+            const PersoVaultStateUnlocked& state = *parsed->state;
+            parsed->tree = FolderTreeStates::makeTreeAhead(parsed->state, state.folders, state.internetAccounts,
+                                                           state.secureCodes, state.connectorAccounts, rootName);
         } catch (...) {
             parsed->failure = std::current_exception();
         }
@@ -140,6 +144,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
             _rawContent->eventQueue.size() == queued) {
             _occurrencesCountedFor = parsed->state;
             _occurrencesCounted = std::move(parsed->occurrences);
+            _environment()->folderTreeStates->offerTree(std::move(*parsed->tree));
             _publishFolded(parsed->state);
         } else {
             _rebuildFullState();
@@ -185,7 +190,8 @@ QCoro::Task<void> PersoVaultOrchestrator::authenticateWithBiometry(QString promp
     const auto token = _lockCount;
     const std::int64_t index = _publicDescription.index;
     if (!co_await biometry->hasBiometrySetup(index)) throw BiometryNotUsedException();
-    BiometryGetResult read = co_await biometry->getPasswordWithBiometry(index, std::move(prompt), std::move(cancelText));
+    BiometryGetResult read =
+        co_await biometry->getPasswordWithBiometry(index, std::move(prompt), std::move(cancelText));
     switch (read.status) {
         case BiometryGetStatus::ok:
             break;
@@ -221,8 +227,8 @@ QCoro::Task<void> PersoVaultOrchestrator::authenticateWithBiometry(QString promp
     _ensureNoLockSince(token);
     if (!text) throw WrongMasterPasswordException();
     const PersoDataFileContent content = PersoDataFileContent::fromString(*text);
-    DecryptionResult decrypted = co_await KelvaroCryptographyV2::decryptWithPassword(content.encryptedVaultContent,
-                                                                                     password);
+    DecryptionResult decrypted =
+        co_await KelvaroCryptographyV2::decryptWithPassword(content.encryptedVaultContent, password);
     _ensureNoLockSince(token);
     if (!decrypted.authenticationSuccess || !decrypted.value) {
         // The password changed since the copy was stored: the next password unlock stores it again.

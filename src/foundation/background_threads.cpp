@@ -1,10 +1,11 @@
 #include "foundation/background_threads.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <QtGlobal>
 
-#include <QThread>
-
 #include <algorithm>
+#include <cerrno>
 
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
@@ -15,9 +16,10 @@ namespace kelvaro {
 
 namespace {
 
-// On Linux the nice value is a thread's own: a weight about a tenth of the UI thread's, so the
-// work still proceeds at full speed on idle cores.
-constexpr int kBackgroundNiceness = 10;
+// On Linux the nice value is a thread's own. Ten steps below the main thread, which runs the
+// UI, weigh about a tenth of it, so the work still proceeds at full speed on idle cores.
+constexpr int kStepsBelow = 10;
+constexpr int kLowestNiceness = 19;
 
 }  // namespace
 
@@ -26,9 +28,17 @@ void giveWayToTheUiThread() {
     if (lowered) return;
     lowered = true;
 #ifdef Q_OS_LINUX
-    // Best effort: a thread that cannot be lowered still does its work.
-    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBackgroundNiceness);
+    // Never the main thread, which runs the UI (its id is the process id). Best effort: a thread
+    // that cannot be lowered still does its work.
+    if (gettid() == getpid()) return;
+    errno = 0;
+    const int uiNiceness = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
+    if (errno == 0)
+        (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()),
+                          std::min(kLowestNiceness, uiNiceness + kStepsBelow));
 #else
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) return;
     QThread::currentThread()->setPriority(QThread::LowPriority);
 #endif
 }

@@ -4,27 +4,47 @@
 // the UI thread: a large vault opening keeps every core busy for a while, and the frame being
 // built must not queue behind it.
 
+#include <QFuture>
+#include <QPromise>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
+#include <exception>
+#include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace kelvaro {
 
-// Lowers the calling thread's scheduling priority, once per thread. Only threads of a pool
-// that runs such work alone are lowered: the thread stays lowered for its next tasks.
+// Lowers the calling thread's scheduling priority, once per thread, unless it is the main
+// thread. Only threads of a pool that runs such work alone are lowered: the thread stays
+// lowered for its next tasks.
 void giveWayToTheUiThread();
 
 // A pool for such work, with a thread per core.
 QThreadPool& backgroundPool();
 
-// Runs the work on a thread of the pool, lowered first; the pool must run such work only.
+// Runs the work on a thread of the pool, lowered first; the pool must run such work only. No
+// one waiting for the future runs the work in its own thread (as a future of QtConcurrent::run
+// may), which would lower that thread for good.
 template <class Work>
 auto runGivingWay(QThreadPool& pool, Work work) {
-    return QtConcurrent::run(&pool, [work = std::move(work)]() mutable {
+    using Result = std::invoke_result_t<Work&>;
+    auto promise = std::make_shared<QPromise<Result>>();
+    QFuture<Result> future = promise->future();
+    promise->start();
+    pool.start([promise, work = std::move(work)]() mutable {
         giveWayToTheUiThread();
-        return work();
+        try {
+            if constexpr (std::is_void_v<Result>)
+                work();
+            else
+                promise->addResult(work());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
     });
+    return future;
 }
 
 }  // namespace kelvaro

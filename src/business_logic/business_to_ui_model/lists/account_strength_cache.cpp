@@ -9,7 +9,6 @@
 #include <QFutureWatcher>
 #include <QThread>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <stdexcept>

@@ -78,6 +78,46 @@ TEST(BackgroundListWork, StrengthsArriveForTheWaitingAccountsOnly) {
     EXPECT_EQ(f.strengthCalls, 200);
 }
 
+// Thousands of results arriving together are shown over several turns of the loop: every one
+// of them is shown in the end, each account once, and a lock or the list's end between two
+// turns leaves nothing to show.
+TEST(BackgroundListWork, StrengthsArrivingTogetherAreAllShownOverSeveralTurns) {
+    enum class Between { nothing, lock, listsGone };
+    for (const Between between : {Between::nothing, Between::lock, Between::listsGone}) {
+        SCOPED_TRACE(int(between));
+        ListFixture f;
+        PersoVaultStateUnlocked::Contents c;
+        for (int i = 0; i < 4000; ++i)
+            c.internetAccounts.push_back(account(QString::number(i), QStringLiteral("N%1").arg(i), "0_0",
+                                                 QStringLiteral("password-%1").arg(i)));
+        f.publishPerso(1, c);
+        f.roots.setCurrentVault(1, false);
+        auto pending = std::move(f.batches);
+        f.batches.clear();
+        for (auto& [work, done] : pending) done(work());
+        QCoreApplication::sendPostedEvents();  // the owner is told once, and shows a first part
+        if (between == Between::lock) f.lock(1);
+        if (between == Between::listsGone) {
+            f.trees.reset();
+            f.lists.reset();
+        }
+        for (int turn = 0; turn < 20; ++turn) QCoreApplication::sendPostedEvents();
+        if (between == Between::listsGone) continue;
+        const auto accounts = f.lists->internetAccountListState.value();
+        if (between == Between::lock) {
+            EXPECT_TRUE(accounts.empty());
+            continue;
+        }
+        ASSERT_EQ(accounts.size(), 4000u);
+        for (std::size_t i = 0; i < accounts.size(); ++i) {
+            EXPECT_EQ(accounts[i]->id, QString::number(int(i)));
+            EXPECT_TRUE(accounts[i]->strength.has_value()) << i;
+        }
+        EXPECT_EQ(f.lists->useAccountCount(AggStrength::green, nullptr), 4000);
+        EXPECT_EQ(f.strengthCalls, 4000);
+    }
+}
+
 // A vault just opened sends its accounts to the workers before their keys are known. An account
 // that changes or goes before its key is taken leaves nothing behind, whether its result
 // arrives before the fold or after it.

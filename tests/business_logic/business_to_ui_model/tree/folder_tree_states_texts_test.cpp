@@ -133,6 +133,30 @@ TEST(FolderTreeStatesTexts, WorkersAndTheKeystrokeTogetherShowTheSameRows) {
     }
 }
 
+// The texts were made for the tree shown before the strengths arrived (and, the second time,
+// before a site was renamed): they serve the tree shown now, and a search finds what it holds.
+TEST(FolderTreeStatesTexts, TextsMadeBeforeStrengthsArrivedServeTheTreeShownNow) {
+    for (const bool renamed : {false, true}) {
+        TextsFixture f;
+        f.publish();
+        f.roots.setCurrentVault(1, false);
+        ASSERT_EQ(f.jobs.size(), 1u);
+        const auto shownFirst = f.trees->filteredCredentials.value();
+        if (renamed) {
+            f.sites["12"] = {"Parcels", "https://box.example"};
+            f.publish();
+        }
+        f.weighStrengths();
+        ASSERT_NE(f.trees->filteredCredentials.value(), shownFirst);
+        f.prepareTexts();
+        f.prepareTexts();  // another round, if the arrival asked for one
+        EXPECT_EQ(f.trees->searchTextCount(), 4u) << renamed;
+        EXPECT_EQ(f.search("mail"), renamed ? "Mail, Shop" : "Mail, Mailbox, Shop") << renamed;
+        EXPECT_EQ(f.search("parcel"), renamed ? "Parcels" : "") << renamed;
+        EXPECT_EQ(f.search("bankexample"), "Bank site") << renamed;
+    }
+}
+
 TEST(FolderTreeStatesTexts, TextsArrivingAfterTheLockAreDropped) {
     TextsFixture f;
     f.publish();

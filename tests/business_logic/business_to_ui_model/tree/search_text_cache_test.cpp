@@ -56,3 +56,35 @@ TEST(SearchTextCache, TextsTakenOverFindWhatEachElementHoldsNow) {
 
 }  // namespace
 }  // namespace kelvaro::testing
+
+namespace kelvaro::testing {
+namespace {
+
+// A copy that shares every searched text is taken over without a look at a character; one that
+// holds a searched text anew, even the same characters, is read again.
+TEST(SearchTextCache, OnlyCopiesSharingEverySearchedTextShareTheirTexts) {
+    const auto mail = InternetAccountState::make({.id = "1",
+                                                  .name = "Mail",
+                                                  .urls = {"https://mail.example"},
+                                                  .login = "me@mail",
+                                                  .password = "pw",
+                                                  .note = QString("note")});
+    const QString fresh = QString::fromUtf8("me@mail");  // the same characters, stored apart
+    const struct {
+        const char* what;
+        std::shared_ptr<const CredentialElementState> copy;
+        bool shares;
+    } cases[] = {
+        {"a strength arrived", mail->copyWith({.strength = DetailedStrength::unknown()}), true},
+        {"another password", mail->copyWith({.password = QString("other")}), true},
+        {"another login", mail->copyWith({.login = QString("you@mail")}), false},
+        {"the same login stored apart", mail->copyWith({.login = fresh}), false},
+        {"no note", mail->copyWith({.note = std::make_optional(std::optional<QString>())}), false},
+        {"another address", mail->copyWith({.urls = QStringList{"https://box.example"}}), false},
+        {"a secure code of that id and name", SecureCodeState::make({.id = mail->id, .name = mail->name}), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SearchTextCache::sharesTexts(*mail, *c.copy), c.shares) << c.what;
+}
+
+}  // namespace
+}  // namespace kelvaro::testing

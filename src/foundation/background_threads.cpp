@@ -43,14 +43,16 @@ void giveWayToTheUiThread() {
 #endif
 }
 
+QThreadPool* newBackgroundPool() {
+    auto* pool = new QThreadPool;
+    pool->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    // Kept once started: a vault unlocked again later does not start them on the UI thread.
+    pool->setExpiryTimeout(-1);
+    return pool;
+}
+
 QThreadPool& backgroundPool() {
-    static QThreadPool* const pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-        // Kept once started: a vault unlocked again later does not start them on the UI thread.
-        p->setExpiryTimeout(-1);
-        return p;
-    }();
+    static QThreadPool* const pool = newBackgroundPool();
     return *pool;
 }
 

@@ -20,8 +20,11 @@ namespace kelvaro {
 // lowered for its next tasks.
 void giveWayToTheUiThread();
 
-// A pool for such work, with a thread per core.
+// A pool for such work, with a thread per core and threads kept once started.
 QThreadPool& backgroundPool();
+// Another such pool, for work that must not queue behind the shared one's (never deleted, as
+// the shared one).
+QThreadPool* newBackgroundPool();
 
 // Runs the work on a thread of the pool, lowered first; the pool must run such work only. No
 // one waiting for the future runs the work in its own thread (as a future of QtConcurrent::run

@@ -21,13 +21,7 @@ namespace {
 // The search texts' own workers, which give way to the UI thread: at the moment a vault shows,
 // the weighing of its strengths takes every core for a while, and a keystroke may come any time.
 QThreadPool& textPool() {
-    static QThreadPool* const pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-        // Kept once started: a vault unlocked again later does not start them on the UI thread.
-        p->setExpiryTimeout(-1);
-        return p;
-    }();
+    static QThreadPool* const pool = newBackgroundPool();
     return *pool;
 }
 

@@ -201,9 +201,13 @@ QCoro::Task<void> PersoVaultOrchestrator::cleanUpRemovedSharedVaults() {
     if (!_rawContent) co_return;
     auto environment = _environment();
     const PersoVaultMetadata metadata = _rawContent->metadata;
+    // The creations and drops of shared vaults, copied: the log may change while a clean-up is
+    // awaited. The other events of a large log are not copied at every synchronisation.
     std::vector<KelvaroEvent> accepted;
-    accepted.reserve(_rawContent->eventList.size());
-    for (const auto& [index, event] : _rawContent->eventList) accepted.push_back(event);
+    for (const auto& [index, event] : _rawContent->eventList)
+        if (std::holds_alternative<SharedVaultDropEvent>(event.variant()) ||
+            std::holds_alternative<SharedVaultCreationEvent>(event.variant()))
+            accepted.push_back(event);
     for (const KelvaroEvent& event : accepted) {
         const auto* dropped = std::get_if<SharedVaultDropEvent>(&event.variant());
         if (!dropped) continue;

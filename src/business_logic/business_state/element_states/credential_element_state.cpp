@@ -19,6 +19,8 @@ const QString& CredentialElementState::searchableName() const {
 
 QStringList withoutUrlPlaceholders(const QStringList& urls) {
     static const QString placeholder = QStringLiteral("https://");
+    // Mostly none: the same list then, shared rather than copied (a fold makes every account).
+    if (!urls.contains(placeholder)) return urls;
     QStringList kept;
     kept.reserve(urls.size());
     for (const QString& url : urls)

@@ -183,6 +183,18 @@ auto onWorkerWhileLooping(Work work) {
     return watcher.result();
 }
 
+// What the unlock does on its worker: parse and fold, count the passwords, build the tree.
+Opened openOnWorker(Screens& screens, const std::string& text) {
+    return onWorkerWhileLooping([&text, counts = screens.passwordCounts.emptyAlike(), rootName = rootFolderName()] {
+        Opened result{parseAndFold(text), counts, std::nullopt};
+        const PersoVaultStateUnlocked& folded = *result.state;
+        for (const auto& account : folded.internetAccounts) result.passwordCounts->add(account->password);
+        result.tree = FolderTreeStates::makeTreeAhead(result.state, folded.folders, folded.internetAccounts,
+                                                      folded.secureCodes, folded.connectorAccounts, rootName);
+        return result;
+    });
+}
+
 // Timed: parse and fold on a worker (the UI thread's share of it is a counter), then the UI
 // thread's task that installs the state and builds the rows. The strengths then arrive from
 // the workers (untimed; their own time and the longest UI task they cause are counters).
@@ -197,15 +209,7 @@ void BM_OpenVaultToFirstListState(benchmark::State& state) {
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        Opened opened =
-            onWorkerWhileLooping([&text, counts = screens->passwordCounts.emptyAlike(), rootName = rootFolderName()] {
-                Opened result{parseAndFold(text), counts, std::nullopt};
-                const PersoVaultStateUnlocked& folded = *result.state;
-                for (const auto& account : folded.internetAccounts) result.passwordCounts->add(account->password);
-                result.tree = FolderTreeStates::makeTreeAhead(result.state, folded.folders, folded.internetAccounts,
-                                                              folded.secureCodes, folded.connectorAccounts, rootName);
-                return result;
-            });
+        Opened opened = openOnWorker(*screens, text);
         const qint64 folding = timer.nsecsElapsed();
         const qint64 foldingUi = app()->longestTaskNs;
         const qint64 installCpu = TimedApplication::threadCpuNs();
@@ -261,14 +265,14 @@ void runEventLoopFor(int milliseconds) {
     loop.exec();
 }
 
-// Timed: the first keystroke of a vault just opened. Between the first list state and the
-// keystroke the event loop runs for as many 16 ms frames as the argument says (untimed): 0 is
-// a keystroke already waiting when the list shows (the workers have just started on the search
-// texts; the keystroke takes the pieces none has started and waits for the others), 2 is a user
-// typing a third of a second after the list shows at the soonest. The strength batches run on
-// the workers meanwhile, as in the program. Whether the texts had arrived is a counter; so are
-// the median keystroke, in wall time and in the UI thread's own time, which a shared machine
-// disturbs less than the mean.
+// Timed: the first keystroke of a vault just opened, as an unlock opens it. Between the first
+// list state and the keystroke the event loop runs for as many 16 ms frames as the argument
+// says (untimed): 0 is a keystroke already waiting when the list shows (the workers have just
+// started on the search texts; the keystroke takes the pieces none has started and waits for
+// the others), 2 is a user typing a third of a second after the list shows at the soonest. The
+// strength batches run on the workers meanwhile, as in the program. Whether the texts had
+// arrived is a counter; so are the median keystroke, in wall time and in the UI thread's own
+// time, which a shared machine disturbs less than the mean.
 void BM_FirstKeystrokeAfterOpening(benchmark::State& state) {
     const std::string& text = tenThousandAccounts();
     const int frames = int(state.range(0));
@@ -278,7 +282,8 @@ void BM_FirstKeystrokeAfterOpening(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto screens = std::make_unique<Screens>();
-        screens->publish(parseAndFold(text));
+        Opened opened = openOnWorker(*screens, text);
+        screens->install(std::move(opened.state), std::move(*opened.passwordCounts), std::move(*opened.tree));
         runEventLoopFor(frames * 16);
         ready += screens->trees->searchTextCount() > 0;
         ++iterations;

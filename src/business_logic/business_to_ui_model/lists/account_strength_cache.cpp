@@ -89,7 +89,7 @@ struct AccountStrengthCache::State {
     Ticket lastTicket = 0;
     // Tickets up to this one were handed out before the last clear(): no result comes for them.
     Ticket lastTicketCleared = 0;
-    std::unordered_map<Ticket, TicketResult> ticketKeys;
+    std::unordered_map<Ticket, TicketResult> ticketResults;
     // Tickets dropped before their result arrived: the result keys nothing for them.
     std::unordered_set<Ticket> droppedTickets;
     // Raised by clear(): results of an older generation are dropped.
@@ -163,17 +163,17 @@ AccountStrengthCache::Ticket AccountStrengthCache::queueUnkeyed(Account account)
 
 std::optional<AccountStrengthCache::TicketResult> AccountStrengthCache::takeTicket(Ticket ticket) {
     State& s = *_state;
-    const auto found = s.ticketKeys.find(ticket);
-    if (found == s.ticketKeys.end()) return std::nullopt;
+    const auto found = s.ticketResults.find(ticket);
+    if (found == s.ticketResults.end()) return std::nullopt;
     const TicketResult result = found->second;
-    s.ticketKeys.erase(found);
+    s.ticketResults.erase(found);
     return result;
 }
 
 void AccountStrengthCache::dropTicket(Ticket ticket) {
     State& s = *_state;
     // Its key arrived already, or will: either way nobody takes it.
-    if (s.ticketKeys.erase(ticket) == 0 && ticket > s.lastTicketCleared) s.droppedTickets.insert(ticket);
+    if (s.ticketResults.erase(ticket) == 0 && ticket > s.lastTicketCleared) s.droppedTickets.insert(ticket);
 }
 
 DetailedStrength AccountStrengthCache::strengthNow(const InternetAccountState& account, int duplicateCount) {
@@ -252,7 +252,7 @@ void AccountStrengthCache::weighQueued() {
                 if (tickets[i]) {
                     --state->unkeyedOnTheirWay;
                     if (state->droppedTickets.erase(tickets[i]) == 0)
-                        state->ticketKeys.insert_or_assign(tickets[i], TicketResult{key, level});
+                        state->ticketResults.insert_or_assign(tickets[i], TicketResult{key, level});
                 } else {
                     state->onTheirWay.erase(key);
                 }
@@ -300,7 +300,7 @@ void AccountStrengthCache::clear() {
     s.onTheirWay.clear();
     s.queued.clear();
     s.unkeyedOnTheirWay = 0;
-    s.ticketKeys.clear();
+    s.ticketResults.clear();
     s.droppedTickets.clear();
     s.lastTicketCleared = s.lastTicket;
     s.batchesOnTheirWay = 0;
@@ -308,7 +308,7 @@ void AccountStrengthCache::clear() {
 }
 
 std::size_t AccountStrengthCache::size() const {
-    return _state->current.size() + _state->previous.size() + _state->ticketKeys.size() + _state->droppedTickets.size();
+    return _state->current.size() + _state->previous.size() + _state->ticketResults.size() + _state->droppedTickets.size();
 }
 
 std::size_t AccountStrengthCache::weighing() const {

@@ -112,7 +112,7 @@ public:
     // Forgets every strength and every queued account; results still on their way are dropped.
     void clear();
 
-    // Levels, ticket keys and dropped tickets held.
+    // Levels, ticket results and dropped tickets held.
     std::size_t size() const;
     // Accounts queued or on their way to the workers.
     std::size_t weighing() const;

@@ -156,7 +156,6 @@ void VaultListStates::_forgetDecryptedValues() {
     _contacts = {};
     _suggestionMemo.reset();
     _suggestionInputs.reset();
-    _suggestionAccounts.clear();
     _suggestionsVault.reset();
     _suggestionsSource = {};
     _suggestionJob.reset();
@@ -362,7 +361,7 @@ QStringList VaultListStates::_computeLoginSuggestions() {
     const auto& vault = _roots.currentVault.value();
     // The very copies the suggestions shown were made from (a fold that changed no account):
     // the same logins, whichever vault they are in, give the same suggestions.
-    if (_suggestionInputs && !_suggestionJob && _suggestionAccounts == accounts &&
+    if (_suggestionInputs && !_suggestionJob && _suggestionInputs->accounts == accounts &&
         _suggestionInputs->connectorAccounts == connectorAccountListState.value()) {
         _suggestionsVault = vault;
         _suggestionsSource = _accountsSource;
@@ -370,7 +369,7 @@ QStringList VaultListStates::_computeLoginSuggestions() {
     }
     SuggestionInputs inputs{accounts, connectorAccountListState.value()};
     if (_suggestionInputs == inputs) {
-        _suggestionAccounts = accounts;
+        _suggestionInputs->accounts = accounts;
         _suggestionsSource = _accountsSource;
         return loginSuggestionsState.value();
     }
@@ -381,7 +380,6 @@ QStringList VaultListStates::_computeLoginSuggestions() {
                                                 _onMalformedAccountData(account, std::move(error));
                                             });
         _suggestionInputs = std::move(inputs);
-        _suggestionAccounts = accounts;
         _suggestionsVault = vault;
         _suggestionsSource = _accountsSource;
         return made;
@@ -390,7 +388,6 @@ QStringList VaultListStates::_computeLoginSuggestions() {
         const std::shared_ptr<SuggestionJob> job = std::move(_suggestionJob);
         for (const auto& [account, error] : job->made->malformed) _onMalformedAccountData(*account, error);
         _suggestionInputs = std::move(inputs);
-        _suggestionAccounts = accounts;
         _suggestionsVault = vault;
         _suggestionsSource = _accountsSource;
         return job->made->suggestions;
@@ -400,7 +397,6 @@ QStringList VaultListStates::_computeLoginSuggestions() {
     if (_suggestionsVault == vault) return loginSuggestionsState.value();
     // None are shown now: what was last made is not what shows, so no later change may keep it.
     _suggestionInputs.reset();
-    _suggestionAccounts.clear();
     _suggestionsVault.reset();
     return {};
 }

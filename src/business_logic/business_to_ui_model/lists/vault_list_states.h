@@ -122,18 +122,17 @@ private:
     // change does not report it again.
     QSet<QPair<QString, std::size_t>> _reportedMalformed;
     // What the login suggestions were last made from: strengths arriving or a change that
-    // leaves every login as it was do not scan them again.
-    // Equal when the logins, in order, and the connector accounts are: the logins are compared
-    // in the accounts, where a copy shares its text with the account it was made from, rather
-    // than copied out of every account of a state another thread just made.
+    // leaves every login as it was do not scan them again. Equal when the logins, in order, and
+    // the connector accounts are: the logins are compared in the accounts, where a copy shares
+    // its text with the account it was made from, rather than copied out of every account of a
+    // state another thread just made. The accounts are the latest copies with those logins: a
+    // fold that keeps every copy keeps the suggestions without comparing a login.
     struct SuggestionInputs {
         InternetAccountList accounts;
         ConnectorAccountList connectorAccounts;
         bool operator==(const SuggestionInputs& other) const;
     };
     std::optional<SuggestionInputs> _suggestionInputs;
-    // The account copies those logins were read from: a fold that keeps every copy keeps them.
-    InternetAccountList _suggestionAccounts;
     // The vault and the state the suggestions shown were made for: arrivals of strengths,
     // which change no login, need not compare every login again.
     std::optional<CurrentVault> _suggestionsVault;

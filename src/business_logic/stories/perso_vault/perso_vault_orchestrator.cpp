@@ -149,12 +149,15 @@ std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultOrchestrator::initWithE
     for (const auto& [id, orchestrator] : sharedVaultOrchestrators)
         shared.emplace_back(id, orchestrator ? orchestrator->allSharedVaultEvents() : std::vector<KelvaroEvent>{});
     auto state = PersoVaultStateUnlocked::initWithEvents(events, shared);
-    if (!_wipePending) {
-        PersoVaultState replaced = value();
-        setValue(state);
-        releaseAway(std::move(replaced));
-    }
+    _replaceState(state);
     return state;
+}
+
+void PersoVaultOrchestrator::_replaceState(std::shared_ptr<const PersoVaultStateUnlocked> state) {
+    if (_wipePending) return;
+    PersoVaultState replaced = value();
+    setValue(std::move(state));
+    releaseAway(std::move(replaced));
 }
 
 void PersoVaultOrchestrator::_rebuildFullState() {
@@ -164,11 +167,7 @@ void PersoVaultOrchestrator::_rebuildFullState() {
 }
 
 void PersoVaultOrchestrator::_publishFolded(std::shared_ptr<const PersoVaultStateUnlocked> state) {
-    if (!_wipePending) {
-        PersoVaultState replaced = value();
-        setValue(std::move(state));
-        releaseAway(std::move(replaced));
-    }
+    _replaceState(std::move(state));
     if (auto environment = _weakEnvironment.lock(); environment && environment->browserExtensionRefresh)
         environment->browserExtensionRefresh();
 }

@@ -473,6 +473,8 @@ private:
     struct ParsedContent;
     // Publishes a state folded elsewhere, as _rebuildFullState does with the one it folds.
     void _publishFolded(std::shared_ptr<const PersoVaultStateUnlocked> state);
+    // Replaces the published state unless a wipe is pending; the replaced one is freed away.
+    void _replaceState(std::shared_ptr<const PersoVaultStateUnlocked> state);
     // The occurrences counted on the worker for the state they were counted for: the listener
     // takes them instead of hashing every password again on the UI thread.
     std::shared_ptr<const PersoVaultStateUnlocked> _occurrencesCountedFor;

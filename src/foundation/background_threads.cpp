@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
+#include <vector>
 
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
@@ -43,11 +45,39 @@ void giveWayToTheUiThread() {
 #endif
 }
 
+namespace {
+
+// Every pool made, never freed (nor this list): their threads outlive static destruction.
+std::mutex& poolsMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+std::vector<QThreadPool*>& pools() {
+    static auto* made = new std::vector<QThreadPool*>;
+    return *made;
+}
+
+// Run as the application object goes, as it waits for Qt's shared pool: no work is left running
+// while the program's static objects (the estimator's dictionaries among them) are destroyed.
+void waitForBackgroundWork() {
+    std::vector<QThreadPool*> made;
+    {
+        const std::lock_guard lock(poolsMutex());
+        made = pools();
+    }
+    for (QThreadPool* pool : made) pool->waitForDone();
+}
+
+}  // namespace
+
 QThreadPool* newBackgroundPool() {
     auto* pool = new QThreadPool;
     pool->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
     // Kept once started: a vault unlocked again later does not start them on the UI thread.
     pool->setExpiryTimeout(-1);
+    const std::lock_guard lock(poolsMutex());
+    if (pools().empty()) qAddPostRoutine(waitForBackgroundWork);
+    pools().push_back(pool);
     return pool;
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/exceptions/exceptions.h"
 #include "support/fake_clock.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -19,29 +20,48 @@
 namespace kelvaro {
 namespace {
 
-// The texts of one .ts file: id → the translation (numerus forms joined by "|").
-std::map<QString, QString> readTs(const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    std::map<QString, QString> texts;
-    QXmlStreamReader xml(&file);
-    QString id;
-    QStringList forms;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == u"message") {
-            id = xml.attributes().value(QStringLiteral("id")).toString();
-            forms.clear();
-        } else if (xml.isStartElement() && (xml.name() == u"translation" || xml.name() == u"numerusform")) {
-            const bool numerus = xml.name() == u"numerusform";
-            const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-            if (numerus || !text.isEmpty()) forms << text;
-        } else if (xml.isEndElement() && xml.name() == u"message") {
-            texts[id] = forms.join(QLatin1Char('|'));
+// A French text that is the same word as the English one, on purpose, says so in its file:
+// <translatorcomment>same in both languages</translatorcomment>.
+const QString sameInBothMark = QStringLiteral("same in both languages");
+
+struct TsTexts {
+    std::map<QString, QString> texts;  // id → the translation (numerus forms joined by "|")
+    std::set<QString> sameInBoth;
+};
+
+// The texts of one language: every l10n/*_<language>.ts file, as the build compiles them into
+// one set. An id defined in two files is a fault: which one wins would depend on their order.
+TsTexts readTs(const QString& language) {
+    TsTexts result;
+    const QDir dir(QStringLiteral(KELVARO_GUI_SOURCE_DIR "/l10n"));
+    const QStringList files = dir.entryList({QStringLiteral("*_%1.ts").arg(language)}, QDir::Files, QDir::Name);
+    EXPECT_FALSE(files.isEmpty()) << language.toStdString();
+    for (const QString& name : files) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        QXmlStreamReader xml(&file);
+        QString id;
+        QStringList forms;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == u"message") {
+                id = xml.attributes().value(QStringLiteral("id")).toString();
+                forms.clear();
+            } else if (xml.isStartElement() && (xml.name() == u"translation" || xml.name() == u"numerusform")) {
+                const bool numerus = xml.name() == u"numerusform";
+                const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                if (numerus || !text.isEmpty()) forms << text;
+            } else if (xml.isStartElement() && xml.name() == u"translatorcomment") {
+                if (xml.readElementText() == sameInBothMark) result.sameInBoth.insert(id);
+            } else if (xml.isEndElement() && xml.name() == u"message") {
+                EXPECT_FALSE(result.texts.count(id)) << id.toStdString() << " defined twice, again in "
+                                                     << name.toStdString();
+                result.texts[id] = forms.join(QLatin1Char('|'));
+            }
         }
+        EXPECT_FALSE(xml.hasError()) << name.toStdString() << ": " << xml.errorString().toStdString();
     }
-    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-    return texts;
+    return result;
 }
 
 std::set<QString> idsUsedInCode() {
@@ -65,12 +85,14 @@ public:
 };
 
 TEST(Texts, EveryIdUsedExistsInBothLanguagesAndFrenchIsTranslated) {
-    const auto english = readTs(QStringLiteral(KELVARO_GUI_SOURCE_DIR "/l10n/kelvaro_en.ts"));
-    const auto french = readTs(QStringLiteral(KELVARO_GUI_SOURCE_DIR "/l10n/kelvaro_fr.ts"));
+    const TsTexts englishFiles = readTs(QStringLiteral("en"));
+    const TsTexts frenchFiles = readTs(QStringLiteral("fr"));
+    const auto& english = englishFiles.texts;
+    const auto& french = frenchFiles.texts;
     const auto used = idsUsedInCode();
     ASSERT_GT(used.size(), 100u);
-    // The same words in both languages, on purpose.
-    const std::set<QString> sameInBoth = {QStringLiteral("dialog_ok"), QStringLiteral("url_dialog_copy_label"),
+    // The same words in both languages, on purpose (newer files mark them in the French file).
+    std::set<QString> sameInBoth = {QStringLiteral("dialog_ok"), QStringLiteral("url_dialog_copy_label"),
                                           QStringLiteral("version_label"), QStringLiteral("pro_vault_label"),
                                           // the internet account form
                                           QStringLiteral("account_form_suggestions_heading"),
@@ -82,6 +104,7 @@ TEST(Texts, EveryIdUsedExistsInBothLanguagesAndFrenchIsTranslated) {
                                           // credential list
                                           QStringLiteral("filter_search_logins"), QStringLiteral("filter_search_notes"),
                                           QStringLiteral("credential_shared"), QStringLiteral("credential_share_failed")};
+    sameInBoth.insert(frenchFiles.sameInBoth.begin(), frenchFiles.sameInBoth.end());
     for (const auto& id : used) {
         SCOPED_TRACE(id.toStdString());
         ASSERT_TRUE(english.count(id)) << "missing in English";
@@ -96,7 +119,7 @@ TEST(Texts, EveryIdUsedExistsInBothLanguagesAndFrenchIsTranslated) {
 }
 
 TEST(Texts, CompiledSetsAnswerEveryIdInBothLanguages) {
-    const auto english = readTs(QStringLiteral(KELVARO_GUI_SOURCE_DIR "/l10n/kelvaro_en.ts"));
+    const auto english = readTs(QStringLiteral("en")).texts;
     for (const auto& id : idsUsedInCode()) {
         const QByteArray key = id.toLatin1();
         const int n = english.count(id) && english.at(id).contains(QLatin1String("%n")) ? 2 : -1;

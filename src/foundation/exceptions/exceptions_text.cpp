@@ -79,6 +79,13 @@ std::int64_t AuthBlockedException::seconds(const Clock& clock) const {
 }
 
 // The address stays in its field for the vault list; texts never carry it.
+QString ExportCellTooLongException::toString() const {
+    return QStringLiteral("ExportCellTooLongException: entry %1, column %2, %3 characters")
+        .arg(entryNumber)
+        .arg(column)
+        .arg(length);
+}
+
 QString NewEmailAddressException::toString() const {
     return QStringLiteral("NewEmailAddressException");
 }

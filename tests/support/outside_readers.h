@@ -4,13 +4,22 @@
 // installs them). A reader that is missing or fails throws, naming it.
 
 #include <QByteArray>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
 #include <stdexcept>
 
 namespace kelvaro::testing {
+
+// Writes the bytes to the file, for a reader to open.
+inline void writeForReader(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write the file for the reader");
+}
 
 // The program's standard output.
 inline QByteArray runOutsideReader(const QString& program, const QStringList& arguments) {
@@ -31,10 +40,23 @@ inline QByteArray runPython(const char* script, const QString& path) {
                             {QStringLiteral("-c"), QString::fromUtf8(script), path});
 }
 
-// The text of a PDF document, pages separated by form feeds.
+// The text of a PDF document, pages separated by form feeds, with its compatibility forms (the
+// shaped Arabic letters, CJK radicals the extraction gives) folded.
 inline QString pdfText(const QString& path) {
-    return QString::fromUtf8(
-        runOutsideReader(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, "-"}));
+    return QString::fromUtf8(runOutsideReader(QStringLiteral("pdftotext"),
+                                              {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, "-"}))
+        .normalized(QString::NormalizationForm_KC);
+}
+
+// The words of a text as pdfText gives them back: folded the same way, and without the
+// characters beyond the Basic Multilingual Plane (emoji), which print but which Qt's PDF writer
+// maps to no text.
+inline QStringList pdfWordsOf(const QString& text) {
+    QString kept;
+    for (const QChar c : text)
+        if (!c.isSurrogate()) kept += c;
+    return kept.normalized(QString::NormalizationForm_KC)
+        .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
 }
 
 }  // namespace kelvaro::testing

@@ -5,8 +5,6 @@
 #include "support/outside_readers.h"
 #include "support/temp_dir.h"
 
-#include <QFile>
-
 #include <boost/json.hpp>
 
 #include <gtest/gtest.h>
@@ -37,12 +35,6 @@ std::vector<ExportStructure> twoEntries() {
                             .totp = "otpauth://totp/?secret=JBSWY3DP",
                             .elementId = "1_4"},
             ExportStructure{.name = "Code été 🔑", .password = "1234", .elementId = "1_5"}};
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 QStringList namesOf(const std::vector<ExportStructure>& entries) {
@@ -110,7 +102,7 @@ TEST(ExportJson, PythonReadsBackEveryValue) {
                                       .folder = "A\\B/C"});
     TempDir dir;
     const QString path = dir.file("export.json");
-    writeFile(path, exportJsonText(entries));
+    writeForReader(path, exportJsonText(entries));
     // Python gives back exactly what it read, every non-ASCII character escaped.
     const auto read = boost::json::parse(
         runPython("import json,sys\n"
@@ -186,7 +178,7 @@ TEST(ExportCsv, PythonReadsBackEveryField) {
                                       .totp = "+plus"});
     TempDir dir;
     const QString path = dir.file("export.csv");
-    writeFile(path, encodeCSV(exportCsvRows(entries)).toUtf8());
+    writeForReader(path, encodeCSV(exportCsvRows(entries)).toUtf8());
     const auto read = boost::json::parse(runPython("import csv,json,sys\n"
                                                    "with open(sys.argv[1],newline='',encoding='utf-8-sig') as f:\n"
                                                    "    print(json.dumps(list(csv.reader(f))))",

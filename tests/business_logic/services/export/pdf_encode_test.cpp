@@ -3,7 +3,6 @@
 #include "support/outside_readers.h"
 #include "support/temp_dir.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -26,33 +25,17 @@ constexpr auto F = PdfColumnRule::flexible;
 QStringList pagesOf(const QByteArray& pdf) {
     TempDir dir;
     const QString path = dir.file("export.pdf");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the document");
-    file.write(pdf);
-    file.close();
+    writeForReader(path, pdf);
     QStringList pages = pdfText(path).split(QChar('\f'));
     pages.removeLast();  // after the last form feed
     return pages;
-}
-
-// The words of a text as a reader extracts them from the document: compatibility forms (the
-// shaped Arabic letters, CJK radicals) folded, and without the characters beyond the Basic
-// Multilingual Plane, which print but which Qt's PDF writer maps to no text.
-QStringList extractedWords(const QString& text) {
-    QString kept;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isSurrogate()) continue;
-        kept += text[i];
-    }
-    return kept.normalized(QString::NormalizationForm_KC).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
 }
 
 // To look at a document: KELVARO_EXPORT_PDF_DIR=<folder> keeps a copy there.
 void keepCopy(const QByteArray& pdf, const QString& name) {
     const QString folder = qEnvironmentVariable("KELVARO_EXPORT_PDF_DIR");
     if (folder.isEmpty()) return;
-    QFile copy(folder + "/" + name + "-" + QLocale().name() + ".pdf");
-    if (copy.open(QIODevice::WriteOnly)) copy.write(pdf);
+    writeForReader(folder + "/" + name + "-" + QLocale().name() + ".pdf", pdf);
 }
 
 }  // namespace
@@ -174,7 +157,7 @@ TEST(PdfExport, AThousandEntriesFillAsManyPagesAsNeededEachWithItsFooter) {
     const QString all = pages.join('\n');
     for (const auto& e : entries) {
         // pdftotext reads the runs of another font (the emoji) apart from their line.
-        for (const QString& word : extractedWords(e.name)) ASSERT_TRUE(all.contains(word)) << e.name.toStdString();
+        for (const QString& word : pdfWordsOf(e.name)) ASSERT_TRUE(all.contains(word)) << e.name.toStdString();
         ASSERT_TRUE(all.contains(e.username)) << e.name.toStdString();
         ASSERT_TRUE(all.contains(e.password)) << e.name.toStdString();
         ASSERT_TRUE(all.contains(e.urls[0].section('/', 0, 2))) << e.name.toStdString();
@@ -207,15 +190,11 @@ TEST(PdfExport, EveryScriptPrintsInEmbeddedNotoFonts) {
     keepCopy(pdf, "export-scripts");
     TempDir dir;
     const QString path = dir.file("scripts.pdf");
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(pdf);
-    }
-    const QString text = pdfText(path).normalized(QString::NormalizationForm_KC);
+    writeForReader(path, pdf);
+    const QString text = pdfText(path);
     for (const auto& e : entries) {
         for (const QString& field : {e.name, e.username, e.password, e.note}) {
-            for (const QString& word : extractedWords(field)) EXPECT_TRUE(text.contains(word)) << word.toStdString();
+            for (const QString& word : pdfWordsOf(field)) EXPECT_TRUE(text.contains(word)) << word.toStdString();
         }
     }
     // Every font is embedded with its Unicode map (no reader falls back to its own): Noto's, and

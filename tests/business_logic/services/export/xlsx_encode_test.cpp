@@ -4,8 +4,6 @@
 #include "support/outside_readers.h"
 #include "support/temp_dir.h"
 
-#include <QFile>
-
 #include <boost/json.hpp>
 
 #include <gtest/gtest.h>
@@ -28,10 +26,7 @@ print(json.dumps({"sheets":wb.sheetnames,"rows":rows,"widths":widths}))
 boost::json::object readWorkbook(const QByteArray& bytes) {
     TempDir dir;
     const QString path = dir.file("export.xlsx");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the workbook");
-    file.write(bytes);
-    file.close();
+    writeForReader(path, bytes);
     return boost::json::parse(runPython(kReadWorkbook, path).toStdString()).as_object();
 }
 

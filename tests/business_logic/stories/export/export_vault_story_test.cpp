@@ -131,7 +131,8 @@ QString text(const boost::json::value& v) {
 
 std::vector<ExportStructure> readJson(const QByteArray& bytes) {
     std::vector<ExportStructure> rows;
-    for (const auto& value : boost::json::parse(bytes.toStdString()).as_array()) {
+    const boost::json::value document = boost::json::parse(bytes.toStdString());
+    for (const auto& value : document.as_array()) {
         const auto& o = value.as_object();
         QStringList urls;
         for (const auto& url : o.at("urls").as_array()) urls << text(url);
@@ -148,9 +149,8 @@ std::vector<ExportStructure> readJson(const QByteArray& bytes) {
 
 // RFC 4180 with "," and CR LF, after the byte-order mark; one leading "'" of a field removed.
 std::vector<QStringList> readCsvRows(const QByteArray& bytes) {
-    QString t = QString::fromUtf8(bytes);
-    EXPECT_TRUE(t.startsWith(QChar(0xFEFF)));
-    t.remove(0, 1);
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QString t = QString::fromUtf8(bytes.mid(3));
     std::vector<QStringList> rows(1);
     QString field;
     bool quoted = false, wasQuoted = false;
@@ -392,7 +392,8 @@ TEST(ExportRoundTrip, OutsideReadersFindEveryEntryInEveryFormat) {
     };
     auto rowsOf = [](const QByteArray& json) {
         std::vector<QStringList> rows;
-        for (const auto& row : boost::json::parse(json.toStdString()).as_array()) {
+        const boost::json::value document = boost::json::parse(json.toStdString());
+        for (const auto& row : document.as_array()) {
             QStringList cells;
             for (const auto& cell : row.as_array()) cells << (cell.is_null() ? QString() : text(cell));
             rows.push_back(cells);
@@ -415,9 +416,12 @@ TEST(ExportRoundTrip, OutsideReadersFindEveryEntryInEveryFormat) {
                          "r['urls'],r['note'],r['totp']] for r in rows]))",
                          exportTo(ExportFormat::csv)));
     const auto xlsx =
-        rowsOf(runPython("import json,sys,openpyxl\n"
+        // Control characters are written escaped ("_x000D_" for a CR), as the format asks: Excel
+        // decodes them, openpyxl leaves that to its caller.
+        rowsOf(runPython("import json,re,sys,openpyxl\n"
                          "ws=openpyxl.load_workbook(sys.argv[1])['Kelvaro']\n"
-                         "print(json.dumps([[c.value for c in r] for r in ws.iter_rows(min_row=2)]))",
+                         "d=lambda v:v and re.sub('_x([0-9A-F]{4})_',lambda m:chr(int(m.group(1),16)),v)\n"
+                         "print(json.dumps([[d(c.value) for c in r] for r in ws.iter_rows(min_row=2)]))",
                          exportTo(ExportFormat::xlsx)));
     const QString pdf = pdfText(exportTo(ExportFormat::pdf));
 
@@ -435,7 +439,6 @@ TEST(ExportRoundTrip, OutsideReadersFindEveryEntryInEveryFormat) {
         EXPECT_EQ(xlsx[i], want) << i;
         // The PDF prints each name, login and password (wrapped lines aside).
         for (const QString& field : {e.name, e.username, e.password})
-            for (const QString& word : field.simplified().split(' ', Qt::SkipEmptyParts))
-                EXPECT_TRUE(pdf.contains(word)) << word.toStdString();
+            for (const QString& word : pdfWordsOf(field)) EXPECT_TRUE(pdf.contains(word)) << word.toStdString();
     }
 }

@@ -22,6 +22,7 @@
 #include "business_logic/external_models/perso_server/trusted_contact_message.h"
 #include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
 #include "business_logic/external_models/vault_list/vault_public_description.h"
+#include "business_logic/services/csv/csv_parse_result.h"
 #include "business_logic/services/password/password_occurrences.h"
 #include "business_logic/stories/autolock/autolocked_vault.h"
 #include "business_logic/stories/perso_vault/shared_vault_event_source.h"
@@ -270,6 +271,13 @@ public:
     std::vector<KelvaroEvent> _allSharedVaultEvents(const QString& sharedVaultId) const;
     // The personal shared vault orchestrator of an id; std::out_of_range when none is registered.
     std::shared_ptr<PersoSharedVaultOrchestrator> _persoSharedVault(const QString& id) const;
+
+    // --- import (methods/import_methods.cpp) ---
+    // Reads the whole file on a worker, then queues its creation events together and rebuilds
+    // the state; nothing is sent. A file that does not read, or a lock meanwhile, queues nothing.
+    QCoro::Task<void> importDataFromFile(QByteArray bytes, ImportType type);
+    // The device synchronisation, then a rebuild; a failed synchronisation is passed on without it.
+    QCoro::Task<void> syncAfterImport();
 
     // --- AccountPasswordMethods (the occurrence count the list states read) ---
     void recomputePasswordOccurenceMap();

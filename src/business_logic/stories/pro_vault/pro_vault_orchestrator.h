@@ -21,6 +21,7 @@
 #include "business_logic/external_models/pro_vault/raw_pro_vault_content.h"
 #include "business_logic/external_models/server_records/website_config.h"
 #include "business_logic/external_models/vault_list/vault_public_description.h"
+#include "business_logic/services/csv/csv_parse_result.h"
 #include "business_logic/services/password/password_occurrences.h"
 #include "business_logic/stories/access_policy.h"
 #include "business_logic/stories/autolock/autolocked_vault.h"
@@ -343,6 +344,15 @@ public:
     QCoro::Task<void> _applyAndSyncEventForSharedVault(std::int64_t sharedVaultId, KelvaroEvent event,
                                                        bool synchronise);
     friend struct ProVaultEventsSteps;
+
+    // --- import (pro_import_methods.cpp) ---
+    // Reads the whole file on a worker, then queues its creation events together in the pending
+    // events, recounts the passwords and rebuilds the state (which shows them once synchronised).
+    // A file that does not read, or a lock meanwhile, queues nothing.
+    QCoro::Task<void> importDataFromFile(QByteArray bytes, ImportType type);
+    // The vault's synchronisation, then a rebuild; a failure is passed on without it and the
+    // events stay pending.
+    QCoro::Task<void> syncAfterImport();
 
 protected:
     void _autolockVault() override;

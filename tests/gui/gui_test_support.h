@@ -56,6 +56,15 @@ inline std::shared_ptr<Outcome<bool>> start(QCoro::Task<void>&& task) {
     return outcome;
 }
 
+// The interface in a language for the life of the guard, English afterwards.
+class LanguageGuard {
+public:
+    explicit LanguageGuard(Language language) { Localization::instance().setLanguage(language); }
+    ~LanguageGuard() { Localization::instance().setLanguage(Language::en); }
+    LanguageGuard(const LanguageGuard&) = delete;
+    LanguageGuard& operator=(const LanguageGuard&) = delete;
+};
+
 // A window as the program builds it, with its own loader state and fake timers.
 struct TestWindow {
     Observable<LoadingState> loading;

@@ -65,18 +65,19 @@ public:
     LanguageGuard& operator=(const LanguageGuard&) = delete;
 };
 
-// A window as the program builds it, with its own loader state and fake timers.
+// A window as the program builds it, with its own loader state and fake timers (or the given
+// ones: Qt's, as the program runs).
 struct TestWindow {
     Observable<LoadingState> loading;
     FakeTimerFactory timers;
     std::unique_ptr<App> app;
 
-    explicit TestWindow(std::function<Page*()> home = {}) {
+    explicit TestWindow(std::function<Page*()> home = {}, TimerFactory* windowTimers = nullptr) {
         Localization::instance().setLanguage(Language::en);
         AppOptions options;
         options.home = std::move(home);
         options.loadingState = &loading;
-        options.timers = &timers;
+        options.timers = windowTimers ? windowTimers : &timers;
         app = std::make_unique<App>(std::move(options));
         app->resize(1024, 720);
         app->show();

@@ -84,7 +84,6 @@ int main(int argc, char** argv) {
     window.setWindowTitle(QStringLiteral("Kelvaro"));
     window.setWindowIcon(appIcon());
     window.resize(1024, 720);
-    const ShellLanguage language = shellLanguageOf(QLocale());
 
     auto links = std::make_shared<DesktopAppLinksService>(initialLink);
     if (instanceServer) {
@@ -124,14 +123,14 @@ int main(int argc, char** argv) {
                 *appFrame, *frame, context->environment, std::make_shared<DesktopUrlLauncher>(),
                 AppShellSettings{context->appVersionWithBuild, QStringLiteral(KELVARO_DOWNLOAD_PAGE_URL)});
         if (context->environment) clipboardLockWatch = std::make_unique<SecureClipboardLockWatch>(context->environment);
-        frame->build(language);
+        frame->build();
     };
 
     Startup startup = buildStartup(context);
     startup.prepend({QStringLiteral("registerDesktopCompanion"), registerCompanion});
 
     const auto showStartError = [&](const StartupFailure& failure) {
-        showStartErrorPage(window, failure, QStringLiteral(KELVARO_SUPPORT_EMAIL), language);
+        showStartErrorPage(window, failure, QStringLiteral(KELVARO_SUPPORT_EMAIL));
     };
 
     int exitCode = 0;

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include "gui/gui_test_support.h"
 #include "qstring_printer.h"
 
 #include <gtest/gtest.h>
@@ -78,11 +79,7 @@ std::set<QString> idsUsedInCode() {
     return ids;
 }
 
-class LanguageGuard {
-public:
-    explicit LanguageGuard(Language language) { Localization::instance().setLanguage(language); }
-    ~LanguageGuard() { Localization::instance().setLanguage(Language::en); }
-};
+using testing::LanguageGuard;
 
 TEST(Texts, EveryIdUsedExistsInBothLanguagesAndFrenchIsTranslated) {
     const TsTexts englishFiles = readTs(QStringLiteral("en"));

@@ -141,10 +141,8 @@ int main(int argc, char** argv) {
                int& code) -> QCoro::Task<void> {
                 auto startTask = bootstrap(s, show);
                 const bool started = co_await std::move(startTask);
-                if (c->settings) {
-                    auto store = std::make_shared<SettingsWindowGeometryStore>(c->settings);
-                    if (const auto geometry = co_await store->read()) applyGeometry(w, *geometry);
-                }
+                auto restore = restoreWindowGeometry(w, c->settings);
+                co_await std::move(restore);
                 w.show();
                 // Lets CI start the program and see it quit cleanly.
                 if (quit) {

@@ -59,9 +59,10 @@ StartupStep seam(QString name, const Context& c, std::function<void()> StartupSe
     });
 }
 
-// The file owners the steps share; plain constructions that touch no file yet.
+// The file owners the steps share; they touch no file yet, but they need the files directory,
+// which a file in its place or a folder that cannot be created makes a start-up failure.
 void makeFileOwners(const Context& c) {
-    if (!c->files || !c->clock) return;
+    if (!c->files || !c->clock || c->environment) return;
     // One owner per file: the device environment holds the log, the settings and every persistor.
     DeviceEnvironment::Options options;
     options.files = c->files;
@@ -137,10 +138,10 @@ std::shared_ptr<PlatformQueries> desktopPlatformQueries() {
 
 Startup buildStartup(std::shared_ptr<StartupContext> context) {
     const Context c = std::move(context);
-    makeFileOwners(c);
     Startup startup;
     // Error reporting first: every later step can report its failure.
     startup.append(plain(QStringLiteral("initAppFlavor"), [] { initAppFlavor(); }));
+    startup.append(plain(QStringLiteral("KelvaroFiles.getFilesDir"), [c] { makeFileOwners(c); }));
     startup.append({QStringLiteral("initializeErrorReporter"), [c] { return initErrorReporter(c); }});
 
     // The runner.

@@ -136,5 +136,45 @@ TEST_F(ProductionStartupTest, AGoodStartReadsTheVaultListAndRunsTheApplication) 
     EXPECT_TRUE(reporter->reports.empty());
 }
 
+// A data folder that cannot be had is a start-up failure like the others: the start-error page
+// with the reason, never a crash. What is in the way stays as it is.
+TEST_F(ProductionStartupTest, ADataFolderThatCannotBeHadShowsTheStartErrorPage) {
+    QFile blocker(dir.file("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("not a folder");
+    blocker.close();
+    struct Case {
+        const char* name;
+        QString folder;
+        QString errorText;
+    };
+    const Case cases[] = {
+        {"a file in its place", dir.file("blocker"), "ReadFilesDirectoryException: the data folder is not a folder"},
+        {"cannot be created", dir.file("blocker/data"),
+         "ReadFilesDirectoryException: the data folder cannot be created: Not a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reporter->reports.clear();
+        context->files = KelvaroFiles::inDirectory(c.folder);
+        Startup startup = makeStartup();
+        StartErrorPage* page = nullptr;
+        const bool started = testing::runTask(bootstrap(startup, [this, &page](const StartupFailure& failure) {
+            page = showStartErrorPage(window, failure, "help@kelvaro.test", ShellLanguage::english);
+        }));
+        EXPECT_FALSE(started);
+        EXPECT_EQ(appRuns, 0);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->errorLabel()->text(), c.errorText);
+        ASSERT_EQ(reporter->reports.size(), 1u);
+        EXPECT_EQ(reporter->reports[0].storyName, "bootstrap");
+        // The reason names no path.
+        EXPECT_FALSE(page->errorLabel()->text().contains(dir.path()));
+    }
+    QFile kept(dir.file("blocker"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "not a folder");
+}
+
 }  // namespace
 }  // namespace kelvaro

@@ -1,0 +1,11 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>kelvaro</name>
+    <message id="exception_empty_vault_data">
+        <source>The file of this vault is missing. Please contact our support.</source>
+        <translation>The file of this vault is missing. Please contact our support.</translation>
+    </message>
+</context>
+</TS>

@@ -20,6 +20,7 @@
 #include "business_logic/services/helpers/platform_flags.h"
 #include "business_logic/stories/setup_error_reporter.h"
 #include "foundation/async.h"
+#include "gui/notifications/kelvaro_notifications.h"
 #include "kelvaro_core_platform_interface/kelvaro_platform.h"
 #include "gui/shell/qt_app_window.h"
 
@@ -116,6 +117,12 @@ void addSessionLockListener(const Context& c) {
     KelvaroPlatformChannel::addPlatformSessionLockListener(std::move(hooks));
 }
 
+// Said once the frame and its toasts are there.
+void tellWhatTheStartUpRepaired(const Context& c) {
+    if (c->environment && c->environment->vaultList->wasRepairedAtStartUp())
+        KelvaroNotifications::warning(qtTrId("vault_list_repaired"));
+}
+
 QCoro::Task<void> loadDeviceUuid(Context c) {
     if (!c->deviceUuid) throw std::logic_error("device identifier read before its persistor exists");
     auto uuid = c->deviceUuid;
@@ -192,6 +199,7 @@ Startup buildStartup(std::shared_ptr<StartupContext> context) {
     startup.append(plain(QStringLiteral("runApp"), [c] {
         if (!c->seams.runApp) throw std::logic_error("no application to run");
         c->seams.runApp();
+        tellWhatTheStartUpRepaired(c);
     }));
     return startup;
 }

@@ -6,6 +6,8 @@
 #include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/services/helpers/platform_flags.h"
 #include "business_logic/stories/device_environment/device_environment.h"
+#include "gui/notifications/kelvaro_notifications.h"
+#include "gui/notifications/toast_overlay.h"
 #include "gui/shell/app_initializer.h"
 #include "gui/shell/start_error_page.h"
 #include "support/fake_clock.h"
@@ -20,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace kelvaro {
 namespace {
@@ -174,6 +178,37 @@ TEST_F(ProductionStartupTest, ADataFolderThatCannotBeHadShowsTheStartErrorPage) 
     QFile kept(dir.file("blocker"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "not a folder");
+}
+
+// A damaged vault list no longer hides the vaults whose files are still here, and the user
+// hears that the list was repaired. The damaged file stays as it is until the next change.
+TEST_F(ProductionStartupTest, ADamagedVaultListListsItsVaultsAgainAndSaysSo) {
+    const QByteArray damaged = R"({"nextVaultIndex":4,"persoVaultList":[{"index":1,"name":"Home"},{"index":2,"na)";
+    for (const auto& [name, bytes] :
+         {std::pair{"v6-vaults.json", damaged}, std::pair{"v6-vault1.DATA.txt", QByteArray("a\nb")},
+          std::pair{"v6-vault2.DATA.txt", QByteArray("c\nd")}}) {
+        QFile file(dir.file(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    ToastOverlay toasts(&window);
+    KelvaroNotifications::setOverlay(&toasts);
+    Startup startup = makeStartup();
+    const bool started = testing::runTask(bootstrap(startup, nullptr));
+    KelvaroNotifications::setOverlay(nullptr);
+
+    EXPECT_TRUE(started);
+    const auto& list = context->environment->vaultList->rawVaultList();
+    EXPECT_EQ(list.persoVaultList,
+              (std::vector<PersoVaultPublicDescription>{{1, QStringLiteral("Home")}, {2, QStringLiteral("Vault 2")}}));
+    EXPECT_NE(personalVault(2), nullptr);
+    ASSERT_EQ(toasts.toasts().size(), 1u);
+    const auto* toast = dynamic_cast<const KelvaroToastWidget*>(toasts.toasts()[0]);
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->text(), qtTrId("vault_list_repaired"));
+    QFile file(dir.file("v6-vaults.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), damaged);
 }
 
 }  // namespace

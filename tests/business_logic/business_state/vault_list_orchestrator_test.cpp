@@ -169,6 +169,15 @@ struct Device {
     void start() {
         runTask(list.startUp({store, files, std::make_shared<FakeFactory>(&lock, &timers, &journal, &list)}));
     }
+    // Starts over this stored list, with these (empty) files beside it, named as on disk.
+    void startWith(const QByteArray& listText, const std::vector<const char*>& filesOnDisk) {
+        writeFile("vaults.json", listText);
+        for (const char* name : filesOnDisk) {
+            QFile f(dir.file(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        start();
+    }
     PersistableVaultList stored() { return runTask(persistor->read()); }
     FakePersoVault& perso(std::int64_t i) { return dynamic_cast<FakePersoVault&>(*list.personalVault(i)); }
     FakeProVault& pro(std::int64_t i) { return dynamic_cast<FakeProVault&>(*list.proVault(i)); }
@@ -271,12 +280,7 @@ TEST(VaultListOrchestrator, ADamagedListListsAgainTheVaultsWhoseFilesAreHere) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Device device;
-        device.writeFile("vaults.json", c.text);
-        for (const char* name : c.files) {
-            QFile f(device.dir.file(name));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        }
-        device.start();
+        device.startWith(c.text, c.files);
 
         EXPECT_EQ(device.list.wasRepairedAtStartUp(), c.repaired);
         Perso perso;
@@ -326,12 +330,7 @@ TEST(VaultListOrchestrator, NextVaultIndexSkipsIndexesInUse) {
     };
     for (const auto& c : cases) {
         Device device;
-        device.writeFile("vaults.json", c.list);
-        for (const char* leftover : c.leftovers) {
-            QFile f(device.dir.file(leftover));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        }
-        device.start();
+        device.startWith(c.list, c.leftovers);
         const auto storedBefore = device.stored().nextVaultIndex;
         EXPECT_EQ(runTask(device.list.getNextVaultIndex()), c.expected) << c.name;
         EXPECT_EQ(device.list.rawVaultList().nextVaultIndex, c.expected) << c.name;

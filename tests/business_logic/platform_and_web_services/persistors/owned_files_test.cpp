@@ -60,7 +60,10 @@ TEST_F(OwnedFilesTest, SomethingElseInPlaceOfAFileIsRefusedAndLeftAsItIs) {
         {"FIFO", [](const QString& p, qint64) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); }},
         {"link to a device", [](const QString& p, qint64) { ASSERT_TRUE(QFile::link("/dev/zero", p)); }},
         {"file over its bound",
-         [](const QString& p, qint64 bound) { writeFileAtomically(p, QByteArray(bound + 1, ' ')); }},
+         [](const QString& p, qint64 bound) {
+             QFile file(p);  // sparse: nothing is written
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(bound + 1));
+         }},
     };
     const auto fingerprint = [this](const char* name) {
         const QFileInfo info(path(name));

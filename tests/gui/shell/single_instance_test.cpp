@@ -188,7 +188,9 @@ TEST(SingleInstance, TheSocketGoesWhereOnlyThisUserCanWrite) {
         SCOPED_TRACE(c.name);
         const auto path = singleInstanceSocketPath(c.files, c.runtime);
         ASSERT_EQ(path.has_value(), c.directory.has_value());
-        if (path) EXPECT_EQ(QFileInfo(*path).absolutePath(), *c.directory);
+        if (path) {
+            EXPECT_EQ(QFileInfo(*path).absolutePath(), *c.directory);
+        }
     }
 
     // In the runtime directory, one socket per files directory.
@@ -253,7 +255,8 @@ TEST(SingleInstance, TheServerDropsAPeerOfAnotherUser) {
         ::_exit(::read(fd, &answer, 1) == 1 ? 1 : 0);
     }
     int status = -1;
-    EXPECT_TRUE(waitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }));
+    bool ended = false;
+    EXPECT_TRUE(waitFor([&] { return ended || (ended = ::waitpid(child, &status, WNOHANG) == child); }));
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(received.count(), 0);

@@ -155,7 +155,7 @@ TEST_F(ProductionStartupTest, ADataFolderThatCannotBeHadShowsTheStartErrorPage) 
     const Case cases[] = {
         {"a file in its place", dir.file("blocker"), "ReadFilesDirectoryException: the data folder is not a folder"},
         {"cannot be created", dir.file("blocker/data"),
-         "ReadFilesDirectoryException: the data folder cannot be created: Not a directory"},
+         "ReadFilesDirectoryException: the data folder cannot be created: a file is in its way"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

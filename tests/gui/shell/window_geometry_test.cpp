@@ -105,7 +105,9 @@ TEST(WindowGeometryRestore, UnreadableSettingsLeaveTheDefaultGeometry) {
         testing::runTask(restoreWindowGeometry(window, settings));
         EXPECT_EQ(window.size(), QSize(640, 480));
         ASSERT_EQ(reporter->reports.size(), c.reported ? 1u : 0u);
-        if (c.reported) EXPECT_EQ(reporter->reports[0].storyName, kRestoreWindowGeometryTag);
+        if (c.reported) {
+            EXPECT_EQ(reporter->reports[0].storyName, kRestoreWindowGeometryTag);
+        }
     }
 }
 

@@ -39,9 +39,11 @@ QString requireOwnDataDirectory(const QString& path) {
         return absolute;
     }
     const auto cannotCreate = [](int error) {
-        return ReadFilesDirectoryException(
-            QStringLiteral("the data folder cannot be created: ") +
-            (error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("unknown reason")));
+        // A file where a folder of the path should be answers "exists": say what is meant.
+        const QString reason = error == EEXIST || error == ENOTDIR ? QStringLiteral("a file is in its way")
+                               : error != 0                        ? QString::fromLocal8Bit(std::strerror(error))
+                                                                   : QStringLiteral("unknown reason");
+        return ReadFilesDirectoryException(QStringLiteral("the data folder cannot be created: ") + reason);
     };
     errno = 0;
     if (!QDir().mkpath(existing.absolutePath())) throw cannotCreate(errno);

@@ -64,19 +64,22 @@ int main(int argc, char** argv) {
     // A second start hands its link to the running program and ends.
     const std::optional<QUrl> initialLink = appLinkFromArguments(QApplication::arguments());
     std::unique_ptr<SingleInstanceServer> instanceServer;
-    if (const auto directory = defaultFilesDirectory()) {
-        const QString socketName = singleInstanceSocketName(*directory);
+    const auto directory = defaultFilesDirectory();
+    if (const auto socketPath = directory ? singleInstanceSocketPath(*directory) : std::nullopt) {
         const QString message = initialLink ? initialLink->toString(QUrl::FullyEncoded) : QString();
-        switch (runBeforeLoop(forwardToRunningInstance(socketName, message))) {
+        switch (runBeforeLoop(forwardToRunningInstance(*socketPath, message))) {
             case ForwardResult::forwarded:
                 return 0;
             case ForwardResult::failed:
                 std::fputs("Kelvaro is already running but does not answer.\n", stderr);
                 return 1;
+            case ForwardResult::refused:
+                std::fputs("The single-instance socket is not this user's; it is left alone.\n", stderr);
+                break;
             case ForwardResult::noInstance:
                 break;
         }
-        instanceServer = std::make_unique<SingleInstanceServer>(socketName);
+        instanceServer = std::make_unique<SingleInstanceServer>(*socketPath);
         if (!instanceServer->listen()) std::fputs("Links from other starts cannot be received.\n", stderr);
     }
 
@@ -140,10 +143,8 @@ int main(int argc, char** argv) {
                int& code) -> QCoro::Task<void> {
                 auto startTask = bootstrap(s, show);
                 const bool started = co_await std::move(startTask);
-                if (c->settings) {
-                    auto store = std::make_shared<SettingsWindowGeometryStore>(c->settings);
-                    if (const auto geometry = co_await store->read()) applyGeometry(w, *geometry);
-                }
+                auto restore = restoreWindowGeometry(w, c->settings);
+                co_await std::move(restore);
                 w.show();
                 // Lets CI start the program and see it quit cleanly.
                 if (quit) {

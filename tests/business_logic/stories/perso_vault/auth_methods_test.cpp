@@ -91,15 +91,18 @@ TEST_F(Auth, DamagedFilesFailWithTheirOwnErrorAndLoadNothing) {
     const auto parts = PersoDataFileContent::fromString(good);
     const QString notJson = runTask(device.env->cryptography->encryptWithPassword("not json", "pw", false));
 
+    // A damaged or missing file is the user's news, not a fault of the program: nothing is
+    // reported, and the failure is one the screens can name.
     struct Case {
         const char* name;
         std::optional<QString> file;
         std::string failure;
-        bool reported;
+        bool logged;
     } cases[] = {
         {"no file", std::nullopt, "EmptyVaultDataException", false},
-        {"one line", parts.encryptedVaultContent, "std: Pattern matching error", false},
-        {"three lines", good + "\nmore", "std: Pattern matching error", false},
+        {"empty file", QString(), "CorruptedVaultDataException", false},
+        {"one line", parts.encryptedVaultContent, "CorruptedVaultDataException", false},
+        {"three lines", good + "\nmore", "CorruptedVaultDataException", false},
         {"content that is not the vault's JSON", notJson + "\n" + parts.encryptedMasterPasswordBackup,
          "CorruptedVaultDataException", true},
     };
@@ -107,12 +110,11 @@ TEST_F(Auth, DamagedFilesFailWithTheirOwnErrorAndLoadNothing) {
         QFile::remove(device.env->files->getFile(QStringLiteral("vault%1.DATA.txt").arg(index)));
         if (c.file) writeVaultFile(index, *c.file);
         device.reporter->reports.clear();
+        device.reporter->logs.clear();
         EXPECT_EQ(failureClass(vault->authWithPassword("pw")), c.failure) << c.name;
         EXPECT_TRUE(isLocked(*vault)) << c.name;
-        ASSERT_EQ(device.reporter->reports.size(), c.reported ? 1u : 0u) << c.name;
-        if (c.reported) {
-            EXPECT_EQ(device.reporter->reports[0].storyName, "perso_vault.authWithPassword");
-        }
+        EXPECT_TRUE(device.reporter->reports.empty()) << c.name;
+        EXPECT_EQ(device.reporter->logs.filter("the vault content cannot be read").size(), c.logged ? 1 : 0) << c.name;
     }
 }
 

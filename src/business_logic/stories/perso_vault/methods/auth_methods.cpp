@@ -10,6 +10,7 @@
 #include "business_logic/stories/device_environment/vault_file_store.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "foundation/async.h"
+#include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 
 #include <sodium.h>
@@ -73,6 +74,8 @@ struct PersoVaultOrchestrator::ParsedContent {
     std::shared_ptr<const PersoVaultStateUnlocked> state;
     std::optional<PasswordOccurrences> occurrences;
     std::optional<FolderTreeStates::TreeMadeAhead> tree;
+    // The decrypted text is no vault content: a damaged file, not a fault of the program.
+    std::exception_ptr unreadable;
     std::exception_ptr failure;
 };
 
@@ -92,6 +95,11 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
         auto parsed = std::make_shared<ParsedContent>();
         try {
             parsed->content.emplace(RawPersoVaultContent::fromJsonString(*text));
+        } catch (...) {
+            parsed->unreadable = std::current_exception();
+        }
+        try {
+            if (!parsed->content) throw CorruptedVaultDataException();
             const RawPersoVaultContent& content = *parsed->content;
             std::vector<std::reference_wrapper<const KelvaroEvent>> events;
             events.reserve(content.eventList.size() + content.eventQueue.size());
@@ -115,6 +123,12 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
     auto parsing = onWorker(std::move(parse));
     const std::shared_ptr<ParsedContent> parsed = co_await std::move(parsing);
     wipeString(*text);
+    if (parsed->unreadable) {
+        // What failed names a key and a type, never a value.
+        _environment()->reporter->addLog(tag + QStringLiteral(": the vault content cannot be read: ") +
+                                         describeError(parsed->unreadable));
+        throw CorruptedVaultDataException();
+    }
     if (parsed->failure) {
         _report(tag, parsed->failure);
         throw CorruptedVaultDataException();

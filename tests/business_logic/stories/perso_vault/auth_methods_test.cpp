@@ -204,6 +204,51 @@ TEST_F(Auth, AFailedPasswordChangeLeavesTheOldPasswordEverywhere) {
     }
 }
 
+TEST_F(Auth, ASynchronisationRacingAPasswordChangeSavesUnderTheNewPassword) {
+    struct Case {
+        const char* name;
+        std::optional<QString> oldPassword;
+        QString newPassword;
+    };
+    const Case cases[] = {
+        {"register", std::nullopt, QStringLiteral("New-Password-1")},
+        {"remove", QStringLiteral("Old-Password-1"), noPasswordValue()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto vault = device.createVault("Perso", c.oldPassword);
+        const auto index = vault->publicDescription().index;
+        runTask(vault->launchDeviceSynchro());
+        vault->addEvent(accountCreation("1_0", "account-pw"));
+
+        // The change holds the vault file while its write waits; meanwhile a synchronisation
+        // uploads the queue and waits to save it.
+        device.vaultFiles->holdWrites();
+        auto change = c.oldPassword ? vault->removePassword() : vault->registerPassword(c.newPassword);
+        ASSERT_TRUE(spinUntil([&] { return device.vaultFiles->heldWrites() == 1; }));
+        network.transport.clearExchanges();
+        auto synchro = vault->launchDeviceSynchro();
+        ASSERT_TRUE(spinUntil([&] {
+            const auto uploads = network.transport.exchangesTo("update-perso-vault-events");
+            return !uploads.empty() && uploads.back().response;
+        }));
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(synchro.isReady());
+        device.vaultFiles->releaseWrites();
+        runTask(std::move(change));
+        runTask(std::move(synchro));
+
+        EXPECT_EQ(openWith(index, c.newPassword), "");
+        EXPECT_EQ(openWith(index, c.oldPassword.value_or(noPasswordValue())), "WrongMasterPasswordException");
+        EXPECT_EQ(runTask(device.env->hasPasswordPersistor->hasPassword(index)), c.newPassword != noPasswordValue());
+        // Nothing of the queue was lost on the way.
+        device.restart();
+        auto reopened = device.vault(index);
+        runTask(reopened->authWithPassword(c.newPassword));
+        EXPECT_EQ(reopened->unlockedState()->internetAccounts.size(), 1u);
+    }
+}
+
 TEST_F(Auth, ALockDuringAnOperationWinsAndChangesNothing) {
     auto vault = lockedVault(QStringLiteral("pw"));
     // The unlock is overtaken by a lock while it reads the file.

@@ -38,6 +38,7 @@ CreateMasterPasswordScreen::CreateMasterPasswordScreen(CreateMasterPasswordViewM
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    // Back leaves without a password: the caller's flow stops there.
     addAppBar(outer, this, [title] { return title; });
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -119,9 +120,6 @@ CreateMasterPasswordScreen::CreateMasterPasswordScreen(CreateMasterPasswordViewM
     connect(_viewModel, &CreateMasterPasswordViewModel::changed, this, &CreateMasterPasswordScreen::_render);
     setTabOrder(_password->field(), _repeat->field());
     setTabOrder(_repeat->field(), _submit);
-    onEscape(this, [this] {
-        if (navigator()) navigator()->popPage(this);
-    });
     retranslate(this, [this] {
         auto deps = CreateMasterPasswordViewModel::Dependencies{};
         applyLanguage(deps);

@@ -1,0 +1,15 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr">
+<context>
+    <name>kelvaro</name>
+    <message id="app_bar_back">
+        <source>Back</source>
+        <translation>Retour</translation>
+    </message>
+    <message id="app_bar_close">
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+</context>
+</TS>

@@ -11,5 +11,17 @@
         <source>Close</source>
         <translation>Close</translation>
     </message>
+    <message id="account_picker_placeholder">
+        <source>Account</source>
+        <translation>Account</translation>
+    </message>
+    <message id="privacy_policy_tile_prefix">
+        <source>You can also read our </source>
+        <translation>You can also read our </translation>
+    </message>
+    <message id="privacy_policy_tile_link">
+        <source>privacy policy</source>
+        <translation>privacy policy</translation>
+    </message>
 </context>
 </TS>

@@ -11,5 +11,17 @@
         <source>Close</source>
         <translation>Fermer</translation>
     </message>
+    <message id="account_picker_placeholder">
+        <source>Account</source>
+        <translation>Compte</translation>
+    </message>
+    <message id="privacy_policy_tile_prefix">
+        <source>You can also read our </source>
+        <translation>Vous pouvez également lire notre </translation>
+    </message>
+    <message id="privacy_policy_tile_link">
+        <source>privacy policy</source>
+        <translation>charte données personnelles</translation>
+    </message>
 </context>
 </TS>

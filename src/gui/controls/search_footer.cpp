@@ -5,6 +5,7 @@
 #include "gui/frame/navigator.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,11 @@ SearchFooter::SearchFooter(Options options, QWidget* parent) : QWidget(parent), 
     setAttribute(Qt::WA_StyledBackground);
     setObjectName(QStringLiteral("searchFooter"));
     setStyleSheet(QStringLiteral("#searchFooter { background: white; }"));
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(4);
+    shadow->setOffset(0, 0);
+    shadow->setColor(QColor(0xE0, 0xE0, 0xE0));
+    setGraphicsEffect(shadow);
     markBottomActions(this);
 
     auto* row = new QHBoxLayout(this);
@@ -76,16 +82,6 @@ SearchFooter::SearchFooter(Options options, QWidget* parent) : QWidget(parent), 
     }
     // The field takes the focus when the bar is first shown.
     QTimer::singleShot(0, _field, [field = _field] { field->setFocus(); });
-}
-
-void SearchFooter::paintEvent(QPaintEvent*) {
-    // The light grey shadow along the top edge, drawn rather than a graphics effect: an effect
-    // would lift the whole list above the dialogs' barrier.
-    QPainter painter(this);
-    QLinearGradient shade(0, 0, 0, 4);
-    shade.setColorAt(0, QColor(0xE0, 0xE0, 0xE0));
-    shade.setColorAt(1, QColor(0xE0, 0xE0, 0xE0, 0));
-    painter.fillRect(QRect(0, 0, width(), 4), shade);
 }
 
 SearchFooter::~SearchFooter() {

@@ -55,9 +55,6 @@ public:
     // A new initial text from the caller: the field takes it and the focus.
     void setInitialText(const QString& text);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     void _renderMenu();
 

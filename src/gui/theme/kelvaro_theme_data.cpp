@@ -106,6 +106,8 @@ QScrollBar::handle:horizontal { background: rgba(44, 83, 132, 0.35); border-radi
 QScrollBar::handle:hover { background: rgba(44, 83, 132, 0.6); }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: transparent; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+QWidget[kelvaroRole="onError"] QScrollBar::handle { background: rgba(255, 255, 255, 0.55); }
+QWidget[kelvaroRole="onError"] QScrollBar::handle:hover { background: rgba(255, 255, 255, 0.8); }
 
 QLabel[kelvaroRole="error"] { color: #B00020; font-size: 12px; }
 QLabel[kelvaroRole="title"] { font-size: 20px; font-weight: 600; }

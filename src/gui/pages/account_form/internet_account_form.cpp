@@ -366,10 +366,12 @@ void InternetAccountForm::_render() {
     QStringList lines;
     for (const auto& suggestion : state.suggestions) lines.append(QStringLiteral("- ") + suggestion);
     _suggestionLines->setText(lines.join(QLatin1Char('\n')));
-    // Suggestions keep their room when the password field loses the focus, so what the user
-    // is clicking at that moment does not move away.
-    keepRoomWhenHidden(_suggestionBlock, !state.suggestions.isEmpty());
-    _suggestionBlock->setVisible(state.passwordFocused && !state.suggestions.isEmpty());
+    // Once shown, the suggestions keep their room when the password field loses the focus, so
+    // what the user is clicking at that moment does not move away.
+    const bool suggestionsShown = state.passwordFocused && !state.suggestions.isEmpty();
+    _suggestionsSeen = _suggestionsSeen || suggestionsShown;
+    keepRoomWhenHidden(_suggestionBlock, _suggestionsSeen && !state.suggestions.isEmpty());
+    _suggestionBlock->setVisible(suggestionsShown);
 
     _totpRow->setVisible(state.totp.has_value());
     // The key opens the account: it is never written out, only its presence is shown.

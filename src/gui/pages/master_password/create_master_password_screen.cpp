@@ -58,6 +58,7 @@ CreateMasterPasswordScreen::CreateMasterPasswordScreen(CreateMasterPasswordViewM
     _regenerate = new QToolButton(body);
     _regenerate->setIcon(kelvaroIcon(IconName::sync, KelvaroColors::primary));
     _regenerate->setAutoRaise(true);
+    _regenerate->setIconSize({24, 24});
     bindToolTip(_regenerate, [] { return qtTrId("master_password_regenerate"); });
     connect(_regenerate, &QToolButton::clicked, this, [this] { _viewModel->regenerate(); });
     headingRow->addWidget(_regenerate);

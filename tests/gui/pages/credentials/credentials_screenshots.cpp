@@ -70,6 +70,18 @@ const ScreenshotRegistration picker(QStringLiteral("credentials-folder-picker"),
     return app;
 });
 
+// The question asked on a tap in the picker, over the picker.
+const ScreenshotRegistration pickConfirmation(QStringLiteral("credentials-folder-picker-confirmation"), [] {
+    CredentialsScreen* screen = nullptr;
+    auto app = CredentialsScreen::window(screen, someCredentials);
+    detach(showFolderPicker(app->navigator().dialogs(), *screen->fixture.trees, {"0_0", "2", "sv1/0_0"}),
+           QStringLiteral("screenshot"));
+    app->navigator().dialogs().show(new ConfirmationDialog(
+        [] { return qtTrId("dialog_cancel"); }, [] { return qtTrId("pick_folder").arg(QStringLiteral("Work")); },
+        [] { return qtTrId("dialog_ok"); }));
+    return app;
+});
+
 const ScreenshotRegistration forced(QStringLiteral("credentials-forced-deletion"), [] {
     CredentialsScreen* screen = nullptr;
     auto app = CredentialsScreen::window(screen, someCredentials);

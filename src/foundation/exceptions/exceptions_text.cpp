@@ -23,6 +23,11 @@ QString BiometricOtherException::toString() const {
     return QStringLiteral("BiometricOtherException ") + message().value_or(QString());
 }
 
+QString ReadFilesDirectoryException::toString() const {
+    return message() ? QStringLiteral("ReadFilesDirectoryException: ") + *message()
+                     : QStringLiteral("ReadFilesDirectoryException");
+}
+
 QString CannotOpenBrowser::toString() const {
     return QStringLiteral("CannotOpenBrowser ") + browserName + QStringLiteral(", exitCode: ") +
            QString::number(exitCode) + QStringLiteral(", stderr: ") + errorOutput;
@@ -78,7 +83,6 @@ std::int64_t AuthBlockedException::seconds(const Clock& clock) const {
     return nextRetryDate.microsSince(clock.now()) / 1'000'000;
 }
 
-// The address stays in its field for the vault list; texts never carry it.
 QString ExportCellTooLongException::toString() const {
     return QStringLiteral("ExportCellTooLongException: entry %1, column %2, %3 characters")
         .arg(entryNumber)
@@ -86,6 +90,7 @@ QString ExportCellTooLongException::toString() const {
         .arg(length);
 }
 
+// The address stays in its field for the vault list; texts never carry it.
 QString NewEmailAddressException::toString() const {
     return QStringLiteral("NewEmailAddressException");
 }

@@ -64,4 +64,9 @@ QString encodeCSV(const std::vector<QStringList>& rows) {
     return out;
 }
 
+QString withoutFormulaGuard(QString field) {
+    if (field.startsWith(QLatin1Char('\''))) field.remove(0, 1);
+    return field;
+}
+
 }  // namespace kelvaro

@@ -18,4 +18,7 @@ namespace kelvaro {
 // the value back.
 QString encodeCSV(const std::vector<QStringList>& rows);
 
+// A field of that text as it was before its "'" was added: one leading "'" removed.
+QString withoutFormulaGuard(QString field);
+
 }  // namespace kelvaro

@@ -107,8 +107,8 @@ std::vector<QStringList> exportCsvRows(const std::vector<ExportStructure>& entri
     for (const char* column : kExportCsvHeader) header << QLatin1String(column);
     rows.push_back(std::move(header));
     for (const auto& e : entries) {
-        rows.push_back({e.folder, e.name, e.username, e.password, e.urls.value(0), e.urls.join(QStringLiteral(" - ")),
-                        e.note, e.totp});
+        rows.push_back({e.folder, e.name, e.username, e.password, e.urls.value(0),
+                        e.urls.join(QStringView(kExportCsvUrlSeparator)), e.note, e.totp});
     }
     return rows;
 }

@@ -49,6 +49,10 @@ void sortExportEntries(std::vector<ExportStructure>& entries);
 // "password", "urls", "note", "totp" in that order; compact UTF-8 without a byte-order mark.
 QByteArray exportJsonText(const std::vector<ExportStructure>& entries);
 
+// How a CSV row joins an entry's addresses in its "urls" cell, and a workbook row in its "urls" cell.
+inline constexpr char16_t kExportCsvUrlSeparator[] = u" - ";
+inline constexpr char16_t kExportXlsxUrlSeparator[] = u"\n";
+
 // The CSV columns, in order.
 inline constexpr std::array<const char*, 8> kExportCsvHeader = {"folder", "name", "username", "password",
                                                                 "url",    "urls", "note",     "totp"};

@@ -17,7 +17,6 @@ namespace kelvaro {
 
 namespace {
 
-constexpr std::array<const char*, 7> kColumns = {"folder", "name", "username", "password", "urls", "note", "totp"};
 constexpr int kWrappedColumns = 6;
 // Excel's widest column, in characters.
 constexpr double kMaxColumnWidth = 255;
@@ -72,12 +71,17 @@ QByteArray generateXlsx(const std::vector<ExportStructure>& entries) {
     // Every value is checked before anything is written.
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const auto& e = entries[i];
-        const std::array<qsizetype, 7> lengths = {
-            e.folder.size(), e.name.size(), e.username.size(), e.password.size(), e.urls.join(QLatin1Char('\n')).size(),
-            e.note.size(),   e.totp.size()};
+        const std::array<qsizetype, 7> lengths = {e.folder.size(),
+                                                  e.name.size(),
+                                                  e.username.size(),
+                                                  e.password.size(),
+                                                  e.urls.join(QStringView(kExportXlsxUrlSeparator)).size(),
+                                                  e.note.size(),
+                                                  e.totp.size()};
         for (std::size_t c = 0; c < lengths.size(); ++c) {
             if (lengths[c] > kXlsxCellMaxLength)
-                throw ExportCellTooLongException(e.name, qsizetype(i) + 1, QLatin1String(kColumns[c]), lengths[c]);
+                throw ExportCellTooLongException(e.name, qsizetype(i) + 1, QLatin1String(kExportXlsxHeader[c]),
+                                                 lengths[c]);
         }
     }
 
@@ -102,14 +106,14 @@ QByteArray generateXlsx(const std::vector<ExportStructure>& entries) {
             if (error != LXW_NO_ERROR) fail("cell", error);
             if (column < kWrappedColumns) widths[column] = std::max(widths[column], longestLine(text));
         };
-        for (int c = 0; c < int(kColumns.size()); ++c) write(0, c, QLatin1String(kColumns[c]), bold);
+        for (int c = 0; c < int(kExportXlsxHeader.size()); ++c) write(0, c, QLatin1String(kExportXlsxHeader[c]), bold);
         lxw_row_t row = 1;
         for (const auto& e : entries) {
             write(row, 0, e.folder, wrapped);
             write(row, 1, e.name, wrapped);
             write(row, 2, e.username, wrapped);
             write(row, 3, e.password, wrapped);
-            write(row, 4, e.urls.join(QLatin1Char('\n')), wrapped);
+            write(row, 4, e.urls.join(QStringView(kExportXlsxUrlSeparator)), wrapped);
             write(row, 5, e.note, wrapped);
             write(row, 6, e.totp, nullptr);
             ++row;

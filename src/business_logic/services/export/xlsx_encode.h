@@ -5,9 +5,14 @@
 
 #include <QByteArray>
 
+#include <array>
 #include <vector>
 
 namespace kelvaro {
+
+// The header row, in order.
+inline constexpr std::array<const char*, 7> kExportXlsxHeader = {"folder", "name", "username", "password",
+                                                                 "urls",   "note", "totp"};
 
 // The most characters a cell of a workbook holds.
 inline constexpr qsizetype kXlsxCellMaxLength = 32767;

@@ -4,7 +4,9 @@
 #include "business_logic/stories/export/export_vault_story.h"
 #include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/services/csv/csv_parse_result.h"
 #include "business_logic/services/export/export_structure.h"
+#include "business_logic/stories/csv/import_data_helper.h"
 #include "business_logic/stories/pro_vault/pro_vault_test_support.h"
 #include "foundation/exceptions/exceptions.h"
 #include "support/outside_readers.h"
@@ -90,10 +92,10 @@ struct PersoVault {
         runTask(v.createFolder("עברית", "0_0"));
         TotpUrlDescriptor totp{"JBSWY3DPEHPK3PXP", QString("SHA256"), 8, 60};
         runTask(
-            v.createInternetAccount("Crème brûlée", "chef@cuisine.fr", "p@ss,wörd\"1", QString("Ligne 1\nLigne 2\n"),
+            v.createInternetAccount("Crème brûlée", "chef@cuisine.fr", " p@ss,wörd\"1 ", QString("Ligne 1\nLigne 2\n"),
                                     {"https://cuisine.fr/login?next=/", "https://b.test"}, totp, folder("Travail ✈")));
-        runTask(
-            v.createInternetAccount("🔑 Keys 🎉", "", "=1+2", std::nullopt, {"https://emoji.test"}, std::nullopt, "0_0"));
+        runTask(v.createInternetAccount("🔑 Keys 🎉", "", "=1+2", std::nullopt, {"https://maps.test/@48.85,2.35"},
+                                        std::nullopt, "0_0"));
         QStringList lines;
         for (int i = 0; i < 60; ++i) lines << QString("سطر %1 — line %1, with \"quotes\"").arg(i);
         runTask(v.createInternetAccount("مرحبا بالعالم", "محمد", "-secret", lines.join('\n'), {}, std::nullopt,
@@ -440,5 +442,38 @@ TEST(ExportRoundTrip, OutsideReadersFindEveryEntryInEveryFormat) {
         // The PDF prints each name, login and password (wrapped lines aside).
         for (const QString& field : {e.name, e.username, e.password})
             for (const QString& word : pdfWordsOf(field)) EXPECT_TRUE(pdf.contains(word)) << word.toStdString();
+    }
+}
+
+TEST(ExportRoundTrip, TheImportGivesBackEveryElementInEachFormatItReads) {
+    PersoVault v;
+    v.fill();
+    auto expected = v.sortedRows();
+    // The account without a name or address comes back under the import's default name, which
+    // counts the file's rows.
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        if (expected[i].name.isEmpty()) expected[i].name = defaultInternetAccountName(int(i) + 1);
+    sortExportEntries(expected);
+    std::map<QString, Kind> kinds;
+    for (const auto& row : expected) kinds[row.name] = kindOf(row);
+
+    TempDir dir;
+    for (const auto format : {ExportFormat::csv, ExportFormat::json, ExportFormat::xlsx}) {
+        const std::string what = exportFormatName(format).toStdString();
+        Screen screen;
+        screen.format = format;
+        screen.path = dir.file("export." + exportFormatName(format));
+        runTask(storyExportVault(v.device.env, kTitle, screen.callbacks()));
+        ASSERT_EQ(screen.errors, 0) << what;
+
+        // Into a new vault, as when moving to another program and back.
+        PersoVault other;
+        runTask(other.vault->importDataFromFile(readAll(*screen.path), importTypeFromFilename(*screen.path)));
+        EXPECT_EQ(other.sortedRows(), expected) << what;
+        const auto state = other.vault->unlockedState();
+        std::map<QString, Kind> back;
+        for (const auto& a : state->internetAccounts) back[a->name] = Kind::account;
+        for (const auto& c : state->secureCodes) back[c->name] = Kind::code;
+        EXPECT_EQ(back, kinds) << what;
     }
 }

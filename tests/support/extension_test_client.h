@@ -66,17 +66,21 @@ inline Key512Cipher testKey512Cipher() {
 }
 
 // What an extension holds once its session is authorised.
-struct ExtensionSession {
+class ExtensionSession {
+public:
+    ExtensionSession() = default;
+    ExtensionSession(QString sessionId, QByteArray key) : sessionId(std::move(sessionId)), key(std::move(key)) {}
+
     QString sessionId;
     QByteArray key;
 
     QString encrypt(const QString& text) const {
         if (key.size() == 64) return runSync(testKey512Cipher().encrypt(text, key));
-        return KelvaroCryptographyV2().encryptWithSecretKey(text, BytesView(key));
+        return KelvaroCryptographyV2().encryptWithSecretKey(text, guarded());
     }
     std::optional<QString> decrypt(const QString& text) const {
         const DecryptionResult result = key.size() == 64 ? runSync(testKey512Cipher().decrypt(text, key))
-                                                         : KelvaroCryptographyV2::decryptWithSecretKey(text, key);
+                                                         : KelvaroCryptographyV2::decryptWithSecretKey(text, guarded());
         return result.authenticationSuccess ? result.value : std::nullopt;
     }
     std::optional<boost::json::object> decryptObject(const QString& text) const {
@@ -86,6 +90,15 @@ struct ExtensionSession {
     }
 
 private:
+    // The key in guarded memory once, as an extension keeps it, rather than copied there at
+    // every operation.
+    BytesView guarded() const {
+        if (!_guarded || !_guarded->sameBytes(key))
+            _guarded = std::make_shared<const SecretBytes>(SecretBytes::copyOf(key));
+        return BytesView(*_guarded);
+    }
+    mutable std::shared_ptr<const SecretBytes> _guarded;
+
     // The test cipher never suspends.
     template <typename T>
     static T runSync(QCoro::Task<T>&& task) {

@@ -70,27 +70,35 @@ public:
     TreeStrengths(const UnlockedVaultForBE& vault, AccountStrengthCache& cache) : _vault(vault), _cache(cache) {}
 
     void ask() {
+        _asked.reserve(_vault.internetAccounts().size());
         for (const auto& account : _vault.internetAccounts()) {
             if (!changesContent(_vault.accessLevel(account->id))) continue;
             const auto key = _cache.keyOf(*account);
-            _keys.emplace(account.get(), key);
-            _cache.levelOf(key, account);
+            _asked.emplace(account.get(), Asked{key, _cache.levelOf(key, account)});
         }
     }
 
     DetailedStrength operator()(const InternetAccountState& account) {
-        const auto found = _keys.find(&account);
-        const auto key = found != _keys.end() ? found->second : _cache.keyOf(account);
-        const auto level = _cache.levelOf(key, _vault.held(account));
+        const auto found = _asked.find(&account);
+        std::optional<std::optional<EntropicStrength>> level;
+        if (found == _asked.end())
+            level = _cache.levelOf(_cache.keyOf(account), _vault.held(account));
+        else
+            // Weighed meanwhile when the cache weighs at once.
+            level = found->second.level ? found->second.level : _cache.levelOf(found->second.key, _vault.held(account));
         // Not weighed yet: unknown for now; the arrival asks the extensions to refresh.
         if (!level) return DetailedStrength::unknown();
         return AccountStrengthCache::detailed(*level, 0);
     }
 
 private:
+    struct Asked {
+        AccountStrengthCache::Key key;
+        std::optional<std::optional<EntropicStrength>> level;
+    };
     const UnlockedVaultForBE& _vault;
     AccountStrengthCache& _cache;
-    std::unordered_map<const InternetAccountState*, AccountStrengthCache::Key> _keys;
+    std::unordered_map<const InternetAccountState*, Asked> _asked;
 };
 
 struct ListedVault {

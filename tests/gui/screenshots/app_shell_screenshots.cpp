@@ -4,15 +4,28 @@
 #include "gui/frame/app.h"
 #include "gui/frame/banner_container.h"
 #include "gui/frame/navigator.h"
+#include "gui/l10n/localization.h"
 #include "gui/screenshots/screenshot_registry.h"
+#include "gui/shell/start_error_page.h"
+#include "gui/shell/startup.h"
+#include "gui/shell/system_tray_service.h"
 #include "gui/support/support_dialogs.h"
+
+#include "gui/gui_test_support.h"
+#include "gui/shell/fake_tray_icon.h"
+
+#include <QMainWindow>
+#include <QMenu>
+#include <QTimer>
 
 #include "screenshot_window.h"
 
 namespace kelvaro {
 namespace {
 
-std::unique_ptr<App> plainWindow() { return screenshotWindow(); }
+std::unique_ptr<App> plainWindow() {
+    return screenshotWindow();
+}
 
 std::unique_ptr<QWidget> withDialog(DialogBase* dialog) {
     auto app = plainWindow();
@@ -24,16 +37,19 @@ std::unique_ptr<QWidget> withBanner(bool open, bool link, bool longText) {
     auto app = plainWindow();
     auto* state = new Observable<EmergencyMessageBannerState>();
     EmergencyMessage message;
-    const QString en = longText ? QStringLiteral("Synchronisation is interrupted for some users since 9:40. Your data "
-                                                 "is safe on this computer: keep working, changes will be sent when the "
-                                                 "service is back. We will post updates on our status page every 30 "
-                                                 "minutes until the incident is resolved.")
+    const QString en = longText ? QStringLiteral(
+                                      "Synchronisation is interrupted for some users since 9:40. Your data "
+                                      "is safe on this computer: keep working, changes will be sent when the "
+                                      "service is back. We will post updates on our status page every 30 "
+                                      "minutes until the incident is resolved.")
                                 : QStringLiteral("Synchronisation is interrupted for some users since 9:40.");
-    const QString fr = longText ? QStringLiteral("La synchronisation est interrompue pour certains utilisateurs depuis "
-                                                 "9 h 40. Vos données sont en sécurité sur cet ordinateur : continuez à "
-                                                 "travailler, les modifications seront envoyées au retour du service. "
-                                                 "Nous publierons un point toutes les 30 minutes jusqu'à la résolution.")
-                                : QStringLiteral("La synchronisation est interrompue pour certains utilisateurs depuis 9 h 40.");
+    const QString fr =
+        longText ? QStringLiteral(
+                       "La synchronisation est interrompue pour certains utilisateurs depuis "
+                       "9 h 40. Vos données sont en sécurité sur cet ordinateur : continuez à "
+                       "travailler, les modifications seront envoyées au retour du service. "
+                       "Nous publierons un point toutes les 30 minutes jusqu'à la résolution.")
+                 : QStringLiteral("La synchronisation est interrompue pour certains utilisateurs depuis 9 h 40.");
     message.texts = {{QStringLiteral("fr"), fr}, {QStringLiteral("en"), en}};
     if (link) message.link = QStringLiteral("https://status.kelvaro.test");
     state->setValue({open, message});
@@ -46,8 +62,8 @@ std::unique_ptr<QWidget> withBanner(bool open, bool link, bool longText) {
 std::shared_ptr<SupportStories> sampleSupport() {
     auto stories = std::make_shared<SupportStories>(SupportStories::Dependencies{
         []() -> QCoro::Task<DeviceMetadata> {
-            co_return DeviceMetadata{QStringLiteral("linux"), QStringLiteral("Debian GNU/Linux 12"), QStringLiteral("PC"),
-                                     QStringLiteral("desk"), InstallType::msi};
+            co_return DeviceMetadata{QStringLiteral("linux"), QStringLiteral("Debian GNU/Linux 12"),
+                                     QStringLiteral("PC"), QStringLiteral("desk"), InstallType::msi};
         },
         []() -> QCoro::Task<QString> { co_return QStringLiteral("6f1d0c2e-8b3a-4c55-9d7e-2a1b3c4d5e6f"); },
         [] { return std::optional<QString>(QStringLiteral("a81f2c3d")); }, QStringLiteral("6.0.0"),
@@ -72,7 +88,43 @@ const ScreenshotRegistration support(QStringLiteral("support-dialog"),
                                      [] { return withDialog(new SupportInfoDialog(sampleSupport())); });
 const ScreenshotRegistration ratingPerso(QStringLiteral("rating-perso"),
                                          [] { return withDialog(new RatingDialog(true)); });
-const ScreenshotRegistration ratingPro(QStringLiteral("rating-pro"), [] { return withDialog(new RatingDialog(false)); });
+const ScreenshotRegistration ratingPro(QStringLiteral("rating-pro"),
+                                       [] { return withDialog(new RatingDialog(false)); });
+
+const ScreenshotRegistration startError(QStringLiteral("start-error"), [] {
+    auto window = std::make_unique<QMainWindow>();
+    const StartupFailure failure{
+        QStringLiteral("KelvaroCryptographyV2.init"),
+        QStringLiteral("SodiumException: sodium_init failed"),
+        QStringLiteral("#0 kelvaro::KelvaroCryptographyV2::init()\n#1 kelvaro::Startup::run()\n"
+                       "#2 main"),
+        {}};
+    showStartErrorPage(*window, failure, QStringLiteral("support@kelvaro.com"));
+    return window;
+});
+
+// The tray's menu as the system opens it on a right click, near the window's corner.
+const ScreenshotRegistration trayMenu(QStringLiteral("tray-menu"), [] {
+    auto app = plainWindow();
+    auto* record = new testing::TrayRecord();
+    SystemTrayService::Options options;
+    options.createTrayIcon = [record] { return std::make_unique<testing::FakeTrayIcon>(record); };
+    options.quitApplication = [] {};
+    auto* tray = new SystemTrayService(app.get(), std::move(options));
+    QObject::connect(app.get(), &QObject::destroyed, [tray, record] {
+        delete tray;
+        delete record;
+    });
+    testing::start(tray->initSystemTrayOnDesktop());
+    QTimer::singleShot(0, app.get(), [window = app.get(), tray] {
+        if (!tray->menu()) return;
+        tray->menu()->ensurePolished();
+        const QSize size = tray->menu()->sizeHint();
+        tray->menu()->popup(
+            window->mapToGlobal(QPoint(window->width() - size.width() - 16, window->height() - size.height() - 16)));
+    });
+    return app;
+});
 
 }  // namespace
 }  // namespace kelvaro

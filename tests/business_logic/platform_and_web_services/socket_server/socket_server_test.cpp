@@ -418,6 +418,14 @@ TEST_F(SocketServerTest, APlaintextThatIsNotAnObjectGetsAFixedErrorAndTheConnect
     EXPECT_EQ(reply->at("requestId"), 5);
     EXPECT_EQ(text(*reply, "error"), QStringLiteral("The request is not a JSON object."));
     EXPECT_FALSE(reply->contains("willClose"));
+    // Nor is a plaintext nested beyond any request.
+    const QString deep =
+        QString(QStringLiteral("[")).repeated(100'000) + QString(QStringLiteral("]")).repeated(100'000);
+    client->sendEncrypted(session.sessionId, 7, session.encrypt(deep));
+    const auto tooDeep = client->nextFrame();
+    ASSERT_TRUE(tooDeep);
+    EXPECT_EQ(tooDeep->at("requestId"), 7);
+    EXPECT_EQ(text(*tooDeep, "error"), QStringLiteral("The request is not a JSON object."));
     // A handler failure is answered the same way, with its own fixed text.
     client->sendRequest(session, 6, {{"request", "x"}, {"fail", true}});
     const auto failed = client->nextFrame();

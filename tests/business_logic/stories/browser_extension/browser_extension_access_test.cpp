@@ -5,6 +5,7 @@
 
 #include "business_logic/business_to_ui_model/lists/account_strength_cache.h"
 #include "business_logic/stories/browser_extension/browser_extension_request_handler.h"
+#include "foundation/json_io.h"
 
 namespace kelvaro::testing {
 namespace {
@@ -86,6 +87,13 @@ TEST(BrowserExtensionAccessTest, EachLevelGetsExactlyWhatItMaySeeAndChange) {
             runTask(b->launchFullSynchro());
         }
         ASSERT_EQ(b->accessLevel(accountId), level.level);
+
+        const auto content = ask(*handler, {{"request", "getVaultListContent"}});
+        const auto& pro = content.at("proVaults").as_array().at(0).as_object();
+        EXPECT_EQ(pro.at("id"), vaultId);
+        EXPECT_EQ(json::toQString(pro.at("userEmail").as_string()), kBob);
+        EXPECT_EQ(pro.at("isLocked"), false);
+        EXPECT_EQ(json::toQString(pro.at("bankName").as_string()), b->publicDescription().config.bankName);
 
         const auto item = sharedAccountItem(*handler);
         EXPECT_EQ(item.at("canSeeSecrets"), level.seesSecrets);

@@ -40,6 +40,8 @@ std::unique_ptr<App> window(ShotState*& state) {
         VaultListViewModel::Dependencies deps;
         deps.vaultList = &state->vaults;
         deps.initialProVaultIndex = &state->initialIndex;
+        deps.openSettings = [] {};
+        deps.showBrowserExtensionSetups = [] {};
         return new VaultListScreen(std::move(deps), QStringLiteral("6.0.0"));
     };
     auto app = std::make_unique<App>(std::move(options));
@@ -57,8 +59,8 @@ std::vector<VaultPublicDescription> someVaults() {
     pro.index = 1;
     pro.email = QStringLiteral("jean-baptiste.delacroix-martin@comptabilite.acme-industries.example.com");
     pro.config.bankName = QStringLiteral("ACME Industries");
-    return {PersoVaultPublicDescription{2, QStringLiteral("Family")}, PersoVaultPublicDescription{3, QStringLiteral("Personal")},
-            pro};
+    return {PersoVaultPublicDescription{2, QStringLiteral("Family")},
+            PersoVaultPublicDescription{3, QStringLiteral("Personal")}, pro};
 }
 
 const ScreenshotRegistration empty(QStringLiteral("vault-list-empty"), [] { return window(); });
@@ -110,14 +112,17 @@ const ScreenshotRegistration unlockError(QStringLiteral("unlock-error-toast"), [
     ShotState* state = nullptr;
     auto app = window(state);
     state->vaults.setValue(someVaults());
-    KelvaroNotifications::error(unlockErrorText(UiStoryOnSelectVaultForUnlockErrors::outdatedBiometricPasswordTemporized));
+    KelvaroNotifications::error(
+        unlockErrorText(UiStoryOnSelectVaultForUnlockErrors::outdatedBiometricPasswordTemporized));
     return app;
 });
 
 // The shots show every choice, as the program does once each set-up page exists.
 CreateVaultViewModel::Dependencies everyKind() {
     CreateVaultViewModel::Dependencies deps;
-    deps.storyCreateProVaultWithPreconfig = [](CreateProVaultWithPreconfigCallbacks) -> QCoro::Task<void> { co_return; };
+    deps.storyCreateProVaultWithPreconfig = [](CreateProVaultWithPreconfigCallbacks) -> QCoro::Task<void> {
+        co_return;
+    };
     return deps;
 }
 

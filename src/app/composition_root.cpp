@@ -79,7 +79,7 @@ public:
 
     QCoro::Task<bool> start() override;
     Startup& startup() override { return _startup; }
-    const std::shared_ptr<DeviceEnvironment>& environment() const override { return _environment; }
+    const std::shared_ptr<DeviceEnvironment>& environment() const override { return _context->environment; }
     App* app() const override { return _app; }
     ShellFrame* frame() const override { return _frame.get(); }
     ProgramPages& pages() const override { return *_pages; }
@@ -87,6 +87,7 @@ public:
 
 private:
     void _runApp();
+    void _composeScreens();
     void _useAppLinks();
     void _useVaultClipboardPreference();
 
@@ -94,7 +95,6 @@ private:
     ProgramSettings _settings;
     std::shared_ptr<StartupContext> _context = std::make_shared<StartupContext>();
     Startup _startup;
-    std::shared_ptr<DeviceEnvironment> _environment;
     std::shared_ptr<SecureClipboardPreferenceStories> _clipboardPreference;
     std::shared_ptr<ProgramPages> _pages;
     App* _app = nullptr;  // the window's
@@ -134,31 +134,17 @@ ComposedProgram::ComposedProgram(PlatformSeams seams, ProgramSettings settings)
     device.persoServerBaseUrl = _seams.persoServerBaseUrl;
     device.deviceMetadata = _seams.deviceMetadata;
     _startup = buildStartup(_context);
-    _environment = c.environment;
-    require(bool(_environment), "a device environment");
     if (_seams.registerPlatform) _startup.prepend({QStringLiteral("registerPlatform"), _seams.registerPlatform});
 
-    // The stories' ports.
-    _clipboardPreference = std::make_shared<SecureClipboardPreferenceStories>(_environment);
-    ProgramPages::Options pages;
-    pages.environment = _environment;
-    pages.elementServices.shouldUseSecureClipboard = [preference = _clipboardPreference] {
-        return preference->shouldUseSecureClipboardState().value();
-    };
-    pages.elementServices.copy = _seams.copyToClipboard;
-    pages.elementServices.urlLauncher = _seams.urlLauncher;
-    pages.elementServices.isHttpBasicUrl = _seams.isHttpBasicUrl;
-    pages.timers = _seams.pageTimers;
-    // Left empty, so not shown: every entry of notOffered().
-    pages.setupPages = {};
-    pages.otherPages = {};
-    _pages = ProgramPages::create(std::move(pages));
-
-    // The start-up's hooks into the screens.
-    const std::weak_ptr<DeviceEnvironment> weak = _environment;
+    // The start-up's hooks into the screens. The device environment is made by the start-up
+    // (a files directory that cannot be had is a start-up failure); what needs it is put
+    // together as the frame is.
+    const std::weak_ptr<StartupContext> weak = _context;
     c.seams.installProVaultRevokedUIEffect = [weak] {
-        if (auto environment = weak.lock())
-            environment->proVaultServices->onProVaultRevokedUIEffect = popToRootAfterNextFrame;
+        const auto context = weak.lock();
+        if (!context || !context->environment)
+            throw std::logic_error("the pro vaults' hook is set before the device environment exists");
+        context->environment->proVaultServices->onProVaultRevokedUIEffect = popToRootAfterNextFrame;
     };
     c.seams.popToRoot = popToRoot;
     c.seams.runApp = [this] { _runApp(); };
@@ -176,13 +162,34 @@ ComposedProgram::~ComposedProgram() {
 QCoro::Task<bool> ComposedProgram::start() {
     auto showStartError = [this](const StartupFailure& failure) {
         _app = nullptr;
-        showStartErrorPage(*_seams.window, failure, _settings.supportEmail, _settings.language);
+        showStartErrorPage(*_seams.window, failure, _settings.supportEmail);
     };
     auto run = bootstrap(_startup, std::move(showStartError));
     co_return co_await std::move(run);
 }
 
+void ComposedProgram::_composeScreens() {
+    const auto& environment = _context->environment;
+    if (!environment) throw std::logic_error("the screens are composed before the device environment exists");
+    _clipboardPreference = std::make_shared<SecureClipboardPreferenceStories>(environment);
+    ProgramPages::Options pages;
+    pages.environment = environment;
+    pages.elementServices.shouldUseSecureClipboard = [preference = _clipboardPreference] {
+        return preference->shouldUseSecureClipboardState().value();
+    };
+    pages.elementServices.copy = _seams.copyToClipboard;
+    pages.elementServices.urlLauncher = _seams.urlLauncher;
+    pages.elementServices.isHttpBasicUrl = _seams.isHttpBasicUrl;
+    pages.timers = _seams.pageTimers;
+    // Left empty, so not shown: every entry of notOffered().
+    pages.setupPages = {};
+    pages.otherPages = {};
+    _pages = ProgramPages::create(std::move(pages));
+}
+
 void ComposedProgram::_runApp() {
+    _composeScreens();
+    const auto& environment = _context->environment;
     AppOptions options;
     const std::weak_ptr<ProgramPages> pages = _pages;
     options.home = [pages]() -> Page* {
@@ -195,27 +202,27 @@ void ComposedProgram::_runApp() {
     _seams.window->setCentralWidget(_app);
 
     SystemTrayService::Options tray = _seams.tray;
-    if (!tray.geometry) tray.geometry = std::make_shared<SettingsWindowGeometryStore>(_environment->settings);
+    if (!tray.geometry) tray.geometry = std::make_shared<SettingsWindowGeometryStore>(environment->settings);
     App* app = _app;
     _frame = std::make_unique<ShellFrame>(
         ShellFrame::Options{_seams.window, _seams.appLinks, _settings.webAppHost,
                             [] { return std::shared_ptr<WindowControl>(appWindow()); }, std::move(tray), nullptr,
                             [app](std::function<void()> work) { app->afterFirstFrame(std::move(work)); }});
     _shellServices =
-        std::make_unique<AppShellServices>(*_app, *_frame, _environment, _seams.urlLauncher,
+        std::make_unique<AppShellServices>(*_app, *_frame, environment, _seams.urlLauncher,
                                            AppShellSettings{cachedAppVersion(), _settings.downloadPageUrl});
-    _clipboardLockWatch = std::make_unique<SecureClipboardLockWatch>(_environment, _seams.clearClipboard);
+    _clipboardLockWatch = std::make_unique<SecureClipboardLockWatch>(environment, _seams.clearClipboard);
 
     auto& services = _frame->services().services();
     services.useVaultClipboardPreference = [this] { _useVaultClipboardPreference(); };
     _useAppLinks();
-    _frame->build(_settings.language);
+    _frame->build();
 }
 
 void ComposedProgram::_useAppLinks() {
     // Filled before the frame's first build, which starts the reading after the first frame.
     auto& handlers = _frame->appLinks().handlers;
-    const auto environment = _environment;
+    const auto environment = _context->environment;
     const std::weak_ptr<ProgramPages> pages = _pages;
     handlers.totp = [environment, pages](QUrl link) -> QCoro::Task<void> {
         auto held = pages.lock();
@@ -237,7 +244,7 @@ void ComposedProgram::_useVaultClipboardPreference() {
             detach(preference->useVaultClipboardPreference(),
                    QStringLiteral("SecureClipboardPreferenceStories.useVaultClipboardPreference"));
     };
-    _clipboardPreferenceFollowsVault = _environment->roots->currentVault.subscribe(load);
+    _clipboardPreferenceFollowsVault = _context->environment->roots->currentVault.subscribe(load);
     load();
 }
 

@@ -7,7 +7,6 @@
 
 #include "business_logic/services/cryptography/cryptography_parameters.h"
 #include "foundation/clock.h"
-#include "gui/shell/shell_texts.h"
 #include "gui/shell/system_tray_service.h"
 
 #include <QString>
@@ -81,7 +80,6 @@ struct ProgramSettings {
     QString webAppHost;
     QString supportEmail;
     QString downloadPageUrl;
-    ShellLanguage language = ShellLanguage::english;
 };
 
 class Program {

@@ -9,6 +9,7 @@
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "foundation/async.h"
 #include "foundation/clock.h"
+#include "gui/frame/app.h"
 #include "gui/l10n/localization.h"
 #include "gui/shell/app_icon.h"
 #include "gui/shell/app_links.h"
@@ -52,9 +53,9 @@ QCoro::Task<void> registerCompanion() {
 QCoro::Task<void> startAndShow(Program& program, QMainWindow& window, bool quitAfterStart, int& exitCode) {
     auto start = program.start();
     const bool started = co_await std::move(start);
-    if (started) {
-        SettingsWindowGeometryStore store(program.environment()->settings);
-        if (const auto geometry = co_await store.read()) applyGeometry(window, *geometry);
+    if (const auto& environment = program.environment()) {
+        auto restore = restoreWindowGeometry(window, environment->settings);
+        co_await std::move(restore);
     }
     window.show();
     // Lets CI start the program and see it quit cleanly.
@@ -77,26 +78,29 @@ int main(int argc, char** argv) {
     // A second start hands its link to the running program and ends.
     const std::optional<QUrl> initialLink = appLinkFromArguments(QApplication::arguments());
     std::unique_ptr<SingleInstanceServer> instanceServer;
-    if (const auto directory = defaultFilesDirectory()) {
-        const QString socketName = singleInstanceSocketName(*directory);
+    const auto directory = defaultFilesDirectory();
+    if (const auto socketPath = directory ? singleInstanceSocketPath(*directory) : std::nullopt) {
         const QString message = initialLink ? initialLink->toString(QUrl::FullyEncoded) : QString();
-        switch (runBeforeLoop(forwardToRunningInstance(socketName, message))) {
+        switch (runBeforeLoop(forwardToRunningInstance(*socketPath, message))) {
             case ForwardResult::forwarded:
                 return 0;
             case ForwardResult::failed:
                 std::fputs("Kelvaro is already running but does not answer.\n", stderr);
                 return 1;
+            case ForwardResult::refused:
+                std::fputs("The single-instance socket is not this user's; it is left alone.\n", stderr);
+                break;
             case ForwardResult::noInstance:
                 break;
         }
-        instanceServer = std::make_unique<SingleInstanceServer>(socketName);
+        instanceServer = std::make_unique<SingleInstanceServer>(*socketPath);
         if (!instanceServer->listen()) std::fputs("Links from other starts cannot be received.\n", stderr);
     }
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Kelvaro"));
     window.setWindowIcon(appIcon());
-    window.resize(1024, 720);
+    window.resize(App::kDefaultSize);
 
     auto links = std::make_shared<DesktopAppLinksService>(initialLink);
     if (instanceServer) {
@@ -130,7 +134,6 @@ int main(int argc, char** argv) {
     settings.webAppHost = QStringLiteral(KELVARO_WEB_APP_HOST);
     settings.supportEmail = QStringLiteral(KELVARO_SUPPORT_EMAIL);
     settings.downloadPageUrl = QStringLiteral(KELVARO_DOWNLOAD_PAGE_URL);
-    settings.language = shellLanguageOf(QLocale());
 
     std::unique_ptr<Program> program = composeProgram(std::move(seams), std::move(settings));
 

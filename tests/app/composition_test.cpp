@@ -110,8 +110,9 @@ std::map<NotOfferedEntry, Probe> probes() {
          [](RunningProgram& p) {
              unlock(p);
              const auto rows = credentials(p)->viewModel().rows();
-             const auto entries =
-                 credentials(p)->actions().credentialEntries(*rows.front().element, rows.front().level);
+             const auto account = std::find_if(rows.begin(), rows.end(), [](const auto& row) { return !row.isFolder; });
+             if (account == rows.end() || !account->element) return true;
+             const auto entries = credentials(p)->actions().credentialEntries(*account->element, account->level);
              return std::find(entries.begin(), entries.end(), CredentialAction::select) != entries.end();
          }},
         {E::accountFormOneTimePasswordEntry,

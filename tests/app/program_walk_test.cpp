@@ -26,8 +26,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -87,8 +89,14 @@ QString describe(QAbstractButton* button) {
 // Shown and enabled, and not the chosen one of a group of choices (choosing it again changes
 // nothing, by design).
 bool usable(const QAbstractButton* button) {
-    const bool chosen = button->isCheckable() && button->isChecked() && button->autoExclusive();
+    const bool choice = button->autoExclusive() || qobject_cast<const QRadioButton*>(button);
+    const bool chosen = button->isCheckable() && button->isChecked() && choice;
     return button->isVisible() && button->isEnabled() && !chosen;
+}
+
+bool addMenuOpen(RunningProgram& p) {
+    auto* view = credentials(p);
+    return view && view->footer()->addMenu() && view->footer()->addMenu()->isVisible();
 }
 
 // The buttons shown on the current page and in the dialogs above it, in a stable order.
@@ -96,6 +104,8 @@ std::vector<QAbstractButton*> shownButtons(RunningProgram& p) {
     std::vector<QAbstractButton*> buttons;
     std::vector<QWidget*> roots;
     if (auto* page = p.navigator().currentPage()) roots.push_back(page);
+    // The add menu stands over the darkened page: only its entries can be reached.
+    if (addMenuOpen(p)) roots = {credentials(p)->footer()->addMenu()};
     if (auto* top = p.dialogs().top()) roots = {top};
     for (QWidget* root : roots)
         for (auto* button : root->findChildren<QAbstractButton*>())
@@ -138,7 +148,8 @@ std::vector<Control> controlsOf(RunningProgram& p) {
                                     menuEntries(menuOf(shownButtons(q).at(i))).at(e)->trigger();
                                 }});
     }
-    if (auto* view = credentials(p); view && !p.dialogs().top() && p.navigator().isCurrent(p.current<VaultScreen>())) {
+    if (auto* view = credentials(p);
+        view && !p.dialogs().top() && !addMenuOpen(p) && p.navigator().isCurrent(p.current<VaultScreen>())) {
         const auto rows = view->viewModel().rows();
         for (std::size_t r = 0; r < rows.size(); ++r) {
             const QString name = rows[r].element ? rows[r].element->name : QStringLiteral("row");
@@ -154,11 +165,14 @@ std::vector<Control> controlsOf(RunningProgram& p) {
                 settle();
                 return credentials(q)->openMenu();
             };
-            const auto entries = menuEntries(openMenu(p));
+            // The texts before the menu goes: a closed menu takes its entries with it.
+            QStringList texts;
+            for (auto* entry : menuEntries(openMenu(p))) texts << entry->text();
             closePopups();
-            for (std::size_t e = 0; e < entries.size(); ++e)
-                controls.push_back({QStringLiteral("row ") + name + QStringLiteral(" > ") + entries[e]->text(),
-                                    [openMenu, e](RunningProgram& q) { menuEntries(openMenu(q)).at(e)->trigger(); }});
+            for (qsizetype e = 0; e < texts.size(); ++e)
+                controls.push_back(
+                    {QStringLiteral("row ") + name + QStringLiteral(" > ") + texts[e],
+                     [openMenu, e](RunningProgram& q) { menuEntries(openMenu(q)).at(std::size_t(e))->trigger(); }});
         }
     }
     return controls;
@@ -185,7 +199,12 @@ void openCreationPage(RunningProgram& p) {
 void expandAccount(RunningProgram& p) {
     unlock(p);
     auto* list = credentials(p)->list();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->geometryOf(0).tap.center());
+    const auto& rows = credentials(p)->viewModel().rows();
+    const auto mailbox = std::find_if(rows.begin(), rows.end(), [](const CredentialRow& row) {
+        return row.element && row.element->name == QStringLiteral("Mailbox");
+    });
+    ASSERT_NE(mailbox, rows.end());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->geometryOf(int(mailbox - rows.begin())).tap.center());
     ASSERT_TRUE(spinUntil([&] { return list->expandedWidget() != nullptr; }));
 }
 
@@ -259,8 +278,14 @@ TEST(ProgramWalk, EveryControlShownOnThePagesDoesSomething) {
             ASSERT_EQ(controls.size(), labels.size()) << "the place shows other controls each time";
             const Fingerprint before = fingerprintOf(p);
             controls[i].use(p);
-            settle();
-            EXPECT_NE(fingerprintOf(p), before) << "does nothing";
+            // What it does may show a few turns later (a list laid out again, a page pushed).
+            QDeadlineTimer deadline(std::chrono::seconds(2));
+            bool changed = false;
+            while (!(changed = fingerprintOf(p) != before) && !deadline.hasExpired()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                settle();
+            }
+            EXPECT_TRUE(changed) << "does nothing";
             closePopups();
         }
     }

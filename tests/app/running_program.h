@@ -14,6 +14,7 @@
 #include "business_logic/services/helpers/platform_flags.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/elements/element_stories.h"
+#include "business_logic/stories/elements/folder_stories.h"
 #include "gui/controls/password_field.h"
 #include "gui/dialogs/common_dialogs.h"
 #include "gui/frame/app.h"
@@ -23,8 +24,8 @@
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/notifications/toast_overlay.h"
 #include "gui/pages/credentials/credentials_view.h"
-#include "gui/pages/master_password/create_master_password_screen.h"
 #include "gui/pages/element_services_support.h"
+#include "gui/pages/master_password/create_master_password_screen.h"
 #include "gui/pages/pages_test_support.h"
 #include "gui/pages/unlock/unlock_password_dialog.h"
 #include "gui/pages/vault/vault_screen.h"
@@ -95,9 +96,14 @@ class RunningProgram {
 public:
     explicit RunningProgram(ProgramWorld& world) : world(world) {}
     ~RunningProgram() {
+        const std::weak_ptr<DeviceEnvironment> device = program ? program->environment() : nullptr;
         program.reset();
         window.reset();
-        QCoreApplication::processEvents();
+        // What was waiting on a page or a dialog is answered "nothing" and ends; work on a worker
+        // thread (a key derivation) ends too. Then the program has left its files directory to
+        // the next one.
+        EXPECT_TRUE(spinUntil([&] { return device.expired(); }))
+            << "something outlives the program and holds its device";
     }
 
     // The desktop's seams but for what reaches outside the test.
@@ -156,6 +162,9 @@ public:
     bool start() {
         compose(seams());
         const bool started = runTask(program->start());
+        if (!started)
+            for (const auto& report : reporter->reports)
+                ADD_FAILURE() << "start-up: " << report.storyName.toStdString() << ": " << report.text.toStdString();
         window->resize(1024, 720);
         window->show();
         settle();
@@ -239,11 +248,12 @@ inline void createVaultWithPassword(RunningProgram& p, const QString& name) {
     p.passTime();
 }
 
-// From the vault list with one vault: its password typed in the prompt, its page shown.
+// From the vault list, the first vault made (the one a world is furnished with): its password
+// typed in the prompt, its page shown.
 inline void unlock(RunningProgram& p) {
     auto* list = p.current<VaultListScreen>();
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->tiles().size(), 1u);
+    ASSERT_FALSE(list->tiles().empty());
     QTest::mouseClick(list->tiles().front(), Qt::LeftButton);
     UnlockPasswordDialog* prompt = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (prompt = dynamic_cast<UnlockPasswordDialog*>(p.dialogs().top())); }));
@@ -254,7 +264,9 @@ inline void unlock(RunningProgram& p) {
     p.passTime();
 }
 
-// A world with one vault "Home" holding the account "Mailbox", with an address and a note.
+// A world with one vault "Home" holding the account "Mailbox", with an address and a note, the
+// account "Blog" and the empty folder "Work" (so that rows and the folding control are choices:
+// a lone account is shown expanded for good).
 inline void furnish(ProgramWorld& world) {
     RunningProgram p(world);
     ASSERT_TRUE(p.start());
@@ -268,6 +280,16 @@ inline void furnish(ProgramWorld& world) {
                                std::nullopt,
                                {QStringLiteral("https://mail.example.test")}};
     runTask(storyAddInternetAccount(p.program->environment(), mailbox, {}));
+    NewInternetAccount blog{QStringLiteral("Blog"),
+                            QStringLiteral("ann"),
+                            QStringLiteral("second-Secret-27"),
+                            std::nullopt,
+                            QStringLiteral("0_0"),
+                            std::nullopt,
+                            {}};
+    runTask(storyAddInternetAccount(p.program->environment(), blog, {}));
+    runTask(storyCreateFolder(p.program->environment(), QStringLiteral("Work"), QStringLiteral("0_0"), {}));
+    p.passTime();
     QTest::mouseClick(p.current<VaultScreen>()->lockButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return p.current<VaultListScreen>() != nullptr; }));
 }

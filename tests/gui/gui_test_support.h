@@ -7,6 +7,7 @@
 #include "gui/frame/app.h"
 #include "gui/frame/navigator.h"
 #include "gui/l10n/localization.h"
+#include "gui/pages/vault_list/vault_list_screen.h"
 #include "support/fake_clock.h"
 
 #include <QCoreApplication>
@@ -56,18 +57,35 @@ inline std::shared_ptr<Outcome<bool>> start(QCoro::Task<void>&& task) {
     return outcome;
 }
 
-// A window as the program builds it, with its own loader state and fake timers.
+// The interface in a language for the life of the guard, English afterwards.
+class LanguageGuard {
+public:
+    explicit LanguageGuard(Language language) { Localization::instance().setLanguage(language); }
+    ~LanguageGuard() { Localization::instance().setLanguage(Language::en); }
+    LanguageGuard(const LanguageGuard&) = delete;
+    LanguageGuard& operator=(const LanguageGuard&) = delete;
+};
+
+// A window as the program builds it, with its own loader state and fake timers (or the given
+// ones: Qt's, as the program runs).
 struct TestWindow {
+    Observable<std::vector<VaultPublicDescription>> noVaults;
     Observable<LoadingState> loading;
     FakeTimerFactory timers;
     std::unique_ptr<App> app;
 
-    explicit TestWindow(std::function<Page*()> home = {}) {
+    // Without a home of the test's own, the vault list of a device without vaults, as the
+    // program's own home.
+    explicit TestWindow(std::function<Page*()> home = {}, TimerFactory* windowTimers = nullptr) {
         Localization::instance().setLanguage(Language::en);
         AppOptions options;
-        options.home = std::move(home);
+        options.home = home ? std::move(home) : [this]() -> Page* {
+            VaultListViewModel::Dependencies deps;
+            deps.vaultList = &noVaults;
+            return new VaultListScreen(std::move(deps), QStringLiteral("6.0.0"));
+        };
         options.loadingState = &loading;
-        options.timers = &timers;
+        options.timers = windowTimers ? windowTimers : &timers;
         app = std::make_unique<App>(std::move(options));
         app->resize(1024, 720);
         app->show();

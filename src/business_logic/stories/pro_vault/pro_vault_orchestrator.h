@@ -21,6 +21,7 @@
 #include "business_logic/external_models/pro_vault/raw_pro_vault_content.h"
 #include "business_logic/external_models/server_records/website_config.h"
 #include "business_logic/external_models/vault_list/vault_public_description.h"
+#include "business_logic/services/csv/csv_parse_result.h"
 #include "business_logic/services/password/password_occurrences.h"
 #include "business_logic/stories/access_policy.h"
 #include "business_logic/stories/autolock/autolocked_vault.h"
@@ -270,16 +271,21 @@ public:
     // Creations take their id from the counter of the container that receives them (the
     // parent's shared vault, or the vault itself), synchronise it and rebuild the state, also
     // when the synchronisation fails. Every operation refuses a locked vault with
-    // VaultLockedException before it queues anything.
+    // VaultLockedException before it queues anything. Given onSyncFailure, a synchronisation
+    // that fails once the element is queued is handed to it instead of being passed on.
     QCoro::Task<void> createInternetAccount(QString name, QString login, QString password, std::optional<QString> note,
-                                            QStringList urls, std::optional<TotpUrlDescriptor> totp, QString parentId);
-    QCoro::Task<void> createSecureCode(QString name, QString code, std::optional<QString> note, QString parentId);
+                                            QStringList urls, std::optional<TotpUrlDescriptor> totp, QString parentId,
+                                            SyncFailureHandler onSyncFailure = {});
+    QCoro::Task<void> createSecureCode(QString name, QString code, std::optional<QString> note, QString parentId,
+                                       SyncFailureHandler onSyncFailure = {});
     // Always in the vault's root folder, without a note.
     QCoro::Task<void> createConnectorAccount(QString name, QString partnerUrl, QString partnerUserId, QString password,
                                              JsonObjectList accountData);
     QCoro::Task<void> createCreditCard(QString title, QString number, QString nameOnCard, DateTime expiryDate,
-                                       QString postalCode, std::optional<QString> cvv);
-    QCoro::Task<void> createIban(QString title, QString number, QString bic, QString holderName);
+                                       QString postalCode, std::optional<QString> cvv,
+                                       SyncFailureHandler onSyncFailure = {});
+    QCoro::Task<void> createIban(QString title, QString number, QString bic, QString holderName,
+                                 SyncFailureHandler onSyncFailure = {});
     // Editions only queue (in the element's container), unless withSync: then the container is
     // synchronised and the state rebuilt; a failed synchronisation is passed on without rebuild.
     QCoro::Task<void> editInternetAccountName(QString id, QString name);
@@ -343,6 +349,15 @@ public:
     QCoro::Task<void> _applyAndSyncEventForSharedVault(std::int64_t sharedVaultId, KelvaroEvent event,
                                                        bool synchronise);
     friend struct ProVaultEventsSteps;
+
+    // --- import (pro_import_methods.cpp) ---
+    // Reads the whole file on a worker, then queues its creation events together in the pending
+    // events, recounts the passwords and rebuilds the state (which shows them once synchronised).
+    // A file that does not read, or a lock meanwhile, queues nothing.
+    QCoro::Task<void> importDataFromFile(QByteArray bytes, ImportType type);
+    // The vault's synchronisation, then a rebuild; a failure is passed on without it and the
+    // events stay pending.
+    QCoro::Task<void> syncAfterImport();
 
 protected:
     void _autolockVault() override;

@@ -86,6 +86,7 @@ VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScre
     pages.pushInternetAccountCreation = [form] {
         push(new InternetAccountCreationScreen(internetAccountScreenDependencies(form)));
     };
+    pages.pushImportCredentials = services.openImport;
     pages.hasEditionScreen = [](CredentialKind kind) { return kind == CredentialKind::internetAccount; };
     pages.pushEdition = [form](CredentialPtr element) {
         if (!element || element->kind() != CredentialKind::internetAccount) return;

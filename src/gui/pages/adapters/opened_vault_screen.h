@@ -29,6 +29,7 @@ struct OpenedVaultServices {
     std::function<QCoro::Task<std::optional<TotpUrlDescriptor>>()> openTotpSetup;
     std::function<void()> showBrowserExtensionSetups;
     std::function<void()> openVaultSettings;
+    std::function<void()> openImport;
 };
 
 VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScreenOptions& options);

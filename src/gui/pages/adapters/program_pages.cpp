@@ -17,6 +17,8 @@
 #include "gui/pages/account_form/account_form_adapters.h"
 #include "gui/pages/account_form/internet_account_screens.h"
 #include "gui/pages/adapters/opened_vault_screen.h"
+#include "gui/pages/import/import_credentials_screen.h"
+#include "gui/pages/import/import_platform.h"
 #include "gui/pages/master_password/create_master_password_screen.h"
 #include "gui/pages/unlock/choose_vault_to_unlock.h"
 #include "gui/pages/unlock/unlock_password_dialog.h"
@@ -112,6 +114,12 @@ QCoro::Task<ChosenVault> chooseVault(std::weak_ptr<ProgramPages> weak, QString m
     co_return chosen.value_or(ChosenVault{});
 }
 
+QCoro::Task<void> importInto(std::shared_ptr<DeviceEnvironment> environment, ImportCallbacks callbacks) {
+    if (!environment) co_return;
+    auto run = storyOnImportPressed(std::move(environment), std::move(callbacks));
+    co_await std::move(run);
+}
+
 }  // namespace
 
 std::shared_ptr<ProgramPages> ProgramPages::create(Options options) {
@@ -167,7 +175,27 @@ OpenedVaultServices ProgramPages::_openedVaultServices() {
     services.openTotpSetup = _options.otherPages.openTotpSetup;
     services.showBrowserExtensionSetups = _options.otherPages.showBrowserExtensionSetups;
     services.openVaultSettings = _options.otherPages.openVaultSettings;
+    services.openImport = [weak] {
+        if (auto self = weak.lock()) push(self->importCredentialsScreen());
+    };
     return services;
+}
+
+Page* ProgramPages::importCredentialsScreen() {
+    const std::weak_ptr<DeviceEnvironment> environment = _options.environment;
+    ImportCredentialsPorts ports;
+    ports.storyOnImportPressed = [environment](ImportCallbacks callbacks) {
+        return importInto(environment.lock(), std::move(callbacks));
+    };
+    ports.pickFile = [](QString title, QStringList extensions) {
+        auto* n = navigator();
+        return pickImportFile(n ? n->window() : nullptr, std::move(title), std::move(extensions));
+    };
+    ports.askDeleteImportedFile = [] { return askDeleteImportedFile(navigator()); };
+    ports.errorToast = [](QString text) { KelvaroNotifications::error(text); };
+    ports.successToast = [](QString text) { KelvaroNotifications::success(text); };
+    ports.browserIcon = browserBadge;
+    return new ImportCredentialsScreen(std::move(ports));
 }
 
 void ProgramPages::openVaultScreen(const VaultScreenOptions& options) {

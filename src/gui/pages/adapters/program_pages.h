@@ -70,6 +70,8 @@ public:
     ChooseVaultToUnlock* chooseVaultToUnlock(QString message, bool personalVaultsOnly,
                                              std::function<void(std::int64_t, bool)> onChoice,
                                              std::function<void()> onCancel);
+    // The import into the open vault.
+    Page* importCredentialsScreen();
     // The creation page of an internet account in the open vault, prefilled from a link.
     Page* internetAccountCreationScreen(std::optional<TotpInitialData> totpInitialData);
     UnlockScreens unlockScreens();

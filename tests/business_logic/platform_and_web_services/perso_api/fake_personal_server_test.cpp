@@ -49,11 +49,11 @@ TEST_F(FakePersonalServerTest, VaultsCheckTheirCodeDevicesAndTheAppVersion) {
     runTask(api.updateDeviceSyncStatus(a.vaultId, a.auth, 1, -1, {}));
     runTask(api.updateDeviceSyncStatus(a.vaultId, a.auth, 2, -1, {}));
     // A wrong code or an unknown vault has no error value of its own: the plain-text refusal is
-    // a malformed answer to the client, never a success.
+    // told as the refusal it is, never a success.
     EXPECT_EQ(outcomeOf(api.getAllPersoVaultEvents(a.vaultId, "wrong"), [](const auto&) { return QString(); }),
-              "JsonFormatError");
+              "UnexpectedApiResult");
     EXPECT_EQ(outcomeOf(api.getPersoVaultEvents("vault99", a.auth, -1, 1), [](const auto&) { return QString(); }),
-              "JsonFormatError");
+              "UnexpectedApiResult");
 
     // Device 1 removes device 2, which is then refused everywhere and no longer listed.
     runTask(api.revokeDevice(1, 2, a.auth, a.vaultId));
@@ -144,7 +144,7 @@ TEST_F(FakePersonalServerTest, TrustedContactsInviteMessageAndBackUp) {
     EXPECT_EQ(accept(c, "halfA"), "ContactInvitationRevokedException");
     EXPECT_EQ(vaultIdFor(a), b.vaultId);
     EXPECT_EQ(vaultIdFor(b), a.vaultId);
-    EXPECT_EQ(vaultIdFor(c), "JsonFormatError");  // not a party: refused in plain text
+    EXPECT_EQ(vaultIdFor(c), "UnexpectedApiResult");  // not a party: refused in plain text
 
     runTask(api.sendMessageToTrustedContact(a.vaultId, a.auth, 1, rel, "second"));
     EXPECT_EQ(messagesFor(b), "early|second");
@@ -215,21 +215,28 @@ TEST_F(FakePersonalServerTest, AShortenedMapStillStoresEveryEvent) {
     EXPECT_EQ(runTask(api.updatePersoVaultEvents(a.vaultId, a.auth, 1, {{0, "e3"}}, {})).size(), 1u);
 }
 
-TEST_F(FakePersonalServerTest, ResentEventsFillOnlyReportedHolesAndFetchFaultsLeaveTheLogIntact) {
+TEST_F(FakePersonalServerTest, ResentEventsGoOnlyWhereADeviceReportedAGapAndFetchFaultsLeaveTheLogIntact) {
     const auto a = newVault("auth-A");
     runTask(api.updatePersoVaultEvents(a.vaultId, a.auth, 1, {{0, "e0"}, {1, "e1"}, {2, "e2"}}, {}));
     const auto stored = [&] {
         QStringList texts;
-        for (const auto& e : server->eventsOf(a.vaultId)) texts << QString::number(e.eventIndex) + "=" + e.encryptedData;
+        for (const auto& e : server->eventsOf(a.vaultId))
+            texts << QString::number(e.eventIndex) + "=" + e.encryptedData;
         return texts;
     };
     server->loseStoredEvent(a.vaultId, 1);
     server->loseStoredEvent(a.vaultId, 2);
     runTask(api.updateDeviceSyncStatus(a.vaultId, a.auth, 2, 2, {1}));
-    // Only the reported hole is filled, once; a stored event is never replaced.
+    // Only the reported index takes a copy sent again: the hole is filled, and while the device
+    // still reports it (it could not read the copy) a later copy replaces it. Other stored events,
+    // unreported holes and indexes never given out are left alone.
     runTask(api.updatePersoVaultEvents(a.vaultId, a.auth, 1, {}, {{0, "x0"}, {1, "e1"}, {2, "x2"}, {7, "x7"}}));
-    runTask(api.updatePersoVaultEvents(a.vaultId, a.auth, 1, {}, {{1, "x1"}}));
     EXPECT_THAT(stored(), ElementsAre("0=e0", "1=e1"));
+    runTask(api.updatePersoVaultEvents(a.vaultId, a.auth, 1, {}, {{1, "r1"}}));
+    EXPECT_THAT(stored(), ElementsAre("0=e0", "1=r1"));
+    runTask(api.updateDeviceSyncStatus(a.vaultId, a.auth, 2, 2, {}));
+    runTask(api.updatePersoVaultEvents(a.vaultId, a.auth, 1, {}, {{1, "x1"}}));
+    EXPECT_THAT(stored(), ElementsAre("0=e0", "1=r1"));
 
     const auto fetched = [&] {
         QStringList texts;
@@ -240,7 +247,7 @@ TEST_F(FakePersonalServerTest, ResentEventsFillOnlyReportedHolesAndFetchFaultsLe
     server->dropFromNextFetch({0});
     server->damageInNextFetch(1, "damaged");
     EXPECT_THAT(fetched(), ElementsAre("1=damaged"));
-    EXPECT_THAT(fetched(), ElementsAre("0=e0", "1=e1"));
+    EXPECT_THAT(fetched(), ElementsAre("0=e0", "1=r1"));
 
     // A dropped answer: the server stored the event, the caller never learns its index.
     server->dropNextAnswer("update-perso-vault-events");

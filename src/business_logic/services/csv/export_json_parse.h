@@ -1,0 +1,20 @@
+#pragma once
+// The reader of the program's own JSON export: an array of objects with the keys "folder",
+// "name", "username", "password", "urls", "note" and "totp".
+
+#include "business_logic/services/csv/csv_parse_result.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace kelvaro {
+
+// An empty text gives no row. An object becomes an internet account when its "urls" has an
+// element (an empty text counts) or it has both a name and a username, keeping only the non-empty
+// addresses; otherwise a secure code whose code is its password. Missing or null keys read as
+// empty. JsonFormatError (naming the key, never a value) for text that is not a JSON array of
+// objects or a non-text value where a text belongs.
+std::vector<CSVParseResult> parseExportJson(const QString& text);
+
+}  // namespace kelvaro

@@ -1,0 +1,48 @@
+#pragma once
+// Turns the rows of an import file into creation events of the vault that receives them: the
+// folders of their paths (reusing the vault's own folders of the same name and parent), then one
+// internet account or secure code per row.
+
+#include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/services/csv/csv_parse_result.h"
+#include "foundation/date_time.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kelvaro {
+
+class FolderState;
+
+// What the receiving vault lends the import.
+struct ImportTarget {
+    // Appends one event to the vault's queue.
+    std::function<void(KelvaroEvent)> addEvent;
+    // The vault's folders as its state shows them.
+    std::function<std::vector<std::shared_ptr<const FolderState>>()> getFolders;
+    // Draws the vault's next element id.
+    std::function<QString()> nextElementID;
+    // The accounts' creation date.
+    DateTime now;
+};
+
+// Every event is built before the first id is drawn and the first event appended: a row that
+// fails (a one-time-password URL whose digits or period is not a number) leaves the vault as it
+// was, and the events then go in together. Folder events come first, in the order their paths
+// first appear (parents before children), then one event per row in row order; ids are drawn in
+// that order. Empty levels of a folder path ("/A", "A//B", "A/") are skipped; rows without a
+// folder go to the root. A folder that stands for a shared vault is never reused.
+void importRows(const std::vector<CSVParseResult>& rows, const ImportTarget& target);
+
+// Reads the whole file (parseImportFile), then importRows.
+void importDataHelper(const QByteArray& bytes, const ImportTarget& target, ImportType type);
+
+// The names given to rows without one (the same in every language).
+QString defaultInternetAccountName(int number);
+QString defaultSecureCodeName(int number);
+
+}  // namespace kelvaro

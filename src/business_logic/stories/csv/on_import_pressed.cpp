@@ -1,0 +1,105 @@
+#include "business_logic/stories/csv/on_import_pressed.h"
+
+#include "business_logic/platform_and_web_services/files/file_io.h"
+#include "business_logic/platform_and_web_services/files/worker_io.h"
+#include "business_logic/services/csv/import_errors.h"
+#include "business_logic/stories/elements/element_story_support.h"
+#include "foundation/error_reporting.h"
+
+namespace kelvaro {
+
+using namespace element_stories;
+
+namespace {
+
+const QString kStoryName = QStringLiteral("storyOnImportPressed");
+
+QByteArray readImportFile(const QString& path) {
+    std::optional<QByteArray> bytes = readFileIfExists(path);
+    if (!bytes) throw FileAccessError(QStringLiteral("read"), path, QStringLiteral("no such file"));
+    return std::move(*bytes);
+}
+
+bool isFileSystemFailure(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const FileAccessError&) {
+        return true;
+    } catch (const ImportEncodingError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+QCoro::Task<void> storyOnImportPressed(std::shared_ptr<DeviceEnvironment> environment, ImportCallbacks cb) {
+    StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
+        scope.showLoader();
+        std::optional<PickFileResult> picked;
+        try {
+            if (cb.pickFile) picked = co_await cb.pickFile();
+        } catch (...) {
+            // A dialog that fails chose nothing.
+            picked.reset();
+        }
+        scope.hideLoader();
+        if (!picked || picked->path.isEmpty()) {
+            call(cb.onNoFileSelected);
+            co_return;
+        }
+        const QString path = picked->path;
+
+        scope.showLoader();
+        scope.startSync();
+        CurrentVault current;
+        std::exception_ptr failure;
+        try {
+            auto read = fileWorkOnWorker([path] { return readImportFile(path); });
+            QByteArray bytes = co_await std::move(read);
+            current = requireCurrent(*environment);
+            const ImportType type = importTypeFromFilename(path);
+            auto import = onVault(*environment, current, [&bytes, type](auto& vault) {
+                return vault.importDataFromFile(std::move(bytes), type);
+            });
+            co_await std::move(import);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            if (!isFileSystemFailure(failure)) std::rethrow_exception(failure);
+            // The user's own file: shown, not reported.
+            scope.fail();
+            call(cb.onFileSystemError);
+            co_return;
+        }
+        call(cb.onImported);
+
+        std::exception_ptr syncFailure;
+        try {
+            auto sync = onVault(*environment, current, [](auto& vault) { return vault.syncAfterImport(); });
+            co_await std::move(sync);
+        } catch (...) {
+            syncFailure = std::current_exception();
+        }
+        if (syncFailure) {
+            reportException(scope.tag(), syncFailure);
+            scope.fail();
+        } else {
+            scope.finish();
+        }
+        if (syncFailure && current.isPro) {
+            call(cb.onSyncFailure);
+            co_return;
+        }
+
+        const bool deleteFile = cb.askDeleteImportedFile ? co_await cb.askDeleteImportedFile() : false;
+        // A failed deletion leaves the passwords on the disk: the user is told (onError).
+        if (deleteFile) deleteFileIfExists(path);
+    };
+    auto story = runStory({.name = kStoryName, .loader = false}, std::move(body), cb.onError);
+    co_await std::move(story);
+}
+
+}  // namespace kelvaro

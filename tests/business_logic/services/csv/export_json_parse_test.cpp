@@ -1,0 +1,65 @@
+// The reader of the program's own JSON export.
+#include "business_logic/services/csv/export_json_parse.h"
+#include "business_logic/services/csv/import_errors.h"
+#include "business_logic/services/csv/import_file_parse.h"
+#include "foundation/json_io.h"
+
+#include "support/parsed_rows_text.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvaro {
+namespace {
+
+using testing::rowsText;
+
+using Account = CSVParseResultInternetAccount;
+using Code = CSVParseResultSecureCode;
+
+TEST(ParseExportJson, AnEntryWithAnAddressOrANameAndUsernameIsAnAccountAnyOtherACode) {
+    const QString text = QStringLiteral(R"([
+        {"folder":"A/B","name":"Mail","username":"me","password":"pw","urls":["https://mail.example",""],"note":"n","totp":"otpauth://totp/?secret=A"},
+        {"folder":"","name":"","username":"","password":"pw","urls":[""],"note":"","totp":""},
+        {"name":"Site","username":"me"},
+        {"name":"Door","username":"","password":"1234","urls":[],"note":"back"},
+        {"name":"No login","password":"pw","urls":[],"note":null,"totp":null},
+        {}
+    ])");
+    EXPECT_EQ(rowsText(parseExportJson(text)),
+              rowsText({
+                  Account{"A/B", "n", "Mail", {"https://mail.example"}, "me", "pw", "otpauth://totp/?secret=A"},
+                  Account{"", "", "", {}, "", "pw", ""},
+                  Account{"", "", "Site", {}, "me", "", ""},
+                  Code{"", "back", "Door", "1234"},
+                  Code{"", "", "No login", "pw"},
+                  Code{"", "", "", ""},
+              }));
+    EXPECT_TRUE(parseExportJson(QString()).empty());
+}
+
+TEST(ParseExportJson, RefusesWhatIsNotAnArrayOfEntries) {
+    const char* cases[] = {
+        R"({"name":"x"})", R"([1])", R"([{"name":3}])", R"([{"urls":"https://a.example"}])", R"([{"urls":[3]}])",
+        R"([{"name":"x")", " ",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(parseExportJson(QString::fromUtf8(text)), JsonFormatError);
+    }
+}
+
+TEST(ParseImportFile, TextFilesMustBeUtf8AndMayStartWithAByteOrderMark) {
+    const QByteArray bom("\xEF\xBB\xBF");
+    EXPECT_EQ(parseImportFile(bom + R"([{"name":"Door","password":"1"}])", ImportType::json).size(), 1u);
+    EXPECT_EQ(parseImportFile(bom + "<KeePassFile><Root></Root></KeePassFile>", ImportType::keepass).size(), 0u);
+    EXPECT_EQ(parseImportFile(bom + "name,password\nDoor,1\n", ImportType::csv).size(), 1u);
+
+    const QByteArray latin1(
+        "name,password\nPorte d'entr\xE9"
+        "e,1\n");
+    for (const ImportType type : {ImportType::csv, ImportType::keepass, ImportType::json})
+        EXPECT_THROW(parseImportFile(latin1, type), ImportEncodingError);
+}
+
+}  // namespace
+}  // namespace kelvaro

@@ -1,0 +1,115 @@
+// The workbook reader on workbooks the test writes: sheets in order, shared and inline strings,
+// the header as written, and the archives it refuses.
+#include "business_logic/services/csv/xlsx_parse.h"
+#include "business_logic/services/csv/import_errors.h"
+#include "support/xlsx_workbook_writer.h"
+
+#include "support/parsed_rows_text.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvaro {
+namespace {
+
+using namespace kelvaro::testing;
+using Account = CSVParseResultInternetAccount;
+using Code = CSVParseResultSecureCode;
+
+TEST(ParseXlsx, ReadsEverySheetInOrderWithItsOwnHeader) {
+    const QByteArray workbook = xlsxWorkbook({
+        {"Accounts",
+         {
+             {shared("name"), shared("url"), shared("username"), shared("password"), shared("folder"), shared("Name")},
+             {shared("Mail"), inlineText("https://mail.example\nhttps://webmail.example"), shared("me"),
+              inlineText(" spaced pw "), shared("Work/Mail"), shared("ignored")},
+             {},
+             {number("42"), empty(), empty(), number("1234"), empty(), empty()},
+         }},
+        {"Empty", {}},
+        {"Codes",
+         {
+             {inlineText("title"), number("7"), inlineText("pwd"), inlineText("comments")},
+             {inlineText("Door"), inlineText("not a column"), number("0.5"), boolean(true)},
+             {inlineText("Safe"), empty(), empty(), inlineText("left, then right")},
+         }},
+    });
+    EXPECT_EQ(
+        rowsText(parseXlsx(workbook)),
+        rowsText({
+            Account{
+                "Work/Mail", "", "Mail", {"https://mail.example", "https://webmail.example"}, "me", " spaced pw ", ""},
+            // A number is its stored digits; the "Name" column is not "name".
+            Code{"", "", "42", "1234"},
+            Code{"", "TRUE", "Door", "0.5"},
+            Code{"", "left, then right", "Safe", "left, then right"},
+        }));
+}
+
+TEST(ParseXlsx, AHeaderOfNonTextCellsNamesNoColumn) {
+    const QByteArray workbook =
+        xlsxWorkbook({{"Sheet", {{number("1"), boolean(false)}, {shared("Door"), shared("1234")}}}});
+    EXPECT_TRUE(parseXlsx(workbook).empty());
+}
+
+TEST(ParseXlsx, RefusesWhatIsNotASoundWorkbook) {
+    auto parts = xlsxParts({{"Sheet", {{shared("name")}, {shared("Door")}}}});
+    auto withoutPart = [parts](const char* name) {
+        auto copy = parts;
+        std::erase_if(copy, [name](const ZipPart& p) { return p.name == QLatin1String(name); });
+        return zipArchive(copy);
+    };
+    auto replaced = [parts](const char* name, QByteArray bytes) {
+        auto copy = parts;
+        for (auto& p : copy)
+            if (p.name == QLatin1String(name)) p.bytes = bytes;
+        return zipArchive(copy);
+    };
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"not an archive", QByteArray("name,password\nDoor,1234\n")},
+        {"no workbook part", withoutPart("xl/workbook.xml")},
+        {"a sheet that is not XML", replaced("xl/worksheets/sheet1.xml", "<worksheet><sheetData><row>")},
+        {"a string the workbook lacks", replaced("xl/worksheets/sheet1.xml",
+                                                 "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>9</v></c>"
+                                                 "</row></sheetData></worksheet>")},
+        {"a column past the widest sheet", replaced("xl/worksheets/sheet1.xml",
+                                                    "<worksheet><sheetData><row r=\"1\"><c r=\"ZZZZ1\"><v>1</v></c>"
+                                                    "</row></sheetData></worksheet>")},
+    };
+    for (const auto& [label, bytes] : cases) {
+        SCOPED_TRACE(label);
+        EXPECT_THROW(parseXlsx(bytes), ImportFormatError);
+    }
+}
+
+// A sheet of a few megabytes that inflates far past the cap is refused once the cap is reached,
+// without inflating the rest.
+TEST(ParseXlsx, RefusesAnArchiveThatInflatesPastTheCap) {
+    auto parts = xlsxParts({{"Sheet", {{shared("name")}}}});
+    std::int64_t written = 0;
+    const std::int64_t total = 2 * kMaxWorkbookPartSize;
+    for (auto& part : parts) {
+        if (part.name != QLatin1String("xl/worksheets/sheet1.xml")) continue;
+        part.bytes.clear();
+        part.chunks = [&written, total]() -> QByteArray {
+            if (written == 0) {
+                written = 1;
+                return "<worksheet><sheetData>";
+            }
+            if (written >= total) return {};
+            const QByteArray blanks(1 << 20, ' ');
+            written += blanks.size();
+            return blanks;
+        };
+    }
+    const QByteArray bomb = zipArchive(parts);
+    ASSERT_LT(bomb.size(), total / 100);
+    try {
+        parseXlsx(bomb);
+        ADD_FAILURE() << "no failure";
+    } catch (const ImportFormatError& e) {
+        EXPECT_STREQ(e.what(), "workbook part xl/worksheets/sheet1.xml inflates past 64 MB: the workbook is refused");
+    }
+}
+
+}  // namespace
+}  // namespace kelvaro

@@ -15,6 +15,7 @@
 #include "gui/frame/completion.h"
 #include "gui/frame/navigator.h"
 #include "gui/pages/adapters/program_pages.h"
+#include "gui/pages/totp/new_totp_scan_screen.h"
 #include "gui/shell/app_initializer.h"
 #include "gui/shell/app_links.h"
 #include "gui/shell/app_shell_services.h"
@@ -181,9 +182,9 @@ void ComposedProgram::_composeScreens() {
     pages.elementServices.urlLauncher = _seams.urlLauncher;
     pages.elementServices.isHttpBasicUrl = _seams.isHttpBasicUrl;
     pages.timers = _seams.pageTimers;
+    pages.otherPages.openTotpSetup = [] { return openNewTotpScanScreen(Navigator::key()); };
     // Left empty, so not shown: every entry of notOffered().
     pages.setupPages = {};
-    pages.otherPages = {};
     _pages = ProgramPages::create(std::move(pages));
 }
 

@@ -18,8 +18,6 @@ enum class NotOfferedEntry {
     // Multiple selection and the pro master-password reset.
     multipleSelection,
     proVaultPasswordReset,
-    // The TOTP set-up page.
-    accountFormOneTimePasswordEntry,
     // Payments and connector accounts.
     paymentsTab,
     connectorLinks,

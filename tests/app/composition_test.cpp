@@ -9,6 +9,7 @@
 #include "gui/pages/adapters/program_pages.h"
 #include "gui/pages/credentials/credential_actions.h"
 #include "gui/pages/credentials/credential_list_widget.h"
+#include "gui/pages/import/import_credentials_screen.h"
 #include "gui/pages/vault/vault_tab.h"
 
 #include <QToolButton>
@@ -115,13 +116,6 @@ std::map<NotOfferedEntry, Probe> probes() {
              const auto entries = credentials(p)->actions().credentialEntries(*account->element, account->level);
              return std::find(entries.begin(), entries.end(), CredentialAction::select) != entries.end();
          }},
-        {E::accountFormOneTimePasswordEntry,
-         [](RunningProgram& p) {
-             unlock(p);
-             p.navigator().push(p.program->pages().internetAccountCreationScreen(std::nullopt));
-             const auto entries = p.current<InternetAccountCreationScreen>()->formViewModel().addEntries();
-             return std::find(entries.begin(), entries.end(), AccountFormAddEntry::totp) != entries.end();
-         }},
         {E::proVaultSetup, onCreationPage([](RunningProgram& p) {
              return p.current<CreateVaultScreen>()->radio(CreateVaultChoice::pro)->isVisible();
          })},
@@ -178,6 +172,26 @@ TEST(Composition, WhatThisBuildDoesNotOfferIsNotShown) {
         ASSERT_TRUE(p.start());
         EXPECT_FALSE(probe->second(p)) << "shown";
     }
+}
+
+// The pages this build has are offered where their entries are: the one-time password of
+// "Add a field", and the import of the add menu.
+TEST(Composition, TheEntriesOfBuiltPagesAreOffered) {
+    ProgramWorld world;
+    furnish(world);
+    ASSERT_FALSE(HasFatalFailure());
+    RunningProgram p(world);
+    ASSERT_TRUE(p.start());
+    unlock(p);
+    const auto add = credentials(p)->actions().addEntries();
+    EXPECT_NE(std::find(add.begin(), add.end(), AddMenuEntry::importCredentials), add.end());
+    credentials(p)->actions().dependencies().pages.pushImportCredentials();
+    EXPECT_TRUE(spinUntil([&] { return p.current<ImportCredentialsScreen>() != nullptr; }));
+    p.navigator().pop();
+
+    p.navigator().push(p.program->pages().internetAccountCreationScreen(std::nullopt));
+    const auto entries = p.current<InternetAccountCreationScreen>()->formViewModel().addEntries();
+    EXPECT_NE(std::find(entries.begin(), entries.end(), AccountFormAddEntry::totp), entries.end());
 }
 
 }  // namespace

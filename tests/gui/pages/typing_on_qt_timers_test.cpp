@@ -13,6 +13,7 @@
 #include "gui/pages/credentials/credentials_view.h"
 #include "gui/pages/credentials/credentials_view_model.h"
 #include "gui/pages/master_password/create_master_password_screen.h"
+#include "gui/pages/master_password/master_password_strength_widget.h"
 #include "gui/pages/unlock/unlock_password_dialog.h"
 #include "gui/pages/vault/vault_screen.h"
 #include "gui/pages/vault_creation/vault_creation_screens.h"
@@ -99,15 +100,17 @@ struct QtTimersFlow {
     }
 };
 
-// Types each burst into the field, then waits out the pause after it: until the strength bar
-// shows its estimate of what stands in the field.
-void typeIntoPasswordField(PasswordField* field, const QStringList& bursts) {
-    QSignalSpy shown(field, &PasswordField::estimateShown);
+// Types each burst into the master password, then waits out the pause after it: until the
+// strength bar shows its estimate of what stands in the field.
+void typeIntoMasterPassword(CreateMasterPasswordScreen* screen, const QStringList& bursts) {
     for (const auto& burst : bursts) {
         SCOPED_TRACE(burst.toStdString());
-        const auto before = shown.count();
-        QTest::keyClicks(field->field(), burst);
-        ASSERT_TRUE(spinUntil([&] { return shown.count() > before; }));
+        QTest::keyClicks(screen->passwordField()->field(), burst);
+        const auto expected = screen->viewModel().strengthOf(screen->passwordField()->field()->text());
+        ASSERT_TRUE(spinUntil([&] {
+            return screen->viewModel().state().strength == expected &&
+                   screen->strengthWidget()->score() == expected.score;
+        }));
     }
 }
 
@@ -134,10 +137,8 @@ TEST(TypingOnQtTimers, AVaultIsNamedGivenAPasswordLockedAndUnlocked) {
 
     // The strength shows after each pause; the repeat field has no bar and waits for nothing.
     auto* choose = current<CreateMasterPasswordScreen>(*f.window);
-    typeIntoPasswordField(choose->passwordField(),
-                          {QStringLiteral("C"), QStringLiteral("orrect-Hor"), QStringLiteral("se-42")});
-    ASSERT_TRUE(choose->passwordField()->shownEstimate().has_value());
-    EXPECT_GE(choose->passwordField()->shownEstimate()->score, 2);
+    typeIntoMasterPassword(choose, {QStringLiteral("C"), QStringLiteral("orrect-Hor"), QStringLiteral("se-42")});
+    EXPECT_GE(choose->strengthWidget()->score(), 2);
     for (const auto& burst : {QStringLiteral("Correct-"), QStringLiteral("Horse-42")}) {
         QTest::keyClicks(choose->repeatField()->field(), burst);
         settle();
@@ -159,10 +160,12 @@ TEST(TypingOnQtTimers, AVaultIsNamedGivenAPasswordLockedAndUnlocked) {
     QTest::mouseClick(prompt->continueButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return !prompt->errorText().isEmpty(); }));
     EXPECT_FALSE(vault->isUnlocked());
-    // The refused text stands selected: the end of it is typed after it.
-    QTest::keyClick(prompt->passwordField()->field(), Qt::Key_End);
-    QTest::keyClicks(prompt->passwordField()->field(), QStringLiteral("-42"));
-    settle();
+    // The refused text is selected: typing replaces it.
+    EXPECT_EQ(prompt->passwordField()->field()->selectedText(), QStringLiteral("Correct-Horse"));
+    for (const auto& burst : {QStringLiteral("Correct-Horse"), QStringLiteral("-42")}) {
+        QTest::keyClicks(prompt->passwordField()->field(), burst);
+        settle();
+    }
     QTest::keyClick(prompt->passwordField()->field(), Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return current<VaultScreen>(*f.window) != nullptr && vault->isUnlocked(); }));
 }

@@ -23,6 +23,7 @@
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
 #include "business_logic/stories/elements/element_stories.h"
 #include "gui/gui_test_support.h"
+#include "gui/pages/element_services_support.h"
 #include "gui/pages/pages_test_support.h"
 #include "support/run_task.h"
 #include "support/simulated_device.h"
@@ -52,6 +53,7 @@ struct QtTimersFlow {
         ProgramPages::Options options;
         options.environment = device.env;
         options.timers = &qtTimerFactory();
+        options.elementServices = completeElementServices(options.elementServices);
         pages = ProgramPages::create(options);
         window = std::make_unique<TestWindow>([this] { return pages->vaultListScreen(); }, &qtTimerFactory());
     }

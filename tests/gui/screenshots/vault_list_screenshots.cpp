@@ -44,6 +44,8 @@ std::unique_ptr<App> window(ShotState*& state) {
         VaultListViewModel::Dependencies deps;
         deps.vaultList = &state->vaults;
         deps.initialProVaultIndex = &state->initialIndex;
+        deps.openSettings = [] {};
+        deps.showBrowserExtensionSetups = [] {};
         return new VaultListScreen(std::move(deps), QStringLiteral("6.0.0"));
     };
     auto app = std::make_unique<App>(std::move(options));

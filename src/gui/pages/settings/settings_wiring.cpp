@@ -62,7 +62,7 @@ QCoro::Task<std::optional<QString>> chooseExportSavePath(QString title, QString 
 VaultSettingsPorts vaultSettingsPorts(const VaultSettingsWiring& wiring) {
     auto env = wiring.environment;
     auto clipboard = wiring.secureClipboard;
-    AutolockDelayStates& delays = autolockDelayStates(*env);
+    AutolockDelayStates& delays = *env->autolockDelayStates;
     VaultSettingsPorts ports;
     ports.currentVault = [env] { return env->roots->currentVault.value(); };
     ports.vaultName = [env] { return env->vaultListStates->currentVaultNameState.value(); };

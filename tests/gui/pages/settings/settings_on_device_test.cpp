@@ -83,7 +83,7 @@ TEST_F(SettingsOnDevice, TheChosenAutolockDelayLocksTheVaultAfterIt) {
     ASSERT_GE(oneMinute, 0);
     box->setCurrentIndex(oneMinute);
     emit box->activated(oneMinute);
-    ASSERT_TRUE(spinUntil([&] { return autolockDelayStates(*device.env).autolockDelayNotifier.value() == 60; }));
+    ASSERT_TRUE(spinUntil([&] { return device.env->autolockDelayStates->autolockDelayNotifier.value() == 60; }));
     EXPECT_EQ(box->currentText(), "1min");
 
     Observable<bool> visible{false};
@@ -99,7 +99,7 @@ TEST_F(SettingsOnDevice, AProServersMaximumDisablesTheLongerDelaysAndSaysWhy) {
     TestWindow window([] { return new Page(); });
     auto* page = open(window, ports());
     EXPECT_FALSE(page->autolockLimitNote()->isVisibleTo(page));
-    autolockDelayStates(*device.env).setVaultDelays(index, {1800, 3600});
+    device.env->autolockDelayStates->setVaultDelays(index, {1800, 3600});
     settle();
 
     auto* model = qobject_cast<QStandardItemModel*>(page->autolockBox()->model());
@@ -115,7 +115,7 @@ TEST_F(SettingsOnDevice, AProServersMaximumDisablesTheLongerDelaysAndSaysWhy) {
     // A disabled entry reached anyway (keyboard, script) changes nothing.
     page->viewModel().chooseAutolockDelay(21600);
     settle();
-    EXPECT_EQ(autolockDelayStates(*device.env).autolockDelayNotifier.value(), 1800);
+    EXPECT_EQ(device.env->autolockDelayStates->autolockDelayNotifier.value(), 1800);
 }
 
 TEST_F(SettingsOnDevice, WithTheSecureClipboardOffACopyStays) {

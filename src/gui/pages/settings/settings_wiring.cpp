@@ -12,7 +12,7 @@
 #include "business_logic/stories/session/session_stories.h"
 #include "gui/dialogs/common_dialogs.h"
 #include "gui/dialogs/pdf_view_page.h"
-#include "gui/frame/completion.h"
+#include "gui/frame/file_dialog.h"
 #include "gui/frame/navigator.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/pages/settings/settings_dialogs.h"
@@ -45,18 +45,7 @@ QCoro::Task<std::optional<QString>> chooseExportSavePath(QString title, QString 
     dialog->setDefaultSuffix(extension);
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     dialog->selectFile(fileName);
-    // Answered by the dialog, or by its end with the window.
-    Completion<QString> chosen;
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, chosen](int result) mutable {
-        const QStringList files = dialog->selectedFiles();
-        chosen.complete(result == QDialog::Accepted && files.size() == 1 ? files.front() : QString());
-    });
-    QObject::connect(dialog, &QObject::destroyed, [chosen]() mutable { chosen.complete(QString()); });
-    dialog->open();
-    const std::optional<QString> path = co_await chosen;
-    if (dialog) dialog->deleteLater();
-    if (!path || path->isEmpty()) co_return std::nullopt;
-    co_return *path;
+    co_return co_await chosenFile(dialog);
 }
 
 VaultSettingsPorts vaultSettingsPorts(const VaultSettingsWiring& wiring) {

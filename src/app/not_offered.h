@@ -16,7 +16,6 @@ enum class NotOfferedEntry {
     vaultScreenBrowserExtensionButton,
     browserSetupLinks,
     // Multiple selection and the pro master-password reset.
-    multipleSelection,
     proVaultPasswordReset,
     // Payments and connector accounts.
     paymentsTab,

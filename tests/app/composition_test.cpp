@@ -107,15 +107,6 @@ std::map<NotOfferedEntry, Probe> probes() {
         {E::paymentsTab, hasTab(VaultTab::payment)},
         {E::devicesTab, hasTab(VaultTab::devices)},
         {E::trustedContactsTab, hasTab(VaultTab::contacts)},
-        {E::multipleSelection,
-         [](RunningProgram& p) {
-             unlock(p);
-             const auto rows = credentials(p)->viewModel().rows();
-             const auto account = std::find_if(rows.begin(), rows.end(), [](const auto& row) { return !row.isFolder; });
-             if (account == rows.end() || !account->element) return true;
-             const auto entries = credentials(p)->actions().credentialEntries(*account->element, account->level);
-             return std::find(entries.begin(), entries.end(), CredentialAction::select) != entries.end();
-         }},
         {E::proVaultSetup, onCreationPage([](RunningProgram& p) {
              return p.current<CreateVaultScreen>()->radio(CreateVaultChoice::pro)->isVisible();
          })},

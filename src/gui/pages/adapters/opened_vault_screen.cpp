@@ -12,6 +12,8 @@
 #include "gui/pages/credentials/credentials_adapter.h"
 #include "gui/pages/credentials/credentials_view.h"
 #include "gui/pages/credentials/folder_picker.h"
+#include "gui/pages/selection/credential_selection_adapter.h"
+#include "gui/pages/selection/credential_selection_app_bar.h"
 #include "gui/pages/vault/vault_screen_wiring.h"
 #include "gui/pages/vault_list/vault_list_view_model.h"
 
@@ -87,6 +89,7 @@ VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScre
         push(new InternetAccountCreationScreen(internetAccountScreenDependencies(form)));
     };
     pages.pushImportCredentials = services.openImport;
+    pages.selectionMode = true;
     pages.hasEditionScreen = [](CredentialKind kind) { return kind == CredentialKind::internetAccount; };
     pages.pushEdition = [form](CredentialPtr element) {
         if (!element || element->kind() != CredentialKind::internetAccount) return;
@@ -114,6 +117,9 @@ VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScre
     wiring.definePassword = std::move(services.definePassword);
     wiring.widgets.showBrowserExtensionSetups = services.showBrowserExtensionSetups;
     wiring.widgets.openSettings = services.openVaultSettings;
+    wiring.widgets.selectionAppBar = [env, listStates](QWidget* parent) -> QWidget* {
+        return makeCredentialSelectionAppBar(env, listStates, parent);
+    };
     wiring.widgets.credentials = [env, listStates, pages, timers = services.timers](QWidget* parent) -> QWidget* {
         CredentialsViewOptions view;
         view.timers = timers;

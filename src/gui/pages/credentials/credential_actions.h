@@ -17,6 +17,8 @@
 
 namespace kelvaro {
 
+class SharedElementActions;
+
 enum class CredentialAction { edit, move, select, unselect, share, delete_ };
 enum class FolderAction { rename, move, share, delete_ };
 enum class AddMenuEntry { account, secureCode, folder, sharedFolder, importCredentials };
@@ -39,6 +41,8 @@ public:
         std::function<int()> folderCount;
         // The credentials view is still the one shown.
         std::function<bool()> isShown;
+        // The menus of credentials shared alone and of shared folders; none: the usual menus.
+        std::shared_ptr<SharedElementActions> shared;
     };
 
     // Held by a shared pointer: a running action keeps it alive.

@@ -6,9 +6,13 @@
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/shared_vaults/shared_vault_stories.h"
+#include "gui/frame/dialog_host.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/pages/credentials/credential_dialogs.h"
 #include "gui/pages/credentials/credentials_view.h"
+#include "gui/pages/sharing/perso_shared_vault_creation_dialog.h"
+#include "gui/pages/sharing/shared_element_actions.h"
+#include "gui/pages/sharing/sharing_dialogs.h"
 
 #include <QPointer>
 
@@ -23,6 +27,25 @@ QCoro::Task<void> createProSharedFolder(std::shared_ptr<SharedVaultStories> stor
     own.onSuccess = cb.onSuccess;
     own.onOwnException = cb.onOwnException;
     auto story = stories->storyCreateProSharedVaultFolder(std::move(name), std::move(own));
+    co_await std::move(story);
+}
+
+QCoro::Task<std::optional<SharedVaultStories::SharedFolderDetails>> askSharedFolderDetailsIn(QPointer<QWidget> anchor,
+                                                                                             QString vaultName) {
+    auto* host = anchor ? DialogHost::of(anchor) : nullptr;
+    if (!host) co_return std::nullopt;
+    auto ask = showPersoSharedVaultCreationForm(*host, std::move(vaultName));
+    co_return co_await std::move(ask);
+}
+
+QCoro::Task<void> createPersoSharedFolder(std::shared_ptr<SharedVaultStories> stories,
+                                          std::shared_ptr<QPointer<QWidget>> anchor, SharedFolderCreationCallbacks cb) {
+    SharedVaultStories::CreatePersoFolderCallbacks own;
+    own.onError = cb.onError;
+    own.onSuccess = cb.onSuccess;
+    own.onOwnException = cb.onOwnException;
+    own.askDetails = [anchor](QString vaultName) { return askSharedFolderDetailsIn(*anchor, std::move(vaultName)); };
+    auto story = stories->storyCreatePersoSharedVaultFolder(std::move(own));
     co_await std::move(story);
 }
 
@@ -112,6 +135,13 @@ CredentialsView* makeCredentialsView(std::shared_ptr<DeviceEnvironment> environm
             return createProSharedFolder(shared, std::move(name), std::move(cb));
         };
     }
+    // The dialogs open in the window that shows the view, once it exists.
+    auto anchor = std::make_shared<QPointer<QWidget>>();
+    if (!deps.stories.storyCreatePersoSharedVaultFolder) {
+        deps.stories.storyCreatePersoSharedVaultFolder = [shared, anchor](SharedFolderCreationCallbacks cb) {
+            return createPersoSharedFolder(shared, anchor, std::move(cb));
+        };
+    }
     deps.toasts = options.toasts.value_or(CredentialToasts{
         [](QString t) { KelvaroNotifications::error(t); }, [](QString t) { KelvaroNotifications::success(t); },
         [](QString t) { KelvaroNotifications::info(t); }, [](QString t) { KelvaroNotifications::warning(t); }});
@@ -124,11 +154,18 @@ CredentialsView* makeCredentialsView(std::shared_ptr<DeviceEnvironment> environm
     deps.currentVaultName = [lists] { return lists->currentVaultNameState.value(); };
     deps.folderCount = [trees] { return int(trees->flatFolderListState.value().size()); };
 
-    // The dialogs open in the window that shows the view, once it exists.
-    auto anchor = std::make_shared<QPointer<QWidget>>();
-    deps.dialogs = credentialDialogsFor([anchor]() -> QWidget* { return *anchor; }, trees,
-                                        deps.stories.unusableFoldersForPicker);
+    deps.dialogs =
+        credentialDialogsFor([anchor]() -> QWidget* { return *anchor; }, trees, deps.stories.unusableFoldersForPicker);
     deps.isShown = [anchor] { return *anchor && (*anchor)->isVisible(); };
+    SharedElementActions::Dependencies sharing;
+    sharing.stories = shared;
+    sharing.listStates = deps.pages.selectionMode ? listStates.get() : nullptr;
+    sharing.hasEditionScreen = deps.pages.hasEditionScreen;
+    sharing.pushEdition = deps.pages.pushEdition;
+    sharing.dialogs = deps.dialogs;
+    sharing.ask = sharingQuestionsFor([anchor]() -> QWidget* { return *anchor; });
+    sharing.toasts = deps.toasts;
+    deps.shared = std::make_shared<SharedElementActions>(std::move(sharing));
     auto actions = std::make_shared<CredentialActions>(std::move(deps));
     auto* view = new CredentialsView(std::move(vm), actions, parent, options.timers);
     *anchor = view;

@@ -5,6 +5,7 @@
 #include "gui/controls/search_footer.h"
 #include "gui/frame/dialog_host.h"
 #include "gui/pages/credentials/credential_filters_dialog.h"
+#include "gui/pages/sharing/shared_element_actions.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QHBoxLayout>
@@ -91,8 +92,10 @@ bool ShieldStatistics::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const QString text = toolTipAt(help->pos());
-        if (text.isEmpty()) QToolTip::hideText();
-        else QToolTip::showText(help->globalPos(), text, this);
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, this);
         return true;
     }
     return QWidget::event(event);
@@ -113,11 +116,16 @@ QLabel* centredText(QWidget* parent) {
 
 IconName addEntryIcon(AddMenuEntry entry) {
     switch (entry) {
-        case AddMenuEntry::account: return IconName::website;
-        case AddMenuEntry::secureCode: return IconName::digicode;
-        case AddMenuEntry::folder: return IconName::folder;
-        case AddMenuEntry::sharedFolder: return IconName::folderShared;
-        case AddMenuEntry::importCredentials: return IconName::add;
+        case AddMenuEntry::account:
+            return IconName::website;
+        case AddMenuEntry::secureCode:
+            return IconName::digicode;
+        case AddMenuEntry::folder:
+            return IconName::folder;
+        case AddMenuEntry::sharedFolder:
+            return IconName::folderShared;
+        case AddMenuEntry::importCredentials:
+            return IconName::add;
     }
     return IconName::add;
 }
@@ -156,8 +164,9 @@ CredentialsView::CredentialsView(CredentialsViewModel::Dependencies dependencies
     _bulk->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     _bulk->setCursor(Qt::PointingHandCursor);
     _bulk->setIconSize({18, 18});
-    _bulk->setStyleSheet(QStringLiteral("QToolButton { color: #2C5384; border: none; background: transparent;"
-                                        " font-size: 13px; padding: 4px; }"));
+    _bulk->setStyleSheet(
+        QStringLiteral("QToolButton { color: #2C5384; border: none; background: transparent;"
+                       " font-size: 13px; padding: 4px; }"));
     connect(_bulk, &QToolButton::clicked, this, [this] { _viewModel->onBulkFoldingPressed(); });
     bindText(_bulk, [this] { return _bulkText(); });
     top->addWidget(_bulk);
@@ -210,11 +219,10 @@ CredentialsView::CredentialsView(CredentialsViewModel::Dependencies dependencies
     footer.actions = {_filters};
     if (timers) footer.timers = timers;
     for (AddMenuEntry entry : _actions->addEntries()) {
-        footer.addEntries.push_back({addMenuEntryText(entry), kelvaroIcon(addEntryIcon(entry), Qt::white, 20),
-                                     [weakActions, entry] {
-                                         if (auto a = weakActions.lock())
-                                             detach(a->runAddEntry(entry), QStringLiteral("credentialsAddMenu"));
-                                     }});
+        footer.addEntries.push_back(
+            {addMenuEntryText(entry), kelvaroIcon(addEntryIcon(entry), Qt::white, 20), [weakActions, entry] {
+                 if (auto a = weakActions.lock()) detach(a->runAddEntry(entry), QStringLiteral("credentialsAddMenu"));
+             }});
     }
     if (!footer.addEntries.empty()) footer.addMenuOpen = &_addMenuOpen;
     _footer = new SearchFooter(std::move(footer), this);
@@ -236,14 +244,22 @@ QString CredentialsView::_bulkText() const {
                                                                      : qtTrId("credentials_collapse_all");
 }
 
-QWidget* CredentialsView::shownArea() const { return _stack->currentWidget(); }
+QWidget* CredentialsView::shownArea() const {
+    return _stack->currentWidget();
+}
 
 void CredentialsView::_render() {
     const auto& s = _viewModel->state();
     switch (s.body) {
-        case CredentialsBody::empty: _stack->setCurrentWidget(_empty); break;
-        case CredentialsBody::list: _stack->setCurrentWidget(_list); break;
-        case CredentialsBody::noMatch: _stack->setCurrentWidget(_noMatch); break;
+        case CredentialsBody::empty:
+            _stack->setCurrentWidget(_empty);
+            break;
+        case CredentialsBody::list:
+            _stack->setCurrentWidget(_list);
+            break;
+        case CredentialsBody::noMatch:
+            _stack->setCurrentWidget(_noMatch);
+            break;
     }
     _statistics->setCounts(s.shield);
     _statistics->setVisible(s.showStatistics);
@@ -319,7 +335,26 @@ void CredentialsView::openRowMenu(const CredentialRow& row, QPoint globalPos) {
         connect(action, &QAction::triggered, this, run);
         return action;
     };
-    if (row.isFolder) {
+    const auto shared = _actions->dependencies().shared;
+    std::weak_ptr<SharedElementActions> weakShared = shared;
+    if (row.isFolder && row.folderMenu == FolderMenuKind::sharedFolder && shared) {
+        auto folder = std::dynamic_pointer_cast<const FolderForDisplay>(row.element);
+        if (!folder) return;
+        for (SharedFolderAction entry : shared->folderEntries(row.level)) {
+            addEntry(sharedFolderActionText(entry), isDestructive(entry), [weakShared, entry, folder] {
+                if (auto a = weakShared.lock())
+                    detach(a->runFolderAction(entry, folder), QStringLiteral("sharedFolderMenu"));
+            });
+        }
+    } else if (!row.isFolder && row.credentialMenu == CredentialMenuKind::sharedCredential && shared) {
+        const CredentialPtr element = row.element;
+        for (SharedCredentialAction entry : shared->credentialEntries(*element, row.level)) {
+            addEntry(sharedCredentialActionText(entry), isDestructive(entry), [weakShared, entry, element] {
+                if (auto a = weakShared.lock())
+                    detach(a->runCredentialAction(entry, element), QStringLiteral("sharedCredentialMenu"));
+            });
+        }
+    } else if (row.isFolder) {
         auto folder = std::dynamic_pointer_cast<const FolderForDisplay>(row.element);
         if (!folder) return;
         for (FolderAction entry : _actions->folderEntries(*folder, row.level)) {

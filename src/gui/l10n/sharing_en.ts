@@ -1,0 +1,231 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>kelvaro</name>
+    <message id="selection_exit">
+        <source>Exit selection mode</source>
+        <translation>Exit selection mode</translation>
+    </message>
+    <message id="vault_content_x_selected">
+        <source>%1 selected</source>
+        <translation>%1 selected</translation>
+    </message>
+    <message id="selection_unselect_all">
+        <source>Unselect all</source>
+        <translation>Unselect all</translation>
+    </message>
+    <message id="selection_select_all">
+        <source>Select all</source>
+        <translation>Select all</translation>
+    </message>
+    <message id="selection_move">
+        <source>Move to folder</source>
+        <translation>Move to folder</translation>
+    </message>
+    <message id="selection_delete">
+        <source>Delete selected items</source>
+        <translation>Delete selected items</translation>
+    </message>
+    <message id="selection_moved">
+        <source>Items moved</source>
+        <translation>Items moved</translation>
+    </message>
+    <message id="selection_move_failed">
+        <source>Cannot move selected item(s)</source>
+        <translation>Cannot move selected item(s)</translation>
+    </message>
+    <message id="vault_content_delete_multiple_items_prompt">
+        <source>Delete these %1 items?</source>
+        <translation>Delete these %1 items?</translation>
+    </message>
+    <message id="selection_delete_not_allowed">
+        <source>You are not allowed to delete some of these shared items.</source>
+        <translation>You are not allowed to delete some of these shared items.</translation>
+    </message>
+    <message id="selection_deleted">
+        <source>Items deleted</source>
+        <translation>Items deleted</translation>
+    </message>
+    <message id="vault_content_delete_multiple_error">
+        <source>Cannot delete credential %1:
+%2</source>
+        <translation>Cannot delete credential %1:
+%2</translation>
+    </message>
+    <message id="selection_delete_failed">
+        <source>Cannot delete selected item(s)</source>
+        <translation>Cannot delete selected item(s)</translation>
+    </message>
+    <message id="shared_credential_unshare">
+        <source>Unshare</source>
+        <translation>Unshare</translation>
+    </message>
+    <message id="shared_credential_leave">
+        <source>No longer receive
+this item</source>
+        <translation>No longer receive
+this item</translation>
+    </message>
+    <message id="shared_folder_leave">
+        <source>Leave shared vault</source>
+        <translation>Leave shared vault</translation>
+    </message>
+    <message id="shared_credential_unshare_title">
+        <source>Unshare this credential?</source>
+        <translation>Unshare this credential?</translation>
+    </message>
+    <message id="shared_credential_deleted_for_all">
+        <source>It will be deleted for all recipients</source>
+        <translation>It will be deleted for all recipients</translation>
+    </message>
+    <message id="sharing_cancel">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="sharing_ok">
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="shared_credential_unshared">
+        <source>Credential unshared</source>
+        <translation>Credential unshared</translation>
+    </message>
+    <message id="unshare_element_error">
+        <source>Cannot unshare credential: %1</source>
+        <translation>Cannot unshare credential: %1</translation>
+    </message>
+    <message id="shared_credential_leave_message">
+        <source>No longer receive this item?</source>
+        <translation>No longer receive this item?</translation>
+    </message>
+    <message id="shared_credential_left">
+        <source>You no longer receive this item</source>
+        <translation>You no longer receive this item</translation>
+    </message>
+    <message id="shared_credential_leave_failed">
+        <source>Cannot unsubscribe</source>
+        <translation>Cannot unsubscribe</translation>
+    </message>
+    <message id="shared_credential_delete_title">
+        <source>Delete this shared credential?</source>
+        <translation>Delete this shared credential?</translation>
+    </message>
+    <message id="shared_credential_deleted">
+        <source>Shared credential successfully deleted</source>
+        <translation>Shared credential successfully deleted</translation>
+    </message>
+    <message id="shared_credential_delete_error">
+        <source>Cannot delete this shared credential: %1</source>
+        <translation>Cannot delete this shared credential: %1</translation>
+    </message>
+    <message id="shared_folder_renamed">
+        <source>Folder edited</source>
+        <translation>Folder edited</translation>
+    </message>
+    <message id="shared_folder_rename_failed">
+        <source>Cannot rename this folder</source>
+        <translation>Cannot rename this folder</translation>
+    </message>
+    <message id="shared_folder_moved">
+        <source>Folder moved</source>
+        <translation>Folder moved</translation>
+    </message>
+    <message id="shared_folder_move_failed">
+        <source>Cannot move this folder</source>
+        <translation>Cannot move this folder</translation>
+    </message>
+    <message id="shared_vault_leave_title">
+        <source>Leave this shared vault?</source>
+        <translation>Leave this shared vault?</translation>
+    </message>
+    <message id="shared_vault_leave_message">
+        <source>You will not be able to access it anymore.</source>
+        <translation>You will not be able to access it anymore.</translation>
+    </message>
+    <message id="shared_vault_leave_button">
+        <source>Leave</source>
+        <translation>Leave</translation>
+    </message>
+    <message id="shared_vault_left">
+        <source>Shared vault left</source>
+        <translation>Shared vault left</translation>
+    </message>
+    <message id="shared_vault_leave_failed">
+        <source>Cannot leave shared vault</source>
+        <translation>Cannot leave shared vault</translation>
+    </message>
+    <message id="shared_folder_delete_forbidden_text">
+        <source>This folder contains an internet account with a TOTP key, which you cannot delete. You must manually remove the TOTP key before.</source>
+        <translation>This folder contains an internet account with a TOTP key, which you cannot delete. You must manually remove the TOTP key before.</translation>
+    </message>
+    <message id="shared_folder_delete_title">
+        <source>Delete this shared folder ?</source>
+        <translation>Delete this shared folder ?</translation>
+    </message>
+    <message id="shared_folder_delete_message">
+        <source>This folder and all its content will be deleted for all recipients.</source>
+        <translation>This folder and all its content will be deleted for all recipients.</translation>
+    </message>
+    <message id="shared_folder_deleted">
+        <source>Shared folder deleted</source>
+        <translation>Shared folder deleted</translation>
+    </message>
+    <message id="folder_tile_delete_shared_folder_error">
+        <source>Cannot delete shared folder: %1</source>
+        <translation>Cannot delete shared folder: %1</translation>
+    </message>
+    <message id="perso_shared_folder_name">
+        <source>Shared folder name</source>
+        <translation>Shared folder name</translation>
+    </message>
+    <message id="perso_shared_folder_display_name">
+        <source>Your name to display in the shared folder</source>
+        <translation>Your name to display in the shared folder</translation>
+    </message>
+    <message id="perso_shared_folder_finish">
+        <source>Finish</source>
+        <translation>Finish</translation>
+    </message>
+    <message id="pro_reset_title">
+        <source>Kelvaro PRO password reset</source>
+        <translation>Kelvaro PRO password reset</translation>
+    </message>
+    <message id="pro_reset_step1">
+        <source>1. Ask for a password reset</source>
+        <translation>1. Ask for a password reset</translation>
+    </message>
+    <message id="pro_reset_request">
+        <source>Request reset</source>
+        <translation>Request reset</translation>
+    </message>
+    <message id="pro_reset_explanation">
+        <source>An administrator will have to accept your request, then you will receive a reset code by email.</source>
+        <translation>An administrator will have to accept your request, then you will receive a reset code by email.</translation>
+    </message>
+    <message id="pro_reset_step2">
+        <source>2. Type your reset code</source>
+        <translation>2. Type your reset code</translation>
+    </message>
+    <message id="pro_reset_code_label">
+        <source>Reset code received by email</source>
+        <translation>Reset code received by email</translation>
+    </message>
+    <message id="pro_reset_verify">
+        <source>Verify code</source>
+        <translation>Verify code</translation>
+    </message>
+    <message id="pro_reset_mail_sent">
+        <source>Email sent.</source>
+        <translation>Email sent.</translation>
+    </message>
+    <message id="pro_reset_sent_to_admin">
+        <source>Request sent to admin.</source>
+        <translation>Request sent to admin.</translation>
+    </message>
+    <message id="cannot_verify_reset_token_error">
+        <source>Cannot verify reset token : %1</source>
+        <translation>Cannot verify reset token : %1</translation>
+    </message>
+</context>
+</TS>

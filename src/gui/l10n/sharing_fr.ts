@@ -1,0 +1,232 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr">
+<context>
+    <name>kelvaro</name>
+    <message id="selection_exit">
+        <source>Exit selection mode</source>
+        <translation>Quitter le mode sélection</translation>
+    </message>
+    <message id="vault_content_x_selected">
+        <source>%1 selected</source>
+        <translation>%1 sélectionné(s)</translation>
+    </message>
+    <message id="selection_unselect_all">
+        <source>Unselect all</source>
+        <translation>Tout déselectionner</translation>
+    </message>
+    <message id="selection_select_all">
+        <source>Select all</source>
+        <translation>Tout sélectionner</translation>
+    </message>
+    <message id="selection_move">
+        <source>Move to folder</source>
+        <translation>Déplacer dans un dossier</translation>
+    </message>
+    <message id="selection_delete">
+        <source>Delete selected items</source>
+        <translation>Supprimer les éléments sélectionnés</translation>
+    </message>
+    <message id="selection_moved">
+        <source>Items moved</source>
+        <translation>Éléments déplacés</translation>
+    </message>
+    <message id="selection_move_failed">
+        <source>Cannot move selected item(s)</source>
+        <translation>Impossible de déplacer le(s) élément(s) sélectionné(s)</translation>
+    </message>
+    <message id="vault_content_delete_multiple_items_prompt">
+        <source>Delete these %1 items?</source>
+        <translation>Supprimer ces %1 éléments ?</translation>
+    </message>
+    <message id="selection_delete_not_allowed">
+        <source>You are not allowed to delete some of these shared items.</source>
+        <translation>Vous n'êtes pas autorisé à supprimer certains de ces éléments partagés.</translation>
+    </message>
+    <message id="selection_deleted">
+        <source>Items deleted</source>
+        <translation>Éléments supprimés</translation>
+    </message>
+    <message id="vault_content_delete_multiple_error">
+        <source>Cannot delete credential %1:
+%2</source>
+        <translation>Impossible de supprimer l'élément %1 :
+%2</translation>
+    </message>
+    <message id="selection_delete_failed">
+        <source>Cannot delete selected item(s)</source>
+        <translation>Impossible de supprimer le(s) élément(s) sélectionné(s)</translation>
+    </message>
+    <message id="shared_credential_unshare">
+        <source>Unshare</source>
+        <translation>Annuler le partage</translation>
+    </message>
+    <message id="shared_credential_leave">
+        <source>No longer receive
+this item</source>
+        <translation>Ne plus recevoir
+cet élément</translation>
+    </message>
+    <message id="shared_folder_leave">
+        <source>Leave shared vault</source>
+        <translation>Quitter le dossier partagé</translation>
+    </message>
+    <message id="shared_credential_unshare_title">
+        <source>Unshare this credential?</source>
+        <translation>Annuler le partage de cet élément ?</translation>
+    </message>
+    <message id="shared_credential_deleted_for_all">
+        <source>It will be deleted for all recipients</source>
+        <translation>Il sera supprimé pour tous ses destinataires</translation>
+    </message>
+    <message id="sharing_cancel">
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message id="sharing_ok">
+        <source>OK</source>
+        <translatorcomment>same in both languages</translatorcomment>
+        <translation>OK</translation>
+    </message>
+    <message id="shared_credential_unshared">
+        <source>Credential unshared</source>
+        <translation>Partage de l'élément annulé</translation>
+    </message>
+    <message id="unshare_element_error">
+        <source>Cannot unshare credential: %1</source>
+        <translation>Impossible d'annuler le partage : %1</translation>
+    </message>
+    <message id="shared_credential_leave_message">
+        <source>No longer receive this item?</source>
+        <translation>Ne plus recevoir cet élément ?</translation>
+    </message>
+    <message id="shared_credential_left">
+        <source>You no longer receive this item</source>
+        <translation>Vous ne recevez plus cet élément</translation>
+    </message>
+    <message id="shared_credential_leave_failed">
+        <source>Cannot unsubscribe</source>
+        <translation>Impossible de vous désinscrire</translation>
+    </message>
+    <message id="shared_credential_delete_title">
+        <source>Delete this shared credential?</source>
+        <translation>Supprimer cet élément partagé?</translation>
+    </message>
+    <message id="shared_credential_deleted">
+        <source>Shared credential successfully deleted</source>
+        <translation>Élément partagé supprimé</translation>
+    </message>
+    <message id="shared_credential_delete_error">
+        <source>Cannot delete this shared credential: %1</source>
+        <translation>Impossible de supprimer cet élément partagé: %1</translation>
+    </message>
+    <message id="shared_folder_renamed">
+        <source>Folder edited</source>
+        <translation>Dossier modifié</translation>
+    </message>
+    <message id="shared_folder_rename_failed">
+        <source>Cannot rename this folder</source>
+        <translation>Impossible de renommer ce dossier</translation>
+    </message>
+    <message id="shared_folder_moved">
+        <source>Folder moved</source>
+        <translation>Dossier déplacé</translation>
+    </message>
+    <message id="shared_folder_move_failed">
+        <source>Cannot move this folder</source>
+        <translation>Impossible de déplacer ce dossier</translation>
+    </message>
+    <message id="shared_vault_leave_title">
+        <source>Leave this shared vault?</source>
+        <translation>Quitter ce coffre-fort partagé ?</translation>
+    </message>
+    <message id="shared_vault_leave_message">
+        <source>You will not be able to access it anymore.</source>
+        <translation>Vous ne pourrez plus y accéder.</translation>
+    </message>
+    <message id="shared_vault_leave_button">
+        <source>Leave</source>
+        <translation>Quitter</translation>
+    </message>
+    <message id="shared_vault_left">
+        <source>Shared vault left</source>
+        <translation>Coffre-fort partagé quitté</translation>
+    </message>
+    <message id="shared_vault_leave_failed">
+        <source>Cannot leave shared vault</source>
+        <translation>Impossible de quitter le coffre-fort partagé</translation>
+    </message>
+    <message id="shared_folder_delete_forbidden_text">
+        <source>This folder contains an internet account with a TOTP key, which you cannot delete. You must manually remove the TOTP key before.</source>
+        <translation>Ce dossier contient un compte internet avec une clé TOTP, que vous ne pouvez pas supprimer. Vous devez auparavant supprimer manuellement la clé TOTP.</translation>
+    </message>
+    <message id="shared_folder_delete_title">
+        <source>Delete this shared folder ?</source>
+        <translation>Supprimer ce dossier partagé ?</translation>
+    </message>
+    <message id="shared_folder_delete_message">
+        <source>This folder and all its content will be deleted for all recipients.</source>
+        <translation>Ce dossier et tout son contenu seront supprimés pour tous les destinataires.</translation>
+    </message>
+    <message id="shared_folder_deleted">
+        <source>Shared folder deleted</source>
+        <translation>Dossier partagé supprimé</translation>
+    </message>
+    <message id="folder_tile_delete_shared_folder_error">
+        <source>Cannot delete shared folder: %1</source>
+        <translation>Impossible de supprimer le dossier partagé : %1</translation>
+    </message>
+    <message id="perso_shared_folder_name">
+        <source>Shared folder name</source>
+        <translation>Nom du dossier partagé</translation>
+    </message>
+    <message id="perso_shared_folder_display_name">
+        <source>Your name to display in the shared folder</source>
+        <translation>Votre nom pour ce dossier partagé</translation>
+    </message>
+    <message id="perso_shared_folder_finish">
+        <source>Finish</source>
+        <translation>Terminer</translation>
+    </message>
+    <message id="pro_reset_title">
+        <source>Kelvaro PRO password reset</source>
+        <translation>Réinitialisation du mot de passe Kelvaro PRO</translation>
+    </message>
+    <message id="pro_reset_step1">
+        <source>1. Ask for a password reset</source>
+        <translation>1. Demander une réinitialisation du mot de passe</translation>
+    </message>
+    <message id="pro_reset_request">
+        <source>Request reset</source>
+        <translation>Demander une réinitialisation</translation>
+    </message>
+    <message id="pro_reset_explanation">
+        <source>An administrator will have to accept your request, then you will receive a reset code by email.</source>
+        <translation>Un administrateur devra accepter votre demande, puis vous recevrez un code de réinitialisation par email.</translation>
+    </message>
+    <message id="pro_reset_step2">
+        <source>2. Type your reset code</source>
+        <translation>2. Saisir votre code de réinitialisation</translation>
+    </message>
+    <message id="pro_reset_code_label">
+        <source>Reset code received by email</source>
+        <translation>Code de réinitialisation reçu par email</translation>
+    </message>
+    <message id="pro_reset_verify">
+        <source>Verify code</source>
+        <translation>Vérifier le code</translation>
+    </message>
+    <message id="pro_reset_mail_sent">
+        <source>Email sent.</source>
+        <translation>Email envoyé.</translation>
+    </message>
+    <message id="pro_reset_sent_to_admin">
+        <source>Request sent to admin.</source>
+        <translation>Demande envoyée à l'administrateur.</translation>
+    </message>
+    <message id="cannot_verify_reset_token_error">
+        <source>Cannot verify reset token : %1</source>
+        <translation>Impossible de vérifier le jeton de réinitialisation : %1</translation>
+    </message>
+</context>
+</TS>

@@ -14,6 +14,7 @@
 #include "gui/frame/app.h"
 #include "gui/frame/completion.h"
 #include "gui/frame/navigator.h"
+#include "gui/pages/adapters/pro_vault_reset_page.h"
 #include "gui/pages/adapters/program_pages.h"
 #include "gui/pages/totp/new_totp_scan_screen.h"
 #include "gui/shell/app_initializer.h"
@@ -183,9 +184,13 @@ void ComposedProgram::_composeScreens() {
     pages.elementServices.isHttpBasicUrl = _seams.isHttpBasicUrl;
     pages.timers = _seams.pageTimers;
     pages.otherPages.openTotpSetup = [] { return openNewTotpScanScreen(Navigator::key()); };
-    // Left empty, so not shown: every entry of notOffered().
+    // Left empty, so not shown: every entry of notOffered(). The pro reset page opens from the
+    // pages it is given to, once they exist.
     pages.setupPages = {};
+    const auto madePages = std::make_shared<std::weak_ptr<ProgramPages>>();
+    pages.setupPages.proVaultResetPassword = proVaultResetPasswordPage(environment, madePages);
     _pages = ProgramPages::create(std::move(pages));
+    *madePages = _pages;
 }
 
 void ComposedProgram::_runApp() {

@@ -15,8 +15,6 @@ enum class NotOfferedEntry {
     vaultListBrowserExtensionButton,
     vaultScreenBrowserExtensionButton,
     browserSetupLinks,
-    // Multiple selection and the pro master-password reset.
-    proVaultPasswordReset,
     // Payments and connector accounts.
     paymentsTab,
     connectorLinks,

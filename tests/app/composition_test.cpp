@@ -128,8 +128,6 @@ std::map<NotOfferedEntry, Probe> probes() {
         // The pro vaults' unlock asks for these pages when the server says so.
         {E::proVaultEmailConfirmation,
          [](RunningProgram& p) { return bool(p.program->pages().unlockScreens().pushEmailConfirmation); }},
-        {E::proVaultPasswordReset,
-         [](RunningProgram& p) { return bool(p.program->pages().unlockScreens().pushProVaultResetPassword); }},
         // On a device with biometry, a vault given its first password would go on to its onboarding.
         {E::biometryOnboarding,
          [](RunningProgram&) {

@@ -227,5 +227,101 @@ this item</translation>
         <source>Cannot verify reset token : %1</source>
         <translation>Cannot verify reset token : %1</translation>
     </message>
+    <message id="shared_vault_accesses">
+        <source>%1 accesses</source>
+        <translation>%1 accesses</translation>
+    </message>
+    <message id="perso_me_suffix">
+        <source> (me)</source>
+        <translation> (me)</translation>
+    </message>
+    <message id="perso_owner_tag">
+        <source>Owner</source>
+        <translation>Owner</translation>
+    </message>
+    <message id="perso_add_recipient">
+        <source> Add a recipient</source>
+        <translation> Add a recipient</translation>
+    </message>
+    <message id="perso_remove_ownership">
+        <source>Remove ownership</source>
+        <translation>Remove ownership</translation>
+    </message>
+    <message id="perso_make_owner">
+        <source>Make owner</source>
+        <translation>Make owner</translation>
+    </message>
+    <message id="sharing_exclude_entry">
+        <source> Exclude from shared vault</source>
+        <translation> Exclude from shared vault</translation>
+    </message>
+    <message id="sharing_leave_entry">
+        <source> Leave shared vault</source>
+        <translation> Leave shared vault</translation>
+    </message>
+    <message id="perso_make_owner_title">
+        <source>Make %1 owner of this shared vault?</source>
+        <translation>Make %1 owner of this shared vault?</translation>
+    </message>
+    <message id="perso_make_owner_message">
+        <source>He/she will be able to perform potentially destructive actions on elements of this shared vault.</source>
+        <translation>He/she will be able to perform potentially destructive actions on elements of this shared vault.</translation>
+    </message>
+    <message id="perso_make_owner_error">
+        <source>Cannot promote %1 to owner: %2</source>
+        <translation>Cannot promote %1 to owner: %2</translation>
+    </message>
+    <message id="remove_ownership_message">
+        <source>Remove %1 ownership of this shared vault?</source>
+        <translation>Remove %1 ownership of this shared vault?</translation>
+    </message>
+    <message id="remove_ownership_error">
+        <source>Cannot revoke %1 %2</source>
+        <translation>Cannot revoke %1 %2</translation>
+    </message>
+    <message id="sharing_done">
+        <source>Done</source>
+        <translation>Done</translation>
+    </message>
+    <message id="exclude_from_shared_vault_title">
+        <source>Exclude %1 from shared vault?</source>
+        <translation>Exclude %1 from shared vault?</translation>
+    </message>
+    <message id="exclude_from_shared_credential_title">
+        <source>Remove %1 access to %2 ?</source>
+        <translation>Remove %1 access to %2 ?</translation>
+    </message>
+    <message id="sharing_exclude_message">
+        <source>He/she will not be able to access it anymore.</source>
+        <translation>He/she will not be able to access it anymore.</translation>
+    </message>
+    <message id="sharing_exclude">
+        <source>Exclude</source>
+        <translation>Exclude</translation>
+    </message>
+    <message id="sharing_excluded">
+        <source>Contact exluded</source>
+        <translation>Contact exluded</translation>
+    </message>
+    <message id="sharing_exclusion_failed">
+        <source>The recipients exclusion failed.</source>
+        <translation>The recipients exclusion failed.</translation>
+    </message>
+    <message id="perso_no_contact_to_invite">
+        <source>No trusted contact to invite</source>
+        <translation>No trusted contact to invite</translation>
+    </message>
+    <message id="perso_contact_invited">
+        <source>Successfully invited contact</source>
+        <translation>Successfully invited contact</translation>
+    </message>
+    <message id="perso_contact_not_accepted">
+        <source>This contact has not yet accepted your invitation.</source>
+        <translation>This contact has not yet accepted your invitation.</translation>
+    </message>
+    <message id="perso_invite_failed">
+        <source>Cannot invite contact</source>
+        <translation>Cannot invite contact</translation>
+    </message>
 </context>
 </TS>

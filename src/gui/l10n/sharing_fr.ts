@@ -228,5 +228,101 @@ cet élément</translation>
         <source>Cannot verify reset token : %1</source>
         <translation>Impossible de vérifier le jeton de réinitialisation : %1</translation>
     </message>
+    <message id="shared_vault_accesses">
+        <source>%1 accesses</source>
+        <translation>Accès de %1</translation>
+    </message>
+    <message id="perso_me_suffix">
+        <source> (me)</source>
+        <translation> (moi)</translation>
+    </message>
+    <message id="perso_owner_tag">
+        <source>Owner</source>
+        <translation>Propriétaire</translation>
+    </message>
+    <message id="perso_add_recipient">
+        <source> Add a recipient</source>
+        <translation> Ajouter un destinataire</translation>
+    </message>
+    <message id="perso_remove_ownership">
+        <source>Remove ownership</source>
+        <translation>Retirer les droits d'administration</translation>
+    </message>
+    <message id="perso_make_owner">
+        <source>Make owner</source>
+        <translation>Donner les droits d'administration</translation>
+    </message>
+    <message id="sharing_exclude_entry">
+        <source> Exclude from shared vault</source>
+        <translation> Exclure du dossier partagé</translation>
+    </message>
+    <message id="sharing_leave_entry">
+        <source> Leave shared vault</source>
+        <translation> Quitter le dossier partagé</translation>
+    </message>
+    <message id="perso_make_owner_title">
+        <source>Make %1 owner of this shared vault?</source>
+        <translation>Donner les droits d'administration à %1 sur ce dossier partagé ?</translation>
+    </message>
+    <message id="perso_make_owner_message">
+        <source>He/she will be able to perform potentially destructive actions on elements of this shared vault.</source>
+        <translation>Il/elle pourra effectuer des actions potentiellement destructrices sur les éléments de ce dossier partagé.</translation>
+    </message>
+    <message id="perso_make_owner_error">
+        <source>Cannot promote %1 to owner: %2</source>
+        <translation>Impossible de donner les droits d'administration à %1 : %2</translation>
+    </message>
+    <message id="remove_ownership_message">
+        <source>Remove %1 ownership of this shared vault?</source>
+        <translation>Retirer les droits d'administration de %1 sur ce dossier partagé ?</translation>
+    </message>
+    <message id="remove_ownership_error">
+        <source>Cannot revoke %1 %2</source>
+        <translation>Impossible de retirer les droits d'administration de %1 : %2</translation>
+    </message>
+    <message id="sharing_done">
+        <source>Done</source>
+        <translation>Terminé</translation>
+    </message>
+    <message id="exclude_from_shared_vault_title">
+        <source>Exclude %1 from shared vault?</source>
+        <translation>Exclure %1 du dossier partagé ?</translation>
+    </message>
+    <message id="exclude_from_shared_credential_title">
+        <source>Remove %1 access to %2 ?</source>
+        <translation>Enlever l'accès à %1 pour %2 ?</translation>
+    </message>
+    <message id="sharing_exclude_message">
+        <source>He/she will not be able to access it anymore.</source>
+        <translation>Il/elle ne pourra plus y accéder.</translation>
+    </message>
+    <message id="sharing_exclude">
+        <source>Exclude</source>
+        <translation>Exclure</translation>
+    </message>
+    <message id="sharing_excluded">
+        <source>Contact exluded</source>
+        <translation>Contact exclu</translation>
+    </message>
+    <message id="sharing_exclusion_failed">
+        <source>The recipients exclusion failed.</source>
+        <translation>Échec de l'exclusion des destinataire.</translation>
+    </message>
+    <message id="perso_no_contact_to_invite">
+        <source>No trusted contact to invite</source>
+        <translation>Aucun contact de confiance à inviter</translation>
+    </message>
+    <message id="perso_contact_invited">
+        <source>Successfully invited contact</source>
+        <translation>Contact invité avec succès</translation>
+    </message>
+    <message id="perso_contact_not_accepted">
+        <source>This contact has not yet accepted your invitation.</source>
+        <translation>Ce contact n'a pas encore accepté votre invitation.</translation>
+    </message>
+    <message id="perso_invite_failed">
+        <source>Cannot invite contact</source>
+        <translation>Impossible d'inviter le contact</translation>
+    </message>
 </context>
 </TS>

@@ -14,6 +14,7 @@
 #include "gui/pages/credentials/folder_picker.h"
 #include "gui/pages/selection/credential_selection_adapter.h"
 #include "gui/pages/selection/credential_selection_app_bar.h"
+#include "gui/pages/sharing/perso_shared_vault_infos_screen.h"
 #include "gui/pages/vault/vault_screen_wiring.h"
 #include "gui/pages/vault_list/vault_list_view_model.h"
 
@@ -90,6 +91,16 @@ VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScre
     };
     pages.pushImportCredentials = services.openImport;
     pages.selectionMode = true;
+    // The personal accesses page; the pro one is not in this build.
+    pages.accessesOffered = [weak] {
+        auto env = weak.lock();
+        const auto vault = env ? env->roots->currentVault.value() : std::nullopt;
+        return vault && !vault->isPro;
+    };
+    pages.openAccesses = [weak](QString elementId, std::optional<QString> elementName) {
+        if (auto env = weak.lock())
+            push(makePersoSharedVaultInfosScreen(env, std::move(elementId), std::move(elementName)));
+    };
     pages.hasEditionScreen = [](CredentialKind kind) { return kind == CredentialKind::internetAccount; };
     pages.pushEdition = [form](CredentialPtr element) {
         if (!element || element->kind() != CredentialKind::internetAccount) return;

@@ -130,8 +130,9 @@ std::vector<AddMenuEntry> CredentialActions::addEntries() const {
     if (_d.pages.pushInternetAccountCreation) entries.push_back(AddMenuEntry::account);
     if (_d.stories.storyCreateFolder && _d.dialogs.createFolder) entries.push_back(AddMenuEntry::folder);
     const auto vault = _d.currentVault ? _d.currentVault() : std::nullopt;
-    const bool sharedFolder = vault && (vault->isPro ? bool(_d.stories.storyCreateProSharedVaultFolder && _d.dialogs.editText)
-                                                     : bool(_d.stories.storyCreatePersoSharedVaultFolder));
+    const bool sharedFolder =
+        vault && (vault->isPro ? bool(_d.stories.storyCreateProSharedVaultFolder && _d.dialogs.editText)
+                               : bool(_d.stories.storyCreatePersoSharedVaultFolder));
     if (sharedFolder) entries.push_back(AddMenuEntry::sharedFolder);
     if (_d.pages.pushImportCredentials) entries.push_back(AddMenuEntry::importCredentials);
     return entries;

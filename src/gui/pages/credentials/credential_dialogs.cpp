@@ -27,13 +27,15 @@ ForcedDeletionDialog::ForcedDeletionDialog(QWidget* parent) : AlertDialog<bool>(
 
 namespace {
 
-DialogHost* hostOf(const QPointer<QWidget>& anchor) { return anchor ? DialogHost::of(anchor) : nullptr; }
+DialogHost* hostOf(const QPointer<QWidget>& anchor) {
+    return anchor ? DialogHost::of(anchor) : nullptr;
+}
 
 QCoro::Task<bool> confirmIn(QPointer<QWidget> anchor, TextFn message) {
     auto* host = hostOf(anchor);
     if (!host) co_return false;
-    auto ask = showConfirmationDialog(*host, [] { return qtTrId("dialog_cancel"); }, std::move(message),
-                                      [] { return qtTrId("dialog_ok"); });
+    auto ask = showConfirmationDialog(
+        *host, [] { return qtTrId("dialog_cancel"); }, std::move(message), [] { return qtTrId("dialog_ok"); });
     co_return co_await std::move(ask);
 }
 
@@ -101,7 +103,9 @@ CredentialDialogs credentialDialogsFor(std::function<QWidget*()> anchor, FolderT
     d.editText = [anchor](TextFn label, QString initial) {
         return editTextIn(anchor(), std::move(label), std::move(initial));
     };
-    d.inform = [anchor](TextFn message, TextFn title) { return informIn(anchor(), std::move(message), std::move(title)); };
+    d.inform = [anchor](TextFn message, TextFn title) {
+        return informIn(anchor(), std::move(message), std::move(title));
+    };
     d.askForcedDeletion = [anchor] { return askForcedDeletionIn(anchor()); };
     d.pickFolder = [anchor, trees, unusable](std::vector<CredentialPtr> elements) {
         QSet<QString> excluded = unusable && !elements.empty() ? unusable(elements) : QSet<QString>();

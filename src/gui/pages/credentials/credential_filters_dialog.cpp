@@ -17,18 +17,30 @@ namespace {
 
 bool value(const CredentialFilter& f, CredentialFilterBox box) {
     switch (box) {
-        case CredentialFilterBox::hideRootElements: return f.hideRootElements;
-        case CredentialFilterBox::showUnsharedItems: return f.showUnsharedItems;
-        case CredentialFilterBox::showSharedItems: return f.showSharedItems;
-        case CredentialFilterBox::showInternetAccounts: return f.showInternetAccounts;
-        case CredentialFilterBox::showWeakPasswords: return f.showWeakPasswords;
-        case CredentialFilterBox::showVeryWeakPasswords: return f.showVeryWeakPasswords;
-        case CredentialFilterBox::showSecureCodes: return f.showSecureCodes;
-        case CredentialFilterBox::searchInLogins: return f.searchInLogins;
-        case CredentialFilterBox::searchInNotes: return f.searchInNotes;
-        case CredentialFilterBox::searchInFolderNames: return f.searchInFolderNames;
-        case CredentialFilterBox::searchInCredentialNames: return f.searchInCredentialNames;
-        case CredentialFilterBox::searchInUrlOrigins: return f.searchInUrlOrigins;
+        case CredentialFilterBox::hideRootElements:
+            return f.hideRootElements;
+        case CredentialFilterBox::showUnsharedItems:
+            return f.showUnsharedItems;
+        case CredentialFilterBox::showSharedItems:
+            return f.showSharedItems;
+        case CredentialFilterBox::showInternetAccounts:
+            return f.showInternetAccounts;
+        case CredentialFilterBox::showWeakPasswords:
+            return f.showWeakPasswords;
+        case CredentialFilterBox::showVeryWeakPasswords:
+            return f.showVeryWeakPasswords;
+        case CredentialFilterBox::showSecureCodes:
+            return f.showSecureCodes;
+        case CredentialFilterBox::searchInLogins:
+            return f.searchInLogins;
+        case CredentialFilterBox::searchInNotes:
+            return f.searchInNotes;
+        case CredentialFilterBox::searchInFolderNames:
+            return f.searchInFolderNames;
+        case CredentialFilterBox::searchInCredentialNames:
+            return f.searchInCredentialNames;
+        case CredentialFilterBox::searchInUrlOrigins:
+            return f.searchInUrlOrigins;
     }
     return false;
 }
@@ -36,18 +48,42 @@ bool value(const CredentialFilter& f, CredentialFilterBox box) {
 CredentialFilterChange change(CredentialFilterBox box, bool on) {
     CredentialFilterChange c;
     switch (box) {
-        case CredentialFilterBox::hideRootElements: c.hideRootElements = on; break;
-        case CredentialFilterBox::showUnsharedItems: c.showUnsharedItems = on; break;
-        case CredentialFilterBox::showSharedItems: c.showSharedItems = on; break;
-        case CredentialFilterBox::showInternetAccounts: c.showInternetAccounts = on; break;
-        case CredentialFilterBox::showWeakPasswords: c.showWeakPasswords = on; break;
-        case CredentialFilterBox::showVeryWeakPasswords: c.showVeryWeakPasswords = on; break;
-        case CredentialFilterBox::showSecureCodes: c.showSecureCodes = on; break;
-        case CredentialFilterBox::searchInLogins: c.searchInLogins = on; break;
-        case CredentialFilterBox::searchInNotes: c.searchInNotes = on; break;
-        case CredentialFilterBox::searchInFolderNames: c.searchInFolderNames = on; break;
-        case CredentialFilterBox::searchInCredentialNames: c.searchInCredentialNames = on; break;
-        case CredentialFilterBox::searchInUrlOrigins: c.searchInUrlOrigins = on; break;
+        case CredentialFilterBox::hideRootElements:
+            c.hideRootElements = on;
+            break;
+        case CredentialFilterBox::showUnsharedItems:
+            c.showUnsharedItems = on;
+            break;
+        case CredentialFilterBox::showSharedItems:
+            c.showSharedItems = on;
+            break;
+        case CredentialFilterBox::showInternetAccounts:
+            c.showInternetAccounts = on;
+            break;
+        case CredentialFilterBox::showWeakPasswords:
+            c.showWeakPasswords = on;
+            break;
+        case CredentialFilterBox::showVeryWeakPasswords:
+            c.showVeryWeakPasswords = on;
+            break;
+        case CredentialFilterBox::showSecureCodes:
+            c.showSecureCodes = on;
+            break;
+        case CredentialFilterBox::searchInLogins:
+            c.searchInLogins = on;
+            break;
+        case CredentialFilterBox::searchInNotes:
+            c.searchInNotes = on;
+            break;
+        case CredentialFilterBox::searchInFolderNames:
+            c.searchInFolderNames = on;
+            break;
+        case CredentialFilterBox::searchInCredentialNames:
+            c.searchInCredentialNames = on;
+            break;
+        case CredentialFilterBox::searchInUrlOrigins:
+            c.searchInUrlOrigins = on;
+            break;
     }
     return c;
 }
@@ -70,7 +106,8 @@ CredentialFiltersDialog::CredentialFiltersDialog(CredentialsViewModel& viewModel
         auto* check = new QCheckBox(this);
         check->setCursor(Qt::PointingHandCursor);
         bindText(check, std::move(text));
-        connect(check, &QCheckBox::clicked, this, [this, box](bool on) { _viewModel.onFilterChanged(change(box, on)); });
+        connect(check, &QCheckBox::clicked, this,
+                [this, box](bool on) { _viewModel.onFilterChanged(change(box, on)); });
         _boxes.emplace_back(box, check);
         content->addWidget(check);
     };

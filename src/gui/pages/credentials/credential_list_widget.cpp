@@ -100,8 +100,9 @@ CredentialListView::CredentialListView(const std::vector<CredentialRow>* rows, C
     setSpacing(0);
     // A free band keeps the last row clear of the footer.
     setViewportMargins(8, 0, 8, picker ? 0 : 24);
-    setStyleSheet(QStringLiteral("QListView { background: white; outline: none; }"
-                                 "QListView::item:selected, QListView::item:hover { background: transparent; }"));
+    setStyleSheet(
+        QStringLiteral("QListView { background: white; outline: none; }"
+                       "QListView::item:selected, QListView::item:hover { background: transparent; }"));
     _syncExpanded();
 }
 
@@ -132,7 +133,9 @@ void CredentialListView::rowsUpdated(const std::vector<int>& indexes) {
     scheduleDelayedItemsLayout();
 }
 
-QWidget* CredentialListView::expandedWidget() const { return _expandedWidget; }
+QWidget* CredentialListView::expandedWidget() const {
+    return _expandedWidget;
+}
 
 void CredentialListView::_syncExpanded() {
     int expanded = -1;
@@ -174,6 +177,8 @@ void CredentialListView::pressAt(QPoint pos, QPoint globalPos) {
     const CredentialRow copy = *row;  // the callbacks may rebuild the rows
     if (g.menu.contains(pos)) {
         if (_callbacks.onMenu) _callbacks.onMenu(copy, globalPos);
+    } else if (g.accesses.contains(pos)) {
+        if (_callbacks.onAccesses) _callbacks.onAccesses(copy);
     } else if (g.check.contains(pos)) {
         if (_callbacks.onCheck) _callbacks.onCheck(copy, !copy.checked);
     } else if (g.tap.contains(pos)) {
@@ -269,6 +274,8 @@ protected:
         const auto callbacks = _callbacks;  // a tap may delete this header
         if (g.menu.contains(pos)) {
             if (callbacks.onMenu) callbacks.onMenu(row, event->globalPosition().toPoint());
+        } else if (g.accesses.contains(pos)) {
+            if (callbacks.onAccesses) callbacks.onAccesses(row);
         } else if (g.check.contains(pos)) {
             if (callbacks.onCheck) callbacks.onCheck(row, !row.checked);
         } else if (callbacks.onTap) {
@@ -313,8 +320,9 @@ CredentialTile::CredentialTile(CredentialRow row, QWidget* content, CredentialLi
     line->addWidget(shield);
     auto* box = new QFrame(this);
     box->setObjectName(QStringLiteral("credentialTileBox"));
-    box->setStyleSheet(QStringLiteral("#credentialTileBox { border: 2px solid #2C5384; border-radius: 4px;"
-                                      " background: white; }"));
+    box->setStyleSheet(
+        QStringLiteral("#credentialTileBox { border: 2px solid #2C5384; border-radius: 4px;"
+                       " background: white; }"));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(2, 2, 2, 2);
     column->setSpacing(0);

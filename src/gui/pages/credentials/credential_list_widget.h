@@ -57,6 +57,7 @@ struct CredentialListCallbacks {
     std::function<void(const CredentialRow&)> onTap;
     std::function<void(const CredentialRow&, QPoint globalPos)> onMenu;
     std::function<void(const CredentialRow&, bool checked)> onCheck;
+    std::function<void(const CredentialRow&)> onAccesses;
     // The widget of the expanded credential (header and content).
     std::function<QWidget*(const CredentialRow&, QWidget* parent)> expandedTile;
     std::function<bool(const CredentialRow&)> isDisabled;

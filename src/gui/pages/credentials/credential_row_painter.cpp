@@ -59,7 +59,9 @@ QPixmap render(const QString& shape, const QColor& colour, int size) {
     return pixmap;
 }
 
-QColor primary() { return KelvaroColors::primary; }
+QColor primary() {
+    return KelvaroColors::primary;
+}
 const QColor kBarGrey{0xD6, 0xD6, 0xD6};
 
 }  // namespace
@@ -91,9 +93,13 @@ CredentialRowGeometry CredentialRowGeometry::of(const QRect& rect, const Credent
     if (row.isFolder) {
         g.tile = QRect(rect.left() + barsWidth, rect.top(), rect.width() - barsWidth, rect.height());
         g.tap = g.tile;
-        if (row.folderMenu == FolderMenuKind::folder) {
+        if (row.folderMenu != FolderMenuKind::none) {
             g.menu = QRect(g.tile.right() - 40, g.tile.top() + 4, 36, 32);
             g.tap.setRight(g.menu.left() - 1);
+        }
+        if (row.accessesButton) {
+            g.accesses = QRect((g.menu.isEmpty() ? g.tile.right() : g.menu.left()) - 40, g.tile.top() + 4, 36, 32);
+            g.tap.setRight(g.accesses.left() - 1);
         }
         return g;
     }
@@ -104,9 +110,13 @@ CredentialRowGeometry CredentialRowGeometry::of(const QRect& rect, const Credent
                        kHeaderHeight);
     }
     g.tap = g.tile;
-    if (row.credentialMenu == CredentialMenuKind::credential) {
+    if (row.credentialMenu != CredentialMenuKind::none) {
         g.menu = QRect(g.tile.right() - 44, g.tile.top() + 6, 36, 36);
         g.tap.setRight(g.menu.left() - 1);
+        if (row.accessesButton) {
+            g.accesses = QRect(g.menu.left() - 40, g.tile.top() + 6, 36, 36);
+            g.tap.setRight(g.accesses.left() - 1);
+        }
     } else if (row.checkBox) {
         g.check = QRect(g.tile.right() - 44, g.tile.top() + 6, 36, 36);
         g.tap.setRight(g.check.left() - 1);
@@ -135,8 +145,9 @@ void paintCredentialRow(QPainter& painter, const QRect& rect, const CredentialRo
         const int mid = g.tile.center().y();
         if (!look.picker) {
             const bool down = !row.folded;
-            painter.drawPixmap(x, mid - 10, credentialGlyph(down ? CredentialGlyph::chevronDown : CredentialGlyph::chevronRight,
-                                                           colour, 20));
+            painter.drawPixmap(
+                x, mid - 10,
+                credentialGlyph(down ? CredentialGlyph::chevronDown : CredentialGlyph::chevronRight, colour, 20));
             // The line that joins an open folder to its content.
             if (down) painter.fillRect(QRect(x + 9, mid + 11, 2, g.tile.bottom() - mid - 10), kBarGrey);
             x += 24;
@@ -150,6 +161,11 @@ void paintCredentialRow(QPainter& painter, const QRect& rect, const CredentialRo
                                credentialGlyph(CredentialGlyph::moreVert, primary(), 22));
             right = g.menu.left() - 4;
         }
+        if (!g.accesses.isEmpty()) {
+            painter.drawPixmap(g.accesses.center().x() - 11, g.accesses.center().y() - 11,
+                               cachedIcon(IconName::users, primary(), 22));
+            right = g.accesses.left() - 4;
+        }
         if (look.picker) {
             painter.drawPixmap(right - 20, mid - 10, credentialGlyph(CredentialGlyph::chevronRight, colour, 20));
             right -= 28;
@@ -158,8 +174,9 @@ void paintCredentialRow(QPainter& painter, const QRect& rect, const CredentialRo
         painter.setFont(font);
         painter.setPen(colour);
         const QRect text(x, g.tile.top(), std::max(0, right - x), g.tile.height());
-        painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                         painter.fontMetrics().elidedText(folder.nameWithChildrenCount(), Qt::ElideRight, text.width()));
+        painter.drawText(
+            text, Qt::AlignVCenter | Qt::AlignLeft,
+            painter.fontMetrics().elidedText(folder.nameWithChildrenCount(), Qt::ElideRight, text.width()));
         painter.restore();
         return;
     }
@@ -204,10 +221,15 @@ void paintCredentialRow(QPainter& painter, const QRect& rect, const CredentialRo
                            credentialGlyph(CredentialGlyph::moreVert, Qt::white, 22));
         right = g.menu.left() - 4;
     }
+    if (!g.accesses.isEmpty()) {
+        painter.drawPixmap(g.accesses.center().x() - 11, g.accesses.center().y() - 11,
+                           cachedIcon(IconName::users, Qt::white, 22));
+        right = g.accesses.left() - 4;
+    }
     if (!g.check.isEmpty()) {
-        painter.drawPixmap(g.check.center().x() - 12, g.check.center().y() - 12,
-                           credentialGlyph(row.checked ? CredentialGlyph::checkBoxOn : CredentialGlyph::checkBoxOff,
-                                           Qt::white, 24));
+        painter.drawPixmap(
+            g.check.center().x() - 12, g.check.center().y() - 12,
+            credentialGlyph(row.checked ? CredentialGlyph::checkBoxOn : CredentialGlyph::checkBoxOff, Qt::white, 24));
         right = g.check.left() - 4;
     }
     if (row.sharedMark) {

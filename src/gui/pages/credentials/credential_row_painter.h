@@ -42,11 +42,12 @@ struct CredentialRowGeometry {
     static constexpr int kDepthStep = 14;
     static constexpr int kShieldWidth = 30;
 
-    QRect bars;   // the depth bars
-    QRect tile;   // the folder tile or the credential's bordered box
-    QRect tap;    // the part whose tap folds, expands or picks
-    QRect menu;   // the menu button; empty when none
-    QRect check;  // the selection check box; empty when none
+    QRect bars;      // the depth bars
+    QRect tile;      // the folder tile or the credential's bordered box
+    QRect tap;       // the part whose tap folds, expands or picks
+    QRect menu;      // the menu button; empty when none
+    QRect check;     // the selection check box; empty when none
+    QRect accesses;  // the accesses button of a shared vault; empty when none
 
     // expandedHeader: the header of an expanded tile (no depth bars, no margins).
     static CredentialRowGeometry of(const QRect& rect, const CredentialRow& row, bool expandedHeader = false);

@@ -121,6 +121,7 @@ CredentialsView* makeCredentialsView(std::shared_ptr<DeviceEnvironment> environm
     vm.accountCount = [lists](AggStrength level) { return lists->useAccountCount(level, nullptr); };
     vm.accounts = &lists->internetAccountListState;
 
+    if (options.pages.openAccesses) vm.accessesOffered = options.pages.accessesOffered;
     CredentialActions::Dependencies deps;
     deps.pages = std::move(options.pages);
     deps.stories = std::move(options.stories);

@@ -66,6 +66,10 @@ struct CredentialPagePorts {
     std::function<void(CredentialPtr)> pushEdition;
     // The vault screen shows the multiple selection's app bar: "Select" is offered.
     bool selectionMode = false;
+    // The accesses page of a shared folder or of a credential shared alone (its name, none for a
+    // folder), and whether it opens in the current vault; none: no accesses button.
+    std::function<void(QString elementId, std::optional<QString> elementName)> openAccesses;
+    std::function<bool()> accessesOffered;
     // The content of an expanded tile, by kind; none: the tile shows its header alone.
     std::function<QWidget*(const CredentialElementState&, QWidget* parent)> internetAccountContent;
     std::function<QWidget*(const CredentialElementState&, QWidget* parent)> secureCodeContent;

@@ -190,6 +190,9 @@ CredentialsView::CredentialsView(CredentialsViewModel::Dependencies dependencies
     callbacks.onCheck = [self](const CredentialRow& row, bool on) {
         if (self) self->_viewModel->onSelectionToggled(row.key, on);
     };
+    callbacks.onAccesses = [self](const CredentialRow& row) {
+        if (self) self->_openAccesses(row);
+    };
     callbacks.expandedTile = [self](const CredentialRow& row, QWidget* parent) -> QWidget* {
         return self ? self->_expandedTile(row, parent) : nullptr;
     };
@@ -308,7 +311,16 @@ QWidget* CredentialsView::_expandedTile(const CredentialRow& row, QWidget* paren
     callbacks.onCheck = [self](const CredentialRow& r, bool on) {
         if (self) self->_viewModel->onSelectionToggled(r.key, on);
     };
+    callbacks.onAccesses = [self](const CredentialRow& r) {
+        if (self) self->_openAccesses(r);
+    };
     return new CredentialTile(row, content, std::move(callbacks), parent);
+}
+
+void CredentialsView::_openAccesses(const CredentialRow& row) {
+    const auto& open = _actions->dependencies().pages.openAccesses;
+    if (!open || !row.element) return;
+    open(row.element->id, row.isFolder ? std::nullopt : std::optional<QString>(row.element->name));
 }
 
 void CredentialsView::openRowMenu(const CredentialRow& row, QPoint globalPos) {

@@ -77,6 +77,7 @@ private:
     void _render();
     QString _bulkText() const;
     QWidget* _expandedTile(const CredentialRow& row, QWidget* parent);
+    void _openAccesses(const CredentialRow& row);
 
     CredentialsViewModel* _viewModel;
     std::shared_ptr<CredentialActions> _actions;

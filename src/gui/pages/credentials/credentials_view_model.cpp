@@ -28,7 +28,9 @@ CredentialsViewModel::CredentialsViewModel(Dependencies dependencies, QObject* p
     refresh();
 }
 
-CredentialsViewModel::~CredentialsViewModel() { *_alive = false; }
+CredentialsViewModel::~CredentialsViewModel() {
+    *_alive = false;
+}
 
 void CredentialsViewModel::_schedule() {
     if (_pending) return;
@@ -55,8 +57,10 @@ void CredentialsViewModel::refresh() {
     next.selectionActive = _d.listStates->selectedCredentials.valueNotifier.value().has_value();
 
     const bool emptyTree = !tree || tree->listItemCount() == 0;
-    if (!emptyTree) next.body = CredentialsBody::list;
-    else next.body = next.clearVisible ? CredentialsBody::noMatch : CredentialsBody::empty;
+    if (!emptyTree)
+        next.body = CredentialsBody::list;
+    else
+        next.body = next.clearVisible ? CredentialsBody::noMatch : CredentialsBody::empty;
 
     if (_d.accountCount) {
         next.shield = {_d.accountCount(AggStrength::red), _d.accountCount(AggStrength::orange),
@@ -66,13 +70,17 @@ void CredentialsViewModel::refresh() {
 
     const QStringList& folded = _d.listStates->foldedFolders.valueNotifier.value();
     const QStringList folderIds = tree ? tree->allSubFolderIds() : QStringList();
-    if (folderIds.size() == 1) next.bulkFolding = BulkFolding::hidden;
-    else if (folded.size() == folderIds.size()) next.bulkFolding = BulkFolding::expandAll;
-    else next.bulkFolding = BulkFolding::collapseAll;
+    if (folderIds.size() == 1)
+        next.bulkFolding = BulkFolding::hidden;
+    else if (folded.size() == folderIds.size())
+        next.bulkFolding = BulkFolding::expandAll;
+    else
+        next.bulkFolding = BulkFolding::collapseAll;
 
     // The expanded credential stays expanded while it is listed, whatever the rebuilds.
     _state = next;
-    if (tree) _buildRows(*tree);
+    if (tree)
+        _buildRows(*tree);
     else if (!_rows.empty()) {
         _rows.clear();
         emit rowsChanged();
@@ -95,7 +103,7 @@ CredentialRow CredentialsViewModel::_row(const CredentialElementWithDepthAndFold
         const auto& folder = static_cast<const FolderState&>(element);
         row.isFolder = true;
         row.folded = item.isFolded;
-        row.accessesButton = folder.isSharedVault;
+        row.accessesButton = folder.isSharedVault && _d.accessesOffered && _d.accessesOffered();
         if (!shared || folder.isSharedVault || changesContent(row.level))
             row.folderMenu = folder.isSharedVault ? FolderMenuKind::sharedFolder : FolderMenuKind::folder;
         if (row.folderMenu == FolderMenuKind::folder && _d.folderMenuHasEntries &&
@@ -106,13 +114,15 @@ CredentialRow CredentialsViewModel::_row(const CredentialElementWithDepthAndFold
     row.expanded = item.isForcedUnfolded || (_state.expanded && *_state.expanded == row.key);
     if (element.kind() == CredentialKind::internetAccount) {
         const auto& account = static_cast<const InternetAccountState&>(element);
-        if (account.hasPassword())
-            row.shield = account.strength ? account.strength->aggStrength : AggStrength::unknown;
+        if (account.hasPassword()) row.shield = account.strength ? account.strength->aggStrength : AggStrength::unknown;
     }
     row.sharedMark = shared && !element.isOneElementSharedVault;
     if (!selection) {
-        if (element.isOneElementSharedVault) row.credentialMenu = CredentialMenuKind::sharedCredential;
-        else if (!shared || changesContent(row.level)) row.credentialMenu = CredentialMenuKind::credential;
+        if (element.isOneElementSharedVault) {
+            row.credentialMenu = CredentialMenuKind::sharedCredential;
+            row.accessesButton = _d.accessesOffered && _d.accessesOffered();
+        } else if (!shared || changesContent(row.level))
+            row.credentialMenu = CredentialMenuKind::credential;
         if (row.credentialMenu == CredentialMenuKind::credential && _d.credentialMenuHasEntries &&
             !_d.credentialMenuHasEntries(element, row.level))
             row.credentialMenu = CredentialMenuKind::none;
@@ -134,12 +144,16 @@ void CredentialsViewModel::_buildRows(const FolderTree& tree) {
     bool sameShape = next.size() == _rows.size();
     std::vector<int> changedRows;
     for (std::size_t i = 0; sameShape && i < next.size(); ++i) {
-        if (next[i].element != _rows[i].element || !(next[i].key == _rows[i].key)) sameShape = false;
-        else if (!(next[i] == _rows[i])) changedRows.push_back(int(i));
+        if (next[i].element != _rows[i].element || !(next[i].key == _rows[i].key))
+            sameShape = false;
+        else if (!(next[i] == _rows[i]))
+            changedRows.push_back(int(i));
     }
     _rows = std::move(next);
-    if (!sameShape) emit rowsChanged();
-    else if (!changedRows.empty()) emit rowsUpdated(changedRows);
+    if (!sameShape)
+        emit rowsChanged();
+    else if (!changedRows.empty())
+        emit rowsUpdated(changedRows);
 }
 
 void CredentialsViewModel::onRowTapped(const CredentialKey& key) {
@@ -161,7 +175,8 @@ void CredentialsViewModel::onRowTapped(const CredentialKey& key) {
         }
         _state.expanded = key;
     }
-    for (int i : touched) _rows[i].expanded = _rows[i].forcedUnfolded || (_state.expanded && *_state.expanded == _rows[i].key);
+    for (int i : touched)
+        _rows[i].expanded = _rows[i].forcedUnfolded || (_state.expanded && *_state.expanded == _rows[i].key);
     emit rowsUpdated(touched);
     emit changed();
 }
@@ -180,16 +195,22 @@ void CredentialsViewModel::onBulkFoldingPressed() {
     }
 }
 
-void CredentialsViewModel::onSearch(const QString& text) { _d.trees->setSearch(text); }
+void CredentialsViewModel::onSearch(const QString& text) {
+    _d.trees->setSearch(text);
+}
 
 void CredentialsViewModel::onClear() {
     _d.trees->setSearch(QString());
     _d.trees->resetFilter();
 }
 
-void CredentialsViewModel::onFilterChanged(const CredentialFilterChange& change) { _d.trees->setFilter(change); }
+void CredentialsViewModel::onFilterChanged(const CredentialFilterChange& change) {
+    _d.trees->setFilter(change);
+}
 
-void CredentialsViewModel::onResetFilter() { _d.trees->resetFilter(); }
+void CredentialsViewModel::onResetFilter() {
+    _d.trees->resetFilter();
+}
 
 void CredentialsViewModel::onSelectionToggled(const CredentialKey& key, bool selected) {
     const int index = indexOf(key);

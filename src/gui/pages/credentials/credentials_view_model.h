@@ -42,7 +42,7 @@ struct CredentialRow {
     bool forcedUnfolded = false;
     AccessLevel level = AccessLevel::OwnerAccess;
     // Folders.
-    bool accessesButton = false;  // a shared vault's own folder
+    bool accessesButton = false;  // a shared vault's own folder, or a credential shared alone
     FolderMenuKind folderMenu = FolderMenuKind::none;
     // Credentials.
     bool expanded = false;
@@ -88,6 +88,8 @@ public:
         // is not shown.
         std::function<bool(const CredentialElementState&, AccessLevel)> credentialMenuHasEntries;
         std::function<bool(const FolderForDisplay&, AccessLevel)> folderMenuHasEntries;
+        // Whether the accesses page of a shared vault can be opened in the current vault (none: never).
+        std::function<bool()> accessesOffered;
     };
 
     explicit CredentialsViewModel(Dependencies dependencies, QObject* parent = nullptr);

@@ -19,8 +19,8 @@ namespace {
 
 QCoro::Task<bool> confirmPick(QPointer<DialogHost> host, TextFn message) {
     if (!host) co_return false;
-    auto ask = showConfirmationDialog(*host, [] { return qtTrId("dialog_cancel"); }, std::move(message),
-                                      [] { return qtTrId("dialog_ok"); });
+    auto ask = showConfirmationDialog(
+        *host, [] { return qtTrId("dialog_cancel"); }, std::move(message), [] { return qtTrId("dialog_ok"); });
     co_return co_await std::move(ask);
 }
 
@@ -35,9 +35,13 @@ FolderPickerViewModel::FolderPickerViewModel(Dependencies dependencies, QObject*
     _build();
 }
 
-FolderPickerViewModel::~FolderPickerViewModel() { *_alive = false; }
+FolderPickerViewModel::~FolderPickerViewModel() {
+    *_alive = false;
+}
 
-const QString& FolderPickerViewModel::search() const { return _d.trees->folderSearchState.value(); }
+const QString& FolderPickerViewModel::search() const {
+    return _d.trees->folderSearchState.value();
+}
 
 void FolderPickerViewModel::_build() {
     _rows.clear();
@@ -67,9 +71,13 @@ QCoro::Task<void> FolderPickerViewModel::onTapped(CredentialKey key) {
     if (_d.onChosen) _d.onChosen(folder);
 }
 
-void FolderPickerViewModel::onSearch(const QString& text) { _d.trees->setFolderSearch(text); }
+void FolderPickerViewModel::onSearch(const QString& text) {
+    _d.trees->setFolderSearch(text);
+}
 
-void FolderPickerViewModel::onClear() { _d.trees->setFolderSearch(QString()); }
+void FolderPickerViewModel::onClear() {
+    _d.trees->setFolderSearch(QString());
+}
 
 // ---- dialog ----
 
@@ -113,7 +121,9 @@ FolderPickerDialog::FolderPickerDialog(FolderPickerViewModel::Dependencies depen
             [this] { _footer->setSearchActive(!_viewModel->search().isEmpty()); });
 }
 
-QSize FolderPickerDialog::sizeHint() const { return {520, 560}; }
+QSize FolderPickerDialog::sizeHint() const {
+    return {520, 560};
+}
 
 QCoro::Task<std::optional<FolderRowPtr>> showFolderPicker(DialogHost& host, FolderTreeStates& trees,
                                                           QSet<QString> unusable) {

@@ -24,6 +24,7 @@ void showRequired(QLineEdit* field, QLabel* error, bool missing) {
 QLineEdit* singleLine(QWidget* parent) {
     auto* field = new QLineEdit(parent);
     field->setMinimumWidth(320);
+    field->setMinimumHeight(36);
     return field;
 }
 

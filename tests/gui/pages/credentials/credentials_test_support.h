@@ -19,7 +19,8 @@ namespace kelvaro::testing {
 
 struct CredentialsFixture : ListFixture {
     TempDir dir;
-    std::shared_ptr<SimpleStorage> storage = std::make_shared<SimpleStorage>(KelvaroFiles::inDirectory(dir.path()), nullptr);
+    std::shared_ptr<SimpleStorage> storage =
+        std::make_shared<SimpleStorage>(KelvaroFiles::inDirectory(dir.path()), nullptr);
     std::map<QString, AccessLevel> levels;  // by element id; owner when not given
     CredentialListStates listStates{FoldedFolders::Dependencies{
         std::make_shared<FoldingStatePersistor>(storage), [this] { return roots.currentVault.value(); },
@@ -40,6 +41,7 @@ struct CredentialsFixture : ListFixture {
         d.accountCount = [this](AggStrength level) { return lists->useAccountCount(level, nullptr); };
         d.accounts = &lists->internetAccountListState;
         d.later = [](std::function<void()> work) { work(); };
+        d.accessesOffered = [] { return true; };
         return d;
     }
 

@@ -58,7 +58,6 @@ const ScreenshotRegistration selection(QStringLiteral("credential-selection"), [
     settle();
     if (auto* view = app->findChild<CredentialsView*>()) {
         auto& vm = view->viewModel();
-        vm.onSelectionToggled(vm.rows().front().key, true);  // nothing yet: no effect
         for (const auto& row : vm.rows())
             if (row.element->name == QStringLiteral("Mailbox"))
                 detach(view->actions().runCredentialAction(CredentialAction::select, row.element),

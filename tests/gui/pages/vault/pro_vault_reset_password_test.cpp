@@ -10,6 +10,7 @@
 #include "gui/gui_test_support.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/notifications/toast_overlay.h"
+#include "gui/pages/adapters/pro_vault_reset_page.h"
 #include "gui/pages/adapters/program_pages.h"
 #include "gui/pages/element_services_support.h"
 #include "gui/pages/master_password/create_master_password_screen.h"
@@ -97,19 +98,7 @@ TEST(ProVaultResetPassword, FromTheForgottenLinkToTheVaultOpenUnderTheNewPasswor
     ProgramPages::Options options;
     options.environment = device.device.env;
     options.elementServices = completeElementServices(options.elementServices);
-    options.setupPages.proVaultResetPassword = [env = device.device.env, held](std::int64_t index) -> Page* {
-        ProVaultResetPasswordPorts ports;
-        ports.chooseNewPassword = [held]() -> QCoro::Task<std::optional<QString>> {
-            auto pages = held->lock();
-            if (!pages) co_return std::nullopt;
-            co_return co_await Navigator::key()->pushForResult<QString>(
-                pages->createMasterPasswordScreen(qtTrId("master_password_choose_title"), true));
-        };
-        ports.openVaultScreen = [held] {
-            if (auto pages = held->lock()) pages->openVaultScreen({});
-        };
-        return makeProVaultResetPasswordScreen(env, index, std::move(ports));
-    };
+    options.setupPages.proVaultResetPassword = proVaultResetPasswordPage(device.device.env, held);
     auto pages = ProgramPages::create(options);
     *held = pages;
     TestWindow window([&] { return pages->vaultListScreen(); });

@@ -1,0 +1,223 @@
+#include "gui/pages/sharing/perso_shared_vault_infos_screen.h"
+
+#include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "foundation/async.h"
+#include "gui/controls/form_parts.h"
+#include "gui/controls/icons.h"
+#include "gui/controls/popup_menu.h"
+#include "gui/notifications/kelvaro_notifications.h"
+#include "gui/pages/sharing/sharing_dialogs.h"
+#include "gui/pages/vault/vault_screen.h"
+#include "gui/pages/vault_list/page_chrome.h"
+#include "gui/theme/kelvaro_theme_data.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kelvaro {
+
+TextFn persoContactActionText(PersoContactAction action) {
+    switch (action) {
+        case PersoContactAction::exclude:
+            return [] { return qtTrId("sharing_exclude_entry"); };
+        case PersoContactAction::leave:
+            return [] { return qtTrId("sharing_leave_entry"); };
+        case PersoContactAction::makeOwner:
+            return [] { return qtTrId("perso_make_owner"); };
+        case PersoContactAction::makeNotOwner:
+            return [] { return qtTrId("perso_remove_ownership"); };
+    }
+    return {};
+}
+
+PersoSharedVaultInfosScreen::PersoSharedVaultInfosScreen(PersoSharedVaultInfosViewModel::Dependencies dependencies,
+                                                         QWidget* parent)
+    : Page(parent) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    const AppBar bar = addAppBar(outer, this, [] { return QString(); });
+    auto* title = bar.bar->findChild<QLabel*>();
+    _setTitle = [title](QString text) {
+        if (title) title->setText(text);
+    };
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    _rows = new QWidget(scroll);
+    _rowsLayout = new QVBoxLayout(_rows);
+    _rowsLayout->setContentsMargins(16, 8, 16, 128);
+    _rowsLayout->setSpacing(0);
+    scroll->setWidget(_rows);
+    outer->addWidget(scroll, 1);
+
+    _add = new QToolButton(this);
+    _add->setFixedSize(56, 56);
+    _add->setIconSize({28, 28});
+    _add->setIcon(kelvaroIcon(IconName::users, Qt::white, 28));
+    _add->setCursor(Qt::PointingHandCursor);
+    _add->setStyleSheet(QStringLiteral("QToolButton { background: #00ABA9; border: none; border-radius: 28px; }"));
+    bindToolTip(_add, [] { return qtTrId("perso_add_recipient"); });
+
+    _viewModel = new PersoSharedVaultInfosViewModel(std::move(dependencies), this);
+    auto* vm = _viewModel;
+    connect(_add, &QToolButton::clicked, vm,
+            [vm] { detach(vm->onAddRecipient(), QStringLiteral("persoAddRecipient")); });
+    connect(vm, &PersoSharedVaultInfosViewModel::changed, this, &PersoSharedVaultInfosScreen::_render);
+    retranslate(this, [this] {
+        _viewModel->refresh();
+        _render();
+    });
+    _render();
+}
+
+void PersoSharedVaultInfosScreen::_render() {
+    const auto& s = _viewModel->state();
+    _setTitle(s.title);
+    while (auto* item = _rowsLayout->takeAt(0)) {
+        if (auto* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    _menuButtons.clear();
+    for (std::size_t i = 0; i < s.rows.size(); ++i) {
+        const auto& row = s.rows[i];
+        if (i > 0) _rowsLayout->addWidget(horizontalDivider(_rows));
+        auto* line = new QWidget(_rows);
+        line->setMinimumHeight(52);
+        auto* h = new QHBoxLayout(line);
+        h->setContentsMargins(8, 4, 0, 4);
+        auto* name = new QLabel(row.name + (row.isMe ? qtTrId("perso_me_suffix") : QString()), line);
+        name->setTextFormat(Qt::PlainText);
+        name->setStyleSheet(QStringLiteral("color: #2C5384; font-size: 15px;"));
+        h->addWidget(name, 1);
+        if (row.isOwner) {
+            auto* tag = new QLabel(qtTrId("perso_owner_tag"), line);
+            tag->setStyleSheet(QStringLiteral("color: #00ABA9; font-weight: 600;"));
+            h->addWidget(tag);
+        }
+        QToolButton* menu = nullptr;
+        if (!row.menu.empty()) {
+            menu = new QToolButton(line);
+            menu->setText(QStringLiteral("⋮"));
+            menu->setCursor(Qt::PointingHandCursor);
+            menu->setStyleSheet(
+                QStringLiteral("QToolButton { border: none; color: #2C5384; font-size: 20px; padding: 4px 10px; }"));
+            const int index = int(i);
+            connect(menu, &QToolButton::clicked, this, [this, index] { openMenu(index); });
+            h->addWidget(menu);
+        }
+        _menuButtons.push_back(menu);
+        _rowsLayout->addWidget(line);
+    }
+    _rowsLayout->addStretch(1);
+    _add->setVisible(s.canAdd);
+    _add->raise();
+    _placeAddButton();
+}
+
+QMenu* PersoSharedVaultInfosScreen::openMenu(int index) {
+    const auto& rows = _viewModel->state().rows;
+    if (index < 0 || index >= int(rows.size()) || rows[index].menu.empty()) return nullptr;
+    if (_menu) _menu->deleteLater();
+    _menu = new QMenu(this);
+    _menu->setAttribute(Qt::WA_DeleteOnClose);
+    const auto row = rows[index];
+    auto* vm = _viewModel;
+    for (std::size_t i = 0; i < row.menu.size(); ++i) {
+        const auto entry = row.menu[i];
+        const bool destructive =
+            entry.action == PersoContactAction::exclude || entry.action == PersoContactAction::leave;
+        if (destructive && i > 0) _menu->addSeparator();
+        auto* action = _menu->addAction(persoContactActionText(entry.action)());
+        action->setEnabled(entry.enabled);
+        const auto idx = row.idx;
+        connect(action, &QAction::triggered, vm,
+                [vm, entry, idx] { detach(vm->onAction(entry.action, idx), persoContactActionName(entry.action)); });
+    }
+    QWidget* anchor = _menuButtons[index] ? static_cast<QWidget*>(_menuButtons[index]) : this;
+    popupInWindow(_menu, anchor->mapToGlobal(QPoint(0, anchor->height())), this);
+    return _menu;
+}
+
+void PersoSharedVaultInfosScreen::resizeEvent(QResizeEvent* event) {
+    Page::resizeEvent(event);
+    _placeAddButton();
+}
+
+void PersoSharedVaultInfosScreen::_placeAddButton() {
+    _add->move(width() - _add->width() - 24, height() - _add->height() - 24);
+}
+
+PersoSharedVaultInfosScreen* makePersoSharedVaultInfosScreen(std::shared_ptr<DeviceEnvironment> environment,
+                                                             QString elementId, std::optional<QString> elementName) {
+    auto stories = std::make_shared<SharedVaultStories>(SharedVaultStories::fromEnvironment(environment));
+    PersoSharedVaultInfosViewModel::Dependencies d;
+    d.elementId = elementId;
+    d.elementName = elementName;
+    d.sharedVault = [stories, elementId]() -> std::shared_ptr<const SharedVaultDTO> {
+        // Gone from the unlocked state once left or deleted: nothing to show then.
+        try {
+            return stories->usePersoSharedVault(elementId);
+        } catch (const std::out_of_range&) {
+            return nullptr;
+        }
+    };
+    d.myRecipientIndex = [stories, elementId] { return stories->useMyRecipientIndex(elementId); };
+    d.myLevel = [stories, elementId] { return stories->useAccessLevel(elementId); };
+    d.recipientLevel = [stories, elementId](std::int64_t idx) {
+        return stories->storyGetRecipientAccessLevel(elementId, idx);
+    };
+    d.giveOwnership = [stories, elementId](SharedVaultStories::RecipientCallbacks cb, PersoSharedVaultRecipient r) {
+        return stories->storyPersoSharedVaultGiveOwnership(std::move(cb), std::move(r), elementId);
+    };
+    d.removeOwnership = [stories, elementId](SharedVaultStories::RecipientCallbacks cb, PersoSharedVaultRecipient r) {
+        return stories->storyPersoSharedVaultRemoveOwnership(std::move(cb), std::move(r), elementId);
+    };
+    d.exclude = [stories, elementId](SharedVaultStories::RecipientCallbacks cb, PersoSharedVaultRecipient r) {
+        return stories->storyPersoSharedVaultExcludeRecipient(std::move(cb), std::move(r), elementId);
+    };
+    d.leave = [stories, elementId](std::optional<std::int64_t> me, SharedVaultStories::RecipientCallbacks cb) {
+        return stories->storyPersoSharedVaultLeave(me, std::move(cb), elementId);
+    };
+    // The recipients change with the current vault and with each rebuild of its state.
+    std::weak_ptr<DeviceEnvironment> weak = environment;
+    d.watch = [weak](std::function<void()> onChange) {
+        std::vector<Subscription> subscriptions;
+        auto env = weak.lock();
+        if (!env) return subscriptions;
+        subscriptions.push_back(env->roots->currentVault.subscribe(onChange));
+        subscriptions.push_back(env->roots->vaultStateUpdateCounter.subscribe(onChange));
+        return subscriptions;
+    };
+    d.toasts = CredentialToasts{
+        [](QString t) { KelvaroNotifications::error(t); }, [](QString t) { KelvaroNotifications::success(t); },
+        [](QString t) { KelvaroNotifications::info(t); }, [](QString t) { KelvaroNotifications::warning(t); }};
+    auto anchor = std::make_shared<QPointer<QWidget>>();
+    d.ask = sharingQuestionsFor([anchor]() -> QWidget* { return *anchor; });
+    d.isShown = [anchor] {
+        return *anchor && Navigator::key() && Navigator::key()->contains(static_cast<Page*>(anchor->data()));
+    };
+    d.popToRoot = [] {
+        if (auto* n = Navigator::key()) n->popToRoot();
+    };
+    d.backToVaultScreen = [] {
+        auto* n = Navigator::key();
+        if (!n) return;
+        while (!dynamic_cast<VaultScreen*>(n->currentPage()) && n->pageCount() > 1 && n->pop()) {
+        }
+    };
+    auto* page = new PersoSharedVaultInfosScreen(std::move(d));
+    *anchor = page;
+    QObject::connect(page, &QObject::destroyed, [stories] {});
+    return page;
+}
+
+}  // namespace kelvaro

@@ -15,8 +15,8 @@ namespace kelvaro::json {
 
 namespace {
 
-using boost::system::error_code;
 using boost::json::string_view;
+using boost::system::error_code;
 
 // Builds the value as Boost's own parser does, keeping the text of each number.
 struct ExactHandler {

@@ -13,8 +13,8 @@ namespace kelvaro::json {
 
 namespace {
 
-using boost::system::error_code;
 using boost::json::string_view;
+using boost::system::error_code;
 
 // Where the value being built ends: the whole root, a member of the root, or a member of the
 // streamed container.

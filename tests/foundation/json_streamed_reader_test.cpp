@@ -77,10 +77,10 @@ TEST(JsonStreamedReader, HandsOverWhatTheDocumentReaderReads) {
 }
 
 TEST(JsonStreamedReader, MalformedOrTooDeepTextFailsAsAParseDoes) {
-    for (const std::string& bad : {std::string(), std::string("{"), std::string(R"({"a":1,})"),
-                                   std::string(R"({"a":[1,2})"), std::string(R"({"a":1} x)"),
-                                   std::string(R"({"a":"\x"})"), std::string(R"({"n":1e400})"),
-                                   std::string("{\"a\":") + nested(kelvaro::json::kMaxDocumentDepth) + "}"}) {
+    for (const std::string& bad :
+         {std::string(), std::string("{"), std::string(R"({"a":1,})"), std::string(R"({"a":[1,2})"),
+          std::string(R"({"a":1} x)"), std::string(R"({"a":"\x"})"), std::string(R"({"n":1e400})"),
+          std::string("{\"a\":") + nested(kelvaro::json::kMaxDocumentDepth) + "}"}) {
         SCOPED_TRACE(bad);
         Collector collector;
         EXPECT_THROW(json::readStreamed(bad, collector), JsonFormatError);

@@ -345,8 +345,7 @@ void PersoVaultLogFold::_followList(const IndexedEventList& list) {
     } else {
         _fold->rollBack();
     }
-    for (auto next = _listFolded == 0 ? list.begin() : list.upper_bound(_lastIndexFolded); next != list.end();
-         ++next) {
+    for (auto next = _listFolded == 0 ? list.begin() : list.upper_bound(_lastIndexFolded); next != list.end(); ++next) {
         _fold->applyEvent(next->second);
         _lastIndexFolded = next->first;
         ++_listFolded;

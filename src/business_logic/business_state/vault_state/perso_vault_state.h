@@ -11,9 +11,9 @@
 #include "business_logic/external_models/elements/credit_card_dto.h"
 #include "business_logic/external_models/elements/iban_dto.h"
 #include "business_logic/external_models/events/kelvaro_event.h"
-#include "business_logic/external_models/perso_vault/indexed_event_list.h"
 #include "business_logic/external_models/perso_server/device_dto.h"
 #include "business_logic/external_models/perso_server/trusted_contact_data.h"
+#include "business_logic/external_models/perso_vault/indexed_event_list.h"
 
 #include <QSet>
 #include <QString>

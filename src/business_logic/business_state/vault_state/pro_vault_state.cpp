@@ -26,9 +26,8 @@ bool sameText(const std::optional<QString>& a, const std::optional<QString>& b) 
 }
 
 bool sameTexts(const QStringList& a, const QStringList& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const QString& x, const QString& y) {
-               return sameText(x, y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const QString& x, const QString& y) { return sameText(x, y); });
 }
 
 // Whether the state reads what State::fromDTO(record) would read.
@@ -134,14 +133,15 @@ std::shared_ptr<const ProVaultStateUnlocked> ProVaultStateUnlocked::rebuild(
         return parentMap ? parentMap->value(shared.sharedVaultId()) : std::nullopt;
     };
 
-    Contents c{.creditCards = content.creditCardList,
-               .ibans = content.ibanList,
-               .folders = statesOf<FolderState>(content.folderList, former ? &former->folders : nullptr),
-               .secureCodes = statesOf<SecureCodeState>(content.secureCodeList, former ? &former->secureCodes : nullptr),
-               .internetAccounts = statesOf<InternetAccountState>(content.internetAccountList,
-                                                                  former ? &former->internetAccounts : nullptr),
-               .connectorAccounts = statesOf<ConnectorAccountState>(content.connectorAccountList,
-                                                                    former ? &former->connectorAccounts : nullptr)};
+    Contents c{
+        .creditCards = content.creditCardList,
+        .ibans = content.ibanList,
+        .folders = statesOf<FolderState>(content.folderList, former ? &former->folders : nullptr),
+        .secureCodes = statesOf<SecureCodeState>(content.secureCodeList, former ? &former->secureCodes : nullptr),
+        .internetAccounts =
+            statesOf<InternetAccountState>(content.internetAccountList, former ? &former->internetAccounts : nullptr),
+        .connectorAccounts = statesOf<ConnectorAccountState>(content.connectorAccountList,
+                                                             former ? &former->connectorAccounts : nullptr)};
 
     // Every shared root folder comes before every shared sub-folder.
     for (const auto& shared : sharedVaults) {

@@ -282,9 +282,8 @@ public:
     // Without reading the password when no changed one has its length.
     bool mayHold(qsizetype length) const { return length >= kLengths || _lengths[std::size_t(length)]; }
     bool contains(const QString& password) const {
-        const auto found =
-            std::lower_bound(_passwords.begin(), _passwords.end(), password,
-                             [](const QString& a, const QString& b) { return _less(a, b); });
+        const auto found = std::lower_bound(_passwords.begin(), _passwords.end(), password,
+                                            [](const QString& a, const QString& b) { return _less(a, b); });
         return found != _passwords.end() && AccountStrengthCache::sameText(*found, password);
     }
 
@@ -362,9 +361,9 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
         if (next < previous.size() && sameAccount(previous[next].source, account) && previous[next].copy) {
             AccountCopy& kept = previous[next];
             const bool known = kept.passwordLength == 0 || kept.level.has_value();
-            const bool recount = kept.passwordLength > 0 &&
-                                 (everyCountMayChange ||
-                                  (changed.mayHold(kept.passwordLength) && changed.contains(account->password)));
+            const bool recount =
+                kept.passwordLength > 0 &&
+                (everyCountMayChange || (changed.mayHold(kept.passwordLength) && changed.contains(account->password)));
             if (known && !recount) {
                 ++next;
                 list.push_back(kept.copy);

@@ -65,7 +65,8 @@ void EventListSerializer::readEntry(IndexedEventList& events, std::string_view k
 
 IndexedEventList EventListSerializer::fromJson(const boost::json::object& json) {
     IndexedEventList events;
-    for (const auto& entry : json) readEntry(events, std::string_view(entry.key().data(), entry.key().size()), entry.value());
+    for (const auto& entry : json)
+        readEntry(events, std::string_view(entry.key().data(), entry.key().size()), entry.value());
     return events;
 }
 

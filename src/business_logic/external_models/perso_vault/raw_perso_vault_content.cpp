@@ -65,8 +65,9 @@ public:
                 content.metadata = PersoVaultMetadata::fromJson(json::asObject(member, "metadata"));
             }
         } catch (...) {
-            (key == "eventList" ? _listFailure : key == "eventQueue" ? _queueFailure : _metadataFailure) =
-                std::current_exception();
+            (key == "eventList"    ? _listFailure
+             : key == "eventQueue" ? _queueFailure
+                                   : _metadataFailure) = std::current_exception();
         }
     }
     void onOtherRoot(json::value& root) override { json::asObject(root); }

@@ -3,10 +3,10 @@
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
+#include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
 #include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/stories/device_environment/device_environment.h"
-#include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
 #include "business_logic/stories/pro_vault/pro_vault_made_ahead.h"
 #include "business_logic/stories/pro_vault/pro_vault_offline_cache.h"
 #include "foundation/async.h"
@@ -503,7 +503,8 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
                                                             answer.sharedVaults, index);
     if (services->applyServerAutolockDelays)
         co_await services->applyServerAutolockDelays(answer.defaultAutolockDelay, answer.maxAutolockDelay, index);
-    const std::shared_ptr<ProSynchroSteps::Opening> opening = co_await ProSynchroSteps::readAway(self, std::move(*opened.value));
+    const std::shared_ptr<ProSynchroSteps::Opening> opening =
+        co_await ProSynchroSteps::readAway(self, std::move(*opened.value));
     if (_lockCount != token) throw VaultLockedException();
     RawProVaultContent content = std::move(*opening->content);
     auto sharedVaults =
@@ -547,7 +548,8 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
         co_await KelvaroCryptographyV2::decryptWithPassword(cache.encryptedDataWithoutChallenge, _heldPassword());
     if (_lockCount != token) throw VaultLockedException();
     if (!opened.authenticationSuccess || !opened.value) throw WrongMasterPasswordException();
-    const std::shared_ptr<ProSynchroSteps::Opening> opening = co_await ProSynchroSteps::readAway(self, std::move(*opened.value));
+    const std::shared_ptr<ProSynchroSteps::Opening> opening =
+        co_await ProSynchroSteps::readAway(self, std::move(*opened.value));
     if (_lockCount != token) throw VaultLockedException();
     RawProVaultContent content = std::move(*opening->content);
     auto sharedVaults =

@@ -194,8 +194,7 @@ void ProVaultOrchestrator::recomputePasswordOccurenceMap() {
         return;
     }
     _passwordOccurenceMap.clear();
-    for (const auto& account : state->internetAccounts)
-        _passwordOccurenceMap.add(account->password);
+    for (const auto& account : state->internetAccounts) _passwordOccurenceMap.add(account->password);
 }
 
 int ProVaultOrchestrator::getPasswordOccurencesCount(const QString& password) const {

@@ -8,12 +8,14 @@
 
 #include "foundation/json_io.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <random>
+#include <set>
 
 using namespace kelvaro;
 using namespace kelvaro::testing;
@@ -38,7 +40,9 @@ std::shared_ptr<const PersoVaultStateUnlocked> foldWhole(const Logs& logs) {
 
 // One JSON object per event kind, as a peer writes it.
 std::vector<json::object> eventKinds() {
-    QFile file(QStringLiteral(KELVARO_TEST_DATA_DIR "/../../external_models/data/events_fixtures.jsonl"));
+    // This program has no data folder of its own: the path is cleaned before it is opened.
+    QFile file(
+        QDir::cleanPath(QStringLiteral(KELVARO_TEST_DATA_DIR "/../../external_models/data/events_fixtures.jsonl")));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     std::vector<json::object> kinds;
     for (const QByteArray& line : file.readAll().split('\n'))
@@ -103,10 +107,11 @@ QString describe(const PersoVaultStateUnlocked& s) {
     for (const auto& c : s.secureCodes) lines << "code " + element(*c) + ' ' + c->code + ' ' + optionalText(c->note);
     for (const auto& a : s.internetAccounts)
         lines << "account " + element(*a) + ' ' + a->urls.join(',') + ' ' + a->login + ' ' + a->password + ' ' +
-                     optionalText(a->note) + (a->totp ? " totp " + a->totp->secret + optionalText(a->totp->algorithm) +
-                                        QString::number(a->totp->digits.value_or(-1)) +
-                                        QString::number(a->totp->period.value_or(-1))
-                                  : QString()) +
+                     optionalText(a->note) +
+                     (a->totp ? " totp " + a->totp->secret + optionalText(a->totp->algorithm) +
+                                    QString::number(a->totp->digits.value_or(-1)) +
+                                    QString::number(a->totp->period.value_or(-1))
+                              : QString()) +
                      (a->strength ? " strength" : "");
     for (const auto& c : s.connectorAccounts) {
         QStringList data;
@@ -160,13 +165,15 @@ void change(Logs& logs, EventMaker& make) {
                 logs.list.insert_or_assign(std::int64_t(make.pick(std::size_t(lastIndex()) + 1)), make.next());
             break;
         case 6:  // a queued event dropped (a conflict lost) or removed from the list
-            if (!logs.queue.empty()) logs.queue.erase(logs.queue.begin() + std::ptrdiff_t(make.pick(logs.queue.size())));
+            if (!logs.queue.empty())
+                logs.queue.erase(logs.queue.begin() + std::ptrdiff_t(make.pick(logs.queue.size())));
             if (!logs.list.empty() && make.pick(3) == 0) logs.list.erase(logs.list.begin()->first);
             break;
         case 7:
         case 8: {  // a shared vault's log grows
             const QString id = make.pick(2) ? QStringLiteral("s0") : QStringLiteral("s1");
-            auto found = std::find_if(logs.shared.begin(), logs.shared.end(), [&](const auto& e) { return e.first == id; });
+            auto found =
+                std::find_if(logs.shared.begin(), logs.shared.end(), [&](const auto& e) { return e.first == id; });
             if (found == logs.shared.end()) found = logs.shared.insert(logs.shared.end(), {id, {}});
             for (std::size_t n = 1 + make.pick(4); n > 0; --n) found->second.push_back(make.next());
             break;
@@ -191,6 +198,11 @@ void change(Logs& logs, EventMaker& make) {
 }
 
 TEST(PersoVaultLogFold, GivesTheWholeFoldAfterAnyChangeOfTheLogs) {
+    // Every kind this version reads is made, besides kinds it does not know.
+    std::set<std::size_t> kinds;
+    for (const json::object& event : eventKinds()) kinds.insert(KelvaroEvent::fromJsonSafe(event).variant().index());
+    ASSERT_EQ(kinds.size(), std::variant_size_v<KelvaroEventVariant>);
+
     ScopedRecordingReporter reporter;  // kinds refused in a log are reported; not compared here
     int followed = 0, steps = 0;
     for (unsigned seed = 1; seed <= 12; ++seed) {

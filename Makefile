@@ -20,10 +20,13 @@ test: build
 run: build
 	@scripts/run-dev
 
-# Every page, dialog and control gallery in English and French, as PNG files.
+# Every page, dialog and control gallery in English and French, at the window's default and
+# minimum sizes, as PNG files. The offscreen screen is made larger than the window, so that menus
+# open where they would on a desktop.
 screenshots: build
 	@rm -rf build/screenshots && mkdir -p build/screenshots
-	KELVARO_SCREENSHOT_DIR=$(CURDIR)/build/screenshots QT_QPA_PLATFORM=offscreen \
+	KELVARO_SCREENSHOT_DIR=$(CURDIR)/build/screenshots \
+		QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/tests/gui/screenshots/offscreen_screen.json \
 		$(BUILD_DIR)/tests/gui/test_gui --gtest_filter='Screenshots.*'
 	@ls build/screenshots
 

@@ -64,19 +64,22 @@ int main(int argc, char** argv) {
     // A second start hands its link to the running program and ends.
     const std::optional<QUrl> initialLink = appLinkFromArguments(QApplication::arguments());
     std::unique_ptr<SingleInstanceServer> instanceServer;
-    if (const auto directory = defaultFilesDirectory()) {
-        const QString socketName = singleInstanceSocketName(*directory);
+    const auto directory = defaultFilesDirectory();
+    if (const auto socketPath = directory ? singleInstanceSocketPath(*directory) : std::nullopt) {
         const QString message = initialLink ? initialLink->toString(QUrl::FullyEncoded) : QString();
-        switch (runBeforeLoop(forwardToRunningInstance(socketName, message))) {
+        switch (runBeforeLoop(forwardToRunningInstance(*socketPath, message))) {
             case ForwardResult::forwarded:
                 return 0;
             case ForwardResult::failed:
                 std::fputs("Kelvaro is already running but does not answer.\n", stderr);
                 return 1;
+            case ForwardResult::refused:
+                std::fputs("The single-instance socket is not this user's; it is left alone.\n", stderr);
+                break;
             case ForwardResult::noInstance:
                 break;
         }
-        instanceServer = std::make_unique<SingleInstanceServer>(socketName);
+        instanceServer = std::make_unique<SingleInstanceServer>(*socketPath);
         if (!instanceServer->listen()) std::fputs("Links from other starts cannot be received.\n", stderr);
     }
 
@@ -84,7 +87,6 @@ int main(int argc, char** argv) {
     window.setWindowTitle(QStringLiteral("Kelvaro"));
     window.setWindowIcon(appIcon());
     window.resize(1024, 720);
-    const ShellLanguage language = shellLanguageOf(QLocale());
 
     auto links = std::make_shared<DesktopAppLinksService>(initialLink);
     if (instanceServer) {
@@ -124,14 +126,14 @@ int main(int argc, char** argv) {
                 *appFrame, *frame, context->environment, std::make_shared<DesktopUrlLauncher>(),
                 AppShellSettings{context->appVersionWithBuild, QStringLiteral(KELVARO_DOWNLOAD_PAGE_URL)});
         if (context->environment) clipboardLockWatch = std::make_unique<SecureClipboardLockWatch>(context->environment);
-        frame->build(language);
+        frame->build();
     };
 
     Startup startup = buildStartup(context);
     startup.prepend({QStringLiteral("registerDesktopCompanion"), registerCompanion});
 
     const auto showStartError = [&](const StartupFailure& failure) {
-        showStartErrorPage(window, failure, QStringLiteral(KELVARO_SUPPORT_EMAIL), language);
+        showStartErrorPage(window, failure, QStringLiteral(KELVARO_SUPPORT_EMAIL));
     };
 
     int exitCode = 0;
@@ -141,10 +143,8 @@ int main(int argc, char** argv) {
                int& code) -> QCoro::Task<void> {
                 auto startTask = bootstrap(s, show);
                 const bool started = co_await std::move(startTask);
-                if (c->settings) {
-                    auto store = std::make_shared<SettingsWindowGeometryStore>(c->settings);
-                    if (const auto geometry = co_await store->read()) applyGeometry(w, *geometry);
-                }
+                auto restore = restoreWindowGeometry(w, c->settings);
+                co_await std::move(restore);
                 w.show();
                 // Lets CI start the program and see it quit cleanly.
                 if (quit) {

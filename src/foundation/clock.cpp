@@ -23,11 +23,13 @@ constexpr std::chrono::milliseconds kLongestStep{std::numeric_limits<int>::max()
 class QtTimerHandle final : public TimerHandle {
 public:
     QtTimerHandle(std::chrono::milliseconds interval, bool single, std::function<void()> callback)
-        : _interval(std::max(interval, std::chrono::milliseconds(0))), _single(single), _callback(std::move(callback)) {
+        : _interval(std::max(interval, std::chrono::milliseconds(0))),
+          _single(single),
+          _callback(std::make_shared<std::function<void()>>(std::move(callback))) {
         if (_interval <= kLongestStep) {
             _timer.setSingleShot(single);
             _timer.setInterval(_interval);
-            QObject::connect(&_timer, &QTimer::timeout, &_timer, [this] { _callback(); });
+            QObject::connect(&_timer, &QTimer::timeout, &_timer, [this] { _fire(); });
             _timer.start();
             return;
         }
@@ -63,7 +65,13 @@ private:
             _chainActive = false;
         else
             _startPeriod();
-        _callback();
+        _fire();
+    }
+    // The callback may destroy or replace this handle (a pending estimate restarted, a countdown
+    // re-armed): it runs on its own reference, and nothing of the handle is touched after it.
+    void _fire() {
+        const auto callback = _callback;
+        (*callback)();
     }
 
     QTimer _timer;
@@ -72,7 +80,7 @@ private:
     bool _single;
     bool _chained = false;
     bool _chainActive = false;
-    std::function<void()> _callback;
+    std::shared_ptr<std::function<void()>> _callback;
 };
 }  // namespace
 

@@ -25,7 +25,8 @@ public:
 const Clock& systemClock();
 std::shared_ptr<const Clock> sharedSystemClock();
 
-// A started timer; destroying the handle cancels it.
+// A started timer; destroying the handle cancels it and releases the callback. The callback may
+// itself cancel, destroy or replace its handle: it stays alive until it returns.
 class TimerHandle {
 public:
     virtual ~TimerHandle() = default;

@@ -2,6 +2,7 @@
 
 #include "foundation/redaction.h"
 
+#include <QIODevice>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkProxyFactory>
@@ -11,6 +12,9 @@
 #include <QUrl>
 
 #include <qcoro/qcorosignal.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace kelvaro {
 
@@ -66,6 +70,37 @@ public:
     bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
 };
 
+// A request body the network layer can read only once. On HTTP/1.1 Qt sends a request again by
+// itself when the connection closes before the answer, and the server then acts twice on one
+// request (an event stored twice). Once any byte was read the body cannot be rewound, so that
+// second sending fails instead; the caller sees a transport failure, as for any lost answer.
+// Before the first byte it still rewinds, for a connection that failed before the request left.
+class SendOnceBody final : public QIODevice {
+public:
+    explicit SendOnceBody(QByteArray data) : _data(std::move(data)) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return _data.size() - _position + QIODevice::bytesAvailable(); }
+    bool reset() override { return !_started; }
+
+protected:
+    qint64 readData(char* out, qint64 maxSize) override {
+        _started = true;
+        if (_position >= _data.size()) return maxSize > 0 ? -1 : 0;
+        const qint64 count = std::min<qint64>(maxSize, _data.size() - _position);
+        std::memcpy(out, _data.constData() + _position, std::size_t(count));
+        _position += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    const QByteArray _data;
+    qint64 _position = 0;
+    bool _started = false;
+};
+
 std::optional<QUrl> urlOf(const NativeRequest& r) {
     QUrl url;
     url.setScheme(r.scheme);
@@ -112,9 +147,14 @@ QCoro::Task<ChannelMap> DesktopHttpClient::perform(NativeRequest request) {
         raw = _network->get(req);
     else if (request.method == QLatin1String("HEAD"))
         raw = _network->head(req);
-    else if (request.method == QLatin1String("POST"))
-        raw = _network->post(req, body);
-    else
+    else if (request.method == QLatin1String("POST")) {
+        // Handed to the network layer as it is, with its length, so that it is read only once.
+        req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        req.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        auto* upload = new SendOnceBody(body);
+        raw = _network->post(req, upload);
+        upload->setParent(raw);
+    } else
         co_return failure(QStringLiteral("Unsupported method ") + request.method);
 
     QPointer<QNetworkReply> reply(raw);

@@ -45,7 +45,23 @@ write("pairing_payload", perso_contents[:2] + ['{"eventList":{},"metadata":{"cur
 
 k002 = [v["text"] for v in vectors["k002"]]
 passwords = [v["text"] for v in vectors["password"]]
-write("vault_file", [k002[0] + "\n" + passwords[0], passwords[1] + "\n", k002[1] + "\n" + k002[2] + "\n"])
+
+
+# A personal vault's file as the engine writes it, under the built-in value that an unlock
+# without password tries, with the smallest Argon2 limits so that the target decrypts it.
+def vault_file(content, salt_byte, nonce_byte):
+    salt = bytes([salt_byte]) * 16
+    nonce = bytes([nonce_byte]) * 24
+    derived = nacl.bindings.crypto_pwhash_alg(64, b"9173", salt, 1, 8192, nacl.bindings.crypto_pwhash_ALG_ARGON2ID13)
+    sealed = nacl.bindings.crypto_secretbox(content.encode("utf-8"), nonce, derived[:32])
+    line1 = "-".join(["formatP003", "argon2id13", "1", "8192", base64.b64encode(salt).decode(), "", "",
+                      base64.b64encode(nonce).decode(), base64.b64encode(sealed).decode()])
+    return line1 + "\n" + k002[0]
+
+
+write("vault_file", [k002[0] + "\n" + passwords[0], passwords[1] + "\n", k002[1] + "\n" + k002[2] + "\n",
+                     vault_file(perso_contents[0], 1, 2), vault_file(perso_contents[2], 3, 4),
+                     vault_file('{"eventList":{}}', 5, 6)])
 write("cipher_k002", k002)
 write("cipher_password", [v["password"] + "\n" + v["text"] for v in vectors["password"]])
 
@@ -76,6 +92,26 @@ write("otpauth", [
     "otpauth://totp/Example:ann@example.com?secret=JBSWY3DPEHPK3PXP&issuer=Example",
     "otpauth://totp/?secret=JBSWY3DPEHPK3PXP&algorithm=SHA256&digits=8&period=60",
     "otpauth://totp/x?secret=AB%2BC%3D&digits=6&period=30&algorithm=SHA512",
+])
+write("app_link", [
+    "kelvaro://contact-protocol?code=abcdefgh-abcdefgh-abcdefgh",
+    "https://app.kelvaro.test/contact-protocol?code=abcdefgh-abcdefgh-abcdefgh",
+    "https://partner.example/protocol?url=https%3A%2F%2Fpartner.example&buttonId=7&connectionToken=t",
+    "kelvaro://browser-setup",
+    "kelvaro://pro-setup?url=https%3A%2F%2Fpro.example",
+    "https://app.kelvaro.test/pro-setup?url=https://pro.example",
+    "kelvaro://device-protocol?code=123456",
+    "otpauth://totp/Example:ann@example.com?secret=JBSWY3DPEHPK3PXP&issuer=Example",
+    "otpauth://hotp/x?secret=JBSWY3DPEHPK3PXP",
+    "kelvaro://user:pw@contact-protocol:8443/a/b?code=x#frag",
+])
+write("single_instance_frame", [
+    b"\x00\x00\x00\x00",
+    b"\x00\x00\x00\x17kelvaro://browser-setup",
+    b"\x00\x00\x00\x05caf\xc3\xa9trailing",
+    b"\x00\x00\x40\x01" + b"a" * 16,
+    b"\xff\xff\xff\xff",
+    b"\x00\x00\x00\x02\xc3\x28",
 ])
 write("iban_and_master_password", [
     "FR7630006000011234567890189", "DE89 3704 0044 0532 0130 00", "GB82WEST12345698765432",

@@ -4,6 +4,7 @@
 #include "gui/controls/buttons.h"
 #include "gui/controls/panels.h"
 #include "gui/controls/password_field.h"
+#include "gui/controls/popup_menu.h"
 #include "gui/controls/search_footer.h"
 #include "gui/controls/strength_display.h"
 #include "gui/controls/sync_button.h"
@@ -284,6 +285,28 @@ TEST(Panels, WarningStripesFollowTheWidth) {
     EXPECT_EQ(WarningContainer::stripePairs(800), 80);
     EXPECT_EQ(WarningContainer::stripePairs(815), 82);  // 81.5 rounds away from zero
     EXPECT_EQ(WarningContainer::stripePairs(814), 81);
+}
+
+TEST(PopupMenu, OpensInsideTheWindowLeftOfOrAboveThePointNearAnEdge) {
+    const QRect window(100, 50, 800, 600);  // right edge 899, bottom edge 649
+    struct Case {
+        const char* name;
+        QSize menu;
+        QPoint wanted;
+        QPoint expected;
+    };
+    const std::vector<Case> cases{
+        {"room everywhere", {200, 100}, {300, 200}, {300, 200}},
+        {"at the right edge: opens to the left", {200, 100}, {850, 200}, {650, 200}},
+        {"near the bottom: opens upwards", {200, 100}, {300, 600}, {300, 500}},
+        {"in the corner: both", {200, 100}, {895, 645}, {695, 545}},
+        {"taller than the window: from its top", {200, 700}, {300, 200}, {300, 50}},
+        {"left of the window: brought in", {200, 100}, {20, 200}, {100, 200}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(menuPositionInside(window, c.menu, c.wanted), c.expected);
+    }
 }
 
 }  // namespace

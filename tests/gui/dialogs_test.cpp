@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -246,6 +248,47 @@ TEST(Dialogs, DocumentPageDropsTheAnswerOfAnOlderAttempt) {
     pending[0]->complete(twoPagePdf());  // the older one answers late: ignored
     settle();
     EXPECT_EQ(page->status(), PdfViewPage::Status::failed);
+}
+
+// Where a widget stands in the window, in the window's coordinates.
+QRect rectInWindow(const QWidget* widget) {
+    return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+}
+
+TEST(Dialogs, AtTheSmallestWindowALongErrorScrollsTheContentAndTheButtonsStayInView) {
+    TestWindow window;
+    window.app->resize(App::kMinimumSize);
+    settle();
+    // A check whose refusal runs over many lines, as a translated exception text can.
+    const QString longError = QStringList(150, QStringLiteral("This name cannot be used here.")).join(QLatin1Char(' '));
+    auto answer = start(showTextEditionDialog(
+        window.dialogs(), [] { return QStringLiteral("Folder name"); }, {},
+        [longError](const QString&) { return std::optional(longError); }));
+    auto* dialog = dynamic_cast<TextEditDialog*>(window.dialogs().top());
+    ASSERT_NE(dialog, nullptr);
+    const int heightBefore = dialog->height();
+    QTest::keyClicks(dialog->field(), QStringLiteral("Taxes"));
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(dialog->errorText(), longError);
+
+    // The dialog grew with its error up to the window's height, and no further.
+    EXPECT_GT(dialog->height(), heightBefore);
+    const QRect windowArea = window.app->rect();
+    EXPECT_TRUE(windowArea.contains(rectInWindow(dialog)));
+    // The field keeps its height; both buttons are shown whole inside the window; the content
+    // scrolls instead.
+    EXPECT_GE(dialog->field()->height(), dialog->field()->sizeHint().height());
+    for (QPushButton* button : {dialog->cancelButton(), dialog->saveButton()}) {
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_TRUE(windowArea.contains(rectInWindow(button)));
+        EXPECT_TRUE(rectInWindow(dialog).contains(rectInWindow(button)));
+    }
+    EXPECT_TRUE(dialog->frame().scrollArea()->verticalScrollBar()->isVisible());
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(answer->done);
+    EXPECT_EQ(*answer->value, std::nullopt);
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include "gui/dialogs/common_dialogs.h"
 #include "gui/frame/app_services_hook.h"
 #include "gui/frame/loading_overlay.h"
+#include "gui/notifications/kelvaro_notifications.h"
+#include "gui/notifications/toast_overlay.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -238,6 +241,38 @@ TEST(Frame, ClosingTheWindowCancelsOpenDialogs) {
     settle();
     ASSERT_TRUE(answer->done);
     EXPECT_FALSE(answer->value->has_value());
+}
+
+// A page with a bar of actions along its bottom edge, as a form's "Save" row.
+class FormPage final : public Page {
+public:
+    static constexpr int kBarHeight = 64;
+    FormPage() {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addStretch(1);
+        auto* bar = new QWidget(this);
+        bar->setFixedHeight(kBarHeight);
+        markBottomActions(bar);
+        column->addWidget(bar);
+    }
+};
+
+TEST(Frame, ToastsStayAboveTheShownPagesBarOfActions) {
+    TestWindow window([] { return new FormPage(); });
+    const int bottom = window.app->height();
+    const auto toastBottom = [&] {
+        settle();
+        const auto toasts = window.app->toasts().toasts();
+        return toasts.empty() ? -1 : toasts.front()->geometry().bottom() + 1;
+    };
+    KelvaroNotifications::success(QStringLiteral("Account created"));
+    EXPECT_EQ(toastBottom(), bottom - 30 - FormPage::kBarHeight);
+    // A page without such a bar: the usual place, 30 px above the edge.
+    window.navigator().push(new PageA());
+    EXPECT_EQ(toastBottom(), bottom - 30);
+    window.navigator().pop();
+    EXPECT_EQ(toastBottom(), bottom - 30 - FormPage::kBarHeight);
 }
 
 }  // namespace

@@ -56,18 +56,28 @@ inline std::shared_ptr<Outcome<bool>> start(QCoro::Task<void>&& task) {
     return outcome;
 }
 
-// A window as the program builds it, with its own loader state and fake timers.
+// The interface in a language for the life of the guard, English afterwards.
+class LanguageGuard {
+public:
+    explicit LanguageGuard(Language language) { Localization::instance().setLanguage(language); }
+    ~LanguageGuard() { Localization::instance().setLanguage(Language::en); }
+    LanguageGuard(const LanguageGuard&) = delete;
+    LanguageGuard& operator=(const LanguageGuard&) = delete;
+};
+
+// A window as the program builds it, with its own loader state and fake timers (or the given
+// ones: Qt's, as the program runs).
 struct TestWindow {
     Observable<LoadingState> loading;
     FakeTimerFactory timers;
     std::unique_ptr<App> app;
 
-    explicit TestWindow(std::function<Page*()> home = {}) {
+    explicit TestWindow(std::function<Page*()> home = {}, TimerFactory* windowTimers = nullptr) {
         Localization::instance().setLanguage(Language::en);
         AppOptions options;
         options.home = std::move(home);
         options.loadingState = &loading;
-        options.timers = &timers;
+        options.timers = windowTimers ? windowTimers : &timers;
         app = std::make_unique<App>(std::move(options));
         app->resize(1024, 720);
         app->show();

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include "gui/gui_test_support.h"
 #include "qstring_printer.h"
 
 #include <gtest/gtest.h>
@@ -78,11 +79,7 @@ std::set<QString> idsUsedInCode() {
     return ids;
 }
 
-class LanguageGuard {
-public:
-    explicit LanguageGuard(Language language) { Localization::instance().setLanguage(language); }
-    ~LanguageGuard() { Localization::instance().setLanguage(Language::en); }
-};
+using testing::LanguageGuard;
 
 TEST(Texts, EveryIdUsedExistsInBothLanguagesAndFrenchIsTranslated) {
     const TsTexts englishFiles = readTs(QStringLiteral("en"));
@@ -213,6 +210,11 @@ TEST(ExceptionTexts, SentencesWithTheirFieldsInBothLanguages) {
         {std::make_shared<CSVWrongFormatException>(QStringLiteral("missing column")),
          "Wrong CSV format: missing column", "Format CSV incorrect : missing column"},
         {std::make_shared<WrongMasterPasswordException>(), "Wrong master password.", "Mot de passe maître erroné"},
+        {std::make_shared<EmptyVaultDataException>(), "The file of this vault is missing. Please contact our support.",
+         "Le fichier de ce coffre-fort est introuvable. Veuillez contacter notre support."},
+        {std::make_shared<CorruptedVaultDataException>(),
+         "Your data cannot be decrypted, it might be corrupted. Please contact our support.",
+         "Impossible de déchiffrer vos données. Elles ont peut-être été corrompues. Veuillez contacter notre support."},
         {std::make_shared<UnknownError>(std::make_exception_ptr(std::runtime_error("x"))), "An error occured.",
          "Une erreur est survenue"},
         {std::make_shared<ContactMessageDecryptionException>(QStringLiteral("Alice")),

@@ -4,6 +4,7 @@
 #include "business_logic/platform_and_web_services/transport/proxied_request.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/exceptions/server_answer_redaction.h"
+#include "foundation/json_io.h"
 #include "kelvaro_core_desktop/kelvaro_core_desktop.h"
 #include "kelvaro_core_platform_interface/kelvaro_platform.h"
 #include "kelvaro_core_platform_interface/method_channel_kelvaro_core.h"
@@ -170,6 +171,26 @@ TEST_F(TransportOverLoopback, ABodyCutMidTransferIsATransportFailure) {
         EXPECT_THROW(runTaskRethrowing(ProxiedRequest::postForJSON(url, {})), HttpTransportException);
     }
     EXPECT_TRUE(reporter->reports.empty());
+}
+
+TEST_F(TransportOverLoopback, APostIsSentOnceEvenWhenTheConnectionClosesBeforeTheAnswer) {
+    // The server reads the whole request, then closes without answering: it may have acted.
+    server.onRaw("/closes", "");
+    for (const int size : {10, 200'000}) {
+        SCOPED_TRACE(size);
+        server.received.clear();
+        const boost::json::object body{{"data", std::string(std::size_t(size), 'x')}};
+        EXPECT_THROW(runTaskRethrowing(ProxiedRequest::postForJSON(server.url("/closes"), body)),
+                     HttpTransportException);
+        ASSERT_EQ(server.received.size(), 1u);
+        EXPECT_GE(server.received[0].body.size(), size);
+    }
+    // The same body still goes whole to a server that answers.
+    server.on("/answers", {200, "{}", {}});
+    const boost::json::object body{{"data", std::string(200'000, 'y')}};
+    EXPECT_EQ(runTaskRethrowing(ProxiedRequest::postForJSON(server.url("/answers"), body)).statusCode, 200);
+    ASSERT_EQ(server.received.size(), 2u);
+    EXPECT_EQ(server.received[1].body.size(), qsizetype(json::write(body).size()));
 }
 
 TEST_F(TransportOverLoopback, NoCookieIsKeptBetweenRequests) {

@@ -5,18 +5,23 @@
 
 namespace kelvaro::testing {
 
+// The callback is shared as Qt's timers share it: a firing keeps it alive even when it destroys
+// its own handle, and the handle's end releases it (and what it holds) at once.
 struct FakeTimerFactory::Entry {
     std::chrono::milliseconds due;
     std::chrono::milliseconds period;
     bool periodic;
-    std::function<void()> callback;
+    std::shared_ptr<std::function<void()>> callback;
     bool active = true;
 };
 
 class FakeTimerHandleImpl final : public TimerHandle {
 public:
     explicit FakeTimerHandleImpl(std::shared_ptr<FakeTimerFactory::Entry> e) : _e(std::move(e)) {}
-    ~FakeTimerHandleImpl() override { cancel(); }
+    ~FakeTimerHandleImpl() override {
+        cancel();
+        _e->callback.reset();
+    }
     void cancel() override { _e->active = false; }
     bool isActive() const override { return _e->active; }
 
@@ -28,7 +33,8 @@ FakeTimerFactory::~FakeTimerFactory() = default;
 
 std::unique_ptr<TimerHandle> FakeTimerFactory::_add(std::chrono::milliseconds delay, bool periodic,
                                                     std::function<void()> cb) {
-    auto e = std::make_shared<Entry>(Entry{_now + delay, delay, periodic, std::move(cb)});
+    auto e = std::make_shared<Entry>(
+        Entry{_now + delay, delay, periodic, std::make_shared<std::function<void()>>(std::move(cb))});
     (*_entries)[_nextId++] = e;
     return std::make_unique<FakeTimerHandleImpl>(e);
 }
@@ -56,8 +62,8 @@ void FakeTimerFactory::advance(std::chrono::milliseconds d) {
         _now = next->due;
         if (next->periodic) next->due += std::max(next->period, std::chrono::milliseconds(1));
         else next->active = false;
-        auto cb = next->callback;  // the callback may cancel or add timers
-        cb();
+        const auto callback = next->callback;  // the callback may cancel, destroy or replace its handle
+        (*callback)();
     }
     if (_clock) _clock->advance(target - _now);
     _now = target;

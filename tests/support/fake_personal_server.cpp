@@ -237,14 +237,16 @@ struct FakePersonalServer::Impl {
             log.events[index] = {index, data, now()};
             inserted[std::to_string(tempId)] = index;
         }
-        // A copy sent again fills only a hole that some device reported missing: a stored
-        // event is never replaced, so no device can rewrite the log.
+        // A copy sent again goes only where some device reported the index missing: it fills a
+        // hole, or replaces a stored copy that device could not read. Nothing else is overwritten.
         std::set<std::int64_t> reportedMissing;
         for (const auto& [key, status] : log.statuses)
             if (!status.revoked) reportedMissing.insert(status.missingEventIds.begin(), status.missingEventIds.end());
-        for (const auto& [index, data] : missing)
-            if (index >= 0 && index < log.nextIndex && reportedMissing.contains(index) && !log.events.contains(index))
-                log.events[index] = {index, data, now()};
+        for (const auto& [index, data] : missing) {
+            if (index < 0 || index >= log.nextIndex || !reportedMissing.contains(index)) continue;
+            const auto stored = log.events.find(index);
+            log.events[index] = {index, data, stored == log.events.end() ? now() : stored->second.createdAt};
+        }
         if (shortenCount > 0 && !inserted.empty()) {
             --shortenCount;
             inserted.erase(std::prev(inserted.end()));

@@ -39,6 +39,8 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace kelvaro::testing {
 
@@ -97,11 +99,12 @@ struct YieldToEventLoop {
     void await_resume() noexcept {}
 };
 
-// The device's vault files, with writes that fail on demand and counted reads.
+// The device's vault files, with writes that fail or wait on demand and counted reads.
 class FlakyVaultFiles final : public VaultFileStore {
 public:
     explicit FlakyVaultFiles(std::shared_ptr<VaultFileStore> real) : _real(std::move(real)) {}
     QCoro::Task<void> write(std::int64_t vaultIndex, QString text) override {
+        if (_holding) co_await HeldWrite{*this};
         if (failWrites > 0) {
             --failWrites;
             throw std::runtime_error("disk full");
@@ -110,6 +113,16 @@ public:
         co_await real->write(vaultIndex, std::move(text));
         ++writes;
     }
+    // While held, writes wait before touching the disk, so a test can act while a save is under
+    // way; released, they go on in order on later turns of the event loop.
+    void holdWrites() { _holding = true; }
+    void releaseWrites() {
+        _holding = false;
+        for (auto waiting : std::exchange(_held, {}))
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+    }
+    int heldWrites() const { return int(_held.size()); }
     QCoro::Task<std::optional<QString>> read(std::int64_t vaultIndex) override {
         ++reads;
         // Always a later turn of the event loop, so a test can act while a read is under way.
@@ -122,7 +135,15 @@ public:
     int writes = 0;
 
 private:
+    struct HeldWrite {
+        FlakyVaultFiles& files;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> h) { files._held.push_back(h); }
+        void await_resume() noexcept {}
+    };
     std::shared_ptr<VaultFileStore> _real;
+    bool _holding = false;
+    std::vector<std::coroutine_handle<>> _held;
 };
 
 // What the simulated devices share: the fake personal server behind one fake transport, and

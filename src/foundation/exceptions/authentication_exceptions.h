@@ -9,6 +9,6 @@ namespace kelvaro {
 
 KELVARO_SIMPLE_EXCEPTION(WrongMasterPasswordException, U)
 KELVARO_SIMPLE_EXCEPTION(VaultLockedException, P)
-KELVARO_SIMPLE_EXCEPTION(CorruptedVaultDataException, P)
+KELVARO_SIMPLE_EXCEPTION(CorruptedVaultDataException, U)
 
 }  // namespace kelvaro

@@ -8,7 +8,7 @@
     X(UnknownError, exceptions, P, 1)                                       \
     X(WrongMasterPasswordException, authentication, U, 0)                   \
     X(VaultLockedException, authentication, P, 0)                          \
-    X(CorruptedVaultDataException, authentication, P, 0)                    \
+    X(CorruptedVaultDataException, authentication, U, 0)                    \
     X(PasswordChangeAbortedForBackupError, backup, P, 0)                    \
     X(PasswordBackupFailedException, backup, P, 0)                          \
     X(NoMasterPasswordBackupForThisContact, backup, P, 0)                   \
@@ -36,7 +36,7 @@
     X(NotKeepassFileException, export, U, 0)                                \
     X(CSVEmptyException, export, U, 0)                                      \
     X(CSVWrongFormatException, export, P, 1)                                \
-    X(ReadFilesDirectoryException, files, P, 0)                             \
+    X(ReadFilesDirectoryException, files, P, 1)                             \
     X(HttpTransportException, http_requests, U, 1)                          \
     X(DeprecatedAppException, http_requests, U, 0)                          \
     X(TimeOutAPIException, http_requests, U, 0)                             \
@@ -46,7 +46,7 @@
     X(MissingVaultSyncIdException, perso_vault, U, 0)                       \
     X(PersoDeviceRevokedException, perso_vault, U, 0)                       \
     X(IncompleteServerUpdateException, perso_vault, P, 0)                   \
-    X(EmptyVaultDataException, perso_vault, P, 0)                           \
+    X(EmptyVaultDataException, perso_vault, U, 0)                           \
     X(PhysicalTransferAlreadyConsumed, physical_data_transfer, U, 0)        \
     X(PhysicalTransferExpired, physical_data_transfer, U, 0)                \
     X(PhysicalTransferBadCode, physical_data_transfer, U, 0)                \

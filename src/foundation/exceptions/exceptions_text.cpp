@@ -23,6 +23,11 @@ QString BiometricOtherException::toString() const {
     return QStringLiteral("BiometricOtherException ") + message().value_or(QString());
 }
 
+QString ReadFilesDirectoryException::toString() const {
+    return message() ? QStringLiteral("ReadFilesDirectoryException: ") + *message()
+                     : QStringLiteral("ReadFilesDirectoryException");
+}
+
 QString CannotOpenBrowser::toString() const {
     return QStringLiteral("CannotOpenBrowser ") + browserName + QStringLiteral(", exitCode: ") +
            QString::number(exitCode) + QStringLiteral(", stderr: ") + errorOutput;

@@ -10,6 +10,6 @@ namespace kelvaro {
 KELVARO_SIMPLE_EXCEPTION(MissingVaultSyncIdException, U)
 KELVARO_SIMPLE_EXCEPTION(PersoDeviceRevokedException, U)
 KELVARO_SIMPLE_EXCEPTION(IncompleteServerUpdateException, P)
-KELVARO_SIMPLE_EXCEPTION(EmptyVaultDataException, P)
+KELVARO_SIMPLE_EXCEPTION(EmptyVaultDataException, U)
 
 }  // namespace kelvaro

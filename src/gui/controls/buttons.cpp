@@ -4,6 +4,7 @@
 #include "foundation/async.h"
 #include "foundation/qt_observer.h"
 #include "gui/controls/icons.h"
+#include "gui/controls/popup_menu.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
@@ -117,8 +118,10 @@ AddFieldButton::AddFieldButton(std::vector<MenuEntry> entries, QWidget* parent)
         connect(action, &QAction::triggered, this, [cb = std::move(entry.onSelected)] { cb(); });
     }
     connect(this, &QPushButton::clicked, this, [this] {
-        if (_menu->isVisible()) _menu->close();
-        else _menu->popup(mapToGlobal(QPoint(0, height())));
+        if (_menu->isVisible())
+            _menu->close();
+        else
+            popupInWindow(_menu, mapToGlobal(QPoint(0, height())), this);
     });
 }
 

@@ -29,7 +29,8 @@ const char* shape(IconName name) {
     case IconName::cloudOff:
         return R"(<path d="M6.5 19a4.5 4.5 0 0 1-.6-9A6.5 6.5 0 0 1 18.3 9.4 4.8 4.8 0 0 1 18 19z" fill="none" stroke="C" stroke-width="2"/><path d="M3 3l18 18" stroke="C" stroke-width="2"/>)";
     case IconName::sync:
-        return R"(<path d="M12 4a8 8 0 0 1 7.4 5" fill="none" stroke="C" stroke-width="2.5"/><path d="M20.5 4v6h-6z" fill="C"/><path d="M12 20a8 8 0 0 1-7.4-5" fill="none" stroke="C" stroke-width="2.5"/><path d="M3.5 20v-6h6z" fill="C"/>)";
+        // Two opposite arcs of one circle, each ending in an arrow head: readable at 12 px.
+        return R"(<path d="M4.6 13A7.5 7.5 0 0 1 17.3 6.7" fill="none" stroke="C" stroke-width="2.2"/><path d="M19.1 4.9L15.5 8.5 19.4 8.8z" fill="C" stroke="C" stroke-width="1" stroke-linejoin="round"/><path d="M19.4 11A7.5 7.5 0 0 1 6.7 17.3" fill="none" stroke="C" stroke-width="2.2"/><path d="M4.9 19.1L8.5 15.5 4.6 15.2z" fill="C" stroke="C" stroke-width="1" stroke-linejoin="round"/>)";
     case IconName::check:
         return R"(<path d="M4 12.5l5 5L20 6.5" stroke="C" stroke-width="3" fill="none"/>)";
     case IconName::syncProblem:
@@ -44,6 +45,8 @@ const char* shape(IconName name) {
         return R"(<path d="M12 4v16M4 12h16" stroke="C" stroke-width="2.5"/>)";
     case IconName::chevronLeft:
         return R"(<path d="M15 4l-8 8 8 8" stroke="C" stroke-width="2.8" fill="none"/>)";
+    case IconName::arrowBack:
+        return R"(<path d="M20 12H5.5M11.5 5l-7 7 7 7" stroke="C" stroke-width="2.4" fill="none"/>)";
     case IconName::chevronRight:
         return R"(<path d="M9 4l8 8-8 8" stroke="C" stroke-width="2.8" fill="none"/>)";
     case IconName::qrScanner:
@@ -87,6 +90,8 @@ const char* shape(IconName name) {
         return R"(<path d="M12 2l8 3.5v6c0 5-3.4 9.2-8 10.5C7.4 20.7 4 16.5 4 11.5v-6z" fill="C"/><path d="M8 12l3 3 5-6" stroke="#fff" stroke-width="2" fill="none"/>)";
     case IconName::shieldOutline:
         return R"(<path d="M12 2.5l7.5 3.3v5.7c0 4.7-3.2 8.6-7.5 9.9-4.3-1.3-7.5-5.2-7.5-9.9V5.8z" fill="none" stroke="C" stroke-width="2"/>)";
+    case IconName::mail:
+        return R"(<rect x="2.5" y="5" width="19" height="14" rx="1.5" fill="none" stroke="C" stroke-width="2"/><path d="M3 6l9 7 9-7" fill="none" stroke="C" stroke-width="2"/>)";
     }
     return "";
 }

@@ -25,6 +25,7 @@ enum class IconName {
     close,
     add,
     chevronLeft,
+    arrowBack,
     chevronRight,
     qrScanner,
     website,
@@ -47,6 +48,7 @@ enum class IconName {
     shieldMaybe,
     shieldGood,
     shieldOutline,
+    mail,
 };
 
 QPixmap iconPixmap(IconName name, const QColor& color, int size, qreal devicePixelRatio = 1.0);

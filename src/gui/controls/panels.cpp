@@ -93,6 +93,10 @@ AdviceTile::AdviceTile(QColor background, IconName iconName, QColor iconColour, 
     row->addWidget(label, 1, Qt::AlignTop);
 }
 
+AdviceTile* warningTile(TextFn text, QWidget* parent) {
+    return new AdviceTile(KelvaroColors::amber, IconName::warning, Qt::white, std::move(text), Qt::white, 8, parent);
+}
+
 WarningContainer::WarningContainer(QWidget* content, QWidget* parent) : QWidget(parent) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 20, 20, 20);

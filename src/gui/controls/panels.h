@@ -67,6 +67,9 @@ public:
                QWidget* parent = nullptr);
 };
 
+// The warning every dialog shows under its message: amber, a white warning icon and white text.
+AdviceTile* warningTile(TextFn text, QWidget* parent = nullptr);
+
 // Amber diagonal stripes around a white box holding an information icon and the content.
 class WarningContainer final : public QWidget {
     Q_OBJECT

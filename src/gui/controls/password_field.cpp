@@ -93,7 +93,11 @@ PasswordField::PasswordField(Options options, QWidget* parent) : QWidget(parent)
         _advice = new QLabel(this);
         _advice->setWordWrap(true);
         _advice->setStyleSheet(QStringLiteral("font-size: 12px;"));
-        _advice->hide();
+        // Room for two lines at all times: the advice comes a moment after the typing stops,
+        // and the fields under it must not move as the user reaches for them.
+        _advice->ensurePolished();
+        _advice->setMinimumHeight(_advice->fontMetrics().lineSpacing() * 2);
+        _advice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         column->addWidget(_advice);
         connect(_field, &QLineEdit::textChanged, this, [this] { _onTextChanged(); });
         // The advice is the estimator's text of the current language.
@@ -123,7 +127,6 @@ void PasswordField::_show(std::optional<PasswordStrengthEstimate> estimate) {
     static_cast<StrengthBar*>(_bar)->setScore(estimate ? std::optional(estimate->score) : std::nullopt);
     const QString advice = estimate ? estimate->warning : QString();
     _advice->setText(advice);
-    _advice->setVisible(!advice.isEmpty());
     emit estimateShown();
 }
 

@@ -2,12 +2,15 @@
 
 #include "foundation/qt_observer.h"
 #include "gui/controls/icons.h"
+#include "gui/frame/navigator.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -24,6 +27,7 @@ SearchFooter::SearchFooter(Options options, QWidget* parent) : QWidget(parent), 
     shadow->setOffset(0, 0);
     shadow->setColor(QColor(0xE0, 0xE0, 0xE0));
     setGraphicsEffect(shadow);
+    markBottomActions(this);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 8, 4);
@@ -80,7 +84,13 @@ SearchFooter::SearchFooter(Options options, QWidget* parent) : QWidget(parent), 
     QTimer::singleShot(0, _field, [field = _field] { field->setFocus(); });
 }
 
-SearchFooter::~SearchFooter() = default;
+SearchFooter::~SearchFooter() {
+    // The menu lives in the window: it goes with the bar.
+    if (_backdrop) {
+        _backdrop->hide();
+        _backdrop->deleteLater();
+    }
+}
 
 void SearchFooter::setSearchActive(bool active) {
     _options.searchActive = active;
@@ -94,15 +104,44 @@ void SearchFooter::setInitialText(const QString& text) {
     _field->setFocus();
 }
 
+namespace {
+
+// Darkens the window behind the open add menu; a press on it closes the menu.
+class Backdrop final : public QWidget {
+public:
+    Backdrop(std::function<void()> onPress, QWidget* parent) : QWidget(parent), _onPress(std::move(onPress)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 138)); }
+    void mousePressEvent(QMouseEvent* event) override {
+        event->accept();
+        if (_onPress) _onPress();
+    }
+
+private:
+    std::function<void()> _onPress;
+};
+
+}  // namespace
+
 void SearchFooter::_renderMenu() {
     const bool open = _options.addMenuOpen->value();
     _add->setIcon(kelvaroIcon(open ? IconName::close : IconName::add, Qt::white, 24));
     if (!open && !_menu) return;
     if (!_menu) {
-        // Built at the first opening, when the bar sits in its window.
-        // The entries open upwards over the window, anchored above the add button.
+        // Built at the first opening, when the bar sits in its window: the entries open upwards
+        // over the darkened window, anchored above the add button, which stays on top to close.
         QWidget* host = window();
-        _menu = new QWidget(host);
+        _backdrop = new Backdrop([this] { _options.addMenuOpen->setValue(false); }, host);
+        auto* close = new QToolButton(_backdrop);
+        close->setFixedSize(_add->size());
+        close->setIconSize(_add->iconSize());
+        close->setCursor(Qt::PointingHandCursor);
+        close->setStyleSheet(_add->styleSheet());
+        close->setIcon(kelvaroIcon(IconName::close, Qt::white, 24));
+        connect(close, &QToolButton::clicked, this, [this] { _options.addMenuOpen->setValue(false); });
+        _backdropClose = close;
+        _menu = new QWidget(_backdrop);
         auto* column = new QVBoxLayout(_menu);
         column->setSpacing(12);
         column->setContentsMargins(8, 8, 8, 8);
@@ -118,6 +157,7 @@ void SearchFooter::_renderMenu() {
             button->setFixedSize(40, 40);
             button->setIcon(entry.icon);
             button->setIconSize({20, 20});
+            button->setCursor(Qt::PointingHandCursor);
             button->setStyleSheet(QStringLiteral("QToolButton { background: #2C5384; border-radius: 20px; }"));
             connect(button, &QToolButton::clicked, this, [this, onTap = entry.onTap] {
                 _options.addMenuOpen->setValue(false);
@@ -128,12 +168,16 @@ void SearchFooter::_renderMenu() {
         }
     }
     if (open) {
+        QWidget* host = _backdrop->parentWidget();
+        _backdrop->setGeometry(host->rect());
+        _backdropClose->move(_add->mapTo(host, QPoint(0, 0)));
         _menu->adjustSize();
-        const QPoint anchor = _add->mapTo(_menu->parentWidget(), QPoint(_add->width(), 0));
+        const QPoint anchor = _add->mapTo(host, QPoint(_add->width(), 0));
         _menu->move(anchor.x() - _menu->width() + 4, anchor.y() - _menu->height());
-        _menu->raise();
+        _backdrop->raise();
     }
     _menu->setVisible(open);
+    _backdrop->setVisible(open);
 }
 
 }  // namespace kelvaro

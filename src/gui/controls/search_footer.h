@@ -7,6 +7,7 @@
 #include "foundation/observable.h"
 #include "gui/l10n/retranslate.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -47,6 +48,8 @@ public:
     QToolButton* addButton() const { return _add; }
     // The menu entries shown while the add menu is open (none before its first opening).
     QWidget* addMenu() const { return _menu; }
+    // The darkened layer over the window behind the open menu; a click on it closes the menu.
+    QWidget* addMenuBackdrop() const { return _backdrop; }
 
     void setSearchActive(bool active);
     // A new initial text from the caller: the field takes it and the focus.
@@ -60,6 +63,8 @@ private:
     QPushButton* _clear;
     QToolButton* _add = nullptr;
     QWidget* _menu = nullptr;
+    QPointer<QWidget> _backdrop;  // a child of the window, not of the bar
+    QToolButton* _backdropClose = nullptr;
     std::unique_ptr<TimerHandle> _pending;
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 // The frame every common dialog shares: an optional title, the content in a vertically
 // scrollable area (a small window still reaches all of it), and the buttons on one line at
-// the bottom right, their captions in capitals.
+// the bottom right, their captions in capitals. Only the content scrolls: the title and the
+// buttons stay in view however small the window.
 
 #include "gui/frame/dialog_host.h"
 
@@ -36,9 +37,18 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
+    // The row that holds the buttons (stays visible while the content scrolls).
+    QWidget* buttonRow() const { return _buttonRow; }
+    QScrollArea* scrollArea() const { return _scroll; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    QWidget* _header;
     QLabel* _title;
     QWidget* _body;
+    QWidget* _buttonRow;
     QVBoxLayout* _content;
     QHBoxLayout* _buttons;
     QScrollArea* _scroll;

@@ -24,7 +24,7 @@ QLabel* messageLabel(TextFn text, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("color: #212121; font-size: 15px;"));
+    KelvaroThemeData::setRole(label, "body");
     bindText(label, std::move(text));
     return label;
 }
@@ -56,8 +56,7 @@ ConfirmationDialog::ConfirmationDialog(TextFn cancelCaption, TextFn message, Tex
     if (options.title) frame().setTitle(*options.title);
     frame().content()->addWidget(messageLabel(std::move(message), this));
     if (options.warningMessage) {
-        frame().content()->addWidget(new AdviceTile(KelvaroColors::amber, IconName::warning, Qt::white,
-                                                    *options.warningMessage, Qt::white, 8, this));
+        frame().content()->addWidget(warningTile(*options.warningMessage, this));
     }
     _cancel = frame().addButton(std::move(cancelCaption), "text", [this] { finish(false); });
     _confirm = frame().addButton(std::move(confirmCaption), options.confirmRole, [this] { finish(true); });
@@ -177,6 +176,7 @@ InternetAccountPicker::InternetAccountPicker(std::vector<std::shared_ptr<const I
     for (const auto& account : accounts)
         _list->addItem(account->name + QStringLiteral(" (") + account->login + QLatin1Char(')'), account->id);
     _list->setCurrentIndex(-1);  // nothing chosen at first
+    retranslate(_list, [list = _list] { list->setPlaceholderText(qtTrId("account_picker_placeholder")); });
     frame().content()->addWidget(_list);
     _cancel = frame().addButton([] { return qtTrId("dialog_cancel"); }, "text", [this] { finish(std::nullopt); });
     _ok = frame().addButton([] { return qtTrId("dialog_ok"); }, "text",

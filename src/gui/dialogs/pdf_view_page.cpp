@@ -7,6 +7,7 @@
 #include "gui/controls/icons.h"
 #include "gui/controls/loader.h"
 #include "gui/l10n/localization.h"
+#include "gui/pages/vault_list/page_chrome.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QBuffer>
@@ -33,26 +34,8 @@ PdfViewPage::PdfViewPage(QUrl url, TextFn title, Downloader downloader, QWidget*
     column->setSpacing(0);
 
     // Bar: the title and one close button, no back arrow.
-    auto* bar = new QFrame(this);
-    bar->setObjectName(QStringLiteral("appBar"));
-    bar->setStyleSheet(QStringLiteral("#appBar { background: #F0F0F0; border-bottom: 1px solid #E0E0E0; }"));
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(16, 8, 8, 8);
-    auto* titleLabel = new QLabel(bar);
-    titleLabel->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 600;"));
-    bindText(titleLabel, std::move(title));
-    barRow->addWidget(titleLabel, 1);
-    auto* close = new QPushButton(bar);
-    KelvaroThemeData::setRole(close, "text");
-    close->setIcon(kelvaroIcon(IconName::close, KelvaroColors::primary, 24));
-    close->setIconSize({24, 24});
-    bindToolTip(close, [] { return qtTrId("pdf_view_close"); });
-    connect(close, &QPushButton::clicked, this, [this] {
-        if (auto* nav = navigator()) nav->popPage(this);
-    });
-    _close = close;
-    barRow->addWidget(close);
-    column->addWidget(bar);
+    _close = addAppBar(column, this, std::move(title), AppBarExit::close).exit;
+    bindToolTip(_close, [] { return qtTrId("pdf_view_close"); });
 
     auto* body = new QWidget(this);
     _states = new QStackedLayout(body);

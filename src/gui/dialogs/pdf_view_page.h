@@ -20,6 +20,7 @@ class QPdfDocument;
 class QPdfView;
 class QPushButton;
 class QStackedLayout;
+class QToolButton;
 
 namespace kelvaro {
 
@@ -38,7 +39,7 @@ public:
     int pageCount() const;
     int currentPageIndex() const { return _page; }
     QPushButton* retryButton() const { return _retry; }
-    QPushButton* closeButton() const { return _close; }
+    QToolButton* closeButton() const { return _close; }
 
     void retry();
     void showPage(int index);
@@ -58,7 +59,7 @@ private:
     Status _status = Status::loading;
     QStackedLayout* _states;
     QPushButton* _retry;
-    QPushButton* _close;
+    QToolButton* _close;
     QPdfDocument* _document;
     QBuffer* _buffer;
     QPdfView* _view;

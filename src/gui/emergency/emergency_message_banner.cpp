@@ -39,6 +39,7 @@ EmergencyMessageBanner::EmergencyMessageBanner(Observable<EmergencyMessageBanner
     : QWidget(parent), _state(state), _actions(std::move(actions)) {
     setObjectName(QStringLiteral("emergencyBanner"));
     setAttribute(Qt::WA_StyledBackground, true);
+    KelvaroThemeData::setRole(this, "onError");  // light scroll bar on the red
     setFixedWidth(kWidth);
     setStyleSheet(QStringLiteral("#emergencyBanner { background: %1; } #emergencyBanner QLabel { color: %2; }"
                                  " #emergencyBanner QScrollArea, #emergencyBanner QScrollArea > QWidget > QWidget"

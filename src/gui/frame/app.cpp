@@ -35,6 +35,7 @@ App::App(AppOptions options, QWidget* parent) : QWidget(parent), _services(std::
     setWindowTitle(QStringLiteral("Kelvaro"));
     setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(true);
+    setMinimumSize(kMinimumSize);
 
     _navigator = new Navigator();
     _banners = new BannerContainer(_navigator, this);
@@ -50,6 +51,15 @@ App::App(AppOptions options, QWidget* parent) : QWidget(parent), _services(std::
     _navigator->push(options.home ? options.home() : makeVaultListHome());
     _navigator->makeKey();
     KelvaroNotifications::setOverlay(_toasts);
+    // Toasts keep clear of the shown page's bars of actions (a form's Save, the search bar).
+    _toasts->setClearance([navigator = _navigator] {
+        if (navigator->dialogs().count() > 0) return 0;
+        const Page* page = navigator->currentPage();
+        return page ? page->bottomActionsHeight() : 0;
+    });
+    // Placed again once the new page has been laid out.
+    connect(_navigator, &Navigator::currentPageChanged, _toasts, &ToastOverlay::relayout, Qt::QueuedConnection);
+    connect(&_navigator->dialogs(), &DialogHost::countChanged, _toasts, &ToastOverlay::relayout, Qt::QueuedConnection);
     _applyLanguage();
 }
 
@@ -105,7 +115,7 @@ std::unique_ptr<App> makeAppWindow(std::unique_ptr<AppServicesHook> services) {
     AppOptions options;
     options.services = std::move(services);
     auto window = std::make_unique<App>(std::move(options));
-    window->resize(1024, 720);
+    window->resize(App::kDefaultSize);
     return window;
 }
 

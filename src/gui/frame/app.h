@@ -7,6 +7,7 @@
 #include "foundation/clock.h"
 #include "gui/frame/app_services_hook.h"
 
+#include <QSize>
 #include <QWidget>
 
 #include <functional>
@@ -33,6 +34,12 @@ struct AppOptions {
 class App final : public QWidget {
     Q_OBJECT
 public:
+    // The smallest window every page is laid out for: forms, sheets and dialogs keep their
+    // content and actions in view down to this size.
+    static constexpr QSize kMinimumSize{800, 600};
+    // The size the window opens with.
+    static constexpr QSize kDefaultSize{1024, 720};
+
     explicit App(AppOptions options = {}, QWidget* parent = nullptr);
     ~App() override;
 
@@ -63,8 +70,8 @@ private:
     bool _firstFrameDone = false;
 };
 
-// The program's window, themed, in the system's language, 1024 × 720, with the vault list as
-// home; main() shows it.
+// The program's window, themed, in the system's language, at its default size, with the vault
+// list as home; main() shows it.
 std::unique_ptr<App> makeAppWindow(std::unique_ptr<AppServicesHook> services = nullptr);
 
 }  // namespace kelvaro

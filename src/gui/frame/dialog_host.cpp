@@ -2,9 +2,10 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
-#include <QScrollBar>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -12,7 +13,18 @@ namespace kelvaro {
 
 namespace {
 constexpr int kMargin = 24;
-}
+const QColor kBarrier(0, 0, 0, 138);  // the usual modal barrier, black at 54 %
+
+// The barrier drawn again between stacked dialogs; a press on it is a press on the barrier.
+class Scrim final : public QWidget {
+public:
+    explicit Scrim(QWidget* host) : QWidget(host) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kBarrier); }
+    void mousePressEvent(QMouseEvent* event) override { QCoreApplication::sendEvent(parentWidget(), event); }
+};
+}  // namespace
 
 DialogBase::DialogBase(QWidget* parent) : QWidget(parent) {}
 
@@ -26,8 +38,10 @@ void DialogBase::_leaveHost() {
     hide();
 }
 
-DialogHost::DialogHost(QWidget* blockedBelow, QWidget* parent) : QWidget(parent), _blockBelow(blockedBelow, this) {
+DialogHost::DialogHost(QWidget* blockedBelow, QWidget* parent)
+    : QWidget(parent), _blockBelow(blockedBelow, this), _scrim(new Scrim(this)) {
     setFocusPolicy(Qt::StrongFocus);
+    _scrim->hide();
     hide();
 }
 
@@ -93,6 +107,13 @@ void DialogHost::_refresh() {
         raise();
         _layout();
     }
+    auto* dialog = top();
+    const bool stacked = dialog && count() > 1;
+    _scrim->setVisible(stacked);
+    if (stacked) {
+        _scrim->setGeometry(rect());
+        _scrim->stackUnder(dialog);
+    }
     update();
 }
 
@@ -102,7 +123,10 @@ void DialogHost::_layout() {
         if (!dialog) continue;
         const QSize hint = dialog->sizeHint().expandedTo(dialog->minimumSizeHint());
         if (dialog->placement() == DialogBase::Placement::bottom) {
-            const int h = std::min(hint.height(), area.height() - kMargin * 2);
+            // A sheet spans the width, as tall as its content at that width, up to a margin
+            // under the top edge.
+            const int wanted = dialog->hasHeightForWidth() ? dialog->heightForWidth(area.width()) : hint.height();
+            const int h = std::min(std::max(wanted, 0), area.height() - kMargin);
             dialog->setGeometry(0, area.height() - h, area.width(), h);
         } else {
             const int w = std::min(std::max(hint.width(), 280), area.width() - kMargin * 2);
@@ -114,11 +138,13 @@ void DialogHost::_layout() {
 }
 
 void DialogHost::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 138));  // the usual modal barrier, black at 54 %
+    QPainter(this).fillRect(rect(), kBarrier);
 }
 
-void DialogHost::resizeEvent(QResizeEvent*) { _layout(); }
+void DialogHost::resizeEvent(QResizeEvent*) {
+    _scrim->setGeometry(rect());
+    _layout();
+}
 
 void DialogHost::mousePressEvent(QMouseEvent* event) {
     // Only presses on the barrier reach the host itself.

@@ -117,6 +117,8 @@ private:
 
     std::vector<QPointer<DialogBase>> _dialogs;
     InputBlocker _blockBelow;
+    // Darkens the dialogs under the top one, so a dialog opened over another stands apart.
+    QWidget* _scrim;
 };
 
 }  // namespace kelvaro

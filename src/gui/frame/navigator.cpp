@@ -1,6 +1,10 @@
 #include "gui/frame/navigator.h"
 
+#include <QAbstractButton>
+#include <QShortcut>
 #include <QStackedLayout>
+
+#include <algorithm>
 
 namespace kelvaro {
 
@@ -16,6 +20,39 @@ Page::Page(QWidget* parent) : QWidget(parent) {}
 QString Page::pageName() const { return QString::fromLatin1(metaObject()->className()).section(QLatin1String("::"), -1); }
 
 Navigator* Page::navigator() const { return navigatorOf(this); }
+
+QAbstractButton* Page::backControl() const {
+    return _backControl;
+}
+
+void Page::setBackControl(QAbstractButton* control) {
+    const bool first = !_backControl;
+    _backControl = control;
+    if (!first) return;
+    // Escape is a shortcut of the page, so it works from any of its fields too.
+    auto* shortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, this, [this] {
+        if (_backControl && _backControl->isEnabled() && _backControl->isVisibleTo(this)) _backControl->click();
+    });
+}
+
+namespace {
+constexpr const char* kBottomActions = "kelvaroBottomActions";
+}
+
+void markBottomActions(QWidget* bar) {
+    bar->setProperty(kBottomActions, true);
+}
+
+int Page::bottomActionsHeight() const {
+    int reach = 0;
+    for (const QWidget* bar : findChildren<QWidget*>()) {
+        if (!bar->property(kBottomActions).toBool() || !bar->isVisibleTo(this)) continue;
+        reach = std::max(reach, height() - bar->mapTo(this, QPoint(0, 0)).y());
+    }
+    return reach;
+}
 
 Navigator* navigatorOf(const QWidget* widget) {
     for (auto* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())

@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+class QAbstractButton;
 class QStackedLayout;
 
 namespace kelvaro {
@@ -33,9 +34,19 @@ public:
     // The navigator that shows the page (null before it is pushed).
     Navigator* navigator() const;
 
+    // The visible control that leaves the page (an app bar's back arrow or close cross, a
+    // set-up page's back button); null on the root page. Escape presses it.
+    QAbstractButton* backControl() const;
+    void setBackControl(QAbstractButton* control);
+
+    // How far from the bottom edge the page's bars of actions reach (see markBottomActions),
+    // 0 without any: toasts stay above them.
+    int bottomActionsHeight() const;
+
 private:
     friend class Navigator;
     Completion<std::any> _result;
+    QPointer<QAbstractButton> _backControl;
 };
 
 struct NavigationEvent {
@@ -117,5 +128,9 @@ private:
 
 // The navigator that shows the widget (its page's), or null.
 Navigator* navigatorOf(const QWidget* widget);
+
+// Marks a bar of actions at the bottom of a page (a form's Save, a search bar) that toasts must
+// not cover.
+void markBottomActions(QWidget* bar);
 
 }  // namespace kelvaro

@@ -243,10 +243,6 @@
         <source>Your data cannot be decrypted, it might be corrupted. Please contact our support.</source>
         <translation>Your data cannot be decrypted, it might be corrupted. Please contact our support.</translation>
     </message>
-    <message id="exception_empty_vault_data">
-        <source>Your vault data is empty.</source>
-        <translation>Your vault data is empty.</translation>
-    </message>
     <message id="exception_vault_locked">
         <source>This vault is locked.</source>
         <translation>This vault is locked.</translation>

@@ -243,10 +243,6 @@
         <source>Your data cannot be decrypted, it might be corrupted. Please contact our support.</source>
         <translation>Impossible de déchiffrer vos données. Elles ont peut-être été corrompues. Veuillez contacter notre support.</translation>
     </message>
-    <message id="exception_empty_vault_data">
-        <source>Your vault data is empty.</source>
-        <translation>Les données de votre coffre-fort sont vides.</translation>
-    </message>
     <message id="exception_vault_locked">
         <source>This vault is locked.</source>
         <translation>Ce coffre-fort est verrouillé.</translation>

@@ -69,16 +69,26 @@ int ToastOverlay::offsetOf(const QWidget* toast) const {
     return -1;
 }
 
+void ToastOverlay::setClearance(std::function<int()> clearance) {
+    _clearance = std::move(clearance);
+    relayout();
+}
+
+void ToastOverlay::relayout() {
+    for (auto& entry : _entries) _place(*entry);
+}
+
 void ToastOverlay::_place(Entry& entry) {
     QWidget* toast = entry.widget;
     if (!toast) return;
     const QSize size = toast->sizeHint();
     const int h = toast->hasHeightForWidth() ? toast->heightForWidth(size.width()) : size.height();
-    toast->setGeometry((width() - size.width()) / 2, height() - entry.offset - h, size.width(), h);
+    const int below = entry.offset + (_clearance ? _clearance() : 0);
+    toast->setGeometry((width() - size.width()) / 2, height() - below - h, size.width(), h);
 }
 
 void ToastOverlay::resizeEvent(QResizeEvent*) {
-    for (auto& entry : _entries) _place(*entry);
+    relayout();
 }
 
 }  // namespace kelvaro

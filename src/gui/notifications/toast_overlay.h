@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,12 @@ public:
     void showToast(QWidget* toast, int offsetFromBottom, std::chrono::milliseconds duration,
                    bool dismissOthers);
     void dismissAll();
+
+    // Room to leave under every toast, above the given offset (the shown page's bars of
+    // actions); asked each time the toasts are placed.
+    void setClearance(std::function<int()> clearance);
+    // Places the toasts again (the page under them changed).
+    void relayout();
 
     // The toasts on screen, oldest first.
     std::vector<QWidget*> toasts() const;
@@ -42,6 +49,7 @@ private:
     void _remove(QWidget* toast);
 
     TimerFactory& _timers;
+    std::function<int()> _clearance;
     std::vector<std::shared_ptr<Entry>> _entries;
 };
 

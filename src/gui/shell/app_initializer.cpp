@@ -20,6 +20,7 @@
 #include "business_logic/services/helpers/platform_flags.h"
 #include "business_logic/stories/setup_error_reporter.h"
 #include "foundation/async.h"
+#include "gui/notifications/kelvaro_notifications.h"
 #include "kelvaro_core_platform_interface/kelvaro_platform.h"
 #include "gui/shell/qt_app_window.h"
 
@@ -59,9 +60,10 @@ StartupStep seam(QString name, const Context& c, std::function<void()> StartupSe
     });
 }
 
-// The file owners the steps share; plain constructions that touch no file yet.
+// The file owners the steps share; they touch no file yet, but they need the files directory,
+// which a file in its place or a folder that cannot be created makes a start-up failure.
 void makeFileOwners(const Context& c) {
-    if (!c->files || !c->clock) return;
+    if (!c->files || !c->clock || c->environment) return;
     // One owner per file: the device environment holds the log, the settings and every persistor.
     DeviceEnvironment::Options options;
     options.files = c->files;
@@ -115,6 +117,12 @@ void addSessionLockListener(const Context& c) {
     KelvaroPlatformChannel::addPlatformSessionLockListener(std::move(hooks));
 }
 
+// Said once the frame and its toasts are there.
+void tellWhatTheStartUpRepaired(const Context& c) {
+    if (c->environment && c->environment->vaultList->wasRepairedAtStartUp())
+        KelvaroNotifications::warning(qtTrId("vault_list_repaired"));
+}
+
 QCoro::Task<void> loadDeviceUuid(Context c) {
     if (!c->deviceUuid) throw std::logic_error("device identifier read before its persistor exists");
     auto uuid = c->deviceUuid;
@@ -137,10 +145,10 @@ std::shared_ptr<PlatformQueries> desktopPlatformQueries() {
 
 Startup buildStartup(std::shared_ptr<StartupContext> context) {
     const Context c = std::move(context);
-    makeFileOwners(c);
     Startup startup;
     // Error reporting first: every later step can report its failure.
     startup.append(plain(QStringLiteral("initAppFlavor"), [] { initAppFlavor(); }));
+    startup.append(plain(QStringLiteral("KelvaroFiles.getFilesDir"), [c] { makeFileOwners(c); }));
     startup.append({QStringLiteral("initializeErrorReporter"), [c] { return initErrorReporter(c); }});
 
     // The runner.
@@ -191,6 +199,7 @@ Startup buildStartup(std::shared_ptr<StartupContext> context) {
     startup.append(plain(QStringLiteral("runApp"), [c] {
         if (!c->seams.runApp) throw std::logic_error("no application to run");
         c->seams.runApp();
+        tellWhatTheStartUpRepaired(c);
     }));
     return startup;
 }

@@ -2,6 +2,7 @@
 
 #include "business_logic/business_to_ui_model/tree/folder_tree.h"
 #include "foundation/error_reporting.h"
+#include "gui/shell/shell_texts.h"
 
 namespace kelvaro {
 
@@ -23,20 +24,18 @@ void runService(const F& service, Args&&... args) {
 
 AppServices AppServices::withDefaults() {
     AppServices services;
-    services.setRootFolderName = [](ShellLanguage language) {
-        kelvaro::setRootFolderName(shell_texts::rootFolder(language));
-    };
+    services.setRootFolderName = [] { kelvaro::setRootFolderName(shell_texts::rootFolder()); };
     return services;
 }
 
 AppServicesWrapper::AppServicesWrapper(AppServices services, Observable<bool>& isAppVisible)
     : _services(std::move(services)), _isAppVisible(isAppVisible) {}
 
-void AppServicesWrapper::build(ShellLanguage language) {
-    runService(_services.setRootFolderName, language);
+void AppServicesWrapper::build() {
+    runService(_services.setRootFolderName);
     if (_started) return;
     _started = true;
-    runService(_services.useSystemTray, language);
+    runService(_services.useSystemTray);
     runService(_services.useBrowserUIEvents);
     runService(_services.usePeriodicAppVersionCheck);
     runService(_services.useVaultClipboardPreference);

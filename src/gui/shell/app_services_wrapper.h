@@ -5,7 +5,6 @@
 // visibility. A service that is not installed is skipped.
 
 #include "foundation/observable.h"
-#include "gui/shell/shell_texts.h"
 
 #include <functional>
 
@@ -13,8 +12,8 @@ namespace kelvaro {
 
 struct AppServices {
     // Runs at every build, so a change of language renames the root folder.
-    std::function<void(ShellLanguage)> setRootFolderName;
-    std::function<void(ShellLanguage)> useSystemTray;
+    std::function<void()> setRootFolderName;
+    std::function<void()> useSystemTray;
     std::function<void()> useBrowserUIEvents;
     std::function<void()> usePeriodicAppVersionCheck;
     std::function<void()> useVaultClipboardPreference;
@@ -38,7 +37,7 @@ public:
     // The frame's build: the first one starts every service, later ones (a new language) only
     // set the root folder's name again. Failures of a service are reported, and the next ones
     // still start.
-    void build(ShellLanguage language);
+    void build();
 
 private:
     void _followVisibility(bool visible);

@@ -14,7 +14,7 @@ ShellFrame::ShellFrame(Options options)
       _wrapper(AppServices::withDefaults(), _options.isAppVisible ? *_options.isAppVisible : isAppVisibleNotifier()) {
     if (!_options.afterFirstFrame)
         _options.afterFirstFrame = [](std::function<void()> work) { QTimer::singleShot(0, std::move(work)); };
-    _wrapper.services().useSystemTray = [this](ShellLanguage language) { _useSystemTray(language); };
+    _wrapper.services().useSystemTray = [this] { _useSystemTray(); };
     _wrapper.services().useAppLinks = [this] { _useAppLinks(); };
 }
 
@@ -22,14 +22,14 @@ ShellFrame::~ShellFrame() {
     if (_tray) _tray->dispose();
 }
 
-void ShellFrame::build(ShellLanguage language) {
-    _wrapper.build(language);
+void ShellFrame::build() {
+    _wrapper.build();
 }
 
-void ShellFrame::_useSystemTray(ShellLanguage language) {
+void ShellFrame::_useSystemTray() {
     if (_tray) return;
     _tray = std::make_unique<SystemTrayService>(_options.window, _options.tray);
-    detach(_tray->initSystemTrayOnDesktop(language), SystemTrayService::kStoryName);
+    detach(_tray->initSystemTrayOnDesktop(), SystemTrayService::kStoryName);
 }
 
 void ShellFrame::_useAppLinks() {

@@ -33,14 +33,14 @@ public:
     ShellFrame(const ShellFrame&) = delete;
     ShellFrame& operator=(const ShellFrame&) = delete;
 
-    void build(ShellLanguage language);
+    void build();
 
     AppServicesWrapper& services() { return _wrapper; }
     KelvaroAppLinks& appLinks() { return _appLinks; }
     SystemTrayService* tray() const { return _tray.get(); }
 
 private:
-    void _useSystemTray(ShellLanguage language);
+    void _useSystemTray();
     void _useAppLinks();
 
     Options _options;

@@ -1,23 +1,18 @@
 #pragma once
-// The few texts of the application frame that show before (or without) the localisation layer:
-// the start-error page, the tray menu and the root folder's name. English is the fallback.
+// The texts of the application frame outside its pages: the start-error page, the tray menu and
+// the root folder's name. They come from the program's text sets, in the one interface language
+// (see Localization), so they never speak another language than the pages.
 
-#include <QLocale>
 #include <QString>
 
 namespace kelvaro {
 
-enum class ShellLanguage { english, french };
-
-// French for a French locale, English for any other.
-ShellLanguage shellLanguageOf(const QLocale& locale);
-
 namespace shell_texts {
 
 // The body of the start-error page, with the support address.
-QString startError(ShellLanguage language, const QString& supportEmail);
-QString quit(ShellLanguage language);
-QString rootFolder(ShellLanguage language);
+QString startError(const QString& supportEmail);
+QString quit();
+QString rootFolder();
 QString appName();
 
 }  // namespace shell_texts

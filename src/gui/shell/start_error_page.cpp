@@ -1,5 +1,6 @@
 #include "gui/shell/start_error_page.h"
 
+#include "gui/l10n/retranslate.h"
 #include "gui/shell/start_error_page_model.h"
 #include "gui/shell/startup.h"
 
@@ -64,6 +65,7 @@ StartErrorPage::StartErrorPage(StartErrorPageModel* model, QWidget* parent) : QW
 
     connect(_model, &StartErrorPageModel::changed, this, &StartErrorPage::_render);
     _render();
+    retranslate(this, [this] { _model->retranslate(); });
 }
 
 void StartErrorPage::_render() {
@@ -74,9 +76,8 @@ void StartErrorPage::_render() {
     _stackTrace->setVisible(!state.stackTrace.isEmpty());
 }
 
-StartErrorPage* showStartErrorPage(QMainWindow& window, const StartupFailure& failure, const QString& supportEmail,
-                                   ShellLanguage language) {
-    auto* model = new StartErrorPageModel(failure.errorText, failure.stackTrace, supportEmail, language, &window);
+StartErrorPage* showStartErrorPage(QMainWindow& window, const StartupFailure& failure, const QString& supportEmail) {
+    auto* model = new StartErrorPageModel(failure.errorText, failure.stackTrace, supportEmail, &window);
     auto* page = new StartErrorPage(model, &window);
     window.setCentralWidget(page);
     return page;

@@ -2,8 +2,6 @@
 // The start-error page: centred in a scrollable column, the advice, a gap, then the error
 // and its stack trace in red.
 
-#include "gui/shell/shell_texts.h"
-
 #include <QWidget>
 
 class QLabel;
@@ -32,7 +30,6 @@ private:
 };
 
 // Puts the start-error page of the failure in the window, in place of the application.
-StartErrorPage* showStartErrorPage(QMainWindow& window, const StartupFailure& failure, const QString& supportEmail,
-                                   ShellLanguage language);
+StartErrorPage* showStartErrorPage(QMainWindow& window, const StartupFailure& failure, const QString& supportEmail);
 
 }  // namespace kelvaro

@@ -20,11 +20,11 @@ struct StartErrorPageState {
 class StartErrorPageModel final : public QObject {
     Q_OBJECT
 public:
-    StartErrorPageModel(QString errorText, QString stackTrace, QString supportEmail, ShellLanguage language,
-                        QObject* parent = nullptr);
+    StartErrorPageModel(QString errorText, QString stackTrace, QString supportEmail, QObject* parent = nullptr);
 
     const StartErrorPageState& state() const { return _state; }
-    void setLanguage(ShellLanguage language);
+    // Reads the advice again in the interface language (after a change of language).
+    void retranslate();
 
 Q_SIGNALS:
     void changed();

@@ -2,6 +2,7 @@
 
 #include "foundation/async.h"
 #include "foundation/error_reporting.h"
+#include "gui/shell/shell_texts.h"
 #include "gui/shell/window_geometry.h"
 
 #include <QCloseEvent>
@@ -65,7 +66,7 @@ SystemTrayService::~SystemTrayService() {
     dispose();
 }
 
-QCoro::Task<void> SystemTrayService::initSystemTrayOnDesktop(ShellLanguage language) {
+QCoro::Task<void> SystemTrayService::initSystemTrayOnDesktop() {
     if (_started) co_return;
     _started = true;
     std::exception_ptr failure;
@@ -82,7 +83,7 @@ QCoro::Task<void> SystemTrayService::initSystemTrayOnDesktop(ShellLanguage langu
 
         // The label stays in the language of this first build.
         _menu = std::make_unique<QMenu>();
-        QAction* quitAction = _menu->addAction(shell_texts::quit(language));
+        QAction* quitAction = _menu->addAction(shell_texts::quit());
         connect(quitAction, &QAction::triggered, this, &SystemTrayService::quit);
         _trayIcon->setContextMenu(_menu.get());
 

@@ -3,8 +3,6 @@
 // extensions and links still reach it. Closing the window hides it only while a tray icon is
 // actually shown: without a system tray, closing quits, so the window never becomes unreachable.
 
-#include "gui/shell/shell_texts.h"
-
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
@@ -58,9 +56,9 @@ public:
     ~SystemTrayService() override;
 
     // Listens to the window's close requests, creates the icon, its menu (one item, "Quit" in
-    // the given language) and its click handler. A failure is reported and skips the later
-    // steps. Runs once; later calls do nothing.
-    QCoro::Task<void> initSystemTrayOnDesktop(ShellLanguage language);
+    // the interface language of this first call) and its click handler. A failure is reported
+    // and skips the later steps. Runs once; later calls do nothing.
+    QCoro::Task<void> initSystemTrayOnDesktop();
 
     // Hides the window (it stays alive, with its pages as they were).
     void onWindowClose();

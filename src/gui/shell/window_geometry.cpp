@@ -1,12 +1,15 @@
 #include "gui/shell/window_geometry.h"
 
 #include "business_logic/platform_and_web_services/settings/simple_storage.h"
+#include "foundation/error_reporting.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
+#include <exception>
 
 namespace kelvaro {
 
@@ -76,6 +79,21 @@ std::optional<WindowGeometry> fitToScreens(const WindowGeometry& geometry, const
 WindowGeometry geometryOf(const QWidget& window) {
     const bool maximized = window.isMaximized();
     return WindowGeometry{maximized ? window.normalGeometry() : window.geometry(), maximized};
+}
+
+QCoro::Task<void> restoreWindowGeometry(QWidget& window, std::shared_ptr<SimpleStorage> settings) {
+    if (!settings) co_return;
+    QPointer<QWidget> target(&window);
+    std::exception_ptr failure;
+    std::optional<WindowGeometry> geometry;
+    try {
+        SettingsWindowGeometryStore store(std::move(settings));
+        geometry = co_await store.read();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) reportException(kRestoreWindowGeometryTag, failure);
+    if (geometry && target) applyGeometry(*target, *geometry);
 }
 
 void applyGeometry(QWidget& window, const WindowGeometry& geometry) {

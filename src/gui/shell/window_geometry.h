@@ -54,4 +54,10 @@ WindowGeometry geometryOf(const QWidget& window);
 // Applies the geometry, fitted to the current screens.
 void applyGeometry(QWidget& window, const WindowGeometry& geometry);
 
+// Applies the geometry stored in the settings, if any. The geometry is optional: when the
+// settings cannot be read, the window keeps its default geometry and the failure is reported
+// with the tag kRestoreWindowGeometryTag. Never throws.
+inline const QString kRestoreWindowGeometryTag = QStringLiteral("restoreWindowGeometry");
+QCoro::Task<void> restoreWindowGeometry(QWidget& window, std::shared_ptr<SimpleStorage> settings);
+
 }  // namespace kelvaro

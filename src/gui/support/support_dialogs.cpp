@@ -2,6 +2,7 @@
 
 #include "foundation/async.h"
 #include "gui/controls/buttons.h"
+#include "gui/controls/icons.h"
 #include "gui/l10n/retranslate.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/theme/kelvaro_theme_data.h"
@@ -25,9 +26,12 @@ QLabel* centred(QWidget* parent, TextFn text, int pixelSize = 14, bool bold = fa
     return label;
 }
 
-QPushButton* raised(QWidget* parent, TextFn text) {
+QPushButton* raised(QWidget* parent, IconName icon, TextFn text) {
     auto* button = new QPushButton(parent);
     KelvaroThemeData::setRole(button, "primary");
+    button->setIcon(kelvaroIcon(icon, Qt::white, 20));
+    button->setIconSize({20, 20});
+    button->setCursor(Qt::PointingHandCursor);
     bindText(button, std::move(text));
     return button;
 }
@@ -44,7 +48,7 @@ SupportInfoDialog::SupportInfoDialog(std::shared_ptr<SupportStories> stories, QW
     frame().setTitle([] { return qtTrId("support_title"); });
     auto* content = frame().content();
 
-    _mail = raised(this, [] { return qtTrId("support_new_prefilled_email"); });
+    _mail = raised(this, IconName::mail, [] { return qtTrId("support_new_prefilled_email"); });
     content->addWidget(_mail, 0, Qt::AlignHCenter);
     std::weak_ptr<SupportStories> weak = _stories;
     connect(_mail, &QPushButton::clicked, this, [weak] {
@@ -69,11 +73,16 @@ SupportInfoDialog::SupportInfoDialog(std::shared_ptr<SupportStories> stories, QW
     _context = centred(this, [] { return QString(); }, 13);
     _context->setTextInteractionFlags(Qt::TextSelectableByMouse);
     content->addWidget(_context);
-    _copyContext = new ClipboardButton(std::nullopt, [] { return qtTrId("support_app_context"); }, true, std::nullopt, this);
+    // A captioned copy button: "Copy " and its label in lower case.
+    _copyContext = new ClipboardButton(
+        std::nullopt, [] { return qtTrId("support_app_context"); }, true,
+        TextFn([] { return qtTrId("clipboard_button_tooltip").arg(qtTrId("support_app_context").toLower()); }), this);
+    KelvaroThemeData::setRole(_copyContext, "primary");
     content->addWidget(_copyContext, 0, Qt::AlignHCenter);
 
-    content->addWidget(centred(this, [] { return QStringLiteral("2/2\n") + qtTrId("support_join_logs"); }, 18, true));
-    _copyLogs = raised(this, [] { return qtTrId("support_copy_logs"); });
+    content->addWidget(centred(
+        this, [] { return QStringLiteral("2/2\n") + qtTrId("support_join_logs"); }, 18, true));
+    _copyLogs = raised(this, IconName::copy, [] { return qtTrId("support_copy_logs"); });
     content->addWidget(_copyLogs, 0, Qt::AlignHCenter);
     connect(_copyLogs, &QPushButton::clicked, this, [weak] {
         auto s = weak.lock();

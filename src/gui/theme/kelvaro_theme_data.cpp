@@ -64,30 +64,68 @@ QPushButton[kelvaroRole="clear"] { background: #F6A400; color: white; border-rad
 QToolButton { border: none; background: transparent; padding: 4px; border-radius: 4px; }
 QToolButton:hover { background: rgba(44, 83, 132, 0.08); }
 
+QToolButton[kelvaroRole="appBarIcon"] { padding: 6px; border-radius: 18px; }
+QToolButton[kelvaroRole="appBarIcon"]:hover { background: #DDE6F0; }
+
 QLineEdit, QPlainTextEdit, QComboBox { background: white; color: #212121; border: 1px solid #000000;
               border-radius: 4px; padding: 8px 10px; selection-background-color: #2C5384; }
 QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 2px solid #2C5384; padding: 7px 9px; }
 QLineEdit[kelvaroInvalid="true"], QComboBox[kelvaroInvalid="true"] { border: 2px solid #B00020; padding: 7px 9px; }
 QLineEdit[kelvaroRole="search"] { border: 2px solid rgba(44, 83, 132, 0.5); border-radius: 24px;
               padding: 0 16px; min-height: 44px; }
-QComboBox::drop-down { border: none; width: 24px; }
+QComboBox { padding-right: 32px; }
+QComboBox:focus { padding-right: 31px; }
+QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; border: none; width: 28px; }
+QComboBox::down-arrow { image: url(:/theme/arrow_down.svg); width: 24px; height: 24px; }
+QComboBox::down-arrow:disabled { image: url(:/theme/arrow_down_disabled.svg); }
+QComboBox QAbstractItemView { background: white; color: #212121; border: 1px solid #BDBDBD;
+              selection-background-color: #DDE6F0; selection-color: #2C5384; outline: none; }
 
+QCheckBox { spacing: 8px; }
 QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid #2C5384; border-radius: 4px; background: transparent; }
-QCheckBox::indicator:checked { background: #2C5384; }
+QCheckBox::indicator:checked { background: #2C5384; image: url(:/theme/check.svg); }
+QCheckBox::indicator:disabled { border-color: #9E9E9E; }
+QCheckBox::indicator:checked:disabled { background: #9E9E9E; }
+QRadioButton { spacing: 8px; }
+QRadioButton::indicator { width: 16px; height: 16px; border: 2px solid #2C5384; border-radius: 10px; background: white; }
+QRadioButton::indicator:checked { background: qradialgradient(cx: 0.5, cy: 0.5, radius: 0.5, fx: 0.5, fy: 0.5,
+              stop: 0 #2C5384, stop: 0.55 #2C5384, stop: 0.6 white, stop: 1 white); }
+QRadioButton::indicator:disabled { border-color: #9E9E9E; }
+
+QMenu { background: white; color: #2C5384; border: 1px solid #D6D6D6; border-radius: 4px; padding: 4px 0; }
+QMenu::item { padding: 8px 24px 8px 16px; background: transparent; }
+QMenu::item:selected { background: #F0F0F0; }
+QMenu::icon { padding-left: 12px; }
+QMenu::separator { height: 1px; background: #E0E0E0; margin: 4px 0; }
+QMenu[kelvaroRole="danger"]::item { color: #B00020; }
+
+QScrollBar:vertical { background: transparent; width: 10px; margin: 0; border: none; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; border: none; }
+QScrollBar::handle:vertical { background: rgba(44, 83, 132, 0.35); border-radius: 3px; min-height: 32px; margin: 2px; }
+QScrollBar::handle:horizontal { background: rgba(44, 83, 132, 0.35); border-radius: 3px; min-width: 32px; margin: 2px; }
+QScrollBar::handle:hover { background: rgba(44, 83, 132, 0.6); }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: transparent; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+QWidget[kelvaroRole="onError"] QScrollBar::handle { background: rgba(255, 255, 255, 0.55); }
+QWidget[kelvaroRole="onError"] QScrollBar::handle:hover { background: rgba(255, 255, 255, 0.8); }
 
 QLabel[kelvaroRole="error"] { color: #B00020; font-size: 12px; }
 QLabel[kelvaroRole="title"] { font-size: 20px; font-weight: 600; }
+QLabel[kelvaroRole="dialogTitle"] { font-size: 20px; font-weight: 600; color: #2C5384; }
 QLabel[kelvaroRole="small"] { font-size: 12px; }
+QLabel[kelvaroRole="body"] { font-size: 15px; }
 
 QFrame[kelvaroRole="appBar"] { background: #F0F0F0; border-bottom: 1px solid #E0E0E0; }
 QFrame[kelvaroRole="tile"] { background: #F0F0F0; border-radius: 4px; }
-QFrame[kelvaroRole="dialog"] { background: white; border-radius: 4px; }
+QWidget[kelvaroRole="dialog"] { background: white; border-radius: 4px; }
 QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget { background: transparent; }
 )");
 }
 
 void KelvaroThemeData::apply(QApplication& application) {
+    // Names and notes may hold emoji, which the text font lacks: drawn in colour, not as boxes.
+    QFont::insertSubstitution(QString::fromLatin1(kFontFamily), QStringLiteral("Noto Color Emoji"));
     application.setFont(font());
     application.setPalette(palette());
     application.setStyleSheet(styleSheet());

@@ -28,6 +28,8 @@ public:
 
     // The design's "NotoSans", as the font package installs it.
     static constexpr const char* kFontFamily = "Noto Sans";
+    // Where characters alike must be told apart (O and 0, l and 1): generated secrets.
+    static constexpr const char* kMonospaceFamily = "Noto Sans Mono";
 
     static QFont font(int pixelSize = 14, int weight = QFont::Normal);
     static QPalette palette();

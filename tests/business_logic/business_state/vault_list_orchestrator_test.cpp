@@ -18,6 +18,7 @@
 #include <coroutine>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace kelvaro;
@@ -127,6 +128,7 @@ class FlakyStore final : public VaultListStore {
 public:
     explicit FlakyStore(std::shared_ptr<VaultListStore> real) : _real(std::move(real)) {}
     QCoro::Task<PersistableVaultList> read() override { return _real->read(); }
+    QCoro::Task<VaultListAtStartUp> readAtStartUp() override { return _real->readAtStartUp(); }
     QCoro::Task<void> persist(PersistableVaultList list) override {
         if (failWrites) throw std::runtime_error("disk full");
         if (slowWrites) co_await YieldToLoop{};
@@ -166,6 +168,15 @@ struct Device {
     }
     void start() {
         runTask(list.startUp({store, files, std::make_shared<FakeFactory>(&lock, &timers, &journal, &list)}));
+    }
+    // Starts over this stored list, with these (empty) files beside it, named as on disk.
+    void startWith(const QByteArray& listText, const std::vector<const char*>& filesOnDisk) {
+        writeFile("vaults.json", listText);
+        for (const char* name : filesOnDisk) {
+            QFile f(dir.file(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        start();
     }
     PersistableVaultList stored() { return runTask(persistor->read()); }
     FakePersoVault& perso(std::int64_t i) { return dynamic_cast<FakePersoVault&>(*list.personalVault(i)); }
@@ -218,6 +229,75 @@ TEST(VaultListOrchestrator, StartUpBuildsLockedOrchestratorsAndRefreshesProVault
     for (const auto& c : cases) EXPECT_EQ(device.list.isVaultNameTaken(c.name), c.taken) << c.name;
 }
 
+// A damaged list keeps only its readable beginning; the vaults whose files are still here are
+// listed again, under the name the damaged text still holds or a plain default, and the list
+// says it was repaired. The damaged file itself stays as it is until the next change.
+TEST(VaultListOrchestrator, ADamagedListListsAgainTheVaultsWhoseFilesAreHere) {
+    using Perso = std::vector<std::pair<std::int64_t, QString>>;
+    const QByteArray twoVaultsCut = QByteArray(kTwoVaults).chopped(2);
+    struct Case {
+        const char* name;
+        QByteArray text;
+        std::vector<const char*> files;
+        Perso perso;
+        std::vector<std::int64_t> pro;
+        std::int64_t nextIndex;
+        bool repaired;
+    };
+    const Case cases[] = {
+        {"cut inside the list",
+         R"({"nextVaultIndex":5,"persoVaultList":[{"index":1,"name":"Home"},{"index":3,"name":"Work"},{"index":4,"na)",
+         {"v6-vault1.DATA.txt", "v6-vault3.DATA.txt", "v6-vault4.DATA.txt"},
+         {{1, "Home"}, {3, "Work"}, {4, "Vault 4"}},
+         {},
+         5,
+         true},
+        {"nothing readable but the files",
+         R"({"nextVa)",
+         {"v6-vault7.DATA.txt", "v6-vault12.DATA.txt", "v6-vault12.sharedVault1_2.txt", "v6-vault9.OFFLINE_CACHE.json"},
+         {{7, "Vault 7"}, {12, "Vault 12"}},
+         {},
+         13,
+         true},
+        {"a stray tail loses nothing", QByteArray(kTwoVaults) + "}x", {}, {{1, "Perso"}}, {2}, 3, true},
+        {"a default name already taken",
+         R"({"nextVaultIndex":2,"persoVaultList":[{"index":1,"name":"Vault 2"}],"proVaultList":[]}])",
+         {"v6-vault1.DATA.txt", "v6-vault2.DATA.txt"},
+         {{1, "Vault 2"}, {2, "Vault 2 (2)"}},
+         {},
+         3,
+         true},
+        {"a pro entry read whole, with its files",
+         twoVaultsCut,
+         {"v6-vault1.DATA.txt", "v6-vault2.deviceAuthenticationKeyPair.txt"},
+         {{1, "Perso"}},
+         {2},
+         3,
+         true},
+        {"a pro entry without files", twoVaultsCut, {"v6-vault1.DATA.txt"}, {{1, "Perso"}}, {}, 2, true},
+        {"an intact list", kTwoVaults, {"v6-vault9.DATA.txt"}, {{1, "Perso"}}, {2}, 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Device device;
+        device.startWith(c.text, c.files);
+
+        EXPECT_EQ(device.list.wasRepairedAtStartUp(), c.repaired);
+        Perso perso;
+        for (const auto& d : device.list.rawVaultList().persoVaultList) perso.emplace_back(d.index, d.name);
+        EXPECT_EQ(perso, c.perso);
+        std::vector<std::int64_t> pro;
+        for (const auto& d : device.list.rawVaultList().proVaultList) pro.push_back(d.index);
+        EXPECT_EQ(pro, c.pro);
+        for (const auto& [index, name] : c.perso) EXPECT_TRUE(device.list.personalVault(index)) << index;
+        for (const auto index : c.pro) EXPECT_TRUE(device.list.proVault(index)) << index;
+        EXPECT_EQ(device.list.rawVaultList().nextVaultIndex, c.nextIndex);
+        QFile stored(device.files->getFile("vaults.json"));
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        EXPECT_EQ(stored.readAll(), c.text);
+    }
+}
+
 TEST(VaultListOrchestrator, NextVaultIndexSkipsIndexesInUse) {
     struct Case {
         const char* name;
@@ -250,12 +330,7 @@ TEST(VaultListOrchestrator, NextVaultIndexSkipsIndexesInUse) {
     };
     for (const auto& c : cases) {
         Device device;
-        device.writeFile("vaults.json", c.list);
-        for (const char* leftover : c.leftovers) {
-            QFile f(device.dir.file(leftover));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        }
-        device.start();
+        device.startWith(c.list, c.leftovers);
         const auto storedBefore = device.stored().nextVaultIndex;
         EXPECT_EQ(runTask(device.list.getNextVaultIndex()), c.expected) << c.name;
         EXPECT_EQ(device.list.rawVaultList().nextVaultIndex, c.expected) << c.name;

@@ -5,10 +5,13 @@
 #include "foundation/exceptions/exceptions.h"
 #include "support/run_task.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <string>
 
 namespace kelvaro::testing {
@@ -24,6 +27,17 @@ std::string failureClass(QCoro::Task<T>&& task) {
         return std::string("std: ") + e.what();
     }
     return "";
+}
+
+// Spins the event loop until the condition holds; false when it still does not after 30 s.
+// Bounded by time, not by turns: a busy loop can spin thousands of turns before a worker
+// thread (Argon2) hands its result back on a loaded machine.
+template <typename F>
+bool spinUntil(F condition) {
+    QDeadlineTimer deadline(std::chrono::seconds(30));
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    return condition();
 }
 
 inline KelvaroEvent accountCreation(const QString& id, const QString& password) {

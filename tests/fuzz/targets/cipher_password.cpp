@@ -1,28 +1,14 @@
 // The password ciphertext texts ("formatP003-..." and the older "formatP002-..."). Input:
-// the password, a line break, the text. Texts asking for more Argon2 work than a few
-// milliseconds are skipped, so the fuzzer explores the format rather than key derivation.
+// the password, a line break, the text.
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "foundation/exceptions/kelvaro_exception.h"
 #include "fuzz/fuzz_target.h"
+#include "fuzz/password_work.h"
 #include "support/run_task.h"
 
 using namespace kelvaro;
 
 namespace {
-
-constexpr std::uint64_t kMaxFuzzOps = 3;
-constexpr std::uint64_t kMaxFuzzMemory = 64 * 1024;
-
-bool asksForLittleWork(const QString& text) {
-    const QStringList fields = text.split(QLatin1Char('-'));
-    if (fields.size() < 4) return true;
-    bool opsOk = false;
-    bool memoryOk = false;
-    const qulonglong ops = fields[2].toULongLong(&opsOk);
-    const qulonglong memory = fields[3].toULongLong(&memoryOk);
-    // Limits that do not read as numbers are refused before any derivation.
-    return !(opsOk && ops > kMaxFuzzOps) && !(memoryOk && memory > kMaxFuzzMemory);
-}
 
 std::optional<DecryptionResult> decrypt(const QString& text, const QString& password) {
     try {
@@ -41,7 +27,7 @@ KELVARO_FUZZ_TARGET(cipher_password) {
     if (lineBreak < 0) return 0;
     const QString password = input.left(lineBreak);
     const QString text = input.mid(lineBreak + 1);
-    if (!asksForLittleWork(text)) return 0;
+    if (!fuzz::asksForLittleWork(text)) return 0;
 
     const auto result = decrypt(text, password);
     if (!result || !result->authenticationSuccess) return 0;

@@ -1,12 +1,18 @@
 // The vault creation pages' logic with fake stories: where each choice leads, what each
 // outcome of the pro preset shows, and the new empty personal vault's form and story.
+#include "gui/dialogs/pdf_view_page.h"
 #include "gui/pages/vault_creation/vault_creation_screens.h"
 #include "gui/pages/vault_creation/vault_creation_view_models.h"
 
 #include "foundation/exceptions/exceptions.h"
+#include "gui/controls/privacy_policy_tile.h"
 #include "gui/gui_test_support.h"
 #include "gui/pages/pages_test_support.h"
 #include "gui/qstring_printer.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -208,6 +214,19 @@ TEST(CreateVirginVault, StoryOutcomesBecomeToastsAndPages) {
         EXPECT_EQ(f.model->state().name, QStringLiteral("My vault"));
         EXPECT_TRUE(f.model->canSubmit());
     }
+}
+
+TEST(CreateVirginVault, ThePrivacyLineUnderTheTermsOpensThePrivacyPolicy) {
+    TestWindow window;
+    auto* page = new CreateVirginVaultScreen({});
+    window.navigator().push(page);
+    settle();
+    ASSERT_FALSE(page->privacyPolicy()->isHidden());
+    QTest::mouseClick(page->privacyPolicy()->text(), Qt::LeftButton);
+    settle();
+    auto* document = current<PdfViewPage>(window);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(page->termsCheckBox()->isChecked(), false);  // the line does not touch the terms
 }
 
 }  // namespace

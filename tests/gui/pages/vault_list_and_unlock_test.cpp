@@ -3,6 +3,7 @@
 #include "gui/pages/unlock/choose_vault_to_unlock.h"
 #include "gui/pages/unlock/select_vault_to_unlock.h"
 #include "gui/pages/unlock/unlock_password_dialog.h"
+#include "gui/pages/vault/next_retry_timer.h"
 #include "gui/pages/vault_list/vault_list_screen.h"
 #include "gui/pages/vault_list/vault_list_view_model.h"
 
@@ -268,10 +269,52 @@ TEST(UnlockPasswordDialog, ShowsEachCheckOutcomeAndClosesOnlyOnSuccess) {
             EXPECT_FALSE(answer->done);
             EXPECT_EQ(dialog->errorText(), c.error);
             EXPECT_EQ(dialog->passwordField()->field()->text(), QStringLiteral("typed"));
+            // Ready for the next try: the field has the focus, its text selected.
+            EXPECT_EQ(dialog->focusWidget(), dialog->passwordField()->field());
+            EXPECT_EQ(dialog->passwordField()->field()->selectedText(), QStringLiteral("typed"));
         }
     }
     EXPECT_EQ(retryDelayText(CheckPasswordTemporized{now.addSeconds(125)}, now), QStringLiteral("2'5\""));
     EXPECT_EQ(retryDelayText(CheckPasswordTemporized{now.addSeconds(42)}, now), QStringLiteral("42\""));
+}
+
+TEST(UnlockPasswordDialog, ABlockedTryCountsDownWithContinueDisabledThenAllowsTheNextOne) {
+    TestWindow window;
+    auto clock = std::make_shared<FakeClock>();
+    FakeTimerFactory timers(clock);
+    int checks = 0;
+    PasswordDialogRequest request;
+    request.message = QStringLiteral("Type your master password to continue");
+    request.onCheckPassword = [&checks, clock](QString) -> QCoro::Task<CheckPasswordResult> {
+        if (++checks == 1) co_return CheckPasswordTemporized{clock->now().addSeconds(125)};
+        co_return CheckPasswordSuccess{};
+    };
+    auto* dialog = new UnlockPasswordDialog(request, nullptr, clock, &timers);
+    auto answer = start(window.dialogs().open<QString>(dialog));
+    QTest::keyClicks(dialog->passwordField()->field(), QStringLiteral("typed"));
+    QTest::keyClick(dialog->passwordField()->field(), Qt::Key_Return);
+    settle();
+    ASSERT_NE(dialog->countdown(), nullptr);
+    EXPECT_EQ(dialog->countdown()->text(), QStringLiteral("Too many attempts, retry in 2'5\""));
+    EXPECT_FALSE(dialog->continueButton()->isEnabled());
+
+    // Enter is ignored while the try is blocked; the countdown follows the clock.
+    QTest::keyClick(dialog->passwordField()->field(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(checks, 1);
+    timers.advance(std::chrono::seconds(80));
+    EXPECT_EQ(dialog->countdown()->text(), QStringLiteral("Too many attempts, retry in 45\""));
+
+    // Once the date has passed, the countdown goes and the next try is taken.
+    timers.advance(std::chrono::seconds(46));
+    settle();
+    EXPECT_EQ(dialog->countdown(), nullptr);
+    EXPECT_TRUE(dialog->continueButton()->isEnabled());
+    QTest::mouseClick(dialog->continueButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(checks, 2);
+    ASSERT_TRUE(answer->done);
+    EXPECT_EQ(*answer->value, std::optional<QString>(QStringLiteral("typed")));
 }
 
 }  // namespace

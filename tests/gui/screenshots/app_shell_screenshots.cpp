@@ -4,8 +4,19 @@
 #include "gui/frame/app.h"
 #include "gui/frame/banner_container.h"
 #include "gui/frame/navigator.h"
+#include "gui/l10n/localization.h"
 #include "gui/screenshots/screenshot_registry.h"
+#include "gui/shell/start_error_page.h"
+#include "gui/shell/startup.h"
+#include "gui/shell/system_tray_service.h"
 #include "gui/support/support_dialogs.h"
+
+#include "gui/gui_test_support.h"
+#include "gui/shell/fake_tray_icon.h"
+
+#include <QMainWindow>
+#include <QMenu>
+#include <QTimer>
 
 #include "screenshot_window.h"
 
@@ -73,6 +84,45 @@ const ScreenshotRegistration support(QStringLiteral("support-dialog"),
 const ScreenshotRegistration ratingPerso(QStringLiteral("rating-perso"),
                                          [] { return withDialog(new RatingDialog(true)); });
 const ScreenshotRegistration ratingPro(QStringLiteral("rating-pro"), [] { return withDialog(new RatingDialog(false)); });
+
+ShellLanguage shellLanguage() {
+    return isFrench() ? ShellLanguage::french : ShellLanguage::english;
+}
+
+const ScreenshotRegistration startError(QStringLiteral("start-error"), [] {
+    auto window = std::make_unique<QMainWindow>();
+    const StartupFailure failure{
+        QStringLiteral("KelvaroCryptographyV2.init"),
+        QStringLiteral("SodiumException: sodium_init failed"),
+        QStringLiteral("#0 kelvaro::KelvaroCryptographyV2::init()\n#1 kelvaro::Startup::run()\n"
+                       "#2 main"),
+        {}};
+    showStartErrorPage(*window, failure, QStringLiteral("support@kelvaro.com"), shellLanguage());
+    return window;
+});
+
+// The tray's menu as the system opens it on a right click, near the window's corner.
+const ScreenshotRegistration trayMenu(QStringLiteral("tray-menu"), [] {
+    auto app = plainWindow();
+    auto* record = new testing::TrayRecord();
+    SystemTrayService::Options options;
+    options.createTrayIcon = [record] { return std::make_unique<testing::FakeTrayIcon>(record); };
+    options.quitApplication = [] {};
+    auto* tray = new SystemTrayService(app.get(), std::move(options));
+    QObject::connect(app.get(), &QObject::destroyed, [tray, record] {
+        delete tray;
+        delete record;
+    });
+    testing::start(tray->initSystemTrayOnDesktop(shellLanguage()));
+    QTimer::singleShot(0, app.get(), [window = app.get(), tray] {
+        if (!tray->menu()) return;
+        tray->menu()->ensurePolished();
+        const QSize size = tray->menu()->sizeHint();
+        tray->menu()->popup(
+            window->mapToGlobal(QPoint(window->width() - size.width() - 16, window->height() - size.height() - 16)));
+    });
+    return app;
+});
 
 }  // namespace
 }  // namespace kelvaro

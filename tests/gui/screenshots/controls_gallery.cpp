@@ -12,9 +12,11 @@
 
 #include "support/fake_clock.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -37,6 +39,10 @@ QLabel* strengthChip(const DetailedStrength& strength, QWidget* parent) {
 }
 
 std::unique_ptr<QWidget> controlsGallery() {
+    // Wider than the smallest window: there it scrolls.
+    auto frame = std::make_unique<QScrollArea>();
+    frame->setWidgetResizable(true);
+    frame->setFrameShape(QFrame::NoFrame);
     auto page = std::make_unique<QWidget>();
     page->setObjectName(QStringLiteral("gallery"));
     page->setAttribute(Qt::WA_StyledBackground);
@@ -94,6 +100,9 @@ std::unique_ptr<QWidget> controlsGallery() {
     icons->addWidget(new ObscureTextButton(*obscured, {}, TextFn([] { return QStringLiteral("password"); })));
     icons->addWidget(new BigIconButton(IconName::chevronLeft, [] {}));
     icons->addWidget(new BigIconButton(IconName::chevronRight, [] {}));
+    icons->addStretch();
+    left->addLayout(icons);
+    icons = new QHBoxLayout();
     icons->addWidget(new SyncButton({}, *syncing, *online));
     icons->addWidget(new SyncButton({}, *synced, *online));
     icons->addWidget(new SyncButton({}, *failed, *online));
@@ -105,6 +114,20 @@ std::unique_ptr<QWidget> controlsGallery() {
     icons->addWidget(new FolderIcon(QStringLiteral("4"), false, true));
     icons->addStretch();
     left->addLayout(icons);
+    auto* choices = new QHBoxLayout();
+    for (const bool on : {true, false}) {
+        auto* box = new QCheckBox(on ? QStringLiteral("ticked") : QStringLiteral("not ticked"), p);
+        box->setChecked(on);
+        choices->addWidget(box);
+    }
+    for (const bool on : {true, false}) {
+        auto* radio = new QRadioButton(on ? QStringLiteral("chosen") : QStringLiteral("not chosen"), p);
+        radio->setAutoExclusive(false);
+        radio->setChecked(on);
+        choices->addWidget(radio);
+    }
+    choices->addStretch();
+    left->addLayout(choices);
     left->addWidget(new TextButtonWithIcon([] { return qtTrId("folder_creation_dialog_name"); }, [] {}, p));
 
     left->addWidget(caption(QStringLiteral("MM/YY · 1234 5678 · XXXXXXXX-XXXXXXXX-XXXXXXXX"), p));
@@ -168,7 +191,8 @@ std::unique_ptr<QWidget> controlsGallery() {
     search.addMenuOpen = menuOpen;
     search.timers = timers;
     outer->addWidget(new SearchFooter(std::move(search), p));
-    return page;
+    frame->setWidget(page.release());
+    return frame;
 }
 
 const ScreenshotRegistration gallery(QStringLiteral("controls"), controlsGallery);

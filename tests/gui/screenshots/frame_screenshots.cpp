@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QTimer>
 
 namespace kelvaro {
 namespace {
@@ -85,7 +86,8 @@ const ScreenshotRegistration deletion(QStringLiteral("dialog-deletion"), [] {
 const ScreenshotRegistration textEdition(QStringLiteral("dialog-text-edition"), [] {
     auto* dialog = new TextEditDialog([] { return qtTrId("folder_creation_dialog_name"); });
     auto app = withDialog(dialog);
-    dialog->saveButton()->click();  // shows the required-field error
+    // "Save" on the empty field once the dialog is on screen: the required-field error.
+    QTimer::singleShot(0, dialog, [dialog] { dialog->saveButton()->click(); });
     return app;
 });
 

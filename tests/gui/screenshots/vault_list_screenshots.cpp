@@ -18,7 +18,10 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
 
 namespace kelvaro {
 namespace {
@@ -57,8 +60,9 @@ std::vector<VaultPublicDescription> someVaults() {
     pro.index = 1;
     pro.email = QStringLiteral("jean-baptiste.delacroix-martin@comptabilite.acme-industries.example.com");
     pro.config.bankName = QStringLiteral("ACME Industries");
-    return {PersoVaultPublicDescription{2, QStringLiteral("Family")}, PersoVaultPublicDescription{3, QStringLiteral("Personal")},
-            pro};
+    // A name with an emoji, as users give them.
+    return {PersoVaultPublicDescription{2, QStringLiteral("Family")},
+            PersoVaultPublicDescription{3, QStringLiteral("Personal \U0001F511")}, pro};
 }
 
 const ScreenshotRegistration empty(QStringLiteral("vault-list-empty"), [] { return window(); });
@@ -67,6 +71,17 @@ const ScreenshotRegistration withVaults(QStringLiteral("vault-list-vaults"), [] 
     ShotState* state = nullptr;
     auto app = window(state);
     state->vaults.setValue(someVaults());
+    return app;
+});
+
+const ScreenshotRegistration vaultMenu(QStringLiteral("vault-list-vault-menu"), [] {
+    ShotState* state = nullptr;
+    auto app = window(state);
+    state->vaults.setValue(someVaults());
+    // Opened once the window has its size, as a press on the dots would.
+    QTimer::singleShot(0, app.get(), [screen = QPointer<Page>(app->navigator().currentPage())] {
+        if (auto* list = qobject_cast<VaultListScreen*>(screen.data())) list->tiles().front()->menuButton()->click();
+    });
     return app;
 });
 
@@ -101,6 +116,25 @@ const ScreenshotRegistration unlockPrompt(QStringLiteral("unlock-password-wrong"
     auto* dialog = new UnlockPasswordDialog(request);
     app->navigator().dialogs().show(dialog);
     dialog->passwordField()->field()->setText(QStringLiteral("not-this-one"));
+    dialog->continueButton()->click();
+    testing::settle();
+    return app;
+});
+
+const ScreenshotRegistration unlockBlocked(QStringLiteral("unlock-password-countdown"), [] {
+    ShotState* state = nullptr;
+    auto app = window(state);
+    state->vaults.setValue(someVaults());
+    auto clock = std::make_shared<testing::FakeClock>();
+    PasswordDialogRequest request;
+    request.message = qtTrId("unlock_password_message");
+    request.vaultNameDescriptors = {QStringLiteral("Family")};
+    request.onCheckPassword = [clock](QString) -> QCoro::Task<CheckPasswordResult> {
+        co_return CheckPasswordTemporized{clock->now().addSeconds(125)};
+    };
+    auto* dialog = new UnlockPasswordDialog(request, nullptr, clock, &state->timers);
+    app->navigator().dialogs().show(dialog);
+    dialog->passwordField()->field()->setText(QStringLiteral("guess-number-six"));
     dialog->continueButton()->click();
     testing::settle();
     return app;
@@ -198,6 +232,13 @@ CreateMasterPasswordScreen* masterPasswordPage(App& app, bool pro, TimerFactory&
     app.navigator().push(page);
     return page;
 }
+
+const ScreenshotRegistration masterPasswordEmpty(QStringLiteral("create-master-password-empty"), [] {
+    ShotState* state = nullptr;
+    auto app = window(state);
+    masterPasswordPage(*app, false, state->timers);
+    return app;
+});
 
 const ScreenshotRegistration masterPassword(QStringLiteral("create-master-password"), [] {
     ShotState* state = nullptr;

@@ -1,6 +1,7 @@
 #include "gui/shell/app_services_wrapper.h"
 
 #include "business_logic/business_to_ui_model/tree/folder_tree.h"
+#include "gui/gui_test_support.h"
 #include "support/recording_error_reporter.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +16,8 @@ using testing::ScopedRecordingReporter;
 class AppServicesWrapperTest : public ::testing::Test {
 protected:
     AppServicesWrapperTest() {
-        services.setRootFolderName = [this](ShellLanguage language) {
-            calls.append(language == ShellLanguage::french ? "rootFolder:fr" : "rootFolder:en");
-        };
-        services.useSystemTray = [this](ShellLanguage) { calls.append("tray"); };
+        services.setRootFolderName = [this] { calls.append("rootFolder"); };
+        services.useSystemTray = [this] { calls.append("tray"); };
         services.useBrowserUIEvents = [this] { calls.append("browserUIEvents"); };
         services.usePeriodicAppVersionCheck = [this] { calls.append("updateCheck"); };
         services.useVaultClipboardPreference = [this] { calls.append("clipboardPreference"); };
@@ -35,18 +34,18 @@ protected:
 
 TEST_F(AppServicesWrapperTest, StartsEachServiceOnceInOrderAndRenamesTheRootFolderAtEveryBuild) {
     AppServicesWrapper wrapper(services, visible);
-    wrapper.build(ShellLanguage::english);
-    EXPECT_EQ(calls, QStringList({"rootFolder:en", "tray", "browserUIEvents", "updateCheck", "clipboardPreference",
+    wrapper.build();
+    EXPECT_EQ(calls, QStringList({"rootFolder", "tray", "browserUIEvents", "updateCheck", "clipboardPreference",
                                   "appLinks", "emergency:launch"}));
     calls.clear();
-    wrapper.build(ShellLanguage::french);
-    EXPECT_EQ(calls, QStringList({"rootFolder:fr"}));
+    wrapper.build();
+    EXPECT_EQ(calls, QStringList({"rootFolder"}));
 }
 
 TEST_F(AppServicesWrapperTest, TheEmergencyFetchFollowsTheWindowsVisibility) {
     visible.setValue(false);
     AppServicesWrapper wrapper(services, visible);
-    wrapper.build(ShellLanguage::english);
+    wrapper.build();
     EXPECT_EQ(calls.last(), "emergency:pause");
     calls.clear();
     visible.setValue(true);
@@ -59,18 +58,21 @@ TEST_F(AppServicesWrapperTest, AFailingServiceIsReportedAndTheNextOnesStillStart
     services.usePeriodicAppVersionCheck = [] { throw std::runtime_error("no check"); };
     services.useBrowserUIEvents = nullptr;  // not installed yet
     AppServicesWrapper wrapper(services, visible);
-    wrapper.build(ShellLanguage::english);
-    EXPECT_EQ(calls, QStringList({"rootFolder:en", "tray", "clipboardPreference", "appLinks", "emergency:launch"}));
+    wrapper.build();
+    EXPECT_EQ(calls, QStringList({"rootFolder", "tray", "clipboardPreference", "appLinks", "emergency:launch"}));
     ASSERT_EQ(reporter->reports.size(), 1u);
 }
 
 TEST(AppServicesDefaults, NameTheRootFolderInTheInterfaceLanguage) {
     Observable<bool> visible{true};
     AppServicesWrapper wrapper(AppServices::withDefaults(), visible);
-    wrapper.build(ShellLanguage::french);
-    EXPECT_EQ(rootFolderName(), "Dossier racine");
-    wrapper.build(ShellLanguage::english);
-    EXPECT_EQ(rootFolderName(), "Root folder");
+    for (const auto& [language, name] :
+         {std::pair{Language::fr, "Dossier racine"}, std::pair{Language::en, "Root folder"}}) {
+        testing::LanguageGuard guard(language);
+        setRootFolderName(QStringLiteral("stale"));
+        wrapper.build();
+        EXPECT_EQ(rootFolderName(), name);
+    }
 }
 
 }  // namespace

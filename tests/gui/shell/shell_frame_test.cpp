@@ -62,7 +62,7 @@ protected:
 
 TEST_F(ShellFrameTest, ALinkReceivedWhileHiddenInTheTrayIsHandledAndShowsTheWindow) {
     window.show();
-    frame->build(ShellLanguage::english);
+    frame->build();
     flushFirstFrame();
     ASSERT_TRUE(tray.shown);
 
@@ -81,7 +81,7 @@ TEST_F(ShellFrameTest, ALinkReceivedWhileHiddenInTheTrayIsHandledAndShowsTheWind
 
 TEST_F(ShellFrameTest, LinksWaitForTheFirstFrameSoEveryHandlerIsInstalledFirst) {
     links->receive(QUrl("kelvaro://device-protocol?code=early"));
-    frame->build(ShellLanguage::english);
+    frame->build();
     EXPECT_TRUE(handled.isEmpty());
     flushFirstFrame();
     EXPECT_EQ(handled.size(), 1);

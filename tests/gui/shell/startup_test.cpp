@@ -6,6 +6,8 @@
 #include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/services/helpers/platform_flags.h"
 #include "business_logic/stories/device_environment/device_environment.h"
+#include "gui/notifications/kelvaro_notifications.h"
+#include "gui/notifications/toast_overlay.h"
 #include "gui/shell/app_initializer.h"
 #include "gui/shell/start_error_page.h"
 #include "support/fake_clock.h"
@@ -20,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace kelvaro {
 namespace {
@@ -98,7 +102,7 @@ TEST_F(ProductionStartupTest, AFailingCryptographyShowsTheStartErrorPageAndNever
 
     StartErrorPage* page = nullptr;
     const bool started = testing::runTask(bootstrap(startup, [this, &page](const StartupFailure& failure) {
-        page = showStartErrorPage(window, failure, "help@kelvaro.test", ShellLanguage::english);
+        page = showStartErrorPage(window, failure, "help@kelvaro.test");
     }));
 
     EXPECT_FALSE(started);
@@ -134,6 +138,77 @@ TEST_F(ProductionStartupTest, AGoodStartReadsTheVaultListAndRunsTheApplication) 
     EXPECT_NE(context->persoApi, nullptr);
     EXPECT_EQ(context->persoApi->appVersion(), "6.1.2");
     EXPECT_TRUE(reporter->reports.empty());
+}
+
+// A data folder that cannot be had is a start-up failure like the others: the start-error page
+// with the reason, never a crash. What is in the way stays as it is.
+TEST_F(ProductionStartupTest, ADataFolderThatCannotBeHadShowsTheStartErrorPage) {
+    QFile blocker(dir.file("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("not a folder");
+    blocker.close();
+    struct Case {
+        const char* name;
+        QString folder;
+        QString errorText;
+    };
+    const Case cases[] = {
+        {"a file in its place", dir.file("blocker"), "ReadFilesDirectoryException: the data folder is not a folder"},
+        {"cannot be created", dir.file("blocker/data"),
+         "ReadFilesDirectoryException: the data folder cannot be created: a file is in its way"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reporter->reports.clear();
+        context->files = KelvaroFiles::inDirectory(c.folder);
+        Startup startup = makeStartup();
+        StartErrorPage* page = nullptr;
+        const bool started = testing::runTask(bootstrap(startup, [this, &page](const StartupFailure& failure) {
+            page = showStartErrorPage(window, failure, "help@kelvaro.test", ShellLanguage::english);
+        }));
+        EXPECT_FALSE(started);
+        EXPECT_EQ(appRuns, 0);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->errorLabel()->text(), c.errorText);
+        ASSERT_EQ(reporter->reports.size(), 1u);
+        EXPECT_EQ(reporter->reports[0].storyName, "bootstrap");
+        // The reason names no path.
+        EXPECT_FALSE(page->errorLabel()->text().contains(dir.path()));
+    }
+    QFile kept(dir.file("blocker"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "not a folder");
+}
+
+// A damaged vault list no longer hides the vaults whose files are still here, and the user
+// hears that the list was repaired. The damaged file stays as it is until the next change.
+TEST_F(ProductionStartupTest, ADamagedVaultListListsItsVaultsAgainAndSaysSo) {
+    const QByteArray damaged = R"({"nextVaultIndex":4,"persoVaultList":[{"index":1,"name":"Home"},{"index":2,"na)";
+    for (const auto& [name, bytes] :
+         {std::pair{"v6-vaults.json", damaged}, std::pair{"v6-vault1.DATA.txt", QByteArray("a\nb")},
+          std::pair{"v6-vault2.DATA.txt", QByteArray("c\nd")}}) {
+        QFile file(dir.file(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    ToastOverlay toasts(&window);
+    KelvaroNotifications::setOverlay(&toasts);
+    Startup startup = makeStartup();
+    const bool started = testing::runTask(bootstrap(startup, nullptr));
+    KelvaroNotifications::setOverlay(nullptr);
+
+    EXPECT_TRUE(started);
+    const auto& list = context->environment->vaultList->rawVaultList();
+    EXPECT_EQ(list.persoVaultList,
+              (std::vector<PersoVaultPublicDescription>{{1, QStringLiteral("Home")}, {2, QStringLiteral("Vault 2")}}));
+    EXPECT_NE(personalVault(2), nullptr);
+    ASSERT_EQ(toasts.toasts().size(), 1u);
+    const auto* toast = dynamic_cast<const KelvaroToastWidget*>(toasts.toasts()[0]);
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->text(), qtTrId("vault_list_repaired"));
+    QFile file(dir.file("v6-vaults.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), damaged);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include "gui/shell/system_tray_service.h"
 
-#include "gui/shell/window_geometry.h"
+#include "gui/gui_test_support.h"
 #include "gui/shell/fake_tray_icon.h"
+#include "gui/shell/window_geometry.h"
 #include "support/recording_error_reporter.h"
 #include "support/run_task.h"
 
@@ -51,7 +52,7 @@ protected:
 
 TEST_F(SystemTrayServiceTest, ClosingHidesToTheTrayAndAClickShowsTheWindowAgain) {
     auto service = makeService();
-    testing::runTask(service->initSystemTrayOnDesktop(ShellLanguage::english));
+    testing::runTask(service->initSystemTrayOnDesktop());
     EXPECT_EQ(tray.toolTip, "Kelvaro");
     window.setGeometry(100, 120, 640, 480);
     window.show();
@@ -71,8 +72,11 @@ TEST_F(SystemTrayServiceTest, ClosingHidesToTheTrayAndAClickShowsTheWindowAgain)
 
 TEST_F(SystemTrayServiceTest, TheMenuHoldsOnlyQuitInTheLanguageOfTheFirstBuild) {
     auto service = makeService();
-    testing::runTask(service->initSystemTrayOnDesktop(ShellLanguage::french));
-    testing::runTask(service->initSystemTrayOnDesktop(ShellLanguage::english));  // once only
+    {
+        testing::LanguageGuard french(Language::fr);
+        testing::runTask(service->initSystemTrayOnDesktop());
+    }
+    testing::runTask(service->initSystemTrayOnDesktop());  // once only
     ASSERT_NE(tray.menu, nullptr);
     ASSERT_EQ(tray.menu->actions().size(), 1);
     QAction* quit = tray.menu->actions().first();
@@ -102,7 +106,7 @@ TEST_F(SystemTrayServiceTest, WithoutASystemTrayClosingReallyCloses) {
         SCOPED_TRACE(c.name);
         reporter->reports.clear();
         auto service = makeService(c.create);
-        testing::runTask(service->initSystemTrayOnDesktop(ShellLanguage::english));
+        testing::runTask(service->initSystemTrayOnDesktop());
         window.show();
         EXPECT_TRUE(window.close());
         EXPECT_FALSE(window.isVisible());
@@ -115,7 +119,7 @@ TEST_F(SystemTrayServiceTest, WithoutASystemTrayClosingReallyCloses) {
 
 TEST_F(SystemTrayServiceTest, AfterDisposeTheWindowClosesNormally) {
     auto service = makeService();
-    testing::runTask(service->initSystemTrayOnDesktop(ShellLanguage::english));
+    testing::runTask(service->initSystemTrayOnDesktop());
     service->dispose();
     window.show();
     EXPECT_TRUE(window.close());

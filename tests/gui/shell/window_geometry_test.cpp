@@ -2,12 +2,21 @@
 
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
 #include "business_logic/platform_and_web_services/settings/simple_storage.h"
+#include "support/recording_error_reporter.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
 
 #include <boost/json/parse.hpp>
 
+#include <QDir>
+#include <QFile>
+#include <QWidget>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
 
 namespace kelvaro {
 namespace {
@@ -68,6 +77,37 @@ TEST_F(SettingsWindowGeometryStoreTest, AStoredValueOfTheWrongShapeReadsAsNone) 
     for (const char* text : stored) {
         testing::runTask(settings->set(SettingsWindowGeometryStore::kKey, boost::json::parse(text)));
         EXPECT_FALSE(testing::runTask(store.read()).has_value()) << text;
+    }
+}
+
+// The geometry is optional: settings that cannot be read leave the window at its default size
+// (reported), and never stop the window from showing.
+TEST(WindowGeometryRestore, UnreadableSettingsLeaveTheDefaultGeometry) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> make;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"directory in its place", [](const QString& p) { QDir().mkdir(p); }, true},
+        {"FIFO in its place", [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); }, true},
+        {"link to a device", [](const QString& p) { QFile::link("/dev/zero", p); }, true},
+        {"dangling link", [](const QString& p) { QFile::link(p + ".gone", p); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::ScopedRecordingReporter reporter;
+        testing::TempDir dir;
+        c.make(dir.file("v6-settings.json"));
+        auto settings = std::make_shared<SimpleStorage>(KelvaroFiles::inDirectory(dir.path()), nullptr);
+        QWidget window;
+        window.resize(640, 480);
+        testing::runTask(restoreWindowGeometry(window, settings));
+        EXPECT_EQ(window.size(), QSize(640, 480));
+        ASSERT_EQ(reporter->reports.size(), c.reported ? 1u : 0u);
+        if (c.reported) {
+            EXPECT_EQ(reporter->reports[0].storyName, kRestoreWindowGeometryTag);
+        }
     }
 }
 

@@ -4,7 +4,11 @@
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
 #include "foundation/error_reporting.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
+
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 
 namespace kelvaro {
@@ -34,7 +38,10 @@ QCoro::Task<void> VaultListOrchestrator::startUp(Dependencies dependencies) {
     _dependencies = std::move(dependencies);
     auto store = _dependencies->store;
     auto factory = _dependencies->factory;
-    _rawVaultList = co_await store->read();
+    VaultListAtStartUp read = co_await store->readAtStartUp();
+    _rawVaultList = std::move(read.list);
+    _repairedAtStartUp = read.repaired;
+    if (read.repaired) _relistVaultsHiddenByDamage(read);
     // Every published entry has its orchestrator by the time anyone hears of it.
     for (const auto& description : _rawVaultList.persoVaultList)
         _putPerso(description.index, factory->createPersoVaultOrchestrator(description));
@@ -43,6 +50,49 @@ QCoro::Task<void> VaultListOrchestrator::startUp(Dependencies dependencies) {
     recomputeState();
     const auto pros = _proVaultOrchestrators;
     for (const auto& [index, orchestrator] : pros) factory->startSilentProVaultRefresh(orchestrator);
+}
+
+void VaultListOrchestrator::_relistVaultsHiddenByDamage(const VaultListAtStartUp& read) {
+    // Kept in memory only: the damaged file stays as it is until the next change of the list.
+    const auto files = _dependencies->files;
+    if (!files) return;
+    static const QRegularExpression vaultFile(QLatin1Char('^') + KelvaroFiles::kFilePrefix +
+                                              QStringLiteral(R"(vault(0|[1-9][0-9]{0,17})\.(.+)$)"));
+    std::set<std::int64_t> withDataFile;
+    std::set<std::int64_t> withFiles;
+    for (const QFileInfo& entry : files->listDirectoryContent()) {
+        if (!entry.isFile() || entry.isSymLink()) continue;
+        const auto match = vaultFile.match(entry.fileName());
+        if (!match.hasMatch()) continue;
+        bool ok = false;
+        const std::int64_t index = match.captured(1).toLongLong(&ok);
+        if (!ok) continue;
+        withFiles.insert(index);
+        if (match.captured(2) == QLatin1String("DATA.txt")) withDataFile.insert(index);
+    }
+    int listed = 0;
+    const auto relisted = [&](std::int64_t index) {
+        ++listed;
+        _rawVaultList.nextVaultIndex = std::max(_rawVaultList.nextVaultIndex, index + 1);
+    };
+    for (const std::int64_t index : withDataFile) {
+        if (_isIndexInList(index)) continue;
+        const auto& damaged = read.persoEntriesOfDamagedText;
+        const auto entry =
+            std::find_if(damaged.begin(), damaged.end(), [index](const auto& d) { return d.index == index; });
+        const QString wanted = entry != damaged.end() ? entry->name : QStringLiteral("Vault %1").arg(index);
+        QString name = wanted;
+        for (int n = 2; isVaultNameTaken(name); ++n) name = QStringLiteral("%1 (%2)").arg(wanted).arg(n);
+        _rawVaultList.persoVaultList.push_back(PersoVaultPublicDescription{index, name});
+        relisted(index);
+    }
+    for (const auto& entry : read.proEntriesOfDamagedText) {
+        if (_isIndexInList(entry.index) || !withFiles.contains(entry.index) || withDataFile.contains(entry.index))
+            continue;
+        _rawVaultList.proVaultList.push_back(entry);
+        relisted(entry.index);
+    }
+    addLog(QStringLiteral("Vault list repaired: %1 vaults listed again").arg(listed));
 }
 
 void VaultListOrchestrator::recomputeState() {

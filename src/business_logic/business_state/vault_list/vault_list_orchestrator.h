@@ -22,6 +22,7 @@ namespace kelvaro {
 class KelvaroFiles;
 class SyncScope;
 class VaultListStore;
+struct VaultListAtStartUp;
 
 class VaultListOrchestrator final : public CascadeValueNotifier<std::vector<VaultPublicDescription>> {
 public:
@@ -39,6 +40,11 @@ public:
     QCoro::Task<void> startUp(Dependencies dependencies);
 
     const PersistableVaultList& rawVaultList() const { return _rawVaultList; }
+    // Whether the stored list was damaged when the start-up read it. The vaults whose files
+    // are still here are then listed again: a personal vault under its name when the damaged
+    // text still holds its entry, else "Vault <index>"; a pro vault when the damaged text holds
+    // its whole entry. The repaired list reaches the file with the next change.
+    bool wasRepairedAtStartUp() const { return _repairedAtStartUp; }
     // Replaces the list in memory only, without writing it (test set-up). Changes that must
     // reach the file go through changeRawVaultList, addPersoVault, renamePersoVault or removeVault.
     void setRawVaultList(PersistableVaultList list) { _rawVaultList = std::move(list); }
@@ -84,9 +90,11 @@ private:
     const Dependencies& _started() const;
     void _putPerso(std::int64_t index, std::shared_ptr<PersoVaultOrchestratorInterface> orchestrator);
     bool _isIndexInList(std::int64_t index) const;
+    void _relistVaultsHiddenByDamage(const VaultListAtStartUp& read);
 
     std::optional<Dependencies> _dependencies;
     PersistableVaultList _rawVaultList;
+    bool _repairedAtStartUp = false;
     // Serialises every read-change-write of the list. Shared, so a change still running when
     // the list is destroyed (end of a test) never touches a freed mutex.
     std::shared_ptr<AsyncMutex> _changeLock = std::make_shared<AsyncMutex>();

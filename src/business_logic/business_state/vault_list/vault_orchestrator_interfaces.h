@@ -6,12 +6,17 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
+#include <functional>
 #include <memory>
 
 namespace kelvaro {
 
 class PersoVaultOrchestrator;
 class SyncScope;
+
+// Takes the failure of a synchronisation that followed a local change already made and saved.
+using SyncFailureHandler = std::function<void(std::exception_ptr)>;
 
 class PersoVaultOrchestratorInterface {
 public:

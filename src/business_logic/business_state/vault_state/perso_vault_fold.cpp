@@ -42,6 +42,7 @@ PersoVaultFold::~PersoVaultFold() = default;
 
 void PersoVaultFold::applyEvent(const KelvaroEvent& event) {
     Impl& s = *_impl;
+    if (s.repeats.isRepeat(event)) return;
     auto editCard = [&s](const QString& id, auto&& change) {
         s.creditCards.updateAll(id, [&](CreditCardDTO card) {
             change(card);

@@ -90,7 +90,8 @@ public:
 // The fold step by step. An event of a kind that a log may not hold has no effect and is
 // reported as a programming error (once per kind and log in one fold); the fold goes on, so
 // one bad event, possibly written by another user of a shared vault, never keeps the vault
-// from opening.
+// from opening. A second copy of a creation or of a dated event in one log (a server that
+// stored an upload twice) has no effect either. The events given must outlive the fold.
 class PersoVaultFold {
 public:
     PersoVaultFold();

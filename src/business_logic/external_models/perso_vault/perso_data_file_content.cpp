@@ -1,8 +1,8 @@
 #include "business_logic/external_models/perso_vault/perso_data_file_content.h"
 
-#include <QStringList>
+#include "foundation/exceptions/authentication_exceptions.h"
 
-#include <stdexcept>
+#include <QStringList>
 
 namespace kelvaro {
 
@@ -12,7 +12,8 @@ QString PersoDataFileContent::toString() const {
 
 PersoDataFileContent PersoDataFileContent::fromString(const QString& text) {
     const QStringList parts = text.split(QLatin1Char('\n'));
-    if (parts.size() != 2) throw std::runtime_error("Pattern matching error");
+    // A damaged file, not a fault of the program: the user is told the data may be corrupted.
+    if (parts.size() != 2) throw CorruptedVaultDataException();
     return PersoDataFileContent{parts[0], parts[1]};
 }
 

@@ -12,7 +12,7 @@ struct PersoDataFileContent {
 
     // The first text, "\n", the second. Neither ciphertext format holds a line break.
     QString toString() const;
-    // Exactly two "\n"-separated parts, else std::runtime_error("Pattern matching error").
+    // Exactly two "\n"-separated parts, else CorruptedVaultDataException.
     static PersoDataFileContent fromString(const QString& text);
 };
 

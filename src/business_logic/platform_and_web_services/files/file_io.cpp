@@ -5,11 +5,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace kelvaro {
 
@@ -29,6 +31,19 @@ QString systemReason(int error, const QString& qtText, const QString& path) {
     text.replace(info.absolutePath(), QStringLiteral("<directory>"));
     return text;
 }
+
+QString tooLarge(qint64 maxBytes) {
+    return QStringLiteral("larger than %1 bytes").arg(maxBytes);
+}
+
+// Closes the descriptor when it goes, unless released.
+struct FileDescriptor {
+    int fd = -1;
+    ~FileDescriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    int release() { return std::exchange(fd, -1); }
+};
 
 }  // namespace
 
@@ -69,22 +84,61 @@ void writeTextAtomically(const QString& path, const QString& text, const WritePr
     writeFileAtomically(path, text.toUtf8(), hook);
 }
 
-std::optional<QByteArray> readFileIfExists(const QString& path) {
-    QFile file(path);
-    if (!file.exists()) return std::nullopt;
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileAccessError(QStringLiteral("read"), path, systemReason(errno, file.errorString(), path));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileAccessError(QStringLiteral("read"), path, systemReason(errno, file.errorString(), path));
+std::optional<QByteArray> readFileIfExists(const QString& path, qint64 maxBytes) {
+    // Non-blocking: a FIFO put in the file's place must not hang the caller before it is seen.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) return std::nullopt;
+        throw FileAccessError(QStringLiteral("read"), path, systemReason(errno, {}, path));
+    }
+    const FileDescriptor owned{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) throw FileAccessError(QStringLiteral("read"), path, systemReason(errno, {}, path));
+    if (!S_ISREG(status.st_mode))
+        throw FileAccessError(QStringLiteral("read"), path, QStringLiteral("not a regular file"));
+    if (status.st_size > maxBytes) throw FileAccessError(QStringLiteral("read"), path, tooLarge(maxBytes));
+    QByteArray bytes;
+    bytes.reserve(qsizetype(status.st_size));
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw FileAccessError(QStringLiteral("read"), path, systemReason(errno, {}, path));
+        if (n == 0) break;
+        // It may grow while it is read.
+        if (bytes.size() + n > maxBytes) throw FileAccessError(QStringLiteral("read"), path, tooLarge(maxBytes));
+        bytes.append(chunk, qsizetype(n));
+    }
     return bytes;
 }
 
-std::optional<QString> readTextIfExists(const QString& path) {
-    auto bytes = readFileIfExists(path);
+std::optional<QString> readTextIfExists(const QString& path, qint64 maxBytes) {
+    auto bytes = readFileIfExists(path, maxBytes);
     if (!bytes) return std::nullopt;
     return QString::fromUtf8(*bytes);
+}
+
+int openForAppendNoFollow(const QString& path) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(),
+               O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        // O_NOFOLLOW answers ELOOP for a link.
+        const QString reason =
+            errno == ELOOP ? QStringLiteral("a link, not a regular file") : systemReason(errno, {}, path);
+        throw FileAccessError(QStringLiteral("open"), path, reason);
+    }
+    FileDescriptor owned{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) throw FileAccessError(QStringLiteral("open"), path, systemReason(errno, {}, path));
+    if (!S_ISREG(status.st_mode))
+        throw FileAccessError(QStringLiteral("open"), path, QStringLiteral("not a regular file"));
+    // A file left by an earlier version may be readable by others.
+    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
+        throw FileAccessError(QStringLiteral("protect"), path, systemReason(errno, {}, path));
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return owned.release();
 }
 
 bool regularFileExists(const QString& path) {

@@ -31,9 +31,21 @@ using WriteProgressHook = std::function<void(qint64 written)>;
 void writeFileAtomically(const QString& path, const QByteArray& bytes, const WriteProgressHook& hook = {});
 void writeTextAtomically(const QString& path, const QString& text, const WriteProgressHook& hook = {});
 
-// The whole content, or none when the file does not exist.
-std::optional<QByteArray> readFileIfExists(const QString& path);
-std::optional<QString> readTextIfExists(const QString& path);
+// Size bounds of the files the program reads back, far above what it ever writes into them:
+// a file past its bound is refused instead of filling the memory.
+inline constexpr qint64 kSmallFileMaxBytes = qint64(1) << 20;  // identifiers, keys, administrator settings
+inline constexpr qint64 kFileMaxBytes = qint64(16) << 20;      // settings, vault list, one day's log
+inline constexpr qint64 kDataFileMaxBytes = qint64(1) << 30;   // vault data, shared vaults, caches
+
+// The whole content, or none when the file does not exist. Only a regular file is read (a link
+// is followed to one): a directory, a FIFO or a device in its place, or a file over maxBytes,
+// fails with FileAccessError before anything waits or is read.
+std::optional<QByteArray> readFileIfExists(const QString& path, qint64 maxBytes = kFileMaxBytes);
+std::optional<QString> readTextIfExists(const QString& path, qint64 maxBytes = kFileMaxBytes);
+
+// Opens the file for appending, created owner-only when missing, never through a link and only
+// when it is a regular file; the descriptor, or FileAccessError.
+int openForAppendNoFollow(const QString& path);
 
 bool regularFileExists(const QString& path);
 // Deletes the file when it exists.

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace kelvaro {
@@ -26,32 +27,50 @@ constexpr QFileDevice::Permissions kOthersAccess = QFileDevice::ReadGroup | QFil
 
 }  // namespace
 
-std::optional<QString> ownDataDirectory(const QString& path) {
-    if (path.isEmpty()) return std::nullopt;
+QString requireOwnDataDirectory(const QString& path) {
+    if (path.isEmpty()) throw ReadFilesDirectoryException(QStringLiteral("the system names no data folder"));
     const QString absolute = QDir(path).absolutePath();
     const QFileInfo existing(absolute);
     if (existing.exists()) {
-        if (!existing.isDir()) return std::nullopt;
+        if (!existing.isDir()) throw ReadFilesDirectoryException(QStringLiteral("the data folder is not a folder"));
         // Not ours to change: the user may have chosen and shared it on purpose.
         if (existing.permissions() & kOthersAccess)
             qWarning("The data directory can be read by other users; only its owner should have access to it");
         return absolute;
     }
-    if (!QDir().mkpath(existing.absolutePath())) return std::nullopt;
+    const auto cannotCreate = [](int error) {
+        // A file where a folder of the path should be answers "exists": say what is meant.
+        const QString reason = error == EEXIST || error == ENOTDIR ? QStringLiteral("a file is in its way")
+                               : error != 0                        ? QString::fromLocal8Bit(std::strerror(error))
+                                                                   : QStringLiteral("unknown reason");
+        return ReadFilesDirectoryException(QStringLiteral("the data folder cannot be created: ") + reason);
+    };
+    errno = 0;
+    if (!QDir().mkpath(existing.absolutePath())) throw cannotCreate(errno);
     // Created owner-only in one step: no moment where others could list it.
     const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    if (!QDir().mkdir(absolute, ownerOnly) && !QFileInfo(absolute).isDir()) return std::nullopt;
+    errno = 0;
+    if (!QDir().mkdir(absolute, ownerOnly) && !QFileInfo(absolute).isDir()) throw cannotCreate(errno);
     return absolute;
+}
+
+std::optional<QString> ownDataDirectory(const QString& path) {
+    try {
+        return requireOwnDataDirectory(path);
+    } catch (const ReadFilesDirectoryException&) {
+        return std::nullopt;
+    }
 }
 
 KelvaroFiles::KelvaroFiles(DirectoryLookup lookup) : _lookup(std::move(lookup)) {}
 
 std::shared_ptr<KelvaroFiles> KelvaroFiles::inDirectory(const QString& directory) {
-    return std::make_shared<KelvaroFiles>([directory] { return ownDataDirectory(directory); });
+    return std::make_shared<KelvaroFiles>([directory] { return std::optional(requireOwnDataDirectory(directory)); });
 }
 
 std::shared_ptr<KelvaroFiles> KelvaroFiles::forThisMachine() {
-    return std::make_shared<KelvaroFiles>([] { return defaultFilesDirectory(); });
+    return std::make_shared<KelvaroFiles>(
+        [] { return std::optional(requireOwnDataDirectory(defaultFilesDirectoryPath())); });
 }
 
 QString KelvaroFiles::filesDir() {
@@ -96,10 +115,14 @@ bool KelvaroFiles::hasFileStartingWith(const QString& prefix) {
     return false;
 }
 
-std::optional<QString> defaultFilesDirectory() {
+QString defaultFilesDirectoryPath() {
     const QString overridden = qEnvironmentVariable("KELVARO_DATA_DIR");
-    if (!overridden.isEmpty()) return ownDataDirectory(overridden);
-    return ownDataDirectory(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+    if (!overridden.isEmpty()) return overridden;
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+std::optional<QString> defaultFilesDirectory() {
+    return ownDataDirectory(defaultFilesDirectoryPath());
 }
 
 QString vaultFileStem(std::int64_t vaultIndex) {

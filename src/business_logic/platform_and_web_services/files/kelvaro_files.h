@@ -27,7 +27,7 @@ public:
     static std::shared_ptr<KelvaroFiles> forThisMachine();
 
     // The directory, looked up at the first call and kept; ReadFilesDirectoryException while
-    // the lookup answers none (the next call asks again).
+    // the lookup answers none or fails (the next call asks again).
     QString filesDir();
 
     // The path of "v6-" + name; neither creates nor opens the file. The name must be a bare
@@ -51,11 +51,16 @@ private:
 // The program's own data directory at the path, as an absolute path. One that is missing is
 // created readable by its owner only (its missing parents with the usual mode). One that exists
 // keeps its mode: the program never changes a directory it did not create, and warns when
-// other users can read it. None when it is not a directory or cannot be created.
+// other users can read it. ReadFilesDirectoryException, with the reason, when it is not a
+// directory or cannot be created.
+QString requireOwnDataDirectory(const QString& path);
+// The same, none instead of the failure.
 std::optional<QString> ownDataDirectory(const QString& path);
 
 // The directory named by KELVARO_DATA_DIR when set, else the per-user application data
-// location, through ownDataDirectory. None when neither can be had.
+// location (which may not exist yet).
+QString defaultFilesDirectoryPath();
+// That directory through ownDataDirectory.
 std::optional<QString> defaultFilesDirectory();
 
 // The stem of every per-vault file name: "vault" + index. Refuses a negative index, which

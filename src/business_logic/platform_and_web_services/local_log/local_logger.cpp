@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace kelvaro {
 
 namespace {
@@ -65,13 +67,14 @@ QFile* LocalLogger::_sinkFor(const QString& day) {
     if (_sink && _openDay == day) return _sink.get();
     _sink.reset();
     _openDay.clear();
-    auto file = std::make_unique<QFile>(_files->getFile(QStringLiteral("local-") + day + QStringLiteral(".log")));
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    // Never through a link: a line must not land in whatever file one points to.
+    const int fd = openForAppendNoFollow(_files->getFile(QStringLiteral("local-") + day + QStringLiteral(".log")));
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         qWarning("The local log file could not be opened");
         return nullptr;
     }
-    // A file left by an earlier version may be readable by others.
-    file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     _sink = std::move(file);
     _openDay = day;
     _cleanPreviousFiles(_clock->now());

@@ -16,7 +16,8 @@ QCoro::Task<QString> DeviceUUIDPersistor::get() {
     const QString path = _files->getFile(kFileName);
     // An empty file (a write cut short, a disk that was full) is no identifier: "" would be
     // every such installation's id.
-    if (auto stored = readTextIfExists(path); stored && !stored->trimmed().isEmpty()) co_return *stored;
+    if (auto stored = readTextIfExists(path, kSmallFileMaxBytes); stored && !stored->trimmed().isEmpty())
+        co_return *stored;
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
     writeTextAtomically(path, uuid);
     co_return uuid;

@@ -9,7 +9,7 @@ GpoConfigurationPersistor::GpoConfigurationPersistor(std::shared_ptr<KelvaroFile
 
 QCoro::Task<std::optional<QString>> GpoConfigurationPersistor::get() {
     auto guard = co_await _lock.lock();
-    co_return readTextIfExists(_files->getFile(kFileName));
+    co_return readTextIfExists(_files->getFile(kFileName), kSmallFileMaxBytes);
 }
 
 }  // namespace kelvaro

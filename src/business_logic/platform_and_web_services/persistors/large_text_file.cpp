@@ -11,7 +11,7 @@ QCoro::Task<void> writeTextOnWorker(QString path, QString text) {
 }
 
 QCoro::Task<std::optional<QString>> readTextOnWorker(QString path) {
-    auto work = [path] { return readTextIfExists(path); };
+    auto work = [path] { return readTextIfExists(path, kDataFileMaxBytes); };
     co_return co_await fileWorkOnWorker(std::move(work));
 }
 

@@ -27,7 +27,7 @@ QCoro::Task<void> ProDeviceKeyPairPersistor::setJson(std::int64_t vaultIndex, bo
 
 QCoro::Task<std::optional<boost::json::object>> ProDeviceKeyPairPersistor::getJson(std::int64_t vaultIndex) {
     auto guard = co_await _lock.lock();
-    auto text = readTextIfExists(_files->getFile(fileName(vaultIndex)));
+    auto text = readTextIfExists(_files->getFile(fileName(vaultIndex)), kSmallFileMaxBytes);
     if (!text) co_return std::nullopt;
     // Earlier installations wrote the plain JSON.
     if (UserDataProtector::isProtected(*text)) text = co_await _protector->unprotect(*text);

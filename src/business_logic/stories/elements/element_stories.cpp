@@ -31,13 +31,24 @@ using namespace element_stories;
 
 namespace {
 
+// The element is saved on this device even when the synchronisation that follows fails: the
+// story then succeeds (the form closes, so the element is not made twice) and the failure goes
+// to the synchronisation indicator and the report.
 template <typename F>
 QCoro::Task<void> runCreation(std::shared_ptr<DeviceEnvironment> environment, const char* name, AddElementCallbacks cb,
                               F create) {
     StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
-        auto work = onVault(*environment, requireCurrent(*environment), create);
+        auto syncFailure = std::make_shared<std::exception_ptr>();
+        const SyncFailureHandler keep = [syncFailure](std::exception_ptr failure) { *syncFailure = failure; };
+        auto work = onVault(*environment, requireCurrent(*environment),
+                            [&create, &keep](auto& vault) { return create(vault, keep); });
         co_await std::move(work);
-        scope.finish();
+        if (*syncFailure) {
+            scope.fail();
+            reportStoryFailure(scope.tag(), *syncFailure, {});
+        } else {
+            scope.finish();
+        }
         call(cb.onSuccess);
     };
     auto story = runStory({.name = QString::fromLatin1(name), .sync = true}, std::move(body), plainError(cb.onError));
@@ -49,35 +60,40 @@ QCoro::Task<void> runCreation(std::shared_ptr<DeviceEnvironment> environment, co
 QCoro::Task<void> storyAddInternetAccount(std::shared_ptr<DeviceEnvironment> environment, NewInternetAccount values,
                                           AddElementCallbacks cb) {
     const QStringList urls = validUrls(values.urls);
-    auto story = runCreation(environment, "storyAddInternetAccount", std::move(cb), [&](auto& vault) {
-        return vault.createInternetAccount(values.name, values.login, values.password, values.note, urls, values.totp,
-                                           values.parentID);
-    });
+    auto story =
+        runCreation(environment, "storyAddInternetAccount", std::move(cb),
+                    [&](auto& vault, const SyncFailureHandler& onSyncFailure) {
+                        return vault.createInternetAccount(values.name, values.login, values.password, values.note,
+                                                           urls, values.totp, values.parentID, onSyncFailure);
+                    });
     co_await std::move(story);
 }
 
 QCoro::Task<void> storyAddSecureCode(std::shared_ptr<DeviceEnvironment> environment, NewSecureCode values,
                                      AddElementCallbacks cb) {
-    auto story = runCreation(environment, "storyAddSecureCode", std::move(cb), [&](auto& vault) {
-        return vault.createSecureCode(values.name, values.code, values.note, values.parentID);
-    });
+    auto story = runCreation(
+        environment, "storyAddSecureCode", std::move(cb), [&](auto& vault, const SyncFailureHandler& onSyncFailure) {
+            return vault.createSecureCode(values.name, values.code, values.note, values.parentID, onSyncFailure);
+        });
     co_await std::move(story);
 }
 
 QCoro::Task<void> storyAddCreditCard(std::shared_ptr<DeviceEnvironment> environment, CreditCardValues values,
                                      AddElementCallbacks cb) {
-    auto story = runCreation(environment, "storyAddCreditCard", std::move(cb), [&](auto& vault) {
-        return vault.createCreditCard(values.cardTitle, values.cardNumber, values.nameOnCard, values.expiryDate,
-                                      values.postalCode, values.cvv);
-    });
+    auto story = runCreation(
+        environment, "storyAddCreditCard", std::move(cb), [&](auto& vault, const SyncFailureHandler& onSyncFailure) {
+            return vault.createCreditCard(values.cardTitle, values.cardNumber, values.nameOnCard, values.expiryDate,
+                                          values.postalCode, values.cvv, onSyncFailure);
+        });
     co_await std::move(story);
 }
 
 QCoro::Task<void> storyAddIban(std::shared_ptr<DeviceEnvironment> environment, IbanValues values,
                                AddElementCallbacks cb) {
-    auto story = runCreation(environment, "storyAddIban", std::move(cb), [&](auto& vault) {
-        return vault.createIban(values.ibanTitle, values.ibanNumber, values.bic, values.holderName);
-    });
+    auto story = runCreation(
+        environment, "storyAddIban", std::move(cb), [&](auto& vault, const SyncFailureHandler& onSyncFailure) {
+            return vault.createIban(values.ibanTitle, values.ibanNumber, values.bic, values.holderName, onSyncFailure);
+        });
     co_await std::move(story);
 }
 

@@ -110,7 +110,8 @@ public:
     // Brings the shared vault level with the server; true when it was revoked or is gone (and
     // has been dropped locally). Other failures are reported, the content saved, and thrown.
     QCoro::Task<bool> synchronize(SyncScope* parent = nullptr);
-    // Drops every queued event equal to the received one.
+    // Drops the first queued copy equal to the received event: one received copy cancels one
+    // queued copy.
     void _dropLocalDuplicatedEvents(const KelvaroEvent& received);
     // Drops the queued events of that kind (variant index) on that element dated strictly earlier.
     void _resolveSharedVaultEditionConflicts(std::size_t kind, const QString& elId, const DateTime& date);

@@ -76,7 +76,11 @@ bool isRevocation(const std::exception_ptr& failure) {
 }  // namespace
 
 void PersoSharedVaultOrchestrator::_dropLocalDuplicatedEvents(const KelvaroEvent& received) {
-    std::erase(_content().eventQueue, received);
+    // The received copy is the server's copy of one queued event: one copy cancels one. Equal
+    // events queued again afterwards ("Bob", "Robert", "Bob") are the user's later choices.
+    auto& queue = _content().eventQueue;
+    const auto found = std::find(queue.begin(), queue.end(), received);
+    if (found != queue.end()) queue.erase(found);
 }
 
 void PersoSharedVaultOrchestrator::_resolveSharedVaultEditionConflicts(std::size_t kind, const QString& elId,

@@ -189,9 +189,20 @@ QCoro::Task<void> PersoVaultOrchestrator::_persist() {
     // The snapshot is the vault as it is now; it is written even if a lock comes meanwhile,
     // so that what the user had queued is not lost.
     const QString password = *_masterPassword;
-    co_await _writeFile(_rawContent->toJsonText(), password, *_encryptedMasterPasswordBackup);
-    auto environment = _environment();
-    co_await environment->hasPasswordPersistor->setHasPassword(_publicDescription.index, password != noPasswordValue());
+    const auto token = _lockCount;
+    std::exception_ptr failure;
+    try {
+        co_await _writeFile(_rawContent->toJsonText(), password, *_encryptedMasterPasswordBackup);
+        auto environment = _environment();
+        co_await environment->hasPasswordPersistor->setHasPassword(_publicDescription.index,
+                                                                   password != noPasswordValue());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A save that failed (a full disk) is made again at the next synchronisation, even one that
+    // brings nothing new.
+    if (_lockCount == token) _fileBehind = failure != nullptr;
+    if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> PersoVaultOrchestrator::_writeFile(QByteArray json, QString password, QString backupLine,
@@ -227,11 +238,26 @@ void PersoVaultOrchestrator::lock(SyncScope* parent) {
            QStringLiteral("PersoVaultOrchestrator.lock"));
 }
 
+QCoro::Task<void> PersoVaultOrchestrator::lockAndWait(SyncScope* parent) {
+    auto self = shared_from_this();
+    auto environment = _weakEnvironment.lock();
+    lock(parent);
+    if (!environment) co_return;
+    // The lock is FIFO: an empty turn queued after the wipe ends after it, and after the
+    // synchronisation the wipe waited for.
+    auto turn = environment->syncLock->synchronized(parent, [](SyncScope&) -> QCoro::Task<void> { co_return; });
+    co_await std::move(turn);
+    // A save that began before the wipe still writes what it took: its end is awaited too.
+    auto fileLock = _fileLock;
+    auto guard = co_await fileLock->lock();
+}
+
 void PersoVaultOrchestrator::_wipe() {
     ++_lockCount;
     // Hidden when the lock was asked; hiding again would undo what the screens did since.
     const bool hidden = std::exchange(_wipePending, false);
     _rawContent.reset();
+    _fileBehind = false;
     wipeText(_masterPassword);
     _masterPassword = QString();
     _biometrySetupPending = false;

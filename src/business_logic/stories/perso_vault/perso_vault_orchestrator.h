@@ -40,6 +40,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -101,13 +102,17 @@ public:
     void _rebuildFullState();
     // Writes the vault file under the master password, then the has-password setting. Does
     // nothing while locked. Writes of the vault file by this orchestrator never overlap, and
-    // each saves the content as it is when its turn comes.
+    // each saves the content as it is when its turn comes. After a failure the next device
+    // synchronisation saves again, whatever it exchanged.
     QCoro::Task<void> _persist();
     // Hides the vault at once (locked state published, no longer current) and wipes the
     // unlocked data inside the device's synchronisation lock: at once when it is free, after the
     // running synchronisation otherwise (which still saves what it sent). Never waits, never
     // writes.
     void lock(SyncScope* parent = nullptr) override;
+    // lock, then waits for the wipe and for a save already under way: once it returns, nothing
+    // of this orchestrator writes the vault file or its settings any more (until an unlock).
+    QCoro::Task<void> lockAndWait(SyncScope* parent = nullptr);
 
     // --- AuthMethods ---
     QCoro::Task<void> authWithPassword(QString password);
@@ -146,18 +151,23 @@ public:
     void addEvent(KelvaroEvent event);
 
     // Creations queue one event where the parent lies, synchronise that container and rebuild
-    // (also after a failed synchronisation, whose failure is then passed on).
+    // (also after a failed synchronisation, whose failure is then passed on). Given
+    // onSyncFailure, a synchronisation that fails once the element is queued is handed to it
+    // instead: the creation itself stands.
     QCoro::Task<void> createInternetAccount(QString name, QString login, QString password, std::optional<QString> note,
-                                            QStringList urls, std::optional<TotpUrlDescriptor> totp,
-                                            QString parentId);
-    QCoro::Task<void> createSecureCode(QString name, QString code, std::optional<QString> note, QString parentId);
+                                            QStringList urls, std::optional<TotpUrlDescriptor> totp, QString parentId,
+                                            SyncFailureHandler onSyncFailure = {});
+    QCoro::Task<void> createSecureCode(QString name, QString code, std::optional<QString> note, QString parentId,
+                                       SyncFailureHandler onSyncFailure = {});
     // Always in the personal root folder.
     QCoro::Task<void> createConnectorAccount(QString name, QString partnerUrl, QString partnerUserId,
                                              QString password, JsonObjectList accountData);
     // The card number is stored as its digits alone.
     QCoro::Task<void> createCreditCard(QString title, QString number, QString nameOnCard, DateTime expiryDate,
-                                       QString postalCode, std::optional<QString> cvv);
-    QCoro::Task<void> createIban(QString title, QString number, QString bic, QString holderName);
+                                       QString postalCode, std::optional<QString> cvv,
+                                       SyncFailureHandler onSyncFailure = {});
+    QCoro::Task<void> createIban(QString title, QString number, QString bic, QString holderName,
+                                 SyncFailureHandler onSyncFailure = {});
 
     // Editions queue one event, none when the value is already the element's; with withSync
     // they synchronise the element's container and rebuild.
@@ -331,15 +341,17 @@ public:
     QCoro::Task<void> _refreshSharedVaultList();
     // TrustedContactMethods: the working contact list from the events.
     void _refreshTrustedContactList();
-    // DataBackupMethods: sends the contact a new backup of this vault's master passwords.
-    QCoro::Task<void> _createDataBackupWithContact(QString contactRelationshipId, QString contactSecretKey);
+    // DataBackupMethods: sends the contact a new backup of this vault's master passwords; with
+    // ownPassword, as this device's password (a change not made yet).
+    QCoro::Task<void> _createDataBackupWithContact(QString contactRelationshipId, QString contactSecretKey,
+                                                   std::optional<QString> ownPassword = std::nullopt);
 
     // Trusted contacts, password backups and data backups
     // (methods/trusted_contact_methods.cpp, password_backup_methods.cpp, data_backup_methods.cpp)
     // A fresh invitation code. A re-invitation reuses the relationship and key of the first
     // contact of that display name and fails when there is none.
     QCoro::Task<PhysicalDataTransferDTO> generateTrustedContactInvitation(QString myName, QString contactName,
-                                                                         bool isReinvitation);
+                                                                          bool isReinvitation);
     // The invitation behind a code (invitation id, A, B); read on the invited vault.
     QCoro::Task<TrustedContactData> retrieveContactDataFromPairingCode(QString code);
     // Records the contact; the server's part is tried, reported on failure and completed by a
@@ -354,8 +366,8 @@ public:
     // The master password of each device of the unlocked state, in the state's order: this
     // device's is the one in memory; another's is its last "updateMasterPassword", else the
     // last one of any device logged before its addition (the password it was paired under),
-    // else the built-in no-password value.
-    std::vector<QString> _masterPasswordsOfDevices() const;
+    // else the built-in no-password value. ownPassword, when given, is this device's.
+    std::vector<QString> _masterPasswordsOfDevices(const std::optional<QString>& ownPassword = std::nullopt) const;
 
     QCoro::Task<void> initMasterPasswordBackupWithTrustedContactRAW(QString contactRelationshipId);
     QCoro::Task<void> initMasterPasswordBackupWithTrustedContact(QString contactRelationshipId);
@@ -453,7 +465,8 @@ private:
     QCoro::Task<void> _edit(KelvaroEvent event, QString elementId, bool unchanged, bool personalOnly, bool withSync);
     // Gives the creation event its new id and parent in the parent's container, queues it there,
     // synchronises and rebuilds.
-    QCoro::Task<void> _createElement(KelvaroEvent event, QString parentId, bool personalOnly);
+    QCoro::Task<void> _createElement(KelvaroEvent event, QString parentId, bool personalOnly,
+                                     SyncFailureHandler onSyncFailure);
     QCoro::Task<void> _moveElement(QString id, QString targetFolderId, bool withSync, bool withStateRebuild);
     // Copies the element into the target folder's container, then deletes the source.
     QCoro::Task<void> _moveElementAcross(std::shared_ptr<const CredentialElementState> element, QString targetFolderId,
@@ -473,6 +486,10 @@ private:
     std::uint64_t _lockCount = 0;
     // A lock was asked and its wipe waits for the synchronisation lock; nothing is published.
     bool _wipePending = false;
+    // The last save of the unlocked content failed: the file is behind the memory.
+    bool _fileBehind = false;
+    // The received events that could not be read, already reported (by server index).
+    std::set<std::int64_t> _reportedUnreadableIndexes;
     std::vector<Subscription> _ownListeners;
 
     // --- opening off the UI thread (methods/auth_methods.cpp, perso_vault_orchestrator.cpp) ---

@@ -207,14 +207,15 @@ QCoro::Task<void> PersoVaultOrchestrator::_forceUpdateBackupsIfNeeded() {
 }
 
 QCoro::Task<void> PersoVaultOrchestrator::_createDataBackupWithContact(QString contactRelationshipId,
-                                                                       QString contactSecretKey) {
+                                                                       QString contactSecretKey,
+                                                                       std::optional<QString> ownPassword) {
     auto self = shared_from_this();
     auto environment = _environment();
     if (!unlockedState()) throw VaultLockedException();
     const auto token = _requireUnlocked();
     const contact_support::Caller caller = contact_support::callerOf(mutableRawContent().metadata);
     QStringList passwords;
-    for (const QString& password : _masterPasswordsOfDevices())
+    for (const QString& password : _masterPasswordsOfDevices(ownPassword))
         if (!passwords.contains(password)) passwords.append(password);
     const PersoVaultMetadata& metadata = mutableRawContent().metadata;
     const QString payload = json::writeQString(DataBackupToEncrypt{metadata.syncKey, metadata.syncAuthCode}.toJson());

@@ -271,16 +271,21 @@ public:
     // Creations take their id from the counter of the container that receives them (the
     // parent's shared vault, or the vault itself), synchronise it and rebuild the state, also
     // when the synchronisation fails. Every operation refuses a locked vault with
-    // VaultLockedException before it queues anything.
+    // VaultLockedException before it queues anything. Given onSyncFailure, a synchronisation
+    // that fails once the element is queued is handed to it instead of being passed on.
     QCoro::Task<void> createInternetAccount(QString name, QString login, QString password, std::optional<QString> note,
-                                            QStringList urls, std::optional<TotpUrlDescriptor> totp, QString parentId);
-    QCoro::Task<void> createSecureCode(QString name, QString code, std::optional<QString> note, QString parentId);
+                                            QStringList urls, std::optional<TotpUrlDescriptor> totp, QString parentId,
+                                            SyncFailureHandler onSyncFailure = {});
+    QCoro::Task<void> createSecureCode(QString name, QString code, std::optional<QString> note, QString parentId,
+                                       SyncFailureHandler onSyncFailure = {});
     // Always in the vault's root folder, without a note.
     QCoro::Task<void> createConnectorAccount(QString name, QString partnerUrl, QString partnerUserId, QString password,
                                              JsonObjectList accountData);
     QCoro::Task<void> createCreditCard(QString title, QString number, QString nameOnCard, DateTime expiryDate,
-                                       QString postalCode, std::optional<QString> cvv);
-    QCoro::Task<void> createIban(QString title, QString number, QString bic, QString holderName);
+                                       QString postalCode, std::optional<QString> cvv,
+                                       SyncFailureHandler onSyncFailure = {});
+    QCoro::Task<void> createIban(QString title, QString number, QString bic, QString holderName,
+                                 SyncFailureHandler onSyncFailure = {});
     // Editions only queue (in the element's container), unless withSync: then the container is
     // synchronised and the state rebuilt; a failed synchronisation is passed on without rebuild.
     QCoro::Task<void> editInternetAccountName(QString id, QString name);

@@ -72,7 +72,13 @@ QCoro::Task<void> subStoryRevokeAndDeletePersoVault(std::shared_ptr<DeviceEnviro
         }
         syncLoaderSuccess();
     }
-    listed->lock(nullptr);
+    // A save under way would bring the file and its settings back after they are cleared.
+    if (vault) {
+        auto locking = vault->lockAndWait(nullptr);
+        co_await std::move(locking);
+    } else {
+        listed->lock(nullptr);
+    }
     auto clearing = subStoryClearAllLocalVaultData(environment, vaultIndex);
     co_await std::move(clearing);
     auto list = environment->vaultList;

@@ -6,6 +6,7 @@
 #include "gui/controls/form_parts.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/panels.h"
+#include "gui/frame/navigator.h"
 #include "gui/l10n/retranslate.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
@@ -34,6 +35,13 @@ void showError(QLineEdit* field, QLabel* label, const std::optional<AccountFormE
     field->setProperty("kelvaroInvalid", error.has_value());
     field->style()->unpolish(field);
     field->style()->polish(field);
+}
+
+void keepRoomWhenHidden(QWidget* widget, bool keep) {
+    QSizePolicy policy = widget->sizePolicy();
+    if (policy.retainSizeWhenHidden() == keep) return;
+    policy.setRetainSizeWhenHidden(keep);
+    widget->setSizePolicy(policy);
 }
 
 void setTextIfChanged(QLineEdit* field, const QString& text) {
@@ -228,17 +236,19 @@ InternetAccountForm::InternetAccountForm(InternetAccountFormViewModel* viewModel
     column->addWidget(_addField, 0, Qt::AlignLeft);
     column->addStretch();
 
-    // The button stays below the scrolling fields.
-    auto* bottom = new QHBoxLayout();
+    // The button stays below the scrolling fields, clear of toasts.
+    auto* saveBar = new QWidget(this);
+    markBottomActions(saveBar);
+    auto* bottom = new QHBoxLayout(saveBar);
     bottom->setContentsMargins(24, 8, 24, 16);
-    _save = new QPushButton(this);
+    _save = new QPushButton(saveBar);
     _save->setIcon(kelvaroIcon(IconName::check, Qt::white, 20));
     _save->setMinimumWidth(200);
     bindText(_save, [] { return qtTrId("dialog_save"); });
     bottom->addStretch();
     bottom->addWidget(_save);
     bottom->addStretch();
-    outer->addLayout(bottom);
+    outer->addWidget(saveBar);
 
     connect(_title, &QLineEdit::textEdited, this, [this](const QString& text) { _viewModel->setName(text); });
     connect(_login, &QLineEdit::textEdited, this, [this](const QString& text) { _viewModel->setLogin(text); });
@@ -280,13 +290,14 @@ void InternetAccountForm::_onReturn(QLineEdit* field) {
         _viewModel->submit();
         return;
     }
+    // Creation: each field hands on to the next one; the last one submits.
     const auto fields = _lineFields();
     for (std::size_t i = 0; i + 1 < fields.size(); ++i)
         if (fields[i] == field) {
             fields[i + 1]->setFocus();
             return;
         }
-    if (_noteBox->isVisible()) _note->setFocus();
+    _viewModel->submit();
 }
 
 void InternetAccountForm::_renderSuggestionRow(QWidget* row, QHBoxLayout* layout, std::vector<QPushButton*>& buttons,
@@ -326,8 +337,9 @@ void InternetAccountForm::_render() {
                 _viewModel->selectWebsite(site);
             });
         }
-        _websiteScroll->setVisible(!_websiteButtons.empty());
     }
+    // The row keeps its band while empty, so the fields under it never move as the title is typed.
+    _websiteScroll->setVisible(_viewModel->showWebsiteSuggestions());
 
     setTextIfChanged(_title, state.name);
     showError(_title, _titleError, state.nameError);
@@ -354,7 +366,12 @@ void InternetAccountForm::_render() {
     QStringList lines;
     for (const auto& suggestion : state.suggestions) lines.append(QStringLiteral("- ") + suggestion);
     _suggestionLines->setText(lines.join(QLatin1Char('\n')));
-    _suggestionBlock->setVisible(state.passwordFocused && !state.suggestions.isEmpty());
+    // Once shown, the suggestions keep their room when the password field loses the focus, so
+    // what the user is clicking at that moment does not move away.
+    const bool suggestionsShown = state.passwordFocused && !state.suggestions.isEmpty();
+    _suggestionsSeen = _suggestionsSeen || suggestionsShown;
+    keepRoomWhenHidden(_suggestionBlock, _suggestionsSeen && !state.suggestions.isEmpty());
+    _suggestionBlock->setVisible(suggestionsShown);
 
     _totpRow->setVisible(state.totp.has_value());
     // The key opens the account: it is never written out, only its presence is shown.

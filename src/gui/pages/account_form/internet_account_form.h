@@ -82,6 +82,7 @@ private:
     InternetAccountFormViewModel* _viewModel;
     Observable<bool> _obscured{true};
     bool _focusedOnce = false;
+    bool _suggestionsSeen = false;  // shown once: from then on the suggestions keep their room
 
     QScrollArea* _websiteScroll;
     QWidget* _websiteRow;

@@ -58,7 +58,6 @@ void InternetAccountFormViewModel::_buildEstimator() {
 }
 
 void InternetAccountFormViewModel::_estimateNow() {
-    _pendingEstimate.reset();
     const auto result = _estimator->estimate(_state.password.isEmpty() ? QStringLiteral(" ") : _state.password);
     _state.warning = result.feedback.warning;
     QStringList suggestions = result.feedback.suggestions;
@@ -117,6 +116,7 @@ void InternetAccountFormViewModel::setPassword(const QString& text) {
     if (text == _state.password) return;
     _state.password = text;
     // Long texts take the estimator a while: only the text standing after a pause is weighed.
+    // The callback leaves its own handle alone: it ends inactive once fired.
     _pendingEstimate = _dependencies.timers->singleShot(_dependencies.pause, [this] {
         _estimateNow();
         emit changed();
@@ -167,6 +167,7 @@ void InternetAccountFormViewModel::setSubmitEnabled(bool enabled) {
 void InternetAccountFormViewModel::setFeedbackTexts(zxcvbn::FeedbackTranslation feedback) {
     _dependencies.feedback = std::move(feedback);
     _buildEstimator();
+    _pendingEstimate.reset();  // weighed now, in the new language
     _estimateNow();
     emit changed();
 }
@@ -214,6 +215,7 @@ QCoro::Task<void> InternetAccountFormViewModel::_openGenerator(QPointer<Internet
     if (!self || !generated) co_return;
     self->_state.password = *generated;
     self->_state.obscured = false;
+    self->_pendingEstimate.reset();  // a pause still running after typing would weigh the same text
     self->_estimateNow();
     emit self->changed();
 }

@@ -53,15 +53,12 @@ InternetAccountScreen::InternetAccountScreen(InternetAccountScreenDependencies d
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    addAppBar(column, this, std::move(title));
+    addAppBar(column, this, std::move(title));  // back: the form is left unsaved
     _form = new InternetAccountForm(_formViewModel, std::move(dependencies.folderPicker), this);
     column->addWidget(_form, 1);
 
     connect(_viewModel, &InternetAccountScreenViewModel::changed, this,
             [this] { _formViewModel->setSubmitEnabled(_viewModel->submitEnabled()); });
-    onEscape(this, [this] {
-        if (navigator()) navigator()->popPage(this);
-    });
     // The estimator's advice follows the language (built above for the current one).
     auto language = std::make_shared<Language>(currentLanguage());
     retranslate(this, [this, language] {

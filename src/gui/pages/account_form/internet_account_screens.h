@@ -26,7 +26,7 @@ struct InternetAccountScreenDependencies {
     std::function<std::shared_ptr<const InternetAccountState>(const QString& id)> account;
 };
 
-// What both pages share: app bar, the form, the page's view-model, Escape as back.
+// What both pages share: app bar with its way back, the form, the page's view-model.
 class InternetAccountScreen : public Page {
     Q_OBJECT
 public:

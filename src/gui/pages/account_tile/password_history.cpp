@@ -86,22 +86,8 @@ PasswordHistory::PasswordHistory(std::vector<PasswordHistoryEntry> entries, std:
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* bar = new QFrame(this);
-    KelvaroThemeData::setRole(bar, "appBar");
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 6, 16, 6);
-    _back = cardIconButton(
-        IconName::chevronLeft, [] { return qtTrId("account_tile_history_back"); },
-        [this] {
-            if (auto* n = navigator()) n->popPage(this);
-        },
-        bar);
-    barRow->addWidget(_back);
-    auto* title = new QLabel(bar);
-    KelvaroThemeData::setRole(title, "title");
-    bindText(title, [] { return qtTrId("account_tile_history_title"); });
-    barRow->addWidget(title, 1);
-    column->addWidget(bar);
+    _back = addAppBar(column, this, [] { return qtTrId("account_tile_history_title"); }).exit;
+    bindToolTip(_back, [] { return qtTrId("account_tile_history_back"); });
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -117,9 +103,6 @@ PasswordHistory::PasswordHistory(std::vector<PasswordHistoryEntry> entries, std:
     list->addStretch(1);
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
-    onEscape(this, [this] {
-        if (auto* n = navigator()) n->popPage(this);
-    });
 }
 
 }  // namespace kelvaro

@@ -14,12 +14,10 @@ namespace kelvaro {
 ForcedDeletionDialog::ForcedDeletionDialog(QWidget* parent) : AlertDialog<bool>(parent) {
     auto* text = new QLabel(this);
     text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("color: #2C5384; font-size: 15px;"));
+    KelvaroThemeData::setRole(text, "body");
     bindText(text, [] { return qtTrId("connector_deletion_failed_text"); });
     frame().content()->addWidget(text);
-    frame().content()->addWidget(new AdviceTile(QColor(0xFF, 0xF4, 0xDD), IconName::warning, KelvaroColors::amber,
-                                                [] { return qtTrId("connector_deletion_failed_warning"); },
-                                                KelvaroColors::primary, 12, this));
+    frame().content()->addWidget(warningTile([] { return qtTrId("connector_deletion_failed_warning"); }, this));
     _force = frame().addButton([] { return qtTrId("connector_deletion_force").toUpper(); }, "danger",
                                [this] { finish(true); });
     _keep = frame().addButton([] { return qtTrId("connector_deletion_keep").toUpper(); }, "text",

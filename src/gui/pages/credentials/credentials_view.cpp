@@ -1,6 +1,7 @@
 #include "gui/pages/credentials/credentials_view.h"
 
 #include "foundation/async.h"
+#include "gui/controls/popup_menu.h"
 #include "gui/controls/search_footer.h"
 #include "gui/frame/dialog_host.h"
 #include "gui/pages/credentials/credential_filters_dialog.h"
@@ -304,8 +305,9 @@ void CredentialsView::openRowMenu(const CredentialRow& row, QPoint globalPos) {
             _menu->addSeparator();
             auto* action = new QWidgetAction(_menu);
             auto* label = new QLabel(text(), _menu);
-            label->setStyleSheet(QStringLiteral("QLabel { color: #B00020; padding: 6px 24px; }"
-                                                "QLabel:hover { background: #F0F0F0; }"));
+            label->setStyleSheet(
+                QStringLiteral("QLabel { color: #B00020; padding: 8px 24px 8px 16px; }"
+                               "QLabel:hover { background: #F0F0F0; }"));
             label->setCursor(Qt::PointingHandCursor);
             action->setDefaultWidget(label);
             action->setText(text());
@@ -338,7 +340,7 @@ void CredentialsView::openRowMenu(const CredentialRow& row, QPoint globalPos) {
         _menu->deleteLater();
         return;
     }
-    _menu->popup(globalPos);
+    popupInWindow(_menu, globalPos, this);
 }
 
 CredentialFiltersDialog* CredentialsView::openFilters() {

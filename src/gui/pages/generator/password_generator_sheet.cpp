@@ -71,9 +71,11 @@ PasswordGeneratorSheet::PasswordGeneratorSheet(PasswordGeneratorViewModel::Depen
     };
     _viewModel = new PasswordGeneratorViewModel(std::move(dependencies), this);
 
+    // Compact enough that the four proposals show whole in the smallest window, even the
+    // longest passphrase over three lines.
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 12, 24, 20);
-    column->setSpacing(6);
+    column->setContentsMargins(24, 8, 24, 12);
+    column->setSpacing(4);
 
     auto* header = new QHBoxLayout();
     _regenerate = iconButton(IconName::sync, [] { return qtTrId("generator_regenerate"); }, this);
@@ -92,7 +94,7 @@ PasswordGeneratorSheet::PasswordGeneratorSheet(PasswordGeneratorViewModel::Depen
         const GeneratorProposal which = texts.which;
         auto* row = new ClickableArea([this, which] { _viewModel->pick(which); }, std::nullopt, this);
         auto* line = new QHBoxLayout();
-        line->setContentsMargins(4, 6, 4, 6);
+        line->setContentsMargins(4, 4, 4, 4);
         auto* words = new QVBoxLayout();
         words->setSpacing(2);
         auto* heading = new QLabel(row);
@@ -102,14 +104,16 @@ PasswordGeneratorSheet::PasswordGeneratorSheet(PasswordGeneratorViewModel::Depen
         if (texts.recommendation) {
             auto* advice = new QLabel(row);
             advice->setWordWrap(true);
-            advice->setStyleSheet(QStringLiteral("font-size: 12px; font-style: italic; color: #616161;"));
+            advice->setStyleSheet(QStringLiteral("font-size: 12px; font-style: italic;"));
             bindText(advice, *texts.recommendation);
             words->addWidget(advice);
         }
         auto* proposal = new QLabel(row);
         proposal->setTextFormat(Qt::PlainText);
         proposal->setWordWrap(true);
-        proposal->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700; color: #212121;"));
+        // Fixed width, so that O and 0, l and 1 read apart.
+        proposal->setStyleSheet(QStringLiteral("font-family: \"%1\", monospace; font-size: 19px; font-weight: 700;")
+                                    .arg(QLatin1String(KelvaroThemeData::kMonospaceFamily)));
         words->addWidget(proposal);
         line->addLayout(words, 1);
         auto* arrow = new QLabel(row);

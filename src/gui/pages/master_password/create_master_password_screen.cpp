@@ -38,6 +38,7 @@ CreateMasterPasswordScreen::CreateMasterPasswordScreen(CreateMasterPasswordViewM
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    // Back leaves without a password: the caller's flow stops there.
     addAppBar(outer, this, [title] { return title; });
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -57,6 +58,7 @@ CreateMasterPasswordScreen::CreateMasterPasswordScreen(CreateMasterPasswordViewM
     _regenerate = new QToolButton(body);
     _regenerate->setIcon(kelvaroIcon(IconName::sync, KelvaroColors::primary));
     _regenerate->setAutoRaise(true);
+    _regenerate->setIconSize({24, 24});
     bindToolTip(_regenerate, [] { return qtTrId("master_password_regenerate"); });
     connect(_regenerate, &QToolButton::clicked, this, [this] { _viewModel->regenerate(); });
     headingRow->addWidget(_regenerate);
@@ -119,9 +121,6 @@ CreateMasterPasswordScreen::CreateMasterPasswordScreen(CreateMasterPasswordViewM
     connect(_viewModel, &CreateMasterPasswordViewModel::changed, this, &CreateMasterPasswordScreen::_render);
     setTabOrder(_password->field(), _repeat->field());
     setTabOrder(_repeat->field(), _submit);
-    onEscape(this, [this] {
-        if (navigator()) navigator()->popPage(this);
-    });
     retranslate(this, [this] {
         auto deps = CreateMasterPasswordViewModel::Dependencies{};
         applyLanguage(deps);

@@ -4,7 +4,6 @@
 #include "gui/controls/buttons.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/panels.h"
-#include "gui/pages/vault_list/page_chrome.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QFrame>
@@ -103,7 +102,7 @@ ChooseVaultToUnlock::ChooseVaultToUnlock(QString message, ChooseVaultToUnlockVie
 
     _close = new BigIconButton(IconName::close, [this] { _viewModel->onClosePressed(); }, this);
     bindToolTip(_close, [] { return qtTrId("choose_vault_to_unlock_close"); });
-    onEscape(this, [this] { _viewModel->onClosePressed(); });
+    setBackControl(_close);
     connect(_viewModel, &ChooseVaultToUnlockViewModel::changed, this, &ChooseVaultToUnlock::_render);
     _render();
 }

@@ -5,6 +5,7 @@
 #include "foundation/date_time.h"
 #include "gui/controls/password_field.h"
 #include "gui/l10n/exception_translations.h"
+#include "gui/pages/vault/next_retry_timer.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QLabel>
@@ -19,13 +20,15 @@ namespace kelvaro {
 
 // Whole minutes followed by an apostrophe (none under a minute), then the seconds and a double quote.
 QString retryDelayText(const CheckPasswordTemporized& temporized, const DateTime& now) {
-    const std::int64_t seconds = std::max<std::int64_t>(0, temporized.until.microsSince(now) / 1'000'000);
-    const QString rest = QString::number(seconds % 60) + QLatin1Char('"');
-    return seconds >= 60 ? QString::number(seconds / 60) + QLatin1Char('\'') + rest : rest;
+    return nextRetryTime(std::chrono::microseconds(temporized.until.microsSince(now))).value_or(QStringLiteral("0\""));
 }
 
-UnlockPasswordDialog::UnlockPasswordDialog(PasswordDialogRequest request, QWidget* parent)
-    : AlertDialog<QString>(parent), _request(std::move(request)) {
+UnlockPasswordDialog::UnlockPasswordDialog(PasswordDialogRequest request, QWidget* parent,
+                                           std::shared_ptr<const Clock> clock, TimerFactory* timers)
+    : AlertDialog<QString>(parent),
+      _request(std::move(request)),
+      _clock(clock ? std::move(clock) : sharedSystemClock()),
+      _timers(timers ? timers : &qtTimerFactory()) {
     if (_request.vaultNameDescriptors.isEmpty()) {
         frame().setTitle([message = _request.message] { return message; });
     } else {
@@ -46,6 +49,9 @@ UnlockPasswordDialog::UnlockPasswordDialog(PasswordDialogRequest request, QWidge
     _error->setWordWrap(true);
     _error->hide();
     frame().content()->addWidget(_error);
+    _countdownSlot = new QVBoxLayout();
+    _countdownSlot->setContentsMargins(0, 0, 0, 0);
+    frame().content()->addLayout(_countdownSlot);
     if (_request.onForgotPasswordPressed) {
         _forgotten = new QPushButton(this);
         KelvaroThemeData::setRole(_forgotten, "text");
@@ -71,9 +77,31 @@ void UnlockPasswordDialog::_showError(std::optional<QString> text) {
     _error->setVisible(text.has_value());
 }
 
+void UnlockPasswordDialog::_setRetryDate(std::optional<DateTime> until) {
+    if (_countdown) {
+        _countdown->hide();
+        _countdown->deleteLater();
+        _countdown = nullptr;
+    }
+    if (until) {
+        QPointer<UnlockPasswordDialog> self(this);
+        _countdown = new NextRetryTimer(
+            *until,
+            [self] {
+                if (self) self->_setRetryDate(std::nullopt);
+            },
+            _clock, *_timers, this,
+            [](const QString& time) { return qtTrId("unlock_password_too_many_attempts") + time; });
+        _countdown->setWordWrap(true);
+        _countdownSlot->addWidget(_countdown);
+    }
+    _continue->setEnabled(!until);
+}
+
 QCoro::Task<void> UnlockPasswordDialog::_submit() {
-    // One check at a time: a second Enter while the first runs is ignored.
-    if (_checking || isFinished()) co_return;
+    // One check at a time: a second Enter while the first runs is ignored, and so is any
+    // while tries are blocked.
+    if (_checking || isFinished() || _countdown) co_return;
     _showError(std::nullopt);
     const QString candidate = _password->field()->text();
     if (candidate.isEmpty()) {
@@ -92,13 +120,18 @@ QCoro::Task<void> UnlockPasswordDialog::_submit() {
     _checking = false;
     if (std::holds_alternative<CheckPasswordSuccess>(result)) {
         finish(candidate);
-    } else if (std::holds_alternative<CheckPasswordFailed>(result)) {
+        co_return;
+    }
+    if (std::holds_alternative<CheckPasswordFailed>(result)) {
         _showError(qtTrId("unlock_password_wrong"));
     } else if (const auto* temporized = std::get_if<CheckPasswordTemporized>(&result)) {
-        _showError(qtTrId("unlock_password_too_many_attempts") + retryDelayText(*temporized, systemClock().now()));
+        _setRetryDate(temporized->until);
     } else if (const auto* error = std::get_if<CheckPasswordError>(&result)) {
         _showError(kelvaro::errorText(error->exception.get()));
     }
+    // Ready for the next try: the typed text selected, so typing replaces it.
+    _password->field()->setFocus(Qt::OtherFocusReason);
+    _password->field()->selectAll();
 }
 
 QCoro::Task<std::optional<QString>> showUnlockPasswordDialog(DialogHost& host, PasswordDialogRequest request) {

@@ -3,20 +3,27 @@
 // password field, the check's outcome under it, and "Forgotten password" when offered. It
 // closes with the password only once the check accepts it.
 
+#include "foundation/clock.h"
 #include "gui/dialogs/alert_frame.h"
 #include "gui/pages/unlock/select_vault_to_unlock.h"
 
+#include <memory>
+
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace kelvaro {
 
+class NextRetryTimer;
 class PasswordField;
 
 class UnlockPasswordDialog final : public AlertDialog<QString> {
     Q_OBJECT
 public:
-    explicit UnlockPasswordDialog(PasswordDialogRequest request, QWidget* parent = nullptr);
+    // The clock and timers run the countdown of a blocked try (the system's when none).
+    explicit UnlockPasswordDialog(PasswordDialogRequest request, QWidget* parent = nullptr,
+                                  std::shared_ptr<const Clock> clock = nullptr, TimerFactory* timers = nullptr);
 
     PasswordField* passwordField() const { return _password; }
     QPushButton* continueButton() const { return _continue; }
@@ -24,10 +31,13 @@ public:
     QPushButton* forgottenButton() const { return _forgotten; }
     // The text under the field, "" when none.
     QString errorText() const;
+    // The countdown while tries are blocked, null otherwise.
+    NextRetryTimer* countdown() const { return _countdown; }
 
 private:
     QCoro::Task<void> _submit();
     void _showError(std::optional<QString> text);
+    void _setRetryDate(std::optional<DateTime> until);
 
     PasswordDialogRequest _request;
     PasswordField* _password;
@@ -35,6 +45,10 @@ private:
     QPushButton* _forgotten = nullptr;
     QPushButton* _cancel;
     QPushButton* _continue;
+    NextRetryTimer* _countdown = nullptr;
+    QVBoxLayout* _countdownSlot;
+    std::shared_ptr<const Clock> _clock;
+    TimerFactory* _timers;
     bool _checking = false;
 };
 

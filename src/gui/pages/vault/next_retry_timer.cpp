@@ -19,8 +19,8 @@ std::optional<QString> nextRetryTime(std::chrono::microseconds remaining) {
 }
 
 NextRetryTimer::NextRetryTimer(DateTime nextTry, std::function<void()> onEnd, std::shared_ptr<const Clock> clock,
-                               TimerFactory& timers, QWidget* parent)
-    : QLabel(parent), _nextTry(nextTry), _onEnd(std::move(onEnd)), _clock(std::move(clock)) {
+                               TimerFactory& timers, QWidget* parent, std::function<QString(const QString&)> text)
+    : QLabel(parent), _nextTry(nextTry), _onEnd(std::move(onEnd)), _text(std::move(text)), _clock(std::move(clock)) {
     setStyleSheet(QStringLiteral("color: #B00020; font-size: 12px;"));
     _refresh = timers.periodic(kRefreshPeriod, [this] { _redraw(); });
     retranslate(this, [this] { _redraw(); });
@@ -30,7 +30,7 @@ void NextRetryTimer::_redraw() {
     const auto remaining = std::chrono::microseconds(_nextTry.microsSince(_clock->now()));
     const auto time = nextRetryTime(remaining);
     if (time) {
-        setText(qtTrId("master_password_too_many_attempts").arg(*time));
+        setText(_text ? _text(*time) : qtTrId("master_password_too_many_attempts").arg(*time));
         return;
     }
     setText(QString());

@@ -23,14 +23,16 @@ class NextRetryTimer final : public QLabel {
 public:
     static constexpr std::chrono::seconds kRefreshPeriod{1};
 
+    // `text` words the time left ("Too many attempts, retry in " and the time when none).
     NextRetryTimer(DateTime nextTry, std::function<void()> onEnd, std::shared_ptr<const Clock> clock,
-                   TimerFactory& timers, QWidget* parent = nullptr);
+                   TimerFactory& timers, QWidget* parent = nullptr, std::function<QString(const QString&)> text = {});
 
 private:
     void _redraw();
 
     DateTime _nextTry;
     std::function<void()> _onEnd;
+    std::function<QString(const QString&)> _text;
     std::shared_ptr<const Clock> _clock;
     std::unique_ptr<TimerHandle> _refresh;
     bool _ended = false;

@@ -4,7 +4,6 @@
 #include "gui/controls/sync_button.h"
 #include "gui/pages/account_tile/card_parts.h"
 #include "gui/pages/vault/vault_tab.h"
-#include "gui/pages/vault_list/page_chrome.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QHBoxLayout>
@@ -128,8 +127,8 @@ VaultScreen::VaultScreen(VaultScreenViewModel::Dependencies dependencies, VaultS
     _bodies = new QStackedLayout(bodyHost);
     column->addWidget(bodyHost, 1);
 
-    // The system's back action locks the vault too: the page is never simply popped.
-    onEscape(this, [this] { _viewModel->onLock(); });
+    // The way back locks the vault: the page is never simply popped.
+    setBackControl(_lock);
 
     connect(_viewModel, &VaultScreenViewModel::changed, this, &VaultScreen::_render);
     _render();

@@ -1,7 +1,6 @@
 #include "gui/pages/vault_creation/create_vault_scaffold.h"
 
 #include "gui/controls/icons.h"
-#include "gui/pages/vault_list/page_chrome.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QHBoxLayout>
@@ -61,9 +60,7 @@ CreateVaultScaffold::CreateVaultScaffold(QWidget* parent) : Page(parent) {
     connect(_close, &QToolButton::clicked, this, [this] {
         if (navigator()) navigator()->popToRoot();
     });
-    onEscape(this, [this] {
-        if (_backAction) _backAction();
-    });
+    setBackControl(_back);
 }
 
 void CreateVaultScaffold::setBack(TextFn label, std::function<void()> action) {

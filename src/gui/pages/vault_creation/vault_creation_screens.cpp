@@ -1,6 +1,7 @@
 #include "gui/pages/vault_creation/vault_creation_screens.h"
 
 #include "foundation/async.h"
+#include "gui/controls/privacy_policy_tile.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QCheckBox>
@@ -144,6 +145,8 @@ CreateVirginVaultScreen::CreateVirginVaultScreen(CreateVirginVaultViewModel::Dep
     _termsText->installEventFilter(this);
     termsRow->addWidget(_termsText, 1);
     body()->addLayout(termsRow);
+    _privacy = new PrivacyPolicyTile({}, this);
+    body()->addWidget(_privacy);
     body()->addStretch();
 
     setBack([] { return qtTrId("create_vault_back"); }, [this] { _viewModel->onBackPressed(); });

@@ -10,6 +10,10 @@ class QLabel;
 class QLineEdit;
 
 namespace kelvaro {
+class PrivacyPolicyTile;
+}
+
+namespace kelvaro {
 
 class CreateVaultScreen final : public CreateVaultScaffold {
     Q_OBJECT
@@ -47,6 +51,7 @@ public:
     QLineEdit* nameField() const { return _name; }
     QCheckBox* termsCheckBox() const { return _terms; }
     QLabel* termsText() const { return _termsText; }
+    PrivacyPolicyTile* privacyPolicy() const { return _privacy; }
     QLabel* nameErrorLabel() const { return _nameError; }
 
 protected:
@@ -59,6 +64,7 @@ private:
     QLabel* _nameError;
     QCheckBox* _terms;
     QLabel* _termsText;
+    PrivacyPolicyTile* _privacy;
 };
 
 }  // namespace kelvaro

@@ -4,6 +4,7 @@
 #include "gui/controls/buttons.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/panels.h"
+#include "gui/controls/popup_menu.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QAction>
@@ -68,15 +69,16 @@ VaultTile::VaultTile(VaultPublicDescription vault, std::function<void()> onPress
     _menuButton = new QToolButton(this);
     _menuButton->setText(QStringLiteral("⋮"));
     _menuButton->setCursor(Qt::PointingHandCursor);
-    _menuButton->setPopupMode(QToolButton::InstantPopup);
     _menuButton->setStyleSheet(QStringLiteral(
-        "QToolButton { color: white; background: transparent; border: none; font-size: 20px; padding: 0 6px; }"
-        "QToolButton::menu-indicator { image: none; }"));
+        "QToolButton { color: white; background: transparent; border: none; font-size: 20px; padding: 0 6px; }"));
     _menu = new QMenu(_menuButton);
     _delete = _menu->addAction(kelvaroIcon(IconName::trash, KelvaroColors::error, 20), QString());
-    _menu->setStyleSheet(QStringLiteral("QMenu::item { color: #B00020; }"));
+    KelvaroThemeData::setRole(_menu, "danger");
     retranslate(_delete, [this] { _delete->setText(qtTrId("vault_list_menu_delete")); });
-    _menuButton->setMenu(_menu);
+    // Under the dots, its right edge on theirs, inside the window.
+    connect(_menuButton, &QToolButton::clicked, this, [this] {
+        popupInWindow(_menu, _menuButton->mapToGlobal(QPoint(_menuButton->width(), _menuButton->height())), this);
+    });
     row->addWidget(_menuButton);
     connect(_delete, &QAction::triggered, this, [onDelete = std::move(onDelete)] { onDelete(); });
     connect(this, &QPushButton::clicked, this, [onPressed = std::move(onPressed)] { onPressed(); });

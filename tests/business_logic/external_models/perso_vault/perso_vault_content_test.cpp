@@ -6,6 +6,8 @@
 #include "foundation/json_io.h"
 #include "support/recording_error_reporter.h"
 
+#include "foundation/exceptions/authentication_exceptions.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -340,12 +342,7 @@ TEST(PersoDataFile, SplitsIntoExactlyTwoLines) {
             EXPECT_EQ(file.encryptedMasterPasswordBackup, c.expected->second);
             EXPECT_EQ(file.toString(), c.text);
         } else {
-            try {
-                PersoDataFileContent::fromString(c.text);
-                ADD_FAILURE() << "no failure";
-            } catch (const std::runtime_error& e) {
-                EXPECT_STREQ(e.what(), "Pattern matching error");
-            }
+            EXPECT_THROW(PersoDataFileContent::fromString(c.text), CorruptedVaultDataException);
         }
     }
 }

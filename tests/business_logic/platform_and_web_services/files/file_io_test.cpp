@@ -7,6 +7,7 @@
 #include <QProcessEnvironment>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -143,6 +144,43 @@ TEST_F(FileIoTest, FailuresNameTheFileAndTheSystemsReason) {
         EXPECT_THAT(text, ::testing::Not(::testing::HasSubstr(temp.path().toStdString()))) << text;
         EXPECT_THAT(text, ::testing::Not(::testing::HasSubstr("Unknown error"))) << text;
     }
+}
+
+// What can stand in a file's place: only a regular file is read, and only up to its bound.
+// Nothing waits (a FIFO without a writer) and nothing is read without end (a device).
+TEST_F(FileIoTest, OnlyRegularFilesAreReadAndWithinTheirBound) {
+    place("target", "12345678");
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+        std::optional<QByteArray> content;  // none: refused
+    };
+    const Case cases[] = {
+        {"regular file", [&](const QString& p) { QFile::copy(path("target"), p); }, QByteArray("12345678")},
+        {"link to a regular file", [&](const QString& p) { QFile::link(path("target"), p); }, QByteArray("12345678")},
+        {"over the bound", [&](const QString& p) { writeFileAtomically(p, "123456789"); }, std::nullopt},
+        {"FIFO", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
+         std::nullopt},
+        {"link to a device", [](const QString& p) { QFile::link("/dev/zero", p); }, std::nullopt},
+        {"directory", [](const QString& p) { QDir().mkdir(p); }, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("v6-%1").arg(c.name).replace(' ', '-'));
+        c.make(file);
+        if (c.content) {
+            EXPECT_EQ(readFileIfExists(file, 8), c.content);
+        } else {
+            try {
+                readFileIfExists(file, 8);
+                ADD_FAILURE() << "read";
+            } catch (const FileAccessError& e) {
+                EXPECT_THAT(e.what(), ::testing::AnyOf(::testing::HasSubstr("not a regular file"),
+                                                       ::testing::HasSubstr("larger than 8 bytes")));
+            }
+        }
+    }
+    EXPECT_EQ(content("target"), QByteArray("12345678"));
 }
 
 TEST_F(FileIoTest, ReadsAnswerNoneForMissingFiles) {

@@ -2,6 +2,10 @@
 
 #include "business_logic/platform_and_web_services/files/files_fixture.h"
 
+#include <sys/stat.h>
+
+#include <functional>
+
 namespace kelvaro::testing {
 namespace {
 
@@ -70,6 +74,39 @@ TEST_F(LocalLoggerTest, GetLogsShowsNewestFirstWithHeaders) {
               "==========\nv6-local-2026-03-02.log\n----------\ntwo\n\n\n\n"
               "==========\nv6-local-2026-03-01.log\n----------\none\n\n\n\n"
               "==========\nother.log\n----------\nother\n\n\n\n");
+}
+
+// The day's file is appended to only when it is a regular file: never through a link to another
+// file, never into a FIFO (which would also block) or anything else put in its place.
+TEST_F(LocalLoggerTest, WritesOnlyIntoARegularFileOfItsOwn) {
+    place("elsewhere", "untouched");
+    const QString dayFile = path("v6-local-2026-03-10.log");
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"link to another file", [&] { QFile::link(path("elsewhere"), dayFile); }},
+        {"dangling link", [&] { QFile::link(path("nowhere"), dayFile); }},
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(dayFile).constData(), 0600), 0); }},
+        {"directory", [&] { QDir().mkdir(dayFile); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dayFile);
+        QDir().rmdir(dayFile);
+        c.make();
+        LocalLogger fresh(files, clock);
+        EXPECT_NO_THROW(fresh.write("line"));
+        EXPECT_EQ(content("elsewhere"), QByteArray("untouched"));
+        EXPECT_FALSE(exists("nowhere"));
+    }
+    // Once the way is clear, the day's file is the program's own again.
+    QDir().rmdir(dayFile);
+    LocalLogger fresh(files, clock);
+    fresh.write("line");
+    EXPECT_EQ(content("v6-local-2026-03-10.log"), QByteArray("null - 09:05:03.007 - line\n"));
+    EXPECT_EQ(permissions("v6-local-2026-03-10.log"), kOwnerOnly);
 }
 
 TEST(LocalLoggerFailure, NeverFailsItsCaller) {

@@ -215,7 +215,7 @@ TEST_F(FakePersonalServerTest, AShortenedMapStillStoresEveryEvent) {
     EXPECT_EQ(runTask(api.updatePersoVaultEvents(a.vaultId, a.auth, 1, {{0, "e3"}}, {})).size(), 1u);
 }
 
-TEST_F(FakePersonalServerTest, ResentEventsFillOnlyReportedHolesAndFetchFaultsLeaveTheLogIntact) {
+TEST_F(FakePersonalServerTest, ResentEventsGoOnlyWhereADeviceReportedAGapAndFetchFaultsLeaveTheLogIntact) {
     const auto a = newVault("auth-A");
     runTask(api.updatePersoVaultEvents(a.vaultId, a.auth, 1, {{0, "e0"}, {1, "e1"}, {2, "e2"}}, {}));
     const auto stored = [&] {
@@ -226,10 +226,16 @@ TEST_F(FakePersonalServerTest, ResentEventsFillOnlyReportedHolesAndFetchFaultsLe
     server->loseStoredEvent(a.vaultId, 1);
     server->loseStoredEvent(a.vaultId, 2);
     runTask(api.updateDeviceSyncStatus(a.vaultId, a.auth, 2, 2, {1}));
-    // Only the reported hole is filled, once; a stored event is never replaced.
+    // Only the reported index takes a copy sent again: the hole is filled, and while the device
+    // still reports it (it could not read the copy) a later copy replaces it. Other stored events,
+    // unreported holes and indexes never given out are left alone.
     runTask(api.updatePersoVaultEvents(a.vaultId, a.auth, 1, {}, {{0, "x0"}, {1, "e1"}, {2, "x2"}, {7, "x7"}}));
-    runTask(api.updatePersoVaultEvents(a.vaultId, a.auth, 1, {}, {{1, "x1"}}));
     EXPECT_THAT(stored(), ElementsAre("0=e0", "1=e1"));
+    runTask(api.updatePersoVaultEvents(a.vaultId, a.auth, 1, {}, {{1, "r1"}}));
+    EXPECT_THAT(stored(), ElementsAre("0=e0", "1=r1"));
+    runTask(api.updateDeviceSyncStatus(a.vaultId, a.auth, 2, 2, {}));
+    runTask(api.updatePersoVaultEvents(a.vaultId, a.auth, 1, {}, {{1, "x1"}}));
+    EXPECT_THAT(stored(), ElementsAre("0=e0", "1=r1"));
 
     const auto fetched = [&] {
         QStringList texts;
@@ -240,7 +246,7 @@ TEST_F(FakePersonalServerTest, ResentEventsFillOnlyReportedHolesAndFetchFaultsLe
     server->dropFromNextFetch({0});
     server->damageInNextFetch(1, "damaged");
     EXPECT_THAT(fetched(), ElementsAre("1=damaged"));
-    EXPECT_THAT(fetched(), ElementsAre("0=e0", "1=e1"));
+    EXPECT_THAT(fetched(), ElementsAre("0=e0", "1=r1"));
 
     // A dropped answer: the server stored the event, the caller never learns its index.
     server->dropNextAnswer("update-perso-vault-events");

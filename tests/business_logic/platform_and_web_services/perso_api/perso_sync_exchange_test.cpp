@@ -1,7 +1,8 @@
 // Two raw clients share a personal vault through the fake personal server: one creates it and
 // uploads three events, the other fetches them, cannot read one and reports it missing, and the
-// first re-sends it, which the server, holding that event already, does not store over it. The same exchange runs on the in-memory transport, over loopback HTTP with
-// the fakes hosted in this process, and against the development server program.
+// first re-sends it, which replaces the copy the second could not read. The same exchange runs
+// on the in-memory transport, over loopback HTTP with the fakes hosted in this process, and
+// against the development server program.
 #include "api_test_support.h"
 #include "dev_server_process.h"
 #include "loopback_http_companion.h"
@@ -68,7 +69,7 @@ QStringList runExchange(const KelvaroApi& a, const KelvaroApi& b) {
 
 const auto kExpected = ElementsAre("A registered vault1", "A fetched  | missing ", "A uploaded 0->0 1->1 2->2",
                                    "B fetched 0=ok:create 1=stale:rename 2=ok:note | missing ",
-                                   "A fetched  | missing 1", "A re-sent, map: ", "B fetched 1=stale:rename | missing ",
+                                   "A fetched  | missing 1", "A re-sent, map: ", "B fetched 1=ok:rename | missing ",
                                    "A fetched  | missing ", "devices 1 at 2 on 6.1.0, 2 at 2 on 6.2.0");
 
 TEST(PersoSyncExchangeTest, OnTheInMemoryTransport) {
@@ -82,7 +83,7 @@ TEST(PersoSyncExchangeTest, OnTheInMemoryTransport) {
     EXPECT_THAT(runExchange(a, b), kExpected);
     QStringList stored;
     for (const auto& e : server->eventsOf("vault1")) stored << e.encryptedData;
-    EXPECT_THAT(stored, ElementsAre("ok:create", "stale:rename", "ok:note"));
+    EXPECT_THAT(stored, ElementsAre("ok:create", "ok:rename", "ok:note"));
 }
 
 TEST(PersoSyncExchangeTest, OverLoopbackHttp) {

@@ -35,6 +35,8 @@ struct PersoBench {
     void offline() {
         network.transport.dropConnection(RequestTarget::under(QUrl(SimulatedNetwork::kPersoServerOrigin)), 1 << 20);
     }
+    void online() { network.transport.clearFaults(); }
+    bool allSent() const { return vault->rawContent() && vault->rawContent()->eventQueue.empty(); }
 };
 
 // A pro vault, open and current.
@@ -47,6 +49,8 @@ struct ProBench {
     std::shared_ptr<DeviceEnvironment> env() { return laptop.device.env; }
     void lock() { runTask(vault->lock()); }
     void offline() { net.unreachable(); }
+    void online() { net.reachable(); }
+    bool allSent() const { return vault->pendingEvents().empty(); }
 };
 
 struct Outcome {
@@ -140,6 +144,33 @@ TYPED_TEST(ElementStories, ACreationFailsWithoutAVaultOrAnOpenOne) {
     ASSERT_EQ(this->reporter->reports.size(), 2u);
     EXPECT_EQ(this->reporter->reports[0].storyName, "storyAddIban");
     EXPECT_EQ(this->reporter->reports[1].storyName, "storyAddSecureCode");
+}
+
+TYPED_TEST(ElementStories, ACreationStandsWhenTheSynchronisationAfterItFails) {
+    Outcome o;
+    this->bench.offline();
+    runTask(storyAddInternetAccount(this->bench.env(), {"Mail", "me", "pw-1", std::nullopt, "0_0", std::nullopt, {}},
+                                    o.add()));
+    runTask(storyAddIban(this->bench.env(), {"Bank", "FR7630006000011234567890189", "AGRIFRPP", "Me"}, o.add()));
+    // Saved here: the form closes, the indicator shows the failed synchronisation.
+    EXPECT_EQ(o.successes, 2);
+    EXPECT_EQ(o.errors, 0);
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+    EXPECT_TRUE(this->accountNamed("Mail"));
+    EXPECT_EQ(this->lists().ibanListState.value().size(), 1u);
+    QStringList tags;
+    for (const auto& r : this->reporter->reports) tags << r.storyName;
+    EXPECT_TRUE(tags.contains("storyAddInternetAccount")) << tags.join(", ").toStdString();
+
+    // Back online, the next synchronisation sends each element once.
+    this->bench.online();
+    runTask(storyAddSecureCode(this->bench.env(), {"Door", "1234", std::nullopt, "0_0"}, o.add()));
+    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+    EXPECT_TRUE(this->bench.allSent());
+    int mails = 0;
+    for (const auto& a : this->lists().internetAccountListState.value()) mails += a->name == "Mail";
+    EXPECT_EQ(mails, 1);
 }
 
 TYPED_TEST(ElementStories, AnEditionQueuesOnlyWhatChangedAndSynchronisesOnlyThen) {

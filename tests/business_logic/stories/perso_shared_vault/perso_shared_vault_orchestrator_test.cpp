@@ -167,18 +167,39 @@ TEST_F(OneUser, ReceivedEditsDropOnlyOlderQueuedEditsOfTheirKindAndElement) {
         codeNameEdit("c2", "other code", t1),                  // kept
         SecureCodeNoteEditionEvent{"c1", QString("n"), t1},    // other kind: kept
         InternetAccountPasswordEditionEvent{"a1", "pw1", t1},  // passwords all kept
-        duplicate,                                             // equal to a received one: dropped
-        duplicate,                                             // so is its twin
+        duplicate,                                             // the server's copy of a received one: dropped
+        duplicate,                                             // queued again after it: kept
     };
     for (const auto& e : queued) other->addEvent(e);
     ASSERT_FALSE(runTask(other->synchronize(nullptr)));
     const auto all = other->allSharedVaultEvents();
-    const std::vector<KelvaroEvent> uploaded(all.end() - 4, all.end());
-    EXPECT_EQ(uploaded, (std::vector<KelvaroEvent>{queued[1], queued[2], queued[3], queued[4]}));
+    const std::vector<KelvaroEvent> uploaded(all.end() - 5, all.end());
+    EXPECT_EQ(uploaded, (std::vector<KelvaroEvent>{queued[1], queued[2], queued[3], queued[4], queued[6]}));
     EXPECT_TRUE(other->rawContent()->eventQueue.empty());
     // Both devices end with the same log, dates to the microsecond included.
     ASSERT_FALSE(runTask(mine->synchronize(nullptr)));
     EXPECT_EQ(mine->allSharedVaultEvents(), other->allSharedVaultEvents());
+}
+
+TEST_F(OneUser, ANameChosenAgainOfflineSurvivesTheSameNameReceived) {
+    const QString shared = runTask(vault->createSharedVault(QString("Team"), "Me"));
+    const auto mine = vault->_persoSharedVault(shared + "/0_0");
+    auto other = open("1_50", mine->place().serverId, mine->secretKey(), 2);
+    runTask(other->initFromFile());
+    ASSERT_FALSE(runTask(other->synchronize(nullptr)));
+
+    const auto named = [](const char* name) { return KelvaroEvent(SharedVaultNameEditionEvent{QString(name)}); };
+    // Offline on one side: "Bob", then "Robert", then "Bob" again; the other side names it "Bob".
+    for (const char* name : {"Bob", "Robert", "Bob"}) other->addEvent(named(name));
+    mine->addEvent(named("Bob"));
+    ASSERT_FALSE(runTask(mine->synchronize(nullptr)));
+    ASSERT_FALSE(runTask(other->synchronize(nullptr)));
+    ASSERT_FALSE(runTask(mine->synchronize(nullptr)));
+    for (const auto& side : {mine, other}) {
+        const auto all = side->allSharedVaultEvents();
+        EXPECT_EQ(std::vector<KelvaroEvent>(all.end() - 3, all.end()),
+                  (std::vector<KelvaroEvent>{named("Bob"), named("Robert"), named("Bob")}));
+    }
 }
 
 TEST_F(OneUser, FailuresOfTheSynchronisation) {

@@ -91,15 +91,18 @@ TEST_F(Auth, DamagedFilesFailWithTheirOwnErrorAndLoadNothing) {
     const auto parts = PersoDataFileContent::fromString(good);
     const QString notJson = runTask(device.env->cryptography->encryptWithPassword("not json", "pw", false));
 
+    // A damaged or missing file is the user's news, not a fault of the program: nothing is
+    // reported, and the failure is one the screens can name.
     struct Case {
         const char* name;
         std::optional<QString> file;
         std::string failure;
-        bool reported;
+        bool logged;
     } cases[] = {
         {"no file", std::nullopt, "EmptyVaultDataException", false},
-        {"one line", parts.encryptedVaultContent, "std: Pattern matching error", false},
-        {"three lines", good + "\nmore", "std: Pattern matching error", false},
+        {"empty file", QString(), "CorruptedVaultDataException", false},
+        {"one line", parts.encryptedVaultContent, "CorruptedVaultDataException", false},
+        {"three lines", good + "\nmore", "CorruptedVaultDataException", false},
         {"content that is not the vault's JSON", notJson + "\n" + parts.encryptedMasterPasswordBackup,
          "CorruptedVaultDataException", true},
     };
@@ -107,12 +110,11 @@ TEST_F(Auth, DamagedFilesFailWithTheirOwnErrorAndLoadNothing) {
         QFile::remove(device.env->files->getFile(QStringLiteral("vault%1.DATA.txt").arg(index)));
         if (c.file) writeVaultFile(index, *c.file);
         device.reporter->reports.clear();
+        device.reporter->logs.clear();
         EXPECT_EQ(failureClass(vault->authWithPassword("pw")), c.failure) << c.name;
         EXPECT_TRUE(isLocked(*vault)) << c.name;
-        ASSERT_EQ(device.reporter->reports.size(), c.reported ? 1u : 0u) << c.name;
-        if (c.reported) {
-            EXPECT_EQ(device.reporter->reports[0].storyName, "perso_vault.authWithPassword");
-        }
+        EXPECT_TRUE(device.reporter->reports.empty()) << c.name;
+        EXPECT_EQ(device.reporter->logs.filter("the vault content cannot be read").size(), c.logged ? 1 : 0) << c.name;
     }
 }
 
@@ -199,6 +201,51 @@ TEST_F(Auth, AFailedPasswordChangeLeavesTheOldPasswordEverywhere) {
         auto reopened = d.vault(index);
         EXPECT_EQ(failureClass(reopened->authWithoutPassword()), "WrongMasterPasswordException") << c.name;
         EXPECT_EQ(failureClass(reopened->authWithPassword("Old-Password-1")), "") << c.name;
+    }
+}
+
+TEST_F(Auth, ASynchronisationRacingAPasswordChangeSavesUnderTheNewPassword) {
+    struct Case {
+        const char* name;
+        std::optional<QString> oldPassword;
+        QString newPassword;
+    };
+    const Case cases[] = {
+        {"register", std::nullopt, QStringLiteral("New-Password-1")},
+        {"remove", QStringLiteral("Old-Password-1"), noPasswordValue()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto vault = device.createVault("Perso", c.oldPassword);
+        const auto index = vault->publicDescription().index;
+        runTask(vault->launchDeviceSynchro());
+        vault->addEvent(accountCreation("1_0", "account-pw"));
+
+        // The change holds the vault file while its write waits; meanwhile a synchronisation
+        // uploads the queue and waits to save it.
+        device.vaultFiles->holdWrites();
+        auto change = c.oldPassword ? vault->removePassword() : vault->registerPassword(c.newPassword);
+        ASSERT_TRUE(spinUntil([&] { return device.vaultFiles->heldWrites() == 1; }));
+        network.transport.clearExchanges();
+        auto synchro = vault->launchDeviceSynchro();
+        ASSERT_TRUE(spinUntil([&] {
+            const auto uploads = network.transport.exchangesTo("update-perso-vault-events");
+            return !uploads.empty() && uploads.back().response;
+        }));
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(synchro.isReady());
+        device.vaultFiles->releaseWrites();
+        runTask(std::move(change));
+        runTask(std::move(synchro));
+
+        EXPECT_EQ(openWith(index, c.newPassword), "");
+        EXPECT_EQ(openWith(index, c.oldPassword.value_or(noPasswordValue())), "WrongMasterPasswordException");
+        EXPECT_EQ(runTask(device.env->hasPasswordPersistor->hasPassword(index)), c.newPassword != noPasswordValue());
+        // Nothing of the queue was lost on the way.
+        device.restart();
+        auto reopened = device.vault(index);
+        runTask(reopened->authWithPassword(c.newPassword));
+        EXPECT_EQ(reopened->unlockedState()->internetAccounts.size(), 1u);
     }
 }
 

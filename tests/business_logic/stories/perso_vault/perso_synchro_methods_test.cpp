@@ -3,6 +3,7 @@
 #include "business_logic/business_state/element_states/internet_account_state.h"
 #include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/stories/engine_test_support.h"
+#include "business_logic/stories/perso_vault/methods/received_events.h"
 #include "foundation/json_io.h"
 #include "foundation/sync_lock.h"
 #include "support/simulated_device.h"
@@ -197,11 +198,6 @@ TEST(PersoSynchro, ALostOrUnreadableEventIsReportedMissingAndSentAgainByAnotherD
         {"not a JSON object",
          [sealed](Devices& d, std::int64_t i) { d.network.personalServer->damageInNextFetch(i, sealed(d, "[1]")); },
          true},
-        {"not an event",
-         [sealed](Devices& d, std::int64_t i) {
-             d.network.personalServer->damageInNextFetch(i, sealed(d, R"({"a":1})"));
-         },
-         true},
         {"not in the secret-key format",
          [](Devices& d, std::int64_t i) { d.network.personalServer->damageInNextFetch(i, "plain text"); }, true},
     };
@@ -235,6 +231,107 @@ TEST(PersoSynchro, ALostOrUnreadableEventIsReportedMissingAndSentAgainByAnotherD
         EXPECT_EQ(logOf(d.onA), logOf(d.onB));
         for (const auto& status : runTask(d.onA->getDeviceSyncStatuses())) EXPECT_FALSE(status.isOutOfSync);
     }
+}
+
+TEST(PersoSynchro, AStoredEventNoDeviceCanReadIsReportedOnceAndRepairedByTheDeviceThatHoldsIt) {
+    struct Case {
+        const char* name;
+        std::function<QString(Devices&)> damaged;
+        std::size_t reports;
+    };
+    const std::vector<Case> cases{
+        {"not in the secret-key format", [](Devices&) { return QStringLiteral("plain text"); }, 1},
+        {"under another key",
+         [](Devices& d) {
+             return d.b.env->cryptography->encryptWithSecretKey(
+                 "{}", d.b.env->cryptography->generateSecretKeyForEncryption());
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Devices d;
+        queue(d.onA, {nameEdit("1_0", "one", at(10, 0)), nameEdit("1_0", "two", at(10, 1))});
+        runTask(d.onA->launchDeviceSynchro());
+        const std::int64_t damaged = d.onA->rawContent()->eventList.rbegin()->first - 1;
+        d.network.personalServer->damageEvent(d.syncId(), damaged, c.damaged(d));
+
+        // B asks for its gap again at every synchronisation, and tells of it once.
+        const auto reportsBefore = d.b.reporter->reports.size();
+        for (int i = 0; i < 5; ++i) runTask(d.onB->launchDeviceSynchro());
+        EXPECT_FALSE(d.onB->rawContent()->eventList.contains(damaged));
+        EXPECT_EQ(d.b.reporter->reports.size() - reportsBefore, c.reports);
+
+        // A holds the event and sends it again; the server replaces the damaged copy.
+        runTask(d.onA->launchDeviceSynchro());
+        runTask(d.onB->launchDeviceSynchroThenRefreshState());
+        EXPECT_EQ(logOf(d.onA), logOf(d.onB));
+        runTask(d.onB->launchDeviceSynchro());
+        for (const auto& status : runTask(d.onA->getDeviceSyncStatuses())) EXPECT_FALSE(status.isOutOfSync);
+    }
+}
+
+TEST(PersoSynchro, AnObjectThatIsNoEventOfThisVersionIsKeptAndWrittenBackUnchanged) {
+    Devices d;
+    const QStringList objects{R"({})", R"({"T":5})", R"({"a":1})", R"({"T":"aKindOfALaterVersion","x":[1,2]})"};
+    // A device that follows the rules uploads them as they are.
+    const auto key = SecretBytes::fromBase64(d.onA->rawContent()->metadata.syncKey);
+    std::vector<EncryptedEventQueueItem> items;
+    for (const auto& object : objects)
+        items.push_back({std::int64_t(items.size()), d.a.env->cryptography->encryptWithSecretKey(object, key)});
+    const auto& meta = d.onA->rawContent()->metadata;
+    runTask(d.a.env->api->updatePersoVaultEvents(d.syncId(), meta.syncAuthCode, 3, std::move(items), {}));
+
+    runTask(d.onB->launchDeviceSynchroThenRefreshState());
+    const auto log = logOf(d.onB);
+    ASSERT_GE(log.size(), std::size_t(objects.size()));
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        const auto& event = log[log.size() - std::size_t(objects.size()) + std::size_t(i)];
+        ASSERT_TRUE(std::holds_alternative<UnknownEvent>(event.variant())) << objects[i].toStdString();
+        EXPECT_EQ(json::writeQString(KelvaroEvent::toJsonSafe(event)), objects[i]);
+    }
+    // No gap: B tells the server it holds everything.
+    for (const auto& status : d.network.personalServer->devicesOf(d.syncId())) {
+        if (status.deviceIndex != 2) continue;
+        EXPECT_TRUE(status.missingEventIds.empty());
+        EXPECT_EQ(status.lastEventIndex, d.onB->rawContent()->eventList.rbegin()->first);
+    }
+
+    // Kept in the vault file, and sent again as they came to a device that lacks them.
+    d.b.restart();
+    auto reopened = d.b.vault(d.onB->publicDescription().index);
+    runTask(reopened->authWithoutPassword());
+    EXPECT_EQ(logOf(reopened), log);
+    const std::int64_t first = reopened->rawContent()->eventList.rbegin()->first - (objects.size() - 1);
+    d.network.personalServer->damageEvent(d.syncId(), first, "plain text");
+    runTask(d.onA->launchDeviceSynchro());  // A cannot read it and reports it missing
+    runTask(reopened->launchDeviceSynchro());
+    runTask(d.onA->launchDeviceSynchro());
+    EXPECT_EQ(logOf(d.onA), logOf(reopened));
+}
+
+TEST(PersoSynchro, AnEventTheServerHoldsTwiceIsFoldedOnceOnEveryDevice) {
+    Devices d;
+    queue(d.onA, {accountCreation("1_5", "pw")});
+    runTask(d.onA->launchDeviceSynchro());
+    runTask(d.onB->launchDeviceSynchro());
+    queue(d.onB, {nameEdit("1_5", "renamed on B", at(12, 0))});
+    runTask(d.onB->launchDeviceSynchro());
+    // The creation's upload reaches the server a second time, as a resent request would.
+    const auto key = SecretBytes::fromBase64(d.onA->rawContent()->metadata.syncKey);
+    const auto& meta = d.onA->rawContent()->metadata;
+    runTask(d.a.env->api->updatePersoVaultEvents(
+        d.syncId(), meta.syncAuthCode, 1,
+        {{0, encryptEvent(*d.a.env->cryptography, accountCreation("1_5", "pw"), key)}}, {}));
+
+    for (const auto& vault : {d.onA, d.onB}) {
+        runTask(vault->launchDeviceSynchroThenRefreshState());
+        int copies = 0;
+        for (const auto& a : vault->unlockedState()->internetAccounts) copies += a->id == "1_5";
+        EXPECT_EQ(copies, 1);
+        EXPECT_EQ(account(vault, "1_5")->name, "renamed on B");
+    }
+    EXPECT_EQ(logOf(d.onA), logOf(d.onB));
 }
 
 TEST(PersoSynchro, ARevokedDeviceIsRefusedAndNoLongerListed) {
@@ -307,6 +404,27 @@ TEST(PersoSynchro, AFaultAtAnyStepLosesNothingAndDoublesNothing) {
             EXPECT_EQ(logOf(reopened).size(), everything.size());
         }
     }
+}
+
+TEST(PersoSynchro, ASaveThatFailedIsMadeAgainByTheNextSynchronisation) {
+    Devices d;
+    queue(d.onA, {nameEdit("1_0", "renamed", at(12, 0))});
+    // The upload goes through, but the disk is full for the save and for the error path's save.
+    d.a.vaultFiles->failWrites = 2;
+    EXPECT_EQ(failureClass(d.onA->launchDeviceSynchro()), "std: disk full");
+    // Space is freed: a synchronisation that brings nothing new still saves, and only then succeeds.
+    const int writes = d.a.vaultFiles->writes;
+    runTask(d.onA->launchDeviceSynchro());
+    EXPECT_EQ(d.a.vaultFiles->writes, writes + 1);
+    runTask(d.onA->launchDeviceSynchro());
+    EXPECT_EQ(d.a.vaultFiles->writes, writes + 1);
+
+    const auto log = logOf(d.onA);
+    d.a.restart();
+    auto reopened = d.a.vault(d.onA->publicDescription().index);
+    runTask(reopened->authWithoutPassword());
+    EXPECT_TRUE(reopened->rawContent()->eventQueue.empty());
+    EXPECT_EQ(logOf(reopened), log);
 }
 
 TEST(PersoSynchro, AFullSynchronisationRunsTheSharedVaultsAndCollectsTheirFailures) {

@@ -114,6 +114,65 @@ TEST_F(ProSharedVaultSynchroTest, AnEventQueuedWhileTheMergedCopyUploadsFollowsI
     EXPECT_EQ(sharedAccountNames(*laptopVault, sharedId), names);
 }
 
+TEST_F(ProSharedVaultSynchroTest, WhatIsFoldedWhileTheSynchronisationWaitsIsKeptAndUploadedOnce) {
+    struct Case {
+        const char* name;
+        const char* waitingOn;
+        bool newerOnServer;
+    };
+    const Case cases[] = {
+        {"fetch, same stamp", "get-shared-vault-data", false},
+        {"upload, same stamp", "update-shared-vault-data", false},
+        {"fetch, newer copy on the server", "get-shared-vault-data", true},
+        {"upload of the merged copy", "update-shared-vault-data", true},
+    };
+    auto& transport = net.network.transport;
+    const auto copiesOf = [this](const ProVaultOrchestrator& vault, const QString& password) {
+        int copies = 0;
+        for (const auto& account : heldShared(vault, sharedId)->content().internetAccountList)
+            copies += account.password == password;
+        return copies;
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        const QString existing = queueSharedAccount(*laptopVault, sharedId, QStringLiteral("pw"));
+        synchroniseShared(*laptopVault, sharedId);
+        if (c.newerOnServer) queueSharedAccount(*desktopVault, sharedId, QStringLiteral("desk"));
+        synchroniseShared(*desktopVault, sharedId);
+        const auto before = sharedAccountNames(*desktopVault, sharedId).size();
+        const auto held = heldShared(*laptopVault, sharedId);
+        // Something to upload, so that the upload is there to wait on.
+        if (QLatin1String(c.waitingOn) == "update-shared-vault-data")
+            held->pendingEvents().push_back(sharedRenaming(existing, QStringLiteral("Before")));
+
+        // A move or a sharing folds the queue while the synchronisation waits on the server.
+        transport.delay(c.waitingOn, std::chrono::seconds(1));
+        const auto sent = transport.exchangesTo(c.waitingOn).size();
+        auto sync = laptopVault->_launchProSharedVaultSynchro(sharedId);
+        ASSERT_TRUE(spinUntil([&] { return transport.exchangesTo(c.waitingOn).size() == sent + 1; }));
+        const QString renamed = QStringLiteral("Renamed while waiting %1").arg(n);
+        const QString password = QStringLiteral("made while waiting %1").arg(n);
+        held->pendingEvents().push_back(sharedRenaming(existing, renamed));
+        queueSharedAccount(*laptopVault, sharedId, password);
+        held->foldPendingEvents();
+        net.network.timers->advance(std::chrono::seconds(1));
+        runTask(std::move(sync));
+        EXPECT_EQ(sharedAccountNames(*laptopVault, sharedId).at(existing), renamed);
+
+        synchroniseShared(*laptopVault, sharedId);
+        synchroniseShared(*desktopVault, sharedId);
+        synchroniseShared(*laptopVault, sharedId);
+        EXPECT_TRUE(held->pendingEvents().empty());
+        const auto names = sharedAccountNames(*desktopVault, sharedId);
+        EXPECT_EQ(names.size(), before + 1);
+        EXPECT_EQ(names.at(existing), renamed);
+        EXPECT_EQ(copiesOf(*desktopVault, password), 1);
+        EXPECT_EQ(sharedAccountNames(*laptopVault, sharedId), names);
+    }
+}
+
 TEST_F(ProSharedVaultSynchroTest, AQueueCarriedOverToARebuiltSharedVaultNeverLandsOnAnotherElement) {
     const QString theirs = queueSharedAccount(*desktopVault, sharedId, QStringLiteral("desk"));
     synchroniseShared(*desktopVault, sharedId);

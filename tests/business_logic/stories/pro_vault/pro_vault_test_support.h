@@ -9,6 +9,7 @@
 #include "business_logic/platform_and_web_services/persistors/user_data_protector.h"
 #include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/pro_vault/pro_vault_offline_cache.h"
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_wiring.h"
@@ -16,7 +17,6 @@
 #include "support/simulated_device.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QMap>
 
 #include <gtest/gtest.h>
@@ -150,17 +150,6 @@ inline std::map<QString, QString> accountNames(const ProVaultOrchestrator& vault
     if (const auto state = vault.unlockedState())
         for (const auto& account : state->internetAccounts) names[account->id] = account->name;
     return names;
-}
-
-// Spins the event loop until the condition holds (bounded).
-template <typename F>
-bool spinUntil(F condition) {
-    // Bounded by time, not by turns: a busy loop can spin thousands of turns before a worker
-    // thread (Argon2) hands its result back on a loaded machine.
-    QDeadlineTimer deadline(std::chrono::seconds(30));
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    return condition();
 }
 
 }  // namespace kelvaro::testing

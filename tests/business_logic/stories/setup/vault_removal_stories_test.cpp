@@ -143,6 +143,22 @@ TEST(VaultRemovalStories, ALockedVaultGoesWithoutAnyServerCall) {
     t.expectRemoved();
 }
 
+TEST(VaultRemovalStories, ASaveUnderWayEndsBeforeTheVaultsDataIsCleared) {
+    TwoVaults t;
+    // A save of the open vault waits on the disk while the user locks and removes the vault.
+    t.device.vaultFiles->holdWrites();
+    auto saving = t.vault->_persist();
+    ASSERT_TRUE(spinUntil([&] { return t.device.vaultFiles->heldWrites() == 1; }));
+    t.vault->lock(nullptr);
+    auto removal = subStoryRevokeAndDeletePersoVault(t.device.env, t.index);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(removal.isReady());
+    t.device.vaultFiles->releaseWrites();
+    runTask(std::move(saving));
+    runTask(std::move(removal));
+    t.expectRemoved();
+}
+
 TEST(VaultRemovalStories, AnUnreachableServerIsReportedButTheVaultStillGoes) {
     ScopedRecordingReporter reporter;
     TwoVaults t;

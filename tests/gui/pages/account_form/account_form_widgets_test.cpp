@@ -217,5 +217,23 @@ TEST(AccountFormPages, TheKeyOfALinkShowsMaskedAndIsDroppedOnlyAfterTheWarning) 
     EXPECT_TRUE(f.accounts().front()->urls.isEmpty());
 }
 
+TEST(AccountFormPages, OnTheCreationPageEnterInTheLastFieldSaves) {
+    DeviceFixture f;
+    auto* creation = new InternetAccountCreationScreen(f.dependencies());
+    f.window->navigator().push(creation);
+    settle();
+    auto* form = creation->form();
+    QTest::keyClicks(form->titleField(), QStringLiteral("Forum"));
+    QTest::keyClick(form->titleField(), Qt::Key_Return);
+    QTest::keyClicks(form->loginField(), QStringLiteral("me@mail.test"));
+    ASSERT_EQ(form->urlRows().size(), 1u);
+    QLineEdit* address = form->urlRows().front().field;
+    QTest::keyClicks(address, QStringLiteral("forum.test"));
+    QTest::keyClick(address, Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return f.current<HomePage>() != nullptr && f.accounts().size() == 1; }));
+    EXPECT_EQ(f.accounts().front()->name, QStringLiteral("Forum"));
+    EXPECT_EQ(f.accounts().front()->login, QStringLiteral("me@mail.test"));
+}
+
 }  // namespace
 }  // namespace kelvaro

@@ -6,6 +6,8 @@
 
 #include "gui/frame/app.h"
 #include "gui/frame/navigator.h"
+#include "gui/pages/account_tile/account_tile_wiring.h"
+#include "gui/pages/account_tile/internet_account_tile_content.h"
 #include "gui/pages/credentials/credential_actions.h"
 #include "gui/pages/credentials/credential_dialogs.h"
 #include "gui/pages/credentials/credentials_view.h"
@@ -26,6 +28,8 @@ struct CredentialsScreen {
     FakeTimerFactory timers;
     std::vector<QString> ran;
     QPointer<CredentialsView> view;
+    // Unfolded accounts show their cards (the screenshots do; the tests look at the tile only).
+    bool accountContent = false;
 
     std::shared_ptr<CredentialActions> actions(std::function<QWidget*()> anchor) {
         CredentialActions::Dependencies d;
@@ -33,6 +37,16 @@ struct CredentialsScreen {
         d.pages.pushInternetAccountCreation = [this] { ran.push_back("pushCreation"); };
         d.pages.hasEditionScreen = [](CredentialKind kind) { return kind == CredentialKind::internetAccount; };
         d.pages.pushEdition = [this](CredentialPtr e) { ran.push_back("pushEdition " + e->id); };
+        if (accountContent)
+            d.pages.internetAccountContent = [this](const CredentialElementState& e, QWidget* parent) -> QWidget* {
+                auto account = fixture.lists->useInternetAccount(e.id, nullptr);
+                if (!account) return nullptr;
+                AccountTileDependencies deps;
+                deps.accessLevel = [](const QString&) { return AccessLevel::OwnerAccess; };
+                AccountTileWidgets widgets;
+                widgets.timers = &timers;
+                return new InternetAccountTileContent(std::move(account), std::move(deps), std::move(widgets), parent);
+            };
         d.stories.storyCreateFolder = [this](QString name, QString parent, FolderStoryCallbacks) {
             ran.push_back("createFolder " + name + " in " + parent);
             return noStory();
@@ -68,9 +82,10 @@ struct CredentialsScreen {
     }
 
     // The window; the screen lives as long as it.
-    static std::unique_ptr<App> window(CredentialsScreen*& screen,
-                                       std::function<void(CredentialsFixture&)> fill = {}) {
+    static std::unique_ptr<App> window(CredentialsScreen*& screen, std::function<void(CredentialsFixture&)> fill = {},
+                                       bool accountContent = false) {
         screen = new CredentialsScreen();
+        screen->accountContent = accountContent;
         if (fill) fill(screen->fixture);
         AppOptions options;
         options.loadingState = &screen->loading;
@@ -100,9 +115,12 @@ inline void someCredentials(CredentialsFixture& f) {
     PersoVaultStateUnlocked::Contents c;
     c.folders = {folder("1", "Personal"), folder("2", "Banks", "1"), folder("3", "Work"),
                  folder("sv1/0_0", "Family", "0_0", true)};
-    c.internetAccounts = {account("10", "Mail", "1", "abcdefghijkl"), account("11", "Savings", "2", "abc"),
-                          account("12", "Credit", "2", "abcdef"),   account("13", "Wiki", "3", "abcdefghijkl"),
-                          account("14", "Intranet", "3", "ab"),     account("sv1/15", "Streaming", "sv1/0_0", "abcdefghij"),
+    c.internetAccounts = {account("10", "Mail", "1", "abcdefghijkl", "jane.doe@example.com"),
+                          account("11", "Savings", "2", "abc"),
+                          account("12", "Credit", "2", "abcdef"),
+                          account("13", "Wiki", "3", "abcdefghijkl"),
+                          account("14", "Intranet", "3", "ab"),
+                          account("sv1/15", "Streaming", "sv1/0_0", "abcdefghij"),
                           account("16", "Forum")};
     c.secureCodes = {code("20", "Front door", "1")};
     c.connectorAccounts = {connector("30", "Partner shop")};

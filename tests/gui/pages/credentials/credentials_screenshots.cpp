@@ -5,6 +5,7 @@
 #include "gui/pages/credentials/folder_picker.h"
 #include "gui/screenshots/screenshot_registry.h"
 
+#include "gui/dialogs/common_dialogs.h"
 #include "gui/gui_test_support.h"
 
 #include <QTimer>
@@ -19,7 +20,7 @@ const ScreenshotRegistration empty(QStringLiteral("credentials-empty"), [] {
 
 const ScreenshotRegistration list(QStringLiteral("credentials-list"), [] {
     CredentialsScreen* screen = nullptr;
-    auto app = CredentialsScreen::window(screen, someCredentials);
+    auto app = CredentialsScreen::window(screen, someCredentials, true);
     screen->fixture.listStates.foldedFolders.bulkSetFoldingState({"3"});
     settle();
     screen->view->viewModel().onRowTapped({CredentialKind::internetAccount, "10"});
@@ -28,9 +29,11 @@ const ScreenshotRegistration list(QStringLiteral("credentials-list"), [] {
 
 const ScreenshotRegistration noMatch(QStringLiteral("credentials-no-match"), [] {
     CredentialsScreen* screen = nullptr;
-    auto app = CredentialsScreen::window(screen, someCredentials);
-    screen->fixture.trees->setSearch(QStringLiteral("zz"));
-    return app;
+    // The search is the one the field shows, as after typing it.
+    return CredentialsScreen::window(screen, [](CredentialsFixture& f) {
+        someCredentials(f);
+        f.trees->setSearch(QStringLiteral("zz"));
+    });
 });
 
 const ScreenshotRegistration filters(QStringLiteral("credentials-filters"), [] {
@@ -67,11 +70,85 @@ const ScreenshotRegistration picker(QStringLiteral("credentials-folder-picker"),
     return app;
 });
 
+// The question asked on a tap in the picker, over the picker.
+const ScreenshotRegistration pickConfirmation(QStringLiteral("credentials-folder-picker-confirmation"), [] {
+    CredentialsScreen* screen = nullptr;
+    auto app = CredentialsScreen::window(screen, someCredentials);
+    detach(showFolderPicker(app->navigator().dialogs(), *screen->fixture.trees, {"0_0", "2", "sv1/0_0"}),
+           QStringLiteral("screenshot"));
+    app->navigator().dialogs().show(new ConfirmationDialog(
+        [] { return qtTrId("dialog_cancel"); }, [] { return qtTrId("pick_folder").arg(QStringLiteral("Work")); },
+        [] { return qtTrId("dialog_ok"); }));
+    return app;
+});
+
 const ScreenshotRegistration forced(QStringLiteral("credentials-forced-deletion"), [] {
     CredentialsScreen* screen = nullptr;
     auto app = CredentialsScreen::window(screen, someCredentials);
     app->navigator().dialogs().show(new ForcedDeletionDialog());
     return app;
+});
+
+// The menu of a row opened on its dots, once the window has its size.
+std::unique_ptr<App> withRowMenu(const QString& name, bool isFolder) {
+    CredentialsScreen* screen = nullptr;
+    auto app = CredentialsScreen::window(screen, someCredentials);
+    QTimer::singleShot(0, screen->view, [view = screen->view, name, isFolder] {
+        QTimer::singleShot(0, view, [view, name, isFolder] {
+            const auto& rows = view->viewModel().rows();
+            for (int i = 0; i < int(rows.size()); ++i) {
+                if (rows[i].isFolder != isFolder || rows[i].element->name != name) continue;
+                const QRect dots = view->list()->geometryOf(i).menu;
+                view->openRowMenu(rows[i], view->list()->viewport()->mapToGlobal(dots.bottomLeft()));
+                return;
+            }
+        });
+    });
+    return app;
+}
+
+const ScreenshotRegistration credentialMenu(QStringLiteral("credentials-credential-menu"),
+                                            [] { return withRowMenu(QStringLiteral("Mail"), false); });
+const ScreenshotRegistration folderMenu(QStringLiteral("credentials-folder-menu"),
+                                        [] { return withRowMenu(QStringLiteral("Personal"), true); });
+
+std::unique_ptr<App> withDialog(DialogBase* dialog) {
+    CredentialsScreen* screen = nullptr;
+    auto app = CredentialsScreen::window(screen, someCredentials);
+    app->navigator().dialogs().show(dialog);
+    return app;
+}
+
+const ScreenshotRegistration renameFolder(QStringLiteral("credentials-rename-folder"), [] {
+    return withDialog(new TextEditDialog([] { return qtTrId("folder_rename_label"); }, QStringLiteral("Work")));
+});
+
+const ScreenshotRegistration shareFolder(QStringLiteral("credentials-share-folder"), [] {
+    return withDialog(new ConfirmationDialog([] { return qtTrId("dialog_cancel"); },
+                                             [] { return qtTrId("share_folder").arg(QStringLiteral("Work")); },
+                                             [] { return qtTrId("dialog_ok"); }));
+});
+
+const ScreenshotRegistration deleteFolder(QStringLiteral("credentials-delete-folder"), [] {
+    ConfirmationOptions options;
+    options.title = [] { return qtTrId("folder_delete_confirm_title"); };
+    options.confirmRole = "danger";
+    return withDialog(new ConfirmationDialog([] { return qtTrId("dialog_cancel"); },
+                                             [] { return qtTrId("folder_delete_confirm_text"); },
+                                             [] { return qtTrId("dialog_delete"); }, options));
+});
+
+const ScreenshotRegistration deleteCredential(QStringLiteral("credentials-delete-credential"), [] {
+    ConfirmationOptions options;
+    options.confirmRole = "danger";
+    return withDialog(new ConfirmationDialog([] { return qtTrId("dialog_cancel"); },
+                                             [] { return qtTrId("credential_delete_confirm"); },
+                                             [] { return qtTrId("dialog_delete"); }, options));
+});
+
+const ScreenshotRegistration deletionForbidden(QStringLiteral("credentials-deletion-forbidden"), [] {
+    return withDialog(new InformationDialog([] { return qtTrId("credential_delete_forbidden_text"); },
+                                            [] { return qtTrId("credential_delete_forbidden_title"); }));
 });
 
 }  // namespace

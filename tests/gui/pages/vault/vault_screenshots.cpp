@@ -1,5 +1,6 @@
 // The vault screen in its states (personal, pro offline, the master-password proposal), and the
-// retry countdown, as the screenshot program shows them.
+// retry countdown, as the screenshot program shows them. The credentials tab shows a list, as
+// the program's does; tabs this program does not have yet are not offered.
 #include "gui/dialogs/common_dialogs.h"
 #include "gui/frame/app.h"
 #include "gui/pages/vault/next_retry_timer.h"
@@ -7,6 +8,7 @@
 #include "gui/screenshots/screenshot_registry.h"
 
 #include "gui/gui_test_support.h"
+#include "gui/pages/credentials/credentials_screen_support.h"
 #include "support/fake_clock.h"
 
 #include <QLabel>
@@ -26,6 +28,7 @@ struct ShotState {
     Observable<bool> contactsWarning{false};
     Observable<SyncState> sync{SyncState::success};
     Observable<bool> online{true};
+    testing::CredentialsScreen credentials;
 };
 
 std::unique_ptr<App> window(ShotState*& state) {
@@ -38,13 +41,17 @@ std::unique_ptr<App> window(ShotState*& state) {
     return app;
 }
 
-// A body standing for a tab's own page.
-TabBodyFactory placeholder() {
-    return [](QWidget* parent) {
-        auto* body = new QWidget(parent);
-        body->setObjectName(QStringLiteral("tabBody"));
-        body->setStyleSheet(QStringLiteral("#tabBody { background: white; }"));
-        return body;
+// The credentials tab over the shot's vault.
+TabBodyFactory credentialsTab(ShotState* state) {
+    return [state](QWidget* parent) -> QWidget* {
+        auto anchor = std::make_shared<QPointer<QWidget>>();
+        auto deps = state->credentials.fixture.dependencies();
+        deps.later = {};
+        auto* view =
+            new CredentialsView(std::move(deps), state->credentials.actions([anchor] { return anchor->data(); }),
+                                parent, &state->credentials.timers);
+        *anchor = view;
+        return view;
     };
 }
 
@@ -56,8 +63,7 @@ VaultScreen* screen(ShotState* state, bool offline = false) {
     deps.needsMoreDevices = &state->needsMoreDevices;
     deps.contactsWarning = &state->contactsWarning;
     VaultScreenWidgets widgets;
-    widgets.credentials = widgets.payment = widgets.persoDevices = widgets.proDevices = widgets.contacts =
-        placeholder();
+    widgets.credentials = credentialsTab(state);
     widgets.syncState = &state->sync;
     widgets.online = &state->online;
     widgets.offline.currentVault = [state] { return state->current.value(); };
@@ -69,6 +75,7 @@ VaultScreen* screen(ShotState* state, bool offline = false) {
 }
 
 void persoVault(ShotState* state) {
+    testing::someCredentials(state->credentials.fixture);
     state->current.setValue(CurrentVault{1, false});
     state->name.setValue(QStringLiteral("Family"));
     state->description.setValue(VaultPublicDescription{PersoVaultPublicDescription{1, QStringLiteral("Family")}});
@@ -90,6 +97,7 @@ const ScreenshotRegistration pro(QStringLiteral("vault-screen-pro-offline"), [] 
     description.index = 2;
     description.email = QStringLiteral("jean-baptiste.delacroix@acme-industries.example.com");
     description.config.bankName = QStringLiteral("ACME Industries");
+    testing::someCredentials(state->credentials.fixture);
     state->current.setValue(CurrentVault{2, true});
     state->name.setValue(QStringLiteral("ACME Industries - jean-baptiste.delacroix@acme-industries.example.com"));
     state->description.setValue(VaultPublicDescription{description});

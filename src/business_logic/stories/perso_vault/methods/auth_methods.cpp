@@ -10,6 +10,7 @@
 #include "business_logic/stories/device_environment/vault_file_store.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "foundation/async.h"
+#include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 
 #include <sodium.h>
@@ -33,13 +34,6 @@ void rethrowIfVaultLocked(const std::exception_ptr& failure) {
         throw;
     } catch (...) {
     }
-}
-
-// Drops the last queued event equal to the given one (the change being undone).
-void dropQueued(RawPersoVaultContent& content, const KelvaroEvent& event) {
-    auto& queue = content.eventQueue;
-    const auto found = std::find(queue.rbegin(), queue.rend(), event);
-    if (found != queue.rend()) queue.erase(std::next(found).base());
 }
 }  // namespace
 
@@ -75,6 +69,8 @@ struct PersoVaultOrchestrator::ParsedContent {
     std::shared_ptr<const PersoVaultStateUnlocked> state;
     std::optional<PasswordOccurrences> occurrences;
     std::optional<FolderTreeStates::TreeMadeAhead> tree;
+    // The decrypted text is no vault content: a damaged file, not a fault of the program.
+    std::exception_ptr unreadable;
     std::exception_ptr failure;
 };
 
@@ -94,6 +90,11 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
         auto parsed = std::make_shared<ParsedContent>();
         try {
             parsed->content.emplace(RawPersoVaultContent::fromJsonString(*text));
+        } catch (...) {
+            parsed->unreadable = std::current_exception();
+        }
+        try {
+            if (!parsed->content) throw CorruptedVaultDataException();
             const RawPersoVaultContent& content = *parsed->content;
             parsed->logFold.emplace();
             parsed->state = parsed->logFold->fold(content.eventList, content.eventQueue,
@@ -114,6 +115,12 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
     auto parsing = onWorker(std::move(parse));
     const std::shared_ptr<ParsedContent> parsed = co_await std::move(parsing);
     wipeString(*text);
+    if (parsed->unreadable) {
+        // What failed names a key and a type, never a value.
+        _environment()->reporter->addLog(tag + QStringLiteral(": the vault content cannot be read: ") +
+                                         describeError(parsed->unreadable));
+        throw CorruptedVaultDataException();
+    }
     if (parsed->failure) {
         _report(tag, parsed->failure);
         throw CorruptedVaultDataException();
@@ -267,26 +274,22 @@ QCoro::Task<void> PersoVaultOrchestrator::_changeMasterPassword(QString newPassw
     }();
     const KelvaroEvent event =
         MasterPasswordUpdate{_rawContent->metadata.currentDeviceIndex, newPassword, environment->clock->now()};
-    // Queued first: the data backups are built from the vault's master-password events.
-    _rawContent->eventQueue.push_back(event);
-    auto undoQueue = [this, &event] {
-        if (_rawContent) dropQueued(*_rawContent, event);
-    };
 
     std::exception_ptr failure;
     if (registering) {
+        // The contacts' backups open with the new password before the change is made. The change
+        // is queued only once nothing can abort it: a synchronisation meanwhile must not send it.
         try {
             const std::vector<TrustedContactCache> contacts = trustedContacts();
             for (const auto& contact : contacts) {
                 if (!contact.myDataBackup) continue;
-                co_await _createDataBackupWithContact(contact.contactRelationshipID, contact.secretKey);
+                co_await _createDataBackupWithContact(contact.contactRelationshipID, contact.secretKey, newPassword);
                 _ensureUnlockedSince(token);
             }
         } catch (...) {
             failure = std::current_exception();
         }
         if (failure) {
-            undoQueue();
             rethrowIfVaultLocked(failure);
             _report(tag, failure);
             throw PasswordChangeAbortedForBackupError();
@@ -294,6 +297,8 @@ QCoro::Task<void> PersoVaultOrchestrator::_changeMasterPassword(QString newPassw
     }
 
     {
+        // Held until the memory holds the new password: a save waiting for the file would
+        // otherwise write it again under the old one.
         auto fileLock = _fileLock;
         auto guard = co_await fileLock->lock();
         QByteArray newJson;
@@ -302,21 +307,23 @@ QCoro::Task<void> PersoVaultOrchestrator::_changeMasterPassword(QString newPassw
             _ensureUnlockedSince(token);
             // Both contents at the same instant: the new one to write, the old one to put back
             // should the has-password setting fail.
-            newJson = _rawContent->toJsonText();
-            auto& queue = _rawContent->eventQueue;
-            const auto at = std::find(queue.rbegin(), queue.rend(), event);
-            if (at == queue.rend()) throw VaultLockedException();  // a lock and a new unlock came between
-            const auto position = std::distance(queue.begin(), std::next(at).base());
-            queue.erase(queue.begin() + position);
             oldJson = _rawContent->toJsonText();
-            queue.insert(queue.begin() + position, event);
+            // Written with the change, held in memory only once it stands (no suspension here).
+            auto& queue = _rawContent->eventQueue;
+            queue.push_back(event);
+            try {
+                newJson = _rawContent->toJsonText();
+            } catch (...) {
+                queue.pop_back();
+                throw;
+            }
+            queue.pop_back();
             co_await _writeFile(newJson, newPassword, newBackup, token);
         } catch (...) {
             failure = std::current_exception();
         }
         wipe(newJson);
         if (failure) {
-            undoQueue();
             wipe(oldJson);
             std::rethrow_exception(failure);
         }
@@ -329,7 +336,6 @@ QCoro::Task<void> PersoVaultOrchestrator::_changeMasterPassword(QString newPassw
         }
         if (failure) {
             // The setting on disk still tells the old story: the file goes back to the old password.
-            undoQueue();
             std::exception_ptr rollbackFailure;
             try {
                 co_await _writeFile(oldJson, oldPassword, oldBackup);
@@ -342,12 +348,12 @@ QCoro::Task<void> PersoVaultOrchestrator::_changeMasterPassword(QString newPassw
             std::rethrow_exception(failure);
         }
         wipe(oldJson);
+        // The change is saved. A lock that came meanwhile took the memory: nothing left to update.
+        if (_lockCount != token || !_rawContent) co_return;
+        _rawContent->eventQueue.push_back(event);
+        _masterPassword = newPassword;
+        _encryptedMasterPasswordBackup = newBackup;
     }
-
-    // The change is saved. A lock that came meanwhile took the memory: nothing left to update.
-    if (_lockCount != token || !_rawContent) co_return;
-    _masterPassword = newPassword;
-    _encryptedMasterPasswordBackup = newBackup;
 
     if (registering) {
         try {

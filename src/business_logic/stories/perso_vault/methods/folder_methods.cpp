@@ -13,7 +13,7 @@ namespace kelvaro {
 
 QCoro::Task<void> PersoVaultOrchestrator::createFolder(QString name, QString parentId) {
     KelvaroEvent event = FolderCreationEvent{{}, name, {}};
-    return _createElement(std::move(event), parentId, false);
+    return _createElement(std::move(event), parentId, false, {});
 }
 
 QCoro::Task<void> PersoVaultOrchestrator::editFolderName(QString id, QString name) {

@@ -14,7 +14,8 @@
 
 namespace kelvaro {
 
-std::vector<QString> PersoVaultOrchestrator::_masterPasswordsOfDevices() const {
+std::vector<QString> PersoVaultOrchestrator::_masterPasswordsOfDevices(
+    const std::optional<QString>& ownPassword) const {
     std::vector<QString> passwords;
     const auto state = unlockedState();
     if (!state || !_rawContent) return passwords;
@@ -35,7 +36,9 @@ std::vector<QString> PersoVaultOrchestrator::_masterPasswordsOfDevices() const {
     }
     const std::int64_t current = _rawContent->metadata.currentDeviceIndex;
     for (const auto& device : state->devices) {
-        if (const auto found = own.find(device.index); found != own.end()) {
+        if (ownPassword && device.index == current) {
+            passwords.push_back(*ownPassword);
+        } else if (const auto found = own.find(device.index); found != own.end()) {
             passwords.push_back(found->second);
         } else if (device.index == current && _masterPassword) {
             passwords.push_back(*_masterPassword);

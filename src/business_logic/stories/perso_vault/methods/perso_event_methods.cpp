@@ -112,7 +112,8 @@ QCoro::Task<void> PersoVaultOrchestrator::_synchronizeContainerOf(QString id) {
 
 // --- creations ---
 
-QCoro::Task<void> PersoVaultOrchestrator::_createElement(KelvaroEvent event, QString parentId, bool personalOnly) {
+QCoro::Task<void> PersoVaultOrchestrator::_createElement(KelvaroEvent event, QString parentId, bool personalOnly,
+                                                         SyncFailureHandler onSyncFailure) {
     auto self = shared_from_this();
     const auto token = _requireUnlocked();
     std::exception_ptr failure;
@@ -121,9 +122,9 @@ QCoro::Task<void> PersoVaultOrchestrator::_createElement(KelvaroEvent event, QSt
         const QString sharedVaultId = ElementIDX::parentSharedVaultID(parentId);
         auto target = _sharedVault(sharedVaultId);
         withIds(event, target->nextSharedElementID(), ElementIDX::elementIDInSharedVault(parentId));
+        target->addEvent(std::move(event));
         try {
-            auto step = _applySharedEvent(sharedVaultId, std::move(event), true);
-            co_await std::move(step);
+            co_await target->synchronizeSharedVault(nullptr);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -137,6 +138,12 @@ QCoro::Task<void> PersoVaultOrchestrator::_createElement(KelvaroEvent event, QSt
             failure = std::current_exception();
         }
     }
+    if (failure && onSyncFailure) {
+        // Queued, and saved by the synchronisation's own error path: the creation stands.
+        _endOperation(token, nullptr, true);
+        onSyncFailure(failure);
+        co_return;
+    }
     _endOperation(token, failure, true);
 }
 
@@ -144,16 +151,16 @@ QCoro::Task<void> PersoVaultOrchestrator::_createElement(KelvaroEvent event, QSt
 // container fills in.
 QCoro::Task<void> PersoVaultOrchestrator::createInternetAccount(QString name, QString login, QString password,
                                                                 std::optional<QString> note, QStringList urls,
-                                                                std::optional<TotpUrlDescriptor> totp,
-                                                                QString parentId) {
+                                                                std::optional<TotpUrlDescriptor> totp, QString parentId,
+                                                                SyncFailureHandler onSyncFailure) {
     KelvaroEvent event = InternetAccountCreationEvent{{}, name, urls, login, password, note, totp, {}, _now()};
-    return _createElement(std::move(event), parentId, false);
+    return _createElement(std::move(event), parentId, false, std::move(onSyncFailure));
 }
 
 QCoro::Task<void> PersoVaultOrchestrator::createSecureCode(QString name, QString code, std::optional<QString> note,
-                                                           QString parentId) {
+                                                           QString parentId, SyncFailureHandler onSyncFailure) {
     KelvaroEvent event = SecureCodeCreationEvent{{}, name, code, {}, note};
-    return _createElement(std::move(event), parentId, false);
+    return _createElement(std::move(event), parentId, false, std::move(onSyncFailure));
 }
 
 QCoro::Task<void> PersoVaultOrchestrator::createConnectorAccount(QString name, QString partnerUrl,
@@ -162,20 +169,22 @@ QCoro::Task<void> PersoVaultOrchestrator::createConnectorAccount(QString name, Q
     const QString root = QStringLiteral("0_0");
     KelvaroEvent event = ConnectorAccountCreationEvent{{},           name, partnerUrl, partnerUserId, password,
                                                        std::nullopt, root, _now(),     accountData};
-    return _createElement(std::move(event), root, true);
+    return _createElement(std::move(event), root, true, {});
 }
 
 QCoro::Task<void> PersoVaultOrchestrator::createCreditCard(QString title, QString number, QString nameOnCard,
                                                            DateTime expiryDate, QString postalCode,
-                                                           std::optional<QString> cvv) {
+                                                           std::optional<QString> cvv,
+                                                           SyncFailureHandler onSyncFailure) {
     KelvaroEvent event =
         CreditCardCreationEvent{{}, title, removeNonNumericCharacters(number), nameOnCard, expiryDate, postalCode, cvv};
-    return _createElement(std::move(event), QString(), true);
+    return _createElement(std::move(event), QString(), true, std::move(onSyncFailure));
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::createIban(QString title, QString number, QString bic, QString holderName) {
+QCoro::Task<void> PersoVaultOrchestrator::createIban(QString title, QString number, QString bic, QString holderName,
+                                                     SyncFailureHandler onSyncFailure) {
     KelvaroEvent event = IbanCreationEvent{{}, title, number, bic, holderName};
-    return _createElement(std::move(event), QString(), true);
+    return _createElement(std::move(event), QString(), true, std::move(onSyncFailure));
 }
 
 // --- editions ---

@@ -258,7 +258,10 @@ QCoro::Task<void> PersoVaultOrchestrator::_deviceSynchroSteps() {
             } catch (...) {
                 unreadable = std::current_exception();
             }
-            if (unreadable) _report(synchroTag(), unreadable);
+            // Reported missing, the event comes again at every synchronisation until a device
+            // repairs it: the report is made once.
+            if (unreadable && _reportedUnreadableIndexes.insert(item.eventIndex).second)
+                _report(synchroTag(), unreadable);
             if (!event) continue;
             _dropLocalDuplicatedEvents(*event);
             when(*event, ReceivedEventDispatch{*this});
@@ -299,7 +302,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_deviceSynchroSteps() {
 
     // 10-11.
     co_await _forceUpdateBackupsIfNeeded();
-    if (!received.events.empty() || !inserted.empty()) co_await _persist();
+    if (!received.events.empty() || !inserted.empty() || _fileBehind) co_await _persist();
 
     // 12-14.
     const auto& list = mutableRawContent().eventList;

@@ -28,8 +28,8 @@ std::optional<KelvaroEvent> readReceivedEvent(const ServerEventResponse& item, B
     std::fill(plain.begin(), plain.end(), '\0');
     if (failure) std::rethrow_exception(failure);
     if (!parsed->is_object()) throw UnreadableReceivedEvent("a received event is not a JSON object");
-    const auto* tag = parsed->as_object().if_contains("T");
-    if (!tag || !tag->is_string()) throw UnreadableReceivedEvent("a received event has no type tag");
+    // Any object is kept: one of a kind this version cannot read, or with no valid tag at all,
+    // is stored and written back unchanged, as every device that holds it does.
     return KelvaroEvent::fromJsonSafe(parsed->as_object());
 }
 

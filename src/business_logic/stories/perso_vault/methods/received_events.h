@@ -24,9 +24,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The event a received text holds. None when it does not authenticate under the key; an
-// UnreadableReceivedEvent (or the decryption's own format error) when it is not in the
-// secret-key format or not an event object.
+// The event a received text holds (an unknown event for an object that is no event of this
+// version). None when it does not authenticate under the key; an UnreadableReceivedEvent (or the
+// decryption's own format error) when it is not in the secret-key format or not a JSON object.
 std::optional<KelvaroEvent> readReceivedEvent(const ServerEventResponse& item, BytesView key);
 
 // Adds to the list the received events it does not hold yet; one that does not authenticate is

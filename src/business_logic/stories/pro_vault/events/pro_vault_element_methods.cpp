@@ -18,7 +18,7 @@ using Steps = ProVaultEventsSteps;
 // parentId: the folder that receives the element; none for the kinds that live in the vault
 // itself (their parent, if any, is already in the event).
 QCoro::Task<void> createElement(std::shared_ptr<ProVaultOrchestrator> self, KelvaroEvent event,
-                                std::optional<QString> parentId) {
+                                std::optional<QString> parentId, SyncFailureHandler onSyncFailure = {}) {
     const auto token = Steps::requireUnlocked(*self);
     // A missing shared vault fails here, before any id is taken or anything queued.
     const QString container = parentId.value_or(ProVaultEventsSteps::root());
@@ -26,11 +26,21 @@ QCoro::Task<void> createElement(std::shared_ptr<ProVaultOrchestrator> self, Kelv
     const QString id = Steps::nextIdIn(*self, container);
     withIds(event, id, parentId);
     std::exception_ptr failure;
+    bool queued = false;
     try {
-        auto step = Steps::route(self, std::move(event), id, true);
-        co_await std::move(step);
+        auto queueing = Steps::route(self, std::move(event), id, false);
+        co_await std::move(queueing);
+        queued = true;
+        auto synchro = Steps::synchroniseContainerOf(self, id);
+        co_await std::move(synchro);
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (failure && queued && onSyncFailure) {
+        // The element is queued (and its queue saved): the creation stands.
+        Steps::endOperation(*self, token, nullptr, true);
+        onSyncFailure(failure);
+        co_return;
     }
     Steps::endOperation(*self, token, failure, true);
 }
@@ -64,16 +74,17 @@ QCoro::Task<void> deleteElement(std::shared_ptr<ProVaultOrchestrator> self, Kelv
 
 QCoro::Task<void> ProVaultOrchestrator::createInternetAccount(QString name, QString login, QString password,
                                                               std::optional<QString> note, QStringList urls,
-                                                              std::optional<TotpUrlDescriptor> totp, QString parentId) {
+                                                              std::optional<TotpUrlDescriptor> totp, QString parentId,
+                                                              SyncFailureHandler onSyncFailure) {
     KelvaroEvent event =
         InternetAccountCreationEvent{{}, name, urls, login, password, note, totp, {}, Steps::now(*this)};
-    return createElement(shared_from_this(), std::move(event), parentId);
+    return createElement(shared_from_this(), std::move(event), parentId, std::move(onSyncFailure));
 }
 
 QCoro::Task<void> ProVaultOrchestrator::createSecureCode(QString name, QString code, std::optional<QString> note,
-                                                         QString parentId) {
+                                                         QString parentId, SyncFailureHandler onSyncFailure) {
     KelvaroEvent event = SecureCodeCreationEvent{{}, name, code, {}, note};
-    return createElement(shared_from_this(), std::move(event), parentId);
+    return createElement(shared_from_this(), std::move(event), parentId, std::move(onSyncFailure));
 }
 
 QCoro::Task<void> ProVaultOrchestrator::createConnectorAccount(QString name, QString partnerUrl, QString partnerUserId,
@@ -86,14 +97,15 @@ QCoro::Task<void> ProVaultOrchestrator::createConnectorAccount(QString name, QSt
 
 QCoro::Task<void> ProVaultOrchestrator::createCreditCard(QString title, QString number, QString nameOnCard,
                                                          DateTime expiryDate, QString postalCode,
-                                                         std::optional<QString> cvv) {
+                                                         std::optional<QString> cvv, SyncFailureHandler onSyncFailure) {
     KelvaroEvent event = CreditCardCreationEvent{{}, title, number, nameOnCard, expiryDate, postalCode, cvv};
-    return createElement(shared_from_this(), std::move(event), std::nullopt);
+    return createElement(shared_from_this(), std::move(event), std::nullopt, std::move(onSyncFailure));
 }
 
-QCoro::Task<void> ProVaultOrchestrator::createIban(QString title, QString number, QString bic, QString holderName) {
+QCoro::Task<void> ProVaultOrchestrator::createIban(QString title, QString number, QString bic, QString holderName,
+                                                   SyncFailureHandler onSyncFailure) {
     KelvaroEvent event = IbanCreationEvent{{}, title, number, bic, holderName};
-    return createElement(shared_from_this(), std::move(event), std::nullopt);
+    return createElement(shared_from_this(), std::move(event), std::nullopt, std::move(onSyncFailure));
 }
 
 // --- editions ---

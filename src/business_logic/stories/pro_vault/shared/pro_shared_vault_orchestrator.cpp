@@ -187,7 +187,6 @@ struct ProSharedVaultOrchestrator::Steps {
 
     static QCoro::Task<void> body(SyncScope&, Self self, std::shared_ptr<KelvaroProApi> api,
                                   QHash<QString, int> occurrences) {
-        const std::size_t count = self->_pendingEvents.size();
         // Events are shown at once only where the user may make them; the server has the last word.
         if (AccessPolicy::allows(self->_accessLevel, SharedVaultOperation::editElement)) foldNewEvents(*self);
 
@@ -197,8 +196,13 @@ struct ProSharedVaultOrchestrator::Steps {
         self->_name = answer.name;
         self->_accessLevel = answer.accessLevel;
         const bool sameStamp = answer.lastUpdatedAt == self->_lastUpdatedAt;
+        const bool mayEdit = AccessPolicy::allows(self->_accessLevel, SharedVaultOperation::editElement);
+        // Moves and sharing fold the queue from outside the synchronisation, also while it waits
+        // on the server: what is uploaded, and leaves the queue, is counted with the content
+        // that holds it.
+        const std::size_t count = self->_pendingEvents.size();
 
-        if (count > 0 && !AccessPolicy::allows(self->_accessLevel, SharedVaultOperation::editElement)) {
+        if (count > 0 && !mayEdit) {
             // The server would refuse them: the queue goes and the server's copy comes back.
             self->_content = open(*self, answer);
             self->_lastUpdatedAt = answer.lastUpdatedAt;
@@ -208,9 +212,13 @@ struct ProSharedVaultOrchestrator::Steps {
 
         if (sameStamp) {
             if (count == 0) co_return;
+            foldNewEvents(*self);
             const QString stamp = co_await upload(self, api, self->_content, self->_lastUpdatedAt, occurrences);
+            // Folded during the upload: in the content, not uploaded, and folded already.
+            const std::size_t foldedMeanwhile = self->_folded > count ? self->_folded - count : 0;
             self->_lastUpdatedAt = stamp;
             dropUploaded(*self, count, {}, false);
+            self->_folded = foldedMeanwhile;
             co_return;
         }
 
@@ -231,6 +239,8 @@ struct ProSharedVaultOrchestrator::Steps {
         self->_content = std::move(copy);
         self->_lastUpdatedAt = stamp;
         dropUploaded(*self, count, std::move(merge), true);
+        // What was queued during the upload is shown on the new content at once.
+        if (AccessPolicy::allows(self->_accessLevel, SharedVaultOperation::editElement)) foldNewEvents(*self);
     }
 };
 

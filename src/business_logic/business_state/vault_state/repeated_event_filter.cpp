@@ -1,0 +1,59 @@
+#include "business_logic/business_state/vault_state/repeated_event_filter.h"
+
+#include <QHash>
+
+#include <cstdint>
+#include <optional>
+#include <type_traits>
+
+namespace kelvaro {
+
+namespace {
+
+template <class E>
+concept Dated = requires(const E& e) {
+    { e.date } -> std::convertible_to<DateTime>;
+};
+template <class E>
+concept WithElementId = requires(const E& e) {
+    { e.elId } -> std::convertible_to<QString>;
+};
+template <class E>
+concept WithDeviceIndex = requires(const E& e) {
+    { e.deviceIndex } -> std::convertible_to<std::int64_t>;
+};
+
+// A hash of what identifies an event made once; none for the kinds a user may repeat as they are.
+std::optional<std::size_t> identityOf(const KelvaroEvent& event) {
+    return std::visit(
+        [](const auto& e) -> std::optional<std::size_t> {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (!Dated<E> && !CreationEvent<E>) {
+                return std::nullopt;
+            } else {
+                std::size_t hash = qHash(kindIndexOf<E>);
+                if constexpr (WithElementId<E>) {
+                    hash = qHashMulti(hash, e.elId);
+                } else if constexpr (WithDeviceIndex<E>) {
+                    hash = qHashMulti(hash, e.deviceIndex);
+                }
+                if constexpr (Dated<E>) hash = qHashMulti(hash, e.date.wallMicros());
+                return hash;
+            }
+        },
+        event.variant());
+}
+
+}  // namespace
+
+bool RepeatedEventFilter::isRepeat(const KelvaroEvent& event) {
+    const auto identity = identityOf(event);
+    if (!identity) return false;
+    const auto [first, last] = _seen.equal_range(*identity);
+    for (auto it = first; it != last; ++it)
+        if (*it->second == event) return true;
+    _seen.emplace(*identity, &event);
+    return false;
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,25 @@
+#pragma once
+// Tells the second copy of an event that a device makes only once: a creation (each takes a new
+// element id) or an event dated to the microsecond. A server that stored one upload twice holds
+// two such copies, and a fold applies one of them. Undated events that a user may well make again
+// (a contact named "Bob" again, a backup cancelled and asked for again) are never taken for
+// copies; nor is an event that only shares an id or a date with an earlier one.
+
+#include "business_logic/external_models/events/kelvaro_event.h"
+
+#include <cstddef>
+#include <unordered_map>
+
+namespace kelvaro {
+
+class RepeatedEventFilter {
+public:
+    // True when an equal event of this sort came before. The events given must outlive the filter.
+    bool isRepeat(const KelvaroEvent& event);
+
+private:
+    // By a hash of the kind, the element (or device) and the date: equal events share it.
+    std::unordered_multimap<std::size_t, const KelvaroEvent*> _seen;
+};
+
+}  // namespace kelvaro

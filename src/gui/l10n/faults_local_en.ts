@@ -1,0 +1,15 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>kelvaro</name>
+    <message id="exception_empty_vault_data">
+        <source>The file of this vault is missing. Please contact our support.</source>
+        <translation>The file of this vault is missing. Please contact our support.</translation>
+    </message>
+    <message id="vault_list_repaired">
+        <source>The list of your vaults was damaged and has been repaired. Vaults found on this computer are listed again.</source>
+        <translation>The list of your vaults was damaged and has been repaired. Vaults found on this computer are listed again.</translation>
+    </message>
+</context>
+</TS>

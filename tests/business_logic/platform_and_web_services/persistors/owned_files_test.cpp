@@ -1,0 +1,96 @@
+// The small files the program reads at start-up, with something else in their place: each
+// read fails at once with a file error naming the file, and what is there stays as it was.
+#include "business_logic/external_models/vault_list/persistable_vault_list.h"
+#include "business_logic/platform_and_web_services/files/file_io.h"
+#include "business_logic/platform_and_web_services/files/files_fixture.h"
+#include "business_logic/platform_and_web_services/files/run_checked.h"
+#include "business_logic/platform_and_web_services/local_log/local_logger.h"
+#include "business_logic/platform_and_web_services/persistors/device_uuid_persistor.h"
+#include "business_logic/platform_and_web_services/persistors/raw_vault_list_persistor.h"
+#include "business_logic/platform_and_web_services/settings/simple_storage.h"
+
+#include <QCryptographicHash>
+
+#include <sys/stat.h>
+
+#include <gmock/gmock.h>
+
+#include <functional>
+
+namespace kelvaro::testing {
+namespace {
+
+using OwnedFilesTest = FilesFixture;
+
+QCoro::Task<void> readSettings(std::shared_ptr<KelvaroFiles> files, std::shared_ptr<LocalLogger> logger) {
+    SimpleStorage storage(std::move(files), std::move(logger));
+    auto read = storage.get("APP_RATING");
+    co_await std::move(read);
+}
+
+QCoro::Task<void> readVaultList(std::shared_ptr<KelvaroFiles> files, std::shared_ptr<LocalLogger> logger) {
+    RawVaultListPersistor persistor(std::move(files), std::move(logger));
+    auto read = persistor.read();
+    co_await std::move(read);
+}
+
+QCoro::Task<void> readDeviceId(std::shared_ptr<KelvaroFiles> files, std::shared_ptr<FakeClock> clock) {
+    DeviceUUIDPersistor persistor(std::move(files), std::move(clock));
+    auto read = persistor.get();
+    co_await std::move(read);
+}
+
+TEST_F(OwnedFilesTest, SomethingElseInPlaceOfAFileIsRefusedAndLeftAsItIs) {
+    auto logger = std::make_shared<LocalLogger>(files, clock);
+    struct Reader {
+        const char* file;
+        qint64 bound;
+        std::function<QCoro::Task<void>()> read;
+    };
+    const Reader readers[] = {
+        {"v6-settings.json", kFileMaxBytes, [&] { return readSettings(files, logger); }},
+        {"v6-vaults.json", kFileMaxBytes, [&] { return readVaultList(files, logger); }},
+        {"v6-uuid", kSmallFileMaxBytes, [&] { return readDeviceId(files, clock); }},
+    };
+    struct Damage {
+        const char* name;
+        std::function<void(const QString& path, qint64 bound)> make;
+    };
+    const Damage damages[] = {
+        {"FIFO", [](const QString& p, qint64) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); }},
+        {"link to a device", [](const QString& p, qint64) { ASSERT_TRUE(QFile::link("/dev/zero", p)); }},
+        {"file over its bound",
+         [](const QString& p, qint64 bound) {
+             QFile file(p);  // sparse: nothing is written
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(bound + 1));
+         }},
+    };
+    const auto fingerprint = [this](const char* name) {
+        const QFileInfo info(path(name));
+        QByteArray print = QByteArray::number(int(info.isSymLink())) + info.symLinkTarget().toUtf8();
+        if (info.isFile() && !info.isSymLink()) {
+            QFile f(path(name));
+            if (f.open(QIODevice::ReadOnly)) print += QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+        }
+        return print;
+    };
+    for (const auto& reader : readers) {
+        for (const auto& damage : damages) {
+            SCOPED_TRACE(std::string(reader.file) + ", " + damage.name);
+            QFile::remove(path(reader.file));
+            damage.make(path(reader.file), reader.bound);
+            const QByteArray before = fingerprint(reader.file);
+            try {
+                runChecked(reader.read());
+                ADD_FAILURE() << "read";
+            } catch (const FileAccessError& e) {
+                EXPECT_THAT(e.what(), ::testing::HasSubstr(reader.file));
+            }
+            EXPECT_EQ(fingerprint(reader.file), before);
+        }
+        QFile::remove(path(reader.file));
+    }
+}
+
+}  // namespace
+}  // namespace kelvaro::testing

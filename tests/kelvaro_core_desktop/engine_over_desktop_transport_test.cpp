@@ -1,0 +1,94 @@
+// The engine's synchronisation over the program's own HTTP transport (the desktop companion on
+// QNetworkAccessManager) against the development server program, with a lost answer on the way.
+#include "../business_logic/platform_and_web_services/perso_api/dev_server_process.h"
+#include "business_logic/business_state/element_states/internet_account_state.h"
+#include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
+#include "business_logic/platform_and_web_services/perso_api/perso_server_url.h"
+#include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "business_logic/stories/engine_test_support.h"
+#include "foundation/json_io.h"
+#include "kelvaro_core_desktop/kelvaro_core_desktop.h"
+#include "kelvaro_core_platform_interface/kelvaro_core_platform.h"
+#include "kelvaro_core_platform_interface/method_channel_kelvaro_core.h"
+#include "memory_keychain_backend.h"
+#include "support/simulated_device.h"
+
+#include <boost/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace kelvaro::testing {
+namespace {
+
+// Makes the desktop companion carry the program's HTTP while it lives.
+class DesktopTransport {
+public:
+    DesktopTransport() {
+        DesktopCompanionOptions options;
+        options.messenger = _messenger;
+        options.keychain = std::make_shared<MemoryKeychainBackend>();
+        _native = std::make_shared<KelvaroCoreDesktop>(options);
+        _native->attach();
+        _previous = KelvaroCorePlatform::instance();
+        MethodChannelKelvaroCore::registerWith(_messenger);
+    }
+    ~DesktopTransport() { KelvaroCorePlatform::setInstance(_previous); }
+    DesktopTransport(const DesktopTransport&) = delete;
+    DesktopTransport& operator=(const DesktopTransport&) = delete;
+
+private:
+    std::shared_ptr<ChannelMessenger> _messenger = std::make_shared<ChannelMessenger>();
+    std::shared_ptr<KelvaroCoreDesktop> _native;
+    std::shared_ptr<KelvaroCorePlatform> _previous;
+};
+
+// How many events of the server's log decrypt to this one.
+int copiesOnServer(SimulatedDevice& device, const PersoVaultOrchestrator& vault, const KelvaroEvent& event) {
+    const auto& meta = vault.rawContent()->metadata;
+    const auto key = SecretBytes::fromBase64(meta.syncKey);
+    int copies = 0;
+    for (const auto& stored : runTask(device.env->api->getAllPersoVaultEvents(*meta.syncID, meta.syncAuthCode))) {
+        const auto opened = KelvaroCryptographyV2::decryptWithSecretKey(stored.encryptedData, key);
+        if (!opened.authenticationSuccess) continue;
+        const auto read = KelvaroEvent::fromJsonSafe(json::parse(opened.value->toStdString()).as_object());
+        copies += read == event;
+    }
+    return copies;
+}
+
+TEST(EngineOverDesktopTransport, AnUploadWhoseAnswerIsLostLeavesOneCopyOnTheServer) {
+    DevServerProcess server;
+    ASSERT_TRUE(server.start());
+    SimulatedNetwork network;
+    network.persoServerBaseUrl = persoServerBaseUrlFor(server.origin());
+    DesktopTransport transport;
+    SimulatedDevice a(network), b(network);
+
+    auto onA = a.createVault("Perso");
+    runTask(onA->launchDeviceSynchro());
+    auto onB = b.createVault("Perso");
+    onB->mutableRawContent().metadata = onA->rawContent()->metadata;
+    onB->mutableRawContent().metadata.currentDeviceIndex = 2;
+    onB->mutableRawContent().eventQueue.clear();
+    runTask(onB->launchDeviceSynchro());
+
+    // The server stores the upload, then the connection closes before its answer.
+    const KelvaroEvent created = accountCreation("1_0", "pw");
+    onA->addEvent(created);
+    ASSERT_EQ(server.postHook("personal/drop-next-answer", R"({"endpoint":"update-perso-vault-events"})"), 204);
+    EXPECT_EQ(failureClass(onA->launchDeviceSynchro()), "HttpTransportException");
+    EXPECT_EQ(copiesOnServer(a, *onA, created), 1);
+
+    // The next synchronisation finds its own event on the server and does not send it again.
+    runTask(onA->launchDeviceSynchroThenRefreshState());
+    EXPECT_TRUE(onA->rawContent()->eventQueue.empty());
+    EXPECT_EQ(copiesOnServer(a, *onA, created), 1);
+    runTask(onB->launchDeviceSynchroThenRefreshState());
+    for (const auto& vault : {onA, onB}) {
+        ASSERT_EQ(vault->unlockedState()->internetAccounts.size(), 1u);
+        EXPECT_EQ(vault->unlockedState()->internetAccounts[0]->id, "1_0");
+    }
+}
+
+}  // namespace
+}  // namespace kelvaro::testing

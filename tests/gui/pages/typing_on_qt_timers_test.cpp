@@ -157,8 +157,12 @@ TEST(TypingOnQtTimers, AVaultIsNamedGivenAPasswordLockedAndUnlocked) {
     QTest::mouseClick(prompt->continueButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return !prompt->errorText().isEmpty(); }));
     EXPECT_FALSE(vault->isUnlocked());
-    QTest::keyClicks(prompt->passwordField()->field(), QStringLiteral("-42"));
-    settle();
+    // The refused text is selected: typing replaces it.
+    EXPECT_EQ(prompt->passwordField()->field()->selectedText(), QStringLiteral("Correct-Horse"));
+    for (const auto& burst : {QStringLiteral("Correct-Horse"), QStringLiteral("-42")}) {
+        QTest::keyClicks(prompt->passwordField()->field(), burst);
+        settle();
+    }
     QTest::keyClick(prompt->passwordField()->field(), Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return current<VaultScreen>(*f.window) != nullptr && vault->isUnlocked(); }));
 }

@@ -85,10 +85,6 @@ const ScreenshotRegistration ratingPerso(QStringLiteral("rating-perso"),
                                          [] { return withDialog(new RatingDialog(true)); });
 const ScreenshotRegistration ratingPro(QStringLiteral("rating-pro"), [] { return withDialog(new RatingDialog(false)); });
 
-ShellLanguage shellLanguage() {
-    return isFrench() ? ShellLanguage::french : ShellLanguage::english;
-}
-
 const ScreenshotRegistration startError(QStringLiteral("start-error"), [] {
     auto window = std::make_unique<QMainWindow>();
     const StartupFailure failure{
@@ -97,7 +93,7 @@ const ScreenshotRegistration startError(QStringLiteral("start-error"), [] {
         QStringLiteral("#0 kelvaro::KelvaroCryptographyV2::init()\n#1 kelvaro::Startup::run()\n"
                        "#2 main"),
         {}};
-    showStartErrorPage(*window, failure, QStringLiteral("support@kelvaro.com"), shellLanguage());
+    showStartErrorPage(*window, failure, QStringLiteral("support@kelvaro.com"));
     return window;
 });
 
@@ -113,7 +109,7 @@ const ScreenshotRegistration trayMenu(QStringLiteral("tray-menu"), [] {
         delete tray;
         delete record;
     });
-    testing::start(tray->initSystemTrayOnDesktop(shellLanguage()));
+    testing::start(tray->initSystemTrayOnDesktop());
     QTimer::singleShot(0, app.get(), [window = app.get(), tray] {
         if (!tray->menu()) return;
         tray->menu()->ensurePolished();

@@ -164,7 +164,7 @@ TEST_F(ProductionStartupTest, ADataFolderThatCannotBeHadShowsTheStartErrorPage) 
         Startup startup = makeStartup();
         StartErrorPage* page = nullptr;
         const bool started = testing::runTask(bootstrap(startup, [this, &page](const StartupFailure& failure) {
-            page = showStartErrorPage(window, failure, "help@kelvaro.test", ShellLanguage::english);
+            page = showStartErrorPage(window, failure, "help@kelvaro.test");
         }));
         EXPECT_FALSE(started);
         EXPECT_EQ(appRuns, 0);

@@ -13,20 +13,6 @@ namespace {
 
 const QString kRoot = QStringLiteral("0_0");
 
-QString shieldWord(AggStrength strength) {
-    switch (strength) {
-        case AggStrength::red:
-            return QStringLiteral("weak");
-        case AggStrength::orange:
-            return QStringLiteral("medium");
-        case AggStrength::green:
-            return QStringLiteral("strong");
-        case AggStrength::unknown:
-            break;
-    }
-    return QStringLiteral("unknown");
-}
-
 ItemsForBe sortedItems(const ItemsForBe& items) {
     ItemsForBe sorted = items;
     sortItemsForBe(sorted);
@@ -216,7 +202,7 @@ boost::json::object AccountForBE::toMap() const {
     o["redirectUrls"] = std::move(urls);
     o["hasPassword"] = hasPassword;
     o["pwdLength"] = pwdLength;
-    o["passwordShield"] = json::stringValue(shieldWord(passwordShield.aggStrength));
+    o["passwordShield"] = json::stringValue(passwordShieldWord(passwordShield.aggStrength));
     o["hasTotp"] = hasTotp;
     o["canSeeSecrets"] = canSeeSecrets;
     o["canUpdateSecrets"] = canUpdateSecrets;
@@ -255,6 +241,20 @@ ItemsForBe computeFoldersAndAccountsForBE(const std::vector<std::shared_ptr<cons
     return computeFoldersAndAccountsForBE(accounts, folders, accessLevelOf, [](const InternetAccountState& s) {
         return getAccountStatePasswordStrength(s);
     });
+}
+
+QString passwordShieldWord(AggStrength strength) {
+    switch (strength) {
+        case AggStrength::red:
+            return QStringLiteral("weak");
+        case AggStrength::orange:
+            return QStringLiteral("medium");
+        case AggStrength::green:
+            return QStringLiteral("strong");
+        case AggStrength::unknown:
+            break;
+    }
+    return QStringLiteral("unknown");
 }
 
 void sortItemsForBe(ItemsForBe& items) {

@@ -116,6 +116,9 @@ ItemsForBe computeFoldersAndAccountsForBE(const std::vector<std::shared_ptr<cons
                                           const std::vector<std::shared_ptr<const FolderState>>& folders,
                                           const AccessLevelLookup& accessLevelOf);
 
+// The word extensions receive for a strength level: "weak", "medium", "strong" or "unknown".
+QString passwordShieldWord(AggStrength strength);
+
 // The order of one level as written: accounts before folders, each kind by the natural order
 // of the lower-cased names.
 void sortItemsForBe(ItemsForBe& items);

@@ -15,7 +15,8 @@ namespace {
 const QString kStoryName = QStringLiteral("storyOnImportPressed");
 
 QByteArray readImportFile(const QString& path) {
-    std::optional<QByteArray> bytes = readFileIfExists(path);
+    // A chosen file is bounded like the vault data, not like the small files the program owns.
+    std::optional<QByteArray> bytes = readFileIfExists(path, kDataFileMaxBytes);
     if (!bytes) throw FileAccessError(QStringLiteral("read"), path, QStringLiteral("no such file"));
     return std::move(*bytes);
 }

@@ -92,9 +92,6 @@ ImportCredentialsScreen::ImportCredentialsScreen(ImportCredentialsPorts ports, Q
     column->addWidget(paragraph([] { return qtTrId("import_keepass_note"); }, body));
     column->addStretch();
 
-    onEscape(this, [this] {
-        if (navigator()) navigator()->popPage(this);
-    });
     connect(_viewModel, &ImportCredentialsViewModel::changed, this, &ImportCredentialsScreen::_render);
     retranslate(this, [this] { _viewModel->refresh(); });
     _render();

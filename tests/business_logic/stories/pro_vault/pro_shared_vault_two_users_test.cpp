@@ -6,12 +6,6 @@
 namespace kelvaro::testing {
 namespace {
 
-std::int64_t recipientIdOf(ProVaultOrchestrator& vault, std::int64_t sharedId, const QString& email) {
-    for (const auto& recipient : runTask(vault.getRecipientsForSharedVaults(sharedId)))
-        if (recipient.email == email) return recipient.id;
-    throw std::runtime_error("no such recipient");
-}
-
 // The folders and accounts of the vault's own content (not its shared vaults): name -> parent's name.
 std::map<QString, QString> ownTree(const ProVaultOrchestrator& vault) {
     std::map<QString, QString> names{{QStringLiteral("0_0"), QStringLiteral("<root>")}};

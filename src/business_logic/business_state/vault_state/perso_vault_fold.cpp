@@ -325,10 +325,12 @@ std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultFold::snapshot() const 
 
 void PersoVaultFold::openJournal() {
     _impl->forEachList([](auto& list) { list.openJournal(); });
+    _impl->repeats.openJournal();
 }
 
 void PersoVaultFold::rollBack() {
     _impl->forEachList([](auto& list) { list.rollBack(); });
+    _impl->repeats.rollBack();
     _impl->shared.reset();
 }
 

@@ -155,11 +155,18 @@ void change(Logs& logs, EventMaker& make) {
         case 3:  // queued
             for (std::size_t n = 1 + make.pick(3); n > 0; --n) logs.queue.push_back(make.next());
             break;
-        case 4:  // the queue uploaded, numbered after what was received meanwhile
+        case 4: {  // the queue uploaded, numbered after what was received meanwhile
             if (make.pick(2)) logs.list.insert_or_assign(lastIndex() + 1, make.next());
-            for (KelvaroEvent& event : logs.queue) logs.list.insert_or_assign(lastIndex() + 1, std::move(event));
-            logs.queue.clear();
+            // Now and then the answer is lost and the queue kept, or the server stores the upload
+            // twice: the log then holds copies that are folded once.
+            const std::size_t how = make.pick(5);
+            for (KelvaroEvent& event : logs.queue) {
+                if (how == 0) logs.list.insert_or_assign(lastIndex() + 1, event);
+                logs.list.insert_or_assign(lastIndex() + 1, how == 1 ? event : std::move(event));
+            }
+            if (how != 1) logs.queue.clear();
             break;
+        }
         case 5:  // received below the last index: a missing event sent again, or a replaced one
             if (!logs.list.empty())
                 logs.list.insert_or_assign(std::int64_t(make.pick(std::size_t(lastIndex()) + 1)), make.next());

@@ -10,12 +10,9 @@
 // strengths arriving afterwards, a search keystroke typed in the same turn as the first list
 // and one typed later, an edit, a synchronisation that brings 1,000 events, and a lock.
 
-#include "business_logic/business_to_ui_model/lists/vault_list_states.h"
-#include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
 #include "business_logic/stories/pro_vault/pro_vault_test_support.h"
-#include "foundation/background_threads.h"
-#include "support/simulated_device.h"
 
+#include "simulated_vaults.h"
 #include "timed_application.h"
 
 #include <benchmark/benchmark.h>
@@ -33,42 +30,14 @@ namespace {
 using namespace kelvaro;
 using namespace kelvaro::testing;
 
-using bench::app;
-using bench::TimedApplication;
+using namespace kelvaro::bench;
 
 constexpr int kAccounts = 10'000;
-constexpr int kFolders = 500;
 constexpr int kReceived = 1'000;
-const QString kPassword = QStringLiteral("correct horse battery");
-const DateTime kDate = DateTime::local(2024, 3, 5, 14, 7, 9);
+const DateTime kDate = benchDate();
 
 double ms(qint64 ns) {
     return double(ns) / 1e6;
-}
-
-QString folderId(int i) {
-    return QStringLiteral("1_f%1").arg(i);
-}
-
-QString accountId(int i) {
-    return QStringLiteral("1_a%1").arg(i);
-}
-
-KelvaroEvent folderCreation(int i) {
-    return FolderCreationEvent{folderId(i), QStringLiteral("Folder %1").arg(i),
-                               i % 5 == 0 ? QStringLiteral("0_0") : folderId(i - i % 5)};
-}
-
-KelvaroEvent accountCreation(const QString& id, int i, const QString& folder) {
-    return InternetAccountCreationEvent{id,
-                                        QStringLiteral("Account %1 of the site").arg(i),
-                                        {QStringLiteral("https://site%1.example.com/login").arg(i)},
-                                        QStringLiteral("user%1@mail.example").arg(i),
-                                        QStringLiteral("Tr0ub4dor&%1-horse").arg(i * 7919),
-                                        std::nullopt,
-                                        std::nullopt,
-                                        folder,
-                                        kDate};
 }
 
 // One operation's figures.
@@ -149,64 +118,8 @@ private:
     bool _done = false;
 };
 
-// What the screens of one device show, read as the credential list reads it.
-struct Screens {
-    SimulatedDevice& device;
-
-    std::size_t rows() const {
-        const auto& trees = *device.env->folderTreeStates;
-        return credentialListRows(*trees.filteredCredentials.value(), trees.searchState.value(), {}).size();
-    }
-    std::size_t listed() const { return device.env->vaultListStates->internetAccountListState.value().size(); }
-    int weighed() const {
-        auto& lists = *device.env->vaultListStates;
-        return lists.useAccountCount(AggStrength::green, nullptr) +
-               lists.useAccountCount(AggStrength::orange, nullptr) + lists.useAccountCount(AggStrength::red, nullptr);
-    }
-    // Every strength shown, and no worker left that competes with what is timed next.
-    void settle(int accounts) const {
-        while (weighed() < accounts) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        QCoreApplication::processEvents();
-        backgroundPool().waitForDone();
-        QCoreApplication::processEvents();
-    }
-    void search(const QString& text) const { device.env->folderTreeStates->setSearch(text); }
-};
-
-// Two devices of one personal vault of 500 folders and 10,000 accounts: A writes, B is the
-// device whose screens are timed, with the vault shown as its current one.
-struct PersoVault {
-    SimulatedNetwork network;
-    SimulatedDevice a{network, QStringLiteral("a")}, b{network, QStringLiteral("b")};
-    std::shared_ptr<PersoVaultOrchestrator> onA, onB;
-    Screens screens{b};
-    int edits = 0;
-
-    PersoVault() {
-        onA = a.createVault(QStringLiteral("Perso"), kPassword);
-        auto& queue = onA->mutableRawContent().eventQueue;
-        for (int i = 0; i < kFolders; ++i) queue.push_back(folderCreation(i));
-        for (int i = 0; i < kAccounts; ++i) queue.push_back(accountCreation(accountId(i), i, folderId(i % kFolders)));
-        runTask(onA->launchDeviceSynchro());
-        onB = b.createVault(QStringLiteral("Perso"), kPassword);
-        onB->mutableRawContent().metadata = onA->rawContent()->metadata;
-        onB->mutableRawContent().metadata.currentDeviceIndex = 2;
-        runTask(onB->launchDeviceSynchroThenRefreshState());
-        b.env->roots->setCurrentVault(onB->publicDescription().index, false);
-        screens.rows();
-        screens.settle(kAccounts);
-    }
-
-    void lock() {
-        onB->lock();
-        while (onB->rawContent()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        QCoreApplication::processEvents();
-        backgroundPool().waitForDone();
-    }
-};
-
 PersoVault& persoVault() {
-    static PersoVault* vault = new PersoVault;
+    static PersoVault* vault = new PersoVault(kAccounts);
     return *vault;
 }
 
@@ -369,8 +282,9 @@ struct ProVault {
         std::vector<QString> folders;
         for (int i = 0; i < kFolders; ++i) {
             folders.push_back(content.nextElementID());
-            content.applyEvent(FolderCreationEvent{folders.back(), QStringLiteral("Folder %1").arg(i),
-                                                   i % 5 == 0 ? QStringLiteral("0_0") : folders[std::size_t(i - i % 5)]});
+            content.applyEvent(
+                FolderCreationEvent{folders.back(), QStringLiteral("Folder %1").arg(i),
+                                    i % 5 == 0 ? QStringLiteral("0_0") : folders[std::size_t(i - i % 5)]});
         }
         for (int i = 0; i < kAccounts; ++i)
             content.applyEvent(accountCreation(content.nextElementID(), i, folders[std::size_t(i % kFolders)]));

@@ -25,13 +25,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QProcess>
 #include <QTemporaryFile>
-#include <QEventLoop>
-#include <QTimer>
-#include <QFutureWatcher>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -47,8 +47,8 @@ namespace {
 
 using namespace kelvaro;
 
-using bench::TimedApplication;
 using bench::app;
+using bench::TimedApplication;
 
 const QString kRoot = QStringLiteral("0_0");
 const DateTime kDate = DateTime::local(2024, 3, 5, 14, 7, 9);
@@ -312,9 +312,9 @@ void BM_FirstOpenInFreshProcess(benchmark::State& state) {
     std::vector<double> worker, install, installCpu, total;
     for (auto _ : state) {
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(),
-                    {(whole ? QStringLiteral("--first-open-whole=") : QStringLiteral("--first-open=")) +
-                     file->fileName()});
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {(whole ? QStringLiteral("--first-open-whole=") : QStringLiteral("--first-open=")) + file->fileName()});
         child.waitForFinished(120'000);
         const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
         if (figures.size() != 5 || figures[4].toInt() == 0) {
@@ -416,7 +416,12 @@ void BM_FirstKeystrokeAfterOpening(benchmark::State& state) {
     state.counters["median_ms"] = wall[wall.size() / 2];
     state.counters["median_ui_cpu_ms"] = cpu[cpu.size() / 2];
 }
-BENCHMARK(BM_FirstKeystrokeAfterOpening)->ArgName("frames")->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_FirstKeystrokeAfterOpening)
+    ->ArgName("frames")
+    ->Arg(0)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9);
 
 // Timed: one keystroke right after the vault changed (a fold made every element state anew),
 // in a vault searched before. Once searched, a vault's texts follow each fold as it is

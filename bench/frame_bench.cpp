@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThreadPool>
@@ -79,7 +80,9 @@ public:
     }
     template <class Done>
     Figures until(Done done) {
-        while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // An operation that never ends is reported by its caller's checks, not waited for forever.
+        QDeadlineTimer deadline(std::chrono::minutes(1));
+        while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
         return now();
     }
     Figures now() const {
@@ -184,10 +187,11 @@ void BM_PersoEdit(benchmark::State& state) {
         vault.screens.settle(kAccounts);
     }
     Medians edit, keystroke;
+    static int edits = 0;  // each edit gives another password
     for (auto _ : state) {
         state.PauseTiming();
         vault.screens.settle(kAccounts);
-        const int n = vault.edits++;
+        const int n = edits++;
         state.ResumeTiming();
         Timing timing;
         Operation editing([&vault, n] {

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QFile>
 
 #include <array>
@@ -73,9 +74,19 @@ Measure measure(int accounts) {
     QCoreApplication::processEvents();
     malloc_trim(0);
     const double locked = statusBytes("VmRSS");
-    if (!resetPeak()) return m;
+    if (!resetPeak()) {
+        std::fprintf(stderr, "memory_bench: the peak resident size cannot be reset here\n");
+        return m;
+    }
     testing::runTask(vault.onB->authWithPassword(kPassword));
-    if (vault.screens.rows() == 0 && accounts > 0) return m;
+    // The list is published on the turns after the unlock.
+    QDeadlineTimer deadline(std::chrono::minutes(1));
+    while (vault.screens.listed() < std::size_t(accounts) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    if (vault.screens.rows() == 0 && accounts > 0) {
+        std::fprintf(stderr, "memory_bench: nothing listed\n");
+        return m;
+    }
     vault.screens.settle(accounts);
     m.peakAboveLocked = statusBytes("VmHWM") - locked;
     m.residentAboveLocked = statusBytes("VmRSS") - locked;
@@ -101,7 +112,12 @@ Measure inChild(int accounts) {
     const pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
-        const Measure m = measure(accounts);
+        Measure m;
+        try {
+            m = measure(accounts);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "memory_bench: %s\n", e.what());
+        }
         const bool written = write(pipeEnds[1], &m, sizeof m) == ssize_t(sizeof m);
         _exit(written ? 0 : 1);
     }

@@ -313,7 +313,7 @@ void BM_ProUnlock(benchmark::State& state) {
         pro->vault->setMasterPassword(kMasterPassword);
         state.ResumeTiming();
         Timing timing;
-        Operation opening([pro]() -> QCoro::Task<void> { co_await pro->vault->initVaultData(true); });
+        Operation opening([]() -> QCoro::Task<void> { co_await pro->vault->initVaultData(true); });
         unlock.add(timing.until([&] { return opening.done() && pro->screens.listed() > 0; }));
         opening.rethrow();
         state.PauseTiming();

@@ -1,22 +1,21 @@
-// The program: one running instance per user and files directory, the start-up sequence,
-// then the application frame or the start-error page.
+// The program: one running instance per user and files directory, then the program composed
+// with the desktop's seams, started in its window.
+#include "app/composition_root.h"
 #include "business_logic/business_state/flags/app_visibility.h"
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
 #include "business_logic/platform_and_web_services/keychain/keychain_wrapper.h"
-#include "business_logic/stories/session/secure_clipboard_lock_watch.h"
+#include "business_logic/platform_and_web_services/platform_channel/secure_clipboard.h"
+#include "business_logic/platform_and_web_services/transport/proxied_request.h"
+#include "business_logic/stories/device_environment/device_environment.h"
 #include "foundation/async.h"
 #include "foundation/clock.h"
 #include "gui/frame/app.h"
 #include "gui/l10n/localization.h"
-#include "gui/theme/kelvaro_theme_data.h"
 #include "gui/shell/app_icon.h"
-#include "gui/shell/app_initializer.h"
 #include "gui/shell/app_links.h"
-#include "gui/shell/app_shell_services.h"
-#include "gui/shell/shell_frame.h"
 #include "gui/shell/single_instance.h"
-#include "gui/shell/start_error_page.h"
 #include "gui/shell/window_geometry.h"
+#include "gui/theme/kelvaro_theme_data.h"
 #include "kelvaro_core_desktop/desktop_url_launcher.h"
 #include "kelvaro_core_desktop/kelvaro_core_desktop.h"
 
@@ -49,6 +48,21 @@ QCoro::Task<void> registerCompanion() {
     const DesktopCompanion companion = registerDesktopCompanion();
     KeychainWrapper::installInto(companion.program, desktopFilesDir);
     co_return;
+}
+
+QCoro::Task<void> startAndShow(Program& program, QMainWindow& window, bool quitAfterStart, int& exitCode) {
+    auto start = program.start();
+    const bool started = co_await std::move(start);
+    if (const auto& environment = program.environment()) {
+        auto restore = restoreWindowGeometry(window, environment->settings);
+        co_await std::move(restore);
+    }
+    window.show();
+    // Lets CI start the program and see it quit cleanly.
+    if (quitAfterStart) {
+        exitCode = started ? 0 : 1;
+        QCoreApplication::quit();
+    }
 }
 
 }  // namespace
@@ -86,7 +100,7 @@ int main(int argc, char** argv) {
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Kelvaro"));
     window.setWindowIcon(appIcon());
-    window.resize(1024, 720);
+    window.resize(App::kDefaultSize);
 
     auto links = std::make_shared<DesktopAppLinksService>(initialLink);
     if (instanceServer) {
@@ -101,65 +115,33 @@ int main(int argc, char** argv) {
                          });
     }
 
-    auto context = std::make_shared<StartupContext>();
-    context->appVersionWithBuild = QStringLiteral(KELVARO_APP_VERSION "+" KELVARO_BUILD_NUMBER);
-    context->files = KelvaroFiles::forThisMachine();
-    context->clock = std::make_shared<SystemClock>();
-    context->window = &window;
+    PlatformSeams seams;
+    seams.files = KelvaroFiles::forThisMachine();
+    seams.clock = std::make_shared<SystemClock>();
+    seams.timers = sharedQtTimerFactory();
+    seams.pageTimers = &qtTimerFactory();
+    seams.urlLauncher = std::make_shared<DesktopUrlLauncher>();
+    seams.appLinks = links;
+    seams.copyToClipboard = SecureClipboard::set;
+    seams.clearClipboard = SecureClipboard::clearIfStillOurs;
+    seams.isHttpBasicUrl = ProxiedRequest::isHTTPBasicUrl;
+    seams.window = &window;
+    seams.registerPlatform = registerCompanion;
+    seams.tray.icon = appIcon();
 
-    std::unique_ptr<ShellFrame> frame;
-    std::unique_ptr<AppShellServices> shellServices;
-    std::unique_ptr<SecureClipboardLockWatch> clipboardLockWatch;
-    context->seams.runApp = [&] {
-        // The frame (navigator, loader, banners, toasts) fills the window; the shell's services
-        // start after its first frame.
-        SystemTrayService::Options tray;
-        tray.icon = appIcon();
-        if (context->settings) tray.geometry = std::make_shared<SettingsWindowGeometryStore>(context->settings);
-        auto* appFrame = new App(AppOptions{}, &window);
-        frame = std::make_unique<ShellFrame>(ShellFrame::Options{
-            &window, links, QStringLiteral(KELVARO_WEB_APP_HOST), [] { return std::shared_ptr<WindowControl>(appWindow()); },
-            tray, nullptr, [appFrame](std::function<void()> work) { appFrame->afterFirstFrame(std::move(work)); }});
-        window.setCentralWidget(appFrame);
-        if (context->environment)
-            shellServices = std::make_unique<AppShellServices>(
-                *appFrame, *frame, context->environment, std::make_shared<DesktopUrlLauncher>(),
-                AppShellSettings{context->appVersionWithBuild, QStringLiteral(KELVARO_DOWNLOAD_PAGE_URL)});
-        if (context->environment) clipboardLockWatch = std::make_unique<SecureClipboardLockWatch>(context->environment);
-        frame->build();
-    };
+    ProgramSettings settings;
+    settings.appVersionWithBuild = QStringLiteral(KELVARO_APP_VERSION "+" KELVARO_BUILD_NUMBER);
+    settings.webAppHost = QStringLiteral(KELVARO_WEB_APP_HOST);
+    settings.supportEmail = QStringLiteral(KELVARO_SUPPORT_EMAIL);
+    settings.downloadPageUrl = QStringLiteral(KELVARO_DOWNLOAD_PAGE_URL);
 
-    Startup startup = buildStartup(context);
-    startup.prepend({QStringLiteral("registerDesktopCompanion"), registerCompanion});
-
-    const auto showStartError = [&](const StartupFailure& failure) {
-        showStartErrorPage(window, failure, QStringLiteral(KELVARO_SUPPORT_EMAIL));
-    };
+    std::unique_ptr<Program> program = composeProgram(std::move(seams), std::move(settings));
 
     int exitCode = 0;
     QTimer::singleShot(0, &app, [&] {
-        detach(
-            [](Startup& s, auto show, QMainWindow& w, std::shared_ptr<StartupContext> c, bool quit,
-               int& code) -> QCoro::Task<void> {
-                auto startTask = bootstrap(s, show);
-                const bool started = co_await std::move(startTask);
-                auto restore = restoreWindowGeometry(w, c->settings);
-                co_await std::move(restore);
-                w.show();
-                // Lets CI start the program and see it quit cleanly.
-                if (quit) {
-                    code = started ? 0 : 1;
-                    QCoreApplication::quit();
-                }
-            }(startup, showStartError, window, context, quitAfterStart, exitCode),
-            QStringLiteral("bootstrap"));
+        detach(startAndShow(*program, window, quitAfterStart, exitCode), QStringLiteral("bootstrap"));
     });
     const int loopCode = app.exec();
-    // The frame's services call into the shell services: the frame goes first.
-    frame.reset();
-    shellServices.reset();
-    clipboardLockWatch.reset();
-    setAppWindow(nullptr);  // before the window it watches goes
-    context->appWindow.reset();
+    program.reset();
     return exitCode != 0 ? exitCode : loopCode;
 }

@@ -61,11 +61,6 @@ std::optional<int> CascadeRegistry::depthOf(int index) const {
     return it->second.depth;
 }
 
-std::shared_ptr<CascadeRegistry> cascadeRegistry() {
-    static const auto registry = std::make_shared<CascadeRegistry>();
-    return registry;
-}
-
 namespace detail {
 void reportCascadeComputeFailure(std::exception_ptr error) {
     reportException(QStringLiteral("CascadeValueNotifier.recompute"), std::move(error));

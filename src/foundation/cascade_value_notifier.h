@@ -48,9 +48,6 @@ private:
     int _maxDepth = 0;
 };
 
-// The process-wide registry, created at first use.
-std::shared_ptr<CascadeRegistry> cascadeRegistry();
-
 namespace detail {
 // Reports a compute that threw; the value keeps its old value.
 void reportCascadeComputeFailure(std::exception_ptr error);
@@ -62,12 +59,12 @@ public:
     using Compute = std::function<T()>;
 
     // A root: no compute, no dependencies.
-    explicit CascadeValueNotifier(T initialValue, std::shared_ptr<CascadeRegistry> registry = cascadeRegistry())
+    CascadeValueNotifier(T initialValue, std::shared_ptr<CascadeRegistry> registry)
         : CascadeValueNotifier(Compute{}, {}, std::move(initialValue), std::move(registry)) {}
 
     // A derived value: compute reads the values whose cascadeIdx are listed in dependencies.
     CascadeValueNotifier(Compute compute, std::vector<int> dependencies, T initialValue,
-                         std::shared_ptr<CascadeRegistry> registry = cascadeRegistry())
+                         std::shared_ptr<CascadeRegistry> registry)
         : Observable<T>(std::move(initialValue)), _compute(std::move(compute)), _registry(std::move(registry)) {
         _cascadeIdx = _registry->addCascadeNotifier([this] { _recompute(); }, std::move(dependencies));
         if (_registry->depthOf(_cascadeIdx) == 0) {

@@ -4,7 +4,7 @@
 // Coroutines carry no implicit context, so re-entrance is explicit. A body runs with a SyncScope;
 // an operation called from inside it passes that scope as its parent:
 //
-//     co_await syncLock().synchronized(parentScope, [](SyncScope& scope, Args... args) -> QCoro::Task<T> {...},
+//     co_await lock.synchronized(parentScope, [](SyncScope& scope, Args... args) -> QCoro::Task<T> {...},
 //                                      args...);
 //
 // A call without a parent queues at the top level. A call with a parent queues among that parent's
@@ -66,8 +66,5 @@ public:
 private:
     std::shared_ptr<AsyncMutex> _topLevel = std::make_shared<AsyncMutex>();
 };
-
-// The process-wide lock held by every synchronisation and every lock of a vault.
-SyncLock& syncLock();
 
 }  // namespace kelvaro

@@ -42,6 +42,10 @@ std::exception_ptr sample<CSVWrongFormatException>() {
     return std::make_exception_ptr(CSVWrongFormatException("unterminated quote"));
 }
 template <>
+std::exception_ptr sample<ExportCellTooLongException>() {
+    return std::make_exception_ptr(ExportCellTooLongException("Bank of Mars", 12, "note", 40000));
+}
+template <>
 std::exception_ptr sample<HttpTransportException>() {
     return std::make_exception_ptr(HttpTransportException("POST", "https://api.example/x", "timeout"));
 }
@@ -88,8 +92,8 @@ std::vector<Sample> everyException() {
 
 TEST(Exceptions, EveryClassHasExactlyOneKindAndItsText) {
     const auto all = everyException();
-    ASSERT_EQ(all.size(), 75u);
-    ASSERT_EQ(kExceptionClassCount, 75);
+    ASSERT_EQ(all.size(), 76u);
+    ASSERT_EQ(kExceptionClassCount, 76);
     std::set<QString> names;
     for (const auto& s : all) {
         auto e = asKelvaroException(s.error);
@@ -103,7 +107,7 @@ TEST(Exceptions, EveryClassHasExactlyOneKindAndItsText) {
         EXPECT_TRUE(e->stackTrace().has_value()) << s.name;
         names.insert(QString::fromLatin1(s.name));
     }
-    EXPECT_EQ(names.size(), 75u);
+    EXPECT_EQ(names.size(), 76u);
     EXPECT_FALSE(isKelvaroException(std::make_exception_ptr(std::runtime_error("x"))));
     EXPECT_FALSE(isUserException(std::make_exception_ptr(std::runtime_error("x"))));
     EXPECT_FALSE(isProgrammingError(std::exception_ptr()));
@@ -119,6 +123,8 @@ TEST(Exceptions, DiagnosticTexts) {
         {"ConnectorForbiddenException", "ConnectorForbiddenException (message of 5 characters)"},
         {"UnableToDecryptProSharedVaultException", "UnableToDecryptProSharedVaultException 12, Team"},
         {"CSVWrongFormatException", "CSVWrongFormatException unterminated quote"},
+        // The entry's name stays out of the text: it is the user's data.
+        {"ExportCellTooLongException", "ExportCellTooLongException: entry 12, column note, 40000 characters"},
         {"HttpTransportException", "HttpTransportException: POST request to https://api.example/x threw timeout"},
         {"UnexpectedApiResult", "UnexpectedApiResult: https://s/api2/x returned 418, I'm a teapot, -"},
         {"ServerInternalErrorException",

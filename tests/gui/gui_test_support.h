@@ -7,6 +7,7 @@
 #include "gui/frame/app.h"
 #include "gui/frame/navigator.h"
 #include "gui/l10n/localization.h"
+#include "gui/pages/vault_list/vault_list_screen.h"
 #include "support/fake_clock.h"
 
 #include <QCoreApplication>
@@ -68,14 +69,21 @@ public:
 // A window as the program builds it, with its own loader state and fake timers (or the given
 // ones: Qt's, as the program runs).
 struct TestWindow {
+    Observable<std::vector<VaultPublicDescription>> noVaults;
     Observable<LoadingState> loading;
     FakeTimerFactory timers;
     std::unique_ptr<App> app;
 
+    // Without a home of the test's own, the vault list of a device without vaults, as the
+    // program's own home.
     explicit TestWindow(std::function<Page*()> home = {}, TimerFactory* windowTimers = nullptr) {
         Localization::instance().setLanguage(Language::en);
         AppOptions options;
-        options.home = std::move(home);
+        options.home = home ? std::move(home) : [this]() -> Page* {
+            VaultListViewModel::Dependencies deps;
+            deps.vaultList = &noVaults;
+            return new VaultListScreen(std::move(deps), QStringLiteral("6.0.0"));
+        };
         options.loadingState = &loading;
         options.timers = windowTimers ? windowTimers : &timers;
         app = std::make_unique<App>(std::move(options));

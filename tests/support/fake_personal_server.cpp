@@ -30,17 +30,29 @@ FakeResponse plainRefusal(int status) {
     FakeResponse response;
     response.status = status;
     switch (status) {
-        case 401: response.body = QStringLiteral("Unauthorized"); break;
-        case 403: response.body = QStringLiteral("Forbidden"); break;
-        case 404: response.body = QStringLiteral("Not Found"); break;
-        case 405: response.body = QStringLiteral("Method Not Allowed"); break;
-        default: response.body = QStringLiteral("Bad Request"); break;
+        case 401:
+            response.body = QStringLiteral("Unauthorized");
+            break;
+        case 403:
+            response.body = QStringLiteral("Forbidden");
+            break;
+        case 404:
+            response.body = QStringLiteral("Not Found");
+            break;
+        case 405:
+            response.body = QStringLiteral("Method Not Allowed");
+            break;
+        default:
+            response.body = QStringLiteral("Bad Request");
+            break;
     }
     response.headers.insert(QStringLiteral("Content-Type"), QStringLiteral("text/plain"));
     return response;
 }
 
-[[noreturn]] void refuse(int status) { throw Reject{plainRefusal(status)}; }
+[[noreturn]] void refuse(int status) {
+    throw Reject{plainRefusal(status)};
+}
 
 FakeResponse ok(const json::object& body = {}) {
     return FakeResponse::json(200, body);
@@ -687,8 +699,7 @@ FakePersonalServer::~FakePersonalServer() = default;
 FakeResponse FakePersonalServer::handle(const FakeRequest& request) {
     const auto route = routes().constFind(request.endpoint);
     if (route == routes().cend()) return plainRefusal(404);
-    if (request.method != QLatin1String("POST"))
-        return plainRefusal(405);
+    if (request.method != QLatin1String("POST")) return plainRefusal(405);
     try {
         const auto body = request.jsonBody();
         _impl->appVersion = json::readString(body, "appVersion");
@@ -813,6 +824,176 @@ bool FakePersonalServer::hasRelationship(const QString& contactRelationshipId) c
 
 int FakePersonalServer::transferCount() const {
     return int(_impl->transfers.size());
+}
+
+// --- the state file ---
+
+namespace {
+
+json::object eventLogJson(const EventLog& log) {
+    json::array events;
+    for (const auto& [index, event] : log.events) events.push_back(eventJson(event));
+    json::object statuses;
+    for (const auto& [key, status] : log.statuses) {
+        json::array missing;
+        for (const auto id : status.missingEventIds) missing.emplace_back(id);
+        statuses[key.toStdString()] = json::object{{"deviceIndex", status.deviceIndex},
+                                                   {"appVersion", text(status.appVersion)},
+                                                   {"lastEventIndex", status.lastEventIndex},
+                                                   {"missingEventIds", std::move(missing)},
+                                                   {"createdAt", status.createdAt.toIsoString()},
+                                                   {"activeAt", status.activeAt.toIsoString()},
+                                                   {"revoked", status.revoked}};
+    }
+    return {{"events", std::move(events)}, {"nextIndex", log.nextIndex}, {"statuses", std::move(statuses)}};
+}
+
+EventLog readEventLog(const json::object& o) {
+    EventLog log;
+    for (const auto& value : json::readArray(o, "events")) {
+        const auto& e = json::asObject(value, "events");
+        StoredEvent event{json::readStrictInt(e, "eventIndex"), json::readString(e, "encryptedData"),
+                          DateTime::parse(json::readString(e, "createdAt").toStdString(), "createdAt")};
+        log.events[event.eventIndex] = event;
+    }
+    log.nextIndex = json::readStrictInt(o, "nextIndex");
+    for (const auto& [key, value] : json::readObject(o, "statuses")) {
+        const auto& s = json::asObject(value, "statuses");
+        DeviceStatus status;
+        status.deviceIndex = json::readStrictInt(s, "deviceIndex");
+        status.appVersion = json::readString(s, "appVersion");
+        status.lastEventIndex = json::readStrictInt(s, "lastEventIndex");
+        status.missingEventIds = readIntList(s, "missingEventIds");
+        status.createdAt = DateTime::parse(json::readString(s, "createdAt").toStdString(), "createdAt");
+        status.activeAt = DateTime::parse(json::readString(s, "activeAt").toStdString(), "activeAt");
+        status.revoked = json::readBool(s, "revoked");
+        log.statuses[json::toQString(key)] = status;
+    }
+    return log;
+}
+
+json::value optionalText(const std::optional<QString>& s) {
+    return s ? text(*s) : json::value(nullptr);
+}
+
+json::array textList(const QStringList& list) {
+    json::array out;
+    for (const auto& s : list) out.push_back(text(s));
+    return out;
+}
+
+QStringList readTextList(const json::value& list, std::string_view key) {
+    QStringList out;
+    for (const auto& value : json::asArray(list, key)) out.append(json::asString(value, key));
+    return out;
+}
+
+}  // namespace
+
+boost::json::object FakePersonalServer::saveState() const {
+    const auto& i = *_impl;
+    json::object vaults;
+    for (const auto& [id, vault] : i.vaults)
+        vaults[id.toStdString()] = json::object{{"authCode", text(vault.authCode)}, {"log", eventLogJson(vault.log)}};
+    json::object sharedVaults;
+    for (const auto& [id, shared] : i.sharedVaults) {
+        json::object joined;
+        for (const auto& [member, relationship] : shared.joinedThrough)
+            joined[member.toStdString()] = optionalText(relationship);
+        json::array removed;
+        for (const auto& member : shared.removed) removed.push_back(text(member));
+        sharedVaults[id.toStdString()] = json::object{{"log", eventLogJson(shared.log)},
+                                                      {"members", textList(shared.members)},
+                                                      {"joinedThrough", std::move(joined)},
+                                                      {"removed", std::move(removed)}};
+    }
+    json::object relationships;
+    for (const auto& [id, r] : i.relationships) {
+        json::object inbox;
+        for (const auto& [vault, messages] : r.inbox) inbox[vault.toStdString()] = textList(messages);
+        json::object backups;
+        for (const auto& [holder, backup] : r.backupHeldBy) backups[holder.toStdString()] = text(backup);
+        relationships[id.toStdString()] = json::object{{"inviter", text(r.inviter)},
+                                                       {"invitee", optionalText(r.invitee)},
+                                                       {"revoked", r.revoked},
+                                                       {"inbox", std::move(inbox)},
+                                                       {"backupHeldBy", std::move(backups)}};
+    }
+    json::object invitations;
+    for (const auto& [id, inv] : i.invitations)
+        invitations[id.toStdString()] = json::object{{"authCode", text(inv.authCode)},
+                                                     {"relationshipId", text(inv.relationshipId)},
+                                                     {"encryptedContactData", text(inv.encryptedContactData)},
+                                                     {"expiration", inv.expiration.toIsoString()}};
+    json::object transfers;
+    for (const auto& [id, t] : i.transfers)
+        transfers[id.toStdString()] = json::object{{"syncCode", text(t.syncCode)},
+                                                   {"syncType", text(t.syncType)},
+                                                   {"data", text(t.data)},
+                                                   {"expiration", t.expiration.toIsoString()},
+                                                   {"consumed", t.consumed}};
+    return {{"counter", i.counter},
+            {"vaults", std::move(vaults)},
+            {"sharedVaults", std::move(sharedVaults)},
+            {"relationships", std::move(relationships)},
+            {"invitations", std::move(invitations)},
+            {"transfers", std::move(transfers)}};
+}
+
+void FakePersonalServer::loadState(const boost::json::object& state) {
+    // Read whole before anything is replaced: a damaged file changes nothing.
+    Impl read;
+    read.counter = int(json::readStrictInt(state, "counter"));
+    for (const auto& [id, value] : json::readObject(state, "vaults")) {
+        const auto& v = json::asObject(value, "vaults");
+        read.vaults[json::toQString(id)] =
+            Vault{json::readString(v, "authCode"), readEventLog(json::readObject(v, "log"))};
+    }
+    for (const auto& [id, value] : json::readObject(state, "sharedVaults")) {
+        const auto& v = json::asObject(value, "sharedVaults");
+        SharedVault shared;
+        shared.log = readEventLog(json::readObject(v, "log"));
+        shared.members = readTextList(json::readValue(v, "members"), "members");
+        for (const auto& [member, through] : json::readObject(v, "joinedThrough"))
+            shared.joinedThrough[json::toQString(member)] =
+                through.is_null() ? std::nullopt : std::optional<QString>(json::asString(through, "joinedThrough"));
+        for (const auto& member : json::readArray(v, "removed"))
+            shared.removed.insert(json::asString(member, "removed"));
+        read.sharedVaults[json::toQString(id)] = std::move(shared);
+    }
+    for (const auto& [id, value] : json::readObject(state, "relationships")) {
+        const auto& v = json::asObject(value, "relationships");
+        Relationship r;
+        r.inviter = json::readString(v, "inviter");
+        r.invitee = json::readOptString(v, "invitee");
+        r.revoked = json::readBool(v, "revoked");
+        for (const auto& [vault, messages] : json::readObject(v, "inbox"))
+            r.inbox[json::toQString(vault)] = readTextList(messages, "inbox");
+        for (const auto& [holder, backup] : json::readObject(v, "backupHeldBy"))
+            r.backupHeldBy[json::toQString(holder)] = json::asString(backup, "backupHeldBy");
+        read.relationships[json::toQString(id)] = std::move(r);
+    }
+    for (const auto& [id, value] : json::readObject(state, "invitations")) {
+        const auto& v = json::asObject(value, "invitations");
+        read.invitations[json::toQString(id)] =
+            Invitation{json::readString(v, "authCode"), json::readString(v, "relationshipId"),
+                       json::readString(v, "encryptedContactData"),
+                       DateTime::parse(json::readString(v, "expiration").toStdString(), "expiration")};
+    }
+    for (const auto& [id, value] : json::readObject(state, "transfers")) {
+        const auto& v = json::asObject(value, "transfers");
+        read.transfers[json::toQString(id)] =
+            Transfer{json::readString(v, "syncCode"), json::readString(v, "syncType"), json::readString(v, "data"),
+                     DateTime::parse(json::readString(v, "expiration").toStdString(), "expiration"),
+                     json::readBool(v, "consumed")};
+    }
+    auto& i = *_impl;
+    i.counter = read.counter;
+    i.vaults = std::move(read.vaults);
+    i.sharedVaults = std::move(read.sharedVaults);
+    i.relationships = std::move(read.relationships);
+    i.invitations = std::move(read.invitations);
+    i.transfers = std::move(read.transfers);
 }
 
 }  // namespace kelvaro::testing

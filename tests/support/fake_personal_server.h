@@ -90,6 +90,13 @@ public:
     bool hasRelationship(const QString& contactRelationshipId) const;
     int transferCount() const;
 
+    // --- what a restart keeps (the development server's state file) ---
+    // The vaults, shared vaults, relationships, invitations and transfers, and the counter of
+    // the ids it gives; not its settings nor the faults a test asked for.
+    boost::json::object saveState() const;
+    // Replaces what the server holds; JsonFormatError on a state it did not write.
+    void loadState(const boost::json::object& state);
+
     struct Impl;
 
 private:

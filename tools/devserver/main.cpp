@@ -1,9 +1,12 @@
 // The development server: the fake personal server, a fake company pro server and a fake
 // partner, hosted on 127.0.0.1 so that the program can run end to end without the real servers
-// (scripts/run-dev starts it and points the program at it). A development tool, not a product:
-// it keeps everything in memory.
+// (scripts/run-dev starts it and points the program at it). A development tool, not a product.
 //
-//   kelvaro_devserver [--port N]     (default 8765; 0 picks a free port)
+//   kelvaro_devserver [--port N] [--state FILE]     (port 8765 by default; 0 picks a free port)
+//
+// With a state file, the personal server's vaults, transfers and contacts are read from it at
+// start and written to it after every request, so that they outlive a restart; the pro server
+// and the partner always start afresh.
 //
 // The personal server answers at the root ("/api/...", "/api2/..."); the pro server under
 // "/pro" (its URL is what the program's pro set-up is given; it is registered with the personal
@@ -15,6 +18,7 @@
 #include "pro_admin_hooks.h"
 #include "pro_mailbox.h"
 #include "request_logger.h"
+#include "state_file.h"
 #include "support/fake_partner.h"
 #include "support/fake_personal_server.h"
 #include "support/fake_pro_server.h"
@@ -51,6 +55,10 @@ int main(int argc, char** argv) {
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("The port to listen on."),
                                         QStringLiteral("N"), QStringLiteral("8765"));
     parser.addOption(portOption);
+    const QCommandLineOption stateOption(QStringLiteral("state"),
+                                         QStringLiteral("The file where the personal server keeps its state."),
+                                         QStringLiteral("FILE"));
+    parser.addOption(stateOption);
     parser.process(app);
 
     bool valid = false;
@@ -71,17 +79,28 @@ int main(int argc, char** argv) {
     auto personal = std::make_shared<FakePersonalServer>();
     personal->registerPartner(partnerUrl);
     personal->registerProServer(proUrl);
+    std::shared_ptr<FakeServer> personalServer = personal;
+    if (parser.isSet(stateOption)) {
+        auto persisted = std::make_shared<PersistedPersonalServer>(personal, parser.value(stateOption));
+        QString error;
+        if (!persisted->load(&error)) {
+            // Nothing is overwritten: the file stays for the developer to look at or remove.
+            std::fprintf(stderr, "kelvaro_devserver: the state file cannot be read (%s)\n", qPrintable(error));
+            return 1;
+        }
+        personalServer = persisted;
+    }
     auto partner = std::make_shared<FakePartner>(partnerUrl);
     partner->setButtonConfig(QStringLiteral("demo"), demoButtonConfig());
     auto pro = std::make_shared<FakeProServer>();
     pro->settings.bankName = QStringLiteral("Dev Company");
     pro->addUser(kCompanyUser);
 
-    host.registerServer(QStringLiteral("/"), std::make_shared<RequestLogger>(QStringLiteral("perso"), personal));
+    host.registerServer(QStringLiteral("/"), std::make_shared<RequestLogger>(QStringLiteral("perso"), personalServer));
     // Only reachable from this machine: the host listens on 127.0.0.1.
-    host.registerServer(QStringLiteral("/test-hooks/personal"),
-                        std::make_shared<RequestLogger>(QStringLiteral("hooks"),
-                                                        std::make_shared<PersonalServerFaultHooks>(personal)));
+    host.registerServer(
+        QStringLiteral("/test-hooks/personal"),
+        std::make_shared<RequestLogger>(QStringLiteral("hooks"), std::make_shared<PersonalServerFaultHooks>(personal)));
     host.registerServer(QStringLiteral("/pro"),
                         std::make_shared<RequestLogger>(QStringLiteral("pro"), std::make_shared<ProMailbox>(pro)));
     host.registerServer(QStringLiteral("/test-hooks/pro"),

@@ -56,9 +56,4 @@ struct VaultServices {
     std::function<QCoro::Task<std::vector<WebsiteConfig>>(std::int64_t vaultIndex)> getUrlList;
 };
 
-// The services of the program's own device environment, for the screens (installed when the
-// environment is built; an empty set until then).
-std::shared_ptr<VaultServices> vaultServices();
-void installProductionVaultServices(std::shared_ptr<VaultServices> services);
-
 }  // namespace kelvaro

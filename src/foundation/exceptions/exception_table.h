@@ -36,6 +36,7 @@
     X(NotKeepassFileException, export, U, 0)                                \
     X(CSVEmptyException, export, U, 0)                                      \
     X(CSVWrongFormatException, export, P, 1)                                \
+    X(ExportCellTooLongException, export, U, 1)                             \
     X(ReadFilesDirectoryException, files, P, 1)                             \
     X(HttpTransportException, http_requests, U, 1)                          \
     X(DeprecatedAppException, http_requests, U, 0)                          \

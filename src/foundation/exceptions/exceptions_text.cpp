@@ -83,6 +83,13 @@ std::int64_t AuthBlockedException::seconds(const Clock& clock) const {
     return nextRetryDate.microsSince(clock.now()) / 1'000'000;
 }
 
+QString ExportCellTooLongException::toString() const {
+    return QStringLiteral("ExportCellTooLongException: entry %1, column %2, %3 characters")
+        .arg(entryNumber)
+        .arg(column)
+        .arg(length);
+}
+
 // The address stays in its field for the vault list; texts never carry it.
 QString NewEmailAddressException::toString() const {
     return QStringLiteral("NewEmailAddressException");

@@ -9,7 +9,6 @@
 #include "gui/l10n/localization.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/notifications/toast_overlay.h"
-#include "gui/pages/adapters/program_pages.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QApplication>
@@ -22,9 +21,12 @@ namespace {
 
 const char* kindName(NavigationEvent::Kind kind) {
     switch (kind) {
-    case NavigationEvent::Kind::push: return "push";
-    case NavigationEvent::Kind::pop: return "pop";
-    case NavigationEvent::Kind::remove: return "remove";
+        case NavigationEvent::Kind::push:
+            return "push";
+        case NavigationEvent::Kind::pop:
+            return "pop";
+        case NavigationEvent::Kind::remove:
+            return "remove";
     }
     return "";
 }
@@ -48,7 +50,8 @@ App::App(AppOptions options, QWidget* parent) : QWidget(parent), _services(std::
                    .arg(QLatin1String(kindName(event.kind)), event.page,
                         event.previous.isEmpty() ? QStringLiteral("-") : event.previous));
     });
-    _navigator->push(options.home ? options.home() : makeVaultListHome());
+    // The program gives its home page; a frame shown alone (its own tests) starts on a blank one.
+    _navigator->push(options.home ? options.home() : new Page());
     _navigator->makeKey();
     KelvaroNotifications::setOverlay(_toasts);
     // Toasts keep clear of the shown page's bars of actions (a form's Save, the search bar).
@@ -106,17 +109,6 @@ void App::changeEvent(QEvent* event) {
 void App::_applyLanguage() {
     // The credential tree reads the root folder's name at its next rebuild.
     setRootFolderName(qtTrId("folder_tree_root_folder"));
-}
-
-std::unique_ptr<App> makeAppWindow(std::unique_ptr<AppServicesHook> services) {
-    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        KelvaroThemeData::apply(*application);
-    Localization::instance().setLanguageFromSystem();
-    AppOptions options;
-    options.services = std::move(services);
-    auto window = std::make_unique<App>(std::move(options));
-    window->resize(App::kDefaultSize);
-    return window;
 }
 
 }  // namespace kelvaro

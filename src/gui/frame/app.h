@@ -23,7 +23,7 @@ class Page;
 class ToastOverlay;
 
 struct AppOptions {
-    // Builds the home page; the program's vault list when none is given.
+    // Builds the home page (the program gives its vault list).
     std::function<Page*()> home;
     // Started once after the first frame; none in tests that do not need services.
     std::unique_ptr<AppServicesHook> services;
@@ -69,9 +69,5 @@ private:
     std::vector<std::function<void()>> _afterFirstFrame;
     bool _firstFrameDone = false;
 };
-
-// The program's window, themed, in the system's language, at its default size, with the vault
-// list as home; main() shows it.
-std::unique_ptr<App> makeAppWindow(std::unique_ptr<AppServicesHook> services = nullptr);
 
 }  // namespace kelvaro

@@ -58,6 +58,10 @@ QString KelvaroCoreExceptionTranslations::t(const KelvaroException& e, const Clo
     case ExceptionKind::CSVWrongFormatException:
         return qtTrId("exception_csv_wrong_format").arg(e.message().value_or(QString()));
     case ExceptionKind::CSVEmptyException: return qtTrId("exception_csv_empty");
+    case ExceptionKind::ExportCellTooLongException: {
+        const auto& tooLong = as<ExportCellTooLongException>(e);
+        return qtTrId("exception_export_cell_too_long").arg(tooLong.entryName, tooLong.column);
+    }
     case ExceptionKind::NotKeepassFileException: return qtTrId("exception_not_keepass_file");
     case ExceptionKind::ReadFilesDirectoryException: return qtTrId("exception_read_files_directory");
     case ExceptionKind::ProServerNotFoundException: return qtTrId("exception_pro_server_not_found");

@@ -11,9 +11,9 @@
 #include "business_logic/platform_and_web_services/error_reporter/error_reporting_settings.h"
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
 #include "business_logic/platform_and_web_services/local_log/local_logger.h"
-#include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/platform_and_web_services/persistors/device_uuid_persistor.h"
 #include "business_logic/platform_and_web_services/persistors/raw_vault_list_persistor.h"
+#include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/platform_and_web_services/platform_channel/kelvaro_platform_channel.h"
 #include "business_logic/platform_and_web_services/settings/simple_storage.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
@@ -21,8 +21,8 @@
 #include "business_logic/stories/setup_error_reporter.h"
 #include "foundation/async.h"
 #include "gui/notifications/kelvaro_notifications.h"
-#include "kelvaro_core_platform_interface/kelvaro_platform.h"
 #include "gui/shell/qt_app_window.h"
+#include "kelvaro_core_platform_interface/kelvaro_platform.h"
 
 #include <stdexcept>
 
@@ -65,13 +65,12 @@ StartupStep seam(QString name, const Context& c, std::function<void()> StartupSe
 void makeFileOwners(const Context& c) {
     if (!c->files || !c->clock || c->environment) return;
     // One owner per file: the device environment holds the log, the settings and every persistor.
-    DeviceEnvironment::Options options;
+    DeviceEnvironment::Options options = c->environmentOptions;
     options.files = c->files;
     options.clock = c->clock;
     const QString release = releaseFromVersion(c->appVersionWithBuild);
     if (!release.isEmpty()) options.appVersion = release;
     c->environment = DeviceEnvironment::create(std::move(options));
-    installAsProductionEnvironment(c->environment);
     c->logger = c->environment->localLogger;
     c->settings = c->environment->settings;
     c->deviceUuid = c->environment->deviceUuidPersistor;
@@ -100,18 +99,27 @@ QCoro::Task<void> initVaultList(Context c) {
     co_await environment->startUp();
 }
 
+QCoro::Task<void> lockAllOf(std::weak_ptr<DeviceEnvironment> weak) {
+    if (const auto environment = weak.lock()) co_await environment->vaultList->lockAll();
+}
+
 void addSessionLockListener(const Context& c) {
     PlatformSessionLockHooks hooks;
-    hooks.currentVaultIndex = []() -> std::optional<std::int64_t> {
-        const auto& vault = currentVault().value();
+    std::weak_ptr<DeviceEnvironment> weak = c->environment;
+    hooks.currentVaultIndex = [weak]() -> std::optional<std::int64_t> {
+        const auto environment = weak.lock();
+        if (!environment) return std::nullopt;
+        const auto& vault = environment->roots->currentVault.value();
         if (!vault) return std::nullopt;
         return vault->index;
     };
     hooks.settings = c->settings;
-    hooks.lockAll = []() -> QCoro::Task<void> { co_await vaultListOrchestrator().lockAll(); };
-    // The navigator comes with the frame, after this step.
-    hooks.popToRoot = [c] {
-        if (c->seams.popToRoot) c->seams.popToRoot();
+    hooks.lockAll = [weak] { return lockAllOf(weak); };
+    // The navigator comes with the frame, after this step. The listener outlives the program
+    // (the platform's channel is the process's): it holds nothing of it.
+    hooks.popToRoot = [weakContext = std::weak_ptr<StartupContext>(c)] {
+        const auto context = weakContext.lock();
+        if (context && context->seams.popToRoot) context->seams.popToRoot();
     };
     hooks.listenToLogind = c->listenToLogind;
     KelvaroPlatformChannel::addPlatformSessionLockListener(std::move(hooks));
@@ -158,9 +166,10 @@ Startup buildStartup(std::shared_ptr<StartupContext> context) {
         setAppWindow(c->appWindow);
     }));
     startup.append(plain(QStringLiteral("KelvaroPlatform.isStoreApp"), [] { KelvaroPlatform::isStoreApp(); }));
-    startup.append(seam(QStringLiteral("ProSynchro.onProVaultRevokedUIEffect"), c, &StartupSeams::installProVaultRevokedUIEffect));
-    startup.append(plain(QStringLiteral("_AppVisibilityListener.start"),
-                         [c] { appVisibilityListener().start(c->appWindow); }));
+    startup.append(
+        seam(QStringLiteral("ProSynchro.onProVaultRevokedUIEffect"), c, &StartupSeams::installProVaultRevokedUIEffect));
+    startup.append(
+        plain(QStringLiteral("_AppVisibilityListener.start"), [c] { appVisibilityListener().start(c->appWindow); }));
 
     // The business logic.
     startup.append({QStringLiteral("fetchIsChromeOS"), [c] { return fetchIsChromeOS(platformOf(c)); }});
@@ -171,10 +180,15 @@ Startup buildStartup(std::shared_ptr<StartupContext> context) {
         initAppVersionCache(c->appVersionWithBuild);
         if (c->logger) c->logger->setAppVersion(cachedAppVersion());
     }));
-    startup.append({QStringLiteral("fetchBiometryAvailability"), [] { return biometryFlags().fetchBiometryAvailability(); }});
+    startup.append({QStringLiteral("fetchBiometryAvailability"), [c] {
+                        if (!c->environment)
+                            throw std::logic_error("biometry read before the device environment exists");
+                        return c->environment->biometryFlags->fetchBiometryAvailability();
+                    }});
     startup.append({QStringLiteral("KelvaroCryptographyV2.init"), [] { return KelvaroCryptographyV2::init(); }});
     startup.append(plain(QStringLiteral("registerSingletons"), [c] {
-        c->persoApi = std::make_shared<KelvaroApi>(cachedAppVersion());
+        // The device's own client: one per installation, made with the cached version.
+        c->persoApi = c->environment ? c->environment->api : std::make_shared<KelvaroApi>(cachedAppVersion());
         if (c->seams.registerPersoApi) c->seams.registerPersoApi(c->persoApi);
         if (c->seams.createSocketServer) c->seams.createSocketServer();
     }));

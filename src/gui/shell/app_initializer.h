@@ -3,6 +3,7 @@
 // are installed later (the socket server, the navigator, the localisation, the vault
 // orchestrators) is reached through the seams of StartupSeams; an empty seam is skipped.
 
+#include "business_logic/stories/device_environment/device_environment.h"
 #include "gui/shell/startup.h"
 
 #include <QString>
@@ -54,6 +55,8 @@ struct StartupContext {
     std::shared_ptr<PlatformQueries> platform;
     PlatformFlags* platformFlags = nullptr;  // the process's when none is given
     bool listenToLogind = true;
+    // The device's seams (its files, clock and version are the ones above).
+    DeviceEnvironment::Options environmentOptions;
     StartupSeams seams;
 
     // Made by the steps.
@@ -63,6 +66,7 @@ struct StartupContext {
     std::shared_ptr<SimpleStorage> settings;
     std::shared_ptr<DeviceUUIDPersistor> deviceUuid;
     std::shared_ptr<QtAppWindow> appWindow;
+    // The device's personal server client.
     std::shared_ptr<KelvaroApi> persoApi;
 };
 

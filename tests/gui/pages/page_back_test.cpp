@@ -18,6 +18,7 @@
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "gui/controls/password_field.h"
 #include "gui/gui_test_support.h"
+#include "gui/pages/element_services_support.h"
 #include "gui/pages/pages_test_support.h"
 #include "support/run_task.h"
 #include "support/simulated_device.h"
@@ -57,6 +58,7 @@ struct BackFixture {
         ProgramPages::Options options;
         options.environment = device.env;
         options.timers = network.timers.get();
+        options.elementServices = completeElementServices(options.elementServices);
         pages = ProgramPages::create(options);
         window = std::make_unique<TestWindow>([this] { return pages->vaultListScreen(); });
     }
@@ -109,6 +111,7 @@ std::vector<Case> pushedPages() {
              OpenedVaultServices services;
              services.environment = f.device.env;
              services.timers = f.network.timers.get();
+             services.elementServices = completeElementServices({});
              return makeOpenedVaultScreen(std::move(services), VaultScreenOptions{});
          },
          {}},

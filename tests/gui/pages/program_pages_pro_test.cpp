@@ -1,14 +1,15 @@
 // The program's pages over a device that holds a pro vault on the fake pro server: the vault is
 // listed with its company and e-mail, and opens from the list with its master password.
-#include "gui/pages/vault/vault_screen.h"
 #include "gui/pages/adapters/program_pages.h"
 #include "gui/pages/unlock/unlock_password_dialog.h"
+#include "gui/pages/vault/vault_screen.h"
 #include "gui/pages/vault_list/vault_list_screen.h"
 
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/stories/pro_vault/pro_vault_test_support.h"
 #include "gui/controls/password_field.h"
 #include "gui/gui_test_support.h"
+#include "gui/pages/element_services_support.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,6 +32,7 @@ TEST(ProgramPagesPro, AProVaultOpensFromTheListWithItsMasterPassword) {
     ProgramPages::Options options;
     options.environment = device.device.env;
     options.timers = net.network.timers.get();
+    options.elementServices = completeElementServices(options.elementServices);
     auto pages = ProgramPages::create(options);
     TestWindow window([&] { return pages->vaultListScreen(); });
     auto* list = dynamic_cast<VaultListScreen*>(window.navigator().currentPage());

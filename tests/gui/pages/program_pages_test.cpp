@@ -2,16 +2,17 @@
 // vault, accept its page's proposal of a password, see it listed, lock it, unlock it with a
 // wrong then the right password.
 #include "gui/pages/adapters/program_pages.h"
+#include "gui/dialogs/common_dialogs.h"
 #include "gui/pages/master_password/create_master_password_screen.h"
 #include "gui/pages/unlock/unlock_password_dialog.h"
 #include "gui/pages/vault/vault_screen.h"
 #include "gui/pages/vault_creation/vault_creation_screens.h"
 #include "gui/pages/vault_list/vault_list_screen.h"
-#include "gui/dialogs/common_dialogs.h"
 
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "gui/controls/password_field.h"
 #include "gui/gui_test_support.h"
+#include "gui/pages/element_services_support.h"
 #include "gui/pages/pages_test_support.h"
 #include "support/simulated_device.h"
 
@@ -39,6 +40,7 @@ struct ProgramFixture {
         ProgramPages::Options options;
         options.environment = device.env;
         options.timers = network.timers.get();
+        options.elementServices = completeElementServices(options.elementServices);
         pages = ProgramPages::create(options);
         window = std::make_unique<TestWindow>([this] { return pages->vaultListScreen(); });
     }
@@ -139,9 +141,11 @@ TEST(ProgramPages, DeletingAPersonalVaultAsksFirstAndRemovesItOnlyWhenConfirmed)
         ASSERT_EQ(f.list()->tiles().size(), 1u);
         f.list()->tiles().front()->deleteAction()->trigger();
         ConfirmationDialog* question = nullptr;
-        ASSERT_TRUE(spinUntil([&] { return (question = dynamic_cast<ConfirmationDialog*>(f.window->dialogs().top())); }));
+        ASSERT_TRUE(
+            spinUntil([&] { return (question = dynamic_cast<ConfirmationDialog*>(f.window->dialogs().top())); }));
         QTest::mouseClick(confirm ? question->confirmButton() : question->cancelButton(), Qt::LeftButton);
-        spinUntil([&] { return f.device.env->vaultList->value().empty() == confirm && f.window->dialogs().count() == 0; });
+        spinUntil(
+            [&] { return f.device.env->vaultList->value().empty() == confirm && f.window->dialogs().count() == 0; });
         EXPECT_EQ(f.device.env->vaultList->value().size(), confirm ? 0u : 1u);
         EXPECT_TRUE(toastTexts(*f.window.get()->app).empty());
     }

@@ -13,6 +13,7 @@
 #include "gui/pages/credentials/credentials_view.h"
 #include "gui/pages/credentials/credentials_view_model.h"
 #include "gui/pages/master_password/create_master_password_screen.h"
+#include "gui/pages/master_password/master_password_strength_widget.h"
 #include "gui/pages/unlock/unlock_password_dialog.h"
 #include "gui/pages/vault/vault_screen.h"
 #include "gui/pages/vault_creation/vault_creation_screens.h"
@@ -22,6 +23,7 @@
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
 #include "business_logic/stories/elements/element_stories.h"
 #include "gui/gui_test_support.h"
+#include "gui/pages/element_services_support.h"
 #include "gui/pages/pages_test_support.h"
 #include "support/run_task.h"
 #include "support/simulated_device.h"
@@ -51,6 +53,7 @@ struct QtTimersFlow {
         ProgramPages::Options options;
         options.environment = device.env;
         options.timers = &qtTimerFactory();
+        options.elementServices = completeElementServices(options.elementServices);
         pages = ProgramPages::create(options);
         window = std::make_unique<TestWindow>([this] { return pages->vaultListScreen(); }, &qtTimerFactory());
     }
@@ -97,15 +100,17 @@ struct QtTimersFlow {
     }
 };
 
-// Types each burst into the field, then waits out the pause after it: until the strength bar
-// shows its estimate of what stands in the field.
-void typeIntoPasswordField(PasswordField* field, const QStringList& bursts) {
-    QSignalSpy shown(field, &PasswordField::estimateShown);
+// Types each burst into the master password, then waits out the pause after it: until the
+// strength bar shows its estimate of what stands in the field.
+void typeIntoMasterPassword(CreateMasterPasswordScreen* screen, const QStringList& bursts) {
     for (const auto& burst : bursts) {
         SCOPED_TRACE(burst.toStdString());
-        const auto before = shown.count();
-        QTest::keyClicks(field->field(), burst);
-        ASSERT_TRUE(spinUntil([&] { return shown.count() > before; }));
+        QTest::keyClicks(screen->passwordField()->field(), burst);
+        const auto expected = screen->viewModel().strengthOf(screen->passwordField()->field()->text());
+        ASSERT_TRUE(spinUntil([&] {
+            return screen->viewModel().state().strength == expected &&
+                   screen->strengthWidget()->score() == expected.score;
+        }));
     }
 }
 
@@ -132,10 +137,8 @@ TEST(TypingOnQtTimers, AVaultIsNamedGivenAPasswordLockedAndUnlocked) {
 
     // The strength shows after each pause; the repeat field has no bar and waits for nothing.
     auto* choose = current<CreateMasterPasswordScreen>(*f.window);
-    typeIntoPasswordField(choose->passwordField(),
-                          {QStringLiteral("C"), QStringLiteral("orrect-Hor"), QStringLiteral("se-42")});
-    ASSERT_TRUE(choose->passwordField()->shownEstimate().has_value());
-    EXPECT_GE(choose->passwordField()->shownEstimate()->score, 2);
+    typeIntoMasterPassword(choose, {QStringLiteral("C"), QStringLiteral("orrect-Hor"), QStringLiteral("se-42")});
+    EXPECT_GE(choose->strengthWidget()->score(), 2);
     for (const auto& burst : {QStringLiteral("Correct-"), QStringLiteral("Horse-42")}) {
         QTest::keyClicks(choose->repeatField()->field(), burst);
         settle();

@@ -18,6 +18,7 @@
 #include "gui/controls/search_footer.h"
 #include "gui/dialogs/common_dialogs.h"
 #include "gui/gui_test_support.h"
+#include "gui/pages/element_services_support.h"
 #include "gui/pages/pages_test_support.h"
 #include "kelvaro_core_desktop/desktop_secure_clipboard.h"
 #include "support/run_task.h"
@@ -63,6 +64,7 @@ struct VaultFlow {
         options.elementServices.copy = [clipboard = clipboard](QString text, bool isSensitive, bool useSecure) {
             return copyTo(clipboard, std::move(text), isSensitive && useSecure);
         };
+        options.elementServices = completeElementServices(options.elementServices);
         pages = ProgramPages::create(options);
         window = std::make_unique<TestWindow>([this] { return pages->vaultListScreen(); });
     }
@@ -168,7 +170,8 @@ TEST(VaultFlow, AnAccountIsCreatedFoundEditedCopiedAndDeletedThroughThePages) {
 
     // Another account, added by the engine, is left out by the search.
     runTask(storyAddInternetAccount(f.device.env, {"Blog", "me", "pw-1", std::nullopt, "0_0", std::nullopt, {}}, {}));
-    ASSERT_TRUE(spinUntil([&] { return f.rowOf(QStringLiteral("Blog")) >= 0 && f.rowOf(QStringLiteral("Mailbox")) >= 0; }));
+    ASSERT_TRUE(
+        spinUntil([&] { return f.rowOf(QStringLiteral("Blog")) >= 0 && f.rowOf(QStringLiteral("Mailbox")) >= 0; }));
     QTest::keyClicks(footer->field(), QStringLiteral("mailb"));
     f.network.timers->advance(std::chrono::seconds(1));
     ASSERT_TRUE(spinUntil([&] { return f.rowOf(QStringLiteral("Blog")) < 0; }));
@@ -223,7 +226,8 @@ TEST(VaultFlow, AnAccountIsCreatedFoundEditedCopiedAndDeletedThroughThePages) {
     f.clickRow(f.rowOf(QStringLiteral("Mailbox")), true);
     f.chooseInMenu(QStringLiteral("Delete"));
     f.confirmTopDialog();
-    ASSERT_TRUE(spinUntil([&] { return !f.account(QStringLiteral("Mailbox")) && f.rowOf(QStringLiteral("Mailbox")) < 0; }));
+    ASSERT_TRUE(
+        spinUntil([&] { return !f.account(QStringLiteral("Mailbox")) && f.rowOf(QStringLiteral("Mailbox")) < 0; }));
     EXPECT_TRUE(f.account(QStringLiteral("Blog")));
     EXPECT_TRUE(spinUntil([&] { return f.toastShown(QStringLiteral("Credential deleted")); }));
 }

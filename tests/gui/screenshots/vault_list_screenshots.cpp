@@ -5,6 +5,7 @@
 #include "gui/frame/navigator.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/pages/master_password/create_master_password_screen.h"
+#include "gui/pages/master_password/master_password_strength_widget.h"
 #include "gui/pages/unlock/choose_vault_to_unlock.h"
 #include "gui/pages/unlock/select_vault_to_unlock.h"
 #include "gui/pages/unlock/unlock_password_dialog.h"
@@ -43,6 +44,8 @@ std::unique_ptr<App> window(ShotState*& state) {
         VaultListViewModel::Dependencies deps;
         deps.vaultList = &state->vaults;
         deps.initialProVaultIndex = &state->initialIndex;
+        deps.openSettings = [] {};
+        deps.showBrowserExtensionSetups = [] {};
         return new VaultListScreen(std::move(deps), QStringLiteral("6.0.0"));
     };
     auto app = std::make_unique<App>(std::move(options));
@@ -140,18 +143,51 @@ const ScreenshotRegistration unlockBlocked(QStringLiteral("unlock-password-count
     return app;
 });
 
+const ScreenshotRegistration unlockCheckFailed(QStringLiteral("password-dialog-check-failed"), [] {
+    ShotState* state = nullptr;
+    auto app = window(state);
+    state->vaults.setValue(someVaults());
+    PasswordDialogRequest request;
+    request.message = qtTrId("unlock_password_message");
+    request.onCheckPassword = [](QString) -> QCoro::Task<CheckPasswordResult> { co_return CheckPasswordError{}; };
+    auto* dialog = new PasswordDialog(request);
+    app->navigator().dialogs().show(dialog);
+    dialog->passwordField()->field()->setText(QStringLiteral("typed"));
+    dialog->continueButton()->click();
+    testing::settle();
+    return app;
+});
+
+const ScreenshotRegistration unlockRequired(QStringLiteral("password-dialog-empty-required"), [] {
+    ShotState* state = nullptr;
+    auto app = window(state);
+    state->vaults.setValue(someVaults());
+    PasswordDialogRequest request;
+    request.message = qtTrId("unlock_password_message");
+    request.vaultNameDescriptors = {QStringLiteral("Family")};
+    request.onForgotPasswordPressed = [] {};
+    auto* dialog = new PasswordDialog(request);
+    app->navigator().dialogs().show(dialog);
+    dialog->continueButton()->click();
+    testing::settle();
+    return app;
+});
+
 const ScreenshotRegistration unlockError(QStringLiteral("unlock-error-toast"), [] {
     ShotState* state = nullptr;
     auto app = window(state);
     state->vaults.setValue(someVaults());
-    KelvaroNotifications::error(unlockErrorText(UiStoryOnSelectVaultForUnlockErrors::outdatedBiometricPasswordTemporized));
+    KelvaroNotifications::error(
+        unlockErrorText(UiStoryOnSelectVaultForUnlockErrors::outdatedBiometricPasswordTemporized));
     return app;
 });
 
 // The shots show every choice, as the program does once each set-up page exists.
 CreateVaultViewModel::Dependencies everyKind() {
     CreateVaultViewModel::Dependencies deps;
-    deps.storyCreateProVaultWithPreconfig = [](CreateProVaultWithPreconfigCallbacks) -> QCoro::Task<void> { co_return; };
+    deps.storyCreateProVaultWithPreconfig = [](CreateProVaultWithPreconfigCallbacks) -> QCoro::Task<void> {
+        co_return;
+    };
     return deps;
 }
 
@@ -247,6 +283,18 @@ const ScreenshotRegistration masterPassword(QStringLiteral("create-master-passwo
     page->passwordField()->field()->setText(QStringLiteral("Correct-Horse-Battery-42"));
     page->repeatField()->field()->setText(QStringLiteral("Correct-Horse-Battery-42"));
     state->timers.advance(std::chrono::seconds(1));
+    page->strengthWidget()->finishAnimation();
+    return app;
+});
+
+const ScreenshotRegistration masterPasswordWeak(QStringLiteral("create-master-password-weak"), [] {
+    ShotState* state = nullptr;
+    auto app = window(state);
+    auto* page = masterPasswordPage(*app, false, state->timers);
+    page->passwordField()->field()->setText(QStringLiteral("password1"));
+    page->repeatField()->field()->setText(QStringLiteral("password1"));
+    state->timers.advance(std::chrono::seconds(1));
+    page->strengthWidget()->finishAnimation();
     return app;
 });
 
@@ -257,6 +305,7 @@ const ScreenshotRegistration masterPasswordPro(QStringLiteral("create-master-pas
     page->passwordField()->field()->setText(QStringLiteral("abcdef<"));
     page->repeatField()->field()->setText(QStringLiteral("abx"));
     state->timers.advance(std::chrono::seconds(1));
+    page->strengthWidget()->finishAnimation();
     return app;
 });
 

@@ -6,6 +6,7 @@
 #include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/services/helpers/platform_flags.h"
 #include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/notifications/toast_overlay.h"
 #include "gui/shell/app_initializer.h"
@@ -131,9 +132,9 @@ TEST_F(ProductionStartupTest, AGoodStartReadsTheVaultListAndRunsTheApplication) 
     EXPECT_EQ(appRuns, 1);
     EXPECT_EQ(cachedAppVersion(), "6.1.2");
     EXPECT_TRUE(flags.isIOS16OrLessKnown());
-    ASSERT_EQ(vaultListOrchestrator().value().size(), 1u);
-    EXPECT_NE(personalVault(1), nullptr);
-    EXPECT_FALSE(personalVault(1)->isUnlocked());
+    ASSERT_EQ(context->environment->vaultList->value().size(), 1u);
+    EXPECT_NE(context->environment->personalVault(1), nullptr);
+    EXPECT_FALSE(context->environment->personalVault(1)->isUnlocked());
     EXPECT_TRUE(QFile::exists(dir.file("v6-uuid")));
     EXPECT_NE(context->persoApi, nullptr);
     EXPECT_EQ(context->persoApi->appVersion(), "6.1.2");
@@ -201,7 +202,7 @@ TEST_F(ProductionStartupTest, ADamagedVaultListListsItsVaultsAgainAndSaysSo) {
     const auto& list = context->environment->vaultList->rawVaultList();
     EXPECT_EQ(list.persoVaultList,
               (std::vector<PersoVaultPublicDescription>{{1, QStringLiteral("Home")}, {2, QStringLiteral("Vault 2")}}));
-    EXPECT_NE(personalVault(2), nullptr);
+    EXPECT_NE(context->environment->personalVault(2), nullptr);
     ASSERT_EQ(toasts.toasts().size(), 1u);
     const auto* toast = dynamic_cast<const KelvaroToastWidget*>(toasts.toasts()[0]);
     ASSERT_NE(toast, nullptr);

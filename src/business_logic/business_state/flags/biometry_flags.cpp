@@ -1,7 +1,6 @@
 #include "business_logic/business_state/flags/biometry_flags.h"
 
 #include "business_logic/business_state/loaders/loaders.h"
-#include "business_logic/platform_and_web_services/keychain/biometry_persistor.h"
 #include "foundation/error_reporting.h"
 
 #include <QString>
@@ -68,29 +67,6 @@ void BiometryFlags::_record(std::int64_t vaultIndex, bool enabled) {
     auto byVault = biometryEnabledByVault.value();
     byVault[vaultIndex] = enabled;
     biometryEnabledByVault.setValue(std::move(byVault));
-}
-
-std::shared_ptr<BiometryServices> biometryServices() {
-    static const auto instance = [] {
-        auto services = std::make_shared<BiometryServices>();
-        services->isBiometryAvailable = [] { return BiometryPersistor::isBiometryAvailable(); };
-        return services;
-    }();
-    return instance;
-}
-
-namespace {
-BiometryFlags* gProduction = nullptr;
-}
-
-// The device environment of the program installs its own (engine code receives its own).
-BiometryFlags& biometryFlags() {
-    if (!gProduction) throw std::logic_error("biometryFlags is read before the device environment exists");
-    return *gProduction;
-}
-
-void installProductionBiometryFlags(BiometryFlags* instance) {
-    gProduction = instance;
 }
 
 }  // namespace kelvaro

@@ -63,10 +63,4 @@ private:
     bool _biometryAvailable = false;
 };
 
-// The process-wide services (availability from the platform; the orchestrator calls are
-// installed by the start-up) and flags.
-std::shared_ptr<BiometryServices> biometryServices();
-BiometryFlags& biometryFlags();
-void installProductionBiometryFlags(BiometryFlags* instance);
-
 }  // namespace kelvaro

@@ -2,11 +2,6 @@
 
 namespace kelvaro {
 
-CacheMode& proCacheMode() {
-    static CacheMode instance;
-    return instance;
-}
-
 bool isOfflineBannerShown(const std::optional<CurrentVault>& currentVault, bool online, bool cacheMode) {
     return currentVault && currentVault->isPro && (!online || cacheMode);
 }

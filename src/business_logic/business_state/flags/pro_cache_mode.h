@@ -15,8 +15,6 @@ struct CacheMode {
     bool value = false;
 };
 
-CacheMode& proCacheMode();
-
 // The offline banner: a pro vault is open and the device is offline or runs from the cache.
 bool isOfflineBannerShown(const std::optional<CurrentVault>& currentVault, bool online, bool cacheMode);
 

@@ -1,7 +1,9 @@
 #pragma once
-// The two central cascade roots: which vault is open, and a counter bumped whenever any
-// vault's state changes. Every derived value that screens read hangs from them.
+// The two central cascade roots of a device: which vault is open, and a counter bumped whenever
+// any vault's state changes. Every derived value that screens read hangs from them. Beside them,
+// the device's two plain flags of the open vault.
 
+#include "business_logic/business_state/flags/pro_cache_mode.h"
 #include "business_logic/business_state/state_roots/current_vault.h"
 #include "foundation/cascade_value_notifier.h"
 
@@ -23,20 +25,16 @@ public:
     // Its value means nothing: it only has to change so that the dependants are recomputed.
     CascadeValueNotifier<int> vaultStateUpdateCounter;
 
+    // The pro vault that the vault list should open first: set by the pro set-up once the new
+    // vault is in the list. Never cleared; setting the same index again triggers nothing.
+    Observable<std::optional<std::int64_t>> initialProVaultIndex{std::nullopt};
+    // Whether the open pro vault runs from its offline cache.
+    CacheMode proCacheMode;
+
     void setCurrentVault(std::int64_t index, bool isPro);
     // 0, 1, ..., 101, 0, ...: every call is a change. Takes no argument so it can be a listener.
     void vaultStateDidUpdate();
+    void setInitialProVaultIndex(std::int64_t vaultIndex) { initialProVaultIndex.setValue(vaultIndex); }
 };
-
-// The roots of the program's own device environment, for the screens. The environment installs
-// them when it is built (and removes them when destroyed); reading them before that is a
-// programming error (std::logic_error). Engine code receives its roots instead.
-StateRoots& stateRoots();
-void installProductionStateRoots(StateRoots* roots);
-
-CascadeValueNotifier<std::optional<CurrentVault>>& currentVault();
-void setCurrentVault(std::int64_t index, bool isPro);
-CascadeValueNotifier<int>& vaultStateUpdateCounter();
-void vaultStateDidUpdate();
 
 }  // namespace kelvaro

@@ -114,7 +114,9 @@ QCoro::Task<void> VaultListOrchestrator::addPersoVault(std::shared_ptr<PersoVaul
     next.nextVaultIndex = std::max(next.nextVaultIndex, description.index + 1);
     next.persoVaultList.push_back(description);
     // Named, not a temporary inside co_await: GCC 12 may destroy such captures twice.
-    std::function<void()> register_ = [this, index = description.index, orchestrator] { _putPerso(index, orchestrator); };
+    std::function<void()> register_ = [this, index = description.index, orchestrator] {
+        _putPerso(index, orchestrator);
+    };
     co_await _commit(std::move(next), std::move(register_));
 }
 
@@ -227,31 +229,6 @@ bool VaultListOrchestrator::_isIndexInList(std::int64_t index) const {
                        [index](const auto& d) { return d.index == index; }) ||
            std::any_of(l.proVaultList.begin(), l.proVaultList.end(),
                        [index](const auto& d) { return d.index == index; });
-}
-
-namespace {
-VaultListOrchestrator* gProductionVaultList = nullptr;
-}
-
-VaultListOrchestrator& vaultListOrchestrator() {
-    if (!gProductionVaultList) throw std::logic_error("the vault list is read before the device environment exists");
-    return *gProductionVaultList;
-}
-
-void installProductionVaultList(VaultListOrchestrator* list) {
-    gProductionVaultList = list;
-}
-
-std::shared_ptr<PersoVaultOrchestratorInterface> personalVault(std::int64_t index) {
-    return vaultListOrchestrator().personalVault(index);
-}
-
-std::shared_ptr<ProVaultOrchestratorInterface> proVault(std::int64_t index) {
-    return vaultListOrchestrator().proVault(index);
-}
-
-std::optional<VaultPublicDescription> vaultDTOWithId(std::int64_t vaultId) {
-    return vaultListOrchestrator().vaultDTOWithId(vaultId);
 }
 
 }  // namespace kelvaro

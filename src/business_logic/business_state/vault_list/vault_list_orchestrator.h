@@ -103,14 +103,4 @@ private:
     std::vector<std::pair<std::int64_t, std::shared_ptr<ProVaultOrchestratorInterface>>> _proVaultOrchestrators;
 };
 
-// The vault list of the program's own device environment, for the screens: installed by the
-// environment when it is built; reading it before that is a programming error (std::logic_error).
-// Engine code receives its environment's list instead.
-VaultListOrchestrator& vaultListOrchestrator();
-void installProductionVaultList(VaultListOrchestrator* list);
-
-std::shared_ptr<PersoVaultOrchestratorInterface> personalVault(std::int64_t index);
-std::shared_ptr<ProVaultOrchestratorInterface> proVault(std::int64_t index);
-std::optional<VaultPublicDescription> vaultDTOWithId(std::int64_t vaultId);
-
 }  // namespace kelvaro

@@ -28,8 +28,4 @@ std::vector<std::shared_ptr<const TrustedContactState>> invitableContactList(con
     return invitable;
 }
 
-std::vector<std::shared_ptr<const TrustedContactState>> invitableContactList(const QString& elementId) {
-    return invitableContactList(stateRoots(), *vaultServices(), elementId);
-}
-
 }  // namespace kelvaro

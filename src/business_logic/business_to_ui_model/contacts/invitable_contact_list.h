@@ -18,6 +18,5 @@ namespace kelvaro {
 std::vector<std::shared_ptr<const TrustedContactState>> invitableContactList(const StateRoots& roots,
                                                                              const VaultServices& services,
                                                                              const QString& elementId);
-std::vector<std::shared_ptr<const TrustedContactState>> invitableContactList(const QString& elementId);
 
 }  // namespace kelvaro

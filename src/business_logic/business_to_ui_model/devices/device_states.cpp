@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <exception>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 
 namespace kelvaro {
 
@@ -148,32 +148,6 @@ std::unique_ptr<HookValue<bool>> DeviceStates::useNeedsMoreDevices() {
         .recomputeOn(_isLoadingProDevices)
         .recomputeOn(_proDevicesError);
     return hook;
-}
-
-namespace {
-DeviceStates* gProduction = nullptr;
-}
-
-// The device environment of the program installs its own (engine code receives its own).
-DeviceStates& deviceStates() {
-    if (!gProduction) throw std::logic_error("deviceStates is read before the device environment exists");
-    return *gProduction;
-}
-
-void installProductionDeviceStates(DeviceStates* instance) {
-    gProduction = instance;
-}
-
-QCoro::Task<void> fetchPersoDeviceStatuses() {
-    return deviceStates().fetchPersoDeviceStatuses();
-}
-
-void resetProDevices() {
-    deviceStates().resetProDevices();
-}
-
-QCoro::Task<void> fetchProDevices() {
-    return deviceStates().fetchProDevices();
 }
 
 }  // namespace kelvaro

@@ -84,11 +84,4 @@ private:
     std::uint64_t _proDevicesFetch = 0;
 };
 
-// The process-wide states, created at first use.
-DeviceStates& deviceStates();
-void installProductionDeviceStates(DeviceStates* instance);
-QCoro::Task<void> fetchPersoDeviceStatuses();
-void resetProDevices();
-QCoro::Task<void> fetchProDevices();
-
 }  // namespace kelvaro

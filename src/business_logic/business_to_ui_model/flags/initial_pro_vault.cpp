@@ -1,8 +1,5 @@
 #include "business_logic/business_to_ui_model/flags/initial_pro_vault.h"
 
-#include "business_logic/business_state/flags/initial_pro_vault_index.h"
-#include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
-
 #include <utility>
 
 namespace kelvaro {
@@ -24,11 +21,6 @@ void InitialProVault::_effect() {
             return;
         }
     }
-}
-
-std::unique_ptr<InitialProVault> useInitialProVault(InitialProVault::OpenVault openVault) {
-    return std::make_unique<InitialProVault>(initialProVaultIndexNotifier(), vaultListOrchestrator(),
-                                             std::move(openVault));
 }
 
 }  // namespace kelvaro

@@ -32,7 +32,4 @@ private:
     Subscription _subscription;
 };
 
-// On the process-wide index and vault list.
-std::unique_ptr<InitialProVault> useInitialProVault(InitialProVault::OpenVault openVault);
-
 }  // namespace kelvaro

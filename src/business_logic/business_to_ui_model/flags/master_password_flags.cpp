@@ -1,6 +1,6 @@
 #include "business_logic/business_to_ui_model/flags/master_password_flags.h"
-#include <utility>
 #include <stdexcept>
+#include <utility>
 
 namespace kelvaro {
 
@@ -19,24 +19,6 @@ bool MasterPasswordFlags::hasPassword(const CurrentVault& vault) const {
     if (vault.isPro) return true;
     if (!_services->hasPassword) throw std::logic_error("the personal vaults are not installed");
     return _services->hasPassword(vault.index);
-}
-
-namespace {
-MasterPasswordFlags* gProduction = nullptr;
-}
-
-// The device environment of the program installs its own (engine code receives its own).
-MasterPasswordFlags& masterPasswordFlags() {
-    if (!gProduction) throw std::logic_error("masterPasswordFlags is read before the device environment exists");
-    return *gProduction;
-}
-
-void installProductionMasterPasswordFlags(MasterPasswordFlags* instance) {
-    gProduction = instance;
-}
-
-bool hasPassword(const CurrentVault& vault) {
-    return masterPasswordFlags().hasPassword(vault);
 }
 
 }  // namespace kelvaro

@@ -28,8 +28,4 @@ private:
     std::shared_ptr<VaultServices> _services;
 };
 
-MasterPasswordFlags& masterPasswordFlags();
-void installProductionMasterPasswordFlags(MasterPasswordFlags* instance);
-bool hasPassword(const CurrentVault& vault);
-
 }  // namespace kelvaro

@@ -2,23 +2,6 @@
 
 namespace kelvaro {
 
-namespace {
-std::shared_ptr<ListStateServices>& productionSlot() {
-    static std::shared_ptr<ListStateServices> slot;
-    return slot;
-}
-}  // namespace
-
-std::shared_ptr<ListStateServices> listStateServices() {
-    auto& slot = productionSlot();
-    if (!slot) slot = std::make_shared<ListStateServices>();
-    return slot;
-}
-
-void installProductionListStateServices(std::shared_ptr<ListStateServices> services) {
-    productionSlot() = std::move(services);
-}
-
 CurrentUnlockedState readUnlockedState(const std::optional<CurrentVault>& vault, const VaultServices& vaultServices,
                                        const ListStateServices& listServices) {
     CurrentUnlockedState state;

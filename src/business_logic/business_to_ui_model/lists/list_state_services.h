@@ -29,11 +29,6 @@ struct ListStateServices {
     std::function<std::optional<QString>(std::int64_t vaultIndex)> persoVaultSyncId;
 };
 
-// The services of the program's own device environment, for the screens (installed when the
-// environment is built; an empty set until then).
-std::shared_ptr<ListStateServices> listStateServices();
-void installProductionListStateServices(std::shared_ptr<ListStateServices> services);
-
 // The unlocked state of the current vault: at most one of the two is set.
 struct CurrentUnlockedState {
     std::shared_ptr<const PersoVaultStateUnlocked> perso;

@@ -122,40 +122,4 @@ std::optional<QString> VaultListStates::getCurrentPersoVaultSyncId() const {
     return _services->persoVaultSyncId(vault->index);
 }
 
-// --- the process-wide states ---
-
-std::shared_ptr<const CreditCardState> useCreditCard(const QString& id, HookListener* listener) {
-    return vaultListStates().useCreditCard(id, listener);
-}
-std::shared_ptr<const IbanState> useIban(const QString& id, HookListener* listener) {
-    return vaultListStates().useIban(id, listener);
-}
-std::shared_ptr<const SecureCodeState> useSecureCode(const QString& id, HookListener* listener) {
-    return vaultListStates().useSecureCode(id, listener);
-}
-std::shared_ptr<const InternetAccountState> useInternetAccount(const QString& id, HookListener* listener) {
-    return vaultListStates().useInternetAccount(id, listener);
-}
-std::shared_ptr<const SecureCodeState> findSecureCode(const QString& id) {
-    return vaultListStates().findSecureCode(id);
-}
-std::shared_ptr<const InternetAccountState> findInternetAccount(const QString& id) {
-    return vaultListStates().findInternetAccount(id);
-}
-std::shared_ptr<const ConnectorAccountState> findConnectorAccount(const QString& url) {
-    return vaultListStates().findConnectorAccount(url);
-}
-int useAccountCount(AggStrength level, HookListener* listener) {
-    return vaultListStates().useAccountCount(level, listener);
-}
-QStringList useLoginSuggestions(const QString& typed, HookListener* listener) {
-    return vaultListStates().useLoginSuggestions(typed, listener);
-}
-std::optional<PersoVaultState> usePersoVaultState(HookListener* listener) {
-    return vaultListStates().usePersoVaultState(listener);
-}
-std::optional<QString> getCurrentPersoVaultSyncId() {
-    return vaultListStates().getCurrentPersoVaultSyncId();
-}
-
 }  // namespace kelvaro

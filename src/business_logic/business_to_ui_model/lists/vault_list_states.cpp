@@ -558,18 +558,4 @@ void VaultListStates::_onMalformedAccountData(const ConnectorAccountState& accou
     reportException(QStringLiteral("extractEmails"), std::move(error));
 }
 
-namespace {
-VaultListStates* gProduction = nullptr;
-}
-
-// The device environment of the program installs its own (engine code receives its own).
-VaultListStates& vaultListStates() {
-    if (!gProduction) throw std::logic_error("vaultListStates is read before the device environment exists");
-    return *gProduction;
-}
-
-void installProductionVaultListStates(VaultListStates* instance) {
-    gProduction = instance;
-}
-
 }  // namespace kelvaro

@@ -216,20 +216,4 @@ private:
     void _onMalformedAccountData(const ConnectorAccountState& account, std::exception_ptr error);
 };
 
-// The process-wide states, created at first use.
-VaultListStates& vaultListStates();
-void installProductionVaultListStates(VaultListStates* instance);
-
-std::shared_ptr<const CreditCardState> useCreditCard(const QString& id, HookListener* listener);
-std::shared_ptr<const IbanState> useIban(const QString& id, HookListener* listener);
-std::shared_ptr<const SecureCodeState> useSecureCode(const QString& id, HookListener* listener);
-std::shared_ptr<const InternetAccountState> useInternetAccount(const QString& id, HookListener* listener);
-std::shared_ptr<const SecureCodeState> findSecureCode(const QString& id);
-std::shared_ptr<const InternetAccountState> findInternetAccount(const QString& id);
-std::shared_ptr<const ConnectorAccountState> findConnectorAccount(const QString& url);
-int useAccountCount(AggStrength level, HookListener* listener);
-QStringList useLoginSuggestions(const QString& typed, HookListener* listener);
-std::optional<PersoVaultState> usePersoVaultState(HookListener* listener);
-std::optional<QString> getCurrentPersoVaultSyncId();
-
 }  // namespace kelvaro

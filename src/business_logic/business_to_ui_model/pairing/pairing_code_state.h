@@ -36,7 +36,7 @@ class PairingCodeStateNotifier final : public Observable<PairingCodeState> {
 public:
     explicit PairingCodeStateNotifier(std::shared_ptr<VaultServices> services);
     // Starts at PairingCodeReady.
-    static std::unique_ptr<PairingCodeStateNotifier> ready(std::shared_ptr<VaultServices> services = vaultServices());
+    static std::unique_ptr<PairingCodeStateNotifier> ready(std::shared_ptr<VaultServices> services);
 
     // Loading, then the code. A failure of the program's own kinds (a server refusal among
     // them) becomes the error case and is reported; any other failure is a defect and is

@@ -138,16 +138,4 @@ QCoro::Task<void> ProSharedVaultRecipientCandidateList::refetch() {
     return refetchCandidates(_impl);
 }
 
-// --- process-wide hooks ---
-
-std::unique_ptr<ProSharedVaultRecipientList> useProSharedVaultRecipientList(std::int64_t sharedVaultId) {
-    return std::make_unique<ProSharedVaultRecipientList>(stateRoots(), vaultServices(), sharedVaultId);
-}
-
-std::unique_ptr<ProSharedVaultRecipientCandidateList> useProSharedVaultRecipientCandidateList(
-    std::int64_t sharedVaultId, const QString& searchText) {
-    return std::make_unique<ProSharedVaultRecipientCandidateList>(stateRoots(), vaultServices(), sharedVaultId,
-                                                                  searchText);
-}
-
 }  // namespace kelvaro

@@ -98,8 +98,4 @@ private:
     Subscription _currentVaultSubscription;
 };
 
-std::unique_ptr<ProSharedVaultRecipientList> useProSharedVaultRecipientList(std::int64_t sharedVaultId);
-std::unique_ptr<ProSharedVaultRecipientCandidateList> useProSharedVaultRecipientCandidateList(
-    std::int64_t sharedVaultId, const QString& searchText);
-
 }  // namespace kelvaro

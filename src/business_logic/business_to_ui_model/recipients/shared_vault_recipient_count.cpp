@@ -48,8 +48,4 @@ std::optional<int> SharedVaultRecipientCount::_compute() const {
     return static_cast<int>((*sharedVault)->recipients.size());
 }
 
-std::unique_ptr<SharedVaultRecipientCount> useSharedVaultRecipientCount(const QString& elementId) {
-    return std::make_unique<SharedVaultRecipientCount>(stateRoots(), vaultServices(), elementId);
-}
-
 }  // namespace kelvaro

@@ -32,6 +32,4 @@ private:
     Subscription _proCountsSubscription;
 };
 
-std::unique_ptr<SharedVaultRecipientCount> useSharedVaultRecipientCount(const QString& elementId);
-
 }  // namespace kelvaro

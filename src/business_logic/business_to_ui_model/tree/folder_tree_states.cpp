@@ -544,34 +544,4 @@ PaymentList filterPayments(const CreditCardList& cards, const IbanList& ibans, c
     return result;
 }
 
-namespace {
-FolderTreeStates* gProduction = nullptr;
-}
-
-// The device environment of the program installs its own (engine code receives its own).
-FolderTreeStates& folderTreeStates() {
-    if (!gProduction) throw std::logic_error("folderTreeStates is read before the device environment exists");
-    return *gProduction;
-}
-
-void installProductionFolderTreeStates(FolderTreeStates* instance) {
-    gProduction = instance;
-}
-
-void setSearch(const QString& text) {
-    folderTreeStates().setSearch(text);
-}
-void setFolderSearch(const QString& text) {
-    folderTreeStates().setFolderSearch(text);
-}
-void storySetPaymentSearchQuery(const QString& text) {
-    folderTreeStates().storySetPaymentSearchQuery(text);
-}
-void resetFilter() {
-    folderTreeStates().resetFilter();
-}
-void setFilter(const CredentialFilterChange& change) {
-    folderTreeStates().setFilter(change);
-}
-
 }  // namespace kelvaro

@@ -185,16 +185,6 @@ public:
     std::size_t searchTextCount() const { return _searchTexts.size(); }
 };
 
-// The process-wide states, created at first use.
-FolderTreeStates& folderTreeStates();
-void installProductionFolderTreeStates(FolderTreeStates* instance);
-
-void setSearch(const QString& text);
-void setFolderSearch(const QString& text);
-void storySetPaymentSearchQuery(const QString& text);
-void resetFilter();
-void setFilter(const CredentialFilterChange& change);
-
 // The rows of the credential list for the tree, with the folded folders (ignored while a
 // search is under way, so that every match shows).
 FolderRows credentialListRows(const FolderTree& tree, const QString& search, const QStringList& foldedFolderIds);

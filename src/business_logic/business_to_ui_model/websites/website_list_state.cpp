@@ -3,9 +3,9 @@
 #include "foundation/error_reporting.h"
 
 #include <exception>
+#include <stdexcept>
 #include <utility>
 #include <vector>
-#include <stdexcept>
 
 namespace kelvaro {
 
@@ -31,28 +31,6 @@ QCoro::Task<void> WebsiteListState::initWWebsiteList() {
         failure = std::current_exception();
     }
     if (failure) reportException(QStringLiteral("initWebsiteList"), failure);
-}
-
-namespace {
-WebsiteListState* gProduction = nullptr;
-}
-
-// The device environment of the program installs its own (engine code receives its own).
-WebsiteListState& websiteListStates() {
-    if (!gProduction) throw std::logic_error("websiteListStates is read before the device environment exists");
-    return *gProduction;
-}
-
-void installProductionWebsiteListStates(WebsiteListState* instance) {
-    gProduction = instance;
-}
-
-Observable<WebsiteList>& websiteListState() {
-    return websiteListStates().websiteListState;
-}
-
-QCoro::Task<void> initWWebsiteList() {
-    return websiteListStates().initWWebsiteList();
 }
 
 }  // namespace kelvaro

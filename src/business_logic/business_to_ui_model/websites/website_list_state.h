@@ -36,9 +36,4 @@ private:
     std::uint64_t _latestInit = 0;
 };
 
-WebsiteListState& websiteListStates();
-void installProductionWebsiteListStates(WebsiteListState* instance);
-Observable<WebsiteList>& websiteListState();
-QCoro::Task<void> initWWebsiteList();
-
 }  // namespace kelvaro

@@ -1,7 +1,7 @@
 #include "business_logic/external_models/connector/imported_account_data.h"
 
-#include "business_logic/external_models/server_records/record_support.h"
 #include "foundation/json_io.h"
+#include "foundation/record_support.h"
 
 namespace kelvaro {
 

@@ -1,6 +1,6 @@
 #include "business_logic/external_models/perso_server/device_dto.h"
 
-#include "business_logic/external_models/server_records/record_support.h"
+#include "foundation/record_support.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #include "business_logic/external_models/pro_server/pro_authorized_device.h"
 
 #include "business_logic/external_models/server_records/record_json.h"
-#include "business_logic/external_models/server_records/record_support.h"
 #include "foundation/json_io.h"
+#include "foundation/record_support.h"
 
 namespace kelvaro {
 

@@ -1,7 +1,7 @@
 #include "business_logic/external_models/server_records/app_version_informations_dto.h"
 
-#include "business_logic/external_models/server_records/record_support.h"
 #include "foundation/json_io.h"
+#include "foundation/record_support.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #include "business_logic/external_models/vault_list/pro_vault_device_metadata.h"
 
-#include "business_logic/external_models/server_records/record_support.h"
 #include "foundation/json_io.h"
+#include "foundation/record_support.h"
 
 namespace kelvaro {
 

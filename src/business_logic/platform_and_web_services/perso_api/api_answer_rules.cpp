@@ -23,6 +23,19 @@ void raiseIfError(const json::object& body, const KelvaroApiResponse& response, 
 
 boost::json::object parseBody(const KelvaroApiResponse& response) {
     const QByteArray utf8 = response.body.toUtf8();
+    // A server that refuses who is asking may say so in plain text: the user is told of the
+    // refusal, not of a malformed answer.
+    if (response.statusCode == 401 || response.statusCode == 403) {
+        std::exception_ptr unreadable;
+        boost::json::object body;
+        try {
+            body = json::asObject(json::parse(std::string_view(utf8.constData(), std::size_t(utf8.size()))));
+        } catch (const JsonFormatError&) {
+            unreadable = std::current_exception();
+        }
+        if (unreadable) throw UnexpectedApiResult::fromResponse(response);
+        return body;
+    }
     return json::asObject(json::parse(std::string_view(utf8.constData(), std::size_t(utf8.size()))));
 }
 

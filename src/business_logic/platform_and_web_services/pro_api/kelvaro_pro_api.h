@@ -13,6 +13,7 @@
 //
 // Held through a shared pointer (create): each call keeps the client alive until it ends.
 
+#include "business_logic/external_models/crypto/base64_key_pair.h"
 #include "business_logic/external_models/elements/access_level.h"
 #include "business_logic/external_models/elements/vault_stats.h"
 #include "business_logic/external_models/pro_server/authentication_challenges.h"
@@ -28,7 +29,6 @@
 #include "business_logic/external_models/server_records/website_config.h"
 #include "business_logic/external_models/vault_list/vault_public_description.h"
 #include "business_logic/platform_and_web_services/pro_api/pro_api_results.h"
-#include "business_logic/services/cryptography/base64_key_pair.h"
 #include "business_logic/services/cryptography/secret_bytes.h"
 #include "foundation/async.h"
 #include "foundation/kelvaro_api_response.h"

@@ -9,12 +9,12 @@
 // instances with different limits understand each other. Argon2 runs on a worker
 // thread; everything else runs on the caller's thread.
 
-#include "business_logic/services/cryptography/base64_key_pair.h"
+#include "business_logic/external_models/crypto/base64_key_pair.h"
+#include "business_logic/external_models/crypto/password_encrypted_data_format.h"
 #include "business_logic/services/cryptography/crypto_errors.h"
 #include "business_logic/services/cryptography/crypto_random.h"
 #include "business_logic/services/cryptography/cryptography_parameters.h"
 #include "business_logic/services/cryptography/decryption_result.h"
-#include "business_logic/services/cryptography/password_encrypted_data_format.h"
 #include "business_logic/services/cryptography/secret_bytes.h"
 
 #include <QByteArray>

@@ -1,6 +1,8 @@
 #include "business_logic/services/csv/csv_parse.h"
 
 #include "business_logic/services/csv/import_columns.h"
+#include "business_logic/services/export/csv_encode.h"
+#include "business_logic/services/export/export_structure.h"
 #include "foundation/exceptions/export_exceptions.h"
 
 #include <QStringView>
@@ -165,12 +167,22 @@ QString normalisedHeaderCell(const QString& cell) {
     return cell.toLower().trimmed();
 }
 
+// Our own export, known by its exact header: its fields are read as written, without the quote
+// that keeps a spreadsheet from running them, so that export then import gives back every value.
+bool isOwnExportHeader(const QStringList& header) {
+    if (header.size() != qsizetype(kExportCsvHeader.size())) return false;
+    for (qsizetype j = 0; j < header.size(); ++j)
+        if (header[j] != QLatin1String(kExportCsvHeader[std::size_t(j)])) return false;
+    return true;
+}
+
 std::vector<CSVParseResult> readRows(QStringView text) {
     const Reading reading = findReading(text);
 
     std::vector<CSVParseResult> results;
     std::optional<ImportColumns> columns;
     qsizetype headerWidth = 0;
+    bool ownExport = false;
     bool numberingRowSeen = false;
     qsizetype dataRows = 0;
     qsizetype rowNumber = 0;
@@ -189,6 +201,7 @@ std::vector<CSVParseResult> readRows(QStringView text) {
             }
             columns = ImportColumns::fromHeader(header);
             headerWidth = width;
+            ownExport = isOwnExportHeader(header);
             return;
         }
         if (width < headerWidth)
@@ -197,9 +210,11 @@ std::vector<CSVParseResult> readRows(QStringView text) {
         ++dataRows;
         ImportRowTexts texts;
         for (std::size_t f = 0; f < kImportFieldCount; ++f) {
-            if (const auto& column = columns->columnOf(static_cast<ImportField>(f))) texts[f] = row[*column].trimmed();
+            if (const auto& column = columns->columnOf(static_cast<ImportField>(f)))
+                texts[f] = ownExport ? withoutFormulaGuard(row[*column]) : row[*column].trimmed();
         }
-        if (auto parsed = classifyImportRow(std::move(texts))) results.push_back(std::move(*parsed));
+        const QStringView urlSeparator = ownExport ? QStringView(kExportCsvUrlSeparator) : QStringView();
+        if (auto parsed = classifyImportRow(std::move(texts), urlSeparator)) results.push_back(std::move(*parsed));
     };
     readCsv(text, reading.delimiter, reading.lineEnd, &sink);
 

@@ -29,7 +29,7 @@ std::vector<CSVParseResult> parseExportJson(const QString& text) {
                 if (!address.isEmpty()) urls.append(std::move(address));
             }
         }
-        if (hasUrlEntry || (!name.isEmpty() && !username.isEmpty())) {
+        if (hasUrlEntry || !username.isEmpty() || !totp.isEmpty()) {
             results.push_back(CSVParseResultInternetAccount{std::move(folder), std::move(note), std::move(name),
                                                             std::move(urls), std::move(username), std::move(password),
                                                             std::move(totp)});

@@ -11,8 +11,8 @@
 namespace kelvaro {
 
 // An empty text gives no row. An object becomes an internet account when its "urls" has an
-// element (an empty text counts) or it has both a name and a username, keeping only the non-empty
-// addresses; otherwise a secure code whose code is its password. Missing or null keys read as
+// element (an empty text counts), a username or a one-time-password value, keeping only the
+// non-empty addresses; otherwise a secure code whose code is its password. Missing or null keys read as
 // empty. JsonFormatError (naming the key, never a value) for text that is not a JSON array of
 // objects or a non-text value where a text belongs.
 std::vector<CSVParseResult> parseExportJson(const QString& text);

@@ -21,7 +21,7 @@ const QStringList& importColumnNames(ImportField field) {
     return names[static_cast<std::size_t>(field)];
 }
 
-std::optional<CSVParseResult> classifyImportRow(ImportRowTexts texts) {
+std::optional<CSVParseResult> classifyImportRow(ImportRowTexts texts, QStringView urlSeparator) {
     auto take = [&texts](ImportField field) -> QString { return std::move(texts[static_cast<std::size_t>(field)]); };
     QString name = take(ImportField::name);
     QString urlText = take(ImportField::urls);
@@ -31,8 +31,10 @@ std::optional<CSVParseResult> classifyImportRow(ImportRowTexts texts) {
     QString folder = take(ImportField::folder);
     QString totp = take(ImportField::totp);
 
-    if (!urlText.isEmpty() || (!name.isEmpty() && !username.isEmpty()) || !totp.isEmpty()) {
-        QStringList urls = urlText.isEmpty() ? QStringList{} : UrlsSeparators::toList(urlText);
+    if (!urlText.isEmpty() || !username.isEmpty() || !totp.isEmpty()) {
+        QStringList urls = urlText.isEmpty()        ? QStringList{}
+                           : urlSeparator.isEmpty() ? UrlsSeparators::toList(urlText)
+                                                    : urlText.split(urlSeparator.toString());
         return CSVParseResultInternetAccount{std::move(folder),   std::move(note),     std::move(name), std::move(urls),
                                              std::move(username), std::move(password), std::move(totp)};
     }

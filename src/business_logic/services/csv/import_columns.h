@@ -24,9 +24,11 @@ const QStringList& importColumnNames(ImportField field);
 // The texts of one row, by field; absent fields are empty.
 using ImportRowTexts = std::array<QString, kImportFieldCount>;
 
-// An internet account when the row has an address, a one-time-password value, or both a name and
-// a login; else a secure code when it has a name and a password or a note; else nothing.
-std::optional<CSVParseResult> classifyImportRow(ImportRowTexts texts);
+// An internet account when the row has an address, a login or a one-time-password value (an
+// account without a name or address is not lost or cut down to a code); else a secure code when
+// it has a name and a password or a note; else nothing. The address text is split by
+// UrlsSeparators::toList, or on `urlSeparator` alone when the file's writer is known.
+std::optional<CSVParseResult> classifyImportRow(ImportRowTexts texts, QStringView urlSeparator = {});
 
 // The column index of each field in a header (the last one of a repeated name, as a later column
 // overwrites an earlier one), or none when the header has none of its names. Header cells are

@@ -4,6 +4,7 @@
 #include "business_logic/services/csv/import_columns.h"
 #include "business_logic/services/csv/import_errors.h"
 #include "business_logic/services/csv/zip_archive_reader.h"
+#include "business_logic/services/export/xlsx_encode.h"
 
 #include <QHash>
 #include <QStringList>
@@ -48,6 +49,44 @@ QString text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
+int hexValue(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') return u - u'0';
+    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+    return -1;
+}
+
+// Workbook text writes the characters XML cannot hold (a CR, a tab, ...) as "_xHHHH_", and a
+// text that looks like one with its "_" so written ("_x005F_x000D_"); spreadsheets show the
+// characters.
+QString unescapedCellText(QString t) {
+    qsizetype at = t.indexOf(QLatin1String("_x"));
+    if (at < 0) return t;
+    QString result;
+    result.reserve(t.size());
+    qsizetype from = 0;
+    for (; at >= 0 && at + 7 <= t.size(); at = t.indexOf(QLatin1String("_x"), at)) {
+        int code = 0;
+        bool escape = t[at + 6] == QLatin1Char('_');
+        for (qsizetype k = at + 2; escape && k < at + 6; ++k) {
+            const int digit = hexValue(t[k]);
+            escape = digit >= 0;
+            code = code * 16 + digit;
+        }
+        if (!escape) {
+            ++at;
+            continue;
+        }
+        result += QStringView(t).mid(from, at - from);
+        result += QChar(char16_t(code));
+        at += 7;
+        from = at;
+    }
+    result += QStringView(t).mid(from);
+    return result;
+}
+
 pugi::xml_document parsePart(const QByteArray& content, const std::string& what) {
     pugi::xml_document document;
     // No document type, no entities beyond the predefined ones: pugixml never loads anything.
@@ -61,13 +100,13 @@ pugi::xml_document parsePart(const QByteArray& content, const std::string& what)
 // The text of a string item or inline string: its own text, or its runs of rich text, without
 // the phonetic guides.
 QString stringItemText(const pugi::xml_node& item) {
-    if (const pugi::xml_node t = child(item, "t")) return text(t.text().get());
+    if (const pugi::xml_node t = child(item, "t")) return unescapedCellText(text(t.text().get()));
     QString result;
     for (pugi::xml_node run = item.first_child(); run; run = run.next_sibling()) {
         if (!named(run, "r")) continue;
         if (const pugi::xml_node t = child(run, "t")) result += text(t.text().get());
     }
-    return result;
+    return unescapedCellText(result);
 }
 
 // "A1" → column 0; none for a reference without letters or past the widest sheet.
@@ -155,6 +194,9 @@ std::map<std::size_t, pugi::xml_node> cellsOf(const pugi::xml_node& row) {
 
 void readSheet(const pugi::xml_node& sheetData, const Workbook& workbook, std::vector<CSVParseResult>& results) {
     std::optional<ImportColumns> columns;
+    // Our own export joins the addresses of a cell with line feeds alone: an address holding a
+    // comma stays whole.
+    QStringView urlSeparator;
     std::size_t nextRow = 1;
     for (pugi::xml_node row = sheetData.first_child(); row; row = row.next_sibling()) {
         if (!named(row, "row")) continue;
@@ -166,12 +208,16 @@ void readSheet(const pugi::xml_node& sheetData, const Workbook& workbook, std::v
             // no named column.
             if (number == 1) {
                 const std::size_t width = cells.empty() ? 0 : cells.rbegin()->first + 1;
-                columns =
-                    ImportColumns::fromHeader(width, [&cells, &workbook](std::size_t j) -> std::optional<QString> {
-                        const auto found = cells.find(j);
-                        if (found == cells.end() || !isTextCell(found->second)) return std::nullopt;
-                        return cellValue(found->second, workbook);
-                    });
+                const auto headerCell = [&cells, &workbook](std::size_t j) -> std::optional<QString> {
+                    const auto found = cells.find(j);
+                    if (found == cells.end() || !isTextCell(found->second)) return std::nullopt;
+                    return cellValue(found->second, workbook);
+                };
+                columns = ImportColumns::fromHeader(width, headerCell);
+                bool ownExport = width == kExportXlsxHeader.size();
+                for (std::size_t j = 0; ownExport && j < width; ++j)
+                    ownExport = headerCell(j) == QLatin1String(kExportXlsxHeader[j]);
+                if (ownExport) urlSeparator = QStringView(kExportXlsxUrlSeparator);
                 continue;
             }
             columns = ImportColumns();
@@ -184,7 +230,7 @@ void readSheet(const pugi::xml_node& sheetData, const Workbook& workbook, std::v
             if (const auto found = cells.find(*column); found != cells.end())
                 texts[f] = cellValue(found->second, workbook);
         }
-        if (auto parsed = classifyImportRow(std::move(texts))) results.push_back(std::move(*parsed));
+        if (auto parsed = classifyImportRow(std::move(texts), urlSeparator)) results.push_back(std::move(*parsed));
     }
 }
 

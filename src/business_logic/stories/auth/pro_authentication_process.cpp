@@ -141,7 +141,7 @@ QCoro::Task<bool> ProAuthenticationProcess::createOrUnlockProVault(bool isRetryi
     std::exception_ptr failure;
     try {
         const AuthenticationChallenges challenges = co_await _getProVaultChallenges(vaultIndex);
-        proCacheMode().value = false;
+        _environment->roots->proCacheMode.value = false;
         if (const auto* device = std::get_if<DeviceChallenge>(&challenges)) {
             hideLoader();
             auto ask = _callbacks.askNewMasterPassword(true);
@@ -209,7 +209,7 @@ QCoro::Task<AuthenticationChallenges> ProAuthenticationProcess::_getProVaultChal
     for (int emailChanges = 0;; ++emailChanges) {
         std::exception_ptr failure;
         try {
-            auto services = proVaultServices(*_environment);
+            auto services = _environment->proVaultServices;
             if (!services) throw std::logic_error("the device has no pro vault services");
             auto keyPairs = services->authenticationKeyPairs;
             const auto keyPair = co_await keyPairs->get(index);
@@ -228,7 +228,7 @@ QCoro::Task<AuthenticationChallenges> ProAuthenticationProcess::_getProVaultChal
                     continue;
                 }
             case Failure::revokedByAdmin: {
-                auto cache = proVaultServices(*_environment)->offlineCache;
+                auto cache = _environment->proVaultServices->offlineCache;
                 co_await cache->removeOfflineCache(index);
                 break;
             }
@@ -416,13 +416,13 @@ QCoro::Task<std::vector<std::exception_ptr>> ProAuthenticationProcess::_unlockPr
 QCoro::Task<bool> ProAuthenticationProcess::_unlockProVaultOffline(bool isTransportFailure) {
     auto self = shared_from_this();
     addLog(QStringLiteral("trying _unlockProVaultOffline"));
-    auto services = proVaultServices(*_environment);
+    auto services = _environment->proVaultServices;
     auto cache = services->offlineCache;
     if (!co_await cache->hasOfflineCache(vaultIndex)) {
         if (isTransportFailure) _onError(UiStoryOnSelectVaultForUnlockErrors::connectionIssue);
         co_return false;
     }
-    proCacheMode().value = true;
+    _environment->roots->proCacheMode.value = true;
     showLoader();
     std::optional<bool> outcome;
     std::exception_ptr failure;
@@ -501,7 +501,7 @@ ProAuthenticationProcess::_unlockProVaultWithPasswordOffline(std::int64_t index,
     auto vault = proVaultOrchestrator(*_environment, index);
     if (!vault) throw std::logic_error("no pro vault has that index");
     vault->setMasterPassword(password);
-    auto cache = proVaultServices(*_environment)->offlineCache;
+    auto cache = _environment->proVaultServices->offlineCache;
     auto copy = co_await cache->readOfflineCache(index);
     if (!copy) co_return std::pair<bool, std::vector<std::exception_ptr>>{false, {}};
     auto errors = co_await vault->initVaultDataOffline(std::move(*copy));

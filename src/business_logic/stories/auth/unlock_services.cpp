@@ -64,7 +64,7 @@ QCoro::Task<void> refreshConfiguration(std::shared_ptr<ProVaultOrchestrator> vau
 
 QCoro::Task<void> deleteProVault(std::weak_ptr<DeviceEnvironment> weak, std::int64_t index) {
     auto environment = environmentOf(weak);
-    auto services = proVaultServices(*environment);
+    auto services = environment->proVaultServices;
     if (!services) throw std::logic_error("the device has no pro vault services");
     auto vault = proVaultOrchestrator(*environment, index);
     if (vault && services->deleteProVaultFromVaultListAndLocalData) {

@@ -67,12 +67,4 @@ QCoro::Task<void> storyOnSelectVaultForUnlock(std::shared_ptr<DeviceEnvironment>
     if (!ended) hideLoader();
 }
 
-QCoro::Task<void> storyOnSelectVaultForUnlock(VaultPublicDescription vaultDescription, QString cancelText,
-                                              QString unlockText, UnlockCallbacks callbacks) {
-    auto environment = productionEnvironment().shared_from_this();
-    auto story = storyOnSelectVaultForUnlock(std::move(environment), std::move(vaultDescription), std::move(cancelText),
-                                             std::move(unlockText), std::move(callbacks));
-    co_await std::move(story);
-}
-
 }  // namespace kelvaro

@@ -26,8 +26,4 @@ QCoro::Task<void> storyOnSelectVaultForUnlock(std::shared_ptr<DeviceEnvironment>
                                               QString unlockText, UnlockCallbacks callbacks,
                                               std::optional<UnlockServices> services = std::nullopt);
 
-// The same on the program's own device.
-QCoro::Task<void> storyOnSelectVaultForUnlock(VaultPublicDescription vaultDescription, QString cancelText,
-                                              QString unlockText, UnlockCallbacks callbacks);
-
 }  // namespace kelvaro

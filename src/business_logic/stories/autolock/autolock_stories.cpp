@@ -4,6 +4,7 @@
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
+#include "business_logic/stories/autolock/autolock_delay.h"
 #include "business_logic/stories/autolock/autolocked_vault.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
@@ -12,30 +13,11 @@
 #include "business_logic/stories/story_scope.h"
 #include "foundation/error_reporting.h"
 
-#include <mutex>
 #include <stdexcept>
-#include <unordered_map>
 
 namespace kelvaro {
 
 namespace {
-
-// The states of each environment, with the subscription that keeps them on its current vault.
-struct InstalledStates {
-    std::weak_ptr<const DeviceEnvironment> environment;
-    std::shared_ptr<AutolockDelayStates> states;
-    Subscription currentVault;
-};
-
-struct StatesRegistry {
-    std::mutex mutex;
-    std::unordered_map<const DeviceEnvironment*, std::shared_ptr<InstalledStates>> byEnvironment;
-};
-
-StatesRegistry& registry() {
-    static StatesRegistry instance;
-    return instance;
-}
 
 CurrentVault requireCurrentVault(const DeviceEnvironment& environment) {
     const auto current = environment.roots->currentVault.value();
@@ -71,8 +53,8 @@ QCoro::Task<void> applyServerDelays(std::shared_ptr<DeviceEnvironment> environme
     co_await maximums.set(vaultIndex, serverMax);
     LockDelayPersistor userDelays(settings);
     const auto userDelay = co_await userDelays.getAutolockDelayInSeconds(vaultIndex);
-    autolockDelayStates(*environment)
-        .setVaultDelays(vaultIndex, _initAutolockDelayState(serverDefault, serverMax, userDelay));
+    environment->autolockDelayStates->setVaultDelays(vaultIndex,
+                                                     _initAutolockDelayState(serverDefault, serverMax, userDelay));
 }
 
 // The vault's effective delay from the three stored values.
@@ -84,8 +66,8 @@ QCoro::Task<void> recomputeStoredDelays(std::shared_ptr<DeviceEnvironment> envir
     const auto serverDefault = co_await defaults.get(vaultIndex);
     ServerMaxLockDelayPersistor maximums(settings);
     const auto serverMax = co_await maximums.get(vaultIndex);
-    autolockDelayStates(*environment)
-        .setVaultDelays(vaultIndex, _initAutolockDelayState(serverDefault, serverMax, userDelay));
+    environment->autolockDelayStates->setVaultDelays(vaultIndex,
+                                                     _initAutolockDelayState(serverDefault, serverMax, userDelay));
 }
 
 QCoro::Task<void> initDelayBody(StoryScope&, std::shared_ptr<DeviceEnvironment> environment) {
@@ -106,36 +88,21 @@ QCoro::Task<void> initWithSessionBody(StoryScope&, std::shared_ptr<DeviceEnviron
     const CurrentVault current = requireCurrentVault(*environment);
     LockWithSessionPersistor flags(environment->settings);
     const bool value = co_await flags.getShouldAutolockWithSession(current.index);
-    autolockDelayStates(*environment).shouldAutolockWithSessionState.setValue(value);
+    environment->autolockDelayStates->shouldAutolockWithSessionState.setValue(value);
 }
 
 QCoro::Task<void> setWithSessionBody(StoryScope&, std::shared_ptr<DeviceEnvironment> environment, bool value) {
     const CurrentVault current = requireCurrentVault(*environment);
     LockWithSessionPersistor flags(environment->settings);
     co_await flags.setShouldAutolockWithSession(current.index, value);
-    autolockDelayStates(*environment).shouldAutolockWithSessionState.setValue(value);
+    environment->autolockDelayStates->shouldAutolockWithSessionState.setValue(value);
 }
 
 }  // namespace
 
 void installAutolock(DeviceEnvironment& environment) {
-    auto installed = std::make_shared<InstalledStates>();
-    installed->environment = environment.weak_from_this();
-    installed->states = std::make_shared<AutolockDelayStates>();
-    const std::weak_ptr<AutolockDelayStates> weakStates = installed->states;
-    installed->currentVault =
-        environment.roots->currentVault.subscribe([weakStates](const std::optional<CurrentVault>& current) {
-            if (auto states = weakStates.lock()) states->currentVaultChanged(current);
-        });
-    installed->states->currentVaultChanged(environment.roots->currentVault.value());
-    {
-        auto& instance = registry();
-        std::lock_guard lock(instance.mutex);
-        std::erase_if(instance.byEnvironment, [](const auto& entry) { return entry.second->environment.expired(); });
-        instance.byEnvironment[&environment] = installed;
-    }
     const std::weak_ptr<DeviceEnvironment> weak = environment.weak_from_this();
-    if (auto services = proVaultServices(environment)) {
+    if (auto services = environment.proVaultServices) {
         services->applyServerAutolockDelays = [weak](std::optional<std::int64_t> serverDefault,
                                                      std::optional<std::int64_t> serverMax,
                                                      std::int64_t vaultIndex) -> QCoro::Task<void> {
@@ -144,26 +111,6 @@ void installAutolock(DeviceEnvironment& environment) {
             return subStoryApplyServerAutolockDelays(std::move(environment), serverDefault, serverMax, vaultIndex);
         };
     }
-}
-
-AutolockDelayStates& autolockDelayStates(const DeviceEnvironment& environment) {
-    auto& instance = registry();
-    std::lock_guard lock(instance.mutex);
-    const auto found = instance.byEnvironment.find(&environment);
-    if (found == instance.byEnvironment.end()) throw std::logic_error("auto-lock is not installed on the device");
-    return *found->second->states;
-}
-
-Observable<std::int64_t>& autolockDelayNotifier() {
-    return autolockDelayStates(productionEnvironment()).autolockDelayNotifier;
-}
-
-Observable<std::int64_t>& autolockMaxDelayNotifier() {
-    return autolockDelayStates(productionEnvironment()).autolockMaxDelayNotifier;
-}
-
-Observable<bool>& shouldAutolockWithSessionState() {
-    return autolockDelayStates(productionEnvironment()).shouldAutolockWithSessionState;
 }
 
 QCoro::Task<void> subStoryApplyServerAutolockDelays(std::shared_ptr<DeviceEnvironment> environment,
@@ -213,7 +160,7 @@ QCoro::Task<void> storySetShouldAutolockWithSession(std::shared_ptr<DeviceEnviro
 AutolockTimerEffect::AutolockTimerEffect(std::shared_ptr<DeviceEnvironment> environment, std::function<void()> onLock,
                                          Observable<bool>& isAppVisible)
     : _environment(environment), _onLock(std::move(onLock)), _isAppVisible(isAppVisible) {
-    auto& states = autolockDelayStates(*environment);
+    auto& states = *environment->autolockDelayStates;
     _subscriptions.push_back(environment->roots->currentVault.subscribe([this] { _run(); }));
     _subscriptions.push_back(_isAppVisible.subscribe([this] { _run(); }));
     _subscriptions.push_back(states.autolockDelayNotifier.subscribe([this] { _run(); }));
@@ -243,7 +190,7 @@ void AutolockTimerEffect::_run() {
     if (!current || _isAppVisible.value()) return;
     auto* vault = autolockedVault(*environment, *current);
     if (!vault) return;
-    vault->setAutolockTimer(autolockDelayStates(*environment).autolockDelayNotifier.value(), _onLock);
+    vault->setAutolockTimer(environment->autolockDelayStates->autolockDelayNotifier.value(), _onLock);
     _armed = current;
 }
 

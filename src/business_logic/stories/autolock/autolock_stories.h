@@ -17,16 +17,8 @@ namespace kelvaro {
 
 class DeviceEnvironment;
 
-// Gives the environment its auto-lock states (they follow its current vault) and hands the
-// server's delays of its pro vaults to subStoryApplyServerAutolockDelays.
+// Hands the server's delays of the environment's pro vaults to subStoryApplyServerAutolockDelays.
 void installAutolock(DeviceEnvironment& environment);
-// The environment's states (std::logic_error before installAutolock).
-AutolockDelayStates& autolockDelayStates(const DeviceEnvironment& environment);
-
-// The values the screens of the program's own device read.
-Observable<std::int64_t>& autolockDelayNotifier();
-Observable<std::int64_t>& autolockMaxDelayNotifier();
-Observable<bool>& shouldAutolockWithSessionState();
 
 // Stores the server's delays of the vault (none removes one) and recomputes its effective delay.
 QCoro::Task<void> subStoryApplyServerAutolockDelays(std::shared_ptr<DeviceEnvironment> environment,

@@ -109,32 +109,32 @@ QCoro::Task<void> onVault(std::shared_ptr<DeviceEnvironment> environment, Chosen
 QCoro::Task<void> storeConnectorAccount(std::shared_ptr<DeviceEnvironment> environment, ChosenVault target,
                                         QString name, QString url, QString userId, QString password,
                                         JsonObjectList data) {
-    auto store = onVault(environment, target, [&](auto& vault) {
-        return vault.createConnectorAccount(name, url, userId, password, data);
-    });
+    auto store = onVault(environment, target,
+                         [&](auto& vault) { return vault.createConnectorAccount(name, url, userId, password, data); });
     co_await std::move(store);
 }
 
 // The partner's sign-in page in the external browser. Only a web address is opened: the
 // address comes from the partner's answer and must not start another program.
-QCoro::Task<void> openRedirection(QString redirectionUri, QString userId, QString connectionToken) {
+QCoro::Task<void> openRedirection(std::shared_ptr<UrlLauncher> launcher, QString redirectionUri, QString userId,
+                                  QString connectionToken) {
     const QUrl target(redirectionUri.trimmed());
     const QString scheme = target.scheme().toLower();
     if (!target.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
         target.host().isEmpty())
         throw std::runtime_error("The partner's redirection address is not a web address");
-    auto launcher = ConnectorStories::shellSlots().urlLauncher;
     if (!launcher) throw std::logic_error("no URL launcher installed");
-    auto open = serviceOpenUrl(*launcher, redirectionUri.trimmed(),
-                               QueryParameters{{QStringLiteral("userId"), userId},
-                                               {QStringLiteral("connectionToken"), connectionToken}});
+    auto open = serviceOpenUrl(
+        *launcher, redirectionUri.trimmed(),
+        QueryParameters{{QStringLiteral("userId"), userId}, {QStringLiteral("connectionToken"), connectionToken}});
     co_await std::move(open);
 }
 
-QCoro::Task<void> signIn(QString url, QString userId, QString password, std::optional<QString> buttonId) {
+QCoro::Task<void> signIn(std::shared_ptr<UrlLauncher> launcher, QString url, QString userId, QString password,
+                         std::optional<QString> buttonId) {
     auto connect = connector_api::connect(url, userId, password, buttonId);
     const ConnectorConnectResult result = co_await std::move(connect);
-    auto open = openRedirection(result.redirectionUri, userId, result.connectionToken);
+    auto open = openRedirection(std::move(launcher), result.redirectionUri, userId, result.connectionToken);
     co_await std::move(open);
 }
 
@@ -154,14 +154,14 @@ std::optional<QString> hostOf(const QString& url) {
 }
 
 // What the link story does once the vault is open and the loader shown.
-QCoro::Task<void> linkStory(std::shared_ptr<DeviceEnvironment> environment, ChosenVault target, QUrl link) {
+QCoro::Task<void> linkStory(StoryScope& scope, std::shared_ptr<DeviceEnvironment> environment, ChosenVault target,
+                            QUrl link, const ConnectorStories::LinkCallbacks& shell) {
     const QUrlQuery query(link);
     if (!query.hasQueryItem(QStringLiteral("url")) || !query.hasQueryItem(QStringLiteral("buttonId")))
         throw std::invalid_argument("The link lacks its url or buttonId");
     const QString url = query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded);
     const QString buttonId = query.queryItemValue(QStringLiteral("buttonId"), QUrl::FullyDecoded);
     const QString connectionToken = query.queryItemValue(QStringLiteral("connectionToken"), QUrl::FullyDecoded);
-    auto& shell = ConnectorStories::shellSlots();
 
     auto account = environment->vaultListStates->findConnectorAccount(url);
     if (!account) {
@@ -174,7 +174,7 @@ QCoro::Task<void> linkStory(std::shared_ptr<DeviceEnvironment> environment, Chos
         auto check = environment->api->checkIsPartner(url);
         if (!co_await std::move(check)) {
             call(shell.onNotAPartnerError);
-            hideLoader();
+            scope.hideLoader();
             co_return;
         }
     }
@@ -185,16 +185,16 @@ QCoro::Task<void> linkStory(std::shared_ptr<DeviceEnvironment> environment, Chos
     if (account) {
         std::exception_ptr failure;
         try {
-            auto sign = signIn(url, account->login, account->password, buttonId);
+            auto sign = signIn(shell.urlLauncher, url, account->login, account->password, buttonId);
             co_await std::move(sign);
         } catch (...) {
             failure = std::current_exception();
         }
         if (failure) {
-            call(ConnectorStories::shellSlots().onConnectError, errorText(failure));
+            call(shell.onConnectError, errorText(failure));
             reportException(QStringLiteral("ConnectorStories.handleConnectorLink"), failure);
         }
-        hideLoader();
+        scope.hideLoader();
         co_return;
     }
 
@@ -210,18 +210,18 @@ QCoro::Task<void> linkStory(std::shared_ptr<DeviceEnvironment> environment, Chos
         }
         if (failure) {
             reportException(QStringLiteral("ConnectorStories.handleConnectorLink"), failure);
-            call(ConnectorStories::shellSlots().onImportDataError, errorText(failure));
-            hideLoader();
+            call(shell.onImportDataError, errorText(failure));
+            scope.hideLoader();
             co_return;
         }
-        hideLoader();
-        auto ask = ConnectorStories::shellSlots().onRequestAccountNameForAutoImport;
+        scope.hideLoader();
+        auto ask = shell.onRequestAccountNameForAutoImport;
         if (!ask) co_return;
         auto question = ask(hostOf(url));
         const std::optional<QString> title = co_await std::move(question);
         if (!title || title->isEmpty()) co_return;
 
-        showLoader();
+        scope.showLoader();
         try {
             auto store = storeConnectorAccount(environment, target, *title, url, imported->userId, newPassword,
                                                toMaps(imported->userData));
@@ -230,14 +230,14 @@ QCoro::Task<void> linkStory(std::shared_ptr<DeviceEnvironment> environment, Chos
             failure = std::current_exception();
         }
         if (failure) {
-            hideLoader();
+            scope.hideLoader();
             reportException(QStringLiteral("ConnectorStories.handleConnectorLink"), failure);
-            call(ConnectorStories::shellSlots().onAccountCreationError, errorText(failure));
+            call(shell.onAccountCreationError, errorText(failure));
             co_return;
         }
-        call(ConnectorStories::shellSlots().onAccountCreationSuccess, *title);
+        call(shell.onAccountCreationSuccess, *title);
         environment->folderTreeStates->setSearch(*title);
-        hideLoader();
+        scope.hideLoader();
         co_return;
     }
 
@@ -246,15 +246,10 @@ QCoro::Task<void> linkStory(std::shared_ptr<DeviceEnvironment> environment, Chos
     fields.reserve(config.fields.size());
     for (const auto& field : config.fields) fields.push_back(ButtonFieldDeclaration::fromJson(field.toJson()));
     call(shell.onGoToCreateConnectorAccount, url, buttonId, std::move(fields));
-    hideLoader();
+    scope.hideLoader();
 }
 
 }  // namespace
-
-ConnectorStories::ShellSlots& ConnectorStories::shellSlots() {
-    static ShellSlots instance;
-    return instance;
-}
 
 bool ConnectorStories::isConnectorProcotolLink(const QUrl& link) {
     const QUrlQuery query(link);
@@ -262,41 +257,32 @@ bool ConnectorStories::isConnectorProcotolLink(const QUrl& link) {
            query.hasQueryItem(QStringLiteral("buttonId"));
 }
 
-QCoro::Task<void> ConnectorStories::handleConnectorLink(std::shared_ptr<DeviceEnvironment> environment, QUrl link) {
-    const QString tag = QStringLiteral("ConnectorStories.handleConnectorLink");
-    addLog(QStringLiteral("handleConnectorLink"));
-    std::optional<ChosenVault> target;
-    try {
-        auto choose = shellSlots().onRequestChooseVault;
-        if (!choose) throw std::logic_error("no vault choice installed");
-        auto question = choose();
-        target = co_await std::move(question);
-    } catch (...) {
-        hideLoader();
-        reportException(tag, std::current_exception());
-        co_return;
-    }
-    if (!target) co_return;
-
-    showLoader();
-    std::exception_ptr failure;
-    try {
-        auto story = linkStory(environment, *target, link);
+QCoro::Task<void> ConnectorStories::handleConnectorLink(std::shared_ptr<DeviceEnvironment> environment, QUrl link,
+                                                        LinkCallbacks callbacks) {
+    StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
+        if (!callbacks.onRequestChooseVault) throw std::logic_error("no vault choice given");
+        auto question = callbacks.onRequestChooseVault();
+        const std::optional<ChosenVault> target = co_await std::move(question);
+        if (!target) co_return;
+        scope.showLoader();
+        auto story = linkStory(scope, environment, *target, link, callbacks);
         co_await std::move(story);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) co_return;
-    hideLoader();
-    reportException(tag, failure);
-    call(shellSlots().onLinkStoryError, storyFailureOf(failure));
+    };
+    auto run =
+        runStory({.name = QStringLiteral("handleConnectorLink"),
+                  .tag = QStringLiteral("ConnectorStories.handleConnectorLink"),
+                  .loader = false},
+                 std::move(body), [&callbacks](StoryFailure failure) { call(callbacks.onLinkStoryError, failure); });
+    co_await std::move(run);
 }
 
 QCoro::Task<void> ConnectorStories::onCreateConnectorAccount(std::shared_ptr<DeviceEnvironment> environment,
-                                                             QString name, QString buttonId, QStringList typedValues,
+                                                             std::shared_ptr<UrlLauncher> urlLauncher, QString name,
+                                                             QString buttonId, QStringList typedValues,
                                                              std::vector<ButtonFieldDeclaration> fields, QString url,
                                                              CreateCallbacks cb) {
-    auto body = [environment, name, buttonId, typedValues, fields, url, cb](StoryScope& scope) -> QCoro::Task<void> {
+    auto body = [environment, urlLauncher, name, buttonId, typedValues, fields, url,
+                 cb](StoryScope& scope) -> QCoro::Task<void> {
         const ChosenVault target = requireCurrentVault(*environment);
         if (typedValues.size() != qsizetype(fields.size()))
             throw std::invalid_argument("One typed value is needed per field");
@@ -316,7 +302,7 @@ QCoro::Task<void> ConnectorStories::onCreateConnectorAccount(std::shared_ptr<Dev
         const QString userId = co_await std::move(create);
         auto store = storeConnectorAccount(environment, target, name, url, userId, password, toMaps(data));
         co_await std::move(store);
-        auto sign = signIn(url, userId, password, buttonId);
+        auto sign = signIn(urlLauncher, url, userId, password, buttonId);
         co_await std::move(sign);
         environment->folderTreeStates->setSearch(name);
         scope.finish();
@@ -332,8 +318,7 @@ QCoro::Task<void> ConnectorStories::onCreateConnectorAccount(std::shared_ptr<Dev
 
 QCoro::Task<void> ConnectorStories::onEditConnectorAccount(std::shared_ptr<DeviceEnvironment> environment,
                                                            std::vector<ImmutableJsonObject> currentData,
-                                                           QString newName, QString newNote,
-                                                           QStringList newEmails,
+                                                           QString newName, QString newNote, QStringList newEmails,
                                                            std::shared_ptr<const ConnectorAccountState> account,
                                                            EditCallbacks cb) {
     auto body = [environment, currentData, newName, newNote, newEmails, account,
@@ -347,7 +332,8 @@ QCoro::Task<void> ConnectorStories::onEditConnectorAccount(std::shared_ptr<Devic
         for (std::size_t i = 0; i < currentData.size(); ++i) {
             auto field = SharedFieldStructure::fromMap(currentData[i].get());
             if (field.type != RequestableField::email)
-                throw std::runtime_error(("Cannot extract email on field of type " + toString(field.type)).toStdString());
+                throw std::runtime_error(
+                    ("Cannot extract email on field of type " + toString(field.type)).toStdString());
             if (storedAddress(field) != newEmails[qsizetype(i)]) dataChanged = true;
             current.push_back(std::move(field));
         }
@@ -407,22 +393,28 @@ QCoro::Task<void> ConnectorStories::onEditConnectorAccount(std::shared_ptr<Devic
     co_await std::move(run);
 }
 
-QCoro::Task<void> ConnectorStories::connect(std::shared_ptr<DeviceEnvironment> /*environment*/, QString userId,
-                                            QString password, QString url,
-                                            std::function<void(QString errorText)> onError) {
-    showLoader();
-    std::exception_ptr failure;
-    try {
-        // No button: the partner opens its own default page.
-        auto sign = signIn(url, userId, password, std::nullopt);
-        co_await std::move(sign);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    hideLoader();
-    if (!failure) co_return;
-    reportException(QStringLiteral("ConnectorStories.connect"), failure);
-    call(onError, errorText(failure));
+QCoro::Task<void> ConnectorStories::connect(std::shared_ptr<DeviceEnvironment> /*environment*/,
+                                            std::shared_ptr<UrlLauncher> urlLauncher, QString userId, QString password,
+                                            QString url, std::function<void(QString errorText)> onError) {
+    // The failure's own text, which the screen shows after its prefix.
+    QString failureText;
+    StoryBody body = [&](StoryScope&) -> QCoro::Task<void> {
+        std::exception_ptr failure;
+        try {
+            // No button: the partner opens its own default page.
+            auto sign = signIn(urlLauncher, url, userId, password, std::nullopt);
+            co_await std::move(sign);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure) co_return;
+        failureText = errorText(failure);
+        std::rethrow_exception(failure);
+    };
+    auto run =
+        runStory({.name = QStringLiteral("connect"), .tag = QStringLiteral("ConnectorStories.connect"), .log = false},
+                 std::move(body), [&](StoryFailure) { call(onError, failureText); });
+    co_await std::move(run);
 }
 
 }  // namespace kelvaro

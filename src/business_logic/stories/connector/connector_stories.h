@@ -3,8 +3,8 @@
 // manages through its connector interface: following a partner's link, creating and editing
 // such an account, and signing in at the partner. They never throw.
 
-#include "business_logic/external_models/connector/button_config.h"
 #include "business_logic/business_state/element_states/connector_account_state.h"
+#include "business_logic/external_models/connector/button_config.h"
 #include "business_logic/stories/story_scope.h"
 
 #include <QString>
@@ -32,8 +32,8 @@ public:
         bool isPro = false;
     };
 
-    // Filled by the application shell; a story reads a slot when it needs it.
-    struct ShellSlots {
+    // The screens' reactions to a partner's link, and the launcher of the partner's pages.
+    struct LinkCallbacks {
         // Lets the user choose and open a vault; none when the user leaves.
         std::function<QCoro::Task<std::optional<ChosenVault>>()> onRequestChooseVault;
         std::function<void()> onNotAPartnerError = {};
@@ -50,8 +50,6 @@ public:
         // Opens the partner's pages in the external browser.
         std::shared_ptr<UrlLauncher> urlLauncher;
     };
-    static ShellSlots& shellSlots();
-
     // The link test of the application's link handler: host "protocol" with both "url" and
     // "buttonId" in the query, whatever the scheme.
     static bool isConnectorProcotolLink(const QUrl& link);
@@ -59,7 +57,8 @@ public:
     // Signs in at the partner with the account of the link's url in a vault the user chooses,
     // imports the partner's account when the link carries a connection token, or opens the
     // creation page.
-    static QCoro::Task<void> handleConnectorLink(std::shared_ptr<DeviceEnvironment> environment, QUrl link);
+    static QCoro::Task<void> handleConnectorLink(std::shared_ptr<DeviceEnvironment> environment, QUrl link,
+                                                 LinkCallbacks callbacks);
 
     struct CreateCallbacks {
         std::function<void()> onError = {};
@@ -67,7 +66,8 @@ public:
     };
     // The creation page's submission: typedValues holds the typed value of each field, in the
     // order of the declarations.
-    static QCoro::Task<void> onCreateConnectorAccount(std::shared_ptr<DeviceEnvironment> environment, QString name,
+    static QCoro::Task<void> onCreateConnectorAccount(std::shared_ptr<DeviceEnvironment> environment,
+                                                      std::shared_ptr<UrlLauncher> urlLauncher, QString name,
                                                       QString buttonId, QStringList typedValues,
                                                       std::vector<ButtonFieldDeclaration> fields, QString url,
                                                       CreateCallbacks cb);
@@ -87,8 +87,9 @@ public:
                                                     EditCallbacks cb);
 
     // The tile's "connect" action.
-    static QCoro::Task<void> connect(std::shared_ptr<DeviceEnvironment> environment, QString userId,
-                                     QString password, QString url, std::function<void(QString errorText)> onError);
+    static QCoro::Task<void> connect(std::shared_ptr<DeviceEnvironment> environment,
+                                     std::shared_ptr<UrlLauncher> urlLauncher, QString userId, QString password,
+                                     QString url, std::function<void(QString errorText)> onError);
 };
 
 }  // namespace kelvaro

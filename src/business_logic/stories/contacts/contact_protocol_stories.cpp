@@ -1,10 +1,8 @@
 #include "business_logic/stories/contacts/contact_protocol_stories.h"
 
-#include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "business_logic/stories/story_scope.h"
-#include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 
 #include <QUrlQuery>
@@ -70,18 +68,9 @@ bool isContactProcotol(const QUrl& link, const QString& webAppHost) {
     return link.scheme() == kScheme && link.host() == kContactHost && hasCode(link);
 }
 
-ContactProtocolCallbacks& contactProtocolCallbacks() {
-    static ContactProtocolCallbacks callbacks;
-    return callbacks;
-}
-
-QCoro::Task<void> handleContactProtocolLink(std::shared_ptr<DeviceEnvironment> environment, QUrl link) {
-    const QString name = QStringLiteral("handleContactProtocolLink");
-    addLog(name);
-    const ContactProtocolCallbacks callbacks = contactProtocolCallbacks();
-    bool loaderShown = false;
-    std::exception_ptr failure;
-    try {
+QCoro::Task<void> handleContactProtocolLink(std::shared_ptr<DeviceEnvironment> environment, QUrl link,
+                                            ContactProtocolCallbacks callbacks) {
+    StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
         const QUrlQuery query(link);
         if (!query.hasQueryItem(QStringLiteral("code"))) throw std::invalid_argument("the link has no code");
         const QString code = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
@@ -95,30 +84,34 @@ QCoro::Task<void> handleContactProtocolLink(std::shared_ptr<DeviceEnvironment> e
         if (!index) co_return;
         auto vault = environment->personalVault(*index);
         if (!vault) throw std::logic_error("the chosen personal vault is not in the vault list");
-        showLoader();
-        loaderShown = true;
-        auto retrieval = vault->retrieveContactDataFromPairingCode(code);
-        const TrustedContactData data = co_await std::move(retrieval);
-        hideLoader();
-        loaderShown = false;
-        if (callbacks.contactProtocolOnSuccess) callbacks.contactProtocolOnSuccess(data);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) co_return;
-    if (loaderShown) hideLoader();
-    try {
-        std::rethrow_exception(failure);
-    } catch (const SelfInvitationException&) {
-        call(callbacks.contactProtocolOnSelfInvitationError);
-        co_return;
-    } catch (const ContactInvitationRevokedException&) {
-        call(callbacks.contactProtocolOnInvitationRevokedError);
-        co_return;
-    } catch (...) {
-    }
-    reportException(name, failure);
-    call(callbacks.contactProtocolBadCodeError);
+        scope.showLoader();
+        // The invitation's two expected refusals are answers for the user, not failures.
+        std::exception_ptr refusal;
+        std::optional<TrustedContactData> data;
+        try {
+            auto retrieval = vault->retrieveContactDataFromPairingCode(code);
+            data = co_await std::move(retrieval);
+        } catch (const SelfInvitationException&) {
+            refusal = std::current_exception();
+        } catch (const ContactInvitationRevokedException&) {
+            refusal = std::current_exception();
+        }
+        scope.finish();
+        if (refusal) {
+            try {
+                std::rethrow_exception(refusal);
+            } catch (const SelfInvitationException&) {
+                call(callbacks.contactProtocolOnSelfInvitationError);
+            } catch (...) {
+                call(callbacks.contactProtocolOnInvitationRevokedError);
+            }
+            co_return;
+        }
+        if (callbacks.contactProtocolOnSuccess) callbacks.contactProtocolOnSuccess(*data);
+    };
+    auto run = runStory({.name = QStringLiteral("handleContactProtocolLink"), .loader = false}, std::move(body),
+                        [&callbacks](StoryFailure) { call(callbacks.contactProtocolBadCodeError); });
+    co_await std::move(run);
 }
 
 }  // namespace kelvaro

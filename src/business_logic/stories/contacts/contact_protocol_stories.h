@@ -28,7 +28,7 @@ bool storyContactProtocolQRValidator(const std::optional<QString>& text);
 // Either form; webAppHost is the host of the product's web application.
 bool isContactProcotol(const QUrl& link, const QString& webAppHost);
 
-// Installed by the link handler of the application at start; unset ones do nothing.
+// The screens' reactions to a contact link; unset ones do nothing.
 struct ContactProtocolCallbacks {
     // Asks the user to choose a personal vault and unlock it; its index, or none.
     std::function<QCoro::Task<std::optional<std::int64_t>>()> contactProtocolRequestChooseVaultToUnlock;
@@ -38,9 +38,9 @@ struct ContactProtocolCallbacks {
     std::function<void()> contactProtocolOnInvitationRevokedError;
     std::function<void()> contactProtocolBadCodeError;
 };
-ContactProtocolCallbacks& contactProtocolCallbacks();
 
 // Reads the invitation of the link's code on the personal vault the user chooses. Never throws.
-QCoro::Task<void> handleContactProtocolLink(std::shared_ptr<DeviceEnvironment> environment, QUrl link);
+QCoro::Task<void> handleContactProtocolLink(std::shared_ptr<DeviceEnvironment> environment, QUrl link,
+                                            ContactProtocolCallbacks callbacks);
 
 }  // namespace kelvaro

@@ -25,6 +25,7 @@
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
 #include "business_logic/platform_and_web_services/settings/simple_storage.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "business_logic/stories/autolock/autolock_delay.h"
 #include "business_logic/stories/autolock/autolock_stories.h"
 #include "business_logic/stories/device_environment/biometric_store.h"
 #include "business_logic/stories/device_environment/forwarding_error_reporter.h"
@@ -156,6 +157,7 @@ std::shared_ptr<KelvaroFiles> requireFiles(const DeviceEnvironment::Options& opt
 std::shared_ptr<DeviceEnvironment> DeviceEnvironment::create(Options options) {
     auto environment = std::make_shared<DeviceEnvironment>(Private{}, std::move(options));
     environment->_fillServices();
+    environment->_followCurrentVault();
     installProVaults(*environment);
     installAutolock(*environment);
     return environment;
@@ -179,11 +181,12 @@ DeviceEnvironment::DeviceEnvironment(Private, Options options)
       hasPasswordPersistor(std::make_shared<HasPasswordPersistor>(settings)),
       vaultFiles(options.vaultFiles ? options.vaultFiles
                                     : std::make_shared<PersistorVaultFileStore>(persoVaultPersistor)),
-      biometry(options.biometry ? options.biometry
-                                : std::make_shared<PersistorBiometricStore>(std::make_shared<BiometryPersistor>(settings))),
+      biometry(options.biometry
+                   ? options.biometry
+                   : std::make_shared<PersistorBiometricStore>(std::make_shared<BiometryPersistor>(settings))),
       api(std::make_shared<KelvaroApi>(options.appVersion, options.persoServerBaseUrl.isEmpty()
-                                                                ? persoServerBaseUrl()
-                                                                : options.persoServerBaseUrl)),
+                                                               ? persoServerBaseUrl()
+                                                               : options.persoServerBaseUrl)),
       syncLock(std::make_shared<SyncLock>()),
       registry(std::make_shared<CascadeRegistry>()),
       roots(std::make_shared<StateRoots>(registry)),
@@ -198,6 +201,7 @@ DeviceEnvironment::DeviceEnvironment(Private, Options options)
       websiteListState(std::make_shared<WebsiteListState>(*roots, vaultServices)),
       biometryFlags(std::make_shared<BiometryFlags>(*roots, biometryServices)),
       deviceMetadata(options.deviceMetadata ? options.deviceMetadata : std::make_shared<DeviceMetadataProvider>()),
+      autolockDelayStates(std::make_shared<AutolockDelayStates>()),
       physicalTransfers(std::make_shared<PhysicalTransferStories>(api, reporter)),
       _directory(claimDirectory(*files)) {
     localLogger->setAppVersion(appVersion);
@@ -229,6 +233,15 @@ std::shared_ptr<PersoVaultOrchestrator> DeviceEnvironment::newPersoVaultOrchestr
     return PersoVaultOrchestrator::create(shared_from_this(), description);
 }
 
+void DeviceEnvironment::_followCurrentVault() {
+    const std::weak_ptr<AutolockDelayStates> weakStates = autolockDelayStates;
+    _autolockFollowsCurrentVault =
+        roots->currentVault.subscribe([weakStates](const std::optional<CurrentVault>& current) {
+            if (auto states = weakStates.lock()) states->currentVaultChanged(current);
+        });
+    autolockDelayStates->currentVaultChanged(roots->currentVault.value());
+}
+
 void DeviceEnvironment::_fillServices() {
     const std::weak_ptr<DeviceEnvironment> weak = weak_from_this();
     auto vault = [weak](std::int64_t index) -> std::shared_ptr<PersoVaultOrchestrator> {
@@ -240,9 +253,7 @@ void DeviceEnvironment::_fillServices() {
         auto orchestrator = vault(index);
         return orchestrator ? orchestrator->unlockedState() : nullptr;
     };
-    vaultServices->getDeviceSyncStatuses = [vault](std::int64_t index) {
-        return deviceSyncStatusesOf(vault(index));
-    };
+    vaultServices->getDeviceSyncStatuses = [vault](std::int64_t index) { return deviceSyncStatusesOf(vault(index)); };
     vaultServices->generateDevicePairingCode = [vault](std::int64_t index) { return pairingCodeOf(vault(index)); };
     vaultServices->isCurrentDevice = [vault](std::int64_t index, std::int64_t deviceIndex) {
         auto orchestrator = vault(index);
@@ -279,40 +290,6 @@ void DeviceEnvironment::_fillServices() {
     biometryServices->setupAuthentication = [weak](CurrentVault current, bool withBiometrics) {
         return setupAuthenticationOn(weak, current, withBiometrics);
     };
-}
-
-namespace {
-std::shared_ptr<DeviceEnvironment>& productionSlot() {
-    static std::shared_ptr<DeviceEnvironment> environment;
-    return environment;
-}
-}  // namespace
-
-void installAsProductionEnvironment(std::shared_ptr<DeviceEnvironment> created) {
-    installProductionStateRoots(created->roots.get());
-    installProductionVaultList(created->vaultList.get());
-    installProductionVaultServices(created->vaultServices);
-    installProductionListStateServices(created->listStateServices);
-    installProductionVaultListStates(created->vaultListStates.get());
-    installProductionFolderTreeStates(created->folderTreeStates.get());
-    installProductionMasterPasswordFlags(created->masterPasswordFlags.get());
-    installProductionDeviceStates(created->deviceStates.get());
-    installProductionWebsiteListStates(created->websiteListState.get());
-    installProductionBiometryFlags(created->biometryFlags.get());
-    // The flags the screens read through biometryFlags() ask the same vaults.
-    *kelvaro::biometryServices() = *created->biometryServices;
-    productionSlot() = std::move(created);
-}
-
-DeviceEnvironment& productionEnvironment() {
-    if (!productionSlot()) {
-        DeviceEnvironment::Options options;
-        options.files = KelvaroFiles::forThisMachine();
-        if (!QCoreApplication::applicationVersion().isEmpty())
-            options.appVersion = QCoreApplication::applicationVersion();
-        installAsProductionEnvironment(DeviceEnvironment::create(std::move(options)));
-    }
-    return *productionSlot();
 }
 
 }  // namespace kelvaro

@@ -6,12 +6,12 @@
 // and the error reporter the engine reports to. Engine code receives its environment (or the
 // parts it needs) and reaches nothing process-wide, so a test runs several devices side by side.
 //
-// The program builds one (productionEnvironment()) and installs its roots, vault list and
-// services as the ones the screens read.
+// The program builds one in its composition root and hands it to the screens it builds.
 
-#include "business_logic/services/cryptography/cryptography_parameters.h"
 #include "business_logic/services/cryptography/crypto_random.h"
+#include "business_logic/services/cryptography/cryptography_parameters.h"
 #include "foundation/clock.h"
+#include "foundation/observable.h"
 
 #include <QString>
 
@@ -23,6 +23,7 @@
 
 namespace kelvaro {
 
+class AutolockDelayStates;
 class BiometricStore;
 class BiometryFlags;
 struct BiometryServices;
@@ -44,6 +45,7 @@ class PersoVaultPersistor;
 class PhysicalTransferStories;
 class ProVaultOfflineCachePersistor;
 class ProVaultOrchestratorInterface;
+struct ProVaultServices;
 struct ProVaultPublicDescription;
 struct PersoVaultPublicDescription;
 class RawVaultListPersistor;
@@ -127,9 +129,15 @@ public:
     const std::shared_ptr<DeviceStates> deviceStates;
     const std::shared_ptr<WebsiteListState> websiteListState;
     const std::shared_ptr<BiometryFlags> biometryFlags;
-    const std::shared_ptr<DeviceMetadataProvider> deviceMetadata;
+    // This computer's description; replaceable, so simulated devices describe themselves.
+    std::shared_ptr<DeviceMetadataProvider> deviceMetadata;
+    // The auto-lock delays of the current vault (they follow it) and of each vault.
+    const std::shared_ptr<AutolockDelayStates> autolockDelayStates;
     // The receiving side of one-time transfers, with the transfer it last fetched.
     const std::shared_ptr<PhysicalTransferStories> physicalTransfers;
+
+    // What the pro vaults of the device share (made when the environment is created).
+    std::shared_ptr<ProVaultServices> proVaultServices;
 
     // --- slots filled by the parts built later ---
     // Tells the connected browser extensions to refresh their view of the vaults.
@@ -146,15 +154,9 @@ public:
 
 private:
     void _fillServices();
+    void _followCurrentVault();
     QString _directory;
+    Subscription _autolockFollowsCurrentVault;
 };
-
-// The program's own environment over this machine's files directory, built at first use; its
-// roots, vault list and services become the ones the screens read.
-DeviceEnvironment& productionEnvironment();
-
-// Makes this environment the program's own (the start-up builds it over the files directory it
-// was given); productionEnvironment() then answers it.
-void installAsProductionEnvironment(std::shared_ptr<DeviceEnvironment> environment);
 
 }  // namespace kelvaro

@@ -74,9 +74,7 @@ QCoro::Task<void> setSecret(std::shared_ptr<DeviceEnvironment> environment, Curr
 }
 
 QCoro::Task<void> handle(std::shared_ptr<DeviceEnvironment> environment, QUrl uri, TotpLinkCallbacks cb) {
-    addLog(QStringLiteral("handleTotpLink"));
-    std::exception_ptr failure;
-    try {
+    StoryBody body = [&](StoryScope&) -> QCoro::Task<void> {
         auto choose = required(cb.requestChooseVault, "requestChooseVault")();
         const ChosenVault chosen = co_await std::move(choose);
         if (!chosen.index) co_return;
@@ -117,10 +115,12 @@ QCoro::Task<void> handle(std::shared_ptr<DeviceEnvironment> environment, QUrl ur
         }
         auto set = setSecret(environment, vault, target, data.descriptor, cb);
         co_await std::move(set);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) reportException(QStringLiteral("TotpLinkStory.handleTotpLink"), failure);
+    };
+    auto run = runStory({.name = QStringLiteral("handleTotpLink"),
+                         .tag = QStringLiteral("TotpLinkStory.handleTotpLink"),
+                         .loader = false},
+                        std::move(body));
+    co_await std::move(run);
 }
 
 }  // namespace

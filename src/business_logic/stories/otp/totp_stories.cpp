@@ -96,6 +96,15 @@ TotpInitialData TotpStories::extractDataFromUri(const QUrl& uri) {
     return data;
 }
 
+std::optional<TotpSecretFault> TotpStories::checkBase32Secret(const QString& secret) {
+    if (!decodeBase32(secret.toUpper())) return TotpSecretFault::character;
+    qsizetype length = secret.size();
+    while (length > 0 && secret[length - 1] == QLatin1Char('=')) --length;
+    const qsizetype rest = length % 8;
+    if (length == 0 || rest == 1 || rest == 3 || rest == 6) return TotpSecretFault::length;
+    return std::nullopt;
+}
+
 int TotpStories::digitsOf(const TotpUrlDescriptor& descriptor) {
     const auto digits = descriptor.digits.value_or(kDefaultDigits);
     return digits >= 6 && digits <= 8 ? int(digits) : kDefaultDigits;

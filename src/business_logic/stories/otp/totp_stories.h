@@ -22,6 +22,12 @@ struct TotpInitialData {
     bool operator==(const TotpInitialData&) const = default;
 };
 
+// Why a key is no Base32 the generator can read as it is.
+enum class TotpSecretFault {
+    character,  // a character outside A-Z, a-z and 2-7 ("=" only as padding at the end)
+    length,     // a length no Base32 text has (1, 3 or 6 characters past a multiple of 8)
+};
+
 class TotpStories {
 public:
     // Scheme "otpauth", host "totp" and a "secret" in the query.
@@ -29,6 +35,9 @@ public:
     // The label "issuer:login" (or the "issuer" parameter) and the descriptor. std::logic_error
     // for a link validateTotpUri refuses; TotpFormatError for unreadable parameters.
     static TotpInitialData extractDataFromUri(const QUrl& uri);
+
+    // None when the key is Base32 (either case, padding allowed) that decodes to at least one byte.
+    static std::optional<TotpSecretFault> checkBase32Secret(const QString& secret);
 
     // The current code by the clock (logs "generateTotp").
     static QString generateTotp(const TotpUrlDescriptor& descriptor, const Clock& clock = systemClock());

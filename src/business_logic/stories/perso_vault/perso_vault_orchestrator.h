@@ -48,6 +48,7 @@ namespace kelvaro {
 
 class AsyncMutex;
 class PersoSharedVaultOrchestrator;
+struct ExportStructure;
 class DeviceEnvironment;
 class SecretBytes;
 
@@ -298,6 +299,12 @@ public:
     // login and the password. VaultLockedException while locked.
     bool hasExistingSameAccount(const QUrl& address, const std::optional<QString>& login,
                                 const std::optional<QString>& password) const;
+
+    // --- ExportMethods (methods/export_methods.cpp) ---
+    // The rows of an export: the internet accounts, then the secure codes, then the connector
+    // accounts of the state, each in its order, leaving out the elements of the personal shared
+    // vaults where the user is not an owner. VaultLockedException while locked.
+    std::vector<ExportStructure> generateExport() const;
 
     // --- PersoSynchroMethods ---
     // Receives the other devices' events, resolves edit conflicts with the queue, sends the

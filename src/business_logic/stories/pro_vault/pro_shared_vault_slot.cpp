@@ -1,6 +1,6 @@
 #include "business_logic/stories/pro_vault/pro_shared_vault_slot.h"
 
-#include "business_logic/services/cryptography/base64_key_pair.h"
+#include "business_logic/external_models/crypto/base64_key_pair.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/services/cryptography/secret_bytes.h"
 #include "foundation/exceptions/exceptions.h"

@@ -56,6 +56,7 @@ class ProDevicePasswordBackupKeyPairPersistor;
 class ProVaultOfflineCache;
 class ProVaultOrchestrator;
 class SecretBytes;
+struct ExportStructure;
 struct RawProVaultOfflineCacheContent;
 
 // What the pro vaults of one device share: the offline copies, the saved queues, the device key
@@ -166,6 +167,10 @@ public:
     // False while locked; constant time.
     bool checkPassword(const QString& candidate) const;
     std::vector<PasswordHistoryEntry> getPasswordEditionHistory(const QString& accountId) const;
+    // The rows of an export (pro_export_methods.cpp): the vault's internet accounts, then its
+    // secure codes, then those of each shared vault the user owns, in the orchestrators' order;
+    // no connector account. std::logic_error while locked.
+    std::vector<ExportStructure> generateExport() const;
 
     // --- server calls ---
     QCoro::Task<void> checkDevice(QString code);

@@ -10,23 +10,11 @@
 #include "business_logic/stories/setup/vault_removal_stories.h"
 #include "foundation/error_reporting.h"
 
-#include <mutex>
 #include <stdexcept>
-#include <unordered_map>
 
 namespace kelvaro {
 
 namespace {
-
-// The services of each live environment, by its address.
-struct ServicesRegistry {
-    std::mutex mutex;
-    std::unordered_map<const DeviceEnvironment*, std::weak_ptr<ProVaultServices>> byEnvironment;
-};
-ServicesRegistry& registry() {
-    static ServicesRegistry instance;
-    return instance;
-}
 
 std::shared_ptr<ProVaultOrchestrator> proVaultOf(const std::weak_ptr<DeviceEnvironment>& weak, std::int64_t index) {
     auto environment = weak.lock();
@@ -43,11 +31,12 @@ QCoro::Task<std::vector<WebsiteConfig>> urlListOf(std::shared_ptr<ProVaultOrches
     co_return co_await vault->getUrlList();
 }
 
-QCoro::Task<void> deleteVaultOfDevice(std::weak_ptr<DeviceEnvironment> weak, std::shared_ptr<ProVaultOrchestrator> vault,
-                                     SyncScope* scope) {
+QCoro::Task<void> deleteVaultOfDevice(std::weak_ptr<DeviceEnvironment> weak,
+                                      std::shared_ptr<ProVaultOrchestrator> vault, SyncScope* scope) {
     auto environment = weak.lock();
     if (!environment) throw std::logic_error("the device environment is gone");
-    auto removal = subStoryDeleteProVaultFromVaultListAndLocalData(environment, vault->publicDescription().index, scope);
+    auto removal =
+        subStoryDeleteProVaultFromVaultListAndLocalData(environment, vault->publicDescription().index, scope);
     co_await std::move(removal);
 }
 
@@ -56,13 +45,6 @@ QCoro::Task<void> deleteVaultOfDevice(std::weak_ptr<DeviceEnvironment> weak, std
 std::shared_ptr<ProVaultOrchestrator> proVaultOrchestrator(const DeviceEnvironment& environment,
                                                            std::int64_t vaultIndex) {
     return std::dynamic_pointer_cast<ProVaultOrchestrator>(environment.vaultList->proVault(vaultIndex));
-}
-
-std::shared_ptr<ProVaultServices> proVaultServices(const DeviceEnvironment& environment) {
-    auto& instance = registry();
-    std::lock_guard lock(instance.mutex);
-    const auto found = instance.byEnvironment.find(&environment);
-    return found == instance.byEnvironment.end() ? nullptr : found->second.lock();
 }
 
 QCoro::Task<void> onConnectivityRestored(std::weak_ptr<DeviceEnvironment> weak) {
@@ -100,26 +82,23 @@ void installProVaults(DeviceEnvironment& environment) {
         return vault->_registerPasswordBackupIfNeeded(needed);
     };
     // Folder sharing and renaming a shared folder's root go through the shared vaults' family.
-    services->events.createSharedFolder = [](std::shared_ptr<ProVaultOrchestrator> vault,
-                                             QString name) -> QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>> {
+    services->events.createSharedFolder =
+        [](std::shared_ptr<ProVaultOrchestrator> vault,
+           QString name) -> QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>> {
         auto creation = vault->createSharedFolder(std::move(name), false);
         const std::int64_t id = co_await std::move(creation);
         co_return vault->sharedVault(id);
     };
     services->events.renameSharedVault = [](std::shared_ptr<ProVaultOrchestrator> vault, std::int64_t sharedVaultId,
-                                            QString name) { return vault->renameSharedVault(sharedVaultId, std::move(name)); };
-    // A revoked device keeps nothing of the vault: the same removal as the user's.
-    services->deleteProVaultFromVaultListAndLocalData = [weak = environment.weak_from_this()](
-                                                            std::shared_ptr<ProVaultOrchestrator> vault,
-                                                            SyncScope* scope) {
-        return deleteVaultOfDevice(weak, std::move(vault), scope);
+                                            QString name) {
+        return vault->renameSharedVault(sharedVaultId, std::move(name));
     };
-    {
-        auto& instance = registry();
-        std::lock_guard lock(instance.mutex);
-        std::erase_if(instance.byEnvironment, [](const auto& entry) { return entry.second.expired(); });
-        instance.byEnvironment[&environment] = services;
-    }
+    // A revoked device keeps nothing of the vault: the same removal as the user's.
+    services->deleteProVaultFromVaultListAndLocalData =
+        [weak = environment.weak_from_this()](std::shared_ptr<ProVaultOrchestrator> vault, SyncScope* scope) {
+            return deleteVaultOfDevice(weak, std::move(vault), scope);
+        };
+    environment.proVaultServices = services;
     const std::weak_ptr<DeviceEnvironment> weak = environment.weak_from_this();
     environment.proVaultOrchestratorFactory =
         [weak,

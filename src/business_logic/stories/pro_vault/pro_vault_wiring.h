@@ -11,14 +11,11 @@ namespace kelvaro {
 
 class DeviceEnvironment;
 class ProVaultOrchestrator;
-struct ProVaultServices;
 
 void installProVaults(DeviceEnvironment& environment);
 // The orchestrator of that index in the environment's vault list, or null.
 std::shared_ptr<ProVaultOrchestrator> proVaultOrchestrator(const DeviceEnvironment& environment,
                                                            std::int64_t vaultIndex);
-// What the environment's pro vaults share (null before installProVaults).
-std::shared_ptr<ProVaultServices> proVaultServices(const DeviceEnvironment& environment);
 
 // When the network comes back and the window is visible: each unlocked pro vault, one after
 // the other, sends what was queued while offline (nothing is uploaded for a vault without

@@ -4,6 +4,7 @@
 #include "business_logic/business_state/flags/pro_cache_mode.h"
 #include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/business_to_ui_model/devices/device_states.h"
 #include "business_logic/external_models/pro_server/pro_authorized_device.h"
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
 #include "business_logic/stories/device_environment/device_environment.h"
@@ -11,7 +12,7 @@
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_wiring.h"
 #include "business_logic/stories/setup/vault_removal_stories.h"
-#include "business_logic/business_to_ui_model/devices/device_states.h"
+#include "business_logic/stories/story_scope.h"
 #include "foundation/error_reporting.h"
 
 namespace kelvaro {
@@ -22,43 +23,35 @@ std::optional<CurrentVault> currentOf(const DeviceEnvironment& environment) {
     return environment.roots->currentVault.value();
 }
 
-bool syncing() { return synchronizationState().value() == SyncState::syncing; }
+bool syncing() {
+    return synchronizationState().value() == SyncState::syncing;
+}
 
 void call(const std::function<void()>& f) {
     if (f) f();
 }
 
-QCoro::Task<void> reloadProDevices(std::shared_ptr<DeviceEnvironment> environment) {
+// A device-list story: the device's name goes to the error callback.
+StoryErrorCallback deviceNameError(std::function<void(QString)> onError, QString deviceName) {
+    return [onError = std::move(onError), deviceName = std::move(deviceName)](StoryFailure) {
+        if (onError) onError(deviceName);
+    };
+}
+
+StoryErrorCallback plainError(std::function<void()> onError) {
+    return [onError = std::move(onError)](StoryFailure) { call(onError); };
+}
+
+QCoro::Task<void> reloadProDevices(const std::shared_ptr<DeviceEnvironment>& environment) {
     auto states = environment->deviceStates;
     auto fetch = states->fetchProDevices();
     co_await std::move(fetch);
 }
 
-SessionStoryServices withDefaults(const std::shared_ptr<DeviceEnvironment>& environment,
-                                  SessionStoryServices services) {
-    const std::weak_ptr<DeviceEnvironment> weak = environment;
-    if (!services.fetchProDevices)
-        services.fetchProDevices = [weak]() -> QCoro::Task<void> {
-            auto environment = weak.lock();
-            if (!environment) co_return;
-            auto reload = reloadProDevices(environment);
-            co_await std::move(reload);
-        };
-    if (!services.deleteProVaultFromVaultListAndLocalData)
-        services.deleteProVaultFromVaultListAndLocalData = [weak](std::int64_t index) -> QCoro::Task<void> {
-            auto environment = weak.lock();
-            if (!environment) throw std::logic_error("the device environment is gone");
-            auto removal = subStoryDeleteProVaultFromVaultListAndLocalData(environment, index);
-            co_await std::move(removal);
-        };
-    return services;
-}
-
 }  // namespace
 
 QCoro::Task<void> storyLogout(std::shared_ptr<DeviceEnvironment> environment, LogoutCallbacks cb) {
-    addLog(QStringLiteral("storyLogout"));
-    try {
+    StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
         if (syncing()) {
             call(cb.refusedWhileSyncing);
             co_return;
@@ -67,83 +60,70 @@ QCoro::Task<void> storyLogout(std::shared_ptr<DeviceEnvironment> environment, Lo
         if (!current) co_return;
         call(cb.beforeLocking);
         if (current->isPro) {
-            showLoader();
+            scope.showLoader();
             if (auto vault = proVaultOrchestrator(*environment, current->index)) {
                 auto lock = vault->lock();
                 co_await std::move(lock);
             }
-            hideLoader();
         } else if (auto vault = environment->personalVault(current->index)) {
             vault->lock();  // started; it waits for the synchronisation lock by itself
         }
-    } catch (...) {
-        hideLoader();
-        reportException(QStringLiteral("storyLogout"), std::current_exception());
-    }
+        scope.finish();
+    };
+    auto run = runStory({.name = QStringLiteral("storyLogout"), .loader = false}, std::move(body));
+    co_await std::move(run);
 }
 
-QCoro::Task<void> storyForceSync(std::shared_ptr<DeviceEnvironment> environment, SessionStoryServices services,
-                                 ForceSyncCallbacks cb) {
-    services = withDefaults(environment, std::move(services));
-    addLog(QStringLiteral("storyForceSync"));
-    const auto current = currentOf(*environment);
-    if (syncing() || !current) co_return;
-    syncLoaderStart();
-    try {
+QCoro::Task<void> storyForceSync(std::shared_ptr<DeviceEnvironment> environment, ForceSyncCallbacks cb) {
+    StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
+        const auto current = currentOf(*environment);
+        if (syncing() || !current) co_return;
+        scope.startSync();
         if (current->isPro) {
             if (auto vault = proVaultOrchestrator(*environment, current->index)) {
                 auto sync = vault->launchFullSynchro();
                 co_await std::move(sync);
-                proCacheMode().value = false;
-                if (services.fetchProDevices) {
-                    auto fetch = services.fetchProDevices();
-                    co_await std::move(fetch);
-                }
+                environment->roots->proCacheMode.value = false;
+                auto fetch = reloadProDevices(environment);
+                co_await std::move(fetch);
             }
         } else if (auto vault = environment->personalVault(current->index)) {
             auto sync = vault->launchFullSynchro();
             co_await std::move(sync);
         }
-        syncLoaderSuccess();
-    } catch (...) {
-        const auto error = std::current_exception();
-        syncLoaderFailure();
-        if (cb.onError) cb.onError(storyFailureOf(error));
-        reportException(QStringLiteral("storyForceSync"), error);
-    }
+        scope.finish();
+    };
+    auto run = runStory({.name = QStringLiteral("storyForceSync"), .loader = false, .callBackBeforeReport = true},
+                        std::move(body), cb.onError);
+    co_await std::move(run);
 }
 
 QCoro::Task<void> storyRevokePersoDevice(std::shared_ptr<DeviceEnvironment> environment,
                                          std::shared_ptr<const PersoDeviceState> device,
                                          RevokePersoDeviceCallbacks cb) {
-    addLog(QStringLiteral("storyRevokePersoDevice"));
-    try {
+    StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
         auto confirm = cb.confirm();
         if (!co_await std::move(confirm)) co_return;
-        showLoader();
+        scope.showLoader();
         const auto current = currentOf(*environment);
         auto vault = current && !current->isPro ? environment->personalVault(current->index) : nullptr;
         if (!vault) throw std::logic_error("no personal vault is open");
         auto revoke = vault->revokeDevice(device->index);
         co_await std::move(revoke);
-        hideLoader();
+        scope.finish();
         call(cb.onSuccess);
-    } catch (...) {
-        hideLoader();
-        reportException(QStringLiteral("storyRevokePersoDevice"), std::current_exception());
-        if (cb.onError) cb.onError(device->name);
-    }
+    };
+    auto run = runStory({.name = QStringLiteral("storyRevokePersoDevice"), .loader = false}, std::move(body),
+                        deviceNameError(cb.onError, device->name));
+    co_await std::move(run);
 }
 
-QCoro::Task<void> storyRevokeProDevice(std::shared_ptr<DeviceEnvironment> environment,
-                                       SessionStoryServices services, ProAuthorizedDevice device,
+QCoro::Task<void> storyRevokeProDevice(std::shared_ptr<DeviceEnvironment> environment, ProAuthorizedDevice device,
                                        RevokeProDeviceCallbacks cb) {
-    services = withDefaults(environment, std::move(services));
-    addLog(QStringLiteral("storyRevokeProDevice"));
-    try {
+    StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
         auto confirm = cb.confirm();
         if (!co_await std::move(confirm)) co_return;
-        showLoader();
+        scope.showLoader();
         const auto current = currentOf(*environment);
         auto vault = current && current->isPro ? proVaultOrchestrator(*environment, current->index) : nullptr;
         if (!vault) throw std::logic_error("no pro vault is open");
@@ -151,57 +131,43 @@ QCoro::Task<void> storyRevokeProDevice(std::shared_ptr<DeviceEnvironment> enviro
         co_await std::move(revoke);
         if (device.deviceId == vault->publicDescription().deviceId) {
             call(cb.onThisDeviceRevoked);
-            if (!services.deleteProVaultFromVaultListAndLocalData)
-                throw std::logic_error("no removal of a pro vault installed");
-            auto removal = services.deleteProVaultFromVaultListAndLocalData(current->index);
+            auto removal = subStoryDeleteProVaultFromVaultListAndLocalData(environment, current->index);
             co_await std::move(removal);
-        } else if (services.fetchProDevices) {
-            auto fetch = services.fetchProDevices();
+        } else {
+            auto fetch = reloadProDevices(environment);
             co_await std::move(fetch);
         }
-        hideLoader();
+        scope.finish();
         call(cb.onSuccess);
-    } catch (...) {
-        hideLoader();
-        reportException(QStringLiteral("storyRevokeProDevice"), std::current_exception());
-        if (cb.onError) cb.onError(device.deviceName);
-    }
+    };
+    auto run = runStory({.name = QStringLiteral("storyRevokeProDevice"), .loader = false}, std::move(body),
+                        deviceNameError(cb.onError, device.deviceName));
+    co_await std::move(run);
 }
 
-QCoro::Task<void> storyEditProDeviceName(std::shared_ptr<DeviceEnvironment> environment,
-                                         SessionStoryServices services, ProAuthorizedDevice device, QString newName,
-                                         EditProDeviceNameCallbacks cb) {
-    services = withDefaults(environment, std::move(services));
-    addLog(QStringLiteral("storyEditProDeviceName"));
-    showLoader();
-    syncLoaderStart();
-    try {
+QCoro::Task<void> storyEditProDeviceName(std::shared_ptr<DeviceEnvironment> environment, ProAuthorizedDevice device,
+                                         QString newName, EditProDeviceNameCallbacks cb) {
+    StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
+        scope.startSync();
         const auto current = currentOf(*environment);
         auto vault = current && current->isPro ? proVaultOrchestrator(*environment, current->index) : nullptr;
         if (!vault) throw std::logic_error("no pro vault is open");
         auto rename = vault->renameDevice(device.deviceId, newName);
         co_await std::move(rename);
-        hideLoader();
-        syncLoaderSuccess();
-        if (services.fetchProDevices) {
-            auto fetch = services.fetchProDevices();
-            co_await std::move(fetch);
-        }
+        scope.finish();
+        auto fetch = reloadProDevices(environment);
+        co_await std::move(fetch);
         call(cb.onSuccess);
-    } catch (...) {
-        hideLoader();
-        syncLoaderFailure();
-        reportException(QStringLiteral("storyEditProDeviceName"), std::current_exception());
-        call(cb.onError);
-    }
+    };
+    auto run = runStory({.name = QStringLiteral("storyEditProDeviceName")}, std::move(body), plainError(cb.onError));
+    co_await std::move(run);
 }
 
 SecureClipboardPreferenceStories::SecureClipboardPreferenceStories(std::shared_ptr<DeviceEnvironment> environment)
     : _environment(environment) {}
 
 QCoro::Task<void> SecureClipboardPreferenceStories::changePref(bool value) {
-    addLog(QStringLiteral("SecureClipboardPreferenceStories.changePref"));
-    try {
+    StoryBody body = [this, value](StoryScope&) -> QCoro::Task<void> {
         auto environment = _environment.lock();
         if (!environment) throw std::logic_error("device environment gone");
         const auto current = currentOf(*environment);
@@ -210,13 +176,14 @@ QCoro::Task<void> SecureClipboardPreferenceStories::changePref(bool value) {
         auto store = persistor.toggleSecureClipboard(current->index, value);
         co_await std::move(store);
         _state.setValue(value);
-    } catch (...) {
-        reportException(QStringLiteral("SecureClipboardPreferenceStories.changePref"), std::current_exception());
-    }
+    };
+    auto run = runStory({.name = QStringLiteral("SecureClipboardPreferenceStories.changePref"), .loader = false},
+                        std::move(body));
+    co_await std::move(run);
 }
 
 QCoro::Task<void> SecureClipboardPreferenceStories::useVaultClipboardPreference() {
-    try {
+    StoryBody body = [this](StoryScope&) -> QCoro::Task<void> {
         auto environment = _environment.lock();
         if (!environment) co_return;
         const auto current = currentOf(*environment);
@@ -225,9 +192,13 @@ QCoro::Task<void> SecureClipboardPreferenceStories::useVaultClipboardPreference(
         auto read = persistor.isSecureClipboardActivated(current->index);
         const bool value = co_await std::move(read);
         _state.setValue(value);
-    } catch (...) {
-        reportException(QStringLiteral("SecureClipboardPreferenceStories.init"), std::current_exception());
-    }
+    };
+    auto run = runStory({.name = QStringLiteral("SecureClipboardPreferenceStories.useVaultClipboardPreference"),
+                         .tag = QStringLiteral("SecureClipboardPreferenceStories.init"),
+                         .log = false,
+                         .loader = false},
+                        std::move(body));
+    co_await std::move(run);
 }
 
 ScreenCaptureStories::ScreenCaptureStories(Platform platform, std::shared_ptr<TimerFactory> timers)

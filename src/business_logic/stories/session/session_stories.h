@@ -22,15 +22,6 @@ class DeviceEnvironment;
 class PersoDeviceState;
 struct ProAuthorizedDevice;
 
-// What these stories reach besides the device environment; an empty one uses the device's own
-// (its device states' reload, the removal of a pro vault from the list and this device).
-struct SessionStoryServices {
-    // Reloads the pro device list of the current vault.
-    std::function<QCoro::Task<void>()> fetchProDevices;
-    // Removes a pro vault from the list and from this device (files, settings, keychain).
-    std::function<QCoro::Task<void>(std::int64_t vaultIndex)> deleteProVaultFromVaultListAndLocalData;
-};
-
 struct LogoutCallbacks {
     std::function<void()> beforeLocking;
     // A synchronisation is running: the vault stays open, the screen says why.
@@ -41,8 +32,7 @@ QCoro::Task<void> storyLogout(std::shared_ptr<DeviceEnvironment> environment, Lo
 struct ForceSyncCallbacks {
     StoryErrorCallback onError;
 };
-QCoro::Task<void> storyForceSync(std::shared_ptr<DeviceEnvironment> environment, SessionStoryServices services,
-                                 ForceSyncCallbacks cb);
+QCoro::Task<void> storyForceSync(std::shared_ptr<DeviceEnvironment> environment, ForceSyncCallbacks cb);
 
 struct RevokePersoDeviceCallbacks {
     std::function<QCoro::Task<bool>()> confirm;
@@ -50,8 +40,7 @@ struct RevokePersoDeviceCallbacks {
     std::function<void(QString deviceName)> onError;
 };
 QCoro::Task<void> storyRevokePersoDevice(std::shared_ptr<DeviceEnvironment> environment,
-                                         std::shared_ptr<const PersoDeviceState> device,
-                                         RevokePersoDeviceCallbacks cb);
+                                         std::shared_ptr<const PersoDeviceState> device, RevokePersoDeviceCallbacks cb);
 
 struct RevokeProDeviceCallbacks {
     std::function<QCoro::Task<bool>()> confirm;
@@ -59,17 +48,15 @@ struct RevokeProDeviceCallbacks {
     std::function<void()> onSuccess;
     std::function<void(QString deviceName)> onError;
 };
-QCoro::Task<void> storyRevokeProDevice(std::shared_ptr<DeviceEnvironment> environment,
-                                       SessionStoryServices services, ProAuthorizedDevice device,
+QCoro::Task<void> storyRevokeProDevice(std::shared_ptr<DeviceEnvironment> environment, ProAuthorizedDevice device,
                                        RevokeProDeviceCallbacks cb);
 
 struct EditProDeviceNameCallbacks {
     std::function<void()> onSuccess;
     std::function<void()> onError;
 };
-QCoro::Task<void> storyEditProDeviceName(std::shared_ptr<DeviceEnvironment> environment,
-                                         SessionStoryServices services, ProAuthorizedDevice device, QString newName,
-                                         EditProDeviceNameCallbacks cb);
+QCoro::Task<void> storyEditProDeviceName(std::shared_ptr<DeviceEnvironment> environment, ProAuthorizedDevice device,
+                                         QString newName, EditProDeviceNameCallbacks cb);
 
 // The current vault's secure-clipboard preference (true until a vault says otherwise).
 class SecureClipboardPreferenceStories {

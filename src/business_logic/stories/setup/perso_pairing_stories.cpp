@@ -38,8 +38,7 @@ QCoro::Task<bool> openPairingData(std::shared_ptr<HeldPairingData> held, QString
 
 // Creates the vault of the pairing data; its failures end here, reported and called back.
 QCoro::Task<void> finishVaultCreationFromPairingData(std::shared_ptr<DeviceEnvironment> environment, QString name,
-                                                     DevicePairingDataToTransfer data,
-                                                     std::optional<QString> password,
+                                                     DevicePairingDataToTransfer data, std::optional<QString> password,
                                                      const CheckPairingCodeCallbacks& cb) {
     std::exception_ptr failure;
     try {
@@ -63,8 +62,9 @@ QCoro::Task<void> finishVaultCreationFromPairingData(std::shared_ptr<DeviceEnvir
 
 }  // namespace
 
-QCoro::Task<void> PersoPairingStories::handlePersoDevicePairingLink(QUrl link) {
-    if (!goToPairing) throw std::logic_error("no pairing page is installed");
+QCoro::Task<void> PersoPairingStories::handlePersoDevicePairingLink(QUrl link,
+                                                                    std::function<void(QString code)> goToPairing) {
+    if (!goToPairing) throw std::logic_error("no pairing page given");
     goToPairing(QUrlQuery(link).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded));
     co_return;
 }
@@ -114,8 +114,8 @@ QCoro::Task<void> PersoPairingStories::checkCode(std::shared_ptr<DeviceEnvironme
             if (!password || !held->data) co_return;
             scope.showLoader();
         }
-        auto creation = finishVaultCreationFromPairingData(environment, vaultName, std::move(*held->data),
-                                                           std::move(password), cb);
+        auto creation =
+            finishVaultCreationFromPairingData(environment, vaultName, std::move(*held->data), std::move(password), cb);
         co_await std::move(creation);
     };
     auto run = runStory({.name = kCheckCodeTag, .loader = false}, std::move(body),

@@ -52,14 +52,13 @@ public:
     // The "code" value of the scanned text, "" when it has none or does not parse.
     static QString getCodeFromScannedUri(const QString& scanned);
 
-    // Opens the pairing page for a code; the application shell fills it.
-    static inline std::function<void(QString code)> goToPairing;
-    // Hands the link's code to goToPairing (the link passed isDevicePairingLink).
-    static QCoro::Task<void> handlePersoDevicePairingLink(QUrl link);
+    // Hands the link's code to goToPairing, which opens the pairing page (the link passed
+    // isDevicePairingLink).
+    static QCoro::Task<void> handlePersoDevicePairingLink(QUrl link, std::function<void(QString code)> goToPairing);
 
     // The new device's side: a vault of that name from the pairing data the code opens.
-    static QCoro::Task<void> checkCode(std::shared_ptr<DeviceEnvironment> environment, QString code,
-                                       QString vaultName, CheckPairingCodeCallbacks cb);
+    static QCoro::Task<void> checkCode(std::shared_ptr<DeviceEnvironment> environment, QString code, QString vaultName,
+                                       CheckPairingCodeCallbacks cb);
 
     // The inviting device leaves its pairing page: a transfer still waiting may be cancelled; a
     // completed one brings the new device's registration in with a synchronisation.

@@ -1,6 +1,6 @@
 #include "business_logic/stories/setup/pro_setup_story.h"
 
-#include "business_logic/business_state/flags/initial_pro_vault_index.h"
+#include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_wiring.h"
@@ -40,10 +40,11 @@ bool ProSetupStory::isProSetupLink(const QUrl& link) {
     return (isAppLink(link) || isHttpsPageOf(link, {kProSetupWebAppHost})) && QUrlQuery(link).hasQueryItem(kUrlKey);
 }
 
-QCoro::Task<void> ProSetupStory::handleProSetupLink(QUrl link) {
+QCoro::Task<void> ProSetupStory::handleProSetupLink(QUrl link,
+                                                    std::function<void(QString serverUrl)> onLinkParseSuccess) {
     const QUrlQuery query(link);
     try {
-        if (!onLinkParseSuccess) throw std::logic_error("no pro set-up page is installed");
+        if (!onLinkParseSuccess) throw std::logic_error("no pro set-up page given");
         if (!query.hasQueryItem(kUrlKey)) throw std::invalid_argument("the pro set-up link has no url");
         onLinkParseSuccess(query.queryItemValue(kUrlKey, QUrl::FullyDecoded));
     } catch (...) {
@@ -77,7 +78,7 @@ QCoro::Task<void> ProSetupStory::proSetupSubmitEmail(std::shared_ptr<DeviceEnvir
         const ProSetupSubmitResult result = co_await std::move(submission);
         scope.finish();
         if (result.alreadyPresent || result.access == DeviceAccessRequestResult::authorized) {
-            setInitialProVaultIndex(result.vaultIndex);
+            environment->roots->setInitialProVaultIndex(result.vaultIndex);
             if (cb.openVault) cb.openVault();
         } else if (cb.needsConfirmation) {
             cb.needsConfirmation(result.vaultIndex);
@@ -91,9 +92,8 @@ QCoro::Task<void> ProSetupStory::proSetupSubmitEmail(std::shared_ptr<DeviceEnvir
     co_await std::move(run);
 }
 
-QCoro::Task<void> ProSetupStory::onValidateEmail(std::shared_ptr<DeviceEnvironment> environment,
-                                                 QString validationCode, std::int64_t vaultIndex,
-                                                 ProValidateEmailCallbacks cb) {
+QCoro::Task<void> ProSetupStory::onValidateEmail(std::shared_ptr<DeviceEnvironment> environment, QString validationCode,
+                                                 std::int64_t vaultIndex, ProValidateEmailCallbacks cb) {
     StoryBody body = [environment, validationCode, vaultIndex, &cb](StoryScope& scope) -> QCoro::Task<void> {
         std::exception_ptr revoked;
         try {
@@ -117,7 +117,7 @@ QCoro::Task<void> ProSetupStory::onValidateEmail(std::shared_ptr<DeviceEnvironme
             co_return;
         }
         scope.finish();
-        setInitialProVaultIndex(vaultIndex);
+        environment->roots->setInitialProVaultIndex(vaultIndex);
         if (cb.onSuccess) cb.onSuccess();
     };
     auto run = runStory({.name = QStringLiteral("ProSetupStory.onValidateEmail"),

@@ -48,13 +48,11 @@ struct ProResendEmailCallbacks {
 
 class ProSetupStory {
 public:
-    // Opens the pro vault creation page for a server URL; the application shell fills it.
-    static inline std::function<void(QString serverUrl)> onLinkParseSuccess;
-
     // "kelvaro://pro-setup?url=…", or "https://<web app host>/pro-setup?url=…".
     static bool isProSetupLink(const QUrl& link);
-    // Hands the link's "url" to onLinkParseSuccess; without either, reports and does nothing.
-    static QCoro::Task<void> handleProSetupLink(QUrl link);
+    // Hands the link's "url" to onLinkParseSuccess (the pro vault creation page); without a
+    // "url", reports and does nothing.
+    static QCoro::Task<void> handleProSetupLink(QUrl link, std::function<void(QString serverUrl)> onLinkParseSuccess);
     // The "url" of a set-up link (the web site's pages too), else the text trimmed.
     static QString extractServerUrlFromSetupUrl(const QString& text);
     // The address with the path "/1" when it has none; std::invalid_argument when unparsable.
@@ -62,9 +60,8 @@ public:
 
     // The e-mail step: the device's access request for the address on that server. E-mails
     // are compared without case, so the same account typed differently is one vault.
-    static QCoro::Task<void> proSetupSubmitEmail(std::shared_ptr<DeviceEnvironment> environment,
-                                                 ProVaultConfig config, QString email, QString serverUrl,
-                                                 ProSetupSubmitEmailCallbacks cb);
+    static QCoro::Task<void> proSetupSubmitEmail(std::shared_ptr<DeviceEnvironment> environment, ProVaultConfig config,
+                                                 QString email, QString serverUrl, ProSetupSubmitEmailCallbacks cb);
     static QCoro::Task<void> onValidateEmail(std::shared_ptr<DeviceEnvironment> environment, QString validationCode,
                                              std::int64_t vaultIndex, ProValidateEmailCallbacks cb);
     static QCoro::Task<void> onResendEmail(std::shared_ptr<DeviceEnvironment> environment, std::int64_t vaultIndex,

@@ -39,7 +39,7 @@ QCoro::Task<void> subStoryDeleteProVaultFromVaultListAndLocalData(std::shared_pt
         co_await std::move(locking);
     }
     // The queue and cache stores may hold the vault in memory besides its files.
-    if (auto services = proVaultServices(*environment)) {
+    if (auto services = environment->proVaultServices) {
         auto cache = services->offlineCache;
         auto pending = services->pendingEventsStore;
         if (cache) co_await cache->removeOfflineCache(vaultIndex);

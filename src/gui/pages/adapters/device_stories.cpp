@@ -15,9 +15,9 @@ namespace {
 QCoro::Task<void> unlockVault(std::shared_ptr<DeviceEnvironment> environment, VaultPublicDescription description,
                               StoryOnSelectVaultForUnlockCallbacks callbacks) {
     UnlockCallbacks reactions = callbacks;
-    auto story = storyOnSelectVaultForUnlock(std::move(environment), std::move(description),
-                                             callbacks.biometricCancelText, callbacks.biometricPromptText,
-                                             std::move(reactions));
+    auto story =
+        storyOnSelectVaultForUnlock(std::move(environment), std::move(description), callbacks.biometricCancelText,
+                                    callbacks.biometricPromptText, std::move(reactions));
     co_await std::move(story);
 }
 
@@ -77,11 +77,12 @@ QCoro::Task<void> DeviceStories::lockAll() const {
 
 QCoro::Task<void> DeviceStories::defineMasterPassword(
     std::function<QCoro::Task<std::optional<QString>>(bool requireSpecialCharacters)> askPassword,
-    std::function<void(QString)> errorToast) const {
+    std::function<void()> onSuccess, std::function<void(QString)> onError) const {
     DefineMasterPasswordCallbacks cb;
     cb.askPassword = std::move(askPassword);
-    cb.onError = [errorToast = std::move(errorToast)](StoryFailure failure) {
-        if (errorToast) errorToast(errorText(failure.get()));
+    cb.onSuccess = std::move(onSuccess);
+    cb.onError = [onError = std::move(onError)](StoryFailure failure) {
+        if (onError) onError(errorText(failure.get()));
     };
     auto story = storyDefineMasterPassword(_environment, std::move(cb));
     co_await std::move(story);

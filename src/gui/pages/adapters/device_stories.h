@@ -27,10 +27,11 @@ public:
     StoryDeleteLockedVault storyDeleteLockedVault() const;
     // Locks every vault of the device.
     QCoro::Task<void> lockAll() const;
-    // Gives the open vault a master password the user chooses; failures are shown as a toast.
+    // Gives the open vault a master password the user chooses; onError receives the failure's
+    // text for the user.
     QCoro::Task<void> defineMasterPassword(
         std::function<QCoro::Task<std::optional<QString>>(bool requireSpecialCharacters)> askPassword,
-        std::function<void(QString)> errorToast) const;
+        std::function<void()> onSuccess, std::function<void(QString)> onError) const;
 
 private:
     std::shared_ptr<DeviceEnvironment> _environment;

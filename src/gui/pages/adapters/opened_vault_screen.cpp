@@ -22,8 +22,10 @@ namespace kelvaro {
 namespace {
 
 void push(Page* page) {
-    if (auto* navigator = Navigator::key()) navigator->push(page);
-    else delete page;
+    if (auto* navigator = Navigator::key())
+        navigator->push(page);
+    else
+        delete page;
 }
 
 QCoro::Task<std::optional<FolderRowPtr>> pickFolder(std::weak_ptr<DeviceEnvironment> weak) {
@@ -47,43 +49,51 @@ VaultSelectionPort selectionPort(std::shared_ptr<CredentialListStates> states) {
 
 }  // namespace
 
+AccountFormServices openedVaultFormServices(const OpenedVaultServices& services) {
+    std::weak_ptr<DeviceEnvironment> weak = services.environment;
+    AccountFormServices form;
+    form.environment = services.environment;
+    form.timers = services.timers;
+    form.clipboard = services.elementServices;
+    form.draw = services.draw;
+    form.openTotpSetup = services.openTotpSetup;
+    form.folderPicker = [weak](QWidget* parent) -> FolderPickerField* {
+        auto env = weak.lock();
+        FolderRows folders = env ? env->folderTreeStates->flatFolderListState.value() : FolderRows{};
+        return new FolderPickerFormField(
+            std::move(folders), [weak] { return pickFolder(weak); }, parent);
+    };
+    form.backToVaultScreen = [] {
+        auto* navigator = Navigator::key();
+        if (!navigator) return;
+        // Every page above the vault screen that opened them (a link may have opened one).
+        while (!dynamic_cast<VaultScreen*>(navigator->currentPage()) && navigator->pageCount() > 1 &&
+               navigator->pop()) {
+        }
+    };
+    return form;
+}
+
 VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScreenOptions& options) {
     const auto env = services.environment;
     std::weak_ptr<DeviceEnvironment> weak = env;
     // One list state for the page and its credentials tab: folds and selection are the same.
     const auto listStates = makeCredentialListStates(env);
     const auto shared = std::make_shared<SharedVaultStories>(SharedVaultStories::fromEnvironment(env));
-    const auto screen = std::make_shared<QPointer<VaultScreen>>();
-
-    AccountFormServices form;
-    form.environment = env;
-    form.timers = services.timers;
-    form.clipboard = services.elementServices;
-    form.draw = services.draw;
-    form.folderPicker = [weak](QWidget* parent) -> FolderPickerField* {
-        auto env = weak.lock();
-        FolderRows folders = env ? env->folderTreeStates->flatFolderListState.value() : FolderRows{};
-        return new FolderPickerFormField(std::move(folders), [weak] { return pickFolder(weak); }, parent);
-    };
-    form.backToVaultScreen = [screen] {
-        auto* navigator = Navigator::key();
-        if (!navigator || !*screen || !navigator->contains(*screen)) return;
-        while (!navigator->isCurrent(*screen) && navigator->pop()) {
-        }
-    };
+    const AccountFormServices form = openedVaultFormServices(services);
 
     CredentialPagePorts pages;
     pages.pushInternetAccountCreation = [form] {
         push(new InternetAccountCreationScreen(internetAccountScreenDependencies(form)));
     };
+    pages.pushImportCredentials = services.openImport;
     pages.hasEditionScreen = [](CredentialKind kind) { return kind == CredentialKind::internetAccount; };
     pages.pushEdition = [form](CredentialPtr element) {
         if (!element || element->kind() != CredentialKind::internetAccount) return;
         push(new InternetAccountEditionScreen(internetAccountScreenDependencies(form), element->id));
     };
-    pages.internetAccountContent = [weak, shared, elementServices = services.elementServices,
-                                    timers = services.timers](const CredentialElementState& element,
-                                                              QWidget* parent) -> QWidget* {
+    pages.internetAccountContent = [weak, shared, elementServices = services.elementServices, timers = services.timers](
+                                       const CredentialElementState& element, QWidget* parent) -> QWidget* {
         auto env = weak.lock();
         if (!env) return nullptr;
         // The account with its strength, as the tile's advice needs it.
@@ -102,6 +112,8 @@ VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScre
     wiring.selection = selectionPort(listStates);
     wiring.initFoldedFolders = [listStates] { return listStates->foldedFolders.initForCurrentVault(); };
     wiring.definePassword = std::move(services.definePassword);
+    wiring.widgets.showBrowserExtensionSetups = services.showBrowserExtensionSetups;
+    wiring.widgets.openSettings = services.openVaultSettings;
     wiring.widgets.credentials = [env, listStates, pages, timers = services.timers](QWidget* parent) -> QWidget* {
         CredentialsViewOptions view;
         view.timers = timers;
@@ -110,7 +122,6 @@ VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScre
         return makeCredentialsView(env, std::move(view), parent);
     };
     auto* page = makeVaultScreen(std::move(wiring), options);
-    *screen = page;
     return page;
 }
 

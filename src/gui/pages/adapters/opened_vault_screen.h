@@ -2,6 +2,7 @@
 // The page of an opened vault over one device: the vault screen whose credentials tab is the
 // credential list, with the internet account forms and tile contents it opens.
 
+#include "business_logic/external_models/totp/totp_url_descriptor.h"
 #include "business_logic/services/password/kelvaro_password_generator.h"
 #include "business_logic/stories/elements/element_stories.h"
 #include "foundation/clock.h"
@@ -12,6 +13,7 @@
 namespace kelvaro {
 
 class DeviceEnvironment;
+struct AccountFormServices;
 class VaultScreen;
 struct VaultScreenOptions;
 
@@ -19,12 +21,20 @@ struct OpenedVaultServices {
     std::shared_ptr<DeviceEnvironment> environment;
     TimerFactory* timers = &qtTimerFactory();
     KelvaroPasswordGenerator::UniformDraw draw;  // libsodium's when none
-    // Copies and links of the tiles and the generator (the device's own when left empty).
+    // Copies and links of the tiles and the generator; every member is given.
     ElementStoryServices elementServices;
     // The master-password flow, run when the user accepts the vault screen's proposal.
     std::function<void()> definePassword;
+    // The pages this build may not have: an empty one is not offered.
+    std::function<QCoro::Task<std::optional<TotpUrlDescriptor>>()> openTotpSetup;
+    std::function<void()> showBrowserExtensionSetups;
+    std::function<void()> openVaultSettings;
+    std::function<void()> openImport;
 };
 
 VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScreenOptions& options);
+
+// The internet account pages of the open vault; closing them returns to its vault screen.
+AccountFormServices openedVaultFormServices(const OpenedVaultServices& services);
 
 }  // namespace kelvaro

@@ -1,19 +1,24 @@
 #include "gui/pages/adapters/program_pages.h"
 
-#include "business_logic/business_state/flags/initial_pro_vault_index.h"
 #include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
+#include "business_logic/business_to_ui_model/lists/vault_list_states.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "foundation/async.h"
 #include "foundation/error_reporting.h"
 #include "gui/dialogs/common_dialogs.h"
 #include "gui/dialogs/pdf_view_page.h"
+#include "gui/frame/completion.h"
 #include "gui/frame/navigator.h"
 #include "gui/l10n/exception_translations.h"
 #include "gui/l10n/localization.h"
 #include "gui/notifications/kelvaro_notifications.h"
+#include "gui/pages/account_form/account_form_adapters.h"
+#include "gui/pages/account_form/internet_account_screens.h"
 #include "gui/pages/adapters/opened_vault_screen.h"
+#include "gui/pages/import/import_credentials_screen.h"
+#include "gui/pages/import/import_platform.h"
 #include "gui/pages/master_password/create_master_password_screen.h"
 #include "gui/pages/unlock/choose_vault_to_unlock.h"
 #include "gui/pages/unlock/unlock_password_dialog.h"
@@ -25,11 +30,15 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <stdexcept>
+
 namespace kelvaro {
 
 namespace {
 
-Navigator* navigator() { return Navigator::key(); }
+Navigator* navigator() {
+    return Navigator::key();
+}
 
 void popToRoot() {
     if (auto* n = navigator()) n->popToRoot();
@@ -40,12 +49,14 @@ void pop() {
 }
 
 void push(Page* page) {
-    if (auto* n = navigator()) n->push(page);
-    else delete page;
+    if (auto* n = navigator())
+        n->push(page);
+    else
+        delete page;
 }
 
 QCoro::Task<std::optional<QString>> chooseMasterPassword(std::weak_ptr<ProgramPages> weak, QString title,
-                                                        bool requireSpecial) {
+                                                         bool requireSpecial) {
     auto self = weak.lock();
     auto* n = navigator();
     if (!self || !n) co_return std::nullopt;
@@ -53,20 +64,75 @@ QCoro::Task<std::optional<QString>> chooseMasterPassword(std::weak_ptr<ProgramPa
     co_return co_await std::move(chosen);
 }
 
-// A new vault has no master password yet: the user chooses one, which the vault then keeps.
-QCoro::Task<void> promptPasswordSetup(std::shared_ptr<ProgramPages> pages) {
-    std::weak_ptr<ProgramPages> weak = pages;
-    auto define = pages->stories().defineMasterPassword(
-        [weak](bool requireSpecial) {
-            return chooseMasterPassword(weak, qtTrId("master_password_choose_title"), requireSpecial);
+DialogHost* dialogs() {
+    auto* n = navigator();
+    return n && n->currentPage() ? &n->dialogs() : nullptr;
+}
+
+// "CANCEL" / "OK"; false when cancelled or when there is no page to ask on.
+QCoro::Task<bool> confirm(TextFn message) {
+    auto* host = dialogs();
+    if (!host) co_return false;
+    auto answer = showConfirmationDialog(
+        *host, [] { return qtTrId("dialog_cancel"); }, std::move(message), [] { return qtTrId("dialog_ok"); });
+    co_return co_await std::move(answer);
+}
+
+QCoro::Task<std::optional<QString>> pickAccount(std::vector<std::shared_ptr<const InternetAccountState>> accounts) {
+    auto* host = dialogs();
+    if (!host) co_return std::nullopt;
+    auto pick = showInternetAccountPicker(*host, std::move(accounts));
+    co_return co_await std::move(pick);
+}
+
+// Asks which vault receives the link on the choose-vault page, which unlocks and opens it.
+QCoro::Task<ChosenVault> chooseVault(std::weak_ptr<ProgramPages> weak, QString message) {
+    auto self = weak.lock();
+    auto* n = navigator();
+    if (!self || !n) co_return ChosenVault{};
+    Completion<ChosenVault> answer;
+    auto* page = self->chooseVaultToUnlock(
+        std::move(message), false,
+        [answer](std::int64_t index, bool isPro) mutable {
+            answer.complete(ChosenVault{index, isPro});
         },
-        [](QString text) { KelvaroNotifications::error(text); });
-    co_await std::move(define);
+        [answer]() mutable { answer.complete(ChosenVault{}); });
+    // A page that goes without an answer (replaced by another, or the vault list came back):
+    // no vault. Two turns later, so that a choice made as the page went arrives first.
+    QObject::connect(page, &QObject::destroyed, [answer] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [answer] {
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [answer]() mutable { answer.complete(ChosenVault{}); },
+                    Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+    });
+    detach(showChooseVaultToUnlockPage(n, n->currentPage(), page), QStringLiteral("showChooseVaultToUnlockPage"));
+    const std::optional<ChosenVault> chosen = co_await answer;
+    co_return chosen.value_or(ChosenVault{});
+}
+
+QCoro::Task<void> importInto(std::shared_ptr<DeviceEnvironment> environment, ImportCallbacks callbacks) {
+    if (!environment) co_return;
+    auto run = storyOnImportPressed(std::move(environment), std::move(callbacks));
+    co_await std::move(run);
 }
 
 }  // namespace
 
 std::shared_ptr<ProgramPages> ProgramPages::create(Options options) {
+    const auto require = [](bool given, const char* port) {
+        if (!given) throw std::invalid_argument(std::string("the program's pages need ") + port);
+    };
+    require(bool(options.environment), "a device environment");
+    const auto& element = options.elementServices;
+    require(bool(element.shouldUseSecureClipboard), "the secure-clipboard preference");
+    require(bool(element.copy), "a clipboard");
+    require(bool(element.urlLauncher), "a URL launcher");
+    require(bool(element.isHttpBasicUrl), "the HTTP basic question");
+    require(options.timers != nullptr, "timers");
     return std::make_shared<ProgramPages>(Private{}, std::move(options));
 }
 
@@ -96,8 +162,7 @@ UnlockScreens ProgramPages::unlockScreens() {
     return screens;
 }
 
-void ProgramPages::_openVaultScreen(const VaultScreenOptions& options) {
-    if (!_options.environment->roots->currentVault.value()) return;
+OpenedVaultServices ProgramPages::_openedVaultServices() {
     std::weak_ptr<ProgramPages> weak = weak_from_this();
     OpenedVaultServices services;
     services.environment = _options.environment;
@@ -105,9 +170,80 @@ void ProgramPages::_openVaultScreen(const VaultScreenOptions& options) {
     services.draw = _options.draw;
     services.elementServices = _options.elementServices;
     services.definePassword = [weak] {
-        if (auto self = weak.lock()) detach(promptPasswordSetup(self), QStringLiteral("promptPasswordSetup"));
+        if (auto self = weak.lock()) detach(self->definePassword(), QStringLiteral("onDefinePasswordPressed"));
     };
-    push(makeOpenedVaultScreen(std::move(services), options));
+    services.openTotpSetup = _options.otherPages.openTotpSetup;
+    services.showBrowserExtensionSetups = _options.otherPages.showBrowserExtensionSetups;
+    services.openVaultSettings = _options.otherPages.openVaultSettings;
+    services.openImport = [weak] {
+        if (auto self = weak.lock()) push(self->importCredentialsScreen());
+    };
+    return services;
+}
+
+Page* ProgramPages::importCredentialsScreen() {
+    const std::weak_ptr<DeviceEnvironment> environment = _options.environment;
+    ImportCredentialsPorts ports;
+    ports.storyOnImportPressed = [environment](ImportCallbacks callbacks) {
+        return importInto(environment.lock(), std::move(callbacks));
+    };
+    ports.pickFile = [](QString title, QStringList extensions) {
+        auto* n = navigator();
+        return pickImportFile(n ? n->window() : nullptr, std::move(title), std::move(extensions));
+    };
+    ports.askDeleteImportedFile = [] { return askDeleteImportedFile(navigator()); };
+    ports.errorToast = [](QString text) { KelvaroNotifications::error(text); };
+    ports.successToast = [](QString text) { KelvaroNotifications::success(text); };
+    ports.browserIcon = browserBadge;
+    return new ImportCredentialsScreen(std::move(ports));
+}
+
+void ProgramPages::openVaultScreen(const VaultScreenOptions& options) {
+    if (!_options.environment->roots->currentVault.value()) return;
+    push(makeOpenedVaultScreen(_openedVaultServices(), options));
+}
+
+Page* ProgramPages::internetAccountCreationScreen(std::optional<TotpInitialData> totpInitialData) {
+    return new InternetAccountCreationScreen(
+        internetAccountScreenDependencies(openedVaultFormServices(_openedVaultServices())), std::move(totpInitialData));
+}
+
+QCoro::Task<void> ProgramPages::definePassword() {
+    std::weak_ptr<ProgramPages> weak = weak_from_this();
+    auto self = shared_from_this();
+    auto define = self->stories().defineMasterPassword(
+        [weak](bool requireSpecial) {
+            return chooseMasterPassword(weak, qtTrId("master_password_choose_title"), requireSpecial);
+        },
+        [] { KelvaroNotifications::success(qtTrId("master_password_defined")); },
+        [](QString text) {
+            KelvaroNotifications::error(qtTrId("master_password_define_failed") + QStringLiteral(": ") + text);
+        });
+    co_await std::move(define);
+}
+
+TotpLinkCallbacks ProgramPages::totpLinkCallbacks() {
+    std::weak_ptr<ProgramPages> weak = weak_from_this();
+    TotpLinkCallbacks cb;
+    cb.requestChooseVault = [weak] {
+        return chooseVault(weak, chooseVaultToUnlockMessage(ChooseVaultToUnlockReason::totp));
+    };
+    cb.requestConfirmationToEditAccount = [](QString name, QString login) {
+        return confirm([name, login] { return qtTrId("totp_link_edit_account_confirmation").arg(name, login); });
+    };
+    cb.requestConfirmationToCreateAccount = [] {
+        return confirm([] { return qtTrId("totp_link_create_account_confirmation"); });
+    };
+    cb.onRequestConfirmationToEditAnExistingAccount = [](QString candidates) {
+        return confirm([candidates] { return qtTrId("totp_link_edit_existing_account_confirmation").arg(candidates); });
+    };
+    cb.onRequestToPickAnAccount = pickAccount;
+    cb.onStartInternetAccountCreation = [weak](TotpInitialData data) {
+        if (auto self = weak.lock()) push(self->internetAccountCreationScreen(std::move(data)));
+    };
+    cb.onAccountEdited = [](QString) { KelvaroNotifications::success(qtTrId("totp_link_account_edited")); };
+    cb.onAccountUpdateError = [] { KelvaroNotifications::error(qtTrId("totp_link_update_error")); };
+    return cb;
 }
 
 Page* ProgramPages::vaultListScreen() {
@@ -116,10 +252,10 @@ Page* ProgramPages::vaultListScreen() {
     auto screen = std::make_shared<QPointer<Page>>();
     VaultListViewModel::Dependencies deps;
     deps.vaultList = env->vaultList.get();
-    deps.initialProVaultIndex = &initialProVaultIndexNotifier();
+    deps.initialProVaultIndex = &env->roots->initialProVaultIndex;
     deps.selectVaultToUnlock = [self](VaultPublicDescription vault, std::function<void()> onSuccess) {
-        return selectVaultToUnlock(self->_stories.storyOnSelectVaultForUnlock(), self->unlockScreens(), std::move(vault),
-                                   std::move(onSuccess));
+        return selectVaultToUnlock(self->_stories.storyOnSelectVaultForUnlock(), self->unlockScreens(),
+                                   std::move(vault), std::move(onSuccess));
     };
     deps.storyDeleteLockedVault = _stories.storyDeleteLockedVault();
     deps.confirmDeletion = [](TextFn title, TextFn message) -> QCoro::Task<bool> {
@@ -133,8 +269,10 @@ Page* ProgramPages::vaultListScreen() {
         auto* n = navigator();
         return *screen && n && n->isCurrent(*screen);
     };
-    deps.openVaultScreen = [self](VaultScreenOptions options) { self->_openVaultScreen(options); };
+    deps.openVaultScreen = [self](VaultScreenOptions options) { self->openVaultScreen(options); };
     deps.openCreateVault = [self] { push(self->createVaultScreen()); };
+    deps.openSettings = _options.otherPages.openSettings;
+    deps.showBrowserExtensionSetups = _options.otherPages.showBrowserExtensionSetups;
     deps.afterFrame = [](std::function<void()> work) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
     };
@@ -179,7 +317,7 @@ Page* ProgramPages::createVirginVaultScreen() {
     deps.errorToast = [](QString text) { KelvaroNotifications::error(text); };
     deps.successToast = [](QString text) { KelvaroNotifications::success(text); };
     deps.popToRoot = popToRoot;
-    deps.openVaultScreen = [self](VaultScreenOptions options) { self->_openVaultScreen(options); };
+    deps.openVaultScreen = [self](VaultScreenOptions options) { self->openVaultScreen(options); };
     deps.openTermsOfUse = [] {
         if (auto* n = navigator()) openTOS(*n);
     };
@@ -197,8 +335,8 @@ CreateMasterPasswordScreen* ProgramPages::createMasterPasswordScreen(QString tit
 }
 
 ChooseVaultToUnlock* ProgramPages::chooseVaultToUnlock(QString message, bool personalVaultsOnly,
-                                                      std::function<void(std::int64_t, bool)> onChoice,
-                                                      std::function<void()> onCancel) {
+                                                       std::function<void(std::int64_t, bool)> onChoice,
+                                                       std::function<void()> onCancel) {
     auto self = shared_from_this();
     auto env = _options.environment;
     ChooseVaultToUnlockViewModel::Dependencies deps;
@@ -207,33 +345,17 @@ ChooseVaultToUnlock* ProgramPages::chooseVaultToUnlock(QString message, bool per
     deps.currentVault = [env] { return env->roots->currentVault.value(); };
     deps.lockAll = [self] { return self->_stories.lockAll(); };
     deps.selectVaultToUnlock = [self](VaultPublicDescription vault, std::function<void()> onSuccess) {
-        return selectVaultToUnlock(self->_stories.storyOnSelectVaultForUnlock(), self->unlockScreens(), std::move(vault),
-                                   std::move(onSuccess));
+        return selectVaultToUnlock(self->_stories.storyOnSelectVaultForUnlock(), self->unlockScreens(),
+                                   std::move(vault), std::move(onSuccess));
     };
     deps.popToRoot = popToRoot;
     deps.afterFrame = [](std::function<void()> work) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
     };
-    deps.openVaultScreen = [self](VaultScreenOptions options) { self->_openVaultScreen(options); };
+    deps.openVaultScreen = [self](VaultScreenOptions options) { self->openVaultScreen(options); };
     deps.onChoice = std::move(onChoice);
     deps.onCancel = std::move(onCancel);
     return new ChooseVaultToUnlock(std::move(message), std::move(deps));
-}
-
-Page* makeVaultListHome() {
-    // Before the start-up has installed the device, asking for it would build one over this
-    // machine's files directory; the frame alone (its own tests) shows an empty list instead.
-    try {
-        (void)vaultListOrchestrator();
-    } catch (const std::logic_error&) {
-        static Observable<std::vector<VaultPublicDescription>> noVaults;
-        VaultListViewModel::Dependencies deps;
-        deps.vaultList = &noVaults;
-        return new VaultListScreen(std::move(deps), QCoreApplication::applicationVersion());
-    }
-    ProgramPages::Options options;
-    options.environment = productionEnvironment().shared_from_this();
-    return ProgramPages::create(std::move(options))->vaultListScreen();
 }
 
 }  // namespace kelvaro

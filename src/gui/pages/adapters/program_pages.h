@@ -1,9 +1,12 @@
 #pragma once
-// Builds the vault list's pages wired to one device: its vault list, its stories, the window's
-// navigator, dialogs and toasts.
+// Builds the program's pages over one device: its vault list, its stories, the window's
+// navigator, dialogs and toasts. Every port a page needs is given here; the pages this build
+// does not have are empty functions, and the entries that would reach them are not shown.
 
+#include "business_logic/external_models/totp/totp_url_descriptor.h"
 #include "business_logic/services/password/passphrase.h"
 #include "business_logic/stories/elements/element_stories.h"
+#include "business_logic/stories/otp/totp_link_story.h"
 #include "foundation/clock.h"
 #include "gui/pages/adapters/device_stories.h"
 #include "gui/pages/unlock/select_vault_to_unlock.h"
@@ -17,6 +20,7 @@ class ChooseVaultToUnlock;
 class CreateMasterPasswordScreen;
 class DeviceEnvironment;
 class Page;
+struct OpenedVaultServices;
 struct VaultScreenOptions;
 
 class ProgramPages final : public std::enable_shared_from_this<ProgramPages> {
@@ -35,14 +39,26 @@ public:
         std::function<Page*(std::int64_t vaultIndex)> forgottenPassword;
         std::function<Page*(std::int64_t vaultIndex)> proVaultResetPassword;
     };
+    // Pages of other screens that the vault list and the vault screen open; one left empty is
+    // not offered.
+    struct OtherPages {
+        std::function<void()> openSettings;
+        std::function<void()> showBrowserExtensionSetups;
+        std::function<void()> openVaultSettings;
+        std::function<QCoro::Task<std::optional<TotpUrlDescriptor>>()> openTotpSetup;
+    };
     struct Options {
+        // Required.
         std::shared_ptr<DeviceEnvironment> environment;
+        // Required, every member: copies, the address launcher, the HTTP basic question and the
+        // current vault's secure-clipboard preference.
+        ElementStoryServices elementServices;
         SetupPages setupPages;
+        OtherPages otherPages;
         TimerFactory* timers = &qtTimerFactory();
         Passphrase::UniformDraw draw;  // libsodium's when none
-        // Copies and links from the opened vault (the device's own when left empty).
-        ElementStoryServices elementServices;
     };
+    // std::invalid_argument naming the first required port that is missing.
     static std::shared_ptr<ProgramPages> create(Options options);
     ProgramPages(Private, Options options);
 
@@ -54,19 +70,28 @@ public:
     ChooseVaultToUnlock* chooseVaultToUnlock(QString message, bool personalVaultsOnly,
                                              std::function<void(std::int64_t, bool)> onChoice,
                                              std::function<void()> onCancel);
+    // The import into the open vault.
+    Page* importCredentialsScreen();
+    // The creation page of an internet account in the open vault, prefilled from a link.
+    Page* internetAccountCreationScreen(std::optional<TotpInitialData> totpInitialData);
     UnlockScreens unlockScreens();
+    // Pushes the vault screen of the current vault.
+    void openVaultScreen(const VaultScreenOptions& options);
+
+    // The first master password of the open vault, with its confirmation or its error toast.
+    QCoro::Task<void> definePassword();
+    // The reactions of the one-time-password link story: the choice of a vault, the account
+    // questions, the prefilled creation page and the toasts.
+    TotpLinkCallbacks totpLinkCallbacks();
 
     const DeviceStories& stories() const { return _stories; }
+    const Options& options() const { return _options; }
 
 private:
-    void _openVaultScreen(const VaultScreenOptions& options);
+    OpenedVaultServices _openedVaultServices();
 
     Options _options;
     DeviceStories _stories;
 };
-
-// The home page of the program over its own device (an empty page before the start-up has
-// built it, as in tests of the frame alone).
-Page* makeVaultListHome();
 
 }  // namespace kelvaro

@@ -133,6 +133,7 @@ std::vector<AddMenuEntry> CredentialActions::addEntries() const {
     const bool sharedFolder = vault && (vault->isPro ? bool(_d.stories.storyCreateProSharedVaultFolder && _d.dialogs.editText)
                                                      : bool(_d.stories.storyCreatePersoSharedVaultFolder));
     if (sharedFolder) entries.push_back(AddMenuEntry::sharedFolder);
+    if (_d.pages.pushImportCredentials) entries.push_back(AddMenuEntry::importCredentials);
     return entries;
 }
 
@@ -328,8 +329,10 @@ QCoro::Task<void> CredentialActions::runAddEntry(AddMenuEntry entry) {
             co_await std::move(run);
             co_return;
         }
-        case AddMenuEntry::secureCode:
         case AddMenuEntry::importCredentials:
+            if (_d.pages.pushImportCredentials) _d.pages.pushImportCredentials();
+            co_return;
+        case AddMenuEntry::secureCode:
             // Not offered by this build (addEntries).
             co_return;
     }

@@ -1,7 +1,7 @@
 #include "gui/pages/import/import_platform.h"
 
 #include "gui/dialogs/common_dialogs.h"
-#include "gui/frame/completion.h"
+#include "gui/frame/file_dialog.h"
 #include "gui/frame/navigator.h"
 
 #include <QFileDialog>
@@ -20,17 +20,8 @@ QCoro::Task<std::optional<PickFileResult>> pickImportFile(QPointer<QWidget> wind
     for (const QString& extension : extensions) patterns << QStringLiteral("*.") + extension;
     dialog->setNameFilter(patterns.join(QLatin1Char(' ')));
 
-    // Answered by the dialog, or by its end with the window.
-    Completion<QString> chosen;
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, chosen](int result) mutable {
-        const QStringList files = dialog->selectedFiles();
-        chosen.complete(result == QDialog::Accepted && files.size() == 1 ? files.front() : QString());
-    });
-    QObject::connect(dialog, &QObject::destroyed, [chosen]() mutable { chosen.complete(QString()); });
-    dialog->open();
-    const std::optional<QString> path = co_await chosen;
-    if (dialog) dialog->deleteLater();
-    if (!path || path->isEmpty()) co_return std::nullopt;
+    const std::optional<QString> path = co_await chosenFile(dialog);
+    if (!path) co_return std::nullopt;
     co_return PickFileResult{*path};
 }
 

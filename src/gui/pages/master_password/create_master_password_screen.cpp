@@ -3,6 +3,7 @@
 #include "gui/controls/icons.h"
 #include "gui/controls/password_field.h"
 #include "gui/l10n/localization.h"
+#include "gui/pages/master_password/master_password_strength_widget.h"
 #include "gui/pages/vault_list/page_chrome.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
@@ -33,6 +34,7 @@ CreateMasterPasswordScreen::CreateMasterPasswordScreen(CreateMasterPasswordViewM
         if (self && self->navigator()) self->navigator()->popPage(self, std::any(password));
     };
     const QString title = dependencies.title;
+    dependencies.timers = timers;
     _viewModel = new CreateMasterPasswordViewModel(std::move(dependencies), this);
 
     auto* outer = new QVBoxLayout(this);
@@ -80,10 +82,7 @@ CreateMasterPasswordScreen::CreateMasterPasswordScreen(CreateMasterPasswordViewM
 
     PasswordField::Options passwordOptions;
     passwordOptions.label = [] { return qtTrId("master_password_field_label"); };
-    passwordOptions.showStrength = true;
-    passwordOptions.estimator = [self](const QString& text) {
-        return self ? self->_viewModel->estimate(text) : PasswordStrengthEstimate{};
-    };
+    passwordOptions.showStrength = false;
     passwordOptions.timers = timers;
     _password = new PasswordField(std::move(passwordOptions), body);
     column->addWidget(_password);
@@ -99,11 +98,13 @@ CreateMasterPasswordScreen::CreateMasterPasswordScreen(CreateMasterPasswordViewM
     repeatOptions.timers = timers;
     _repeat = new PasswordField(std::move(repeatOptions), body);
     column->addWidget(_repeat);
-    _mismatch = new QLabel(body);
-    _mismatch->setStyleSheet(QStringLiteral("color: #B00020; font-size: 13px; margin-left: 12px;"));
+    _mismatch = new ErrorPasswordMessage(body);
     bindText(_mismatch, [] { return qtTrId("master_password_mismatch"); });
     _mismatch->hide();
     column->addWidget(_mismatch);
+    _strength = new MasterPasswordStrengthWidget(body);
+    column->addSpacing(6);
+    column->addWidget(_strength);
     column->addStretch();
 
     _submit = new QPushButton(body);
@@ -115,8 +116,10 @@ CreateMasterPasswordScreen::CreateMasterPasswordScreen(CreateMasterPasswordViewM
         field->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
         connect(field, &QLineEdit::returnPressed, this, [this] { _viewModel->submit(); });
     }
-    connect(_password->field(), &QLineEdit::textChanged, this, [this](const QString& text) { _viewModel->setPassword(text); });
-    connect(_repeat->field(), &QLineEdit::textChanged, this, [this](const QString& text) { _viewModel->setRepeat(text); });
+    connect(_password->field(), &QLineEdit::textChanged, this,
+            [this](const QString& text) { _viewModel->setPassword(text); });
+    connect(_repeat->field(), &QLineEdit::textChanged, this,
+            [this](const QString& text) { _viewModel->setRepeat(text); });
     connect(_submit, &QPushButton::clicked, this, [this] { _viewModel->submit(); });
     connect(_viewModel, &CreateMasterPasswordViewModel::changed, this, &CreateMasterPasswordScreen::_render);
     setTabOrder(_password->field(), _repeat->field());
@@ -129,12 +132,17 @@ CreateMasterPasswordScreen::CreateMasterPasswordScreen(CreateMasterPasswordViewM
     _render();
 }
 
+QLabel* CreateMasterPasswordScreen::mismatchLabel() const {
+    return _mismatch;
+}
+
 void CreateMasterPasswordScreen::_render() {
     const auto& state = _viewModel->state();
     _proposal->setText(state.proposal);
     _passwordError->setText(state.passwordError.value_or(QString()));
     _passwordError->setVisible(state.passwordError.has_value());
     _mismatch->setVisible(!state.prefix);
+    _strength->setStrength(state.strength.score, state.strength.warning, state.strength.suggestions);
     _submit->setEnabled(_viewModel->canSubmit());
 }
 

@@ -13,6 +13,8 @@ class QToolButton;
 
 namespace kelvaro {
 
+class ErrorPasswordMessage;
+class MasterPasswordStrengthWidget;
 class PasswordField;
 
 class CreateMasterPasswordScreen final : public Page {
@@ -29,7 +31,8 @@ public:
     QToolButton* regenerateButton() const { return _regenerate; }
     QLabel* proposalLabel() const { return _proposal; }
     QLabel* passwordErrorLabel() const { return _passwordError; }
-    QLabel* mismatchLabel() const { return _mismatch; }
+    QLabel* mismatchLabel() const;
+    MasterPasswordStrengthWidget* strengthWidget() const { return _strength; }
 
     // The dependencies of the current language.
     static void applyLanguage(CreateMasterPasswordViewModel::Dependencies& dependencies);
@@ -43,7 +46,8 @@ private:
     PasswordField* _password;
     QLabel* _passwordError;
     PasswordField* _repeat;
-    QLabel* _mismatch;
+    ErrorPasswordMessage* _mismatch;
+    MasterPasswordStrengthWidget* _strength;
     QPushButton* _submit;
 };
 

@@ -8,6 +8,7 @@ CreateMasterPasswordViewModel::CreateMasterPasswordViewModel(Dependencies depend
     : QObject(parent), _dependencies(std::move(dependencies)) {
     _state.proposal = Passphrase::generate(_dependencies.locale, kProposalLength, _dependencies.draw);
     _buildEstimator();
+    _state.strength = strengthOf(QString());
 }
 
 void CreateMasterPasswordViewModel::_buildEstimator() {
@@ -19,8 +20,15 @@ void CreateMasterPasswordViewModel::_buildEstimator() {
 }
 
 PasswordStrengthEstimate CreateMasterPasswordViewModel::estimate(const QString& text) const {
+    const auto strength = strengthOf(text);
+    return PasswordStrengthEstimate{std::clamp(static_cast<int>(strength.score), 0, 4), strength.warning};
+}
+
+MasterPasswordStrength CreateMasterPasswordViewModel::strengthOf(const QString& text) const {
     const auto result = _estimator->estimate(text.isEmpty() ? QStringLiteral(" ") : text);
-    return PasswordStrengthEstimate{std::clamp(static_cast<int>(result.score), 0, 4), result.feedback.warning};
+    QStringList suggestions = result.feedback.suggestions;
+    suggestions.removeDuplicates();
+    return {std::clamp(result.score, 0.0, 4.0), result.feedback.warning, suggestions};
 }
 
 void CreateMasterPasswordViewModel::_recomputeMatch() {
@@ -37,6 +45,13 @@ void CreateMasterPasswordViewModel::setPassword(const QString& text) {
     _state.password = text;
     _recomputeMatch();
     _validate();
+    // Estimated off the keystroke path: only the text standing when the typing pauses.
+    _pendingEstimate = _dependencies.timers->singleShot(_dependencies.pause, [this] {
+        const auto strength = strengthOf(_state.password);
+        if (strength == _state.strength) return;
+        _state.strength = strength;
+        emit changed();
+    });
     emit changed();
 }
 
@@ -52,12 +67,12 @@ void CreateMasterPasswordViewModel::regenerate() {
     emit changed();
 }
 
-void CreateMasterPasswordViewModel::setTexts(MasterPasswordValidatorTexts texts,
-                                             zxcvbn::FeedbackTranslation feedback) {
+void CreateMasterPasswordViewModel::setTexts(MasterPasswordValidatorTexts texts, zxcvbn::FeedbackTranslation feedback) {
     _dependencies.texts = std::move(texts);
     _dependencies.feedback = std::move(feedback);
     _buildEstimator();
     if (_state.passwordError) _validate();
+    _state.strength = strengthOf(_state.password);
     emit changed();
 }
 

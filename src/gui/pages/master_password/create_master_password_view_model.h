@@ -6,16 +6,27 @@
 #include "business_logic/services/password/kelvaro_zxcvbn.h"
 #include "business_logic/services/password/passphrase.h"
 #include "business_logic/services/password/password_validator.h"
+#include "foundation/clock.h"
 #include "gui/controls/password_field.h"
 
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace kelvaro {
+
+// The estimator's verdict on the password, as the strength bar shows it.
+struct MasterPasswordStrength {
+    double score = 0;  // 0 to 4
+    QString warning;
+    // Each once, in their first order.
+    QStringList suggestions;
+    bool operator==(const MasterPasswordStrength&) const = default;
+};
 
 struct CreateMasterPasswordState {
     QString password;
@@ -29,6 +40,8 @@ struct CreateMasterPasswordState {
     std::optional<QString> passwordError;
     // A password was returned: later submits do nothing.
     bool submitted = false;
+    // Of the password standing when the typing paused (of a single space while it is empty).
+    MasterPasswordStrength strength;
     bool operator==(const CreateMasterPasswordState&) const = default;
 };
 
@@ -45,6 +58,9 @@ public:
         zxcvbn::FeedbackTranslation feedback = KelvaroZxcvbn::englishTranslations();
         // Closes the page with the chosen password.
         std::function<void(QString)> close;
+        // The strength is estimated once the typing pauses this long.
+        TimerFactory* timers = &qtTimerFactory();
+        std::chrono::milliseconds pause{150};
     };
     static constexpr int kProposalLength = 10;
 
@@ -65,6 +81,8 @@ public:
 
     // The strength of a text (of a single space when it is empty), known words counted.
     PasswordStrengthEstimate estimate(const QString& text) const;
+    // The same with the estimator's distinct suggestions.
+    MasterPasswordStrength strengthOf(const QString& text) const;
 
 signals:
     void changed();
@@ -77,6 +95,7 @@ private:
     Dependencies _dependencies;
     CreateMasterPasswordState _state;
     std::shared_ptr<KelvaroZxcvbn> _estimator;
+    std::unique_ptr<TimerHandle> _pendingEstimate;
 };
 
 }  // namespace kelvaro

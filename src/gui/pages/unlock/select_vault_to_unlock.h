@@ -15,14 +15,6 @@
 
 namespace kelvaro {
 
-struct PasswordDialogRequest {
-    QString message;
-    QStringList vaultNameDescriptors;
-    CheckPassword onCheckPassword;
-    // Offers "Forgotten password" when set; the dialog closes before running it.
-    std::function<void()> onForgotPasswordPressed;
-};
-
 // What the glue shows; each bound to the window it shows in. A missing page is a page that
 // this program does not have yet: its link is not offered.
 struct UnlockScreens {

@@ -5,6 +5,7 @@
 
 #include "business_logic/external_models/vault_list/vault_public_description.h"
 #include "business_logic/stories/auth/unlock_callbacks.h"
+#include "gui/pages/master_password/password_dialog_view_model.h"
 
 #include <QString>
 
@@ -13,8 +14,6 @@
 #include <functional>
 
 namespace kelvaro {
-
-using CheckPassword = std::function<QCoro::Task<CheckPasswordResult>(QString candidate)>;
 
 struct StoryOnSelectVaultForUnlockCallbacks : UnlockCallbacks {
     QString biometricPromptText;

@@ -216,6 +216,8 @@ void VaultScreen::_renderTabs() {
         _segments.push_back(segment);
     }
     _tabLayout->addStretch(1);
+    // A single tab leaves nothing to choose: no row of one segment that does nothing.
+    _tabRow->setVisible(_segments.size() > 1);
     if (focusedIndex >= 0 && focusedIndex < int(_segments.size())) _segments[std::size_t(focusedIndex)]->setFocus();
 }
 

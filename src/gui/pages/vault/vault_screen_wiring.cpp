@@ -33,11 +33,7 @@ VaultScreen* makeVaultScreen(VaultScreenWiring wiring, const VaultScreenOptions&
     deps.keepAlive = needsMoreDevices;
     deps.contactsWarning = &env->vaultListStates->warningBadgeState;
     deps.selection = wiring.selection;
-    if (!wiring.sessionServices.fetchProDevices)
-        wiring.sessionServices.fetchProDevices = [env] { return env->deviceStates->fetchProDevices(); };
-    deps.storyForceSync = [env, services = wiring.sessionServices](ForceSyncCallbacks cb) {
-        return storyForceSync(env, services, std::move(cb));
-    };
+    deps.storyForceSync = [env](ForceSyncCallbacks cb) { return storyForceSync(env, std::move(cb)); };
     deps.storyLogout = [env](LogoutCallbacks cb) { return storyLogout(env, std::move(cb)); };
     deps.openingLoads.push_back([env] { return storyInitShouldAutolockWithSession(env); });
     if (wiring.initFoldedFolders) deps.openingLoads.push_back(wiring.initFoldedFolders);
@@ -88,7 +84,7 @@ VaultScreen* makeVaultScreen(VaultScreenWiring wiring, const VaultScreenOptions&
     if (!widgets.offline.currentVault) {
         widgets.offline.currentVault = [env] { return env->roots->currentVault.value(); };
         widgets.offline.connectivity = widgets.online;
-        widgets.offline.cacheMode = [] { return proCacheMode().value; };
+        widgets.offline.cacheMode = [env] { return env->roots->proCacheMode.value; };
         // The cache mode notifies nobody: a synchronisation's end is when it may have changed.
         widgets.offline.watch.push_back(
             [](std::function<void()> refresh) { return synchronizationState().subscribe([refresh] { refresh(); }); });

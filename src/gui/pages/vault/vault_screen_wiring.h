@@ -25,7 +25,6 @@ struct VaultScreenWiring {
     std::function<void()> definePassword;
     std::function<void()> suggestAppRating;
     std::function<void()> showBiometrySuggestion;
-    SessionStoryServices sessionServices;
 };
 
 VaultScreen* makeVaultScreen(VaultScreenWiring wiring, const VaultScreenOptions& options);

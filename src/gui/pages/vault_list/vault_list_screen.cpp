@@ -85,7 +85,9 @@ VaultTile::VaultTile(VaultPublicDescription vault, std::function<void()> onPress
     _elide();
 }
 
-QString VaultTile::shownEmail() const { return _email ? _email->text() : QString(); }
+QString VaultTile::shownEmail() const {
+    return _email ? _email->text() : QString();
+}
 
 void VaultTile::resizeEvent(QResizeEvent* event) {
     QPushButton::resizeEvent(event);
@@ -101,6 +103,9 @@ void VaultTile::_elide() {
 
 VaultListScreen::VaultListScreen(VaultListViewModel::Dependencies dependencies, QString appVersion, QWidget* parent)
     : Page(parent) {
+    // A corner button whose page this build does not have is not shown.
+    const bool offersExtension = bool(dependencies.showBrowserExtensionSetups);
+    const bool offersSettings = bool(dependencies.openSettings);
     _viewModel = new VaultListViewModel(std::move(dependencies), this);
 
     auto* outer = new QVBoxLayout(this);
@@ -125,8 +130,8 @@ VaultListScreen::VaultListScreen(VaultListViewModel::Dependencies dependencies, 
     _welcome->setStyleSheet(QStringLiteral("color: #2C5384; font-size: 18px; margin: 24px 0;"));
     bindText(_welcome, [] { return qtTrId("vault_list_welcome"); });
     column->addWidget(_welcome);
-    _add = new TextButtonWithIcon([] { return qtTrId("vault_list_add_vault"); }, [this] { _viewModel->onAddVaultPressed(); },
-                                  body);
+    _add = new TextButtonWithIcon([] { return qtTrId("vault_list_add_vault"); },
+                                  [this] { _viewModel->onAddVaultPressed(); }, body);
     column->addWidget(_add, 0, Qt::AlignHCenter);
     column->addStretch();
     scroll->setWidget(body);
@@ -137,10 +142,14 @@ VaultListScreen::VaultListScreen(VaultListViewModel::Dependencies dependencies, 
     auto* cornerRow = new QHBoxLayout(_corner);
     cornerRow->setContentsMargins(0, 0, 0, 0);
     cornerRow->setSpacing(0);
-    _extension = new BigIconButton(IconName::extension, [this] { _viewModel->onBrowserExtensionPressed(); }, _corner);
+    _extension = new BigIconButton(
+        IconName::extension, [this] { _viewModel->onBrowserExtensionPressed(); }, _corner);
     bindToolTip(_extension, [] { return qtTrId("vault_list_browser_extension_tooltip"); });
-    _settings = new BigIconButton(IconName::settings, [this] { _viewModel->onSettingsPressed(); }, _corner);
+    _settings = new BigIconButton(
+        IconName::settings, [this] { _viewModel->onSettingsPressed(); }, _corner);
     bindToolTip(_settings, [] { return qtTrId("vault_list_settings_tooltip"); });
+    _extension->setVisible(offersExtension);
+    _settings->setVisible(offersSettings);
     cornerRow->addWidget(_extension);
     cornerRow->addWidget(_settings);
     _corner->adjustSize();

@@ -2,7 +2,7 @@
 #include "business_logic/external_models/pro_server/pro_authorized_device.h"
 #include "business_logic/external_models/pro_server/pro_config_response.h"
 // Only to check that the challenge carries the ciphers' own format type.
-#include "business_logic/services/cryptography/password_encrypted_data_format.h"
+#include "business_logic/external_models/crypto/password_encrypted_data_format.h"
 #include "foundation/json_io.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "business_logic/external_models/crypto/base64_key_pair.h"
 #include "business_logic/platform_and_web_services/files/files_fixture.h"
 #include "business_logic/platform_and_web_services/files/run_checked.h"
 #include "business_logic/platform_and_web_services/persistors/device_uuid_persistor.h"
@@ -6,7 +7,6 @@
 #include "business_logic/platform_and_web_services/persistors/user_data_protector.h"
 #include "business_logic/platform_and_web_services/settings/browser_extension_unsafe_config_persistor.h"
 #include "business_logic/platform_and_web_services/settings/simple_storage.h"
-#include "business_logic/services/cryptography/base64_key_pair.h"
 #include "foundation/json_io.h"
 
 #include <QFileInfo>

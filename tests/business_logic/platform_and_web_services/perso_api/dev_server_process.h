@@ -27,9 +27,8 @@ public:
     }
 
     // False, with the failure recorded, when the program does not start or greet.
-    bool start() {
-        _process.start(QStringLiteral(KELVARO_DEVSERVER_PROGRAM), {QStringLiteral("--port"), QStringLiteral("0")});
-        if (!_process.waitForStarted(10000)) {
+    bool start(QStringList arguments = {QStringLiteral("--port"), QStringLiteral("0")}) {
+        if (!launch(std::move(arguments))) {
             ADD_FAILURE() << "kelvaro_devserver did not start: " << _process.errorString().toStdString();
             return false;
         }
@@ -46,7 +45,19 @@ public:
         return true;
     }
 
+    // Only runs the program.
+    bool launch(QStringList arguments) {
+        _process.start(QStringLiteral(KELVARO_DEVSERVER_PROGRAM), arguments);
+        return _process.waitForStarted(10000);
+    }
+
     const QString& origin() const { return _origin; }
+    // Its exit code once it has ended by itself (none while it runs, or when it was killed).
+    std::optional<int> exitCode() {
+        if (_process.state() != QProcess::NotRunning && !_process.waitForFinished(10000)) return std::nullopt;
+        if (_process.exitStatus() != QProcess::NormalExit) return std::nullopt;
+        return _process.exitCode();
+    }
 
     // Posts a test hook ("personal/drop-next-answer", "pro/authorize-device", ...) with a JSON
     // body and waits for its answer; gives the HTTP status.

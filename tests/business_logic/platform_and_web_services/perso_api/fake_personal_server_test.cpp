@@ -49,11 +49,11 @@ TEST_F(FakePersonalServerTest, VaultsCheckTheirCodeDevicesAndTheAppVersion) {
     runTask(api.updateDeviceSyncStatus(a.vaultId, a.auth, 1, -1, {}));
     runTask(api.updateDeviceSyncStatus(a.vaultId, a.auth, 2, -1, {}));
     // A wrong code or an unknown vault has no error value of its own: the plain-text refusal is
-    // a malformed answer to the client, never a success.
+    // told as the refusal it is, never a success.
     EXPECT_EQ(outcomeOf(api.getAllPersoVaultEvents(a.vaultId, "wrong"), [](const auto&) { return QString(); }),
-              "JsonFormatError");
+              "UnexpectedApiResult");
     EXPECT_EQ(outcomeOf(api.getPersoVaultEvents("vault99", a.auth, -1, 1), [](const auto&) { return QString(); }),
-              "JsonFormatError");
+              "UnexpectedApiResult");
 
     // Device 1 removes device 2, which is then refused everywhere and no longer listed.
     runTask(api.revokeDevice(1, 2, a.auth, a.vaultId));
@@ -144,7 +144,7 @@ TEST_F(FakePersonalServerTest, TrustedContactsInviteMessageAndBackUp) {
     EXPECT_EQ(accept(c, "halfA"), "ContactInvitationRevokedException");
     EXPECT_EQ(vaultIdFor(a), b.vaultId);
     EXPECT_EQ(vaultIdFor(b), a.vaultId);
-    EXPECT_EQ(vaultIdFor(c), "JsonFormatError");  // not a party: refused in plain text
+    EXPECT_EQ(vaultIdFor(c), "UnexpectedApiResult");  // not a party: refused in plain text
 
     runTask(api.sendMessageToTrustedContact(a.vaultId, a.auth, 1, rel, "second"));
     EXPECT_EQ(messagesFor(b), "early|second");
@@ -220,7 +220,8 @@ TEST_F(FakePersonalServerTest, ResentEventsGoOnlyWhereADeviceReportedAGapAndFetc
     runTask(api.updatePersoVaultEvents(a.vaultId, a.auth, 1, {{0, "e0"}, {1, "e1"}, {2, "e2"}}, {}));
     const auto stored = [&] {
         QStringList texts;
-        for (const auto& e : server->eventsOf(a.vaultId)) texts << QString::number(e.eventIndex) + "=" + e.encryptedData;
+        for (const auto& e : server->eventsOf(a.vaultId))
+            texts << QString::number(e.eventIndex) + "=" + e.encryptedData;
         return texts;
     };
     server->loseStoredEvent(a.vaultId, 1);

@@ -94,7 +94,8 @@ TEST(ParseCsv, ClassifiesEachRow) {
         "Safe,,,,,the combination,Home,\n"
         "Only a name,,,,,,,\n"
         ",,,,,,,otpauth://totp/x?secret=ABC\n"
-        "Named,,,me,,,,\n");
+        "Named,,,me,,,,\n"
+        ",,,me,pw,,,\n");
     EXPECT_EQ(rowsText(parseCSV(text)),
               rowsText({
                   Account{"a/b", "", "", {"https://a.example", "https://b.example,https://c.example"}, "me", "pw", ""},
@@ -102,6 +103,7 @@ TEST(ParseCsv, ClassifiesEachRow) {
                   Code{"Home", "the combination", "Safe", "the combination"},
                   Account{"", "", "", {}, "", "", "otpauth://totp/x?secret=ABC"},
                   Account{"", "", "Named", {}, "me", "", ""},
+                  Account{"", "", "", {}, "me", "pw", ""},
               }));
 }
 

@@ -16,11 +16,13 @@ using testing::rowsText;
 using Account = CSVParseResultInternetAccount;
 using Code = CSVParseResultSecureCode;
 
-TEST(ParseExportJson, AnEntryWithAnAddressOrANameAndUsernameIsAnAccountAnyOtherACode) {
+TEST(ParseExportJson, AnEntryWithAnAddressALoginOrAOneTimePasswordIsAnAccountAnyOtherACode) {
     const QString text = QStringLiteral(R"([
         {"folder":"A/B","name":"Mail","username":"me","password":"pw","urls":["https://mail.example",""],"note":"n","totp":"otpauth://totp/?secret=A"},
         {"folder":"","name":"","username":"","password":"pw","urls":[""],"note":"","totp":""},
         {"name":"Site","username":"me"},
+        {"name":"","username":"me","password":"pw","urls":[]},
+        {"name":"Bank","password":"pw","urls":[],"totp":"otpauth://totp/?secret=B"},
         {"name":"Door","username":"","password":"1234","urls":[],"note":"back"},
         {"name":"No login","password":"pw","urls":[],"note":null,"totp":null},
         {}
@@ -30,6 +32,8 @@ TEST(ParseExportJson, AnEntryWithAnAddressOrANameAndUsernameIsAnAccountAnyOtherA
                   Account{"A/B", "n", "Mail", {"https://mail.example"}, "me", "pw", "otpauth://totp/?secret=A"},
                   Account{"", "", "", {}, "", "pw", ""},
                   Account{"", "", "Site", {}, "me", "", ""},
+                  Account{"", "", "", {}, "me", "pw", ""},
+                  Account{"", "", "Bank", {}, "", "pw", "otpauth://totp/?secret=B"},
                   Code{"", "back", "Door", "1234"},
                   Code{"", "", "No login", "pw"},
                   Code{"", "", "", ""},

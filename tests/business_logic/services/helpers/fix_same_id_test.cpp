@@ -1,4 +1,4 @@
-#include "business_logic/services/helpers/fix_same_id.h"
+#include "business_logic/external_models/elements/fix_same_id.h"
 
 #include <gtest/gtest.h>
 
@@ -79,10 +79,8 @@ TEST(FixSameIdTest, SecureCodes) {
     SecureCodeDTO four = two;
     four.id = "4";
     four.name = "C";
-    EXPECT_EQ(idsOf(fixSameIdInSecureCodeList({two, otherTwo, four}, counterFrom(3))).join(',').toStdString(),
-              "2,3,4");
-    EXPECT_EQ(idsOf(fixSameIdInSecureCodeList({two, otherTwo, four}, counterFrom(4))).join(',').toStdString(),
-              "2,5,4");
+    EXPECT_EQ(idsOf(fixSameIdInSecureCodeList({two, otherTwo, four}, counterFrom(3))).join(',').toStdString(), "2,3,4");
+    EXPECT_EQ(idsOf(fixSameIdInSecureCodeList({two, otherTwo, four}, counterFrom(4))).join(',').toStdString(), "2,5,4");
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(ProUnlockStoryTest, AWrongPasswordIsAnsweredInTheDialogAndNotKeptThenTheRightOneOpens) {
-    proCacheMode().value = true;
+    laptop.device.env->roots->proCacheMode.value = true;
     auto screen = std::make_shared<ScriptedScreen>(std::vector<QString>{QStringLiteral("wrong"), kMasterPassword});
     std::vector<bool> heldBeforeEach;
     screen->beforeCandidate = [&] { heldBeforeEach.push_back(current()->proApi()->hasMasterPassword()); };
@@ -75,7 +75,7 @@ TEST_F(ProUnlockStoryTest, AWrongPasswordIsAnsweredInTheDialogAndNotKeptThenTheR
     ASSERT_TRUE(current()->isUnlocked());
     EXPECT_TRUE(isCurrent());
     EXPECT_EQ(screen->successes, 1);
-    EXPECT_FALSE(proCacheMode().value);
+    EXPECT_FALSE(laptop.device.env->roots->proCacheMode.value);
     ASSERT_EQ(screen->prompts.size(), 1u);
     EXPECT_TRUE(screen->prompts[0].isPro);
     EXPECT_EQ(screen->prompts[0].vaultDescriptors, (QStringList{vault->publicDescription().config.bankName, kAlice}));
@@ -164,14 +164,14 @@ TEST_F(ProUnlockStoryTest, AnUnreachableServerOpensTheOfflineCopyAfterOneRetry) 
     const auto before = accountNames(*vault);
     runTask(vault->lock());
     net.unreachable();
-    proCacheMode().value = false;
+    laptop.device.env->roots->proCacheMode.value = false;
     auto screen = std::make_shared<ScriptedScreen>(std::vector<QString>{QStringLiteral("wrong"), kMasterPassword});
     unlock(screen);
 
     ASSERT_TRUE(current()->isUnlocked());
     EXPECT_EQ(accountNames(*current()), before);
     EXPECT_TRUE(isCurrent());
-    EXPECT_TRUE(proCacheMode().value);
+    EXPECT_TRUE(laptop.device.env->roots->proCacheMode.value);
     EXPECT_EQ(screen->answers, (std::vector<std::string>{"failed", "success"}));
     ASSERT_EQ(screen->prompts.size(), 1u);
     EXPECT_FALSE(screen->prompts[0].canShowForgotten);

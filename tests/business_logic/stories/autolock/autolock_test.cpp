@@ -122,7 +122,7 @@ protected:
         device.env->roots->setCurrentVault(vault->publicDescription().index, false);
         return vault;
     }
-    AutolockDelayStates& states() { return autolockDelayStates(*device.env); }
+    AutolockDelayStates& states() { return *device.env->autolockDelayStates; }
     void advance(seconds by) { network.timers->advance(by); }
 
     SimulatedNetwork network;
@@ -282,8 +282,8 @@ TEST(ProAutolockTest, TheServersMaximumBindsTheTimerOfAnOpenProVault) {
     runTask(LockDelayPersistor(env->settings).setAutolockDelayInSeconds(index, 3600));
     laptop.unlockOnline(vault);
     env->roots->setCurrentVault(index, true);
-    EXPECT_EQ(autolockDelayStates(*env).autolockDelayNotifier.value(), 900);
-    EXPECT_EQ(autolockDelayStates(*env).autolockMaxDelayNotifier.value(), 900);
+    EXPECT_EQ(env->autolockDelayStates->autolockDelayNotifier.value(), 900);
+    EXPECT_EQ(env->autolockDelayStates->autolockMaxDelayNotifier.value(), 900);
 
     Observable<bool> visible{false};
     int locks = 0;

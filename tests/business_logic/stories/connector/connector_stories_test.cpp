@@ -1,12 +1,12 @@
 // The connector account stories against a fake partner and the fake personal server: following
 // a partner's link, creating, editing and signing in.
+#include "business_logic/stories/connector/connector_stories.h"
 #include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
 #include "business_logic/services/helpers/string_extension.h"
 #include "business_logic/services/helpers/url_launcher.h"
-#include "business_logic/stories/connector/connector_stories.h"
 #include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/perso_vault/perso_event_test_support.h"
 #include "business_logic/stories/pro_vault/pro_vault_test_support.h"
@@ -42,6 +42,7 @@ struct Connector : ::testing::Test {
     std::shared_ptr<PersoVaultOrchestrator> vault;
     std::shared_ptr<FakePartner> partner = std::make_shared<FakePartner>(kPartnerUrl);
     std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
+    ConnectorStories::LinkCallbacks s;
     // What reached the shell's slots, in order.
     QStringList shown;
     std::vector<ButtonFieldDeclaration> creationPageFields;
@@ -62,13 +63,13 @@ struct Connector : ::testing::Test {
         device.env->roots->setCurrentVault(vault->publicDescription().index, false);
         choice = ConnectorStories::ChosenVault{vault->publicDescription().index, false};
 
-        auto& s = ConnectorStories::shellSlots();
         s = {};
         s.urlLauncher = launcher;
         s.onRequestChooseVault = [this]() -> QCoro::Task<std::optional<ConnectorStories::ChosenVault>> {
             co_return choice;
         };
-        s.onRequestAccountNameForAutoImport = [this](std::optional<QString> host) -> QCoro::Task<std::optional<QString>> {
+        s.onRequestAccountNameForAutoImport =
+            [this](std::optional<QString> host) -> QCoro::Task<std::optional<QString>> {
             askedHost = host;
             co_return importTitle;
         };
@@ -84,7 +85,6 @@ struct Connector : ::testing::Test {
         s.onLinkStoryError = [this](StoryFailure) { shown << "linkError"; };
         network.transport.clearExchanges();
     }
-    void TearDown() override { ConnectorStories::shellSlots() = {}; }
 
     static QUrl link(const QString& extra = {}) {
         return QUrl(QStringLiteral("kelvaro://protocol?url=") + QUrl::toPercentEncoding(kPartnerUrl) +
@@ -125,7 +125,8 @@ TEST(ConnectorLinks, AConnectorLinkNeedsTheProtocolHostAUrlAndAButton) {
         {"kelvaro://protocol?buttonId=b", false},
         {"kelvaro://elsewhere?url=x&buttonId=b", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(ConnectorStories::isConnectorProcotolLink(QUrl(c.link)), c.expected) << c.link;
+    for (const auto& c : cases)
+        EXPECT_EQ(ConnectorStories::isConnectorProcotolLink(QUrl(c.link)), c.expected) << c.link;
 }
 
 TEST_F(Connector, ALinkToAStoredAccountSignsInWithoutAskingWhetherThePartnerIsOne) {
@@ -133,7 +134,7 @@ TEST_F(Connector, ALinkToAStoredAccountSignsInWithoutAskingWhetherThePartnerIsOn
     runTask(vault->createConnectorAccount("Shop", kPartnerUrl, userId, "pw-1", {}));
     network.transport.clearExchanges();
 
-    runTask(ConnectorStories::handleConnectorLink(device.env, link()));
+    runTask(ConnectorStories::handleConnectorLink(device.env, link(), s));
 
     expectSignedIn(userId);
     EXPECT_EQ(requestsTo("api/checkPartner"), 0);
@@ -143,14 +144,14 @@ TEST_F(Connector, ALinkToAStoredAccountSignsInWithoutAskingWhetherThePartnerIsOn
 
 TEST_F(Connector, ALinkEndsQuietlyWhenTheVaultChoiceIsLeftAndWarnsOfANonPartner) {
     choice.reset();
-    runTask(ConnectorStories::handleConnectorLink(device.env, link()));
+    runTask(ConnectorStories::handleConnectorLink(device.env, link(), s));
     EXPECT_TRUE(network.transport.exchanges().empty());
     EXPECT_TRUE(shown.isEmpty());
 
     choice = ConnectorStories::ChosenVault{vault->publicDescription().index, false};
     const QString stranger = QStringLiteral("https://stranger.test");
     runTask(ConnectorStories::handleConnectorLink(
-        device.env, QUrl("kelvaro://protocol?url=" + QUrl::toPercentEncoding(stranger) + "&buttonId=b1")));
+        device.env, QUrl("kelvaro://protocol?url=" + QUrl::toPercentEncoding(stranger) + "&buttonId=b1"), s));
     EXPECT_EQ(shown, QStringList{"notAPartner"});
     EXPECT_EQ(requestsTo("button-config"), 0);
     EXPECT_TRUE(launcher->opened.isEmpty());
@@ -160,7 +161,7 @@ TEST_F(Connector, ALinkEndsQuietlyWhenTheVaultChoiceIsLeftAndWarnsOfANonPartner)
 TEST_F(Connector, ALinkWithoutAUsableTokenOpensTheCreationPageWithTheButtonFields) {
     for (const char* extra : {"", "&connectionToken="}) {
         shown.clear();
-        runTask(ConnectorStories::handleConnectorLink(device.env, link(extra)));
+        runTask(ConnectorStories::handleConnectorLink(device.env, link(extra), s));
         EXPECT_EQ(shown, QStringList{"creationPage " + kPartnerUrl + " b1"}) << extra;
         ASSERT_EQ(creationPageFields.size(), 2u);
         EXPECT_EQ(creationPageFields[0].type, RequestableField::email);
@@ -183,7 +184,7 @@ TEST_F(Connector, ALinkWithATokenImportsThePartnersAccountUnderTheTypedTitle) {
         const QString token = partner->issueConnectionToken(userId);
         const auto before = accounts().size();
 
-        runTask(ConnectorStories::handleConnectorLink(device.env, link("&connectionToken=" + token)));
+        runTask(ConnectorStories::handleConnectorLink(device.env, link("&connectionToken=" + token), s));
 
         EXPECT_EQ(askedHost, "partner.example");
         // The partner took the new password whatever the user answers next.
@@ -209,7 +210,7 @@ TEST_F(Connector, ALinkWithATokenImportsThePartnersAccountUnderTheTypedTitle) {
 }
 
 TEST_F(Connector, ATokenThePartnerDoesNotKnowIsAnImportErrorAndStoresNothing) {
-    runTask(ConnectorStories::handleConnectorLink(device.env, link("&connectionToken=unknown")));
+    runTask(ConnectorStories::handleConnectorLink(device.env, link("&connectionToken=unknown"), s));
     EXPECT_EQ(shown, QStringList{"importError"});
     EXPECT_FALSE(askedHost);
     EXPECT_TRUE(accounts().empty());
@@ -220,7 +221,7 @@ TEST_F(Connector, CreationMakesThePartnerAccountStoresItAndSignsIn) {
     int successes = 0, errors = 0;
     const ConnectorStories::CreateCallbacks cb{[&] { ++errors; }, [&] { ++successes; }};
     runTask(ConnectorStories::onCreateConnectorAccount(
-        device.env, "Shop", "b1", {"me@example.test", "Ann"},
+        device.env, launcher, "Shop", "b1", {"me@example.test", "Ann"},
         {{RequestableField::email, "mail", true}, {RequestableField::firstname, "first", false}}, kPartnerUrl, cb));
 
     ASSERT_EQ(successes, 1);
@@ -240,7 +241,7 @@ TEST_F(Connector, CreationMakesThePartnerAccountStoresItAndSignsIn) {
     EXPECT_EQ(synchronizationState().value(), SyncState::success);
 
     partner->refuseAccountCreation(QStringLiteral("Already registered"));
-    runTask(ConnectorStories::onCreateConnectorAccount(device.env, "Again", "b1", {"me@example.test"},
+    runTask(ConnectorStories::onCreateConnectorAccount(device.env, launcher, "Again", "b1", {"me@example.test"},
                                                        {{RequestableField::email, "mail", true}}, kPartnerUrl, cb));
     EXPECT_EQ(errors, 1);
     EXPECT_EQ(accounts().size(), 1u);
@@ -285,8 +286,8 @@ TEST_F(Connector, EditingSendsTheFieldsToThePartnerOnlyWhenAnEmailChanged) {
     runTask(vault->createConnectorAccount("Other", kPartnerUrl, "unknown-user", "pw", {emailField("a", "a@x.test")}));
     const auto other = byName("Other");
     outcome.clear();
-    runTask(ConnectorStories::onEditConnectorAccount(device.env, other->accountData, "Renamed", "", {"z@x.test"},
-                                                     other, cb));
+    runTask(ConnectorStories::onEditConnectorAccount(device.env, other->accountData, "Renamed", "", {"z@x.test"}, other,
+                                                     cb));
     EXPECT_EQ(outcome, QStringList{"refused"});
     EXPECT_TRUE(byName("Other"));
     EXPECT_EQ(synchronizationState().value(), SyncState::failure);
@@ -309,7 +310,7 @@ TEST_F(Connector, SigningInOpensOnlyAWebAddressFromThePartner) {
     const QString userId = partner->addAccount("pw-1", {});
     QStringList errors;
     const auto onError = [&](QString text) { errors << text; };
-    runTask(ConnectorStories::connect(device.env, userId, "pw-1", kPartnerUrl, onError));
+    runTask(ConnectorStories::connect(device.env, launcher, userId, "pw-1", kPartnerUrl, onError));
     EXPECT_TRUE(errors.isEmpty());
     expectSignedIn(userId);
     // The tile has no button: the partner is told so with null, not with an empty button id.
@@ -322,13 +323,13 @@ TEST_F(Connector, SigningInOpensOnlyAWebAddressFromThePartner) {
         network.transport.forceStatus(
             QStringLiteral("connect"), 200,
             QStringLiteral("{\"connectionToken\":\"t\",\"redirectionUri\":\"") + uri + QStringLiteral("\"}"));
-        runTask(ConnectorStories::connect(device.env, userId, "pw-1", kPartnerUrl, onError));
+        runTask(ConnectorStories::connect(device.env, launcher, userId, "pw-1", kPartnerUrl, onError));
         EXPECT_TRUE(launcher->opened.isEmpty()) << uri;
     }
     EXPECT_EQ(errors.size(), 3);
 
     errors.clear();
-    runTask(ConnectorStories::connect(device.env, userId, "wrong", kPartnerUrl, onError));
+    runTask(ConnectorStories::connect(device.env, launcher, userId, "wrong", kPartnerUrl, onError));
     EXPECT_EQ(errors.size(), 1);
     EXPECT_FALSE(loading());
 }
@@ -350,7 +351,7 @@ TEST_F(Connector, AnAccountAddedOnAnotherDeviceIsFoundAfterAFullSynchronisation)
     ASSERT_FALSE(laptop.env->vaultListStates->findConnectorAccount(kPartnerUrl));
 
     choice = ConnectorStories::ChosenVault{other->publicDescription().index, false};
-    runTask(ConnectorStories::handleConnectorLink(laptop.env, link()));
+    runTask(ConnectorStories::handleConnectorLink(laptop.env, link(), s));
 
     expectSignedIn(userId);
     EXPECT_EQ(requestsTo("api/checkPartner"), 0);
@@ -367,20 +368,21 @@ struct ProConnector : ::testing::Test {
     std::shared_ptr<ProVaultOrchestrator> vault;
     std::shared_ptr<FakePartner> partner = std::make_shared<FakePartner>(kPartnerUrl);
     std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
+    ConnectorStories::LinkCallbacks s;
     QStringList shown;
 
     void SetUp() override {
         syncLoaderSuccess();
         net.network.transport.registerServer(QUrl(kPartnerUrl), partner);
         net.network.personalServer->registerPartner(kPartnerUrl);
-        partner->setButtonConfig("b1", {{"fields", boost::json::array{{{"type", "email"}, {"key", "mail"}, {"mandatory", true}}}},
-                                        {"generalConfigVersion", "1"}});
+        partner->setButtonConfig(
+            "b1", {{"fields", boost::json::array{{{"type", "email"}, {"key", "mail"}, {"mandatory", true}}}},
+                   {"generalConfigVersion", "1"}});
         vault = device.setUpNewUser(kAlice);
         device.unlockOnline(vault);
         const auto index = vault->publicDescription().index;
         device.device.env->roots->setCurrentVault(index, true);
 
-        auto& s = ConnectorStories::shellSlots();
         s = {};
         s.urlLauncher = launcher;
         s.onRequestChooseVault = [index]() -> QCoro::Task<std::optional<ConnectorStories::ChosenVault>> {
@@ -399,7 +401,6 @@ struct ProConnector : ::testing::Test {
         s.onConnectError = [this](QString) { shown << "connectError"; };
         s.onLinkStoryError = [this](StoryFailure) { shown << "linkError"; };
     }
-    void TearDown() override { ConnectorStories::shellSlots() = {}; }
 
     std::shared_ptr<const ConnectorAccountState> byName(const QString& name) const {
         for (const auto& account : vault->unlockedState()->connectorAccounts)
@@ -414,7 +415,7 @@ struct ProConnector : ::testing::Test {
 TEST_F(ProConnector, AccountsAreCreatedFoundEditedAndImportedInAProVault) {
     // Creation: the partner's account, the vault's entry, the sign-in.
     int created = 0;
-    runTask(ConnectorStories::onCreateConnectorAccount(device.device.env, "Shop", "b1", {"me@example.test"},
+    runTask(ConnectorStories::onCreateConnectorAccount(device.device.env, launcher, "Shop", "b1", {"me@example.test"},
                                                        {{RequestableField::email, "mail", true}}, kPartnerUrl,
                                                        {.onSuccess = [&] { ++created; }}));
     ASSERT_EQ(created, 1);
@@ -427,7 +428,7 @@ TEST_F(ProConnector, AccountsAreCreatedFoundEditedAndImportedInAProVault) {
     // A link of that partner signs in with the stored account, without asking who the partner is.
     net.network.transport.clearExchanges();
     launcher->opened.clear();
-    runTask(ConnectorStories::handleConnectorLink(device.device.env, Connector::link()));
+    runTask(ConnectorStories::handleConnectorLink(device.device.env, Connector::link(), s));
     EXPECT_TRUE(shown.isEmpty()) << shown.join(", ").toStdString();
     ASSERT_EQ(launcher->opened.size(), 1);
     EXPECT_EQ(QUrlQuery(launcher->opened.front()).queryItemValue("userId"), shop->login);
@@ -452,9 +453,11 @@ TEST_F(ProConnector, AccountsAreCreatedFoundEditedAndImportedInAProVault) {
     net.network.personalServer->registerPartner(otherPartner);
     const QString userId = club->addAccount("old-pw", {emailField("mail", "club@x.test")});
     const QString token = club->issueConnectionToken(userId);
-    runTask(ConnectorStories::handleConnectorLink(
-        device.device.env, QUrl("kelvaro://protocol?url=" + QUrl::toPercentEncoding(otherPartner) +
-                                "&buttonId=b1&connectionToken=" + token)));
+    runTask(
+        ConnectorStories::handleConnectorLink(device.device.env,
+                                              QUrl("kelvaro://protocol?url=" + QUrl::toPercentEncoding(otherPartner) +
+                                                   "&buttonId=b1&connectionToken=" + token),
+                                              s));
     EXPECT_EQ(shown, QStringList{"created Club"});
     const auto imported = byName("Club");
     ASSERT_TRUE(imported);

@@ -87,7 +87,7 @@ TEST(ContactLinks, TheLinkStoryAsksForAVaultOnlyForWellFormedCodes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         auto outcome = std::make_shared<LinkOutcome>();
-        auto& callbacks = contactProtocolCallbacks();
+        ContactProtocolCallbacks callbacks;
         const auto chosen = c.chosen;
         callbacks.contactProtocolRequestChooseVaultToUnlock = [outcome, chosen]() {
             ++outcome->asked;
@@ -96,14 +96,14 @@ TEST(ContactLinks, TheLinkStoryAsksForAVaultOnlyForWellFormedCodes) {
         callbacks.contactProtocolOnBadFormat = [outcome] { ++outcome->badFormat; };
         callbacks.contactProtocolBadCodeError = [outcome] { ++outcome->badCode; };
         callbacks.contactProtocolOnInvitationRevokedError = [outcome] { ++outcome->revoked; };
-        runTask(handleContactProtocolLink(y.env, QUrl(storyBuildContactProtocolUrlForQRDisplay(c.code, "Xavier"))));
+        runTask(handleContactProtocolLink(y.env, QUrl(storyBuildContactProtocolUrlForQRDisplay(c.code, "Xavier")),
+                                          callbacks));
         EXPECT_EQ(outcome->asked, c.asked);
         EXPECT_EQ(outcome->badFormat, c.badFormat);
         EXPECT_EQ(outcome->badCode, c.badCode);
         EXPECT_EQ(outcome->revoked, c.revoked);
         EXPECT_FALSE(loadingStateNotifier().value().loading);
     }
-    contactProtocolCallbacks() = {};
 }
 
 TEST(ContactStories, HandBackAndBackupStoriesOnTheCurrentVault) {

@@ -6,10 +6,12 @@
 #include "business_logic/platform_and_web_services/perso_api/perso_server_url.h"
 #include "business_logic/stories/engine_test_support.h"
 #include "support/simulated_device.h"
+#include "support/temp_dir.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -52,4 +54,53 @@ TEST(PersoSynchroOverHttp, TwoDevicesConvergeThroughTheDevelopmentServer) {
     ASSERT_EQ(statuses.size(), 2u);
     EXPECT_FALSE(statuses[0].isOutOfSync);
     EXPECT_FALSE(statuses[1].isOutOfSync);
+}
+
+TEST(PersoSynchroOverHttp, WithAStateFileTheDevelopmentServerKnowsItsVaultsAfterARestart) {
+    TempDir dir;
+    const QString state = dir.file("server.json");
+    // One port for every run, as the program keeps the server's address.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const QString port = QString::number(probe.serverPort());
+    probe.close();
+    const QStringList withState{QStringLiteral("--port"), port, QStringLiteral("--state"), state};
+
+    SimulatedNetwork network;
+    network.persoServerBaseUrl = persoServerBaseUrlFor(QStringLiteral("http://127.0.0.1:") + port);
+    LoopbackHttpCompanion companion;
+    SimulatedDevice device(network);
+    auto vault = device.createVault("Perso");
+    {
+        DevServerProcess server;
+        ASSERT_TRUE(server.start(withState));
+        vault->mutableRawContent().eventQueue.push_back(accountCreation("1_0", "first"));
+        runTask(vault->launchDeviceSynchro());
+    }
+    {
+        DevServerProcess server;
+        ASSERT_TRUE(server.start(withState));
+        vault->mutableRawContent().eventQueue.push_back(accountCreation("1_1", "second"));
+        runTask(vault->launchDeviceSynchroThenRefreshState());
+        EXPECT_TRUE(vault->rawContent()->eventQueue.empty());
+        EXPECT_EQ(vault->unlockedState()->internetAccounts.size(), 2u);
+    }
+    // A server that forgot the vault refuses it, and the program says so rather than that the
+    // answer was malformed.
+    {
+        DevServerProcess server;
+        ASSERT_TRUE(server.start({QStringLiteral("--port"), port}));
+        vault->mutableRawContent().eventQueue.push_back(accountCreation("1_2", "third"));
+        EXPECT_EQ(failureClass(vault->launchDeviceSynchro()), "UnexpectedApiResult");
+    }
+    // A state file it cannot read stops it, and stays as it was.
+    QFile damaged(state);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("{\"counter\":");
+    damaged.close();
+    DevServerProcess server;
+    ASSERT_TRUE(server.launch(withState));
+    EXPECT_EQ(server.exitCode(), 1);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+    EXPECT_EQ(damaged.readAll(), QByteArray("{\"counter\":"));
 }

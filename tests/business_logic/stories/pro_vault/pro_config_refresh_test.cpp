@@ -67,8 +67,11 @@ TEST_F(ProConfigRefreshTest, RefusedMovesLeaveTheVaultWhereItWas) {
     for (int i = 1; i <= 5; ++i) five.push_back(QStringLiteral("https://step%1.test").arg(i));
     const std::vector<Case> cases{
         {"six moves", six, {}},
-        {"a move to an unregistered server", {QStringLiteral("https://rogue.test")}, {QStringLiteral("https://rogue.test")}},
-        {"registered, then unregistered", {QStringLiteral("https://pro2.test"), QStringLiteral("https://rogue2.test")},
+        {"a move to an unregistered server",
+         {QStringLiteral("https://rogue.test")},
+         {QStringLiteral("https://rogue.test")}},
+        {"registered, then unregistered",
+         {QStringLiteral("https://pro2.test"), QStringLiteral("https://rogue2.test")},
          {QStringLiteral("https://rogue2.test")}},
         {"a move to plain http", {QStringLiteral("http://plain.test")}, {}},
     };
@@ -113,7 +116,7 @@ TEST_F(ProConfigRefreshTest, ConfigurationChangesAreWrittenAndTheSameAddressIsNo
 
 TEST_F(ProConfigRefreshTest, TheDeviceDescriptionIsSentOncePerChange) {
     auto& env = *laptop.device.env;
-    proSetupServices(env)->deviceMetadata = scriptedMetadata(QStringLiteral("Laptop"));
+    env.deviceMetadata = scriptedMetadata(QStringLiteral("Laptop"));
     // The reports the server accepted: the requests that carry the signed challenge.
     const auto sent = [this] {
         int count = 0;
@@ -130,7 +133,7 @@ TEST_F(ProConfigRefreshTest, TheDeviceDescriptionIsSentOncePerChange) {
     runTask(vault->subStorySyncProVaultDeviceMetadata());
     EXPECT_EQ(sent(), start + 1);
 
-    proSetupServices(env)->deviceMetadata = scriptedMetadata(QStringLiteral("Renamed laptop"));
+    env.deviceMetadata = scriptedMetadata(QStringLiteral("Renamed laptop"));
     runTask(vault->subStorySyncProVaultDeviceMetadata());
     EXPECT_EQ(sent(), start + 2);
     const auto list = runTask(env.vaultListPersistor->read());
@@ -144,7 +147,7 @@ TEST_F(ProConfigRefreshTest, ADeletedDeviceLosesItsVaultAndItsFilesWithoutARepor
     runTask(vault->lock());
     ASSERT_TRUE(env.files->hasFileStartingWith(vaultFileStem(index) + QLatin1Char('.')));
     net.server->revokeDevice(QStringLiteral("laptop"));
-    proSetupServices(env)->deviceMetadata = scriptedMetadata(QStringLiteral("Laptop"));
+    env.deviceMetadata = scriptedMetadata(QStringLiteral("Laptop"));
     runTask(vault->subStorySyncProVaultDeviceMetadata());
     EXPECT_TRUE(env.vaultList->rawVaultList().proVaultList.empty());
     EXPECT_EQ(env.vaultList->proVault(index), nullptr);

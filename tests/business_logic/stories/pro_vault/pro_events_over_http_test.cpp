@@ -14,10 +14,10 @@ namespace {
 // The device enrolled for the company's user with the administrator's approval, then unlocked.
 std::shared_ptr<ProVaultOrchestrator> enrolOverHttp(ProDevice& device, const DevServerProcess& server) {
     auto env = device.device.env;
-    proSetupServices(*env)->deviceMetadata = scriptedMetadata(device.deviceId);
+    env->deviceMetadata = scriptedMetadata(device.deviceId);
     device.services()->events.isOnline = [] { return true; };
-    const auto submitted = runTask(ProVaultSetup::submitEmail(
-        env, ProVaultConfig{QStringLiteral("Dev Company"), false}, server.companyUser(), server.proUrl()));
+    const auto submitted = runTask(ProVaultSetup::submitEmail(env, ProVaultConfig{QStringLiteral("Dev Company"), false},
+                                                              server.companyUser(), server.proUrl()));
     auto vault = device.vault(submitted.vaultIndex);
     const QString approve = QStringLiteral(R"({"deviceId":"%1"})").arg(vault->publicDescription().deviceId);
     EXPECT_EQ(server.postHook("pro/authorise-device", approve.toUtf8()), 204);
@@ -30,8 +30,8 @@ std::shared_ptr<ProVaultOrchestrator> enrolOverHttp(ProDevice& device, const Dev
 QStringList accountsOf(const ProVaultOrchestrator& vault) {
     QStringList lines;
     for (const auto& account : vault.unlockedState()->internetAccounts)
-        lines << (ElementIDX::isShared(account->id) ? "shared " : "own ") + account->name + " " + account->login +
-                     " " + account->password;
+        lines << (ElementIDX::isShared(account->id) ? "shared " : "own ") + account->name + " " + account->login + " " +
+                     account->password;
     lines.sort();
     return lines;
 }

@@ -16,7 +16,6 @@
 namespace kelvaro::testing {
 namespace {
 
-
 TEST(ProSetupOverHttp, AdminApprovedSetUpAndResetThroughTheDevelopmentServer) {
     DevServerProcess server;
     ASSERT_TRUE(server.start());
@@ -25,7 +24,7 @@ TEST(ProSetupOverHttp, AdminApprovedSetUpAndResetThroughTheDevelopmentServer) {
     LoopbackHttpCompanion companion;  // replaces the in-memory transport for this test
     ProDevice laptop(net, QStringLiteral("laptop"));
     auto env = laptop.device.env;
-    proSetupServices(*env)->deviceMetadata = scriptedMetadata(QStringLiteral("laptop"));
+    env->deviceMetadata = scriptedMetadata(QStringLiteral("laptop"));
 
     std::optional<QString> found;
     CreateProVaultCallbacks callbacks;
@@ -34,9 +33,8 @@ TEST(ProSetupOverHttp, AdminApprovedSetUpAndResetThroughTheDevelopmentServer) {
     ASSERT_EQ(found, server.proUrl());
 
     ASSERT_EQ(server.postHook("pro/set-device-access-mode", R"({"mode":"adminApproval"})"), 204);
-    const auto submitted =
-        runTask(ProVaultSetup::submitEmail(env, ProVaultConfig{QStringLiteral("Dev Company"), false},
-                                           server.companyUser(), *found));
+    const auto submitted = runTask(ProVaultSetup::submitEmail(env, ProVaultConfig{QStringLiteral("Dev Company"), false},
+                                                              server.companyUser(), *found));
     EXPECT_EQ(submitted.access, DeviceAccessRequestResult::pending);
     auto vault = laptop.vault(submitted.vaultIndex);
     const QString approve = QStringLiteral(R"({"deviceId":"%1"})").arg(vault->publicDescription().deviceId);

@@ -60,7 +60,7 @@ inline void expectOpensOnlyWith(const std::shared_ptr<ProVaultOrchestrator>& vau
 inline std::shared_ptr<ProVaultOrchestrator> setUpThroughServer(ProDevice& device, const QString& email,
                                                                 const QString& password, const QString& url = kProUrl) {
     auto env = device.device.env;
-    proSetupServices(*env)->deviceMetadata = scriptedMetadata(device.deviceId);
+    env->deviceMetadata = scriptedMetadata(device.deviceId);
     const auto submitted =
         runTask(ProVaultSetup::submitEmail(env, ProVaultConfig{QStringLiteral("Fake Company"), false}, email, url));
     auto vault = device.vault(submitted.vaultIndex);

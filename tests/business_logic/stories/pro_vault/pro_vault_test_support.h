@@ -68,7 +68,7 @@ public:
         description.deviceId = deviceId;
         description.email = email;
         description.serverUrl = kProUrl;
-        auto services = proVaultServices(env);
+        auto services = env.proVaultServices;
         const auto signing = KelvaroCryptographyV2::generateSigningKeyPair();
         runTask(services->authenticationKeyPairs->set(index, signing));
         runTask(services->passwordBackupKeyPairs->set(index, KelvaroCryptographyV2::generateEncryptionKeyPair()));
@@ -118,7 +118,7 @@ public:
 
     bool hasOfflineCache(std::int64_t index) { return runTask(services()->offlineCache->hasOfflineCache(index)); }
 
-    std::shared_ptr<ProVaultServices> services() const { return proVaultServices(*device.env); }
+    std::shared_ptr<ProVaultServices> services() const { return device.env->proVaultServices; }
 
     // Quit and start again over the same files.
     void restart() {
@@ -134,7 +134,7 @@ public:
 private:
     // Device keys protected by an in-memory keyring, never the machine's.
     void _useTestKeys() {
-        auto services = proVaultServices(*device.env);
+        auto services = device.env->proVaultServices;
         auto protector =
             std::make_shared<UserDataProtector>(keyring, device.dir.file(QStringLiteral("protection.key")));
         services->authenticationKeyPairs =

@@ -1,5 +1,6 @@
 // Logout, forced synchronisation, device revocation, the secure-clipboard preference and the
 // screen-capture protection, on simulated devices and fake timers.
+#include "business_logic/stories/session/session_stories.h"
 #include "business_logic/business_state/element_states/perso_device_state.h"
 #include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
@@ -8,7 +9,6 @@
 #include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/perso_vault/perso_event_test_support.h"
 #include "business_logic/stories/pro_vault/pro_vault_test_support.h"
-#include "business_logic/stories/session/session_stories.h"
 #include "support/simulated_device.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +56,7 @@ TEST(SessionStories, ForcedSynchronisationReportsAndHandsTheFailureBack) {
     OpenVault o;
     StoryFailure received;
     int errors = 0;
-    runTask(storyForceSync(o.device.env, {}, {[&](StoryFailure f) {
+    runTask(storyForceSync(o.device.env, {[&](StoryFailure f) {
                                ++errors;
                                received = f;
                            }}));
@@ -65,7 +65,7 @@ TEST(SessionStories, ForcedSynchronisationReportsAndHandsTheFailureBack) {
 
     o.network.transport.forceStatus(QStringLiteral("get-perso-vault-events"), 403,
                                     QStringLiteral("{\"error\":\"device_revoked\"}"));
-    runTask(storyForceSync(o.device.env, {}, {[&](StoryFailure f) {
+    runTask(storyForceSync(o.device.env, {[&](StoryFailure f) {
                                ++errors;
                                received = f;
                            }}));
@@ -258,7 +258,7 @@ TEST(SessionStories, ARevokedProDeviceLosesTheVaultAtItsNextSynchronisation) {
     ProAuthorizedDevice laptopEntry;
     laptopEntry.deviceName = QStringLiteral("Laptop");
     laptopEntry.deviceId = QStringLiteral("device-laptop");
-    runTask(storyRevokeProDevice(office.device.env, {}, laptopEntry, callbacks));
+    runTask(storyRevokeProDevice(office.device.env, laptopEntry, callbacks));
     EXPECT_EQ(outcome, QStringList{"ok"});
     // Another device: only the list is reloaded, without it.
     const auto devices = office.device.env->deviceStates->proDevicesResult();
@@ -269,7 +269,7 @@ TEST(SessionStories, ARevokedProDeviceLosesTheVaultAtItsNextSynchronisation) {
 
     // The laptop learns it at its next synchronisation: its vault goes from the list and the disk.
     StoryFailure received;
-    runTask(storyForceSync(laptop.device.env, {}, {[&](StoryFailure f) { received = f; }}));
+    runTask(storyForceSync(laptop.device.env, {[&](StoryFailure f) { received = f; }}));
     ASSERT_TRUE(received);
     EXPECT_STREQ(received->className(), "ProDeviceRevokedException");
     EXPECT_EQ(synchronizationState().value(), SyncState::failure);
@@ -284,7 +284,7 @@ TEST(SessionStories, ARevokedProDeviceLosesTheVaultAtItsNextSynchronisation) {
     ProAuthorizedDevice officeEntry;
     officeEntry.deviceName = QStringLiteral("Office");
     officeEntry.deviceId = QStringLiteral("device-office");
-    runTask(storyRevokeProDevice(office.device.env, {}, officeEntry, callbacks));
+    runTask(storyRevokeProDevice(office.device.env, officeEntry, callbacks));
     EXPECT_EQ(outcome, (QStringList{"this device", "ok"}));
     EXPECT_TRUE(office.device.env->vaultList->value().empty());
     EXPECT_FALSE(office.hasOfflineCache(officeIndex));

@@ -1,13 +1,13 @@
 // Pairing a second device with a personal vault through the stories the pairing pages call:
 // the new device checks the code (and the vault's password when it has one), the inviting
 // device leaves its page.
+#include "business_logic/stories/setup/perso_pairing_stories.h"
 #include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_to_ui_model/pairing/pairing_code_state.h"
 #include "business_logic/stories/engine_test_support.h"
-#include "business_logic/stories/setup/scripted_password_dialog.h"
 #include "business_logic/stories/perso_vault/pairing_test_support.h"
-#include "business_logic/stories/setup/perso_pairing_stories.h"
+#include "business_logic/stories/setup/scripted_password_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,9 @@ namespace {
 
 const QString kPassword = QStringLiteral("correct horse");
 
-QCoro::Task<bool> answer(bool value) { co_return value; }
+QCoro::Task<bool> answer(bool value) {
+    co_return value;
+}
 
 // What the pages saw of one checkCode.
 struct PairingPage {
@@ -88,8 +90,11 @@ TEST(PersoPairingStories, AVaultWithoutPasswordPairsWithoutAnyDialogAndTheInvite
     auto notifier = PairingCodeStateNotifier::ready(nullptr);
     notifier->setValue(PairingCodeSuccess{t.code});
     int leaves = 0, others = 0;
-    QuitPairingFromInviterCallbacks quit{[&] { ++leaves; }, [] { return answer(true); }, [&] { ++others; },
-                                         [&](StoryFailure) { ++others; }, [&](StoryFailure) { ++others; },
+    QuitPairingFromInviterCallbacks quit{[&] { ++leaves; },
+                                         [] { return answer(true); },
+                                         [&] { ++others; },
+                                         [&](StoryFailure) { ++others; },
+                                         [&](StoryFailure) { ++others; },
                                          [&] { ++others; }};
     runTask(PersoPairingStories::onQuitPairingFromInviter(t.laptop.env, *notifier, quit));
     EXPECT_EQ(leaves, 1);
@@ -182,7 +187,8 @@ TEST(PersoPairingStories, LeavingTheInvitationPage) {
         EXPECT_EQ(statusFailed, c.statusFailed);
         EXPECT_EQ(cancelFailed + unexpected, 0);
         int reports = 0;
-        for (const auto& r : reporter->reports) reports += r.storyName == "PersoPairingStories.onQuitPairingFromInviter";
+        for (const auto& r : reporter->reports)
+            reports += r.storyName == "PersoPairingStories.onQuitPairingFromInviter";
         EXPECT_EQ(reports, c.statusFailed) << "a refused status is reported once";
         EXPECT_FALSE(loadingStateNotifier().value().loading);
 
@@ -196,10 +202,8 @@ TEST(PersoPairingStories, LeavingTheInvitationPage) {
 
 TEST(PersoPairingStories, PairingLinksReachThePairingPage) {
     QStringList opened;
-    PersoPairingStories::goToPairing = [&](QString code) { opened << code; };
     const QUrl link(PersoPairingStories::buildPairingLink(QStringLiteral("ab12-CD34-ef56")));
     ASSERT_TRUE(PersoPairingStories::isDevicePairingLink(link));
-    runTask(PersoPairingStories::handlePersoDevicePairingLink(link));
-    PersoPairingStories::goToPairing = nullptr;
+    runTask(PersoPairingStories::handlePersoDevicePairingLink(link, [&](QString code) { opened << code; }));
     EXPECT_EQ(opened, QStringList{"ab12-CD34-ef56"});
 }

@@ -2,8 +2,8 @@
 // e-mail step, its confirmation and what a revoked answer removes.
 #include "business_logic/stories/pro_vault/pro_setup_test_support.h"
 
-#include "business_logic/business_state/flags/initial_pro_vault_index.h"
 #include "business_logic/business_state/loaders/loaders.h"
+#include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
 #include "business_logic/stories/setup/pro_setup_story.h"
 
@@ -22,7 +22,7 @@ struct ProSetupPage {
     std::vector<std::int64_t> confirmations;
     std::vector<std::string> failures;
 
-    ProSetupPage() { proSetupServices(*pc.device.env)->deviceMetadata = scriptedMetadata(QStringLiteral("pc-1")); }
+    ProSetupPage() { pc.device.env->deviceMetadata = scriptedMetadata(QStringLiteral("pc-1")); }
 
     void submit(const QString& email, const QString& url = kProUrl) {
         ProSetupSubmitEmailCallbacks cb;
@@ -65,7 +65,7 @@ TEST(ProSetupStory, SetUpWithApprovalThenTheSameAccountTypedDifferentlyOpensTheS
     runTask(ProSetupStory::onValidateEmail(page.pc.device.env, QStringLiteral("approved"), index, validate));
     EXPECT_EQ(successes, 1);
     EXPECT_EQ(others, 0);
-    EXPECT_EQ(initialProVaultIndexNotifier().value(), index);
+    EXPECT_EQ(page.pc.device.env->roots->initialProVaultIndex.value(), index);
     auto vault = page.pc.vault(index);
     EXPECT_TRUE(runTask(ProVaultSetup::firstUnlock(vault, kMasterPassword)).empty());
     EXPECT_TRUE(vault->isUnlocked());
@@ -150,10 +150,9 @@ TEST(ProSetupStory, SetUpLinksAndTypedAddresses) {
     // The link handler hands the address to the page, or reports that it cannot.
     ScopedRecordingReporter reporter;
     QStringList opened;
-    runTask(ProSetupStory::handleProSetupLink(QUrl("kelvaro://pro-setup?url=https%3A%2F%2Fpro.example")));
-    EXPECT_EQ(reporter->reports.size(), 1u) << "no page installed";
-    ProSetupStory::onLinkParseSuccess = [&](QString url) { opened << url; };
-    runTask(ProSetupStory::handleProSetupLink(QUrl("kelvaro://pro-setup?url=https%3A%2F%2Fpro.example")));
-    ProSetupStory::onLinkParseSuccess = nullptr;
+    const auto open = [&](QString url) { opened << url; };
+    runTask(ProSetupStory::handleProSetupLink(QUrl("kelvaro://pro-setup"), open));
+    EXPECT_EQ(reporter->reports.size(), 1u) << "no url";
+    runTask(ProSetupStory::handleProSetupLink(QUrl("kelvaro://pro-setup?url=https%3A%2F%2Fpro.example"), open));
     EXPECT_EQ(opened, QStringList{"https://pro.example"});
 }

@@ -35,8 +35,8 @@ VaultListOrchestrator::ListChange changeProEntry(std::int64_t index,
     };
 }
 
-QCoro::Task<void> updateDeviceMetadataInVaultList(std::shared_ptr<VaultListOrchestrator> vaultList,
-                                                  std::int64_t index, ProVaultDeviceMetadata metadata) {
+QCoro::Task<void> updateDeviceMetadataInVaultList(std::shared_ptr<VaultListOrchestrator> vaultList, std::int64_t index,
+                                                  ProVaultDeviceMetadata metadata) {
     auto shared = std::make_shared<const ProVaultDeviceMetadata>(std::move(metadata));
     auto change = changeProEntry(index, [shared](ProVaultPublicDescription& entry) { entry.deviceMetadata = shared; });
     co_await vaultList->changeRawVaultList(std::move(change));
@@ -110,7 +110,7 @@ QCoro::Task<void> ProVaultOrchestrator::subStorySyncProVaultDeviceMetadata() {
     try {
         auto environment = _environment();
         auto vaultList = environment->vaultList;
-        auto provider = proSetupServices(*environment)->deviceMetadata;
+        auto provider = environment->deviceMetadata;
         const DeviceMetadata current = co_await provider->getDeviceMetadataWithCache();
         const std::int64_t index = _publicDescription.index;
         // What the list remembers of the last report (the orchestrator's copy is not updated).

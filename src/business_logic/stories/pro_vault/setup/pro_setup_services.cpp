@@ -1,33 +1,13 @@
 #include "business_logic/stories/pro_vault/setup/pro_setup_services.h"
 
-#include "business_logic/platform_and_web_services/device_metadata/device_metadata_provider.h"
-#include "business_logic/stories/device_environment/device_environment.h"
-
 #include <QHostAddress>
 #include <QUrl>
 
-#include <mutex>
 #include <stdexcept>
-#include <unordered_map>
 
 namespace kelvaro {
 
 namespace {
-
-struct Entry {
-    std::weak_ptr<const DeviceEnvironment> environment;
-    std::shared_ptr<ProSetupServices> services;
-};
-
-struct Registry {
-    std::mutex mutex;
-    std::unordered_map<const DeviceEnvironment*, Entry> byEnvironment;
-};
-
-Registry& registry() {
-    static Registry instance;
-    return instance;
-}
 
 QUrl parsed(const QString& text) {
     QString cleaned = text.trimmed();
@@ -42,19 +22,6 @@ QUrl withDefaultBankId(QUrl uri) {
 }
 
 }  // namespace
-
-std::shared_ptr<ProSetupServices> proSetupServices(const DeviceEnvironment& environment) {
-    auto& instance = registry();
-    std::lock_guard lock(instance.mutex);
-    std::erase_if(instance.byEnvironment, [](const auto& entry) { return entry.second.environment.expired(); });
-    auto& entry = instance.byEnvironment[&environment];
-    if (!entry.services) {
-        entry.environment = environment.weak_from_this();
-        entry.services = std::make_shared<ProSetupServices>();
-        entry.services->deviceMetadata = std::make_shared<DeviceMetadataProvider>();
-    }
-    return entry.services;
-}
 
 QUrl serverUriWithDefaultBankId(const QString& serverUrl) {
     QUrl uri(serverUrl.trimmed(), QUrl::TolerantMode);

@@ -1,7 +1,6 @@
 #pragma once
-// What the set-up and the refreshes of a device's pro vaults read besides its environment:
-// this computer's description (replaceable, so simulated devices describe themselves), and
-// the rules for following a server that says it moved.
+// The rules for following a pro server that says it moved, and the form of its address that a
+// pro vault stores.
 
 #include <QString>
 #include <QUrl>
@@ -10,16 +9,6 @@
 #include <stdexcept>
 
 namespace kelvaro {
-
-class DeviceEnvironment;
-class DeviceMetadataProvider;
-
-struct ProSetupServices {
-    std::shared_ptr<DeviceMetadataProvider> deviceMetadata;
-};
-
-// The services of that environment, made at first use and kept as long as it lives.
-std::shared_ptr<ProSetupServices> proSetupServices(const DeviceEnvironment& environment);
 
 // A server's answer sends the vault more than this many times to a new address: refused.
 inline constexpr int kMaxProServerRedirects = 5;

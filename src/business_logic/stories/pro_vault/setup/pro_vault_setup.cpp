@@ -43,7 +43,7 @@ QCoro::Task<ProSetupSubmitResult> ProVaultSetup::submitEmail(std::shared_ptr<Dev
     }
     const auto encryption = KelvaroCryptographyV2::generateEncryptionKeyPair();
     const auto signing = KelvaroCryptographyV2::generateSigningKeyPair();
-    auto provider = proSetupServices(*environment)->deviceMetadata;
+    auto provider = environment->deviceMetadata;
     const DeviceMetadata metadata = co_await provider->getDeviceMetadataWithCache();
     const std::int64_t index = co_await vaultList->getNextVaultIndex();
 
@@ -55,7 +55,8 @@ QCoro::Task<ProSetupSubmitResult> ProVaultSetup::submitEmail(std::shared_ptr<Dev
     description.serverUrl = serverUrl;
     description.deviceMetadata = std::make_shared<const ProVaultDeviceMetadata>(ProVaultDeviceMetadata{
         metadata.deviceName, metadata.osNameAndVersion, environment->appVersion, metadata.installType});
-    auto created = std::dynamic_pointer_cast<ProVaultOrchestrator>(environment->proVaultOrchestratorFactory(description));
+    auto created =
+        std::dynamic_pointer_cast<ProVaultOrchestrator>(environment->proVaultOrchestratorFactory(description));
     if (!created) throw std::logic_error("pro vaults are not installed on this device");
     auto api = created->proApi();
     const DeviceAccessRequestResult access = co_await api->requestDeviceAccess(
@@ -88,7 +89,7 @@ QCoro::Task<void> ProVaultSetup::validateEmail(std::shared_ptr<DeviceEnvironment
 QCoro::Task<void> ProVaultSetup::resendEmail(std::shared_ptr<DeviceEnvironment> environment, std::int64_t vaultIndex) {
     environment->reporter->addLog(QStringLiteral("ProSetupStory.onResendEmail"));
     auto vault = registeredVault(*environment, vaultIndex);
-    auto provider = proSetupServices(*environment)->deviceMetadata;
+    auto provider = environment->deviceMetadata;
     const DeviceMetadata metadata = co_await provider->getDeviceMetadataWithCache();
     auto signingPairs = vault->services()->authenticationKeyPairs;
     const auto signing = co_await signingPairs->get(vaultIndex);
@@ -99,7 +100,7 @@ QCoro::Task<void> ProVaultSetup::resendEmail(std::shared_ptr<DeviceEnvironment> 
 }
 
 QCoro::Task<std::vector<std::exception_ptr>> ProVaultSetup::firstUnlock(std::shared_ptr<ProVaultOrchestrator> vault,
-                                                                       QString masterPassword) {
+                                                                        QString masterPassword) {
     auto api = vault->proApi();
     const AuthenticationChallenges challenges = co_await api->getAuthenticationChallenges();
     vault->setMasterPassword(masterPassword);

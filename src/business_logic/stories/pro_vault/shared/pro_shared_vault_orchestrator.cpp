@@ -1,8 +1,8 @@
 #include "business_logic/stories/pro_vault/shared/pro_shared_vault_orchestrator.h"
 
+#include "business_logic/external_models/crypto/base64_key_pair.h"
 #include "business_logic/external_models/elements/element_id.h"
 #include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api.h"
-#include "business_logic/services/cryptography/base64_key_pair.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/services/helpers/safe_uri.h"
 #include "business_logic/services/password/password_strength.h"
@@ -100,12 +100,9 @@ std::shared_ptr<ProSharedVaultOrchestrator> ProSharedVaultOrchestrator::fromRemo
 }
 
 ProSharedVaultRemoteData ProSharedVaultOrchestrator::getCachableSharedVaultData() const {
-    return ProSharedVaultRemoteData{_id,
-                                    _name,
-                                    _accessLevel,
-                                    encryptedContent(*_context.cryptography, _content, _secretKey),
-                                    _encryptedKey,
-                                    _lastUpdatedAt};
+    return ProSharedVaultRemoteData{_id,           _name,
+                                    _accessLevel,  encryptedContent(*_context.cryptography, _content, _secretKey),
+                                    _encryptedKey, _lastUpdatedAt};
 }
 
 std::int64_t ProSharedVaultOrchestrator::nextElementID() {
@@ -181,7 +178,8 @@ struct ProSharedVaultOrchestrator::Steps {
         }
     }
 
-    static RawProSharedVaultContent open(const ProSharedVaultOrchestrator& self, const ProSharedVaultRemoteData& answer) {
+    static RawProSharedVaultContent open(const ProSharedVaultOrchestrator& self,
+                                         const ProSharedVaultRemoteData& answer) {
         return openProSharedVaultContent(answer.encryptedData, self._secretKey, answer.id, answer.name);
     }
 

@@ -1,0 +1,258 @@
+#include "app/composition_root.h"
+
+#include "app/not_offered.h"
+#include "business_logic/business_state/flags/app_visibility.h"
+#include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/services/helpers/url_launcher.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/otp/totp_link_story.h"
+#include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
+#include "business_logic/stories/session/secure_clipboard_lock_watch.h"
+#include "business_logic/stories/session/session_stories.h"
+#include "foundation/async.h"
+#include "foundation/error_reporting.h"
+#include "gui/frame/app.h"
+#include "gui/frame/completion.h"
+#include "gui/frame/navigator.h"
+#include "gui/pages/adapters/program_pages.h"
+#include "gui/pages/totp/new_totp_scan_screen.h"
+#include "gui/shell/app_initializer.h"
+#include "gui/shell/app_links.h"
+#include "gui/shell/app_shell_services.h"
+#include "gui/shell/shell_frame.h"
+#include "gui/shell/start_error_page.h"
+#include "gui/shell/window_geometry.h"
+
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QMetaObject>
+
+#include <stdexcept>
+#include <string>
+
+namespace kelvaro {
+
+namespace {
+
+void require(bool given, const char* seam) {
+    if (!given) throw std::invalid_argument(std::string("the program needs ") + seam);
+}
+
+void popToRoot() {
+    if (auto* navigator = Navigator::key()) navigator->popToRoot();
+}
+
+// Once the next frame is drawn, every page above the vault list goes (a revoked pro vault is
+// about to be deleted under them).
+QCoro::Task<void> popToRootAfterNextFrame() {
+    Completion<bool> done;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [done]() mutable {
+            popToRoot();
+            done.complete(true);
+        },
+        Qt::QueuedConnection);
+    co_await done;
+}
+
+QCoro::Task<void> logNotOffered(QString kind) {
+    addLog(QStringLiteral("AppLink not offered: ") + kind);
+    co_return;
+}
+
+// A link whose page this build does not have is ignored, as a link of no known kind is.
+AppLinkHandlers::Handler notOfferedLink(const char* kind) {
+    return [kind](QUrl) { return logNotOffered(QString::fromLatin1(kind)); };
+}
+
+QCoro::Task<void> handleTotpLink(std::shared_ptr<DeviceEnvironment> environment, TotpLinkCallbacks callbacks,
+                                 QUrl link) {
+    TotpLinkStory story;
+    story.callbacks = std::move(callbacks);
+    co_await story.handleTotpLink(std::move(environment), std::move(link));
+}
+
+class ComposedProgram final : public Program {
+public:
+    ComposedProgram(PlatformSeams seams, ProgramSettings settings);
+    ~ComposedProgram() override;
+
+    QCoro::Task<bool> start() override;
+    Startup& startup() override { return _startup; }
+    const std::shared_ptr<DeviceEnvironment>& environment() const override { return _context->environment; }
+    App* app() const override { return _app; }
+    ShellFrame* frame() const override { return _frame.get(); }
+    ProgramPages& pages() const override { return *_pages; }
+    SecureClipboardPreferenceStories& clipboardPreference() const override { return *_clipboardPreference; }
+
+private:
+    void _runApp();
+    void _composeScreens();
+    void _useAppLinks();
+    void _useVaultClipboardPreference();
+
+    PlatformSeams _seams;
+    ProgramSettings _settings;
+    std::shared_ptr<StartupContext> _context = std::make_shared<StartupContext>();
+    Startup _startup;
+    std::shared_ptr<SecureClipboardPreferenceStories> _clipboardPreference;
+    std::shared_ptr<ProgramPages> _pages;
+    App* _app = nullptr;  // the window's
+    std::unique_ptr<ShellFrame> _frame;
+    std::unique_ptr<AppShellServices> _shellServices;
+    std::unique_ptr<SecureClipboardLockWatch> _clipboardLockWatch;
+    Subscription _clipboardPreferenceFollowsVault;
+};
+
+ComposedProgram::ComposedProgram(PlatformSeams seams, ProgramSettings settings)
+    : _seams(std::move(seams)), _settings(std::move(settings)) {
+    require(bool(_seams.files), "a files directory");
+    require(bool(_seams.clock), "a clock");
+    require(bool(_seams.timers), "timers");
+    require(_seams.pageTimers != nullptr, "the pages' timers");
+    require(bool(_seams.urlLauncher), "a URL launcher");
+    require(bool(_seams.appLinks), "a link service");
+    require(bool(_seams.copyToClipboard), "a clipboard");
+    require(bool(_seams.clearClipboard), "the clipboard's clearing");
+    require(bool(_seams.isHttpBasicUrl), "the HTTP basic question");
+    require(_seams.window != nullptr, "a window");
+
+    // The device: everything over the files directory.
+    auto& c = *_context;
+    c.appVersionWithBuild = _settings.appVersionWithBuild;
+    c.files = _seams.files;
+    c.clock = _seams.clock;
+    c.window = _seams.window;
+    c.platform = _seams.platform;
+    c.platformFlags = _seams.platformFlags;
+    c.listenToLogind = _seams.listenToLogind;
+    auto& device = c.environmentOptions;
+    device.cryptographyParameters = _seams.cryptographyParameters;
+    device.timers = _seams.timers;
+    device.biometry = _seams.biometry;
+    device.reporter = _seams.reporter;
+    device.persoServerBaseUrl = _seams.persoServerBaseUrl;
+    device.deviceMetadata = _seams.deviceMetadata;
+    _startup = buildStartup(_context);
+    if (_seams.registerPlatform) _startup.prepend({QStringLiteral("registerPlatform"), _seams.registerPlatform});
+
+    // The start-up's hooks into the screens. The device environment is made by the start-up
+    // (a files directory that cannot be had is a start-up failure); what needs it is put
+    // together as the frame is.
+    const std::weak_ptr<StartupContext> weak = _context;
+    c.seams.installProVaultRevokedUIEffect = [weak] {
+        const auto context = weak.lock();
+        if (!context || !context->environment)
+            throw std::logic_error("the pro vaults' hook is set before the device environment exists");
+        context->environment->proVaultServices->onProVaultRevokedUIEffect = popToRootAfterNextFrame;
+    };
+    c.seams.popToRoot = popToRoot;
+    c.seams.runApp = [this] { _runApp(); };
+}
+
+ComposedProgram::~ComposedProgram() {
+    // The frame's services call into the shell services: the frame goes first.
+    _frame.reset();
+    _shellServices.reset();
+    _clipboardLockWatch.reset();
+    setAppWindow(nullptr);  // before the window it watches goes
+    _context->appWindow.reset();
+}
+
+QCoro::Task<bool> ComposedProgram::start() {
+    auto showStartError = [this](const StartupFailure& failure) {
+        _app = nullptr;
+        showStartErrorPage(*_seams.window, failure, _settings.supportEmail);
+    };
+    auto run = bootstrap(_startup, std::move(showStartError));
+    co_return co_await std::move(run);
+}
+
+void ComposedProgram::_composeScreens() {
+    const auto& environment = _context->environment;
+    if (!environment) throw std::logic_error("the screens are composed before the device environment exists");
+    _clipboardPreference = std::make_shared<SecureClipboardPreferenceStories>(environment);
+    ProgramPages::Options pages;
+    pages.environment = environment;
+    pages.elementServices.shouldUseSecureClipboard = [preference = _clipboardPreference] {
+        return preference->shouldUseSecureClipboardState().value();
+    };
+    pages.elementServices.copy = _seams.copyToClipboard;
+    pages.elementServices.urlLauncher = _seams.urlLauncher;
+    pages.elementServices.isHttpBasicUrl = _seams.isHttpBasicUrl;
+    pages.timers = _seams.pageTimers;
+    pages.otherPages.openTotpSetup = [] { return openNewTotpScanScreen(Navigator::key()); };
+    // Left empty, so not shown: every entry of notOffered().
+    pages.setupPages = {};
+    _pages = ProgramPages::create(std::move(pages));
+}
+
+void ComposedProgram::_runApp() {
+    _composeScreens();
+    const auto& environment = _context->environment;
+    AppOptions options;
+    const std::weak_ptr<ProgramPages> pages = _pages;
+    options.home = [pages]() -> Page* {
+        auto held = pages.lock();
+        if (!held) throw std::logic_error("the program's pages are gone");
+        return held->vaultListScreen();
+    };
+    options.timers = _seams.pageTimers;
+    _app = new App(std::move(options), _seams.window);
+    _seams.window->setCentralWidget(_app);
+
+    SystemTrayService::Options tray = _seams.tray;
+    if (!tray.geometry) tray.geometry = std::make_shared<SettingsWindowGeometryStore>(environment->settings);
+    App* app = _app;
+    _frame = std::make_unique<ShellFrame>(
+        ShellFrame::Options{_seams.window, _seams.appLinks, _settings.webAppHost,
+                            [] { return std::shared_ptr<WindowControl>(appWindow()); }, std::move(tray), nullptr,
+                            [app](std::function<void()> work) { app->afterFirstFrame(std::move(work)); }});
+    _shellServices =
+        std::make_unique<AppShellServices>(*_app, *_frame, environment, _seams.urlLauncher,
+                                           AppShellSettings{cachedAppVersion(), _settings.downloadPageUrl});
+    _clipboardLockWatch = std::make_unique<SecureClipboardLockWatch>(environment, _seams.clearClipboard);
+
+    auto& services = _frame->services().services();
+    services.useVaultClipboardPreference = [this] { _useVaultClipboardPreference(); };
+    _useAppLinks();
+    _frame->build();
+}
+
+void ComposedProgram::_useAppLinks() {
+    // Filled before the frame's first build, which starts the reading after the first frame.
+    auto& handlers = _frame->appLinks().handlers;
+    const auto environment = _context->environment;
+    const std::weak_ptr<ProgramPages> pages = _pages;
+    handlers.totp = [environment, pages](QUrl link) -> QCoro::Task<void> {
+        auto held = pages.lock();
+        if (!held) throw std::logic_error("the program's pages are gone");
+        return handleTotpLink(environment, held->totpLinkCallbacks(), std::move(link));
+    };
+    handlers.contactProtocol = notOfferedLink("contactProtocol");
+    handlers.connector = notOfferedLink("connector");
+    handlers.browserSetup = notOfferedLink("browserSetup");
+    handlers.proSetup = notOfferedLink("proSetup");
+    handlers.devicePairing = notOfferedLink("devicePairing");
+}
+
+void ComposedProgram::_useVaultClipboardPreference() {
+    // Loaded now, then again whenever the current vault changes.
+    const std::weak_ptr<SecureClipboardPreferenceStories> weak = _clipboardPreference;
+    const auto load = [weak] {
+        if (auto preference = weak.lock())
+            detach(preference->useVaultClipboardPreference(),
+                   QStringLiteral("SecureClipboardPreferenceStories.useVaultClipboardPreference"));
+    };
+    _clipboardPreferenceFollowsVault = _context->environment->roots->currentVault.subscribe(load);
+    load();
+}
+
+}  // namespace
+
+std::unique_ptr<Program> composeProgram(PlatformSeams seams, ProgramSettings settings) {
+    return std::make_unique<ComposedProgram>(std::move(seams), std::move(settings));
+}
+
+}  // namespace kelvaro

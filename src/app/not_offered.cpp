@@ -1,0 +1,39 @@
+#include "app/not_offered.h"
+
+#include <algorithm>
+
+namespace kelvaro {
+
+const std::vector<NotOffered>& notOffered() {
+    using E = NotOfferedEntry;
+    static const std::vector<NotOffered> entries = {
+        {E::vaultListBrowserExtensionButton, QStringLiteral("vault list: browser-extension button")},
+        {E::vaultScreenBrowserExtensionButton, QStringLiteral("vault screen: browser-extension button")},
+        {E::browserSetupLinks, QStringLiteral("links: browser set-up")},
+        {E::multipleSelection, QStringLiteral("credential list: multiple selection")},
+        {E::proVaultPasswordReset, QStringLiteral("pro vault unlock: master-password reset")},
+        {E::paymentsTab, QStringLiteral("vault screen: payments tab")},
+        {E::connectorLinks, QStringLiteral("links: partner connector")},
+        {E::persoVaultPairing, QStringLiteral("vault creation: pairing with another device")},
+        {E::persoVaultRecovery, QStringLiteral("vault creation: recovery from a backup")},
+        {E::forgottenPassword, QStringLiteral("unlock dialog: forgotten password")},
+        {E::proVaultSetup, QStringLiteral("vault creation: pro vault")},
+        {E::proVaultEmailConfirmation, QStringLiteral("pro vault unlock: e-mail confirmation")},
+        {E::proSetupLinks, QStringLiteral("links: pro vault set-up")},
+        {E::devicePairingLinks, QStringLiteral("links: device pairing")},
+        {E::biometryOnboarding, QStringLiteral("vault screen: biometry suggestion")},
+        {E::devicesTab, QStringLiteral("vault screen: synchronised devices tab")},
+        {E::trustedContactsTab, QStringLiteral("vault screen: trusted contacts tab")},
+        {E::contactLinks, QStringLiteral("links: trusted-contact invitation")},
+        {E::vaultListSettingsButton, QStringLiteral("vault list: global settings button")},
+        {E::vaultScreenSettingsButton, QStringLiteral("vault screen: vault settings button")},
+    };
+    return entries;
+}
+
+bool isNotOffered(NotOfferedEntry entry) {
+    const auto& entries = notOffered();
+    return std::any_of(entries.begin(), entries.end(), [entry](const NotOffered& e) { return e.entry == entry; });
+}
+
+}  // namespace kelvaro

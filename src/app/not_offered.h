@@ -1,0 +1,51 @@
+#pragma once
+// What this build of the program does not offer yet: each entry a control, menu entry, tab or
+// link kind that the pages have but whose page or feature is not built. The composition root
+// leaves their ports empty, so none of them is shown; the change that builds one wires it there
+// and takes its line out.
+
+#include <QString>
+
+#include <vector>
+
+namespace kelvaro {
+
+enum class NotOfferedEntry {
+    // The browser-extension bridge and its set-up pages.
+    vaultListBrowserExtensionButton,
+    vaultScreenBrowserExtensionButton,
+    browserSetupLinks,
+    // Multiple selection and the pro master-password reset.
+    multipleSelection,
+    proVaultPasswordReset,
+    // Payments and connector accounts.
+    paymentsTab,
+    connectorLinks,
+    // Pairing, recovery, forgotten passwords, pro vault set-up and biometry onboarding.
+    persoVaultPairing,
+    persoVaultRecovery,
+    forgottenPassword,
+    proVaultSetup,
+    proVaultEmailConfirmation,
+    proSetupLinks,
+    devicePairingLinks,
+    biometryOnboarding,
+    // Devices, trusted contacts, backups.
+    devicesTab,
+    trustedContactsTab,
+    contactLinks,
+    // Settings.
+    vaultListSettingsButton,
+    vaultScreenSettingsButton,
+};
+
+struct NotOffered {
+    NotOfferedEntry entry;
+    // Where a user would find it.
+    QString where;
+};
+
+const std::vector<NotOffered>& notOffered();
+bool isNotOffered(NotOfferedEntry entry);
+
+}  // namespace kelvaro

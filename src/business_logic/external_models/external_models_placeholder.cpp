@@ -1,4 +1,0 @@
-// Keeps the library non-empty until its first real source lands.
-namespace kelvaro::placeholder {
-int external_modelsLibrary() { return 0; }
-}  // namespace kelvaro::placeholder

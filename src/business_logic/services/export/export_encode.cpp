@@ -1,0 +1,23 @@
+#include "business_logic/services/export/export_encode.h"
+
+#include "business_logic/services/export/csv_encode.h"
+#include "business_logic/services/export/pdf_encode.h"
+#include "business_logic/services/export/xlsx_encode.h"
+
+namespace kelvaro {
+
+QByteArray encodeExport(ExportFormat format, const std::vector<ExportStructure>& entries, const QDate& date) {
+    switch (format) {
+        case ExportFormat::csv:
+            return encodeCSV(exportCsvRows(entries)).toUtf8();
+        case ExportFormat::xlsx:
+            return generateXlsx(entries);
+        case ExportFormat::pdf:
+            return generatePdf(entries, date);
+        case ExportFormat::json:
+            return exportJsonText(entries);
+    }
+    return {};
+}
+
+}  // namespace kelvaro

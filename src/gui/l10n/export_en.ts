@@ -1,0 +1,11 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>kelvaro</name>
+    <message id="exception_export_cell_too_long">
+        <source>The entry “%1” cannot be exported to XLSX: its field “%2” is longer than 32,767 characters, the most a spreadsheet cell holds.</source>
+        <translation>The entry “%1” cannot be exported to XLSX: its field “%2” is longer than 32,767 characters, the most a spreadsheet cell holds.</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,160 @@
+#include "gui/pages/master_password/password_dialog.h"
+
+#include "foundation/async.h"
+#include "gui/controls/buttons.h"
+#include "gui/controls/password_field.h"
+#include "gui/pages/vault/next_retry_timer.h"
+#include "gui/theme/kelvaro_theme_data.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kelvaro {
+
+namespace {
+
+// One dialog at a time, process-wide: whether one is shown and which.
+struct ShownDialog {
+    bool shown = false;
+    QPointer<PasswordDialog> dialog;
+};
+
+ShownDialog& shownDialog() {
+    static ShownDialog instance;
+    return instance;
+}
+
+}  // namespace
+
+QString retryDelayText(const CheckPasswordTemporized& temporized, const DateTime& now) {
+    return nextRetryTime(std::chrono::microseconds(temporized.until.microsSince(now))).value_or(QStringLiteral("0\""));
+}
+
+PasswordDialog::PasswordDialog(PasswordDialogRequest request, QWidget* parent, std::shared_ptr<const Clock> clock,
+                               TimerFactory* timers)
+    : AlertDialog<QString>(parent),
+      _clock(clock ? std::move(clock) : sharedSystemClock()),
+      _timers(timers ? timers : &qtTimerFactory()) {
+    QPointer<PasswordDialog> self(this);
+    _viewModel = new PasswordDialogViewModel(
+        std::move(request),
+        [self](std::optional<QString> password) {
+            if (self) self->finish(std::move(password));
+        },
+        this);
+    const auto& asked = _viewModel->request();
+    if (asked.vaultNameDescriptors.isEmpty()) {
+        frame().setTitle([message = asked.message] { return message; });
+    } else {
+        frame().setTitle([lines = asked.vaultNameDescriptors] { return lines.join(QLatin1Char('\n')); });
+        auto* message = new QLabel(asked.message, this);
+        message->setWordWrap(true);
+        message->setContentsMargins(0, 16, 0, 16);
+        frame().content()->addWidget(message);
+    }
+    PasswordField::Options options;
+    options.label = [] { return qtTrId("master_password_field_label"); };
+    options.showStrength = false;
+    _password = new PasswordField(std::move(options), this);
+    _password->field()->setMinimumWidth(280);
+    _password->field()->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    frame().content()->addWidget(_password);
+    _error = new QLabel(this);
+    KelvaroThemeData::setRole(_error, "error");
+    _error->setWordWrap(true);
+    _error->hide();
+    frame().content()->addWidget(_error);
+    _countdownSlot = new QVBoxLayout();
+    _countdownSlot->setContentsMargins(0, 0, 0, 0);
+    frame().content()->addLayout(_countdownSlot);
+    if (asked.onForgotPasswordPressed) {
+        _forgotten = new QPushButton(this);
+        KelvaroThemeData::setRole(_forgotten, "text");
+        bindText(_forgotten, [] { return qtTrId("unlock_password_forgotten"); });
+        connect(_forgotten, &QPushButton::clicked, this, [this] {
+            shownDialog().shown = false;
+            _viewModel->forgotPassword();
+        });
+        frame().content()->addWidget(_forgotten, 0, Qt::AlignLeft);
+    }
+    const auto submit = [this] { detach(_viewModel->submit(), QStringLiteral("PasswordDialog")); };
+    connect(_password->field(), &QLineEdit::textChanged, this,
+            [this](const QString& text) { _viewModel->setText(text); });
+    connect(_password->revealButton(), &QAbstractButton::clicked, this,
+            [this] { _viewModel->setObscured(_password->isObscured()); });
+    // Enter does nothing while tries are blocked (the view-model refuses it).
+    connect(_password->field(), &QLineEdit::returnPressed, this, submit);
+    _cancel = frame().addButton([] { return qtTrId("dialog_cancel"); }, "text",
+                                [this] {
+                                    shownDialog().shown = false;
+                                    _viewModel->cancel();
+                                });
+    _continue = frame().addButton([] { return qtTrId("unlock_password_continue"); }, "text", submit);
+    // Closed from elsewhere (a tap outside, the program): a late outcome changes nothing.
+    connect(this, &DialogBase::closed, _viewModel, &PasswordDialogViewModel::markFinished);
+    connect(_viewModel, &PasswordDialogViewModel::changed, this, &PasswordDialog::_render);
+    connect(_viewModel, &PasswordDialogViewModel::refused, this, &PasswordDialog::_onRefused);
+    _password->field()->setFocus();
+    _render();
+}
+
+QString PasswordDialog::errorText() const {
+    return _error->isVisible() ? _error->text() : QString();
+}
+
+void PasswordDialog::_onRefused() {
+    // Ready for the next try: the typed text selected, so typing replaces it.
+    _password->field()->setFocus(Qt::OtherFocusReason);
+    _password->field()->selectAll();
+}
+
+void PasswordDialog::_render() {
+    const auto& state = _viewModel->state();
+    _error->setText(state.error.value_or(QString()));
+    _error->setVisible(state.error.has_value());
+    if (state.retryDate != _countdownDate) {
+        _countdownDate = state.retryDate;
+        if (_countdown) {
+            _countdown->hide();
+            _countdown->deleteLater();
+            _countdown = nullptr;
+        }
+        if (state.retryDate) {
+            QPointer<PasswordDialogViewModel> viewModel(_viewModel);
+            _countdown = new NextRetryTimer(
+                *state.retryDate,
+                [viewModel] {
+                    if (viewModel) viewModel->clearRetryDate();
+                },
+                _clock, *_timers, this,
+                [](const QString& time) { return qtTrId("unlock_password_too_many_attempts") + time; });
+            _countdown->setWordWrap(true);
+            _countdownSlot->addWidget(_countdown);
+        }
+    }
+    _continue->setEnabled(_viewModel->canContinue());
+}
+
+QCoro::Task<std::optional<QString>> showPasswordDialog(DialogHost& host, PasswordDialogRequest request) {
+    auto* dialog = new PasswordDialog(std::move(request));
+    auto& shown = shownDialog();
+    shown.shown = true;
+    shown.dialog = dialog;
+    auto answer = host.open(dialog);
+    co_return co_await std::move(answer);
+}
+
+void closePasswordDialogIfShown() {
+    auto& shown = shownDialog();
+    if (!shown.shown || !shown.dialog || shown.dialog->isFinished()) return;
+    shown.dialog->cancel();
+}
+
+bool isPasswordDialogShown() {
+    return shownDialog().shown;
+}
+
+}  // namespace kelvaro

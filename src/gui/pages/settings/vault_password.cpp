@@ -1,0 +1,107 @@
+#include "gui/pages/settings/vault_password.h"
+
+#include "foundation/async.h"
+#include "gui/controls/icons.h"
+#include "gui/controls/panels.h"
+#include "gui/pages/settings/settings_rows.h"
+#include "gui/theme/kelvaro_theme_data.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kelvaro {
+
+VaultPasswordScreen::VaultPasswordScreen(VaultPasswordPorts ports, std::function<QWidget*()> forgottenPasswordBlock,
+                                         QWidget* parent)
+    : Page(parent) {
+    _viewModel = new VaultPasswordViewModel(std::move(ports), this);
+    auto* column = addSettingsPageFrame(this, [] { return qtTrId("settings_vault_password"); });
+    auto* body = column->parentWidget();
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+
+    _explanation = new QLabel(body);
+    _explanation->setWordWrap(true);
+    _explanation->setTextFormat(Qt::PlainText);
+    KelvaroThemeData::setRole(_explanation, "body");
+    column->addWidget(_explanation);
+
+    auto* warningContent = new QWidget();
+    auto* warningColumn = new QVBoxLayout(warningContent);
+    warningColumn->setContentsMargins(0, 0, 0, 0);
+    auto* warningText = new QLabel(warningContent);
+    warningText->setWordWrap(true);
+    bindText(warningText, [] { return qtTrId("vault_password_devices_warning"); });
+    warningColumn->addWidget(warningText);
+    _devices = new QLabel(warningContent);
+    _devices->setTextFormat(Qt::PlainText);
+    _devices->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    warningColumn->addWidget(_devices);
+    _warning = new WarningContainer(warningContent, body);
+    column->addWidget(_warning, 0, Qt::AlignHCenter);
+
+    auto button = [&](TextFn text, const char* role) {
+        auto* b = new QPushButton(body);
+        KelvaroThemeData::setRole(b, role);
+        bindText(b, std::move(text));
+        column->addWidget(b, 0, Qt::AlignHCenter);
+        return b;
+    };
+    _define = button([] { return qtTrId("vault_password_define"); }, "primary");
+    connect(_define, &QPushButton::clicked, this, [this] { _viewModel->definePassword(); });
+    _edit = button([] { return qtTrId("vault_password_edit"); }, "primary");
+    connect(_edit, &QPushButton::clicked, this,
+            [this] { detach(_viewModel->editPassword(), QStringLiteral("VaultPassword.edit")); });
+    _remove = button([] { return qtTrId("vault_password_remove"); }, "clear");
+    connect(_remove, &QPushButton::clicked, this,
+            [this] { detach(_viewModel->removePassword(), QStringLiteral("VaultPassword.remove")); });
+
+    _biometryDivider = settingsDivider(body);
+    column->addWidget(_biometryDivider);
+    _biometry = new SettingsRow([] { return qtTrId("vault_password_biometry"); }, {}, body);
+    _biometry->setLeadingIcon(IconName::shieldOutline, KelvaroColors::primary);
+    _biometrySwitch = new SettingsSwitch();
+    _biometry->setTrailing(_biometrySwitch);
+    connect(_biometrySwitch, &SettingsSwitch::clicked, this, [this](bool checked) {
+        _biometrySwitch->setChecked(_viewModel->state().biometryEnabled);
+        detach(_viewModel->setBiometry(checked), QStringLiteral("VaultPassword.biometry"));
+    });
+    _biometry->setOnTap([this] {
+        detach(_viewModel->setBiometry(!_viewModel->state().biometryEnabled), QStringLiteral("VaultPassword.biometry"));
+    });
+    column->addWidget(_biometry);
+
+    if (forgottenPasswordBlock) {
+        _forgotten = forgottenPasswordBlock();
+        if (_forgotten) column->addWidget(_forgotten);
+    }
+    column->addStretch();
+
+    connect(_viewModel, &VaultPasswordViewModel::changed, this, &VaultPasswordScreen::_render);
+    retranslate(this, [this] { _render(); });
+}
+
+void VaultPasswordScreen::_render() {
+    const VaultPasswordState& state = _viewModel->state();
+    _explanation->setText(state.isPro ? qtTrId("vault_password_pro_explanation")
+                                      : qtTrId("vault_password_perso_explanation"));
+    const bool personalWithPassword = !state.isPro && state.hasPassword;
+    _warning->setVisible(personalWithPassword && !state.devicesWithDifferentPassword.isEmpty());
+    _devices->setText(state.devicesWithDifferentPassword.join(QLatin1Char('\n')));
+    _define->setVisible(state.hasVault && !state.hasPassword);
+    _edit->setVisible(state.hasPassword);
+    _remove->setVisible(personalWithPassword);
+    _biometryDivider->setVisible(state.showBiometry);
+    _biometry->setVisible(state.showBiometry);
+    _biometrySwitch->setChecked(state.biometryEnabled);
+    if (_forgotten) _forgotten->setVisible(personalWithPassword);
+}
+
+void VaultPasswordScreen::resizeEvent(QResizeEvent* event) {
+    Page::resizeEvent(event);
+    // The warning panel takes 80 % of the page's width.
+    _warning->setFixedWidth(std::max(200, int(width() * 0.8)));
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,51 @@
+#pragma once
+// The open vault's settings page: the vault's own settings (_VaultSettingsView), then the
+// program's settings and the legal links.
+
+#include "gui/frame/navigator.h"
+#include "gui/pages/settings/global_settings.h"
+#include "gui/pages/settings/vault_settings_view_model.h"
+
+class QComboBox;
+class QLabel;
+
+namespace kelvaro {
+
+class SettingsRow;
+class SettingsSwitch;
+
+class VaultSettingsScreen final : public Page {
+    Q_OBJECT
+public:
+    VaultSettingsScreen(VaultSettingsPorts ports, GlobalSettingsPorts globalPorts, QWidget* parent = nullptr);
+
+    VaultSettingsViewModel& viewModel() { return *_viewModel; }
+    QLabel* heading() const { return _heading; }
+    SettingsRow* passwordRow() const { return _password; }
+    QComboBox* autolockBox() const { return _autolock; }
+    QLabel* autolockLimitNote() const { return _limitNote; }
+    SettingsSwitch* autolockWithSessionSwitch() const { return _withSession; }
+    SettingsSwitch* secureClipboardSwitch() const { return _clipboard; }
+    SettingsRow* renameRow() const { return _rename; }
+    SettingsRow* exportRow() const { return _export; }
+    SettingsRow* deleteRow() const { return _delete; }
+    GlobalSettingsView* globalSettings() const { return _global; }
+
+private:
+    void _render();
+
+    VaultSettingsViewModel* _viewModel;
+    QLabel* _heading;
+    SettingsRow* _password;
+    QComboBox* _autolock;
+    QLabel* _limitNote;
+    SettingsSwitch* _withSession;
+    SettingsSwitch* _clipboard;
+    SettingsRow* _rename;
+    QWidget* _renameDivider;
+    SettingsRow* _export;
+    SettingsRow* _delete;
+    GlobalSettingsView* _global;
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,479 @@
+// The export story on both vault kinds: its quiet ends, its failures, the file it writes, and
+// round trips of a vault holding every kind of element through each format, read back by our
+// own small readers and by programs that are not ours.
+#include "business_logic/stories/export/export_vault_story.h"
+#include "business_logic/business_state/loaders/loaders.h"
+#include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/services/csv/csv_parse_result.h"
+#include "business_logic/services/export/export_structure.h"
+#include "business_logic/stories/csv/import_data_helper.h"
+#include "business_logic/stories/pro_vault/pro_vault_test_support.h"
+#include "foundation/exceptions/exceptions.h"
+#include "support/outside_readers.h"
+#include "support/recording_error_reporter.h"
+#include "support/simulated_device.h"
+#include "support/temp_dir.h"
+
+#include <QFile>
+
+#include <boost/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace kelvaro;
+using namespace kelvaro::testing;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Kelvaro CSV export");
+
+// What the screen saw of one run of the story; its answers are set before the run.
+struct Screen {
+    std::optional<ExportFormat> format;
+    std::optional<QString> path;
+    std::function<void()> whileChoosing;
+
+    int formatQuestions = 0;
+    QStringList saveDialog;  // title, file name, extension
+    int notAllowed = 0;
+    int noFile = 0;
+    int errors = 0;
+    StoryFailure failure;
+
+    ExportVaultCallbacks callbacks() {
+        return {.chooseFormat = [this]() -> QCoro::Task<std::optional<ExportFormat>> {
+                    ++formatQuestions;
+                    if (whileChoosing) whileChoosing();
+                    co_return format;
+                },
+                .chooseSavePath = [this](QString title, QString fileName,
+                                         QString extension) -> QCoro::Task<std::optional<QString>> {
+                    saveDialog = {title, fileName, extension};
+                    // A copy: g++ 12 moves from a member named alone in a co_return.
+                    const std::optional<QString> answer = path;
+                    co_return answer;
+                },
+                .onExportNotAllowed = [this] { ++notAllowed; },
+                .onNoFileSelected = [this] { ++noFile; },
+                .onError =
+                    [this](StoryFailure f) {
+                        ++errors;
+                        failure = std::move(f);
+                    }};
+    }
+};
+
+bool idle() {
+    return !loadingStateNotifier().value().loading;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+// A personal vault, open and current, holding every kind of element in every script.
+struct PersoVault {
+    SimulatedNetwork network;
+    SimulatedDevice device{network};
+    std::shared_ptr<PersoVaultOrchestrator> vault = device.createVault("Perso", QStringLiteral("pw-1"));
+
+    PersoVault() { device.env->roots->setCurrentVault(vault->publicDescription().index, false); }
+
+    void fill() {
+        auto& v = *vault;
+        runTask(v.createFolder("Perso", "0_0"));
+        const QString perso = folder("Perso");
+        runTask(v.createFolder("Travail ✈", perso));
+        runTask(v.createFolder("日本", "0_0"));
+        runTask(v.createFolder("עברית", "0_0"));
+        TotpUrlDescriptor totp{"JBSWY3DPEHPK3PXP", QString("SHA256"), 8, 60};
+        runTask(
+            v.createInternetAccount("Crème brûlée", "chef@cuisine.fr", " p@ss,wörd\"1 ", QString("Ligne 1\nLigne 2\n"),
+                                    {"https://cuisine.fr/login?next=/", "https://b.test"}, totp, folder("Travail ✈")));
+        runTask(v.createInternetAccount("🔑 Keys 🎉", "", "=1+2", std::nullopt, {"https://maps.test/@48.85,2.35"},
+                                        std::nullopt, "0_0"));
+        QStringList lines;
+        for (int i = 0; i < 60; ++i) lines << QString("سطر %1 — line %1, with \"quotes\"").arg(i);
+        runTask(v.createInternetAccount("مرحبا بالعالم", "محمد", "-secret", lines.join('\n'), {}, std::nullopt,
+                                        folder("עברית")));
+        // Neither address nor login: its one-time-password secret keeps it an account.
+        runTask(v.createInternetAccount("你好世界", "", "", std::nullopt, {}, TotpUrlDescriptor::fromSecret("GEZDGNBV"),
+                                        folder("日本")));
+        runTask(v.createInternetAccount("", "login only", "@at", std::nullopt, {}, std::nullopt, "0_0"));
+        runTask(v.createSecureCode("Door 🚪", "0042", QString("code\r\nnote"), perso));
+        runTask(v.createSecureCode("+Alarm", "+33", std::nullopt, "0_0"));
+        runTask(v.createConnectorAccount("Partner", "https://partner.test", "user-7", "pw3", {}));
+        runTask(v.createCreditCard("Card", "4970100000000000", "Me", DateTime::local(2030, 1), "75001", "123"));
+        runTask(v.createIban("Iban", "FR7630006000011234567890189", "AGRIFRPP", "Me"));
+    }
+
+    QString folder(const QString& name) const {
+        for (const auto& f : vault->unlockedState()->folders)
+            if (f->name == name) return f->id;
+        throw std::runtime_error("no such folder");
+    }
+
+    std::vector<ExportStructure> sortedRows() const {
+        auto rows = vault->generateExport();
+        sortExportEntries(rows);
+        for (auto& row : rows) row.elementId.clear();
+        return rows;
+    }
+};
+
+// --- small readers of our own, reading back what the formats carry ---
+
+QString text(const boost::json::value& v) {
+    return QString::fromStdString(std::string(v.as_string()));
+}
+
+std::vector<ExportStructure> readJson(const QByteArray& bytes) {
+    std::vector<ExportStructure> rows;
+    const boost::json::value document = boost::json::parse(bytes.toStdString());
+    for (const auto& value : document.as_array()) {
+        const auto& o = value.as_object();
+        QStringList urls;
+        for (const auto& url : o.at("urls").as_array()) urls << text(url);
+        rows.push_back(ExportStructure{.name = text(o.at("name")),
+                                       .urls = urls,
+                                       .username = text(o.at("username")),
+                                       .password = text(o.at("password")),
+                                       .note = text(o.at("note")),
+                                       .folder = text(o.at("folder")),
+                                       .totp = text(o.at("totp"))});
+    }
+    return rows;
+}
+
+// RFC 4180 with "," and CR LF, after the byte-order mark; one leading "'" of a field removed.
+std::vector<QStringList> readCsvRows(const QByteArray& bytes) {
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QString t = QString::fromUtf8(bytes.mid(3));
+    std::vector<QStringList> rows(1);
+    QString field;
+    bool quoted = false, wasQuoted = false;
+    auto endField = [&] {
+        if (field.startsWith('\'')) field.remove(0, 1);
+        rows.back() << field;
+        field.clear();
+        wasQuoted = false;
+    };
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < t.size() && t[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"' && field.isEmpty() && !wasQuoted) {
+            quoted = wasQuoted = true;
+        } else if (c == ',') {
+            endField();
+        } else if (c == '\r' && i + 1 < t.size() && t[i + 1] == '\n') {
+            endField();
+            rows.emplace_back();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    EXPECT_FALSE(quoted) << "a quoted field is still open at the end";
+    endField();
+    return rows;
+}
+
+std::vector<ExportStructure> readCsv(const QByteArray& bytes) {
+    const auto rows = readCsvRows(bytes);
+    EXPECT_EQ(rows.front(), QStringList({"folder", "name", "username", "password", "url", "urls", "note", "totp"}));
+    std::vector<ExportStructure> entries;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const QStringList& f = rows[r];
+        EXPECT_EQ(f.size(), 8);
+        const QStringList urls = f[5].isEmpty() ? QStringList() : f[5].split(" - ");
+        EXPECT_EQ(f[4], urls.value(0));
+        entries.push_back(ExportStructure{.name = f[1],
+                                          .urls = urls,
+                                          .username = f[2],
+                                          .password = f[3],
+                                          .note = f[6],
+                                          .folder = f[0],
+                                          .totp = f[7]});
+    }
+    return entries;
+}
+
+// How a row reads back: an internet account whenever it holds a login, an address or a
+// one-time-password secret, a secure code otherwise.
+enum class Kind { account, code };
+Kind kindOf(const ExportStructure& row) {
+    return row.username.isEmpty() && row.urls.isEmpty() && row.totp.isEmpty() ? Kind::code : Kind::account;
+}
+
+}  // namespace
+
+// --- quiet ends and refusals ---
+
+TEST(ExportVaultStory, ACancelledFormatChoiceEndsSilently) {
+    PersoVault v;
+    Screen screen;
+    runTask(storyExportVault(v.device.env, kTitle, screen.callbacks()));
+    EXPECT_EQ(screen.formatQuestions, 1);
+    EXPECT_TRUE(screen.saveDialog.isEmpty());
+    EXPECT_EQ(screen.noFile + screen.errors + screen.notAllowed, 0);
+    EXPECT_TRUE(idle());
+}
+
+TEST(ExportVaultStory, AProVaultWhoseCompanyForbidsExportsIsRefusedBeforeAnyQuestion) {
+    ProNetwork net;
+    ProDevice laptop(net, QStringLiteral("laptop"));
+    auto vault = laptop.setUpNewUser(kAlice);
+    // The permission comes with the vault's data at each unlock.
+    net.server->settings.allowedToExport = false;
+    runTask(vault->lock());
+    ASSERT_TRUE(laptop.unlockOnline(vault).empty());
+    laptop.device.env->roots->setCurrentVault(vault->publicDescription().index, true);
+
+    Screen screen;
+    screen.format = ExportFormat::csv;
+    runTask(storyExportVault(laptop.device.env, kTitle, screen.callbacks()));
+    EXPECT_EQ(screen.notAllowed, 1);
+    EXPECT_EQ(screen.formatQuestions, 0);
+    EXPECT_EQ(screen.errors, 0);
+
+    // Allowed again: the pro vault exports like a personal one.
+    net.server->settings.allowedToExport = true;
+    runTask(vault->lock());
+    ASSERT_TRUE(laptop.unlockOnline(vault).empty());
+    laptop.device.env->roots->setCurrentVault(vault->publicDescription().index, true);
+    runTask(vault->createSecureCode("Alarm", "9876", std::nullopt, "0_0"));
+    TempDir dir;
+    screen.format = ExportFormat::json;
+    screen.path = dir.file("pro.json");
+    runTask(storyExportVault(laptop.device.env, kTitle, screen.callbacks()));
+    EXPECT_EQ(screen.errors, 0);
+    EXPECT_EQ(readAll(*screen.path), R"([{"folder":"","name":"Alarm","username":"","password":"9876","urls":[],)"
+                                     R"("note":"","totp":""}])");
+}
+
+TEST(ExportVaultStory, ACancelledSaveDialogSaysNoFileWasSelected) {
+    PersoVault v;
+    v.network.clock->set(DateTime::local(2026, 3, 5, 23, 59, 0));
+    Screen screen;
+    screen.format = ExportFormat::pdf;
+    runTask(storyExportVault(v.device.env, kTitle, screen.callbacks()));
+    EXPECT_EQ(screen.saveDialog, QStringList({kTitle, "Kelvaro-export-2026-03-05.pdf", "pdf"}));
+    EXPECT_EQ(screen.noFile, 1);
+    EXPECT_EQ(screen.errors, 0);
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+}
+
+// --- the file ---
+
+TEST(ExportVaultStory, TheFileReplacesAnyOtherWholeAndOnlyItsOwnerReadsIt) {
+    PersoVault v;
+    runTask(v.vault->createSecureCode("Door", "0042", std::nullopt, "0_0"));
+    TempDir dir;
+    const QString path = dir.file("export.json");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(100000, 'o'));
+        old.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    Screen screen;
+    screen.format = ExportFormat::json;
+    screen.path = path;
+    runTask(storyExportVault(v.device.env, kTitle, screen.callbacks()));
+    EXPECT_EQ(screen.errors, 0);
+    EXPECT_EQ(readAll(path), R"([{"folder":"","name":"Door","username":"","password":"0042","urls":[],)"
+                             R"("note":"","totp":""}])");
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"export.json"});
+    EXPECT_TRUE(idle());
+}
+
+// --- failures ---
+
+TEST(ExportVaultStory, FailuresAreReportedAndWriteNothing) {
+    PersoVault v;
+    ScopedRecordingReporter reporter;
+    runTask(
+        v.vault->createInternetAccount("Huge note", "me", "pw", QString(40000, QChar('n')), {}, std::nullopt, "0_0"));
+    TempDir dir;
+
+    const struct {
+        const char* what;
+        ExportFormat format;
+        QString path;
+        bool lockWhileChoosing;
+        const char* failure;  // the program's exception, "" for another failure
+    } cases[] = {
+        // Not a cut cell: an error that names the entry.
+        {"cell too long", ExportFormat::xlsx, dir.file("a.xlsx"), false, "ExportCellTooLongException"},
+        {"folder missing", ExportFormat::csv, dir.file("missing/a.csv"), false, ""},
+        {"path is a folder", ExportFormat::json, dir.path(), false, ""},
+        {"vault locked while choosing", ExportFormat::json, dir.file("b.json"), true, "VaultLockedException"},
+    };
+    StoryFailure tooLong;
+    for (const auto& c : cases) {
+        Screen screen;
+        screen.format = c.format;
+        screen.path = c.path;
+        if (c.lockWhileChoosing) screen.whileChoosing = [&] { v.vault->lock(); };
+        reporter->reports.clear();
+        runTask(storyExportVault(v.device.env, kTitle, screen.callbacks()));
+        EXPECT_EQ(screen.errors, 1) << c.what;
+        EXPECT_EQ(screen.failure ? std::string(screen.failure->className()) : std::string(), c.failure) << c.what;
+        ASSERT_EQ(reporter->reports.size(), 1u) << c.what;
+        EXPECT_EQ(reporter->reports.front().storyName, "storyExportVault") << c.what;
+        EXPECT_TRUE(idle()) << c.what;
+        EXPECT_EQ(synchronizationState().value(), SyncState::failure) << c.what;
+        if (c.format == ExportFormat::xlsx) tooLong = screen.failure;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    ASSERT_TRUE(tooLong);
+    const auto& cell = dynamic_cast<const ExportCellTooLongException&>(*tooLong);
+    EXPECT_EQ(cell.entryName, "Huge note");
+    EXPECT_EQ(cell.column, "note");
+    // Its diagnostic text, which the log keeps, leaves the entry's name out.
+    EXPECT_FALSE(cell.toString().contains("Huge"));
+}
+
+// --- round trips ---
+
+TEST(ExportRoundTrip, JsonAndCsvGiveBackEveryElementTheyCarry) {
+    PersoVault v;
+    v.fill();
+    const auto expected = v.sortedRows();
+    ASSERT_EQ(expected.size(), 8u);  // no card, no IBAN
+
+    TempDir dir;
+    for (const auto format : {ExportFormat::json, ExportFormat::csv}) {
+        Screen screen;
+        screen.format = format;
+        screen.path = dir.file("export." + exportFormatName(format));
+        runTask(storyExportVault(v.device.env, kTitle, screen.callbacks()));
+        ASSERT_EQ(screen.errors, 0);
+        const QByteArray bytes = readAll(*screen.path);
+        const auto rows = format == ExportFormat::json ? readJson(bytes) : readCsv(bytes);
+        EXPECT_EQ(rows, expected) << exportFormatName(format).toStdString();
+    }
+
+    // Each element comes back as its kind; a connector account as an internet account.
+    std::map<QString, Kind> kinds;
+    for (const auto& row : expected) kinds[row.name] = kindOf(row);
+    const auto state = v.vault->unlockedState();
+    for (const auto& a : state->internetAccounts) EXPECT_EQ(kinds.at(a->name), Kind::account) << a->name.toStdString();
+    for (const auto& c : state->secureCodes) EXPECT_EQ(kinds.at(c->name), Kind::code) << c->name.toStdString();
+    for (const auto& c : state->connectorAccounts) EXPECT_EQ(kinds.at(c->name), Kind::account);
+}
+
+TEST(ExportRoundTrip, OutsideReadersFindEveryEntryInEveryFormat) {
+    PersoVault v;
+    v.fill();
+    const auto expected = v.sortedRows();
+    TempDir dir;
+    auto exportTo = [&](ExportFormat format) {
+        Screen screen;
+        screen.format = format;
+        screen.path = dir.file("export." + exportFormatName(format));
+        runTask(storyExportVault(v.device.env, kTitle, screen.callbacks()));
+        EXPECT_EQ(screen.errors, 0);
+        return *screen.path;
+    };
+    auto rowsOf = [](const QByteArray& json) {
+        std::vector<QStringList> rows;
+        const boost::json::value document = boost::json::parse(json.toStdString());
+        for (const auto& row : document.as_array()) {
+            QStringList cells;
+            for (const auto& cell : row.as_array()) cells << (cell.is_null() ? QString() : text(cell));
+            rows.push_back(cells);
+        }
+        return rows;
+    };
+    auto strippedGuard = [](QString cell) { return cell.startsWith('\'') ? cell.mid(1) : cell; };
+
+    const auto json =
+        rowsOf(runPython("import json,sys\n"
+                         "rows=json.load(open(sys.argv[1],encoding='utf-8'))\n"
+                         "print(json.dumps([[r['folder'],r['name'],r['username'],r['password'],"
+                         "'\\n'.join(r['urls']),r['note'],r['totp']] for r in rows]))",
+                         exportTo(ExportFormat::json)));
+    const auto csv =
+        rowsOf(runPython("import csv,json,sys\n"
+                         "with open(sys.argv[1],newline='',encoding='utf-8-sig') as f:\n"
+                         "    rows=list(csv.DictReader(f))\n"
+                         "print(json.dumps([[r['folder'],r['name'],r['username'],r['password'],"
+                         "r['urls'],r['note'],r['totp']] for r in rows]))",
+                         exportTo(ExportFormat::csv)));
+    const auto xlsx =
+        // Control characters are written escaped ("_x000D_" for a CR), as the format asks: Excel
+        // decodes them, openpyxl leaves that to its caller.
+        rowsOf(runPython("import json,re,sys,openpyxl\n"
+                         "ws=openpyxl.load_workbook(sys.argv[1])['Kelvaro']\n"
+                         "d=lambda v:v and re.sub('_x([0-9A-F]{4})_',lambda m:chr(int(m.group(1),16)),v)\n"
+                         "print(json.dumps([[d(c.value) for c in r] for r in ws.iter_rows(min_row=2)]))",
+                         exportTo(ExportFormat::xlsx)));
+    const QString pdf = pdfText(exportTo(ExportFormat::pdf));
+
+    ASSERT_EQ(json.size(), expected.size());
+    ASSERT_EQ(csv.size(), expected.size());
+    ASSERT_EQ(xlsx.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const auto& e = expected[i];
+        const QStringList want = {e.folder, e.name, e.username, e.password, e.urls.join('\n'), e.note, e.totp};
+        EXPECT_EQ(json[i], want) << i;
+        QStringList fromCsv;
+        for (const auto& cell : csv[i]) fromCsv << strippedGuard(cell);
+        fromCsv[4] = fromCsv[4].isEmpty() ? QString() : fromCsv[4].split(" - ").join('\n');
+        EXPECT_EQ(fromCsv, want) << i;
+        EXPECT_EQ(xlsx[i], want) << i;
+        // The PDF prints each name, login and password (wrapped lines aside).
+        for (const QString& field : {e.name, e.username, e.password})
+            for (const QString& word : pdfWordsOf(field)) EXPECT_TRUE(pdf.contains(word)) << word.toStdString();
+    }
+}
+
+TEST(ExportRoundTrip, TheImportGivesBackEveryElementInEachFormatItReads) {
+    PersoVault v;
+    v.fill();
+    auto expected = v.sortedRows();
+    // The account without a name or address comes back under the import's default name, which
+    // counts the file's rows.
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        if (expected[i].name.isEmpty()) expected[i].name = defaultInternetAccountName(int(i) + 1);
+    sortExportEntries(expected);
+    std::map<QString, Kind> kinds;
+    for (const auto& row : expected) kinds[row.name] = kindOf(row);
+
+    TempDir dir;
+    for (const auto format : {ExportFormat::csv, ExportFormat::json, ExportFormat::xlsx}) {
+        const std::string what = exportFormatName(format).toStdString();
+        Screen screen;
+        screen.format = format;
+        screen.path = dir.file("export." + exportFormatName(format));
+        runTask(storyExportVault(v.device.env, kTitle, screen.callbacks()));
+        ASSERT_EQ(screen.errors, 0) << what;
+
+        // Into a new vault, as when moving to another program and back.
+        PersoVault other;
+        runTask(other.vault->importDataFromFile(readAll(*screen.path), importTypeFromFilename(*screen.path)));
+        EXPECT_EQ(other.sortedRows(), expected) << what;
+        const auto state = other.vault->unlockedState();
+        std::map<QString, Kind> back;
+        for (const auto& a : state->internetAccounts) back[a->name] = Kind::account;
+        for (const auto& c : state->secureCodes) back[c->name] = Kind::code;
+        EXPECT_EQ(back, kinds) << what;
+    }
+}

@@ -1,0 +1,258 @@
+// The master-password dialog: its states from the view-model (empty, typing, refused, blocked,
+// failed check) without widgets, one check at a time, the process-wide close, and the strength
+// indicators of a new master password.
+#include "gui/pages/master_password/password_dialog.h"
+#include "gui/pages/master_password/create_master_password_screen.h"
+#include "gui/pages/master_password/master_password_strength_widget.h"
+
+#include "foundation/exceptions/authentication_exceptions.h"
+#include "gui/controls/password_field.h"
+#include "gui/gui_test_support.h"
+#include "gui/pages/pages_test_support.h"
+#include "gui/qstring_printer.h"
+#include "support/fake_clock.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace kelvaro {
+namespace {
+
+using namespace testing;
+
+// A check that answers the scripted results in order, each after a second of fake time.
+struct ScriptedCheck {
+    FakeTimerFactory timers;
+    std::vector<std::function<CheckPasswordResult()>> answers;
+    std::vector<QString> candidates;
+
+    CheckPassword check() {
+        return [this](QString candidate) -> QCoro::Task<CheckPasswordResult> {
+            candidates.push_back(candidate);
+            const auto answer = answers.at(candidates.size() - 1);
+            co_await timers.sleep(std::chrono::seconds(1));
+            co_return answer();
+        };
+    }
+};
+
+struct Finished {
+    std::vector<std::optional<QString>> answers;
+    std::function<void(std::optional<QString>)> callback() {
+        return [this](std::optional<QString> answer) { answers.push_back(std::move(answer)); };
+    }
+};
+
+TEST(PasswordDialogViewModel, GoesFromEmptyThroughRefusalsToTheAcceptedPassword) {
+    ScriptedCheck script;
+    const DateTime until = DateTime::local(2026, 1, 15, 10, 2, 5);
+    script.answers = {[] { return CheckPasswordFailed{}; }, [until] { return CheckPasswordTemporized{until}; },
+                      [] { return CheckPasswordError{std::make_shared<const WrongMasterPasswordException>()}; },
+                      []() -> CheckPasswordResult { throw std::runtime_error("socket closed"); },
+                      [] { return CheckPasswordSuccess{}; }};
+    Finished finished;
+    PasswordDialogViewModel model({QStringLiteral("Unlock"), {}, script.check(), {}}, finished.callback());
+    QSignalSpy refused(&model, &PasswordDialogViewModel::refused);
+
+    // Empty: the field is required and no check runs.
+    EXPECT_EQ(model.state(), PasswordDialogState{});
+    start(model.submit());
+    EXPECT_EQ(model.state().error, std::optional(QStringLiteral("This field is required")));
+    EXPECT_TRUE(script.candidates.empty());
+
+    // Typing, then a wrong password; a second press while the check runs is ignored.
+    model.setText(QStringLiteral("first"));
+    start(model.submit());
+    EXPECT_TRUE(model.state().checking);
+    EXPECT_FALSE(model.state().error);
+    EXPECT_FALSE(model.canContinue());
+    start(model.submit());
+    script.timers.advance(std::chrono::seconds(1));
+    EXPECT_EQ(script.candidates, std::vector<QString>{QStringLiteral("first")});
+    EXPECT_EQ(model.state().error, std::optional(QStringLiteral("Wrong password")));
+    EXPECT_EQ(model.state().text, QStringLiteral("first"));
+    EXPECT_EQ(refused.count(), 1);
+
+    // Typing again and submitting clears the message before the next check, which blocks tries.
+    model.setText(QStringLiteral("second"));
+    start(model.submit());
+    EXPECT_FALSE(model.state().error);
+    script.timers.advance(std::chrono::seconds(1));
+    EXPECT_EQ(model.state().retryDate, std::optional(until));
+    EXPECT_FALSE(model.canContinue());
+    start(model.submit());
+    EXPECT_EQ(script.candidates.size(), 2u);
+    model.clearRetryDate();
+    EXPECT_TRUE(model.canContinue());
+
+    // A failure of the check is told as such, never as a wrong password; so is a check that throws.
+    start(model.submit());
+    script.timers.advance(std::chrono::seconds(1));
+    EXPECT_EQ(model.state().error, std::optional(QStringLiteral("Wrong master password.")));
+    start(model.submit());
+    script.timers.advance(std::chrono::seconds(1));
+    EXPECT_EQ(model.state().error, std::optional(QStringLiteral("An error occured.")));
+    EXPECT_FALSE(model.state().checking);
+    EXPECT_TRUE(finished.answers.empty());
+
+    start(model.submit());
+    script.timers.advance(std::chrono::seconds(1));
+    EXPECT_EQ(finished.answers, std::vector<std::optional<QString>>{QStringLiteral("second")});
+    EXPECT_EQ(refused.count(), 4);
+}
+
+TEST(PasswordDialogViewModel, ClosesWithTheTypedTextOrNothingAndIgnoresALateSuccess) {
+    {
+        // Without a check, exactly the typed text.
+        Finished finished;
+        PasswordDialogViewModel model({QStringLiteral("Type"), {}, {}, {}}, finished.callback());
+        model.setText(QStringLiteral(" spaced pass "));
+        start(model.submit());
+        EXPECT_EQ(finished.answers, std::vector<std::optional<QString>>{QStringLiteral(" spaced pass ")});
+    }
+    {
+        // Forgotten password: closes with nothing, then runs the caller's action.
+        Finished finished;
+        bool forgotten = false;
+        PasswordDialogViewModel model({QStringLiteral("Type"),
+                                       {},
+                                       {},
+                                       [&] {
+                                           EXPECT_EQ(finished.answers.size(), 1u);
+                                           forgotten = true;
+                                       }},
+                                      finished.callback());
+        model.forgotPassword();
+        EXPECT_TRUE(forgotten);
+        EXPECT_EQ(finished.answers, std::vector<std::optional<QString>>{std::nullopt});
+    }
+    {
+        // Closed from outside while the check runs: its success changes nothing.
+        ScriptedCheck script;
+        script.answers = {[] { return CheckPasswordSuccess{}; }};
+        Finished finished;
+        PasswordDialogViewModel model({QStringLiteral("Type"), {}, script.check(), {}}, finished.callback());
+        model.setText(QStringLiteral("pw"));
+        start(model.submit());
+        model.markFinished();
+        script.timers.advance(std::chrono::seconds(1));
+        EXPECT_TRUE(finished.answers.empty());
+    }
+}
+
+TEST(PasswordDialog, VaultLinesTitleAndTheProgramMayCloseItOnlyWhileItsOwnButtonsHaveNot) {
+    TestWindow window;
+    PasswordDialogRequest request;
+    request.message = QStringLiteral("Type your master password to continue");
+    request.vaultNameDescriptors = {QStringLiteral("Family"), QStringLiteral("Personal vault")};
+    auto answer = start(showPasswordDialog(window.dialogs(), request));
+    auto* dialog = dynamic_cast<PasswordDialog*>(window.dialogs().top());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->focusWidget(), dialog->passwordField()->field());
+    std::vector<QString> texts;
+    for (auto* label : dialog->findChildren<QLabel*>())
+        if (label->isVisibleTo(dialog)) texts.push_back(label->text());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), QStringLiteral("Family\nPersonal vault")), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), request.message), texts.end());
+    EXPECT_EQ(dialog->forgottenButton(), nullptr);
+    EXPECT_TRUE(isPasswordDialogShown());
+
+    closePasswordDialogIfShown();
+    settle();
+    ASSERT_TRUE(answer->done);
+    EXPECT_EQ(*answer->value, std::optional<QString>());
+    // Closed from outside: the flag stays, and a later call finds nothing to close.
+    EXPECT_TRUE(isPasswordDialogShown());
+    closePasswordDialogIfShown();
+
+    // Closed by its own "Cancel": no longer shown.
+    auto second = start(showPasswordDialog(window.dialogs(), request));
+    auto* other = dynamic_cast<PasswordDialog*>(window.dialogs().top());
+    ASSERT_NE(other, nullptr);
+    QTest::mouseClick(other->cancelButton(), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(second->done);
+    EXPECT_FALSE(isPasswordDialogShown());
+}
+
+TEST(MasterPasswordStrength, TheBarFillsAndReadsByScore) {
+    struct Case {
+        double score;
+        double value;
+        const char* label;
+        const char* french;
+    };
+    for (const Case& c : std::vector<Case>{{0, 0.1, "WEAK", "FAIBLE"},
+                                           {2.9, 0.1 + 2.9 / 4 * 0.9, "WEAK", "FAIBLE"},
+                                           {3, 0.775, "STRONG", "FORT"},
+                                           {4, 1.0, "VERY STRONG", "TRÈS FORT"}}) {
+        SCOPED_TRACE(c.score);
+        EXPECT_DOUBLE_EQ(strengthBarValue(c.score), c.value);
+        EXPECT_EQ(strengthLabel(c.score), QString::fromUtf8(c.label));
+        LanguageGuard french(Language::fr);
+        EXPECT_EQ(strengthLabel(c.score), QString::fromUtf8(c.french));
+    }
+
+    MasterPasswordStrengthWidget widget;
+    widget.resize(400, 300);
+    widget.show();
+    EXPECT_DOUBLE_EQ(widget.value(), 0.1);
+    EXPECT_TRUE(widget.warningRow()->isHidden());
+    EXPECT_TRUE(widget.suggestionBlock()->isHidden());
+    // Weak, with its warning and suggestions; the fill moves there over the animation.
+    widget.setStrength(1, QStringLiteral("This is a very common password."),
+                       {QStringLiteral("Add another word or two. Uncommon words are better.")});
+    EXPECT_DOUBLE_EQ(widget.targetValue(), 0.325);
+    EXPECT_FALSE(widget.warningRow()->isHidden());
+    EXPECT_EQ(widget.warningLabel()->text(), QStringLiteral("This is a very common password."));
+    EXPECT_FALSE(widget.suggestionBlock()->isHidden());
+    EXPECT_EQ(widget.suggestionLines()->text(),
+              QStringLiteral("- Add another word or two. Uncommon words are better."));
+    EXPECT_TRUE(spinUntil([&] { return widget.value() == widget.targetValue(); }));
+    // Strong: no warning, no suggestion.
+    widget.setStrength(4, QString(), {});
+    widget.finishAnimation();
+    EXPECT_DOUBLE_EQ(widget.value(), 1.0);
+    EXPECT_TRUE(widget.warningRow()->isHidden());
+    EXPECT_TRUE(widget.suggestionBlock()->isHidden());
+}
+
+TEST(MasterPasswordStrength, TheCreatePageRatesWhatStandsWhenTheTypingPauses) {
+    TestWindow window;
+    FakeTimerFactory timers;
+    CreateMasterPasswordViewModel::Dependencies deps;
+    deps.title = QStringLiteral("Choose a master password");
+    deps.locale = QStringLiteral("en");
+    auto* page = new CreateMasterPasswordScreen(deps, &timers);
+    window.navigator().push(page);
+    settle();
+    auto* strength = page->strengthWidget();
+    // At first, the rating of a single space.
+    EXPECT_EQ(page->viewModel().state().strength, page->viewModel().strengthOf(QStringLiteral(" ")));
+    EXPECT_EQ(strength->score(), page->viewModel().state().strength.score);
+
+    QTest::keyClicks(page->passwordField()->field(), QStringLiteral("password"));
+    EXPECT_EQ(strength->score(), page->viewModel().strengthOf(QString()).score);  // not yet
+    timers.advance(std::chrono::milliseconds(150));
+    EXPECT_LT(strength->score(), 3);
+    EXPECT_EQ(strength->warningLabel()->text(), QStringLiteral("This is a very common password."));
+    EXPECT_FALSE(strength->warningRow()->isHidden());
+
+    page->passwordField()->field()->setText(QStringLiteral("Quartz-Lantern-Orbit-Meadow-42!"));
+    timers.advance(std::chrono::milliseconds(150));
+    EXPECT_EQ(strength->score(), 4);
+    EXPECT_TRUE(strength->warningRow()->isHidden());
+    // Suggestions are shown once each.
+    const auto suggestions = page->viewModel().state().strength.suggestions;
+    EXPECT_EQ(suggestions.size(), QSet<QString>(suggestions.begin(), suggestions.end()).size());
+}
+
+}  // namespace
+}  // namespace kelvaro

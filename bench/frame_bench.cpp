@@ -137,7 +137,7 @@ void unlockPerso(benchmark::State& state, bool keystrokeAtOnce) {
         if (vault.onB->isUnlocked()) vault.lock();
         state.ResumeTiming();
         Timing timing;
-        Operation opening([&vault] { return vault.onB->authWithPassword(kPassword); });
+        Operation opening([&vault] { return vault.unlock(); });
         const Figures opened = timing.until([&] { return opening.done() && vault.screens.listed() > 0; });
         opening.rethrow();
         state.PauseTiming();
@@ -183,7 +183,7 @@ BENCHMARK(BM_PersoUnlockWithKeystrokeAtOnce)->Unit(benchmark::kMillisecond)->Ite
 void BM_PersoEdit(benchmark::State& state) {
     PersoVault& vault = persoVault();
     if (!vault.onB->isUnlocked()) {
-        runTask(vault.onB->authWithPassword(kPassword));
+        runTask(vault.unlock());
         vault.screens.settle(kAccounts);
     }
     Medians edit, keystroke;
@@ -225,7 +225,7 @@ BENCHMARK(BM_PersoEdit)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTi
 void BM_PersoSynchroReceiving1000Events(benchmark::State& state) {
     PersoVault& vault = persoVault();
     if (!vault.onB->isUnlocked()) {
-        runTask(vault.onB->authWithPassword(kPassword));
+        runTask(vault.unlock());
         vault.screens.settle(kAccounts);
     }
     Medians synchro;
@@ -255,7 +255,7 @@ void BM_PersoLock(benchmark::State& state) {
     Medians locking;
     for (auto _ : state) {
         state.PauseTiming();
-        if (!vault.onB->isUnlocked()) runTask(vault.onB->authWithPassword(kPassword));
+        if (!vault.onB->isUnlocked()) runTask(vault.unlock());
         vault.screens.settle(kAccounts);
         state.ResumeTiming();
         Timing timing;
@@ -313,7 +313,11 @@ void BM_ProUnlock(benchmark::State& state) {
         pro->vault->setMasterPassword(kMasterPassword);
         state.ResumeTiming();
         Timing timing;
-        Operation opening([]() -> QCoro::Task<void> { co_await pro->vault->initVaultData(true); });
+        // Shown again as the current vault, as the unlock story does: the lock took it away.
+        Operation opening([]() -> QCoro::Task<void> {
+            co_await pro->vault->initVaultData(true);
+            pro->device.device.env->roots->setCurrentVault(pro->vault->publicDescription().index, true);
+        });
         unlock.add(timing.until([&] { return opening.done() && pro->screens.listed() > 0; }));
         opening.rethrow();
         state.PauseTiming();

@@ -78,7 +78,7 @@ Measure measure(int accounts) {
         std::fprintf(stderr, "memory_bench: the peak resident size cannot be reset here\n");
         return m;
     }
-    testing::runTask(vault.onB->authWithPassword(kPassword));
+    testing::runTask(vault.unlock());
     // The list is published on the turns after the unlock.
     QDeadlineTimer deadline(std::chrono::minutes(1));
     while (vault.screens.listed() < std::size_t(accounts) && !deadline.hasExpired())

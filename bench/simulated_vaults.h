@@ -97,6 +97,13 @@ struct PersoVault {
         screens.settle(accounts);
     }
 
+    // B's vault opened with the password, then shown again as the current vault, as the unlock
+    // story leaves it: a lock takes the vault away from the screens.
+    QCoro::Task<void> unlock() {
+        co_await onB->authWithPassword(kPassword);
+        b.env->roots->setCurrentVault(onB->publicDescription().index, false);
+    }
+
     // B's vault locked, its content gone and no worker left.
     void lock() {
         onB->lock();

@@ -80,6 +80,8 @@ struct ProgramSettings {
     QString webAppHost;
     QString supportEmail;
     QString downloadPageUrl;
+    // The product's web site (release notes).
+    QString webSiteHost = QStringLiteral("www.kelvaro.com");
 };
 
 class Program {

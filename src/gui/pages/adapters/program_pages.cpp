@@ -208,14 +208,17 @@ Page* ProgramPages::internetAccountCreationScreen(std::optional<TotpInitialData>
         internetAccountScreenDependencies(openedVaultFormServices(_openedVaultServices())), std::move(totpInitialData));
 }
 
-QCoro::Task<void> ProgramPages::definePassword() {
+QCoro::Task<void> ProgramPages::definePassword(std::function<void()> onDefined) {
     std::weak_ptr<ProgramPages> weak = weak_from_this();
     auto self = shared_from_this();
     auto define = self->stories().defineMasterPassword(
         [weak](bool requireSpecial) {
             return chooseMasterPassword(weak, qtTrId("master_password_choose_title"), requireSpecial);
         },
-        [] { KelvaroNotifications::success(qtTrId("master_password_defined")); },
+        [onDefined = std::move(onDefined)] {
+            KelvaroNotifications::success(qtTrId("master_password_defined"));
+            if (onDefined) onDefined();
+        },
         [](QString text) {
             KelvaroNotifications::error(qtTrId("master_password_define_failed") + QStringLiteral(": ") + text);
         });

@@ -78,8 +78,9 @@ public:
     // Pushes the vault screen of the current vault.
     void openVaultScreen(const VaultScreenOptions& options);
 
-    // The first master password of the open vault, with its confirmation or its error toast.
-    QCoro::Task<void> definePassword();
+    // The first master password of the open vault, with its confirmation or its error toast;
+    // onDefined runs after the confirmation.
+    QCoro::Task<void> definePassword(std::function<void()> onDefined = {});
     // The reactions of the one-time-password link story: the choice of a vault, the account
     // questions, the prefilled creation page and the toasts.
     TotpLinkCallbacks totpLinkCallbacks();

@@ -7,8 +7,11 @@
 #include "business_logic/platform_and_web_services/device_metadata/device_metadata_provider.h"
 #include "business_logic/platform_and_web_services/local_log/local_logger.h"
 #include "business_logic/platform_and_web_services/persistors/device_uuid_persistor.h"
+#include "business_logic/platform_and_web_services/socket_server/socket_server.h"
+#include "business_logic/services/cryptography/crypto_random.h"
 #include "business_logic/services/helpers/url_launcher.h"
 #include "business_logic/stories/app/support_stories.h"
+#include "business_logic/stories/browser_extension/browser_extension_request_handler.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/elements/element_stories.h"
 #include "business_logic/stories/otp/totp_link_story.h"
@@ -30,6 +33,7 @@
 #include "gui/shell/app_initializer.h"
 #include "gui/shell/app_links.h"
 #include "gui/shell/app_shell_services.h"
+#include "gui/shell/qt_app_window.h"
 #include "gui/shell/shell_frame.h"
 #include "gui/shell/start_error_page.h"
 #include "gui/shell/window_geometry.h"
@@ -104,6 +108,7 @@ public:
     ShellFrame* frame() const override { return _frame.get(); }
     ProgramPages& pages() const override { return *_pages; }
     SecureClipboardPreferenceStories& clipboardPreference() const override { return *_clipboardPreference; }
+    SocketServer* socketServer() const override { return _socketServer.get(); }
 
 private:
     void _runApp();
@@ -112,6 +117,8 @@ private:
     GlobalSettingsPorts _globalSettingsPorts() const;
     void _useAppLinks();
     void _useVaultClipboardPreference();
+    void _createSocketServer();
+    QCoro::Task<void> _startSocketServer();
 
     PlatformSeams _seams;
     ProgramSettings _settings;
@@ -120,6 +127,7 @@ private:
     std::shared_ptr<SecureClipboardPreferenceStories> _clipboardPreference;
     std::shared_ptr<ProgramPages> _pages;
     std::shared_ptr<SupportStories> _support;
+    std::shared_ptr<SocketServer> _socketServer;
     App* _app = nullptr;  // the window's
     std::unique_ptr<ShellFrame> _frame;
     std::unique_ptr<AppShellServices> _shellServices;
@@ -170,10 +178,14 @@ ComposedProgram::ComposedProgram(PlatformSeams seams, ProgramSettings settings)
         context->environment->proVaultServices->onProVaultRevokedUIEffect = popToRootAfterNextFrame;
     };
     c.seams.popToRoot = popToRoot;
+    c.seams.createSocketServer = [this] { _createSocketServer(); };
+    c.seams.startServerSocket = [this] { return _startSocketServer(); };
     c.seams.runApp = [this] { _runApp(); };
 }
 
 ComposedProgram::~ComposedProgram() {
+    // No extension is served while the rest goes.
+    _socketServer.reset();
     // The frame's services call into the shell services: the frame goes first.
     _frame.reset();
     _shellServices.reset();
@@ -262,6 +274,43 @@ GlobalSettingsPorts ComposedProgram::_globalSettingsPorts() const {
     wiring.updates = _shellServices->updates();
     wiring.appVersion = cachedAppVersion();
     return globalSettingsPorts(wiring);
+}
+
+void ComposedProgram::_createSocketServer() {
+    const auto& environment = _context->environment;
+    if (!environment) throw std::logic_error("the bridge is made before the device environment exists");
+    _socketServer = SocketServer::create({environment->reporter, environment->timers, environment->clock,
+                                          sodiumRandomSource(), environment->cryptography, _settings.webAppHost});
+    // Set before anything the start-up runs next can change the vaults.
+    environment->browserExtensionRefresh = [weak = std::weak_ptr<SocketServer>(_socketServer)] {
+        if (auto server = weak.lock()) broadcastRefreshVaultsInBrowserExtensions(*server);
+    };
+}
+
+QCoro::Task<void> ComposedProgram::_startSocketServer() {
+    if (!_socketServer) throw std::logic_error("the bridge is started before it is made");
+    // The pages are made with the frame, after the server started: the screens' ports find them
+    // when a request comes.
+    const auto pages = [this]() -> std::shared_ptr<ProgramPages> {
+        if (!_pages) throw std::logic_error("a browser request came before the pages exist");
+        return _pages;
+    };
+    BrowserExtensionUiPorts ports;
+    const std::weak_ptr<StartupContext> context = _context;
+    ports.onUnlockVaultBrowserRequest = [pages, context](std::int64_t vaultIndex) {
+        const auto held = context.lock();
+        return pages()->unlockVaultForBrowser(vaultIndex, held ? held->appWindow : nullptr);
+    };
+    ports.onLockVaultBrowserRequest = [pages](std::int64_t vaultIndex) {
+        return pages()->lockVaultForBrowser(vaultIndex);
+    };
+    ports.copySensitiveText = [copy = _seams.copyToClipboard](QString text) {
+        return copy(std::move(text), true, true);
+    };
+    auto handler = BrowserExtensionRequestHandler::create(_context->environment, std::move(ports));
+    const auto server = _socketServer;
+    auto start = server->initOnMainThread(handler->asRequestHandler());
+    co_await std::move(start);
 }
 
 void ComposedProgram::_runApp() {

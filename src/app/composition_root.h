@@ -33,6 +33,7 @@ class PlatformQueries;
 class ProgramPages;
 class SecureClipboardPreferenceStories;
 class ShellFrame;
+class SocketServer;
 class UrlLauncher;
 class Startup;
 struct StartupFailure;
@@ -101,6 +102,8 @@ public:
     virtual ShellFrame* frame() const = 0;
     virtual ProgramPages& pages() const = 0;
     virtual SecureClipboardPreferenceStories& clipboardPreference() const = 0;
+    // The browser extensions' bridge: made by the start-up, listening once it bound a port.
+    virtual SocketServer* socketServer() const = 0;
 };
 
 std::unique_ptr<Program> composeProgram(PlatformSeams seams, ProgramSettings settings);

@@ -76,16 +76,21 @@ inline QCoro::Task<void> succeed() {
     co_return;
 }
 
-// What outlives one run of the program: the servers, the clock, the files directory.
+// What outlives one run of the program: the servers, the clock, the files directory. Two
+// worlds may share the servers and the clock (the process has one transport), each keeping its
+// own files.
 struct ProgramWorld {
-    SimulatedNetwork network;
+    std::shared_ptr<SimulatedNetwork> servers = std::make_shared<SimulatedNetwork>();
+    SimulatedNetwork& network = *servers;
     TempDir dir;
     std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
     std::shared_ptr<DesktopSecureClipboard> clipboard = std::make_shared<DesktopSecureClipboard>(network.timers);
     // The session-lock notices of the platform.
     FakeChannel platformChannel{QStringLiteral("kelvaro_platform_channel")};
 
-    ProgramWorld() {
+    ProgramWorld() : ProgramWorld(nullptr) {}
+    explicit ProgramWorld(std::shared_ptr<SimulatedNetwork> shared)
+        : servers(shared ? std::move(shared) : std::make_shared<SimulatedNetwork>()) {
         // Once per test process: the build flavour.
         static const bool flavour = [] {
             initAppFlavor();

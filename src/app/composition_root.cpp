@@ -15,6 +15,8 @@
 #include "gui/frame/completion.h"
 #include "gui/frame/navigator.h"
 #include "gui/pages/adapters/program_pages.h"
+#include "gui/pages/payments/payments_view.h"
+#include "gui/pages/payments/payments_wiring.h"
 #include "gui/pages/totp/new_totp_scan_screen.h"
 #include "gui/shell/app_initializer.h"
 #include "gui/shell/app_links.h"
@@ -62,6 +64,11 @@ QCoro::Task<void> logNotOffered(QString kind) {
 }
 
 // A link whose page this build does not have is ignored, as a link of no known kind is.
+// The vault screen's payments tab: the cards and IBANs of the open vault.
+QWidget* paymentsTab(const PaymentsServices& services, QWidget* parent) {
+    return makePaymentsView(services, parent);
+}
+
 AppLinkHandlers::Handler notOfferedLink(const char* kind) {
     return [kind](QUrl) { return logNotOffered(QString::fromLatin1(kind)); };
 }
@@ -183,6 +190,7 @@ void ComposedProgram::_composeScreens() {
     pages.elementServices.isHttpBasicUrl = _seams.isHttpBasicUrl;
     pages.timers = _seams.pageTimers;
     pages.otherPages.openTotpSetup = [] { return openNewTotpScanScreen(Navigator::key()); };
+    pages.otherPages.paymentsTab = paymentsTab;
     // Left empty, so not shown: every entry of notOffered().
     pages.setupPages = {};
     _pages = ProgramPages::create(std::move(pages));

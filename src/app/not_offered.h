@@ -18,8 +18,7 @@ enum class NotOfferedEntry {
     // Multiple selection and the pro master-password reset.
     multipleSelection,
     proVaultPasswordReset,
-    // Payments and connector accounts.
-    paymentsTab,
+    // Connector accounts.
     connectorLinks,
     // Pairing, recovery, forgotten passwords, pro vault set-up and biometry onboarding.
     persoVaultPairing,

@@ -10,7 +10,16 @@
 #include "gui/pages/credentials/credential_actions.h"
 #include "gui/pages/credentials/credential_list_widget.h"
 #include "gui/pages/import/import_credentials_screen.h"
+#include "gui/pages/payments/payment_screens.h"
+#include "gui/pages/payments/payments_view.h"
 #include "gui/pages/vault/vault_tab.h"
+
+#include "business_logic/business_to_ui_model/lists/vault_list_states.h"
+#include "gui/controls/buttons.h"
+#include "gui/controls/search_footer.h"
+
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <QToolButton>
 
@@ -104,7 +113,6 @@ std::map<NotOfferedEntry, Probe> probes() {
         {E::vaultScreenBrowserExtensionButton,
          onVaultScreen([](VaultScreen& s) { return s.browserExtensionButton()->isVisible(); })},
         {E::vaultScreenSettingsButton, onVaultScreen([](VaultScreen& s) { return s.settingsButton()->isVisible(); })},
-        {E::paymentsTab, hasTab(VaultTab::payment)},
         {E::devicesTab, hasTab(VaultTab::devices)},
         {E::trustedContactsTab, hasTab(VaultTab::contacts)},
         {E::multipleSelection,
@@ -192,6 +200,41 @@ TEST(Composition, TheEntriesOfBuiltPagesAreOffered) {
     p.navigator().push(p.program->pages().internetAccountCreationScreen(std::nullopt));
     const auto entries = p.current<InternetAccountCreationScreen>()->formViewModel().addEntries();
     EXPECT_NE(std::find(entries.begin(), entries.end(), AccountFormAddEntry::totp), entries.end());
+}
+
+// The vault screen's payments tab, as the composed program shows it, creates a card.
+TEST(Composition, ThePaymentsTabCreatesACard) {
+    ProgramWorld world;
+    furnish(world);
+    ASSERT_FALSE(HasFatalFailure());
+    RunningProgram p(world);
+    ASSERT_TRUE(p.start());
+    unlock(p);
+    auto* screen = p.current<VaultScreen>();
+    ASSERT_NE(screen, nullptr);
+    VaultTabSegment* payment = nullptr;
+    for (auto* segment : screen->segments())
+        if (segment->tab() == VaultTab::payment) payment = segment;
+    ASSERT_NE(payment, nullptr);
+    QTest::mouseClick(payment, Qt::LeftButton);
+    auto* view = dynamic_cast<PaymentsView*>(screen->body());
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->firstElementButton(), Qt::LeftButton);
+    const auto entries = view->footer()->addMenu()->findChildren<QToolButton*>();
+    ASSERT_EQ(entries.size(), 2);
+    QTest::mouseClick(entries.front(), Qt::LeftButton);
+    auto* creation = p.current<CreditCardCreationScreen>();
+    ASSERT_NE(creation, nullptr);
+    auto* form = creation->form();
+    QTest::keyClicks(form->title().field, QStringLiteral("Visa"));
+    QTest::keyClicks(form->number().field, QStringLiteral("4970101234567890"));
+    QTest::keyClicks(form->name().field, QStringLiteral("M DOE"));
+    QTest::keyClicks(form->expiry().field, QStringLiteral("1228"));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return p.current<VaultScreen>() != nullptr && view->tiles().size() == 1; }));
+    const auto cards = p.environment().vaultListStates->creditCardListState.value();
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(cards.front()->cardNumber, QStringLiteral("4970101234567890"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "gui/pages/credentials/credentials_adapter.h"
 #include "gui/pages/credentials/credentials_view.h"
 #include "gui/pages/credentials/folder_picker.h"
+#include "gui/pages/payments/payments_wiring.h"
 #include "gui/pages/vault/vault_screen_wiring.h"
 #include "gui/pages/vault_list/vault_list_view_model.h"
 
@@ -121,6 +122,16 @@ VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScre
         view.listStates = listStates;
         return makeCredentialsView(env, std::move(view), parent);
     };
+    if (services.paymentsTab) {
+        PaymentsServices payments;
+        payments.environment = env;
+        payments.elementServices = services.elementServices;
+        payments.timers = services.timers;
+        payments.backToVaultScreen = form.backToVaultScreen;
+        wiring.widgets.payment = [payments, tab = services.paymentsTab](QWidget* parent) -> QWidget* {
+            return tab(payments, parent);
+        };
+    }
     auto* page = makeVaultScreen(std::move(wiring), options);
     return page;
 }

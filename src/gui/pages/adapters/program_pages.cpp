@@ -175,6 +175,7 @@ OpenedVaultServices ProgramPages::_openedVaultServices() {
     services.openTotpSetup = _options.otherPages.openTotpSetup;
     services.showBrowserExtensionSetups = _options.otherPages.showBrowserExtensionSetups;
     services.openVaultSettings = _options.otherPages.openVaultSettings;
+    services.paymentsTab = _options.otherPages.paymentsTab;
     services.openImport = [weak] {
         if (auto self = weak.lock()) push(self->importCredentialsScreen());
     };

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+class QWidget;
+
 namespace kelvaro {
 
 class ChooseVaultToUnlock;
@@ -21,6 +23,7 @@ class CreateMasterPasswordScreen;
 class DeviceEnvironment;
 class Page;
 struct OpenedVaultServices;
+struct PaymentsServices;
 struct VaultScreenOptions;
 
 class ProgramPages final : public std::enable_shared_from_this<ProgramPages> {
@@ -46,6 +49,8 @@ public:
         std::function<void()> showBrowserExtensionSetups;
         std::function<void()> openVaultSettings;
         std::function<QCoro::Task<std::optional<TotpUrlDescriptor>>()> openTotpSetup;
+        // The body of the vault screen's payments tab.
+        std::function<QWidget*(const PaymentsServices&, QWidget* parent)> paymentsTab;
     };
     struct Options {
         // Required.

@@ -131,5 +131,37 @@
         <source>IBAN deleted</source>
         <translation>IBAN deleted</translation>
     </message>
+    <message id="secure_code_explanation">
+        <source>You can save a secret code : bike padlock, parking digicode, wifi code...</source>
+        <translation>You can save a secret code : bike padlock, parking digicode, wifi code...</translation>
+    </message>
+    <message id="secure_code_title_label">
+        <source>Code title</source>
+        <translation>Code title</translation>
+    </message>
+    <message id="secure_code_title_hint">
+        <source>Bike padlock</source>
+        <translation>Bike padlock</translation>
+    </message>
+    <message id="secure_code_code">
+        <source>Code</source>
+        <translation>Code</translation>
+    </message>
+    <message id="secure_code_creation_title">
+        <source>New Code</source>
+        <translation>New Code</translation>
+    </message>
+    <message id="secure_code_edition_title">
+        <source>Code edition</source>
+        <translation>Code edition</translation>
+    </message>
+    <message id="secure_code_created">
+        <source>Code created</source>
+        <translation>Code created</translation>
+    </message>
+    <message id="secure_code_edited">
+        <source>Code edited</source>
+        <translation>Code edited</translation>
+    </message>
 </context>
 </TS>

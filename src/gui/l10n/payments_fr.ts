@@ -133,5 +133,38 @@
         <source>IBAN deleted</source>
         <translation>IBAN supprimé</translation>
     </message>
+    <message id="secure_code_explanation">
+        <source>You can save a secret code : bike padlock, parking digicode, wifi code...</source>
+        <translation>Vous pouvez enregistrer un code secret : cadenas de vélo, digicode de parking, code wifi...</translation>
+    </message>
+    <message id="secure_code_title_label">
+        <source>Code title</source>
+        <translation>Titre du code</translation>
+    </message>
+    <message id="secure_code_title_hint">
+        <source>Bike padlock</source>
+        <translation>Cadenas de vélo</translation>
+    </message>
+    <message id="secure_code_code">
+        <source>Code</source>
+        <translatorcomment>same in both languages</translatorcomment>
+        <translation>Code</translation>
+    </message>
+    <message id="secure_code_creation_title">
+        <source>New Code</source>
+        <translation>Nouveau code</translation>
+    </message>
+    <message id="secure_code_edition_title">
+        <source>Code edition</source>
+        <translation>Modification du code</translation>
+    </message>
+    <message id="secure_code_created">
+        <source>Code created</source>
+        <translation>Code créé</translation>
+    </message>
+    <message id="secure_code_edited">
+        <source>Code edited</source>
+        <translation>Code modifié</translation>
+    </message>
 </context>
 </TS>

@@ -13,6 +13,8 @@
 #include "gui/pages/credentials/credentials_view.h"
 #include "gui/pages/credentials/folder_picker.h"
 #include "gui/pages/payments/payments_wiring.h"
+#include "gui/pages/secure_code/secure_code_screens.h"
+#include "gui/pages/secure_code/secure_code_wiring.h"
 #include "gui/pages/vault/vault_screen_wiring.h"
 #include "gui/pages/vault_list/vault_list_view_model.h"
 
@@ -88,10 +90,31 @@ VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScre
         push(new InternetAccountCreationScreen(internetAccountScreenDependencies(form)));
     };
     pages.pushImportCredentials = services.openImport;
-    pages.hasEditionScreen = [](CredentialKind kind) { return kind == CredentialKind::internetAccount; };
-    pages.pushEdition = [form](CredentialPtr element) {
-        if (!element || element->kind() != CredentialKind::internetAccount) return;
-        push(new InternetAccountEditionScreen(internetAccountScreenDependencies(form), element->id));
+    const SecureCodeScreenDependencies codes = secureCodeScreenDependencies(env, form.backToVaultScreen);
+    pages.pushSecureCodeCreation = [codes, picker = form.folderPicker] {
+        push(new SecureCodeCreationScreen(codes, picker));
+    };
+    pages.hasEditionScreen = [](CredentialKind kind) {
+        return kind == CredentialKind::internetAccount || kind == CredentialKind::secureCode;
+    };
+    pages.pushEdition = [form, codes](CredentialPtr element) {
+        if (!element) return;
+        if (element->kind() == CredentialKind::internetAccount)
+            push(new InternetAccountEditionScreen(internetAccountScreenDependencies(form), element->id));
+        else if (element->kind() == CredentialKind::secureCode)
+            push(new SecureCodeEditionScreen(codes, element->id));
+    };
+    pages.secureCodeContent = [weak, shared, elementServices = services.elementServices](
+                                  const CredentialElementState& element, QWidget* parent) -> QWidget* {
+        auto env = weak.lock();
+        if (!env) return nullptr;
+        auto code = env->vaultListStates->useSecureCode(element.id, nullptr);
+        if (!code) return nullptr;
+        return new SecureCodeTileContent(
+            std::move(code),
+            secureCodeTileDependencies(env, elementServices,
+                                       [shared](const QString& id) { return shared->useAccessLevel(id); }),
+            parent);
     };
     pages.internetAccountContent = [weak, shared, elementServices = services.elementServices, timers = services.timers](
                                        const CredentialElementState& element, QWidget* parent) -> QWidget* {

@@ -128,10 +128,12 @@ std::vector<FolderAction> CredentialActions::folderEntries(const FolderForDispla
 std::vector<AddMenuEntry> CredentialActions::addEntries() const {
     std::vector<AddMenuEntry> entries;
     if (_d.pages.pushInternetAccountCreation) entries.push_back(AddMenuEntry::account);
+    if (_d.pages.pushSecureCodeCreation) entries.push_back(AddMenuEntry::secureCode);
     if (_d.stories.storyCreateFolder && _d.dialogs.createFolder) entries.push_back(AddMenuEntry::folder);
     const auto vault = _d.currentVault ? _d.currentVault() : std::nullopt;
-    const bool sharedFolder = vault && (vault->isPro ? bool(_d.stories.storyCreateProSharedVaultFolder && _d.dialogs.editText)
-                                                     : bool(_d.stories.storyCreatePersoSharedVaultFolder));
+    const bool sharedFolder =
+        vault && (vault->isPro ? bool(_d.stories.storyCreateProSharedVaultFolder && _d.dialogs.editText)
+                               : bool(_d.stories.storyCreatePersoSharedVaultFolder));
     if (sharedFolder) entries.push_back(AddMenuEntry::sharedFolder);
     if (_d.pages.pushImportCredentials) entries.push_back(AddMenuEntry::importCredentials);
     return entries;
@@ -333,7 +335,7 @@ QCoro::Task<void> CredentialActions::runAddEntry(AddMenuEntry entry) {
             if (_d.pages.pushImportCredentials) _d.pages.pushImportCredentials();
             co_return;
         case AddMenuEntry::secureCode:
-            // Not offered by this build (addEntries).
+            if (_d.pages.pushSecureCodeCreation) _d.pages.pushSecureCodeCreation();
             co_return;
     }
 }

@@ -1,7 +1,6 @@
 #include "gui/pages/payments/payment_screens.h"
 
 #include "business_logic/services/helpers/regexp.h"
-#include "gui/controls/form_parts.h"
 #include "gui/controls/formatters.h"
 #include "gui/controls/icons.h"
 #include "gui/pages/vault_list/page_chrome.h"
@@ -26,74 +25,13 @@ TextFormatter digitsFilter() {
     return [](const TextValue&, const TextValue& value) { return filterCharacters(value, isAsciiDigit); };
 }
 
-void showError(const PaymentFormField& f, const std::optional<QString>& error) {
-    f.error->setText(error.value_or(QString()));
-    f.error->setVisible(error.has_value());
-    if (f.field->property("kelvaroInvalid").toBool() == error.has_value()) return;
-    f.field->setProperty("kelvaroInvalid", error.has_value());
-    f.field->style()->unpolish(f.field);
-    f.field->style()->polish(f.field);
-}
-
-void setTextIfChanged(QLineEdit* field, const QString& text) {
-    if (field->text() != text) field->setText(text);
-}
-
-// The scrolling column of fields over the "Save" bar; gives the column.
-QVBoxLayout* formFrame(QWidget* form, QPushButton*& save) {
-    auto* outer = new QVBoxLayout(form);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* scroll = new QScrollArea(form);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new QWidget(scroll);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(24, 16, 24, 16);
-    column->setSpacing(6);
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
-
-    auto* saveBar = new QWidget(form);
-    markBottomActions(saveBar);
-    auto* bottom = new QHBoxLayout(saveBar);
-    bottom->setContentsMargins(24, 8, 24, 16);
-    save = new QPushButton(saveBar);
-    save->setIcon(kelvaroIcon(IconName::check, Qt::white, 20));
-    save->setMinimumWidth(200);
-    bindText(save, [] { return qtTrId("dialog_save"); });
-    bottom->addStretch();
-    bottom->addWidget(save);
-    bottom->addStretch();
-    outer->addWidget(saveBar);
-    return column;
-}
-
-PaymentFormField addField(QVBoxLayout* column, TextFn label, std::optional<TextFn> hint) {
-    auto* parent = column->parentWidget();
-    auto* box = new QWidget(parent);
-    auto* inner = new QVBoxLayout(box);
-    inner->setContentsMargins(0, 0, 0, 4);
-    inner->setSpacing(4);
-    inner->addWidget(formFieldLabel(std::move(label), box));
-    PaymentFormField f;
-    f.field = new QLineEdit(box);
-    if (hint) bindPlaceholder(f.field, std::move(*hint));
-    inner->addWidget(f.field);
-    f.error = formErrorLabel(box);
-    inner->addWidget(f.error);
-    column->addWidget(box);
-    return f;
-}
-
 TextFn optionalLabel(const char* id) {
     return [id] { return qtTrId(id) + QStringLiteral(" (") + qtTrId("payment_optional") + QLatin1Char(')'); };
 }
 
 // Enter in field `index`: on to the next field in next-field mode, else submit.
 template <class Form>
-void onReturn(Form& form, std::vector<PaymentFormField>& fields, bool nextFieldMode, int index) {
+void onReturn(Form& form, std::vector<LabelledField>& fields, bool nextFieldMode, int index) {
     if (nextFieldMode && index + 1 < int(fields.size())) {
         fields[std::size_t(index) + 1].field->setFocus();
         return;

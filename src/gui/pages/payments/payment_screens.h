@@ -3,6 +3,7 @@
 // card", "Credit card edition", "New IBAN" and "IBAN edition".
 
 #include "gui/frame/navigator.h"
+#include "gui/pages/payments/form_fields.h"
 #include "gui/pages/payments/payment_screen_view_models.h"
 
 #include <QWidget>
@@ -15,12 +16,6 @@ class QPushButton;
 
 namespace kelvaro {
 
-// A field of a form with the message under it.
-struct PaymentFormField {
-    QLineEdit* field = nullptr;
-    QLabel* error = nullptr;
-};
-
 class CreditCardForm final : public QWidget {
     Q_OBJECT
 public:
@@ -28,11 +23,11 @@ public:
     CreditCardForm(CreditCardFormViewModel* viewModel, bool nextFieldMode, QWidget* parent = nullptr);
 
     CreditCardFormViewModel& viewModel() { return *_viewModel; }
-    const PaymentFormField& title() const { return _fields[0]; }
-    const PaymentFormField& number() const { return _fields[1]; }
-    const PaymentFormField& name() const { return _fields[2]; }
-    const PaymentFormField& expiry() const { return _fields[3]; }
-    const PaymentFormField& cvv() const { return _fields[4]; }
+    const LabelledField& title() const { return _fields[0]; }
+    const LabelledField& number() const { return _fields[1]; }
+    const LabelledField& name() const { return _fields[2]; }
+    const LabelledField& expiry() const { return _fields[3]; }
+    const LabelledField& cvv() const { return _fields[4]; }
     QLineEdit* postalCode() const { return _fields[5].field; }
     QPushButton* saveButton() const { return _save; }
 
@@ -46,7 +41,7 @@ private:
 
     CreditCardFormViewModel* _viewModel;
     bool _nextFieldMode;
-    std::vector<PaymentFormField> _fields;
+    std::vector<LabelledField> _fields;
     QPushButton* _save;
     bool _focusedOnce = false;
 };
@@ -57,9 +52,9 @@ public:
     IbanForm(IbanFormViewModel* viewModel, bool nextFieldMode, QWidget* parent = nullptr);
 
     IbanFormViewModel& viewModel() { return *_viewModel; }
-    const PaymentFormField& title() const { return _fields[0]; }
-    const PaymentFormField& number() const { return _fields[1]; }
-    const PaymentFormField& bic() const { return _fields[2]; }
+    const LabelledField& title() const { return _fields[0]; }
+    const LabelledField& number() const { return _fields[1]; }
+    const LabelledField& bic() const { return _fields[2]; }
     QLineEdit* holderName() const { return _fields[3].field; }
     QPushButton* saveButton() const { return _save; }
 
@@ -73,7 +68,7 @@ private:
 
     IbanFormViewModel* _viewModel;
     bool _nextFieldMode;
-    std::vector<PaymentFormField> _fields;
+    std::vector<LabelledField> _fields;
     QPushButton* _save;
     bool _focusedOnce = false;
 };

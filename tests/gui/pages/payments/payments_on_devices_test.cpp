@@ -6,8 +6,6 @@
 #include "gui/pages/payments/payments_view.h"
 #include "gui/pages/payments/payments_wiring.h"
 
-#include "business_logic/business_state/state_roots/state_roots.h"
-#include "business_logic/business_to_ui_model/lists/vault_list_states.h"
 #include "gui/controls/buttons.h"
 #include "gui/controls/search_footer.h"
 #include "gui/dialogs/common_dialogs.h"
@@ -15,7 +13,7 @@
 #include "gui/pages/account_tile/card_parts.h"
 #include "gui/pages/element_services_support.h"
 #include "gui/pages/pages_test_support.h"
-#include "support/simulated_device.h"
+#include "gui/pages/paired_devices.h"
 
 #include <QAction>
 #include <QLabel>
@@ -32,31 +30,12 @@ namespace {
 
 class HomePage final : public Page {};
 
-struct TwoDevices {
-    SimulatedNetwork network;
-    SimulatedDevice phone{network, QStringLiteral("phone")};
-    SimulatedDevice laptop{network, QStringLiteral("laptop")};
-    std::shared_ptr<PersoVaultOrchestrator> vault;
-    std::shared_ptr<PersoVaultOrchestrator> laptopVault;
+struct TwoDevices : PairedDevices {
     std::unique_ptr<TestWindow> window;
     QPointer<PaymentsView> view;
     std::vector<std::pair<QString, bool>> copies;  // text, sensitive
 
     TwoDevices() {
-        vault = phone.createVault(QStringLiteral("Perso"), QStringLiteral("pw-1"));
-        runTask(vault->launchDeviceSynchro());
-        phone.env->roots->setCurrentVault(vault->publicDescription().index, false);
-        // The laptop joins the same vault on the server.
-        laptopVault = laptop.createVault(QStringLiteral("Perso"), QStringLiteral("pw-1"));
-        auto& content = laptopVault->mutableRawContent();
-        content.metadata = vault->rawContent()->metadata;
-        content.metadata.currentDeviceIndex = 2;
-        content.eventQueue.clear();
-        content.eventQueue.push_back(
-            DeviceAdditionEvent{2, QStringLiteral("laptop"), laptop.env->appVersion, laptop.clock->now()});
-        runTask(laptopVault->launchDeviceSynchroThenRefreshState());
-        laptop.env->roots->setCurrentVault(laptopVault->publicDescription().index, false);
-
         PaymentsServices services;
         services.environment = phone.env;
         services.timers = network.timers.get();
@@ -79,11 +58,6 @@ struct TwoDevices {
     template <typename P>
     P* current() {
         return dynamic_cast<P*>(window->navigator().currentPage());
-    }
-    // The laptop's lists once it has pulled the vault.
-    VaultListStates& laptopLists() {
-        runTask(laptopVault->launchDeviceSynchroThenRefreshState());
-        return *laptop.env->vaultListStates;
     }
     void addFromMenu(int entry) {
         QTest::mouseClick(view->footer()->addButton(), Qt::LeftButton);

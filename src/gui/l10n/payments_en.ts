@@ -163,5 +163,49 @@
         <source>Code edited</source>
         <translation>Code edited</translation>
     </message>
+    <message id="connector_account_create_heading">
+        <source>Create new account for</source>
+        <translation>Create new account for</translation>
+    </message>
+    <message id="connector_account_title">
+        <source>Account title</source>
+        <translation>Account title</translation>
+    </message>
+    <message id="connector_account_newsletter">
+        <source>Receive the newsletter</source>
+        <translation>Receive the newsletter</translation>
+    </message>
+    <message id="connector_account_create_button">
+        <source>Send data and create account</source>
+        <translation>Send data and create account</translation>
+    </message>
+    <message id="connector_account_created">
+        <source>Account created</source>
+        <translation>Account created</translation>
+    </message>
+    <message id="connector_account_creation_error">
+        <source>Account creation error: </source>
+        <translation>Account creation error: </translation>
+    </message>
+    <message id="connector_account_edition_title">
+        <source>Account edition</source>
+        <translation>Account edition</translation>
+    </message>
+    <message id="connector_account_edited">
+        <source>Account edited</source>
+        <translation>Account edited</translation>
+    </message>
+    <message id="connector_account_update_data_error">
+        <source>Data update error: %1</source>
+        <translation>Data update error: %1</translation>
+    </message>
+    <message id="connector_account_connect">
+        <source>Connect</source>
+        <translation>Connect</translation>
+    </message>
+    <message id="connector_account_connect_error">
+        <source>Cannot connect: %1</source>
+        <translation>Cannot connect: %1</translation>
+    </message>
 </context>
 </TS>

@@ -166,5 +166,49 @@
         <source>Code edited</source>
         <translation>Code modifié</translation>
     </message>
+    <message id="connector_account_create_heading">
+        <source>Create new account for</source>
+        <translation>Créer un nouveau compte pour</translation>
+    </message>
+    <message id="connector_account_title">
+        <source>Account title</source>
+        <translation>Titre du compte</translation>
+    </message>
+    <message id="connector_account_newsletter">
+        <source>Receive the newsletter</source>
+        <translation>Recevoir la newsletter</translation>
+    </message>
+    <message id="connector_account_create_button">
+        <source>Send data and create account</source>
+        <translation>Envoyer les données et créer un compte</translation>
+    </message>
+    <message id="connector_account_created">
+        <source>Account created</source>
+        <translation>Compte créé</translation>
+    </message>
+    <message id="connector_account_creation_error">
+        <source>Account creation error: </source>
+        <translation>Erreur de création du compte : </translation>
+    </message>
+    <message id="connector_account_edition_title">
+        <source>Account edition</source>
+        <translation>Modification du compte</translation>
+    </message>
+    <message id="connector_account_edited">
+        <source>Account edited</source>
+        <translation>Compte modifié</translation>
+    </message>
+    <message id="connector_account_update_data_error">
+        <source>Data update error: %1</source>
+        <translation>Erreur de mise-à-jour des données : %1</translation>
+    </message>
+    <message id="connector_account_connect">
+        <source>Connect</source>
+        <translation>Connexion</translation>
+    </message>
+    <message id="connector_account_connect_error">
+        <source>Cannot connect: %1</source>
+        <translation>Erreur de connexion : %1</translation>
+    </message>
 </context>
 </TS>

@@ -9,6 +9,8 @@
 #include "gui/pages/account_form/internet_account_screens.h"
 #include "gui/pages/account_tile/account_tile_wiring.h"
 #include "gui/pages/account_tile/internet_account_tile_content.h"
+#include "gui/pages/connector_account/connector_account_screens.h"
+#include "gui/pages/connector_account/connector_account_wiring.h"
 #include "gui/pages/credentials/credentials_adapter.h"
 #include "gui/pages/credentials/credentials_view.h"
 #include "gui/pages/credentials/folder_picker.h"
@@ -94,15 +96,33 @@ VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScre
     pages.pushSecureCodeCreation = [codes, picker = form.folderPicker] {
         push(new SecureCodeCreationScreen(codes, picker));
     };
-    pages.hasEditionScreen = [](CredentialKind kind) {
-        return kind == CredentialKind::internetAccount || kind == CredentialKind::secureCode;
-    };
-    pages.pushEdition = [form, codes](CredentialPtr element) {
+    const ConnectorPageDependencies connectors =
+        connectorPageDependencies(env, services.elementServices.urlLauncher, form.backToVaultScreen);
+    pages.hasEditionScreen = [](CredentialKind kind) { return kind != CredentialKind::folder; };
+    pages.pushEdition = [form, codes, connectors](CredentialPtr element) {
         if (!element) return;
-        if (element->kind() == CredentialKind::internetAccount)
-            push(new InternetAccountEditionScreen(internetAccountScreenDependencies(form), element->id));
-        else if (element->kind() == CredentialKind::secureCode)
-            push(new SecureCodeEditionScreen(codes, element->id));
+        switch (element->kind()) {
+            case CredentialKind::internetAccount:
+                push(new InternetAccountEditionScreen(internetAccountScreenDependencies(form), element->id));
+                return;
+            case CredentialKind::secureCode:
+                push(new SecureCodeEditionScreen(codes, element->id));
+                return;
+            case CredentialKind::connectorAccount:
+                if (auto account = std::dynamic_pointer_cast<const ConnectorAccountState>(element))
+                    push(new EditConnectorAccountScreen(std::move(account), connectors));
+                return;
+            case CredentialKind::folder:
+                return;
+        }
+    };
+    pages.connectorAccountContent = [weak, launcher = services.elementServices.urlLauncher](
+                                        const CredentialElementState& element, QWidget* parent) -> QWidget* {
+        auto env = weak.lock();
+        if (!env) return nullptr;
+        for (const auto& account : env->vaultListStates->connectorAccountListState.value())
+            if (account->id == element.id) return makeConnectorAccountTileContent(env, launcher, account, parent);
+        return nullptr;
     };
     pages.secureCodeContent = [weak, shared, elementServices = services.elementServices](
                                   const CredentialElementState& element, QWidget* parent) -> QWidget* {

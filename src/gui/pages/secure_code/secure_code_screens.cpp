@@ -57,8 +57,8 @@ SecureCodeForm::SecureCodeForm(SecureCodeFormViewModel* viewModel, bool nextFiel
     _title.field->setText(v.name);
     _code.field->setText(v.code);
     _note->setPlainText(v.note);
-    connect(_title.field, &QLineEdit::textEdited, this, [this](const QString& t) { _viewModel->setName(t); });
-    connect(_code.field, &QLineEdit::textEdited, this, [this](const QString& t) { _viewModel->setCode(t); });
+    connect(_title.field, &QLineEdit::textChanged, this, [this](const QString& t) { _viewModel->setName(t); });
+    connect(_code.field, &QLineEdit::textChanged, this, [this](const QString& t) { _viewModel->setCode(t); });
     connect(_note, &QPlainTextEdit::textChanged, this, [this] { _viewModel->setNote(_note->toPlainText()); });
     connect(_title.field, &QLineEdit::returnPressed, this, [this, nextFieldMode] {
         if (nextFieldMode)

@@ -239,7 +239,11 @@ void ComposedProgram::_useAppLinks() {
         return handleTotpLink(environment, held->totpLinkCallbacks(), std::move(link));
     };
     handlers.contactProtocol = notOfferedLink("contactProtocol");
-    handlers.connector = notOfferedLink("connector");
+    handlers.connector = [environment, pages](QUrl link) -> QCoro::Task<void> {
+        auto held = pages.lock();
+        if (!held) throw std::logic_error("the program's pages are gone");
+        return ConnectorStories::handleConnectorLink(environment, std::move(link), held->connectorLinkCallbacks());
+    };
     handlers.browserSetup = notOfferedLink("browserSetup");
     handlers.proSetup = notOfferedLink("proSetup");
     handlers.devicePairing = notOfferedLink("devicePairing");

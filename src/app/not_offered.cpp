@@ -12,7 +12,6 @@ const std::vector<NotOffered>& notOffered() {
         {E::browserSetupLinks, QStringLiteral("links: browser set-up")},
         {E::multipleSelection, QStringLiteral("credential list: multiple selection")},
         {E::proVaultPasswordReset, QStringLiteral("pro vault unlock: master-password reset")},
-        {E::connectorLinks, QStringLiteral("links: partner connector")},
         {E::persoVaultPairing, QStringLiteral("vault creation: pairing with another device")},
         {E::persoVaultRecovery, QStringLiteral("vault creation: recovery from a backup")},
         {E::forgottenPassword, QStringLiteral("unlock dialog: forgotten password")},

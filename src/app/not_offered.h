@@ -18,8 +18,6 @@ enum class NotOfferedEntry {
     // Multiple selection and the pro master-password reset.
     multipleSelection,
     proVaultPasswordReset,
-    // Connector accounts.
-    connectorLinks,
     // Pairing, recovery, forgotten passwords, pro vault set-up and biometry onboarding.
     persoVaultPairing,
     persoVaultRecovery,

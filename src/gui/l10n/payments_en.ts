@@ -207,5 +207,25 @@
         <source>Cannot connect: %1</source>
         <translation>Cannot connect: %1</translation>
     </message>
+    <message id="connector_account_import_title">
+        <source>Import a connected account</source>
+        <translation>Import a connected account</translation>
+    </message>
+    <message id="connector_link_not_a_partner">
+        <source>This url does not belongs to one of Kelvaro registered partners.</source>
+        <translation>This url does not belongs to one of Kelvaro registered partners.</translation>
+    </message>
+    <message id="connector_link_import_error">
+        <source>Cannot import data : </source>
+        <translation>Cannot import data : </translation>
+    </message>
+    <message id="connector_link_creation_error">
+        <source>Cannot create account with imported data : </source>
+        <translation>Cannot create account with imported data : </translation>
+    </message>
+    <message id="connector_link_imported">
+        <source>Account %1 imported</source>
+        <translation>Account %1 imported</translation>
+    </message>
 </context>
 </TS>

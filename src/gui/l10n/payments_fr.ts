@@ -210,5 +210,25 @@
         <source>Cannot connect: %1</source>
         <translation>Erreur de connexion : %1</translation>
     </message>
+    <message id="connector_account_import_title">
+        <source>Import a connected account</source>
+        <translation>Importer un compte connecté</translation>
+    </message>
+    <message id="connector_link_not_a_partner">
+        <source>This url does not belongs to one of Kelvaro registered partners.</source>
+        <translation>Cette url n'appartient à aucun des partenaires enregistrés d'Kelvaro.</translation>
+    </message>
+    <message id="connector_link_import_error">
+        <source>Cannot import data : </source>
+        <translation>Impossible d'importer les données : </translation>
+    </message>
+    <message id="connector_link_creation_error">
+        <source>Cannot create account with imported data : </source>
+        <translation>Impossible de créer un compte avec les données importées : </translation>
+    </message>
+    <message id="connector_link_imported">
+        <source>Account %1 imported</source>
+        <translation>Compte %1 importé</translation>
+    </message>
 </context>
 </TS>

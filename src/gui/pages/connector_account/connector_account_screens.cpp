@@ -3,6 +3,8 @@
 #include "gui/controls/form_parts.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/panels.h"
+#include "gui/dialogs/alert_frame.h"
+#include "gui/frame/dialog_host.h"
 #include "gui/pages/account_tile/card_parts.h"
 #include "gui/pages/vault_list/page_chrome.h"
 
@@ -175,6 +177,21 @@ ConnectorAccountTileContent::ConnectorAccountTileContent(std::shared_ptr<const C
         IconName::launch, [] { return qtTrId("connector_account_connect"); }, connect, nullptr);
     column->addWidget(
         new TileCard(cardTitle([] { return QStringLiteral("Url"); }, nullptr), url, connect, {_connect}, this));
+}
+
+TextEditDialog* makeConnectorAccountTitleDialog(QString proposed) {
+    auto* dialog = new TextEditDialog([] { return qtTrId("connector_account_title"); }, std::move(proposed),
+                                      [](const QString& text) -> std::optional<QString> {
+                                          if (text.isEmpty()) return qtTrId("dialog_field_required");
+                                          return std::nullopt;
+                                      });
+    dialog->frame().setTitle([] { return qtTrId("connector_account_import_title"); });
+    return dialog;
+}
+
+QCoro::Task<std::optional<QString>> showRequestConnectorAccountTitlePage(DialogHost& host, QString proposed) {
+    auto answer = host.open(makeConnectorAccountTitleDialog(std::move(proposed)));
+    co_return co_await std::move(answer);
 }
 
 }  // namespace kelvaro

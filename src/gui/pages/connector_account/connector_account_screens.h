@@ -2,6 +2,7 @@
 // The connector-account pages as widgets: the creation page a partner's link opens, the
 // edition page of an account's menu, and the unfolded account's content with its "Connect".
 
+#include "gui/dialogs/common_dialogs.h"
 #include "gui/frame/navigator.h"
 #include "gui/pages/connector_account/connector_account_view_models.h"
 #include "gui/pages/payments/form_fields.h"
@@ -75,5 +76,10 @@ public:
 private:
     QToolButton* _connect;
 };
+
+// "Import a connected account": the title of an account a partner hands over, prefilled with
+// the proposal; none when cancelled.
+TextEditDialog* makeConnectorAccountTitleDialog(QString proposed);
+QCoro::Task<std::optional<QString>> showRequestConnectorAccountTitlePage(DialogHost& host, QString proposed);
 
 }  // namespace kelvaro

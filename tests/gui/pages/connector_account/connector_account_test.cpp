@@ -62,6 +62,29 @@ TEST(CreateConnectorAccount, PrefillsAndChecksTheDeclaredFields) {
     EXPECT_EQ(sent, (QStringList{"me@mail.test", "", "", "true"}));
 }
 
+TEST(ConnectorAccountTitleDialog, AnswersTheTypedTitleOrNothing) {
+    TestWindow window([] { return new Page(); });
+    // Cancelled: nothing.
+    auto* dialog = makeConnectorAccountTitleDialog(QStringLiteral("partner.example"));
+    auto cancelled = start(window.dialogs().open(dialog));
+    EXPECT_EQ(dialog->field()->text(), "partner.example");
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return cancelled->done; }));
+    EXPECT_EQ(*cancelled->value, std::nullopt);
+    // Emptied: refused with its message; typed again: the title.
+    dialog = makeConnectorAccountTitleDialog(QStringLiteral("partner.example"));
+    auto saved = start(window.dialogs().open(dialog));
+    dialog->field()->clear();
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(saved->done);
+    EXPECT_EQ(dialog->errorText(), "This field is required");
+    QTest::keyClicks(dialog->field(), QStringLiteral("Club"));
+    QTest::keyClick(dialog->field(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return saved->done; }));
+    EXPECT_EQ(*saved->value, std::optional<QString>("Club"));
+}
+
 TEST(ConnectorAccountPages, CreatedAtThePartnerSignedInAndEditedOnADevice) {
     SimulatedNetwork network;
     SimulatedDevice device{network};

@@ -31,9 +31,6 @@ enum class NotOfferedEntry {
     devicesTab,
     trustedContactsTab,
     contactLinks,
-    // Settings.
-    vaultListSettingsButton,
-    vaultScreenSettingsButton,
 };
 
 struct NotOffered {

@@ -26,6 +26,8 @@
 #include "gui/frame/navigator.h"
 #include "gui/pages/adapters/pro_vault_reset_page.h"
 #include "gui/pages/adapters/program_pages.h"
+#include "gui/pages/payments/payments_view.h"
+#include "gui/pages/payments/payments_wiring.h"
 #include "gui/pages/settings/global_settings.h"
 #include "gui/pages/settings/settings_wiring.h"
 #include "gui/pages/settings/vault_password.h"
@@ -78,6 +80,11 @@ QCoro::Task<void> logNotOffered(QString kind) {
 }
 
 // A link whose page this build does not have is ignored, as a link of no known kind is.
+// The vault screen's payments tab: the cards and IBANs of the open vault.
+QWidget* paymentsTab(const PaymentsServices& services, QWidget* parent) {
+    return makePaymentsView(services, parent);
+}
+
 AppLinkHandlers::Handler notOfferedLink(const char* kind) {
     return [kind](QUrl) { return logNotOffered(QString::fromLatin1(kind)); };
 }
@@ -218,6 +225,7 @@ void ComposedProgram::_composeScreens() {
     pages.elementServices.isHttpBasicUrl = _seams.isHttpBasicUrl;
     pages.timers = _seams.pageTimers;
     pages.otherPages.openTotpSetup = [] { return openNewTotpScanScreen(Navigator::key()); };
+    pages.otherPages.paymentsTab = paymentsTab;
     _useSettingsPages(pages.otherPages);
     // Left empty, so not shown: every entry of notOffered(). The pro reset page opens from the
     // pages it is given to, once they exist.
@@ -361,7 +369,11 @@ void ComposedProgram::_useAppLinks() {
         return handleTotpLink(environment, held->totpLinkCallbacks(), std::move(link));
     };
     handlers.contactProtocol = notOfferedLink("contactProtocol");
-    handlers.connector = notOfferedLink("connector");
+    handlers.connector = [environment, pages](QUrl link) -> QCoro::Task<void> {
+        auto held = pages.lock();
+        if (!held) throw std::logic_error("the program's pages are gone");
+        return ConnectorStories::handleConnectorLink(environment, std::move(link), held->connectorLinkCallbacks());
+    };
     handlers.browserSetup = notOfferedLink("browserSetup");
     handlers.proSetup = notOfferedLink("proSetup");
     handlers.devicePairing = notOfferedLink("devicePairing");

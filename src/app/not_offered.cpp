@@ -10,8 +10,6 @@ const std::vector<NotOffered>& notOffered() {
         {E::vaultListBrowserExtensionButton, QStringLiteral("vault list: browser-extension button")},
         {E::vaultScreenBrowserExtensionButton, QStringLiteral("vault screen: browser-extension button")},
         {E::browserSetupLinks, QStringLiteral("links: browser set-up")},
-        {E::paymentsTab, QStringLiteral("vault screen: payments tab")},
-        {E::connectorLinks, QStringLiteral("links: partner connector")},
         {E::persoVaultPairing, QStringLiteral("vault creation: pairing with another device")},
         {E::persoVaultRecovery, QStringLiteral("vault creation: recovery from a backup")},
         {E::forgottenPassword, QStringLiteral("unlock dialog: forgotten password")},

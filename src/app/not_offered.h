@@ -15,9 +15,6 @@ enum class NotOfferedEntry {
     vaultListBrowserExtensionButton,
     vaultScreenBrowserExtensionButton,
     browserSetupLinks,
-    // Payments and connector accounts.
-    paymentsTab,
-    connectorLinks,
     // Pairing, recovery, forgotten passwords, pro vault set-up and biometry onboarding.
     persoVaultPairing,
     persoVaultRecovery,

@@ -7,10 +7,24 @@
 #include "gui/pages/account_form/internet_account_form.h"
 #include "gui/pages/account_form/internet_account_screens.h"
 #include "gui/pages/adapters/program_pages.h"
+#include "gui/pages/connector_account/connector_account_screens.h"
 #include "gui/pages/credentials/credential_actions.h"
 #include "gui/pages/credentials/credential_list_widget.h"
 #include "gui/pages/import/import_credentials_screen.h"
+#include "gui/pages/payments/payment_screens.h"
+#include "gui/pages/payments/payments_view.h"
+#include "gui/pages/unlock/choose_vault_to_unlock.h"
 #include "gui/pages/vault/vault_tab.h"
+#include "support/fake_partner.h"
+
+#include "business_logic/business_to_ui_model/lists/vault_list_states.h"
+#include "gui/controls/buttons.h"
+#include "gui/controls/search_footer.h"
+
+#include <boost/json/array.hpp>
+
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <QToolButton>
 
@@ -101,7 +115,6 @@ std::map<NotOfferedEntry, Probe> probes() {
          [](RunningProgram& p) { return p.current<VaultListScreen>()->browserExtensionButton()->isVisible(); }},
         {E::vaultScreenBrowserExtensionButton,
          onVaultScreen([](VaultScreen& s) { return s.browserExtensionButton()->isVisible(); })},
-        {E::paymentsTab, hasTab(VaultTab::payment)},
         {E::devicesTab, hasTab(VaultTab::devices)},
         {E::trustedContactsTab, hasTab(VaultTab::contacts)},
         {E::proVaultSetup, onCreationPage([](RunningProgram& p) {
@@ -136,7 +149,6 @@ std::map<NotOfferedEntry, Probe> probes() {
              return q.dialogs().count() > 0 || !q.current<VaultScreen>();
          }},
         {E::browserSetupLinks, link("kelvaro://browser-setup")},
-        {E::connectorLinks, link("kelvaro://protocol?url=https%3A%2F%2Fpartner.test&buttonId=b1")},
         {E::proSetupLinks, link("kelvaro://pro-setup?url=https%3A%2F%2Fpro.test")},
         {E::devicePairingLinks, link("kelvaro://device-protocol?code=AAAAAAAA-BBBBBBBB-CCCCCCCC")},
         {E::contactLinks, link("kelvaro://contact-protocol?code=AAAAAAAA-BBBBBBBB-CCCCCCCC")},
@@ -178,6 +190,68 @@ TEST(Composition, TheEntriesOfBuiltPagesAreOffered) {
     p.navigator().push(p.program->pages().internetAccountCreationScreen(std::nullopt));
     const auto entries = p.current<InternetAccountCreationScreen>()->formViewModel().addEntries();
     EXPECT_NE(std::find(entries.begin(), entries.end(), AccountFormAddEntry::totp), entries.end());
+}
+
+// The vault screen's payments tab, as the composed program shows it, creates a card.
+TEST(Composition, ThePaymentsTabCreatesACard) {
+    ProgramWorld world;
+    furnish(world);
+    ASSERT_FALSE(HasFatalFailure());
+    RunningProgram p(world);
+    ASSERT_TRUE(p.start());
+    unlock(p);
+    auto* screen = p.current<VaultScreen>();
+    ASSERT_NE(screen, nullptr);
+    VaultTabSegment* payment = nullptr;
+    for (auto* segment : screen->segments())
+        if (segment->tab() == VaultTab::payment) payment = segment;
+    ASSERT_NE(payment, nullptr);
+    QTest::mouseClick(payment, Qt::LeftButton);
+    auto* view = dynamic_cast<PaymentsView*>(screen->body());
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->firstElementButton(), Qt::LeftButton);
+    const auto entries = view->footer()->addMenu()->findChildren<QToolButton*>();
+    ASSERT_EQ(entries.size(), 2);
+    QTest::mouseClick(entries.front(), Qt::LeftButton);
+    auto* creation = p.current<CreditCardCreationScreen>();
+    ASSERT_NE(creation, nullptr);
+    auto* form = creation->form();
+    QTest::keyClicks(form->title().field, QStringLiteral("Visa"));
+    QTest::keyClicks(form->number().field, QStringLiteral("4970101234567890"));
+    QTest::keyClicks(form->name().field, QStringLiteral("M DOE"));
+    QTest::keyClicks(form->expiry().field, QStringLiteral("1228"));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return p.current<VaultScreen>() != nullptr && view->tiles().size() == 1; }));
+    const auto cards = p.environment().vaultListStates->creditCardListState.value();
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(cards.front()->cardNumber, QStringLiteral("4970101234567890"));
+}
+
+// A partner's link, in the composed program, leads through the choice of a vault to the
+// creation page of the partner's account.
+TEST(Composition, APartnersLinkOpensTheConnectorAccountCreation) {
+    ProgramWorld world;
+    const QString partnerUrl = QStringLiteral("https://partner.test");
+    auto partner = std::make_shared<FakePartner>(partnerUrl);
+    world.network.transport.registerServer(QUrl(partnerUrl), partner);
+    world.network.personalServer->registerPartner(partnerUrl);
+    partner->setButtonConfig("b1",
+                             {{"fields", boost::json::array{{{"type", "email"}, {"key", "Mail"}, {"mandatory", true}}}},
+                              {"generalConfigVersion", "1"}});
+    furnish(world);
+    ASSERT_FALSE(HasFatalFailure());
+    RunningProgram p(world);
+    ASSERT_TRUE(p.start());
+    unlock(p);
+    p.links->receive(QUrl(QStringLiteral("kelvaro://protocol?url=https%3A%2F%2Fpartner.test&buttonId=b1")));
+    ChooseVaultToUnlock* choice = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (choice = p.current<ChooseVaultToUnlock>()) != nullptr; }));
+    ASSERT_EQ(choice->rows().size(), 1u);
+    QTest::mouseClick(choice->rows().front(), Qt::LeftButton);
+    CreateConnectorAccountScreen* creation = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (creation = p.current<CreateConnectorAccountScreen>()) != nullptr; }));
+    EXPECT_EQ(creation->title().field->text(), QStringLiteral("partner.test"));
+    ASSERT_EQ(creation->fields().size(), 1u);
 }
 
 }  // namespace

@@ -9,9 +9,14 @@
 #include "gui/pages/account_form/internet_account_screens.h"
 #include "gui/pages/account_tile/account_tile_wiring.h"
 #include "gui/pages/account_tile/internet_account_tile_content.h"
+#include "gui/pages/connector_account/connector_account_screens.h"
+#include "gui/pages/connector_account/connector_account_wiring.h"
 #include "gui/pages/credentials/credentials_adapter.h"
 #include "gui/pages/credentials/credentials_view.h"
 #include "gui/pages/credentials/folder_picker.h"
+#include "gui/pages/payments/payments_wiring.h"
+#include "gui/pages/secure_code/secure_code_screens.h"
+#include "gui/pages/secure_code/secure_code_wiring.h"
 #include "gui/pages/selection/credential_selection_adapter.h"
 #include "gui/pages/selection/credential_selection_app_bar.h"
 #include "gui/pages/sharing/perso_shared_vault_infos_screen.h"
@@ -101,10 +106,49 @@ VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScre
         if (auto env = weak.lock())
             push(makePersoSharedVaultInfosScreen(env, std::move(elementId), std::move(elementName)));
     };
-    pages.hasEditionScreen = [](CredentialKind kind) { return kind == CredentialKind::internetAccount; };
-    pages.pushEdition = [form](CredentialPtr element) {
-        if (!element || element->kind() != CredentialKind::internetAccount) return;
-        push(new InternetAccountEditionScreen(internetAccountScreenDependencies(form), element->id));
+    const SecureCodeScreenDependencies codes = secureCodeScreenDependencies(env, form.backToVaultScreen);
+    pages.pushSecureCodeCreation = [codes, picker = form.folderPicker] {
+        push(new SecureCodeCreationScreen(codes, picker));
+    };
+    const ConnectorPageDependencies connectors =
+        connectorPageDependencies(env, services.elementServices.urlLauncher, form.backToVaultScreen);
+    pages.hasEditionScreen = [](CredentialKind kind) { return kind != CredentialKind::folder; };
+    pages.pushEdition = [form, codes, connectors](CredentialPtr element) {
+        if (!element) return;
+        switch (element->kind()) {
+            case CredentialKind::internetAccount:
+                push(new InternetAccountEditionScreen(internetAccountScreenDependencies(form), element->id));
+                return;
+            case CredentialKind::secureCode:
+                push(new SecureCodeEditionScreen(codes, element->id));
+                return;
+            case CredentialKind::connectorAccount:
+                if (auto account = std::dynamic_pointer_cast<const ConnectorAccountState>(element))
+                    push(new EditConnectorAccountScreen(std::move(account), connectors));
+                return;
+            case CredentialKind::folder:
+                return;
+        }
+    };
+    pages.connectorAccountContent = [weak, launcher = services.elementServices.urlLauncher](
+                                        const CredentialElementState& element, QWidget* parent) -> QWidget* {
+        auto env = weak.lock();
+        if (!env) return nullptr;
+        for (const auto& account : env->vaultListStates->connectorAccountListState.value())
+            if (account->id == element.id) return makeConnectorAccountTileContent(env, launcher, account, parent);
+        return nullptr;
+    };
+    pages.secureCodeContent = [weak, shared, elementServices = services.elementServices](
+                                  const CredentialElementState& element, QWidget* parent) -> QWidget* {
+        auto env = weak.lock();
+        if (!env) return nullptr;
+        auto code = env->vaultListStates->useSecureCode(element.id, nullptr);
+        if (!code) return nullptr;
+        return new SecureCodeTileContent(
+            std::move(code),
+            secureCodeTileDependencies(env, elementServices,
+                                       [shared](const QString& id) { return shared->useAccessLevel(id); }),
+            parent);
     };
     pages.internetAccountContent = [weak, shared, elementServices = services.elementServices, timers = services.timers](
                                        const CredentialElementState& element, QWidget* parent) -> QWidget* {
@@ -138,6 +182,16 @@ VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScre
         view.listStates = listStates;
         return makeCredentialsView(env, std::move(view), parent);
     };
+    if (services.paymentsTab) {
+        PaymentsServices payments;
+        payments.environment = env;
+        payments.elementServices = services.elementServices;
+        payments.timers = services.timers;
+        payments.backToVaultScreen = form.backToVaultScreen;
+        wiring.widgets.payment = [payments, tab = services.paymentsTab](QWidget* parent) -> QWidget* {
+            return tab(payments, parent);
+        };
+    }
     auto* page = makeVaultScreen(std::move(wiring), options);
     return page;
 }

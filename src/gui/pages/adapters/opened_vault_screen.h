@@ -8,12 +8,15 @@
 #include "foundation/clock.h"
 
 #include <functional>
+
+class QWidget;
 #include <memory>
 
 namespace kelvaro {
 
 class DeviceEnvironment;
 struct AccountFormServices;
+struct PaymentsServices;
 class VaultScreen;
 struct VaultScreenOptions;
 
@@ -30,6 +33,8 @@ struct OpenedVaultServices {
     std::function<void()> showBrowserExtensionSetups;
     std::function<void()> openVaultSettings;
     std::function<void()> openImport;
+    // The payments tab's body over the page's services.
+    std::function<QWidget*(const PaymentsServices&, QWidget* parent)> paymentsTab;
 };
 
 VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScreenOptions& options);

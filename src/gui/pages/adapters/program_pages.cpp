@@ -21,6 +21,8 @@
 #include "gui/pages/account_form/account_form_adapters.h"
 #include "gui/pages/account_form/internet_account_screens.h"
 #include "gui/pages/adapters/opened_vault_screen.h"
+#include "gui/pages/connector_account/connector_account_screens.h"
+#include "gui/pages/connector_account/connector_account_wiring.h"
 #include "gui/pages/import/import_credentials_screen.h"
 #include "gui/pages/import/import_platform.h"
 #include "gui/pages/master_password/create_master_password_screen.h"
@@ -188,6 +190,7 @@ OpenedVaultServices ProgramPages::_openedVaultServices() {
     services.openTotpSetup = _options.otherPages.openTotpSetup;
     services.showBrowserExtensionSetups = _options.otherPages.showBrowserExtensionSetups;
     services.openVaultSettings = _options.otherPages.openVaultSettings;
+    services.paymentsTab = _options.otherPages.paymentsTab;
     services.openImport = [weak] {
         if (auto self = weak.lock()) push(self->importCredentialsScreen());
     };
@@ -306,6 +309,52 @@ TotpLinkCallbacks ProgramPages::totpLinkCallbacks() {
     };
     cb.onAccountEdited = [](QString) { KelvaroNotifications::success(qtTrId("totp_link_account_edited")); };
     cb.onAccountUpdateError = [] { KelvaroNotifications::error(qtTrId("totp_link_update_error")); };
+    return cb;
+}
+
+ConnectorStories::LinkCallbacks ProgramPages::connectorLinkCallbacks() {
+    std::weak_ptr<ProgramPages> weak = weak_from_this();
+    ConnectorStories::LinkCallbacks cb;
+    cb.urlLauncher = _options.elementServices.urlLauncher;
+    cb.onRequestChooseVault = [weak]() -> QCoro::Task<std::optional<ConnectorStories::ChosenVault>> {
+        auto choose = chooseVault(weak, chooseVaultToUnlockMessage(ChooseVaultToUnlockReason::connector));
+        const ChosenVault chosen = co_await std::move(choose);
+        if (!chosen.index) co_return std::nullopt;
+        co_return ConnectorStories::ChosenVault{*chosen.index, chosen.isPro};
+    };
+    cb.onNotAPartnerError = [] { KelvaroNotifications::info(qtTrId("connector_link_not_a_partner")); };
+    cb.onRequestAccountNameForAutoImport = [](std::optional<QString> host) -> QCoro::Task<std::optional<QString>> {
+        auto* n = navigator();
+        if (!n) co_return std::nullopt;
+        auto ask = showRequestConnectorAccountTitlePage(n->dialogs(), host.value_or(QString()));
+        co_return co_await std::move(ask);
+    };
+    cb.onImportDataError = [](QString detail) {
+        KelvaroNotifications::error(qtTrId("connector_link_import_error") + detail);
+    };
+    cb.onAccountCreationError = [](QString detail) {
+        KelvaroNotifications::error(qtTrId("connector_link_creation_error") + detail);
+    };
+    cb.onAccountCreationSuccess = [](QString name) {
+        KelvaroNotifications::info(qtTrId("connector_link_imported").arg(name));
+    };
+    cb.onGoToCreateConnectorAccount = [weak](QString url, QString buttonId,
+                                             std::vector<ButtonFieldDeclaration> fields) {
+        auto self = weak.lock();
+        auto* n = navigator();
+        if (!self || !n || !n->currentPage()) return;
+        const OpenedVaultServices services = self->_openedVaultServices();
+        push(makeCreateConnectorAccountScreen(services.environment, services.elementServices.urlLauncher,
+                                              std::move(url), std::move(buttonId), std::move(fields),
+                                              openedVaultFormServices(services).backToVaultScreen));
+    };
+    cb.onConnectError = [](QString detail) {
+        KelvaroNotifications::error(qtTrId("connector_account_connect_error").arg(detail));
+    };
+    cb.onLinkStoryError = [](StoryFailure failure) {
+        if (failure) KelvaroNotifications::error(errorText(failure.get()));
+        KelvaroNotifications::error(genericErrorText());
+    };
     return cb;
 }
 

@@ -5,6 +5,7 @@
 
 #include "business_logic/external_models/totp/totp_url_descriptor.h"
 #include "business_logic/services/password/passphrase.h"
+#include "business_logic/stories/connector/connector_stories.h"
 #include "business_logic/stories/elements/element_stories.h"
 #include "business_logic/stories/otp/totp_link_story.h"
 #include "foundation/clock.h"
@@ -14,6 +15,8 @@
 
 #include <memory>
 
+class QWidget;
+
 namespace kelvaro {
 
 class ChooseVaultToUnlock;
@@ -21,6 +24,7 @@ class CreateMasterPasswordScreen;
 class DeviceEnvironment;
 class Page;
 struct OpenedVaultServices;
+struct PaymentsServices;
 struct VaultScreenOptions;
 class WindowControl;
 
@@ -47,6 +51,8 @@ public:
         std::function<void()> showBrowserExtensionSetups;
         std::function<void()> openVaultSettings;
         std::function<QCoro::Task<std::optional<TotpUrlDescriptor>>()> openTotpSetup;
+        // The body of the vault screen's payments tab.
+        std::function<QWidget*(const PaymentsServices&, QWidget* parent)> paymentsTab;
     };
     struct Options {
         // Required.
@@ -91,6 +97,9 @@ public:
     // The reactions of the one-time-password link story: the choice of a vault, the account
     // questions, the prefilled creation page and the toasts.
     TotpLinkCallbacks totpLinkCallbacks();
+    // The reactions of a partner's link: the choice of a vault, the title of an imported
+    // account, the creation page and the toasts.
+    ConnectorStories::LinkCallbacks connectorLinkCallbacks();
 
     const DeviceStories& stories() const { return _stories; }
     const Options& options() const { return _options; }

@@ -128,6 +128,7 @@ std::vector<FolderAction> CredentialActions::folderEntries(const FolderForDispla
 std::vector<AddMenuEntry> CredentialActions::addEntries() const {
     std::vector<AddMenuEntry> entries;
     if (_d.pages.pushInternetAccountCreation) entries.push_back(AddMenuEntry::account);
+    if (_d.pages.pushSecureCodeCreation) entries.push_back(AddMenuEntry::secureCode);
     if (_d.stories.storyCreateFolder && _d.dialogs.createFolder) entries.push_back(AddMenuEntry::folder);
     const auto vault = _d.currentVault ? _d.currentVault() : std::nullopt;
     const bool sharedFolder =
@@ -334,7 +335,7 @@ QCoro::Task<void> CredentialActions::runAddEntry(AddMenuEntry entry) {
             if (_d.pages.pushImportCredentials) _d.pages.pushImportCredentials();
             co_return;
         case AddMenuEntry::secureCode:
-            // Not offered by this build (addEntries).
+            if (_d.pages.pushSecureCodeCreation) _d.pages.pushSecureCodeCreation();
             co_return;
     }
 }

@@ -59,6 +59,8 @@ struct CredentialStoryPorts {
 // --- pages of other screens ---
 struct CredentialPagePorts {
     std::function<void()> pushInternetAccountCreation;
+    // The creation page of a secure code; none: the add menu does not offer it.
+    std::function<void()> pushSecureCodeCreation;
     // The import page; none: the add menu does not offer it.
     std::function<void()> pushImportCredentials;
     // The edition page of the element's kind; none for a kind that has none here.

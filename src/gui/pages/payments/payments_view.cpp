@@ -1,0 +1,301 @@
+#include "gui/pages/payments/payments_view.h"
+
+#include "foundation/async.h"
+#include "gui/controls/buttons.h"
+#include "gui/controls/icons.h"
+#include "gui/controls/panels.h"
+#include "gui/controls/popup_menu.h"
+#include "gui/controls/search_footer.h"
+#include "gui/pages/credentials/credential_row_painter.h"
+#include "gui/theme/kelvaro_theme_data.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+namespace kelvaro {
+
+namespace {
+
+IconName paymentIcon(const PaymentElement& element) {
+    return element.icon() == PaymentIcon::creditCard ? IconName::creditCard : IconName::digicode;
+}
+
+}  // namespace
+
+// ---- safety hint ----
+
+SafetyHintTile::SafetyHintTile(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("safetyHint"));
+    setStyleSheet(QStringLiteral("#safetyHint { background: #F2F4F7; border-radius: 8px; }"));
+    setCursor(Qt::PointingHandCursor);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(6);
+    auto* row = new QHBoxLayout();
+    row->setSpacing(8);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(iconPixmap(IconName::shieldOutline, KelvaroColors::primary, 20));
+    row->addWidget(icon);
+    auto* question = new QLabel(this);
+    question->setStyleSheet(QStringLiteral("font-weight: 600; color: #2C5384;"));
+    bindText(question, [] { return qtTrId("payment_safety_question"); });
+    row->addWidget(question, 1);
+    column->addLayout(row);
+    _answer = new QLabel(this);
+    _answer->setWordWrap(true);
+    _answer->setStyleSheet(QStringLiteral("color: #2C5384;"));
+    bindText(_answer, [] { return qtTrId("payment_safety_answer"); });
+    _answer->setVisible(false);
+    column->addWidget(_answer);
+}
+
+void SafetyHintTile::toggle() {
+    _expanded = !_expanded;
+    _answer->setVisible(_expanded);
+    if (!_expanded) return;
+    // The answer fades in.
+    auto* effect = new QGraphicsOpacityEffect(_answer);
+    _answer->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", _answer);
+    fade->setDuration(200);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    connect(fade, &QPropertyAnimation::finished, _answer, [answer = _answer] { answer->setGraphicsEffect(nullptr); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void SafetyHintTile::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->pos())) toggle();
+    QFrame::mouseReleaseEvent(event);
+}
+
+// ---- tile ----
+
+PaymentTile::PaymentTile(PaymentPtr element, QWidget* content, std::function<void()> onTap,
+                         std::function<void(QPoint)> onMenu, QWidget* parent)
+    : QFrame(parent), _element(std::move(element)), _content(content) {
+    setObjectName(QStringLiteral("paymentTile"));
+    setStyleSheet(QStringLiteral("#paymentTile { border: 1px solid #2C5384; border-radius: 8px; background: white; }"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(1, 1, 1, 1);
+    column->setSpacing(0);
+    auto* header = new ClickableArea(std::move(onTap), std::nullopt, this);
+    header->setFixedHeight(48);
+    _header = header;
+    auto* row = new QHBoxLayout();
+    row->setContentsMargins(12, 0, 4, 0);
+    row->setSpacing(10);
+    auto* icon = new QLabel(header);
+    icon->setPixmap(iconPixmap(paymentIcon(*_element), KelvaroColors::primary, 24));
+    row->addWidget(icon);
+    auto* name = new QLabel(_element->name(), header);
+    name->setTextFormat(Qt::PlainText);
+    name->setStyleSheet(QStringLiteral("font-weight: 600; color: #2C5384;"));
+    row->addWidget(name, 1);
+    _menu = new QToolButton(header);
+    _menu->setCursor(Qt::PointingHandCursor);
+    _menu->setIcon(QIcon(credentialGlyph(CredentialGlyph::moreVert, KelvaroColors::primary, 24)));
+    _menu->setIconSize({24, 24});
+    _menu->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    connect(_menu, &QToolButton::clicked, this,
+            [this, onMenu = std::move(onMenu)] { onMenu(_menu->mapToGlobal(_menu->rect().bottomLeft())); });
+    row->addWidget(_menu);
+    header->content()->addLayout(row);
+    column->addWidget(header);
+    if (_content) {
+        _content->setParent(this);
+        column->addWidget(_content);
+    }
+}
+
+// ---- view ----
+
+PaymentsView::PaymentsView(PaymentsViewModel::Dependencies dependencies, ContentFactory content, QWidget* parent,
+                           TimerFactory* timers)
+    : QWidget(parent), _content(std::move(content)) {
+    _viewModel = new PaymentsViewModel(std::move(dependencies), this);
+    setAttribute(Qt::WA_StyledBackground);
+    setObjectName(QStringLiteral("paymentsView"));
+    setStyleSheet(QStringLiteral("#paymentsView { background: white; }"));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* hintBox = new QWidget(this);
+    auto* hintRow = new QVBoxLayout(hintBox);
+    hintRow->setContentsMargins(12, 8, 12, 4);
+    _hint = new SafetyHintTile(hintBox);
+    hintRow->addWidget(_hint);
+    column->addWidget(hintBox);
+
+    _stack = new QStackedWidget(this);
+    _emptyArea = new QWidget(_stack);
+    auto* emptyColumn = new QVBoxLayout(_emptyArea);
+    emptyColumn->setContentsMargins(12, 8, 12, 8);
+    _first = new TextButtonWithIcon([] { return qtTrId("payment_add_first"); },
+                                    [this] { _viewModel->onAddFirstElement(); }, _emptyArea);
+    emptyColumn->addWidget(_first, 0, Qt::AlignLeft);
+    emptyColumn->addStretch();
+
+    _noMatch = new QLabel(_stack);
+    _noMatch->setAlignment(Qt::AlignCenter);
+    _noMatch->setWordWrap(true);
+    _noMatch->setMargin(32);
+    _noMatch->setStyleSheet(QStringLiteral("color: #2C5384; font-size: 16px;"));
+    bindText(_noMatch, [] { return qtTrId("payment_no_match"); });
+
+    auto* scroll = new QScrollArea(_stack);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _listArea = new QWidget(scroll);
+    _listArea->setObjectName(QStringLiteral("paymentList"));
+    _listArea->setStyleSheet(QStringLiteral("#paymentList { background: white; }"));
+    _listColumn = new QVBoxLayout(_listArea);
+    _listColumn->setContentsMargins(12, 8, 12, 8);
+    _listColumn->setSpacing(8);
+    _listColumn->addStretch();
+    scroll->setWidget(_listArea);
+    _stack->addWidget(_emptyArea);
+    _stack->addWidget(scroll);
+    _stack->addWidget(_noMatch);
+    column->addWidget(_stack, 1);
+
+    QPointer<PaymentsView> self(this);
+    SearchFooter::Options footer;
+    footer.initialText = _viewModel->state().search;
+    footer.searchActive = _viewModel->state().clearVisible;
+    footer.onSearch = [self](const QString& text) {
+        if (self) self->_viewModel->onSearch(text);
+    };
+    footer.onClear = [self] {
+        if (self) self->_viewModel->onClear();
+    };
+    if (timers) footer.timers = timers;
+    footer.addEntries.push_back({[] { return qtTrId("payment_add_card"); },
+                                 kelvaroIcon(IconName::creditCard, Qt::white, 20),
+                                 [self] {
+                                     if (self) self->_viewModel->onAddCreditCard();
+                                 }});
+    footer.addEntries.push_back({[] { return qtTrId("payment_add_iban"); },
+                                 kelvaroIcon(IconName::digicode, Qt::white, 20),
+                                 [self] {
+                                     if (self) self->_viewModel->onAddIban();
+                                 }});
+    footer.addMenuOpen = &_viewModel->addMenuOpen();
+    _footer = new SearchFooter(std::move(footer), this);
+    column->addWidget(_footer);
+
+    connect(_viewModel, &PaymentsViewModel::changed, this, &PaymentsView::_render);
+    _render();
+}
+
+PaymentsView::~PaymentsView() {
+    if (_menu) _menu->deleteLater();
+}
+
+QWidget* PaymentsView::shownArea() const {
+    QWidget* current = _stack->currentWidget();
+    if (current == _emptyArea) return _first;
+    if (current == _noMatch) return _noMatch;
+    return _listArea;
+}
+
+void PaymentsView::_render() {
+    const auto& s = _viewModel->state();
+    _hint->parentWidget()->setVisible(s.showSafetyHint);
+    switch (s.body) {
+        case PaymentsBody::empty:
+            _stack->setCurrentWidget(_emptyArea);
+            break;
+        case PaymentsBody::list:
+            _stack->setCurrentIndex(1);
+            break;
+        case PaymentsBody::noMatch:
+            _stack->setCurrentWidget(_noMatch);
+            break;
+    }
+    _footer->setSearchActive(s.clearVisible);
+    if (s.rows != _builtRows || s.expandedId != _builtExpanded) _rebuildTiles();
+}
+
+void PaymentsView::_rebuildTiles() {
+    const auto& s = _viewModel->state();
+    // The content of a tile open before and after keeps what it shows (its revealed entries).
+    QWidget* keptContent = nullptr;
+    for (PaymentTile* tile : _tiles) {
+        if (tile->content() && s.expandedId == _builtExpanded && tile->element()->id == s.expandedId &&
+            std::find(s.rows.begin(), s.rows.end(), tile->element()) != s.rows.end()) {
+            keptContent = tile->content();
+            keptContent->setParent(nullptr);
+        }
+        _listColumn->removeWidget(tile);
+        tile->deleteLater();
+    }
+    _tiles.clear();
+    QPointer<PaymentsView> self(this);
+    int position = 0;
+    for (const PaymentPtr& element : s.rows) {
+        QWidget* content = nullptr;
+        if (s.expandedId == element->id) {
+            if (keptContent) {
+                content = keptContent;
+                keptContent = nullptr;
+            } else if (_content) {
+                content = _content(element);
+            }
+        }
+        const QString id = element->id;
+        auto* tile = new PaymentTile(
+            element, content,
+            [self, id] {
+                if (self) self->_viewModel->onTileTapped(id);
+            },
+            [self, element](QPoint at) {
+                if (self) self->openTileMenu(element, at);
+            },
+            _listArea);
+        _listColumn->insertWidget(position++, tile);
+        _tiles.push_back(tile);
+    }
+    delete keptContent;
+    _builtRows = s.rows;
+    _builtExpanded = s.expandedId;
+}
+
+void PaymentsView::openTileMenu(const PaymentPtr& element, QPoint globalPos) {
+    if (_menu) _menu->deleteLater();
+    _menu = new QMenu(this);
+    _menu->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<PaymentsViewModel> vm(_viewModel);
+    auto run = [vm, element](PaymentAction action) {
+        return [vm, element, action] {
+            if (vm) detach(vm->runAction(action, element), QStringLiteral("paymentMenu"));
+        };
+    };
+    auto* edit =
+        _menu->addAction(kelvaroIcon(IconName::note, KelvaroColors::primary, 20), qtTrId("credential_menu_edit"));
+    connect(edit, &QAction::triggered, this, run(PaymentAction::edit));
+    _menu->addSeparator();
+    auto* remove = new QWidgetAction(_menu);
+    auto* label = new QLabel(qtTrId("credential_menu_delete"), _menu);
+    label->setStyleSheet(
+        QStringLiteral("QLabel { color: #B00020; padding: 12px 24px 12px 16px; }"
+                       "QLabel:hover { background: #F0F0F0; }"));
+    label->setCursor(Qt::PointingHandCursor);
+    remove->setDefaultWidget(label);
+    remove->setText(qtTrId("credential_menu_delete"));
+    _menu->addAction(remove);
+    connect(remove, &QAction::triggered, this, run(PaymentAction::delete_));
+    popupInWindow(_menu, globalPos, this);
+}
+
+}  // namespace kelvaro

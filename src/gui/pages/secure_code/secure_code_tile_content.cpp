@@ -1,0 +1,74 @@
+#include "gui/pages/secure_code/secure_code_tile_content.h"
+
+#include "foundation/async.h"
+#include "gui/controls/panels.h"
+#include "gui/pages/account_tile/card_parts.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace kelvaro {
+
+SecureCodeTileViewModel::SecureCodeTileViewModel(std::shared_ptr<const SecureCodeState> code,
+                                                 SecureCodeTileDependencies dependencies, QObject* parent)
+    : QObject(parent), _code(std::move(code)), _d(std::move(dependencies)) {
+    // Without a way to ask, nothing secret is shown.
+    _readable = _d.accessLevel && seesSecrets(_d.accessLevel(_code->id));
+}
+
+QCoro::Task<void> SecureCodeTileViewModel::onCopy() {
+    if (!_readable || !_d.copy) co_return;
+    PlainCallbacks callbacks;
+    callbacks.onSuccess = [toast = _d.infoToast] {
+        if (toast) toast(qtTrId("clipboard_button_copied").arg(qtTrId("secure_code_code")));
+    };
+    callbacks.onError = [toast = _d.errorToast] {
+        if (toast) toast(qtTrId("clipboard_button_failed"));
+    };
+    auto story = _d.copy(_code->code, true, std::move(callbacks));
+    co_await std::move(story);
+}
+
+void SecureCodeTileViewModel::onShowNote() {
+    if (_readable && hasNote() && _d.showNote) _d.showNote(*_code->note);
+}
+
+SecureCodeTileContent::SecureCodeTileContent(std::shared_ptr<const SecureCodeState> code,
+                                             SecureCodeTileDependencies dependencies, QWidget* parent)
+    : QWidget(parent) {
+    _viewModel = new SecureCodeTileViewModel(std::move(code), std::move(dependencies), this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(6);
+    QPointer<SecureCodeTileViewModel> vm(_viewModel);
+    const TextFn codeTitle = [] { return qtTrId("secure_code_code"); };
+    if (_viewModel->readable()) {
+        auto* value = new CardSubtitle();
+        value->setFullText(_viewModel->code().code);
+        auto copy = [vm] {
+            if (vm) detach(vm->onCopy(), QStringLiteral("storyCopyToClipboard"));
+        };
+        _codeCard =
+            new TileCard(cardTitle(codeTitle, nullptr), value, copy, {cardCopyButton(codeTitle, copy, nullptr)});
+    } else {
+        _codeCard = new NoAccessContentCard(codeTitle);
+    }
+    column->addWidget(_codeCard);
+    if (_viewModel->hasNote()) {
+        const TextFn noteTitle = [] { return qtTrId("account_tile_note_title"); };
+        if (_viewModel->readable()) {
+            auto show = [vm] {
+                if (vm) vm->onShowNote();
+            };
+            _noteCard =
+                new TileCard(cardTitle(noteTitle, nullptr), nullptr, show,
+                             {cardIconButton(
+                                 IconName::note, [] { return qtTrId("account_tile_see_note"); }, show, nullptr)});
+        } else {
+            _noteCard = new NoAccessContentCard(noteTitle);
+        }
+        column->addWidget(_noteCard);
+    }
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,132 @@
+// The credit-card and IBAN forms' checks and readings: which texts are refused with which
+// message, how a two-digit expiry year is placed, and what the stories receive.
+#include "gui/pages/payments/payment_forms.h"
+
+#include "business_logic/business_state/element_states/payment_element.h"
+#include "gui/qstring_printer.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvaro {
+namespace {
+
+const QString kRequired = QStringLiteral("This field is required");
+const QString kCardLength = QStringLiteral("Card number should contain between 12 and 19 digits.");
+const QString kFormat = QStringLiteral("Invalid format");
+
+CreditCardFormTexts validCard() {
+    return {"Visa", "4970 1012 3456 7890", "M DOE JOHN", "12/28", "123", ""};
+}
+
+TEST(CreditCardFormChecks, RefusesEachFieldWithItsMessage) {
+    struct Case {
+        const char* what;
+        std::function<void(CreditCardFormTexts&)> change;
+        std::function<std::optional<QString>(const CreditCardFormErrors&)> field;
+        std::optional<QString> expected;
+    };
+    const auto number = [](const CreditCardFormErrors& e) { return e.cardNumber; };
+    const auto expiry = [](const CreditCardFormErrors& e) { return e.expiryDate; };
+    const auto cvv = [](const CreditCardFormErrors& e) { return e.cvv; };
+    const std::vector<Case> cases = {
+        {"empty title", [](auto& t) { t.cardTitle.clear(); }, [](const auto& e) { return e.cardTitle; }, kRequired},
+        {"empty name", [](auto& t) { t.nameOnCard.clear(); }, [](const auto& e) { return e.nameOnCard; }, kRequired},
+        {"empty number", [](auto& t) { t.cardNumber.clear(); }, number, kRequired},
+        {"11 digits", [](auto& t) { t.cardNumber = "1234 5678 901"; }, number, kCardLength},
+        {"20 digits pasted with other characters", [](auto& t) { t.cardNumber = "1234-5678-9012-3456-7890"; }, number,
+         kCardLength},
+        {"12 digits with spaces", [](auto& t) { t.cardNumber = "1234 5678 9012"; }, number, std::nullopt},
+        {"19 digits", [](auto& t) { t.cardNumber = "1234 5678 9012 3456 789"; }, number, std::nullopt},
+        {"empty expiry", [](auto& t) { t.expiryDate.clear(); }, expiry, kRequired},
+        {"month 13", [](auto& t) { t.expiryDate = "13/30"; }, expiry, kFormat},
+        {"month 00", [](auto& t) { t.expiryDate = "00/30"; }, expiry, kFormat},
+        {"month and slash only", [](auto& t) { t.expiryDate = "1/"; }, expiry, kFormat},
+        {"month 01", [](auto& t) { t.expiryDate = "01/99"; }, expiry, std::nullopt},
+        {"CVV of one digit", [](auto& t) { t.cvv = "1"; }, cvv, kFormat},
+        {"CVV of two digits", [](auto& t) { t.cvv = "12"; }, cvv, kFormat},
+        {"empty CVV", [](auto& t) { t.cvv.clear(); }, cvv, std::nullopt},
+        {"CVV of four digits", [](auto& t) { t.cvv = "1234"; }, cvv, std::nullopt},
+    };
+    EXPECT_FALSE(validateCreditCardForm(validCard()).any());
+    for (const auto& c : cases) {
+        CreditCardFormTexts texts = validCard();
+        c.change(texts);
+        const auto errors = validateCreditCardForm(texts);
+        EXPECT_EQ(c.field(errors), c.expected) << c.what;
+        EXPECT_EQ(errors.any(), c.expected.has_value()) << c.what;
+    }
+}
+
+TEST(CreditCardFormChecks, PlacesTwoDigitYearsWithinEightyYearsBackAndTwentyAhead) {
+    const DateTime today = DateTime::local(2026, 12, 15, 10, 30);
+    struct Case {
+        const char* text;
+        std::optional<DateTime> expected;
+    };
+    const std::vector<Case> cases = {
+        {"12/46", DateTime::local(2046, 12, 1)},
+        {"01/47", DateTime::local(1947, 1, 1)},
+        {"03/28", DateTime::local(2028, 3, 1)},
+        {"12/99", DateTime::local(1999, 12, 1)},
+        {"01/00", DateTime::local(2000, 1, 1)},
+        {"13/28", std::nullopt},
+        {"1228", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(readExpiryDate(c.text, today), c.expected) << c.text;
+}
+
+TEST(CreditCardFormChecks, HandsTheStoriesTheFieldsAsShownAndTheExpiryAsADate) {
+    const auto values = creditCardValues(validCard(), DateTime::local(2026, 12, 15));
+    EXPECT_EQ(values.cardNumber, "4970 1012 3456 7890");
+    EXPECT_EQ(values.expiryDate, DateTime::local(2028, 12, 1));
+    EXPECT_EQ(values.cvv, std::optional<QString>("123"));
+
+    // The edition page opens with the stored digits, ungrouped, and the expiry as MM/yy.
+    const CreditCardState card({.id = "c1",
+                                .cardTitle = "Visa",
+                                .cardNumber = "4970101234567890",
+                                .nameOnCard = "M DOE",
+                                .expiryDate = DateTime::local(2031, 4, 1),
+                                .cvv = std::nullopt,
+                                .postalCode = "75001"});
+    EXPECT_EQ(creditCardFormTexts(&card),
+              (CreditCardFormTexts{"Visa", "4970101234567890", "M DOE", "04/31", "", "75001"}));
+}
+
+TEST(IbanFormChecks, RefusesWithTheValidatorsReasonAndStoresWithoutSpaces) {
+    struct Case {
+        const char* what;
+        IbanFormTexts texts;
+        IbanFormErrors expected;
+    };
+    const QString valid = "FR76 3000 6000 0112 3456 7890 189";
+    const std::vector<Case> cases = {
+        {"valid, spaced", {"Bank", valid, "", ""}, {}},
+        {"valid, no spaces", {"Bank", "FR7630006000011234567890189", "", ""}, {}},
+        {"lower case",
+         {"Bank", "fr7630006000011234567890189", "", ""},
+         {std::nullopt, "Invalid characters", std::nullopt}},
+        {"unknown country",
+         {"Bank", "QQ7630006000011234567890189", "", ""},
+         {std::nullopt, "This country code is not supported", std::nullopt}},
+        {"one digit short",
+         {"Bank", "FR763000600001123456789018", "", ""},
+         {std::nullopt, "Not the right length for this country code", std::nullopt}},
+        {"one wrong digit",
+         {"Bank", "FR7630006000011234567890188", "", ""},
+         {std::nullopt, "Invalid IBAN (control key)", std::nullopt}},
+        {"empty title and IBAN", {"", "", "", ""}, {kRequired, kRequired, std::nullopt}},
+        {"BIC with a trailing blank", {"Bank", valid, "BNPAFRPP ", ""}, {}},
+        {"BIC of another form", {"Bank", valid, "12", ""}, {std::nullopt, std::nullopt, "Invalid BIC"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(validateIbanForm(c.texts), c.expected) << c.what;
+
+    const IbanValues values = ibanValues({"Bank", valid, " BNPA FRPP ", "M DOE"});
+    EXPECT_EQ(values.ibanNumber, "FR7630006000011234567890189");
+    EXPECT_EQ(values.bic, "BNPAFRPP");
+    EXPECT_EQ(values.holderName, "M DOE");
+    EXPECT_EQ(values.ibanTitle, "Bank");
+}
+
+}  // namespace
+}  // namespace kelvaro

@@ -222,37 +222,37 @@ QCoro::Task<void> storyEditTrustedContactName(std::shared_ptr<DeviceEnvironment>
 
 QCoro::Task<void> storyRetrieveContactName(std::shared_ptr<DeviceEnvironment> environment, QString code,
                                            RetrieveContactNameCallbacks cb) {
-    const QString name = QStringLiteral("storyRetrieveContactName");
-    addLog(name);
-    StoryScope scope(StoryOptions{.name = name, .log = false, .loader = true});
-    std::optional<TrustedContactData> data;
-    std::exception_ptr failure;
-    try {
-        auto vault = currentPersoVaultOf(*environment);
-        auto retrieval = vault->retrieveContactDataFromPairingCode(code);
-        data = co_await std::move(retrieval);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) {
+    StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
+        // The invitation's two expected refusals are answers for the user, not failures.
+        std::exception_ptr refusal;
+        std::optional<TrustedContactData> data;
+        try {
+            auto vault = currentPersoVaultOf(*environment);
+            auto retrieval = vault->retrieveContactDataFromPairingCode(code);
+            data = co_await std::move(retrieval);
+        } catch (const SelfInvitationException&) {
+            refusal = std::current_exception();
+        } catch (const ContactInvitationRevokedException&) {
+            refusal = std::current_exception();
+        }
+        if (refusal) {
+            scope.fail();
+            try {
+                std::rethrow_exception(refusal);
+            } catch (const SelfInvitationException&) {
+                if (cb.onSelfInvitation) cb.onSelfInvitation();
+            } catch (...) {
+                if (cb.onInvitationRevoked) cb.onInvitationRevoked();
+            }
+            co_return;
+        }
         scope.finish();
         if (cb.onSuccess) cb.onSuccess(*data);
-        co_return;
-    }
-    scope.fail();
-    try {
-        std::rethrow_exception(failure);
-    } catch (const SelfInvitationException&) {
-        if (cb.onSelfInvitation) cb.onSelfInvitation();
-        co_return;
-    } catch (const ContactInvitationRevokedException&) {
-        if (cb.onInvitationRevoked) cb.onInvitationRevoked();
-        co_return;
-    } catch (...) {
-    }
-    reportStoryFailure(name, failure, [onError = cb.onError](StoryFailure) {
-        if (onError) onError();
+    };
+    auto run = runStory({.name = QStringLiteral("storyRetrieveContactName")}, std::move(body), [&cb](StoryFailure) {
+        if (cb.onError) cb.onError();
     });
+    co_await std::move(run);
 }
 
 }  // namespace kelvaro

@@ -13,6 +13,7 @@
 #include "business_logic/stories/pro_vault/pro_vault_wiring.h"
 #include "business_logic/stories/setup/vault_removal_stories.h"
 #include "business_logic/stories/story_scope.h"
+#include "foundation/async.h"
 #include "foundation/error_reporting.h"
 
 namespace kelvaro {
@@ -212,8 +213,7 @@ QCoro::Task<void> ScreenCaptureStories::setPreventScreenCapture(bool prevent,
                                                                 std::optional<std::chrono::seconds> duration,
                                                                 std::function<void()> onAllowed,
                                                                 std::function<void()> onPrevented) {
-    addLog(QStringLiteral("setPreventScreenCapture"));
-    try {
+    StoryBody body = [&](StoryScope&) -> QCoro::Task<void> {
         if (prevent) {
             if (_reEnable) _reEnable->cancel();
             _reEnable.reset();
@@ -231,32 +231,34 @@ QCoro::Task<void> ScreenCaptureStories::setPreventScreenCapture(bool prevent,
         std::weak_ptr<bool> alive = _alive;
         _reEnable = _timers->singleShot(*duration, [this, alive, onPrevented] {
             if (alive.expired()) return;
-            [](ScreenCaptureStories* self, std::function<void()> prevented) -> QCoro::Task<void> {
-                try {
-                    auto protect = self->_platform.protect();
-                    co_await std::move(protect);
-                    self->_state.setValue(true);
-                    call(prevented);
-                } catch (...) {
-                    reportException(QStringLiteral("setPreventScreenCapture"), std::current_exception());
-                }
-            }(this, onPrevented);
+            detach(_protectAgain(onPrevented), QStringLiteral("setPreventScreenCapture"));
         });
         call(onAllowed);
-    } catch (...) {
-        reportException(QStringLiteral("setPreventScreenCapture"), std::current_exception());
-    }
+    };
+    auto run = runStory({.name = QStringLiteral("setPreventScreenCapture"), .loader = false}, std::move(body));
+    co_await std::move(run);
+}
+
+QCoro::Task<void> ScreenCaptureStories::_protectAgain(std::function<void()> onPrevented) {
+    StoryBody body = [&](StoryScope&) -> QCoro::Task<void> {
+        auto protect = _platform.protect();
+        co_await std::move(protect);
+        _state.setValue(true);
+        call(onPrevented);
+    };
+    auto run =
+        runStory({.name = QStringLiteral("setPreventScreenCapture"), .log = false, .loader = false}, std::move(body));
+    co_await std::move(run);
 }
 
 QCoro::Task<void> ScreenCaptureStories::maybeActivateScreenProtection() {
-    addLog(QStringLiteral("maybeActivateScreenProtection"));
-    try {
+    StoryBody body = [this](StoryScope&) -> QCoro::Task<void> {
         if (!_state.value()) co_return;
         auto protect = _platform.protect();
         co_await std::move(protect);
-    } catch (...) {
-        reportException(QStringLiteral("maybeActivateScreenProtection"), std::current_exception());
-    }
+    };
+    auto run = runStory({.name = QStringLiteral("maybeActivateScreenProtection"), .loader = false}, std::move(body));
+    co_await std::move(run);
 }
 
 }  // namespace kelvaro

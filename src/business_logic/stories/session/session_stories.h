@@ -91,6 +91,9 @@ public:
     QCoro::Task<void> maybeActivateScreenProtection();
 
 private:
+    // The timer's end of an allowed while.
+    QCoro::Task<void> _protectAgain(std::function<void()> onPrevented);
+
     Platform _platform;
     std::shared_ptr<TimerFactory> _timers;
     Observable<bool> _state{true};

@@ -106,6 +106,53 @@ TEST(ContactLinks, TheLinkStoryAsksForAVaultOnlyForWellFormedCodes) {
     }
 }
 
+// The code typed by hand: each outcome reaches its own callback, only a real failure is
+// reported, and the loader never stays.
+TEST(ContactStories, ARetrievedCodeEndsInExactlyOneOutcome) {
+    SimulatedNetwork network;
+    SimulatedDevice x(network), y(network), z(network);
+    auto onX = x.createVault("Perso");
+    auto onY = y.createVault("Perso");
+    runTask(onX->launchDeviceSynchro());
+    runTask(onY->launchDeviceSynchro());
+    const QString code =
+        runTask(onX->generateTrustedContactInvitation(QStringLiteral("Xavier"), QStringLiteral("Yvonne"), false))
+            .physicalTransferCodes;
+    x.env->roots->setCurrentVault(onX->publicDescription().index, false);
+    y.env->roots->setCurrentVault(onY->publicDescription().index, false);
+
+    enum Outcome { success, self, revoked, error };
+    struct Case {
+        const char* label;
+        SimulatedDevice* device;
+        QString code;
+        Outcome expected;
+    };
+    const Case cases[] = {
+        {"the invited person", &y, code, success},
+        {"the inviter's own code", &x, code, self},
+        {"a code the server does not know", &y, QStringLiteral("ABCDEFGH-IJKLMNOP-QRSTUVWX"), revoked},
+        {"no personal vault open", &z, code, error},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScopedRecordingReporter reporter;
+        std::vector<Outcome> outcomes;
+        QString name;
+        runTask(storyRetrieveContactName(c.device->env, c.code,
+                                         {[&](TrustedContactData data) {
+                                              outcomes.push_back(success);
+                                              name = data.name;
+                                          },
+                                          [&] { outcomes.push_back(self); }, [&] { outcomes.push_back(revoked); },
+                                          [&] { outcomes.push_back(error); }}));
+        EXPECT_EQ(outcomes, std::vector<Outcome>{c.expected});
+        if (c.expected == success) EXPECT_EQ(name, QStringLiteral("Xavier"));
+        EXPECT_EQ(reporter->reports.size(), c.expected == error ? 1u : 0u);
+        EXPECT_FALSE(loadingStateNotifier().value().loading);
+    }
+}
+
 TEST(ContactStories, HandBackAndBackupStoriesOnTheCurrentVault) {
     SimulatedNetwork network;
     SimulatedDevice x(network), y(network);

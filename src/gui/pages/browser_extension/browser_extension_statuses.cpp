@@ -167,6 +167,8 @@ void BrowserExtensionStatuses::_render() {
 BrowserExtensionStatusesDialog::BrowserExtensionStatusesDialog(BrowserExtensionPagePorts ports, QWidget* parent)
     : AlertDialog<bool>(parent) {
     frame().setTitle([] { return qtTrId("bx_statuses_title"); });
+    // The title is the frame's first label.
+    if (auto* title = frame().findChild<QLabel*>()) title->setAlignment(Qt::AlignHCenter);
     _statuses = new BrowserExtensionStatuses(std::move(ports), &frame());
     frame().content()->addWidget(_statuses);
     setMinimumWidth(440);

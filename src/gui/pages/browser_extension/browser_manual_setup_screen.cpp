@@ -36,12 +36,19 @@ BrowserManualSetupScreen::BrowserManualSetupScreen(BrowserExtensionPagePorts por
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
+    auto* area = new QWidget(scroll);
+    auto* centring = new QHBoxLayout(area);
+    centring->setContentsMargins(24, 32, 24, 24);
+    // One centred column, wide enough for the texts to wrap in a few lines.
+    auto* body = new QWidget(area);
+    body->setMaximumWidth(480);
+    body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    centring->addWidget(body, 0, Qt::AlignTop | Qt::AlignHCenter);
+    body->setMinimumWidth(440);
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(24, 32, 24, 24);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    column->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    scroll->setWidget(body);
+    scroll->setWidget(area);
     outer->addWidget(scroll);
 
     const auto& pagePorts = _viewModel->ports();
@@ -55,13 +62,14 @@ BrowserManualSetupScreen::BrowserManualSetupScreen(BrowserExtensionPagePorts por
     column->addWidget(_codeHeader, 0, Qt::AlignHCenter);
     _code = new QLabel(body);
     _code->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _code->setAlignment(Qt::AlignHCenter);
     _code->setStyleSheet(
         QStringLiteral("font-size: 22px; font-weight: 700; color: %1;").arg(KelvaroColors::primary.name()));
     column->addWidget(_code, 0, Qt::AlignHCenter);
 
     // The address block: at most 400 wide.
     _addressBlock = new QWidget(body);
-    _addressBlock->setMaximumWidth(400);
+    _addressBlock->setFixedWidth(400);
     auto* block = new QVBoxLayout(_addressBlock);
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(8);
@@ -74,8 +82,8 @@ BrowserManualSetupScreen::BrowserManualSetupScreen(BrowserExtensionPagePorts por
     _address = new QPushButton(_addressBlock);
     KelvaroThemeData::setRole(_address, "text");
     _address->setCursor(Qt::PointingHandCursor);
-    _address->setMinimumWidth(0);
-    _address->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    _address->setFixedWidth(350);
+    _address->setStyleSheet(QStringLiteral("text-align: left;"));
     connect(_address, &QPushButton::clicked, this, [this] { _viewModel->openAddressPressed(); });
     addressRow->addWidget(_address, 1);
     auto* copy = new QToolButton(_addressBlock);
@@ -128,7 +136,7 @@ void BrowserManualSetupScreen::_render() {
     _addressBlock->setVisible(state.address.has_value());
     if (state.address) {
         const QFontMetrics metrics(_address->font());
-        _address->setText(metrics.elidedText(*state.address, Qt::ElideRight, 340));
+        _address->setText(metrics.elidedText(*state.address, Qt::ElideRight, _address->width() - 24));
         _address->setToolTip(*state.address);
     }
     _activate->setVisible(state.showButton);

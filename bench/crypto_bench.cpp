@@ -2,6 +2,7 @@
 // the password format's decryption next to the bare Argon2 derivation it is built on (the
 // format's own work — parsing, the worker thread, the secret box — should stay small).
 
+#include "business_logic/services/cryptography/crypto_internal.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,24 @@ void BM_K002Encrypt(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_K002Encrypt)->Arg(1 << 10)->Arg(1 << 20);
+
+// The same text made as before, for comparison: a UTF-8 copy of the message, the box in a
+// buffer of its own, then the final text.
+void BM_K002EncryptAsBefore(benchmark::State& state) {
+    using namespace kelvaro::crypto_detail;
+    const KelvaroCryptographyV2 crypto;
+    const kelvaro::SecretBytes key = crypto.generateSecretKeyForEncryption();
+    const QString message = messageOf(state.range(0));
+    for (auto _ : state) {
+        const QByteArray nonce = crypto.generateSecureRandomBytes(crypto_secretbox_noncebytes());
+        QByteArray utf8 = encodeUtf8(message, "text");
+        const QByteArray box = secretboxSeal(utf8, nonce, key);
+        kelvaro::wipe(utf8);
+        benchmark::DoNotOptimize(textWithBase64Tail("formatK002-" + nonce.toBase64() + '-', box));
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_K002EncryptAsBefore)->Arg(1 << 10)->Arg(1 << 20);
 
 void BM_K002Decrypt(benchmark::State& state) {
     const KelvaroCryptographyV2 crypto;

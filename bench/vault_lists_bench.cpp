@@ -11,26 +11,34 @@
 
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
+#include "business_logic/external_models/perso_vault/perso_event_json.h"
 #include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
 #include "business_logic/services/password/password_occurrences.h"
 
 #include "foundation/background_threads.h"
+#include "foundation/json_io.h"
 
 #include "timed_application.h"
 
 #include <benchmark/benchmark.h>
+#include <boost/json/monotonic_resource.hpp>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
+#include <QFile>
 #include <QFutureWatcher>
+#include <QProcess>
+#include <QTemporaryFile>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <optional>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <ranges>
 #include <type_traits>
 #include <utility>
@@ -39,8 +47,8 @@ namespace {
 
 using namespace kelvaro;
 
-using bench::TimedApplication;
 using bench::app;
+using bench::TimedApplication;
 
 const QString kRoot = QStringLiteral("0_0");
 const DateTime kDate = DateTime::local(2024, 3, 5, 14, 7, 9);
@@ -77,8 +85,25 @@ std::string vaultText(std::vector<KelvaroEvent> log) {
     return RawPersoVaultContent(std::move(events), {}, PersoVaultMetadata::virgin()).toJsonString();
 }
 
+// The content as it was read before: the whole document first, then the events out of it.
+RawPersoVaultContent readWholeDocument(const std::string& text) {
+    boost::json::monotonic_resource resource;
+    const json::value root = perso_event_json::parseDocument(text, &resource);
+    const json::object& o = json::asObject(root);
+    RawPersoVaultContent content;
+    content.eventList = perso_event_json::readEventList(o);
+    content.eventQueue = perso_event_json::readEventQueue(o);
+    if (const json::value* meta = o.if_contains("metadata"))
+        content.metadata = PersoVaultMetadata::fromJson(json::asObject(*meta, "metadata"));
+    return content;
+}
+
+// Whether the content is read as the program reads it now, or through the whole document.
+bool gWholeDocument = false;
+
 std::shared_ptr<const PersoVaultStateUnlocked> parseAndFold(const std::string& text) {
-    const RawPersoVaultContent content = RawPersoVaultContent::fromJsonString(text);
+    const RawPersoVaultContent content =
+        gWholeDocument ? readWholeDocument(text) : RawPersoVaultContent::fromJsonString(text);
     return PersoVaultStateUnlocked::initWithEvents(content.eventList | std::views::values,
                                                    std::vector<std::pair<QString, std::vector<KelvaroEvent>>>{});
 }
@@ -246,6 +271,90 @@ void BM_OpenVaultToFirstListState(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenVaultToFirstListState)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// In a process of its own, started with --first-open=<file> (or --first-open-whole=<file>, the
+// content read through the whole document): the text read from the file, then timed from the
+// decrypted content to the first list state, as the first unlock after the program started
+// meets it (no memory the allocator already holds, no code already in the caches). Prints the
+// worker's share, the UI task that installs and the whole, in milliseconds.
+int firstOpenInThisProcess(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return 2;
+    const QByteArray bytes = file.readAll();
+    const std::string text(bytes.constData(), std::size_t(bytes.size()));
+    auto screens = std::make_unique<Screens>();
+    QElapsedTimer timer;
+    timer.start();
+    Opened opened = openOnWorker(*screens, text);
+    const qint64 folding = timer.nsecsElapsed();
+    const qint64 installCpu = TimedApplication::threadCpuNs();
+    const std::size_t rows =
+        screens->install(std::move(opened.state), std::move(*opened.passwordCounts), std::move(*opened.tree));
+    const qint64 whole = timer.nsecsElapsed();
+    std::printf("%f %f %f %f %zu\n", ms(folding), ms(whole - folding), ms(TimedApplication::threadCpuNs() - installCpu),
+                ms(whole), rows);
+    std::fflush(stdout);
+    // The strengths need not arrive: the process ends here.
+    std::_Exit(0);
+}
+
+// Timed: a fresh process per iteration, as above (its start and the reading of the file are not
+// counted); the medians of what it measured as counters, beside the same with the content read
+// through the whole document.
+void BM_FirstOpenInFreshProcess(benchmark::State& state) {
+    static QTemporaryFile* file = [] {
+        auto* made = new QTemporaryFile;
+        made->open();
+        made->write(tenThousandAccounts().data(), qint64(tenThousandAccounts().size()));
+        made->flush();
+        return made;
+    }();
+    const bool whole = state.range(0) != 0;
+    std::vector<double> worker, install, installCpu, total;
+    for (auto _ : state) {
+        QProcess child;
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {(whole ? QStringLiteral("--first-open-whole=") : QStringLiteral("--first-open=")) + file->fileName()});
+        child.waitForFinished(120'000);
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        if (figures.size() != 5 || figures[4].toInt() == 0) {
+            state.SkipWithError("the child process measured nothing");
+            return;
+        }
+        worker.push_back(figures[0].toDouble());
+        install.push_back(figures[1].toDouble());
+        installCpu.push_back(figures[2].toDouble());
+        total.push_back(figures[3].toDouble());
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    state.counters["worker_ms"] = median(worker);
+    state.counters["install_ui_task_ms"] = median(install);
+    state.counters["install_ui_task_cpu_ms"] = median(installCpu);
+    state.counters["content_to_first_list_ms"] = median(total);
+}
+BENCHMARK(BM_FirstOpenInFreshProcess)
+    ->ArgName("wholeDocument")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7)
+    ->UseRealTime();
+
+// Timed: reading the content of 10,000 accounts, event by event as the program does, and
+// through the whole document as before.
+void BM_ReadContent(benchmark::State& state) {
+    const std::string& text = tenThousandAccounts();
+    const bool whole = state.range(0) != 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            (whole ? readWholeDocument(text) : RawPersoVaultContent::fromJsonString(text)).eventList.size());
+    state.SetBytesProcessed(state.iterations() * std::int64_t(text.size()));
+}
+BENCHMARK(BM_ReadContent)->ArgName("wholeDocument")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // An open vault whose strengths have arrived.
 Screens& openVault() {
     static Screens* screens = [] {
@@ -307,7 +416,12 @@ void BM_FirstKeystrokeAfterOpening(benchmark::State& state) {
     state.counters["median_ms"] = wall[wall.size() / 2];
     state.counters["median_ui_cpu_ms"] = cpu[cpu.size() / 2];
 }
-BENCHMARK(BM_FirstKeystrokeAfterOpening)->ArgName("frames")->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_FirstKeystrokeAfterOpening)
+    ->ArgName("frames")
+    ->Arg(0)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9);
 
 // Timed: one keystroke right after the vault changed (a fold made every element state anew),
 // in a vault searched before. Once searched, a vault's texts follow each fold as it is
@@ -449,6 +563,15 @@ BENCHMARK(BM_ParseAndFold50kEvents)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     TimedApplication application(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        for (const bool whole : {false, true}) {
+            const QString option = whole ? QStringLiteral("--first-open-whole=") : QStringLiteral("--first-open=");
+            if (!argument.startsWith(option)) continue;
+            gWholeDocument = whole;
+            return firstOpenInThisProcess(argument.mid(option.size()));
+        }
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -3,9 +3,19 @@
 #include "app/not_offered.h"
 #include "business_logic/business_state/flags/app_visibility.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
+#include "business_logic/platform_and_web_services/device_metadata/device_metadata_provider.h"
+#include "business_logic/platform_and_web_services/local_log/local_logger.h"
+#include "business_logic/platform_and_web_services/persistors/device_uuid_persistor.h"
+#include "business_logic/platform_and_web_services/socket_server/socket_server.h"
+#include "business_logic/services/cryptography/crypto_random.h"
 #include "business_logic/services/helpers/url_launcher.h"
+#include "business_logic/stories/app/support_stories.h"
+#include "business_logic/stories/browser_extension/browser_extension_request_handler.h"
 #include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/elements/element_stories.h"
 #include "business_logic/stories/otp/totp_link_story.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "business_logic/stories/session/secure_clipboard_lock_watch.h"
 #include "business_logic/stories/session/session_stories.h"
@@ -15,10 +25,15 @@
 #include "gui/frame/completion.h"
 #include "gui/frame/navigator.h"
 #include "gui/pages/adapters/program_pages.h"
+#include "gui/pages/settings/global_settings.h"
+#include "gui/pages/settings/settings_wiring.h"
+#include "gui/pages/settings/vault_password.h"
+#include "gui/pages/settings/vault_settings.h"
 #include "gui/pages/totp/new_totp_scan_screen.h"
 #include "gui/shell/app_initializer.h"
 #include "gui/shell/app_links.h"
 #include "gui/shell/app_shell_services.h"
+#include "gui/shell/qt_app_window.h"
 #include "gui/shell/shell_frame.h"
 #include "gui/shell/start_error_page.h"
 #include "gui/shell/window_geometry.h"
@@ -70,7 +85,15 @@ QCoro::Task<void> handleTotpLink(std::shared_ptr<DeviceEnvironment> environment,
                                  QUrl link) {
     TotpLinkStory story;
     story.callbacks = std::move(callbacks);
-    co_await story.handleTotpLink(std::move(environment), std::move(link));
+    auto handle = story.handleTotpLink(std::move(environment), std::move(link));
+    co_await std::move(handle);
+}
+
+void push(Page* page) {
+    if (auto* navigator = Navigator::key())
+        navigator->push(page);
+    else
+        delete page;
 }
 
 class ComposedProgram final : public Program {
@@ -85,12 +108,17 @@ public:
     ShellFrame* frame() const override { return _frame.get(); }
     ProgramPages& pages() const override { return *_pages; }
     SecureClipboardPreferenceStories& clipboardPreference() const override { return *_clipboardPreference; }
+    SocketServer* socketServer() const override { return _socketServer.get(); }
 
 private:
     void _runApp();
     void _composeScreens();
+    void _useSettingsPages(ProgramPages::OtherPages& pages);
+    GlobalSettingsPorts _globalSettingsPorts() const;
     void _useAppLinks();
     void _useVaultClipboardPreference();
+    void _createSocketServer();
+    QCoro::Task<void> _startSocketServer();
 
     PlatformSeams _seams;
     ProgramSettings _settings;
@@ -98,6 +126,8 @@ private:
     Startup _startup;
     std::shared_ptr<SecureClipboardPreferenceStories> _clipboardPreference;
     std::shared_ptr<ProgramPages> _pages;
+    std::shared_ptr<SupportStories> _support;
+    std::shared_ptr<SocketServer> _socketServer;
     App* _app = nullptr;  // the window's
     std::unique_ptr<ShellFrame> _frame;
     std::unique_ptr<AppShellServices> _shellServices;
@@ -148,10 +178,14 @@ ComposedProgram::ComposedProgram(PlatformSeams seams, ProgramSettings settings)
         context->environment->proVaultServices->onProVaultRevokedUIEffect = popToRootAfterNextFrame;
     };
     c.seams.popToRoot = popToRoot;
+    c.seams.createSocketServer = [this] { _createSocketServer(); };
+    c.seams.startServerSocket = [this] { return _startSocketServer(); };
     c.seams.runApp = [this] { _runApp(); };
 }
 
 ComposedProgram::~ComposedProgram() {
+    // No extension is served while the rest goes.
+    _socketServer.reset();
     // The frame's services call into the shell services: the frame goes first.
     _frame.reset();
     _shellServices.reset();
@@ -183,9 +217,100 @@ void ComposedProgram::_composeScreens() {
     pages.elementServices.isHttpBasicUrl = _seams.isHttpBasicUrl;
     pages.timers = _seams.pageTimers;
     pages.otherPages.openTotpSetup = [] { return openNewTotpScanScreen(Navigator::key()); };
+    _useSettingsPages(pages.otherPages);
     // Left empty, so not shown: every entry of notOffered().
     pages.setupPages = {};
     _pages = ProgramPages::create(std::move(pages));
+}
+
+void ComposedProgram::_useSettingsPages(ProgramPages::OtherPages& pages) {
+    const auto& environment = _context->environment;
+    SupportStories::Dependencies support;
+    const std::weak_ptr<DeviceEnvironment> weakEnvironment = environment;
+    support.deviceMetadata = [metadata = environment->deviceMetadata] {
+        return metadata->getDeviceMetadataWithCache();
+    };
+    support.deviceUuid = [persistor = environment->deviceUuidPersistor] { return persistor->get(); };
+    support.currentPersoVaultSyncId = [weakEnvironment]() -> std::optional<QString> {
+        const auto held = weakEnvironment.lock();
+        const auto current = held ? held->roots->currentVault.value() : std::nullopt;
+        if (!current || current->isPro) return std::nullopt;
+        const auto vault = held->personalVault(current->index);
+        return vault ? vault->syncId() : std::nullopt;
+    };
+    support.appVersion = cachedAppVersion();
+    support.readLogs = [logger = environment->localLogger] { return logger->getLogs(); };
+    support.copySensitive = [copy = _seams.copyToClipboard](QString text) { return copy(std::move(text), true, true); };
+    support.urlLauncher = _seams.urlLauncher;
+    support.supportEmail = _settings.supportEmail;
+    support.webSiteHost = _settings.webSiteHost;
+    _support = std::make_shared<SupportStories>(std::move(support));
+
+    // The pages open after the frame is built: the shell's services exist by then.
+    pages.openSettings = [this] { push(new SettingsScreen(_globalSettingsPorts())); };
+    pages.openVaultSettings = [this] {
+        const std::weak_ptr<ProgramPages> weak = _pages;
+        auto openVaultPassword = [environment = _context->environment, weak] {
+            VaultPasswordWiring wiring;
+            wiring.environment = environment;
+            wiring.definePassword = [weak](std::function<void()> completion) {
+                if (auto held = weak.lock())
+                    detach(held->definePassword(std::move(completion)), QStringLiteral("onDefinePasswordPressed"));
+            };
+            push(makeVaultPasswordScreen(wiring));
+        };
+        const VaultSettingsWiring wiring{_context->environment, _clipboardPreference, std::move(openVaultPassword)};
+        push(new VaultSettingsScreen(vaultSettingsPorts(wiring), _globalSettingsPorts()));
+    };
+}
+
+GlobalSettingsPorts ComposedProgram::_globalSettingsPorts() const {
+    if (!_shellServices) throw std::logic_error("the settings are opened before the shell's services exist");
+    GlobalSettingsWiring wiring;
+    // Neither a store install nor a capture facility on this platform: not shown.
+    wiring.canRateApp = false;
+    wiring.isStoreApp = false;
+    wiring.support = _support;
+    wiring.updates = _shellServices->updates();
+    wiring.appVersion = cachedAppVersion();
+    return globalSettingsPorts(wiring);
+}
+
+void ComposedProgram::_createSocketServer() {
+    const auto& environment = _context->environment;
+    if (!environment) throw std::logic_error("the bridge is made before the device environment exists");
+    _socketServer = SocketServer::create({environment->reporter, environment->timers, environment->clock,
+                                          sodiumRandomSource(), environment->cryptography, _settings.webAppHost});
+    // Set before anything the start-up runs next can change the vaults.
+    environment->browserExtensionRefresh = [weak = std::weak_ptr<SocketServer>(_socketServer)] {
+        if (auto server = weak.lock()) broadcastRefreshVaultsInBrowserExtensions(*server);
+    };
+}
+
+QCoro::Task<void> ComposedProgram::_startSocketServer() {
+    if (!_socketServer) throw std::logic_error("the bridge is started before it is made");
+    // The pages are made with the frame, after the server started: the screens' ports find them
+    // when a request comes.
+    const auto pages = [this]() -> std::shared_ptr<ProgramPages> {
+        if (!_pages) throw std::logic_error("a browser request came before the pages exist");
+        return _pages;
+    };
+    BrowserExtensionUiPorts ports;
+    const std::weak_ptr<StartupContext> context = _context;
+    ports.onUnlockVaultBrowserRequest = [pages, context](std::int64_t vaultIndex) {
+        const auto held = context.lock();
+        return pages()->unlockVaultForBrowser(vaultIndex, held ? held->appWindow : nullptr);
+    };
+    ports.onLockVaultBrowserRequest = [pages](std::int64_t vaultIndex) {
+        return pages()->lockVaultForBrowser(vaultIndex);
+    };
+    ports.copySensitiveText = [copy = _seams.copyToClipboard](QString text) {
+        return copy(std::move(text), true, true);
+    };
+    auto handler = BrowserExtensionRequestHandler::create(_context->environment, std::move(ports));
+    const auto server = _socketServer;
+    auto start = server->initOnMainThread(handler->asRequestHandler());
+    co_await std::move(start);
 }
 
 void ComposedProgram::_runApp() {

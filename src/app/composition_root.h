@@ -33,6 +33,7 @@ class PlatformQueries;
 class ProgramPages;
 class SecureClipboardPreferenceStories;
 class ShellFrame;
+class SocketServer;
 class UrlLauncher;
 class Startup;
 struct StartupFailure;
@@ -80,6 +81,8 @@ struct ProgramSettings {
     QString webAppHost;
     QString supportEmail;
     QString downloadPageUrl;
+    // The product's web site (release notes).
+    QString webSiteHost = QStringLiteral("www.kelvaro.com");
 };
 
 class Program {
@@ -99,6 +102,8 @@ public:
     virtual ShellFrame* frame() const = 0;
     virtual ProgramPages& pages() const = 0;
     virtual SecureClipboardPreferenceStories& clipboardPreference() const = 0;
+    // The browser extensions' bridge: made by the start-up, listening once it bound a port.
+    virtual SocketServer* socketServer() const = 0;
 };
 
 std::unique_ptr<Program> composeProgram(PlatformSeams seams, ProgramSettings settings);

@@ -25,8 +25,6 @@ const std::vector<NotOffered>& notOffered() {
         {E::devicesTab, QStringLiteral("vault screen: synchronised devices tab")},
         {E::trustedContactsTab, QStringLiteral("vault screen: trusted contacts tab")},
         {E::contactLinks, QStringLiteral("links: trusted-contact invitation")},
-        {E::vaultListSettingsButton, QStringLiteral("vault list: global settings button")},
-        {E::vaultScreenSettingsButton, QStringLiteral("vault screen: vault settings button")},
     };
     return entries;
 }

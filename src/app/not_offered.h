@@ -34,9 +34,6 @@ enum class NotOfferedEntry {
     devicesTab,
     trustedContactsTab,
     contactLinks,
-    // Settings.
-    vaultListSettingsButton,
-    vaultScreenSettingsButton,
 };
 
 struct NotOffered {

@@ -15,8 +15,8 @@ namespace kelvaro::json {
 
 namespace {
 
-using boost::system::error_code;
 using boost::json::string_view;
+using boost::system::error_code;
 
 // Builds the value as Boost's own parser does, keeping the text of each number.
 struct ExactHandler {
@@ -71,17 +71,9 @@ struct ExactHandler {
     }
     bool on_double(double d, string_view s, error_code& ec) {
         number.append(s.data(), s.size());
-        double exact = 0;
-        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), exact);
-        // Out of range: Boost's value (an infinity or a zero) stands.
-        if (error == std::errc() && end == number.data() + number.size()) d = exact;
+        const bool read = detail::readExactDouble(number, d, ec);
         number.clear();
-        // JSON has no infinities: a number beyond the range of a double could not be written
-        // back as itself, so the document is refused rather than read as another value.
-        if (!std::isfinite(d)) {
-            ec = boost::json::error::exponent_overflow;
-            return false;
-        }
+        if (!read) return false;
         st.push_double(d);
         return true;
     }
@@ -101,6 +93,20 @@ struct ExactHandler {
 };
 
 }  // namespace
+
+bool detail::readExactDouble(const std::string& digits, double& d, error_code& ec) {
+    double exact = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), exact);
+    // Out of range: Boost's value (an infinity or a zero) stands.
+    if (error == std::errc() && end == digits.data() + digits.size()) d = exact;
+    // JSON has no infinities: a number beyond the range of a double could not be written
+    // back as itself, so the document is refused rather than read as another value.
+    if (!std::isfinite(d)) {
+        ec = boost::json::error::exponent_overflow;
+        return false;
+    }
+    return true;
+}
 
 std::optional<value> tryParse(std::string_view text, boost::json::storage_ptr storage, std::size_t maxDepth,
                               boost::system::error_code* failure) {

@@ -16,15 +16,28 @@ bool isValidUtf8(std::string_view s) {
         }
         std::size_t len;
         unsigned lo = 0x80, hi = 0xbf;
-        if (c >= 0xc2 && c <= 0xdf) len = 2;
-        else if (c == 0xe0) { len = 3; lo = 0xa0; }
-        else if (c >= 0xe1 && c <= 0xec) len = 3;
-        else if (c == 0xed) { len = 3; hi = 0x9f; }
-        else if (c >= 0xee && c <= 0xef) len = 3;
-        else if (c == 0xf0) { len = 4; lo = 0x90; }
-        else if (c >= 0xf1 && c <= 0xf3) len = 4;
-        else if (c == 0xf4) { len = 4; hi = 0x8f; }
-        else return false;
+        if (c >= 0xc2 && c <= 0xdf)
+            len = 2;
+        else if (c == 0xe0) {
+            len = 3;
+            lo = 0xa0;
+        } else if (c >= 0xe1 && c <= 0xec)
+            len = 3;
+        else if (c == 0xed) {
+            len = 3;
+            hi = 0x9f;
+        } else if (c >= 0xee && c <= 0xef)
+            len = 3;
+        else if (c == 0xf0) {
+            len = 4;
+            lo = 0x90;
+        } else if (c >= 0xf1 && c <= 0xf3)
+            len = 4;
+        else if (c == 0xf4) {
+            len = 4;
+            hi = 0x8f;
+        } else
+            return false;
         if (i + len > n) return false;
         if (p[i + 1] < lo || p[i + 1] > hi) return false;
         for (std::size_t k = 2; k < len; ++k)
@@ -59,6 +72,52 @@ std::optional<QByteArray> encodeUtf8Strict(const QString& text) {
         }
     }
     return text.toUtf8();
+}
+
+std::optional<std::size_t> utf8LengthStrict(QStringView text) {
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    std::size_t length = 0;
+    while (p < end) {
+        const char16_t unit = *p++;
+        if (unit < 0x80) {
+            length += 1;
+        } else if (unit < 0x800) {
+            length += 2;
+        } else if (!QChar::isSurrogate(unit)) {
+            length += 3;
+        } else {
+            if (!QChar::isHighSurrogate(unit) || p == end || !QChar::isLowSurrogate(*p)) return std::nullopt;
+            ++p;
+            length += 4;
+        }
+    }
+    return length;
+}
+
+void writeUtf8(QStringView text, char* out) {
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    auto* o = reinterpret_cast<unsigned char*>(out);
+    while (p < end) {
+        const char16_t unit = *p++;
+        if (unit < 0x80) {
+            *o++ = static_cast<unsigned char>(unit);
+        } else if (unit < 0x800) {
+            *o++ = static_cast<unsigned char>(0xc0 | unit >> 6);
+            *o++ = static_cast<unsigned char>(0x80 | (unit & 0x3f));
+        } else if (!QChar::isSurrogate(unit)) {
+            *o++ = static_cast<unsigned char>(0xe0 | unit >> 12);
+            *o++ = static_cast<unsigned char>(0x80 | (unit >> 6 & 0x3f));
+            *o++ = static_cast<unsigned char>(0x80 | (unit & 0x3f));
+        } else {
+            const char32_t point = QChar::surrogateToUcs4(unit, *p++);
+            *o++ = static_cast<unsigned char>(0xf0 | point >> 18);
+            *o++ = static_cast<unsigned char>(0x80 | (point >> 12 & 0x3f));
+            *o++ = static_cast<unsigned char>(0x80 | (point >> 6 & 0x3f));
+            *o++ = static_cast<unsigned char>(0x80 | (point & 0x3f));
+        }
+    }
 }
 
 }  // namespace kelvaro

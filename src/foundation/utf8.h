@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -16,5 +17,10 @@ std::optional<QString> decodeUtf8Strict(const QByteArray& bytes);
 std::optional<QString> decodeUtf8Strict(std::string_view bytes);
 // UTF-8 of a text; lone surrogates (which have no UTF-8 form) make it fail.
 std::optional<QByteArray> encodeUtf8Strict(const QString& text);
+// The length in bytes of that UTF-8 form, or none as above; with writeUtf8, a text goes into a
+// buffer of exactly its size (Qt's encoder wants room for three bytes a unit).
+std::optional<std::size_t> utf8LengthStrict(QStringView text);
+// Writes the UTF-8 form of a text that utf8LengthStrict accepted, that many bytes from `out`.
+void writeUtf8(QStringView text, char* out);
 
 }  // namespace kelvaro

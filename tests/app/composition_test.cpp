@@ -99,11 +99,8 @@ std::map<NotOfferedEntry, Probe> probes() {
     return {
         {E::vaultListBrowserExtensionButton,
          [](RunningProgram& p) { return p.current<VaultListScreen>()->browserExtensionButton()->isVisible(); }},
-        {E::vaultListSettingsButton,
-         [](RunningProgram& p) { return p.current<VaultListScreen>()->settingsButton()->isVisible(); }},
         {E::vaultScreenBrowserExtensionButton,
          onVaultScreen([](VaultScreen& s) { return s.browserExtensionButton()->isVisible(); })},
-        {E::vaultScreenSettingsButton, onVaultScreen([](VaultScreen& s) { return s.settingsButton()->isVisible(); })},
         {E::paymentsTab, hasTab(VaultTab::payment)},
         {E::devicesTab, hasTab(VaultTab::devices)},
         {E::trustedContactsTab, hasTab(VaultTab::contacts)},

@@ -1,6 +1,7 @@
-// Every button, menu entry and list row that the composed program shows on its pages does
-// something when used: it changes the page, opens a dialog or a menu, shows a toast, copies,
-// opens an address, starts a story or changes what the window shows. Each control is used in
+// Every button, menu entry, list row, settings line and drop-down choice that the composed
+// program shows on its pages does something when used: it changes the page, opens a dialog or
+// a menu, shows a toast, copies, opens an address, starts a story or changes what the window
+// shows. Each control is used in
 // a program started afresh over the same files and servers, reached the way a user reaches it.
 #include "app/running_program.h"
 
@@ -16,6 +17,8 @@
 #include "gui/pages/credentials/credential_list_widget.h"
 #include "gui/pages/credentials/credentials_view.h"
 #include "gui/pages/master_password/create_master_password_screen.h"
+#include "gui/pages/settings/settings_rows.h"
+#include "gui/pages/settings/vault_settings.h"
 #include "gui/pages/unlock/unlock_password_dialog.h"
 #include "gui/pages/vault/vault_screen.h"
 #include "gui/pages/vault_creation/vault_creation_screens.h"
@@ -25,8 +28,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
@@ -132,6 +137,36 @@ void closePopups() {
     settle();
 }
 
+// The lines of a settings page that answer a press, and its drop-downs, in a stable order.
+std::vector<SettingsRow*> tappableRows(RunningProgram& p) {
+    std::vector<SettingsRow*> rows;
+    if (p.dialogs().top()) return rows;
+    if (auto* page = p.navigator().currentPage())
+        for (auto* row : page->findChildren<SettingsRow*>())
+            if (row->isVisible() && row->isEnabled() && row->cursor().shape() == Qt::PointingHandCursor)
+                rows.push_back(row);
+    return rows;
+}
+
+std::vector<QComboBox*> shownDropDowns(RunningProgram& p) {
+    std::vector<QComboBox*> boxes;
+    if (p.dialogs().top()) return boxes;
+    if (auto* page = p.navigator().currentPage())
+        for (auto* box : page->findChildren<QComboBox*>())
+            if (box->isVisible() && box->isEnabled()) boxes.push_back(box);
+    return boxes;
+}
+
+// The entries of a drop-down that can be chosen: enabled, and not the one shown.
+std::vector<int> choosableEntries(QComboBox* box) {
+    std::vector<int> entries;
+    const auto* model = box->model();
+    for (int row = 0; row < box->count(); ++row)
+        if (row != box->currentIndex() && (model->flags(model->index(row, 0)) & Qt::ItemIsEnabled))
+            entries.push_back(row);
+    return entries;
+}
+
 // The controls of the place the program shows now.
 std::vector<Control> controlsOf(RunningProgram& p) {
     std::vector<Control> controls;
@@ -146,6 +181,21 @@ std::vector<Control> controlsOf(RunningProgram& p) {
         for (std::size_t e = 0; e < entries.size(); ++e)
             controls.push_back({label + QStringLiteral(" > ") + entries[e]->text(), [i, e](RunningProgram& q) {
                                     menuEntries(menuOf(shownButtons(q).at(i))).at(e)->trigger();
+                                }});
+    }
+    const auto rows = tappableRows(p);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        controls.push_back({QStringLiteral("line ") + rows[r]->title()->text(),
+                            [r](RunningProgram& q) { tappableRows(q).at(r)->tap(); }});
+    const auto boxes = shownDropDowns(p);
+    for (std::size_t b = 0; b < boxes.size(); ++b) {
+        const auto entries = choosableEntries(boxes[b]);
+        for (std::size_t e = 0; e < entries.size(); ++e)
+            controls.push_back({QStringLiteral("choice ") + boxes[b]->itemText(entries[e]), [b, e](RunningProgram& q) {
+                                    auto* box = shownDropDowns(q).at(b);
+                                    const int entry = choosableEntries(box).at(e);
+                                    box->setCurrentIndex(entry);
+                                    emit box->activated(entry);
                                 }});
     }
     if (auto* view = credentials(p);
@@ -208,6 +258,12 @@ void expandAccount(RunningProgram& p) {
     ASSERT_TRUE(spinUntil([&] { return list->expandedWidget() != nullptr; }));
 }
 
+void openVaultSettings(RunningProgram& p) {
+    unlock(p);
+    QTest::mouseClick(p.current<VaultScreen>()->settingsButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return p.current<VaultSettingsScreen>() != nullptr; }));
+}
+
 struct Place {
     const char* name;
     std::function<void(RunningProgram&)> reach;
@@ -249,6 +305,15 @@ const std::vector<Place>& places() {
              QTest::keyClicks(form->titleField(), QStringLiteral("Blog"));
              QTest::keyClicks(form->passwordField(), QStringLiteral("typed-Secret-7"));
          }},
+        {"vault settings", openVaultSettings},
+        {"vault password",
+         [](RunningProgram& p) {
+             openVaultSettings(p);
+             p.current<VaultSettingsScreen>()->passwordRow()->tap();
+             settle();
+         }},
+        {"global settings",
+         [](RunningProgram& p) { QTest::mouseClick(p.current<VaultListScreen>()->settingsButton(), Qt::LeftButton); }},
     };
     return all;
 }
@@ -264,6 +329,7 @@ TEST(ProgramWalk, EveryControlShownOnThePagesDoesSomething) {
             RunningProgram p(world);
             ASSERT_TRUE(p.start());
             place.reach(p);
+            ASSERT_FALSE(HasFatalFailure());
             settle();
             for (const auto& control : controlsOf(p)) labels.push_back(control.label);
         }

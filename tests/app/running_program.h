@@ -7,6 +7,7 @@
 
 #include "app/composition_root.h"
 #include "business_logic/business_state/flags/app_flavor.h"
+#include "business_logic/business_to_ui_model/lists/vault_list_states.h"
 #include "business_logic/platform_and_web_services/device_metadata/device_metadata_provider.h"
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
 #include "business_logic/platform_and_web_services/platform_channel/kelvaro_platform_channel.h"
@@ -16,6 +17,7 @@
 #include "business_logic/stories/elements/element_stories.h"
 #include "business_logic/stories/elements/folder_stories.h"
 #include "gui/controls/password_field.h"
+#include "gui/controls/search_footer.h"
 #include "gui/dialogs/common_dialogs.h"
 #include "gui/frame/app.h"
 #include "gui/frame/navigator.h"
@@ -23,6 +25,11 @@
 #include "gui/l10n/localization.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/notifications/toast_overlay.h"
+#include "gui/pages/account_form/internet_account_form.h"
+#include "gui/pages/account_form/internet_account_screens.h"
+#include "gui/pages/account_tile/internet_account_tile_content.h"
+#include "gui/pages/credentials/credential_actions.h"
+#include "gui/pages/credentials/credential_list_widget.h"
 #include "gui/pages/credentials/credentials_view.h"
 #include "gui/pages/element_services_support.h"
 #include "gui/pages/master_password/create_master_password_screen.h"
@@ -46,6 +53,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -68,16 +76,21 @@ inline QCoro::Task<void> succeed() {
     co_return;
 }
 
-// What outlives one run of the program: the servers, the clock, the files directory.
+// What outlives one run of the program: the servers, the clock, the files directory. Two
+// worlds may share the servers and the clock (the process has one transport), each keeping its
+// own files.
 struct ProgramWorld {
-    SimulatedNetwork network;
+    std::shared_ptr<SimulatedNetwork> servers = std::make_shared<SimulatedNetwork>();
+    SimulatedNetwork& network = *servers;
     TempDir dir;
     std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
     std::shared_ptr<DesktopSecureClipboard> clipboard = std::make_shared<DesktopSecureClipboard>(network.timers);
     // The session-lock notices of the platform.
     FakeChannel platformChannel{QStringLiteral("kelvaro_platform_channel")};
 
-    ProgramWorld() {
+    ProgramWorld() : ProgramWorld(nullptr) {}
+    explicit ProgramWorld(std::shared_ptr<SimulatedNetwork> shared)
+        : servers(shared ? std::move(shared) : std::make_shared<SimulatedNetwork>()) {
         // Once per test process: the build flavour.
         static const bool flavour = [] {
             initAppFlavor();
@@ -224,8 +237,20 @@ inline CredentialsView* credentials(const RunningProgram& p) {
     return screen ? screen->findChild<CredentialsView*>() : nullptr;
 }
 
-// From the vault list: a new personal vault, whose page proposes a password, which is defined.
-inline void createVaultWithPassword(RunningProgram& p, const QString& name) {
+// On the page that asks for a new master password: the world's password, typed twice, and
+// its confirmation.
+inline void typeNewPassword(RunningProgram& p) {
+    CreateMasterPasswordScreen* choose = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (choose = p.current<CreateMasterPasswordScreen>()) != nullptr; }));
+    QTest::keyClicks(choose->passwordField()->field(), kVaultPassword);
+    QTest::keyClicks(choose->repeatField()->field(), kVaultPassword);
+    QTest::keyClick(choose->repeatField()->field(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return p.toastShown(QStringLiteral("Password saved")); }));
+}
+
+// From the vault list: a new personal vault, whose page proposes a password, which is defined
+// or declined.
+inline void createVault(RunningProgram& p, const QString& name, bool withPassword) {
     QTest::mouseClick(p.current<VaultListScreen>()->addVaultButton(), Qt::LeftButton);
     QTest::mouseClick(p.current<CreateVaultScreen>()->nextButton(), Qt::LeftButton);
     QTest::mouseClick(p.current<CreatePersoVaultScreen>()->nextButton(), Qt::LeftButton);
@@ -238,14 +263,18 @@ inline void createVaultWithPassword(RunningProgram& p, const QString& name) {
     ConfirmationDialog* proposal = nullptr;
     ASSERT_TRUE(spinUntil(
         [&] { return p.current<VaultScreen>() && (proposal = dynamic_cast<ConfirmationDialog*>(p.dialogs().top())); }));
-    QTest::mouseClick(proposal->confirmButton(), Qt::LeftButton);
-    CreateMasterPasswordScreen* choose = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (choose = p.current<CreateMasterPasswordScreen>()) != nullptr; }));
-    QTest::keyClicks(choose->passwordField()->field(), kVaultPassword);
-    QTest::keyClicks(choose->repeatField()->field(), kVaultPassword);
-    QTest::keyClick(choose->repeatField()->field(), Qt::Key_Return);
-    ASSERT_TRUE(spinUntil([&] { return p.current<VaultScreen>() && p.toastShown(QStringLiteral("Password saved")); }));
+    QTest::mouseClick(withPassword ? proposal->confirmButton() : proposal->cancelButton(), Qt::LeftButton);
+    if (withPassword) {
+        typeNewPassword(p);
+        ASSERT_TRUE(spinUntil([&] { return p.current<VaultScreen>() != nullptr; }));
+    } else {
+        ASSERT_TRUE(spinUntil([&] { return p.dialogs().count() == 0; }));
+    }
     p.passTime();
+}
+
+inline void createVaultWithPassword(RunningProgram& p, const QString& name) {
+    createVault(p, name, true);
 }
 
 // From the vault list, the first vault made (the one a world is furnished with): its password
@@ -292,6 +321,76 @@ inline void furnish(ProgramWorld& world) {
     p.passTime();
     QTest::mouseClick(p.current<VaultScreen>()->lockButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return p.current<VaultListScreen>() != nullptr; }));
+}
+
+// The account's tile, expanded if it was not.
+inline InternetAccountTileContent* expandedAccount(RunningProgram& p, const QString& name) {
+    auto* view = credentials(p);
+    if (!view) return nullptr;
+    const auto& rows = view->viewModel().rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i].element || rows[i].element->name != name) continue;
+        if (auto* tile = view->list()->expandedWidget())
+            if (auto* content = tile->findChild<InternetAccountTileContent*>()) return content;
+        QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {}, view->list()->geometryOf(int(i)).tap.center());
+        settle();
+    }
+    return nullptr;
+}
+
+inline QToolButton* buttonWithToolTip(QWidget* parent, const QString& toolTip) {
+    if (!parent) return nullptr;
+    for (auto* button : parent->findChildren<QToolButton*>())
+        if (button->toolTip() == toolTip) return button;
+    return nullptr;
+}
+
+inline void copyPassword(RunningProgram& p, const QString& name) {
+    InternetAccountTileContent* content = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (content = expandedAccount(p, name)) != nullptr; }));
+    auto* copy = buttonWithToolTip(content->card(AccountCardKind::password), QStringLiteral("Copy Password"));
+    ASSERT_NE(copy, nullptr);
+    QTest::mouseClick(copy, Qt::LeftButton);
+    settle();
+}
+
+// Whether the clipboard still holds the text once the secure clipboard's time to live is over.
+inline bool keptAfterTimeToLive(RunningProgram& p, const QString& text) {
+    auto* clipboard = QGuiApplication::clipboard();
+    if (!spinUntil([&] { return clipboard->text() == text; })) return false;
+    p.world.network.timers->advance(std::chrono::seconds(SecureClipboard::kSecondsToLive + 1));
+    settle();
+    return clipboard->text() == text;
+}
+
+// The account of the open vault with that name, or null.
+inline std::shared_ptr<const InternetAccountState> account(const RunningProgram& p, const QString& name) {
+    for (const auto& each : p.environment().vaultListStates->internetAccountListState.value())
+        if (each->name == name) return each;
+    return nullptr;
+}
+
+// On the vault screen: an account made through the add menu and its creation page.
+inline void addAccount(RunningProgram& p, const QString& name, const QString& url, const QString& login,
+                       const QString& password) {
+    auto* view = credentials(p);
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->footer()->addButton(), Qt::LeftButton);
+    settle();
+    const auto entries = view->actions().addEntries();
+    const auto entry = std::find(entries.begin(), entries.end(), AddMenuEntry::account);
+    ASSERT_NE(entry, entries.end());
+    const auto buttons = view->footer()->addMenu()->findChildren<QToolButton*>();
+    QTest::mouseClick(buttons.at(entry - entries.begin()), Qt::LeftButton);
+    auto* creation = p.current<InternetAccountCreationScreen>();
+    ASSERT_NE(creation, nullptr);
+    QTest::keyClicks(creation->form()->titleField(), name);
+    QTest::keyClicks(creation->form()->urlRows().front().field, url);
+    QTest::keyClicks(creation->form()->loginField(), login);
+    QTest::keyClicks(creation->form()->passwordField(), password);
+    QTest::mouseClick(creation->form()->saveButton(), Qt::LeftButton);
+    p.passTime();
+    ASSERT_TRUE(spinUntil([&] { return p.current<VaultScreen>() && account(p, name); }));
 }
 
 }  // namespace kelvaro::testing

@@ -16,8 +16,8 @@ class UrlLauncher;
 class AppUpdateDialogService;
 
 struct AppShellSettings {
-    QString appVersion;        // the cached app version
-    QString downloadPageUrl;   // opened by "UPDATE"
+    QString appVersion;       // the cached app version
+    QString downloadPageUrl;  // opened by "UPDATE"
 };
 
 class AppShellServices {
@@ -26,7 +26,7 @@ public:
                      std::shared_ptr<UrlLauncher> urlLauncher, AppShellSettings settings);
     ~AppShellServices();
 
-    AppUpdateStories& updates() { return *_updates; }
+    const std::shared_ptr<AppUpdateStories>& updates() const { return _updates; }
     EmergencyMessageStories& emergency() { return *_emergency; }
 
 private:

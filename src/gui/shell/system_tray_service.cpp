@@ -1,5 +1,7 @@
 #include "gui/shell/system_tray_service.h"
 
+#include "gui/l10n/retranslate.h"
+
 #include "foundation/async.h"
 #include "foundation/error_reporting.h"
 #include "gui/shell/shell_texts.h"
@@ -57,8 +59,7 @@ std::unique_ptr<TrayIcon> createSystemTrayIcon() {
     return std::make_unique<QtTrayIcon>();
 }
 
-SystemTrayService::SystemTrayService(QWidget* window, Options options)
-    : _window(window), _options(std::move(options)) {
+SystemTrayService::SystemTrayService(QWidget* window, Options options) : _window(window), _options(std::move(options)) {
     if (!_options.quitApplication) _options.quitApplication = [] { QCoreApplication::quit(); };
 }
 
@@ -81,9 +82,10 @@ QCoro::Task<void> SystemTrayService::initSystemTrayOnDesktop() {
         _trayIcon->setToolTip(shell_texts::appName());
         _trayIcon->show();
 
-        // The label stays in the language of this first build.
+        // The label follows the interface's language, as the pages do.
         _menu = std::make_unique<QMenu>();
         QAction* quitAction = _menu->addAction(shell_texts::quit());
+        retranslate(_menu.get(), [quitAction] { quitAction->setText(shell_texts::quit()); });
         connect(quitAction, &QAction::triggered, this, &SystemTrayService::quit);
         _trayIcon->setContextMenu(_menu.get());
 

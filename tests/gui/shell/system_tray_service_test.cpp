@@ -16,8 +16,8 @@
 namespace kelvaro {
 namespace {
 
-using testing::ScopedRecordingReporter;
 using testing::FakeTrayIcon;
+using testing::ScopedRecordingReporter;
 using testing::TrayRecord;
 
 class MemoryGeometryStore final : public WindowGeometryStore {
@@ -70,17 +70,20 @@ TEST_F(SystemTrayServiceTest, ClosingHidesToTheTrayAndAClickShowsTheWindowAgain)
     EXPECT_TRUE(reporter->reports.empty());
 }
 
-TEST_F(SystemTrayServiceTest, TheMenuHoldsOnlyQuitInTheLanguageOfTheFirstBuild) {
+TEST_F(SystemTrayServiceTest, TheMenuHoldsOnlyQuitInTheInterfacesLanguage) {
     auto service = makeService();
+    QAction* quit = nullptr;
     {
         testing::LanguageGuard french(Language::fr);
         testing::runTask(service->initSystemTrayOnDesktop());
+        testing::runTask(service->initSystemTrayOnDesktop());  // once only
+        ASSERT_NE(tray.menu, nullptr);
+        ASSERT_EQ(tray.menu->actions().size(), 1);
+        quit = tray.menu->actions().first();
+        EXPECT_EQ(quit->text(), "Quitter");
     }
-    testing::runTask(service->initSystemTrayOnDesktop());  // once only
-    ASSERT_NE(tray.menu, nullptr);
-    ASSERT_EQ(tray.menu->actions().size(), 1);
-    QAction* quit = tray.menu->actions().first();
-    EXPECT_EQ(quit->text(), "Quitter");
+    // It follows a change of language, as the pages do.
+    EXPECT_EQ(quit->text(), "Quit");
     EXPECT_TRUE(quit->isEnabled());
 
     window.show();

@@ -307,4 +307,54 @@ std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultFold::finish() {
     });
 }
 
+std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultFold::snapshot() const {
+    const Impl& s = *_impl;
+    return std::make_shared<const PersoVaultStateUnlocked>(PersoVaultStateUnlocked::Contents{
+        .creditCards = s.creditCards.values(),
+        .ibans = s.ibans.values(),
+        .devices = s.devices.values(),
+        .folders = s.folders.values(),
+        .secureCodes = s.secureCodes.values(),
+        .internetAccounts = s.internetAccounts.values(),
+        .connectorAccounts = s.connectorAccounts.values(),
+        .trustedContacts = s.trustedContacts.values(),
+        .sharedVaults = OrderedMap<std::shared_ptr<const SharedVaultDTO>>(s.sharedVaults.entries()),
+        .sharedVaultParentMap = OrderedMap<QString>(s.sharedVaultParentMap.entries()),
+    });
+}
+
+void PersoVaultFold::openJournal() {
+    _impl->forEachList([](auto& list) { list.openJournal(); });
+    _impl->repeats.openJournal();
+}
+
+void PersoVaultFold::rollBack() {
+    _impl->forEachList([](auto& list) { list.rollBack(); });
+    _impl->repeats.rollBack();
+    _impl->shared.reset();
+}
+
+PersoVaultLogFold::PersoVaultLogFold() = default;
+PersoVaultLogFold::~PersoVaultLogFold() = default;
+PersoVaultLogFold::PersoVaultLogFold(PersoVaultLogFold&&) noexcept = default;
+PersoVaultLogFold& PersoVaultLogFold::operator=(PersoVaultLogFold&&) noexcept = default;
+
+void PersoVaultLogFold::_followList(const IndexedEventList& list) {
+    // A list with the same history holds what was folded of it, followed by new events only.
+    _wholeList = !_fold || list.historyStamp() != _listStamp || list.size() < _listFolded;
+    if (_wholeList) {
+        _fold = std::make_unique<PersoVaultFold>();
+        _listFolded = 0;
+    } else {
+        _fold->rollBack();
+    }
+    for (auto next = _listFolded == 0 ? list.begin() : list.upper_bound(_lastIndexFolded); next != list.end(); ++next) {
+        _fold->applyEvent(next->second);
+        _lastIndexFolded = next->first;
+        ++_listFolded;
+    }
+    _listStamp = list.historyStamp();
+    _fold->openJournal();
+}
+
 }  // namespace kelvaro

@@ -26,6 +26,20 @@ struct PersoVaultFold::Impl {
     FoldList<QString, std::shared_ptr<const SharedVaultDTO>> sharedVaults;
     FoldList<QString, QString> sharedVaultParentMap;
 
+    template <class F>
+    void forEachList(F&& f) {
+        f(creditCards);
+        f(ibans);
+        f(devices);
+        f(folders);
+        f(secureCodes);
+        f(internetAccounts);
+        f(connectorAccounts);
+        f(trustedContacts);
+        f(sharedVaults);
+        f(sharedVaultParentMap);
+    }
+
     // The shared vault whose log is being folded.
     struct SharedVaultWork {
         QString id{};

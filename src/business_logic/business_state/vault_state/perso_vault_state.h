@@ -13,10 +13,12 @@
 #include "business_logic/external_models/events/kelvaro_event.h"
 #include "business_logic/external_models/perso_server/device_dto.h"
 #include "business_logic/external_models/perso_server/trusted_contact_data.h"
+#include "business_logic/external_models/perso_vault/indexed_event_list.h"
 
 #include <QSet>
 #include <QString>
 
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -116,10 +118,55 @@ public:
 
     // The state; the fold is spent afterwards.
     std::shared_ptr<const PersoVaultStateUnlocked> finish();
+    // The state folded so far; the fold goes on.
+    std::shared_ptr<const PersoVaultStateUnlocked> snapshot() const;
+
+    // What is folded from now on can be taken back: the fold is then as it was here.
+    void openJournal();
+    void rollBack();
 
 private:
     struct Impl;
     std::unique_ptr<Impl> _impl;
+};
+
+// A fold that follows one vault from one rebuild to the next. The numbered list of a vault
+// only grows at its end as long as nothing is received out of order, so what was folded of it
+// is kept and only its new events are folded; the queue and the shared vaults' logs, which
+// change in other ways, are folded over it each time and taken back before the next. Anything
+// else (an event replaced, removed or received below the last index, another list) folds the
+// list again from its start. Unchanged elements keep their states from one result to the next.
+class PersoVaultLogFold {
+public:
+    PersoVaultLogFold();
+    ~PersoVaultLogFold();
+    PersoVaultLogFold(PersoVaultLogFold&&) noexcept;
+    PersoVaultLogFold& operator=(PersoVaultLogFold&&) noexcept;
+
+    // What PersoVaultStateUnlocked::initWithEvents gives for the list's events in ascending
+    // index, then the queue's, then the shared vaults' logs.
+    template <class SharedVaultEvents>
+    std::shared_ptr<const PersoVaultStateUnlocked> fold(const IndexedEventList& list,
+                                                        const std::vector<KelvaroEvent>& queue,
+                                                        const SharedVaultEvents& sharedVaultEvents) {
+        _followList(list);
+        for (const KelvaroEvent& event : queue) _fold->applyEvent(event);
+        for (const auto& [sharedVaultId, sharedEvents] : sharedVaultEvents)
+            _fold->applyShareVaultEvents(sharedVaultId, sharedEvents);
+        return _fold->snapshot();
+    }
+    // Whether the last fold went through the whole list again.
+    bool foldedWholeList() const { return _wholeList; }
+
+private:
+    // Brings the kept fold to the end of the list, with a journal open for what follows.
+    void _followList(const IndexedEventList& list);
+
+    std::unique_ptr<PersoVaultFold> _fold;
+    std::uint64_t _listStamp = 0;
+    std::size_t _listFolded = 0;
+    std::int64_t _lastIndexFolded = 0;
+    bool _wholeList = true;
 };
 
 template <class Events, class SharedVaultEvents>

@@ -5,17 +5,71 @@
 #include "business_logic/external_models/pro_vault/raw_pro_shared_vault_content.h"
 #include "business_logic/external_models/pro_vault/raw_pro_vault_content.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace kelvaro {
 
 namespace {
 
 const QString kRoot = QStringLiteral("0_0");
 
+// The same UTF-16 code units; texts a state shares with its record compare by address.
+bool sameText(const QString& a, const QString& b) {
+    return a.size() == b.size() &&
+           (a.constData() == b.constData() ||
+            std::memcmp(a.constData(), b.constData(), std::size_t(a.size()) * sizeof(QChar)) == 0);
+}
+
+bool sameText(const std::optional<QString>& a, const std::optional<QString>& b) {
+    return a.has_value() == b.has_value() && (!a || sameText(*a, *b));
+}
+
+bool sameTexts(const QStringList& a, const QStringList& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const QString& x, const QString& y) { return sameText(x, y); });
+}
+
+// Whether the state reads what State::fromDTO(record) would read.
+bool readsAs(const FolderState& s, const FolderDTO& r) {
+    return sameText(s.id, r.id) && sameText(s.name, r.name) && sameText(s.parentID, r.parentID) &&
+           s.isSharedVault == r.isSharedVault;
+}
+bool readsAs(const SecureCodeState& s, const SecureCodeDTO& r) {
+    return !s.isOneElementSharedVault && sameText(s.id, r.id) && sameText(s.name, r.name) &&
+           sameText(s.parentID, r.parentID) && sameText(s.code, r.code) && sameText(s.note, r.note);
+}
+bool readsAs(const InternetAccountState& s, const InternetAccountDTO& r) {
+    return !s.isOneElementSharedVault && !s.strength && sameText(s.id, r.id) && sameText(s.name, r.name) &&
+           sameText(s.parentID, r.parentID) && sameText(s.login, r.login) && sameText(s.password, r.password) &&
+           sameText(s.note, r.note) && s.totp == r.totpV2 &&
+           (s.urls.size() == r.urls.size() ? sameTexts(s.urls, r.urls)
+                                           : sameTexts(s.urls, withoutUrlPlaceholders(r.urls)));
+}
+bool readsAs(const ConnectorAccountState& s, const ConnectorAccountDTO& r) {
+    return !s.isOneElementSharedVault && sameText(s.id, r.id) && sameText(s.name, r.name) &&
+           sameText(s.parentID, r.parentID) && sameText(s.url, r.url) && sameText(s.login, r.login) &&
+           sameText(s.password, r.password) && sameText(s.note, r.note) && s.accountData == r.accountData;
+}
+
+// The states of the records, each one kept from the former list when it reads the same. The
+// lists keep their order from one rebuild to the next: the former state looked at is the next
+// one, or the one after when an element went.
 template <class State, class DTO>
-std::vector<std::shared_ptr<const State>> statesOf(const std::vector<DTO>& records) {
+std::vector<std::shared_ptr<const State>> statesOf(const std::vector<DTO>& records,
+                                                   const std::vector<std::shared_ptr<const State>>* former) {
     std::vector<std::shared_ptr<const State>> states;
     states.reserve(records.size());
-    for (const DTO& record : records) states.push_back(State::fromDTO(record));
+    std::size_t next = 0;
+    for (const DTO& record : records) {
+        std::shared_ptr<const State> kept;
+        for (std::size_t k = next; former && !kept && k < std::min(next + 2, former->size()); ++k) {
+            if (!readsAs(*(*former)[k], record)) continue;
+            kept = (*former)[k];
+            next = k + 1;
+        }
+        states.push_back(kept ? std::move(kept) : State::fromDTO(record));
+    }
     return states;
 }
 
@@ -72,18 +126,22 @@ ProVaultStateUnlocked::ProVaultStateUnlocked(Contents c)
       connectorAccounts(std::move(c.connectorAccounts)) {}
 
 std::shared_ptr<const ProVaultStateUnlocked> ProVaultStateUnlocked::rebuild(
-    const RawProVaultContent& content, const std::vector<std::shared_ptr<const ProSharedVaultState>>& sharedVaults) {
+    const RawProVaultContent& content, const std::vector<std::shared_ptr<const ProSharedVaultState>>& sharedVaults,
+    const ProVaultStateUnlocked* former) {
     const auto& parentMap = content.sharedVaultParentMap;
     auto placementOf = [&](const ProSharedVaultState& shared) -> std::optional<QString> {
         return parentMap ? parentMap->value(shared.sharedVaultId()) : std::nullopt;
     };
 
-    Contents c{.creditCards = content.creditCardList,
-               .ibans = content.ibanList,
-               .folders = statesOf<FolderState>(content.folderList),
-               .secureCodes = statesOf<SecureCodeState>(content.secureCodeList),
-               .internetAccounts = statesOf<InternetAccountState>(content.internetAccountList),
-               .connectorAccounts = statesOf<ConnectorAccountState>(content.connectorAccountList)};
+    Contents c{
+        .creditCards = content.creditCardList,
+        .ibans = content.ibanList,
+        .folders = statesOf<FolderState>(content.folderList, former ? &former->folders : nullptr),
+        .secureCodes = statesOf<SecureCodeState>(content.secureCodeList, former ? &former->secureCodes : nullptr),
+        .internetAccounts =
+            statesOf<InternetAccountState>(content.internetAccountList, former ? &former->internetAccounts : nullptr),
+        .connectorAccounts = statesOf<ConnectorAccountState>(content.connectorAccountList,
+                                                             former ? &former->connectorAccounts : nullptr)};
 
     // Every shared root folder comes before every shared sub-folder.
     for (const auto& shared : sharedVaults) {

@@ -64,9 +64,12 @@ public:
 
     // The vault's own elements, then those of its shared vaults (in the orchestrator's
     // order): a folder vault shows as a shared root folder under the folder where the user
-    // placed it, a one-element vault as its element alone in that folder.
+    // placed it, a one-element vault as its element alone in that folder. An own element that
+    // reads exactly as in the former state, if given, keeps its state there (the same object),
+    // so that what screens derived from it stands.
     static std::shared_ptr<const ProVaultStateUnlocked> rebuild(
-        const RawProVaultContent& content, const std::vector<std::shared_ptr<const ProSharedVaultState>>& sharedVaults);
+        const RawProVaultContent& content, const std::vector<std::shared_ptr<const ProSharedVaultState>>& sharedVaults,
+        const ProVaultStateUnlocked* former = nullptr);
 
     const std::vector<CreditCardDTO> creditCards;
     const std::vector<IbanDTO> ibans;

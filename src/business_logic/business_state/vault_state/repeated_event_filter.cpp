@@ -53,7 +53,22 @@ bool RepeatedEventFilter::isRepeat(const KelvaroEvent& event) {
     for (auto it = first; it != last; ++it)
         if (*it->second == event) return true;
     _seen.emplace(*identity, &event);
+    if (_journaling) _journal.emplace_back(*identity, &event);
     return false;
+}
+
+void RepeatedEventFilter::rollBack() {
+    // By address alone: the events themselves may be gone.
+    for (auto undo = _journal.rbegin(); undo != _journal.rend(); ++undo) {
+        const auto [first, last] = _seen.equal_range(undo->first);
+        for (auto it = first; it != last; ++it) {
+            if (it->second != undo->second) continue;
+            _seen.erase(it);
+            break;
+        }
+    }
+    _journal.clear();
+    _journaling = false;
 }
 
 }  // namespace kelvaro

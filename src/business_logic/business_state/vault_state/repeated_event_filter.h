@@ -9,17 +9,26 @@
 
 #include <cstddef>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace kelvaro {
 
 class RepeatedEventFilter {
 public:
-    // True when an equal event of this sort came before. The events given must outlive the filter.
+    // True when an equal event of this sort came before. The events given must outlive the filter,
+    // or be taken back by rollBack before they go.
     bool isRepeat(const KelvaroEvent& event);
+
+    // The events let through from now on are forgotten again by rollBack, which closes the journal.
+    void openJournal() { _journaling = true; }
+    void rollBack();
 
 private:
     // By a hash of the kind, the element (or device) and the date: equal events share it.
     std::unordered_multimap<std::size_t, const KelvaroEvent*> _seen;
+    bool _journaling = false;
+    std::vector<std::pair<std::size_t, const KelvaroEvent*>> _journal;
 };
 
 }  // namespace kelvaro

@@ -8,6 +8,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -262,6 +264,46 @@ VaultListStates::AccountCopy* VaultListStates::_previousCopyOf(
     return &previous[found->second];
 }
 
+namespace {
+
+// The passwords of the accounts that came, went or changed since the last list: only theirs
+// can be used by another number of accounts now. Held for one recomputation only.
+class ChangedPasswords {
+public:
+    void add(const QString& password) {
+        if (!password.isEmpty()) _passwords.push_back(password);
+    }
+    std::size_t size() const { return _passwords.size(); }
+    void seal() {
+        std::sort(_passwords.begin(), _passwords.end(), [](const QString& a, const QString& b) { return _less(a, b); });
+        for (const QString& password : _passwords)
+            if (password.size() < kLengths) _lengths[std::size_t(password.size())] = true;
+    }
+    // Without reading the password when no changed one has its length.
+    bool mayHold(qsizetype length) const { return length >= kLengths || _lengths[std::size_t(length)]; }
+    bool contains(const QString& password) const {
+        const auto found = std::lower_bound(_passwords.begin(), _passwords.end(), password,
+                                            [](const QString& a, const QString& b) { return _less(a, b); });
+        return found != _passwords.end() && AccountStrengthCache::sameText(*found, password);
+    }
+
+private:
+    static constexpr qsizetype kLengths = 256;
+    static bool _less(const QString& a, const QString& b) {
+        if (a.size() != b.size()) return a.size() < b.size();
+        return std::memcmp(a.constData(), b.constData(), std::size_t(a.size()) * sizeof(QChar)) < 0;
+    }
+    std::vector<QString> _passwords;
+    std::array<bool, kLengths> _lengths{};
+};
+
+bool sameAccount(const std::weak_ptr<const InternetAccountState>& kept,
+                 const std::shared_ptr<const InternetAccountState>& account) {
+    return !kept.owner_before(account) && !account.owner_before(kept);
+}
+
+}  // namespace
+
 InternetAccountList VaultListStates::_computeInternetAccounts() {
     const auto& vault = _roots.currentVault.value();
     const CurrentUnlockedState state = _unlocked();
@@ -276,6 +318,36 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
     // A vault just opened: no key can be found, so the workers make them.
     const bool hashHere = !_strengths->knowsNothing();
     std::vector<AccountCopy> previous = std::exchange(_copies, std::move(_spareCopies));
+    // The accounts the fold made anew, found by identity alone (a fold that follows the log
+    // keeps the others), and their passwords, old and new. Past a quarter of the list, every
+    // count is read again rather than the passwords sorted.
+    ChangedPasswords changed;
+    bool everyCountMayChange = false;
+    {
+        const std::size_t limit = accounts.size() / 4 + 16;
+        auto changedBefore = [&](std::size_t j) {
+            if (previous[j].copy) changed.add(previous[j].copy->password);
+        };
+        auto changedNow = [&](std::size_t i) { changed.add(accounts[i]->password); };
+        std::size_t i = 0, j = 0;
+        while (i < accounts.size() && j < previous.size() && !everyCountMayChange) {
+            if (sameAccount(previous[j].source, accounts[i])) {
+                ++i, ++j;
+            } else if (j + 1 < previous.size() && sameAccount(previous[j + 1].source, accounts[i])) {
+                changedBefore(j++);  // removed
+            } else if (i + 1 < accounts.size() && sameAccount(previous[j].source, accounts[i + 1])) {
+                changedNow(i++);  // added
+            } else {
+                changedBefore(j++);
+                changedNow(i++);
+            }
+            everyCountMayChange = changed.size() > limit;
+        }
+        everyCountMayChange = everyCountMayChange || (accounts.size() - i) + (previous.size() - j) > limit;
+        for (; i < accounts.size() && !everyCountMayChange; ++i) changedNow(i);
+        for (; j < previous.size() && !everyCountMayChange; ++j) changedBefore(j);
+        changed.seal();
+    }
     _copies.clear();
     _copies.reserve(accounts.size());
     _waiting.clear();
@@ -284,7 +356,22 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
     InternetAccountList list;
     list.reserve(accounts.size());
     for (const auto& account : accounts) {
-        AccountCopy entry{nullptr, std::nullopt, 0, std::nullopt};
+        // The very account the copy was made from, its level known and its reuse count the
+        // same: the copy stands, and the account is not even read.
+        if (next < previous.size() && sameAccount(previous[next].source, account) && previous[next].copy) {
+            AccountCopy& kept = previous[next];
+            const bool known = kept.passwordLength == 0 || kept.level.has_value();
+            const bool recount =
+                kept.passwordLength > 0 &&
+                (everyCountMayChange || (changed.mayHold(kept.passwordLength) && changed.contains(account->password)));
+            if (known && !recount) {
+                ++next;
+                list.push_back(kept.copy);
+                _copies.push_back(std::move(kept));
+                continue;
+            }
+        }
+        AccountCopy entry{nullptr, std::nullopt, 0, std::nullopt, account, account->password.size()};
         AccountCopy* const before = _previousCopyOf(*account, previous, next, byId);
         // A copy has every field of the account it was made from but the strength.
         const bool samePassword = before && AccountStrengthCache::sameWeighedFields(*before->copy, *account);

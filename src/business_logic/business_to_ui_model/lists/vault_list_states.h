@@ -96,12 +96,17 @@ private:
     // accounts' strengths leaves it equal and nothing downstream is rebuilt for it. An account
     // folded anew with the same fields keeps its level (or its key, or the ticket of a weighing
     // still running), so that nothing is hashed, looked up or weighed again.
+    // A fold that kept an account's state (the same object) lets its copy be kept without
+    // reading the account at all, unless the reuse count of its password may have changed.
     struct AccountCopy {
         std::shared_ptr<const InternetAccountState> copy;
         std::optional<AccountStrengthCache::Key> key;
         AccountStrengthCache::Ticket ticket = 0;
         // Once known; none inside when the estimate failed.
         std::optional<std::optional<EntropicStrength>> level;
+        // The state's account the copy was made from, held weakly: identity only.
+        std::weak_ptr<const InternetAccountState> source;
+        qsizetype passwordLength = 0;
     };
     std::vector<AccountCopy> _copies;
     // The storage of the copies before last, emptied: a fold does not allocate it again.

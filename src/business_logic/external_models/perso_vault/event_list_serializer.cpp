@@ -3,11 +3,17 @@
 #include "foundation/error_reporting.h"
 #include "foundation/json_io.h"
 
+#include <atomic>
 #include <charconv>
 #include <stdexcept>
 #include <string>
 
 namespace kelvaro {
+
+std::uint64_t IndexedEventList::newStamp() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 boost::json::object EventListSerializer::toJson(const IndexedEventList& events) {
     json::object o;
@@ -43,22 +49,24 @@ void reportBadEntry(std::string_view key) {
 }
 }  // namespace
 
+void EventListSerializer::readEntry(IndexedEventList& events, std::string_view key, const boost::json::value& value) {
+    if (!value.is_object()) {
+        reportBadEntry(key);
+        return;
+    }
+    KelvaroEvent event = KelvaroEvent::fromJsonSafe(value.get_object());
+    const auto index = parseIndex(key);
+    if (!index) {
+        reportBadEntry(key);
+        return;
+    }
+    events.insert_or_assign(*index, std::move(event));
+}
+
 IndexedEventList EventListSerializer::fromJson(const boost::json::object& json) {
     IndexedEventList events;
-    for (const auto& entry : json) {
-        const std::string_view key(entry.key().data(), entry.key().size());
-        if (!entry.value().is_object()) {
-            reportBadEntry(key);
-            continue;
-        }
-        KelvaroEvent event = KelvaroEvent::fromJsonSafe(entry.value().get_object());
-        const auto index = parseIndex(key);
-        if (!index) {
-            reportBadEntry(key);
-            continue;
-        }
-        events.insert_or_assign(*index, std::move(event));
-    }
+    for (const auto& entry : json)
+        readEntry(events, std::string_view(entry.key().data(), entry.key().size()), entry.value());
     return events;
 }
 

@@ -1,19 +1,15 @@
 #pragma once
-// The numbered event list of a personal vault or personal shared vault: events keyed by
-// the index the personal server gave them, iterated in ascending index.
+// Reading and writing the numbered event list of a personal vault or personal shared vault.
 
-#include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/external_models/perso_vault/indexed_event_list.h"
 
 #include <boost/json/fwd.hpp>
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string_view>
 
 namespace kelvaro {
-
-using IndexedEventList = std::map<std::int64_t, KelvaroEvent>;
 
 struct EventListSerializer {
     // Keys are the indexes in decimal, in ascending order; events through the safe writer.
@@ -23,6 +19,8 @@ struct EventListSerializer {
     // unreadable event becomes an unknown event. A later key naming the same index ("07"
     // after "7") replaces the earlier entry.
     static IndexedEventList fromJson(const boost::json::object& json);
+    // One entry, as fromJson reads it.
+    static void readEntry(IndexedEventList& events, std::string_view key, const boost::json::value& value);
 
     // The decimal text of an int64 with an optional sign, else none.
     static std::optional<std::int64_t> parseIndex(std::string_view key);

@@ -130,10 +130,13 @@ std::size_t base64Length(std::size_t byteCount) {
 }
 
 void encodeBase64Into(const QByteArray& bytes, char16_t* out) {
+    encodeBase64Into(reinterpret_cast<const unsigned char*>(bytes.constData()), std::size_t(bytes.size()), out);
+}
+
+void encodeBase64Into(const unsigned char* in, std::size_t n, char16_t* out) {
     static constexpr char16_t kAlphabet[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const std::size_t n = std::size_t(bytes.size());
     std::size_t i = 0;
+    // Each group is read whole before it is written: the writes may reach the group just read.
     for (; i + 3 <= n; i += 3) {
         const std::uint32_t v = std::uint32_t(in[i]) << 16 | std::uint32_t(in[i + 1]) << 8 | in[i + 2];
         const auto& high = kBase64Pairs.pairs[v >> 12];
@@ -145,16 +148,45 @@ void encodeBase64Into(const QByteArray& bytes, char16_t* out) {
         out += 4;
     }
     if (n - i == 1) {
-        out[0] = kAlphabet[in[i] >> 2];
-        out[1] = kAlphabet[(in[i] & 0x03) << 4];
+        const unsigned char a = in[i];
+        out[0] = kAlphabet[a >> 2];
+        out[1] = kAlphabet[(a & 0x03) << 4];
         out[2] = u'=';
         out[3] = u'=';
     } else if (n - i == 2) {
-        out[0] = kAlphabet[in[i] >> 2];
-        out[1] = kAlphabet[(in[i] & 0x03) << 4 | in[i + 1] >> 4];
-        out[2] = kAlphabet[(in[i + 1] & 0x0f) << 2];
+        const unsigned char a = in[i], b = in[i + 1];
+        out[0] = kAlphabet[a >> 2];
+        out[1] = kAlphabet[(a & 0x03) << 4 | b >> 4];
+        out[2] = kAlphabet[(b & 0x0f) << 2];
         out[3] = u'=';
     }
+}
+
+QString sealIntoText(const QByteArray& head, std::size_t plainSize, const std::function<void(char*)>& writePlain,
+                     const QByteArray& nonce, BytesView key) {
+    requireSize(key.size(), crypto_secretbox_keybytes(), "secret key");
+    requireSize(std::size_t(nonce.size()), crypto_secretbox_noncebytes(), "nonce");
+    const std::size_t boxSize = plainSize + crypto_secretbox_macbytes();
+    const qsizetype units = head.size() + qsizetype(base64Length(boxSize));
+    QString text(units, Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
+    // The box ends where the text ends. The base64 of its first k groups of three bytes takes
+    // 8k bytes after the head, and the box starts 5/3 of its size after the head (8/3 - 1):
+    // the writing never reaches a group not yet read.
+    auto* box = reinterpret_cast<unsigned char*>(begin + units) - boxSize;
+    unsigned char* plain = box + crypto_secretbox_macbytes();
+    writePlain(reinterpret_cast<char*>(plain));
+    const GuardedKey guarded(key);
+    // In place: the ciphertext takes the plaintext's bytes, the tag the bytes before them.
+    if (crypto_secretbox_easy(box, plain, static_cast<unsigned long long>(plainSize),
+                              reinterpret_cast<const unsigned char*>(nonce.constData()), guarded.data()) != 0) {
+        sodium_memzero(plain, plainSize);
+        throw SodiumException("crypto_secretbox_easy failed");
+    }
+    char16_t* out = begin;
+    for (const char c : head) *out++ = char16_t(static_cast<unsigned char>(c));
+    encodeBase64Into(box, boxSize, out);
+    return text;
 }
 
 void requireSize(std::size_t size, std::size_t expected, const char* what) {

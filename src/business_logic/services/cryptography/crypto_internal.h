@@ -13,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstddef>
+#include <functional>
 #include <string_view>
 #include <type_traits>
 
@@ -47,6 +48,9 @@ std::size_t base64Length(std::size_t byteCount);
 // Writes that text as UTF-16 at `out` (base64Length(size) units): a ciphertext of megabytes
 // goes into the final string once, without an intermediate byte text to widen.
 void encodeBase64Into(const QByteArray& bytes, char16_t* out);
+// The same from raw bytes; `out` may lie before `in` in one buffer as long as it never passes
+// the bytes still to read (sealIntoText places them so).
+void encodeBase64Into(const unsigned char* in, std::size_t size, char16_t* out);
 // The ASCII head followed by the base64 of the bytes, built in one buffer of its final size.
 QString textWithBase64Tail(const QByteArray& head, const QByteArray& bytes);
 // Throws std::out_of_range naming the value when its size is not the expected one.
@@ -86,6 +90,13 @@ QByteArray secretboxSeal(const QByteArray& message, const QByteArray& nonce, Byt
 QByteArray secretboxSeal(std::string_view message, const QByteArray& nonce, BytesView key);
 // False when the box does not authenticate under the key.
 bool secretboxOpen(const QByteArray& ciphertext, const QByteArray& nonce, BytesView key, QByteArray& plain);
+
+// The ASCII head followed by the base64 of the secret box of a plaintext of plainSize bytes, which
+// writePlain writes where it is given: all in the final text's own buffer, sized once. The
+// plaintext is written at the end of that buffer, sealed where it lies, then encoded towards the
+// front; no other copy of the message is made, and none of the plaintext is left behind.
+QString sealIntoText(const QByteArray& head, std::size_t plainSize, const std::function<void(char*)>& writePlain,
+                     const QByteArray& nonce, BytesView key);
 
 // A text split at every "-", empty fields kept.
 QStringList splitFields(const QString& text);

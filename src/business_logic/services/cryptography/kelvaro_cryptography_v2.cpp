@@ -7,6 +7,7 @@
 
 #include <sodium.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 
@@ -143,23 +144,26 @@ bool KelvaroCryptographyV2::verifyPrivateKey(const QString& secretKeyBase64, con
 
 QString KelvaroCryptographyV2::encryptWithSecretKey(const QString& text, BytesView key) const {
     requireSize(key.size(), crypto_secretbox_keybytes(), "secret key");
-    QByteArray message = encodeUtf8(text, "text");
-    const WipeOnExit wipeMessage(message);
-    return _sealWithSecretKey(message, key);
+    const std::optional<std::size_t> length = utf8LengthStrict(text);
+    if (!length) throw CryptoFormatError("text has no UTF-8 form");
+    return _sealWithSecretKey(
+        *length, [&text](char* out) { writeUtf8(text, out); }, key);
 }
 
 QString KelvaroCryptographyV2::encryptUtf8WithSecretKey(const QByteArray& utf8Text, BytesView key) const {
     requireSize(key.size(), crypto_secretbox_keybytes(), "secret key");
     if (!isValidUtf8(std::string_view(utf8Text.constData(), std::size_t(utf8Text.size()))))
         throw CryptoFormatError("text is not valid UTF-8");
-    return _sealWithSecretKey(utf8Text, key);
+    return _sealWithSecretKey(
+        std::size_t(utf8Text.size()),
+        [&utf8Text](char* out) { std::memcpy(out, utf8Text.constData(), std::size_t(utf8Text.size())); }, key);
 }
 
-QString KelvaroCryptographyV2::_sealWithSecretKey(const QByteArray& message, BytesView key) const {
+QString KelvaroCryptographyV2::_sealWithSecretKey(std::size_t plainSize, const std::function<void(char*)>& writePlain,
+                                                  BytesView key) const {
     const QByteArray nonce = _draw(crypto_secretbox_noncebytes());
-    const QByteArray ciphertext = secretboxSeal(message, nonce, key);
-    return textWithBase64Tail(QByteArray(kSecretKeyTag.data(), kSecretKeyTag.size()) + '-' + nonce.toBase64() + '-',
-                              ciphertext);
+    return sealIntoText(QByteArray(kSecretKeyTag.data(), kSecretKeyTag.size()) + '-' + nonce.toBase64() + '-',
+                        plainSize, writePlain, nonce, key);
 }
 
 DecryptionResult KelvaroCryptographyV2::decryptWithSecretKey(const QString& text, BytesView key) {

@@ -23,6 +23,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace kelvaro {
@@ -102,7 +103,8 @@ public:
 
 private:
     QByteArray _draw(std::size_t count) const;
-    QString _sealWithSecretKey(const QByteArray& message, BytesView key) const;
+    QString _sealWithSecretKey(std::size_t plainSize, const std::function<void(char*)>& writePlain,
+                               BytesView key) const;
 
     CryptographyParameters _parameters;
     std::shared_ptr<RandomSource> _random;

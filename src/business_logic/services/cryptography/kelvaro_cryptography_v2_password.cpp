@@ -12,6 +12,7 @@
 
 #include <sodium.h>
 
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -124,7 +125,6 @@ struct EncryptionJob {
         }
         const auto key = derive(password, salt, limits.opsLimit, limits.memLimit, crypto_pwhash_ALG_ARGON2ID13);
         if (!key) throw SodiumException("crypto_pwhash failed");
-        const QByteArray ciphertext = secretboxSeal(plain, nonce, key->part(0, crypto_secretbox_keybytes()));
         QByteArray challengeText;
         QByteArray responseText;
         if (!challenge.isEmpty()) {
@@ -138,8 +138,10 @@ struct EncryptionJob {
                                 QByteArray::number(qulonglong(limits.opsLimit)) + dash +
                                 QByteArray::number(qulonglong(limits.memLimit)) + dash + salt.toBase64() + dash +
                                 challengeText + dash + responseText + dash + nonce.toBase64() + dash;
-        // The ciphertext (megabytes for a big vault) is encoded once, into the final text.
-        return textWithBase64Tail(head, ciphertext);
+        // The message (megabytes for a big vault) is sealed and encoded in the final text's buffer.
+        return sealIntoText(
+            head, plain.size(), [plain](char* out) { std::memcpy(out, plain.data(), plain.size()); }, nonce,
+            key->part(0, crypto_secretbox_keybytes()));
     }
 };
 

@@ -45,6 +45,15 @@ void releaseAway(PersoVaultState replaced) {
         state.reset();
     });
 }
+
+// The same for a kept fold, whose states the published one shares: the last of each goes
+// wherever its last holder lets it go.
+void releaseAway(PersoVaultLogFold fold) {
+    backgroundPool().start([fold = std::make_shared<PersoVaultLogFold>(std::move(fold))]() mutable {
+        giveWayToTheUiThread();
+        fold.reset();
+    });
+}
 }  // namespace
 
 std::shared_ptr<PersoVaultOrchestrator> PersoVaultOrchestrator::create(std::shared_ptr<DeviceEnvironment> environment,
@@ -139,16 +148,12 @@ std::vector<KelvaroEvent> PersoVaultOrchestrator::_allVaultEvents() const {
 
 std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultOrchestrator::initWithEvents() {
     if (!_rawContent) throw VaultLockedException();
-    // References, not copies: the fold reads each event once, in log order.
-    std::vector<std::reference_wrapper<const KelvaroEvent>> events;
-    events.reserve(_rawContent->eventList.size() + _rawContent->eventQueue.size());
-    for (const auto& [index, event] : _rawContent->eventList) events.emplace_back(event);
-    for (const auto& event : _rawContent->eventQueue) events.emplace_back(event);
     std::vector<std::pair<QString, std::vector<KelvaroEvent>>> shared;
     shared.reserve(sharedVaultOrchestrators.size());
     for (const auto& [id, orchestrator] : sharedVaultOrchestrators)
         shared.emplace_back(id, orchestrator ? orchestrator->allSharedVaultEvents() : std::vector<KelvaroEvent>{});
-    auto state = PersoVaultStateUnlocked::initWithEvents(events, shared);
+    // Only what the log gained since the last rebuild is folded, in the common case.
+    auto state = _logFold.fold(_rawContent->eventList, _rawContent->eventQueue, shared);
     _replaceState(state);
     return state;
 }
@@ -262,6 +267,7 @@ void PersoVaultOrchestrator::_wipe() {
     _passwordOccurenceMap.clear();
     _occurrencesCountedFor.reset();
     _occurrencesCounted.reset();
+    releaseAway(std::exchange(_logFold, PersoVaultLogFold()));
     if (auto environment = _weakEnvironment.lock()) environment->folderTreeStates->forgetTreeAhead();
     if (!hidden) _hide();
 }

@@ -511,6 +511,9 @@ private:
     // takes them instead of hashing every password again on the UI thread.
     std::shared_ptr<const PersoVaultStateUnlocked> _occurrencesCountedFor;
     std::optional<PasswordOccurrences> _occurrencesCounted;
+    // The fold kept from one rebuild to the next (made by the opening's worker); it holds
+    // decrypted states, so it goes when the vault locks.
+    PersoVaultLogFold _logFold;
 };
 
 // The master password of a vault whose user chose none: the same on every installation, since

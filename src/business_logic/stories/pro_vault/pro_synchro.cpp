@@ -3,9 +3,11 @@
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
+#include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
 #include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/pro_vault/pro_vault_made_ahead.h"
 #include "business_logic/stories/pro_vault/pro_vault_offline_cache.h"
 #include "foundation/async.h"
 #include "foundation/exceptions/exceptions.h"
@@ -71,6 +73,40 @@ QSet<QString> tokensOf(const std::vector<PendingProEvent>& queue) {
 
 // The steps of the synchronisation, with access to the orchestrator's fields.
 struct ProSynchroSteps {
+    struct Opening {
+        std::optional<RawProVaultContent> content;
+        std::shared_ptr<ProVaultMadeAhead> madeAhead;
+        std::exception_ptr failure;
+    };
+
+    // Reads the decrypted content on a worker and makes its elements, their counts and their
+    // tree there too: for a large vault that is more than a frame's work.
+    static QCoro::Task<std::shared_ptr<Opening>> readAway(std::shared_ptr<ProVaultOrchestrator> self, QString text) {
+        auto read = [text = std::move(text), counts = self->_passwordOccurenceMap.emptyAlike(),
+                     rootName = rootFolderName()]() mutable {
+            auto opening = std::make_shared<Opening>();
+            try {
+                opening->content.emplace(contentFromText(text));
+                auto made = std::make_shared<ProVaultMadeAhead>();
+                made->state = ProVaultStateUnlocked::rebuild(*opening->content, {});
+                made->counts.emplace(std::move(counts));
+                for (const auto& account : made->state->internetAccounts) made->counts->add(account->password);
+                const ProVaultStateUnlocked& state = *made->state;
+                made->tree = FolderTreeStates::makeTreeAhead(made->state, state.folders, state.internetAccounts,
+                                                             state.secureCodes, state.connectorAccounts, rootName);
+                opening->madeAhead = std::move(made);
+            } catch (...) {
+                opening->failure = std::current_exception();
+            }
+            text.fill(QChar(u'\0'));
+            return opening;
+        };
+        auto reading = onWorker(std::move(read));
+        std::shared_ptr<Opening> opening = co_await std::move(reading);
+        if (opening->failure) std::rethrow_exception(opening->failure);
+        co_return opening;
+    }
+
     enum class Revocation { none, byAdmin, device };
 
     static QCoro::Task<void> synchro(SyncScope& scope, std::shared_ptr<ProVaultOrchestrator> self, bool onlyIfNeeded) {
@@ -459,7 +495,7 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
     std::vector<std::exception_ptr> errors;
     const ProDataResponse answer = co_await ProSynchroSteps::fetch(nullptr, self, false);
     if (_lockCount != token) throw VaultLockedException();
-    const auto opened = co_await KelvaroCryptographyV2::decryptWithPassword(answer.encryptedData, _heldPassword());
+    auto opened = co_await KelvaroCryptographyV2::decryptWithPassword(answer.encryptedData, _heldPassword());
     if (_lockCount != token) throw VaultLockedException();
     if (!opened.authenticationSuccess || !opened.value) throw WrongMasterPasswordException();
     co_await services->offlineCache->updateFullOfflineCache(answer.allowedOffline, answer.allowedToExport,
@@ -467,7 +503,10 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
                                                             answer.sharedVaults, index);
     if (services->applyServerAutolockDelays)
         co_await services->applyServerAutolockDelays(answer.defaultAutolockDelay, answer.maxAutolockDelay, index);
-    RawProVaultContent content = contentFromText(*opened.value);
+    const std::shared_ptr<ProSynchroSteps::Opening> opening =
+        co_await ProSynchroSteps::readAway(self, std::move(*opened.value));
+    if (_lockCount != token) throw VaultLockedException();
+    RawProVaultContent content = std::move(*opening->content);
     auto sharedVaults =
         co_await ProSynchroSteps::openSharedVaults(self, answer.sharedVaults, content.sharingKeyPair, true, &errors);
     if (_lockCount != token) throw VaultLockedException();
@@ -476,6 +515,7 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
     _allowedToExport = answer.allowedToExport;
     _sharedVaultOrchestrators = std::move(sharedVaults);
     _rawProVaultContent = std::move(content);
+    _madeAhead = opening->madeAhead;
     const std::uint64_t unlocked = _unlockToken();
     co_await ProSynchroSteps::restoreQueue(self, unlocked);
     if (!_unlockedSince(unlocked)) throw VaultLockedException();
@@ -504,11 +544,14 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
     const std::uint64_t token = _lockCount;
     std::vector<std::exception_ptr> errors;
     // The masked challenge is not needed to decrypt.
-    const auto opened =
+    auto opened =
         co_await KelvaroCryptographyV2::decryptWithPassword(cache.encryptedDataWithoutChallenge, _heldPassword());
     if (_lockCount != token) throw VaultLockedException();
     if (!opened.authenticationSuccess || !opened.value) throw WrongMasterPasswordException();
-    RawProVaultContent content = contentFromText(*opened.value);
+    const std::shared_ptr<ProSynchroSteps::Opening> opening =
+        co_await ProSynchroSteps::readAway(self, std::move(*opened.value));
+    if (_lockCount != token) throw VaultLockedException();
+    RawProVaultContent content = std::move(*opening->content);
     auto sharedVaults =
         co_await ProSynchroSteps::openSharedVaults(self, cache.sharedVaults, content.sharingKeyPair, false, &errors);
     if (_lockCount != token) throw VaultLockedException();
@@ -517,6 +560,7 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
     _allowedOffline = true;
     _sharedVaultOrchestrators = std::move(sharedVaults);
     _rawProVaultContent = std::move(content);
+    _madeAhead = opening->madeAhead;
     const std::uint64_t unlocked = _unlockToken();
     co_await ProSynchroSteps::restoreQueue(self, unlocked);
     if (!_unlockedSince(unlocked)) throw VaultLockedException();

@@ -12,6 +12,7 @@
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/services/cryptography/secret_bytes.h"
 #include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/pro_vault/pro_vault_made_ahead.h"
 #include "business_logic/stories/pro_vault/pro_vault_offline_cache.h"
 #include "business_logic/stories/setup/vault_removal_stories.h"
 #include "foundation/async.h"
@@ -168,17 +169,32 @@ void ProVaultOrchestrator::rebuildFullState() {
     shared.reserve(_sharedVaultOrchestrators.size());
     for (const auto& [id, orchestrator] : _sharedVaultOrchestrators)
         shared.push_back(ProSharedVaultState::fromRawContent(id, orchestrator->content(), orchestrator->name()));
-    setValue(ProVaultStateUnlocked::rebuild(*_rawProVaultContent, shared));
-    if (auto environment = _weakEnvironment.lock(); environment && environment->browserExtensionRefresh)
-        environment->browserExtensionRefresh();
+    // The elements that read as in the states made ahead, else as in the state shown, keep
+    // their states. What was made ahead is held until the new state is published: the counts
+    // and the tree are taken then.
+    const std::shared_ptr<ProVaultMadeAhead> madeAhead = _madeAhead;
+    auto environment = _weakEnvironment.lock();
+    if (madeAhead && madeAhead->tree && environment) {
+        environment->folderTreeStates->offerTree(std::move(*madeAhead->tree));
+        madeAhead->tree.reset();
+    }
+    const auto former = madeAhead ? madeAhead->state : unlockedState();
+    setValue(ProVaultStateUnlocked::rebuild(*_rawProVaultContent, shared, former.get()));
+    _madeAhead.reset();
+    if (environment && environment->browserExtensionRefresh) environment->browserExtensionRefresh();
 }
 
 void ProVaultOrchestrator::recomputePasswordOccurenceMap() {
     const auto state = unlockedState();
     if (!state) return;
+    // Counted by the opening's worker for these very accounts.
+    if (_madeAhead && _madeAhead->counts && state->internetAccounts == _madeAhead->state->internetAccounts) {
+        _passwordOccurenceMap = std::move(*_madeAhead->counts);
+        _madeAhead->counts.reset();
+        return;
+    }
     _passwordOccurenceMap.clear();
-    for (const auto& account : state->internetAccounts)
-        _passwordOccurenceMap.add(account->password);
+    for (const auto& account : state->internetAccounts) _passwordOccurenceMap.add(account->password);
 }
 
 int ProVaultOrchestrator::getPasswordOccurencesCount(const QString& password) const {
@@ -305,6 +321,7 @@ void ProVaultOrchestrator::_autolockVault() {
 
 void ProVaultOrchestrator::_wipe() {
     ++_lockCount;
+    _madeAhead.reset();
     _pendingEvents.clear();
     _passwordOccurenceMap.clear();
     _sharedVaultOrchestrators.clear();

@@ -401,6 +401,8 @@ private:
     std::unique_ptr<SecretBytes> _masterPassword;  // UTF-8, while the vault is open
     std::uint64_t _lockCount = 0;
     std::vector<Subscription> _ownListeners;
+    // Made by the opening's worker, for the first rebuild (pro_vault_made_ahead.h).
+    std::shared_ptr<struct ProVaultMadeAhead> _madeAhead;
 };
 
 }  // namespace kelvaro

@@ -4,7 +4,11 @@
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
+#include "business_logic/services/helpers/window_control.h"
 #include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
+#include "business_logic/stories/pro_vault/pro_vault_wiring.h"
 #include "foundation/async.h"
 #include "foundation/error_reporting.h"
 #include "gui/dialogs/common_dialogs.h"
@@ -20,6 +24,7 @@
 #include "gui/pages/import/import_credentials_screen.h"
 #include "gui/pages/import/import_platform.h"
 #include "gui/pages/master_password/create_master_password_screen.h"
+#include "gui/pages/master_password/password_dialog.h"
 #include "gui/pages/unlock/choose_vault_to_unlock.h"
 #include "gui/pages/unlock/unlock_password_dialog.h"
 #include "gui/pages/vault/vault_screen.h"
@@ -62,6 +67,14 @@ QCoro::Task<std::optional<QString>> chooseMasterPassword(std::weak_ptr<ProgramPa
     if (!self || !n) co_return std::nullopt;
     auto chosen = n->pushForResult<QString>(self->createMasterPasswordScreen(std::move(title), requireSpecial));
     co_return co_await std::move(chosen);
+}
+
+// Resumes on a later turn of the event loop, once what is queued (the next frame) has run.
+QCoro::Task<void> nextTurn() {
+    Completion<bool> done;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [done]() mutable { done.complete(true); }, Qt::QueuedConnection);
+    co_await done;
 }
 
 DialogHost* dialogs() {
@@ -208,18 +221,68 @@ Page* ProgramPages::internetAccountCreationScreen(std::optional<TotpInitialData>
         internetAccountScreenDependencies(openedVaultFormServices(_openedVaultServices())), std::move(totpInitialData));
 }
 
-QCoro::Task<void> ProgramPages::definePassword() {
+QCoro::Task<void> ProgramPages::definePassword(std::function<void()> onDefined) {
     std::weak_ptr<ProgramPages> weak = weak_from_this();
     auto self = shared_from_this();
     auto define = self->stories().defineMasterPassword(
         [weak](bool requireSpecial) {
             return chooseMasterPassword(weak, qtTrId("master_password_choose_title"), requireSpecial);
         },
-        [] { KelvaroNotifications::success(qtTrId("master_password_defined")); },
+        [onDefined = std::move(onDefined)] {
+            KelvaroNotifications::success(qtTrId("master_password_defined"));
+            if (onDefined) onDefined();
+        },
         [](QString text) {
             KelvaroNotifications::error(qtTrId("master_password_define_failed") + QStringLiteral(": ") + text);
         });
     co_await std::move(define);
+}
+
+QCoro::Task<bool> ProgramPages::unlockVaultForBrowser(std::int64_t vaultIndex, std::shared_ptr<WindowControl> window) {
+    auto self = shared_from_this();
+    closePasswordDialogIfShown();
+    const auto vault = self->_options.environment->vaultList->vaultDTOWithId(vaultIndex);
+    if (!vault) throw std::invalid_argument("No vault with id " + std::to_string(vaultIndex));
+    if (!navigator()) co_return false;
+    popToRoot();
+    auto lock = self->_stories.lockAll();
+    co_await std::move(lock);
+    if (window) {
+        auto focus = focusAppWindow(std::move(window));
+        co_await std::move(focus);
+    }
+    auto frame = nextTurn();
+    co_await std::move(frame);
+    if (!navigator()) co_return false;
+    const std::weak_ptr<ProgramPages> weak = self;
+    const auto opened = std::make_shared<bool>(false);
+    auto unlock = selectVaultToUnlock(self->_stories.storyOnSelectVaultForUnlock(), self->unlockScreens(), *vault,
+                                      [weak, opened] {
+                                          auto held = weak.lock();
+                                          if (!held || !navigator()) return;
+                                          *opened = true;
+                                          held->openVaultScreen(VaultScreenOptions{});
+                                      });
+    co_await std::move(unlock);
+    co_return *opened;
+}
+
+QCoro::Task<void> ProgramPages::lockVaultForBrowser(std::int64_t vaultIndex) {
+    auto environment = _options.environment;
+    closePasswordDialogIfShown();
+    if (!navigator()) co_return;
+    const auto vault = environment->vaultList->vaultDTOWithId(vaultIndex);
+    if (!vault) throw std::invalid_argument("No vault with id " + std::to_string(vaultIndex));
+    // As the vault screen's lock: the pages over the vault go first.
+    popToRoot();
+    if (std::holds_alternative<ProVaultPublicDescription>(*vault)) {
+        if (auto pro = proVaultOrchestrator(*environment, vaultIndex)) {
+            auto lock = pro->lock();
+            co_await std::move(lock);
+        }
+    } else if (auto perso = environment->personalVault(vaultIndex)) {
+        perso->lock();  // started; it waits for the synchronisation by itself
+    }
 }
 
 TotpLinkCallbacks ProgramPages::totpLinkCallbacks() {

@@ -22,6 +22,7 @@ class DeviceEnvironment;
 class Page;
 struct OpenedVaultServices;
 struct VaultScreenOptions;
+class WindowControl;
 
 class ProgramPages final : public std::enable_shared_from_this<ProgramPages> {
     struct Private {};
@@ -78,8 +79,15 @@ public:
     // Pushes the vault screen of the current vault.
     void openVaultScreen(const VaultScreenOptions& options);
 
-    // The first master password of the open vault, with its confirmation or its error toast.
-    QCoro::Task<void> definePassword();
+    // The first master password of the open vault, with its confirmation or its error toast;
+    // onDefined runs after the confirmation.
+    QCoro::Task<void> definePassword(std::function<void()> onDefined = {});
+    // A browser extension's unlock: back to the vault list, every vault locked, the window
+    // brought forward and the vault's unlock prompted; true once it is open (its page shown),
+    // false when the user gave up. std::invalid_argument for a vault the list does not have.
+    QCoro::Task<bool> unlockVaultForBrowser(std::int64_t vaultIndex, std::shared_ptr<WindowControl> window);
+    // A browser extension's lock: back to the vault list, then the vault locked.
+    QCoro::Task<void> lockVaultForBrowser(std::int64_t vaultIndex);
     // The reactions of the one-time-password link story: the choice of a vault, the account
     // questions, the prefilled creation page and the toasts.
     TotpLinkCallbacks totpLinkCallbacks();

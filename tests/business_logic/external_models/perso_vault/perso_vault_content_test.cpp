@@ -1,5 +1,6 @@
 #include "business_logic/external_models/perso_server/device_pairing_data_to_transfer.h"
 #include "business_logic/external_models/perso_vault/perso_data_file_content.h"
+#include "business_logic/external_models/perso_vault/perso_event_json.h"
 #include "business_logic/external_models/perso_vault/raw_perso_shared_vault_content.h"
 #include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
 #include "foundation/json_io.h"
@@ -122,6 +123,65 @@ TEST(PersoVaultContent, BadEntriesAreSkippedAndReportedByKeyOnly) {
     for (const auto& r : recorder->reports) {
         EXPECT_FALSE(r.text.contains(QStringLiteral("4242")));
         EXPECT_FALSE(r.stackTrace.isEmpty());
+    }
+}
+
+// The vault's text is read event by event; the outcome, reports included, is what reading
+// the whole document gives, whatever the order, repetition or type of its members.
+TEST(PersoVaultContent, ReadingEventByEventGivesWhatTheWholeDocumentGives) {
+    const auto wholeDocument = [](const std::string& text) {
+        const json::value root = json::parse(text);
+        const json::object& o = json::asObject(root);
+        RawPersoVaultContent content;
+        content.eventList = perso_event_json::readEventList(o);
+        content.eventQueue = perso_event_json::readEventQueue(o);
+        if (const json::value* meta = o.if_contains("metadata"))
+            content.metadata = PersoVaultMetadata::fromJson(json::asObject(*meta, "metadata"));
+        return content;
+    };
+    const std::string code(kCode), rename(kRename), future(kFuture), meta(kMetadata);
+    const std::vector<std::string> texts{
+        vaultText("{\"1\":" + code + ",\"2\":" + rename + "}", "[" + future + "," + code + "]", meta),
+        R"({"metadata":)" + meta + R"(,"eventQueue":[)" + rename + R"(],"eventList":{"5":)" + code + "}}",
+        R"({"eventList":{"1":)" + code + R"(},"eventList":{"2":)" + rename + "}}",
+        R"({"eventList":[],"eventList":{"1":)" + code + "}}",
+        R"({"eventList":{"1":)" + code + R"(},"eventList":null})",
+        R"({"eventQueue":[5],"eventQueue":[)" + code + "]}",
+        R"({"eventQueue":[)" + code + R"(],"eventQueue":{}})",
+        R"({"eventQueue":[)" + code + ",3," + code + "]}",
+        R"({"metadata":null,"metadata":)" + meta + "}",
+        R"({"metadata":)" + meta + R"(,"metadata":{"syncID":1}})",
+        R"({"x":{"eventList":{"9":)" + code + R"(}},"eventList":{"1":)" + code + R"(},"y":[{"eventQueue":[]}]})",
+        R"({"eventList":{"abc":)" + code + R"(,"3":"4242","4":)" + future + R"(,"7":{"T":"createSecureCode"},"07":)" +
+            rename + "}}",
+        R"({"eventList":{"1":)" + code + R"(},"eventQueue":[],"metadata":{}})",
+        R"({"eventList":{"1":)" + code + "}",
+        "[]",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        ScopedRecordingReporter streamed;
+        std::optional<RawPersoVaultContent> read;
+        std::optional<std::string> failure;
+        try {
+            read = RawPersoVaultContent::fromJsonString(text);
+        } catch (const JsonFormatError& e) {
+            failure = e.what();
+        }
+        const auto streamedReports = reportTexts(streamed, QStringLiteral("EventListSerializer.fromJson"));
+        ScopedRecordingReporter whole;
+        try {
+            const RawPersoVaultContent expected = wholeDocument(text);
+            ASSERT_TRUE(read) << *failure;
+            EXPECT_EQ(read->eventList, expected.eventList);
+            EXPECT_EQ(read->eventQueue, expected.eventQueue);
+            EXPECT_EQ(read->metadata, expected.metadata);
+        } catch (const JsonFormatError& e) {
+            ASSERT_TRUE(failure) << "read without failure";
+            EXPECT_EQ(*failure, std::string(e.what()));
+            continue;
+        }
+        EXPECT_EQ(streamedReports, reportTexts(whole, QStringLiteral("EventListSerializer.fromJson")));
     }
 }
 

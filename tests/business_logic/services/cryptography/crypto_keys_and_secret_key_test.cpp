@@ -3,6 +3,7 @@
 #include "business_logic/services/cryptography/crypto_test_support.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/services/cryptography/safe_base64_decode.h"
+#include "business_logic/services/cryptography/scripted_random_source.h"
 #include "foundation/exceptions/exceptions.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,39 @@ TEST(CryptoSecretKey, RoundTripAndShapeOfTheText) {
     EXPECT_EQ(fields[2].size(), 24);  // an empty message is the 16-byte tag alone
     EXPECT_EQ(Crypto::decryptWithSecretKey(text, key), DecryptionResult::success(""));
     EXPECT_NE(crypto.encryptWithSecretKey(QString(), key), text);  // a fresh nonce each time
+}
+
+// The text is sealed and encoded inside its own buffer: at every length (each remainder of the
+// box by three, UTF-8 forms of one to four bytes, a message of megabytes) it must be the text
+// made the plain way, from a separate UTF-8 copy, box and base64.
+TEST(CryptoSecretKey, TextsAreThoseMadeFromSeparateBuffers) {
+    const QByteArray key(32, 'k');
+    const QByteArray nonce(24, 'n');
+    QString big;
+    for (int i = 0; big.size() < (1 << 20); ++i) big += QStringLiteral("line %1 caf\u00e9 \u20ac \U0001F511;").arg(i);
+    std::vector<QString> messages{QString(), big, big + QStringLiteral("x"), big + QStringLiteral("xy")};
+    for (int length = 1; length <= 7; ++length)
+        for (const QString& unit :
+             {QStringLiteral("a"), QStringLiteral("\u00e9"), QStringLiteral("\u20ac"), QStringLiteral("\U0001F511")})
+            messages.push_back(unit.repeated(length));
+    for (const QString& message : messages) {
+        SCOPED_TRACE(message.size());
+        const QByteArray plain = message.toUtf8();
+        QByteArray box(plain.size() + 16, Qt::Uninitialized);
+        crypto_secretbox_easy(
+            reinterpret_cast<unsigned char*>(box.data()), reinterpret_cast<const unsigned char*>(plain.constData()),
+            static_cast<unsigned long long>(plain.size()), reinterpret_cast<const unsigned char*>(nonce.constData()),
+            reinterpret_cast<const unsigned char*>(key.constData()));
+        const QString expected =
+            "formatK002-" + QString::fromLatin1(nonce.toBase64()) + "-" + QString::fromLatin1(box.toBase64());
+        const Crypto writer(smallCryptoParameters(), std::make_shared<ScriptedRandomSource>(std::deque{nonce, nonce}));
+        EXPECT_EQ(writer.encryptWithSecretKey(message, key), expected);
+        EXPECT_EQ(writer.encryptUtf8WithSecretKey(plain, key), expected);
+    }
+    // Lone surrogates have no UTF-8 form: at the end, alone, or followed by no low half.
+    const QChar high(char16_t(0xd83d)), low(char16_t(0xdd11));
+    for (const QString& broken : {QStringLiteral("ab") + high, low + QStringLiteral("ab"), high + QStringLiteral("ab")})
+        EXPECT_THROW(Crypto().encryptWithSecretKey(broken, key), CryptoFormatError);
 }
 
 TEST(CryptoSecretKey, AuthenticationFailuresAreResults) {

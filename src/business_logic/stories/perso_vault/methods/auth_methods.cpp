@@ -64,6 +64,8 @@ QCoro::Task<PersoVaultOrchestrator::OpenedFile> PersoVaultOrchestrator::_authent
 
 struct PersoVaultOrchestrator::ParsedContent {
     std::optional<RawPersoVaultContent> content;
+    // The fold the state comes from, kept for the rebuilds that follow.
+    std::optional<PersoVaultLogFold> logFold;
     std::shared_ptr<const PersoVaultStateUnlocked> state;
     std::optional<PasswordOccurrences> occurrences;
     std::optional<FolderTreeStates::TreeMadeAhead> tree;
@@ -94,12 +96,9 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
         try {
             if (!parsed->content) throw CorruptedVaultDataException();
             const RawPersoVaultContent& content = *parsed->content;
-            std::vector<std::reference_wrapper<const KelvaroEvent>> events;
-            events.reserve(content.eventList.size() + content.eventQueue.size());
-            for (const auto& [index, event] : content.eventList) events.emplace_back(event);
-            for (const auto& event : content.eventQueue) events.emplace_back(event);
-            parsed->state = PersoVaultStateUnlocked::initWithEvents(
-                events, std::vector<std::pair<QString, std::vector<KelvaroEvent>>>{});
+            parsed->logFold.emplace();
+            parsed->state = parsed->logFold->fold(content.eventList, content.eventQueue,
+                                                  std::vector<std::pair<QString, std::vector<KelvaroEvent>>>{});
             parsed->occurrences.emplace(counts);
             for (const auto& account : parsed->state->internetAccounts)
                 if (account) parsed->occurrences->add(account->password);
@@ -138,6 +137,8 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
         const std::size_t queued = parsed->content->eventQueue.size();
         _setUnlockedContent(std::move(*parsed->content), password, opened.encryptedMasterPasswordBackup);
         parsed->content.reset();
+        _logFold = std::move(*parsed->logFold);
+        parsed->logFold.reset();
         loaded = true;
         auto refresh = _refreshSharedVaultList();
         // A refresh that did not wait let nothing change the content meanwhile.

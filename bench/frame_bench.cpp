@@ -1,0 +1,344 @@
+// What a user of a 10,000-account vault feels, one operation at a time, through the program's
+// own orchestrators, list states and trees over the tests' in-memory fake servers (Argon2 at the
+// tests' small limits; it runs on a worker anyway). For each operation: the longest task of the
+// UI thread in wall time and in the thread's own CPU time (a shared machine lengthens the wall
+// time of a task by the time other processes held the core), the UI thread's CPU time over the
+// whole operation, and the operation's own time until its result shows. Medians over the
+// iterations, in milliseconds. The bar for every task is half a 60 Hz frame, 8 ms.
+//
+// Operations: unlocking a personal vault and a pro vault until the first list shows, the
+// strengths arriving afterwards, a search keystroke typed in the same turn as the first list
+// and one typed later, an edit, a synchronisation that brings 1,000 events, and a lock.
+
+#include "business_logic/stories/pro_vault/pro_vault_test_support.h"
+
+#include "simulated_vaults.h"
+#include "timed_application.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+using namespace kelvaro;
+using namespace kelvaro::testing;
+
+using namespace kelvaro::bench;
+
+constexpr int kAccounts = 10'000;
+constexpr int kReceived = 1'000;
+const DateTime kDate = benchDate();
+
+double ms(qint64 ns) {
+    return double(ns) / 1e6;
+}
+
+// One operation's figures.
+struct Figures {
+    double longest = 0, longestCpu = 0, uiCpu = 0, whole = 0;
+};
+
+// The medians of each figure over the iterations, as counters under a prefix.
+class Medians {
+public:
+    void add(const Figures& f) { _figures.push_back(f); }
+    void report(benchmark::State& state, const std::string& prefix) const {
+        if (_figures.empty()) return;
+        const auto median = [this](double Figures::*field) {
+            std::vector<double> values;
+            for (const Figures& f : _figures) values.push_back(f.*field);
+            std::sort(values.begin(), values.end());
+            return values[values.size() / 2];
+        };
+        state.counters[prefix + "longest_task_ms"] = median(&Figures::longest);
+        state.counters[prefix + "longest_task_cpu_ms"] = median(&Figures::longestCpu);
+        state.counters[prefix + "ui_cpu_ms"] = median(&Figures::uiCpu);
+        state.counters[prefix + "whole_ms"] = median(&Figures::whole);
+    }
+
+private:
+    std::vector<Figures> _figures;
+};
+
+// Times what runs on the UI thread from now until done() holds: the operation is started by an
+// event of its own, as a click or a timer starts it, and the loop turns until it is over.
+class Timing {
+public:
+    Timing() {
+        app()->longestTaskNs = 0;
+        app()->longestTaskCpuNs = 0;
+        _cpu = TimedApplication::threadCpuNs();
+        _wall.start();
+    }
+    template <class Done>
+    Figures until(Done done) {
+        // An operation that never ends is reported by its caller's checks, not waited for forever.
+        QDeadlineTimer deadline(std::chrono::minutes(1));
+        while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        return now();
+    }
+    Figures now() const {
+        return {ms(app()->longestTaskNs), ms(app()->longestTaskCpuNs), ms(TimedApplication::threadCpuNs() - _cpu),
+                ms(_wall.nsecsElapsed())};
+    }
+
+private:
+    QElapsedTimer _wall;
+    qint64 _cpu = 0;
+};
+
+// Starts the operation in an event of its own; done once it has ended (its failure rethrown).
+class Operation {
+public:
+    explicit Operation(std::function<QCoro::Task<void>()> start) {
+        QMetaObject::invokeMethod(
+            app(), [this, start = std::move(start)] { _running.emplace(_drive(start())); }, Qt::QueuedConnection);
+    }
+    bool done() const { return _done; }
+    void rethrow() const {
+        if (_failure) std::rethrow_exception(_failure);
+    }
+
+private:
+    QCoro::Task<void> _drive(QCoro::Task<void> task) {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            _failure = std::current_exception();
+        }
+        _done = true;
+    }
+    std::optional<QCoro::Task<void>> _running;
+    std::exception_ptr _failure;
+    bool _done = false;
+};
+
+PersoVault& persoVault() {
+    static PersoVault* vault = new PersoVault(kAccounts);
+    return *vault;
+}
+
+// Timed: from the password given to the first list of the vault (its rows made), then, apart,
+// the strengths arriving. A keystroke typed at once, when asked, is queued behind the first
+// list and timed alone.
+void unlockPerso(benchmark::State& state, bool keystrokeAtOnce) {
+    PersoVault& vault = persoVault();
+    Medians unlock, arrivals, keystroke;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (vault.onB->isUnlocked()) vault.lock();
+        state.ResumeTiming();
+        Timing timing;
+        Operation opening([&vault] { return vault.unlock(); });
+        const Figures opened = timing.until([&] { return opening.done() && vault.screens.listed() > 0; });
+        opening.rethrow();
+        state.PauseTiming();
+        if (vault.screens.rows() == 0) state.SkipWithError("nothing listed");
+        unlock.add(opened);
+        if (keystrokeAtOnce) {
+            // Typed while the vault opened: it arrives in the turn after the first list.
+            Timing typed;
+            bool searched = false;
+            QMetaObject::invokeMethod(
+                app(),
+                [&] {
+                    vault.screens.search(QStringLiteral("site12"));
+                    benchmark::DoNotOptimize(vault.screens.rows());
+                    searched = true;
+                },
+                Qt::QueuedConnection);
+            keystroke.add(typed.until([&] { return searched; }));
+        }
+        Timing arriving;
+        arrivals.add(arriving.until([&] { return vault.screens.weighed() >= kAccounts; }));
+        vault.screens.search(QString());
+        vault.screens.settle(kAccounts);
+        state.ResumeTiming();
+    }
+    unlock.report(state, "");
+    arrivals.report(state, "arrivals_");
+    if (keystrokeAtOnce) keystroke.report(state, "keystroke_");
+}
+
+void BM_PersoUnlock(benchmark::State& state) {
+    unlockPerso(state, false);
+}
+BENCHMARK(BM_PersoUnlock)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_PersoUnlockWithKeystrokeAtOnce(benchmark::State& state) {
+    unlockPerso(state, true);
+}
+BENCHMARK(BM_PersoUnlockWithKeystrokeAtOnce)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// Timed: one password edit as the user's "save" starts it: queued, synchronised, saved,
+// rebuilt and shown. Then, apart, a keystroke on the vault just changed.
+void BM_PersoEdit(benchmark::State& state) {
+    PersoVault& vault = persoVault();
+    if (!vault.onB->isUnlocked()) {
+        runTask(vault.unlock());
+        vault.screens.settle(kAccounts);
+    }
+    Medians edit, keystroke;
+    static int edits = 0;  // each edit gives another password
+    for (auto _ : state) {
+        state.PauseTiming();
+        vault.screens.settle(kAccounts);
+        const int n = edits++;
+        state.ResumeTiming();
+        Timing timing;
+        Operation editing([&vault, n] {
+            return vault.onB->editInternetAccountPassword(accountId((n * 37) % kAccounts),
+                                                          QStringLiteral("n3w-p4ss-%1!").arg(n), true);
+        });
+        edit.add(timing.until([&] { return editing.done(); }));
+        editing.rethrow();
+        state.PauseTiming();
+        Timing typed;
+        bool searched = false;
+        QMetaObject::invokeMethod(
+            app(),
+            [&] {
+                vault.screens.search(QStringLiteral("site12"));
+                benchmark::DoNotOptimize(vault.screens.rows());
+                searched = true;
+            },
+            Qt::QueuedConnection);
+        keystroke.add(typed.until([&] { return searched; }));
+        vault.screens.search(QString());
+        state.ResumeTiming();
+    }
+    edit.report(state, "");
+    keystroke.report(state, "keystroke_");
+}
+BENCHMARK(BM_PersoEdit)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
+
+// Timed: device B's synchronisation that receives 1,000 name edits made on device A, until
+// they show.
+void BM_PersoSynchroReceiving1000Events(benchmark::State& state) {
+    PersoVault& vault = persoVault();
+    if (!vault.onB->isUnlocked()) {
+        runTask(vault.unlock());
+        vault.screens.settle(kAccounts);
+    }
+    Medians synchro;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto& queue = vault.onA->mutableRawContent().eventQueue;
+        for (int i = 0; i < kReceived; ++i)
+            queue.push_back(InternetAccountNameEditionEvent{accountId((i * 7 + round) % kAccounts),
+                                                            QStringLiteral("Renamed %1-%2").arg(i).arg(round), kDate});
+        ++round;
+        runTask(vault.onA->launchDeviceSynchro());
+        vault.screens.settle(kAccounts);
+        state.ResumeTiming();
+        Timing timing;
+        Operation synchronising([&vault] { return vault.onB->launchDeviceSynchroThenRefreshState(); });
+        synchro.add(timing.until([&] { return synchronising.done(); }));
+        synchronising.rethrow();
+    }
+    synchro.report(state, "");
+}
+BENCHMARK(BM_PersoSynchroReceiving1000Events)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// Timed: a lock of the open vault, until its content is gone.
+void BM_PersoLock(benchmark::State& state) {
+    PersoVault& vault = persoVault();
+    Medians locking;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!vault.onB->isUnlocked()) runTask(vault.unlock());
+        vault.screens.settle(kAccounts);
+        state.ResumeTiming();
+        Timing timing;
+        bool asked = false;
+        QMetaObject::invokeMethod(
+            app(),
+            [&] {
+                vault.onB->lock();
+                asked = true;
+            },
+            Qt::QueuedConnection);
+        locking.add(timing.until([&] { return asked && !vault.onB->rawContent() && vault.screens.listed() == 0; }));
+    }
+    locking.report(state, "");
+}
+BENCHMARK(BM_PersoLock)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// A pro vault of 500 folders and 10,000 accounts on the fake pro server, locked.
+struct ProVault {
+    ProNetwork net;
+    ProDevice device{net, QStringLiteral("device-1")};
+    std::shared_ptr<ProVaultOrchestrator> vault;
+    Screens screens{device.device};
+
+    ProVault() {
+        vault = device.setUpNewUser(kAlice);
+        auto& content = vault->mutableRawContent();
+        std::vector<QString> folders;
+        for (int i = 0; i < kFolders; ++i) {
+            folders.push_back(content.nextElementID());
+            content.applyEvent(
+                FolderCreationEvent{folders.back(), QStringLiteral("Folder %1").arg(i),
+                                    i % 5 == 0 ? QStringLiteral("0_0") : folders[std::size_t(i - i % 5)]});
+        }
+        for (int i = 0; i < kAccounts; ++i)
+            content.applyEvent(accountCreation(content.nextElementID(), i, folders[std::size_t(i % kFolders)]));
+        runTask(vault->launchProVaultSynchroThenRefreshState());
+        device.device.env->roots->setCurrentVault(vault->publicDescription().index, true);
+        runTask(vault->lock(nullptr));
+        QCoreApplication::processEvents();
+    }
+};
+
+// Timed: an online unlock of the pro vault until its first list shows; the strengths apart.
+void BM_ProUnlock(benchmark::State& state) {
+    static ProVault* pro = new ProVault;
+    Medians unlock, arrivals;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (pro->vault->isUnlocked()) {
+            runTask(pro->vault->lock(nullptr));
+            QCoreApplication::processEvents();
+            backgroundPool().waitForDone();
+        }
+        pro->vault->setMasterPassword(kMasterPassword);
+        state.ResumeTiming();
+        Timing timing;
+        // Shown again as the current vault, as the unlock story does: the lock took it away.
+        Operation opening([]() -> QCoro::Task<void> {
+            co_await pro->vault->initVaultData(true);
+            pro->device.device.env->roots->setCurrentVault(pro->vault->publicDescription().index, true);
+        });
+        unlock.add(timing.until([&] { return opening.done() && pro->screens.listed() > 0; }));
+        opening.rethrow();
+        state.PauseTiming();
+        if (pro->screens.rows() == 0) state.SkipWithError("nothing listed");
+        Timing arriving;
+        arrivals.add(arriving.until([&] { return pro->screens.weighed() >= kAccounts; }));
+        pro->screens.settle(kAccounts);
+        state.ResumeTiming();
+    }
+    unlock.report(state, "");
+    arrivals.report(state, "arrivals_");
+}
+BENCHMARK(BM_ProUnlock)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TimedApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,155 @@
+// Resident memory of the program with a 10,000-account personal vault open and listed, per
+// account: the peak resident size while the vault is unlocked and shown (its strengths too),
+// above what the same process held just before with the vault locked, minus the same figure for
+// an empty vault. Each vault is measured in a process of its own, so that neither inherits the
+// other's heap. Beside it, the heap that the vault's events alone and its folded state alone
+// take, per account, to show what dominates.
+
+#include "business_logic/business_state/vault_state/perso_vault_state.h"
+#include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
+
+#include "simulated_vaults.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDeadlineTimer>
+#include <QFile>
+
+#include <array>
+#include <cstdio>
+#include <ranges>
+
+namespace {
+
+using namespace kelvaro;
+using namespace kelvaro::bench;
+
+constexpr int kAccounts = 10'000;
+
+// A line of /proc/self/status in bytes ("VmRSS", "VmHWM").
+double statusBytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field) && line.size() > qsizetype(std::strlen(field)) &&
+            line[qsizetype(std::strlen(field))] == ':')
+            return line.mid(qsizetype(std::strlen(field)) + 1).trimmed().split(' ').front().toDouble() * 1024;
+    return 0;
+}
+
+// The peak resident size starts again from what is resident now.
+bool resetPeak() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+double heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd);
+}
+
+struct Measure {
+    double peakAboveLocked = 0;      // bytes
+    double residentAboveLocked = 0;  // bytes, once the list is shown and the workers are done
+    double eventsHeap = 0;           // bytes the content read from the text holds
+    double stateHeap = 0;            // bytes the fold of it adds
+    bool ok = false;
+};
+
+// In the child: the vault made and locked, then unlocked and shown.
+Measure measure(int accounts) {
+    int argc = 1;
+    char name[] = "memory_bench";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    Measure m;
+    PersoVault vault(accounts);
+    const std::string text = vault.onB->rawContent()->toJsonString();
+    vault.onA->lock();
+    vault.lock();
+    QCoreApplication::processEvents();
+    malloc_trim(0);
+    const double locked = statusBytes("VmRSS");
+    if (!resetPeak()) {
+        std::fprintf(stderr, "memory_bench: the peak resident size cannot be reset here\n");
+        return m;
+    }
+    testing::runTask(vault.unlock());
+    // The list is published on the turns after the unlock.
+    QDeadlineTimer deadline(std::chrono::minutes(1));
+    while (vault.screens.listed() < std::size_t(accounts) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    if (vault.screens.rows() == 0 && accounts > 0) {
+        std::fprintf(stderr, "memory_bench: nothing listed\n");
+        return m;
+    }
+    vault.screens.settle(accounts);
+    m.peakAboveLocked = statusBytes("VmHWM") - locked;
+    m.residentAboveLocked = statusBytes("VmRSS") - locked;
+
+    // What dominates: the events read back from the vault's text, then the state folded from them.
+    const double before = heapInUse();
+    {
+        const RawPersoVaultContent content = RawPersoVaultContent::fromJsonString(text);
+        const double read = heapInUse();
+        const auto state = PersoVaultStateUnlocked::initWithEvents(
+            content.eventList | std::views::values, std::vector<std::pair<QString, std::vector<KelvaroEvent>>>{});
+        m.eventsHeap = read - before;
+        m.stateHeap = heapInUse() - read;
+    }
+    m.ok = true;
+    return m;
+}
+
+// Runs measure() in a child process; its figures come back through a pipe.
+Measure inChild(int accounts) {
+    std::array<int, 2> pipeEnds{};
+    if (pipe(pipeEnds.data()) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        Measure m;
+        try {
+            m = measure(accounts);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "memory_bench: %s\n", e.what());
+        }
+        const bool written = write(pipeEnds[1], &m, sizeof m) == ssize_t(sizeof m);
+        _exit(written ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    Measure m;
+    const bool read = child > 0 && ::read(pipeEnds[0], &m, sizeof m) == ssize_t(sizeof m);
+    close(pipeEnds[0]);
+    int status = 0;
+    if (child > 0) waitpid(child, &status, 0);
+    if (!read) m.ok = false;
+    return m;
+}
+
+void BM_ResidentMemoryPerAccount(benchmark::State& state) {
+    Measure empty, full;
+    for (auto _ : state) {
+        empty = inChild(0);
+        full = inChild(kAccounts);
+    }
+    if (!empty.ok || !full.ok) {
+        state.SkipWithError("a measuring process failed");
+        return;
+    }
+    const double perAccount = (full.peakAboveLocked - empty.peakAboveLocked) / kAccounts;
+    state.counters["peak_bytes_per_account"] = perAccount;
+    state.counters["resident_bytes_per_account"] = (full.residentAboveLocked - empty.residentAboveLocked) / kAccounts;
+    state.counters["events_heap_bytes_per_account"] = full.eventsHeap / kAccounts;
+    state.counters["state_heap_bytes_per_account"] = full.stateHeap / kAccounts;
+    state.counters["within_2KiB"] = perAccount <= 2048 ? 1 : 0;
+}
+BENCHMARK(BM_ResidentMemoryPerAccount)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,199 @@
+// The settings pages as the running program opens them: the vault screen's settings button and
+// the vault list's corner button push them, and what is changed there reaches the rest of the
+// program (the auto-lock timer, the copies, the export, the language of every open page).
+#include "app/running_program.h"
+
+#include "business_logic/business_state/flags/app_visibility.h"
+#include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/stories/autolock/autolock_stories.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "gui/pages/settings/global_settings.h"
+#include "gui/pages/settings/settings_dialogs.h"
+#include "gui/pages/settings/settings_rows.h"
+#include "gui/pages/settings/vault_password.h"
+#include "gui/pages/settings/vault_settings.h"
+#include "gui/shell/shell_frame.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace kelvaro {
+namespace {
+
+using namespace testing;
+using std::chrono::seconds;
+
+// From the vault list: the vault unlocked, then its settings page.
+VaultSettingsScreen* openVaultSettings(RunningProgram& p) {
+    unlock(p);
+    auto* screen = p.current<VaultScreen>();
+    if (!screen || !screen->settingsButton()->isVisible()) return nullptr;
+    QTest::mouseClick(screen->settingsButton(), Qt::LeftButton);
+    settle();
+    return p.current<VaultSettingsScreen>();
+}
+
+bool vaultUnlocked(RunningProgram& p) {
+    const auto vault = p.environment().personalVault(vaultIndexOf(p.environment().vaultList->value().front()));
+    return vault && vault->isUnlocked();
+}
+
+class SettingsPages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        furnish(world);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(p.start());
+    }
+    void TearDown() override { Localization::instance().setLanguage(Language::en); }
+
+    ProgramWorld world;
+    RunningProgram p{world};
+};
+
+TEST_F(SettingsPages, TheChosenAutolockDelayLocksTheVaultAfterItAndNotBefore) {
+    auto* page = openVaultSettings(p);
+    ASSERT_NE(page, nullptr);
+    QComboBox* box = page->autolockBox();
+    const int oneMinute = box->findText(QStringLiteral("1min"));
+    ASSERT_GE(oneMinute, 0);
+    box->setCurrentIndex(oneMinute);
+    emit box->activated(oneMinute);
+    ASSERT_TRUE(spinUntil([&] { return p.environment().autolockDelayStates->autolockDelayNotifier.value() == 60; }));
+
+    // The delay runs while the window is out of sight.
+    p.window->hide();
+    ASSERT_TRUE(spinUntil([] { return !isAppVisibleNotifier().value(); }));
+    p.world.network.timers->advance(seconds(59));
+    settle();
+    EXPECT_TRUE(vaultUnlocked(p));
+    EXPECT_NE(p.current<VaultSettingsScreen>(), nullptr);
+    p.world.network.timers->advance(seconds(1));
+    EXPECT_TRUE(spinUntil([&] { return !vaultUnlocked(p); }));
+    // Back on the vault list, not on a page of the locked vault.
+    EXPECT_TRUE(spinUntil([&] { return p.current<VaultListScreen>() != nullptr && p.navigator().pageCount() == 1; }));
+    EXPECT_TRUE(p.reporter->reports.empty());
+}
+
+TEST_F(SettingsPages, WithTheSecureClipboardTurnedOffTheNextCopyStays) {
+    auto* page = openVaultSettings(p);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->secureClipboardSwitch()->isChecked());
+    QTest::mouseClick(page->secureClipboardSwitch(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return !p.program->clipboardPreference().shouldUseSecureClipboardState().value(); }));
+    p.navigator().pop();
+    ASSERT_TRUE(spinUntil([&] { return p.current<VaultScreen>() != nullptr; }));
+    copyPassword(p, QStringLiteral("Mailbox"));
+    EXPECT_TRUE(keptAfterTimeToLive(p, QStringLiteral("first-Secret-81")));
+}
+
+TEST_F(SettingsPages, TheVaultIsExportedAsCsvFromItsSettingsPage) {
+    auto* page = openVaultSettings(p);
+    ASSERT_NE(page, nullptr);
+    page->exportRow()->tap();
+    ExportFormatDialog* formats = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (formats = dynamic_cast<ExportFormatDialog*>(p.dialogs().top())) != nullptr; }));
+    const auto csv = std::find_if(formats->entries().begin(), formats->entries().end(),
+                                  [](const auto& entry) { return entry.first == ExportFormat::csv; });
+    ASSERT_NE(csv, formats->entries().end());
+    QTest::mouseClick(csv->second, Qt::LeftButton);
+
+    // The save dialog over the window: the proposed name kept, in a folder of the test's.
+    QFileDialog* save = nullptr;
+    ASSERT_TRUE(
+        spinUntil([&] { return (save = p.window->findChild<QFileDialog*>()) != nullptr && save->isVisible(); }));
+    save->setDirectory(p.world.dir.path());
+    const QString path = save->selectedFiles().value(0);
+    ASSERT_TRUE(path.startsWith(p.world.dir.path()) && path.endsWith(QStringLiteral(".csv"))) << path.toStdString();
+    static_cast<QDialog*>(save)->accept();
+
+    ASSERT_TRUE(spinUntil([&] { return QFile::exists(path); }));
+    p.passTime();
+    EXPECT_TRUE(p.toasts().empty());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    for (const char* expected : {"Mailbox", "ann@example.test", "first-Secret-81", "https://mail.example.test", "Blog"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_TRUE(p.reporter->reports.empty());
+}
+
+// Every open page follows the language at once: the settings page on top, the vault screen and
+// the vault list under it, and the shell's tray menu.
+TEST_F(SettingsPages, OpenPagesAndTheShellSwitchToFrenchAndBack) {
+    auto* page = openVaultSettings(p);
+    ASSERT_NE(page, nullptr);
+    auto* vaultScreen = p.navigator().findChild<VaultScreen*>();
+    auto* vaultList = p.navigator().findChild<VaultListScreen*>();
+    ASSERT_TRUE(vaultScreen && vaultList);
+    QMenu* tray = p.program->frame()->tray()->menu();
+    ASSERT_NE(tray, nullptr);
+    ASSERT_FALSE(tray->actions().isEmpty());
+    const auto autolockTitle = [&] {
+        return static_cast<SettingsRow*>(page->autolockBox()->parentWidget())->title()->text();
+    };
+
+    struct Expected {
+        Language language;
+        const char* heading;
+        const char* autolock;
+        const char* vaultScreenSettings;
+        const char* vaultListSettings;
+        const char* quit;
+    };
+    const std::vector<Expected> languages = {
+        {Language::fr, "Paramètres du coffre-fort", "Délai de verrouillage automatique", "Accéder aux paramètres",
+         "Accéder aux paramètres généraux", "Quitter"},
+        {Language::en, "Settings for vault", "Auto-lock delay", "Access settings", "Access global settings", "Quit"},
+    };
+    for (const auto& expected : languages) {
+        SCOPED_TRACE(localeName(expected.language).toStdString());
+        Localization::instance().setLanguage(expected.language);
+        settle();
+        EXPECT_TRUE(page->heading()->text().startsWith(QString::fromUtf8(expected.heading)));
+        EXPECT_EQ(autolockTitle(), QString::fromUtf8(expected.autolock));
+        EXPECT_EQ(vaultScreen->settingsButton()->toolTip(), QString::fromUtf8(expected.vaultScreenSettings));
+        EXPECT_EQ(vaultList->settingsButton()->toolTip(), QString::fromUtf8(expected.vaultListSettings));
+        EXPECT_EQ(tray->actions().front()->text(), QString::fromUtf8(expected.quit));
+    }
+
+    // The program's settings from the vault list, opened in French.
+    Localization::instance().setLanguage(Language::fr);
+    p.navigator().popToRoot();
+    settle();
+    QTest::mouseClick(p.current<VaultListScreen>()->settingsButton(), Qt::LeftButton);
+    auto* settings = p.current<SettingsScreen>();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->list()->supportRow()->title()->text(), QStringLiteral("Contacter le support"));
+}
+
+// The vault password page, reached from the vault settings: a password is defined there (on a
+// new vault that has none), and the page shows the password it now has.
+TEST_F(SettingsPages, APasswordDefinedFromTheVaultPasswordPageShowsOnIt) {
+    // The proposal to define a password is declined: the vault has none.
+    createVault(p, QStringLiteral("Bare"), false);
+    ASSERT_FALSE(HasFatalFailure());
+
+    QTest::mouseClick(p.current<VaultScreen>()->settingsButton(), Qt::LeftButton);
+    auto* settings = p.current<VaultSettingsScreen>();
+    ASSERT_NE(settings, nullptr);
+    settings->passwordRow()->tap();
+    VaultPasswordScreen* page = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (page = p.current<VaultPasswordScreen>()) != nullptr; }));
+    ASSERT_TRUE(page->defineButton()->isVisible());
+    QTest::mouseClick(page->defineButton(), Qt::LeftButton);
+    typeNewPassword(p);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(spinUntil([&] { return p.current<VaultPasswordScreen>() == page; }));
+    EXPECT_TRUE(spinUntil([&] { return page->editButton()->isVisible() && !page->defineButton()->isVisible(); }));
+    EXPECT_TRUE(p.reporter->reports.empty());
+}
+
+}  // namespace
+}  // namespace kelvaro

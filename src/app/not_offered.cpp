@@ -7,9 +7,6 @@ namespace kelvaro {
 const std::vector<NotOffered>& notOffered() {
     using E = NotOfferedEntry;
     static const std::vector<NotOffered> entries = {
-        {E::vaultListBrowserExtensionButton, QStringLiteral("vault list: browser-extension button")},
-        {E::vaultScreenBrowserExtensionButton, QStringLiteral("vault screen: browser-extension button")},
-        {E::browserSetupLinks, QStringLiteral("links: browser set-up")},
         {E::multipleSelection, QStringLiteral("credential list: multiple selection")},
         {E::proVaultPasswordReset, QStringLiteral("pro vault unlock: master-password reset")},
         {E::paymentsTab, QStringLiteral("vault screen: payments tab")},

@@ -11,10 +11,6 @@
 namespace kelvaro {
 
 enum class NotOfferedEntry {
-    // The browser-extension bridge and its set-up pages.
-    vaultListBrowserExtensionButton,
-    vaultScreenBrowserExtensionButton,
-    browserSetupLinks,
     // Multiple selection and the pro master-password reset.
     multipleSelection,
     proVaultPasswordReset,

@@ -97,10 +97,6 @@ std::map<NotOfferedEntry, Probe> probes() {
         };
     };
     return {
-        {E::vaultListBrowserExtensionButton,
-         [](RunningProgram& p) { return p.current<VaultListScreen>()->browserExtensionButton()->isVisible(); }},
-        {E::vaultScreenBrowserExtensionButton,
-         onVaultScreen([](VaultScreen& s) { return s.browserExtensionButton()->isVisible(); })},
         {E::paymentsTab, hasTab(VaultTab::payment)},
         {E::devicesTab, hasTab(VaultTab::devices)},
         {E::trustedContactsTab, hasTab(VaultTab::contacts)},
@@ -146,7 +142,6 @@ std::map<NotOfferedEntry, Probe> probes() {
              createVaultWithPassword(q, QStringLiteral("Other"));
              return q.dialogs().count() > 0 || !q.current<VaultScreen>();
          }},
-        {E::browserSetupLinks, link("kelvaro://browser-setup")},
         {E::connectorLinks, link("kelvaro://protocol?url=https%3A%2F%2Fpartner.test&buttonId=b1")},
         {E::proSetupLinks, link("kelvaro://pro-setup?url=https%3A%2F%2Fpro.test")},
         {E::devicePairingLinks, link("kelvaro://device-protocol?code=AAAAAAAA-BBBBBBBB-CCCCCCCC")},

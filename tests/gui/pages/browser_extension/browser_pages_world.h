@@ -10,20 +10,10 @@
 #include "gui/pages/browser_extension/browser_extension_page_ports.h"
 #include "gui/pages/import/import_platform.h"
 #include "support/memory_keyring.h"
+#include "support/recording_browser_launcher.h"
 #include "support/simulated_device.h"
 
 namespace kelvaro::testing {
-
-class RecordingLauncher final : public BrowserLauncher {
-public:
-    QCoro::Task<std::vector<BrowserApp>> installedBrowsers() override { co_return installed; }
-    QCoro::Task<void> open(BrowserApp browser, QString address) override {
-        opened.emplace_back(browser, address);
-        co_return;
-    }
-    std::vector<BrowserApp> installed;
-    std::vector<std::pair<BrowserApp, QString>> opened;
-};
 
 inline QCoro::Task<boost::json::object> answerNothing(boost::json::object) {
     co_return boost::json::object{};
@@ -71,7 +61,7 @@ struct BrowserPagesWorld {
     SimulatedNetwork network;
     SimulatedDevice device{network};
     std::shared_ptr<MemoryKeyring> keyring = std::make_shared<MemoryKeyring>();
-    std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
+    std::shared_ptr<RecordingBrowserLauncher> launcher = std::make_shared<RecordingBrowserLauncher>();
     std::shared_ptr<SocketServer> server;
     std::shared_ptr<BrowserSetupPreferenceStories> preferences;
     std::shared_ptr<BrowserExtensionUnsafeConfigPersistor> cache;

@@ -4,14 +4,19 @@
 #include "business_logic/business_state/flags/app_visibility.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
+#include "business_logic/platform_and_web_services/browser_detection/browser_launcher.h"
 #include "business_logic/platform_and_web_services/device_metadata/device_metadata_provider.h"
 #include "business_logic/platform_and_web_services/local_log/local_logger.h"
 #include "business_logic/platform_and_web_services/persistors/device_uuid_persistor.h"
+#include "business_logic/platform_and_web_services/persistors/user_data_protector.h"
+#include "business_logic/platform_and_web_services/settings/browser_extension_unsafe_config_persistor.h"
 #include "business_logic/platform_and_web_services/socket_server/socket_server.h"
 #include "business_logic/services/cryptography/crypto_random.h"
 #include "business_logic/services/helpers/url_launcher.h"
 #include "business_logic/stories/app/support_stories.h"
+#include "business_logic/stories/browser_extension/browser_extension_config_stories.h"
 #include "business_logic/stories/browser_extension/browser_extension_request_handler.h"
+#include "business_logic/stories/browser_extension/browser_setup_preference_stories.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/elements/element_stories.h"
 #include "business_logic/stories/otp/totp_link_story.h"
@@ -24,8 +29,11 @@
 #include "gui/frame/app.h"
 #include "gui/frame/completion.h"
 #include "gui/frame/navigator.h"
+#include "gui/notifications/kelvaro_notifications.h"
 #include "gui/pages/adapters/pro_vault_reset_page.h"
 #include "gui/pages/adapters/program_pages.h"
+#include "gui/pages/browser_extension/browser_extension_pages.h"
+#include "gui/pages/import/import_platform.h"
 #include "gui/pages/payments/payments_view.h"
 #include "gui/pages/payments/payments_wiring.h"
 #include "gui/pages/settings/global_settings.h"
@@ -104,6 +112,24 @@ void push(Page* page) {
         delete page;
 }
 
+QCoro::Task<void> openInDefaultBrowser(std::shared_ptr<UrlLauncher> launcher, QString address) {
+    auto open = serviceOpenUrl(*launcher, std::move(address));
+    co_await std::move(open);
+}
+
+// A sensitive address (it holds a session key) is cleared from the clipboard like a password.
+QCoro::Task<bool> copyAddress(std::function<QCoro::Task<void>(QString, bool, bool)> copy, QString text,
+                              bool sensitive) {
+    bool copied = true;
+    try {
+        auto put = copy(std::move(text), sensitive, sensitive);
+        co_await std::move(put);
+    } catch (...) {
+        copied = false;
+    }
+    co_return copied;
+}
+
 class ComposedProgram final : public Program {
 public:
     ComposedProgram(PlatformSeams seams, ProgramSettings settings);
@@ -117,6 +143,7 @@ public:
     ProgramPages& pages() const override { return *_pages; }
     SecureClipboardPreferenceStories& clipboardPreference() const override { return *_clipboardPreference; }
     SocketServer* socketServer() const override { return _socketServer.get(); }
+    BrowserExtensionConfigStories* browserExtensionSetups() const override { return _browserSetups.get(); }
 
 private:
     void _runApp();
@@ -127,6 +154,7 @@ private:
     void _useVaultClipboardPreference();
     void _createSocketServer();
     QCoro::Task<void> _startSocketServer();
+    void _useBrowserExtensionSetups();
 
     PlatformSeams _seams;
     ProgramSettings _settings;
@@ -136,6 +164,8 @@ private:
     std::shared_ptr<ProgramPages> _pages;
     std::shared_ptr<SupportStories> _support;
     std::shared_ptr<SocketServer> _socketServer;
+    std::shared_ptr<BrowserExtensionConfigStories> _browserSetups;
+    std::shared_ptr<BrowserExtensionPages> _browserPages;
     App* _app = nullptr;  // the window's
     std::unique_ptr<ShellFrame> _frame;
     std::unique_ptr<AppShellServices> _shellServices;
@@ -193,6 +223,8 @@ ComposedProgram::ComposedProgram(PlatformSeams seams, ProgramSettings settings)
 
 ComposedProgram::~ComposedProgram() {
     // No extension is served while the rest goes.
+    _browserPages.reset();
+    _browserSetups.reset();
     _socketServer.reset();
     // The frame's services call into the shell services: the frame goes first.
     _frame.reset();
@@ -227,6 +259,11 @@ void ComposedProgram::_composeScreens() {
     pages.otherPages.openTotpSetup = [] { return openNewTotpScanScreen(Navigator::key()); };
     pages.otherPages.paymentsTab = paymentsTab;
     _useSettingsPages(pages.otherPages);
+    pages.otherPages.showBrowserExtensionSetups = [weak = std::weak_ptr<BrowserExtensionPages>(_browserPages)] {
+        if (auto held = weak.lock())
+            detach(held->showBrowserExtensionSetupsDialog(),
+                   QStringLiteral("BrowserExtensionConfigStories.showBrowserExtensionSetupsDialog"));
+    };
     // Left empty, so not shown: every entry of notOffered(). The pro reset page opens from the
     // pages it is given to, once they exist.
     pages.setupPages = {};
@@ -298,6 +335,57 @@ void ComposedProgram::_createSocketServer() {
     environment->browserExtensionRefresh = [weak = std::weak_ptr<SocketServer>(_socketServer)] {
         if (auto server = weak.lock()) broadcastRefreshVaultsInBrowserExtensions(*server);
     };
+    _useBrowserExtensionSetups();
+}
+
+// The set-up of browser extensions over the socket server: the preferences by vault (read by
+// the start-up and by each pro vault's refresh), the set-up stories and their pages.
+void ComposedProgram::_useBrowserExtensionSetups() {
+    const auto& environment = _context->environment;
+    auto preferences = std::make_shared<BrowserSetupPreferenceStories>(environment);
+    auto cache = std::make_shared<BrowserExtensionUnsafeConfigPersistor>(environment->settings,
+                                                                         UserDataProtector::forCurrentUser());
+    auto launcher = _seams.browserLauncher ? _seams.browserLauncher : std::make_shared<LinuxBrowserLauncher>();
+    _browserSetups = BrowserExtensionConfigStories::create({_socketServer,
+                                                            preferences,
+                                                            cache,
+                                                            std::move(launcher),
+                                                            environment->cryptography,
+                                                            environment->timers,
+                                                            _settings.webAppHost,
+                                                            {}});
+    const std::weak_ptr<BrowserExtensionConfigStories> setups = _browserSetups;
+    preferences->onSafeModeChosen = [setups] {
+        const auto held = setups.lock();
+        if (!held) throw std::logic_error("the browser set-up is gone");
+        return held->disconnectAndForgetAllSessions();
+    };
+    _context->seams.getPersoVaultsBrowserSetupPreferences = [preferences] {
+        return preferences->getPersoVaultsBrowserSetupPreferences();
+    };
+    environment->proVaultServices->getBrowserSetupPreferences =
+        [weak =
+             std::weak_ptr<BrowserSetupPreferenceStories>(preferences)](std::shared_ptr<ProVaultOrchestrator> vault) {
+            const auto held = weak.lock();
+            if (!held) throw std::logic_error("the browser set-up preferences are gone");
+            return held->getProVaultBrowserSetupPreferences(std::move(vault));
+        };
+
+    BrowserExtensionPagePorts ports;
+    ports.stories = _browserSetups;
+    ports.errorToast = [](QString text) { KelvaroNotifications::error(text); };
+    ports.infoToast = [](QString text) { KelvaroNotifications::info(text); };
+    ports.successToast = [](QString text) { KelvaroNotifications::success(text); };
+    ports.browserIcon = browserBadge;
+    ports.openUrl = [launcher = _seams.urlLauncher](QString address) {
+        return openInDefaultBrowser(launcher, std::move(address));
+    };
+    ports.copy = [copy = _seams.copyToClipboard](QString text, bool sensitive) {
+        return copyAddress(copy, std::move(text), sensitive);
+    };
+    ports.timers = _seams.pageTimers;
+    _browserPages = BrowserExtensionPages::create(
+        std::move(ports), [this]() -> Navigator* { return _app ? &_app->navigator() : nullptr; });
 }
 
 QCoro::Task<void> ComposedProgram::_startSocketServer() {
@@ -322,7 +410,8 @@ QCoro::Task<void> ComposedProgram::_startSocketServer() {
     };
     auto handler = BrowserExtensionRequestHandler::create(_context->environment, std::move(ports));
     const auto server = _socketServer;
-    auto start = server->initOnMainThread(handler->asRequestHandler());
+    // Through the set-up stories: the cached quick sessions and port come back first.
+    auto start = _browserSetups->startServerSocker(handler->asRequestHandler());
     co_await std::move(start);
 }
 
@@ -374,7 +463,11 @@ void ComposedProgram::_useAppLinks() {
         if (!held) throw std::logic_error("the program's pages are gone");
         return ConnectorStories::handleConnectorLink(environment, std::move(link), held->connectorLinkCallbacks());
     };
-    handlers.browserSetup = notOfferedLink("browserSetup");
+    handlers.browserSetup = [weak = std::weak_ptr<BrowserExtensionPages>(_browserPages)](QUrl) {
+        const auto held = weak.lock();
+        if (!held) throw std::logic_error("the browser set-up is gone");
+        return held->showBrowserExtensionSetupsDialog();
+    };
     handlers.proSetup = notOfferedLink("proSetup");
     handlers.devicePairing = notOfferedLink("devicePairing");
 }

@@ -24,6 +24,8 @@ namespace kelvaro {
 class App;
 class AppLinksService;
 class BiometricStore;
+class BrowserExtensionConfigStories;
+class BrowserLauncher;
 class DeviceEnvironment;
 class DeviceMetadataProvider;
 class ErrorReporter;
@@ -73,6 +75,8 @@ struct PlatformSeams {
     PlatformFlags* platformFlags = nullptr;
     bool listenToLogind = true;
     SystemTrayService::Options tray;
+    // Finds and starts the browsers for the extensions' set-up; none: this machine's.
+    std::shared_ptr<BrowserLauncher> browserLauncher;
 };
 
 // The build's settings.
@@ -104,6 +108,8 @@ public:
     virtual SecureClipboardPreferenceStories& clipboardPreference() const = 0;
     // The browser extensions' bridge: made by the start-up, listening once it bound a port.
     virtual SocketServer* socketServer() const = 0;
+    // The set-up of browser extensions (made with the socket server).
+    virtual BrowserExtensionConfigStories* browserExtensionSetups() const = 0;
 };
 
 std::unique_ptr<Program> composeProgram(PlatformSeams seams, ProgramSettings settings);

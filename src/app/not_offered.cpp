@@ -7,9 +7,6 @@ namespace kelvaro {
 const std::vector<NotOffered>& notOffered() {
     using E = NotOfferedEntry;
     static const std::vector<NotOffered> entries = {
-        {E::vaultListBrowserExtensionButton, QStringLiteral("vault list: browser-extension button")},
-        {E::vaultScreenBrowserExtensionButton, QStringLiteral("vault screen: browser-extension button")},
-        {E::browserSetupLinks, QStringLiteral("links: browser set-up")},
         {E::persoVaultPairing, QStringLiteral("vault creation: pairing with another device")},
         {E::persoVaultRecovery, QStringLiteral("vault creation: recovery from a backup")},
         {E::forgottenPassword, QStringLiteral("unlock dialog: forgotten password")},

@@ -11,10 +11,6 @@
 namespace kelvaro {
 
 enum class NotOfferedEntry {
-    // The browser-extension bridge and its set-up pages.
-    vaultListBrowserExtensionButton,
-    vaultScreenBrowserExtensionButton,
-    browserSetupLinks,
     // Pairing, recovery, forgotten passwords, pro vault set-up and biometry onboarding.
     persoVaultPairing,
     persoVaultRecovery,

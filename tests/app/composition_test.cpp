@@ -111,10 +111,6 @@ std::map<NotOfferedEntry, Probe> probes() {
         };
     };
     return {
-        {E::vaultListBrowserExtensionButton,
-         [](RunningProgram& p) { return p.current<VaultListScreen>()->browserExtensionButton()->isVisible(); }},
-        {E::vaultScreenBrowserExtensionButton,
-         onVaultScreen([](VaultScreen& s) { return s.browserExtensionButton()->isVisible(); })},
         {E::devicesTab, hasTab(VaultTab::devices)},
         {E::trustedContactsTab, hasTab(VaultTab::contacts)},
         {E::proVaultSetup, onCreationPage([](RunningProgram& p) {
@@ -148,7 +144,6 @@ std::map<NotOfferedEntry, Probe> probes() {
              createVaultWithPassword(q, QStringLiteral("Other"));
              return q.dialogs().count() > 0 || !q.current<VaultScreen>();
          }},
-        {E::browserSetupLinks, link("kelvaro://browser-setup")},
         {E::proSetupLinks, link("kelvaro://pro-setup?url=https%3A%2F%2Fpro.test")},
         {E::devicePairingLinks, link("kelvaro://device-protocol?code=AAAAAAAA-BBBBBBBB-CCCCCCCC")},
         {E::contactLinks, link("kelvaro://contact-protocol?code=AAAAAAAA-BBBBBBBB-CCCCCCCC")},

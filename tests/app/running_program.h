@@ -42,6 +42,7 @@
 #include "gui/shell/startup.h"
 #include "kelvaro_core_desktop/desktop_secure_clipboard.h"
 #include "support/fake_channel.h"
+#include "support/recording_browser_launcher.h"
 #include "support/recording_error_reporter.h"
 #include "support/run_task.h"
 #include "support/simulated_device.h"
@@ -84,6 +85,8 @@ struct ProgramWorld {
     SimulatedNetwork& network = *servers;
     TempDir dir;
     std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
+    // The browsers of the machine: none is ever started.
+    std::shared_ptr<RecordingBrowserLauncher> browsers = std::make_shared<RecordingBrowserLauncher>();
     std::shared_ptr<DesktopSecureClipboard> clipboard = std::make_shared<DesktopSecureClipboard>(network.timers);
     // The session-lock notices of the platform.
     FakeChannel platformChannel{QStringLiteral("kelvaro_platform_channel")};
@@ -152,6 +155,7 @@ public:
         seams.listenToLogind = false;
         seams.tray.createTrayIcon = [] { return std::make_unique<NoTrayIcon>(); };
         seams.tray.quitApplication = [] {};
+        seams.browserLauncher = world.browsers;
         return seams;
     }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Small answers of the pro server that only its client reads.
 
+#include "business_logic/external_models/browser_extension/browser_setup_preferences.h"
+
 #include <boost/json/fwd.hpp>
 
 #include <QString>
@@ -18,17 +20,6 @@ struct AddProVaultDataResult {
     std::optional<std::int64_t> maxAutolockDelay;      // seconds
 
     bool operator==(const AddProVaultDataResult&) const = default;
-};
-
-// Whether the browser extensions must be set up in the safe mode: forced by the company's
-// administrator, or chosen by the user.
-struct BrowserSetupPreferences {
-    bool adminForceSafeBrowserSetup = false;
-    bool userUseSafeBrowserSetup = false;
-
-    // Both flags null or absent read as false.
-    static BrowserSetupPreferences fromJson(const boost::json::object& json);
-    bool operator==(const BrowserSetupPreferences&) const = default;
 };
 
 }  // namespace kelvaro

@@ -14,6 +14,7 @@
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_wiring.h"
 #include "support/fake_pro_server.h"
+#include "support/memory_keyring.h"
 #include "support/simulated_device.h"
 
 #include <QCoreApplication>
@@ -26,20 +27,6 @@ namespace kelvaro::testing {
 inline const QString kProUrl = QStringLiteral("https://pro.test");
 inline const QString kAlice = QStringLiteral("alice@corp.test");
 inline const QString kMasterPassword = QStringLiteral("correct horse battery");
-
-// The keyring of the machine's user: it outlives the devices' restarts.
-class MemoryKeyring final : public SecretKeyring {
-public:
-    QCoro::Task<ReadResult> read(QString key) override {
-        if (!entries.contains(key)) co_return ReadResult{Status::notFound, {}};
-        co_return ReadResult{Status::found, entries.value(key)};
-    }
-    QCoro::Task<bool> write(QString key, QString value) override {
-        entries.insert(key, value);
-        co_return true;
-    }
-    QMap<QString, QString> entries;
-};
 
 // The simulated network with a company's pro server on it.
 struct ProNetwork {

@@ -1,0 +1,58 @@
+#pragma once
+// Finds the browsers installed on this machine and starts one on an address. Behind an
+// interface so that tests never start a browser.
+
+#include "business_logic/external_models/browser_extension/browser_app.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kelvaro {
+
+class BrowserLauncher {
+public:
+    virtual ~BrowserLauncher() = default;
+    // The installed browsers in catalogue order, each once.
+    virtual QCoro::Task<std::vector<BrowserApp>> installedBrowsers() = 0;
+    // Starts the browser on the address; CannotOpenBrowser when it cannot be started.
+    virtual QCoro::Task<void> open(BrowserApp browser, QString address) = 0;
+};
+
+// This platform's browsers: executables on PATH and the applications' ".desktop" entries.
+// Google Chrome stands for Chromium too, which runs the same extensions.
+class LinuxBrowserLauncher final : public BrowserLauncher {
+public:
+    struct Places {
+        // The folders of PATH, in order.
+        QStringList pathDirectories;
+        // The "applications" folders of the data directories, the user's first.
+        QStringList applicationDirectories;
+        // Starts a program with its arguments, no shell between; false when it could not start.
+        std::function<bool(const QString& program, const QStringList& arguments)> startDetached;
+    };
+    // This session's PATH, XDG data folders and QProcess::startDetached.
+    static Places systemPlaces();
+
+    explicit LinuxBrowserLauncher(Places places = systemPlaces());
+
+    QCoro::Task<std::vector<BrowserApp>> installedBrowsers() override;
+    QCoro::Task<void> open(BrowserApp browser, QString address) override;
+
+    // The program that starts the browser, or none when it is not installed.
+    std::optional<QString> programOf(BrowserApp browser) const;
+
+private:
+    Places _places;
+};
+
+// The program named by a ".desktop" entry's Exec line (field codes and arguments dropped), or
+// none when the text is not an application entry or is hidden.
+std::optional<QString> desktopEntryProgram(const QString& desktopFileText);
+
+}  // namespace kelvaro

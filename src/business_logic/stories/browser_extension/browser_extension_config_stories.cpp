@@ -1,0 +1,572 @@
+#include "business_logic/stories/browser_extension/browser_extension_config_stories.h"
+
+#include "business_logic/business_state/loaders/loaders.h"
+#include "business_logic/external_models/browser_extension/browser_extension_quick_mode_cache.h"
+#include "business_logic/platform_and_web_services/browser_detection/browser_launcher.h"
+#include "business_logic/platform_and_web_services/settings/browser_extension_unsafe_config_persistor.h"
+#include "business_logic/services/cryptography/crypto_errors.h"
+#include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "business_logic/services/cryptography/secret_bytes.h"
+#include "business_logic/services/password/kelvaro_password_generator.h"
+#include "business_logic/stories/browser_extension/browser_setup_preference_stories.h"
+#include "foundation/async.h"
+#include "foundation/base64.h"
+#include "foundation/clock.h"
+#include "foundation/error_reporting.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QUrl>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace kelvaro {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kStep2Delay = 10s;
+constexpr int kFirstPort = 49152;
+constexpr int kLastPort = 65535;
+
+QString newSessionId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// Safari's extension speaks with 64-byte keys, the others with 32-byte ones.
+std::size_t keyBytesFor(BrowserApp browser) {
+    return browser == BrowserApp::safari ? 64 : 32;
+}
+
+class NotOnThisPlatform final : public std::runtime_error {
+public:
+    NotOnThisPlatform() : std::runtime_error("the 64-byte set-up operations are not available here") {}
+};
+
+std::vector<QString> without(std::vector<QString> ids, const QString& id) {
+    std::erase(ids, id);
+    return ids;
+}
+
+// A disconnection's end: reported under the story's name when it failed.
+void endStory(StoryScope& scope, const std::exception_ptr& failure) {
+    if (!failure) {
+        scope.finish();
+        return;
+    }
+    scope.fail();
+    reportStoryFailure(scope.tag(), failure, {});
+}
+
+}  // namespace
+
+QString toString(BrowserSetupSteps step) {
+    static const char* const names[] = {"notStarted",
+                                        "generatingSecrets",
+                                        "waitingForUserReadiness",
+                                        "waitingForExtensionToOpenSocket",
+                                        "encryptingSecret",
+                                        "waitingForAuthCodeOnExtension",
+                                        "verifyingExtension",
+                                        "timerExpired",
+                                        "errored",
+                                        "hackDetected",
+                                        "done"};
+    return QStringLiteral("BrowserSetupSteps.") + QString::fromLatin1(names[int(step)]);
+}
+
+QString browserSetupAddress(const QString& webAppHost, int port, const QString& sessionId, BrowserApp browser,
+                            const std::optional<QString>& keyBase64) {
+    QString address = QStringLiteral("https://") + webAppHost + QStringLiteral("/browser-channel-setup?port=") +
+                      QString::number(port) + QStringLiteral("&sessionId=") + sessionId + QStringLiteral("&browser=") +
+                      toName(browser);
+    if (keyBase64) address += QStringLiteral("&key=") + QString::fromLatin1(QUrl::toPercentEncoding(*keyBase64));
+    return address;
+}
+
+std::shared_ptr<BrowserExtensionConfigStories> BrowserExtensionConfigStories::create(Dependencies dependencies) {
+    if (!dependencies.server || !dependencies.preferences || !dependencies.cache || !dependencies.launcher ||
+        !dependencies.cryptography || !dependencies.timers)
+        throw std::invalid_argument(
+            "the browser set-up needs its server, preferences, cache, launcher, "
+            "cryptography and timers");
+    auto stories = std::make_shared<BrowserExtensionConfigStories>(Private{}, std::move(dependencies));
+    const std::weak_ptr<BrowserExtensionConfigStories> weak = stories;
+    // An administrator forcing the safe mode ends the quick sessions; the preferences allowing
+    // quick mode bring the cached sessions back (once).
+    stories->_followsPreferences = stories->_deps.preferences->listenToBrowserSetupPreferenceUpdates([weak] {
+        const auto self = weak.lock();
+        if (!self) return;
+        const auto status = self->_deps.preferences->status();
+        if (status.anyAdminForceSafeBrowserSetup && !self->_adminForcedSafe) {
+            self->_adminForcedSafe = true;
+            detach(self->_revokeQuickSessions(), QStringLiteral("BrowserExtensionConfigStories.revokeQuickSessions"));
+        } else if (!status.anyAdminForceSafeBrowserSetup) {
+            self->_adminForcedSafe = false;
+        }
+        if (self->_restoreWhenAllowed && status.quickModeAllowed()) {
+            self->_restoreWhenAllowed = false;
+            detach(self->_enableCachedSessions(),
+                   QStringLiteral("BrowserExtensionConfigStories._enableCachedSessions"));
+        }
+    });
+    return stories;
+}
+
+BrowserExtensionConfigStories::BrowserExtensionConfigStories(Private, Dependencies dependencies)
+    : _deps(std::move(dependencies)) {}
+
+BrowserExtensionConfigStories::~BrowserExtensionConfigStories() {
+    _cancelSetupTimer();
+}
+
+void BrowserExtensionConfigStories::_afterNextFrame(std::function<void()> work) {
+    if (_deps.afterNextFrame) {
+        _deps.afterNextFrame(std::move(work));
+        return;
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+}
+
+// --- safe set-up ---
+
+QCoro::Task<void> BrowserExtensionConfigStories::browserSetupInit(BrowserApp browser, SafeSetupCallbacks callbacks) {
+    setupCurrentStep.setValue(BrowserSetupSteps::generatingSecrets);
+    showLoader();
+    try {
+        _cancelSetupTimer();
+        SetupContext context;
+        context.browser = browser;
+        context.sessionId = newSessionId();
+        context.code = KelvaroPasswordGenerator::generateRandomDigicode();
+        context.channelSecretBase64 = base64Encode(_deps.cryptography->generateSecureRandomBytes(keyBytesFor(browser)));
+        _setup = std::move(context);
+        _setupCallbacks = callbacks;
+        _deps.server->resetConnectionBeingSetup();
+        const std::weak_ptr<BrowserExtensionConfigStories> weak = weak_from_this();
+        _deps.server->setSetupCallbacks(
+            {[weak](QString sessionId, QString publicKey) { return _step1(weak, sessionId, publicKey); },
+             [weak](QString publicKey) {
+                 if (auto self = weak.lock(); self && self->_setup) self->_setup->extensionPublicKey = publicKey;
+             },
+             [weak](QString sessionId, QString check) { return _step2(weak, sessionId, check); }});
+        hideLoader();
+        if (callbacks.onCode) callbacks.onCode(_setup->code);
+        setupCurrentStep.setValue(BrowserSetupSteps::waitingForUserReadiness);
+    } catch (...) {
+        setupCurrentStep.setValue(BrowserSetupSteps::errored);
+        reportException(QStringLiteral("BrowserExtensionConfigStories.browserSetupInit"), std::current_exception());
+        hideLoader();
+        if (callbacks.onError) callbacks.onError();
+    }
+    co_return;
+}
+
+std::optional<QString> BrowserExtensionConfigStories::_setupAddress(const std::function<void()>& onSocketError) {
+    const auto port = _deps.server->port();
+    if (!port) {
+        if (onSocketError) onSocketError();
+        return std::nullopt;
+    }
+    if (!_setup) throw std::logic_error("no browser set-up has been started");
+    _deps.server->setSessionIdBeingSetup(_setup->sessionId);
+    setupCurrentStep.setValue(BrowserSetupSteps::waitingForExtensionToOpenSocket);
+    return browserSetupAddress(_deps.webAppHost, *port, _setup->sessionId, _setup->browser);
+}
+
+QCoro::Task<void> BrowserExtensionConfigStories::browserSetupOpenBrowser(StoryErrorCallback onError,
+                                                                         std::function<void()> onSocketError) {
+    std::exception_ptr failure;
+    try {
+        const auto address = _setupAddress(onSocketError);
+        if (!address) co_return;
+        const auto launcher = _deps.launcher;
+        auto open = launcher->open(_setup->browser, *address);
+        co_await std::move(open);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return;
+    setupCurrentStep.setValue(BrowserSetupSteps::errored);
+    reportStoryFailure(QStringLiteral("BrowserExtensionConfigStories.browserSetupOpenBrowser"), failure, onError);
+}
+
+std::optional<QString> BrowserExtensionConfigStories::getBrowserRedirectUrlToCopy(std::function<void()> onSocketError) {
+    return _setupAddress(onSocketError);
+}
+
+QCoro::Task<std::optional<QString>> BrowserExtensionConfigStories::_step1(
+    std::weak_ptr<BrowserExtensionConfigStories> weak, QString sessionId, QString extensionPublicKey) {
+    auto self = weak.lock();
+    if (!self || !self->_setup || sessionId != self->_setup->sessionId) co_return std::nullopt;
+    self->setupCurrentStep.setValue(BrowserSetupSteps::encryptingSecret);
+    std::exception_ptr failure;
+    std::optional<QString> sealed;
+    try {
+        if (self->_setup->browser == BrowserApp::safari) throw NotOnThisPlatform();
+        const SetupContext context = *self->_setup;
+        const auto crypto = self->_deps.cryptography;
+        self.reset();
+        // The code protects the secret's bytes: a slow derivation, so each offline guess costs.
+        auto protect = crypto->encryptWithPassword(
+            context.channelSecretBase64, context.code, false,
+            PasswordEncryptionOptions{.useWeakPasswordSettings = true, .usesBase64Message = true});
+        const QString protectedSecret = co_await std::move(protect);
+        self = weak.lock();
+        // Replaced or ended while the secret was protected: this set-up is over.
+        if (!self || !self->_setup || self->_setup->sessionId != sessionId) co_return std::nullopt;
+        sealed = KelvaroCryptographyV2::encryptWithPublicKey(protectedSecret, extensionPublicKey);
+        self->_startSetupTimer();
+        self->setupCurrentStep.setValue(BrowserSetupSteps::waitingForAuthCodeOnExtension);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return sealed;
+    if (!self) self = weak.lock();
+    if (self) self->setupCurrentStep.setValue(BrowserSetupSteps::errored);
+    reportException(QStringLiteral("BrowserExtensionConfigStories.browserSetupInit.getSetupProtectedChannelSecret"),
+                    failure);
+    if (self && self->_setupCallbacks.onError) self->_setupCallbacks.onError();
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QByteArray>> BrowserExtensionConfigStories::_step2(
+    std::weak_ptr<BrowserExtensionConfigStories> weak, QString sessionId, QString extensionSetupCheck) {
+    auto self = weak.lock();
+    if (!self) co_return std::nullopt;
+    self->setupCurrentStep.setValue(BrowserSetupSteps::verifyingExtension);
+    const auto& setup = self->_setup;
+    if (!setup || sessionId != setup->sessionId || setup->extensionPublicKey.isEmpty() ||
+        setup->channelSecretBase64.isEmpty() || !self->_setupTimerRunning)
+        co_return std::nullopt;
+    self->_cancelSetupTimer();
+    try {
+        if (setup->browser == BrowserApp::safari) throw NotOnThisPlatform();
+        const auto key = base64Decode(setup->channelSecretBase64);
+        if (!key) throw std::logic_error("the channel secret is not base64");
+        const SecretBytes guardedKey = SecretBytes::copyOf(*key);
+        const DecryptionResult opened =
+            KelvaroCryptographyV2::decryptWithSecretKey(extensionSetupCheck, BytesView(guardedKey));
+        bool passed = false;
+        if (opened.authenticationSuccess && opened.value) {
+            try {
+                passed = self->_deps.cryptography->verifyPrivateKey(*opened.value, setup->extensionPublicKey);
+            } catch (const SodiumException&) {
+                passed = false;  // a key of another pair
+            }
+        }
+        if (!passed) {
+            self->setupCurrentStep.setValue(BrowserSetupSteps::hackDetected);
+            addLog(QStringLiteral("DANGER, HACK ATTEMPT: extension check failed!"));
+            self->_forgetSession(sessionId);
+            co_return std::nullopt;
+        }
+        const BrowserApp browser = setup->browser;
+        if (browser == BrowserApp::unknown) {
+            auto ids = self->unidentifiedChannelSessions.value();
+            ids.push_back(sessionId);
+            self->unidentifiedChannelSessions.setValue(std::move(ids));
+        } else {
+            self->_recordListedSession(browser, sessionId);
+        }
+        self->setupCurrentStep.setValue(BrowserSetupSteps::done);
+        const auto onSuccess = self->_setupCallbacks.onSuccess;
+        if (onSuccess) onSuccess();
+        co_return *key;
+    } catch (...) {
+        self->setupCurrentStep.setValue(BrowserSetupSteps::errored);
+        reportException(
+            QStringLiteral("BrowserExtensionConfigStories.browserSetupInit.checkExtensionSignatureAndGetChannelKey"),
+            std::current_exception());
+        if (self->_setupCallbacks.onError) self->_setupCallbacks.onError();
+    }
+    co_return std::nullopt;
+}
+
+// Not in the coroutines: this compiler destroys some lambdas made inside a coroutine body twice.
+void BrowserExtensionConfigStories::_startSetupTimer() {
+    _cancelSetupTimer();
+    _setupTimerRunning = true;
+    _setupTimer = _deps.timers->singleShot(kStep2Delay, [weak = weak_from_this()] {
+        auto held = weak.lock();
+        if (!held || !held->_setupTimerRunning) return;
+        held->_setupTimerRunning = false;
+        held->_resetWithError();
+        held->setupCurrentStep.setValue(BrowserSetupSteps::timerExpired);
+    });
+}
+
+void BrowserExtensionConfigStories::_watchUnknownBrowser(const QString& sessionId, std::function<void()> onConnected) {
+    _deps.server->setOnNewSessionChannel(
+        [weak = weak_from_this(), sessionId, onConnected = std::move(onConnected)](QString connected) {
+            auto self = weak.lock();
+            if (!self || connected != sessionId) return;
+            if (onConnected) onConnected();
+            self->_deps.server->setOnNewSessionChannel({});
+            auto ids = self->unidentifiedChannelSessions.value();
+            ids.push_back(sessionId);
+            self->unidentifiedChannelSessions.setValue(std::move(ids));
+            detach(self->recomputeAndPersistOrDeleteUnsafeConfig(),
+                   QStringLiteral("BrowserExtensionConfigStories.recomputeAndPersistOrDeleteUnsafeConfig"));
+        });
+}
+
+void BrowserExtensionConfigStories::_cancelSetupTimer() {
+    _setupTimerRunning = false;
+    if (_setupTimer) _setupTimer->cancel();
+}
+
+void BrowserExtensionConfigStories::_resetWithError() {
+    _setup.reset();
+    _setupCallbacks = {};
+    _cancelSetupTimer();
+    detach(_deps.server->cancelConnectionBeingSetup(), QStringLiteral("SocketServer.cancelConnectionBeingSetup"));
+}
+
+void BrowserExtensionConfigStories::browserSetupResetOnPageQuit() {
+    if (setupCurrentStep.value() != BrowserSetupSteps::done) {
+        _resetWithError();
+        return;
+    }
+    _setup.reset();
+    _setupCallbacks = {};
+    _afterNextFrame([weak = weak_from_this()] {
+        // A set-up started meanwhile keeps its own step.
+        if (auto self = weak.lock(); self && !self->_setup)
+            self->setupCurrentStep.setValue(BrowserSetupSteps::notStarted);
+    });
+}
+
+// --- sessions ---
+
+void BrowserExtensionConfigStories::_recordListedSession(BrowserApp browser, const QString& sessionId) {
+    auto sessions = browserChannelSessions.value();
+    const auto previous = sessions.find(browser);
+    if (previous != sessions.end() && previous->second != sessionId) {
+        // The browser's older session would otherwise keep its key, unseen by the user.
+        const QString replaced = previous->second;
+        detach(_deps.server->revokeSession(replaced), QStringLiteral("SocketServer.revokeSession"));
+        if (_quickSessions.erase(replaced) > 0)
+            detach(recomputeAndPersistOrDeleteUnsafeConfig(),
+                   QStringLiteral("BrowserExtensionConfigStories.recomputeAndPersistOrDeleteUnsafeConfig"));
+    }
+    sessions[browser] = sessionId;
+    browserChannelSessions.setValue(std::move(sessions));
+}
+
+void BrowserExtensionConfigStories::_forgetSession(const QString& sessionId) {
+    auto sessions = browserChannelSessions.value();
+    std::erase_if(sessions, [&](const auto& entry) { return entry.second == sessionId; });
+    browserChannelSessions.setValue(std::move(sessions));
+    unidentifiedChannelSessions.setValue(without(unidentifiedChannelSessions.value(), sessionId));
+    if (_quickSessions.erase(sessionId) > 0)
+        detach(recomputeAndPersistOrDeleteUnsafeConfig(),
+               QStringLiteral("BrowserExtensionConfigStories.recomputeAndPersistOrDeleteUnsafeConfig"));
+}
+
+// --- quick set-up ---
+
+QCoro::Task<void> BrowserExtensionConfigStories::getBrowserQuickSetupUrl(BrowserApp browser,
+                                                                         QuickSetupCallbacks callbacks) {
+    showLoader();
+    std::exception_ptr failure;
+    try {
+        const auto port = _deps.server->port();
+        if (!port) {
+            if (callbacks.onSocketError) callbacks.onSocketError();
+            hideLoader();
+            co_return;
+        }
+        const QString sessionId = newSessionId();
+        const QByteArray key = _deps.cryptography->generateSecureRandomBytes(keyBytesFor(browser));
+        const QString keyBase64 = base64Encode(key);
+        _deps.server->authorizeSessionDirectly(key, sessionId);
+        _quickSessions.insert(sessionId);
+        if (browser != BrowserApp::unknown) _recordListedSession(browser, sessionId);
+        const QString address = browserSetupAddress(_deps.webAppHost, *port, sessionId, browser, keyBase64);
+        if (browser == BrowserApp::unknown) {
+            _watchUnknownBrowser(sessionId, callbacks.onUnknownBrowserConnected);
+        } else {
+            co_await recomputeAndPersistOrDeleteUnsafeConfig();
+        }
+        if (callbacks.onUrl) callbacks.onUrl(address);
+        hideLoader();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return;
+    reportException(QStringLiteral("BrowserExtensionConfigStories.getBrowserQuickSetupUrl"), failure);
+    hideLoader();
+    if (callbacks.onError) callbacks.onError();
+}
+
+QCoro::Task<void> BrowserExtensionConfigStories::storyOpenQuickSetupUrl(BrowserApp browser, QString address) {
+    std::exception_ptr failure;
+    try {
+        const auto launcher = _deps.launcher;
+        auto open = launcher->open(browser, address);
+        co_await std::move(open);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) reportException(QStringLiteral("storyOpenQuickSetupUrl"), failure);
+}
+
+QCoro::Task<void> BrowserExtensionConfigStories::recomputeAndPersistOrDeleteUnsafeConfig() {
+    const auto cache = _deps.cache;
+    if (!_deps.preferences->status().quickModeAllowed()) {
+        co_await cache->removeCache();
+        co_return;
+    }
+    BrowserExtensionQuickModeCache record;
+    record.port = _deps.server->port().value_or(0);
+    const auto add = [&](const QString& sessionId, BrowserApp browser) {
+        if (!_quickSessions.contains(sessionId)) return;
+        if (const auto key = _deps.server->sessionKeyBase64(sessionId))
+            record.authorizedSessions.push_back({sessionId, *key, browser});
+    };
+    for (const auto& [browser, sessionId] : browserChannelSessions.value()) add(sessionId, browser);
+    for (const auto& sessionId : unidentifiedChannelSessions.value()) add(sessionId, BrowserApp::unknown);
+    auto write = cache->setCacheRecord(std::move(record));
+    co_await std::move(write);
+}
+
+// --- disconnections ---
+
+QCoro::Task<void> BrowserExtensionConfigStories::storyDisconnectBrowser(BrowserApp browser) {
+    auto self = shared_from_this();
+    StoryScope scope({.name = QStringLiteral("storyDisconnectBrowser")});
+    std::exception_ptr failure;
+    try {
+        const auto sessions = browserChannelSessions.value();
+        if (const auto found = sessions.find(browser); found != sessions.end()) {
+            const QString sessionId = found->second;
+            auto revoke = _deps.server->revokeSession(sessionId);
+            co_await std::move(revoke);
+            _quickSessions.erase(sessionId);
+        }
+        auto next = browserChannelSessions.value();
+        next.erase(browser);
+        browserChannelSessions.setValue(std::move(next));
+        co_await recomputeAndPersistOrDeleteUnsafeConfig();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    endStory(scope, failure);
+}
+
+QCoro::Task<void> BrowserExtensionConfigStories::storyDisconnectUnknownBrowser(QString sessionId) {
+    auto self = shared_from_this();
+    StoryScope scope({.name = QStringLiteral("storyDisconnectUnknownBrowser")});
+    std::exception_ptr failure;
+    try {
+        auto revoke = _deps.server->revokeSession(sessionId);
+        co_await std::move(revoke);
+        _quickSessions.erase(sessionId);
+        unidentifiedChannelSessions.setValue(without(unidentifiedChannelSessions.value(), sessionId));
+        co_await recomputeAndPersistOrDeleteUnsafeConfig();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    endStory(scope, failure);
+}
+
+QCoro::Task<void> BrowserExtensionConfigStories::disconnectAndForgetAllSessions() {
+    browserChannelSessions.setValue({});
+    unidentifiedChannelSessions.setValue({});
+    _quickSessions.clear();
+    const auto server = _deps.server;
+    const auto cache = _deps.cache;
+    co_await server->revokeAllSessions();
+    co_await cache->removeCache();
+}
+
+QCoro::Task<void> BrowserExtensionConfigStories::_revokeQuickSessions() {
+    const std::set<QString> quick = std::exchange(_quickSessions, {});
+    auto sessions = browserChannelSessions.value();
+    std::erase_if(sessions, [&](const auto& entry) { return quick.contains(entry.second); });
+    browserChannelSessions.setValue(std::move(sessions));
+    auto ids = unidentifiedChannelSessions.value();
+    std::erase_if(ids, [&](const QString& id) { return quick.contains(id); });
+    unidentifiedChannelSessions.setValue(std::move(ids));
+    const auto server = _deps.server;
+    const auto cache = _deps.cache;
+    for (const QString& sessionId : quick) {
+        auto revoke = server->revokeSession(sessionId);
+        co_await std::move(revoke);
+    }
+    co_await cache->removeCache();
+}
+
+// --- start of the bridge ---
+
+QCoro::Task<void> BrowserExtensionConfigStories::startServerSocker(SocketServer::RequestHandler handler) {
+    const auto server = _deps.server;
+    const auto cache = _deps.cache;
+    std::optional<BrowserExtensionQuickModeCache> cached;
+    try {
+        cached = co_await cache->getCacheRecord<BrowserExtensionQuickModeCache>();
+    } catch (...) {
+        // An unreadable cache restores nothing; the next recompute replaces it.
+        reportException(QStringLiteral("BrowserExtensionConfigStories.startServerSocker"), std::current_exception());
+    }
+    std::optional<int> preferred;
+    if (cached && cached->port >= kFirstPort && cached->port <= kLastPort) preferred = int(cached->port);
+    server->setPreferredPort(preferred);
+    if (cached && !cached->authorizedSessions.empty()) {
+        // Personal vaults only: their preference is known before the bridge starts. Pro vaults
+        // answer later, and the sessions wait for that answer.
+        const auto& known = _deps.preferences->preferencesByVault().value();
+        if (known.contains(kPersoVaultsPreferenceKey) && _deps.preferences->status().quickModeAllowed())
+            co_await _enableCachedSessions();
+        else
+            _restoreWhenAllowed = true;
+    }
+    auto bind = server->initOnMainThread(std::move(handler));
+    co_await std::move(bind);
+    if (!server->port()) showSocketErrorBanner.setValue(true);
+}
+
+QCoro::Task<void> BrowserExtensionConfigStories::_enableCachedSessions() {
+    if (_cachedSessionsRestored) co_return;
+    _cachedSessionsRestored = true;
+    const auto cache = _deps.cache;
+    const auto cached = co_await cache->getCacheRecord<BrowserExtensionQuickModeCache>();
+    if (!cached) co_return;
+    // The preferences may have changed while the cache was read.
+    if (!_deps.preferences->status().quickModeAllowed()) co_return;
+    if (cached->port >= kFirstPort && cached->port <= kLastPort) _deps.server->setPreferredPort(int(cached->port));
+    auto sessions = browserChannelSessions.value();
+    auto ids = unidentifiedChannelSessions.value();
+    for (const auto& entry : cached->authorizedSessions) {
+        const auto key = base64Decode(entry.secretKeyBase64);
+        if (!key || (key->size() != 32 && key->size() != 64) || entry.sessionId.isEmpty()) {
+            addLog(QStringLiteral("A cached browser session was unreadable and is left out"));
+            continue;
+        }
+        if (entry.browser == BrowserApp::unknown) {
+            if (std::find(ids.begin(), ids.end(), entry.sessionId) == ids.end()) ids.push_back(entry.sessionId);
+        } else {
+            sessions[entry.browser] = entry.sessionId;
+        }
+        _deps.server->authorizeSessionDirectly(*key, entry.sessionId);
+        _quickSessions.insert(entry.sessionId);
+    }
+    browserChannelSessions.setValue(std::move(sessions));
+    unidentifiedChannelSessions.setValue(std::move(ids));
+}
+
+QCoro::Task<void> BrowserExtensionConfigStories::storyLoadAvailableBrowsers() {
+    std::exception_ptr failure;
+    try {
+        const auto launcher = _deps.launcher;
+        availableBrowsers.setValue(co_await launcher->installedBrowsers());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) reportException(QStringLiteral("storyLoadBrowsers"), failure);
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,74 @@
+#include "gui/pages/browser_extension/browser_extension_pages.h"
+
+#include "gui/dialogs/common_dialogs.h"
+#include "gui/frame/navigator.h"
+#include "gui/pages/browser_extension/browser_extension_statuses.h"
+#include "gui/pages/browser_extension/browser_manual_setup_screen.h"
+
+#include <QPointer>
+
+namespace kelvaro {
+
+namespace {
+
+// Not a coroutine: this compiler destroys some lambdas made inside a coroutine body twice.
+QCoro::Task<bool> askDisconnection(DialogHost& dialogs, QString name) {
+    return showConfirmationDialog(
+        dialogs, [] { return qtTrId("bx_disconnect_cancel"); },
+        [name] { return qtTrId("bx_disconnect_question").arg(name); }, [] { return qtTrId("bx_disconnect_confirm"); });
+}
+
+}  // namespace
+
+QCoro::Task<bool> confirmBrowserDisconnection(Navigator* navigator, QString name) {
+    if (navigator == nullptr) co_return false;
+    auto confirmed = askDisconnection(navigator->dialogs(), std::move(name));
+    co_return co_await std::move(confirmed);
+}
+
+std::shared_ptr<BrowserExtensionPages> BrowserExtensionPages::create(BrowserExtensionPagePorts ports,
+                                                                     std::function<Navigator*()> navigator) {
+    auto pages = std::make_shared<BrowserExtensionPages>(Private{}, std::move(ports), std::move(navigator));
+    const std::weak_ptr<BrowserExtensionPages> weak = pages;
+    auto& own = pages->_ports;
+    if (!own.confirmDisconnect)
+        own.confirmDisconnect = [weak](QString name) {
+            const auto self = weak.lock();
+            return confirmBrowserDisconnection(self ? self->_navigator() : nullptr, std::move(name));
+        };
+    if (!own.openManualSetup)
+        own.openManualSetup = [weak](BrowserApp browser, bool quick) {
+            auto self = weak.lock();
+            Navigator* navigator = self ? self->_navigator() : nullptr;
+            if (navigator == nullptr) return;
+            // The statuses dialog gives way to the page.
+            navigator->dialogs().cancelAll();
+            navigator->push(new BrowserManualSetupScreen(self->_ports, browser, quick));
+        };
+    return pages;
+}
+
+BrowserExtensionPages::BrowserExtensionPages(Private, BrowserExtensionPagePorts ports,
+                                             std::function<Navigator*()> navigator)
+    : _ports(std::move(ports)), _navigator(std::move(navigator)) {
+    if (!_ports.stories || !_navigator)
+        throw std::invalid_argument("the browser pages need their stories and navigator");
+}
+
+QCoro::Task<void> BrowserExtensionPages::showBrowserExtensionSetupsDialog() {
+    auto self = shared_from_this();
+    Navigator* navigator = _navigator();
+    if (navigator == nullptr) co_return;
+    navigator->removePagesOfType<BrowserManualSetupScreen>();
+    if (_dialogOpen) {
+        _ports.infoToast(qtTrId("bx_page_already_opened"));
+        co_return;
+    }
+    _dialogOpen = true;
+    QPointer<Navigator> held(navigator);
+    auto* dialog = new BrowserExtensionStatusesDialog(_ports);
+    co_await navigator->dialogs().open<bool>(dialog);
+    self->_dialogOpen = false;
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,37 @@
+#pragma once
+// The manual set-up page, under the app bar "Browser setup".
+
+#include "gui/frame/navigator.h"
+#include "gui/pages/browser_extension/browser_manual_setup_view_model.h"
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace kelvaro {
+
+class BrowserManualSetupScreen final : public Page {
+    Q_OBJECT
+public:
+    BrowserManualSetupScreen(BrowserExtensionPagePorts ports, BrowserApp browser, bool quickModeAllowed,
+                             QWidget* parent = nullptr);
+    QString pageName() const override { return QStringLiteral("BrowserManualSetupScreen"); }
+    BrowserManualSetupViewModel& viewModel() const { return *_viewModel; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void _render();
+
+    BrowserManualSetupViewModel* _viewModel;
+    QLabel* _codeHeader;
+    QLabel* _code;
+    QWidget* _addressBlock;
+    QPushButton* _address;
+    QPushButton* _activate;
+    QLabel* _step;
+    bool _started = false;
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,89 @@
+// The set-up of a browser extension in the running program: the statuses dialog opened from
+// the vault list, the strengthened security switched on, the listed browser's set-up page with
+// its code, and an extension that completes the safe set-up and is then served; the browser
+// set-up link opens the same dialog.
+#include "app/running_program.h"
+
+#include "business_logic/platform_and_web_services/socket_server/socket_server.h"
+#include "business_logic/stories/browser_extension/browser_extension_config_stories.h"
+#include "gui/pages/browser_extension/browser_extension_statuses.h"
+#include "gui/pages/browser_extension/browser_manual_setup_screen.h"
+#include "gui/pages/settings/settings_rows.h"
+#include "support/extension_safe_setup.h"
+
+#include <QPushButton>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+namespace kelvaro {
+namespace {
+
+using namespace testing;
+
+BrowserExtensionStatuses* openStatuses(RunningProgram& p) {
+    BrowserExtensionStatuses* statuses = nullptr;
+    spinUntil([&] {
+        statuses = p.dialogs().count() == 1 ? p.dialogs().top()->findChild<BrowserExtensionStatuses*>() : nullptr;
+        return statuses != nullptr;
+    });
+    return statuses;
+}
+
+TEST(BrowserSetup, TheProgramSetsUpAnExtensionWithTheCodeItShows) {
+    ProgramWorld world;
+    world.browsers->installed = {BrowserApp::firefox, BrowserApp::vivaldi};
+    RunningProgram p(world);
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(spinUntil([&] { return p.program->socketServer()->port().has_value(); }));
+    const int port = *p.program->socketServer()->port();
+
+    auto* button = p.current<VaultListScreen>()->browserExtensionButton();
+    ASSERT_TRUE(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    BrowserExtensionStatuses* statuses = openStatuses(p);
+    ASSERT_NE(statuses, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return statuses->viewModel().state().browsers.size() == 2; }));
+
+    // The strengthened security mode: every browser goes through the code.
+    auto* safeMode = statuses->findChild<SettingsSwitch*>();
+    ASSERT_NE(safeMode, nullptr);
+    QTest::mouseClick(safeMode, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return statuses->viewModel().state().safeModeChosen; }));
+    statuses->viewModel().browserPressed(BrowserApp::firefox);
+
+    BrowserManualSetupScreen* page = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (page = p.current<BrowserManualSetupScreen>()) != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return page->viewModel().state().code.has_value(); }));
+    const QString code = QString(*page->viewModel().state().code).remove(QLatin1Char(' '));
+    QPushButton* activate = nullptr;
+    for (auto* candidate : page->findChildren<QPushButton*>())
+        if (candidate->isVisible() && candidate->text().startsWith(QStringLiteral("Activate"))) activate = candidate;
+    ASSERT_TRUE(activate && activate->isVisible());
+    QTest::mouseClick(activate, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return world.browsers->opened.size() == 1; }));
+    const auto [browser, address] = world.browsers->opened.front();
+    EXPECT_EQ(browser, BrowserApp::firefox);
+    EXPECT_TRUE(address.startsWith(QStringLiteral("https://app.kelvaro.test/browser-channel-setup?port=")));
+    const QString sessionId = QUrlQuery(QUrl(address)).queryItemValue(QStringLiteral("sessionId"));
+
+    // The extension, with the code the user read on the page.
+    ExtensionTestClient client(port, QLatin1Char('/') + sessionId);
+    ASSERT_TRUE(client.open());
+    const auto session = extensionSafeSetup(client, sessionId, code);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(client.ask(*session, {{"request", "ping"}}), (boost::json::object{{"pong", true}}));
+    ASSERT_TRUE(spinUntil([&] { return p.current<VaultListScreen>() != nullptr; }));
+    EXPECT_TRUE(
+        spinUntil([&] { return p.toastShown(QStringLiteral("Communication established with Mozilla Firefox")); }));
+
+    const auto& sessions = p.program->browserExtensionSetups()->browserChannelSessions.value();
+    EXPECT_EQ(sessions, (BrowserChannelSessions{{BrowserApp::firefox, sessionId}}));
+
+    // The link of the web application opens the dialog.
+    p.links->receive(QUrl(QStringLiteral("kelvaro://browser-setup")));
+    EXPECT_NE(openStatuses(p), nullptr);
+}
+
+}  // namespace
+}  // namespace kelvaro

@@ -1,0 +1,96 @@
+// The browser-extension pages in each state, as the screenshot program shows them.
+#include "browser_pages_world.h"
+
+#include "gui/pages/browser_extension/browser_extension_pages.h"
+#include "gui/pages/browser_extension/browser_extension_statuses.h"
+#include "gui/pages/browser_extension/browser_manual_setup_screen.h"
+#include "gui/screenshots/screenshot_registry.h"
+#include "gui/screenshots/screenshot_window.h"
+
+#include "foundation/async.h"
+
+namespace kelvaro {
+namespace {
+
+using namespace kelvaro::testing;
+
+// Keeps the stories and their device as long as the window.
+class WorldHolder final : public QObject {
+public:
+    explicit WorldHolder(QObject* parent) : QObject(parent) {}
+    BrowserPagesWorld world;
+};
+
+BrowserPagesWorld& worldOf(App& app) {
+    return (new WorldHolder(&app))->world;
+}
+
+std::unique_ptr<App> statuses(std::function<void(BrowserPagesWorld&)> arrange) {
+    auto app = screenshotWindow();
+    auto& world = worldOf(*app);
+    arrange(world);
+    auto* dialog = new BrowserExtensionStatusesDialog(world.ports());
+    app->navigator().dialogs().show(dialog);
+    return app;
+}
+
+const ScreenshotRegistration several(QStringLiteral("browser-statuses"), [] {
+    return statuses([](BrowserPagesWorld& world) {
+        world.launcher->installed = {BrowserApp::googlechrome, BrowserApp::firefox, BrowserApp::edge, BrowserApp::brave,
+                                     BrowserApp::tor};
+        world.stories->browserChannelSessions.setValue({{BrowserApp::firefox, QStringLiteral("s-1")}});
+        world.stories->unidentifiedChannelSessions.setValue({QStringLiteral("s-2")});
+    });
+});
+
+const ScreenshotRegistration none(QStringLiteral("browser-statuses-none-admin"), [] {
+    return statuses([](BrowserPagesWorld& world) {
+        world.preferences->setBrowserSetupPreferencesForVault(4, {true, false});
+    });
+});
+
+const ScreenshotRegistration safeChosen(QStringLiteral("browser-statuses-safe-mode"), [] {
+    return statuses([](BrowserPagesWorld& world) {
+        world.launcher->installed = {BrowserApp::googlechrome, BrowserApp::vivaldi};
+        world.preferences->setBrowserSetupPreferencesForVault(kPersoVaultsPreferenceKey, {false, true});
+    });
+});
+
+QCoro::Task<void> askToDisconnect(Navigator* navigator) {
+    co_await confirmBrowserDisconnection(navigator, QStringLiteral("Mozilla Firefox"));
+}
+
+const ScreenshotRegistration disconnect(QStringLiteral("browser-disconnect-question"), [] {
+    auto app = screenshotWindow();
+    detach(askToDisconnect(&app->navigator()), QStringLiteral("screenshot"));
+    return app;
+});
+
+// The manual set-up page of the browser, started, then moved to the step.
+std::unique_ptr<App> manual(BrowserApp browser, bool quick, std::optional<BrowserSetupSteps> step = std::nullopt) {
+    auto app = screenshotWindow();
+    auto& world = worldOf(*app);
+    auto* page = new BrowserManualSetupScreen(world.ports(), browser, quick);
+    app->navigator().push(page);
+    page->viewModel().start();
+    if (step) world.stories->setupCurrentStep.setValue(*step);
+    return app;
+}
+
+const ScreenshotRegistration code(QStringLiteral("browser-setup-code"), [] { return manual(BrowserApp::edge, false); });
+const ScreenshotRegistration waiting(QStringLiteral("browser-setup-waiting"), [] {
+    return manual(BrowserApp::edge, false, BrowserSetupSteps::waitingForAuthCodeOnExtension);
+});
+const ScreenshotRegistration expired(QStringLiteral("browser-setup-expired"),
+                                     [] { return manual(BrowserApp::edge, false, BrowserSetupSteps::timerExpired); });
+const ScreenshotRegistration hack(QStringLiteral("browser-setup-hack"),
+                                  [] { return manual(BrowserApp::firefox, false, BrowserSetupSteps::hackDetected); });
+const ScreenshotRegistration errored(QStringLiteral("browser-setup-errored"),
+                                     [] { return manual(BrowserApp::opera, false, BrowserSetupSteps::errored); });
+const ScreenshotRegistration unlistedSafe(QStringLiteral("browser-setup-unlisted-code"),
+                                          [] { return manual(BrowserApp::unknown, false); });
+const ScreenshotRegistration unlistedQuick(QStringLiteral("browser-setup-unlisted-quick"),
+                                           [] { return manual(BrowserApp::unknown, true); });
+
+}  // namespace
+}  // namespace kelvaro

@@ -58,7 +58,11 @@ QCoro::Task<std::optional<ChannelMap>> MethodChannelKelvaroCore::sendNativeReque
 }
 
 QCoro::Task<std::optional<QString>> MethodChannelKelvaroCore::getFilesDir(QString flavorName) {
-    if (_filesDir) co_return _filesDir;
+    if (_filesDir) {
+        // A copy: this compiler moves a member named in co_return, which would empty the cache.
+        std::optional<QString> kept = _filesDir;
+        co_return kept;
+    }
     if (!_filesDirLookup) throw UnimplementedOperationError();
     auto self = weak_from_this().lock();
     auto lookup = _filesDirLookup;

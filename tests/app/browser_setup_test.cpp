@@ -82,7 +82,14 @@ TEST(BrowserSetup, TheProgramSetsUpAnExtensionWithTheCodeItShows) {
 
     // The link of the web application opens the dialog.
     p.links->receive(QUrl(QStringLiteral("kelvaro://browser-setup")));
-    EXPECT_NE(openStatuses(p), nullptr);
+    BrowserExtensionStatuses* reopened = openStatuses(p);
+    ASSERT_NE(reopened, nullptr);
+    const auto firefoxConnected = [&] {
+        for (const auto& tile : reopened->viewModel().state().browsers)
+            if (tile.browser == BrowserApp::firefox) return tile.status == BrowserTileStatus::connected;
+        return false;
+    };
+    EXPECT_TRUE(spinUntil(firefoxConnected));
 }
 
 }  // namespace

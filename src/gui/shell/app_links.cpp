@@ -136,7 +136,9 @@ QCoro::Task<void> KelvaroAppLinks::storyReadInitialAppLinkAndListen() {
 }
 
 QCoro::Task<std::optional<QUrl>> DesktopAppLinksService::getInitialLink() {
-    co_return _initialLink;
+    // A copy: this compiler moves a member named in co_return, and the link is asked for again.
+    std::optional<QUrl> link = _initialLink;
+    co_return link;
 }
 
 void DesktopAppLinksService::listen(std::function<void(const QUrl&)> onLink) {

@@ -562,7 +562,9 @@ QCoro::Task<void> BrowserExtensionConfigStories::storyLoadAvailableBrowsers() {
     std::exception_ptr failure;
     try {
         const auto launcher = _deps.launcher;
-        availableBrowsers.setValue(co_await launcher->installedBrowsers());
+        auto detection = launcher->installedBrowsers();
+        auto found = co_await std::move(detection);
+        availableBrowsers.setValue(std::move(found));
     } catch (...) {
         failure = std::current_exception();
     }

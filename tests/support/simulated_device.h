@@ -179,6 +179,9 @@ public:
         _build();
     }
     ~SimulatedDevice() {
+        // Work still running after this device goes (a synchronisation holding the environment)
+        // must not count into it.
+        if (env) env->browserExtensionRefresh = nullptr;
         // Lets the detached work of the device (locks, background undo) finish first.
         QCoreApplication::processEvents();
     }

@@ -165,11 +165,17 @@ EmailConfirmationScreen::EmailConfirmationScreen(EmailConfirmationViewModel::Dep
     bindText(_validate, [] { return qtTrId("pro_setup_validate"); });
     column->addWidget(_validate, 0, Qt::AlignLeft);
     column->addStretch();
-    _resend = new QPushButton(content);
+    outer->addWidget(content, 1);
+    // At the bottom, where toasts stay above it.
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(48, 8, 48, 16);
+    _resend = new QPushButton(bar);
     KelvaroThemeData::setRole(_resend, "outlined");
     bindText(_resend, [] { return qtTrId("pro_setup_resend"); });
-    column->addWidget(_resend, 0, Qt::AlignHCenter);
-    outer->addWidget(content, 1);
+    row->addWidget(_resend, 0, Qt::AlignHCenter);
+    markBottomActions(bar);
+    outer->addWidget(bar);
 
     const auto submit = [this] { detach(_viewModel->submit(), QStringLiteral("EmailConfirmationScreen.submit")); };
     connect(_validate, &QPushButton::clicked, this, submit);

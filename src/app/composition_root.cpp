@@ -36,6 +36,7 @@
 #include "gui/pages/import/import_platform.h"
 #include "gui/pages/payments/payments_view.h"
 #include "gui/pages/payments/payments_wiring.h"
+#include "gui/pages/pro_setup/pro_setup_pages.h"
 #include "gui/pages/settings/global_settings.h"
 #include "gui/pages/settings/settings_wiring.h"
 #include "gui/pages/settings/vault_password.h"
@@ -269,6 +270,7 @@ void ComposedProgram::_composeScreens() {
     pages.setupPages = {};
     const auto madePages = std::make_shared<std::weak_ptr<ProgramPages>>();
     pages.setupPages.proVaultResetPassword = proVaultResetPasswordPage(environment, madePages);
+    useProSetupPages(pages.setupPages, environment);
     _pages = ProgramPages::create(std::move(pages));
     *madePages = _pages;
 }
@@ -468,7 +470,7 @@ void ComposedProgram::_useAppLinks() {
         if (!held) throw std::logic_error("the browser set-up is gone");
         return held->showBrowserExtensionSetupsDialog();
     };
-    handlers.proSetup = notOfferedLink("proSetup");
+    handlers.proSetup = proSetupLinkHandler(environment);
     handlers.devicePairing = notOfferedLink("devicePairing");
 }
 

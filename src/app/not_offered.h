@@ -15,9 +15,6 @@ enum class NotOfferedEntry {
     persoVaultPairing,
     persoVaultRecovery,
     forgottenPassword,
-    proVaultSetup,
-    proVaultEmailConfirmation,
-    proSetupLinks,
     devicePairingLinks,
     biometryOnboarding,
     // Devices, trusted contacts, backups.

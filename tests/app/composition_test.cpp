@@ -13,6 +13,7 @@
 #include "gui/pages/import/import_credentials_screen.h"
 #include "gui/pages/payments/payment_screens.h"
 #include "gui/pages/payments/payments_view.h"
+#include "gui/pages/pro_setup/pro_setup_screens.h"
 #include "gui/pages/unlock/choose_vault_to_unlock.h"
 #include "gui/pages/vault/vault_tab.h"
 #include "support/fake_partner.h"
@@ -113,9 +114,6 @@ std::map<NotOfferedEntry, Probe> probes() {
     return {
         {E::devicesTab, hasTab(VaultTab::devices)},
         {E::trustedContactsTab, hasTab(VaultTab::contacts)},
-        {E::proVaultSetup, onCreationPage([](RunningProgram& p) {
-             return p.current<CreateVaultScreen>()->radio(CreateVaultChoice::pro)->isVisible();
-         })},
         {E::persoVaultPairing, onCreationPage([](RunningProgram& p) {
              QTest::mouseClick(p.current<CreateVaultScreen>()->nextButton(), Qt::LeftButton);
              return p.current<CreatePersoVaultScreen>()->radio(PersoVaultCreationChoice::sync)->isVisible();
@@ -131,9 +129,6 @@ std::map<NotOfferedEntry, Probe> probes() {
              spinUntil([&] { return (prompt = dynamic_cast<UnlockPasswordDialog*>(p.dialogs().top())); });
              return prompt && prompt->forgottenButton() && prompt->forgottenButton()->isVisible();
          }},
-        // The pro vaults' unlock asks for these pages when the server says so.
-        {E::proVaultEmailConfirmation,
-         [](RunningProgram& p) { return bool(p.program->pages().unlockScreens().pushEmailConfirmation); }},
         // On a device with biometry, a vault given its first password would go on to its onboarding.
         {E::biometryOnboarding,
          [](RunningProgram&) {
@@ -144,7 +139,6 @@ std::map<NotOfferedEntry, Probe> probes() {
              createVaultWithPassword(q, QStringLiteral("Other"));
              return q.dialogs().count() > 0 || !q.current<VaultScreen>();
          }},
-        {E::proSetupLinks, link("kelvaro://pro-setup?url=https%3A%2F%2Fpro.test")},
         {E::devicePairingLinks, link("kelvaro://device-protocol?code=AAAAAAAA-BBBBBBBB-CCCCCCCC")},
         {E::contactLinks, link("kelvaro://contact-protocol?code=AAAAAAAA-BBBBBBBB-CCCCCCCC")},
     };
@@ -185,6 +179,23 @@ TEST(Composition, TheEntriesOfBuiltPagesAreOffered) {
     p.navigator().push(p.program->pages().internetAccountCreationScreen(std::nullopt));
     const auto entries = p.current<InternetAccountCreationScreen>()->formViewModel().addEntries();
     EXPECT_NE(std::find(entries.begin(), entries.end(), AccountFormAddEntry::totp), entries.end());
+}
+
+// The pro vault set-up is offered from the vault creation's pro choice, from the unlock of a
+// device that waits for its e-mailed code, and from a pro set-up link, which opens the
+// address page with the link's server address.
+TEST(Composition, TheProVaultSetUpIsOfferedWhereItsEntriesAre) {
+    ProgramWorld world;
+    RunningProgram p(world);
+    ASSERT_TRUE(p.start());
+    QTest::mouseClick(p.current<VaultListScreen>()->addVaultButton(), Qt::LeftButton);
+    EXPECT_TRUE(p.current<CreateVaultScreen>()->radio(CreateVaultChoice::pro)->isVisible());
+    p.navigator().popToRoot();
+    EXPECT_TRUE(bool(p.program->pages().unlockScreens().pushEmailConfirmation));
+    EXPECT_TRUE(linkIsHandled(p, QStringLiteral("kelvaro://pro-setup?url=https%3A%2F%2Fpro.test")));
+    auto* page = p.current<CreateProVaultScreen>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->urlField()->text(), QStringLiteral("https://pro.test"));
 }
 
 // The vault screen's payments tab, as the composed program shows it, creates a card.

@@ -69,6 +69,8 @@ QCoro::Task<void> KelvaroProApi::checkDevice(QString deviceValidationCode) {
     if (*error == QLatin1String("revoked")) throw ProDeviceRevokedException();
     if (*error == QLatin1String("bad_code")) throw WrongValidationCodeException();
     if (*error == QLatin1String("expired_code")) throw ExpiredCodeException();
+    // A device that waits for its administrator is told so, as at unlock.
+    if (*error == QLatin1String("pending_admin_authorization")) throw PendingAdminAuthorizationException();
     throwUnexpected(second);
 }
 

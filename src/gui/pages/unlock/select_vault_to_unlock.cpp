@@ -54,8 +54,13 @@ StoryOnSelectVaultForUnlockCallbacks unlockCallbacks(const UnlockScreens& screen
     };
     // A pro vault's password always needs the special characters, whatever the story asks.
     callbacks.askNewMasterPassword = [screens](bool) { return createFirstProPassword(screens); };
-    callbacks.onPendingAuthorization = [open = screens.pushEmailConfirmation](std::int64_t vaultIndex) {
-        if (open) open(vaultIndex);
+    // A device that waits for its e-mailed code is always told so, by its page or else a toast.
+    callbacks.onPendingAuthorization = [open = screens.pushEmailConfirmation,
+                                        toast = screens.errorToast](std::int64_t vaultIndex) {
+        if (open)
+            open(vaultIndex);
+        else if (toast)
+            toast(qtTrId("exception_pending_authorization"));
     };
     callbacks.onError = [toast = screens.errorToast](UiStoryOnSelectVaultForUnlockErrors kind) {
         if (toast) toast(unlockErrorText(kind));

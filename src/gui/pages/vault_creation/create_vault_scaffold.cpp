@@ -135,4 +135,12 @@ QWidget* createVaultSetupRadioContent(TextFn title, TextFn description, const QC
     return content;
 }
 
+QLabel* createVaultHeading(TextFn text, int pixelSize, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: #2C5384; font-weight: 700; font-size: %1px;").arg(pixelSize));
+    bindText(label, std::move(text));
+    return label;
+}
+
 }  // namespace kelvaro

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QLabel;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -66,5 +67,8 @@ private:
 // The content of a vault-kind choice: a small coloured badge with the title in bold white,
 // then the description.
 QWidget* createVaultSetupRadioContent(TextFn title, TextFn description, const QColor& badge, QWidget* parent);
+
+// A dark-blue bold heading of a creation or set-up page, wrapped, at that pixel size.
+QLabel* createVaultHeading(TextFn text, int pixelSize, QWidget* parent);
 
 }  // namespace kelvaro

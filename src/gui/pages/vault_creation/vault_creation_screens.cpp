@@ -15,14 +15,6 @@ namespace kelvaro {
 
 namespace {
 
-QLabel* heading(TextFn text, int pixelSize, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: #2C5384; font-weight: 700; font-size: %1px;").arg(pixelSize));
-    bindText(label, std::move(text));
-    return label;
-}
-
 QWidget* plainChoice(TextFn text, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setWordWrap(true);
@@ -38,7 +30,7 @@ QWidget* plainChoice(TextFn text, QWidget* parent) {
 CreateVaultScreen::CreateVaultScreen(CreateVaultViewModel::Dependencies dependencies, QWidget* parent)
     : CreateVaultScaffold(parent) {
     _viewModel = new CreateVaultViewModel(std::move(dependencies), this);
-    body()->addWidget(heading([] { return qtTrId("create_vault_heading"); }, 22, this));
+    body()->addWidget(createVaultHeading([] { return qtTrId("create_vault_heading"); }, 22, this));
     _personal = new VaultSetupRadio(
         createVaultSetupRadioContent([] { return qtTrId("create_vault_personal_title"); },
                                      [] { return qtTrId("create_vault_personal_description"); }, KelvaroColors::primary,
@@ -80,10 +72,10 @@ CreatePersoVaultScreen::CreatePersoVaultScreen(CreatePersoVaultViewModel::Depend
         _radios.push_back(r);
         return r;
     };
-    body()->addWidget(heading([] { return qtTrId("create_perso_vault_new_heading"); }, 16, this));
+    body()->addWidget(createVaultHeading([] { return qtTrId("create_perso_vault_new_heading"); }, 16, this));
     body()->addWidget(radio(PersoVaultCreationChoice::virgin, [] { return qtTrId("create_perso_vault_virgin"); }));
     body()->addSpacing(12);
-    _existingHeading = heading([] { return qtTrId("create_perso_vault_existing_heading"); }, 16, this);
+    _existingHeading = createVaultHeading([] { return qtTrId("create_perso_vault_existing_heading"); }, 16, this);
     body()->addWidget(_existingHeading);
     body()->addWidget(radio(PersoVaultCreationChoice::sync, [] { return qtTrId("create_perso_vault_sync"); }));
     body()->addWidget(radio(PersoVaultCreationChoice::recover, [] { return qtTrId("create_perso_vault_recover"); }));

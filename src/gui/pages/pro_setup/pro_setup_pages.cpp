@@ -1,0 +1,148 @@
+#include "gui/pages/pro_setup/pro_setup_pages.h"
+
+#include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/pro_vault/setup/pro_server_discovery.h"
+#include "business_logic/stories/setup/pro_setup_story.h"
+#include "foundation/exceptions/exceptions.h"
+#include "gui/frame/navigator.h"
+#include "gui/l10n/exception_translations.h"
+#include "gui/notifications/kelvaro_notifications.h"
+#include "gui/pages/pro_setup/pro_setup_screens.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+namespace kelvaro {
+
+namespace {
+
+void push(Page* page) {
+    if (auto* n = Navigator::key())
+        n->push(page);
+    else
+        delete page;
+}
+
+void pop() {
+    if (auto* n = Navigator::key()) n->pop();
+}
+
+void popToRoot() {
+    if (auto* n = Navigator::key()) n->popToRoot();
+}
+
+// The pages' reactions in the form the server check calls them.
+CreateProVaultCallbacks checkCallbacks(CreateProVaultWithPreconfigCallbacks cb) {
+    CreateProVaultCallbacks out;
+    out.onServerNotFound = [onNotFound = std::move(cb.onServerNotFound)](const ProServerNotFoundException& e) {
+        if (onNotFound) onNotFound(KelvaroCoreExceptionTranslations::t(e));
+    };
+    out.onDnsLookupFailure = std::move(cb.onHostLookupFailed);
+    out.onUnregisteredServer = std::move(cb.onServerNotRegistered);
+    out.onError = std::move(cb.onOtherFailure);
+    out.onSuccess = std::move(cb.onSuccess);
+    out.onNoPreconfiguredUrl = std::move(cb.onNoPreset);
+    return out;
+}
+
+LoaderMessageBuilder loaderMessage(std::function<QString(QString)> text) {
+    return [text = std::move(text)](const QString& company) { return text ? text(company) : QString(); };
+}
+
+QCoro::Task<void> missingDevice() {
+    throw std::logic_error("the device of the pro set-up is gone");
+    co_return;
+}
+
+}  // namespace
+
+Page* createProVaultPage(std::shared_ptr<DeviceEnvironment> environment, std::optional<QString> url) {
+    const std::weak_ptr<DeviceEnvironment> weak = environment;
+    CreateProVaultViewModel::Dependencies deps;
+    deps.url = std::move(url);
+    deps.storyCreateProVaultWithUrl = [weak](QString setupUrl, CreateProVaultWithPreconfigCallbacks cb) {
+        auto held = weak.lock();
+        if (!held) return missingDevice();
+        auto text = cb.loaderText;
+        return storyCreateProVaultWithUrl(std::move(held), loaderMessage(std::move(text)), std::move(setupUrl),
+                                          checkCallbacks(std::move(cb)));
+    };
+    deps.openProVaultEmailSetup = [weak](ProVaultConfig config, QString serverUrl) {
+        if (auto held = weak.lock())
+            push(proVaultEmailSetupPage(std::move(held), std::move(config), std::move(serverUrl)));
+    };
+    deps.back = pop;
+    deps.afterFrame = [](std::function<void()> work) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+    };
+    return new CreateProVaultScreen(std::move(deps));
+}
+
+Page* proVaultEmailSetupPage(std::shared_ptr<DeviceEnvironment> environment, ProVaultConfig config, QString url) {
+    const std::weak_ptr<DeviceEnvironment> weak = environment;
+    ProVaultEmailSetupViewModel::Dependencies deps;
+    deps.bankConfig = config;
+    deps.url = url;
+    deps.storyProSetupSubmitEmail = [weak, config, url](QString email, ProSetupSubmitEmailCallbacks cb) {
+        auto held = weak.lock();
+        if (!held) return missingDevice();
+        return ProSetupStory::proSetupSubmitEmail(std::move(held), config, std::move(email), url, std::move(cb));
+    };
+    deps.popToRoot = popToRoot;
+    deps.openEmailConfirmation = [weak](std::int64_t vaultIndex) {
+        if (auto held = weak.lock()) push(emailConfirmationPage(std::move(held), vaultIndex));
+    };
+    deps.back = pop;
+    return new ProVaultEmailSetupScreen(std::move(deps));
+}
+
+Page* emailConfirmationPage(std::shared_ptr<DeviceEnvironment> environment, std::int64_t vaultIndex) {
+    const std::weak_ptr<DeviceEnvironment> weak = environment;
+    EmailConfirmationViewModel::Dependencies deps;
+    deps.vaultIndex = vaultIndex;
+    deps.vaultList = environment ? environment->vaultList.get() : nullptr;
+    deps.storyValidateEmail = [weak, vaultIndex](QString code, ProValidateEmailCallbacks cb) {
+        auto held = weak.lock();
+        if (!held) return missingDevice();
+        return ProSetupStory::onValidateEmail(std::move(held), std::move(code), vaultIndex, std::move(cb));
+    };
+    deps.storyResendEmail = [weak, vaultIndex](ProResendEmailCallbacks cb) {
+        auto held = weak.lock();
+        if (!held) return missingDevice();
+        return ProSetupStory::onResendEmail(std::move(held), vaultIndex, std::move(cb));
+    };
+    deps.popToRoot = popToRoot;
+    deps.errorToast = [](QString text) { KelvaroNotifications::error(text); };
+    deps.infoToast = [](QString text) { KelvaroNotifications::info(text); };
+    return new EmailConfirmationScreen(std::move(deps));
+}
+
+void useProSetupPages(ProgramPages::SetupPages& pages, std::shared_ptr<DeviceEnvironment> environment) {
+    const std::weak_ptr<DeviceEnvironment> weak = environment;
+    pages.storyCreateProVaultWithPreconfig = [weak](CreateProVaultWithPreconfigCallbacks cb) {
+        auto held = weak.lock();
+        if (!held) return missingDevice();
+        auto text = cb.loaderText;
+        return storyCreateProVaultWithPreconfig(std::move(held), loaderMessage(std::move(text)),
+                                                checkCallbacks(std::move(cb)));
+    };
+    pages.createProVault = [weak]() -> Page* { return createProVaultPage(weak.lock(), std::nullopt); };
+    pages.proVaultEmailSetup = [weak](ProVaultConfig config, QString serverUrl) -> Page* {
+        return proVaultEmailSetupPage(weak.lock(), std::move(config), std::move(serverUrl));
+    };
+    pages.emailConfirmation = [weak](std::int64_t vaultIndex) -> Page* {
+        return emailConfirmationPage(weak.lock(), vaultIndex);
+    };
+}
+
+AppLinkHandlers::Handler proSetupLinkHandler(std::shared_ptr<DeviceEnvironment> environment) {
+    const std::weak_ptr<DeviceEnvironment> weak = environment;
+    return [weak](QUrl link) {
+        return ProSetupStory::handleProSetupLink(std::move(link), [weak](QString serverUrl) {
+            if (auto held = weak.lock()) push(createProVaultPage(std::move(held), std::move(serverUrl)));
+        });
+    };
+}
+
+}  // namespace kelvaro

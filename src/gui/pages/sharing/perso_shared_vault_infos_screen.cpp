@@ -7,7 +7,9 @@
 #include "gui/controls/form_parts.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/popup_menu.h"
+#include "gui/frame/dialog_host.h"
 #include "gui/notifications/kelvaro_notifications.h"
+#include "gui/pages/sharing/shared_vault_contact_picker.h"
 #include "gui/pages/sharing/sharing_dialogs.h"
 #include "gui/pages/vault/vault_screen.h"
 #include "gui/pages/vault_list/page_chrome.h"
@@ -23,6 +25,18 @@
 #include <QVBoxLayout>
 
 namespace kelvaro {
+
+namespace {
+
+QCoro::Task<std::optional<QString>> pickContactIn(QPointer<QWidget> anchor,
+                                                  std::vector<std::shared_ptr<const TrustedContactState>> contacts) {
+    auto* host = anchor ? DialogHost::of(anchor) : nullptr;
+    if (!host) co_return std::nullopt;
+    auto pick = showSharedVaultContactPicker(*host, std::move(contacts));
+    co_return co_await std::move(pick);
+}
+
+}  // namespace
 
 TextFn persoContactActionText(PersoContactAction action) {
     switch (action) {
@@ -202,6 +216,12 @@ PersoSharedVaultInfosScreen* makePersoSharedVaultInfosScreen(std::shared_ptr<Dev
         [](QString t) { KelvaroNotifications::info(t); }, [](QString t) { KelvaroNotifications::warning(t); }};
     auto anchor = std::make_shared<QPointer<QWidget>>();
     d.ask = sharingQuestionsFor([anchor]() -> QWidget* { return *anchor; });
+    d.addRecipient = [stories, elementId](SharedVaultStories::AddRecipientCallbacks cb) {
+        return stories->storyPersoSharedVaultAddRecipient(std::move(cb), elementId);
+    };
+    d.pickContact = [anchor](std::vector<std::shared_ptr<const TrustedContactState>> contacts) {
+        return pickContactIn(*anchor, std::move(contacts));
+    };
     d.isShown = [anchor] {
         return *anchor && Navigator::key() && Navigator::key()->contains(static_cast<Page*>(anchor->data()));
     };

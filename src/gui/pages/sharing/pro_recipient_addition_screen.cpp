@@ -132,7 +132,8 @@ void ProRecipientAdditionScreen::_render() {
             row->setFlat(true);
             row->setMinimumHeight(44);
             row->setStyleSheet(
-                QStringLiteral("QPushButton { text-align: left; border: none; padding: 8px; color: %1; }")
+                QStringLiteral(
+                    "QPushButton { text-align: left; border: none; padding: 8px; color: %1; background: transparent; }")
                     .arg(candidate.isRecipient ? QStringLiteral("#9E9E9E") : QStringLiteral("#2C5384")));
             if (candidate.isRecipient) {
                 row->setCursor(Qt::ArrowCursor);
@@ -200,12 +201,8 @@ ProRecipientAdditionScreen* makeProRecipientAdditionScreen(std::shared_ptr<Devic
     };
     auto anchor = std::make_shared<QPointer<QWidget>>();
     d.ask = sharingQuestionsFor([anchor]() -> QWidget* { return *anchor; });
-    d.toasts = CredentialToasts{
-        [](QString t) { KelvaroNotifications::error(t); }, [](QString t) { KelvaroNotifications::success(t); },
-        [](QString t) { KelvaroNotifications::info(t); }, [](QString t) { KelvaroNotifications::warning(t); }};
-    d.isShown = [anchor] {
-        return *anchor && Navigator::key() && Navigator::key()->contains(static_cast<Page*>(anchor->data()));
-    };
+    d.toasts = sharingToasts();
+    d.isShown = sharingPageShown(anchor);
     d.closeAdded = [anchor] {
         // After the current frame, so the last toast and the reload are drawn first.
         QTimer::singleShot(0, [page = QPointer<Page>(static_cast<Page*>(anchor->data()))] {

@@ -77,13 +77,7 @@ ProSharedVaultInfosScreen::ProSharedVaultInfosScreen(ProSharedVaultInfosViewMode
     scroll->setWidget(_body);
     outer->addWidget(scroll, 1);
 
-    _add = new QToolButton(this);
-    _add->setFixedSize(56, 56);
-    _add->setIconSize({28, 28});
-    _add->setIcon(kelvaroIcon(IconName::users, Qt::white, 28));
-    _add->setCursor(Qt::PointingHandCursor);
-    _add->setStyleSheet(QStringLiteral("QToolButton { background: #00ABA9; border: none; border-radius: 28px; }"));
-    bindToolTip(_add, [] { return qtTrId("pro_add_recipients"); });
+    _add = floatingAddButton(this, [] { return qtTrId("pro_add_recipients"); });
 
     _viewModel = new ProSharedVaultInfosViewModel(std::move(dependencies), this);
     auto* vm = _viewModel;
@@ -280,18 +274,9 @@ ProSharedVaultInfosScreen* makeProSharedVaultInfosScreen(std::shared_ptr<DeviceE
     d.openAddition = [weak, timers](ProRecipientAdditionInput input) {
         return openAdditionFrom(weak, timers, std::move(input));
     };
-    d.toasts = CredentialToasts{
-        [](QString t) { KelvaroNotifications::error(t); }, [](QString t) { KelvaroNotifications::success(t); },
-        [](QString t) { KelvaroNotifications::info(t); }, [](QString t) { KelvaroNotifications::warning(t); }};
-    d.isShown = [anchor] {
-        return *anchor && Navigator::key() && Navigator::key()->contains(static_cast<Page*>(anchor->data()));
-    };
-    d.backToVaultScreen = [] {
-        auto* n = Navigator::key();
-        if (!n) return;
-        while (!dynamic_cast<VaultScreen*>(n->currentPage()) && n->pageCount() > 1 && n->pop()) {
-        }
-    };
+    d.toasts = sharingToasts();
+    d.isShown = sharingPageShown(anchor);
+    d.backToVaultScreen = backToVaultScreen;
     auto* page = new ProSharedVaultInfosScreen(std::move(d));
     *anchor = page;
     // The recipient list lives as long as the page.

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 namespace kelvaro {
 namespace {
@@ -163,7 +164,18 @@ void changeLevel(RunningProgram& p, ProSharedVaultInfosScreen* page, const QStri
         QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
     }
     ASSERT_TRUE(spinUntil([&] { return p.toastShown(toast); }));
-    ASSERT_TRUE(spinUntil([&] { return page->viewModel().state().selectedCount == 0 && !page->editButton(); }));
+    // The list fetched again shows the change, with nothing ticked.
+    const std::map<EditAccessLevelResult, QString> shown{{EditAccessLevelResult::owner, "owner: "},
+                                                         {EditAccessLevelResult::editor, "editor: "},
+                                                         {EditAccessLevelResult::reader, "reader: "},
+                                                         {EditAccessLevelResult::blind, "blind: "}};
+    ASSERT_TRUE(spinUntil([&] {
+        const auto& s = page->viewModel().state();
+        if (s.status != ProSharedVaultInfosState::Status::loaded || s.selectedCount != 0 || page->editButton())
+            return false;
+        const auto found = shown.find(choice);
+        return found == shown.end() ? idOf(s, email) < 0 : levels(s).contains(found->second + email);
+    }));
 }
 
 class SharingJourney : public ::testing::Test {

@@ -94,6 +94,14 @@ QWidget* paymentsTab(const PaymentsServices& services, QWidget* parent) {
     return makePaymentsView(services, parent);
 }
 
+// The fetch holds the preferences until the server has answered: a program that quits meanwhile
+// would otherwise have the answer written into freed memory.
+QCoro::Task<void> fetchProBrowserSetupPreferences(std::shared_ptr<BrowserSetupPreferenceStories> preferences,
+                                                  std::shared_ptr<ProVaultOrchestrator> vault) {
+    auto fetch = preferences->getProVaultBrowserSetupPreferences(std::move(vault));
+    co_await std::move(fetch);
+}
+
 AppLinkHandlers::Handler notOfferedLink(const char* kind) {
     return [kind](QUrl) { return logNotOffered(QString::fromLatin1(kind)); };
 }
@@ -368,9 +376,9 @@ void ComposedProgram::_useBrowserExtensionSetups() {
     environment->proVaultServices->getBrowserSetupPreferences =
         [weak =
              std::weak_ptr<BrowserSetupPreferenceStories>(preferences)](std::shared_ptr<ProVaultOrchestrator> vault) {
-            const auto held = weak.lock();
+            auto held = weak.lock();
             if (!held) throw std::logic_error("the browser set-up preferences are gone");
-            return held->getProVaultBrowserSetupPreferences(std::move(vault));
+            return fetchProBrowserSetupPreferences(std::move(held), std::move(vault));
         };
 
     BrowserExtensionPagePorts ports;

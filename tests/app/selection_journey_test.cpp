@@ -1,5 +1,6 @@
 // The multiple selection in the composed program: two accounts selected from their menus and
-// moved together into a folder through the selection's app bar.
+// moved together into a folder through the selection's app bar; a deletion with nothing
+// selected says it failed and keeps the selection.
 #include "app/running_program.h"
 
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
@@ -70,6 +71,36 @@ TEST(SelectionJourney, TwoAccountsSelectedFromTheirMenusAreMovedTogether) {
         if (account->parentID == work.id) inWork << account->name;
     inWork.sort();
     EXPECT_EQ(inWork, QStringList({"Blog", "Mailbox"}));
+}
+
+TEST(SelectionJourney, DeletingAnEmptySelectionSaysItFailedAndKeepsTheSelection) {
+    ProgramWorld world;
+    furnish(world);
+    ASSERT_FALSE(HasFatalFailure());
+    RunningProgram p(world);
+    ASSERT_TRUE(p.start());
+    unlock(p);
+    ASSERT_FALSE(HasFatalFailure());
+    auto* view = credentials(p);
+    auto* bar = dynamic_cast<CredentialSelectionAppBar*>(p.current<VaultScreen>()->selectionAppBar());
+    ASSERT_TRUE(bar);
+    const auto& rows = view->viewModel().rows();
+    const auto row = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.element->name == "Blog"; });
+    ASSERT_NE(row, rows.end());
+    detach(view->actions().runCredentialAction(CredentialAction::select, row->element), QStringLiteral("test"));
+    p.passTime();
+    ASSERT_TRUE(bar->isVisible());
+    QTest::mouseClick(bar->unselectAllButton(), Qt::LeftButton);
+    ASSERT_EQ(bar->viewModel().state().count, 0);
+
+    QTest::mouseClick(bar->deleteButton(), Qt::LeftButton);
+    ConfirmationDialog* confirm = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (confirm = dynamic_cast<ConfirmationDialog*>(p.dialogs().top())); }));
+    QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return p.toastShown(QStringLiteral("Cannot delete selected item(s)")); }));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(account(p, "Blog"));
+    EXPECT_TRUE(account(p, "Mailbox"));
 }
 
 }  // namespace

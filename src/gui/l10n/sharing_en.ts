@@ -323,5 +323,174 @@ this item</translation>
         <source>Cannot invite contact</source>
         <translation>Cannot invite contact</translation>
     </message>
+    <message id="pro_recipients_retry">
+        <source>Retry</source>
+        <translation>Retry</translation>
+    </message>
+    <message id="pro_add_recipients">
+        <source> Add recipients</source>
+        <translation> Add recipients</translation>
+    </message>
+    <message id="edit_recipients_rights">
+        <source>Edit %1</source>
+        <translation>Edit %1</translation>
+    </message>
+    <message id="pro_recipient_count" numerus="yes">
+        <source>%n recipients</source>
+        <translation>
+            <numerusform>%n recipient</numerusform>
+            <numerusform>%n recipients</numerusform>
+        </translation>
+    </message>
+    <message id="access_level_owners">
+        <source>Owners</source>
+        <translation>Owners</translation>
+    </message>
+    <message id="access_level_owners_rights">
+        <source>Editor + Management of recipients + Account deletion + Export</source>
+        <translation>Editor + Management of recipients + Account deletion + Export</translation>
+    </message>
+    <message id="access_level_editors">
+        <source>Editors</source>
+        <translation>Editors</translation>
+    </message>
+    <message id="access_level_editors_rights">
+        <source>Reader + Addition, edition of accounts</source>
+        <translation>Reader + Addition, edition of accounts</translation>
+    </message>
+    <message id="access_level_readers">
+        <source>Readers</source>
+        <translation>Readers</translation>
+    </message>
+    <message id="access_level_readers_rights">
+        <source>Blind + Display and copy of passwords</source>
+        <translation>Blind + Display and copy of passwords</translation>
+    </message>
+    <message id="access_level_blind">
+        <source>Blind</source>
+        <translation>Blind</translation>
+    </message>
+    <message id="access_level_blind_rights">
+        <source>Usage only with autofill</source>
+        <translation>Usage only with autofill</translation>
+    </message>
+    <message id="pro_cannot_select_all_owners">
+        <source>You cannot select all the owners.</source>
+        <translation>You cannot select all the owners.</translation>
+    </message>
+    <message id="pro_last_owner_leave">
+        <source>You are the last owner of this shared vault.</source>
+        <translation>You are the last owner of this shared vault.</translation>
+    </message>
+    <message id="access_level_dialog_title">
+        <source>Access Level</source>
+        <translation>Access Level</translation>
+    </message>
+    <message id="access_level_dialog_sentence">
+        <source>Chose the access level to give to %1.</source>
+        <translation>Chose the access level to give to %1.</translation>
+    </message>
+    <message id="access_level_dialog_whom" numerus="yes">
+        <source>these %n recipients</source>
+        <translation>
+            <numerusform>this recipient</numerusform>
+            <numerusform>these %n recipients</numerusform>
+        </translation>
+    </message>
+    <message id="pro_make_owner_message">
+        <source>Give owner access level to these recipients?</source>
+        <translation>Give owner access level to these recipients?</translation>
+    </message>
+    <message id="pro_make_editor_message">
+        <source>Give editor access level to these recipients?</source>
+        <translation>Give editor access level to these recipients?</translation>
+    </message>
+    <message id="pro_make_editor">
+        <source>Make editor</source>
+        <translation>Make editor</translation>
+    </message>
+    <message id="pro_exclude_title">
+        <source>Exclude these recipients from shared vault?</source>
+        <translation>Exclude these recipients from shared vault?</translation>
+    </message>
+    <message id="pro_exclude_message">
+        <source>This action cannot be undone.</source>
+        <translation>This action cannot be undone.</translation>
+    </message>
+    <message id="pro_search_hint">
+        <source>Type an email</source>
+        <translation>Type an email</translation>
+    </message>
+    <message id="pro_clear_search">
+        <source>Clear search</source>
+        <translation>Clear search</translation>
+    </message>
+    <message id="pro_addition_note">
+        <source>You can only add people that have created an Kelvaro PRO vault in the same bank as yours.</source>
+        <translation>You can only add people that have created an Kelvaro PRO vault in the same bank as yours.</translation>
+    </message>
+    <message id="pro_search_no_result">
+        <source>No result.</source>
+        <translation>No result.</translation>
+    </message>
+    <message id="pro_search_type_more">
+        <source>Please type more than 3 characters</source>
+        <translation>Please type more than 3 characters</translation>
+    </message>
+    <message id="add_x_user">
+        <source>Add %1</source>
+        <translation>Add %1</translation>
+    </message>
+    <message id="pro_user_count" numerus="yes">
+        <source>%n users</source>
+        <translation>
+            <numerusform>%n user</numerusform>
+            <numerusform>%n users</numerusform>
+        </translation>
+    </message>
+    <message id="pro_addition_warning">
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message id="give_access_to_one_element_shared_folder">
+        <source>You are about to give :
+
+%1
+
+ access to %2. Proceed?</source>
+        <translation>You are about to give :
+
+%1
+
+ access to %2. Proceed?</translation>
+    </message>
+    <message id="give_access_to_shared_folder">
+        <source>You are about to give :
+
+%1
+
+ access to shared folder %2. Proceed?</source>
+        <translation>You are about to give :
+
+%1
+
+ access to shared folder %2. Proceed?</translation>
+    </message>
+    <message id="pro_addition_proceed">
+        <source>Proceed</source>
+        <translation>Proceed</translation>
+    </message>
+    <message id="access_granted_to_shared_folder">
+        <source>Access granted to %1</source>
+        <translation>Access granted to %1</translation>
+    </message>
+    <message id="cannot_give_access_to_shared_folder">
+        <source>Cannot give access to %1 : %2</source>
+        <translation>Cannot give access to %1 : %2</translation>
+    </message>
+    <message id="sharing_contact_picker_title">
+        <source>Select a contact</source>
+        <translation>Select a contact</translation>
+    </message>
 </context>
 </TS>

@@ -324,5 +324,174 @@ cet élément</translation>
         <source>Cannot invite contact</source>
         <translation>Impossible d'inviter le contact</translation>
     </message>
+    <message id="pro_recipients_retry">
+        <source>Retry</source>
+        <translation>Réessayer</translation>
+    </message>
+    <message id="pro_add_recipients">
+        <source> Add recipients</source>
+        <translation> Ajouter des destinataires</translation>
+    </message>
+    <message id="edit_recipients_rights">
+        <source>Edit %1</source>
+        <translation>Modifier %1</translation>
+    </message>
+    <message id="pro_recipient_count" numerus="yes">
+        <source>%n recipients</source>
+        <translation>
+            <numerusform>%n destinataire</numerusform>
+            <numerusform>%n destinataires</numerusform>
+        </translation>
+    </message>
+    <message id="access_level_owners">
+        <source>Owners</source>
+        <translation>Propriétaires</translation>
+    </message>
+    <message id="access_level_owners_rights">
+        <source>Editor + Management of recipients + Account deletion + Export</source>
+        <translation>Éditeur + Gestion des destinataires + Suppression des comptes + Export</translation>
+    </message>
+    <message id="access_level_editors">
+        <source>Editors</source>
+        <translation>Éditeurs</translation>
+    </message>
+    <message id="access_level_editors_rights">
+        <source>Reader + Addition, edition of accounts</source>
+        <translation>Lecteur + Ajout, modification</translation>
+    </message>
+    <message id="access_level_readers">
+        <source>Readers</source>
+        <translation>Lecteurs</translation>
+    </message>
+    <message id="access_level_readers_rights">
+        <source>Blind + Display and copy of passwords</source>
+        <translation>Aveugle + Affichage et copie des mots de passe</translation>
+    </message>
+    <message id="access_level_blind">
+        <source>Blind</source>
+        <translation>Aveugle</translation>
+    </message>
+    <message id="access_level_blind_rights">
+        <source>Usage only with autofill</source>
+        <translation>Utilisation uniquement via remplissage automatique</translation>
+    </message>
+    <message id="pro_cannot_select_all_owners">
+        <source>You cannot select all the owners.</source>
+        <translation>Vous ne pouvez pas sélectionner tous les propriétaires.</translation>
+    </message>
+    <message id="pro_last_owner_leave">
+        <source>You are the last owner of this shared vault.</source>
+        <translation>Vous êtes le dernier propriétaire de ce coffre-fort partagé.</translation>
+    </message>
+    <message id="access_level_dialog_title">
+        <source>Access Level</source>
+        <translation>Niveau d'Accès</translation>
+    </message>
+    <message id="access_level_dialog_sentence">
+        <source>Chose the access level to give to %1.</source>
+        <translation>Choisissez le niveau d'accès à donner à %1.</translation>
+    </message>
+    <message id="access_level_dialog_whom" numerus="yes">
+        <source>these %n recipients</source>
+        <translation>
+            <numerusform>ce destinataire</numerusform>
+            <numerusform>ces %n destinataires</numerusform>
+        </translation>
+    </message>
+    <message id="pro_make_owner_message">
+        <source>Give owner access level to these recipients?</source>
+        <translation>Donner les droits d'administration à ces destinataires ?</translation>
+    </message>
+    <message id="pro_make_editor_message">
+        <source>Give editor access level to these recipients?</source>
+        <translation>Donner les droits d'édition à ces destinataires ?</translation>
+    </message>
+    <message id="pro_make_editor">
+        <source>Make editor</source>
+        <translation>Donner les droits d'édition</translation>
+    </message>
+    <message id="pro_exclude_title">
+        <source>Exclude these recipients from shared vault?</source>
+        <translation>Exclure ces destinataires du dossier partagé ?</translation>
+    </message>
+    <message id="pro_exclude_message">
+        <source>This action cannot be undone.</source>
+        <translation>Cette action est définitive.</translation>
+    </message>
+    <message id="pro_search_hint">
+        <source>Type an email</source>
+        <translation>Saisir un email</translation>
+    </message>
+    <message id="pro_clear_search">
+        <source>Clear search</source>
+        <translation>Effacer la recherche</translation>
+    </message>
+    <message id="pro_addition_note">
+        <source>You can only add people that have created an Kelvaro PRO vault in the same bank as yours.</source>
+        <translation>Vous ne pouvez ajouter que des personnes qui ont créé un coffre-fort Kelvaro PRO dans la même banque que la vôtre.</translation>
+    </message>
+    <message id="pro_search_no_result">
+        <source>No result.</source>
+        <translation>Aucun résultat.</translation>
+    </message>
+    <message id="pro_search_type_more">
+        <source>Please type more than 3 characters</source>
+        <translation>Saisir plus de 3 caractères.</translation>
+    </message>
+    <message id="add_x_user">
+        <source>Add %1</source>
+        <translation>Ajouter %1</translation>
+    </message>
+    <message id="pro_user_count" numerus="yes">
+        <source>%n users</source>
+        <translation>
+            <numerusform>%n utilisateur</numerusform>
+            <numerusform>%n utilisateurs</numerusform>
+        </translation>
+    </message>
+    <message id="pro_addition_warning">
+        <source>Warning</source>
+        <translation>Avertissement</translation>
+    </message>
+    <message id="give_access_to_one_element_shared_folder">
+        <source>You are about to give :
+
+%1
+
+ access to %2. Proceed?</source>
+        <translation>Vous êtes sur le point d'autoriser :
+
+%1
+
+ à accéder à %2. Continuer ?</translation>
+    </message>
+    <message id="give_access_to_shared_folder">
+        <source>You are about to give :
+
+%1
+
+ access to shared folder %2. Proceed?</source>
+        <translation>Vous êtes sur le point d'autoriser :
+
+%1
+
+ à accéder au dossier partagé %2. Continuer ?</translation>
+    </message>
+    <message id="pro_addition_proceed">
+        <source>Proceed</source>
+        <translation>Continuer</translation>
+    </message>
+    <message id="access_granted_to_shared_folder">
+        <source>Access granted to %1</source>
+        <translation>Accès donné à %1</translation>
+    </message>
+    <message id="cannot_give_access_to_shared_folder">
+        <source>Cannot give access to %1 : %2</source>
+        <translation>Impossible de donner l'accès à %1 : %2</translation>
+    </message>
+    <message id="sharing_contact_picker_title">
+        <source>Select a contact</source>
+        <translation>Choisir un contact</translation>
+    </message>
 </context>
 </TS>

@@ -115,8 +115,9 @@ QCoro::Task<void> storyDeleteSelected(std::shared_ptr<DeviceEnvironment> environ
             }
             if (error) failures.emplace_back(element, reportedOrRethrown(kTag, error));
         }
-        // Every deletion tried failed: nothing changed, the selection stays for another try.
-        if (attempted > 0 && int(failures.size()) == attempted) {
+        // Nothing was deleted (nothing deletable selected, or every deletion tried failed): that
+        // is a failure to say, not a silent end; the selection stays for another try.
+        if (int(failures.size()) == attempted) {
             scope.fail();
             call(cb.onError);
             co_return;

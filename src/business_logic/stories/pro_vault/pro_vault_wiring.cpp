@@ -31,6 +31,17 @@ QCoro::Task<std::vector<WebsiteConfig>> urlListOf(std::shared_ptr<ProVaultOrches
     co_return co_await vault->getUrlList();
 }
 
+QCoro::Task<std::vector<ProSharedVaultRecipientWithEmail>> recipientsOf(std::shared_ptr<ProVaultOrchestrator> vault,
+                                                                        std::int64_t sharedVaultId) {
+    if (!vault) throw std::logic_error("no pro vault has that index");
+    co_return co_await vault->getRecipientsForSharedVaults(sharedVaultId);
+}
+
+QCoro::Task<QStringList> matchingAddressesOf(std::shared_ptr<ProVaultOrchestrator> vault, QString search) {
+    if (!vault) throw std::logic_error("no pro vault has that index");
+    co_return co_await vault->getMatchingEmailAddressesForSharing(std::move(search));
+}
+
 QCoro::Task<void> deleteVaultOfDevice(std::weak_ptr<DeviceEnvironment> weak,
                                       std::shared_ptr<ProVaultOrchestrator> vault, SyncScope* scope) {
     auto environment = weak.lock();
@@ -123,6 +134,13 @@ void installProVaults(DeviceEnvironment& environment) {
     auto& vaults = *environment.vaultServices;
     vaults.getAuthorizedDevices = [weak](std::int64_t index) { return authorizedDevicesOf(proVaultOf(weak, index)); };
     vaults.getUrlList = [weak](std::int64_t index) { return urlListOf(proVaultOf(weak, index)); };
+    // What the sharing pages fetch while they are open.
+    vaults.getRecipientsForSharedVaults = [weak](std::int64_t index, std::int64_t sharedVaultId) {
+        return recipientsOf(proVaultOf(weak, index), sharedVaultId);
+    };
+    vaults.getMatchingEmailAddressesForSharing = [weak](std::int64_t index, QString search) {
+        return matchingAddressesOf(proVaultOf(weak, index), std::move(search));
+    };
     vaults.sharedVaultRecipientCounts =
         [weak](std::int64_t index) -> std::shared_ptr<Observable<SharedVaultRecipientCounts>> {
         auto vault = proVaultOf(weak, index);

@@ -20,6 +20,7 @@
 #include "gui/pages/selection/credential_selection_adapter.h"
 #include "gui/pages/selection/credential_selection_app_bar.h"
 #include "gui/pages/sharing/perso_shared_vault_infos_screen.h"
+#include "gui/pages/sharing/pro_shared_vault_infos_screen.h"
 #include "gui/pages/vault/vault_screen_wiring.h"
 #include "gui/pages/vault_list/vault_list_view_model.h"
 
@@ -96,14 +97,18 @@ VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScre
     };
     pages.pushImportCredentials = services.openImport;
     pages.selectionMode = true;
-    // The personal accesses page; the pro one is not in this build.
+    // The accesses page of the current vault's kind.
     pages.accessesOffered = [weak] {
         auto env = weak.lock();
-        const auto vault = env ? env->roots->currentVault.value() : std::nullopt;
-        return vault && !vault->isPro;
+        return env && env->roots->currentVault.value().has_value();
     };
-    pages.openAccesses = [weak](QString elementId, std::optional<QString> elementName) {
-        if (auto env = weak.lock())
+    pages.openAccesses = [weak, timers = services.timers](QString elementId, std::optional<QString> elementName) {
+        auto env = weak.lock();
+        const auto vault = env ? env->roots->currentVault.value() : std::nullopt;
+        if (!vault) return;
+        if (vault->isPro)
+            push(makeProSharedVaultInfosScreen(env, std::move(elementId), std::move(elementName), timers));
+        else
             push(makePersoSharedVaultInfosScreen(env, std::move(elementId), std::move(elementName)));
     };
     const SecureCodeScreenDependencies codes = secureCodeScreenDependencies(env, form.backToVaultScreen);

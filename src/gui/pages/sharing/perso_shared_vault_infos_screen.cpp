@@ -7,7 +7,9 @@
 #include "gui/controls/form_parts.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/popup_menu.h"
+#include "gui/frame/dialog_host.h"
 #include "gui/notifications/kelvaro_notifications.h"
+#include "gui/pages/sharing/shared_vault_contact_picker.h"
 #include "gui/pages/sharing/sharing_dialogs.h"
 #include "gui/pages/vault/vault_screen.h"
 #include "gui/pages/vault_list/page_chrome.h"
@@ -23,6 +25,18 @@
 #include <QVBoxLayout>
 
 namespace kelvaro {
+
+namespace {
+
+QCoro::Task<std::optional<QString>> pickContactIn(QPointer<QWidget> anchor,
+                                                  std::vector<std::shared_ptr<const TrustedContactState>> contacts) {
+    auto* host = anchor ? DialogHost::of(anchor) : nullptr;
+    if (!host) co_return std::nullopt;
+    auto pick = showSharedVaultContactPicker(*host, std::move(contacts));
+    co_return co_await std::move(pick);
+}
+
+}  // namespace
 
 TextFn persoContactActionText(PersoContactAction action) {
     switch (action) {
@@ -59,13 +73,7 @@ PersoSharedVaultInfosScreen::PersoSharedVaultInfosScreen(PersoSharedVaultInfosVi
     scroll->setWidget(_rows);
     outer->addWidget(scroll, 1);
 
-    _add = new QToolButton(this);
-    _add->setFixedSize(56, 56);
-    _add->setIconSize({28, 28});
-    _add->setIcon(kelvaroIcon(IconName::users, Qt::white, 28));
-    _add->setCursor(Qt::PointingHandCursor);
-    _add->setStyleSheet(QStringLiteral("QToolButton { background: #00ABA9; border: none; border-radius: 28px; }"));
-    bindToolTip(_add, [] { return qtTrId("perso_add_recipient"); });
+    _add = floatingAddButton(this, [] { return qtTrId("perso_add_recipient"); });
 
     _viewModel = new PersoSharedVaultInfosViewModel(std::move(dependencies), this);
     auto* vm = _viewModel;
@@ -197,23 +205,20 @@ PersoSharedVaultInfosScreen* makePersoSharedVaultInfosScreen(std::shared_ptr<Dev
         subscriptions.push_back(env->roots->vaultStateUpdateCounter.subscribe(onChange));
         return subscriptions;
     };
-    d.toasts = CredentialToasts{
-        [](QString t) { KelvaroNotifications::error(t); }, [](QString t) { KelvaroNotifications::success(t); },
-        [](QString t) { KelvaroNotifications::info(t); }, [](QString t) { KelvaroNotifications::warning(t); }};
+    d.toasts = sharingToasts();
     auto anchor = std::make_shared<QPointer<QWidget>>();
     d.ask = sharingQuestionsFor([anchor]() -> QWidget* { return *anchor; });
-    d.isShown = [anchor] {
-        return *anchor && Navigator::key() && Navigator::key()->contains(static_cast<Page*>(anchor->data()));
+    d.addRecipient = [stories, elementId](SharedVaultStories::AddRecipientCallbacks cb) {
+        return stories->storyPersoSharedVaultAddRecipient(std::move(cb), elementId);
     };
+    d.pickContact = [anchor](std::vector<std::shared_ptr<const TrustedContactState>> contacts) {
+        return pickContactIn(*anchor, std::move(contacts));
+    };
+    d.isShown = sharingPageShown(anchor);
     d.popToRoot = [] {
         if (auto* n = Navigator::key()) n->popToRoot();
     };
-    d.backToVaultScreen = [] {
-        auto* n = Navigator::key();
-        if (!n) return;
-        while (!dynamic_cast<VaultScreen*>(n->currentPage()) && n->pageCount() > 1 && n->pop()) {
-        }
-    };
+    d.backToVaultScreen = backToVaultScreen;
     auto* page = new PersoSharedVaultInfosScreen(std::move(d));
     *anchor = page;
     QObject::connect(page, &QObject::destroyed, [stories] {});

@@ -1,7 +1,13 @@
 #include "gui/pages/sharing/sharing_dialogs.h"
 
+#include "gui/controls/icons.h"
 #include "gui/dialogs/common_dialogs.h"
 #include "gui/frame/dialog_host.h"
+#include "gui/frame/navigator.h"
+#include "gui/notifications/kelvaro_notifications.h"
+#include "gui/pages/vault/vault_screen.h"
+
+#include <QToolButton>
 
 #include <QPointer>
 
@@ -25,6 +31,37 @@ QCoro::Task<bool> askIn(QPointer<QWidget> anchor, SharingQuestion question) {
 
 AskSharingQuestion sharingQuestionsFor(std::function<QWidget*()> anchor) {
     return [anchor](SharingQuestion question) { return askIn(anchor(), std::move(question)); };
+}
+
+CredentialToasts sharingToasts() {
+    return CredentialToasts{
+        [](QString t) { KelvaroNotifications::error(t); }, [](QString t) { KelvaroNotifications::success(t); },
+        [](QString t) { KelvaroNotifications::info(t); }, [](QString t) { KelvaroNotifications::warning(t); }};
+}
+
+std::function<bool()> sharingPageShown(std::shared_ptr<QPointer<QWidget>> anchor) {
+    return [anchor] {
+        auto* page = dynamic_cast<Page*>(anchor->data());
+        return page && Navigator::key() && Navigator::key()->contains(page);
+    };
+}
+
+void backToVaultScreen() {
+    auto* n = Navigator::key();
+    if (!n) return;
+    while (!dynamic_cast<VaultScreen*>(n->currentPage()) && n->pageCount() > 1 && n->pop()) {
+    }
+}
+
+QToolButton* floatingAddButton(QWidget* parent, TextFn toolTip) {
+    auto* add = new QToolButton(parent);
+    add->setFixedSize(56, 56);
+    add->setIconSize({28, 28});
+    add->setIcon(kelvaroIcon(IconName::users, Qt::white, 28));
+    add->setCursor(Qt::PointingHandCursor);
+    add->setStyleSheet(QStringLiteral("QToolButton { background: #00ABA9; border: none; border-radius: 28px; }"));
+    bindToolTip(add, std::move(toolTip));
+    return add;
 }
 
 }  // namespace kelvaro

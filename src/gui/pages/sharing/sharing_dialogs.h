@@ -1,13 +1,28 @@
 #pragma once
-// The questions of the sharing menus and pages, asked in the dialog layer of the window that
-// holds the anchor at that moment (false once the anchor is gone).
+// What the sharing pages share around their view-models: the questions, asked in the dialog
+// layer of the window that holds the anchor at that moment (false once the anchor is gone), the
+// toasts, whether a page is still shown, the way back to the vault screen, and the round
+// floating add button.
 
 #include "gui/pages/sharing/shared_element_actions.h"
 
+#include "gui/l10n/retranslate.h"
+
+#include <QPointer>
+
+class QToolButton;
 class QWidget;
 
 namespace kelvaro {
 
 AskSharingQuestion sharingQuestionsFor(std::function<QWidget*()> anchor);
+
+CredentialToasts sharingToasts();
+// Whether the anchor's page is still in the window's page stack.
+std::function<bool()> sharingPageShown(std::shared_ptr<QPointer<QWidget>> anchor);
+// Pops every page above the vault screen.
+void backToVaultScreen();
+// The round teal button with a users icon, placed by its page at the bottom right.
+QToolButton* floatingAddButton(QWidget* parent, TextFn toolTip);
 
 }  // namespace kelvaro

@@ -294,6 +294,25 @@ TYPED_TEST(FolderStories, AMultipleDeletionDeletesTheOwnedElementsAndLeavesSelec
     EXPECT_TRUE(this->reporter->reports.empty());
 }
 
+TYPED_TEST(FolderStories, ASelectionWithNothingDeletableFailsInsteadOfEndingSilently) {
+    this->fill();
+    auto empty = this->select({});
+    auto onlyAFolder = this->select({});
+    onlyAFolder->select(this->row("Home"));
+    for (const auto& selection : {empty, onlyAFolder}) {
+        Seen seen;
+        runTask(storyDeleteSelected(this->env(), selection, seen.deleteSelected()));
+        EXPECT_EQ(seen.confirmations, 1);
+        EXPECT_EQ(seen.errors, 1);
+        EXPECT_TRUE(seen.partial.empty());
+        EXPECT_TRUE(selection->valueNotifier.value().has_value());
+        EXPECT_TRUE(idle());
+        EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+    }
+    EXPECT_TRUE(this->element("Mail"));
+    EXPECT_FALSE(this->folderId("Home").isEmpty());
+}
+
 TYPED_TEST(FolderStories, WhenEveryElementFailsTheSelectionStaysAndTheErrorIsTold) {
     this->fill();
     Seen seen;

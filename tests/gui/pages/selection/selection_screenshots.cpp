@@ -1,9 +1,13 @@
-// The multiple selection, the shared-folder creation dialog and the pro reset page as the
-// program shows them.
+// The multiple selection, the shared-folder creation dialog, the pro reset page and the
+// sharing pages and dialogs as the program shows them.
 #include "gui/pages/adapters/opened_vault_screen.h"
 #include "gui/pages/credentials/credentials_view.h"
+#include "gui/pages/sharing/access_level_dialog.h"
 #include "gui/pages/sharing/perso_shared_vault_creation_dialog.h"
 #include "gui/pages/sharing/perso_shared_vault_infos_screen.h"
+#include "gui/pages/sharing/pro_recipient_addition_screen.h"
+#include "gui/pages/sharing/pro_shared_vault_infos_screen.h"
+#include "gui/pages/sharing/shared_vault_contact_picker.h"
 #include "gui/pages/vault/pro_vault_reset_password_screen.h"
 #include "gui/pages/vault/vault_screen.h"
 #include "gui/pages/vault_list/vault_list_view_model.h"
@@ -124,6 +128,116 @@ const ScreenshotRegistration accesses(QStringLiteral("perso-shared-vault-accesse
     auto app = emptyApp([d] { return new PersoSharedVaultInfosScreen(d); });
     settle();
     if (auto* page = app->findChild<PersoSharedVaultInfosScreen*>()) page->openMenu(0);
+    settle();
+    return app;
+});
+
+}  // namespace
+}  // namespace kelvaro::testing
+
+namespace kelvaro::testing {
+namespace {
+
+ProSharedVaultRecipientWithEmail colleague(std::int64_t id, const char* email, AccessLevel level) {
+    return {id, QString::fromLatin1(email), level};
+}
+
+// The pro accesses page over a fixed list; `mine` is the user's address.
+ProSharedVaultInfosViewModel::Dependencies proAccesses(RecipientListResult result, QString mine) {
+    ProSharedVaultInfosViewModel::Dependencies d;
+    d.sharedVaultId = 7;
+    d.sharedVaultName = [] { return QStringLiteral("Team"); };
+    d.myEmail = [mine] { return mine; };
+    d.recipients = [result] { return result; };
+    d.openAddition = [](ProRecipientAdditionInput) -> QCoro::Task<bool> { co_return false; };
+    return d;
+}
+
+RecipientList team() {
+    return {{colleague(1, "alice@corp.test", AccessLevel::OwnerAccess),
+             colleague(2, "olivier.longname-with-a-very-long-address@corp.test", AccessLevel::OwnerAccess),
+             colleague(3, "eddy@corp.test", AccessLevel::EditorAccess),
+             colleague(4, "rita@corp.test", AccessLevel::ReaderAccess),
+             colleague(5, "bill@corp.test", AccessLevel::BlindAccess)},
+            {}};
+}
+
+// An owner with a second owner: every row ticks; two are ticked.
+const ScreenshotRegistration proOwner(QStringLiteral("pro-shared-vault-accesses"), [] {
+    auto app = emptyApp([] { return new ProSharedVaultInfosScreen(proAccesses(team(), "alice@corp.test")); });
+    settle();
+    if (auto* page = app->findChild<ProSharedVaultInfosScreen*>()) {
+        page->viewModel().onTick(3, true);
+        page->viewModel().onTick(5, true);
+    }
+    settle();
+    return app;
+});
+
+// The only owner: the owners' group without ticks and the leave button faded.
+const ScreenshotRegistration proLastOwner(QStringLiteral("pro-shared-vault-accesses-last-owner"), [] {
+    RecipientList list{{colleague(1, "alice@corp.test", AccessLevel::OwnerAccess),
+                        colleague(4, "rita@corp.test", AccessLevel::ReaderAccess)},
+                       {}};
+    return emptyApp([list] { return new ProSharedVaultInfosScreen(proAccesses(list, "alice@corp.test")); });
+});
+
+const ScreenshotRegistration proReader(QStringLiteral("pro-shared-vault-accesses-reader"), [] {
+    return emptyApp([] { return new ProSharedVaultInfosScreen(proAccesses(team(), "rita@corp.test")); });
+});
+
+const ScreenshotRegistration proError(QStringLiteral("pro-shared-vault-accesses-error"), [] {
+    return emptyApp([] { return new ProSharedVaultInfosScreen(proAccesses(RecipientListError{}, "alice@corp.test")); });
+});
+
+const ScreenshotRegistration proLevel(QStringLiteral("pro-access-level-dialog"), [] {
+    auto app = emptyApp([] { return new ProSharedVaultInfosScreen(proAccesses(team(), "alice@corp.test")); });
+    settle();
+    detach(requestAccessLevelInput(app->navigator().dialogs(), 2), QStringLiteral("screenshot"));
+    settle();
+    return app;
+});
+
+ProRecipientAdditionViewModel::Dependencies proAddition(QStringList found) {
+    ProRecipientAdditionViewModel::Dependencies d;
+    d.input = {QStringLiteral("Team"), 7, {QStringLiteral("alice@corp.test"), QStringLiteral("rita@corp.test")}, false};
+    d.candidates = [found] { return RecipientCandidateListResult{RecipientCandidateList{found, {}}}; };
+    return d;
+}
+
+// Candidates with one already a recipient (grey), and two addresses picked.
+const ScreenshotRegistration proAdditionPicked(QStringLiteral("pro-recipient-addition"), [] {
+    const QStringList found{"rita@corp.test", "robert@corp.test", "roberta@corp.test", "rose@corp.test"};
+    auto app = emptyApp([found] { return new ProRecipientAdditionScreen(proAddition(found)); });
+    settle();
+    if (auto* page = app->findChild<ProRecipientAdditionScreen*>()) {
+        page->viewModel().onTextChanged(QStringLiteral("ro"));
+        page->viewModel().onTapCandidate(QStringLiteral("robert@corp.test"));
+        page->viewModel().onTapCandidate(QStringLiteral("rose@corp.test"));
+        page->viewModel().onTextChanged(QStringLiteral("rob"));
+    }
+    settle();
+    return app;
+});
+
+const ScreenshotRegistration proAdditionEmpty(QStringLiteral("pro-recipient-addition-empty"), [] {
+    return emptyApp([] { return new ProRecipientAdditionScreen(proAddition({})); });
+});
+
+const ScreenshotRegistration proAdditionError(QStringLiteral("pro-recipient-addition-error"), [] {
+    auto d = proAddition({});
+    d.candidates = [] { return RecipientCandidateListResult{RecipientCandidateListError{}}; };
+    return emptyApp([d] { return new ProRecipientAdditionScreen(d); });
+});
+
+const ScreenshotRegistration contactPicker(QStringLiteral("perso-shared-vault-contact-picker"), [] {
+    auto app = emptyApp([] { return new Page(); });
+    std::vector<std::shared_ptr<const TrustedContactState>> contacts{
+        std::make_shared<TrustedContactState>(
+            TrustedContactState::Fields{QStringLiteral("r1"), QStringLiteral("Yvonne")}),
+        std::make_shared<TrustedContactState>(
+            TrustedContactState::Fields{QStringLiteral("r2"), QStringLiteral("Zoé")})};
+    detach(showSharedVaultContactPicker(app->navigator().dialogs(), contacts), QStringLiteral("screenshot"));
     settle();
     return app;
 });

@@ -1,0 +1,91 @@
+#include "gui/pages/sharing/access_level_dialog.h"
+
+#include "gui/frame/dialog_host.h"
+#include "gui/l10n/retranslate.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace kelvaro {
+
+namespace {
+
+// A full-width raised button holding the title in capitals and, when given, the rights in
+// italics; it grows with its wrapped text.
+class AccessLevelEditChoice final : public QPushButton {
+public:
+    AccessLevelEditChoice(TextFn title, std::optional<TextFn> rights, bool warning, QWidget* parent)
+        : QPushButton(parent) {
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 4px; }")
+                          .arg(warning ? QStringLiteral("#E8A317") : QStringLiteral("#00ABA9")));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(12, 10, 12, 10);
+        column->setSpacing(2);
+        auto* label = new QLabel(this);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        label->setStyleSheet(QStringLiteral("color: white; font-weight: 600; background: transparent;"));
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        column->addWidget(label);
+        QLabel* detail = nullptr;
+        if (rights) {
+            detail = new QLabel(this);
+            detail->setAlignment(Qt::AlignCenter);
+            detail->setWordWrap(true);
+            detail->setStyleSheet(
+                QStringLiteral("color: white; font-style: italic; font-size: 14px; background: transparent;"));
+            detail->setAttribute(Qt::WA_TransparentForMouseEvents);
+            column->addWidget(detail);
+        }
+        retranslate(this, [this, label, detail, title, rights] {
+            label->setText(title().toUpper());
+            if (detail && rights) detail->setText(QStringLiteral("(") + (*rights)() + QStringLiteral(")"));
+            setAccessibleName(label->text());
+            updateGeometry();
+        });
+    }
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
+};
+
+}  // namespace
+
+AccessLevelDialog::AccessLevelDialog(int count, QWidget* parent) : AlertDialog<EditAccessLevelResult>(parent) {
+    setDismissible(true);
+    frame().setTitle([] { return qtTrId("access_level_dialog_title"); });
+    auto* sentence = new QLabel(this);
+    sentence->setWordWrap(true);
+    sentence->setAlignment(Qt::AlignCenter);
+    retranslate(sentence, [sentence, count] {
+        sentence->setText(qtTrId("access_level_dialog_sentence").arg(qtTrId("access_level_dialog_whom", count)));
+    });
+    frame().content()->addWidget(sentence);
+    frame().content()->addSpacing(8);
+    const std::pair<EditAccessLevelResult, AccessLevel> levels[] = {
+        {EditAccessLevelResult::owner, AccessLevel::OwnerAccess},
+        {EditAccessLevelResult::editor, AccessLevel::EditorAccess},
+        {EditAccessLevelResult::reader, AccessLevel::ReaderAccess},
+        {EditAccessLevelResult::blind, AccessLevel::BlindAccess}};
+    for (const auto& [result, level] : levels) {
+        auto* button = new AccessLevelEditChoice(accessLevelTitle(level), accessLevelRights(level), false, this);
+        connect(button, &QPushButton::clicked, this, [this, result = result] { finish(result); });
+        frame().content()->addWidget(button);
+        frame().content()->addSpacing(8);
+        _choices[result] = button;
+    }
+    auto* exclude = new AccessLevelEditChoice([] { return qtTrId("sharing_exclude_entry"); }, std::nullopt, true, this);
+    connect(exclude, &QPushButton::clicked, this, [this] { finish(EditAccessLevelResult::exclude); });
+    frame().content()->addWidget(exclude);
+    _choices[EditAccessLevelResult::exclude] = exclude;
+    _cancel = frame().addButton([] { return qtTrId("sharing_cancel"); }, "text", [this] { finish(std::nullopt); });
+}
+
+QCoro::Task<std::optional<EditAccessLevelResult>> requestAccessLevelInput(DialogHost& host, int count) {
+    co_return co_await host.open(new AccessLevelDialog(count));
+}
+
+}  // namespace kelvaro

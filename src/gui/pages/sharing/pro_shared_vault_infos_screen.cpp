@@ -1,0 +1,287 @@
+#include "gui/pages/sharing/pro_shared_vault_infos_screen.h"
+
+#include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/external_models/elements/element_id.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
+#include "business_logic/stories/pro_vault/pro_vault_wiring.h"
+#include "foundation/async.h"
+#include "gui/controls/icons.h"
+#include "gui/controls/loader.h"
+#include "gui/frame/dialog_host.h"
+#include "gui/l10n/exception_translations.h"
+#include "gui/notifications/kelvaro_notifications.h"
+#include "gui/pages/sharing/access_level_dialog.h"
+#include "gui/pages/sharing/pro_recipient_addition_screen.h"
+#include "gui/pages/sharing/sharing_dialogs.h"
+#include "gui/pages/vault/vault_screen.h"
+#include "gui/pages/vault_list/page_chrome.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kelvaro {
+
+namespace {
+
+QWidget* levelTitle(AccessLevel level, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 16, 0, 6);
+    h->setSpacing(8);
+    auto* title = new QLabel(accessLevelTitle(level)().toUpper(), row);
+    title->setStyleSheet(QStringLiteral("color: #2C5384; font-weight: bold; font-size: 16pt;"));
+    h->addWidget(title, 0, Qt::AlignTop);
+    auto* rights = new QLabel(QStringLiteral("(") + accessLevelRights(level)() + QStringLiteral(")"), row);
+    rights->setWordWrap(true);
+    rights->setStyleSheet(QStringLiteral("color: #2C5384; font-style: italic;"));
+    rights->setMaximumHeight(rights->fontMetrics().lineSpacing() * 3 + 4);
+    h->addWidget(rights, 1);
+    return row;
+}
+
+QWidget* meDot(QWidget* parent) {
+    auto* dot = new QLabel(parent);
+    dot->setFixedSize(15, 15);
+    dot->setStyleSheet(QStringLiteral("background: #00ABA9; border-radius: 7px;"));
+    return dot;
+}
+
+}  // namespace
+
+ProSharedVaultInfosScreen::ProSharedVaultInfosScreen(ProSharedVaultInfosViewModel::Dependencies dependencies,
+                                                     QWidget* parent)
+    : Page(parent) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    const AppBar bar = addAppBar(outer, this, [] { return QString(); });
+    auto* title = bar.bar->findChild<QLabel*>();
+    _setTitle = [title](QString text) {
+        if (title) title->setText(text);
+    };
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    _body = new QWidget(scroll);
+    _bodyLayout = new QVBoxLayout(_body);
+    _bodyLayout->setContentsMargins(16, 8, 16, 96);
+    _bodyLayout->setSpacing(0);
+    scroll->setWidget(_body);
+    outer->addWidget(scroll, 1);
+
+    _add = floatingAddButton(this, [] { return qtTrId("pro_add_recipients"); });
+
+    _viewModel = new ProSharedVaultInfosViewModel(std::move(dependencies), this);
+    auto* vm = _viewModel;
+    connect(_add, &QToolButton::clicked, vm, [vm] { detach(vm->onAdd(), QStringLiteral("proAddRecipients")); });
+    connect(vm, &ProSharedVaultInfosViewModel::changed, this, &ProSharedVaultInfosScreen::_render);
+    retranslate(this, [this] {
+        _viewModel->refresh();
+        _render();
+    });
+    _render();
+}
+
+QCheckBox* ProSharedVaultInfosScreen::checkBox(std::int64_t recipientId) const {
+    const auto found = _checkBoxes.find(recipientId);
+    return found == _checkBoxes.end() ? nullptr : found->second.data();
+}
+
+void ProSharedVaultInfosScreen::_render() {
+    const auto& s = _viewModel->state();
+    _setTitle(s.title);
+    while (auto* item = _bodyLayout->takeAt(0)) {
+        if (auto* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    _checkBoxes.clear();
+    _leave = nullptr;
+    _edit = nullptr;
+    _retry = nullptr;
+    auto* vm = _viewModel;
+    using Status = ProSharedVaultInfosState::Status;
+    if (s.status == Status::loading) {
+        _bodyLayout->addStretch(1);
+        _bodyLayout->addWidget(new Loader(QColor(0x2C, 0x53, 0x84), _body), 0, Qt::AlignHCenter);
+        _bodyLayout->addStretch(1);
+    } else if (s.status == Status::error) {
+        _bodyLayout->addStretch(1);
+        auto* text = new QLabel(genericErrorText(), _body);
+        text->setAlignment(Qt::AlignCenter);
+        _bodyLayout->addWidget(text);
+        _retry = new QPushButton(qtTrId("pro_recipients_retry"), _body);
+        _retry->setProperty("role", "outlined");
+        _retry->setCursor(Qt::PointingHandCursor);
+        connect(_retry, &QPushButton::clicked, vm,
+                [vm] { detach(vm->onRetry(), QStringLiteral("proRecipientsRetry")); });
+        _bodyLayout->addSpacing(8);
+        _bodyLayout->addWidget(_retry, 0, Qt::AlignHCenter);
+        _bodyLayout->addStretch(1);
+    } else {
+        auto* buttons = new QWidget(_body);
+        auto* h = new QHBoxLayout(buttons);
+        h->setContentsMargins(0, 8, 0, 0);
+        h->addStretch(1);
+        if (!s.editLabel.isEmpty()) {
+            _edit = new QPushButton(s.editLabel, buttons);
+            _edit->setCursor(Qt::PointingHandCursor);
+            connect(_edit, &QPushButton::clicked, vm,
+                    [vm] { detach(vm->onEdit(), QStringLiteral("proEditRecipients")); });
+            h->addWidget(_edit);
+        }
+        _leave = new QPushButton(qtTrId("sharing_leave_entry"), buttons);
+        _leave->setCursor(Qt::PointingHandCursor);
+        _leave->setStyleSheet(
+            QStringLiteral("QPushButton { color: #D32F2F; border: 1px solid #D32F2F; "
+                           "border-radius: 4px; padding: 6px 12px; background: transparent; }"));
+        if (s.lastOwner) {
+            // Faded but pressable: the press explains why the last owner cannot leave.
+            auto* fade = new QGraphicsOpacityEffect(_leave);
+            fade->setOpacity(0.3);
+            _leave->setGraphicsEffect(fade);
+        }
+        connect(_leave, &QPushButton::clicked, vm,
+                [vm] { detach(vm->onLeave(), QStringLiteral("proLeaveSharedVault")); });
+        h->addWidget(_leave);
+        _bodyLayout->addWidget(buttons);
+        for (const auto& group : s.groups) {
+            _bodyLayout->addWidget(levelTitle(group.level, _body));
+            for (const auto& row : group.rows) {
+                auto* line = new QFrame(_body);
+                line->setObjectName(QStringLiteral("recipientRow"));
+                line->setStyleSheet(
+                    QStringLiteral("QFrame#recipientRow { border: none; border-left: 1px solid #2C5384; }"));
+                line->setMinimumHeight(40);
+                auto* rh = new QHBoxLayout(line);
+                rh->setContentsMargins(12, 2, 0, 2);
+                if (row.isMe) rh->addWidget(meDot(line));
+                auto* email = new QLabel(line);
+                email->setTextFormat(Qt::PlainText);
+                email->setStyleSheet(QStringLiteral("color: #2C5384; font-size: 15px;"));
+                email->setMinimumWidth(40);
+                email->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+                email->setText(row.email);
+                email->setToolTip(row.email);
+                rh->addWidget(email, 1);
+                if (row.selectable) {
+                    auto* box = new QCheckBox(line);
+                    box->setChecked(row.selected);
+                    const auto id = row.id;
+                    connect(box, &QCheckBox::clicked, vm, [vm, id](bool checked) { vm->onTick(id, checked); });
+                    rh->addWidget(box);
+                    _checkBoxes[row.id] = box;
+                }
+                auto* indent = new QWidget(_body);
+                auto* ih = new QHBoxLayout(indent);
+                ih->setContentsMargins(32, 0, 0, 0);
+                ih->addWidget(line);
+                _bodyLayout->addWidget(indent);
+            }
+        }
+        _bodyLayout->addStretch(1);
+    }
+    _add->setVisible(s.canAdd);
+    _add->raise();
+    _placeAddButton();
+}
+
+void ProSharedVaultInfosScreen::resizeEvent(QResizeEvent* event) {
+    Page::resizeEvent(event);
+    _placeAddButton();
+}
+
+void ProSharedVaultInfosScreen::_placeAddButton() {
+    _add->move(width() - _add->width() - 24, height() - _add->height() - 24);
+}
+
+namespace {
+
+QCoro::Task<std::optional<EditAccessLevelResult>> askLevelIn(QPointer<QWidget> anchor, int count) {
+    auto* host = anchor ? DialogHost::of(anchor) : nullptr;
+    if (!host) co_return std::nullopt;
+    auto ask = requestAccessLevelInput(*host, count);
+    co_return co_await std::move(ask);
+}
+
+QCoro::Task<bool> openAdditionFrom(std::weak_ptr<DeviceEnvironment> weak, TimerFactory* timers,
+                                   ProRecipientAdditionInput input) {
+    auto env = weak.lock();
+    auto* navigator = Navigator::key();
+    if (!env || !navigator) co_return false;
+    auto* page = makeProRecipientAdditionScreen(env, std::move(input), timers);
+    env.reset();
+    auto pushed = navigator->pushForResult<bool>(page);
+    const auto answer = co_await std::move(pushed);
+    co_return answer.value_or(false);
+}
+
+}  // namespace
+
+ProSharedVaultInfosScreen* makeProSharedVaultInfosScreen(std::shared_ptr<DeviceEnvironment> environment,
+                                                         QString elementId, std::optional<QString> elementName,
+                                                         TimerFactory* timers) {
+    auto stories = std::make_shared<SharedVaultStories>(SharedVaultStories::fromEnvironment(environment));
+    std::weak_ptr<DeviceEnvironment> weak = environment;
+    const std::int64_t sharedVaultId = ElementIDX::parentProSharedVaultID(elementId).value_or(-1);
+    auto recipients =
+        std::make_shared<ProSharedVaultRecipientList>(*environment->roots, environment->vaultServices, sharedVaultId);
+    ProSharedVaultInfosViewModel::Dependencies d;
+    d.sharedVaultId = sharedVaultId;
+    d.elementName = elementName;
+    const auto vault = [weak]() -> std::shared_ptr<ProVaultOrchestrator> {
+        auto env = weak.lock();
+        const auto current = env ? env->roots->currentVault.value() : std::nullopt;
+        if (!env || !current || !current->isPro) return nullptr;
+        return proVaultOrchestrator(*env, current->index);
+    };
+    d.sharedVaultName = [vault, elementId] {
+        auto pro = vault();
+        return pro ? pro->getSharedVaultName(elementId) : QString();
+    };
+    d.myEmail = [vault] {
+        auto pro = vault();
+        return pro ? pro->publicDescription().email : QString();
+    };
+    d.recipients = [recipients] { return recipients->result(); };
+    d.watchRecipients = [recipients](std::function<void()> onChange) {
+        return recipients->subscribe(std::move(onChange));
+    };
+    d.updateLevel = [stories, sharedVaultId](AccessLevel level, SharedVaultStories::RecipientCallbacks cb,
+                                             std::vector<QString> ids) {
+        return stories->storyProSharedVaultUpdateRecipientsAccessLevel(level, std::move(cb), std::move(ids),
+                                                                       sharedVaultId);
+    };
+    d.exclude = [stories, sharedVaultId](SharedVaultStories::PlainCallbacks cb, std::vector<QString> ids) {
+        return stories->storyProSharedVaultExcludeRecipients(std::move(cb), std::move(ids), sharedVaultId);
+    };
+    d.leave = [stories, sharedVaultId](QString me, SharedVaultStories::PlainCallbacks cb) {
+        return stories->storyProSharedVaultLeave(std::move(me), std::move(cb), sharedVaultId);
+    };
+    auto anchor = std::make_shared<QPointer<QWidget>>();
+    d.askLevel = [anchor](int count) { return askLevelIn(*anchor, count); };
+    d.ask = sharingQuestionsFor([anchor]() -> QWidget* { return *anchor; });
+    d.openAddition = [weak, timers](ProRecipientAdditionInput input) {
+        return openAdditionFrom(weak, timers, std::move(input));
+    };
+    d.toasts = sharingToasts();
+    d.isShown = sharingPageShown(anchor);
+    d.backToVaultScreen = backToVaultScreen;
+    auto* page = new ProSharedVaultInfosScreen(std::move(d));
+    *anchor = page;
+    // The recipient list lives as long as the page.
+    QObject::connect(page, &QObject::destroyed, [recipients] {});
+    return page;
+}
+
+}  // namespace kelvaro

@@ -20,10 +20,8 @@ enum class NotOfferedEntry {
     proSetupLinks,
     devicePairingLinks,
     biometryOnboarding,
-    // Devices, trusted contacts, backups.
+    // Devices.
     devicesTab,
-    trustedContactsTab,
-    contactLinks,
 };
 
 struct NotOffered {

@@ -112,7 +112,6 @@ std::map<NotOfferedEntry, Probe> probes() {
     };
     return {
         {E::devicesTab, hasTab(VaultTab::devices)},
-        {E::trustedContactsTab, hasTab(VaultTab::contacts)},
         {E::proVaultSetup, onCreationPage([](RunningProgram& p) {
              return p.current<CreateVaultScreen>()->radio(CreateVaultChoice::pro)->isVisible();
          })},
@@ -146,7 +145,6 @@ std::map<NotOfferedEntry, Probe> probes() {
          }},
         {E::proSetupLinks, link("kelvaro://pro-setup?url=https%3A%2F%2Fpro.test")},
         {E::devicePairingLinks, link("kelvaro://device-protocol?code=AAAAAAAA-BBBBBBBB-CCCCCCCC")},
-        {E::contactLinks, link("kelvaro://contact-protocol?code=AAAAAAAA-BBBBBBBB-CCCCCCCC")},
     };
 }
 
@@ -185,6 +183,14 @@ TEST(Composition, TheEntriesOfBuiltPagesAreOffered) {
     p.navigator().push(p.program->pages().internetAccountCreationScreen(std::nullopt));
     const auto entries = p.current<InternetAccountCreationScreen>()->formViewModel().addEntries();
     EXPECT_NE(std::find(entries.begin(), entries.end(), AccountFormAddEntry::totp), entries.end());
+    p.navigator().pop();
+
+    // The trusted contacts: the tab of a personal vault, and the invitation link, which asks
+    // for the vault that accepts it.
+    const auto tabs = p.current<VaultScreen>()->viewModel().state().tabs;
+    EXPECT_NE(std::find(tabs.begin(), tabs.end(), VaultTab::contacts), tabs.end());
+    EXPECT_TRUE(linkIsHandled(p, QStringLiteral("kelvaro://contact-protocol?code=AAAAAAAA-BBBBBBBB-CCCCCCCC")));
+    EXPECT_NE(p.current<ChooseVaultToUnlock>(), nullptr);
 }
 
 // The vault screen's payments tab, as the composed program shows it, creates a card.

@@ -50,6 +50,7 @@ std::unique_ptr<App> withBody(std::shared_ptr<Observable<ContactList>> contacts,
     column->setContentsMargins(0, 0, 0, 0);
     Body* body = make(page);
     column->addWidget(body);
+    if (body->sizePolicy().verticalPolicy() == QSizePolicy::Maximum) column->addStretch(1);
     QObject::connect(page, &QObject::destroyed, [contacts] {});
     app->navigator().push(page);
     testing::settle();

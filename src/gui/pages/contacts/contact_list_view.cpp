@@ -33,14 +33,26 @@ QWidgetAction* redEntry(const QString& text, QMenu* menu) {
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(
-        QStringLiteral("QPushButton { color: #B00020; text-align: left; padding: 6px 20px; "
-                       "border: none; background: transparent; }"
+        QStringLiteral("QPushButton { color: #B00020; text-align: left; padding: 8px 16px; "
+                       "border: none; background: transparent; font-weight: normal; }"
                        "QPushButton:hover { background: rgba(176, 0, 32, 0.08); }"));
     QObject::connect(button, &QPushButton::clicked, action, [action, menu] {
         menu->close();
         action->trigger();
     });
     action->setDefaultWidget(button);
+    return action;
+}
+
+// A heading of the menu: a disabled entry in small grey type.
+QWidgetAction* headingEntry(const QString& text, QMenu* menu) {
+    auto* action = new QWidgetAction(menu);
+    action->setText(text);
+    auto* label = new QLabel(text, menu);
+    label->setStyleSheet(
+        QStringLiteral("color: #757575; font-size: 12px; font-weight: 600; padding: 8px 16px 2px 16px;"));
+    action->setDefaultWidget(label);
+    action->setEnabled(false);
     return action;
 }
 
@@ -115,8 +127,7 @@ QMenu* TrustedContactTile::buildMenu() {
                 _menu->addSeparator();
                 break;
             case ContactMenuEntry::Kind::heading: {
-                QAction* heading = _menu->addAction(entry.text());
-                heading->setEnabled(false);
+                _menu->addAction(headingEntry(entry.text(), _menu));
                 break;
             }
             case ContactMenuEntry::Kind::action: {

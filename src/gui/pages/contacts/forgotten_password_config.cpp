@@ -23,6 +23,8 @@ TrustedContactPicker::TrustedContactPicker(ContactList contacts, QWidget* parent
     frame().setTitle([] { return qtTrId("contacts_picker_title"); });
     _list = new QComboBox(this);
     _list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // As wide as the dialog lets it be.
+    _list->setMinimumWidth(320);
     for (const auto& contact : contacts) _list->addItem(contact->name, contact->id);
     _list->setCurrentIndex(-1);  // nothing chosen at first
     frame().content()->addWidget(_list);

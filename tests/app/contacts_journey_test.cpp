@@ -215,7 +215,8 @@ QString handBack(ProgramWorld& bob, bool masterPassword) {
 }
 
 QCoro::Task<std::optional<QString>> typePassword(PasswordCheck check) {
-    co_await check(kVaultPassword);
+    auto checked = check(kVaultPassword);
+    co_await std::move(checked);
     co_return kVaultPassword;
 }
 

@@ -262,7 +262,9 @@ TEST(ContactList, ActionsAskFirstAndAnswerWithAToastOrAPage) {
         EXPECT_EQ(f.passwordPages[0].contactName, QStringLiteral("Ann"));
         EXPECT_EQ(f.passwordPages[0].code, f.log.transfer.physicalTransferCodes);
 
-        start(vm.runAction(ContactTileAction::generateDataBackupCode, ann, [] { return false; }));
+        const std::function<bool()> gone = [] { return false; };
+        auto run = vm.runAction(ContactTileAction::generateDataBackupCode, ann, gone);
+        start(std::move(run));
         settle();
         EXPECT_EQ(f.log.calls.back(), QStringLiteral("dataCode"));
         EXPECT_TRUE(f.dataPages.empty());

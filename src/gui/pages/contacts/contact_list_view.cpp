@@ -256,8 +256,9 @@ void ContactListView::_render() {
     const auto onAction = [vm](ContactTileAction action, TrustedContactTile* tile) {
         if (!vm || !tile) return;
         QPointer<TrustedContactTile> held(tile);
-        detach(vm->runAction(action, tile->contact(), [held] { return !held.isNull() && held->isVisible(); }),
-               toString(action));
+        std::function<bool()> stillShown = [held] { return !held.isNull() && held->isVisible(); };
+        auto run = vm->runAction(action, tile->contact(), stillShown);
+        detach(std::move(run), toString(action));
     };
     bool first = true;
     for (const auto& contact : state.contacts) {

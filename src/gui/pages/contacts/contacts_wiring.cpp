@@ -51,33 +51,39 @@ QCoro::Task<bool> open(ConfirmationDialog* dialog) {
     co_return answer.value_or(false);
 }
 
-// The dialogs asked before a contact's actions.
+// The dialogs asked before a contact's actions. Every task is bound before it is awaited: this
+// compiler destroys twice the temporaries of an awaited call.
 QCoro::Task<bool> askAboutContact(ContactQuestion question, QString name) {
     if (question == ContactQuestion::deletion) {
         auto* host = dialogs();
         if (!host) co_return false;
-        co_return co_await showDeletionConfirmationDialog(
-            *host, [name] { return qtTrId("contacts_delete_message").arg(name); },
-            [] { return qtTrId("contacts_delete_title"); });
+        TextFn message = [name] { return qtTrId("contacts_delete_message").arg(name); };
+        TextFn title = [] { return qtTrId("contacts_delete_title"); };
+        auto ask = showDeletionConfirmationDialog(*host, message, title);
+        co_return co_await std::move(ask);
     }
-    co_return co_await open(contactQuestionDialog(question, name));
+    auto ask = open(contactQuestionDialog(question, name));
+    co_return co_await std::move(ask);
 }
 
 QCoro::Task<std::optional<QString>> askNewContactName(QString currentName) {
     auto* host = dialogs();
     if (!host) co_return std::nullopt;
-    co_return co_await showTextEditionDialog(
-        *host, [] { return qtTrId("contacts_new_name_label"); }, std::move(currentName));
+    TextFn label = [] { return qtTrId("contacts_new_name_label"); };
+    auto ask = showTextEditionDialog(*host, label, currentName);
+    co_return co_await std::move(ask);
 }
 
 QCoro::Task<bool> confirmDeactivation(QString name) {
-    co_return co_await open(forgottenPasswordDeactivationDialog(name));
+    auto ask = open(forgottenPasswordDeactivationDialog(name));
+    co_return co_await std::move(ask);
 }
 
 QCoro::Task<std::optional<QString>> pickContact(ContactList candidates) {
     auto* host = dialogs();
     if (!host) co_return std::nullopt;
-    co_return co_await showTrustedContactPicker(*host, std::move(candidates));
+    auto pick = showTrustedContactPicker(*host, candidates);
+    co_return co_await std::move(pick);
 }
 
 std::function<ContactList()> currentContacts(const std::shared_ptr<DeviceEnvironment>& environment) {

@@ -36,7 +36,8 @@ TrustedContactPicker::TrustedContactPicker(ContactList contacts, QWidget* parent
 }
 
 QCoro::Task<std::optional<QString>> showTrustedContactPicker(DialogHost& host, ContactList contacts) {
-    co_return co_await host.open(new TrustedContactPicker(std::move(contacts)));
+    auto pick = host.open(new TrustedContactPicker(std::move(contacts)));
+    co_return co_await std::move(pick);
 }
 
 // ---- block ----

@@ -87,7 +87,9 @@ void NewContactScreen::_render() {
 }
 
 void NewContactScreen::_next_() {
-    detach(_viewModel->next(shownWhile(this)), QStringLiteral("NewContactScreen.next"));
+    const std::function<bool()> shown = shownWhile(this);
+    auto next = _viewModel->next(shown);
+    detach(std::move(next), QStringLiteral("NewContactScreen.next"));
 }
 
 // ---- scan page ----
@@ -145,7 +147,9 @@ void NewContactScanScreen::_render() {
 }
 
 void NewContactScanScreen::_validate_() {
-    detach(_viewModel->validate(shownWhile(this)), QStringLiteral("NewContactScanScreen.validate"));
+    const std::function<bool()> shown = shownWhile(this);
+    auto validate = _viewModel->validate(shown);
+    detach(std::move(validate), QStringLiteral("NewContactScanScreen.validate"));
 }
 
 // ---- name page ----

@@ -33,6 +33,8 @@
 #include "gui/pages/adapters/pro_vault_reset_page.h"
 #include "gui/pages/adapters/program_pages.h"
 #include "gui/pages/browser_extension/browser_extension_pages.h"
+#include "gui/pages/contacts/contact_list_view.h"
+#include "gui/pages/contacts/contacts_wiring.h"
 #include "gui/pages/import/import_platform.h"
 #include "gui/pages/payments/payments_view.h"
 #include "gui/pages/payments/payments_wiring.h"
@@ -100,6 +102,28 @@ QCoro::Task<void> fetchProBrowserSetupPreferences(std::shared_ptr<BrowserSetupPr
                                                   std::shared_ptr<ProVaultOrchestrator> vault) {
     auto fetch = preferences->getProVaultBrowserSetupPreferences(std::move(vault));
     co_await std::move(fetch);
+}
+
+// The vault screen's trusted-contacts tab, and the forgotten-password block of the vault
+// password page that follows the same contacts.
+std::function<QWidget*(std::shared_ptr<DeviceEnvironment>, QWidget*)> trustedContactsTab(QString webAppHost) {
+    return [webAppHost](std::shared_ptr<DeviceEnvironment> environment, QWidget* parent) -> QWidget* {
+        return makeContactListView(std::move(environment), webAppHost, parent);
+    };
+}
+
+// A contact's invitation link: the personal vault that accepts it is chosen and opened first.
+AppLinkHandlers::Handler contactLinks(std::shared_ptr<DeviceEnvironment> environment,
+                                      std::weak_ptr<ProgramPages> pages) {
+    return [environment, pages](QUrl link) -> QCoro::Task<void> {
+        auto choose = [pages]() -> QCoro::Task<std::optional<std::int64_t>> {
+            const auto held = pages.lock();
+            if (!held) return []() -> QCoro::Task<std::optional<std::int64_t>> { co_return std::nullopt; }();
+            return held->choosePersonalVault(qtTrId("choose_vault_to_unlock_contact"));
+        };
+        return handleContactProtocolLink(environment, std::move(link),
+                                         contactLinkCallbacks(environment, std::move(choose)));
+    };
 }
 
 AppLinkHandlers::Handler notOfferedLink(const char* kind) {
@@ -267,6 +291,7 @@ void ComposedProgram::_composeScreens() {
     pages.timers = _seams.pageTimers;
     pages.otherPages.openTotpSetup = [] { return openNewTotpScanScreen(Navigator::key()); };
     pages.otherPages.paymentsTab = paymentsTab;
+    pages.otherPages.contactsTab = trustedContactsTab(_settings.webAppHost);
     _useSettingsPages(pages.otherPages);
     pages.otherPages.showBrowserExtensionSetups = [weak = std::weak_ptr<BrowserExtensionPages>(_browserPages)] {
         if (auto held = weak.lock())
@@ -313,6 +338,7 @@ void ComposedProgram::_useSettingsPages(ProgramPages::OtherPages& pages) {
         auto openVaultPassword = [environment = _context->environment, weak] {
             VaultPasswordWiring wiring;
             wiring.environment = environment;
+            wiring.forgottenPasswordBlock = [environment] { return makeForgottenPasswordConfig(environment); };
             wiring.definePassword = [weak](std::function<void()> completion) {
                 if (auto held = weak.lock())
                     detach(held->definePassword(std::move(completion)), QStringLiteral("onDefinePasswordPressed"));
@@ -467,7 +493,7 @@ void ComposedProgram::_useAppLinks() {
         if (!held) throw std::logic_error("the program's pages are gone");
         return handleTotpLink(environment, held->totpLinkCallbacks(), std::move(link));
     };
-    handlers.contactProtocol = notOfferedLink("contactProtocol");
+    handlers.contactProtocol = contactLinks(environment, pages);
     handlers.connector = [environment, pages](QUrl link) -> QCoro::Task<void> {
         auto held = pages.lock();
         if (!held) throw std::logic_error("the program's pages are gone");

@@ -17,10 +17,8 @@ enum class NotOfferedEntry {
     forgottenPassword,
     devicePairingLinks,
     biometryOnboarding,
-    // Devices, trusted contacts, backups.
+    // Devices.
     devicesTab,
-    trustedContactsTab,
-    contactLinks,
 };
 
 struct NotOffered {

@@ -113,7 +113,6 @@ std::map<NotOfferedEntry, Probe> probes() {
     };
     return {
         {E::devicesTab, hasTab(VaultTab::devices)},
-        {E::trustedContactsTab, hasTab(VaultTab::contacts)},
         {E::persoVaultPairing, onCreationPage([](RunningProgram& p) {
              QTest::mouseClick(p.current<CreateVaultScreen>()->nextButton(), Qt::LeftButton);
              return p.current<CreatePersoVaultScreen>()->radio(PersoVaultCreationChoice::sync)->isVisible();
@@ -140,7 +139,6 @@ std::map<NotOfferedEntry, Probe> probes() {
              return q.dialogs().count() > 0 || !q.current<VaultScreen>();
          }},
         {E::devicePairingLinks, link("kelvaro://device-protocol?code=AAAAAAAA-BBBBBBBB-CCCCCCCC")},
-        {E::contactLinks, link("kelvaro://contact-protocol?code=AAAAAAAA-BBBBBBBB-CCCCCCCC")},
     };
 }
 
@@ -179,6 +177,14 @@ TEST(Composition, TheEntriesOfBuiltPagesAreOffered) {
     p.navigator().push(p.program->pages().internetAccountCreationScreen(std::nullopt));
     const auto entries = p.current<InternetAccountCreationScreen>()->formViewModel().addEntries();
     EXPECT_NE(std::find(entries.begin(), entries.end(), AccountFormAddEntry::totp), entries.end());
+    p.navigator().pop();
+
+    // The trusted contacts: the tab of a personal vault, and the invitation link, which asks
+    // for the vault that accepts it.
+    const auto tabs = p.current<VaultScreen>()->viewModel().state().tabs;
+    EXPECT_NE(std::find(tabs.begin(), tabs.end(), VaultTab::contacts), tabs.end());
+    EXPECT_TRUE(linkIsHandled(p, QStringLiteral("kelvaro://contact-protocol?code=AAAAAAAA-BBBBBBBB-CCCCCCCC")));
+    EXPECT_NE(p.current<ChooseVaultToUnlock>(), nullptr);
 }
 
 // The pro vault set-up is offered from the vault creation's pro choice, from the unlock of a

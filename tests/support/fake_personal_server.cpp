@@ -176,6 +176,11 @@ struct FakePersonalServer::Impl {
     DateTime now() const { return clock->now().toUtc(); }
     // Ids never hold "-": transfer and invitation codes are joined with it.
     QString newId(const char* prefix) { return QLatin1String(prefix) + QString::number(++counter); }
+    // An id that becomes the first part of a code people type: eight characters, as the form of
+    // such codes requires.
+    QString newCodeId(const char* prefix) {
+        return QLatin1String(prefix) + QStringLiteral("%1").arg(++counter, 5, 10, QLatin1Char('0'));
+    }
 
     // --- callers ---
 
@@ -547,7 +552,7 @@ struct FakePersonalServer::Impl {
     FakeResponse generateContactInvitation(const json::object& body) {
         const auto party = partyOf(body, false);
         if (party.rel->inviter != party.vaultId || party.rel->invitee) refuse(403);
-        const QString id = newId("invitation");
+        const QString id = newCodeId("inv");
         const DateTime expiration = now().addSeconds(invitationLifetime.count());
         invitations[id] = {json::readString(body, "invitationAuthCode"),
                            json::readString(body, "contactRelationshipId"),

@@ -72,15 +72,16 @@ AccountFormServices openedVaultFormServices(const OpenedVaultServices& services)
         return new FolderPickerFormField(
             std::move(folders), [weak] { return pickFolder(weak); }, parent);
     };
-    form.backToVaultScreen = [] {
-        auto* navigator = Navigator::key();
-        if (!navigator) return;
-        // Every page above the vault screen that opened them (a link may have opened one).
-        while (!dynamic_cast<VaultScreen*>(navigator->currentPage()) && navigator->pageCount() > 1 &&
-               navigator->pop()) {
-        }
-    };
+    form.backToVaultScreen = backToVaultScreen;
     return form;
+}
+
+void backToVaultScreen() {
+    auto* navigator = Navigator::key();
+    if (!navigator) return;
+    // Every page above the vault screen that opened them (a link may have opened one).
+    while (!dynamic_cast<VaultScreen*>(navigator->currentPage()) && navigator->pageCount() > 1 && navigator->pop()) {
+    }
 }
 
 VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScreenOptions& options) {
@@ -197,6 +198,8 @@ VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScre
             return tab(payments, parent);
         };
     }
+    if (services.contactsTab)
+        wiring.widgets.contacts = [env, tab = services.contactsTab](QWidget* parent) { return tab(env, parent); };
     auto* page = makeVaultScreen(std::move(wiring), options);
     return page;
 }

@@ -35,7 +35,12 @@ struct OpenedVaultServices {
     std::function<void()> openImport;
     // The payments tab's body over the page's services.
     std::function<QWidget*(const PaymentsServices&, QWidget* parent)> paymentsTab;
+    // The trusted-contacts tab's body over the device.
+    std::function<QWidget*(std::shared_ptr<DeviceEnvironment>, QWidget* parent)> contactsTab;
 };
+
+// Closes every page above the vault screen that opened them.
+void backToVaultScreen();
 
 VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScreenOptions& options);
 

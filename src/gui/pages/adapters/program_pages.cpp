@@ -101,13 +101,14 @@ QCoro::Task<std::optional<QString>> pickAccount(std::vector<std::shared_ptr<cons
 }
 
 // Asks which vault receives the link on the choose-vault page, which unlocks and opens it.
-QCoro::Task<ChosenVault> chooseVault(std::weak_ptr<ProgramPages> weak, QString message) {
+QCoro::Task<ChosenVault> chooseVault(std::weak_ptr<ProgramPages> weak, QString message,
+                                     bool personalVaultsOnly = false) {
     auto self = weak.lock();
     auto* n = navigator();
     if (!self || !n) co_return ChosenVault{};
     Completion<ChosenVault> answer;
     auto* page = self->chooseVaultToUnlock(
-        std::move(message), false,
+        std::move(message), personalVaultsOnly,
         [answer](std::int64_t index, bool isPro) mutable {
             answer.complete(ChosenVault{index, isPro});
         },
@@ -191,6 +192,7 @@ OpenedVaultServices ProgramPages::_openedVaultServices() {
     services.showBrowserExtensionSetups = _options.otherPages.showBrowserExtensionSetups;
     services.openVaultSettings = _options.otherPages.openVaultSettings;
     services.paymentsTab = _options.otherPages.paymentsTab;
+    services.contactsTab = _options.otherPages.contactsTab;
     services.openImport = [weak] {
         if (auto self = weak.lock()) push(self->importCredentialsScreen());
     };
@@ -310,6 +312,12 @@ TotpLinkCallbacks ProgramPages::totpLinkCallbacks() {
     cb.onAccountEdited = [](QString) { KelvaroNotifications::success(qtTrId("totp_link_account_edited")); };
     cb.onAccountUpdateError = [] { KelvaroNotifications::error(qtTrId("totp_link_update_error")); };
     return cb;
+}
+
+QCoro::Task<std::optional<std::int64_t>> ProgramPages::choosePersonalVault(QString message) {
+    auto choose = chooseVault(weak_from_this(), std::move(message), true);
+    const ChosenVault chosen = co_await std::move(choose);
+    co_return chosen.index;
 }
 
 ConnectorStories::LinkCallbacks ProgramPages::connectorLinkCallbacks() {

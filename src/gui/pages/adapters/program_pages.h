@@ -53,6 +53,8 @@ public:
         std::function<QCoro::Task<std::optional<TotpUrlDescriptor>>()> openTotpSetup;
         // The body of the vault screen's payments tab.
         std::function<QWidget*(const PaymentsServices&, QWidget* parent)> paymentsTab;
+        // The body of the vault screen's trusted-contacts tab.
+        std::function<QWidget*(std::shared_ptr<DeviceEnvironment>, QWidget* parent)> contactsTab;
     };
     struct Options {
         // Required.
@@ -100,6 +102,9 @@ public:
     // The reactions of a partner's link: the choice of a vault, the title of an imported
     // account, the creation page and the toasts.
     ConnectorStories::LinkCallbacks connectorLinkCallbacks();
+    // A personal vault chosen on the choose-vault page, which unlocks and opens it; none when
+    // the user gives up.
+    QCoro::Task<std::optional<std::int64_t>> choosePersonalVault(QString message);
 
     const DeviceStories& stories() const { return _stories; }
     const Options& options() const { return _options; }

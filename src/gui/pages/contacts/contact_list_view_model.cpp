@@ -1,0 +1,247 @@
+#include "gui/pages/contacts/contact_list_view_model.h"
+
+#include "gui/l10n/exception_translations.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace kelvaro {
+
+QString toString(ContactTileAction action) {
+    switch (action) {
+        case ContactTileAction::initDataBackup:
+            return QStringLiteral("ContactTileAction.initDataBackup");
+        case ContactTileAction::cancelDataBackup:
+            return QStringLiteral("ContactTileAction.cancelDataBackup");
+        case ContactTileAction::cancelMasterPasswordBackup:
+            return QStringLiteral("ContactTileAction.cancelMasterPasswordBackup");
+        case ContactTileAction::generateDataBackupCode:
+            return QStringLiteral("ContactTileAction.generateDataBackupCode");
+        case ContactTileAction::generateMasterPasswordBackupCode:
+            return QStringLiteral("ContactTileAction.generateMasterPasswordBackupCode");
+        case ContactTileAction::reinvite:
+            return QStringLiteral("ContactTileAction.reinvite");
+        case ContactTileAction::edit:
+            return QStringLiteral("ContactTileAction.edit");
+        case ContactTileAction::delete_:
+            return QStringLiteral("ContactTileAction.delete");
+        case ContactTileAction::giveBackupOfMyMasterPassword:
+            return QStringLiteral("ContactTileAction.giveBackupOfMyMasterPassword");
+    }
+    return {};
+}
+
+std::vector<ContactMenuEntry> contactMenu(const TrustedContactState& contact) {
+    using K = ContactMenuEntry::Kind;
+    using A = ContactTileAction;
+    using Text = QString (*)();
+    const auto action = [](Text text, A a, bool red = false) { return ContactMenuEntry{K::action, text, a, red}; };
+    const auto heading = [](Text text) { return ContactMenuEntry{K::heading, text, std::nullopt, false}; };
+    const ContactMenuEntry divider{K::divider, nullptr, std::nullopt, false};
+    std::vector<ContactMenuEntry> menu;
+    if (contact.invitationPending) {
+        menu.push_back(action(
+            +[] { return qtTrId("contacts_menu_reinvite"); }, A::reinvite));
+    } else {
+        menu.push_back(heading(+[] { return qtTrId("contacts_my_data"); }));
+        menu.push_back(contact.hasMyDataBackup
+                           ? action(
+                                 +[] { return qtTrId("contacts_revoke_data_backup"); }, A::cancelDataBackup, true)
+                           : action(
+                                 +[] { return qtTrId("contacts_entrust_data_backup"); }, A::initDataBackup));
+        menu.push_back(
+            contact.hasMyMasterPasswordBackup
+                ? action(
+                      +[] { return qtTrId("contacts_revoke_password_backup"); }, A::cancelMasterPasswordBackup, true)
+                : action(
+                      +[] { return qtTrId("contacts_menu_send_password_backup"); }, A::giveBackupOfMyMasterPassword));
+        menu.push_back(divider);
+        menu.push_back(heading(+[] { return qtTrId("contacts_my_contacts_data"); }));
+        if (contact.iHaveHisDataBackup)
+            menu.push_back(action(
+                +[] { return qtTrId("contacts_menu_data_code"); }, A::generateDataBackupCode));
+        if (contact.iHaveHisMasterPasswordBackup)
+            menu.push_back(action(
+                +[] { return qtTrId("contacts_menu_password_code"); }, A::generateMasterPasswordBackupCode));
+    }
+    menu.push_back(divider);
+    menu.push_back(heading(+[] { return qtTrId("contacts_menu_other_actions"); }));
+    menu.push_back(action(
+        +[] { return qtTrId("contacts_menu_edit"); }, A::edit));
+    menu.push_back(action(
+        +[] { return qtTrId("contacts_menu_delete"); }, A::delete_, true));
+    return menu;
+}
+
+std::vector<ContactSubtitleLine> contactSubtitle(const TrustedContactState& contact) {
+    std::vector<ContactSubtitleLine> lines;
+    if (contact.hasMyDataBackup || contact.hasMyMasterPasswordBackup)
+        lines.push_back({+[] { return qtTrId("contacts_my_data"); }, false});
+    if (contact.hasMyDataBackup) lines.push_back({+[] { return qtTrId("contacts_my_data_backup"); }, true});
+    if (contact.hasMyMasterPasswordBackup)
+        lines.push_back({+[] { return qtTrId("contacts_my_password_backup"); }, true});
+    if (contact.iHaveHisDataBackup || contact.iHaveHisMasterPasswordBackup)
+        lines.push_back({+[] { return qtTrId("contacts_my_contacts_data"); }, false});
+    if (contact.iHaveHisDataBackup) lines.push_back({+[] { return qtTrId("contacts_their_data_backup"); }, true});
+    if (contact.iHaveHisMasterPasswordBackup)
+        lines.push_back({+[] { return qtTrId("contacts_their_password_backup"); }, true});
+    return lines;
+}
+
+TrustedContactDTO contactRecord(const TrustedContactState& contact) {
+    TrustedContactDTO record;
+    record.id = contact.id;
+    record.name = contact.name;
+    record.invitationPending = contact.invitationPending;
+    record.hasMyDataBackup = contact.hasMyDataBackup;
+    record.iHaveHisDataBackup = contact.iHaveHisDataBackup;
+    record.hasMyMasterPasswordBackup = contact.hasMyMasterPasswordBackup;
+    record.iHaveHisMasterPasswordBackup = contact.iHaveHisMasterPasswordBackup;
+    return record;
+}
+
+ContactListViewModel::ContactListViewModel(Dependencies dependencies, QObject* parent)
+    : QObject(parent), _d(std::move(dependencies)) {
+    if (!_d.contacts) throw std::invalid_argument("the contact list needs its contacts");
+    _subscription = _d.contacts->subscribe([this] { recompute(); });
+    recompute();
+}
+
+void ContactListViewModel::recompute() {
+    ContactListState next;
+    next.contacts = _d.contacts->value();
+    next.showDataBackupWarning = std::none_of(next.contacts.begin(), next.contacts.end(),
+                                              [](const ContactPtr& c) { return c->hasMyDataBackup; });
+    try {
+        next.showPasswordBackupWarning =
+            _d.shouldShowPasswordBackupWarning && _d.shouldShowPasswordBackupWarning(next.contacts);
+    } catch (const std::exception&) {
+        // No personal vault is current (the tab is going away): no warning.
+        next.showPasswordBackupWarning = false;
+    }
+    if (next == _state) return;
+    _state = std::move(next);
+    emit changed();
+}
+
+namespace {
+
+QCoro::Task<bool> askQuestion(std::function<QCoro::Task<bool>(ContactQuestion, QString)> ask, ContactQuestion question,
+                              QString name) {
+    if (!ask) co_return false;
+    auto answer = ask(question, std::move(name));
+    co_return co_await std::move(answer);
+}
+
+}  // namespace
+
+ContactListViewModel::Confirm ContactListViewModel::_question(ContactQuestion question, const QString& name) const {
+    return [ask = _d.ask, question, name] { return askQuestion(ask, question, name); };
+}
+
+void ContactListViewModel::onScan() {
+    if (_d.openScan) _d.openScan();
+}
+
+void ContactListViewModel::onGenerateInvitation() {
+    if (_d.openNewContact) _d.openNewContact();
+}
+
+QCoro::Task<void> ContactListViewModel::runAction(ContactTileAction action, ContactPtr contact,
+                                                  std::function<bool()> stillShown) {
+    if (!contact) co_return;
+    const TrustedContactDTO record = contactRecord(*contact);
+    const QString name = contact->name;
+    const auto success = [toast = _d.successToast](QString text) {
+        return [toast, text] {
+            if (toast) toast(text);
+        };
+    };
+    const auto failure = [toast = _d.errorToast](QString text) {
+        return [toast, text](StoryFailure) {
+            if (toast) toast(text);
+        };
+    };
+    // Texts are taken now, in the language the user acted in.
+    const QString generic = genericErrorText();
+    const auto shown = [stillShown] { return !stillShown || stillShown(); };
+    const auto codePage = [name, shown](std::function<void(ContactCodePage)> open) {
+        return [name, shown, open](PhysicalDataTransferDTO transfer) {
+            if (open && shown()) open({name, transfer.physicalTransferCodes, transfer.expirationDate});
+        };
+    };
+
+    switch (action) {
+        case ContactTileAction::initDataBackup: {
+            auto run = _d.initDataBackup(record, _question(ContactQuestion::entrustDataBackup, name),
+                                         {success(qtTrId("contacts_data_backup_sent").arg(name)), failure(generic)});
+            co_await std::move(run);
+            break;
+        }
+        case ContactTileAction::cancelDataBackup: {
+            auto run =
+                _d.cancelDataBackup(record, _question(ContactQuestion::revokeDataBackup, name),
+                                    {success(qtTrId("contacts_data_backup_revoked").arg(name)), failure(generic)});
+            co_await std::move(run);
+            break;
+        }
+        case ContactTileAction::cancelMasterPasswordBackup: {
+            auto run = _d.cancelMasterPasswordBackup(
+                record, _question(ContactQuestion::revokeMasterPasswordBackup, name),
+                {success(qtTrId("contacts_password_backup_revoked").arg(name)), failure(generic)});
+            co_await std::move(run);
+            break;
+        }
+        case ContactTileAction::giveBackupOfMyMasterPassword: {
+            auto run = _d.initMasterPasswordBackup(record,
+                                                   {success(qtTrId("contacts_forgotten_activated")),
+                                                    failure(qtTrId("contacts_forgotten_activation_failed") + generic)});
+            co_await std::move(run);
+            break;
+        }
+        case ContactTileAction::generateDataBackupCode: {
+            auto run = _d.generateDataBackupCode(record, _question(ContactQuestion::identity, name),
+                                                 {codePage(_d.openDataBackupToRestore), failure(generic)});
+            co_await std::move(run);
+            break;
+        }
+        case ContactTileAction::generateMasterPasswordBackupCode: {
+            auto run = _d.generateMasterPasswordBackupCode(
+                record, _question(ContactQuestion::identity, name), _question(ContactQuestion::appVersion, name),
+                {codePage(_d.openMasterPasswordToRestore), failure(generic)});
+            co_await std::move(run);
+            break;
+        }
+        case ContactTileAction::reinvite: {
+            ReinviteCallbacks cb;
+            cb.onSuccess = [name, shown, open = _d.openInvitation](PhysicalDataTransferDTO transfer, QString myName) {
+                if (open && shown()) open({name, myName, transfer.physicalTransferCodes, transfer.expirationDate});
+            };
+            cb.onError = failure(generic);
+            auto run = _d.reinvite(record, std::move(cb));
+            co_await std::move(run);
+            break;
+        }
+        case ContactTileAction::edit: {
+            if (!_d.askNewName) co_return;
+            // The view-model may go while the dialog is open.
+            auto editName = _d.editName;
+            auto ask = _d.askNewName(name);
+            const std::optional<QString> newName = co_await std::move(ask);
+            if (!newName) co_return;
+            auto run = editName(record, *newName, {success(qtTrId("contacts_updated")), failure(generic)});
+            co_await std::move(run);
+            break;
+        }
+        case ContactTileAction::delete_: {
+            auto run = _d.deleteContact(record, _question(ContactQuestion::deletion, name),
+                                        {success(qtTrId("contacts_deleted")), failure(generic)});
+            co_await std::move(run);
+            break;
+        }
+    }
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,285 @@
+#include "gui/pages/contacts/contacts_wiring.h"
+
+#include "business_logic/business_to_ui_model/lists/vault_list_states.h"
+#include "business_logic/stories/contacts/perso_password_backup_config.h"
+#include "business_logic/stories/contacts/trusted_contact_stories.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "gui/dialogs/common_dialogs.h"
+#include "gui/frame/navigator.h"
+#include "gui/notifications/kelvaro_notifications.h"
+#include "gui/pages/adapters/opened_vault_screen.h"
+#include "gui/pages/contacts/contact_code_pages.h"
+#include "gui/pages/contacts/contact_list_view.h"
+#include "gui/pages/contacts/forgotten_password_config.h"
+#include "gui/pages/contacts/new_contact_screens.h"
+
+#include <QPushButton>
+
+namespace kelvaro {
+
+namespace {
+
+const QString kAmberCaption = QStringLiteral("color: #F6A400;");
+
+void push(Page* page) {
+    if (auto* navigator = Navigator::key())
+        navigator->push(page);
+    else
+        delete page;
+}
+
+DialogHost* dialogs() {
+    auto* navigator = Navigator::key();
+    return navigator ? &navigator->dialogs() : nullptr;
+}
+
+void successToast(QString text) {
+    KelvaroNotifications::success(text);
+}
+
+void errorToast(QString text) {
+    KelvaroNotifications::error(text);
+}
+
+QCoro::Task<bool> open(ConfirmationDialog* dialog) {
+    auto* host = dialogs();
+    if (!host || !dialog) {
+        delete dialog;
+        co_return false;
+    }
+    const auto answer = co_await host->open(dialog);
+    co_return answer.value_or(false);
+}
+
+// The dialogs asked before a contact's actions. Every task is bound before it is awaited: this
+// compiler destroys twice the temporaries of an awaited call.
+QCoro::Task<bool> askAboutContact(ContactQuestion question, QString name) {
+    if (question == ContactQuestion::deletion) {
+        auto* host = dialogs();
+        if (!host) co_return false;
+        TextFn message = [name] { return qtTrId("contacts_delete_message").arg(name); };
+        TextFn title = [] { return qtTrId("contacts_delete_title"); };
+        auto ask = showDeletionConfirmationDialog(*host, message, title);
+        co_return co_await std::move(ask);
+    }
+    auto ask = open(contactQuestionDialog(question, name));
+    co_return co_await std::move(ask);
+}
+
+QCoro::Task<std::optional<QString>> askNewContactName(QString currentName) {
+    auto* host = dialogs();
+    if (!host) co_return std::nullopt;
+    TextFn label = [] { return qtTrId("contacts_new_name_label"); };
+    auto ask = showTextEditionDialog(*host, label, currentName);
+    co_return co_await std::move(ask);
+}
+
+QCoro::Task<bool> confirmDeactivation(QString name) {
+    auto ask = open(forgottenPasswordDeactivationDialog(name));
+    co_return co_await std::move(ask);
+}
+
+QCoro::Task<std::optional<QString>> pickContact(ContactList candidates) {
+    auto* host = dialogs();
+    if (!host) co_return std::nullopt;
+    auto pick = showTrustedContactPicker(*host, candidates);
+    co_return co_await std::move(pick);
+}
+
+std::function<ContactList()> currentContacts(const std::shared_ptr<DeviceEnvironment>& environment) {
+    return [weak = std::weak_ptr<DeviceEnvironment>(environment)] {
+        const auto held = weak.lock();
+        return held ? held->vaultListStates->trustedContactListState.value() : ContactList{};
+    };
+}
+
+NewContactSetNameViewModel::Dependencies setNameDependencies(std::shared_ptr<DeviceEnvironment> environment,
+                                                             TrustedContactData data) {
+    NewContactSetNameViewModel::Dependencies d;
+    d.data = std::move(data);
+    d.contacts = currentContacts(environment);
+    d.accept = [environment](TrustedContactData contact, QString name, ContactStoryCallbacks cb) {
+        return storyChooseNewContactName(environment, std::move(contact), std::move(name), std::move(cb));
+    };
+    d.finish = backToVaultScreen;
+    d.successToast = successToast;
+    d.errorToast = errorToast;
+    return d;
+}
+
+void openInvitation(QString webAppHost, InvitationPage page) {
+    push(new NewContactQRScreen(std::move(page), std::move(webAppHost), backToVaultScreen));
+}
+
+}  // namespace
+
+ConfirmationDialog* contactQuestionDialog(ContactQuestion question, const QString& name) {
+    ConfirmationOptions options;
+    switch (question) {
+        case ContactQuestion::entrustDataBackup:
+            options.title = [] { return qtTrId("contacts_entrust_data_backup"); };
+            return new ConfirmationDialog([] { return qtTrId("dialog_cancel"); },
+                                          [name] { return qtTrId("contacts_entrust_data_backup_message").arg(name); },
+                                          [] { return qtTrId("contacts_proceed"); }, options);
+        case ContactQuestion::revokeDataBackup:
+            options.title = [] { return qtTrId("contacts_revoke_data_backup"); };
+            return new ConfirmationDialog([] { return qtTrId("dialog_cancel"); },
+                                          [name] { return qtTrId("contacts_revoke_data_backup_message").arg(name); },
+                                          [] { return qtTrId("contacts_proceed"); }, options);
+        case ContactQuestion::revokeMasterPasswordBackup:
+            options.title = [] { return qtTrId("contacts_revoke_password_backup"); };
+            return new ConfirmationDialog(
+                [] { return qtTrId("dialog_cancel"); },
+                [name] { return qtTrId("contacts_revoke_password_backup_message").arg(name); },
+                [] { return qtTrId("contacts_proceed"); }, options);
+        case ContactQuestion::identity: {
+            options.title = [] { return qtTrId("contacts_identity_title"); };
+            auto* dialog =
+                new ConfirmationDialog([] { return qtTrId("dialog_cancel"); },
+                                       [name] { return qtTrId("contacts_identity_message").arg(name); },
+                                       [name] { return qtTrId("contacts_identity_confirm").arg(name); }, options);
+            dialog->confirmButton()->setStyleSheet(kAmberCaption);
+            return dialog;
+        }
+        case ContactQuestion::deletion:
+            return nullptr;  // the common deletion dialog
+        case ContactQuestion::appVersion: {
+            auto* dialog = new ConfirmationDialog([] { return qtTrId("contacts_version_old"); },
+                                                  [] { return qtTrId("contacts_version_question"); },
+                                                  [] { return qtTrId("contacts_version_new"); }, options);
+            // As written, not in capitals.
+            bindText(dialog->cancelButton(), [] { return qtTrId("contacts_version_old"); });
+            bindText(dialog->confirmButton(), [] { return qtTrId("contacts_version_new"); });
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+ConfirmationDialog* forgottenPasswordDeactivationDialog(const QString& name) {
+    ConfirmationOptions options;
+    options.title = [] { return qtTrId("contacts_forgotten_deactivation_title"); };
+    auto* dialog =
+        new ConfirmationDialog([] { return qtTrId("dialog_cancel"); },
+                               [name] { return qtTrId("contacts_forgotten_deactivation_message").arg(name); },
+                               [] { return qtTrId("contacts_proceed"); }, options);
+    dialog->confirmButton()->setStyleSheet(kAmberCaption);
+    return dialog;
+}
+
+ContactListView* makeContactListView(std::shared_ptr<DeviceEnvironment> environment, QString webAppHost,
+                                     QWidget* parent) {
+    const auto env = environment;
+    ContactListViewModel::Dependencies d;
+    d.contacts = &env->vaultListStates->trustedContactListState;
+    d.shouldShowPasswordBackupWarning = [weak = std::weak_ptr<DeviceEnvironment>(env)](const ContactList& contacts) {
+        const auto held = weak.lock();
+        if (!held) return false;
+        std::vector<TrustedContactDTO> records;
+        for (const auto& contact : contacts) records.push_back(contactRecord(*contact));
+        return shouldShowPasswordBackupWarning(*held, records);
+    };
+    d.initDataBackup = [env](TrustedContactDTO c, ContactListViewModel::Confirm confirm, ContactStoryCallbacks cb) {
+        return storyInitDataBackupWithContact(env, std::move(c), std::move(confirm), std::move(cb));
+    };
+    d.cancelDataBackup = [env](TrustedContactDTO c, ContactListViewModel::Confirm confirm, ContactStoryCallbacks cb) {
+        return storyCancelDataBackupWithContact(env, std::move(c), std::move(confirm), std::move(cb));
+    };
+    d.cancelMasterPasswordBackup = [env](TrustedContactDTO c, ContactListViewModel::Confirm confirm,
+                                         ContactStoryCallbacks cb) {
+        return storyCancelMasterPasswordBackupWithContact(env, std::move(c), std::move(confirm), std::move(cb));
+    };
+    d.initMasterPasswordBackup = [env](TrustedContactDTO c, ContactStoryCallbacks cb) {
+        return storyInitMasterPasswordBackupWithContact(env, std::move(c), std::move(cb));
+    };
+    d.generateDataBackupCode = [env](TrustedContactDTO c, ContactListViewModel::Confirm identity,
+                                     ContactCodeCallbacks cb) {
+        return storyGenerateContactDataBackupCode(env, std::move(c), std::move(identity), std::move(cb));
+    };
+    d.generateMasterPasswordBackupCode = [env](TrustedContactDTO c, ContactListViewModel::Confirm identity,
+                                               ContactListViewModel::Confirm recent, ContactCodeCallbacks cb) {
+        return storyGenerateContactMasterPasswordBackupCode(env, std::move(c), std::move(identity), std::move(recent),
+                                                            std::move(cb));
+    };
+    d.reinvite = [env](TrustedContactDTO c, ReinviteCallbacks cb) {
+        return storyReinviteTrustedContact(env, std::move(c), std::move(cb));
+    };
+    d.editName = [env](TrustedContactDTO c, QString name, ContactStoryCallbacks cb) {
+        return storyEditTrustedContactName(env, std::move(c), std::move(name), std::move(cb));
+    };
+    d.deleteContact = [env](TrustedContactDTO c, ContactListViewModel::Confirm confirm, ContactStoryCallbacks cb) {
+        return storyDeleteTrustedContact(env, std::move(c), std::move(confirm), std::move(cb));
+    };
+    d.ask = askAboutContact;
+    d.askNewName = askNewContactName;
+    d.openDataBackupToRestore = [](ContactCodePage page) {
+        push(new ContactBackupToRestoreScreen(std::move(page), backToVaultScreen));
+    };
+    d.openMasterPasswordToRestore = [](ContactCodePage page) {
+        push(new ContactMasterPasswordToRestoreScreen(std::move(page), backToVaultScreen));
+    };
+    d.openInvitation = [webAppHost](InvitationPage page) { openInvitation(webAppHost, std::move(page)); };
+    d.openScan = [env] {
+        NewContactScanViewModel::Dependencies scan;
+        scan.retrieve = [env](QString code, RetrieveContactNameCallbacks cb) {
+            return storyRetrieveContactName(env, std::move(code), std::move(cb));
+        };
+        scan.openSetName = [env](TrustedContactData data) {
+            push(new NewContactSetNameScreen(setNameDependencies(env, std::move(data))));
+        };
+        scan.errorToast = errorToast;
+        push(new NewContactScanScreen(std::move(scan)));
+    };
+    d.openNewContact = [env, webAppHost] {
+        NewContactViewModel::Dependencies invite;
+        invite.contacts = currentContacts(env);
+        invite.myName = env->vaultListStates->currentVaultNameState.value();
+        invite.invite = [env](QString contactName, std::optional<QString> initialName, QString myName,
+                              ContactCodeCallbacks cb) {
+            return storyInviteNewTrustedContact(env, std::move(contactName), std::move(initialName), std::move(myName),
+                                                std::move(cb));
+        };
+        invite.openInvitation = [webAppHost](InvitationPage page) { openInvitation(webAppHost, std::move(page)); };
+        invite.errorToast = errorToast;
+        push(new NewContactScreen(std::move(invite)));
+    };
+    d.successToast = successToast;
+    d.errorToast = errorToast;
+    return new ContactListView(std::move(d), parent);
+}
+
+QWidget* makeForgottenPasswordConfig(std::shared_ptr<DeviceEnvironment> environment, QWidget* parent) {
+    const auto env = environment;
+    ForgottenPasswordConfigViewModel::Dependencies d;
+    d.contacts = &env->vaultListStates->trustedContactListState;
+    d.activate = [env](std::function<QCoro::Task<std::optional<QString>>()> pick,
+                       ForgottenPasswordProcedureCallbacks cb) {
+        return storyActivatForgottenPasswordProcedure(env, std::move(pick), std::move(cb));
+    };
+    d.deactivate = [env](QString id, std::function<QCoro::Task<bool>()> confirm,
+                         ForgottenPasswordProcedureCallbacks cb) {
+        return storyDeactivatForgottenPasswordProcedure(env, std::move(id), std::move(confirm), std::move(cb));
+    };
+    d.pickContact = pickContact;
+    d.confirmDeactivation = confirmDeactivation;
+    d.successToast = successToast;
+    d.errorToast = errorToast;
+    return new PersonalForgottenPasswordConfig(std::move(d), parent);
+}
+
+ContactProtocolCallbacks contactLinkCallbacks(
+    std::shared_ptr<DeviceEnvironment> environment,
+    std::function<QCoro::Task<std::optional<std::int64_t>>()> choosePersonalVault) {
+    ContactProtocolCallbacks cb;
+    cb.contactProtocolRequestChooseVaultToUnlock = std::move(choosePersonalVault);
+    cb.contactProtocolOnSuccess = [weak = std::weak_ptr<DeviceEnvironment>(environment)](TrustedContactData data) {
+        if (const auto env = weak.lock()) push(new NewContactSetNameScreen(setNameDependencies(env, std::move(data))));
+    };
+    cb.contactProtocolOnBadFormat = [] { errorToast(qtTrId("contacts_invalid_code")); };
+    cb.contactProtocolBadCodeError = [] { errorToast(qtTrId("contacts_invalid_code")); };
+    cb.contactProtocolOnSelfInvitationError = [] { errorToast(qtTrId("contacts_self_invitation")); };
+    cb.contactProtocolOnInvitationRevokedError = [] { errorToast(qtTrId("contacts_invitation_cancelled")); };
+    return cb;
+}
+
+}  // namespace kelvaro

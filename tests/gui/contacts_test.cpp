@@ -1,0 +1,489 @@
+// The trusted-contact screens' logic without widgets: each contact's menu and lines, the tab's
+// warnings, what the actions ask and answer, the name and code rules of the new-contact pages,
+// the invitation's texts and the forgotten-password block.
+#include "gui/pages/contacts/contact_list_view_model.h"
+#include "gui/pages/contacts/forgotten_password_config_view_model.h"
+#include "gui/pages/contacts/new_contact_view_models.h"
+
+#include "foundation/exceptions/exceptions.h"
+#include "gui/gui_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvaro::testing {
+namespace {
+
+struct Flags {
+    bool pending = false;
+    bool myData = false;
+    bool hisData = false;
+    bool myPassword = false;
+    bool hisPassword = false;
+};
+
+ContactPtr contact(const QString& name, Flags f = {}) {
+    return std::make_shared<const TrustedContactState>(TrustedContactState::Fields{
+        QStringLiteral("id-") + name, name, f.pending, f.myData, f.hisData, f.myPassword, f.hisPassword});
+}
+
+// The menu as text: "[heading]", "-" for a divider, "!" before a red entry.
+QStringList menuText(const TrustedContactState& c) {
+    QStringList out;
+    for (const auto& e : contactMenu(c)) {
+        switch (e.kind) {
+            case ContactMenuEntry::Kind::divider:
+                out << QStringLiteral("-");
+                break;
+            case ContactMenuEntry::Kind::heading:
+                out << QStringLiteral("[%1]").arg(e.text());
+                break;
+            case ContactMenuEntry::Kind::action:
+                out << (e.red ? QStringLiteral("!") : QString()) + e.text();
+        }
+    }
+    return out;
+}
+
+TEST(ContactTile, MenuAndSubtitleFollowTheContactsState) {
+    LanguageGuard english(Language::en);
+    const struct {
+        const char* label;
+        Flags flags;
+        QStringList menu;
+        QStringList subtitle;
+    } cases[] = {
+        {"pending: re-invite and the other actions only",
+         {.pending = true},
+         {"Reinvite", "-", "[Other actions]", "Edit name", "!Delete"},
+         {}},
+        {"confirmed, nothing kept either way: the contact's heading stays with nothing under it",
+         {},
+         {"[My data]", "Entrust data backup", "Send a backup of my master password", "-", "[My contact's data]", "-",
+          "[Other actions]", "Edit name", "!Delete"},
+         {}},
+        {"everything kept both ways",
+         {.myData = true, .hisData = true, .myPassword = true, .hisPassword = true},
+         {"[My data]", "!Revoke data backup", "!Revoke master password backup", "-", "[My contact's data]",
+          "Generate a data recovery code", "Generate a master password recovery code", "-", "[Other actions]",
+          "Edit name", "!Delete"},
+         {"My data", "My data backup", "My master password backup", "My contact's data", "Their data backup",
+          "Their master password backup"}},
+        {"only the contact's master password",
+         {.hisPassword = true},
+         {"[My data]", "Entrust data backup", "Send a backup of my master password", "-", "[My contact's data]",
+          "Generate a master password recovery code", "-", "[Other actions]", "Edit name", "!Delete"},
+         {"My contact's data", "Their master password backup"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto state = contact(QStringLiteral("Ann"), c.flags);
+        EXPECT_EQ(menuText(*state), c.menu);
+        QStringList subtitle;
+        for (const auto& line : contactSubtitle(*state)) subtitle << line.text();
+        EXPECT_EQ(subtitle, c.subtitle);
+    }
+    EXPECT_EQ(toString(ContactTileAction::delete_), QStringLiteral("ContactTileAction.delete"));
+}
+
+// A fake story: asks its confirmations in order, stops on the first no, then succeeds or fails.
+struct StoryLog {
+    QStringList calls;
+    bool fail = false;
+    std::vector<bool> answers;
+    PhysicalDataTransferDTO transfer{QStringLiteral("T1-AAAAAAAA-BBBBBBBB"), DateTime::local(2026, 3, 4, 17, 5)};
+};
+
+QCoro::Task<void> runFake(StoryLog* log, QString name, std::vector<ContactListViewModel::Confirm> confirms,
+                          std::function<void()> onSuccess, std::function<void()> onError) {
+    for (auto& confirm : confirms) {
+        const bool yes = co_await confirm();
+        log->answers.push_back(yes);
+        // Only the first question can stop the story; the version question picks the keys.
+        if (!yes && &confirm == &confirms.front()) co_return;
+    }
+    log->calls << name;
+    if (log->fail)
+        onError();
+    else
+        onSuccess();
+}
+
+struct ListFixture {
+    Observable<ContactList> contacts;
+    bool vaultHasPassword = true;
+    StoryLog log;
+    std::map<ContactQuestion, bool> answers;
+    std::vector<ContactQuestion> asked;
+    std::optional<QString> newName;
+    QStringList successes, errors;
+    std::vector<ContactCodePage> dataPages, passwordPages;
+    std::vector<InvitationPage> invitations;
+
+    ContactListViewModel::Dependencies dependencies() {
+        using Confirm = ContactListViewModel::Confirm;
+        ContactListViewModel::Dependencies d;
+        d.contacts = &contacts;
+        d.shouldShowPasswordBackupWarning = [this](const ContactList& list) {
+            return vaultHasPassword && std::none_of(list.begin(), list.end(),
+                                                    [](const ContactPtr& c) { return c->hasMyMasterPasswordBackup; });
+        };
+        const auto plain = [this](const char* name) {
+            return [this, name](TrustedContactDTO, Confirm confirm, ContactStoryCallbacks cb) {
+                return runFake(&log, QString::fromLatin1(name), {confirm}, cb.onSuccess, [cb] { cb.onError({}); });
+            };
+        };
+        d.initDataBackup = plain("initDataBackup");
+        d.cancelDataBackup = plain("cancelDataBackup");
+        d.cancelMasterPasswordBackup = plain("cancelMasterPasswordBackup");
+        d.deleteContact = plain("delete");
+        d.initMasterPasswordBackup = [this](TrustedContactDTO, ContactStoryCallbacks cb) {
+            return runFake(&log, QStringLiteral("initMasterPasswordBackup"), {}, cb.onSuccess,
+                           [cb] { cb.onError({}); });
+        };
+        d.editName = [this](TrustedContactDTO, QString name, ContactStoryCallbacks cb) {
+            return runFake(&log, QStringLiteral("edit:") + name, {}, cb.onSuccess, [cb] { cb.onError({}); });
+        };
+        d.generateDataBackupCode = [this](TrustedContactDTO, Confirm identity, ContactCodeCallbacks cb) {
+            return runFake(
+                &log, QStringLiteral("dataCode"), {identity}, [this, cb] { cb.onSuccess(log.transfer); },
+                [cb] { cb.onError({}); });
+        };
+        d.generateMasterPasswordBackupCode = [this](TrustedContactDTO, Confirm identity, Confirm recent,
+                                                    ContactCodeCallbacks cb) {
+            return runFake(
+                &log, QStringLiteral("passwordCode"), {identity, recent}, [this, cb] { cb.onSuccess(log.transfer); },
+                [cb] { cb.onError({}); });
+        };
+        d.reinvite = [this](TrustedContactDTO, ReinviteCallbacks cb) {
+            return runFake(
+                &log, QStringLiteral("reinvite"), {},
+                [this, cb] { cb.onSuccess(log.transfer, QStringLiteral("Home")); }, [cb] { cb.onError({}); });
+        };
+        d.ask = [this](ContactQuestion q, QString) -> QCoro::Task<bool> {
+            asked.push_back(q);
+            co_return answers.count(q) ? answers[q] : false;
+        };
+        d.askNewName = [this](QString) -> QCoro::Task<std::optional<QString>> { co_return newName; };
+        d.openDataBackupToRestore = [this](ContactCodePage p) { dataPages.push_back(p); };
+        d.openMasterPasswordToRestore = [this](ContactCodePage p) { passwordPages.push_back(p); };
+        d.openInvitation = [this](InvitationPage p) { invitations.push_back(p); };
+        d.successToast = [this](QString t) { successes << t; };
+        d.errorToast = [this](QString t) { errors << t; };
+        return d;
+    }
+};
+
+TEST(ContactList, WarningsFollowTheBackupsAndTheVaultsPassword) {
+    const struct {
+        const char* label;
+        bool hasPassword;
+        std::vector<Flags> contacts;
+        bool dataWarning;
+        bool passwordWarning;
+    } cases[] = {
+        {"no contact, a password", true, {}, true, true},
+        {"no contact, no password", false, {}, true, false},
+        {"data kept, not the password", true, {{.myData = true}}, false, true},
+        {"data kept, no password of the vault's own", false, {{.myData = true}}, false, false},
+        {"password kept by one, data by another", true, {{.myPassword = true}, {.myData = true}}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ListFixture f;
+        f.vaultHasPassword = c.hasPassword;
+        ContactList list;
+        for (const auto& flags : c.contacts) list.push_back(contact(QString::number(list.size()), flags));
+        f.contacts.setValue(list);
+        ContactListViewModel vm(f.dependencies());
+        EXPECT_EQ(vm.state().showDataBackupWarning, c.dataWarning);
+        EXPECT_EQ(vm.state().showPasswordBackupWarning, c.passwordWarning);
+        EXPECT_EQ(vm.state().contacts.size(), c.contacts.size());
+    }
+}
+
+TEST(ContactList, ActionsAskFirstAndAnswerWithAToastOrAPage) {
+    LanguageGuard english(Language::en);
+    const auto ann = contact(QStringLiteral("Ann"), {.hisData = true, .hisPassword = true});
+
+    {
+        SCOPED_TRACE("a declined confirmation calls nothing and says nothing");
+        ListFixture f;
+        ContactListViewModel vm(f.dependencies());
+        start(vm.runAction(ContactTileAction::initDataBackup, ann));
+        settle();
+        EXPECT_EQ(f.asked, std::vector<ContactQuestion>{ContactQuestion::entrustDataBackup});
+        EXPECT_TRUE(f.log.calls.isEmpty());
+        EXPECT_TRUE(f.successes.isEmpty() && f.errors.isEmpty());
+    }
+    {
+        SCOPED_TRACE("revocations and their toasts, the failure's generic text");
+        ListFixture f;
+        f.answers = {{ContactQuestion::revokeDataBackup, true}, {ContactQuestion::revokeMasterPasswordBackup, true}};
+        ContactListViewModel vm(f.dependencies());
+        start(vm.runAction(ContactTileAction::cancelDataBackup, ann));
+        start(vm.runAction(ContactTileAction::cancelMasterPasswordBackup, ann));
+        settle();
+        EXPECT_EQ(f.successes,
+                  (QStringList{"Data backup with Ann revoked.", "'Master password backup with Ann revoked."}));
+        f.log.fail = true;
+        start(vm.runAction(ContactTileAction::giveBackupOfMyMasterPassword, ann));
+        settle();
+        EXPECT_EQ(f.errors, QStringList{"Cannot activate forgotten password procedure: An error occured."});
+    }
+    {
+        SCOPED_TRACE("rename: cancelled asks nothing of the story; a name is saved");
+        ListFixture f;
+        ContactListViewModel vm(f.dependencies());
+        start(vm.runAction(ContactTileAction::edit, ann));
+        settle();
+        EXPECT_TRUE(f.log.calls.isEmpty());
+        f.newName = QStringLiteral("Annie");
+        start(vm.runAction(ContactTileAction::edit, ann));
+        settle();
+        EXPECT_EQ(f.log.calls, QStringList{"edit:Annie"});
+        EXPECT_EQ(f.successes, QStringList{"Contact updated"});
+    }
+    {
+        SCOPED_TRACE("recovery codes: identity first, then the version; the page only while the tile is shown");
+        ListFixture f;
+        ContactListViewModel vm(f.dependencies());
+        start(vm.runAction(ContactTileAction::generateMasterPasswordBackupCode, ann));
+        settle();
+        EXPECT_EQ(f.asked, std::vector<ContactQuestion>{ContactQuestion::identity});  // declined: no version question
+        EXPECT_TRUE(f.log.calls.isEmpty());
+
+        f.asked.clear();
+        f.answers = {{ContactQuestion::identity, true}};  // the version question closed: "7.0 to 7.3"
+        start(vm.runAction(ContactTileAction::generateMasterPasswordBackupCode, ann));
+        settle();
+        EXPECT_EQ(f.asked, (std::vector<ContactQuestion>{ContactQuestion::identity, ContactQuestion::appVersion}));
+        EXPECT_EQ(f.log.answers.back(), false);
+        ASSERT_EQ(f.passwordPages.size(), 1u);
+        EXPECT_EQ(f.passwordPages[0].contactName, QStringLiteral("Ann"));
+        EXPECT_EQ(f.passwordPages[0].code, f.log.transfer.physicalTransferCodes);
+
+        const std::function<bool()> gone = [] { return false; };
+        auto run = vm.runAction(ContactTileAction::generateDataBackupCode, ann, gone);
+        start(std::move(run));
+        settle();
+        EXPECT_EQ(f.log.calls.back(), QStringLiteral("dataCode"));
+        EXPECT_TRUE(f.dataPages.empty());
+    }
+    {
+        SCOPED_TRACE("re-invitation opens the invitation page with the name the story gives");
+        ListFixture f;
+        ContactListViewModel vm(f.dependencies());
+        start(vm.runAction(ContactTileAction::reinvite, contact(QStringLiteral("Bob"), {.pending = true})));
+        settle();
+        ASSERT_EQ(f.invitations.size(), 1u);
+        EXPECT_EQ(f.invitations[0].contactName, QStringLiteral("Bob"));
+        EXPECT_EQ(f.invitations[0].myName, QStringLiteral("Home"));
+    }
+}
+
+TEST(NewContact, NameRuleAndCodeShape) {
+    const ContactList list{contact(QStringLiteral("Ann")), contact(QStringLiteral("Bob"))};
+    const struct {
+        const char* name;
+        std::optional<QString> initial;
+        std::optional<ContactNameError> error;
+    } names[] = {
+        {"", std::nullopt, ContactNameError::required},
+        {"Ann", std::nullopt, ContactNameError::taken},
+        {"ann", std::nullopt, std::nullopt},   // exact equality only
+        {"Ann ", std::nullopt, std::nullopt},  // no trimming
+        {"Bob", QStringLiteral("Bob"), std::nullopt},
+        {"Ann", QStringLiteral("Bob"), ContactNameError::taken},
+    };
+    for (const auto& c : names) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(contactNameError(QString::fromLatin1(c.name), list, c.initial), c.error);
+    }
+    const struct {
+        const char* code;
+        bool ok;
+    } codes[] = {
+        {"AAAAAAAA-BBBBBBBB-CCCCCCCC", true},
+        {"AAAAAAAA-BBBBBBBB-CCCCCCCC-DDDDDDDD", false},
+        {"AAAAAAA-BBBBBBBB-CCCCCCCC", false},
+        {"AAAAAAAABBBBBBBBCCCCCCCC", false},
+        {"", false},
+    };
+    for (const auto& c : codes) EXPECT_EQ(isContactCodeShape(QString::fromLatin1(c.code)), c.ok) << c.code;
+}
+
+TEST(NewContact, InvitationTextsInBothLanguages) {
+    const DateTime expiry = DateTime::local(2026, 3, 4, 17, 5);
+    EXPECT_EQ(expiryDateText(expiry, Language::en), QStringLiteral("3/4/2026"));
+    EXPECT_EQ(expiryDateText(expiry, Language::fr), QStringLiteral("04/03/2026"));
+    EXPECT_EQ(expiryTimeText(expiry, Language::en), QStringLiteral("17:05"));
+    EXPECT_EQ(expiryTimeText(expiry, Language::fr), QStringLiteral("17:05"));
+    // A name that would cut the link stays inside its query.
+    EXPECT_EQ(
+        contactMessageLink(QStringLiteral("app.kelvaro.test"), QStringLiteral("Ann & Co #1"), QStringLiteral("I-A-B")),
+        QStringLiteral("https://app.kelvaro.test/contact-protocol?name=Ann%20%26%20Co%20%231&code=I-A-B"));
+    LanguageGuard french(Language::fr);
+    EXPECT_TRUE(
+        invitationMessage(QStringLiteral("L"), expiry).endsWith(QStringLiteral("Il expirera le 04/03/2026 à 17:05.")));
+}
+
+TEST(NewContact, FormsStopBadInputBeforeTheStoryAndMapItsAnswers) {
+    LanguageGuard english(Language::en);
+    const ContactList list{contact(QStringLiteral("Ann"))};
+    QStringList errors, successes, calls;
+    std::vector<InvitationPage> opened;
+
+    NewContactViewModel::Dependencies invite;
+    invite.contacts = [list] { return list; };
+    invite.myName = QStringLiteral("Home");
+    invite.invite = [&](QString contactName, std::optional<QString>, QString myName,
+                        ContactCodeCallbacks cb) -> QCoro::Task<void> {
+        calls << contactName + QStringLiteral("/") + myName;
+        cb.onSuccess({QStringLiteral("I-A-B"), DateTime::local(2026, 1, 2)});
+        co_return;
+    };
+    invite.openInvitation = [&](InvitationPage p) { opened.push_back(p); };
+    NewContactViewModel first(invite);
+    first.setContactName(QStringLiteral("Ann"));
+    start(first.next());
+    EXPECT_EQ(first.state().nameError, ContactNameError::taken);
+    first.setContactName(QStringLiteral("Carl"));
+    EXPECT_FALSE(first.state().nameError.has_value());
+    first.setMyName(QString());  // no rule: an empty "my name" is sent as it is
+    start(first.next());
+    settle();
+    EXPECT_EQ(calls, QStringList{"Carl/"});
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].code, QStringLiteral("I-A-B"));
+
+    // The scan page: a code of the wrong shape never reaches the server; each refusal its toast.
+    int retrievals = 0;
+    std::function<void(RetrieveContactNameCallbacks)> answer;
+    NewContactScanViewModel::Dependencies scan;
+    scan.retrieve = [&](QString, RetrieveContactNameCallbacks cb) -> QCoro::Task<void> {
+        ++retrievals;
+        answer(cb);
+        co_return;
+    };
+    scan.errorToast = [&](QString t) { errors << t; };
+    NewContactScanViewModel scanning(scan);
+    scanning.setCode(QStringLiteral("AAAAAAAA-BBBBBBBB-CCCCCCC"));
+    start(scanning.validate());
+    EXPECT_EQ(retrievals, 0);
+    EXPECT_EQ(scanning.state().error, ContactCodeError::invalid);
+    scanning.onScanned(QStringLiteral("kelvaro://contact-protocol?name=X&code=AAAAAAAA-BBBBBBBB-CCCCCCCC"));
+    EXPECT_EQ(scanning.state().code, QStringLiteral("AAAAAAAA-BBBBBBBB-CCCCCCCC"));
+    for (auto pick : {&RetrieveContactNameCallbacks::onSelfInvitation,
+                      &RetrieveContactNameCallbacks::onInvitationRevoked, &RetrieveContactNameCallbacks::onError}) {
+        answer = [pick](RetrieveContactNameCallbacks cb) { (cb.*pick)(); };
+        start(scanning.validate());
+    }
+    EXPECT_EQ(errors, (QStringList{"You cannot be a trusted contact for yourself.",
+                                   "This invitation has been cancelled.", "Invalid code"}));
+
+    // The name page proposes the inviter's name; a taken name is refused.
+    int finished = 0;
+    NewContactSetNameViewModel::Dependencies name;
+    name.data = TrustedContactData{QStringLiteral("key"), QStringLiteral("Ann"), QStringLiteral("rel"), std::nullopt};
+    name.contacts = [list] { return list; };
+    name.accept = [&](TrustedContactData, QString chosen, ContactStoryCallbacks cb) -> QCoro::Task<void> {
+        calls << chosen;
+        cb.onSuccess();
+        co_return;
+    };
+    name.finish = [&] { ++finished; };
+    name.successToast = [&](QString t) { successes << t; };
+    NewContactSetNameViewModel naming(name);
+    EXPECT_EQ(naming.state().name, QStringLiteral("Ann"));
+    start(naming.validate());
+    EXPECT_EQ(naming.state().nameError, ContactNameError::taken);
+    naming.setName(QStringLiteral("Ann B"));
+    start(naming.validate());
+    EXPECT_EQ(calls.back(), QStringLiteral("Ann B"));
+    EXPECT_EQ(successes, QStringList{"Trusted contact Ann B added"});
+    EXPECT_EQ(finished, 1);
+}
+
+TEST(ForgottenPasswordConfig, BodyFollowsConfirmedContactsAndThePickerSeesOnlyCandidates) {
+    const struct {
+        const char* label;
+        std::vector<Flags> contacts;
+        ForgottenPasswordBody body;
+        std::size_t holders, candidates;
+    } cases[] = {
+        {"none", {}, ForgottenPasswordBody::cannotActivate, 0, 0},
+        {"all pending count as none",
+         {{.pending = true}, {.pending = true}},
+         ForgottenPasswordBody::cannotActivate,
+         0,
+         0},
+        {"confirmed, no holder", {{}, {.pending = true}}, ForgottenPasswordBody::notActivated, 0, 1},
+        {"every confirmed one a holder",
+         {{.myPassword = true}, {.myPassword = true}},
+         ForgottenPasswordBody::activated,
+         2,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ContactList list;
+        for (const auto& flags : c.contacts) list.push_back(contact(QString::number(list.size()), flags));
+        const auto state = forgottenPasswordConfigState(list);
+        EXPECT_EQ(state.body, c.body);
+        EXPECT_EQ(state.holders.size(), c.holders);
+        EXPECT_EQ(state.candidates.size(), c.candidates);
+    }
+
+    LanguageGuard english(Language::en);
+    Observable<ContactList> contacts(ContactList{contact(QStringLiteral("Ann"), {.myPassword = true}),
+                                                 contact(QStringLiteral("Bob")),
+                                                 contact(QStringLiteral("Eve"), {.pending = true})});
+    QStringList offered, toasts;
+    bool fail = false;
+    bool confirmed = false;
+    ForgottenPasswordConfigViewModel::Dependencies d;
+    d.contacts = &contacts;
+    d.activate = [&](std::function<QCoro::Task<std::optional<QString>>()> pick,
+                     ForgottenPasswordProcedureCallbacks cb) -> QCoro::Task<void> {
+        const auto chosen = co_await pick();
+        if (!chosen) co_return;
+        if (fail)
+            cb.onError(std::make_shared<const RevokedContactException>());
+        else
+            cb.onSuccess();
+    };
+    d.deactivate = [&](QString, std::function<QCoro::Task<bool>()> confirm,
+                       ForgottenPasswordProcedureCallbacks cb) -> QCoro::Task<void> {
+        if (!co_await confirm()) co_return;
+        cb.onError({});
+    };
+    d.pickContact = [&](ContactList candidates) -> QCoro::Task<std::optional<QString>> {
+        for (const auto& c : candidates) offered << c->name;
+        co_return candidates.front()->id;
+    };
+    d.confirmDeactivation = [&](QString) -> QCoro::Task<bool> { co_return confirmed; };
+    d.successToast = [&](QString t) { toasts << t; };
+    d.errorToast = [&](QString t) { toasts << t; };
+    ForgottenPasswordConfigViewModel vm(d);
+    start(vm.activate());
+    settle();
+    EXPECT_EQ(offered, QStringList{"Bob"});
+    EXPECT_EQ(toasts, QStringList{"Forgotten password procedure activated"});
+    fail = true;
+    start(vm.activate());
+    settle();
+    EXPECT_TRUE(toasts.back().startsWith(QStringLiteral("Cannot activate forgotten password procedure: ")));
+    EXPECT_NE(toasts.back(), QStringLiteral("Cannot activate forgotten password procedure: An error occured."));
+
+    toasts.clear();
+    start(vm.deactivate(vm.state().holders.front()));  // declined: nothing
+    settle();
+    EXPECT_TRUE(toasts.isEmpty());
+    confirmed = true;
+    start(vm.deactivate(vm.state().holders.front()));
+    settle();
+    EXPECT_EQ(toasts, QStringList{"Cannot deactivate forgotten password procedure: An error occured."});
+}
+
+}  // namespace
+}  // namespace kelvaro::testing

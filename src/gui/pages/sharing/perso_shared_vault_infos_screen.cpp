@@ -10,6 +10,7 @@
 #include "gui/frame/dialog_host.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/pages/sharing/shared_vault_contact_picker.h"
+#include "gui/pages/adapters/opened_vault_screen.h"
 #include "gui/pages/sharing/sharing_dialogs.h"
 #include "gui/pages/vault/vault_screen.h"
 #include "gui/pages/vault_list/page_chrome.h"

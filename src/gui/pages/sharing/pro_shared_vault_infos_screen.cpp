@@ -13,6 +13,7 @@
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/pages/sharing/access_level_dialog.h"
 #include "gui/pages/sharing/pro_recipient_addition_screen.h"
+#include "gui/pages/adapters/opened_vault_screen.h"
 #include "gui/pages/sharing/sharing_dialogs.h"
 #include "gui/pages/vault/vault_screen.h"
 #include "gui/pages/vault_list/page_chrome.h"

@@ -46,13 +46,6 @@ std::function<bool()> sharingPageShown(std::shared_ptr<QPointer<QWidget>> anchor
     };
 }
 
-void backToVaultScreen() {
-    auto* n = Navigator::key();
-    if (!n) return;
-    while (!dynamic_cast<VaultScreen*>(n->currentPage()) && n->pageCount() > 1 && n->pop()) {
-    }
-}
-
 QToolButton* floatingAddButton(QWidget* parent, TextFn toolTip) {
     auto* add = new QToolButton(parent);
     add->setFixedSize(56, 56);

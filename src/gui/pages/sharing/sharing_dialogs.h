@@ -20,8 +20,6 @@ AskSharingQuestion sharingQuestionsFor(std::function<QWidget*()> anchor);
 CredentialToasts sharingToasts();
 // Whether the anchor's page is still in the window's page stack.
 std::function<bool()> sharingPageShown(std::shared_ptr<QPointer<QWidget>> anchor);
-// Pops every page above the vault screen.
-void backToVaultScreen();
 // The round teal button with a users icon, placed by its page at the bottom right.
 QToolButton* floatingAddButton(QWidget* parent, TextFn toolTip);
 

@@ -33,6 +33,8 @@
 #include "gui/pages/adapters/pro_vault_reset_page.h"
 #include "gui/pages/adapters/program_pages.h"
 #include "gui/pages/browser_extension/browser_extension_pages.h"
+#include "gui/pages/devices/devices_views.h"
+#include "gui/pages/devices/devices_wiring.h"
 #include "gui/pages/import/import_platform.h"
 #include "gui/pages/payments/payments_view.h"
 #include "gui/pages/payments/payments_wiring.h"
@@ -91,6 +93,12 @@ QCoro::Task<void> logNotOffered(QString kind) {
 // The vault screen's payments tab: the cards and IBANs of the open vault.
 QWidget* paymentsTab(const PaymentsServices& services, QWidget* parent) {
     return makePaymentsView(services, parent);
+}
+
+// The vault screen's devices tab: the vault's synchronised devices, or the pro account's.
+QWidget* devicesTab(const DevicesServices& services, bool isPro, QWidget* parent) {
+    if (isPro) return makeProDevicesView(services, parent);
+    return makePersoDevicesView(services, parent);
 }
 
 AppLinkHandlers::Handler notOfferedLink(const char* kind) {
@@ -258,6 +266,7 @@ void ComposedProgram::_composeScreens() {
     pages.timers = _seams.pageTimers;
     pages.otherPages.openTotpSetup = [] { return openNewTotpScanScreen(Navigator::key()); };
     pages.otherPages.paymentsTab = paymentsTab;
+    pages.otherPages.devicesTab = devicesTab;
     _useSettingsPages(pages.otherPages);
     pages.otherPages.showBrowserExtensionSetups = [weak = std::weak_ptr<BrowserExtensionPages>(_browserPages)] {
         if (auto held = weak.lock())

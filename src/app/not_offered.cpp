@@ -15,7 +15,6 @@ const std::vector<NotOffered>& notOffered() {
         {E::proSetupLinks, QStringLiteral("links: pro vault set-up")},
         {E::devicePairingLinks, QStringLiteral("links: device pairing")},
         {E::biometryOnboarding, QStringLiteral("vault screen: biometry suggestion")},
-        {E::devicesTab, QStringLiteral("vault screen: synchronised devices tab")},
         {E::trustedContactsTab, QStringLiteral("vault screen: trusted contacts tab")},
         {E::contactLinks, QStringLiteral("links: trusted-contact invitation")},
     };

@@ -20,8 +20,7 @@ enum class NotOfferedEntry {
     proSetupLinks,
     devicePairingLinks,
     biometryOnboarding,
-    // Devices, trusted contacts, backups.
-    devicesTab,
+    // Trusted contacts, backups.
     trustedContactsTab,
     contactLinks,
 };

@@ -111,7 +111,6 @@ std::map<NotOfferedEntry, Probe> probes() {
         };
     };
     return {
-        {E::devicesTab, hasTab(VaultTab::devices)},
         {E::trustedContactsTab, hasTab(VaultTab::contacts)},
         {E::proVaultSetup, onCreationPage([](RunningProgram& p) {
              return p.current<CreateVaultScreen>()->radio(CreateVaultChoice::pro)->isVisible();
@@ -168,7 +167,7 @@ TEST(Composition, WhatThisBuildDoesNotOfferIsNotShown) {
 }
 
 // The pages this build has are offered where their entries are: the one-time password of
-// "Add a field", and the import of the add menu.
+// "Add a field", the import of the add menu, and the vault screen's devices tab.
 TEST(Composition, TheEntriesOfBuiltPagesAreOffered) {
     ProgramWorld world;
     furnish(world);
@@ -176,6 +175,8 @@ TEST(Composition, TheEntriesOfBuiltPagesAreOffered) {
     RunningProgram p(world);
     ASSERT_TRUE(p.start());
     unlock(p);
+    const auto tabs = p.current<VaultScreen>()->viewModel().state().tabs;
+    EXPECT_NE(std::find(tabs.begin(), tabs.end(), VaultTab::devices), tabs.end());
     const auto add = credentials(p)->actions().addEntries();
     EXPECT_NE(std::find(add.begin(), add.end(), AddMenuEntry::importCredentials), add.end());
     credentials(p)->actions().dependencies().pages.pushImportCredentials();

@@ -16,6 +16,7 @@ namespace kelvaro {
 
 class DeviceEnvironment;
 struct AccountFormServices;
+struct DevicesServices;
 struct PaymentsServices;
 class VaultScreen;
 struct VaultScreenOptions;
@@ -35,6 +36,8 @@ struct OpenedVaultServices {
     std::function<void()> openImport;
     // The payments tab's body over the page's services.
     std::function<QWidget*(const PaymentsServices&, QWidget* parent)> paymentsTab;
+    // The devices tab's body, personal or pro.
+    std::function<QWidget*(const DevicesServices&, bool isPro, QWidget* parent)> devicesTab;
 };
 
 VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScreenOptions& options);

@@ -191,6 +191,7 @@ OpenedVaultServices ProgramPages::_openedVaultServices() {
     services.showBrowserExtensionSetups = _options.otherPages.showBrowserExtensionSetups;
     services.openVaultSettings = _options.otherPages.openVaultSettings;
     services.paymentsTab = _options.otherPages.paymentsTab;
+    services.devicesTab = _options.otherPages.devicesTab;
     services.openImport = [weak] {
         if (auto self = weak.lock()) push(self->importCredentialsScreen());
     };

@@ -24,6 +24,7 @@ class CreateMasterPasswordScreen;
 class DeviceEnvironment;
 class Page;
 struct OpenedVaultServices;
+struct DevicesServices;
 struct PaymentsServices;
 struct VaultScreenOptions;
 class WindowControl;
@@ -53,6 +54,8 @@ public:
         std::function<QCoro::Task<std::optional<TotpUrlDescriptor>>()> openTotpSetup;
         // The body of the vault screen's payments tab.
         std::function<QWidget*(const PaymentsServices&, QWidget* parent)> paymentsTab;
+        // The body of the vault screen's devices tab, personal or pro.
+        std::function<QWidget*(const DevicesServices&, bool isPro, QWidget* parent)> devicesTab;
     };
     struct Options {
         // Required.

@@ -198,6 +198,14 @@ TEST(DevicesJourney, ProDevicesAreListedRenamedAndRevokedAgainstTheProServer) {
         return tab->tiles().size() == 2u;
     }));
     EXPECT_FALSE(tab->warningShown());
+
+    // The add button shows the address a new device enrols with.
+    QTest::mouseClick(tab->addButton(), Qt::LeftButton);
+    auto* address = dialogOf<UrlDialog>(p);
+    ASSERT_NE(address, nullptr);
+    QTest::mouseClick(address->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return p.dialogs().count() == 0; }));
+
     DeviceTile* home = nullptr;
     for (auto* tile : tab->tiles())
         if (!tileName(tile).contains(QStringLiteral("(current)"))) home = tile;

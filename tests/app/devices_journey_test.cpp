@@ -186,10 +186,9 @@ TEST(DevicesJourney, ProDevicesAreListedRenamedAndRevokedAgainstTheProServer) {
     ASSERT_NE(prompt, nullptr);
     QTest::keyClicks(prompt->passwordField()->field(), kMasterPassword);
     QTest::keyClick(prompt->passwordField()->field(), Qt::Key_Return);
-    ASSERT_TRUE(spinUntil([&] {
-        p.passTime();
-        return p.current<VaultScreen>() != nullptr && p.dialogs().count() == 0;
-    }));
+    // No time passes meanwhile: the server's challenge is answered within its life.
+    ASSERT_TRUE(spinUntil([&] { return p.current<VaultScreen>() != nullptr && p.dialogs().count() == 0; }));
+    p.passTime();
 
     auto* tab = openDevicesTab<ProDevicesView>(p);
     ASSERT_NE(tab, nullptr);

@@ -35,6 +35,8 @@
 #include "gui/pages/browser_extension/browser_extension_pages.h"
 #include "gui/pages/contacts/contact_list_view.h"
 #include "gui/pages/contacts/contacts_wiring.h"
+#include "gui/pages/devices/devices_views.h"
+#include "gui/pages/devices/devices_wiring.h"
 #include "gui/pages/import/import_platform.h"
 #include "gui/pages/payments/payments_view.h"
 #include "gui/pages/payments/payments_wiring.h"
@@ -124,6 +126,12 @@ AppLinkHandlers::Handler contactLinks(std::shared_ptr<DeviceEnvironment> environ
         return handleContactProtocolLink(environment, std::move(link),
                                          contactLinkCallbacks(environment, std::move(choose)));
     };
+}
+
+// The vault screen's devices tab: the vault's synchronised devices, or the pro account's.
+QWidget* devicesTab(const DevicesServices& services, bool isPro, QWidget* parent) {
+    if (isPro) return makeProDevicesView(services, parent);
+    return makePersoDevicesView(services, parent);
 }
 
 AppLinkHandlers::Handler notOfferedLink(const char* kind) {
@@ -292,6 +300,7 @@ void ComposedProgram::_composeScreens() {
     pages.otherPages.openTotpSetup = [] { return openNewTotpScanScreen(Navigator::key()); };
     pages.otherPages.paymentsTab = paymentsTab;
     pages.otherPages.contactsTab = trustedContactsTab(_settings.webAppHost);
+    pages.otherPages.devicesTab = devicesTab;
     _useSettingsPages(pages.otherPages);
     pages.otherPages.showBrowserExtensionSetups = [weak = std::weak_ptr<BrowserExtensionPages>(_browserPages)] {
         if (auto held = weak.lock())

@@ -12,7 +12,6 @@ const std::vector<NotOffered>& notOffered() {
         {E::forgottenPassword, QStringLiteral("unlock dialog: forgotten password")},
         {E::devicePairingLinks, QStringLiteral("links: device pairing")},
         {E::biometryOnboarding, QStringLiteral("vault screen: biometry suggestion")},
-        {E::devicesTab, QStringLiteral("vault screen: synchronised devices tab")},
     };
     return entries;
 }

@@ -17,8 +17,6 @@ enum class NotOfferedEntry {
     forgottenPassword,
     devicePairingLinks,
     biometryOnboarding,
-    // Devices.
-    devicesTab,
 };
 
 struct NotOffered {

@@ -112,7 +112,6 @@ std::map<NotOfferedEntry, Probe> probes() {
         };
     };
     return {
-        {E::devicesTab, hasTab(VaultTab::devices)},
         {E::persoVaultPairing, onCreationPage([](RunningProgram& p) {
              QTest::mouseClick(p.current<CreateVaultScreen>()->nextButton(), Qt::LeftButton);
              return p.current<CreatePersoVaultScreen>()->radio(PersoVaultCreationChoice::sync)->isVisible();
@@ -160,7 +159,7 @@ TEST(Composition, WhatThisBuildDoesNotOfferIsNotShown) {
 }
 
 // The pages this build has are offered where their entries are: the one-time password of
-// "Add a field", and the import of the add menu.
+// "Add a field", the import of the add menu, and the vault screen's devices tab.
 TEST(Composition, TheEntriesOfBuiltPagesAreOffered) {
     ProgramWorld world;
     furnish(world);
@@ -168,6 +167,8 @@ TEST(Composition, TheEntriesOfBuiltPagesAreOffered) {
     RunningProgram p(world);
     ASSERT_TRUE(p.start());
     unlock(p);
+    const auto tabs = p.current<VaultScreen>()->viewModel().state().tabs;
+    EXPECT_NE(std::find(tabs.begin(), tabs.end(), VaultTab::devices), tabs.end());
     const auto add = credentials(p)->actions().addEntries();
     EXPECT_NE(std::find(add.begin(), add.end(), AddMenuEntry::importCredentials), add.end());
     credentials(p)->actions().dependencies().pages.pushImportCredentials();

@@ -14,6 +14,7 @@
 #include "gui/pages/credentials/credentials_adapter.h"
 #include "gui/pages/credentials/credentials_view.h"
 #include "gui/pages/credentials/folder_picker.h"
+#include "gui/pages/devices/devices_wiring.h"
 #include "gui/pages/payments/payments_wiring.h"
 #include "gui/pages/secure_code/secure_code_screens.h"
 #include "gui/pages/secure_code/secure_code_wiring.h"
@@ -200,6 +201,15 @@ VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScre
     }
     if (services.contactsTab)
         wiring.widgets.contacts = [env, tab = services.contactsTab](QWidget* parent) { return tab(env, parent); };
+    if (services.devicesTab) {
+        const DevicesServices devices{env, services.timers};
+        wiring.widgets.persoDevices = [devices, tab = services.devicesTab](QWidget* parent) -> QWidget* {
+            return tab(devices, false, parent);
+        };
+        wiring.widgets.proDevices = [devices, tab = services.devicesTab](QWidget* parent) -> QWidget* {
+            return tab(devices, true, parent);
+        };
+    }
     auto* page = makeVaultScreen(std::move(wiring), options);
     return page;
 }

@@ -16,6 +16,7 @@ namespace kelvaro {
 
 class DeviceEnvironment;
 struct AccountFormServices;
+struct DevicesServices;
 struct PaymentsServices;
 class VaultScreen;
 struct VaultScreenOptions;
@@ -37,6 +38,8 @@ struct OpenedVaultServices {
     std::function<QWidget*(const PaymentsServices&, QWidget* parent)> paymentsTab;
     // The trusted-contacts tab's body over the device.
     std::function<QWidget*(std::shared_ptr<DeviceEnvironment>, QWidget* parent)> contactsTab;
+    // The devices tab's body, personal or pro.
+    std::function<QWidget*(const DevicesServices&, bool isPro, QWidget* parent)> devicesTab;
 };
 
 // Closes every page above the vault screen that opened them.

@@ -193,6 +193,7 @@ OpenedVaultServices ProgramPages::_openedVaultServices() {
     services.openVaultSettings = _options.otherPages.openVaultSettings;
     services.paymentsTab = _options.otherPages.paymentsTab;
     services.contactsTab = _options.otherPages.contactsTab;
+    services.devicesTab = _options.otherPages.devicesTab;
     services.openImport = [weak] {
         if (auto self = weak.lock()) push(self->importCredentialsScreen());
     };

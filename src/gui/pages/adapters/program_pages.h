@@ -24,6 +24,7 @@ class CreateMasterPasswordScreen;
 class DeviceEnvironment;
 class Page;
 struct OpenedVaultServices;
+struct DevicesServices;
 struct PaymentsServices;
 struct VaultScreenOptions;
 class WindowControl;
@@ -55,6 +56,8 @@ public:
         std::function<QWidget*(const PaymentsServices&, QWidget* parent)> paymentsTab;
         // The body of the vault screen's trusted-contacts tab.
         std::function<QWidget*(std::shared_ptr<DeviceEnvironment>, QWidget* parent)> contactsTab;
+        // The body of the vault screen's devices tab, personal or pro.
+        std::function<QWidget*(const DevicesServices&, bool isPro, QWidget* parent)> devicesTab;
     };
     struct Options {
         // Required.

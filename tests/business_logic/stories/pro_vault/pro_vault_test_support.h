@@ -10,6 +10,7 @@
 #include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/stories/engine_test_support.h"
+#include "business_logic/stories/pro_vault/pro_enrolment.h"
 #include "business_logic/stories/pro_vault/pro_vault_offline_cache.h"
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_wiring.h"
@@ -23,10 +24,6 @@
 #include <gtest/gtest.h>
 
 namespace kelvaro::testing {
-
-inline const QString kProUrl = QStringLiteral("https://pro.test");
-inline const QString kAlice = QStringLiteral("alice@corp.test");
-inline const QString kMasterPassword = QStringLiteral("correct horse battery");
 
 // The simulated network with a company's pro server on it.
 struct ProNetwork {
@@ -48,41 +45,12 @@ public:
 
     // Authorises this device for the user and registers its pro vault in the list (locked).
     std::shared_ptr<ProVaultOrchestrator> enrol(const QString& email) {
-        auto& env = *device.env;
-        const std::int64_t index = runTask(env.vaultList->getNextVaultIndex());
-        ProVaultPublicDescription description;
-        description.index = index;
-        description.deviceId = deviceId;
-        description.email = email;
-        description.serverUrl = kProUrl;
-        auto services = env.proVaultServices;
-        const auto signing = KelvaroCryptographyV2::generateSigningKeyPair();
-        runTask(services->authenticationKeyPairs->set(index, signing));
-        runTask(services->passwordBackupKeyPairs->set(index, KelvaroCryptographyV2::generateEncryptionKeyPair()));
-        runTask(env.vaultList->changeRawVaultList([description](const PersistableVaultList& list) {
-            auto next = list;
-            next.proVaultList.push_back(description);
-            next.nextVaultIndex = std::max(next.nextVaultIndex, description.index + 1);
-            return next;
-        }));
-        auto created = env.proVaultOrchestratorFactory(description);
-        env.vaultList->registerProVaultOrchestrator(index, created);
-        auto vault = std::dynamic_pointer_cast<ProVaultOrchestrator>(created);
-        const auto mode = net.server->settings.deviceAccessMode;
-        net.server->settings.deviceAccessMode = FakeProServer::DeviceAccessMode::authorizeAtOnce;
-        runTask(vault->proApi()->requestDeviceAccess(deviceId, signing.publicKey, QStringLiteral("PC"),
-                                                     InstallType::msi, QStringLiteral("Debian 12")));
-        net.server->settings.deviceAccessMode = mode;
-        return vault;
+        return enrolProDevice(*device.env, *net.server, deviceId, email);
     }
 
     // The first device of a new user: the server holds no vault yet.
     std::shared_ptr<ProVaultOrchestrator> setUpNewUser(const QString& email) {
-        net.server->addUser(email);
-        auto vault = enrol(email);
-        const auto challenges = runTask(vault->proApi()->getAuthenticationChallenges());
-        runTask(vault->setupVirginData(std::get<DeviceChallenge>(challenges), kMasterPassword));
-        return vault;
+        return setUpNewProUser(*device.env, *net.server, deviceId, email);
     }
 
     std::shared_ptr<ProVaultOrchestrator> vault(std::int64_t index) const {
@@ -121,13 +89,7 @@ public:
 private:
     // Device keys protected by an in-memory keyring, never the machine's.
     void _useTestKeys() {
-        auto services = device.env->proVaultServices;
-        auto protector =
-            std::make_shared<UserDataProtector>(keyring, device.dir.file(QStringLiteral("protection.key")));
-        services->authenticationKeyPairs =
-            std::make_shared<ProDeviceAuthenticationKeyPairPersistor>(device.env->files, protector);
-        services->passwordBackupKeyPairs =
-            std::make_shared<ProDevicePasswordBackupKeyPairPersistor>(device.env->files, protector);
+        useTestProDeviceKeys(*device.env, keyring, device.dir.file(QStringLiteral("protection.key")));
     }
 };
 

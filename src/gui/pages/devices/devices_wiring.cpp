@@ -1,0 +1,210 @@
+#include "gui/pages/devices/devices_wiring.h"
+
+#include "business_logic/business_to_ui_model/devices/device_states.h"
+#include "business_logic/business_to_ui_model/pairing/pairing_code_state.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/session/session_stories.h"
+#include "business_logic/stories/setup/perso_pairing_stories.h"
+#include "business_logic/stories/setup/pro_setup_story.h"
+#include "foundation/async.h"
+#include "foundation/error_reporting.h"
+#include "gui/dialogs/common_dialogs.h"
+#include "gui/frame/navigator.h"
+#include "gui/notifications/kelvaro_notifications.h"
+#include "gui/pages/devices/connect_new_device_screen.h"
+#include "gui/pages/devices/devices_views.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+namespace kelvaro {
+
+namespace {
+
+void successToast(QString text) {
+    KelvaroNotifications::success(text);
+}
+void errorToast(QString text) {
+    KelvaroNotifications::error(text);
+}
+
+// "Cancel" and a red "Revoke", the first in capitals; the second as the caller writes it.
+QCoro::Task<bool> askRevocation(QString name, TextFn message, std::optional<TextFn> warning, bool confirmInCapitals) {
+    auto* navigator = Navigator::key();
+    if (!navigator) co_return false;
+    ConfirmationOptions options;
+    options.title = [name] { return qtTrId("device_list_revoke_device_title").arg(name); };
+    options.warningMessage = std::move(warning);
+    options.confirmRole = "danger";
+    auto ask = showConfirmationDialog(
+        navigator->dialogs(), [] { return qtTrId("devices_cancel").toUpper(); }, std::move(message),
+        [confirmInCapitals] {
+            const QString text = qtTrId("devices_revoke");
+            return confirmInCapitals ? text.toUpper() : text;
+        },
+        std::move(options));
+    co_return co_await std::move(ask);
+}
+
+QCoro::Task<void> showSetupUrl(QString url) {
+    auto* navigator = Navigator::key();
+    if (!navigator) co_return;
+    auto show = showUrlDialog(navigator->dialogs(), std::move(url));
+    co_await std::move(show);
+}
+
+QCoro::Task<void> nothing() {
+    co_return;
+}
+
+void push(Page* page) {
+    if (auto* navigator = Navigator::key())
+        navigator->push(page);
+    else
+        delete page;
+}
+
+}  // namespace
+
+QCoro::Task<bool> confirmPersoRevocation(QString name) {
+    auto ask = askRevocation(
+        std::move(name), [] { return qtTrId("devices_perso_revoke_message"); }, std::nullopt, true);
+    co_return co_await std::move(ask);
+}
+
+QCoro::Task<bool> confirmProRevocation(ProRevokeQuestion question) {
+    const bool thisDevice = question.thisDevice;
+    TextFn message = [thisDevice] {
+        QString text = qtTrId("devices_pro_revoke_message");
+        // This device loses the vault at once: say what leaves this computer with it.
+        if (thisDevice)
+            text += QStringLiteral("\n") + qtTrId("devices_pro_revoke_disconnected") + QStringLiteral("\n\n") +
+                    qtTrId("devices_pro_revoke_removed_here");
+        return text;
+    };
+    std::optional<TextFn> warning;
+    if (question.onlyDevice) warning = [] { return qtTrId("devices_pro_revoke_only_device"); };
+    auto ask = askRevocation(question.deviceName, std::move(message), std::move(warning), false);
+    co_return co_await std::move(ask);
+}
+
+QCoro::Task<std::optional<QString>> askDeviceName(QString current) {
+    auto* navigator = Navigator::key();
+    if (!navigator) co_return std::nullopt;
+    auto ask = showTextEditionDialog(
+        navigator->dialogs(), [] { return qtTrId("devices_rename_label"); }, std::move(current));
+    co_return co_await std::move(ask);
+}
+
+QCoro::Task<bool> confirmPairingCancellation() {
+    auto* navigator = Navigator::key();
+    if (!navigator) co_return false;
+    ConfirmationOptions options;
+    options.title = [] { return qtTrId("devices_pairing_leave_title"); };
+    auto ask = showConfirmationDialog(
+        navigator->dialogs(), [] { return qtTrId("devices_pairing_leave_stay").toUpper(); },
+        [] { return qtTrId("devices_pairing_leave_message"); },
+        [] { return qtTrId("devices_pairing_leave_quit").toUpper(); }, std::move(options));
+    co_return co_await std::move(ask);
+}
+
+PersoDevicesView* makePersoDevicesView(const DevicesServices& services, QWidget* parent) {
+    auto env = services.environment;
+    const std::weak_ptr<DeviceEnvironment> weak = env;
+    auto states = env->deviceStates;
+    auto needsMore = std::shared_ptr<HookValue<bool>>(states->useNeedsMoreDevices());
+    PersoDevicesViewModel::Dependencies deps;
+    deps.devices = &states->persoDeviceListState;
+    deps.statuses = &states->persoDeviceStatusesState;
+    deps.needsMoreDevices = needsMore.get();
+    deps.keepAlive = std::make_shared<std::pair<decltype(states), decltype(needsMore)>>(states, needsMore);
+    deps.isCurrentDevice = [states](std::int64_t index) { return states->usePersoIsCurrentDevice(index)->value(); };
+    deps.now = [clock = env->clock] { return clock->now(); };
+    deps.storyRevoke = [weak](std::shared_ptr<const PersoDeviceState> device, RevokePersoDeviceCallbacks cb) {
+        auto held = weak.lock();
+        return held ? storyRevokePersoDevice(std::move(held), std::move(device), std::move(cb)) : nothing();
+    };
+    deps.confirmRevoke = confirmPersoRevocation;
+    deps.openConnectNewDevice = [weak] {
+        if (auto held = weak.lock()) push(makeConnectNewDeviceScreen(held));
+    };
+    deps.successToast = successToast;
+    deps.errorToast = errorToast;
+    return new PersoDevicesView(std::move(deps), *services.timers, parent);
+}
+
+ProDevicesView* makeProDevicesView(const DevicesServices& services, QWidget* parent) {
+    auto env = services.environment;
+    const std::weak_ptr<DeviceEnvironment> weak = env;
+    auto states = env->deviceStates;
+    auto devices = std::shared_ptr<HookValue<ProDevicesResult>>(states->useProDevices());
+    auto needsMore = std::shared_ptr<HookValue<bool>>(states->useNeedsMoreDevices());
+    ProDevicesViewModel::Dependencies deps;
+    deps.devices = devices.get();
+    deps.needsMoreDevices = needsMore.get();
+    deps.keepAlive = std::make_shared<std::tuple<decltype(states), decltype(devices), decltype(needsMore)>>(
+        states, devices, needsMore);
+    deps.isCurrentDevice = [states](const QString& id) { return states->useProIsCurrentDevice(id)->value(); };
+    deps.fetchDevices = [states] { return states->fetchProDevices(); };
+    deps.storyRevoke = [weak](ProAuthorizedDevice device, RevokeProDeviceCallbacks cb) {
+        auto held = weak.lock();
+        return held ? storyRevokeProDevice(std::move(held), std::move(device), std::move(cb)) : nothing();
+    };
+    deps.storyRename = [weak](ProAuthorizedDevice device, QString name, EditProDeviceNameCallbacks cb) {
+        auto held = weak.lock();
+        return held ? storyEditProDeviceName(std::move(held), std::move(device), std::move(name), std::move(cb))
+                    : nothing();
+    };
+    deps.askName = askDeviceName;
+    deps.confirmRevoke = confirmProRevocation;
+    deps.showSetupUrl = [weak] {
+        auto held = weak.lock();
+        const auto current = held ? held->roots->currentVault.value() : std::nullopt;
+        if (!current || !current->isPro) return;
+        QString url;
+        try {
+            url = ProSetupStory::getProSetupUrl(*held, current->index);
+        } catch (...) {
+            reportException(QStringLiteral("ProSetupStory.getProSetupUrl"), std::current_exception());
+            return;
+        }
+        detach(showSetupUrl(url), QStringLiteral("showUrlDialog"));
+    };
+    // The vault is deleted under the pages above the vault list once the story goes on: they
+    // leave on the next turn of the loop, not inside the story's callback.
+    deps.backToVaultList = [] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [] {
+                if (auto* navigator = Navigator::key()) navigator->popToRoot();
+            },
+            Qt::QueuedConnection);
+    };
+    deps.successToast = successToast;
+    deps.errorToast = errorToast;
+    return new ProDevicesView(std::move(deps), parent);
+}
+
+ConnectNewDeviceScreen* makeConnectNewDeviceScreen(std::shared_ptr<DeviceEnvironment> environment) {
+    const std::weak_ptr<DeviceEnvironment> weak = environment;
+    ConnectNewDeviceViewModel::Dependencies deps;
+    deps.notifier =
+        std::shared_ptr<PairingCodeStateNotifier>(PairingCodeStateNotifier::ready(environment->vaultServices));
+    deps.currentVaultIndex = [weak]() -> std::optional<std::int64_t> {
+        auto held = weak.lock();
+        const auto current = held ? held->roots->currentVault.value() : std::nullopt;
+        if (!current || current->isPro) return std::nullopt;
+        return current->index;
+    };
+    deps.storyQuit = [weak](const PairingCodeStateNotifier& notifier, QuitPairingFromInviterCallbacks cb) {
+        auto held = weak.lock();
+        return held ? PersoPairingStories::onQuitPairingFromInviter(std::move(held), notifier, std::move(cb))
+                    : nothing();
+    };
+    deps.confirmCancel = confirmPairingCancellation;
+    deps.errorToast = errorToast;
+    deps.infoToast = [](QString text) { KelvaroNotifications::info(text); };
+    return new ConnectNewDeviceScreen(std::move(deps));
+}
+
+}  // namespace kelvaro

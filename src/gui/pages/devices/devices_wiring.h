@@ -1,0 +1,39 @@
+#pragma once
+// The devices tab and the pairing page over one device: its device states and stories, the
+// window's navigator, dialogs and toasts.
+
+#include "foundation/clock.h"
+#include "gui/pages/devices/pro_devices_view_model.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace kelvaro {
+
+class ConnectNewDeviceScreen;
+class DeviceEnvironment;
+class PersoDevicesView;
+class ProDevicesView;
+
+struct DevicesServices {
+    std::shared_ptr<DeviceEnvironment> environment;
+    // The minute that ages the tiles' "last active" times.
+    TimerFactory* timers = &qtTimerFactory();
+};
+
+PersoDevicesView* makePersoDevicesView(const DevicesServices& services, QWidget* parent = nullptr);
+ProDevicesView* makeProDevicesView(const DevicesServices& services, QWidget* parent = nullptr);
+ConnectNewDeviceScreen* makeConnectNewDeviceScreen(std::shared_ptr<DeviceEnvironment> environment);
+
+// The questions of these pages, in the window's dialog layer: true (or a name) only on the
+// confirming button.
+QCoro::Task<bool> confirmPersoRevocation(QString deviceName);
+QCoro::Task<bool> confirmProRevocation(ProRevokeQuestion question);
+QCoro::Task<std::optional<QString>> askDeviceName(QString currentName);
+QCoro::Task<bool> confirmPairingCancellation();
+
+}  // namespace kelvaro

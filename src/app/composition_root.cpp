@@ -34,6 +34,7 @@
 #include "gui/pages/adapters/program_pages.h"
 #include "gui/pages/browser_extension/browser_extension_pages.h"
 #include "gui/pages/import/import_platform.h"
+#include "gui/pages/pairing/pairing_pages.h"
 #include "gui/pages/payments/payments_view.h"
 #include "gui/pages/payments/payments_wiring.h"
 #include "gui/pages/settings/global_settings.h"
@@ -149,6 +150,8 @@ private:
     void _runApp();
     void _composeScreens();
     void _useSettingsPages(ProgramPages::OtherPages& pages);
+    void _useBiometryOnboarding(ProgramPages::OtherPages& pages);
+    void _useTransferCodePages(ProgramPages::SetupPages& pages, std::shared_ptr<std::weak_ptr<ProgramPages>> made);
     GlobalSettingsPorts _globalSettingsPorts() const;
     void _useAppLinks();
     void _useVaultClipboardPreference();
@@ -166,6 +169,7 @@ private:
     std::shared_ptr<SocketServer> _socketServer;
     std::shared_ptr<BrowserExtensionConfigStories> _browserSetups;
     std::shared_ptr<BrowserExtensionPages> _browserPages;
+    TransferCodePages _transferCodePages;
     App* _app = nullptr;  // the window's
     std::unique_ptr<ShellFrame> _frame;
     std::unique_ptr<AppShellServices> _shellServices;
@@ -259,6 +263,7 @@ void ComposedProgram::_composeScreens() {
     pages.otherPages.openTotpSetup = [] { return openNewTotpScanScreen(Navigator::key()); };
     pages.otherPages.paymentsTab = paymentsTab;
     _useSettingsPages(pages.otherPages);
+    _useBiometryOnboarding(pages.otherPages);
     pages.otherPages.showBrowserExtensionSetups = [weak = std::weak_ptr<BrowserExtensionPages>(_browserPages)] {
         if (auto held = weak.lock())
             detach(held->showBrowserExtensionSetupsDialog(),
@@ -269,8 +274,25 @@ void ComposedProgram::_composeScreens() {
     pages.setupPages = {};
     const auto madePages = std::make_shared<std::weak_ptr<ProgramPages>>();
     pages.setupPages.proVaultResetPassword = proVaultResetPasswordPage(environment, madePages);
+    _useTransferCodePages(pages.setupPages, madePages);
     _pages = ProgramPages::create(std::move(pages));
     *madePages = _pages;
+}
+
+// Pairing with another device, restoring from a trusted contact's backup, and the forgotten
+// password of a personal vault; the device-pairing links open the pairing page.
+void ComposedProgram::_useTransferCodePages(ProgramPages::SetupPages& pages,
+                                            std::shared_ptr<std::weak_ptr<ProgramPages>> made) {
+    _transferCodePages = transferCodePages(_context->environment, std::move(made));
+    pages.pairing = [pairing = _transferCodePages.pairing] { return pairing(QString()); };
+    pages.recover = _transferCodePages.recover;
+    pages.forgottenPassword = _transferCodePages.forgottenPassword;
+}
+
+// The offer of biometric unlock after a pairing or a first master password; this platform
+// reports biometry unavailable, so it shows only where the biometry seam has it.
+void ComposedProgram::_useBiometryOnboarding(ProgramPages::OtherPages& pages) {
+    pages.showBiometryOnboarding = biometryOnboarding(_context->environment);
 }
 
 void ComposedProgram::_useSettingsPages(ProgramPages::OtherPages& pages) {
@@ -469,7 +491,7 @@ void ComposedProgram::_useAppLinks() {
         return held->showBrowserExtensionSetupsDialog();
     };
     handlers.proSetup = notOfferedLink("proSetup");
-    handlers.devicePairing = notOfferedLink("devicePairing");
+    handlers.devicePairing = _transferCodePages.devicePairingLink;
 }
 
 void ComposedProgram::_useVaultClipboardPreference() {

@@ -7,14 +7,9 @@ namespace kelvaro {
 const std::vector<NotOffered>& notOffered() {
     using E = NotOfferedEntry;
     static const std::vector<NotOffered> entries = {
-        {E::persoVaultPairing, QStringLiteral("vault creation: pairing with another device")},
-        {E::persoVaultRecovery, QStringLiteral("vault creation: recovery from a backup")},
-        {E::forgottenPassword, QStringLiteral("unlock dialog: forgotten password")},
         {E::proVaultSetup, QStringLiteral("vault creation: pro vault")},
         {E::proVaultEmailConfirmation, QStringLiteral("pro vault unlock: e-mail confirmation")},
         {E::proSetupLinks, QStringLiteral("links: pro vault set-up")},
-        {E::devicePairingLinks, QStringLiteral("links: device pairing")},
-        {E::biometryOnboarding, QStringLiteral("vault screen: biometry suggestion")},
         {E::devicesTab, QStringLiteral("vault screen: synchronised devices tab")},
         {E::trustedContactsTab, QStringLiteral("vault screen: trusted contacts tab")},
         {E::contactLinks, QStringLiteral("links: trusted-contact invitation")},

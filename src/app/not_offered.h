@@ -11,15 +11,10 @@
 namespace kelvaro {
 
 enum class NotOfferedEntry {
-    // Pairing, recovery, forgotten passwords, pro vault set-up and biometry onboarding.
-    persoVaultPairing,
-    persoVaultRecovery,
-    forgottenPassword,
+    // Pro vault set-up.
     proVaultSetup,
     proVaultEmailConfirmation,
     proSetupLinks,
-    devicePairingLinks,
-    biometryOnboarding,
     // Devices, trusted contacts, backups.
     devicesTab,
     trustedContactsTab,

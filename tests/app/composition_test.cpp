@@ -3,6 +3,7 @@
 #include "app/not_offered.h"
 #include "app/running_program.h"
 
+#include "business_logic/business_state/flags/biometry_flags.h"
 #include "business_logic/stories/autolock/autolock_stories.h"
 #include "gui/pages/account_form/internet_account_form.h"
 #include "gui/pages/account_form/internet_account_screens.h"
@@ -11,6 +12,9 @@
 #include "gui/pages/credentials/credential_actions.h"
 #include "gui/pages/credentials/credential_list_widget.h"
 #include "gui/pages/import/import_credentials_screen.h"
+#include "gui/pages/pairing/onboard_biometry_view.h"
+#include "gui/pages/pairing/pairing_screens.h"
+#include "gui/pages/pairing/physical_data_transfer_code_input.h"
 #include "gui/pages/payments/payment_screens.h"
 #include "gui/pages/payments/payments_view.h"
 #include "gui/pages/unlock/choose_vault_to_unlock.h"
@@ -25,6 +29,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <QToolButton>
 
@@ -116,36 +121,10 @@ std::map<NotOfferedEntry, Probe> probes() {
         {E::proVaultSetup, onCreationPage([](RunningProgram& p) {
              return p.current<CreateVaultScreen>()->radio(CreateVaultChoice::pro)->isVisible();
          })},
-        {E::persoVaultPairing, onCreationPage([](RunningProgram& p) {
-             QTest::mouseClick(p.current<CreateVaultScreen>()->nextButton(), Qt::LeftButton);
-             return p.current<CreatePersoVaultScreen>()->radio(PersoVaultCreationChoice::sync)->isVisible();
-         })},
-        {E::persoVaultRecovery, onCreationPage([](RunningProgram& p) {
-             QTest::mouseClick(p.current<CreateVaultScreen>()->nextButton(), Qt::LeftButton);
-             return p.current<CreatePersoVaultScreen>()->radio(PersoVaultCreationChoice::recover)->isVisible();
-         })},
-        {E::forgottenPassword,
-         [](RunningProgram& p) {
-             QTest::mouseClick(p.current<VaultListScreen>()->tiles().front(), Qt::LeftButton);
-             UnlockPasswordDialog* prompt = nullptr;
-             spinUntil([&] { return (prompt = dynamic_cast<UnlockPasswordDialog*>(p.dialogs().top())); });
-             return prompt && prompt->forgottenButton() && prompt->forgottenButton()->isVisible();
-         }},
         // The pro vaults' unlock asks for these pages when the server says so.
         {E::proVaultEmailConfirmation,
          [](RunningProgram& p) { return bool(p.program->pages().unlockScreens().pushEmailConfirmation); }},
-        // On a device with biometry, a vault given its first password would go on to its onboarding.
-        {E::biometryOnboarding,
-         [](RunningProgram&) {
-             ProgramWorld other;
-             RunningProgram q(other);
-             q.biometry->available = true;
-             if (!q.start()) return true;
-             createVaultWithPassword(q, QStringLiteral("Other"));
-             return q.dialogs().count() > 0 || !q.current<VaultScreen>();
-         }},
         {E::proSetupLinks, link("kelvaro://pro-setup?url=https%3A%2F%2Fpro.test")},
-        {E::devicePairingLinks, link("kelvaro://device-protocol?code=AAAAAAAA-BBBBBBBB-CCCCCCCC")},
         {E::contactLinks, link("kelvaro://contact-protocol?code=AAAAAAAA-BBBBBBBB-CCCCCCCC")},
     };
 }
@@ -185,6 +164,73 @@ TEST(Composition, TheEntriesOfBuiltPagesAreOffered) {
     p.navigator().push(p.program->pages().internetAccountCreationScreen(std::nullopt));
     const auto entries = p.current<InternetAccountCreationScreen>()->formViewModel().addEntries();
     EXPECT_NE(std::find(entries.begin(), entries.end(), AccountFormAddEntry::totp), entries.end());
+}
+
+// Pairing and recovery on the personal vault's creation page, the forgotten password in a
+// personal vault's unlock prompt, and the device-pairing link, which opens the pairing page with
+// its code.
+TEST(Composition, TheTransferCodePagesAreOffered) {
+    ProgramWorld world;
+    furnish(world);
+    ASSERT_FALSE(HasFatalFailure());
+    RunningProgram p(world);
+    ASSERT_TRUE(p.start());
+
+    QTest::mouseClick(p.current<VaultListScreen>()->addVaultButton(), Qt::LeftButton);
+    QTest::mouseClick(p.current<CreateVaultScreen>()->nextButton(), Qt::LeftButton);
+    auto* creation = p.current<CreatePersoVaultScreen>();
+    ASSERT_NE(creation, nullptr);
+    for (const auto choice : {PersoVaultCreationChoice::sync, PersoVaultCreationChoice::recover}) {
+        EXPECT_TRUE(creation->radio(choice)->isVisible());
+        QTest::mouseClick(creation->radio(choice)->radio(), Qt::LeftButton);
+        QTest::mouseClick(creation->nextButton(), Qt::LeftButton);
+        if (choice == PersoVaultCreationChoice::sync)
+            EXPECT_NE(p.current<VaultPairingScreen>(), nullptr);
+        else
+            EXPECT_NE(p.current<RecoverVaultScreen>(), nullptr);
+        QTest::mouseClick(p.current<CreateVaultScaffold>()->backButton(), Qt::LeftButton);
+        ASSERT_EQ(p.current<CreatePersoVaultScreen>(), creation);
+    }
+    p.navigator().popToRoot();
+    settle();
+
+    QTest::mouseClick(p.current<VaultListScreen>()->tiles().front(), Qt::LeftButton);
+    UnlockPasswordDialog* prompt = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (prompt = dynamic_cast<UnlockPasswordDialog*>(p.dialogs().top())); }));
+    ASSERT_NE(prompt->forgottenButton(), nullptr);
+    EXPECT_TRUE(prompt->forgottenButton()->isVisible());
+    QTest::mouseClick(prompt->forgottenButton(), Qt::LeftButton);
+    EXPECT_TRUE(spinUntil([&] { return p.current<ForgottenPasswordScreen>() != nullptr; }));
+    p.navigator().popToRoot();
+    settle();
+
+    p.links->receive(QUrl(QStringLiteral("kelvaro://device-protocol?code=AAAAAAAA-BBBBBBBB-CCCCCCCC")));
+    p.passTime();
+    auto* pairing = p.current<VaultPairingScreen>();
+    ASSERT_NE(pairing, nullptr);
+    EXPECT_EQ(pairing->codeInput()->field()->text(), QStringLiteral("AAAAAAAA-BBBBBBBB-CCCCCCCC"));
+    EXPECT_EQ(pairing->nameField()->text(), QString());
+    EXPECT_TRUE(p.reporter->reports.empty());
+}
+
+// On a device with biometry, a vault given its first password goes on to the biometry offer,
+// whose choice sets biometric unlock up for it.
+TEST(Composition, TheBiometryOfferFollowsAFirstPasswordWhereBiometryIsAvailable) {
+    ProgramWorld world;
+    RunningProgram p(world);
+    p.biometry->available = true;
+    ASSERT_TRUE(p.start());
+    createVaultWithPassword(p, QStringLiteral("Other"));
+    ASSERT_FALSE(HasFatalFailure());
+    OnBoardBiometryView* offer = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (offer = dynamic_cast<OnBoardBiometryView*>(p.dialogs().top())); }));
+    EXPECT_NE(p.current<VaultScreen>(), nullptr);
+    offer->biometryChoice()->click();
+    QTest::mouseClick(offer->continueButton(), Qt::LeftButton);
+    EXPECT_TRUE(spinUntil([&] { return p.toastShown(QStringLiteral("Biometry activated")); }));
+    EXPECT_EQ(p.dialogs().count(), 0);
+    EXPECT_EQ(p.biometry->copies.size(), 1u);
+    EXPECT_TRUE(p.environment().biometryFlags->biometryEnabledForCurrentVaultState.value());
 }
 
 // The vault screen's payments tab, as the composed program shows it, creates a card.

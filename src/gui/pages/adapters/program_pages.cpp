@@ -191,6 +191,7 @@ OpenedVaultServices ProgramPages::_openedVaultServices() {
     services.showBrowserExtensionSetups = _options.otherPages.showBrowserExtensionSetups;
     services.openVaultSettings = _options.otherPages.openVaultSettings;
     services.paymentsTab = _options.otherPages.paymentsTab;
+    services.showBiometryOnboarding = _options.otherPages.showBiometryOnboarding;
     services.openImport = [weak] {
         if (auto self = weak.lock()) push(self->importCredentialsScreen());
     };
@@ -237,7 +238,8 @@ QCoro::Task<void> ProgramPages::definePassword(std::function<void()> onDefined) 
         },
         [](QString text) {
             KelvaroNotifications::error(qtTrId("master_password_define_failed") + QStringLiteral(": ") + text);
-        });
+        },
+        self->_options.otherPages.showBiometryOnboarding);
     co_await std::move(define);
 }
 

@@ -1,6 +1,5 @@
 #include "app/composition_root.h"
 
-#include "app/not_offered.h"
 #include "business_logic/business_state/flags/app_visibility.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
@@ -38,6 +37,7 @@
 #include "gui/pages/devices/devices_views.h"
 #include "gui/pages/devices/devices_wiring.h"
 #include "gui/pages/import/import_platform.h"
+#include "gui/pages/pairing/pairing_pages.h"
 #include "gui/pages/payments/payments_view.h"
 #include "gui/pages/payments/payments_wiring.h"
 #include "gui/pages/pro_setup/pro_setup_pages.h"
@@ -87,11 +87,6 @@ QCoro::Task<void> popToRootAfterNextFrame() {
     co_await done;
 }
 
-QCoro::Task<void> logNotOffered(QString kind) {
-    addLog(QStringLiteral("AppLink not offered: ") + kind);
-    co_return;
-}
-
 // A link whose page this build does not have is ignored, as a link of no known kind is.
 // The vault screen's payments tab: the cards and IBANs of the open vault.
 QWidget* paymentsTab(const PaymentsServices& services, QWidget* parent) {
@@ -132,10 +127,6 @@ AppLinkHandlers::Handler contactLinks(std::shared_ptr<DeviceEnvironment> environ
 QWidget* devicesTab(const DevicesServices& services, bool isPro, QWidget* parent) {
     if (isPro) return makeProDevicesView(services, parent);
     return makePersoDevicesView(services, parent);
-}
-
-AppLinkHandlers::Handler notOfferedLink(const char* kind) {
-    return [kind](QUrl) { return logNotOffered(QString::fromLatin1(kind)); };
 }
 
 QCoro::Task<void> handleTotpLink(std::shared_ptr<DeviceEnvironment> environment, TotpLinkCallbacks callbacks,
@@ -190,6 +181,8 @@ private:
     void _runApp();
     void _composeScreens();
     void _useSettingsPages(ProgramPages::OtherPages& pages);
+    void _useBiometryOnboarding(ProgramPages::OtherPages& pages);
+    void _useTransferCodePages(ProgramPages::SetupPages& pages, std::shared_ptr<std::weak_ptr<ProgramPages>> made);
     GlobalSettingsPorts _globalSettingsPorts() const;
     void _useAppLinks();
     void _useVaultClipboardPreference();
@@ -207,6 +200,7 @@ private:
     std::shared_ptr<SocketServer> _socketServer;
     std::shared_ptr<BrowserExtensionConfigStories> _browserSetups;
     std::shared_ptr<BrowserExtensionPages> _browserPages;
+    TransferCodePages _transferCodePages;
     App* _app = nullptr;  // the window's
     std::unique_ptr<ShellFrame> _frame;
     std::unique_ptr<AppShellServices> _shellServices;
@@ -302,19 +296,36 @@ void ComposedProgram::_composeScreens() {
     pages.otherPages.contactsTab = trustedContactsTab(_settings.webAppHost);
     pages.otherPages.devicesTab = devicesTab;
     _useSettingsPages(pages.otherPages);
+    _useBiometryOnboarding(pages.otherPages);
     pages.otherPages.showBrowserExtensionSetups = [weak = std::weak_ptr<BrowserExtensionPages>(_browserPages)] {
         if (auto held = weak.lock())
             detach(held->showBrowserExtensionSetupsDialog(),
                    QStringLiteral("BrowserExtensionConfigStories.showBrowserExtensionSetupsDialog"));
     };
-    // Left empty, so not shown: every entry of notOffered(). The pro reset page opens from the
-    // pages it is given to, once they exist.
+    // The pro reset page opens from the pages it is given to, once they exist.
     pages.setupPages = {};
     const auto madePages = std::make_shared<std::weak_ptr<ProgramPages>>();
     pages.setupPages.proVaultResetPassword = proVaultResetPasswordPage(environment, madePages);
     useProSetupPages(pages.setupPages, environment);
+    _useTransferCodePages(pages.setupPages, madePages);
     _pages = ProgramPages::create(std::move(pages));
     *madePages = _pages;
+}
+
+// Pairing with another device, restoring from a trusted contact's backup, and the forgotten
+// password of a personal vault; the device-pairing links open the pairing page.
+void ComposedProgram::_useTransferCodePages(ProgramPages::SetupPages& pages,
+                                            std::shared_ptr<std::weak_ptr<ProgramPages>> made) {
+    _transferCodePages = transferCodePages(_context->environment, std::move(made));
+    pages.pairing = [pairing = _transferCodePages.pairing] { return pairing(QString()); };
+    pages.recover = _transferCodePages.recover;
+    pages.forgottenPassword = _transferCodePages.forgottenPassword;
+}
+
+// The offer of biometric unlock after a pairing or a first master password; this platform
+// reports biometry unavailable, so it shows only where the biometry seam has it.
+void ComposedProgram::_useBiometryOnboarding(ProgramPages::OtherPages& pages) {
+    pages.showBiometryOnboarding = biometryOnboarding(_context->environment);
 }
 
 void ComposedProgram::_useSettingsPages(ProgramPages::OtherPages& pages) {
@@ -514,7 +525,7 @@ void ComposedProgram::_useAppLinks() {
         return held->showBrowserExtensionSetupsDialog();
     };
     handlers.proSetup = proSetupLinkHandler(environment);
-    handlers.devicePairing = notOfferedLink("devicePairing");
+    handlers.devicePairing = _transferCodePages.devicePairingLink;
 }
 
 void ComposedProgram::_useVaultClipboardPreference() {

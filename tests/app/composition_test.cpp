@@ -1,8 +1,8 @@
-// The composition root refuses a program that lacks a seam, and what this build does not offer
-// is nowhere to be found in the program it composes.
-#include "app/not_offered.h"
+// The composition root refuses a program that lacks a seam, and every page this build has is
+// offered where its entry is.
 #include "app/running_program.h"
 
+#include "business_logic/business_state/flags/biometry_flags.h"
 #include "business_logic/stories/autolock/autolock_stories.h"
 #include "gui/pages/account_form/internet_account_form.h"
 #include "gui/pages/account_form/internet_account_screens.h"
@@ -11,6 +11,9 @@
 #include "gui/pages/credentials/credential_actions.h"
 #include "gui/pages/credentials/credential_list_widget.h"
 #include "gui/pages/import/import_credentials_screen.h"
+#include "gui/pages/pairing/onboard_biometry_view.h"
+#include "gui/pages/pairing/pairing_screens.h"
+#include "gui/pages/pairing/physical_data_transfer_code_input.h"
 #include "gui/pages/payments/payment_screens.h"
 #include "gui/pages/payments/payments_view.h"
 #include "gui/pages/pro_setup/pro_setup_screens.h"
@@ -26,6 +29,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <QToolButton>
 
@@ -73,89 +77,12 @@ TEST(Composition, AProgramWithoutOneOfItsSeamsIsRefusedWhenComposed) {
     EXPECT_TRUE(p.start());
 }
 
-// Where each entry would be in the composed program: true when it is shown there.
-using Probe = std::function<bool(RunningProgram&)>;
-
+// Whether a link opened a page or a dialog.
 bool linkIsHandled(RunningProgram& p, const QString& link) {
     const int pages = p.navigator().pageCount();
-    p.reporter->logs.clear();
     p.links->receive(QUrl(link));
     p.passTime();
-    // A link of a kind not offered is only logged as such: no page, dialog or report.
-    const bool ignored = p.reporter->logs.filter(QStringLiteral("AppLink not offered")).size() == 1 &&
-                         p.navigator().pageCount() == pages && p.dialogs().count() == 0 && p.reporter->reports.empty();
-    return !ignored;
-}
-
-std::map<NotOfferedEntry, Probe> probes() {
-    using E = NotOfferedEntry;
-    const auto onVaultScreen = [](std::function<bool(VaultScreen&)> shown) -> Probe {
-        return [shown](RunningProgram& p) {
-            unlock(p);
-            auto* screen = p.current<VaultScreen>();
-            return screen && shown(*screen);
-        };
-    };
-    const auto hasTab = [onVaultScreen](VaultTab tab) {
-        return onVaultScreen([tab](VaultScreen& screen) {
-            const auto tabs = screen.viewModel().state().tabs;
-            return std::find(tabs.begin(), tabs.end(), tab) != tabs.end();
-        });
-    };
-    const auto link = [](const char* text) -> Probe {
-        return [text](RunningProgram& p) { return linkIsHandled(p, QString::fromLatin1(text)); };
-    };
-    const auto onCreationPage = [](std::function<bool(RunningProgram&)> shown) -> Probe {
-        return [shown](RunningProgram& p) {
-            QTest::mouseClick(p.current<VaultListScreen>()->addVaultButton(), Qt::LeftButton);
-            return shown(p);
-        };
-    };
-    return {
-        {E::persoVaultPairing, onCreationPage([](RunningProgram& p) {
-             QTest::mouseClick(p.current<CreateVaultScreen>()->nextButton(), Qt::LeftButton);
-             return p.current<CreatePersoVaultScreen>()->radio(PersoVaultCreationChoice::sync)->isVisible();
-         })},
-        {E::persoVaultRecovery, onCreationPage([](RunningProgram& p) {
-             QTest::mouseClick(p.current<CreateVaultScreen>()->nextButton(), Qt::LeftButton);
-             return p.current<CreatePersoVaultScreen>()->radio(PersoVaultCreationChoice::recover)->isVisible();
-         })},
-        {E::forgottenPassword,
-         [](RunningProgram& p) {
-             QTest::mouseClick(p.current<VaultListScreen>()->tiles().front(), Qt::LeftButton);
-             UnlockPasswordDialog* prompt = nullptr;
-             spinUntil([&] { return (prompt = dynamic_cast<UnlockPasswordDialog*>(p.dialogs().top())); });
-             return prompt && prompt->forgottenButton() && prompt->forgottenButton()->isVisible();
-         }},
-        // On a device with biometry, a vault given its first password would go on to its onboarding.
-        {E::biometryOnboarding,
-         [](RunningProgram&) {
-             ProgramWorld other;
-             RunningProgram q(other);
-             q.biometry->available = true;
-             if (!q.start()) return true;
-             createVaultWithPassword(q, QStringLiteral("Other"));
-             return q.dialogs().count() > 0 || !q.current<VaultScreen>();
-         }},
-        {E::devicePairingLinks, link("kelvaro://device-protocol?code=AAAAAAAA-BBBBBBBB-CCCCCCCC")},
-    };
-}
-
-TEST(Composition, WhatThisBuildDoesNotOfferIsNotShown) {
-    ProgramWorld world;
-    furnish(world);
-    ASSERT_FALSE(HasFatalFailure());
-    const auto where = probes();
-    std::cout << "Not offered by this build:\n";
-    for (const auto& entry : notOffered()) {
-        SCOPED_TRACE(entry.where.toStdString());
-        std::cout << "  " << entry.where.toStdString() << '\n';
-        const auto probe = where.find(entry.entry);
-        ASSERT_NE(probe, where.end()) << "no way to look for it";
-        RunningProgram p(world);
-        ASSERT_TRUE(p.start());
-        EXPECT_FALSE(probe->second(p)) << "shown";
-    }
+    return p.navigator().pageCount() != pages || p.dialogs().count() > 0;
 }
 
 // The pages this build has are offered where their entries are: the one-time password of
@@ -182,7 +109,6 @@ TEST(Composition, TheEntriesOfBuiltPagesAreOffered) {
 
     // The trusted contacts: the tab of a personal vault, and the invitation link, which asks
     // for the vault that accepts it.
-    const auto tabs = p.current<VaultScreen>()->viewModel().state().tabs;
     EXPECT_NE(std::find(tabs.begin(), tabs.end(), VaultTab::contacts), tabs.end());
     EXPECT_TRUE(linkIsHandled(p, QStringLiteral("kelvaro://contact-protocol?code=AAAAAAAA-BBBBBBBB-CCCCCCCC")));
     EXPECT_NE(p.current<ChooseVaultToUnlock>(), nullptr);
@@ -203,6 +129,73 @@ TEST(Composition, TheProVaultSetUpIsOfferedWhereItsEntriesAre) {
     auto* page = p.current<CreateProVaultScreen>();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->urlField()->text(), QStringLiteral("https://pro.test"));
+}
+
+// Pairing and recovery on the personal vault's creation page, the forgotten password in a
+// personal vault's unlock prompt, and the device-pairing link, which opens the pairing page with
+// its code.
+TEST(Composition, TheTransferCodePagesAreOffered) {
+    ProgramWorld world;
+    furnish(world);
+    ASSERT_FALSE(HasFatalFailure());
+    RunningProgram p(world);
+    ASSERT_TRUE(p.start());
+
+    QTest::mouseClick(p.current<VaultListScreen>()->addVaultButton(), Qt::LeftButton);
+    QTest::mouseClick(p.current<CreateVaultScreen>()->nextButton(), Qt::LeftButton);
+    auto* creation = p.current<CreatePersoVaultScreen>();
+    ASSERT_NE(creation, nullptr);
+    for (const auto choice : {PersoVaultCreationChoice::sync, PersoVaultCreationChoice::recover}) {
+        EXPECT_TRUE(creation->radio(choice)->isVisible());
+        QTest::mouseClick(creation->radio(choice)->radio(), Qt::LeftButton);
+        QTest::mouseClick(creation->nextButton(), Qt::LeftButton);
+        if (choice == PersoVaultCreationChoice::sync)
+            EXPECT_NE(p.current<VaultPairingScreen>(), nullptr);
+        else
+            EXPECT_NE(p.current<RecoverVaultScreen>(), nullptr);
+        QTest::mouseClick(p.current<CreateVaultScaffold>()->backButton(), Qt::LeftButton);
+        ASSERT_EQ(p.current<CreatePersoVaultScreen>(), creation);
+    }
+    p.navigator().popToRoot();
+    settle();
+
+    QTest::mouseClick(p.current<VaultListScreen>()->tiles().front(), Qt::LeftButton);
+    UnlockPasswordDialog* prompt = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (prompt = dynamic_cast<UnlockPasswordDialog*>(p.dialogs().top())); }));
+    ASSERT_NE(prompt->forgottenButton(), nullptr);
+    EXPECT_TRUE(prompt->forgottenButton()->isVisible());
+    QTest::mouseClick(prompt->forgottenButton(), Qt::LeftButton);
+    EXPECT_TRUE(spinUntil([&] { return p.current<ForgottenPasswordScreen>() != nullptr; }));
+    p.navigator().popToRoot();
+    settle();
+
+    p.links->receive(QUrl(QStringLiteral("kelvaro://device-protocol?code=AAAAAAAA-BBBBBBBB-CCCCCCCC")));
+    p.passTime();
+    auto* pairing = p.current<VaultPairingScreen>();
+    ASSERT_NE(pairing, nullptr);
+    EXPECT_EQ(pairing->codeInput()->field()->text(), QStringLiteral("AAAAAAAA-BBBBBBBB-CCCCCCCC"));
+    EXPECT_EQ(pairing->nameField()->text(), QString());
+    EXPECT_TRUE(p.reporter->reports.empty());
+}
+
+// On a device with biometry, a vault given its first password goes on to the biometry offer,
+// whose choice sets biometric unlock up for it.
+TEST(Composition, TheBiometryOfferFollowsAFirstPasswordWhereBiometryIsAvailable) {
+    ProgramWorld world;
+    RunningProgram p(world);
+    p.biometry->available = true;
+    ASSERT_TRUE(p.start());
+    createVaultWithPassword(p, QStringLiteral("Other"));
+    ASSERT_FALSE(HasFatalFailure());
+    OnBoardBiometryView* offer = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (offer = dynamic_cast<OnBoardBiometryView*>(p.dialogs().top())); }));
+    EXPECT_NE(p.current<VaultScreen>(), nullptr);
+    offer->biometryChoice()->click();
+    QTest::mouseClick(offer->continueButton(), Qt::LeftButton);
+    EXPECT_TRUE(spinUntil([&] { return p.toastShown(QStringLiteral("Biometry activated")); }));
+    EXPECT_EQ(p.dialogs().count(), 0);
+    EXPECT_EQ(p.biometry->copies.size(), 1u);
+    EXPECT_TRUE(p.environment().biometryFlags->biometryEnabledForCurrentVaultState.value());
 }
 
 // The vault screen's payments tab, as the composed program shows it, creates a card.

@@ -364,7 +364,8 @@ struct FakePersonalServer::Impl {
         if (type != QLatin1String("DATA_RECOVERY") && type != QLatin1String("PASSWORD_RECOVERY") &&
             type != QLatin1String("NEW_DEVICE"))
             refuse(400);
-        const QString id = newId("transfer");
+        // As the real server's: 8 letters and digits, the first group of the code a user types.
+        const QString id = QStringLiteral("tr%1").arg(++counter, 6, 10, QLatin1Char('0'));
         const DateTime expiration = now().addSeconds(transferLifetime.count());
         transfers[id] = {json::readString(body, "syncCode"), type, json::readString(body, "encryptedData"), expiration};
         return FakeResponse::json(201,

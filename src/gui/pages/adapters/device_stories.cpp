@@ -77,10 +77,12 @@ QCoro::Task<void> DeviceStories::lockAll() const {
 
 QCoro::Task<void> DeviceStories::defineMasterPassword(
     std::function<QCoro::Task<std::optional<QString>>(bool requireSpecialCharacters)> askPassword,
-    std::function<void()> onSuccess, std::function<void(QString)> onError) const {
+    std::function<void()> onSuccess, std::function<void(QString)> onError,
+    std::function<void()> suggestBiometry) const {
     DefineMasterPasswordCallbacks cb;
     cb.askPassword = std::move(askPassword);
     cb.onSuccess = std::move(onSuccess);
+    cb.suggestBiometry = std::move(suggestBiometry);
     cb.onError = [onError = std::move(onError)](StoryFailure failure) {
         if (onError) onError(errorText(failure.get()));
     };

@@ -28,10 +28,11 @@ public:
     // Locks every vault of the device.
     QCoro::Task<void> lockAll() const;
     // Gives the open vault a master password the user chooses; onError receives the failure's
-    // text for the user.
+    // text for the user; suggestBiometry, when given, offers biometric unlock afterwards.
     QCoro::Task<void> defineMasterPassword(
         std::function<QCoro::Task<std::optional<QString>>(bool requireSpecialCharacters)> askPassword,
-        std::function<void()> onSuccess, std::function<void(QString)> onError) const;
+        std::function<void()> onSuccess, std::function<void(QString)> onError,
+        std::function<void()> suggestBiometry = {}) const;
 
 private:
     std::shared_ptr<DeviceEnvironment> _environment;

@@ -34,6 +34,8 @@ struct OpenedVaultServices {
     std::function<void()> showBrowserExtensionSetups;
     std::function<void()> openVaultSettings;
     std::function<void()> openImport;
+    // The biometry offer over the vault screen (only where biometry is available).
+    std::function<void()> showBiometryOnboarding;
     // The payments tab's body over the page's services.
     std::function<QWidget*(const PaymentsServices&, QWidget* parent)> paymentsTab;
     // The trusted-contacts tab's body over the device.

@@ -194,6 +194,7 @@ OpenedVaultServices ProgramPages::_openedVaultServices() {
     services.paymentsTab = _options.otherPages.paymentsTab;
     services.contactsTab = _options.otherPages.contactsTab;
     services.devicesTab = _options.otherPages.devicesTab;
+    services.showBiometryOnboarding = _options.otherPages.showBiometryOnboarding;
     services.openImport = [weak] {
         if (auto self = weak.lock()) push(self->importCredentialsScreen());
     };
@@ -240,7 +241,8 @@ QCoro::Task<void> ProgramPages::definePassword(std::function<void()> onDefined) 
         },
         [](QString text) {
             KelvaroNotifications::error(qtTrId("master_password_define_failed") + QStringLiteral(": ") + text);
-        });
+        },
+        self->_options.otherPages.showBiometryOnboarding);
     co_await std::move(define);
 }
 

@@ -52,6 +52,8 @@ public:
         std::function<void()> showBrowserExtensionSetups;
         std::function<void()> openVaultSettings;
         std::function<QCoro::Task<std::optional<TotpUrlDescriptor>>()> openTotpSetup;
+        // The biometry offer for the open vault, after a pairing or a first master password.
+        std::function<void()> showBiometryOnboarding;
         // The body of the vault screen's payments tab.
         std::function<QWidget*(const PaymentsServices&, QWidget* parent)> paymentsTab;
         // The body of the vault screen's trusted-contacts tab.

@@ -70,9 +70,12 @@ CreatePersoVaultViewModel::CreatePersoVaultViewModel(Dependencies dependencies, 
 
 bool CreatePersoVaultViewModel::offers(PersoVaultCreationChoice choice) const {
     switch (choice) {
-    case PersoVaultCreationChoice::virgin: return static_cast<bool>(_dependencies.openVirgin);
-    case PersoVaultCreationChoice::sync: return static_cast<bool>(_dependencies.openPairing);
-    case PersoVaultCreationChoice::recover: return static_cast<bool>(_dependencies.openRecover);
+        case PersoVaultCreationChoice::virgin:
+            return static_cast<bool>(_dependencies.openVirgin);
+        case PersoVaultCreationChoice::sync:
+            return static_cast<bool>(_dependencies.openPairing);
+        case PersoVaultCreationChoice::recover:
+            return static_cast<bool>(_dependencies.openRecover);
     }
     return false;
 }
@@ -99,11 +102,14 @@ void CreatePersoVaultViewModel::onContinuePressed() {
 CreateVirginVaultViewModel::CreateVirginVaultViewModel(Dependencies dependencies, QObject* parent)
     : QObject(parent), _dependencies(std::move(dependencies)) {}
 
-std::optional<QString> CreateVirginVaultViewModel::_validate(const QString& name) const {
+std::optional<QString> newVaultNameError(const QString& name, const std::function<bool(const QString&)>& isTaken) {
     if (name.isEmpty()) return qtTrId("dialog_field_required");
-    if (_dependencies.isVaultNameTaken && _dependencies.isVaultNameTaken(name))
-        return qtTrId("vault_name_already_in_use_exception").arg(name);
+    if (isTaken && isTaken(name)) return qtTrId("vault_name_already_in_use_exception").arg(name);
     return std::nullopt;
+}
+
+std::optional<QString> CreateVirginVaultViewModel::_validate(const QString& name) const {
+    return newVaultNameError(name, _dependencies.isVaultNameTaken);
 }
 
 void CreateVirginVaultViewModel::setName(const QString& name) {

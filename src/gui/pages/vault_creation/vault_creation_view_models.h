@@ -96,6 +96,10 @@ private:
 
 // ---- New empty personal vault ----
 
+// The name of a new personal vault: "This field is required", or the name-taken text when a
+// personal vault of this device has it (isTaken may be empty).
+std::optional<QString> newVaultNameError(const QString& name, const std::function<bool(const QString&)>& isTaken);
+
 struct StoryCreatePersoVaultCallbacks {
     std::function<void()> onNameTaken;
     std::function<void(QString name)> onCreated;

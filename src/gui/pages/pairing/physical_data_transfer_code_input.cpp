@@ -1,0 +1,57 @@
+#include "gui/pages/pairing/physical_data_transfer_code_input.h"
+
+#include "gui/controls/buttons.h"
+#include "gui/controls/form_parts.h"
+#include "gui/controls/formatters.h"
+#include "gui/l10n/retranslate.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace kelvaro {
+
+PhysicalDataTransferCodeInput::PhysicalDataTransferCodeInput(QWidget* parent) : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* row = new QHBoxLayout();
+    row->setSpacing(12);
+    _scan = new QRButtonPlaceholder(this);
+    row->addWidget(_scan, 0, Qt::AlignBottom);
+    auto* fieldColumn = new QVBoxLayout();
+    fieldColumn->setSpacing(4);
+    fieldColumn->addWidget(formFieldLabel([] { return qtTrId("pairing_code_label"); }, this));
+    _field = new QLineEdit(this);
+    _field->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhLatinOnly);
+    bindPlaceholder(_field, [] { return qtTrId("pairing_code_hint"); });
+    const auto& mask = KelvaroFormatters::pairingCodeFormatter();
+    installFormatters(_field, {[&mask](const TextValue& oldValue, const TextValue& newValue) {
+                          return mask.format(oldValue, newValue);
+                      }});
+    fieldColumn->addWidget(_field);
+    row->addLayout(fieldColumn, 1);
+    column->addLayout(row);
+    _error = formErrorLabel(this);
+    column->addWidget(_error);
+
+    connect(_field, &QLineEdit::textEdited, this, &PhysicalDataTransferCodeInput::edited);
+    connect(_field, &QLineEdit::returnPressed, this, &PhysicalDataTransferCodeInput::submitted);
+}
+
+void PhysicalDataTransferCodeInput::setCode(const QString& code) {
+    if (_field->text() != code) _field->setText(code);
+}
+
+void PhysicalDataTransferCodeInput::setError(const std::optional<QString>& error) {
+    _error->setText(error.value_or(QString()));
+    _error->setVisible(error.has_value());
+    if (_field->property("kelvaroInvalid").toBool() == error.has_value()) return;
+    _field->setProperty("kelvaroInvalid", error.has_value());
+    _field->style()->unpolish(_field);
+    _field->style()->polish(_field);
+}
+
+}  // namespace kelvaro

@@ -227,7 +227,7 @@ TEST(Composition, ThePaymentsTabCreatesACard) {
     QTest::keyClicks(form->name().field, QStringLiteral("M DOE"));
     QTest::keyClicks(form->expiry().field, QStringLiteral("1228"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return p.current<VaultScreen>() != nullptr && view->tiles().size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return p.current<VaultScreen>() != nullptr && view->list()->rowCount() == 1; }));
     const auto cards = p.environment().vaultListStates->creditCardListState.value();
     ASSERT_EQ(cards.size(), 1u);
     EXPECT_EQ(cards.front()->cardNumber, QStringLiteral("4970101234567890"));

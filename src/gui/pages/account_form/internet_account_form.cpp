@@ -6,8 +6,8 @@
 #include "gui/controls/form_parts.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/panels.h"
-#include "gui/frame/navigator.h"
 #include "gui/l10n/retranslate.h"
+#include "gui/pages/account_form/form_frame.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QEvent>
@@ -29,12 +29,7 @@ namespace {
 constexpr int kSuggestionRowHeight = 48;
 
 void showError(QLineEdit* field, QLabel* label, const std::optional<AccountFormError>& error) {
-    label->setText(error ? accountFormErrorText(*error) : QString());
-    label->setVisible(error.has_value());
-    if (field->property("kelvaroInvalid").toBool() == error.has_value()) return;
-    field->setProperty("kelvaroInvalid", error.has_value());
-    field->style()->unpolish(field);
-    field->style()->polish(field);
+    showFieldError(field, label, error ? std::optional(accountFormErrorText(*error)) : std::nullopt);
 }
 
 void keepRoomWhenHidden(QWidget* widget, bool keep) {
@@ -42,10 +37,6 @@ void keepRoomWhenHidden(QWidget* widget, bool keep) {
     if (policy.retainSizeWhenHidden() == keep) return;
     policy.setRetainSizeWhenHidden(keep);
     widget->setSizePolicy(policy);
-}
-
-void setTextIfChanged(QLineEdit* field, const QString& text) {
-    if (field->text() != text) field->setText(text);
 }
 
 QToolButton* iconButton(IconName icon, const QColor& colour, TextFn tooltip, QWidget* parent) {
@@ -63,19 +54,8 @@ QToolButton* iconButton(IconName icon, const QColor& colour, TextFn tooltip, QWi
 InternetAccountForm::InternetAccountForm(InternetAccountFormViewModel* viewModel, FolderPickerFactory folderPicker,
                                          QWidget* parent)
     : QWidget(parent), _viewModel(viewModel) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new QWidget(scroll);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(24, 16, 24, 16);
-    column->setSpacing(6);
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
+    QVBoxLayout* column = formColumn(this);
+    QWidget* body = column->parentWidget();
 
     // 1. Known websites matching the title.
     _websiteScroll = new QScrollArea(body);
@@ -129,8 +109,8 @@ InternetAccountForm::InternetAccountForm(InternetAccountFormViewModel* viewModel
     _reveal = new ObscureTextButton(_obscured, 24, std::nullopt, body);
     _reveal->setFocusPolicy(Qt::NoFocus);
     passwordRow->addWidget(_reveal);
-    _generator = iconButton(IconName::digicode, KelvaroColors::primary,
-                            [] { return qtTrId("account_form_generate_password"); }, body);
+    _generator = iconButton(
+        IconName::digicode, KelvaroColors::primary, [] { return qtTrId("account_form_generate_password"); }, body);
     passwordRow->addWidget(_generator);
     column->addLayout(passwordRow);
 
@@ -174,8 +154,8 @@ InternetAccountForm::InternetAccountForm(InternetAccountFormViewModel* viewModel
     _totpLabel->setStyleSheet(
         QStringLiteral("border: 1px solid #9E9E9E; border-radius: 4px; padding: 9px 10px; color: #616161;"));
     totpLine->addWidget(_totpLabel, 1);
-    _totpDelete = iconButton(IconName::trash, KelvaroColors::error, [] { return qtTrId("account_form_totp_delete"); },
-                             _totpRow);
+    _totpDelete = iconButton(
+        IconName::trash, KelvaroColors::error, [] { return qtTrId("account_form_totp_delete"); }, _totpRow);
     totpLine->addWidget(_totpDelete);
     _totpRow->setVisible(false);
     column->addWidget(_totpRow);
@@ -237,18 +217,7 @@ InternetAccountForm::InternetAccountForm(InternetAccountFormViewModel* viewModel
     column->addStretch();
 
     // The button stays below the scrolling fields, clear of toasts.
-    auto* saveBar = new QWidget(this);
-    markBottomActions(saveBar);
-    auto* bottom = new QHBoxLayout(saveBar);
-    bottom->setContentsMargins(24, 8, 24, 16);
-    _save = new QPushButton(saveBar);
-    _save->setIcon(kelvaroIcon(IconName::check, Qt::white, 20));
-    _save->setMinimumWidth(200);
-    bindText(_save, [] { return qtTrId("dialog_save"); });
-    bottom->addStretch();
-    bottom->addWidget(_save);
-    bottom->addStretch();
-    outer->addWidget(saveBar);
+    _save = addFormSaveBar(this);
 
     connect(_title, &QLineEdit::textEdited, this, [this](const QString& text) { _viewModel->setName(text); });
     connect(_login, &QLineEdit::textEdited, this, [this](const QString& text) { _viewModel->setLogin(text); });
@@ -375,7 +344,8 @@ void InternetAccountForm::_render() {
 
     _totpRow->setVisible(state.totp.has_value());
     // The key opens the account: it is never written out, only its presence is shown.
-    if (state.totp) _totpLabel->setText(qtTrId("account_form_totp_label") + QStringLiteral(" - ") + QString(8, QChar(0x2022)));
+    if (state.totp)
+        _totpLabel->setText(qtTrId("account_form_totp_label") + QStringLiteral(" - ") + QString(8, QChar(0x2022)));
 
     _renderUrls();
 

@@ -3,6 +3,7 @@
 #include "gui/controls/form_parts.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/panels.h"
+#include "gui/controls/suggestion_row.h"
 #include "gui/dialogs/alert_frame.h"
 #include "gui/frame/dialog_host.h"
 #include "gui/pages/account_tile/card_parts.h"
@@ -86,6 +87,7 @@ CreateConnectorAccountScreen::CreateConnectorAccountScreen(ConnectorCreationInpu
             column->addWidget(box);
             _boxes.push_back(box);
             _fields.push_back({});
+            _suggestions.push_back(nullptr);
             continue;
         }
         const QString key = fields[i].key;
@@ -95,6 +97,19 @@ CreateConnectorAccountScreen::CreateConnectorAccountScreen(ConnectorCreationInpu
         f.field->setText(_viewModel->values().at(qsizetype(i)));
         connect(f.field, &QLineEdit::textChanged, this, [this, i](const QString& t) { _viewModel->setValue(i, t); });
         _fields.push_back(f);
+        SuggestionRow* suggestions = nullptr;
+        if (fields[i].type == RequestableField::email) {
+            suggestions = new SuggestionRow(
+                [this, i](int pressed) {
+                    const QString login = _suggestions[i]->labels().at(pressed);
+                    _viewModel->selectLogin(i, login);
+                },
+                column->parentWidget());
+            suggestions->setFixedHeight(SuggestionRow::kHeight);
+            suggestions->hide();
+            column->addWidget(suggestions);
+        }
+        _suggestions.push_back(suggestions);
         _boxes.push_back(nullptr);
         lines.push_back(f.field);
     }
@@ -117,7 +132,14 @@ CreateConnectorAccountScreen::CreateConnectorAccountScreen(ConnectorCreationInpu
 void CreateConnectorAccountScreen::_render() {
     showError(_title, _viewModel->titleError());
     for (std::size_t i = 0; i < _fields.size(); ++i) {
-        if (_fields[i].field) showError(_fields[i], _viewModel->fieldErrors()[i]);
+        if (_fields[i].field) {
+            setTextIfChanged(_fields[i].field, _viewModel->values().at(qsizetype(i)));
+            showError(_fields[i], _viewModel->fieldErrors()[i]);
+        }
+        if (_suggestions[i]) {
+            _suggestions[i]->setLabels(_viewModel->loginSuggestions(i));
+            _suggestions[i]->setVisible(!_suggestions[i]->buttons().empty());
+        }
         if (_boxes[i]) _boxes[i]->setChecked(_viewModel->newsletter(i));
     }
     _create->setEnabled(!_viewModel->busy());

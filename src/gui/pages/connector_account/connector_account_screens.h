@@ -19,6 +19,8 @@ class QToolButton;
 
 namespace kelvaro {
 
+class SuggestionRow;
+
 class CreateConnectorAccountScreen final : public Page {
     Q_OBJECT
 public:
@@ -31,6 +33,8 @@ public:
     // One per declared field: a text field, or null for the newsletter box.
     const std::vector<LabelledField>& fields() const { return _fields; }
     const std::vector<QCheckBox*>& checkBoxes() const { return _boxes; }
+    // The known logins under each e-mail field; null for other kinds.
+    const std::vector<SuggestionRow*>& loginSuggestions() const { return _suggestions; }
     QPushButton* createButton() const { return _create; }
 
 private:
@@ -40,6 +44,7 @@ private:
     LabelledField _title;
     std::vector<LabelledField> _fields;
     std::vector<QCheckBox*> _boxes;
+    std::vector<SuggestionRow*> _suggestions;
     QPushButton* _create;
 };
 

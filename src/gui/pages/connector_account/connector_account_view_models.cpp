@@ -62,6 +62,18 @@ CreateConnectorAccountViewModel::CreateConnectorAccountViewModel(ConnectorCreati
     _fieldErrors.resize(_inputs.fields.size());
 }
 
+void CreateConnectorAccountViewModel::setValue(std::size_t index, const QString& text) {
+    if (_values[qsizetype(index)] == text) return;
+    _values[qsizetype(index)] = text;
+    emit changed();
+}
+
+QStringList CreateConnectorAccountViewModel::loginSuggestions(std::size_t index) const {
+    if (index >= _inputs.fields.size() || _inputs.fields[index].type != RequestableField::email || !_d.loginSuggestions)
+        return {};
+    return _d.loginSuggestions(_values[qsizetype(index)]);
+}
+
 void CreateConnectorAccountViewModel::toggleNewsletter(std::size_t index) {
     _values[qsizetype(index)] = newsletterValue(!newsletter(index));
     emit changed();

@@ -44,6 +44,8 @@ struct ConnectorPageDependencies {
     std::function<void()> closePage;
     // The page is still on screen.
     std::function<bool()> isShown;
+    // The vault's known logins and e-mails that hold the typed text.
+    std::function<QStringList(const QString& typed)> loginSuggestions;
 };
 
 // The host of the partner's URL; empty when it does not read.
@@ -67,7 +69,11 @@ public:
     bool busy() const { return _busy; }
 
     void setTitle(const QString& text) { _title = text; }
-    void setValue(std::size_t index, const QString& text) { _values[qsizetype(index)] = text; }
+    void setValue(std::size_t index, const QString& text);
+    // The known logins offered under an e-mail field (none under other kinds); choosing one
+    // replaces the field's text.
+    QStringList loginSuggestions(std::size_t index) const;
+    void selectLogin(std::size_t index, const QString& login) { setValue(index, login); }
     void toggleNewsletter(std::size_t index);
     void submit();
 

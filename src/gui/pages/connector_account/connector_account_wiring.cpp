@@ -31,6 +31,9 @@ ConnectorPageDependencies connectorPageDependencies(std::shared_ptr<DeviceEnviro
     d.successToast = [](QString text) { KelvaroNotifications::success(text); };
     d.errorToast = [](QString text) { KelvaroNotifications::error(text); };
     d.backToVaultScreen = std::move(backToVaultScreen);
+    d.loginSuggestions = [env](const QString& typed) {
+        return env->vaultListStates->useLoginSuggestions(typed, nullptr);
+    };
     d.closePage = [] {
         if (auto* navigator = Navigator::key()) navigator->pop();
     };

@@ -1,8 +1,9 @@
 #pragma once
-// The parts the credit-card, IBAN and secure-code forms are made of: the scrolling column of
-// fields over a "Save" bar, and a labelled one-line field with the message under it.
+// The parts the credit-card, IBAN and secure-code forms are made of: the shared form frame,
+// and a labelled one-line field with the message under it.
 
 #include "gui/l10n/retranslate.h"
+#include "gui/pages/account_form/form_frame.h"
 
 #include <QString>
 
@@ -22,11 +23,8 @@ struct LabelledField {
     QLabel* error = nullptr;
 };
 
-// Lays the form out: gives the column of fields and the "Save" button.
-QVBoxLayout* formFrame(QWidget* form, QPushButton*& save);
 LabelledField addField(QVBoxLayout* column, TextFn label, std::optional<TextFn> hint);
 // The message under the field and the field's error look; none clears both.
 void showError(const LabelledField& field, const std::optional<QString>& error);
-void setTextIfChanged(QLineEdit* field, const QString& text);
 
 }  // namespace kelvaro

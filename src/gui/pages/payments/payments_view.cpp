@@ -6,7 +6,6 @@
 #include "gui/controls/panels.h"
 #include "gui/controls/popup_menu.h"
 #include "gui/controls/search_footer.h"
-#include "gui/pages/credentials/credential_row_painter.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QGraphicsOpacityEffect>
@@ -14,21 +13,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
-#include <QScrollArea>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
 namespace kelvaro {
-
-namespace {
-
-IconName paymentIcon(const PaymentElement& element) {
-    return element.icon() == PaymentIcon::creditCard ? IconName::creditCard : IconName::digicode;
-}
-
-}  // namespace
 
 // ---- safety hint ----
 
@@ -77,45 +66,6 @@ void SafetyHintTile::mouseReleaseEvent(QMouseEvent* event) {
     QFrame::mouseReleaseEvent(event);
 }
 
-// ---- tile ----
-
-PaymentTile::PaymentTile(PaymentPtr element, QWidget* content, std::function<void()> onTap,
-                         std::function<void(QPoint)> onMenu, QWidget* parent)
-    : QFrame(parent), _element(std::move(element)), _content(content) {
-    setObjectName(QStringLiteral("paymentTile"));
-    setStyleSheet(QStringLiteral("#paymentTile { border: 1px solid #2C5384; border-radius: 8px; background: white; }"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(1, 1, 1, 1);
-    column->setSpacing(0);
-    auto* header = new ClickableArea(std::move(onTap), std::nullopt, this);
-    header->setFixedHeight(48);
-    _header = header;
-    auto* row = new QHBoxLayout();
-    row->setContentsMargins(12, 0, 4, 0);
-    row->setSpacing(10);
-    auto* icon = new QLabel(header);
-    icon->setPixmap(iconPixmap(paymentIcon(*_element), KelvaroColors::primary, 24));
-    row->addWidget(icon);
-    auto* name = new QLabel(_element->name(), header);
-    name->setTextFormat(Qt::PlainText);
-    name->setStyleSheet(QStringLiteral("font-weight: 600; color: #2C5384;"));
-    row->addWidget(name, 1);
-    _menu = new QToolButton(header);
-    _menu->setCursor(Qt::PointingHandCursor);
-    _menu->setIcon(QIcon(credentialGlyph(CredentialGlyph::moreVert, KelvaroColors::primary, 24)));
-    _menu->setIconSize({24, 24});
-    _menu->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    connect(_menu, &QToolButton::clicked, this,
-            [this, onMenu = std::move(onMenu)] { onMenu(_menu->mapToGlobal(_menu->rect().bottomLeft())); });
-    row->addWidget(_menu);
-    header->content()->addLayout(row);
-    column->addWidget(header);
-    if (_content) {
-        _content->setParent(this);
-        column->addWidget(_content);
-    }
-}
-
 // ---- view ----
 
 PaymentsView::PaymentsView(PaymentsViewModel::Dependencies dependencies, ContentFactory content, QWidget* parent,
@@ -152,24 +102,23 @@ PaymentsView::PaymentsView(PaymentsViewModel::Dependencies dependencies, Content
     _noMatch->setStyleSheet(QStringLiteral("color: #2C5384; font-size: 16px;"));
     bindText(_noMatch, [] { return qtTrId("payment_no_match"); });
 
-    auto* scroll = new QScrollArea(_stack);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _listArea = new QWidget(scroll);
-    _listArea->setObjectName(QStringLiteral("paymentList"));
-    _listArea->setStyleSheet(QStringLiteral("#paymentList { background: white; }"));
-    _listColumn = new QVBoxLayout(_listArea);
-    _listColumn->setContentsMargins(12, 8, 12, 8);
-    _listColumn->setSpacing(8);
-    _listColumn->addStretch();
-    scroll->setWidget(_listArea);
+    QPointer<PaymentsView> self(this);
+    PaymentListView::Callbacks list;
+    list.onTap = [self](const PaymentPtr& element) {
+        if (self) self->_viewModel->onTileTapped(element->id);
+    };
+    list.onMenu = [self](const PaymentPtr& element, QPoint at) {
+        if (self) self->openTileMenu(element, at);
+    };
+    list.content = [self](const PaymentPtr& element) -> QWidget* {
+        return self && self->_content ? self->_content(element) : nullptr;
+    };
+    _list = new PaymentListView(std::move(list), _stack);
     _stack->addWidget(_emptyArea);
-    _stack->addWidget(scroll);
+    _stack->addWidget(_list);
     _stack->addWidget(_noMatch);
     column->addWidget(_stack, 1);
 
-    QPointer<PaymentsView> self(this);
     SearchFooter::Options footer;
     footer.initialText = _viewModel->state().search;
     footer.searchActive = _viewModel->state().clearVisible;
@@ -206,7 +155,7 @@ QWidget* PaymentsView::shownArea() const {
     QWidget* current = _stack->currentWidget();
     if (current == _emptyArea) return _first;
     if (current == _noMatch) return _noMatch;
-    return _listArea;
+    return _list;
 }
 
 void PaymentsView::_render() {
@@ -217,58 +166,14 @@ void PaymentsView::_render() {
             _stack->setCurrentWidget(_emptyArea);
             break;
         case PaymentsBody::list:
-            _stack->setCurrentIndex(1);
+            _stack->setCurrentWidget(_list);
             break;
         case PaymentsBody::noMatch:
             _stack->setCurrentWidget(_noMatch);
             break;
     }
     _footer->setSearchActive(s.clearVisible);
-    if (s.rows != _builtRows || s.expandedId != _builtExpanded) _rebuildTiles();
-}
-
-void PaymentsView::_rebuildTiles() {
-    const auto& s = _viewModel->state();
-    // The content of a tile open before and after keeps what it shows (its revealed entries).
-    QWidget* keptContent = nullptr;
-    for (PaymentTile* tile : _tiles) {
-        if (tile->content() && s.expandedId == _builtExpanded && tile->element()->id == s.expandedId &&
-            std::find(s.rows.begin(), s.rows.end(), tile->element()) != s.rows.end()) {
-            keptContent = tile->content();
-            keptContent->setParent(nullptr);
-        }
-        _listColumn->removeWidget(tile);
-        tile->deleteLater();
-    }
-    _tiles.clear();
-    QPointer<PaymentsView> self(this);
-    int position = 0;
-    for (const PaymentPtr& element : s.rows) {
-        QWidget* content = nullptr;
-        if (s.expandedId == element->id) {
-            if (keptContent) {
-                content = keptContent;
-                keptContent = nullptr;
-            } else if (_content) {
-                content = _content(element);
-            }
-        }
-        const QString id = element->id;
-        auto* tile = new PaymentTile(
-            element, content,
-            [self, id] {
-                if (self) self->_viewModel->onTileTapped(id);
-            },
-            [self, element](QPoint at) {
-                if (self) self->openTileMenu(element, at);
-            },
-            _listArea);
-        _listColumn->insertWidget(position++, tile);
-        _tiles.push_back(tile);
-    }
-    delete keptContent;
-    _builtRows = s.rows;
-    _builtExpanded = s.expandedId;
+    _list->showRows(s.rows, s.expandedId);
 }
 
 void PaymentsView::openTileMenu(const PaymentPtr& element, QPoint globalPos) {

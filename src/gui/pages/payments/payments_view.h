@@ -1,9 +1,10 @@
 #pragma once
-// The payments tab of the vault screen: the safety hint (personal vaults), the tiles of the
+// The payments tab of the vault screen: the safety hint (personal vaults), the list of the
 // vault's cards and IBANs (or the "first element" button, or the no-match text) and the
 // search footer with its add menu.
 
 #include "foundation/clock.h"
+#include "gui/pages/payments/payment_list_widget.h"
 #include "gui/pages/payments/payments_view_model.h"
 
 #include <QFrame>
@@ -12,12 +13,9 @@
 #include <QWidget>
 
 #include <functional>
-#include <vector>
 
 class QLabel;
 class QStackedWidget;
-class QToolButton;
-class QVBoxLayout;
 
 namespace kelvaro {
 
@@ -41,25 +39,6 @@ private:
     bool _expanded = false;
 };
 
-// One element: the bar with its picture, its name and its menu, and under it, when
-// expanded, the element's content.
-class PaymentTile final : public QFrame {
-    Q_OBJECT
-public:
-    PaymentTile(PaymentPtr element, QWidget* content, std::function<void()> onTap,
-                std::function<void(QPoint globalPos)> onMenu, QWidget* parent = nullptr);
-    const PaymentPtr& element() const { return _element; }
-    QWidget* header() const { return _header; }
-    QToolButton* menuButton() const { return _menu; }
-    QWidget* content() const { return _content; }
-
-private:
-    PaymentPtr _element;
-    QWidget* _header;
-    QToolButton* _menu;
-    QWidget* _content;
-};
-
 class PaymentsView final : public QWidget {
     Q_OBJECT
 public:
@@ -75,7 +54,7 @@ public:
     QLabel* noMatchLabel() const { return _noMatch; }
     // The area shown: the list, the "first element" button or the no-match text.
     QWidget* shownArea() const;
-    const std::vector<PaymentTile*>& tiles() const { return _tiles; }
+    PaymentListView* list() const { return _list; }
     SearchFooter* footer() const { return _footer; }
     // The menu opened last from a tile (null when none is open).
     QMenu* openMenu() const { return _menu; }
@@ -83,7 +62,6 @@ public:
 
 private:
     void _render();
-    void _rebuildTiles();
 
     PaymentsViewModel* _viewModel;
     ContentFactory _content;
@@ -92,11 +70,7 @@ private:
     QWidget* _emptyArea;
     TextButtonWithIcon* _first;
     QLabel* _noMatch;
-    QWidget* _listArea;
-    QVBoxLayout* _listColumn;
-    std::vector<PaymentTile*> _tiles;
-    std::vector<PaymentPtr> _builtRows;
-    std::optional<QString> _builtExpanded;
+    PaymentListView* _list;
     SearchFooter* _footer;
     QPointer<QMenu> _menu;
 };

@@ -1,6 +1,8 @@
 // The connector-account pages and the unfolded account's content, as the screenshot program
 // shows them.
 #include "gui/pages/connector_account/connector_account_screens.h"
+
+#include "business_logic/business_to_ui_model/lists/login_suggestions.h"
 #include "gui/screenshots/screenshot_registry.h"
 
 #include "gui/frame/app.h"
@@ -9,8 +11,11 @@
 
 #include <boost/json/object.hpp>
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <QTest>
 
 namespace kelvaro {
 namespace {
@@ -49,6 +54,22 @@ const ScreenshotRegistration creation(QStringLiteral("connector-account-new"), [
         QStringLiteral("Acme - jean.dupont@corp.example"));
     auto app = show(page);
     page->createButton()->click();  // the phone is required
+    testing::settle();
+    return app;
+});
+
+const ScreenshotRegistration suggestions(QStringLiteral("connector-account-new-login-suggestions"), [] {
+    const std::vector<ButtonFieldDeclaration> fields = {{RequestableField::firstname, QStringLiteral("Prénom"), false},
+                                                        {RequestableField::email, QStringLiteral("E-mail"), true}};
+    ConnectorPageDependencies d;
+    d.loginSuggestions = [](const QString& typed) {
+        return filterLoginSuggestions({QStringLiteral("jean.dupont@corp.example"), QStringLiteral("jean@home.example")},
+                                      typed);
+    };
+    auto* page = new CreateConnectorAccountScreen({kUrl, QStringLiteral("b1"), fields, std::nullopt}, std::move(d),
+                                                  QStringLiteral("Perso"));
+    auto app = show(page);
+    QTest::keyClicks(page->fields()[1].field, QStringLiteral("jean"));
     testing::settle();
     return app;
 });

@@ -5,6 +5,7 @@
 #include "gui/pages/connector_account/connector_account_wiring.h"
 
 #include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/business_to_ui_model/lists/login_suggestions.h"
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
 #include "gui/gui_test_support.h"
 #include "gui/pages/element_services_support.h"
@@ -60,6 +61,33 @@ TEST(CreateConnectorAccount, PrefillsAndChecksTheDeclaredFields) {
     perso.toggleNewsletter(3);
     perso.submit();
     EXPECT_EQ(sent, (QStringList{"me@mail.test", "", "", "true"}));
+}
+
+TEST(CreateConnectorAccount, OffersKnownLoginsUnderEMailFieldsOnly) {
+    ConnectorPageDependencies d;
+    std::vector<QString> asked;
+    d.loginSuggestions = [&asked](const QString& typed) {
+        asked.push_back(typed);
+        return filterLoginSuggestions({"ann@mail.test", "Bob@Mail.test", "carl"}, typed);
+    };
+    const std::vector<ButtonFieldDeclaration> fields = {{RequestableField::firstname, "First name", false},
+                                                        {RequestableField::email, "Mail", true},
+                                                        {RequestableField::newsletterConsent, "news", false}};
+    CreateConnectorAccountViewModel vm({kPartnerUrl, "b1", fields, std::nullopt}, d);
+    // An empty field is offered every known login; other kinds are offered none.
+    EXPECT_EQ(vm.loginSuggestions(1), (QStringList{"ann@mail.test", "Bob@Mail.test", "carl"}));
+    EXPECT_TRUE(vm.loginSuggestions(0).isEmpty());
+    EXPECT_TRUE(vm.loginSuggestions(2).isEmpty());
+    EXPECT_EQ(asked, std::vector<QString>{""});
+    vm.setValue(1, "MAIL");
+    EXPECT_EQ(vm.loginSuggestions(1), (QStringList{"ann@mail.test", "Bob@Mail.test"}));
+    // Choosing one replaces the text; the exact text is no longer offered.
+    int changes = 0;
+    QObject::connect(&vm, &CreateConnectorAccountViewModel::changed, [&changes] { ++changes; });
+    vm.selectLogin(1, "Bob@Mail.test");
+    EXPECT_EQ(vm.values().at(1), "Bob@Mail.test");
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(vm.loginSuggestions(1).isEmpty());
 }
 
 TEST(ConnectorAccountTitleDialog, AnswersTheTypedTitleOrNothing) {

@@ -66,15 +66,23 @@ struct TwoDevices : PairedDevices {
         ASSERT_EQ(buttons.size(), 2);
         QTest::mouseClick(buttons.at(entry), Qt::LeftButton);
     }
-    PaymentTile* tile(const QString& name) {
-        for (auto* t : view->tiles())
-            if (t->element()->name() == name) return t;
-        return nullptr;
+    int rows() { return view->list()->rowCount(); }
+    bool listed(const QString& name) { return view->list()->rowOf(name).has_value(); }
+    // Presses a row's header or its menu button as the mouse would.
+    void press(const QString& name, bool menu) {
+        const auto row = view->list()->rowOf(name);
+        ASSERT_TRUE(row);
+        const auto g = view->list()->geometryOf(*row);
+        QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {}, menu ? g.menu.center() : g.header.center());
+    }
+    // The content of the expanded tile when it shows this element.
+    PaymentTileContent* expanded(const QString& name) {
+        PaymentTile* tile = view->list()->expandedTile();
+        if (!tile || tile->element()->name() != name) return nullptr;
+        return dynamic_cast<PaymentTileContent*>(tile->content());
     }
     void menuEntry(const QString& name, const QString& entry) {
-        auto* t = tile(name);
-        ASSERT_NE(t, nullptr);
-        QTest::mouseClick(t->menuButton(), Qt::LeftButton);
+        press(name, true);
         ASSERT_TRUE(view->openMenu());
         for (auto* action : view->openMenu()->actions())
             if (action->text() == entry) {
@@ -128,7 +136,7 @@ TEST(PaymentsOnDevices, ACardIsCreatedCopiedEditedAndDeletedAndTheOtherDeviceFol
     QTest::keyClicks(form->cvv().field, QStringLiteral("3"));
     QTest::keyClick(form->postalCode(), Qt::Key_Return);  // the last field submits
 
-    ASSERT_TRUE(spinUntil([&] { return f.current<HomePage>() && f.view->tiles().size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return f.current<HomePage>() && f.rows() == 1; }));
     EXPECT_TRUE(f.toastShown(QStringLiteral("Credit card saved")));
     const auto cards = f.phone.env->vaultListStates->creditCardListState.value();
     ASSERT_EQ(cards.size(), 1u);
@@ -139,10 +147,9 @@ TEST(PaymentsOnDevices, ACardIsCreatedCopiedEditedAndDeletedAndTheOtherDeviceFol
     EXPECT_EQ(f.laptopLists().creditCardListState.value().front()->cardNumber, QStringLiteral("4970101234567890"));
 
     // The tile opens masked; the eye reveals the number grouped; the copy is the stored number.
-    QTest::mouseClick(f.tile("Visa")->header(), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return f.tile("Visa") && f.tile("Visa")->content(); }));
-    auto* content = dynamic_cast<PaymentTileContent*>(f.tile("Visa")->content());
-    ASSERT_NE(content, nullptr);
+    f.press("Visa", false);
+    PaymentTileContent* content = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (content = f.expanded("Visa")) != nullptr; }));
     EXPECT_EQ(content->value(0)->fullText(), QStringLiteral("**** **** **** 7890"));
     content->cards().at(0)->findChild<ObscureTextButton*>()->click();
     EXPECT_EQ(content->value(0)->fullText(), QStringLiteral("4970 1012 3456 7890"));
@@ -161,12 +168,12 @@ TEST(PaymentsOnDevices, ACardIsCreatedCopiedEditedAndDeletedAndTheOtherDeviceFol
     EXPECT_EQ(edition->form()->expiry().field->text(), QStringLiteral("12/28"));
     edition->form()->title().field->setText(QStringLiteral("Visa Premier"));
     QTest::keyClick(edition->form()->title().field, Qt::Key_Return);
-    ASSERT_TRUE(spinUntil([&] { return f.current<HomePage>() && f.tile("Visa Premier"); }));
+    ASSERT_TRUE(spinUntil([&] { return f.current<HomePage>() && f.listed("Visa Premier"); }));
     EXPECT_EQ(f.laptopLists().creditCardListState.value().front()->cardTitle, QStringLiteral("Visa Premier"));
 
     f.menuEntry("Visa Premier", "Delete");
     f.confirmDeletion();
-    ASSERT_TRUE(spinUntil([&] { return f.view->tiles().empty(); }));
+    ASSERT_TRUE(spinUntil([&] { return f.rows() == 0; }));
     EXPECT_TRUE(f.toastShown(QStringLiteral("Credit card deleted")));
     EXPECT_TRUE(f.laptopLists().creditCardListState.value().empty());
 }
@@ -186,7 +193,7 @@ TEST(PaymentsOnDevices, AnIbanIsCreatedCopiedEditedAndDeletedAndTheOtherDeviceFo
     QTest::keyClicks(form->holderName(), QStringLiteral("m doe"));
     QTest::keyClick(form->holderName(), Qt::Key_Return);
 
-    ASSERT_TRUE(spinUntil([&] { return f.current<HomePage>() && f.view->tiles().size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return f.current<HomePage>() && f.rows() == 1; }));
     EXPECT_TRUE(f.toastShown(QStringLiteral("IBAN created")));
     const auto ibans = f.laptopLists().ibanListState.value();
     ASSERT_EQ(ibans.size(), 1u);
@@ -194,10 +201,9 @@ TEST(PaymentsOnDevices, AnIbanIsCreatedCopiedEditedAndDeletedAndTheOtherDeviceFo
     EXPECT_EQ(ibans.front()->bic, QStringLiteral("BNPAFRPP"));
     EXPECT_EQ(ibans.front()->holderName, QStringLiteral("M DOE"));
 
-    QTest::mouseClick(f.tile("Bank")->header(), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return f.tile("Bank") && f.tile("Bank")->content(); }));
-    auto* content = dynamic_cast<PaymentTileContent*>(f.tile("Bank")->content());
-    ASSERT_NE(content, nullptr);
+    f.press("Bank", false);
+    PaymentTileContent* content = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (content = f.expanded("Bank")) != nullptr; }));
     ASSERT_EQ(content->cards().size(), 3u);
     EXPECT_EQ(content->value(0)->fullText(), QString(33, QLatin1Char('*')));
     EXPECT_EQ(content->value(1)->fullText(), QStringLiteral("BNPAFRPP"));
@@ -216,7 +222,7 @@ TEST(PaymentsOnDevices, AnIbanIsCreatedCopiedEditedAndDeletedAndTheOtherDeviceFo
 
     f.menuEntry("Bank", "Delete");
     f.confirmDeletion();
-    ASSERT_TRUE(spinUntil([&] { return f.view->tiles().empty(); }));
+    ASSERT_TRUE(spinUntil([&] { return f.rows() == 0; }));
     EXPECT_TRUE(f.toastShown(QStringLiteral("IBAN deleted")));
     EXPECT_TRUE(f.laptopLists().ibanListState.value().empty());
 }

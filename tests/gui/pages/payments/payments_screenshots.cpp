@@ -95,8 +95,9 @@ const ScreenshotRegistration listWithCard(QStringLiteral("payments-card-revealed
     auto shown = paymentsTab({sampleCard(), sampleIban()}, {}, false);
     shown.view->viewModel().onTileTapped(QStringLiteral("c1"));
     testing::settle();
-    if (auto* content = dynamic_cast<PaymentTileContent*>(shown.view->tiles().front()->content()))
-        content->viewModel().hidden(0).setValue(false);
+    if (auto* tile = shown.view->list()->expandedTile())
+        if (auto* content = dynamic_cast<PaymentTileContent*>(tile->content()))
+            content->viewModel().hidden(0).setValue(false);
     return std::move(shown.app);
 });
 
@@ -115,9 +116,8 @@ const ScreenshotRegistration menu(QStringLiteral("payments-tile-menu"), [] {
     // Once the window has its size.
     QTimer::singleShot(0, shown.view, [view = shown.view] {
         QTimer::singleShot(0, view, [view] {
-            auto* tile = view->tiles().front();
-            view->openTileMenu(tile->element(),
-                               tile->menuButton()->mapToGlobal(tile->menuButton()->rect().bottomLeft()));
+            PaymentListView* list = view->list();
+            view->openTileMenu(*list->element(0), list->viewport()->mapToGlobal(list->geometryOf(0).menu.bottomLeft()));
         });
     });
     return std::move(shown.app);

@@ -1,0 +1,69 @@
+#include "gui/pages/account_form/form_frame.h"
+
+#include "gui/controls/icons.h"
+#include "gui/frame/navigator.h"
+#include "gui/l10n/retranslate.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace kelvaro {
+
+QVBoxLayout* formFrame(QWidget* form, QPushButton*& save) {
+    QVBoxLayout* column = formColumn(form);
+    save = addFormSaveBar(form);
+    return column;
+}
+
+QVBoxLayout* formColumn(QWidget* form) {
+    auto* outer = new QVBoxLayout(form);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* scroll = new QScrollArea(form);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget(scroll);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 16, 24, 16);
+    column->setSpacing(6);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    return column;
+}
+
+QPushButton* addFormSaveBar(QWidget* form) {
+    auto* saveBar = new QWidget(form);
+    markBottomActions(saveBar);
+    auto* bottom = new QHBoxLayout(saveBar);
+    bottom->setContentsMargins(24, 8, 24, 16);
+    auto* save = new QPushButton(saveBar);
+    save->setIcon(kelvaroIcon(IconName::check, Qt::white, 20));
+    save->setMinimumWidth(200);
+    bindText(save, [] { return qtTrId("dialog_save"); });
+    bottom->addStretch();
+    bottom->addWidget(save);
+    bottom->addStretch();
+    form->layout()->addWidget(saveBar);
+    return save;
+}
+
+void showFieldError(QLineEdit* field, QLabel* label, const std::optional<QString>& error) {
+    label->setText(error.value_or(QString()));
+    label->setVisible(error.has_value());
+    if (field->property("kelvaroInvalid").toBool() == error.has_value()) return;
+    field->setProperty("kelvaroInvalid", error.has_value());
+    field->style()->unpolish(field);
+    field->style()->polish(field);
+}
+
+void setTextIfChanged(QLineEdit* field, const QString& text) {
+    if (field->text() != text) field->setText(text);
+}
+
+}  // namespace kelvaro

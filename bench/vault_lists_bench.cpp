@@ -17,6 +17,7 @@
 
 #include "foundation/background_threads.h"
 #include "foundation/json_io.h"
+#include "foundation/thread_heap.h"
 
 #include "timed_application.h"
 
@@ -100,6 +101,8 @@ RawPersoVaultContent readWholeDocument(const std::string& text) {
 
 // Whether the content is read as the program reads it now, or through the whole document.
 bool gWholeDocument = false;
+// Whether the opening worker grows its heap first, as the unlock does.
+bool gGrowHeap = true;
 
 std::shared_ptr<const PersoVaultStateUnlocked> parseAndFold(const std::string& text) {
     const RawPersoVaultContent content =
@@ -193,6 +196,8 @@ struct Opened {
     std::shared_ptr<const PersoVaultStateUnlocked> state;
     std::optional<PasswordOccurrences> passwordCounts;
     std::optional<FolderTreeStates::TreeMadeAhead> tree;
+    // The worker's own time (a loaded machine lends its core to others meanwhile).
+    qint64 workerCpuNs = 0;
 };
 
 // Runs the work on a worker while the UI thread turns its event loop, as the orchestrator's
@@ -211,11 +216,14 @@ auto onWorkerWhileLooping(Work work) {
 // What the unlock does on its worker: parse and fold, count the passwords, build the tree.
 Opened openOnWorker(Screens& screens, const std::string& text) {
     return onWorkerWhileLooping([&text, counts = screens.passwordCounts.emptyAlike(), rootName = rootFolderName()] {
+        const qint64 cpu = TimedApplication::threadCpuNs();
+        if (gGrowHeap) growThisThreadsHeap(RawPersoVaultContent::openingHeapBytes(text.size()));
         Opened result{parseAndFold(text), counts, std::nullopt};
         const PersoVaultStateUnlocked& folded = *result.state;
         for (const auto& account : folded.internetAccounts) result.passwordCounts->add(account->password);
         result.tree = FolderTreeStates::makeTreeAhead(result.state, folded.folders, folded.internetAccounts,
                                                       folded.secureCodes, folded.connectorAccounts, rootName);
+        result.workerCpuNs = TimedApplication::threadCpuNs() - cpu;
         return result;
     });
 }
@@ -271,11 +279,13 @@ void BM_OpenVaultToFirstListState(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenVaultToFirstListState)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// In a process of its own, started with --first-open=<file> (or --first-open-whole=<file>, the
-// content read through the whole document): the text read from the file, then timed from the
-// decrypted content to the first list state, as the first unlock after the program started
-// meets it (no memory the allocator already holds, no code already in the caches). Prints the
-// worker's share, the UI task that installs and the whole, in milliseconds.
+// In a process of its own, started with --first-open=<file> (with --whole-document, the content
+// read through the whole document; with --grow-heap, the worker's heap grown first as the unlock
+// does): the text read from the file, then timed from the decrypted content to the first list
+// state, as the first unlock after the program started meets it (no memory the allocator
+// already holds, no code already in the caches). Prints the worker's share (wall, then its own
+// time), the UI task that installs (wall, CPU), the whole, in milliseconds, and the rows.
+
 int firstOpenInThisProcess(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return 2;
@@ -290,16 +300,17 @@ int firstOpenInThisProcess(const QString& path) {
     const std::size_t rows =
         screens->install(std::move(opened.state), std::move(*opened.passwordCounts), std::move(*opened.tree));
     const qint64 whole = timer.nsecsElapsed();
-    std::printf("%f %f %f %f %zu\n", ms(folding), ms(whole - folding), ms(TimedApplication::threadCpuNs() - installCpu),
-                ms(whole), rows);
+    std::printf("%f %f %f %f %f %zu\n", ms(folding), ms(opened.workerCpuNs), ms(whole - folding),
+                ms(TimedApplication::threadCpuNs() - installCpu), ms(whole), rows);
     std::fflush(stdout);
     // The strengths need not arrive: the process ends here.
     std::_Exit(0);
 }
 
 // Timed: a fresh process per iteration, as above (its start and the reading of the file are not
-// counted); the medians of what it measured as counters, beside the same with the content read
-// through the whole document.
+// counted); the medians of what it measured as counters. Paired: as the program opens, beside
+// the content read through the whole document and beside the worker's heap left to grow as it
+// goes.
 void BM_FirstOpenInFreshProcess(benchmark::State& state) {
     static QTemporaryFile* file = [] {
         auto* made = new QTemporaryFile;
@@ -308,37 +319,40 @@ void BM_FirstOpenInFreshProcess(benchmark::State& state) {
         made->flush();
         return made;
     }();
-    const bool whole = state.range(0) != 0;
-    std::vector<double> worker, install, installCpu, total;
+    QStringList arguments{QStringLiteral("--first-open=") + file->fileName()};
+    if (state.range(0) != 0) arguments << QStringLiteral("--whole-document");
+    if (state.range(1) != 0) arguments << QStringLiteral("--grow-heap");
+    std::vector<double> worker, workerCpu, install, installCpu, total;
     for (auto _ : state) {
         QProcess child;
-        child.start(
-            QCoreApplication::applicationFilePath(),
-            {(whole ? QStringLiteral("--first-open-whole=") : QStringLiteral("--first-open=")) + file->fileName()});
+        child.start(QCoreApplication::applicationFilePath(), arguments);
         child.waitForFinished(120'000);
         const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        if (figures.size() != 5 || figures[4].toInt() == 0) {
+        if (figures.size() != 6 || figures[5].toInt() == 0) {
             state.SkipWithError("the child process measured nothing");
             return;
         }
         worker.push_back(figures[0].toDouble());
-        install.push_back(figures[1].toDouble());
-        installCpu.push_back(figures[2].toDouble());
-        total.push_back(figures[3].toDouble());
+        workerCpu.push_back(figures[1].toDouble());
+        install.push_back(figures[2].toDouble());
+        installCpu.push_back(figures[3].toDouble());
+        total.push_back(figures[4].toDouble());
     }
     const auto median = [](std::vector<double> values) {
         std::sort(values.begin(), values.end());
         return values[values.size() / 2];
     };
     state.counters["worker_ms"] = median(worker);
+    state.counters["worker_cpu_ms"] = median(workerCpu);
     state.counters["install_ui_task_ms"] = median(install);
     state.counters["install_ui_task_cpu_ms"] = median(installCpu);
     state.counters["content_to_first_list_ms"] = median(total);
 }
 BENCHMARK(BM_FirstOpenInFreshProcess)
-    ->ArgName("wholeDocument")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"wholeDocument", "growHeap"})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7)
     ->UseRealTime();
@@ -563,14 +577,13 @@ BENCHMARK(BM_ParseAndFold50kEvents)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     TimedApplication application(argc, argv);
-    for (int i = 1; i < argc; ++i) {
-        const QString argument = QString::fromLocal8Bit(argv[i]);
-        for (const bool whole : {false, true}) {
-            const QString option = whole ? QStringLiteral("--first-open-whole=") : QStringLiteral("--first-open=");
-            if (!argument.startsWith(option)) continue;
-            gWholeDocument = whole;
-            return firstOpenInThisProcess(argument.mid(option.size()));
-        }
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString firstOpen = QStringLiteral("--first-open=");
+    for (const QString& argument : arguments) {
+        if (!argument.startsWith(firstOpen)) continue;
+        gWholeDocument = arguments.contains(QStringLiteral("--whole-document"));
+        gGrowHeap = arguments.contains(QStringLiteral("--grow-heap"));
+        return firstOpenInThisProcess(argument.mid(firstOpen.size()));
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -15,6 +15,8 @@
 namespace kelvaro {
 
 class RawPersoVaultContent {
+    static constexpr std::size_t kOpeningHeapPerTextByte = 6;
+
 public:
     RawPersoVaultContent() = default;  // the virgin content
     RawPersoVaultContent(IndexedEventList events, std::vector<KelvaroEvent> queue, PersoVaultMetadata meta)
@@ -36,6 +38,9 @@ public:
     // value that is not an object or bad metadata throws JsonFormatError. Bad entries of
     // the event list are skipped and reported (EventListSerializer).
     static RawPersoVaultContent fromJsonString(std::string_view text);
+    // About what opening a content of that size allocates in the worker that reads it, folds it
+    // and makes its lists: what that worker grows its heap by first.
+    static std::size_t openingHeapBytes(std::size_t textBytes) { return textBytes * kOpeningHeapPerTextByte; }
     // Compact {"eventList", "eventQueue", "metadata"}: the plaintext of the vault file and
     // of a device-pairing payload.
     std::string toJsonString() const;

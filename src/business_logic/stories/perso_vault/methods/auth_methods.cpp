@@ -12,6 +12,7 @@
 #include "foundation/async.h"
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
+#include "foundation/thread_heap.h"
 
 #include <sodium.h>
 
@@ -88,6 +89,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
     wipeString(opened.json);
     auto parse = [text, counts = _passwordOccurenceMap.emptyAlike(), rootName = rootFolderName()] {
         auto parsed = std::make_shared<ParsedContent>();
+        growThisThreadsHeap(RawPersoVaultContent::openingHeapBytes(text->size()));
         try {
             parsed->content.emplace(RawPersoVaultContent::fromJsonString(*text));
         } catch (...) {

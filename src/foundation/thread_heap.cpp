@@ -1,0 +1,48 @@
+#include "foundation/thread_heap.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#ifdef __GLIBC__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+namespace kelvaro {
+
+void growThisThreadsHeap(std::size_t bytes) {
+#ifdef __GLIBC__
+    // Below a few hundred kilobytes the page-by-page growth costs little; a thread's heap holds
+    // at most 64 MiB and blocks from 32 MiB on are always mapped apart.
+    constexpr std::size_t smallest = std::size_t(512) << 10;
+    constexpr std::size_t largest = std::size_t(30) << 20;
+    if (bytes < smallest) return;
+    bytes = std::min(bytes, largest);
+    const auto keep = [](void* p) { asm volatile("" : : "r"(p) : "memory"); };
+    // A block this large is mapped apart; freeing it raises the size from which blocks are
+    // mapped apart to its own, so the next, a little smaller, comes from this thread's heap,
+    // which grows once to hold it. Freed, it stays in the heap (the trimming threshold is
+    // raised with it) for the small allocations that follow.
+    void* mapped = std::malloc(bytes);
+    keep(mapped);
+    std::free(mapped);
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    const std::size_t inHeap = bytes - 4 * page;
+    void* grown = std::malloc(inHeap);
+    if (grown == nullptr) return;
+    keep(grown);
+#ifdef MADV_POPULATE_WRITE
+    // One call backs the pages the work would otherwise fault in one at a time; an older
+    // kernel refuses it, which changes nothing.
+    const auto start = (reinterpret_cast<std::uintptr_t>(grown) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(grown) + inHeap) & ~(page - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#endif
+    std::free(grown);
+#else
+    (void)bytes;
+#endif
+}
+
+}  // namespace kelvaro

@@ -18,14 +18,16 @@ namespace kelvaro {
 
 // ---- picker ----
 
-TrustedContactPicker::TrustedContactPicker(ContactList contacts, QWidget* parent) : AlertDialog<QString>(parent) {
+TrustedContactPicker::TrustedContactPicker(ContactList contacts, QWidget* parent, TextFn title)
+    : AlertDialog<QString>(parent) {
     setDismissible(true);
-    frame().setTitle([] { return qtTrId("contacts_picker_title"); });
+    frame().setTitle(title ? std::move(title) : TextFn([] { return qtTrId("contacts_picker_title"); }));
     _list = new QComboBox(this);
     _list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // As wide as the dialog lets it be.
     _list->setMinimumWidth(320);
-    for (const auto& contact : contacts) _list->addItem(contact->name, contact->id);
+    for (const auto& contact : contacts)
+        if (contact) _list->addItem(contact->name, contact->id);
     _list->setCurrentIndex(-1);  // nothing chosen at first
     frame().content()->addWidget(_list);
     _cancel = frame().addButton([] { return qtTrId("dialog_cancel"); }, "text", [this] { finish(std::nullopt); });
@@ -35,8 +37,8 @@ TrustedContactPicker::TrustedContactPicker(ContactList contacts, QWidget* parent
     connect(_list, &QComboBox::currentIndexChanged, this, [this](int index) { _ok->setEnabled(index >= 0); });
 }
 
-QCoro::Task<std::optional<QString>> showTrustedContactPicker(DialogHost& host, ContactList contacts) {
-    auto pick = host.open(new TrustedContactPicker(std::move(contacts)));
+QCoro::Task<std::optional<QString>> showTrustedContactPicker(DialogHost& host, ContactList contacts, TextFn title) {
+    auto pick = host.open(new TrustedContactPicker(std::move(contacts), nullptr, std::move(title)));
     co_return co_await std::move(pick);
 }
 

@@ -3,6 +3,7 @@
 // picks one trusted contact.
 
 #include "gui/dialogs/alert_frame.h"
+#include "gui/l10n/retranslate.h"
 #include "gui/pages/contacts/forgotten_password_config_view_model.h"
 
 #include <QWidget>
@@ -20,7 +21,8 @@ class DialogHost;
 class TrustedContactPicker final : public AlertDialog<QString> {
     Q_OBJECT
 public:
-    explicit TrustedContactPicker(ContactList contacts, QWidget* parent = nullptr);
+    // The title is the contacts' own unless another one is given (a shared vault's invitation).
+    explicit TrustedContactPicker(ContactList contacts, QWidget* parent = nullptr, TextFn title = {});
     QComboBox* list() const { return _list; }
     QPushButton* okButton() const { return _ok; }
     QPushButton* cancelButton() const { return _cancel; }
@@ -32,7 +34,7 @@ private:
 };
 
 // The chosen contact's id, or none when the dialog closes otherwise (a tap outside too).
-QCoro::Task<std::optional<QString>> showTrustedContactPicker(DialogHost& host, ContactList contacts);
+QCoro::Task<std::optional<QString>> showTrustedContactPicker(DialogHost& host, ContactList contacts, TextFn title = {});
 
 class PersonalForgottenPasswordConfig final : public QWidget {
     Q_OBJECT

@@ -111,6 +111,11 @@ const ScreenshotRegistration credentialMenu(QStringLiteral("credentials-credenti
                                             [] { return withRowMenu(QStringLiteral("Mail"), false); });
 const ScreenshotRegistration folderMenu(QStringLiteral("credentials-folder-menu"),
                                         [] { return withRowMenu(QStringLiteral("Personal"), true); });
+// A shared folder's menu, and the menu of an account inside it.
+const ScreenshotRegistration sharedFolderMenu(QStringLiteral("credentials-shared-folder-menu"),
+                                              [] { return withRowMenu(QStringLiteral("Family"), true); });
+const ScreenshotRegistration sharedCredentialMenu(QStringLiteral("credentials-shared-credential-menu"),
+                                                  [] { return withRowMenu(QStringLiteral("Streaming"), false); });
 
 std::unique_ptr<App> withDialog(DialogBase* dialog) {
     CredentialsScreen* screen = nullptr;

@@ -120,7 +120,7 @@ TEST(ProSetupJourney, BadAddressesAndARefusedEmailAreToldThenTheAdministratorApp
     ASSERT_NE(email, nullptr);
     submitEmail(p, email, QStringLiteral("bob@company.test"));
     EXPECT_EQ(p.current<ProVaultEmailSetupScreen>(), email);
-    EXPECT_EQ(email->errorLabel()->text(), QStringLiteral("This e-mail address is not authorized."));
+    EXPECT_EQ(email->errorLabel()->text(), QStringLiteral("Unauthorized email address."));
     EXPECT_EQ(onlyProVault(p), -1) << "a refused address leaves no vault";
 
     // The user's address: the device waits for the administrator.

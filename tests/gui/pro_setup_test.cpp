@@ -182,7 +182,7 @@ TEST(ProVaultEmailSetup, EachOutcomeOfTheEmailStepLeadsWhereItShould) {
         {"needs the code", [](auto& cb) { cb.needsConfirmation(4); }, std::nullopt, {QStringLiteral("confirm 4")}},
         {"refused e-mail",
          [](auto& cb) { cb.onError(std::make_shared<UnauthorizedEmailAddressException>()); },
-         QStringLiteral("This e-mail address is not authorized."),
+         QStringLiteral("Unauthorized email address."),
          {}},
         {"unexpected", [](auto& cb) { cb.onUnexpectedError(); }, QStringLiteral("An error occured."), {}},
     };

@@ -116,16 +116,16 @@
         <translation>Cannot read the data storage folder (type 3). Please contact our support.</translation>
     </message>
     <message id="exception_pro_server_not_found">
-        <source>No pro server was found at this address.</source>
-        <translation>No pro server was found at this address.</translation>
+        <source>Kelvaro PRO route not found.</source>
+        <translation>Kelvaro PRO route not found.</translation>
     </message>
     <message id="exception_unauthorized_email_address">
-        <source>This e-mail address is not authorized.</source>
-        <translation>This e-mail address is not authorized.</translation>
+        <source>Unauthorized email address.</source>
+        <translation>Unauthorized email address.</translation>
     </message>
     <message id="exception_unauthorized_os">
-        <source>This operating system is not authorized.</source>
-        <translation>This operating system is not authorized.</translation>
+        <source>You are not authorized to use your PRO vault on this platform.</source>
+        <translation>You are not authorized to use your PRO vault on this platform.</translation>
     </message>
     <message id="exception_device_revoked">
         <source>Your device was revoked.</source>
@@ -280,12 +280,12 @@
         <translation>Invalid code</translation>
     </message>
     <message id="exception_physical_transfer_expired">
-        <source>This code has expired.</source>
-        <translation>This code has expired.</translation>
+        <source>Expired code</source>
+        <translation>Expired code</translation>
     </message>
     <message id="exception_physical_transfer_consumed">
-        <source>This code has already been used.</source>
-        <translation>This code has already been used.</translation>
+        <source>This code has already been consumed</source>
+        <translation>This code has already been consumed</translation>
     </message>
     <message id="exception_cannot_open_browser">
         <source>Error opening %1</source>

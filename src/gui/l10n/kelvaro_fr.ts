@@ -116,16 +116,16 @@
         <translation>Impossible d'accéder au dossier de stockage des données (type 3). Veuillez contacter notre support.</translation>
     </message>
     <message id="exception_pro_server_not_found">
-        <source>No pro server was found at this address.</source>
-        <translation>Aucun serveur pro n'a été trouvé à cette adresse.</translation>
+        <source>Kelvaro PRO route not found.</source>
+        <translation>Une route Kelvaro PRO n'a pas été trouvée.</translation>
     </message>
     <message id="exception_unauthorized_email_address">
-        <source>This e-mail address is not authorized.</source>
-        <translation>Cette adresse e-mail n'est pas autorisée.</translation>
+        <source>Unauthorized email address.</source>
+        <translation>Adresse email non autorisée.</translation>
     </message>
     <message id="exception_unauthorized_os">
-        <source>This operating system is not authorized.</source>
-        <translation>Ce système d'exploitation n'est pas autorisé.</translation>
+        <source>You are not authorized to use your PRO vault on this platform.</source>
+        <translation>Vous n'êtes pas autorisés à utiliser votre coffre-fort PRO sur cette plateforme.</translation>
     </message>
     <message id="exception_device_revoked">
         <source>Your device was revoked.</source>
@@ -280,12 +280,12 @@
         <translation>Code erroné</translation>
     </message>
     <message id="exception_physical_transfer_expired">
-        <source>This code has expired.</source>
-        <translation>Ce code a expiré.</translation>
+        <source>Expired code</source>
+        <translation>Code expiré</translation>
     </message>
     <message id="exception_physical_transfer_consumed">
-        <source>This code has already been used.</source>
-        <translation>Ce code a déjà été utilisé.</translation>
+        <source>This code has already been consumed</source>
+        <translation>Ce code a déjà été consommé</translation>
     </message>
     <message id="exception_cannot_open_browser">
         <source>Error opening %1</source>

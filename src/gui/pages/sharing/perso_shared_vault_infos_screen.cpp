@@ -9,8 +9,8 @@
 #include "gui/controls/popup_menu.h"
 #include "gui/frame/dialog_host.h"
 #include "gui/notifications/kelvaro_notifications.h"
-#include "gui/pages/sharing/shared_vault_contact_picker.h"
 #include "gui/pages/adapters/opened_vault_screen.h"
+#include "gui/pages/sharing/shared_vault_contact_picker.h"
 #include "gui/pages/sharing/sharing_dialogs.h"
 #include "gui/pages/vault/vault_screen.h"
 #include "gui/pages/vault_list/page_chrome.h"
@@ -21,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -64,15 +63,9 @@ PersoSharedVaultInfosScreen::PersoSharedVaultInfosScreen(PersoSharedVaultInfosVi
     _setTitle = [title](QString text) {
         if (title) title->setText(text);
     };
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    _rows = new QWidget(scroll);
-    _rowsLayout = new QVBoxLayout(_rows);
-    _rowsLayout->setContentsMargins(16, 8, 16, 128);
-    _rowsLayout->setSpacing(0);
-    scroll->setWidget(_rows);
-    outer->addWidget(scroll, 1);
+    const ScrollingColumn column = addScrollingColumn(this, outer, 128);
+    _rows = column.body;
+    _rowsLayout = column.layout;
 
     _add = floatingAddButton(this, [] { return qtTrId("perso_add_recipient"); });
 

@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,15 +41,9 @@ ProRecipientAdditionScreen::ProRecipientAdditionScreen(ProRecipientAdditionViewM
     bindToolTip(_clear, [] { return qtTrId("pro_clear_search"); });
     bar.actions->insertWidget(1, _clear);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    _body = new QWidget(scroll);
-    _bodyLayout = new QVBoxLayout(_body);
-    _bodyLayout->setContentsMargins(16, 8, 16, 128);
-    _bodyLayout->setSpacing(0);
-    scroll->setWidget(_body);
-    outer->addWidget(scroll, 1);
+    const ScrollingColumn column = addScrollingColumn(this, outer, 128);
+    _body = column.body;
+    _bodyLayout = column.layout;
 
     _add = new QPushButton(this);
     _add->setCursor(Qt::PointingHandCursor);

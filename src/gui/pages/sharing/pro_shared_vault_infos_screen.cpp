@@ -11,9 +11,9 @@
 #include "gui/frame/dialog_host.h"
 #include "gui/l10n/exception_translations.h"
 #include "gui/notifications/kelvaro_notifications.h"
+#include "gui/pages/adapters/opened_vault_screen.h"
 #include "gui/pages/sharing/access_level_dialog.h"
 #include "gui/pages/sharing/pro_recipient_addition_screen.h"
-#include "gui/pages/adapters/opened_vault_screen.h"
 #include "gui/pages/sharing/sharing_dialogs.h"
 #include "gui/pages/vault/vault_screen.h"
 #include "gui/pages/vault_list/page_chrome.h"
@@ -24,7 +24,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -68,15 +67,9 @@ ProSharedVaultInfosScreen::ProSharedVaultInfosScreen(ProSharedVaultInfosViewMode
     _setTitle = [title](QString text) {
         if (title) title->setText(text);
     };
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    _body = new QWidget(scroll);
-    _bodyLayout = new QVBoxLayout(_body);
-    _bodyLayout->setContentsMargins(16, 8, 16, 96);
-    _bodyLayout->setSpacing(0);
-    scroll->setWidget(_body);
-    outer->addWidget(scroll, 1);
+    const ScrollingColumn column = addScrollingColumn(this, outer, 96);
+    _body = column.body;
+    _bodyLayout = column.layout;
 
     _add = floatingAddButton(this, [] { return qtTrId("pro_add_recipients"); });
 

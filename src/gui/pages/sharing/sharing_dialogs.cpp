@@ -7,7 +7,10 @@
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/pages/vault/vault_screen.h"
 
+#include <QFrame>
+#include <QScrollArea>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <QPointer>
 
@@ -44,6 +47,19 @@ std::function<bool()> sharingPageShown(std::shared_ptr<QPointer<QWidget>> anchor
         auto* page = dynamic_cast<Page*>(anchor->data());
         return page && Navigator::key() && Navigator::key()->contains(page);
     };
+}
+
+ScrollingColumn addScrollingColumn(QWidget* page, QVBoxLayout* outer, int bottomMargin) {
+    auto* scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(16, 8, 16, bottomMargin);
+    layout->setSpacing(0);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    return {body, layout};
 }
 
 QToolButton* floatingAddButton(QWidget* parent, TextFn toolTip) {

@@ -11,6 +11,7 @@
 #include <QPointer>
 
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace kelvaro {
@@ -20,6 +21,13 @@ AskSharingQuestion sharingQuestionsFor(std::function<QWidget*()> anchor);
 CredentialToasts sharingToasts();
 // Whether the anchor's page is still in the window's page stack.
 std::function<bool()> sharingPageShown(std::shared_ptr<QPointer<QWidget>> anchor);
+// A scrolling column below the page's bar, filling the rest of `outer`; `bottomMargin` keeps its
+// last rows clear of what floats over its foot.
+struct ScrollingColumn {
+    QWidget* body;
+    QVBoxLayout* layout;
+};
+ScrollingColumn addScrollingColumn(QWidget* page, QVBoxLayout* outer, int bottomMargin);
 // The round teal button with a users icon, placed by its page at the bottom right.
 QToolButton* floatingAddButton(QWidget* parent, TextFn toolTip);
 

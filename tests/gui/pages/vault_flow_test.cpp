@@ -202,10 +202,11 @@ TEST(VaultFlow, AnAccountIsCreatedFoundEditedCopiedAndDeletedThroughThePages) {
     }));
 
     // Its password copied from the tile reaches the clipboard and leaves it after its time to
-    // live.
+    // live. The open tile shows the edited account once the list has rebound it.
     ASSERT_TRUE(spinUntil([&] {
         auto* tile = f.credentials()->list()->expandedWidget();
-        return tile && (content = tile->findChild<InternetAccountTileContent*>());
+        return tile && (content = tile->findChild<InternetAccountTileContent*>()) &&
+               content->viewModel().account()->password == QStringLiteral("second-Secret-92");
     }));
     QWidget* passwordCard = content->card(AccountCardKind::password);
     ASSERT_NE(passwordCard, nullptr);

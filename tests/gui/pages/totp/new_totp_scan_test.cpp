@@ -256,7 +256,10 @@ void addAccountWithKey(DeviceFixture& f, const QString& name, const QString& typ
     ASSERT_TRUE(spinUntil(
         [&] { return f.current<InternetAccountCreationScreen>() == creation && !form->totpRow()->isHidden(); }));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return f.account(name) != nullptr; }));
+    // The save ends by closing the account pages, after the account is in the list: the next
+    // creation page must not be pushed before.
+    ASSERT_TRUE(spinUntil(
+        [&] { return f.account(name) != nullptr && f.current<InternetAccountCreationScreen>() == nullptr; }));
 }
 
 TEST(NewTotpScanPage, AKeyAddedThroughThePageGivesTheIndependentCodesOnTheCard) {

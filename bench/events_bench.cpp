@@ -1,7 +1,7 @@
 // Reading and writing vault events: 100,000 events of mixed kinds per iteration, from and to
 // JSON objects and from and to text. Target: at least 500,000 events per second each way.
 
-#include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/external_models/events/event_variant.h"
 
 #include "foundation/json_io.h"
 

@@ -4,6 +4,7 @@
 //
 // The devices run on the in-memory fake personal server of the tests.
 
+#include "business_logic/external_models/events/kelvaro_event.h"
 #include "business_logic/services/cryptography/secret_bytes.h"
 #include "foundation/json_io.h"
 #include "support/simulated_device.h"

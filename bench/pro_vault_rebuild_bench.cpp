@@ -4,7 +4,7 @@
 // from its text first, as an unlock leaves it: the document read is the base of every write.
 
 #include "business_logic/business_state/vault_state/pro_vault_state.h"
-#include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/external_models/events/event_variant.h"
 #include "business_logic/external_models/pro_vault/raw_pro_vault_content.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 

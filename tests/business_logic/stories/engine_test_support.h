@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers of the engine tests.
 
-#include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/external_models/events/event_variant.h"
 #include "foundation/exceptions/exceptions.h"
 #include "support/run_task.h"
 

@@ -3,7 +3,7 @@
 // accounts and saves the vault, printing "persisting <n>" before and "saved <n>" after the
 // save that holds n batches.
 
-#include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/external_models/events/event_variant.h"
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/services/cryptography/secret_bytes.h"

@@ -1,6 +1,6 @@
 // One event as stored or sent: the safe reader never throws, and what it gives back writes
 // and reads to the same event.
-#include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/external_models/events/event_variant.h"
 #include "fuzz/fuzz_target.h"
 #include "fuzz/json_input.h"
 

@@ -1,6 +1,7 @@
 // The fold of a personal shared vault's log into the state of the personal vault holding it.
 
 #include "business_logic/business_state/vault_state/perso_vault_fold_impl.h"
+#include "business_logic/external_models/events/kelvaro_event.h"
 
 #include <algorithm>
 

@@ -1,4 +1,5 @@
 #include "business_logic/business_state/vault_state/perso_vault_fold_impl.h"
+#include "business_logic/external_models/events/kelvaro_event.h"
 
 namespace kelvaro {
 

@@ -10,7 +10,7 @@
 #include "business_logic/business_state/vault_state/ordered_map.h"
 #include "business_logic/external_models/elements/credit_card_dto.h"
 #include "business_logic/external_models/elements/iban_dto.h"
-#include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/external_models/events/event_variant.h"
 #include "business_logic/external_models/perso_server/device_dto.h"
 #include "business_logic/external_models/perso_server/trusted_contact_data.h"
 #include "business_logic/external_models/perso_vault/indexed_event_list.h"

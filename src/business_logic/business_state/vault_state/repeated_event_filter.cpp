@@ -1,4 +1,5 @@
 #include "business_logic/business_state/vault_state/repeated_event_filter.h"
+#include "business_logic/external_models/events/kelvaro_event.h"
 
 #include <QHash>
 

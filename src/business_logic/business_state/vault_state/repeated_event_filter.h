@@ -5,7 +5,7 @@
 // (a contact named "Bob" again, a backup cancelled and asked for again) are never taken for
 // copies; nor is an event that only shares an id or a date with an earlier one.
 
-#include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/external_models/events/event_variant.h"
 
 #include <cstddef>
 #include <unordered_map>

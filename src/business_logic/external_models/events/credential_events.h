@@ -1,9 +1,17 @@
 #pragma once
 // The events that create, change, move and delete vault elements: secure codes, internet
 // accounts, connector accounts, folders, IBANs and credit cards. Fields are in declaration
-// order, which is also the order of their JSON keys ("T" comes last).
+// order, which is also the order of their JSON keys ("T" comes last); their field tables
+// are in event_fields.h.
 
-#include "business_logic/external_models/events/event_schema.h"
+#include "business_logic/external_models/events/event_kind.h"
+#include "business_logic/external_models/totp/totp_url_descriptor.h"
+#include "foundation/date_time.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace kelvaro {
 
@@ -16,22 +24,11 @@ struct SecureCodeCreationEvent {
     QString parentID;
     std::optional<QString> note;
     KELVARO_EVENT_KIND("createSecureCode", creation);
-    static constexpr auto fields() {
-        using E = SecureCodeCreationEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId), s::text("name", &E::name), s::secretText("code", &E::code),
-                          s::text("parentID", &E::parentID), s::optionalText("note", &E::note)};
-    }
 };
 
 struct SecureCodeDeletionEvent {
     QString elId;
     KELVARO_EVENT_KIND("deleteSecureCode", noGroup);
-    static constexpr auto fields() {
-        using E = SecureCodeDeletionEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId)};
-    }
 };
 
 struct SecureCodeNameEditionEvent {
@@ -39,11 +36,6 @@ struct SecureCodeNameEditionEvent {
     QString name;
     DateTime date;
     KELVARO_EVENT_KIND("editSecureCodeName", edition);
-    static constexpr auto fields() {
-        using E = SecureCodeNameEditionEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId), s::text("name", &E::name), s::dateTime("date", &E::date)};
-    }
 };
 
 struct SecureCodeCodeEditionEvent {
@@ -51,11 +43,6 @@ struct SecureCodeCodeEditionEvent {
     QString code;
     DateTime date;
     KELVARO_EVENT_KIND("editSecureCodeCode", edition);
-    static constexpr auto fields() {
-        using E = SecureCodeCodeEditionEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId), s::secretText("code", &E::code), s::dateTime("date", &E::date)};
-    }
 };
 
 struct SecureCodeNoteEditionEvent {
@@ -63,11 +50,6 @@ struct SecureCodeNoteEditionEvent {
     std::optional<QString> note;
     DateTime date;
     KELVARO_EVENT_KIND("editSecureCodeNote", edition);
-    static constexpr auto fields() {
-        using E = SecureCodeNoteEditionEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId), s::optionalText("note", &E::note), s::dateTime("date", &E::date)};
-    }
 };
 
 struct SecureCodeMoveEvent {
@@ -75,11 +57,6 @@ struct SecureCodeMoveEvent {
     QString parentID;
     DateTime date;
     KELVARO_EVENT_KIND("moveSecureCode", edition);
-    static constexpr auto fields() {
-        using E = SecureCodeMoveEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId), s::text("parentID", &E::parentID), s::dateTime("date", &E::date)};
-    }
 };
 
 // Internet accounts.
@@ -95,24 +72,11 @@ struct InternetAccountCreationEvent {
     QString parentID;
     DateTime date;
     KELVARO_EVENT_KIND("createInternetAccount", creationAndHistory);
-    static constexpr auto fields() {
-        using E = InternetAccountCreationEvent;
-        namespace s = event_schema;
-        return std::tuple{
-            s::text("elId", &E::elId),         s::text("name", &E::name),         s::textList("urls", &E::urls),
-            s::text("login", &E::login),       s::secretText("pwd", &E::pwd),     s::optionalText("note", &E::note),
-            s::optionalTotp("totp", &E::totp), s::text("parentID", &E::parentID), s::dateTime("date", &E::date)};
-    }
 };
 
 struct InternetAccountDeletionEvent {
     QString elId;
     KELVARO_EVENT_KIND("deleteInternetAccount", noGroup);
-    static constexpr auto fields() {
-        using E = InternetAccountDeletionEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId)};
-    }
 };
 
 struct InternetAccountNameEditionEvent {
@@ -120,11 +84,6 @@ struct InternetAccountNameEditionEvent {
     QString name;
     DateTime date;
     KELVARO_EVENT_KIND("editInternetAccountName", edition);
-    static constexpr auto fields() {
-        using E = InternetAccountNameEditionEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId), s::text("name", &E::name), s::dateTime("date", &E::date)};
-    }
 };
 
 struct InternetAccountLoginEditionEvent {
@@ -132,11 +91,6 @@ struct InternetAccountLoginEditionEvent {
     QString login;
     DateTime date;
     KELVARO_EVENT_KIND("editInternetAccountLogin", edition);
-    static constexpr auto fields() {
-        using E = InternetAccountLoginEditionEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId), s::text("login", &E::login), s::dateTime("date", &E::date)};
-    }
 };
 
 struct InternetAccountPasswordEditionEvent {
@@ -144,11 +98,6 @@ struct InternetAccountPasswordEditionEvent {
     QString pwd;
     DateTime date;
     KELVARO_EVENT_KIND("editInternetAccountPassword", editionAndHistory);
-    static constexpr auto fields() {
-        using E = InternetAccountPasswordEditionEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId), s::secretText("pwd", &E::pwd), s::dateTime("date", &E::date)};
-    }
 };
 
 struct InternetAccountUrlsEditionEvent {
@@ -156,11 +105,6 @@ struct InternetAccountUrlsEditionEvent {
     QStringList urls;
     DateTime date;
     KELVARO_EVENT_KIND("editInternetAccountUrls", edition);
-    static constexpr auto fields() {
-        using E = InternetAccountUrlsEditionEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId), s::textList("urls", &E::urls), s::dateTime("date", &E::date)};
-    }
 };
 
 struct InternetAccountNoteEditionEvent {
@@ -168,11 +112,6 @@ struct InternetAccountNoteEditionEvent {
     std::optional<QString> note;
     DateTime date;
     KELVARO_EVENT_KIND("editInternetAccountNote", edition);
-    static constexpr auto fields() {
-        using E = InternetAccountNoteEditionEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId), s::optionalText("note", &E::note), s::dateTime("date", &E::date)};
-    }
 };
 
 struct InternetAccountTotpEditionEvent {
@@ -180,11 +119,6 @@ struct InternetAccountTotpEditionEvent {
     std::optional<TotpUrlDescriptor> totp;
     DateTime date;
     KELVARO_EVENT_KIND("editInternetAccountTotp", edition);
-    static constexpr auto fields() {
-        using E = InternetAccountTotpEditionEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId), s::optionalTotp("totp", &E::totp), s::dateTime("date", &E::date)};
-    }
 };
 
 struct InternetAccountMoveEvent {
@@ -192,11 +126,6 @@ struct InternetAccountMoveEvent {
     QString parentID;
     DateTime date;
     KELVARO_EVENT_KIND("moveInternetAccount", edition);
-    static constexpr auto fields() {
-        using E = InternetAccountMoveEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId), s::text("parentID", &E::parentID), s::dateTime("date", &E::date)};
-    }
 };
 
 // Connector accounts (accounts a partner site created through its own interface).
@@ -212,29 +141,11 @@ struct ConnectorAccountCreationEvent {
     DateTime date;
     JsonObjectList accountData;
     KELVARO_EVENT_KIND("createConnectorAccount", creation);
-    static constexpr auto fields() {
-        using E = ConnectorAccountCreationEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId),
-                          s::text("name", &E::name),
-                          s::text("url", &E::url),
-                          s::text("login", &E::login),
-                          s::secretText("pwd", &E::pwd),
-                          s::optionalText("note", &E::note),
-                          s::text("parentID", &E::parentID),
-                          s::dateTime("date", &E::date),
-                          s::objectList("accountData", &E::accountData)};
-    }
 };
 
 struct ConnectorAccountDeletionEvent {
     QString elId;
     KELVARO_EVENT_KIND("deleteConnectorAccount", noGroup);
-    static constexpr auto fields() {
-        using E = ConnectorAccountDeletionEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId)};
-    }
 };
 
 struct ConnectorAccountNameEditionEvent {
@@ -242,11 +153,6 @@ struct ConnectorAccountNameEditionEvent {
     QString name;
     DateTime date;
     KELVARO_EVENT_KIND("editConnectorAccountName", edition);
-    static constexpr auto fields() {
-        using E = ConnectorAccountNameEditionEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId), s::text("name", &E::name), s::dateTime("date", &E::date)};
-    }
 };
 
 struct ConnectorAccountNoteEditionEvent {
@@ -254,11 +160,6 @@ struct ConnectorAccountNoteEditionEvent {
     std::optional<QString> note;
     DateTime date;
     KELVARO_EVENT_KIND("editConnectorAccountNote", edition);
-    static constexpr auto fields() {
-        using E = ConnectorAccountNoteEditionEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId), s::optionalText("note", &E::note), s::dateTime("date", &E::date)};
-    }
 };
 
 struct ConnectorAccountDataEditionEvent {
@@ -266,12 +167,6 @@ struct ConnectorAccountDataEditionEvent {
     JsonObjectList accountData;
     DateTime date;
     KELVARO_EVENT_KIND("editConnectorAccountData", edition);
-    static constexpr auto fields() {
-        using E = ConnectorAccountDataEditionEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId), s::objectList("accountData", &E::accountData),
-                          s::dateTime("date", &E::date)};
-    }
 };
 
 struct ConnectorAccountMoveEvent {
@@ -279,11 +174,6 @@ struct ConnectorAccountMoveEvent {
     QString parentID;
     DateTime date;
     KELVARO_EVENT_KIND("moveConnectorAccount", edition);
-    static constexpr auto fields() {
-        using E = ConnectorAccountMoveEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId), s::text("parentID", &E::parentID), s::dateTime("date", &E::date)};
-    }
 };
 
 // Folders.
@@ -293,21 +183,11 @@ struct FolderCreationEvent {
     QString name;
     QString parentID;
     KELVARO_EVENT_KIND("createFolder", creation);
-    static constexpr auto fields() {
-        using E = FolderCreationEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId), s::text("name", &E::name), s::text("parentID", &E::parentID)};
-    }
 };
 
 struct FolderDeletionEvent {
     QString elId;
     KELVARO_EVENT_KIND("deleteFolder", noGroup);
-    static constexpr auto fields() {
-        using E = FolderDeletionEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId)};
-    }
 };
 
 struct FolderEditionEvent {
@@ -315,11 +195,6 @@ struct FolderEditionEvent {
     QString name;
     DateTime date;
     KELVARO_EVENT_KIND("editFolder", edition);
-    static constexpr auto fields() {
-        using E = FolderEditionEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId), s::text("name", &E::name), s::dateTime("date", &E::date)};
-    }
 };
 
 struct FolderMoveEvent {
@@ -327,11 +202,6 @@ struct FolderMoveEvent {
     QString parentID;
     DateTime date;
     KELVARO_EVENT_KIND("moveFolder", edition);
-    static constexpr auto fields() {
-        using E = FolderMoveEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId), s::text("parentID", &E::parentID), s::dateTime("date", &E::date)};
-    }
 };
 
 // IBANs (no folder).
@@ -343,23 +213,11 @@ struct IbanCreationEvent {
     QString bic;
     QString holderName;
     KELVARO_EVENT_KIND("createIban", creation);
-    static constexpr auto fields() {
-        using E = IbanCreationEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId), s::text("ibanTitle", &E::ibanTitle),
-                          s::text("ibanNumber", &E::ibanNumber), s::text("bic", &E::bic),
-                          s::text("holderName", &E::holderName)};
-    }
 };
 
 struct IbanDeletionEvent {
     QString elId;
     KELVARO_EVENT_KIND("deleteIban", noGroup);
-    static constexpr auto fields() {
-        using E = IbanDeletionEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId)};
-    }
 };
 
 struct IbanTitleEditionEvent {
@@ -367,12 +225,6 @@ struct IbanTitleEditionEvent {
     QString ibanTitle;
     DateTime date;
     KELVARO_EVENT_KIND("editIbanTitle", edition);
-    static constexpr auto fields() {
-        using E = IbanTitleEditionEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId), s::text("ibanTitle", &E::ibanTitle),
-                          s::dateTime("date", &E::date)};
-    }
 };
 
 struct IbanNumberEditionEvent {
@@ -380,12 +232,6 @@ struct IbanNumberEditionEvent {
     QString ibanNumber;
     DateTime date;
     KELVARO_EVENT_KIND("editIbanNumber", edition);
-    static constexpr auto fields() {
-        using E = IbanNumberEditionEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId), s::text("ibanNumber", &E::ibanNumber),
-                          s::dateTime("date", &E::date)};
-    }
 };
 
 struct IbanBicEditionEvent {
@@ -393,11 +239,6 @@ struct IbanBicEditionEvent {
     QString bic;
     DateTime date;
     KELVARO_EVENT_KIND("editIbanBic", edition);
-    static constexpr auto fields() {
-        using E = IbanBicEditionEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId), s::text("bic", &E::bic), s::dateTime("date", &E::date)};
-    }
 };
 
 struct IbanHolderNameEditionEvent {
@@ -405,12 +246,6 @@ struct IbanHolderNameEditionEvent {
     QString holderName;
     DateTime date;
     KELVARO_EVENT_KIND("editIbanHolderName", edition);
-    static constexpr auto fields() {
-        using E = IbanHolderNameEditionEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId), s::text("holderName", &E::holderName),
-                          s::dateTime("date", &E::date)};
-    }
 };
 
 // Credit cards (no folder).
@@ -424,27 +259,11 @@ struct CreditCardCreationEvent {
     QString postalCode;
     std::optional<QString> cvv;
     KELVARO_EVENT_KIND("createCreditCard", creation);
-    static constexpr auto fields() {
-        using E = CreditCardCreationEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId),
-                          s::text("cardTitle", &E::cardTitle),
-                          s::secretText("cardNumber", &E::cardNumber),
-                          s::text("nameOnCard", &E::nameOnCard),
-                          s::dateTime("expiryDate", &E::expiryDate),
-                          s::text("postalCode", &E::postalCode),
-                          s::secretOptionalText("cvv", &E::cvv)};
-    }
 };
 
 struct CreditCardDeletionEvent {
     QString elId;
     KELVARO_EVENT_KIND("deleteCreditCard", noGroup);
-    static constexpr auto fields() {
-        using E = CreditCardDeletionEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId)};
-    }
 };
 
 struct CreditCardTitleEditionEvent {
@@ -452,12 +271,6 @@ struct CreditCardTitleEditionEvent {
     QString cardTitle;
     DateTime date;
     KELVARO_EVENT_KIND("editCreditCardTitle", edition);
-    static constexpr auto fields() {
-        using E = CreditCardTitleEditionEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId), s::text("cardTitle", &E::cardTitle),
-                          s::dateTime("date", &E::date)};
-    }
 };
 
 struct CreditCardNumberEditionEvent {
@@ -465,12 +278,6 @@ struct CreditCardNumberEditionEvent {
     QString cardNumber;
     DateTime date;
     KELVARO_EVENT_KIND("editCreditCardNumber", edition);
-    static constexpr auto fields() {
-        using E = CreditCardNumberEditionEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId), s::secretText("cardNumber", &E::cardNumber),
-                          s::dateTime("date", &E::date)};
-    }
 };
 
 struct CreditCardNameOnCardEditionEvent {
@@ -478,12 +285,6 @@ struct CreditCardNameOnCardEditionEvent {
     QString nameOnCard;
     DateTime date;
     KELVARO_EVENT_KIND("editCreditCardNameOnCard", edition);
-    static constexpr auto fields() {
-        using E = CreditCardNameOnCardEditionEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId), s::text("nameOnCard", &E::nameOnCard),
-                          s::dateTime("date", &E::date)};
-    }
 };
 
 struct CreditCardExpiryDateEditionEvent {
@@ -491,12 +292,6 @@ struct CreditCardExpiryDateEditionEvent {
     DateTime expiryDate;
     DateTime date;
     KELVARO_EVENT_KIND("editCreditCardExpiryDate", edition);
-    static constexpr auto fields() {
-        using E = CreditCardExpiryDateEditionEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId), s::dateTime("expiryDate", &E::expiryDate),
-                          s::dateTime("date", &E::date)};
-    }
 };
 
 struct CreditCardCvvEditionEvent {
@@ -504,12 +299,6 @@ struct CreditCardCvvEditionEvent {
     DateTime date;
     std::optional<QString> cvv;
     KELVARO_EVENT_KIND("editCreditCardCvv", edition);
-    static constexpr auto fields() {
-        using E = CreditCardCvvEditionEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId), s::dateTime("date", &E::date),
-                          s::secretOptionalText("cvv", &E::cvv)};
-    }
 };
 
 struct CreditCardPostalCodeEditionEvent {
@@ -517,12 +306,6 @@ struct CreditCardPostalCodeEditionEvent {
     QString postalCode;
     DateTime date;
     KELVARO_EVENT_KIND("editCreditCardPostalCode", edition);
-    static constexpr auto fields() {
-        using E = CreditCardPostalCodeEditionEvent;
-        namespace s = event_schema;
-        return std::tuple{s::text("elId", &E::elId), s::text("postalCode", &E::postalCode),
-                          s::dateTime("date", &E::date)};
-    }
 };
 
 }  // namespace kelvaro

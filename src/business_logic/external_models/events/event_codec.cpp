@@ -1,6 +1,8 @@
 // Reading and writing of every event kind, generic over the field tables.
 
 #include "business_logic/external_models/events/event_conversion_error.h"
+#include "business_logic/external_models/events/event_fields.h"
+#include "business_logic/external_models/events/event_schema.h"
 #include "business_logic/external_models/events/kelvaro_event.h"
 #include "business_logic/external_models/totp/totp_descriptor_converter.h"
 

@@ -1,8 +1,9 @@
 #pragma once
-// The field tables of the event kinds. Every kind lists its fields once (JSON key, member,
-// read rule, secret flag); reading, writing, equality, hashing and the text form are
-// generic code over these tables.
+// The building blocks of the field tables of the event kinds. Every kind lists its fields
+// once (JSON key, member, read rule, secret flag; see event_fields.h); reading, writing,
+// equality, hashing and the text form are generic code over these tables.
 
+#include "business_logic/external_models/events/event_kind.h"
 #include "business_logic/external_models/events/immutable_json_object.h"
 #include "business_logic/external_models/totp/totp_url_descriptor.h"
 #include "foundation/date_time.h"
@@ -11,9 +12,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <concepts>
 #include <cstddef>
-
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -21,8 +20,6 @@
 #include <vector>
 
 namespace kelvaro {
-
-using JsonObjectList = std::vector<ImmutableJsonObject>;
 
 namespace event_schema {
 
@@ -124,29 +121,6 @@ constexpr auto optionalTotp(std::string_view k, std::optional<TotpUrlDescriptor>
     return Field<C, Rule::optionalTotp, false>{k, m};
 }
 
-// The groups (interfaces) a kind belongs to.
-enum Group : unsigned {
-    noGroup = 0,
-    creation = 1u << 0,                // exposes elId
-    edition = 1u << 1,                 // exposes elId and date
-    internetAccountHistory = 1u << 2,  // exposes elId, pwd and date
-    contactPasswordBackup = 1u << 3,   // exposes contactRelationshipID
-    creationAndHistory = creation | internetAccountHistory,
-    editionAndHistory = edition | internetAccountHistory,
-};
-
-}  // namespace event_schema
-
-// A kind of the event family: a struct with its tag, its groups and its field table.
-template <class E>
-concept KelvaroEventKind = requires {
-    { E::kTag } -> std::convertible_to<std::string_view>;
-    { E::kGroups } -> std::convertible_to<unsigned>;
-    E::fields();
-};
-
-namespace event_schema {
-
 inline std::size_t combineHash(std::size_t seed, std::size_t h) {
     return seed ^ (h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
@@ -188,13 +162,12 @@ inline std::size_t hashOf(const JsonObjectList& v) {
 
 }  // namespace event_schema
 
-// Equality of two events of one kind: their fields in table order; the kept tag is ignored.
+// The definitions of the equality and hash declared in event_kind.h.
 template <KelvaroEventKind E>
 bool operator==(const E& a, const E& b) {
     return std::apply([&](const auto&... f) { return ((a.*(f.member) == b.*(f.member)) && ...); }, E::fields());
 }
 
-// A hash that agrees with equality: the kind and every field in table order.
 template <KelvaroEventKind E>
 std::size_t hashValue(const E& e) {
     std::size_t h = event_schema::tagHash(E::kTag);
@@ -203,12 +176,5 @@ std::size_t hashValue(const E& e) {
         E::fields());
     return h;
 }
-
-// Declares a kind's tag: the tag each instance keeps (written under "T"; it takes no part in
-// equality) with its kind's text as default, the kind's own tag and its groups.
-#define KELVARO_EVENT_KIND(tagText, groups)           \
-    QString tag = QStringLiteral(tagText);            \
-    static constexpr std::string_view kTag = tagText; \
-    static constexpr unsigned kGroups = event_schema::groups
 
 }  // namespace kelvaro

@@ -2,6 +2,9 @@
 
 #include "business_logic/external_models/events/kelvaro_event.h"
 
+#include "business_logic/external_models/events/event_fields.h"
+#include "business_logic/external_models/events/event_schema.h"
+
 #include <boost/json/object.hpp>
 
 #include <ostream>
@@ -85,6 +88,14 @@ KelvaroEvent::KelvaroEvent(E event) : Variant(std::in_place_index<kindIndexOf<E>
 KELVARO_KNOWN_EVENT_KINDS(KELVARO_EVENT_CONSTRUCTOR)
 KELVARO_EVENT_CONSTRUCTOR(UnknownEvent)
 #undef KELVARO_EVENT_CONSTRUCTOR
+
+// Equality and hash of each kind, declared in event_kind.h, generic over the field tables.
+#define KELVARO_EVENT_VALUE(E)                        \
+    template bool operator==(const E& a, const E& b); \
+    template std::size_t hashValue(const E& e);
+KELVARO_KNOWN_EVENT_KINDS(KELVARO_EVENT_VALUE)
+KELVARO_EVENT_VALUE(UnknownEvent)
+#undef KELVARO_EVENT_VALUE
 
 KelvaroEvent::KelvaroEvent(const KelvaroEvent& other) = default;
 KelvaroEvent::KelvaroEvent(KelvaroEvent&& other) noexcept = default;

@@ -6,7 +6,7 @@
 // stamp, any other change (an event replaced, removed or inserted below the last index, the
 // whole list assigned) gives it a new one. Stamps are unique in the process.
 
-#include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/external_models/events/event_variant.h"
 
 #include <cstdint>
 #include <initializer_list>

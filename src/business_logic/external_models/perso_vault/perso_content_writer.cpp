@@ -1,5 +1,6 @@
 #include "business_logic/external_models/perso_vault/perso_content_writer.h"
 
+#include "business_logic/external_models/events/event_fields.h"
 #include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
 #include "business_logic/external_models/totp/totp_descriptor_converter.h"
 #include "foundation/json_io.h"

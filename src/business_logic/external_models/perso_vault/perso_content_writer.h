@@ -2,7 +2,7 @@
 // Vault events written straight to JSON text, byte for byte as json::write writes their
 // KelvaroEvent::toJsonSafe trees, without building a tree per event.
 
-#include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/external_models/events/event_variant.h"
 #include "foundation/json_text_writer.h"
 
 namespace kelvaro::perso_content {

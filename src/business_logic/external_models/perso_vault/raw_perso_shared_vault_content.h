@@ -2,7 +2,7 @@
 // The decrypted content of one personal shared vault as this device keeps it: a mutable
 // holder owned by the shared vault's orchestrator.
 
-#include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/external_models/events/event_variant.h"
 #include "business_logic/external_models/perso_vault/event_list_serializer.h"
 
 #include <boost/json/fwd.hpp>

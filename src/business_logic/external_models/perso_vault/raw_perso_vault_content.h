@@ -2,7 +2,7 @@
 // The decrypted content of one personal vault: a mutable holder with one owner (the
 // vault's orchestrator), dropped when the vault locks.
 
-#include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/external_models/events/event_variant.h"
 #include "business_logic/external_models/perso_vault/event_list_serializer.h"
 #include "business_logic/external_models/perso_vault/perso_vault_metadata.h"
 

@@ -9,7 +9,7 @@
 #include "business_logic/external_models/elements/internet_account_dto.h"
 #include "business_logic/external_models/elements/password_history_entry.h"
 #include "business_logic/external_models/elements/secure_code_dto.h"
-#include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/external_models/events/event_variant.h"
 #include "business_logic/external_models/pro_vault/content_fold_error.h"
 
 #include <algorithm>

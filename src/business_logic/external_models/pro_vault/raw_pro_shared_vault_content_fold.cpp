@@ -1,6 +1,7 @@
 // Folding vault events into a professional shared vault's content.
 
 #include "business_logic/external_models/elements/element_id.h"
+#include "business_logic/external_models/events/kelvaro_event.h"
 #include "business_logic/external_models/pro_vault/element_event_folder.h"
 #include "business_logic/external_models/pro_vault/pro_content_lists.h"
 #include "business_logic/external_models/pro_vault/raw_pro_shared_vault_content.h"

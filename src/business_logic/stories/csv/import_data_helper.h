@@ -3,7 +3,7 @@
 // folders of their paths (reusing the vault's own folders of the same name and parent), then one
 // internet account or secure code per row.
 
-#include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/external_models/events/event_variant.h"
 #include "business_logic/services/csv/csv_parse_result.h"
 #include "foundation/date_time.h"
 

@@ -2,6 +2,7 @@
 
 #include "business_logic/stories/perso_shared_vault/perso_shared_vault_orchestrator.h"
 
+#include "business_logic/external_models/events/kelvaro_event.h"
 #include "business_logic/external_models/perso_server/encrypted_event.h"
 #include "business_logic/external_models/perso_server/trusted_contact_message.h"
 #include "business_logic/platform_and_web_services/persistors/perso_shared_vault_persistor.h"

@@ -1,5 +1,6 @@
 // Synchronising one personal shared vault with the personal server.
 
+#include "business_logic/external_models/events/kelvaro_event.h"
 #include "business_logic/external_models/perso_server/encrypted_event.h"
 #include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"

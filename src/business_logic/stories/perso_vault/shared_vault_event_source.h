@@ -3,7 +3,7 @@
 // events, accepted ones by index and then its own queue, for the fold; and what its element
 // operations hand it. The shared vault orchestrators implement it.
 
-#include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/external_models/events/event_variant.h"
 
 #include <qcoro/qcorotask.h>
 

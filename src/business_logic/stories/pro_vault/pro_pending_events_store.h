@@ -4,7 +4,7 @@
 // "v6-vault<i>.PENDING_EVENTS.txt", the queue's JSON encrypted with the master password (the
 // password format without a challenge), so only the master password opens it.
 
-#include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/external_models/events/event_variant.h"
 #include "business_logic/external_models/pro_vault/content_fold_error.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 // (HeldProSharedVault) only opens the server's data, shows its content and keeps its queue.
 
 #include "business_logic/external_models/elements/access_level.h"
-#include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/external_models/events/event_variant.h"
 #include "business_logic/external_models/pro_server/pro_shared_vault_remote_data.h"
 #include "business_logic/external_models/pro_vault/raw_pro_shared_vault_content.h"
 #include "business_logic/external_models/pro_vault/sharing_key_pair.h"

@@ -4,6 +4,7 @@
 
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
+#include "business_logic/external_models/events/kelvaro_event.h"
 #include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/stories/device_environment/device_environment.h"

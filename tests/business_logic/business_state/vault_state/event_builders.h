@@ -1,7 +1,7 @@
 #pragma once
 // Short builders of the events that the fold tests write logs with.
 
-#include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/external_models/events/event_variant.h"
 
 #include <QStringList>
 

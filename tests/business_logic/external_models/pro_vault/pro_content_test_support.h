@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers of the professional content tests: documents and events from JSON text.
 
-#include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/external_models/events/event_variant.h"
 #include "foundation/json_io.h"
 
 #include <string>

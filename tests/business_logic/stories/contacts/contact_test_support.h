@@ -3,6 +3,7 @@
 // made trusted contacts of each other; and the rebuilding of a vault on a new device from the
 // secrets a data backup holds.
 
+#include "business_logic/external_models/events/kelvaro_event.h"
 #include "business_logic/external_models/perso_server/data_backup.h"
 #include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"

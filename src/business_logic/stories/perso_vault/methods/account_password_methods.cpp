@@ -2,6 +2,7 @@
 // and whether the vault already holds an account for an address.
 
 #include "business_logic/external_models/elements/element_id.h"
+#include "business_logic/external_models/events/kelvaro_event.h"
 #include "business_logic/services/helpers/safe_uri.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "foundation/exceptions/exceptions.h"

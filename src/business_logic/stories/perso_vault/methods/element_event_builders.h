@@ -4,7 +4,7 @@
 // containers and the copies into a shared vault build their events here.
 
 #include "business_logic/business_state/element_states/credential_element_state.h"
-#include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/external_models/events/event_variant.h"
 
 #include <QString>
 

@@ -1,6 +1,7 @@
 // Pairing a new device with a personal vault: the inviting side leaves the vault's content on the
 // server as a one-time transfer, the new side reads it back and makes its device index its own.
 
+#include "business_logic/external_models/events/kelvaro_event.h"
 #include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/services/cryptography/secret_bytes.h"

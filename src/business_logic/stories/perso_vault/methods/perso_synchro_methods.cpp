@@ -2,6 +2,7 @@
 // same followed by a rebuild, and the full synchronisation with contacts and shared vaults.
 
 #include "business_logic/business_to_ui_model/devices/device_states.h"
+#include "business_logic/external_models/events/kelvaro_event.h"
 #include "business_logic/external_models/perso_server/encrypted_event.h"
 #include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"

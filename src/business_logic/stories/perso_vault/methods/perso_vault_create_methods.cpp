@@ -1,6 +1,7 @@
 #include "business_logic/stories/perso_vault/methods/perso_vault_create_methods.h"
 
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
+#include "business_logic/external_models/events/kelvaro_event.h"
 #include "business_logic/platform_and_web_services/device_metadata/device_metadata_provider.h"
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
 #include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"

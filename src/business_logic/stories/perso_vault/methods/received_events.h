@@ -2,7 +2,7 @@
 // Reading and writing the events a personal vault exchanges with the server, under the vault's
 // synchronisation key.
 
-#include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/external_models/events/event_variant.h"
 #include "business_logic/external_models/perso_server/encrypted_event.h"
 #include "business_logic/external_models/perso_vault/event_list_serializer.h"
 #include "business_logic/services/cryptography/secret_bytes.h"

@@ -2,6 +2,7 @@
 
 #include "business_logic/external_models/crypto/base64_key_pair.h"
 #include "business_logic/external_models/elements/element_id.h"
+#include "business_logic/external_models/events/kelvaro_event.h"
 #include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/services/helpers/safe_uri.h"

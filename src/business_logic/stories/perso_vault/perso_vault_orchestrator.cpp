@@ -239,9 +239,13 @@ QCoro::Task<void> PersoVaultOrchestrator::_writeFile(QByteArray json, QString pa
     const QString encrypted =
         co_await cryptography->encryptUtf8WithPassword(std::move(json), std::move(password), false);
     if (token) _ensureUnlockedSince(*token);
-    const PersoDataFileContent content{encrypted, std::move(backupLine)};
+    // The file's text of a large vault is megabytes long: put together on a worker too.
+    QFuture<QString> joining = runGivingWay(textWritingPool(), [encrypted, backupLine = std::move(backupLine)] {
+        return PersoDataFileContent{encrypted, backupLine}.toString();
+    });
+    const QString fileText = co_await joining;
     auto files = environment->vaultFiles;
-    co_await files->write(_publicDescription.index, content.toString());
+    co_await files->write(_publicDescription.index, fileText);
 }
 
 void PersoVaultOrchestrator::lock(SyncScope* parent) {

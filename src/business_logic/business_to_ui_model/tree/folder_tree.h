@@ -124,11 +124,11 @@ std::unique_ptr<FolderTree> buildUnsortedFolderTree(
     const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes, const QString& rootName);
 
 // The tree built from the former lists under the filter, followed to the current lists when
-// they differ only in what the tree neither places nor sorts by (a strength that arrived, a
-// password): the former tree itself when every element is the very same and every folder reads
-// the same, else its copy with each credential taken from the same position of the current
-// lists; no build and no sort either way. Null when the folders, an element's id, name, parent
-// or sharing, or what the filter reads differ.
+// they differ only in what the tree does not place by (a strength that arrived, a password, a
+// name): the former tree itself when every element is the very same and every folder reads the
+// same, else its copy with each credential taken from the same position of the current lists,
+// the folders that hold a renamed element sorted again as a build sorts them; no build either
+// way. Null when the folders, an element's id, parent or sharing, or what the filter reads differ.
 std::shared_ptr<const FolderTree> rebindFolderTree(
     const std::shared_ptr<const FolderTree>& built, const CredentialFilter& filter,
     const std::vector<std::shared_ptr<const FolderState>>& formerFolders,

@@ -1,14 +1,18 @@
 #include "business_logic/business_to_ui_model/tree/folder_tree.h"
 #include "business_logic/business_to_ui_model/tree/folder_tree_index.h"
+#include "business_logic/business_to_ui_model/tree/natural_order.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace kelvaro {
 
 namespace {
 
-bool samePlace(const CredentialElementState& a, const CredentialElementState& b) {
-    return a.id == b.id && a.name == b.name && a.parentID == b.parentID && a.isShared() == b.isShared();
+// In the same folder, though perhaps under another name.
+bool sameFolder(const CredentialElementState& a, const CredentialElementState& b) {
+    return a.id == b.id && a.parentID == b.parentID && a.isShared() == b.isShared();
 }
 
 bool sameLevel(const InternetAccountState& a, const InternetAccountState& b) {
@@ -16,20 +20,39 @@ bool sameLevel(const InternetAccountState& a, const InternetAccountState& b) {
     return !a.strength || a.strength->aggStrength == b.strength->aggStrength;
 }
 
-// The replaced elements, each with the element it replaces.
-using Replacements = std::vector<std::pair<const CredentialElementState*, std::shared_ptr<const CredentialElementState>>>;
+// The replaced elements, each with the element it replaces and whether it was renamed.
+struct Replacement {
+    std::shared_ptr<const CredentialElementState> now;
+    bool renamed = false;
+};
+using Replacements = std::vector<std::pair<const CredentialElementState*, Replacement>>;
 
-// Pairs the elements position by position; false when one of them would sit elsewhere.
+// Pairs the elements position by position; false when one of them would sit in another folder.
 template <class T, class Same>
 bool pair(const std::vector<std::shared_ptr<const T>>& former, const std::vector<std::shared_ptr<const T>>& now,
           Replacements& replacements, const Same& same) {
     if (former.size() != now.size()) return false;
     for (std::size_t i = 0; i < now.size(); ++i) {
         if (former[i] == now[i]) continue;
-        if (!samePlace(*former[i], *now[i]) || !same(*former[i], *now[i])) return false;
-        replacements.emplace_back(former[i].get(), now[i]);
+        if (!sameFolder(*former[i], *now[i]) || !same(*former[i], *now[i])) return false;
+        replacements.push_back({former[i].get(), {now[i], former[i]->name != now[i]->name}});
     }
     return true;
+}
+
+// Where a build places each element before it sorts a folder: connector accounts, then secure
+// codes, then internet accounts, each in list order. A folder sorted again after a rename
+// breaks ties between equal names by it, as the build's stable sort does.
+detail::AddressTable<std::size_t> buildOrder(
+    const std::vector<std::shared_ptr<const ConnectorAccountState>>& connectorAccounts,
+    const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes,
+    const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts) {
+    detail::AddressTable<std::size_t> order(connectorAccounts.size() + secureCodes.size() + internetAccounts.size());
+    std::size_t next = 0;
+    for (const auto& element : connectorAccounts) order.insert(element.get(), next++);
+    for (const auto& element : secureCodes) order.insert(element.get(), next++);
+    for (const auto& element : internetAccounts) order.insert(element.get(), next++);
+    return order;
 }
 
 }  // namespace
@@ -70,17 +93,32 @@ std::shared_ptr<const FolderTree> rebindFolderTree(
         return nullptr;
     // The very same elements in folders that read the same: the tree a build would make again.
     if (replacements.empty()) return built;
-    detail::AddressTable<const std::shared_ptr<const CredentialElementState>*> replaced(replacements.size());
-    for (const auto& [former, now] : replacements) replaced.insert(former, &now);
+    detail::AddressTable<Replacement> replaced(replacements.size());
+    bool anyRenamed = false;
+    for (const auto& [former, now] : replacements) {
+        replaced.insert(former, now);
+        anyRenamed = anyRenamed || now.renamed;
+    }
+    std::optional<detail::AddressTable<std::size_t>> order;
+    if (anyRenamed) order.emplace(buildOrder(connectorAccounts, secureCodes, internetAccounts));
 
     // The same nodes in the same order, without recursion (another user of a shared vault
-    // decides how deep the tree is).
+    // decides how deep the tree is); a node that holds a renamed element is sorted again.
     auto copyNode = [&](const FolderTree& from) {
         auto node = std::make_unique<FolderTree>(from.id, from.name, from.parentID, from.isSharedVault);
         node->credentials.reserve(from.credentials.size());
+        bool renamed = false;
         for (const auto& element : from.credentials) {
-            const auto* found = replaced.find(element.get());
-            node->credentials.push_back(found ? **found : element);
+            const Replacement* found = replaced.find(element.get());
+            node->credentials.push_back(found ? found->now : element);
+            renamed = renamed || (found && found->renamed);
+        }
+        if (renamed) {
+            const auto rank = [&](const auto& element) { return *order->find(element.get()); };
+            std::sort(node->credentials.begin(), node->credentials.end(), [&](const auto& a, const auto& b) {
+                const int byName = compareNamesNaturally(a->name, b->name);
+                return byName != 0 ? byName < 0 : rank(a) < rank(b);
+            });
         }
         node->subfolders.reserve(from.subfolders.size());
         return node;

@@ -14,6 +14,7 @@
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/sync_lock.h"
 
+#include <qcoro/qcorofuture.h>
 #include <sodium.h>
 
 #include <functional>
@@ -53,6 +54,28 @@ void releaseAway(PersoVaultLogFold fold) {
         giveWayToTheUiThread();
         fold.reset();
     });
+}
+
+// From this many events on, the vault's text is written by a worker from a copy of the content:
+// copying the events costs the UI thread a fraction of writing megabytes of text.
+constexpr std::size_t kTextOnAWorkerFrom = 2000;
+
+QThreadPool& textWritingPool() {
+    static QThreadPool* const pool = newBackgroundPool();
+    return *pool;
+}
+
+// The content's text as it is now.
+QCoro::Task<QByteArray> contentText(const RawPersoVaultContent& content) {
+    if (content.eventList.size() + content.eventQueue.size() < kTextOnAWorkerFrom) co_return content.toJsonText();
+    auto copy = std::make_shared<RawPersoVaultContent>(content.eventList, content.eventQueue, content.metadata);
+    QFuture<QByteArray> writing = runGivingWay(textWritingPool(), [copy]() mutable {
+        QByteArray text = copy->toJsonText();
+        // The decrypted events go with the worker, not on the UI thread.
+        copy.reset();
+        return text;
+    });
+    co_return co_await writing;
 }
 }  // namespace
 
@@ -192,7 +215,10 @@ QCoro::Task<void> PersoVaultOrchestrator::_persist() {
     const auto token = _lockCount;
     std::exception_ptr failure;
     try {
-        co_await _writeFile(_rawContent->toJsonText(), password, *_encryptedMasterPasswordBackup);
+        const QString backupLine = *_encryptedMasterPasswordBackup;
+        auto writing = contentText(*_rawContent);
+        QByteArray text = co_await std::move(writing);
+        co_await _writeFile(std::move(text), password, backupLine);
         auto environment = _environment();
         co_await environment->hasPasswordPersistor->setHasPassword(_publicDescription.index,
                                                                    password != noPasswordValue());
@@ -213,9 +239,13 @@ QCoro::Task<void> PersoVaultOrchestrator::_writeFile(QByteArray json, QString pa
     const QString encrypted =
         co_await cryptography->encryptUtf8WithPassword(std::move(json), std::move(password), false);
     if (token) _ensureUnlockedSince(*token);
-    const PersoDataFileContent content{encrypted, std::move(backupLine)};
+    // The file's text of a large vault is megabytes long: put together on a worker too.
+    QFuture<QString> joining = runGivingWay(textWritingPool(), [encrypted, backupLine = std::move(backupLine)] {
+        return PersoDataFileContent{encrypted, backupLine}.toString();
+    });
+    const QString fileText = co_await joining;
     auto files = environment->vaultFiles;
-    co_await files->write(_publicDescription.index, content.toString());
+    co_await files->write(_publicDescription.index, fileText);
 }
 
 void PersoVaultOrchestrator::lock(SyncScope* parent) {

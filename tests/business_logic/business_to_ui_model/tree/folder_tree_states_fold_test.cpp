@@ -57,7 +57,8 @@ QStringList rowsDump(const FolderRows& rows) {
         if (const auto* folder = dynamic_cast<const FolderForDisplay*>(row.element.get())) {
             QStringList below;
             for (const QString& id : folder->childrenFolderIds) below.append(id);
-            line += QStringLiteral(" [%1/%2 %3]").arg(folder->elementCount).arg(folder->listItemCount).arg(below.join(','));
+            line +=
+                QStringLiteral(" [%1/%2 %3]").arg(folder->elementCount).arg(folder->listItemCount).arg(below.join(','));
         } else {
             line += QStringLiteral(" @%1").arg(quintptr(row.element.get()), 0, 16);
         }
@@ -68,8 +69,8 @@ QStringList rowsDump(const FolderRows& rows) {
 
 struct FoldFixture : ListFixture {
     std::map<QString, Place> places{
-        {"1", {"Perso"}},     {"2", {"Bank", "1"}}, {"3", {"Work"}},
-        {"s1/r", {"Team", "0_0", true}}, {"s1/a", {"Docs", "s1/r"}},
+        {"1", {"Perso"}},           {"2", {"Bank", "1"}}, {"3", {"Work"}}, {"s1/r", {"Team", "0_0", true}},
+        {"s1/a", {"Docs", "s1/r"}},
     };
     std::map<QString, Item> accounts{
         {"10", {"Mail", "0_0", "longpassword", "me@mail"}},
@@ -135,7 +136,8 @@ struct FoldFixture : ListFixture {
                 return SecureCodeState::make({.id = id, .name = s.name, .parentID = s.parentID, .code = "1234"});
             }));
         for (const auto& [id, s] : connectors)
-            c.connectorAccounts.push_back(state<ConnectorAccountState>(id, s, [&] { return connector(id, s.name, s.parentID); }));
+            c.connectorAccounts.push_back(
+                state<ConnectorAccountState>(id, s, [&] { return connector(id, s.name, s.parentID); }));
         remakeAll = false;
         publishPerso(1, std::move(c));
     }
@@ -198,6 +200,12 @@ TEST(FolderTreeStatesFold, EveryFoldShowsWhatATreeBuiltFromNothingShows) {
          [](FoldFixture& f) {
              f.accounts["16"] = {"Mailbox", "2", "medium2", "me@box"};
              f.accounts.erase("13");
+         }},
+        {"an account renamed as the code beside it", [](FoldFixture& f) { f.accounts["12"].name = "Door"; }},
+        {"the code renamed, two accounts now of one name",
+         [](FoldFixture& f) {
+             f.codes["20"].name = "door";
+             f.accounts["16"].name = "Bank site";
          }},
         {"a folder renamed", [](FoldFixture& f) { f.places["2"].name = "Ballots"; }},
         {"a folder moved", [](FoldFixture& f) { f.places["3"].parentID = "1"; }},

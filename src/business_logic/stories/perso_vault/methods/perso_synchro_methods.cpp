@@ -243,30 +243,27 @@ QCoro::Task<void> PersoVaultOrchestrator::_deviceSynchroSteps() {
     const std::int64_t lastIndex = held.empty() ? -1 : held.rbegin()->first;
 
     // 3.
-    const PersoVaultEventsResponse received =
+    PersoVaultEventsResponse received =
         co_await api->getPersoVaultEvents(syncId, metadata.syncAuthCode, lastIndex, metadata.currentDeviceIndex);
 
     // 4. An event that cannot be read stays out of the list, so its index is reported
     // missing and a device that holds it sends it again.
     const SecretBytes key = SecretBytes::fromBase64(metadata.syncKey);
+    const bool receivedAny = !received.events.empty();
+    auto reading = readReceivedEvents(std::move(received.events), metadata.syncKey);
+    std::vector<ReceivedEventRead> read = co_await std::move(reading);
     {
+        // The synchronisation lock is held: a lock asked meanwhile waits to wipe the content.
         auto& content = mutableRawContent();
-        for (const auto& item : received.events) {
-            std::optional<KelvaroEvent> event;
-            std::exception_ptr unreadable;
-            try {
-                event = readReceivedEvent(item, key);
-            } catch (...) {
-                unreadable = std::current_exception();
-            }
+        for (ReceivedEventRead& item : read) {
             // Reported missing, the event comes again at every synchronisation until a device
             // repairs it: the report is made once.
-            if (unreadable && _reportedUnreadableIndexes.insert(item.eventIndex).second)
-                _report(synchroTag(), unreadable);
-            if (!event) continue;
-            _dropLocalDuplicatedEvents(*event);
-            when(*event, ReceivedEventDispatch{*this});
-            content.eventList.insert_or_assign(item.eventIndex, std::move(*event));
+            if (item.unreadable && _reportedUnreadableIndexes.insert(item.eventIndex).second)
+                _report(synchroTag(), item.unreadable);
+            if (!item.event) continue;
+            _dropLocalDuplicatedEvents(*item.event);
+            when(*item.event, ReceivedEventDispatch{*this});
+            content.eventList.insert_or_assign(item.eventIndex, std::move(*item.event));
         }
     }
 
@@ -303,7 +300,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_deviceSynchroSteps() {
 
     // 10-11.
     co_await _forceUpdateBackupsIfNeeded();
-    if (!received.events.empty() || !inserted.empty() || _fileBehind) co_await _persist();
+    if (receivedAny || !inserted.empty() || _fileBehind) co_await _persist();
 
     // 12-14.
     const auto& list = mutableRawContent().eventList;

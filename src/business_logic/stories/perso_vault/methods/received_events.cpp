@@ -1,8 +1,11 @@
 #include "business_logic/stories/perso_vault/methods/received_events.h"
 
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "foundation/background_threads.h"
 #include "foundation/error_reporting.h"
 #include "foundation/json_io.h"
+
+#include <qcoro/qcorofuture.h>
 
 #include <boost/json.hpp>
 
@@ -31,6 +34,42 @@ std::optional<KelvaroEvent> readReceivedEvent(const ServerEventResponse& item, B
     // Any object is kept: one of a kind this version cannot read, or with no valid tag at all,
     // is stored and written back unchanged, as every device that holds it does.
     return KelvaroEvent::fromJsonSafe(parsed->as_object());
+}
+
+namespace {
+
+// Below this many events the thread hop costs more than the reading.
+constexpr std::size_t kReadOnAWorkerFrom = 32;
+
+std::vector<ReceivedEventRead> readAll(const std::vector<ServerEventResponse>& items, BytesView key) {
+    std::vector<ReceivedEventRead> read(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        read[i].eventIndex = items[i].eventIndex;
+        try {
+            read[i].event = readReceivedEvent(items[i], key);
+        } catch (...) {
+            read[i].unreadable = std::current_exception();
+        }
+    }
+    return read;
+}
+
+// Its own lowered threads: a synchronisation must not queue behind the weighing of a vault just opened.
+QThreadPool& readingPool() {
+    static QThreadPool* const pool = newBackgroundPool();
+    return *pool;
+}
+
+}  // namespace
+
+QCoro::Task<std::vector<ReceivedEventRead>> readReceivedEvents(std::vector<ServerEventResponse> items,
+                                                               QString base64Key) {
+    if (items.size() < kReadOnAWorkerFrom) co_return readAll(items, SecretBytes::fromBase64(base64Key));
+    auto work = [items = std::move(items), base64Key = std::move(base64Key)] {
+        return readAll(items, SecretBytes::fromBase64(base64Key));
+    };
+    QFuture<std::vector<ReceivedEventRead>> reading = runGivingWay(readingPool(), std::move(work));
+    co_return co_await reading;
 }
 
 void addReceivedEvents(const std::vector<ServerEventResponse>& items, BytesView key, IndexedEventList& list,

@@ -9,6 +9,10 @@
 
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -28,6 +32,19 @@ public:
 // version). None when it does not authenticate under the key; an UnreadableReceivedEvent (or the
 // decryption's own format error) when it is not in the secret-key format or not a JSON object.
 std::optional<KelvaroEvent> readReceivedEvent(const ServerEventResponse& item, BytesView key);
+
+// One received event as read: the event, none when it does not authenticate, or why it cannot be read.
+struct ReceivedEventRead {
+    std::int64_t eventIndex = 0;
+    std::optional<KelvaroEvent> event;
+    std::exception_ptr unreadable;
+};
+
+// readReceivedEvent over every item, in order. Decrypting and parsing a large batch takes longer
+// than a frame: from a few dozen events on, the reading runs on a lowered worker thread, under a
+// key of its own made from the base64 text.
+QCoro::Task<std::vector<ReceivedEventRead>> readReceivedEvents(std::vector<ServerEventResponse> items,
+                                                               QString base64Key);
 
 // Adds to the list the received events it does not hold yet; one that does not authenticate is
 // left out, one that cannot be read is reported under the tag and left out.

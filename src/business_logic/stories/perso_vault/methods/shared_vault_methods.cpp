@@ -167,15 +167,16 @@ QCoro::Task<void> PersoVaultOrchestrator::_refreshSharedVaultList() {
         return std::any_of(sharedVaultOrchestrators.begin(), sharedVaultOrchestrators.end(),
                            [&](const auto& entry) { return entry.first == elId; });
     };
-    for (const KelvaroEvent& event : _allVaultEvents()) {
+    // Read in place: nothing below suspends, and a large log is not copied at every synchronisation.
+    const auto follow = [&](const KelvaroEvent& event) {
         if (const auto* created = std::get_if<SharedVaultCreationEvent>(&event.variant())) {
-            if (registered(created->elId)) continue;
+            if (registered(created->elId)) return;
             // The id names the shared vault's file: one that is no element id stays out.
             if (!PersoSharedVaultPersistor::isValidSharedVaultId(created->elId) || !metadata.syncID ||
                 metadata.syncID->isEmpty()) {
                 _report(listTag(),
                         std::make_exception_ptr(std::invalid_argument("a shared vault of the log cannot be opened")));
-                continue;
+                return;
             }
             sharedVaultOrchestrators.emplace_back(
                 created->elId,
@@ -185,7 +186,9 @@ QCoro::Task<void> PersoVaultOrchestrator::_refreshSharedVaultList() {
         } else if (const auto* dropped = std::get_if<SharedVaultDropEvent>(&event.variant())) {
             std::erase_if(sharedVaultOrchestrators, [&](const auto& entry) { return entry.first == dropped->elId; });
         }
-    }
+    };
+    for (const auto& [index, event] : _rawContent->eventList) follow(event);
+    for (const KelvaroEvent& event : _rawContent->eventQueue) follow(event);
     // One file after the other; a lock meanwhile ends the walk.
     const auto snapshot = sharedVaultOrchestrators;
     for (const auto& [id, orchestrator] : snapshot) {

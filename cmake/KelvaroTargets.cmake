@@ -84,6 +84,10 @@ function(kelvaro_library)
   target_include_directories(${ARG_NAME} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
   kelvaro_warnings(${ARG_NAME})
+  # Batches of sources compiled as one: the headers are parsed once per batch instead of once per
+  # source. A source whose file-local names clash with another's is kept out of the batches
+  # (SKIP_UNITY_BUILD_INCLUSION in its library's CMakeLists.txt).
+  set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD ${KELVARO_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
   if(Qt6::Widgets IN_LIST ARG_DEPS)
     kelvaro_pch(${ARG_NAME} WIDGETS)
   else()

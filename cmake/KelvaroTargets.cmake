@@ -1,16 +1,37 @@
 # Shared helpers for the project's libraries, tests and benchmarks.
 
-# The heavy headers most sources include, compiled once per target.
+# The third-party headers nearly every source includes, parsed once per target into a
+# precompiled header instead of once per source. Only third-party headers: the project's own
+# change too often, and a source must still build from its own include lines.
 set(KELVARO_PCH_HEADERS
-  <QByteArray> <QHash> <QList> <QString> <QStringList> <QUrl>
+  <QByteArray> <QHash> <QList> <QObject> <QPointer> <QString> <QStringList> <QUrl>
   <boost/json/array.hpp> <boost/json/object.hpp> <boost/json/value.hpp>
   <qcoro/qcorotask.h>
-  <functional> <memory> <optional> <string> <variant> <vector>)
+  <algorithm> <cstdint> <functional> <map> <memory> <optional> <stdexcept> <string> <utility>
+  <variant> <vector>)
+# Added for the screens and their tests.
+set(KELVARO_PCH_WIDGETS_HEADERS
+  <QHBoxLayout> <QLabel> <QLineEdit> <QPainter> <QPushButton> <QToolButton> <QVBoxLayout> <QWidget>)
+# Added for the tests.
+set(KELVARO_PCH_TEST_HEADERS <gtest/gtest.h>)
 
+# kelvaro_pch(<target> [WIDGETS] [TEST])
 function(kelvaro_pch target)
-  if(KELVARO_PCH)
-    target_precompile_headers(${target} PRIVATE ${KELVARO_PCH_HEADERS})
+  cmake_parse_arguments(ARG "WIDGETS;TEST" "" "" ${ARGN})
+  if(NOT KELVARO_PCH)
+    return()
   endif()
+  set(_headers ${KELVARO_PCH_HEADERS})
+  if(ARG_WIDGETS)
+    list(APPEND _headers ${KELVARO_PCH_WIDGETS_HEADERS})
+  endif()
+  if(ARG_TEST)
+    list(APPEND _headers ${KELVARO_PCH_TEST_HEADERS})
+    if(ARG_WIDGETS)
+      list(APPEND _headers <QTest>)
+    endif()
+  endif()
+  target_precompile_headers(${target} PRIVATE ${_headers})
 endfunction()
 
 function(kelvaro_warnings target)
@@ -25,6 +46,34 @@ function(kelvaro_warnings target)
   endif()
 endfunction()
 
+# kelvaro_path_definitions(<target> <NAME>=<value>...)
+# Definitions that hold a folder of this clone (test data, helper programs): set only on the
+# target's sources that use the macro, directly or through a header under tests/, so that the
+# compiler command of every other source is the same in any clone and ccache shares its object.
+function(kelvaro_path_definitions target)
+  get_target_property(_sources ${target} SOURCES)
+  list(FILTER _sources INCLUDE REGEX "\\.cpp$")
+  file(GLOB_RECURSE _headers "${PROJECT_SOURCE_DIR}/tests/*.h")
+  foreach(_definition ${ARGN})
+    string(REGEX REPLACE "=.*" "" _name "${_definition}")
+    set(_pattern "${_name}")
+    foreach(_header ${_headers})
+      file(STRINGS "${_header}" _uses REGEX "${_name}")
+      if(_uses)
+        get_filename_component(_header_name "${_header}" NAME)
+        string(REPLACE "." "\\." _header_name "${_header_name}")
+        string(APPEND _pattern "|[/\"]${_header_name}\"")
+      endif()
+    endforeach()
+    foreach(_source ${_sources})
+      file(STRINGS "${_source}" _uses REGEX "${_pattern}")
+      if(_uses)
+        set_property(SOURCE "${_source}" APPEND PROPERTY COMPILE_DEFINITIONS "${_definition}")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 # kelvaro_library(NAME <target> [DEPS <targets...>])
 # Every .cpp/.h under the calling folder belongs to the library.
 function(kelvaro_library)
@@ -35,7 +84,15 @@ function(kelvaro_library)
   target_include_directories(${ARG_NAME} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
   kelvaro_warnings(${ARG_NAME})
-  kelvaro_pch(${ARG_NAME})
+  # Batches of sources compiled as one: the headers are parsed once per batch instead of once per
+  # source. A source whose file-local names clash with another's is kept out of the batches
+  # (SKIP_UNITY_BUILD_INCLUSION in its library's CMakeLists.txt).
+  set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD ${KELVARO_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
+  if(Qt6::Widgets IN_LIST ARG_DEPS)
+    kelvaro_pch(${ARG_NAME} WIDGETS)
+  else()
+    kelvaro_pch(${ARG_NAME})
+  endif()
 endfunction()
 
 # kelvaro_test(NAME <executable> DEPS <targets...>)
@@ -45,9 +102,13 @@ function(kelvaro_test)
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   add_executable(${ARG_NAME} ${_sources})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} kelvaro_test_support GTest::gmock)
-  target_compile_definitions(${ARG_NAME} PRIVATE KELVARO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  kelvaro_path_definitions(${ARG_NAME} KELVARO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   kelvaro_warnings(${ARG_NAME})
-  kelvaro_pch(${ARG_NAME})
+  if(kelvaro_gui IN_LIST ARG_DEPS OR kelvaro_app IN_LIST ARG_DEPS)
+    kelvaro_pch(${ARG_NAME} WIDGETS TEST)
+  else()
+    kelvaro_pch(${ARG_NAME} TEST)
+  endif()
   gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

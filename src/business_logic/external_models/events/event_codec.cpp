@@ -2,6 +2,7 @@
 
 #include "business_logic/external_models/events/event_conversion_error.h"
 #include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/external_models/events/shared_event_texts.h"
 #include "business_logic/external_models/totp/totp_descriptor_converter.h"
 
 #include "foundation/error_reporting.h"
@@ -40,6 +41,13 @@ QString readText(const value& v, std::string_view key) {
     const boost::json::string& s = v.get_string();
     if (!isValidUtf8(std::string_view(s.data(), s.size()))) fail(key, "a UTF-8 string");
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+QString readFolderReference(const value& v, std::string_view key) {
+    if (!v.is_string()) fail(key, "a string");
+    const std::string_view bytes(v.get_string().data(), v.get_string().size());
+    if (!isValidUtf8(bytes)) fail(key, "a UTF-8 string");
+    return SharedEventTexts::folderReference(bytes);
 }
 
 value textValue(const QString& text) {
@@ -120,7 +128,7 @@ void readField(const object& json, E& event, const F& field) {
     auto& member = event.*(field.member);
     const std::string_view key = field.key;
     if constexpr (F::rule == Rule::text) {
-        member = readText(required(json, key), key);
+        member = key == "parentID" ? readFolderReference(required(json, key), key) : readText(required(json, key), key);
     } else if constexpr (F::rule == Rule::optionalText) {
         if (const value* v = optional(json, key)) member = readText(*v, key);
     } else if constexpr (F::rule == Rule::dateTime) {

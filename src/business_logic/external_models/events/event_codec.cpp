@@ -4,6 +4,7 @@
 #include "business_logic/external_models/events/event_fields.h"
 #include "business_logic/external_models/events/event_schema.h"
 #include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/external_models/events/shared_event_texts.h"
 #include "business_logic/external_models/totp/totp_descriptor_converter.h"
 
 #include "foundation/error_reporting.h"
@@ -42,6 +43,13 @@ QString readText(const value& v, std::string_view key) {
     const boost::json::string& s = v.get_string();
     if (!isValidUtf8(std::string_view(s.data(), s.size()))) fail(key, "a UTF-8 string");
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+QString readFolderReference(const value& v, std::string_view key) {
+    if (!v.is_string()) fail(key, "a string");
+    const std::string_view bytes(v.get_string().data(), v.get_string().size());
+    if (!isValidUtf8(bytes)) fail(key, "a UTF-8 string");
+    return SharedEventTexts::folderReference(bytes);
 }
 
 value textValue(const QString& text) {
@@ -106,23 +114,49 @@ value dateValue(const DateTime& date) {
     return value(boost::json::string_view(buf, std::size_t(p - buf)));
 }
 
-const value& required(const object& json, std::string_view key) {
-    const value* v = json.if_contains(key);
+// The members of an event being read. Writers put the keys in field order, so each key is
+// looked for first where the previous one was found: one comparison instead of a search.
+class Members {
+public:
+    explicit Members(const object& json) : _json(json) {}
+
+    const value* find(std::string_view key) {
+        if (_next < _json.size()) {
+            const boost::json::key_value_pair& entry = _json.begin()[_next];
+            if (std::string_view(entry.key().data(), entry.key().size()) == key) {
+                ++_next;
+                return &entry.value();
+            }
+        }
+        const auto found = _json.find(key);
+        if (found == _json.end()) return nullptr;
+        _next = std::size_t(found - _json.begin()) + 1;
+        return &found->value();
+    }
+
+private:
+    const object& _json;
+    std::size_t _next = 0;
+};
+
+const value& required(Members& json, std::string_view key) {
+    const value* v = json.find(key);
     if (v == nullptr || v->is_null()) fail(key, "a value (missing or null)");
     return *v;
 }
 
-const value* optional(const object& json, std::string_view key) {
-    const value* v = json.if_contains(key);
+const value* optional(Members& json, std::string_view key) {
+    const value* v = json.find(key);
     return v == nullptr || v->is_null() ? nullptr : v;
 }
 
+
 template <class E, class F>
-void readField(const object& json, E& event, const F& field) {
+void readField(Members& json, E& event, const F& field) {
     auto& member = event.*(field.member);
     const std::string_view key = field.key;
     if constexpr (F::rule == Rule::text) {
-        member = readText(required(json, key), key);
+        member = key == "parentID" ? readFolderReference(required(json, key), key) : readText(required(json, key), key);
     } else if constexpr (F::rule == Rule::optionalText) {
         if (const value* v = optional(json, key)) member = readText(*v, key);
     } else if constexpr (F::rule == Rule::dateTime) {
@@ -190,10 +224,11 @@ void writeField(object& json, const E& event, const F& field) {
 template <class E>
 KelvaroEvent readAs(const object& json) {
     E event;
-    std::apply([&](const auto&... field) { (readField(json, event, field), ...); }, E::fields());
+    Members members(json);
+    std::apply([&](const auto&... field) { (readField(members, event, field), ...); }, E::fields());
     // "T" is optional; the dispatcher has matched it already, so it usually equals the
     // kind's tag, which the instance holds by default.
-    if (const value* tag = optional(json, "T")) {
+    if (const value* tag = optional(members, "T")) {
         if (!tag->is_string()) fail("T", "a string");
         if (std::string_view(tag->get_string().data(), tag->get_string().size()) != E::kTag)
             event.tag = readText(*tag, "T");

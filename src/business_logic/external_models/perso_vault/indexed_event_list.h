@@ -64,6 +64,9 @@ public:
     const_iterator upper_bound(std::int64_t index) const { return _events.upper_bound(index); }
 
     std::pair<const_iterator, bool> insert_or_assign(std::int64_t index, KelvaroEvent event) {
+        // A list read or received in order grows at its end: no search down the tree.
+        if (_events.empty() || index > _events.rbegin()->first)
+            return {_events.emplace_hint(_events.end(), index, std::move(event)), true};
         _noteChangeAt(index);
         return _events.insert_or_assign(index, std::move(event));
     }

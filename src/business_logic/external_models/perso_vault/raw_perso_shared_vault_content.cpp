@@ -1,5 +1,6 @@
 #include "business_logic/external_models/perso_vault/raw_perso_shared_vault_content.h"
 
+#include "business_logic/external_models/events/shared_event_texts.h"
 #include "business_logic/external_models/perso_vault/perso_event_json.h"
 #include "foundation/json_io.h"
 
@@ -7,6 +8,7 @@ namespace kelvaro {
 
 RawPersoSharedVaultContent RawPersoSharedVaultContent::fromJson(const boost::json::object& o) {
     RawPersoSharedVaultContent content;
+    const SharedEventTexts sharing;
     content.eventList = perso_event_json::readEventList(o);
     content.eventQueue = perso_event_json::readEventQueue(o);
     content.lastElementIndex = json::readOptStrictInt(o, "lastElementIndex").value_or(-1);

@@ -1,5 +1,6 @@
 #include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
 
+#include "business_logic/external_models/events/shared_event_texts.h"
 #include "business_logic/external_models/perso_vault/perso_event_json.h"
 #include "foundation/json_io.h"
 #include "foundation/json_streamed_reader.h"
@@ -81,6 +82,7 @@ private:
 
 RawPersoVaultContent RawPersoVaultContent::fromJsonString(std::string_view text) {
     ContentReader reader;
+    const SharedEventTexts sharing;
     json::readStreamed(text, reader);
     reader.throwFirstFailure();
     return std::move(reader.content);

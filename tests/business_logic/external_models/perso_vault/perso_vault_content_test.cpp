@@ -233,6 +233,30 @@ TEST(PersoVaultContent, RoundTripKeepsEventsAndBytes) {
     EXPECT_EQ(content.toJsonString(), json::write(whole));
 }
 
+// Elements of one folder name it with one shared text, in the list and in the queue alike,
+// and the content still writes back byte for byte.
+TEST(PersoVaultContent, ElementsOfOneFolderShareItsId) {
+    constexpr std::string_view kOther =
+        R"({"elId":"1_1","name":"Safe","code":"1","parentID":"0_0","note":null,"T":"createSecureCode"})";
+    constexpr std::string_view kMoved =
+        R"({"elId":"1_1","parentID":"0_0","date":"2024-03-05T14:07:09.120","T":"moveSecureCode"})";
+    const std::string text =
+        vaultText(std::string(R"({"1":)") + std::string(kCode) + R"(,"2":)" + std::string(kOther) + "}",
+                  std::string("[") + std::string(kMoved) + "]", kMetadata);
+    const auto content = RawPersoVaultContent::fromJsonString(text);
+    const QString& first = std::get<SecureCodeCreationEvent>(content.eventList.at(1).variant()).parentID;
+    const QString& second = std::get<SecureCodeCreationEvent>(content.eventList.at(2).variant()).parentID;
+    const QString& queued = std::get<SecureCodeMoveEvent>(content.eventQueue.at(0).variant()).parentID;
+    EXPECT_EQ(first, QStringLiteral("0_0"));
+    EXPECT_TRUE(first.isSharedWith(second));
+    EXPECT_TRUE(first.isSharedWith(queued));
+    EXPECT_EQ(content.toJsonString(), text);
+
+    // Read alone, outside a content, an event keeps a text of its own.
+    const auto alone = KelvaroEvent::fromJson(obj(kOther));
+    EXPECT_FALSE(std::get<SecureCodeCreationEvent>(alone.variant()).parentID.isSharedWith(first));
+}
+
 // {"a":{"a":...{}}} with `depth` objects.
 std::string nestedObject(std::size_t depth) {
     std::string text;

@@ -220,14 +220,22 @@ private:
 }  // namespace
 
 void readStreamed(std::string_view text, StreamedObjectReader& reader, std::size_t maxDepth) {
+    readStreamed(std::span<const std::string_view>(&text, 1), reader, maxDepth);
+}
+
+void readStreamed(std::span<const std::string_view> pieces, StreamedObjectReader& reader, std::size_t maxDepth) {
     boost::json::parse_options options;
     options.max_depth = maxDepth;
     boost::json::basic_parser<StreamedHandler> parser(options);
     parser.handler().reader = &reader;
     error_code ec;
-    const std::size_t used = parser.write_some(false, text.data(), text.size(), ec);
-    if (parser.handler().failure) std::rethrow_exception(parser.handler().failure);
-    if (!ec && used < text.size()) ec = boost::json::error::extra_data;
+    for (std::size_t i = 0; i < pieces.size() && !ec; ++i) {
+        const bool last = i + 1 == pieces.size();
+        const std::size_t used = parser.write_some(!last, pieces[i].data(), pieces[i].size(), ec);
+        if (parser.handler().failure) std::rethrow_exception(parser.handler().failure);
+        if (!ec && used < pieces[i].size()) ec = boost::json::error::extra_data;
+    }
+    if (pieces.empty()) parser.write_some(false, "", 0, ec);
     if (!ec && !parser.done()) ec = boost::json::error::incomplete;
     // The error text of the parser never quotes the input.
     if (ec) throw JsonFormatError("invalid JSON: " + ec.message());

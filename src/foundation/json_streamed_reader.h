@@ -7,6 +7,7 @@
 
 #include "foundation/json_io.h"
 
+#include <span>
 #include <string_view>
 
 namespace kelvaro::json {
@@ -32,5 +33,8 @@ public:
 // JsonFormatError("invalid JSON ...") on malformed text or nesting beyond maxDepth; what the
 // reader throws passes through.
 void readStreamed(std::string_view text, StreamedObjectReader& reader, std::size_t maxDepth = kMaxDocumentDepth);
+// The same over a text given in pieces, read as if they were one.
+void readStreamed(std::span<const std::string_view> pieces, StreamedObjectReader& reader,
+                  std::size_t maxDepth = kMaxDocumentDepth);
 
 }  // namespace kelvaro::json

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +74,17 @@ TEST(JsonStreamedReader, HandsOverWhatTheDocumentReaderReads) {
         Collector collector;
         json::readStreamed(text, collector);
         EXPECT_EQ(collector.seen, fromDocument(text));
+        // The same text in pieces, cut anywhere (within a key, a string, a number, a literal).
+        const std::size_t step = text.size() < 300 ? 1 : 9'973;
+        for (std::size_t cut = 0; cut <= text.size(); cut += step) {
+            const std::size_t second = cut + (text.size() - cut) / 2;
+            const std::array<std::string_view, 3> pieces{std::string_view(text).substr(0, cut),
+                                                         std::string_view(text).substr(cut, second - cut),
+                                                         std::string_view(text).substr(second)};
+            Collector inPieces;
+            json::readStreamed(pieces, inPieces);
+            EXPECT_EQ(inPieces.seen, collector.seen) << "cut at " << cut;
+        }
     }
 }
 
@@ -85,6 +97,12 @@ TEST(JsonStreamedReader, MalformedOrTooDeepTextFailsAsAParseDoes) {
         Collector collector;
         EXPECT_THROW(json::readStreamed(bad, collector), JsonFormatError);
         EXPECT_THROW(json::parse(bad), JsonFormatError);
+        for (std::size_t cut = 0; cut <= bad.size(); ++cut) {
+            const std::array<std::string_view, 2> pieces{std::string_view(bad).substr(0, cut),
+                                                         std::string_view(bad).substr(cut)};
+            Collector inPieces;
+            EXPECT_THROW(json::readStreamed(pieces, inPieces), JsonFormatError) << "cut at " << cut;
+        }
     }
 }
 

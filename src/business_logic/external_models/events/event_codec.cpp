@@ -4,6 +4,7 @@
 #include "business_logic/external_models/events/event_fields.h"
 #include "business_logic/external_models/events/event_schema.h"
 #include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/external_models/events/plain_event_text.h"
 #include "business_logic/external_models/events/shared_event_texts.h"
 #include "business_logic/external_models/totp/totp_descriptor_converter.h"
 
@@ -149,7 +150,6 @@ const value* optional(Members& json, std::string_view key) {
     const value* v = json.find(key);
     return v == nullptr || v->is_null() ? nullptr : v;
 }
-
 
 template <class E, class F>
 void readField(Members& json, E& event, const F& field) {
@@ -366,6 +366,144 @@ std::size_t kindOf(const value* tag) {
 KelvaroEventConversionError unmatchedTag(const value* tag) {
     return KelvaroEventConversionError("T", "KelvaroEvent", "Invalid union type \"" + tagText(tag) + "\"!");
 }
+
+// The members of an event written plainly (see plain_event_text.h), as scanned from its text.
+struct PlainMember {
+    enum Kind : std::uint8_t { string, null, integer, stringList } kind;
+    std::string_view key;
+    std::string_view bytes;      // a string
+    std::int64_t number = 0;     // an integer
+    std::uint8_t firstItem = 0;  // a list: its strings among the items
+    std::uint8_t items = 0;
+};
+
+class PlainMembers {
+public:
+    static constexpr std::size_t kMostMembers = 32;
+    static constexpr std::size_t kMostItems = 32;
+
+    // Scans an object whose members are strings, nulls, integers and lists of strings, each
+    // key once; false on anything else.
+    bool scan(json::plain::Cursor& at) {
+        if (!at.take('{')) return false;
+        if (at.take('}')) return true;
+        do {
+            if (_count == kMostMembers || !at.skipSpace()) return false;
+            PlainMember& member = _members[_count];
+            if (!json::plain::scanString(at, member.key) || !at.take(':') || !at.skipSpace()) return false;
+            for (std::size_t i = 0; i < _count; ++i)
+                if (_members[i].key == member.key) return false;
+            if (!_scanValue(at, member)) return false;
+            ++_count;
+        } while (at.take(','));
+        return at.take('}');
+    }
+
+    const PlainMember* find(std::string_view key) {
+        if (_next < _count && _members[_next].key == key) return &_members[_next++];
+        for (std::size_t i = 0; i < _count; ++i) {
+            if (_members[i].key != key) continue;
+            _next = i + 1;
+            return &_members[i];
+        }
+        return nullptr;
+    }
+
+    std::string_view item(std::size_t i) const { return _items[i]; }
+
+private:
+    bool _scanValue(json::plain::Cursor& at, PlainMember& member) {
+        switch (at.peek()) {
+            case '"':
+                member.kind = PlainMember::string;
+                return json::plain::scanString(at, member.bytes);
+            case 'n':
+                if (at.end - at.p < 4 || std::string_view(at.p, 4) != "null") return false;
+                at.p += 4;
+                member.kind = PlainMember::null;
+                return true;
+            case '[': {
+                ++at.p;
+                member.kind = PlainMember::stringList;
+                member.firstItem = std::uint8_t(_itemCount);
+                member.items = 0;
+                if (at.take(']')) return true;
+                do {
+                    if (_itemCount == kMostItems || !at.skipSpace() || !json::plain::scanString(at, _items[_itemCount]))
+                        return false;
+                    ++_itemCount;
+                    ++member.items;
+                } while (at.take(','));
+                return at.take(']');
+            }
+            default:
+                member.kind = PlainMember::integer;
+                return json::plain::scanInteger(at, member.number);
+        }
+    }
+
+    std::array<PlainMember, kMostMembers> _members;
+    std::size_t _count = 0;
+    std::size_t _next = 0;
+    std::array<std::string_view, kMostItems> _items;
+    std::size_t _itemCount = 0;
+};
+
+QString plainText(std::string_view bytes) {
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+// One field as readField reads it, for the members it can take without the parser; false
+// where readField would fail or the member needs the parser, which then decides.
+template <class E, class F>
+bool readPlainField(PlainMembers& members, E& event, const F& field) {
+    auto& member = event.*(field.member);
+    const std::string_view key = field.key;
+    const PlainMember* found = members.find(key);
+    const bool none = found == nullptr || found->kind == PlainMember::null;
+    if constexpr (F::rule == Rule::text) {
+        if (none || found->kind != PlainMember::string) return false;
+        member = key == "parentID" ? SharedEventTexts::folderReference(found->bytes) : plainText(found->bytes);
+    } else if constexpr (F::rule == Rule::optionalText) {
+        if (none) return true;
+        if (found->kind != PlainMember::string) return false;
+        member = plainText(found->bytes);
+    } else if constexpr (F::rule == Rule::dateTime) {
+        if (none || found->kind != PlainMember::string) return false;
+        member = DateTime::parse(found->bytes, key);
+    } else if constexpr (F::rule == Rule::integer) {
+        if (none || found->kind != PlainMember::integer) return false;
+        member = found->number;
+    } else if constexpr (F::rule == Rule::textList) {
+        if (none || found->kind != PlainMember::stringList) return false;
+        member.reserve(found->items);
+        for (std::size_t i = 0; i < found->items; ++i) member.append(plainText(members.item(found->firstItem + i)));
+    } else if constexpr (F::rule == Rule::optionalTotp) {
+        return none;
+    } else {
+        // Objects are kept as the parser builds them.
+        return false;
+    }
+    return true;
+}
+
+template <class E>
+std::optional<KelvaroEvent> readPlainAs(PlainMembers& members) {
+    E event;
+    const bool read =
+        std::apply([&](const auto&... field) { return (readPlainField(members, event, field) && ...); }, E::fields());
+    // The tag chose the kind, so the event keeps its kind's own.
+    if (!read) return std::nullopt;
+    return KelvaroEvent(std::move(event));
+}
+
+template <std::size_t... I>
+constexpr auto makePlainReaders(std::index_sequence<I...>) {
+    return std::array<std::optional<KelvaroEvent> (*)(PlainMembers&), kKinds>{
+        &readPlainAs<std::variant_alternative_t<I, Variant>>...};
+}
+constexpr auto kPlainReaders = makePlainReaders(std::make_index_sequence<kKinds>{});
+
 }  // namespace
 
 KelvaroEvent KelvaroEvent::fromJson(const object& json) {
@@ -396,6 +534,22 @@ KelvaroEvent KelvaroEvent::fromJsonSafe(const object& json) {
     } catch (...) {
     }
     return KelvaroEvent(UnknownEvent{ImmutableJsonObject(json)});
+}
+
+std::optional<KelvaroEvent> readPlainEvent(json::plain::Cursor& at) {
+    PlainMembers members;
+    if (!members.scan(at)) return std::nullopt;
+    const PlainMember* tag = members.find("T");
+    if (tag == nullptr || tag->kind != PlainMember::string) return std::nullopt;
+    const std::size_t kind = kTagTable.find(tag->bytes);
+    // An unknown kind is kept as the parser builds it.
+    if (kind == TagTable::npos || kind == kindIndexOf<UnknownEvent>) return std::nullopt;
+    try {
+        return kPlainReaders[kind](members);
+    } catch (const JsonFormatError&) {
+        // A value the kind refuses: the parser's reading reports it.
+        return std::nullopt;
+    }
 }
 
 object KelvaroEvent::toJson() const {

@@ -140,7 +140,7 @@ TEST(PersoVaultContent, ReadingEventByEventGivesWhatTheWholeDocumentGives) {
         return content;
     };
     const std::string code(kCode), rename(kRename), future(kFuture), meta(kMetadata);
-    const std::vector<std::string> texts{
+    std::vector<std::string> texts{
         vaultText("{\"1\":" + code + ",\"2\":" + rename + "}", "[" + future + "," + code + "]", meta),
         R"({"metadata":)" + meta + R"(,"eventQueue":[)" + rename + R"(],"eventList":{"5":)" + code + "}}",
         R"({"eventList":{"1":)" + code + R"(},"eventList":{"2":)" + rename + "}}",
@@ -158,6 +158,76 @@ TEST(PersoVaultContent, ReadingEventByEventGivesWhatTheWholeDocumentGives) {
         R"({"eventList":{"1":)" + code + "}",
         "[]",
     };
+    // Events are read straight from the text where it is written as our writer writes it;
+    // each way of writing it otherwise is read as the parser reads it.
+    const auto list = [&](const std::string& entries) {
+        return vaultText("{" + entries + "}", "[" + rename + "]", meta);
+    };
+    const std::string account =
+        R"({"elId":"1_a","name":"Mail","urls":["https://a.example","https://b.example"],"login":"me","pwd":"pw",)"
+        R"("note":null,"totp":null,"parentID":"0_0","date":"2024-03-05T14:07:09.000","T":"createInternetAccount"})";
+    const std::string device =
+        R"({"deviceIndex":3,"name":"Phone","appVersion":"1.2","date":"2024-03-05T14:07:09.000","T":"addDevice"})";
+    std::string deepest = "0";
+    for (int i = 0; i < 124; ++i) deepest = "[" + deepest + "]";
+    const std::string deeper = "[" + deepest + "]";
+    for (
+        const std::string& entries : std::vector<std::string>{
+            R"("1":)" + code + R"(,"2":)" + account + R"(,"3":)" + device,
+            R"("1":{"T":"createSecureCode","elId":"1_0","name":"Door","code":"4242","parentID":"0_0","note":null})",
+            R"("1":{"elId":"1_0","name":"Door","code":"42"42","parentID":"0_0","note":null,"T":"createSecureCode"})",
+            R"("1":{"elId":"1_0","name":"Porte d'entrée ✓","code":"4242","parentID":"0_0","note":"é","T":"createSecureCode"})",
+            R"("1":{"elId":"1_0","name":"Door","code":"4242","parentID":"0_0","note":null,"extra":[1,{"a":2}],"T":"createSecureCode"})",
+            R"("1":{"elId":"1_0","name":"Door","code":"4242","parentID":"0_0","note":null,"T":"createSecureCode","T":"deleteSecureCode"})",
+            R"("1":{"elId":"1_0","elId":"1_1","name":"Door","code":"4242","parentID":"0_0","note":null,"T":"createSecureCode"})",
+            R"("1":{"elId":"1_0","name":null,"code":"4242","parentID":"0_0","note":null,"T":"createSecureCode"})",
+            R"("1":{"elId":"1_0","name":7,"code":"4242","parentID":"0_0","note":null,"T":"createSecureCode"})",
+            R"("1":{"elId":"1_0","code":"4242","parentID":"0_0","T":"createSecureCode"})",
+            R"("1":{"elId":"1_0","name":"Gate","date":"2024-13-45T99:07:09.000","T":"editSecureCodeName"})",
+            R"("1":{"elId":"1_0","name":"Gate","date":"2024-03-05T14:07:09.000","T":"editSecureCodeName"},"2":{"elId":"1_0","T":"createFolder"})",
+            R"("1":{"deviceIndex":3.0,"name":"Phone","appVersion":"1.2","date":"2024-03-05T14:07:09.000","T":"addDevice"})",
+            R"("1":{"deviceIndex":-0,"name":"Phone","appVersion":"1.2","date":"2024-03-05T14:07:09.000","T":"addDevice"})",
+            R"("1":{"deviceIndex":-12,"name":"Phone","appVersion":"1.2","date":"2024-03-05T14:07:09.000","T":"addDevice"})",
+            R"("1":{"deviceIndex":123456789012345678901,"name":"P","appVersion":"1","date":"2024-03-05T14:07:09.000","T":"addDevice"})",
+            R"("1":{"deviceIndex":007,"name":"Phone","appVersion":"1.2","date":"2024-03-05T14:07:09.000","T":"addDevice"})",
+            R"("1":{"deviceIndex":"3","name":"Phone","appVersion":"1.2","date":"2024-03-05T14:07:09.000","T":"addDevice"})",
+            R"("1":{"elId":"1_a","name":"Mail","urls":["a",3],"login":"me","pwd":"pw","note":null,"totp":null,"parentID":"0_0","date":"2024-03-05T14:07:09.000","T":"createInternetAccount"})",
+            R"("1":{"elId":"1_a","name":"Mail","urls":[],"login":"me","pwd":"pw","parentID":"0_0","date":"2024-03-05T14:07:09.000","T":"createInternetAccount"})",
+            R"("1":{"elId":"1_a","name":"Mail","urls":"a","login":"me","pwd":"pw","parentID":"0_0","date":"2024-03-05T14:07:09.000","T":"createInternetAccount"})",
+            R"("1":{"elId":"1_a","name":"Mail","urls":[],"login":"me","pwd":"pw","note":null,"totp":{"secret":"JBSWY3DPEHPK3PXP"},"parentID":"0_0","date":"2024-03-05T14:07:09.000","T":"createInternetAccount"})",
+            R"("1":{"elId":"1_0","name":"Door","code":"4242","parentID":"0_0","note":null,"T":"unknownEvent"})",
+            R"("1":{"elId":"1_0","name":"Door","code":"4242","parentID":"0_0","note":null,"T":"createSecureCod"})",
+            R"("1":{"elId":"1_0","name":"Door","code":"4242","parentID":"0_0","note":null})",
+            R"("1":{})",
+            R"("1":{"x":[)" + deepest + R"(],"T":"someFutureKind"})",
+            R"("1":{"x":[)" + deeper + R"(],"T":"someFutureKind"})",
+            R"( "1" : { "elId" : "1_0" , "name":"Door","code":"4242","parentID":"0_0","note":null,"T":"createSecureCode" } )",
+            "\"1\":{\"elId\":\"1_0\",\"name\":\"a\tb\",\"code\":\"1\",\"parentID\":\"0_0\",\"T\":\"createSecureCode\"}",
+            "\"1\":{\"elId\":\"1_0\",\"name\":\"\xff\",\"code\":\"1\",\"parentID\":\"0_0\",\"T\":\"createSecureCode\"}",
+            "\"1\":{\"elId\":\"1_0\",\"name\":\"\xed\xa0\x80\",\"code\":\"1\",\"parentID\":\"0_0\",\"T\":"
+            "\"createSecureCode\"}",
+            R"("1":{"elId":"1_0","name":"Door","code":"4242","parentID":"0_0","note":nullx,"T":"createSecureCode"})",
+            R"("1":{"elId":"1_0","name":"Door","code":"4242","parentID":"0_0","note":true,"T":"createSecureCode"})",
+            R"("1":{"elId":"1_0","name":"Door","code":"4242","parentID":"0_0","note":null,"T":"createSecureCode"})",
+            R"("2":)" + code + R"(,"1":)" + rename,
+            R"("1":)" + code + R"(,"1":)" + rename,
+            R"("1":)" + code + R"(,"01":)" + rename,
+            R"("-1":)" + code + R"(,"abc":)" + future,
+            R"("1":)" + code + R"(,"2":"4242","3":)" + future,
+            R"("1":)" + code + R"(,"2":)" + future + R"(,"3":{"T":"createSecureCode"})",
+            R"("1":)" + code + R"(,)",
+            R"("1":)" + code + R"(,"2":{"elId":"1_0","T":"deleteSecureCode")",
+            R"("1":)" + code + R"(,"2":{"elId":"1_0")",
+        }) {
+        texts.push_back(list(entries));
+        texts.push_back(R"({"eventList":{)" + entries);
+    }
+    texts.push_back(list(R"("1":)" + code) + R"(,"eventList":{"2":)" + rename + "}");
+    texts.push_back(R"({"eventList":{"1":)" + code + R"(},"eventList":[]})");
+    texts.push_back(R"({"eventList":{"1":)" + code + R"(},"eventQueue":[)" + future + R"(,]})");
+    texts.push_back(R"({"eventList":{"1":)" + future + R"(},"eventQueue":[)" + future + R"(],"metadata":5})");
+    texts.push_back(R"( {"eventList":{"1":)" + code + R"(}} )");
+    texts.push_back(R"({"eventList":{"1":)" + code + R"(}} x)");
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         ScopedRecordingReporter streamed;
@@ -169,6 +239,7 @@ TEST(PersoVaultContent, ReadingEventByEventGivesWhatTheWholeDocumentGives) {
             failure = e.what();
         }
         const auto streamedReports = reportTexts(streamed, QStringLiteral("EventListSerializer.fromJson"));
+        const auto streamedEventReports = reportTexts(streamed, QStringLiteral("KelvaroEvent.fromJsonSafe"));
         ScopedRecordingReporter whole;
         try {
             const RawPersoVaultContent expected = wholeDocument(text);
@@ -182,6 +253,7 @@ TEST(PersoVaultContent, ReadingEventByEventGivesWhatTheWholeDocumentGives) {
             continue;
         }
         EXPECT_EQ(streamedReports, reportTexts(whole, QStringLiteral("EventListSerializer.fromJson")));
+        EXPECT_EQ(streamedEventReports, reportTexts(whole, QStringLiteral("KelvaroEvent.fromJsonSafe")));
     }
 }
 

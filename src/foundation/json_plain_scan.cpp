@@ -1,0 +1,83 @@
+#include "foundation/json_plain_scan.h"
+
+#include "foundation/utf8.h"
+
+#include <cstring>
+
+namespace kelvaro::json::plain {
+
+bool scanString(Cursor& at, std::string_view& bytes) {
+    if (at.p == at.end || *at.p != '"') return false;
+    const char* const first = at.p + 1;
+    const char* q = first;
+    bool ascii = true;
+    for (;; ++q) {
+        if (q == at.end) return false;
+        const auto c = static_cast<unsigned char>(*q);
+        if (c == '"') break;
+        if (c == '\\' || c < 0x20) return false;
+        ascii = ascii && c < 0x80;
+    }
+    const std::string_view found(first, std::size_t(q - first));
+    if (!ascii && !isValidUtf8(found)) return false;
+    bytes = found;
+    at.p = q + 1;
+    return true;
+}
+
+bool scanInteger(Cursor& at, std::int64_t& number) {
+    const char* q = at.p;
+    const bool negative = q != at.end && *q == '-';
+    if (negative) ++q;
+    const char* const digits = q;
+    std::int64_t value = 0;
+    while (q != at.end && *q >= '0' && *q <= '9') {
+        if (q - digits == 18) return false;
+        value = value * 10 + (*q - '0');
+        ++q;
+    }
+    const std::size_t count = std::size_t(q - digits);
+    // No digit, a leading zero, a negative zero (which the parser may read otherwise), or a
+    // fraction or exponent following.
+    if (count == 0 || (digits[0] == '0' && (count > 1 || negative))) return false;
+    if (q != at.end && (*q == '.' || *q == 'e' || *q == 'E')) return false;
+    number = negative ? -value : value;
+    at.p = q;
+    return true;
+}
+
+bool skipValue(Cursor& at) {
+    std::size_t open = 0;
+    while (at.skipSpace()) {
+        const char c = *at.p;
+        if (c == '"') {
+            ++at.p;
+            for (;;) {
+                const void* quote = std::memchr(at.p, '"', std::size_t(at.end - at.p));
+                if (quote == nullptr) return false;
+                const char* q = static_cast<const char*>(quote);
+                // A quote after an odd number of backslashes is escaped.
+                std::size_t backslashes = 0;
+                while (q - backslashes > at.p && q[-1 - std::ptrdiff_t(backslashes)] == '\\') ++backslashes;
+                at.p = q + 1;
+                if (backslashes % 2 == 0) break;
+            }
+        } else if (c == '{' || c == '[') {
+            ++open;
+            ++at.p;
+        } else if (c == '}' || c == ']') {
+            if (open == 0) return true;  // the end of the container holding the value
+            --open;
+            ++at.p;
+        } else if (c == ',' || c == ':') {
+            if (open == 0) return true;
+            ++at.p;
+        } else {
+            ++at.p;
+        }
+        if (open == 0 && (c == '"' || c == '}' || c == ']')) return true;
+    }
+    return false;
+}
+
+}  // namespace kelvaro::json::plain

@@ -8,7 +8,6 @@
 #include "business_logic/external_models/events/event_variant.h"
 
 #include <cstddef>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -25,8 +24,18 @@ public:
     void rollBack();
 
 private:
-    // By a hash of the kind, the element (or device) and the date: equal events share it.
-    std::unordered_multimap<std::size_t, const KelvaroEvent*> _seen;
+    // By a hash of the kind, the element (or device) and the date: equal events share it. One
+    // flat table with linear probing, a free entry holding no event: a log of tens of
+    // thousands of events costs no allocation apiece, to make or to free.
+    struct Entry {
+        std::size_t identity = 0;
+        const KelvaroEvent* event = nullptr;
+    };
+    std::vector<Entry> _seen;
+    // Entries holding an event, and those plus the ones taken back.
+    std::size_t _live = 0, _used = 0;
+    void _insert(std::size_t identity, const KelvaroEvent* event);
+    void _erase(std::size_t identity, const KelvaroEvent* event);
     bool _journaling = false;
     std::vector<std::pair<std::size_t, const KelvaroEvent*>> _journal;
 };

@@ -2,25 +2,51 @@
 
 #include "foundation/utf8.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace kelvaro::json::plain {
 
-bool scanString(Cursor& at, std::string_view& bytes) {
+namespace {
+
+// Eight bytes at a time: whether any is a quote, a backslash, a control character or beyond
+// ASCII (each such byte sets the high bit of its lane).
+constexpr std::uint64_t kLanes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+std::uint64_t specialBytes(std::uint64_t bytes) {
+    const auto zeroIn = [](std::uint64_t v) { return (v - kLanes) & ~v & kHighBits; };
+    const std::uint64_t quote = zeroIn(bytes ^ (kLanes * '"'));
+    const std::uint64_t backslash = zeroIn(bytes ^ (kLanes * '\\'));
+    const std::uint64_t control = (bytes - kLanes * 0x20) & ~bytes & kHighBits;
+    return quote | backslash | control | (bytes & kHighBits);
+}
+
+}  // namespace
+
+bool scanString(Cursor& at, std::string_view& bytes, bool* ascii) {
     if (at.p == at.end || *at.p != '"') return false;
     const char* const first = at.p + 1;
     const char* q = first;
-    bool ascii = true;
-    for (;; ++q) {
+    bool onlyAscii = true;
+    for (;;) {
+        while (at.end - q >= 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, q, 8);
+            if (specialBytes(eight) != 0) break;
+            q += 8;
+        }
         if (q == at.end) return false;
         const auto c = static_cast<unsigned char>(*q);
         if (c == '"') break;
         if (c == '\\' || c < 0x20) return false;
-        ascii = ascii && c < 0x80;
+        onlyAscii = onlyAscii && c < 0x80;
+        ++q;
     }
     const std::string_view found(first, std::size_t(q - first));
-    if (!ascii && !isValidUtf8(found)) return false;
+    if (!onlyAscii && !isValidUtf8(found)) return false;
     bytes = found;
+    if (ascii != nullptr) *ascii = onlyAscii;
     at.p = q + 1;
     return true;
 }

@@ -30,9 +30,10 @@ struct Cursor {
     }
 };
 
-// A string without escapes, in well-formed UTF-8: its bytes between the quotes. The cursor
-// must stand on the opening quote; it moves past the closing one only on success.
-bool scanString(Cursor& at, std::string_view& bytes);
+// A string without escapes, in well-formed UTF-8: its bytes between the quotes, and whether
+// they are all ASCII. The cursor must stand on the opening quote; it moves past the closing
+// one only on success.
+bool scanString(Cursor& at, std::string_view& bytes, bool* ascii = nullptr);
 
 // An integer without fraction or exponent that fits in 18 digits (so within int64); the
 // cursor moves past it only on success.

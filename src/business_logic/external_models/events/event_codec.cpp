@@ -372,6 +372,7 @@ struct PlainMember {
     enum Kind : std::uint8_t { string, null, integer, stringList } kind;
     std::string_view key;
     std::string_view bytes;      // a string
+    bool ascii = false;          // and whether its bytes are all ASCII
     std::int64_t number = 0;     // an integer
     std::uint8_t firstItem = 0;  // a list: its strings among the items
     std::uint8_t items = 0;
@@ -390,9 +391,18 @@ public:
         do {
             if (_count == kMostMembers || !at.skipSpace()) return false;
             PlainMember& member = _members[_count];
-            if (!json::plain::scanString(at, member.key) || !at.take(':') || !at.skipSpace()) return false;
-            for (std::size_t i = 0; i < _count; ++i)
-                if (_members[i].key == member.key) return false;
+            if (!json::plain::scanString(at, member.key) || member.key.empty() || !at.take(':') || !at.skipSpace())
+                return false;
+            // Keys are compared only when their lengths and ends were seen together before.
+            const std::uint64_t mark = std::uint64_t(1)
+                                       << ((member.key.size() * 7 + std::size_t(member.key.front() & 0x3f) +
+                                            std::size_t(member.key.back() & 0x3f)) &
+                                           63);
+            if ((_keyMarks & mark) != 0) {
+                for (std::size_t i = 0; i < _count; ++i)
+                    if (_members[i].key == member.key) return false;
+            }
+            _keyMarks |= mark;
             if (!_scanValue(at, member)) return false;
             ++_count;
         } while (at.take(','));
@@ -409,14 +419,14 @@ public:
         return nullptr;
     }
 
-    std::string_view item(std::size_t i) const { return _items[i]; }
+    const PlainMember& item(std::size_t i) const { return _items[i]; }
 
 private:
     bool _scanValue(json::plain::Cursor& at, PlainMember& member) {
         switch (at.peek()) {
             case '"':
                 member.kind = PlainMember::string;
-                return json::plain::scanString(at, member.bytes);
+                return json::plain::scanString(at, member.bytes, &member.ascii);
             case 'n':
                 if (at.end - at.p < 4 || std::string_view(at.p, 4) != "null") return false;
                 at.p += 4;
@@ -429,7 +439,8 @@ private:
                 member.items = 0;
                 if (at.take(']')) return true;
                 do {
-                    if (_itemCount == kMostItems || !at.skipSpace() || !json::plain::scanString(at, _items[_itemCount]))
+                    if (_itemCount == kMostItems || !at.skipSpace() ||
+                        !json::plain::scanString(at, _items[_itemCount].bytes, &_items[_itemCount].ascii))
                         return false;
                     ++_itemCount;
                     ++member.items;
@@ -445,12 +456,16 @@ private:
     std::array<PlainMember, kMostMembers> _members;
     std::size_t _count = 0;
     std::size_t _next = 0;
-    std::array<std::string_view, kMostItems> _items;
+    // The strings of the lists.
+    std::array<PlainMember, kMostItems> _items;
     std::size_t _itemCount = 0;
+    // One bit per key read, from its length and ends.
+    std::uint64_t _keyMarks = 0;
 };
 
-QString plainText(std::string_view bytes) {
-    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+QString plainText(const PlainMember& string) {
+    const qsizetype size = qsizetype(string.bytes.size());
+    return string.ascii ? QString::fromLatin1(string.bytes.data(), size) : QString::fromUtf8(string.bytes.data(), size);
 }
 
 // One field as readField reads it, for the members it can take without the parser; false
@@ -463,11 +478,11 @@ bool readPlainField(PlainMembers& members, E& event, const F& field) {
     const bool none = found == nullptr || found->kind == PlainMember::null;
     if constexpr (F::rule == Rule::text) {
         if (none || found->kind != PlainMember::string) return false;
-        member = key == "parentID" ? SharedEventTexts::folderReference(found->bytes) : plainText(found->bytes);
+        member = key == "parentID" ? SharedEventTexts::folderReference(found->bytes) : plainText(*found);
     } else if constexpr (F::rule == Rule::optionalText) {
         if (none) return true;
         if (found->kind != PlainMember::string) return false;
-        member = plainText(found->bytes);
+        member = plainText(*found);
     } else if constexpr (F::rule == Rule::dateTime) {
         if (none || found->kind != PlainMember::string) return false;
         member = DateTime::parse(found->bytes, key);

@@ -2,6 +2,7 @@
 
 #include "foundation/utf8.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -10,7 +11,8 @@ namespace kelvaro::json::plain {
 namespace {
 
 // Eight bytes at a time: whether any is a quote, a backslash, a control character or beyond
-// ASCII (each such byte sets the high bit of its lane).
+// ASCII. The first such byte sets the high bit of its lane, and no lane below it is set.
+static_assert(std::endian::native == std::endian::little);
 constexpr std::uint64_t kLanes = 0x0101010101010101ULL;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 
@@ -33,7 +35,11 @@ bool scanString(Cursor& at, std::string_view& bytes, bool* ascii) {
         while (at.end - q >= 8) {
             std::uint64_t eight;
             std::memcpy(&eight, q, 8);
-            if (specialBytes(eight) != 0) break;
+            if (const std::uint64_t special = specialBytes(eight); special != 0) {
+                // The lowest lane marked is the first such byte (little-endian lanes).
+                q += std::countr_zero(special) / 8;
+                break;
+            }
             q += 8;
         }
         if (q == at.end) return false;

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -368,15 +369,20 @@ KelvaroEventConversionError unmatchedTag(const value* tag) {
 }
 
 // The members of an event written plainly (see plain_event_text.h), as scanned from its text.
+// Set as each is scanned: an event's table of them is not cleared first.
 struct PlainMember {
     enum Kind : std::uint8_t { string, null, integer, stringList } kind;
     std::string_view key;
-    std::string_view bytes;      // a string
-    bool ascii = false;          // and whether its bytes are all ASCII
-    std::int64_t number = 0;     // an integer
-    std::uint8_t firstItem = 0;  // a list: its strings among the items
-    std::uint8_t items = 0;
+    std::string_view bytes;  // a string
+    bool ascii;              // and whether its bytes are all ASCII
+    std::int64_t number;     // an integer
+    std::uint8_t firstItem;  // a list: its strings among the items
+    std::uint8_t items;
 };
+
+bool sameKey(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
+}
 
 class PlainMembers {
 public:
@@ -400,7 +406,7 @@ public:
                                            63);
             if ((_keyMarks & mark) != 0) {
                 for (std::size_t i = 0; i < _count; ++i)
-                    if (_members[i].key == member.key) return false;
+                    if (sameKey(_members[i].key, member.key)) return false;
             }
             _keyMarks |= mark;
             if (!_scanValue(at, member)) return false;
@@ -410,9 +416,9 @@ public:
     }
 
     const PlainMember* find(std::string_view key) {
-        if (_next < _count && _members[_next].key == key) return &_members[_next++];
+        if (_next < _count && sameKey(_members[_next].key, key)) return &_members[_next++];
         for (std::size_t i = 0; i < _count; ++i) {
-            if (_members[i].key != key) continue;
+            if (!sameKey(_members[i].key, key)) continue;
             _next = i + 1;
             return &_members[i];
         }

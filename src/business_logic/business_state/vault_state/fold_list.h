@@ -1,7 +1,8 @@
 #pragma once
 // The working list of a fold: records in fold order with an index by key, so that each
-// event of a long log finds the records it changes without scanning the list. Removed
-// records leave an empty slot until the list is taken, which keeps the order of the others.
+// event of a long log finds the records it changes without scanning the list (the records of
+// one key are chained from the first to the last). Removed records leave an empty slot until
+// the list is taken, which keeps the order of the others.
 // While a journal is open, each change records how to undo it, so that a fold kept from one
 // rebuild to the next can take back what it folded last over the part it keeps.
 
@@ -12,7 +13,6 @@
 #include <functional>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,44 +32,58 @@ template <class Key, class T>
 class FoldList {
 public:
     void append(const Key& key, T value) {
-        _positions[key].append(static_cast<qsizetype>(_slots.size()));
+        const std::size_t hash = FoldKeyHash{}(key);
+        const auto position = static_cast<qsizetype>(_slots.size());
         _slots.push_back({key, std::move(value)});
+        if (Head* head = _find(key, hash)) {
+            _slots[std::size_t(head->last)].next = position;
+            head->last = position;
+        } else {
+            _insertHead({hash, position, position});
+        }
         if (_journaling) _journal.push_back({.kind = Undo::appended, .key = key});
     }
 
     // Every record with that key.
     void removeAll(const Key& key) {
-        const auto found = _positions.find(key);
-        if (found == _positions.end()) return;
+        Head* head = _find(key, FoldKeyHash{}(key));
+        if (head == nullptr) return;
         if (_journaling) {
-            Undo undo{.kind = Undo::removed, .key = key, .positions = found->second};
-            undo.values.reserve(std::size_t(found->second.size()));
-            for (qsizetype position : found->second) undo.values.push_back(std::move(*_slots[position].value));
+            Undo undo{.kind = Undo::removed, .key = key};
+            for (qsizetype position = head->first; position != kNone; position = _slots[std::size_t(position)].next) {
+                undo.positions.append(position);
+                undo.values.push_back(std::move(*_slots[std::size_t(position)].value));
+            }
             _journal.push_back(std::move(undo));
         }
-        for (qsizetype position : found->second) _slots[position].value.reset();
-        _positions.erase(found);
+        // The records keep their links: a rollback puts the same chain back.
+        for (qsizetype position = head->first; position != kNone; position = _slots[std::size_t(position)].next)
+            _slots[std::size_t(position)].value.reset();
+        head->first = kTakenBack;
+        --_liveHeads;
     }
 
     // Replaces every record with that key, in place, by update(record).
     template <class F>
     void updateAll(const Key& key, F&& update) {
-        const auto found = _positions.find(key);
-        if (found == _positions.end()) return;
-        for (qsizetype position : found->second) _replace(position, update(std::as_const(*_slots[position].value)));
+        const Head* head = _find(key, FoldKeyHash{}(key));
+        if (head == nullptr) return;
+        for (qsizetype position = head->first; position != kNone; position = _slots[std::size_t(position)].next)
+            _replace(position, update(std::as_const(*_slots[std::size_t(position)].value)));
     }
 
-    bool contains(const Key& key) const { return _positions.contains(key); }
+    bool contains(const Key& key) const { return _find(key, FoldKeyHash{}(key)) != nullptr; }
     const T* first(const Key& key) const {
-        const auto found = _positions.find(key);
-        return found == _positions.end() ? nullptr : &*_slots[found->second.front()].value;
+        const Head* head = _find(key, FoldKeyHash{}(key));
+        return head == nullptr ? nullptr : &*_slots[std::size_t(head->first)].value;
     }
 
     // As a map: a present key keeps its place and takes the new value.
     void assign(const Key& key, T value) {
-        const auto found = _positions.find(key);
-        if (found == _positions.end()) return append(key, std::move(value));
-        for (qsizetype position : found->second) _replace(position, value);
+        const Head* head = _find(key, FoldKeyHash{}(key));
+        if (head == nullptr) return append(key, std::move(value));
+        for (qsizetype position = head->first; position != kNone; position = _slots[std::size_t(position)].next)
+            _replace(position, value);
     }
 
     // Changes from now on are recorded.
@@ -79,19 +93,27 @@ public:
         for (auto undo = _journal.rbegin(); undo != _journal.rend(); ++undo) {
             switch (undo->kind) {
                 case Undo::appended: {
+                    const auto position = static_cast<qsizetype>(_slots.size() - 1);
+                    Head* head = _find(undo->key, FoldKeyHash{}(undo->key));
+                    if (head->first == position) {
+                        head->first = kTakenBack;
+                        --_liveHeads;
+                    } else {
+                        qsizetype before = head->first;
+                        while (_slots[std::size_t(before)].next != position) before = _slots[std::size_t(before)].next;
+                        _slots[std::size_t(before)].next = kNone;
+                        head->last = before;
+                    }
                     _slots.pop_back();
-                    const auto found = _positions.find(undo->key);
-                    found->second.removeLast();
-                    if (found->second.isEmpty()) _positions.erase(found);
                     break;
                 }
                 case Undo::removed:
                     for (qsizetype i = 0; i < undo->positions.size(); ++i)
-                        _slots[undo->positions[i]].value = std::move(undo->values[std::size_t(i)]);
-                    _positions[undo->key] = std::move(undo->positions);
+                        _slots[std::size_t(undo->positions[i])].value = std::move(undo->values[std::size_t(i)]);
+                    _insertHead({FoldKeyHash{}(undo->key), undo->positions.front(), undo->positions.back()});
                     break;
                 case Undo::replaced:
-                    _slots[undo->position].value = std::move(undo->values.front());
+                    _slots[std::size_t(undo->position)].value = std::move(undo->values.front());
                     break;
             }
         }
@@ -114,7 +136,8 @@ public:
         for (auto& slot : _slots)
             if (slot.value) kept.push_back(std::move(*slot.value));
         _slots.clear();
-        _positions.clear();
+        _heads.clear();
+        _usedHeads = _liveHeads = 0;
         return kept;
     }
 
@@ -126,9 +149,21 @@ public:
     }
 
 private:
+    // Positions in the list; a head's first position may also tell a free or taken-back head.
+    static constexpr qsizetype kNone = -1;
+    static constexpr qsizetype kFree = -1;
+    static constexpr qsizetype kTakenBack = -2;
+
     struct Slot {
         Key key;
         std::optional<T> value;  // none once removed
+        qsizetype next = kNone;  // the next record with that key
+    };
+    // The records of one key: a chain through the slots, from the first to the last.
+    struct Head {
+        std::size_t hash = 0;
+        qsizetype first = kFree;
+        qsizetype last = kNone;
     };
     struct Undo {
         enum Kind { appended, removed, replaced } kind;
@@ -138,6 +173,38 @@ private:
         // The records removed, at positions; the record replaced at position.
         std::vector<T> values{};
     };
+
+    // The key's head, none when no record has that key. The index of keys is one flat table with
+    // linear probing: a long log costs no allocation per key, to make or to free.
+    Head* _find(const Key& key, std::size_t hash) { return const_cast<Head*>(std::as_const(*this)._find(key, hash)); }
+    const Head* _find(const Key& key, std::size_t hash) const {
+        if (_heads.empty()) return nullptr;
+        const std::size_t mask = _heads.size() - 1;
+        for (std::size_t i = hash & mask; _heads[i].first != kFree; i = (i + 1) & mask) {
+            const Head& head = _heads[i];
+            if (head.first >= 0 && head.hash == hash && _slots[std::size_t(head.first)].key == key) return &head;
+        }
+        return nullptr;
+    }
+
+    void _insertHead(const Head& head) {
+        // At most half full, taken-back heads included, so that a search soon meets a free one.
+        if (2 * (_usedHeads + 1) > _heads.size()) {
+            std::size_t size = 64;
+            while (size < 4 * (_liveHeads + 1)) size *= 2;
+            std::vector<Head> old(size);
+            old.swap(_heads);
+            _usedHeads = _liveHeads = 0;
+            for (const Head& kept : old)
+                if (kept.first >= 0) _insertHead(kept);
+        }
+        const std::size_t mask = _heads.size() - 1;
+        std::size_t i = head.hash & mask;
+        while (_heads[i].first != kFree) i = (i + 1) & mask;
+        _heads[i] = head;
+        ++_usedHeads;
+        ++_liveHeads;
+    }
 
     void _replace(qsizetype position, T value) {
         std::optional<T>& slot = _slots[std::size_t(position)].value;
@@ -150,7 +217,8 @@ private:
     }
 
     std::vector<Slot> _slots;
-    std::unordered_map<Key, QVarLengthArray<qsizetype, 1>, FoldKeyHash> _positions;
+    std::vector<Head> _heads;
+    std::size_t _usedHeads = 0, _liveHeads = 0;
     bool _journaling = false;
     std::vector<Undo> _journal;
 };

@@ -6,6 +6,8 @@
 // While a journal is open, each change records how to undo it, so that a fold kept from one
 // rebuild to the next can take back what it folded last over the part it keeps.
 
+#include "business_logic/business_state/vault_state/probe_table.h"
+
 #include <QString>
 #include <QVarLengthArray>
 
@@ -39,7 +41,7 @@ public:
             _slots[std::size_t(head->last)].next = position;
             head->last = position;
         } else {
-            _insertHead({hash, position, position});
+            _heads.insert({hash, position, position});
         }
         if (_journaling) _journal.push_back({.kind = Undo::appended, .key = key});
     }
@@ -59,8 +61,7 @@ public:
         // The records keep their links: a rollback puts the same chain back.
         for (qsizetype position = head->first; position != kNone; position = _slots[std::size_t(position)].next)
             _slots[std::size_t(position)].value.reset();
-        head->first = kTakenBack;
-        --_liveHeads;
+        _heads.takeBack(*head);
     }
 
     // Replaces every record with that key, in place, by update(record).
@@ -96,8 +97,7 @@ public:
                     const auto position = static_cast<qsizetype>(_slots.size() - 1);
                     Head* head = _find(undo->key, FoldKeyHash{}(undo->key));
                     if (head->first == position) {
-                        head->first = kTakenBack;
-                        --_liveHeads;
+                        _heads.takeBack(*head);
                     } else {
                         qsizetype before = head->first;
                         while (_slots[std::size_t(before)].next != position) before = _slots[std::size_t(before)].next;
@@ -110,7 +110,7 @@ public:
                 case Undo::removed:
                     for (qsizetype i = 0; i < undo->positions.size(); ++i)
                         _slots[std::size_t(undo->positions[i])].value = std::move(undo->values[std::size_t(i)]);
-                    _insertHead({FoldKeyHash{}(undo->key), undo->positions.front(), undo->positions.back()});
+                    _heads.insert({FoldKeyHash{}(undo->key), undo->positions.front(), undo->positions.back()});
                     break;
                 case Undo::replaced:
                     _slots[std::size_t(undo->position)].value = std::move(undo->values.front());
@@ -137,7 +137,6 @@ public:
             if (slot.value) kept.push_back(std::move(*slot.value));
         _slots.clear();
         _heads.clear();
-        _usedHeads = _liveHeads = 0;
         return kept;
     }
 
@@ -164,6 +163,9 @@ private:
         std::size_t hash = 0;
         qsizetype first = kFree;
         qsizetype last = kNone;
+        static bool isFree(const Head& head) { return head.first == kFree; }
+        static bool isLive(const Head& head) { return head.first >= 0; }
+        static void takeBack(Head& head) { head.first = kTakenBack; }
     };
     struct Undo {
         enum Kind { appended, removed, replaced } kind;
@@ -174,36 +176,12 @@ private:
         std::vector<T> values{};
     };
 
-    // The key's head, none when no record has that key. The index of keys is one flat table with
-    // linear probing: a long log costs no allocation per key, to make or to free.
-    Head* _find(const Key& key, std::size_t hash) { return const_cast<Head*>(std::as_const(*this)._find(key, hash)); }
-    const Head* _find(const Key& key, std::size_t hash) const {
-        if (_heads.empty()) return nullptr;
-        const std::size_t mask = _heads.size() - 1;
-        for (std::size_t i = hash & mask; _heads[i].first != kFree; i = (i + 1) & mask) {
-            const Head& head = _heads[i];
-            if (head.first >= 0 && head.hash == hash && _slots[std::size_t(head.first)].key == key) return &head;
-        }
-        return nullptr;
+    // The key's head, none when no record has that key.
+    Head* _find(const Key& key, std::size_t hash) {
+        return _heads.find(hash, [&](const Head& head) { return _slots[std::size_t(head.first)].key == key; });
     }
-
-    void _insertHead(const Head& head) {
-        // At most half full, taken-back heads included, so that a search soon meets a free one.
-        if (2 * (_usedHeads + 1) > _heads.size()) {
-            std::size_t size = 64;
-            while (size < 4 * (_liveHeads + 1)) size *= 2;
-            std::vector<Head> old(size);
-            old.swap(_heads);
-            _usedHeads = _liveHeads = 0;
-            for (const Head& kept : old)
-                if (kept.first >= 0) _insertHead(kept);
-        }
-        const std::size_t mask = _heads.size() - 1;
-        std::size_t i = head.hash & mask;
-        while (_heads[i].first != kFree) i = (i + 1) & mask;
-        _heads[i] = head;
-        ++_usedHeads;
-        ++_liveHeads;
+    const Head* _find(const Key& key, std::size_t hash) const {
+        return _heads.find(hash, [&](const Head& head) { return _slots[std::size_t(head.first)].key == key; });
     }
 
     void _replace(qsizetype position, T value) {
@@ -217,8 +195,7 @@ private:
     }
 
     std::vector<Slot> _slots;
-    std::vector<Head> _heads;
-    std::size_t _usedHeads = 0, _liveHeads = 0;
+    ProbeTable<Head> _heads;
     bool _journaling = false;
     std::vector<Undo> _journal;
 };

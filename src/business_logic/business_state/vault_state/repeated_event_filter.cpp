@@ -3,7 +3,6 @@
 
 #include <QHash>
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <type_traits>
@@ -46,62 +45,24 @@ std::optional<std::size_t> identityOf(const KelvaroEvent& event) {
         event.variant());
 }
 
-// Marks an entry whose event was taken back: searches go on past it.
-const KelvaroEvent* takenBack() {
-    static const char mark = 0;
-    return reinterpret_cast<const KelvaroEvent*>(&mark);
-}
-
 }  // namespace
 
 bool RepeatedEventFilter::isRepeat(const KelvaroEvent& event) {
     const auto identity = identityOf(event);
     if (!identity) return false;
-    const std::size_t mask = _seen.size() - 1;
-    if (!_seen.empty()) {
-        for (std::size_t slot = *identity & mask; _seen[slot].event != nullptr; slot = (slot + 1) & mask) {
-            const Entry& entry = _seen[slot];
-            if (entry.identity == *identity && entry.event != takenBack() && *entry.event == event) return true;
-        }
-    }
-    _insert(*identity, &event);
+    if (_seen.find(*identity, [&](const Entry& entry) { return *entry.event == event; })) return true;
+    _seen.insert({*identity, &event});
     if (_journaling) _journal.emplace_back(*identity, &event);
     return false;
 }
 
-void RepeatedEventFilter::_insert(std::size_t identity, const KelvaroEvent* event) {
-    // At most half full, entries taken back included, so that a search ends soon on a free one.
-    if (2 * (_used + 1) > _seen.size()) {
-        std::size_t size = 64;
-        while (size < 4 * (_live + 1)) size *= 2;
-        std::vector<Entry> old(size);
-        old.swap(_seen);
-        _used = _live = 0;
-        for (const Entry& entry : old)
-            if (entry.event != nullptr && entry.event != takenBack()) _insert(entry.identity, entry.event);
-    }
-    const std::size_t mask = _seen.size() - 1;
-    std::size_t slot = identity & mask;
-    while (_seen[slot].event != nullptr) slot = (slot + 1) & mask;
-    _seen[slot] = {identity, event};
-    ++_used;
-    ++_live;
-}
-
-void RepeatedEventFilter::_erase(std::size_t identity, const KelvaroEvent* event) {
-    if (_seen.empty()) return;
-    const std::size_t mask = _seen.size() - 1;
-    for (std::size_t slot = identity & mask; _seen[slot].event != nullptr; slot = (slot + 1) & mask) {
-        if (_seen[slot].event != event || _seen[slot].identity != identity) continue;
-        _seen[slot].event = takenBack();
-        --_live;
-        return;
-    }
-}
-
 void RepeatedEventFilter::rollBack() {
     // By address alone: the events themselves may be gone.
-    for (auto undo = _journal.rbegin(); undo != _journal.rend(); ++undo) _erase(undo->first, undo->second);
+    for (auto undo = _journal.rbegin(); undo != _journal.rend(); ++undo) {
+        const KelvaroEvent* event = undo->second;
+        if (Entry* entry = _seen.find(undo->first, [&](const Entry& e) { return e.event == event; }))
+            _seen.takeBack(*entry);
+    }
     _journal.clear();
     _journaling = false;
 }

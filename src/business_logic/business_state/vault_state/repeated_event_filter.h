@@ -5,6 +5,7 @@
 // (a contact named "Bob" again, a backup cancelled and asked for again) are never taken for
 // copies; nor is an event that only shares an id or a date with an earlier one.
 
+#include "business_logic/business_state/vault_state/probe_table.h"
 #include "business_logic/external_models/events/event_variant.h"
 
 #include <cstddef>
@@ -24,18 +25,20 @@ public:
     void rollBack();
 
 private:
-    // By a hash of the kind, the element (or device) and the date: equal events share it. One
-    // flat table with linear probing, a free entry holding no event: a log of tens of
-    // thousands of events costs no allocation apiece, to make or to free.
+    // By a hash of the kind, the element (or device) and the date: equal events share it.
     struct Entry {
-        std::size_t identity = 0;
+        std::size_t hash = 0;
         const KelvaroEvent* event = nullptr;
+        static bool isFree(const Entry& entry) { return entry.event == nullptr; }
+        static bool isLive(const Entry& entry) { return entry.event != nullptr && entry.event != takenBack(); }
+        static void takeBack(Entry& entry) { entry.event = takenBack(); }
+        // Marks an entry whose event was taken back.
+        static const KelvaroEvent* takenBack() {
+            static const char mark = 0;
+            return reinterpret_cast<const KelvaroEvent*>(&mark);
+        }
     };
-    std::vector<Entry> _seen;
-    // Entries holding an event, and those plus the ones taken back.
-    std::size_t _live = 0, _used = 0;
-    void _insert(std::size_t identity, const KelvaroEvent* event);
-    void _erase(std::size_t identity, const KelvaroEvent* event);
+    ProbeTable<Entry> _seen;
     bool _journaling = false;
     std::vector<std::pair<std::size_t, const KelvaroEvent*>> _journal;
 };

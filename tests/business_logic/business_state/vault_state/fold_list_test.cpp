@@ -63,7 +63,9 @@ TEST(FoldList, ManyKeysSurviveARollback) {
     for (int i = 0; i < 6000; ++i) {
         SCOPED_TRACE(i);
         ASSERT_EQ(list.contains(key(i)), i < 3000);
-        if (i < 3000) EXPECT_EQ(*list.first(key(i)), i);
+        if (i < 3000) {
+            EXPECT_EQ(*list.first(key(i)), i);
+        }
     }
     EXPECT_EQ(list.values().size(), 3000u);
 }

@@ -10,7 +10,6 @@
 
 #include <array>
 #include <exception>
-#include <limits>
 #include <utility>
 #include <vector>
 

@@ -104,6 +104,14 @@ function(kelvaro_test)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} kelvaro_test_support GTest::gmock)
   kelvaro_path_definitions(${ARG_NAME} KELVARO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   kelvaro_warnings(${ARG_NAME})
+  # Batches of eight, as the libraries. A source that sets a clone-path definition compiles alone
+  # (CMake keeps sources with their own definitions out of the batches), so it still hits ccache.
+  set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD ${KELVARO_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
+  if(KELVARO_UNITY_BUILD)
+    # In a batch every source is an included file, where GCC flags each test deriving from its
+    # file's fixture in an anonymous namespace, as it would in a header.
+    target_compile_options(${ARG_NAME} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(kelvaro_gui IN_LIST ARG_DEPS OR kelvaro_app IN_LIST ARG_DEPS)
     kelvaro_pch(${ARG_NAME} WIDGETS TEST)
   else()

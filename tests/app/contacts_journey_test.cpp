@@ -26,7 +26,7 @@
 namespace kelvaro::testing {
 namespace {
 
-const QString kNewPassword = QStringLiteral("Battery-Staple-77");
+const QString kContactsNewPassword = QStringLiteral("Battery-Staple-77");
 
 ContactListView* contactsTab(RunningProgram& p) {
     auto* screen = p.current<VaultScreen>();
@@ -221,7 +221,7 @@ QCoro::Task<std::optional<QString>> typePassword(PasswordCheck check) {
 }
 
 QCoro::Task<std::optional<QString>> chooseNewPassword() {
-    co_return kNewPassword;
+    co_return kContactsNewPassword;
 }
 
 TEST(ContactsJourney, InviteAcceptEntrustAndRestoreWithTheContactsCodes) {

@@ -258,7 +258,7 @@ void expandAccount(RunningProgram& p) {
     ASSERT_TRUE(spinUntil([&] { return list->expandedWidget() != nullptr; }));
 }
 
-void openVaultSettings(RunningProgram& p) {
+void goToVaultSettings(RunningProgram& p) {
     unlock(p);
     QTest::mouseClick(p.current<VaultScreen>()->settingsButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return p.current<VaultSettingsScreen>() != nullptr; }));
@@ -305,10 +305,10 @@ const std::vector<Place>& places() {
              QTest::keyClicks(form->titleField(), QStringLiteral("Blog"));
              QTest::keyClicks(form->passwordField(), QStringLiteral("typed-Secret-7"));
          }},
-        {"vault settings", openVaultSettings},
+        {"vault settings", goToVaultSettings},
         {"vault password",
          [](RunningProgram& p) {
-             openVaultSettings(p);
+             goToVaultSettings(p);
              p.current<VaultSettingsScreen>()->passwordRow()->tap();
              settle();
          }},

@@ -23,6 +23,7 @@
 
 namespace kelvaro {
 namespace {
+namespace contacts_screenshots_test {
 
 ContactPtr sample(const char* name, bool pending, bool myData, bool hisData, bool myPassword, bool hisPassword) {
     return std::make_shared<const TrustedContactState>(
@@ -206,5 +207,6 @@ const ScreenshotRegistration deactivation(QStringLiteral("contacts-forgotten-dea
     return app;
 });
 
+}  // namespace contacts_screenshots_test
 }  // namespace
 }  // namespace kelvaro

@@ -12,6 +12,7 @@
 
 namespace kelvaro::testing {
 namespace {
+namespace contacts_test {
 
 struct Flags {
     bool pending = false;
@@ -485,5 +486,6 @@ TEST(ForgottenPasswordConfig, BodyFollowsConfirmedContactsAndThePickerSeesOnlyCa
     EXPECT_EQ(toasts, QStringList{"Cannot deactivate forgotten password procedure: An error occured."});
 }
 
+}  // namespace contacts_test
 }  // namespace
 }  // namespace kelvaro::testing

@@ -17,6 +17,7 @@
 
 namespace kelvaro {
 namespace {
+namespace devices_screenshots {
 
 const DateTime kNow = DateTime::local(2026, 3, 10, 15, 0);
 
@@ -239,5 +240,6 @@ const ScreenshotRegistration proRevokeThisOnly(QStringLiteral("devices-pro-revok
     return std::move(shown.app);
 });
 
+}  // namespace devices_screenshots
 }  // namespace
 }  // namespace kelvaro

@@ -13,6 +13,7 @@
 
 namespace kelvaro::testing {
 namespace {
+namespace devices_view_models_test {
 
 const DateTime kNow = DateTime::local(2026, 1, 15, 12, 0);
 
@@ -388,5 +389,6 @@ TEST(ConnectNewDeviceViewModel, LeavingEndsAsTheStorySaysWithItsToast) {
     }
 }
 
+}  // namespace devices_view_models_test
 }  // namespace
 }  // namespace kelvaro::testing

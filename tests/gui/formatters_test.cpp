@@ -9,6 +9,7 @@
 
 namespace kelvaro {
 namespace {
+namespace formatters_test {
 
 // "|" marks the caret in the tables below.
 TextValue v(const QString& marked) {
@@ -140,5 +141,6 @@ TEST(Formatters, FieldFormatsWhatTheUserTypesAndPastes) {
     EXPECT_EQ(field.cursorPosition(), 5);
 }
 
+}  // namespace formatters_test
 }  // namespace
 }  // namespace kelvaro

@@ -22,6 +22,7 @@
 
 namespace kelvaro {
 namespace {
+namespace pairing_pages_test {
 
 using namespace testing;
 
@@ -468,5 +469,6 @@ TEST(OnBoardBiometry, TheReminderFollowsTheChoiceAndCloseChangesNothing) {
     EXPECT_EQ(setups, 0);
 }
 
+}  // namespace pairing_pages_test
 }  // namespace
 }  // namespace kelvaro

@@ -19,6 +19,7 @@
 
 namespace kelvaro {
 namespace {
+namespace pro_setup_test {
 
 using namespace testing;
 
@@ -330,5 +331,6 @@ TEST(EmailConfirmation, AnotherEmailEmptiesTheCodeAndItsFailuresShowUnderTheFiel
     EXPECT_EQ(screen.viewModel().state().email, QString());
 }
 
+}  // namespace pro_setup_test
 }  // namespace
 }  // namespace kelvaro

@@ -15,7 +15,7 @@
 namespace kelvaro {
 
 namespace {
-constexpr int kPadding = 24;
+constexpr int kAlertPadding = 24;
 constexpr int kMaxWidth = 560;
 }  // namespace
 
@@ -29,7 +29,7 @@ AlertFrame::AlertFrame(QWidget* parent) : QWidget(parent) {
 
     _header = new QWidget(this);
     auto* headerColumn = new QVBoxLayout(_header);
-    headerColumn->setContentsMargins(kPadding, kPadding, kPadding, 0);
+    headerColumn->setContentsMargins(kAlertPadding, kAlertPadding, kAlertPadding, 0);
     _title = new QLabel(_header);
     _title->setWordWrap(true);
     _title->setTextFormat(Qt::PlainText);
@@ -46,7 +46,7 @@ AlertFrame::AlertFrame(QWidget* parent) : QWidget(parent) {
 
     _body = new QWidget();
     auto* column = new QVBoxLayout(_body);
-    column->setContentsMargins(kPadding, kPadding, kPadding, 8);
+    column->setContentsMargins(kAlertPadding, kAlertPadding, kAlertPadding, 8);
     _content = new QVBoxLayout();
     _content->setSpacing(8);
     column->addLayout(_content);
@@ -66,7 +66,7 @@ AlertFrame::AlertFrame(QWidget* parent) : QWidget(parent) {
 void AlertFrame::setTitle(std::function<QString()> title) {
     _header->show();
     // Under a title the content starts closer.
-    _body->layout()->setContentsMargins(kPadding, 16, kPadding, 8);
+    _body->layout()->setContentsMargins(kAlertPadding, 16, kAlertPadding, 8);
     bindText(_title, std::move(title));
 }
 

@@ -13,8 +13,8 @@ namespace kelvaro {
 
 namespace {
 
-constexpr int kMargin = 8;
-constexpr int kGap = 64;
+constexpr int kErrorPageMargin = 8;
+constexpr int kErrorPageGap = 64;
 const QColor kErrorColour(0xB0, 0x00, 0x20);
 
 QLabel* makeLabel(QWidget* parent, bool isError) {
@@ -47,13 +47,13 @@ StartErrorPage::StartErrorPage(StartErrorPageModel* model, QWidget* parent) : QW
     auto* column = new QWidget(scroll);
     column->setPalette(background);
     auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    layout->setContentsMargins(kErrorPageMargin, kErrorPageMargin, kErrorPageMargin, kErrorPageMargin);
     layout->addStretch(1);
     _message = makeLabel(column, false);
     _error = makeLabel(column, true);
     _stackTrace = makeLabel(column, true);
     layout->addWidget(_message);
-    layout->addSpacing(kGap);
+    layout->addSpacing(kErrorPageGap);
     layout->addWidget(_error);
     layout->addWidget(_stackTrace);
     layout->addStretch(1);

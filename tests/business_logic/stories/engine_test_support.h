@@ -40,6 +40,11 @@ bool spinUntil(F condition) {
     return condition();
 }
 
+// A page's yes-or-no answer, given at once.
+inline QCoro::Task<bool> answer(bool value) {
+    co_return value;
+}
+
 inline KelvaroEvent accountCreation(const QString& id, const QString& password) {
     InternetAccountCreationEvent event;
     event.elId = id;

@@ -10,6 +10,7 @@
 
 namespace kelvaro {
 namespace {
+namespace create_master_password_test {
 
 struct Closed {
     std::vector<QString> passwords;
@@ -121,5 +122,6 @@ TEST(CreateMasterPassword, TheProposalIsSixWordsOfTheLanguagesListAndTheEstimato
     EXPECT_LT(model.estimate(QStringLiteral("Kelvaro")).score, 2);
 }
 
+}  // namespace create_master_password_test
 }  // namespace
 }  // namespace kelvaro

@@ -32,6 +32,7 @@
 
 namespace kelvaro {
 namespace {
+namespace page_back_test {
 
 using namespace testing;
 
@@ -160,5 +161,6 @@ TEST(PageBack, LeavingTheMasterPasswordPageAnswersNothing) {
     EXPECT_EQ(*answer->value, std::nullopt);
 }
 
+}  // namespace page_back_test
 }  // namespace
 }  // namespace kelvaro

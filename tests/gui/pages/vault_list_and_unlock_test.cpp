@@ -22,6 +22,7 @@
 
 namespace kelvaro {
 namespace {
+namespace vault_list_and_unlock_test {
 
 using namespace testing;
 
@@ -317,11 +318,13 @@ TEST(UnlockPasswordDialog, ABlockedTryCountsDownWithContinueDisabledThenAllowsTh
     EXPECT_EQ(*answer->value, std::optional<QString>(QStringLiteral("typed")));
 }
 
+}  // namespace vault_list_and_unlock_test
 }  // namespace
 }  // namespace kelvaro
 
 namespace kelvaro {
 namespace {
+namespace vault_list_and_unlock_test {
 
 using namespace testing;
 
@@ -421,5 +424,6 @@ TEST(ChooseVaultToUnlock, ANewerPageReplacesTheOldOneWithoutRunningItsActions) {
     EXPECT_EQ(f.log, (std::vector<QString>{QStringLiteral("cancel")}));
 }
 
+}  // namespace vault_list_and_unlock_test
 }  // namespace
 }  // namespace kelvaro

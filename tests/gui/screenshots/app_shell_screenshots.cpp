@@ -22,6 +22,7 @@
 
 namespace kelvaro {
 namespace {
+namespace app_shell_screenshots {
 
 std::unique_ptr<App> plainWindow() { return screenshotWindow(); }
 
@@ -120,5 +121,6 @@ const ScreenshotRegistration trayMenu(QStringLiteral("tray-menu"), [] {
     return app;
 });
 
+}  // namespace app_shell_screenshots
 }  // namespace
 }  // namespace kelvaro

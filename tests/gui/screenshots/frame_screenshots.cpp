@@ -20,6 +20,7 @@
 
 namespace kelvaro {
 namespace {
+namespace frame_screenshots {
 
 std::unique_ptr<App> window(Observable<LoadingState>** loadingOut = nullptr) { return screenshotWindow(loadingOut); }
 
@@ -127,5 +128,6 @@ const ScreenshotRegistration pdfShown(QStringLiteral("document"), [] {
     return app;
 });
 
+}  // namespace frame_screenshots
 }  // namespace
 }  // namespace kelvaro

@@ -20,6 +20,7 @@
 
 namespace kelvaro {
 namespace {
+namespace pairing_screenshots {
 
 const QString kCode = QStringLiteral("Xk4PqR7a-mN2vB8cZ-t5Lw9YhE");
 
@@ -149,5 +150,6 @@ const ScreenshotRegistration biometryFailed(QStringLiteral("onboard-biometry-fai
     return app;
 });
 
+}  // namespace pairing_screenshots
 }  // namespace
 }  // namespace kelvaro

@@ -17,6 +17,7 @@
 
 namespace kelvaro {
 namespace {
+namespace pro_setup_screenshots {
 
 // Owns what the pages of one shot observe, for as long as its window lives.
 struct ProShotState {
@@ -158,5 +159,6 @@ const ScreenshotRegistration confirmationRevoked(QStringLiteral("pro-setup-email
     return confirmationShot(QStringLiteral("12345678"), [](auto& cb) { cb.onUnexpectedError(); });
 });
 
+}  // namespace pro_setup_screenshots
 }  // namespace
 }  // namespace kelvaro

@@ -26,6 +26,7 @@
 
 namespace kelvaro {
 namespace {
+namespace vault_list_screenshots {
 
 // Owns what the pages of one screenshot observe, for as long as its window lives.
 struct ShotState {
@@ -319,5 +320,6 @@ const ScreenshotRegistration chooseVault(QStringLiteral("choose-vault-to-unlock"
     return app;
 });
 
+}  // namespace vault_list_screenshots
 }  // namespace
 }  // namespace kelvaro

@@ -13,6 +13,7 @@
 
 namespace kelvaro {
 namespace {
+namespace app_links_test {
 
 using testing::ScopedRecordingReporter;
 
@@ -180,5 +181,6 @@ TEST_F(KelvaroAppLinksTest, AFailingHandlerIsReportedAsTheDispatch) {
     EXPECT_EQ(reporter->reports[0].storyName, "_handleAppLink");
 }
 
+}  // namespace app_links_test
 }  // namespace
 }  // namespace kelvaro

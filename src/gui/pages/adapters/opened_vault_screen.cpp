@@ -31,7 +31,7 @@ namespace kelvaro {
 
 namespace {
 
-void push(Page* page) {
+void pushVaultPage(Page* page) {
     if (auto* navigator = Navigator::key())
         navigator->push(page);
     else
@@ -95,7 +95,7 @@ VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScre
 
     CredentialPagePorts pages;
     pages.pushInternetAccountCreation = [form] {
-        push(new InternetAccountCreationScreen(internetAccountScreenDependencies(form)));
+        pushVaultPage(new InternetAccountCreationScreen(internetAccountScreenDependencies(form)));
     };
     pages.pushImportCredentials = services.openImport;
     pages.selectionMode = true;
@@ -109,13 +109,13 @@ VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScre
         const auto vault = env ? env->roots->currentVault.value() : std::nullopt;
         if (!vault) return;
         if (vault->isPro)
-            push(makeProSharedVaultInfosScreen(env, std::move(elementId), std::move(elementName), timers));
+            pushVaultPage(makeProSharedVaultInfosScreen(env, std::move(elementId), std::move(elementName), timers));
         else
-            push(makePersoSharedVaultInfosScreen(env, std::move(elementId), std::move(elementName)));
+            pushVaultPage(makePersoSharedVaultInfosScreen(env, std::move(elementId), std::move(elementName)));
     };
     const SecureCodeScreenDependencies codes = secureCodeScreenDependencies(env, form.backToVaultScreen);
     pages.pushSecureCodeCreation = [codes, picker = form.folderPicker] {
-        push(new SecureCodeCreationScreen(codes, picker));
+        pushVaultPage(new SecureCodeCreationScreen(codes, picker));
     };
     const ConnectorPageDependencies connectors =
         connectorPageDependencies(env, services.elementServices.urlLauncher, form.backToVaultScreen);
@@ -124,14 +124,14 @@ VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScre
         if (!element) return;
         switch (element->kind()) {
             case CredentialKind::internetAccount:
-                push(new InternetAccountEditionScreen(internetAccountScreenDependencies(form), element->id));
+                pushVaultPage(new InternetAccountEditionScreen(internetAccountScreenDependencies(form), element->id));
                 return;
             case CredentialKind::secureCode:
-                push(new SecureCodeEditionScreen(codes, element->id));
+                pushVaultPage(new SecureCodeEditionScreen(codes, element->id));
                 return;
             case CredentialKind::connectorAccount:
                 if (auto account = std::dynamic_pointer_cast<const ConnectorAccountState>(element))
-                    push(new EditConnectorAccountScreen(std::move(account), connectors));
+                    pushVaultPage(new EditConnectorAccountScreen(std::move(account), connectors));
                 return;
             case CredentialKind::folder:
                 return;

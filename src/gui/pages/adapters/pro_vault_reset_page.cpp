@@ -10,7 +10,7 @@ namespace kelvaro {
 
 namespace {
 
-QCoro::Task<std::optional<QString>> chooseNewPassword(std::weak_ptr<ProgramPages> weak) {
+QCoro::Task<std::optional<QString>> chooseResetPassword(std::weak_ptr<ProgramPages> weak) {
     auto pages = weak.lock();
     auto* navigator = Navigator::key();
     if (!pages || !navigator) co_return std::nullopt;
@@ -25,7 +25,7 @@ std::function<Page*(std::int64_t vaultIndex)> proVaultResetPasswordPage(
     std::shared_ptr<DeviceEnvironment> environment, std::shared_ptr<std::weak_ptr<ProgramPages>> pages) {
     return [environment, pages](std::int64_t vaultIndex) -> Page* {
         ProVaultResetPasswordPorts ports;
-        ports.chooseNewPassword = [pages] { return chooseNewPassword(*pages); };
+        ports.chooseNewPassword = [pages] { return chooseResetPassword(*pages); };
         ports.openVaultScreen = [pages] {
             if (auto held = pages->lock()) held->openVaultScreen(VaultScreenOptions{});
         };

@@ -16,7 +16,7 @@ namespace kelvaro {
 
 namespace {
 
-QLabel* paragraph(TextFn text, QWidget* parent) {
+QLabel* codeParagraph(TextFn text, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
@@ -73,7 +73,7 @@ ContactRestoreCodeScreen::ContactRestoreCodeScreen(Kind kind, ContactCodePage pa
                                         : qtTrId("contacts_restore_password_title");
     });
     auto* body = column->parentWidget();
-    _instruction = paragraph(
+    _instruction = codeParagraph(
         [page = _page] {
             return qtTrId("contacts_restore_instruction")
                 .arg(page.contactName, expiryDateText(page.expiry), expiryTimeText(page.expiry));
@@ -98,10 +98,10 @@ NewContactQRScreen::NewContactQRScreen(InvitationPage page, QString webAppHost, 
     auto* column = contactPageColumn(this, [] { return qtTrId("contacts_invite_qr_title"); });
     auto* body = column->parentWidget();
     const QString contact = _page.contactName;
-    column->addWidget(paragraph([contact] { return qtTrId("contacts_invite_show_qr").arg(contact); }, body));
+    column->addWidget(codeParagraph([contact] { return qtTrId("contacts_invite_show_qr").arg(contact); }, body));
     _block = new ContactCodeBlock(qrLink(), _page.code, body);
     column->addWidget(_block);
-    column->addWidget(paragraph([contact] { return qtTrId("contacts_invite_message_title").arg(contact); }, body));
+    column->addWidget(codeParagraph([contact] { return qtTrId("contacts_invite_message_title").arg(contact); }, body));
     _message = new QLabel(body);
     _message->setWordWrap(true);
     _message->setTextFormat(Qt::PlainText);
@@ -111,7 +111,7 @@ NewContactQRScreen::NewContactQRScreen(InvitationPage page, QString webAppHost, 
     column->addWidget(_message);
     auto* copyRow = new QHBoxLayout();
     copyRow->setSpacing(12);
-    copyRow->addWidget(paragraph([] { return qtTrId("contacts_invite_copy_message"); }, body), 1);
+    copyRow->addWidget(codeParagraph([] { return qtTrId("contacts_invite_copy_message"); }, body), 1);
     const TextFn label = [] { return qtTrId("contacts_message_label"); };
     _copyMessage = new ClipboardButton(message(), label, true, label, body);
     KelvaroThemeData::setRole(_copyMessage, "filled");

@@ -21,14 +21,14 @@ namespace {
 
 const QString kAmberCaption = QStringLiteral("color: #F6A400;");
 
-void push(Page* page) {
+void pushContactPage(Page* page) {
     if (auto* navigator = Navigator::key())
         navigator->push(page);
     else
         delete page;
 }
 
-DialogHost* dialogs() {
+DialogHost* contactDialogs() {
     auto* navigator = Navigator::key();
     return navigator ? &navigator->dialogs() : nullptr;
 }
@@ -42,7 +42,7 @@ void errorToast(QString text) {
 }
 
 QCoro::Task<bool> open(ConfirmationDialog* dialog) {
-    auto* host = dialogs();
+    auto* host = contactDialogs();
     if (!host || !dialog) {
         delete dialog;
         co_return false;
@@ -55,7 +55,7 @@ QCoro::Task<bool> open(ConfirmationDialog* dialog) {
 // compiler destroys twice the temporaries of an awaited call.
 QCoro::Task<bool> askAboutContact(ContactQuestion question, QString name) {
     if (question == ContactQuestion::deletion) {
-        auto* host = dialogs();
+        auto* host = contactDialogs();
         if (!host) co_return false;
         TextFn message = [name] { return qtTrId("contacts_delete_message").arg(name); };
         TextFn title = [] { return qtTrId("contacts_delete_title"); };
@@ -67,7 +67,7 @@ QCoro::Task<bool> askAboutContact(ContactQuestion question, QString name) {
 }
 
 QCoro::Task<std::optional<QString>> askNewContactName(QString currentName) {
-    auto* host = dialogs();
+    auto* host = contactDialogs();
     if (!host) co_return std::nullopt;
     TextFn label = [] { return qtTrId("contacts_new_name_label"); };
     auto ask = showTextEditionDialog(*host, label, currentName);
@@ -80,7 +80,7 @@ QCoro::Task<bool> confirmDeactivation(QString name) {
 }
 
 QCoro::Task<std::optional<QString>> pickContact(ContactList candidates) {
-    auto* host = dialogs();
+    auto* host = contactDialogs();
     if (!host) co_return std::nullopt;
     auto pick = showTrustedContactPicker(*host, candidates);
     co_return co_await std::move(pick);
@@ -108,7 +108,7 @@ NewContactSetNameViewModel::Dependencies setNameDependencies(std::shared_ptr<Dev
 }
 
 void openInvitation(QString webAppHost, InvitationPage page) {
-    push(new NewContactQRScreen(std::move(page), std::move(webAppHost), backToVaultScreen));
+    pushContactPage(new NewContactQRScreen(std::move(page), std::move(webAppHost), backToVaultScreen));
 }
 
 }  // namespace
@@ -213,10 +213,10 @@ ContactListView* makeContactListView(std::shared_ptr<DeviceEnvironment> environm
     d.ask = askAboutContact;
     d.askNewName = askNewContactName;
     d.openDataBackupToRestore = [](ContactCodePage page) {
-        push(new ContactBackupToRestoreScreen(std::move(page), backToVaultScreen));
+        pushContactPage(new ContactBackupToRestoreScreen(std::move(page), backToVaultScreen));
     };
     d.openMasterPasswordToRestore = [](ContactCodePage page) {
-        push(new ContactMasterPasswordToRestoreScreen(std::move(page), backToVaultScreen));
+        pushContactPage(new ContactMasterPasswordToRestoreScreen(std::move(page), backToVaultScreen));
     };
     d.openInvitation = [webAppHost](InvitationPage page) { openInvitation(webAppHost, std::move(page)); };
     d.openScan = [env] {
@@ -225,10 +225,10 @@ ContactListView* makeContactListView(std::shared_ptr<DeviceEnvironment> environm
             return storyRetrieveContactName(env, std::move(code), std::move(cb));
         };
         scan.openSetName = [env](TrustedContactData data) {
-            push(new NewContactSetNameScreen(setNameDependencies(env, std::move(data))));
+            pushContactPage(new NewContactSetNameScreen(setNameDependencies(env, std::move(data))));
         };
         scan.errorToast = errorToast;
-        push(new NewContactScanScreen(std::move(scan)));
+        pushContactPage(new NewContactScanScreen(std::move(scan)));
     };
     d.openNewContact = [env, webAppHost] {
         NewContactViewModel::Dependencies invite;
@@ -241,7 +241,7 @@ ContactListView* makeContactListView(std::shared_ptr<DeviceEnvironment> environm
         };
         invite.openInvitation = [webAppHost](InvitationPage page) { openInvitation(webAppHost, std::move(page)); };
         invite.errorToast = errorToast;
-        push(new NewContactScreen(std::move(invite)));
+        pushContactPage(new NewContactScreen(std::move(invite)));
     };
     d.successToast = successToast;
     d.errorToast = errorToast;
@@ -273,7 +273,8 @@ ContactProtocolCallbacks contactLinkCallbacks(
     ContactProtocolCallbacks cb;
     cb.contactProtocolRequestChooseVaultToUnlock = std::move(choosePersonalVault);
     cb.contactProtocolOnSuccess = [weak = std::weak_ptr<DeviceEnvironment>(environment)](TrustedContactData data) {
-        if (const auto env = weak.lock()) push(new NewContactSetNameScreen(setNameDependencies(env, std::move(data))));
+        if (const auto env = weak.lock())
+            pushContactPage(new NewContactSetNameScreen(setNameDependencies(env, std::move(data))));
     };
     cb.contactProtocolOnBadFormat = [] { errorToast(qtTrId("contacts_invalid_code")); };
     cb.contactProtocolBadCodeError = [] { errorToast(qtTrId("contacts_invalid_code")); };

@@ -35,7 +35,7 @@ QPushButton* mainButton(QVBoxLayout* column, TextFn text, QWidget* body) {
     return button;
 }
 
-void showError(QLabel* label, const std::optional<QString>& text) {
+void showContactError(QLabel* label, const std::optional<QString>& text) {
     label->setText(text.value_or(QString()));
     label->setVisible(text.has_value());
 }
@@ -83,7 +83,7 @@ void NewContactScreen::showEvent(QShowEvent* event) {
 
 void NewContactScreen::_render() {
     const auto& error = _viewModel->state().nameError;
-    showError(_error, error ? std::optional<QString>(contactNameErrorText(*error)) : std::nullopt);
+    showContactError(_error, error ? std::optional<QString>(contactNameErrorText(*error)) : std::nullopt);
 }
 
 void NewContactScreen::_next_() {
@@ -143,7 +143,7 @@ void NewContactScanScreen::_render() {
     if (state.error)
         error = *state.error == ContactCodeError::required ? qtTrId("dialog_field_required")
                                                            : qtTrId("contacts_invalid_code");
-    showError(_error, error);
+    showContactError(_error, error);
 }
 
 void NewContactScanScreen::_validate_() {
@@ -183,7 +183,7 @@ void NewContactSetNameScreen::showEvent(QShowEvent* event) {
 
 void NewContactSetNameScreen::_render() {
     const auto& error = _viewModel->state().nameError;
-    showError(_error, error ? std::optional<QString>(contactNameErrorText(*error)) : std::nullopt);
+    showContactError(_error, error ? std::optional<QString>(contactNameErrorText(*error)) : std::nullopt);
 }
 
 void NewContactSetNameScreen::_validate_() {

@@ -28,8 +28,8 @@ namespace kelvaro {
 
 namespace {
 
-constexpr int kAddButtonSize = 56;
-constexpr int kAddButtonMargin = 16;
+constexpr int kAddDeviceButtonSize = 56;
+constexpr int kAddDeviceButtonMargin = 16;
 
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
@@ -140,7 +140,7 @@ DeviceListFrame::DeviceListFrame(TextFn explanation, TextFn warning, std::functi
     scroll->setFrameShape(QFrame::NoFrame);
     _listArea = new QWidget(scroll);
     _listColumn = new QVBoxLayout(_listArea);
-    _listColumn->setContentsMargins(0, 0, 0, kAddButtonSize + 2 * kAddButtonMargin);
+    _listColumn->setContentsMargins(0, 0, 0, kAddDeviceButtonSize + 2 * kAddDeviceButtonMargin);
     _listColumn->setSpacing(0);
     _listColumn->addStretch(1);
     scroll->setWidget(_listArea);
@@ -149,11 +149,11 @@ DeviceListFrame::DeviceListFrame(TextFn explanation, TextFn warning, std::functi
     _add = new QToolButton(this);
     _add->setIcon(kelvaroIcon(IconName::add, Qt::white, 28));
     _add->setIconSize(QSize(28, 28));
-    _add->setFixedSize(kAddButtonSize, kAddButtonSize);
+    _add->setFixedSize(kAddDeviceButtonSize, kAddDeviceButtonSize);
     _add->setCursor(Qt::PointingHandCursor);
     _add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: %2px; }")
                             .arg(KelvaroColors::secondary.name())
-                            .arg(kAddButtonSize / 2));
+                            .arg(kAddDeviceButtonSize / 2));
     bindToolTip(_add, [] { return qtTrId("devices_add_tooltip"); });
     _add->setAccessibleName(QStringLiteral("add device"));
     connect(_add, &QToolButton::clicked, this, [onAdd = std::move(onAdd)] {
@@ -164,7 +164,8 @@ DeviceListFrame::DeviceListFrame(TextFn explanation, TextFn warning, std::functi
 
 void DeviceListFrame::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    _add->move(width() - kAddButtonSize - kAddButtonMargin, height() - kAddButtonSize - kAddButtonMargin);
+    _add->move(width() - kAddDeviceButtonSize - kAddDeviceButtonMargin,
+               height() - kAddDeviceButtonSize - kAddDeviceButtonMargin);
     _add->raise();
 }
 

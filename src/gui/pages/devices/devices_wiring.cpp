@@ -21,10 +21,10 @@ namespace kelvaro {
 
 namespace {
 
-void successToast(QString text) {
+void deviceSuccessToast(QString text) {
     KelvaroNotifications::success(text);
 }
-void errorToast(QString text) {
+void deviceErrorToast(QString text) {
     KelvaroNotifications::error(text);
 }
 
@@ -57,7 +57,7 @@ QCoro::Task<void> nothing() {
     co_return;
 }
 
-void push(Page* page) {
+void pushDevicePage(Page* page) {
     if (auto* navigator = Navigator::key())
         navigator->push(page);
     else
@@ -126,10 +126,10 @@ PersoDevicesView* makePersoDevicesView(const DevicesServices& services, QWidget*
     };
     deps.confirmRevoke = confirmPersoRevocation;
     deps.openConnectNewDevice = [weak] {
-        if (auto held = weak.lock()) push(makeConnectNewDeviceScreen(held));
+        if (auto held = weak.lock()) pushDevicePage(makeConnectNewDeviceScreen(held));
     };
-    deps.successToast = successToast;
-    deps.errorToast = errorToast;
+    deps.successToast = deviceSuccessToast;
+    deps.errorToast = deviceErrorToast;
     return new PersoDevicesView(std::move(deps), *services.timers, parent);
 }
 
@@ -180,8 +180,8 @@ ProDevicesView* makeProDevicesView(const DevicesServices& services, QWidget* par
             },
             Qt::QueuedConnection);
     };
-    deps.successToast = successToast;
-    deps.errorToast = errorToast;
+    deps.successToast = deviceSuccessToast;
+    deps.errorToast = deviceErrorToast;
     return new ProDevicesView(std::move(deps), parent);
 }
 
@@ -202,7 +202,7 @@ ConnectNewDeviceScreen* makeConnectNewDeviceScreen(std::shared_ptr<DeviceEnviron
                     : nothing();
     };
     deps.confirmCancel = confirmPairingCancellation;
-    deps.errorToast = errorToast;
+    deps.errorToast = deviceErrorToast;
     deps.infoToast = [](QString text) { KelvaroNotifications::info(text); };
     return new ConnectNewDeviceScreen(std::move(deps));
 }

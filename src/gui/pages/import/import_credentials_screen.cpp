@@ -18,7 +18,7 @@ namespace kelvaro {
 
 namespace {
 
-QLabel* paragraph(TextFn text, QWidget* parent) {
+QLabel* importParagraph(TextFn text, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
@@ -26,13 +26,13 @@ QLabel* paragraph(TextFn text, QWidget* parent) {
     return label;
 }
 
-QLabel* heading(TextFn text, QWidget* parent) {
-    auto* label = paragraph(std::move(text), parent);
+QLabel* importHeading(TextFn text, QWidget* parent) {
+    auto* label = importParagraph(std::move(text), parent);
     label->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
     return label;
 }
 
-QFrame* divider(QWidget* parent) {
+QFrame* importDivider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
@@ -64,16 +64,16 @@ ImportCredentialsScreen::ImportCredentialsScreen(ImportCredentialsPorts ports, Q
     scroll->setWidget(body);
     outer->addWidget(scroll);
 
-    column->addWidget(paragraph([] { return qtTrId("import_page_intro"); }, body));
+    column->addWidget(importParagraph([] { return qtTrId("import_page_intro"); }, body));
     _import = new QPushButton(body);
     bindText(_import, [] { return qtTrId("import_choose_file"); });
     _import->setCursor(Qt::PointingHandCursor);
     column->addWidget(_import, 0, Qt::AlignHCenter);
     connect(_import, &QPushButton::clicked, this, [this] { _viewModel->importPressed(); });
 
-    column->addWidget(divider(body));
-    column->addWidget(heading([] { return qtTrId("import_how_to_export_heading"); }, body));
-    column->addWidget(paragraph([] { return qtTrId("import_how_to_export_intro"); }, body));
+    column->addWidget(importDivider(body));
+    column->addWidget(importHeading([] { return qtTrId("import_how_to_export_heading"); }, body));
+    column->addWidget(importParagraph([] { return qtTrId("import_how_to_export_intro"); }, body));
     _grid = new QGridLayout();
     _grid->setHorizontalSpacing(16);
     _grid->setVerticalSpacing(16);
@@ -81,15 +81,15 @@ ImportCredentialsScreen::ImportCredentialsScreen(ImportCredentialsPorts ports, Q
     _grid->setColumnStretch(1, 1);
     column->addLayout(_grid);
 
-    column->addWidget(divider(body));
-    column->addWidget(heading([] { return qtTrId("import_not_working_heading"); }, body));
-    column->addWidget(paragraph([] { return qtTrId("import_columns_intro"); }, body));
+    column->addWidget(importDivider(body));
+    column->addWidget(importHeading([] { return qtTrId("import_not_working_heading"); }, body));
+    column->addWidget(importParagraph([] { return qtTrId("import_columns_intro"); }, body));
     _columns = new QLabel(body);
     _columns->setWordWrap(true);
     _columns->setTextFormat(Qt::RichText);
     column->addWidget(_columns);
-    column->addWidget(paragraph([] { return qtTrId("import_excel_warning"); }, body));
-    column->addWidget(paragraph([] { return qtTrId("import_keepass_note"); }, body));
+    column->addWidget(importParagraph([] { return qtTrId("import_excel_warning"); }, body));
+    column->addWidget(importParagraph([] { return qtTrId("import_keepass_note"); }, body));
     column->addStretch();
 
     connect(_viewModel, &ImportCredentialsViewModel::changed, this, &ImportCredentialsScreen::_render);

@@ -7,7 +7,7 @@ namespace kelvaro {
 namespace {
 
 // Items are 24 points apart.
-constexpr int kGap = 24;
+constexpr int kDataGap = 24;
 
 class Steps {
 public:
@@ -19,7 +19,7 @@ public:
 
 private:
     Steps& _add(InstructionItem item) {
-        if (!_items.empty()) _items.push_back(InstructionSpacing{kGap});
+        if (!_items.empty()) _items.push_back(InstructionSpacing{kDataGap});
         _items.push_back(std::move(item));
         return *this;
     }

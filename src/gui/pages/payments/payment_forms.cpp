@@ -9,7 +9,7 @@ namespace kelvaro {
 
 namespace {
 
-std::optional<QString> required(const QString& text) {
+std::optional<QString> requiredText(const QString& text) {
     if (text.isEmpty()) return qtTrId("dialog_field_required");
     return std::nullopt;
 }
@@ -51,12 +51,12 @@ CreditCardFormTexts creditCardFormTexts(const CreditCardState* card) {
 
 CreditCardFormErrors validateCreditCardForm(const CreditCardFormTexts& texts) {
     CreditCardFormErrors errors;
-    errors.cardTitle = required(texts.cardTitle);
-    errors.cardNumber = required(texts.cardNumber);
+    errors.cardTitle = requiredText(texts.cardTitle);
+    errors.cardNumber = requiredText(texts.cardNumber);
     if (!errors.cardNumber && !cardNumberRegExp().match(digitsOnly(texts.cardNumber)).hasMatch())
         errors.cardNumber = qtTrId("payment_card_number_length");
-    errors.nameOnCard = required(texts.nameOnCard);
-    errors.expiryDate = required(texts.expiryDate);
+    errors.nameOnCard = requiredText(texts.nameOnCard);
+    errors.expiryDate = requiredText(texts.expiryDate);
     if (!errors.expiryDate && !expiryDateRegExp().match(texts.expiryDate).hasMatch())
         errors.expiryDate = qtTrId("payment_invalid_format");
     if (!texts.cvv.isEmpty() && !cvvRegExp().match(texts.cvv).hasMatch()) errors.cvv = qtTrId("payment_invalid_format");
@@ -96,8 +96,8 @@ IbanFormTexts ibanFormTexts(const IbanState* iban) {
 
 IbanFormErrors validateIbanForm(const IbanFormTexts& texts) {
     IbanFormErrors errors;
-    errors.ibanTitle = required(texts.ibanTitle);
-    errors.ibanNumber = required(texts.ibanNumber);
+    errors.ibanTitle = requiredText(texts.ibanTitle);
+    errors.ibanNumber = requiredText(texts.ibanNumber);
     if (!errors.ibanNumber) {
         if (const auto error = checkIban(texts.ibanNumber)) {
             const IbanErrorText message = ibanErrorText(*error);

@@ -14,7 +14,7 @@ namespace kelvaro {
 
 namespace {
 
-void push(Page* page) {
+void pushPaymentPage(Page* page) {
     if (auto* navigator = Navigator::key())
         navigator->push(page);
     else
@@ -84,10 +84,12 @@ PaymentsView* makePaymentsView(const PaymentsServices& services, QWidget* parent
             showDeletionConfirmationDialog(navigator->dialogs(), [] { return qtTrId("payment_delete_confirm"); });
         co_return co_await std::move(ask);
     };
-    vm.pushCreditCardCreation = [pages] { push(new CreditCardCreationScreen(pages)); };
-    vm.pushIbanCreation = [pages] { push(new IbanCreationScreen(pages)); };
-    vm.pushCreditCardEdition = [pages](QString id) { push(new CreditCardEditionScreen(pages, std::move(id))); };
-    vm.pushIbanEdition = [pages](QString id) { push(new IbanEditionScreen(pages, std::move(id))); };
+    vm.pushCreditCardCreation = [pages] { pushPaymentPage(new CreditCardCreationScreen(pages)); };
+    vm.pushIbanCreation = [pages] { pushPaymentPage(new IbanCreationScreen(pages)); };
+    vm.pushCreditCardEdition = [pages](QString id) {
+        pushPaymentPage(new CreditCardEditionScreen(pages, std::move(id)));
+    };
+    vm.pushIbanEdition = [pages](QString id) { pushPaymentPage(new IbanEditionScreen(pages, std::move(id))); };
     vm.successToast = [](QString text) { KelvaroNotifications::success(text); };
     vm.errorToast = [](QString text) { KelvaroNotifications::error(text); };
     const PaymentTileDependencies tile = paymentTileDependencies(services);

@@ -17,18 +17,18 @@ namespace kelvaro {
 
 namespace {
 
-void push(Page* page) {
+void pushProSetup(Page* page) {
     if (auto* n = Navigator::key())
         n->push(page);
     else
         delete page;
 }
 
-void pop() {
+void popProSetup() {
     if (auto* n = Navigator::key()) n->pop();
 }
 
-void popToRoot() {
+void popProSetupToRoot() {
     if (auto* n = Navigator::key()) n->popToRoot();
 }
 
@@ -70,9 +70,9 @@ Page* createProVaultPage(std::shared_ptr<DeviceEnvironment> environment, std::op
     };
     deps.openProVaultEmailSetup = [weak](ProVaultConfig config, QString serverUrl) {
         if (auto held = weak.lock())
-            push(proVaultEmailSetupPage(std::move(held), std::move(config), std::move(serverUrl)));
+            pushProSetup(proVaultEmailSetupPage(std::move(held), std::move(config), std::move(serverUrl)));
     };
-    deps.back = pop;
+    deps.back = popProSetup;
     deps.afterFrame = [](std::function<void()> work) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
     };
@@ -89,11 +89,11 @@ Page* proVaultEmailSetupPage(std::shared_ptr<DeviceEnvironment> environment, Pro
         if (!held) return missingDevice();
         return ProSetupStory::proSetupSubmitEmail(std::move(held), config, std::move(email), url, std::move(cb));
     };
-    deps.popToRoot = popToRoot;
+    deps.popToRoot = popProSetupToRoot;
     deps.openEmailConfirmation = [weak](std::int64_t vaultIndex) {
-        if (auto held = weak.lock()) push(emailConfirmationPage(std::move(held), vaultIndex));
+        if (auto held = weak.lock()) pushProSetup(emailConfirmationPage(std::move(held), vaultIndex));
     };
-    deps.back = pop;
+    deps.back = popProSetup;
     return new ProVaultEmailSetupScreen(std::move(deps));
 }
 
@@ -112,7 +112,7 @@ Page* emailConfirmationPage(std::shared_ptr<DeviceEnvironment> environment, std:
         if (!held) return missingDevice();
         return ProSetupStory::onResendEmail(std::move(held), vaultIndex, std::move(cb));
     };
-    deps.popToRoot = popToRoot;
+    deps.popToRoot = popProSetupToRoot;
     deps.errorToast = [](QString text) { KelvaroNotifications::error(text); };
     deps.infoToast = [](QString text) { KelvaroNotifications::info(text); };
     return new EmailConfirmationScreen(std::move(deps));
@@ -140,7 +140,7 @@ AppLinkHandlers::Handler proSetupLinkHandler(std::shared_ptr<DeviceEnvironment> 
     const std::weak_ptr<DeviceEnvironment> weak = environment;
     return [weak](QUrl link) {
         return ProSetupStory::handleProSetupLink(std::move(link), [weak](QString serverUrl) {
-            if (auto held = weak.lock()) push(createProVaultPage(std::move(held), std::move(serverUrl)));
+            if (auto held = weak.lock()) pushProSetup(createProVaultPage(std::move(held), std::move(serverUrl)));
         });
     };
 }

@@ -8,7 +8,7 @@ namespace kelvaro {
 namespace {
 
 // The picker answers none when closed; the story takes a null folder for that.
-QCoro::Task<FolderRowPtr> pickOrNull(
+QCoro::Task<FolderRowPtr> pickFolderOrNull(
     std::function<QCoro::Task<std::optional<FolderRowPtr>>(std::vector<CredentialPtr>)> pick,
     CredentialElements elements) {
     if (!pick) co_return FolderRowPtr{};
@@ -90,7 +90,7 @@ QCoro::Task<void> CredentialSelectionViewModel::onMove() {
         if (toasts.success) toasts.success(qtTrId("selection_moved"));
     };
     cb.pickFolder = [pick = _d.dialogs.pickFolder](CredentialElements elements) {
-        return pickOrNull(pick, std::move(elements));
+        return pickFolderOrNull(pick, std::move(elements));
     };
     auto story = _d.storyMoveSelected(_selection(), std::move(cb));
     co_await std::move(story);

@@ -28,7 +28,7 @@ namespace kelvaro {
 
 namespace {
 
-DialogHost* dialogs() {
+DialogHost* settingsDialogs() {
     auto* navigator = Navigator::key();
     return navigator ? &navigator->dialogs() : nullptr;
 }
@@ -74,26 +74,26 @@ VaultSettingsPorts vaultSettingsPorts(const VaultSettingsWiring& wiring) {
     };
     ports.deleteVault = [env](DeleteUnlockedVaultCallbacks cb) { return storyDeleteUnlockedVault(env, std::move(cb)); };
     ports.askNewName = [](QString current, TextValidator validator) -> QCoro::Task<std::optional<QString>> {
-        auto* host = dialogs();
+        auto* host = settingsDialogs();
         if (!host) co_return std::nullopt;
         co_return co_await showTextEditionDialog(
             *host, [] { return qtTrId("settings_rename_label"); }, std::move(current), std::move(validator));
     };
     ports.confirmDeletion = [](bool isPro) -> QCoro::Task<bool> {
-        auto* host = dialogs();
+        auto* host = settingsDialogs();
         if (!host) co_return false;
         co_return co_await showDeletionConfirmationDialog(
             *host, [isPro] { return qtTrId(isPro ? "vault_list_delete_pro_text" : "vault_list_delete_perso_text"); },
             TextFn([] { return qtTrId("vault_list_delete_perso_title"); }));
     };
     ports.chooseExportFormat = []() -> QCoro::Task<std::optional<ExportFormat>> {
-        auto* host = dialogs();
+        auto* host = settingsDialogs();
         if (!host) co_return std::nullopt;
         co_return co_await showExportFormatDialog(*host);
     };
     ports.chooseSavePath = chooseExportSavePath;
     ports.showExportNotAllowed = []() -> QCoro::Task<void> {
-        if (auto* host = dialogs()) co_await showExportNotAllowedDialog(*host);
+        if (auto* host = settingsDialogs()) co_await showExportNotAllowedDialog(*host);
     };
     ports.openVaultPassword = wiring.openVaultPassword;
     ports.popToRoot = [] {
@@ -116,14 +116,14 @@ GlobalSettingsPorts globalSettingsPorts(const GlobalSettingsWiring& wiring) {
             return capture->setPreventScreenCapture(prevent, duration, std::move(onAllowed), std::move(onPrevented));
         };
         ports.askAllowDuration = []() -> QCoro::Task<std::optional<std::chrono::seconds>> {
-            auto* host = dialogs();
+            auto* host = settingsDialogs();
             if (!host) co_return std::nullopt;
             co_return co_await showScreenCaptureDurationDialog(*host);
         };
     }
     if (auto support = wiring.support) {
         ports.showSupport = [support] {
-            if (auto* host = dialogs()) host->show(new SupportInfoDialog(support));
+            if (auto* host = settingsDialogs()) host->show(new SupportInfoDialog(support));
         };
         ports.openReleaseNotes = [support] { support->storyOpenReleaseNotes(); };
     }
@@ -153,7 +153,7 @@ VaultPasswordScreen* makeVaultPasswordScreen(const VaultPasswordWiring& wiring) 
     ports.definePassword = wiring.definePassword;
     ports.authenticate = [env]() -> QCoro::Task<bool> {
         AskCheckedPassword ask = [](PasswordCheck check) -> QCoro::Task<std::optional<QString>> {
-            auto* host = dialogs();
+            auto* host = settingsDialogs();
             if (!host) co_return std::nullopt;
             PasswordDialogRequest request;
             request.message = qtTrId("vault_password_prompt");
@@ -164,7 +164,7 @@ VaultPasswordScreen* makeVaultPasswordScreen(const VaultPasswordWiring& wiring) 
                                                                    qtTrId("vault_password_auth_reason"), ask);
     };
     ports.confirmRemoval = []() -> QCoro::Task<bool> {
-        auto* host = dialogs();
+        auto* host = settingsDialogs();
         if (!host) co_return false;
         co_return co_await showConfirmationDialog(
             *host, [] { return qtTrId("dialog_cancel"); }, [] { return qtTrId("vault_password_removal_text"); },

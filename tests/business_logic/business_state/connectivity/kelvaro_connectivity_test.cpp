@@ -23,7 +23,7 @@ private:
     Listener _listener;
 };
 
-QCoro::Task<void> done() {
+QCoro::Task<void> finishedTask() {
     co_return;
 }
 
@@ -33,7 +33,7 @@ struct Fixture {
     int restores = 0;
     KelvaroConnectivity connectivity{source, [this] {
                                          ++restores;
-                                         return done();
+                                         return finishedTask();
                                      }};
 };
 

@@ -10,7 +10,8 @@ namespace {
 using Accounts = std::vector<std::shared_ptr<const InternetAccountState>>;
 using Folders = std::vector<std::shared_ptr<const FolderState>>;
 
-std::shared_ptr<const InternetAccountState> account(QString id, QString name, QString parent, QString password = "pw") {
+std::shared_ptr<const InternetAccountState> accountState(QString id, QString name, QString parent,
+                                                         QString password = "pw") {
     return InternetAccountState::make({.id = id,
                                        .name = name,
                                        .parentID = parent,
@@ -19,7 +20,7 @@ std::shared_ptr<const InternetAccountState> account(QString id, QString name, QS
                                        .password = password});
 }
 
-std::shared_ptr<const FolderState> folder(QString id, QString name, QString parent, bool shared = false) {
+std::shared_ptr<const FolderState> folderState(QString id, QString name, QString parent, bool shared = false) {
     return FolderState::make(id, name, parent, shared);
 }
 
@@ -46,9 +47,9 @@ QString outline(const ItemsForBe& items) {
 }
 
 TEST(VaultTreeForBE, LinksWhatTheRootReachesAndWritesAccountsFirst) {
-    const ItemsForBe roots =
-        computeFoldersAndAccountsForBE({account("x", "x", "B"), account("y", "y", "0_0"), account("z", "z", "nowhere")},
-                                       {folder("A", "A", "0_0"), folder("B", "B", "A")}, owned, green);
+    const ItemsForBe roots = computeFoldersAndAccountsForBE(
+        {accountState("x", "x", "B"), accountState("y", "y", "0_0"), accountState("z", "z", "nowhere")},
+        {folderState("A", "A", "0_0"), folderState("B", "B", "A")}, owned, green);
     EXPECT_EQ(outline(roots), "A(B(x)) y");
 
     const PersoVaultForBE vault{.id = 3, .name = "Home", .isLocked = false, .children = roots};
@@ -61,11 +62,11 @@ TEST(VaultTreeForBE, LinksWhatTheRootReachesAndWritesAccountsFirst) {
 }
 
 TEST(VaultTreeForBE, ElementsLieOnlyUnderTheirOwnParentAndCyclesAreLeftOut) {
-    const ItemsForBe roots =
-        computeFoldersAndAccountsForBE({account("a", "a", "D"), account("c", "c", "C1")},
-                                       {folder("D", "top", "0_0"), folder("D", "again", "D"), folder("C1", "c1", "C2"),
-                                        folder("C2", "c2", "C1"), folder("0_0", "fake root", "0_0")},
-                                       owned, green);
+    const ItemsForBe roots = computeFoldersAndAccountsForBE(
+        {accountState("a", "a", "D"), accountState("c", "c", "C1")},
+        {folderState("D", "top", "0_0"), folderState("D", "again", "D"), folderState("C1", "c1", "C2"),
+         folderState("C2", "c2", "C1"), folderState("0_0", "fake root", "0_0")},
+        owned, green);
     // The second "D" is the first one's child and gets nothing more; the cycle is unreachable.
     EXPECT_EQ(outline(roots), "top(again a) fake root");
 }
@@ -87,7 +88,7 @@ TEST(VaultTreeForBE, WritesTheRecordsKeysInOrder) {
     const ProVaultForBE locked{.id = 7, .bankName = "Bank", .userEmail = "u@bank.example", .isLocked = true};
     EXPECT_EQ(json::write(locked.toMap()),
               R"({"id":7,"bankName":"Bank","userEmail":"u@bank.example","isLocked":true,"children":[]})");
-    auto sharedFolder = FolderForBE::fromState(*folder("sv1/0_0", "Team", "0_0", true));
+    auto sharedFolder = FolderForBE::fromState(*folderState("sv1/0_0", "Team", "0_0", true));
     EXPECT_EQ(json::write(sharedFolder->toMap()),
               R"({"type":"folder","id":"sv1/0_0","name":"Team","isShared":true,"children":[]})");
 }
@@ -109,23 +110,24 @@ TEST(VaultTreeForBE, AccessLevelDecidesWhatTheExtensionLearns) {
          {Case{AccessLevel::BlindAccess, false, false, "unknown"},
           Case{AccessLevel::ReaderAccess, true, false, "unknown"}, Case{AccessLevel::EditorAccess, true, true, "weak"},
           Case{AccessLevel::OwnerAccess, true, true, "weak"}}) {
-        const auto map = AccountForBE::fromState(*account("a", "A", "0_0"), c.level, counted)->toMap();
+        const auto map = AccountForBE::fromState(*accountState("a", "A", "0_0"), c.level, counted)->toMap();
         EXPECT_EQ(map.at("canSeeSecrets").as_bool(), c.sees);
         EXPECT_EQ(map.at("canUpdateSecrets").as_bool(), c.updates);
         EXPECT_EQ(json::toQString(map.at("passwordShield").as_string()), c.shield);
     }
     EXPECT_EQ(strengthCalls, 2);  // never weighed for a level that does not change content
 
-    const auto noPassword = AccountForBE::fromState(*account("a", "A", "0_0", ""), AccessLevel::OwnerAccess, counted);
+    const auto noPassword =
+        AccountForBE::fromState(*accountState("a", "A", "0_0", ""), AccessLevel::OwnerAccess, counted);
     EXPECT_FALSE(noPassword->hasPassword);
     EXPECT_EQ(noPassword->pwdLength, 0);
 }
 
 TEST(VaultTreeForBE, SortsEachLevelAccountsFirstThenNaturallyByLowerCasedName) {
     const ItemsForBe roots = computeFoldersAndAccountsForBE(
-        {account("1", "Zeta", "0_0"), account("2", "alpha", "0_0"), account("3", "Beta", "0_0"),
-         account("4", "b", "F")},
-        {folder("F", "a", "0_0"), folder("G", "a2", "F"), folder("H", "A10", "F")}, owned, green);
+        {accountState("1", "Zeta", "0_0"), accountState("2", "alpha", "0_0"), accountState("3", "Beta", "0_0"),
+         accountState("4", "b", "F")},
+        {folderState("F", "a", "0_0"), folderState("G", "a2", "F"), folderState("H", "A10", "F")}, owned, green);
     const PersoVaultForBE vault{.id = 1, .name = "V", .isLocked = false, .children = roots};
     const auto map = vault.toMap();
     QStringList names;
@@ -179,8 +181,10 @@ ItemsForBe folderChain(int levels) {
     Folders folders;
     folders.reserve(std::size_t(levels));
     for (int i = 0; i < levels; ++i)
-        folders.push_back(folder(QString::number(i), "f", i == 0 ? QStringLiteral("0_0") : QString::number(i - 1)));
-    return computeFoldersAndAccountsForBE({account("deep", "deep", QString::number(levels - 1))}, folders, owned, green);
+        folders.push_back(
+            folderState(QString::number(i), "f", i == 0 ? QStringLiteral("0_0") : QString::number(i - 1)));
+    return computeFoldersAndAccountsForBE({accountState("deep", "deep", QString::number(levels - 1))}, folders, owned,
+                                          green);
 }
 }  // namespace
 

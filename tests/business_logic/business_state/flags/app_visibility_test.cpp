@@ -9,7 +9,7 @@ using namespace kelvaro;
 
 namespace {
 
-QCoro::Task<void> done() {
+QCoro::Task<void> nothingToDo() {
     co_return;
 }
 
@@ -19,15 +19,15 @@ public:
 
     QCoro::Task<void> show() override {
         calls.push_back("show");
-        return done();
+        return nothingToDo();
     }
     QCoro::Task<void> focus() override {
         calls.push_back("focus");
-        return done();
+        return nothingToDo();
     }
     QCoro::Task<void> hide() override {
         calls.push_back("hide");
-        return done();
+        return nothingToDo();
     }
     QCoro::Task<bool> isMinimized() override { return _answer(minimized); }
     void addListener(std::function<void(WindowEvent)> listener) override { listeners.push_back(std::move(listener)); }

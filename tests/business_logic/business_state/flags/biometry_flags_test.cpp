@@ -27,7 +27,7 @@ QCoro::Task<bool> answer(bool value) {
     co_return value;
 }
 
-struct Fixture {
+struct BiometryFixture {
     ScopedRecordingReporter reporter;
     std::shared_ptr<CascadeRegistry> registry = std::make_shared<CascadeRegistry>();
     StateRoots roots{registry};
@@ -43,7 +43,7 @@ struct Fixture {
     std::exception_ptr setupFailure;
     int errors = 0, successes = 0;
 
-    Fixture() {
+    BiometryFixture() {
         services->setupAuthentication = [this](CurrentVault vault, bool withBiometrics) {
             setups.push_back({vault, withBiometrics, loadingStateNotifier().value().loading});
             return setupFailure ? failWith(setupFailure) : done();
@@ -62,7 +62,7 @@ struct Fixture {
 }  // namespace
 
 TEST(BiometryFlags, AVaultWithoutAnEntryHasBiometryOff) {
-    Fixture f;
+    BiometryFixture f;
     EXPECT_FALSE(f.flags.biometryEnabledForCurrentVaultState.value());  // no vault open
     f.roots.setCurrentVault(2, false);
     EXPECT_FALSE(f.flags.biometryEnabledForCurrentVaultState.value());  // no entry yet
@@ -80,7 +80,7 @@ TEST(BiometryFlags, AVaultWithoutAnEntryHasBiometryOff) {
 }
 
 TEST(BiometryFlags, EnableAndDisableGoThroughTheCurrentVaultsOrchestratorUnderTheLoader) {
-    Fixture f;
+    BiometryFixture f;
     f.roots.setCurrentVault(4, true);
     runTask(f.flags.enableBiometryForCurrentVault(f.onError(), f.onSuccess()));
     ASSERT_EQ(f.setups.size(), 1u);
@@ -100,7 +100,7 @@ TEST(BiometryFlags, EnableAndDisableGoThroughTheCurrentVaultsOrchestratorUnderTh
 }
 
 TEST(BiometryFlags, FailuresAreReportedWithTheirTagLeaveTheFlagAndCallOnError) {
-    Fixture f;
+    BiometryFixture f;
     // No vault open.
     runTask(f.flags.enableBiometryForCurrentVault(f.onError(), f.onSuccess()));
     EXPECT_TRUE(f.setups.empty());
@@ -123,7 +123,7 @@ TEST(BiometryFlags, FailuresAreReportedWithTheirTagLeaveTheFlagAndCallOnError) {
 }
 
 TEST(BiometryFlags, AvailabilityComesFromThePlatform) {
-    Fixture f;
+    BiometryFixture f;
     EXPECT_FALSE(f.flags.biometryAvailable());
     runTask(f.flags.fetchBiometryAvailability());
     EXPECT_TRUE(f.flags.biometryAvailable());

@@ -23,12 +23,12 @@ using namespace kelvaro::testing::events;
 
 namespace {
 
-using SharedLogs = std::vector<std::pair<QString, std::vector<KelvaroEvent>>>;
+using SharedEventLogs = std::vector<std::pair<QString, std::vector<KelvaroEvent>>>;
 
 struct Logs {
     IndexedEventList list;
     std::vector<KelvaroEvent> queue;
-    SharedLogs shared;
+    SharedEventLogs shared;
 };
 
 std::shared_ptr<const PersoVaultStateUnlocked> foldWhole(const Logs& logs) {
@@ -235,14 +235,14 @@ TEST(PersoVaultLogFold, UnchangedElementsKeepTheirStates) {
     logs.list.insert_or_assign(3, account("b", "B"));
     logs.queue.push_back(renameAccount("b", "B2"));
     PersoVaultLogFold kept;
-    const auto first = kept.fold(logs.list, logs.queue, SharedLogs{});
+    const auto first = kept.fold(logs.list, logs.queue, SharedEventLogs{});
     EXPECT_TRUE(kept.foldedWholeList());
 
     // The queue uploaded after an edit received from elsewhere: only what changed is new.
     logs.list.insert_or_assign(4, renameAccount("a", "A2"));
     logs.list.insert_or_assign(5, std::move(logs.queue.front()));
     logs.queue.clear();
-    const auto second = kept.fold(logs.list, logs.queue, SharedLogs{});
+    const auto second = kept.fold(logs.list, logs.queue, SharedEventLogs{});
     EXPECT_FALSE(kept.foldedWholeList());
     EXPECT_EQ(second->folders[0], first->folders[0]);
     EXPECT_NE(second->internetAccounts[0], first->internetAccounts[0]);
@@ -250,7 +250,7 @@ TEST(PersoVaultLogFold, UnchangedElementsKeepTheirStates) {
     EXPECT_EQ(second->internetAccounts[1]->name, "B2");
 
     // A rebuild with nothing new keeps every state.
-    const auto third = kept.fold(logs.list, logs.queue, SharedLogs{});
+    const auto third = kept.fold(logs.list, logs.queue, SharedEventLogs{});
     EXPECT_FALSE(kept.foldedWholeList());
     EXPECT_NE(third, second);
     EXPECT_EQ(third->internetAccounts, second->internetAccounts);

@@ -15,7 +15,7 @@ using namespace kelvaro::testing;
 
 namespace {
 
-ProSharedVaultRecipientWithEmail recipient(std::int64_t id, const char* email) {
+ProSharedVaultRecipientWithEmail proRecipient(std::int64_t id, const char* email) {
     return ProSharedVaultRecipientWithEmail{id, QString::fromLatin1(email), AccessLevel::ReaderAccess};
 }
 
@@ -60,7 +60,7 @@ TEST(ProSharedVaultRecipientList, AFailedFetchThenRefetchGivesLoadingThenTheList
     // The retry action of the error case.
     auto retry = std::get<RecipientListError>(failed).refetch();
     EXPECT_STREQ(kindOf(hook.result()), "loading");
-    answers.pending.back().resolve({recipient(1, "a@corp.example"), recipient(2, "b@corp.example")});
+    answers.pending.back().resolve({proRecipient(1, "a@corp.example"), proRecipient(2, "b@corp.example")});
     const auto listed = hook.result();
     ASSERT_TRUE(std::holds_alternative<RecipientList>(listed));
     EXPECT_EQ(std::get<RecipientList>(listed).recipients.size(), 2u);
@@ -83,8 +83,8 @@ TEST(ProSharedVaultRecipientList, FetchesAgainForAnotherVaultOrIdAndKeepsOnlyThe
     f.roots.setCurrentVault(5, true);
     EXPECT_EQ(asked, (std::vector<std::pair<std::int64_t, std::int64_t>>{{4, 12}, {4, 13}, {5, 13}}));
 
-    answers.pending[2].resolve({recipient(9, "latest@corp.example")});
-    answers.pending[0].resolve({recipient(1, "stale@corp.example")});
+    answers.pending[2].resolve({proRecipient(9, "latest@corp.example")});
+    answers.pending[0].resolve({proRecipient(1, "stale@corp.example")});
     answers.pending[1].fail(std::make_exception_ptr(TimeOutAPIException()));
     const auto result = hook.result();
     ASSERT_TRUE(std::holds_alternative<RecipientList>(result));

@@ -2,6 +2,7 @@
 #include "business_logic/external_models/connector/connector_connect_result.h"
 #include "business_logic/external_models/connector/deletion_status.h"
 #include "business_logic/external_models/connector/imported_account_data.h"
+#include "business_logic/external_models/json_object.h"
 #include "foundation/json_io.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +10,7 @@
 namespace {
 
 using namespace kelvaro;
-
-json::object obj(std::string_view text) {
-    return json::asObject(json::parse(text));
-}
+using kelvaro::testing::obj;
 
 std::string failureText(const std::function<void()>& f) {
     try {

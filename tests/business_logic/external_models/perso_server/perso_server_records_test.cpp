@@ -1,3 +1,4 @@
+#include "business_logic/external_models/json_object.h"
 #include "business_logic/external_models/perso_server/check_password_result.h"
 #include "business_logic/external_models/perso_server/data_backup.h"
 #include "business_logic/external_models/perso_server/device_dto.h"
@@ -16,10 +17,7 @@
 namespace {
 
 using namespace kelvaro;
-
-json::object obj(std::string_view text) {
-    return json::asObject(json::parse(text));
-}
+using kelvaro::testing::obj;
 
 TEST(PersoServerEvents, ServerEventReadingRules) {
     const auto ok = ServerEventResponse::fromMap(

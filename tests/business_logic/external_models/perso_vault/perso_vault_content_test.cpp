@@ -1,3 +1,4 @@
+#include "business_logic/external_models/json_object.h"
 #include "business_logic/external_models/perso_server/device_pairing_data_to_transfer.h"
 #include "business_logic/external_models/perso_vault/perso_data_file_content.h"
 #include "business_logic/external_models/perso_vault/perso_event_json.h"
@@ -13,11 +14,8 @@
 namespace {
 
 using namespace kelvaro;
+using kelvaro::testing::obj;
 using kelvaro::testing::ScopedRecordingReporter;
-
-json::object obj(std::string_view text) {
-    return json::asObject(json::parse(text));
-}
 
 constexpr std::string_view kCode =
     R"({"elId":"1_0","name":"Door","code":"4242","parentID":"0_0","note":null,"T":"createSecureCode"})";

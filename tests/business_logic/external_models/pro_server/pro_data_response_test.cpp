@@ -1,4 +1,5 @@
 #include "business_logic/external_models/pro_server/pro_data_response.h"
+#include "business_logic/external_models/json_object.h"
 #include "business_logic/external_models/pro_server/pro_shared_vault_recipient.h"
 #include "foundation/json_io.h"
 
@@ -7,10 +8,7 @@
 namespace {
 
 using namespace kelvaro;
-
-json::object obj(std::string_view text) {
-    return json::asObject(json::parse(text));
-}
+using kelvaro::testing::obj;
 
 constexpr std::string_view kSharedVault =
     R"({"id":12,"name":"Team","accessLevel":"editor","encryptedData":"formatK002-a-b","encryptedKey":"c2VhbGVk","lastUpdatedAt":"2024-03-05T10:00:00.000Z"})";

@@ -3,6 +3,7 @@
 #include "business_logic/external_models/pro_server/pro_config_response.h"
 // Only to check that the challenge carries the ciphers' own format type.
 #include "business_logic/external_models/crypto/password_encrypted_data_format.h"
+#include "business_logic/external_models/json_object.h"
 #include "foundation/json_io.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,7 @@
 namespace {
 
 using namespace kelvaro;
-
-json::object obj(std::string_view text) {
-    return json::asObject(json::parse(text));
-}
+using kelvaro::testing::obj;
 
 TEST(ProAuthorizedDeviceRecord, FallsBackOnOlderKeys) {
     struct Case {

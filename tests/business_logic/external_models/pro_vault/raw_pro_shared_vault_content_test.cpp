@@ -19,7 +19,7 @@ using testing::ev;
 using testing::events;
 using testing::keysOf;
 
-std::string account(const char* id, const char* password) {
+std::string accountJson(const char* id, const char* password) {
     return std::string(R"({"id":")") + id + R"(","parentID":"0_0","name":"N)" + id +
            R"(","urls":[],"login":"","password":")" + password + R"(","note":null,"totpV2":null})";
 }
@@ -33,10 +33,10 @@ std::string sharedDocument(std::string_view accounts, std::string_view history, 
 }
 
 TEST(RawProSharedVaultContent, BackFillPutsTheEntryOfTheLaterAccountFirstBeforeOlderEntries) {
-    const auto text = sharedDocument(
-        "[" + account("1", "pa") + "," + account("2", "pb") + "," + account("3", "pc") + "," + account("4", "") + "]",
-        R"([{"elementID":"1","password":"old","date":"2022-01-01T00:00:00.000"},)"
-        R"({"elementID":"3","password":"pc","date":"2024-01-01T00:00:00.000"}])");
+    const auto text = sharedDocument("[" + accountJson("1", "pa") + "," + accountJson("2", "pb") + "," +
+                                         accountJson("3", "pc") + "," + accountJson("4", "") + "]",
+                                     R"([{"elementID":"1","password":"old","date":"2022-01-01T00:00:00.000"},)"
+                                     R"({"elementID":"3","password":"pc","date":"2024-01-01T00:00:00.000"}])");
     const auto content = RawProSharedVaultContent::fromJson(doc(text));
     // Account 3 already has its current password recorded; account 4's empty one is recorded too.
     const std::string expected = R"([{"elementID":"4","password":"","date":"2023-07-12T00:00:00.000"},)"
@@ -55,7 +55,7 @@ TEST(RawProSharedVaultContent, BackFillPutsTheEntryOfTheLaterAccountFirstBeforeO
 
 TEST(RawProSharedVaultContent, BackFillRunsBeforeTheRepairOfRepeatedIds) {
     const auto content = RawProSharedVaultContent::fromJson(
-        doc(sharedDocument("[" + account("1", "pa") + "," + account("1", "pb") + "]", "[]")));
+        doc(sharedDocument("[" + accountJson("1", "pa") + "," + accountJson("1", "pb") + "]", "[]")));
     ASSERT_EQ(content.internetAccountList.size(), 2u);
     EXPECT_EQ(content.internetAccountList[1].id, "5");
     EXPECT_EQ(content.lastElementID, 5);
@@ -118,7 +118,7 @@ TEST(RawProSharedVaultContentFold, PrefixedAndBareIdsReachTheSameElement) {
 // A queue is folded again after every failed upload: its history entries must not pile up
 // and reach every recipient twice.
 TEST(RawProSharedVaultContentFold, RefoldingAPasswordEditAddsItsHistoryEntryOnce) {
-    auto content = RawProSharedVaultContent::fromJson(doc(sharedDocument("[" + account("1", "pa") + "]", "[]")));
+    auto content = RawProSharedVaultContent::fromJson(doc(sharedDocument("[" + accountJson("1", "pa") + "]", "[]")));
     const auto queue = events({R"({"elId":"sv3/1","pwd":"pb","date":"2024-03-05T14:07:09.120",)"
                                R"("T":"editInternetAccountPassword"})",
                                R"({"elId":"2","name":"F","parentID":"0_0","T":"createFolder"})"});
@@ -163,7 +163,8 @@ TEST(RawProSharedVaultContentFold, KindsASharedVaultCannotHoldFailWithTheirText)
         const KelvaroEvent event = KelvaroEvent::fromJson(doc(line));
         const std::string tag(event.kindTag());
         SCOPED_TRACE(tag);
-        auto content = RawProSharedVaultContent::fromJson(doc(sharedDocument("[" + account("1", "pa") + "]", "[]")));
+        auto content =
+            RawProSharedVaultContent::fromJson(doc(sharedDocument("[" + accountJson("1", "pa") + "]", "[]")));
         const std::string before = bytes(content.toJson());
         const auto failure = failures.find(tag);
         try {
@@ -262,10 +263,11 @@ TEST(RawProSharedVaultContent, StatsCountTheAccountsAndCodesWithTheGivenOccurren
 // 64-bit range.
 TEST(RawProSharedVaultContent, RepairedIdsAvoidEveryIdOfTheContentAndTheCounterNeverWraps) {
     // Counter 4; the folder holds "5", so the repaired account skips to "6".
-    const auto content = RawProSharedVaultContent::fromJson(doc(
-        std::string(R"({"lastElementID":4,"folderList":[{"id":"5","name":"F","parentID":"0_0","isSharedVault":false}],)") +
-        R"("internetAccountList":[)" + account("1", "pa") + "," + account("1", "pb") +
-        R"(],"connectorAccountList":[],"secureCodeList":[],"passwordHistory":[]})"));
+    const auto content = RawProSharedVaultContent::fromJson(
+        doc(std::string(
+                R"({"lastElementID":4,"folderList":[{"id":"5","name":"F","parentID":"0_0","isSharedVault":false}],)") +
+            R"("internetAccountList":[)" + accountJson("1", "pa") + "," + accountJson("1", "pb") +
+            R"(],"connectorAccountList":[],"secureCodeList":[],"passwordHistory":[]})"));
     EXPECT_EQ(content.internetAccountList[1].id, "6");
     EXPECT_EQ(content.lastElementID, 6);
 

@@ -1,3 +1,4 @@
+#include "business_logic/external_models/json_object.h"
 #include "business_logic/external_models/server_records/app_version_informations_dto.h"
 #include "business_logic/external_models/server_records/emergency_message.h"
 #include "business_logic/external_models/server_records/install_type.h"
@@ -10,10 +11,7 @@
 namespace {
 
 using namespace kelvaro;
-
-json::object obj(std::string_view text) {
-    return json::asObject(json::parse(text));
-}
+using kelvaro::testing::obj;
 
 TEST(EmergencyMessageRecords, ResponseFrequencyMustBeAJsonInteger) {
     const auto none = EmergencyMessageResponseDto::fromJson(

@@ -1,3 +1,4 @@
+#include "business_logic/external_models/json_object.h"
 #include "business_logic/external_models/vault_list/persistable_vault_list.h"
 #include "foundation/json_io.h"
 
@@ -6,10 +7,7 @@
 namespace {
 
 using namespace kelvaro;
-
-json::object obj(std::string_view text) {
-    return json::asObject(json::parse(text));
-}
+using kelvaro::testing::obj;
 
 constexpr std::string_view kVaultList =
     R"({"nextVaultIndex":3,"persoVaultList":[{"index":1,"name":"Perso"}],"proVaultList":[{"index":2,)"

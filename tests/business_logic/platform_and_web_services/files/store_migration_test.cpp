@@ -11,7 +11,7 @@
 namespace kelvaro::testing {
 namespace {
 
-const StorePackageIdentity kIdentity{QStringLiteral("Publisher"), QStringLiteral("h4sh")};
+const StorePackageIdentity kStoreIdentity{QStringLiteral("Publisher"), QStringLiteral("h4sh")};
 
 void write(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -26,25 +26,27 @@ QByteArray read(const QString& path) {
 }
 
 TEST(StoreMigration, PackageNamesAndDirectoriesFollowTheFlavour) {
-    EXPECT_EQ(storePackageFamilyName(kIdentity, "prod"), "Publisher.Kelvaro_h4sh");
-    EXPECT_EQ(storePackageFamilyName(kIdentity, "beta"), "Publisher.B-Kelvaro_h4sh");
-    EXPECT_EQ(storePackageFamilyName(kIdentity, "dev"), "Publisher.T-Kelvaro_h4sh");
+    EXPECT_EQ(storePackageFamilyName(kStoreIdentity, "prod"), "Publisher.Kelvaro_h4sh");
+    EXPECT_EQ(storePackageFamilyName(kStoreIdentity, "beta"), "Publisher.B-Kelvaro_h4sh");
+    EXPECT_EQ(storePackageFamilyName(kStoreIdentity, "dev"), "Publisher.T-Kelvaro_h4sh");
 
-    const auto prod = filesDirectoryLayout("/base", "prod", kIdentity);
+    const auto prod = filesDirectoryLayout("/base", "prod", kStoreIdentity);
     EXPECT_EQ(prod.standaloneDirectory, "/base/Kelvaro");
     EXPECT_EQ(prod.storeDirectory, "/base/Packages/Publisher.Kelvaro_h4sh/LocalState");
-    EXPECT_EQ(filesDirectoryLayout("/base", "dev", kIdentity).standaloneDirectory, "/base/Kelvaro/dev");
-    EXPECT_EQ(filesDirectoryLayout("/base", "beta", kIdentity).standaloneDirectory, "/base/Kelvaro/beta");
+    EXPECT_EQ(filesDirectoryLayout("/base", "dev", kStoreIdentity).standaloneDirectory, "/base/Kelvaro/dev");
+    EXPECT_EQ(filesDirectoryLayout("/base", "beta", kStoreIdentity).standaloneDirectory, "/base/Kelvaro/beta");
 
-    EXPECT_TRUE(isStoreAppPath("C:/Program Files/WindowsApps/Publisher.Kelvaro_6.0.0.0_x64__h4sh/k.exe", kIdentity));
+    EXPECT_TRUE(
+        isStoreAppPath("C:/Program Files/WindowsApps/Publisher.Kelvaro_6.0.0.0_x64__h4sh/k.exe", kStoreIdentity));
     // Only the production package is recognised.
-    EXPECT_FALSE(isStoreAppPath("C:/Program Files/WindowsApps/Publisher.B-Kelvaro_6.0_x64__h4sh/k.exe", kIdentity));
-    EXPECT_FALSE(isStoreAppPath("C:/Program Files/Kelvaro/k.exe", kIdentity));
+    EXPECT_FALSE(
+        isStoreAppPath("C:/Program Files/WindowsApps/Publisher.B-Kelvaro_6.0_x64__h4sh/k.exe", kStoreIdentity));
+    EXPECT_FALSE(isStoreAppPath("C:/Program Files/Kelvaro/k.exe", kStoreIdentity));
 }
 
 TEST(StoreMigration, FirstStandaloneStartCopiesTheStoreFilesOnce) {
     TempDir base;
-    const auto layout = filesDirectoryLayout(base.path(), "prod", kIdentity);
+    const auto layout = filesDirectoryLayout(base.path(), "prod", kStoreIdentity);
     write(layout.storeDirectory + "/v6-vaults.json", "store list");
     write(layout.storeDirectory + "/v6-settings.json", "store settings");
     write(layout.storeDirectory + "/nested/v6-ignored", "nested");
@@ -65,7 +67,7 @@ TEST(StoreMigration, FirstStandaloneStartCopiesTheStoreFilesOnce) {
 
 TEST(StoreMigration, StoreInstallationCreatesAndUsesItsOwnDirectory) {
     TempDir base;
-    const auto layout = filesDirectoryLayout(base.path(), "prod", kIdentity);
+    const auto layout = filesDirectoryLayout(base.path(), "prod", kStoreIdentity);
     EXPECT_EQ(prepareFilesDirectory(layout, true), layout.storeDirectory);
     EXPECT_TRUE(QFileInfo(layout.storeDirectory).isDir());
     EXPECT_FALSE(QFileInfo::exists(layout.standaloneDirectory));

@@ -19,6 +19,14 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace kelvaro::testing {
 
+// Ways to show a result to outcomeOf.
+inline QString showText(const QString& s) {
+    return s;
+}
+inline QString showBool(bool b) {
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
+
 // "ok" or the result's text for a success; the class name of a failure.
 template <class T, class Show>
 QString outcomeOf(QCoro::Task<T> task, Show show) {

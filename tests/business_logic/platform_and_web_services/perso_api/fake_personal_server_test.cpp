@@ -15,13 +15,8 @@ using ::testing::ElementsAre;
 using testing::FakeClock;
 using testing::outcomeOf;
 using testing::runTask;
-
-QString showText(const QString& s) {
-    return s;
-}
-QString showBool(bool b) {
-    return b ? QStringLiteral("true") : QStringLiteral("false");
-}
+using testing::showBool;
+using testing::showText;
 
 class FakePersonalServerTest : public ::testing::Test {
 protected:

@@ -9,18 +9,14 @@ namespace {
 
 using testing::outcomeOf;
 using testing::ScriptedServerTest;
+using testing::showBool;
+using testing::showText;
 
 const QString V = QStringLiteral("vault1");
 const QString C = QStringLiteral("code1");
 const QString S = QStringLiteral("shared1");
 const QString R = QStringLiteral("rel1");
 
-QString showText(const QString& s) {
-    return s;
-}
-QString showBool(bool b) {
-    return b ? QStringLiteral("true") : QStringLiteral("false");
-}
 QString showEvents(const PersoVaultEventsResponse& r) {
     QStringList parts;
     for (const auto& e : r.events) parts << QString::number(e.eventIndex) + QLatin1Char(':') + e.encryptedData;

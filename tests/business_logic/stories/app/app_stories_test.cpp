@@ -31,7 +31,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class RecordingLauncher final : public UrlLauncher {
+class AppUrlLauncher final : public UrlLauncher {
 public:
     QCoro::Task<void> openUrl(QUrl url) override {
         attempts.append(url);
@@ -58,7 +58,7 @@ struct UpdateFixture {
     int fetches = 0;
     bool prevented = false;
     std::vector<AppUpdateDialogRequest> dialogs;
-    std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
+    std::shared_ptr<AppUrlLauncher> launcher = std::make_shared<AppUrlLauncher>();
     std::unique_ptr<AppUpdateStories> stories;
 
     explicit UpdateFixture(const QString& installed = QStringLiteral("7.4.1+120")) {
@@ -371,7 +371,7 @@ QString englishBody(const QString& context, const QString& logs) {
 }
 
 struct SupportFixture {
-    std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
+    std::shared_ptr<AppUrlLauncher> launcher = std::make_shared<AppUrlLauncher>();
     QString logs = QStringLiteral("2026-06-01 log line");
     QStringList copied;
     std::optional<QString> syncId;

@@ -23,7 +23,7 @@ using namespace kelvaro::testing;
 
 namespace {
 
-class RecordingLauncher final : public UrlLauncher {
+class ConnectorUrlLauncher final : public UrlLauncher {
 public:
     QCoro::Task<void> openUrl(QUrl url) override {
         opened.append(url);
@@ -41,7 +41,7 @@ struct Connector : ::testing::Test {
     SimulatedDevice device{network};
     std::shared_ptr<PersoVaultOrchestrator> vault;
     std::shared_ptr<FakePartner> partner = std::make_shared<FakePartner>(kPartnerUrl);
-    std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
+    std::shared_ptr<ConnectorUrlLauncher> launcher = std::make_shared<ConnectorUrlLauncher>();
     ConnectorStories::LinkCallbacks s;
     // What reached the shell's slots, in order.
     QStringList shown;
@@ -367,7 +367,7 @@ struct ProConnector : ::testing::Test {
     ProDevice device{net, QStringLiteral("device-office")};
     std::shared_ptr<ProVaultOrchestrator> vault;
     std::shared_ptr<FakePartner> partner = std::make_shared<FakePartner>(kPartnerUrl);
-    std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
+    std::shared_ptr<ConnectorUrlLauncher> launcher = std::make_shared<ConnectorUrlLauncher>();
     ConnectorStories::LinkCallbacks s;
     QStringList shown;
 

@@ -17,9 +17,6 @@ using namespace kelvaro::testing;
 
 namespace {
 
-QCoro::Task<bool> answer(bool value) {
-    co_return value;
-}
 QCoro::Task<std::optional<std::int64_t>> answerIndex(std::optional<std::int64_t> value) {
     co_return value;
 }

@@ -94,8 +94,8 @@ struct PageReactions {
     }
 };
 
-using Calls = std::vector<std::string>;
-const Calls kImported{"pickFile", "onImported", "askDeleteImportedFile"};
+using ImportCalls = std::vector<std::string>;
+const ImportCalls kImported{"pickFile", "onImported", "askDeleteImportedFile"};
 
 // The folder path of an element, from the state's folders.
 template <typename State>
@@ -154,12 +154,12 @@ protected:
         file.write(bytes);
         return path;
     }
-    Calls run(PageReactions& page) {
+    ImportCalls run(PageReactions& page) {
         runTask(storyOnImportPressed(vault.env(), page.callbacks()));
         return page.calls;
     }
     // The elements the import of the file added.
-    std::set<QString> imported(const QString& path, Calls expectedCalls = kImported) {
+    std::set<QString> imported(const QString& path, ImportCalls expectedCalls = kImported) {
         const auto before = elementsOf(*vault.state());
         PageReactions page{path};
         EXPECT_EQ(run(page), expectedCalls);
@@ -174,8 +174,8 @@ protected:
     Vault vault;
 };
 
-using Engines = ::testing::Types<PersoVault, ProVault>;
-TYPED_TEST_SUITE(ImportStory, Engines);
+using ImportEngines = ::testing::Types<PersoVault, ProVault>;
+TYPED_TEST_SUITE(ImportStory, ImportEngines);
 
 const QString kTotp = TotpUrlDescriptor{"JBSWY3DPEHPK3PXP", std::nullopt, 8, 60}.toOtpauthUrl();
 
@@ -266,7 +266,7 @@ TYPED_TEST(ImportStory, AFileThatDoesNotReadAddsNothing) {
     struct Case {
         const char* label;
         QString path;
-        Calls calls;
+        ImportCalls calls;
         bool reported;
     };
     const Case cases[] = {
@@ -334,9 +334,9 @@ TYPED_TEST(ImportStory, AFailedSynchronisationKeepsTheImportedEventsQueued) {
     const std::size_t before = this->vault.queued();
     this->vault.offline();
     PageReactions page{path, true};
-    const Calls calls = this->run(page);
+    const ImportCalls calls = this->run(page);
     if constexpr (TypeParam::isPro)
-        EXPECT_EQ(calls, (Calls{"pickFile", "onImported", "onSyncFailure"}));
+        EXPECT_EQ(calls, (ImportCalls{"pickFile", "onImported", "onSyncFailure"}));
     else
         EXPECT_EQ(calls, kImported);
     EXPECT_EQ(this->vault.queued(), before + 4);

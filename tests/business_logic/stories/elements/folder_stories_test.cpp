@@ -128,8 +128,8 @@ protected:
     Bench bench;
 };
 
-using Engines = ::testing::Types<PersoBench, ProBench>;
-TYPED_TEST_SUITE(FolderStories, Engines);
+using FolderEngines = ::testing::Types<PersoBench, ProBench>;
+TYPED_TEST_SUITE(FolderStories, FolderEngines);
 
 TYPED_TEST(FolderStories, FoldersAreCreatedRenamedAndDeletedWithWhatTheyHold) {
     Seen seen;

@@ -14,11 +14,11 @@
 namespace kelvaro::testing {
 namespace {
 
-struct Seen {
+struct DeletionSeen {
     int successes = 0, errors = 0, pending = 0, denied = 0, canceled = 0, confirmations = 0, forcedAsked = 0;
 };
 
-DeleteCredentialCallbacks recording(Seen& seen, bool confirm, bool force) {
+DeleteCredentialCallbacks recording(DeletionSeen& seen, bool confirm, bool force) {
     DeleteCredentialCallbacks cb;
     cb.confirm = [&seen, confirm]() -> QCoro::Task<bool> {
         ++seen.confirmations;
@@ -69,7 +69,7 @@ TEST_F(ProCredentialDeletion, EachPartnerAnswerHasItsOwnEnding) {
         const char* wire;
         bool force;
         bool stays;
-        Seen expected;
+        DeletionSeen expected;
     };
     const std::vector<Case> cases{
         {"DONE", false, false, {.successes = 1, .confirmations = 1}},
@@ -83,7 +83,7 @@ TEST_F(ProCredentialDeletion, EachPartnerAnswerHasItsOwnEnding) {
         SCOPED_TRACE(std::string(c.wire) + (c.force ? " forced" : ""));
         const auto connector = newConnector();
         partner->setDeletionStatus(c.wire);
-        Seen seen;
+        DeletionSeen seen;
         runTask(storyDeleteCredential(laptop.device.env, connector, recording(seen, true, c.force)));
         EXPECT_EQ(seen.successes, c.expected.successes);
         EXPECT_EQ(seen.errors, 0);
@@ -125,7 +125,7 @@ TEST_F(ProCredentialDeletion, OnlyTheOwnerOfASharedVaultDeletesItsElements) {
             if (each->name == "Wiki") wiki = each;
         ASSERT_TRUE(wiki);
 
-        Seen seen;
+        DeletionSeen seen;
         runTask(storyDeleteCredential(desktop.device.env, wiki, recording(seen, true, false)));
         EXPECT_EQ(seen.confirmations, 1);
         EXPECT_EQ(seen.successes + seen.errors, 0);  // refused quietly

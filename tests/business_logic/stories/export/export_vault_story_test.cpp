@@ -65,7 +65,7 @@ struct Screen {
     }
 };
 
-bool idle() {
+bool noneLoading() {
     return !loadingStateNotifier().value().loading;
 }
 
@@ -76,12 +76,12 @@ QByteArray readAll(const QString& path) {
 }
 
 // A personal vault, open and current, holding every kind of element in every script.
-struct PersoVault {
+struct ExportedPersoVault {
     SimulatedNetwork network;
     SimulatedDevice device{network};
     std::shared_ptr<PersoVaultOrchestrator> vault = device.createVault("Perso", QStringLiteral("pw-1"));
 
-    PersoVault() { device.env->roots->setCurrentVault(vault->publicDescription().index, false); }
+    ExportedPersoVault() { device.env->roots->setCurrentVault(vault->publicDescription().index, false); }
 
     void fill() {
         auto& v = *vault;
@@ -222,13 +222,13 @@ Kind kindOf(const ExportStructure& row) {
 // --- quiet ends and refusals ---
 
 TEST(ExportVaultStory, ACancelledFormatChoiceEndsSilently) {
-    PersoVault v;
+    ExportedPersoVault v;
     Screen screen;
     runTask(storyExportVault(v.device.env, kTitle, screen.callbacks()));
     EXPECT_EQ(screen.formatQuestions, 1);
     EXPECT_TRUE(screen.saveDialog.isEmpty());
     EXPECT_EQ(screen.noFile + screen.errors + screen.notAllowed, 0);
-    EXPECT_TRUE(idle());
+    EXPECT_TRUE(noneLoading());
 }
 
 TEST(ExportVaultStory, AProVaultWhoseCompanyForbidsExportsIsRefusedBeforeAnyQuestion) {
@@ -264,7 +264,7 @@ TEST(ExportVaultStory, AProVaultWhoseCompanyForbidsExportsIsRefusedBeforeAnyQues
 }
 
 TEST(ExportVaultStory, ACancelledSaveDialogSaysNoFileWasSelected) {
-    PersoVault v;
+    ExportedPersoVault v;
     v.network.clock->set(DateTime::local(2026, 3, 5, 23, 59, 0));
     Screen screen;
     screen.format = ExportFormat::pdf;
@@ -272,14 +272,14 @@ TEST(ExportVaultStory, ACancelledSaveDialogSaysNoFileWasSelected) {
     EXPECT_EQ(screen.saveDialog, QStringList({kTitle, "Kelvaro-export-2026-03-05.pdf", "pdf"}));
     EXPECT_EQ(screen.noFile, 1);
     EXPECT_EQ(screen.errors, 0);
-    EXPECT_TRUE(idle());
+    EXPECT_TRUE(noneLoading());
     EXPECT_EQ(synchronizationState().value(), SyncState::success);
 }
 
 // --- the file ---
 
 TEST(ExportVaultStory, TheFileReplacesAnyOtherWholeAndOnlyItsOwnerReadsIt) {
-    PersoVault v;
+    ExportedPersoVault v;
     runTask(v.vault->createSecureCode("Door", "0042", std::nullopt, "0_0"));
     TempDir dir;
     const QString path = dir.file("export.json");
@@ -300,13 +300,13 @@ TEST(ExportVaultStory, TheFileReplacesAnyOtherWholeAndOnlyItsOwnerReadsIt) {
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"export.json"});
-    EXPECT_TRUE(idle());
+    EXPECT_TRUE(noneLoading());
 }
 
 // --- failures ---
 
 TEST(ExportVaultStory, FailuresAreReportedAndWriteNothing) {
-    PersoVault v;
+    ExportedPersoVault v;
     ScopedRecordingReporter reporter;
     runTask(
         v.vault->createInternetAccount("Huge note", "me", "pw", QString(40000, QChar('n')), {}, std::nullopt, "0_0"));
@@ -337,7 +337,7 @@ TEST(ExportVaultStory, FailuresAreReportedAndWriteNothing) {
         EXPECT_EQ(screen.failure ? std::string(screen.failure->className()) : std::string(), c.failure) << c.what;
         ASSERT_EQ(reporter->reports.size(), 1u) << c.what;
         EXPECT_EQ(reporter->reports.front().storyName, "storyExportVault") << c.what;
-        EXPECT_TRUE(idle()) << c.what;
+        EXPECT_TRUE(noneLoading()) << c.what;
         EXPECT_EQ(synchronizationState().value(), SyncState::failure) << c.what;
         if (c.format == ExportFormat::xlsx) tooLong = screen.failure;
     }
@@ -353,7 +353,7 @@ TEST(ExportVaultStory, FailuresAreReportedAndWriteNothing) {
 // --- round trips ---
 
 TEST(ExportRoundTrip, JsonAndCsvGiveBackEveryElementTheyCarry) {
-    PersoVault v;
+    ExportedPersoVault v;
     v.fill();
     const auto expected = v.sortedRows();
     ASSERT_EQ(expected.size(), 8u);  // no card, no IBAN
@@ -380,7 +380,7 @@ TEST(ExportRoundTrip, JsonAndCsvGiveBackEveryElementTheyCarry) {
 }
 
 TEST(ExportRoundTrip, OutsideReadersFindEveryEntryInEveryFormat) {
-    PersoVault v;
+    ExportedPersoVault v;
     v.fill();
     const auto expected = v.sortedRows();
     TempDir dir;
@@ -446,7 +446,7 @@ TEST(ExportRoundTrip, OutsideReadersFindEveryEntryInEveryFormat) {
 }
 
 TEST(ExportRoundTrip, TheImportGivesBackEveryElementInEachFormatItReads) {
-    PersoVault v;
+    ExportedPersoVault v;
     v.fill();
     auto expected = v.sortedRows();
     // The account without a name or address comes back under the import's default name, which
@@ -467,7 +467,7 @@ TEST(ExportRoundTrip, TheImportGivesBackEveryElementInEachFormatItReads) {
         ASSERT_EQ(screen.errors, 0) << what;
 
         // Into a new vault, as when moving to another program and back.
-        PersoVault other;
+        ExportedPersoVault other;
         runTask(other.vault->importDataFromFile(readAll(*screen.path), importTypeFromFilename(*screen.path)));
         EXPECT_EQ(other.sortedRows(), expected) << what;
         const auto state = other.vault->unlockedState();

@@ -109,8 +109,8 @@ protected:
     Dialogs dialogs;
 };
 
-using Engines = ::testing::Types<PersoBench, ProBench>;
-TYPED_TEST_SUITE(TotpLink, Engines);
+using TotpLinkEngines = ::testing::Types<PersoBench, ProBench>;
+TYPED_TEST_SUITE(TotpLink, TotpLinkEngines);
 
 TYPED_TEST(TotpLink, SeveralMatchesAskThenSetTheSecretOnThePickedAccountAndSynchroniseIt) {
     // "mail" is in the names of Mail and Webmail and in the address of Other; the login must match too.

@@ -13,7 +13,7 @@ using namespace kelvaro::testing;
 
 namespace {
 
-bool isLocked(const PersoVaultOrchestrator& vault) {
+bool lockedAndClosed(const PersoVaultOrchestrator& vault) {
     return std::holds_alternative<std::shared_ptr<const PersoVaultStateLocked>>(vault.value()) && !vault.rawContent() &&
            !vault.isUnlocked();
 }
@@ -44,7 +44,7 @@ TEST(BackgroundUnlock, ALockAtAnyTurnOfTheUnlockLeavesTheVaultLocked) {
         const std::string failure = failureClass(std::move(unlock));
         EXPECT_TRUE(failure.empty() || failure == "VaultLockedException") << turns << ": " << failure;
         EXPECT_TRUE(finishedFirst || failure == "VaultLockedException") << turns;
-        EXPECT_TRUE(isLocked(*vault)) << turns;
+        EXPECT_TRUE(lockedAndClosed(*vault)) << turns;
     }
     EXPECT_TRUE(finishedFirst);
     // And it still opens whole.

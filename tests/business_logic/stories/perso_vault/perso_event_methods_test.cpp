@@ -10,7 +10,7 @@ using namespace kelvaro::testing;
 
 namespace {
 
-using Op = std::function<QCoro::Task<void>()>;
+using PersoOp = std::function<QCoro::Task<void>()>;
 
 // A personal vault holding one tree, beside the personal shared vault 3_7:
 //   1_10 Folder > 0_0: account 1_11, connector 1_12, code 1_13, sub-folder 1_14 holding code 1_15
@@ -112,7 +112,7 @@ TEST_F(EventMethods, CreationsTakeTheNextIdsAndQueueTheGivenValues) {
 TEST_F(EventMethods, ElementsOfASharedVaultGoToItsQueueUnderTheirInnerIds) {
     struct Case {
         const char* name;
-        Op op;
+        PersoOp op;
         QStringList shared;
         int syncs;
     } cases[] = {
@@ -173,8 +173,8 @@ TEST_F(EventMethods, ACreationWhoseSynchronisationFailsIsShownAndStaysQueued) {
 TEST_F(EventMethods, EditionsQueueOneEventOnlyWhenTheValueChanges) {
     struct Case {
         const char* changed;
-        Op change;
-        Op same;
+        PersoOp change;
+        PersoOp same;
     } cases[] = {
         {"editInternetAccountName 1_11", [&] { return vault->editInternetAccountName("1_11", "Mail 2"); },
          [&] { return vault->editInternetAccountName("1_11", "Mail"); }},
@@ -247,7 +247,7 @@ TEST_F(EventMethods, EveryOperationOnALockedVaultFailsAndQueuesNothing) {
     vault->lock();
     ASSERT_FALSE(vault->isUnlocked());
     const auto account = InternetAccountState::make({.id = "1_11"});
-    const std::pair<const char*, Op> ops[] = {
+    const std::pair<const char*, PersoOp> ops[] = {
         {"create", [&] { return vault->createFolder("F", "0_0"); }},
         {"edit account", [&] { return vault->editInternetAccountName("1_11", "X"); }},
         {"edit card", [&] { return vault->editCreditCardTitle("1_16", "X"); }},

@@ -11,7 +11,7 @@
 namespace kelvaro::testing {
 namespace {
 
-const QString kNewPassword = QStringLiteral("new staple battery horse");
+const QString kProNewPassword = QStringLiteral("new staple battery horse");
 
 class ProMasterPasswordTest : public ::testing::Test {
 protected:
@@ -51,32 +51,32 @@ TEST_F(ProMasterPasswordTest, AChangeRacingAnotherUploadReloadsOnceAndKeepsBothC
     runTask(b->launchProVaultSynchroThenRefreshState());
     const int uploads = net.server->requestCount(QStringLiteral("update-vault-data"));
 
-    runTask(a->updateMasterPassword(kNewPassword));
+    runTask(a->updateMasterPassword(kProNewPassword));
     // The outdated attempt, the reload's own attempt, the upload under the new password.
     EXPECT_EQ(net.server->requestCount(QStringLiteral("update-vault-data")), uploads + 3);
     EXPECT_FALSE(serverContent(*net.server, kAlice, kMasterPassword).has_value());
-    const auto held = serverContent(*net.server, kAlice, kNewPassword);
+    const auto held = serverContent(*net.server, kAlice, kProNewPassword);
     ASSERT_TRUE(held.has_value());
     ASSERT_EQ(held->internetAccountList.size(), 1u);
     EXPECT_EQ(held->internetAccountList[0].id, id);
-    EXPECT_TRUE(a->checkPassword(kNewPassword));
+    EXPECT_TRUE(a->checkPassword(kProNewPassword));
     // Every device's backup is resealed with the new password.
-    EXPECT_EQ(backupPassword(laptop, a->publicDescription().index), kNewPassword);
-    EXPECT_EQ(backupPassword(desktop, b->publicDescription().index), kNewPassword);
+    EXPECT_EQ(backupPassword(laptop, a->publicDescription().index), kProNewPassword);
+    EXPECT_EQ(backupPassword(desktop, b->publicDescription().index), kProNewPassword);
 
     // The other device needs the new password from now on.
-    expectOpensOnlyWith(b, kMasterPassword, kNewPassword);
+    expectOpensOnlyWith(b, kMasterPassword, kProNewPassword);
 }
 
 TEST_F(ProMasterPasswordTest, TheChangeKeepsTheOfflineCopyAndTheBiometricCopyInStep) {
     laptop.device.biometry->copies[a->publicDescription().index] = kMasterPassword;
-    runTask(a->updateMasterPassword(kNewPassword));
-    EXPECT_EQ(laptop.device.biometry->copies.at(a->publicDescription().index), kNewPassword);
+    runTask(a->updateMasterPassword(kProNewPassword));
+    EXPECT_EQ(laptop.device.biometry->copies.at(a->publicDescription().index), kProNewPassword);
     EXPECT_TRUE(desktop.device.biometry->copies.empty());
     runTask(a->lock());
     auto cache = runTask(laptop.services()->offlineCache->readOfflineCache(a->publicDescription().index));
     ASSERT_TRUE(cache.has_value());
-    a->setMasterPassword(kNewPassword);
+    a->setMasterPassword(kProNewPassword);
     runTask(a->initVaultDataOffline(std::move(*cache)));
     EXPECT_TRUE(a->isUnlocked());
 }
@@ -113,13 +113,13 @@ TEST_F(ProMasterPasswordTest, TheFullResetOpensTheVaultWithTheNewPasswordOnBothD
     EXPECT_EQ(failureClass(a->verifyResetToken(QStringLiteral("wrong"))), "PasswordResetRequestBadTokenException");
     runTask(a->verifyResetToken(*token));
     EXPECT_FALSE(a->isUnlocked());
-    EXPECT_TRUE(runTask(a->updateMasterPasswordFromLockedVault(kNewPassword)).empty());
+    EXPECT_TRUE(runTask(a->updateMasterPasswordFromLockedVault(kProNewPassword)).empty());
     EXPECT_TRUE(a->isUnlocked());
-    EXPECT_TRUE(a->checkPassword(kNewPassword));
+    EXPECT_TRUE(a->checkPassword(kProNewPassword));
 
     // Both devices open with the new password, neither with the old one.
-    for (const auto& vault : {a, b}) expectOpensOnlyWith(vault, kMasterPassword, kNewPassword);
-    EXPECT_EQ(backupPassword(desktop, b->publicDescription().index), kNewPassword);
+    for (const auto& vault : {a, b}) expectOpensOnlyWith(vault, kMasterPassword, kProNewPassword);
+    EXPECT_EQ(backupPassword(desktop, b->publicDescription().index), kProNewPassword);
     // The token was used up.
     EXPECT_FALSE(failureClass(a->verifyResetToken(*token)).empty());
 }
@@ -175,10 +175,10 @@ TEST_F(ProMasterPasswordTest, TheResetStoriesEndInTheRightCallbackEvenWhenTheBac
     runTask(storyRequestMasterPasswordReset(laptop.device.env, a->publicDescription().index, request));
     net.network.transport.forceStatus("backup-password", 403);
     runTask(storyVerifyMasterPasswordResetCode(laptop.device.env, *net.server->resetTokenOf(kAlice),
-                                               a->publicDescription().index, callbacks(kNewPassword)));
+                                               a->publicDescription().index, callbacks(kProNewPassword)));
     EXPECT_EQ(calls, (std::vector<std::string>{"mail", "success", "final"}));
     EXPECT_TRUE(a->isUnlocked());
-    EXPECT_TRUE(serverContent(*net.server, kAlice, kNewPassword).has_value());
+    EXPECT_TRUE(serverContent(*net.server, kAlice, kProNewPassword).has_value());
     const auto current = laptop.device.env->roots->currentVault.value();
     ASSERT_TRUE(current.has_value());
     EXPECT_EQ(*current, (CurrentVault{a->publicDescription().index, true}));
@@ -190,8 +190,8 @@ TEST_F(ProMasterPasswordTest, TheResetStoriesEndInTheRightCallbackEvenWhenTheBac
     // A wrong code: the error callback, and no password kept.
     calls.clear();
     runTask(a->lock());
-    runTask(storyVerifyMasterPasswordResetCode(laptop.device.env, QStringLiteral("wrong"),
-                                               a->publicDescription().index, callbacks(kNewPassword)));
+    runTask(storyVerifyMasterPasswordResetCode(laptop.device.env, QStringLiteral("wrong"), a->publicDescription().index,
+                                               callbacks(kProNewPassword)));
     EXPECT_EQ(calls, std::vector<std::string>{"error"});
     EXPECT_FALSE(a->proApi()->hasMasterPassword());
 }

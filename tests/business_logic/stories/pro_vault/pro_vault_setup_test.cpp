@@ -110,14 +110,14 @@ namespace kelvaro::testing {
 namespace {
 
 // What a run of the server-finding story called back with.
-struct Outcome {
+struct SetupOutcome {
     std::vector<std::string> calls;
     std::optional<QString> url;
     std::optional<ProVaultConfig> config;
 };
 
-Outcome findServer(ProNetwork& net, SimulatedDevice& device, const QString& setupUrl, bool preconfigured = false) {
-    Outcome outcome;
+SetupOutcome findServer(ProNetwork& net, SimulatedDevice& device, const QString& setupUrl, bool preconfigured = false) {
+    SetupOutcome outcome;
     CreateProVaultCallbacks callbacks;
     callbacks.onServerNotFound = [&](const ProServerNotFoundException&) { outcome.calls.push_back("notFound"); };
     callbacks.onDnsLookupFailure = [&] { outcome.calls.push_back("dns"); };

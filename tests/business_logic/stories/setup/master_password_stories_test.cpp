@@ -15,12 +15,12 @@ namespace {
 
 QCoro::Task<std::optional<QString>> typed(std::optional<QString> value) { co_return value; }
 
-struct OpenVault {
+struct PasswordVault {
     SimulatedNetwork network;
     SimulatedDevice device{network};
     std::shared_ptr<PersoVaultOrchestrator> vault;
 
-    explicit OpenVault(bool biometryAvailable = true) {
+    explicit PasswordVault(bool biometryAvailable = true) {
         syncLoaderSuccess();
         vault = device.createVault("Perso", QStringLiteral("pw-1"));
         runTask(vault->launchDeviceSynchro());
@@ -39,7 +39,7 @@ struct OpenVault {
 TEST(MasterPasswordStories, DefiningAPasswordReplacesItAndSuggestsBiometryOnlyWhenAvailable) {
     for (const bool available : {true, false}) {
         SCOPED_TRACE(available);
-        OpenVault o(available);
+        PasswordVault o(available);
         std::optional<bool> special;
         int successes = 0, suggestions = 0, errors = 0;
         DefineMasterPasswordCallbacks cb{[&](bool s) {
@@ -61,7 +61,7 @@ TEST(MasterPasswordStories, DefiningAPasswordReplacesItAndSuggestsBiometryOnlyWh
 }
 
 TEST(MasterPasswordStories, CancellingTheDialogKeepsThePassword) {
-    OpenVault o;
+    PasswordVault o;
     int calls = 0;
     runTask(storyDefineMasterPassword(o.device.env, {[](bool) { return typed(std::nullopt); }, [&] { ++calls; },
                                                      [&] { ++calls; }, [&](StoryFailure) { ++calls; }}));
@@ -70,7 +70,7 @@ TEST(MasterPasswordStories, CancellingTheDialogKeepsThePassword) {
 }
 
 TEST(MasterPasswordStories, RemovingThePasswordFallsBackToNoneAndTurnsBiometryOff) {
-    OpenVault o;
+    PasswordVault o;
     o.device.biometry->copies[o.vault->publicDescription().index] = QStringLiteral("pw-1");
     int successes = 0, errors = 0;
     runTask(storyRemoveMasterPassword(o.device.env, {[&] { ++successes; }, [&](StoryFailure) { ++errors; }}));
@@ -83,7 +83,7 @@ TEST(MasterPasswordStories, RemovingThePasswordFallsBackToNoneAndTurnsBiometryOf
 }
 
 TEST(MasterPasswordStories, ConfirmingTheUserFallsBackToTheCheckedPasswordDialog) {
-    OpenVault o;
+    PasswordVault o;
     // No biometric copy: the dialog opens, its check tells right from wrong.
     std::vector<bool> checks;
     AskCheckedPassword dialog = [&](PasswordCheck check) -> QCoro::Task<std::optional<QString>> {

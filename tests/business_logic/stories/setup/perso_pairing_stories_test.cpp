@@ -16,11 +16,7 @@ using namespace kelvaro::testing;
 
 namespace {
 
-const QString kPassword = QStringLiteral("correct horse");
-
-QCoro::Task<bool> answer(bool value) {
-    co_return value;
-}
+const QString kPairingPassword = QStringLiteral("correct horse");
 
 // What the pages saw of one checkCode.
 struct PairingPage {
@@ -104,14 +100,14 @@ TEST(PersoPairingStories, AVaultWithoutPasswordPairsWithoutAnyDialogAndTheInvite
 }
 
 TEST(PersoPairingStories, APasswordVaultAsksUntilThePasswordOpensAndAMistypedCodeIsFetchedOnce) {
-    Invitation t(kPassword);
+    Invitation t(kPairingPassword);
     PairingPage page;
     t.check(page, t.mistyped());
     EXPECT_EQ(page.invalidCodes, 1);
     EXPECT_TRUE(page.created.empty());
     EXPECT_EQ(t.fetches(), 1u);
 
-    page.dialog.typed = {QStringLiteral("wrong"), kPassword};
+    page.dialog.typed = {QStringLiteral("wrong"), kPairingPassword};
     t.check(page, t.code);
     EXPECT_EQ(t.fetches(), 1u) << "the corrected code opens the data fetched the first time";
     EXPECT_EQ(page.dialog.shown, 1);
@@ -121,13 +117,13 @@ TEST(PersoPairingStories, APasswordVaultAsksUntilThePasswordOpensAndAMistypedCod
     ASSERT_EQ(page.created.size(), 1u);
     auto onPhone = t.phone.vault(page.created.front().index);
     EXPECT_TRUE(onPhone->hasPassword());
-    EXPECT_TRUE(onPhone->checkPassword(kPassword));
+    EXPECT_TRUE(onPhone->checkPassword(kPairingPassword));
     EXPECT_EQ(page.errors + page.unexpected, 0);
     EXPECT_FALSE(loadingStateNotifier().value().loading);
 }
 
 TEST(PersoPairingStories, GivingUpTheDialogOrATakenNameCreatesNothing) {
-    Invitation t(kPassword);
+    Invitation t(kPairingPassword);
     t.phone.createVault("Taken");
     t.phone.env->vaultList->recomputeState();
     PairingPage page;

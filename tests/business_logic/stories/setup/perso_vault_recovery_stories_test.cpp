@@ -15,19 +15,19 @@ using namespace kelvaro::testing;
 
 namespace {
 
-const QString kOldPassword = QStringLiteral("correct horse 1");
-const QString kNewPassword = QStringLiteral("correct horse 2");
+const QString kRecoveryOldPassword = QStringLiteral("correct horse 1");
+const QString kRecoveryNewPassword = QStringLiteral("correct horse 2");
 
 QCoro::Task<std::optional<QString>> answerText(std::optional<QString> value) { co_return value; }
 
 // X (with or without a password) and Y are trusted contacts; X's vault holds two accounts.
-struct Contacts {
+struct RecoveryContacts {
     SimulatedNetwork network;
     SimulatedDevice x{network}, y{network};
     std::shared_ptr<PersoVaultOrchestrator> onX, onY;
     QString relationship;
 
-    explicit Contacts(std::optional<QString> password) {
+    explicit RecoveryContacts(std::optional<QString> password) {
         syncLoaderSuccess();
         onX = x.createVault("Perso", password);
         onX->mutableRawContent().eventQueue.push_back(accountCreation("1_0", "pw-a"));
@@ -75,12 +75,12 @@ TEST(PersoVaultRecoveryStories, ANewDeviceRestoresTheVaultTheContactHandsBack) {
     };
     const Case cases[] = {
         {"no password: no dialog", std::nullopt, {}, true, 0},
-        {"wrong, then right password", kOldPassword, {"wrong", kOldPassword}, true, 1},
-        {"dialog given up", kOldPassword, {"wrong"}, false, 1},
+        {"wrong, then right password", kRecoveryOldPassword, {"wrong", kRecoveryOldPassword}, true, 1},
+        {"dialog given up", kRecoveryOldPassword, {"wrong"}, false, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Contacts t(c.password);
+        RecoveryContacts t(c.password);
         runTask(t.onX->initDataBackupWithTrustedContact(t.relationship));
         runTask(t.onY->launchFullSynchro());
         // Every device of X is lost; Y hands the backup back to a new one.
@@ -114,7 +114,7 @@ TEST(PersoVaultRecoveryStories, ANewDeviceRestoresTheVaultTheContactHandsBack) {
 }
 
 TEST(PersoVaultRecoveryStories, ATakenNameOrAnUsedTransferRestoresNothing) {
-    Contacts t(kOldPassword);
+    RecoveryContacts t(kRecoveryOldPassword);
     runTask(t.onX->initDataBackupWithTrustedContact(t.relationship));
     runTask(t.onY->launchFullSynchro());
     const QString code = runTask(t.onY->sendContactDataBackupToRestore(t.relationship)).physicalTransferCodes;
@@ -122,7 +122,7 @@ TEST(PersoVaultRecoveryStories, ATakenNameOrAnUsedTransferRestoresNothing) {
     fresh.createVault("Mine");
     fresh.env->vaultList->recomputeState();
     RestorePage page;
-    page.dialog.typed = {kOldPassword};
+    page.dialog.typed = {kRecoveryOldPassword};
     runTask(storySubmitPersoVaultRecoveryCode(fresh.env, code, QStringLiteral("Mine"), page.callbacks()));
     EXPECT_EQ(page.taken, QStringList{"Mine"});
     EXPECT_TRUE(t.network.transport.exchangesTo(QStringLiteral("getEncryptedDataForOneTimeSync")).empty());
@@ -139,7 +139,7 @@ TEST(PersoVaultRecoveryStories, ATakenNameOrAnUsedTransferRestoresNothing) {
 TEST(PersoVaultRecoveryStories, AForgottenPasswordIsReplacedWithTheKeysTheContactHandsBack) {
     for (const bool givesUp : {true, false}) {
         SCOPED_TRACE(givesUp ? "gives up" : "new password");
-        Contacts t(kOldPassword);
+        RecoveryContacts t(kRecoveryOldPassword);
         runTask(t.onX->initMasterPasswordBackupWithTrustedContact(t.relationship));
         runTask(t.onY->launchFullSynchro());
         const std::int64_t index = t.onX->publicDescription().index;
@@ -150,7 +150,7 @@ TEST(PersoVaultRecoveryStories, AForgottenPasswordIsReplacedWithTheKeysTheContac
             runTask(t.onY->sendContactMasterPasswordBackup(t.relationship, true)).physicalTransferCodes;
         int updated = 0, opened = 0, errors = 0;
         SubmitPersoPasswordForgottenCodeCallbacks cb{
-            [givesUp] { return answerText(givesUp ? std::nullopt : std::optional(kNewPassword)); },
+            [givesUp] { return answerText(givesUp ? std::nullopt : std::optional(kRecoveryNewPassword)); },
             [&] { ++updated; }, [&] { ++opened; }, [&](StoryFailure) { ++errors; }, [&] { ++errors; }};
         runTask(storySubmitPersoPasswordForgottenCode(t.x.env, code, index, cb));
         QCoreApplication::processEvents();
@@ -165,8 +165,8 @@ TEST(PersoVaultRecoveryStories, AForgottenPasswordIsReplacedWithTheKeysTheContac
         }
         t.onX->lock();
         QCoreApplication::processEvents();
-        EXPECT_EQ(failureClass(t.onX->authWithPassword(givesUp ? kNewPassword : kOldPassword)),
+        EXPECT_EQ(failureClass(t.onX->authWithPassword(givesUp ? kRecoveryNewPassword : kRecoveryOldPassword)),
                   "WrongMasterPasswordException");
-        EXPECT_EQ(failureClass(t.onX->authWithPassword(givesUp ? kOldPassword : kNewPassword)), "");
+        EXPECT_EQ(failureClass(t.onX->authWithPassword(givesUp ? kRecoveryOldPassword : kRecoveryNewPassword)), "");
     }
 }

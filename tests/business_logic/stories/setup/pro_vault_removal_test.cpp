@@ -16,8 +16,6 @@ using namespace kelvaro::testing;
 
 namespace {
 
-QCoro::Task<bool> answer(bool value) { co_return value; }
-
 struct OneProVault {
     ProNetwork net;
     ProDevice pc{net, QStringLiteral("pc-1")};

@@ -21,8 +21,6 @@ using namespace kelvaro::testing;
 
 namespace {
 
-QCoro::Task<bool> answer(bool value) { co_return value; }
-
 // A device with one open, registered personal vault (index 1) and what vault 10 owns on disk,
 // in the settings and in the keychain, whose names start with the same digit.
 struct TwoVaults {

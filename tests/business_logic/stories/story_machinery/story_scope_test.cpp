@@ -15,11 +15,11 @@ namespace {
 using testing::runTask;
 using testing::ScopedRecordingReporter;
 
-enum class Outcome { success, quiet, userFailure, programFailure, foreignFailure };
+enum class ScopeOutcome { success, quiet, userFailure, programFailure, foreignFailure };
 
 struct Case {
     const char* label;
-    Outcome outcome;
+    ScopeOutcome outcome;
     bool sync;
     bool expectedResult;
     int expectedReports;
@@ -38,13 +38,13 @@ protected:
 
 TEST_F(StoryScopeTest, OutcomesLeaveLoaderHiddenAndIndicatorSet) {
     const Case cases[] = {
-        {"success", Outcome::success, true, true, 0, false, "", SyncState::success},
-        {"quiet end", Outcome::quiet, false, true, 0, false, "", SyncState::success},
-        {"user failure", Outcome::userFailure, true, false, 1, true, "WrongMasterPasswordException",
+        {"success", ScopeOutcome::success, true, true, 0, false, "", SyncState::success},
+        {"quiet end", ScopeOutcome::quiet, false, true, 0, false, "", SyncState::success},
+        {"user failure", ScopeOutcome::userFailure, true, false, 1, true, "WrongMasterPasswordException",
          SyncState::failure},
-        {"program failure", Outcome::programFailure, false, false, 1, true, "VaultLockedException",
+        {"program failure", ScopeOutcome::programFailure, false, false, 1, true, "VaultLockedException",
          SyncState::success},
-        {"foreign failure", Outcome::foreignFailure, true, false, 1, true, "", SyncState::failure},
+        {"foreign failure", ScopeOutcome::foreignFailure, true, false, 1, true, "", SyncState::failure},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -57,11 +57,17 @@ TEST_F(StoryScopeTest, OutcomesLeaveLoaderHiddenAndIndicatorSet) {
         auto body = [&](StoryScope& scope) -> QCoro::Task<void> {
             loaderDuringBody = loadingStateNotifier().value().loading;
             switch (c.outcome) {
-                case Outcome::success: scope.finish(); break;
-                case Outcome::quiet: break;
-                case Outcome::userFailure: throw WrongMasterPasswordException();
-                case Outcome::programFailure: throw VaultLockedException();
-                case Outcome::foreignFailure: throw std::runtime_error("disk on fire");
+                case ScopeOutcome::success:
+                    scope.finish();
+                    break;
+                case ScopeOutcome::quiet:
+                    break;
+                case ScopeOutcome::userFailure:
+                    throw WrongMasterPasswordException();
+                case ScopeOutcome::programFailure:
+                    throw VaultLockedException();
+                case ScopeOutcome::foreignFailure:
+                    throw std::runtime_error("disk on fire");
             }
             co_return;
         };

@@ -14,6 +14,7 @@
 
 namespace kelvaro {
 namespace {
+namespace account_form_screenshots {
 
 // The same draws on every run, so the images do not change between runs.
 KelvaroPasswordGenerator::UniformDraw fixedDraw() {
@@ -155,5 +156,6 @@ const ScreenshotRegistration generatorCopied(QStringLiteral("password-generator-
     return app;
 });
 
+}  // namespace account_form_screenshots
 }  // namespace
 }  // namespace kelvaro

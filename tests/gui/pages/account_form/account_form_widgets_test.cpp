@@ -26,6 +26,7 @@
 
 namespace kelvaro {
 namespace {
+namespace account_form_widgets_test {
 
 using namespace testing;
 
@@ -235,5 +236,6 @@ TEST(AccountFormPages, OnTheCreationPageEnterInTheLastFieldSaves) {
     EXPECT_EQ(f.accounts().front()->login, QStringLiteral("me@mail.test"));
 }
 
+}  // namespace account_form_widgets_test
 }  // namespace
 }  // namespace kelvaro

@@ -12,6 +12,7 @@
 
 namespace kelvaro {
 namespace {
+namespace internet_account_form_test {
 
 using namespace testing;
 
@@ -301,5 +302,6 @@ TEST(InternetAccountForm, TheKeyIsDroppedOnlyOnConfirmationAndItsEntryShowsOnlyW
               (std::vector<AccountFormAddEntry>{AccountFormAddEntry::url, AccountFormAddEntry::note}));
 }
 
+}  // namespace internet_account_form_test
 }  // namespace
 }  // namespace kelvaro

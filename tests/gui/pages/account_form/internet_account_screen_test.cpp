@@ -10,6 +10,7 @@
 
 namespace kelvaro {
 namespace {
+namespace internet_account_screen_test {
 
 using namespace testing;
 
@@ -120,5 +121,6 @@ TEST(InternetAccountScreen, AnOutcomeAfterThePageHasGoneStillShowsItsToast) {
     EXPECT_EQ(f.errors, std::vector<QString>{QStringLiteral("An error occured.")});
 }
 
+}  // namespace internet_account_screen_test
 }  // namespace
 }  // namespace kelvaro

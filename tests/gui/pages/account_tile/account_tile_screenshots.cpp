@@ -17,6 +17,7 @@
 
 namespace kelvaro {
 namespace {
+namespace account_tile_screenshots {
 
 std::shared_ptr<const InternetAccountState> account(AggStrength level) {
     return InternetAccountState::make(
@@ -102,5 +103,6 @@ const ScreenshotRegistration insecure(QStringLiteral("account-tile-insecure-link
     return app;
 });
 
+}  // namespace account_tile_screenshots
 }  // namespace
 }  // namespace kelvaro

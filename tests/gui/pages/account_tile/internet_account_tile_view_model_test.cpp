@@ -8,6 +8,7 @@
 
 namespace kelvaro {
 namespace {
+namespace internet_account_tile_view_model_test {
 
 using namespace testing;
 using K = AccountCardKind;
@@ -208,5 +209,6 @@ TEST(InternetAccountTile, ALinkAsksTheInsecureQuestionThroughTheDialogAndReports
     EXPECT_EQ(f.errors, std::vector<QString>{"An error occured."});
 }
 
+}  // namespace internet_account_tile_view_model_test
 }  // namespace
 }  // namespace kelvaro

@@ -15,6 +15,7 @@
 
 namespace kelvaro {
 namespace {
+namespace browser_extension_pages_test {
 
 using namespace kelvaro::testing;
 using namespace std::chrono_literals;
@@ -209,5 +210,6 @@ TEST(BrowserExtensionPagesTest, TheStatusesDialogOpensOnceAndReplacesTheSetUpPag
     EXPECT_TRUE(third->done);
 }
 
+}  // namespace browser_extension_pages_test
 }  // namespace
 }  // namespace kelvaro

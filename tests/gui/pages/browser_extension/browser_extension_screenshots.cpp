@@ -11,6 +11,7 @@
 
 namespace kelvaro {
 namespace {
+namespace browser_extension_screenshots {
 
 using namespace kelvaro::testing;
 
@@ -92,5 +93,6 @@ const ScreenshotRegistration unlistedSafe(QStringLiteral("browser-setup-unlisted
 const ScreenshotRegistration unlistedQuick(QStringLiteral("browser-setup-unlisted-quick"),
                                            [] { return manual(BrowserApp::unknown, true); });
 
+}  // namespace browser_extension_screenshots
 }  // namespace
 }  // namespace kelvaro

@@ -19,6 +19,7 @@
 
 namespace kelvaro {
 namespace {
+namespace connector_account_screenshots {
 
 const QString kUrl = QStringLiteral("https://www.partner-shop.example/connect");
 
@@ -86,5 +87,6 @@ const ScreenshotRegistration tile(QStringLiteral("connector-account-tile"), [] {
     return show(page);
 });
 
+}  // namespace connector_account_screenshots
 }  // namespace
 }  // namespace kelvaro

@@ -10,6 +10,7 @@
 
 namespace kelvaro::testing {
 namespace {
+namespace credential_actions_test {
 
 QCoro::Task<bool> answer(bool value) { co_return value; }
 QCoro::Task<std::optional<bool>> answerForce(std::optional<bool> value) { co_return value; }
@@ -292,5 +293,6 @@ TEST(CredentialActions, AddMenuAndFolderCreation) {
     EXPECT_EQ(f.toasts, (std::vector<QString>{"error: Cannot create folder"}));
 }
 
+}  // namespace credential_actions_test
 }  // namespace
 }  // namespace kelvaro::testing

@@ -12,6 +12,7 @@
 
 namespace kelvaro::testing {
 namespace {
+namespace credentials_screenshots {
 
 const ScreenshotRegistration empty(QStringLiteral("credentials-empty"), [] {
     CredentialsScreen* screen = nullptr;
@@ -156,5 +157,6 @@ const ScreenshotRegistration deletionForbidden(QStringLiteral("credentials-delet
                                             [] { return qtTrId("credential_delete_forbidden_title"); }));
 });
 
+}  // namespace credentials_screenshots
 }  // namespace
 }  // namespace kelvaro::testing

@@ -19,6 +19,7 @@
 
 namespace kelvaro {
 namespace {
+namespace password_generator_test {
 
 using namespace testing;
 
@@ -174,5 +175,6 @@ TEST(PasswordGeneratorSheet, ClosingGivesNothingAndARowGivesItsProposal) {
     EXPECT_EQ(window.dialogs().count(), 0);
 }
 
+}  // namespace password_generator_test
 }  // namespace
 }  // namespace kelvaro

@@ -15,6 +15,7 @@
 
 namespace kelvaro {
 namespace {
+namespace import_screenshots {
 
 ImportCredentialsPorts inertPorts() {
     return {
@@ -65,5 +66,6 @@ const ScreenshotRegistration deletion(QStringLiteral("import-delete-question"), 
     return app;
 });
 
+}  // namespace import_screenshots
 }  // namespace
 }  // namespace kelvaro

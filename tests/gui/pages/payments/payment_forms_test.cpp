@@ -9,6 +9,7 @@
 
 namespace kelvaro {
 namespace {
+namespace payment_forms_test {
 
 const QString kRequired = QStringLiteral("This field is required");
 const QString kCardLength = QStringLiteral("Card number should contain between 12 and 19 digits.");
@@ -128,5 +129,6 @@ TEST(IbanFormChecks, RefusesWithTheValidatorsReasonAndStoresWithoutSpaces) {
     EXPECT_EQ(values.ibanTitle, "Bank");
 }
 
+}  // namespace payment_forms_test
 }  // namespace
 }  // namespace kelvaro

@@ -9,6 +9,7 @@
 
 namespace kelvaro::testing {
 namespace {
+namespace payment_screen_view_model_test {
 
 struct Story {
     enum Outcome { success, noChange, failure };
@@ -124,5 +125,6 @@ TEST(PaymentScreenViewModel, HandsTheStoriesTheValuesTheyStore) {
     EXPECT_EQ(f.iban->ibanNumber, "FR7630006000011234567890189");
 }
 
+}  // namespace payment_screen_view_model_test
 }  // namespace
 }  // namespace kelvaro::testing

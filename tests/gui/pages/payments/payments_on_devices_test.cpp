@@ -27,6 +27,7 @@
 
 namespace kelvaro::testing {
 namespace {
+namespace payments_on_devices_test {
 
 class HomePage final : public Page {};
 
@@ -227,5 +228,6 @@ TEST(PaymentsOnDevices, AnIbanIsCreatedCopiedEditedAndDeletedAndTheOtherDeviceFo
     EXPECT_TRUE(f.laptopLists().ibanListState.value().empty());
 }
 
+}  // namespace payments_on_devices_test
 }  // namespace
 }  // namespace kelvaro::testing

@@ -20,6 +20,7 @@
 
 namespace kelvaro {
 namespace {
+namespace payments_screenshots {
 
 std::shared_ptr<const CreditCardState> sampleCard() {
     return std::make_shared<const CreditCardState>(
@@ -179,5 +180,6 @@ const ScreenshotRegistration ibanEdition(QStringLiteral("payments-iban-edition")
     return showPage(new IbanEditionScreen(pageDependencies(), QStringLiteral("i1")));
 });
 
+}  // namespace payments_screenshots
 }  // namespace
 }  // namespace kelvaro

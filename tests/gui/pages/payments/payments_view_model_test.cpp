@@ -11,6 +11,7 @@
 
 namespace kelvaro::testing {
 namespace {
+namespace payments_view_model_test {
 
 std::shared_ptr<const CreditCardState> card(const QString& id, const QString& title,
                                             std::optional<QString> cvv = "123") {
@@ -249,5 +250,6 @@ TEST(PaymentTileContent, NamesTheCopiedEntryInItsToast) {
     EXPECT_EQ(errors, std::vector<QString>{"Could not copy content to clipboard."});
 }
 
+}  // namespace payments_view_model_test
 }  // namespace
 }  // namespace kelvaro::testing

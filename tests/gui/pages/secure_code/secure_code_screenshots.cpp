@@ -15,6 +15,7 @@
 
 namespace kelvaro {
 namespace {
+namespace secure_code_screenshots {
 
 std::shared_ptr<const SecureCodeState> sampleCode() {
     return SecureCodeState::make({.id = QStringLiteral("c1"),
@@ -72,5 +73,6 @@ const ScreenshotRegistration readable(QStringLiteral("secure-code-tile"),
 const ScreenshotRegistration blind(QStringLiteral("secure-code-tile-blind"),
                                    [] { return tile(AccessLevel::BlindAccess); });
 
+}  // namespace secure_code_screenshots
 }  // namespace
 }  // namespace kelvaro

@@ -11,6 +11,7 @@
 
 namespace kelvaro::testing {
 namespace {
+namespace secure_code_view_models_test {
 
 std::shared_ptr<const SecureCodeState> code(std::optional<QString> note = std::nullopt) {
     return SecureCodeState::make(
@@ -143,5 +144,6 @@ TEST(SecureCodeTile, ShowsAndCopiesTheCodeOnlyToReaders) {
     EXPECT_EQ(SecureCodeTileContent(code(""), d).noteCard(), nullptr);
 }
 
+}  // namespace secure_code_view_models_test
 }  // namespace
 }  // namespace kelvaro::testing

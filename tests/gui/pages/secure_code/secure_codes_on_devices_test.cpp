@@ -28,6 +28,7 @@
 
 namespace kelvaro::testing {
 namespace {
+namespace secure_codes_on_devices_test {
 
 class HomePage final : public Page {};
 
@@ -132,5 +133,6 @@ TEST(SecureCodesOnDevices, ACodeIsCreatedCopiedEditedAndDeletedAndTheOtherDevice
     EXPECT_TRUE(f.laptopLists().secureCodeListState.value().empty());
 }
 
+}  // namespace secure_codes_on_devices_test
 }  // namespace
 }  // namespace kelvaro::testing

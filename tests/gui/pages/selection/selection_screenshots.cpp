@@ -27,6 +27,7 @@
 
 namespace kelvaro::testing {
 namespace {
+namespace selection_screenshots {
 
 struct SelectedVault {
     SimulatedNetwork network;
@@ -107,11 +108,13 @@ const ScreenshotRegistration resetEmpty(QStringLiteral("pro-vault-reset-password
     return app;
 });
 
+}  // namespace selection_screenshots
 }  // namespace
 }  // namespace kelvaro::testing
 
 namespace kelvaro::testing {
 namespace {
+namespace selection_screenshots {
 
 // The personal accesses page of the only owner, with a reader's menu open.
 const ScreenshotRegistration accesses(QStringLiteral("perso-shared-vault-accesses"), [] {
@@ -132,11 +135,13 @@ const ScreenshotRegistration accesses(QStringLiteral("perso-shared-vault-accesse
     return app;
 });
 
+}  // namespace selection_screenshots
 }  // namespace
 }  // namespace kelvaro::testing
 
 namespace kelvaro::testing {
 namespace {
+namespace selection_screenshots {
 
 ProSharedVaultRecipientWithEmail colleague(std::int64_t id, const char* email, AccessLevel level) {
     return {id, QString::fromLatin1(email), level};
@@ -242,5 +247,6 @@ const ScreenshotRegistration contactPicker(QStringLiteral("perso-shared-vault-co
     return app;
 });
 
+}  // namespace selection_screenshots
 }  // namespace
 }  // namespace kelvaro::testing

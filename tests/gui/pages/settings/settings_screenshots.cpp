@@ -18,6 +18,7 @@
 
 namespace kelvaro {
 namespace {
+namespace settings_screenshots {
 
 // Values that live as long as the process: the pages only read them.
 struct Values {
@@ -160,5 +161,6 @@ const ScreenshotRegistration passwordRemoval(QStringLiteral("settings-vault-pass
     return app;
 });
 
+}  // namespace settings_screenshots
 }  // namespace
 }  // namespace kelvaro

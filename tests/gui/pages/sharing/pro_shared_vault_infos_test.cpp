@@ -9,6 +9,7 @@
 
 namespace kelvaro::testing {
 namespace {
+namespace pro_shared_vault_infos_test {
 
 const QString kMe = QStringLiteral("me@corp.test");
 
@@ -276,5 +277,6 @@ TEST(ProSharedVaultInfos, TheAdditionGetsTheRecipientsAndItsTrueReloads) {
     EXPECT_EQ(f.fetches, 2);
 }
 
+}  // namespace pro_shared_vault_infos_test
 }  // namespace
 }  // namespace kelvaro::testing

@@ -34,6 +34,7 @@
 
 namespace kelvaro {
 namespace {
+namespace new_totp_scan_test {
 
 using namespace testing;
 
@@ -347,5 +348,6 @@ TEST(NewTotpScanPage, ARefusedKeyStaysOnThePageWithItsReasonAndBackKeepsTheForm)
     EXPECT_FALSE(creation->formViewModel().state().totp);
 }
 
+}  // namespace new_totp_scan_test
 }  // namespace
 }  // namespace kelvaro

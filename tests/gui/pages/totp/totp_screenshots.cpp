@@ -10,6 +10,7 @@
 
 namespace kelvaro {
 namespace {
+namespace totp_screenshots {
 
 std::unique_ptr<QWidget> setUpPage(const QString& typed, bool validate) {
     auto app = screenshotWindow();
@@ -30,5 +31,6 @@ const ScreenshotRegistration refused(QStringLiteral("totp-setup-refused"),
 
 const ScreenshotRegistration required(QStringLiteral("totp-setup-required"), [] { return setUpPage(QString(), true); });
 
+}  // namespace totp_screenshots
 }  // namespace
 }  // namespace kelvaro

@@ -10,6 +10,7 @@
 
 namespace kelvaro {
 namespace {
+namespace vault_screen_view_model_test {
 
 using namespace testing;
 
@@ -250,5 +251,6 @@ TEST(VaultScreenViewModel, LockingReturnsToTheRootOnlyFromTheShownPage) {
     EXPECT_EQ(f.log, std::vector<QString>{"popToRoot"});
 }
 
+}  // namespace vault_screen_view_model_test
 }  // namespace
 }  // namespace kelvaro

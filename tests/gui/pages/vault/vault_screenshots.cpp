@@ -16,6 +16,7 @@
 
 namespace kelvaro {
 namespace {
+namespace vault_screenshots {
 
 // What the page of one screenshot observes, for as long as its window lives.
 struct ShotState {
@@ -136,5 +137,6 @@ const ScreenshotRegistration retryCountdown(QStringLiteral("next-retry-timer"), 
     return holder;
 });
 
+}  // namespace vault_screenshots
 }  // namespace
 }  // namespace kelvaro

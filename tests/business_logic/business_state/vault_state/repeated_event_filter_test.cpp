@@ -57,10 +57,10 @@ TEST(RepeatedEventFilter, UndatedEditsAreNeverCopies) {
     const KelvaroEvent deletion = deleteFolder(QStringLiteral("1_f1"));
     EXPECT_FALSE(filter.isRepeat(deletion));
     EXPECT_FALSE(filter.isRepeat(deletion));
-    const KelvaroEvent created = folder(QStringLiteral("1_f1"), QStringLiteral("A"));
+    const KelvaroEvent created = kelvaro::testing::events::folder(QStringLiteral("1_f1"), QStringLiteral("A"));
     EXPECT_FALSE(filter.isRepeat(created));
-    EXPECT_TRUE(filter.isRepeat(folder(QStringLiteral("1_f1"), QStringLiteral("A"))));
-    EXPECT_FALSE(filter.isRepeat(folder(QStringLiteral("1_f1"), QStringLiteral("B"))));
+    EXPECT_TRUE(filter.isRepeat(kelvaro::testing::events::folder(QStringLiteral("1_f1"), QStringLiteral("A"))));
+    EXPECT_FALSE(filter.isRepeat(kelvaro::testing::events::folder(QStringLiteral("1_f1"), QStringLiteral("B"))));
 }
 
 }  // namespace

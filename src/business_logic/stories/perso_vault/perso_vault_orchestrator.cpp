@@ -56,26 +56,13 @@ void releaseAway(PersoVaultLogFold fold) {
     });
 }
 
-// From this many events on, the vault's text is written by a worker from a copy of the content:
-// copying the events costs the UI thread a fraction of writing megabytes of text.
+// From this many events on, the vault's text is written by a worker: it copies only the events
+// that the text kept from the last save lacks, a fraction of writing megabytes of text.
 constexpr std::size_t kTextOnAWorkerFrom = 2000;
 
 QThreadPool& textWritingPool() {
     static QThreadPool* const pool = newBackgroundPool();
     return *pool;
-}
-
-// The content's text as it is now.
-QCoro::Task<QByteArray> contentText(const RawPersoVaultContent& content) {
-    if (content.eventList.size() + content.eventQueue.size() < kTextOnAWorkerFrom) co_return content.toJsonText();
-    auto copy = std::make_shared<RawPersoVaultContent>(content.eventList, content.eventQueue, content.metadata);
-    QFuture<QByteArray> writing = runGivingWay(textWritingPool(), [copy]() mutable {
-        QByteArray text = copy->toJsonText();
-        // The decrypted events go with the worker, not on the UI thread.
-        copy.reset();
-        return text;
-    });
-    co_return co_await writing;
 }
 }  // namespace
 
@@ -216,7 +203,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_persist() {
     std::exception_ptr failure;
     try {
         const QString backupLine = *_encryptedMasterPasswordBackup;
-        auto writing = contentText(*_rawContent);
+        auto writing = _contentText();
         QByteArray text = co_await std::move(writing);
         co_await _writeFile(std::move(text), password, backupLine);
         auto environment = _environment();
@@ -229,6 +216,25 @@ QCoro::Task<void> PersoVaultOrchestrator::_persist() {
     // brings nothing new.
     if (_lockCount == token) _fileBehind = failure != nullptr;
     if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<QByteArray> PersoVaultOrchestrator::_contentText() {
+    const RawPersoVaultContent& content = *_rawContent;
+    if (content.eventList.size() + content.eventQueue.size() < kTextOnAWorkerFrom) co_return content.toJsonText();
+    auto self = shared_from_this();
+    const auto token = _lockCount;
+    auto snapshot = std::make_shared<PersoContentTextCache::Snapshot>(_contentTexts.snapshot(content));
+    QFuture<PersoContentTextCache::Written> writing = runGivingWay(textWritingPool(), [snapshot]() mutable {
+        PersoContentTextCache::Written written = PersoContentTextCache::write(std::move(*snapshot));
+        // The decrypted events go with the worker, not on the UI thread.
+        snapshot.reset();
+        return written;
+    });
+    PersoContentTextCache::Written written = co_await writing;
+    // A lock meanwhile wiped the kept text: what this save wrote is not kept either.
+    if (_lockCount == token && _rawContent) _contentTexts.keep(written);
+    QByteArray text = std::move(written.text);
+    co_return text;
 }
 
 QCoro::Task<void> PersoVaultOrchestrator::_writeFile(QByteArray json, QString password, QString backupLine,
@@ -298,6 +304,7 @@ void PersoVaultOrchestrator::_wipe() {
     _occurrencesCountedFor.reset();
     _occurrencesCounted.reset();
     releaseAway(std::exchange(_logFold, PersoVaultLogFold()));
+    _contentTexts.clear();
     if (auto environment = _weakEnvironment.lock()) environment->folderTreeStates->forgetTreeAhead();
     if (!hidden) _hide();
 }

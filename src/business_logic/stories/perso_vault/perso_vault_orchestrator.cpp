@@ -60,6 +60,10 @@ void releaseAway(PersoVaultLogFold fold) {
 // that the text kept from the last save lacks, a fraction of writing megabytes of text.
 constexpr std::size_t kTextOnAWorkerFrom = 2000;
 
+// From this many accounts on, a rebuild after a synchronisation counts the passwords' uses on a
+// worker.
+constexpr std::size_t kCountAwayFrom = 2000;
+
 QThreadPool& textWritingPool() {
     static QThreadPool* const pool = newBackgroundPool();
     return *pool;
@@ -156,14 +160,18 @@ std::vector<KelvaroEvent> PersoVaultOrchestrator::_allVaultEvents() const {
     return events;
 }
 
-std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultOrchestrator::initWithEvents() {
+std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultOrchestrator::_foldAll() {
     if (!_rawContent) throw VaultLockedException();
     std::vector<std::pair<QString, std::vector<KelvaroEvent>>> shared;
     shared.reserve(sharedVaultOrchestrators.size());
     for (const auto& [id, orchestrator] : sharedVaultOrchestrators)
         shared.emplace_back(id, orchestrator ? orchestrator->allSharedVaultEvents() : std::vector<KelvaroEvent>{});
     // Only what the log gained since the last rebuild is folded, in the common case.
-    auto state = _logFold.fold(_rawContent->eventList, _rawContent->eventQueue, shared);
+    return _logFold.fold(_rawContent->eventList, _rawContent->eventQueue, shared);
+}
+
+std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultOrchestrator::initWithEvents() {
+    auto state = _foldAll();
     _replaceState(state);
     return state;
 }
@@ -179,6 +187,30 @@ void PersoVaultOrchestrator::_rebuildFullState() {
     initWithEvents();
     if (auto environment = _weakEnvironment.lock(); environment && environment->browserExtensionRefresh)
         environment->browserExtensionRefresh();
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::_rebuildFullStateInTurns() {
+    auto self = shared_from_this();
+    // Held weakly: the state this one replaces is let go where _replaceState lets it go.
+    const std::weak_ptr<const PersoVaultStateUnlocked> published = unlockedState();
+    auto state = _foldAll();
+    if (state->internetAccounts.size() >= kCountAwayFrom && !_wipePending) {
+        // Hashing every password takes longer than a frame: the state is published in a later
+        // turn, with the counts a worker made of it.
+        QFuture<std::shared_ptr<PasswordOccurrences>> counting =
+            runGivingWay(textWritingPool(), [state, counts = _passwordOccurenceMap.emptyAlike()]() mutable {
+                auto counted = std::make_shared<PasswordOccurrences>(std::move(counts));
+                for (const auto& account : state->internetAccounts)
+                    if (account) counted->add(account->password);
+                return counted;
+            });
+        const std::shared_ptr<PasswordOccurrences> counted = co_await counting;
+        // Locked meanwhile, or a rebuild published what this one folded and more.
+        if (!isUnlocked() || published.lock() != unlockedState()) co_return;
+        _occurrencesCountedFor = state;
+        _occurrencesCounted = std::move(*counted);
+    }
+    _publishFolded(std::move(state));
 }
 
 void PersoVaultOrchestrator::_publishFolded(std::shared_ptr<const PersoVaultStateUnlocked> state) {

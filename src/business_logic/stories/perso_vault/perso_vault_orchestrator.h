@@ -102,6 +102,11 @@ public:
     std::shared_ptr<const PersoVaultStateUnlocked> initWithEvents();
     // initWithEvents, then tells the browser extensions to refresh.
     void _rebuildFullState();
+    // The same over several turns of the loop for a large vault: the fold in this one, the
+    // publication in a later one. A rebuild published meanwhile wins.
+    QCoro::Task<void> _rebuildFullStateInTurns();
+    // Every event folded into a new state, not published.
+    std::shared_ptr<const PersoVaultStateUnlocked> _foldAll();
     // Writes the vault file under the master password, then the has-password setting. Does
     // nothing while locked. Writes of the vault file by this orchestrator never overlap, and
     // each saves the content as it is when its turn comes. After a failure the next device

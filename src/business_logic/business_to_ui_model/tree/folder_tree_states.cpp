@@ -8,6 +8,7 @@
 #include <QMetaObject>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <condition_variable>
@@ -34,6 +35,20 @@ void launchOnWorkers(std::function<void()> work, std::function<void()> done) {
     watcher->setFuture(runGivingWay(textPool(), std::move(work)));
 }
 
+// From this many credentials on, a change of the vault shown reaches the trees, and then the
+// search index, each in a turn of the loop of its own.
+constexpr std::size_t kShownInTurnsFrom = 2000;
+
+// Freeing the former index of a large vault, with the tree that only it still holds, takes
+// milliseconds: a worker lets it go. Safe as the tree and its elements are immutable.
+void releaseAway(std::unique_ptr<FolderTreeIndex> index) {
+    if (!index) return;
+    backgroundPool().start([index = std::shared_ptr<FolderTreeIndex>(std::move(index))]() mutable {
+        giveWayToTheUiThread();
+        index.reset();
+    });
+}
+
 // Room reserved per credential for its raw texts in a fresh layout: more than most take (the
 // pages never written are never touched), so that the layout does not grow its buffer again and
 // again.
@@ -53,7 +68,14 @@ SearchTextCache::Fields searchedFields(const CredentialFilter& filter) {
 }  // namespace
 
 FolderTreeStates::FolderTreeStates(StateRoots& roots, VaultListStates& lists)
-    : _lists(lists),
+    : _roots(roots),
+      _lists(lists),
+      _elementReleases(0, roots.currentVault.registry()),
+      _shownElements([this] { return _computeShownElements(); },
+                     {roots.currentVault.cascadeIdx(), lists.folderListState.cascadeIdx(),
+                      lists.internetAccountListState.cascadeIdx(), lists.secureCodeListState.cascadeIdx(),
+                      lists.connectorAccountListState.cascadeIdx(), _elementReleases.cascadeIdx()},
+                     0, roots.currentVault.registry()),
       searchState(QString(), roots.currentVault.registry()),
       folderSearchState(QString(), roots.currentVault.registry()),
       paymentSearchQueryState(QString(), roots.currentVault.registry()),
@@ -75,16 +97,13 @@ FolderTreeStates::FolderTreeStates(StateRoots& roots, VaultListStates& lists)
               return tree;
           },
           // The filter is not used, but a change of it rebuilds the tree as the credential list's does.
-          {roots.currentVault.cascadeIdx(), lists.folderListState.cascadeIdx(),
-           lists.internetAccountListState.cascadeIdx(), lists.secureCodeListState.cascadeIdx(),
-           lists.connectorAccountListState.cascadeIdx(), credentialFilterState.cascadeIdx()},
+          {roots.currentVault.cascadeIdx(), _shownElements.cascadeIdx(), credentialFilterState.cascadeIdx()},
           FolderTree::initRoot(), roots.currentVault.registry()),
-      filteredCredentials([this] { return _computeFilteredCredentials(); },
-                          {roots.currentVault.cascadeIdx(), lists.folderListState.cascadeIdx(),
-                           lists.internetAccountListState.cascadeIdx(), lists.secureCodeListState.cascadeIdx(),
-                           lists.connectorAccountListState.cascadeIdx(), credentialFilterState.cascadeIdx(),
-                           searchState.cascadeIdx(), rootFolderTreeState.cascadeIdx()},
-                          FolderTree::initRoot(), roots.currentVault.registry()),
+      filteredCredentials(
+          [this] { return _computeFilteredCredentials(); },
+          {roots.currentVault.cascadeIdx(), _shownElements.cascadeIdx(), credentialFilterState.cascadeIdx(),
+           searchState.cascadeIdx(), rootFolderTreeState.cascadeIdx()},
+          FolderTree::initRoot(), roots.currentVault.registry()),
       flatFolderListState(
           [this] {
               // The same folders holding as many elements as before: the rows would read the same.
@@ -99,7 +118,7 @@ FolderTreeStates::FolderTreeStates(StateRoots& roots, VaultListStates& lists)
       flatFilteredFolderListState(
           [this] {
               // Folders only: a fold that left them as they were changes nothing here.
-              const FolderStateList& folders = _lists.folderListState.value();
+              const FolderStateList& folders = _shown.folders;
               const QString& search = folderSearchState.value();
               if (_pickerInputs && _pickerInputs->search == search && _pickerInputs->rootName == rootFolderName() &&
                   sameFolderPlaces(_pickerInputs->folders, folders))
@@ -125,20 +144,57 @@ FolderTreeStates::FolderTreeStates(StateRoots& roots, VaultListStates& lists)
 
 FolderTreeStates::TreeInputs FolderTreeStates::_treeInputs(const CredentialFilter& filter,
                                                            const QString& search) const {
-    return {_lists.folderListState.value(),
-            _lists.internetAccountListState.value(),
-            _lists.secureCodeListState.value(),
-            _lists.connectorAccountListState.value(),
-            filter,
-            search,
-            rootFolderName()};
+    return {_shown.folders, _shown.internetAccounts, _shown.secureCodes, _shown.connectorAccounts, filter,
+            search,         rootFolderName()};
 }
 
 bool FolderTreeStates::_sameElements(const TreeInputs& inputs) const {
-    return inputs.internetAccounts == _lists.internetAccountListState.value() &&
-           inputs.secureCodes == _lists.secureCodeListState.value() &&
-           inputs.connectorAccounts == _lists.connectorAccountListState.value() &&
-           sameFolderPlaces(inputs.folders, _lists.folderListState.value()) && inputs.rootName == rootFolderName();
+    return inputs.internetAccounts == _shown.internetAccounts && inputs.secureCodes == _shown.secureCodes &&
+           inputs.connectorAccounts == _shown.connectorAccounts && sameFolderPlaces(inputs.folders, _shown.folders) &&
+           inputs.rootName == rootFolderName();
+}
+
+std::uint64_t FolderTreeStates::_computeShownElements() {
+    const auto& vault = _roots.currentVault.value();
+    const FolderStateList& folders = _lists.folderListState.value();
+    const InternetAccountList& accounts = _lists.internetAccountListState.value();
+    const SecureCodeList& codes = _lists.secureCodeListState.value();
+    const ConnectorAccountList& connectors = _lists.connectorAccountListState.value();
+    const bool same = accounts == _shown.internetAccounts && codes == _shown.secureCodes &&
+                      connectors == _shown.connectorAccounts && folders == _shown.folders;
+    if (same && _shownVault == vault) return _shownElements.value();
+    const bool shown =
+        !_shown.internetAccounts.empty() || !_shown.secureCodes.empty() || !_shown.connectorAccounts.empty();
+    const bool large = accounts.size() + codes.size() + connectors.size() >= kShownInTurnsFrom;
+    if (!_releasing && large && shown && _shownVault == vault) {
+        if (!_releasePending) {
+            _releasePending = true;
+            QTimer::singleShot(0, [this, alive = std::weak_ptr<int>(_alive)] {
+                if (alive.lock()) _releaseElements();
+            });
+        }
+        return _shownElements.value();
+    }
+    _releasePending = false;
+    _shown = {folders, accounts, codes, connectors};
+    _shownVault = vault;
+    return _shownElements.value() + 1;
+}
+
+void FolderTreeStates::_releaseElements() {
+    if (!_releasePending) return;
+    _releasing = true;
+    _elementReleases.setValue(_elementReleases.value() + 1);
+    _releasing = false;
+}
+
+void FolderTreeStates::_warmTexts() {
+    _warmingPending = false;
+    if (!_shownTree || _searchTexts.size() == 0) return;
+    if (!_searchIndex || _searchIndex->tree() != _shownTree)
+        releaseAway(std::exchange(_searchIndex,
+                                  std::make_unique<FolderTreeIndex>(_shownTree, _searchTexts, _searchIndex.get())));
+    _prepareTextsAway(credentialFilterState.value());
 }
 
 void FolderTreeStates::_forgetElements() {
@@ -178,13 +234,17 @@ std::shared_ptr<const FolderTree> FolderTreeStates::_computeFilteredCredentials(
     // Once the vault has been searched, the texts follow each change of its elements at once,
     // while the new states are fresh in memory, rather than at the next keystroke.
     const bool keepTextsWarm = !sameElements && _searchTexts.size() > 0;
-    const bool wantsIndex = !normalised.isEmpty() || keepTextsWarm;
+    // Without a search, a large vault's index follows in a turn of its own; until then the
+    // former index stays, to carry its texts over.
+    const bool warmLater = keepTextsWarm && normalised.isEmpty() && _searchTexts.size() >= kShownInTurnsFrom;
+    const bool wantsIndex = !normalised.isEmpty() || (keepTextsWarm && !warmLater);
     // A fold that left the tree as it was (every element kept) keeps its index and texts.
     if (!_searchIndex || _searchIndex->tree() != tree) {
         _lastSearch.reset();
         if (wantsIndex)
-            _searchIndex = std::make_unique<FolderTreeIndex>(tree, _searchTexts, _searchIndex.get());
-        else if (!sameElements)
+            releaseAway(
+                std::exchange(_searchIndex, std::make_unique<FolderTreeIndex>(tree, _searchTexts, _searchIndex.get())));
+        else if (!sameElements && !warmLater)
             _searchIndex.reset();  // it holds elements the lists no longer show
     }
     _formerFilteredInputs.reset();
@@ -194,6 +254,15 @@ std::shared_ptr<const FolderTree> FolderTreeStates::_computeFilteredCredentials(
     _shownTree = listed ? tree : nullptr;
     if (normalised.isEmpty()) {
         _lastSearch.reset();
+        if (warmLater && listed) {
+            if (!_warmingPending) {
+                _warmingPending = true;
+                QTimer::singleShot(0, [this, alive = std::weak_ptr<int>(_alive)] {
+                    if (alive.lock() && _warmingPending) _warmTexts();
+                });
+            }
+            return tree;
+        }
         _prepareTextsAway(filter);
         return tree;
     }

@@ -112,7 +112,31 @@ private:
     void _dropTextJob();
     void _clearTexts();
 
+    StateRoots& _roots;
     VaultListStates& _lists;
+    // The elements the trees show: the lists' own, except while a change of a large vault that
+    // the trees already show waits for the next turn of the loop, so that the lists and the
+    // trees of one change are not made in one task. A search or a filter set meanwhile takes the
+    // new elements first.
+    struct ShownElements {
+        FolderStateList folders;
+        InternetAccountList internetAccounts;
+        SecureCodeList secureCodes;
+        ConnectorAccountList connectorAccounts;
+    };
+    ShownElements _shown;
+    std::optional<CurrentVault> _shownVault;
+    bool _releasePending = false;
+    bool _releasing = false;
+    // Changed to show the lists' elements now; the trees follow _shownElements.
+    CascadeValueNotifier<int> _elementReleases;
+    CascadeValueNotifier<std::uint64_t> _shownElements;
+    std::uint64_t _computeShownElements();
+    void _releaseElements();
+    // The search index of a large vault's new tree, made in a turn of its own when no search
+    // needs it at once.
+    bool _warmingPending = false;
+    void _warmTexts();
     std::optional<TreeInputs> _filteredInputs;
     std::optional<TreeInputs> _rootInputs;
     std::optional<TreeMadeAhead> _treeAhead;
@@ -170,12 +194,19 @@ public:
     // Cards then IBANs whose title holds the payment search, folded as the credential search.
     CascadeValueNotifier<PaymentList> filteredPaymentListState;
 
-    void setSearch(const QString& text) { searchState.setValue(text); }
+    void setSearch(const QString& text) {
+        _releaseElements();
+        searchState.setValue(text);
+    }
     void setFolderSearch(const QString& text) { folderSearchState.setValue(text); }
     void storySetPaymentSearchQuery(const QString& text) { paymentSearchQueryState.setValue(text); }
-    void resetFilter() { credentialFilterState.setValue(CredentialFilter::none()); }
+    void resetFilter() {
+        _releaseElements();
+        credentialFilterState.setValue(CredentialFilter::none());
+    }
     // Sets the given fields with their exclusions; the others keep their value.
     void setFilter(const CredentialFilterChange& change) {
+        _releaseElements();
         credentialFilterState.setValue(applyFilterChange(credentialFilterState.value(), change));
     }
 

@@ -9,6 +9,8 @@
 #include <boost/json/value.hpp>
 
 #include <charconv>
+#include <iterator>
+#include <string>
 #include <tuple>
 
 namespace kelvaro {
@@ -108,18 +110,100 @@ void writeEvent(json::TextWriter& w, const KelvaroEvent& event) {
 
 }  // namespace perso_content
 
+namespace {
+
+constexpr std::string_view kListOpening = R"({"eventList":{)";
+
+void writeEntry(json::TextWriter& w, std::int64_t index, const KelvaroEvent& event) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+    w.key(std::string_view(digits, std::size_t(end - digits)));
+    perso_content::writeEvent(w, event);
+}
+
+// Overwrites a text held nowhere else before it is dropped.
+void wipeUnshared(QByteArray& text) {
+    if (text.isDetached()) text.fill('\0');
+    text.clear();
+}
+
+}  // namespace
+
+PersoContentTextCache::Snapshot PersoContentTextCache::snapshot(const RawPersoVaultContent& content) const {
+    Snapshot snapshot;
+    const IndexedEventList& list = content.eventList;
+    snapshot.stamp = list.historyStamp();
+    auto from = list.begin();
+    if (!_listText.isEmpty() && _stamp == snapshot.stamp) {
+        snapshot.kept = _listText;
+        snapshot.keptUpTo = _upTo;
+        if (_upTo) from = list.upper_bound(*_upTo);
+    }
+    snapshot.added.reserve(std::size_t(std::distance(from, list.end())));
+    for (auto it = from; it != list.end(); ++it) snapshot.added.emplace_back(it->first, it->second);
+    snapshot.queue = content.eventQueue;
+    snapshot.metadata = content.metadata;
+    return snapshot;
+}
+
+PersoContentTextCache::Written PersoContentTextCache::write(Snapshot snapshot) {
+    Written written;
+    written.stamp = snapshot.stamp;
+    written.listUpTo = snapshot.keptUpTo;
+    QByteArray list = snapshot.kept.isEmpty() ? QByteArray(kListOpening.data(), qsizetype(kListOpening.size()))
+                                              : std::move(snapshot.kept);
+    if (!snapshot.added.empty()) {
+        // The new entries as one object, whose braces go.
+        json::TextWriter w(16 + snapshot.added.size() * 192);
+        w.beginObject();
+        for (const auto& [index, event] : snapshot.added) writeEntry(w, index, event);
+        w.endObject();
+        const QByteArray entries = w.finish();
+        list.reserve(list.size() + entries.size());
+        if (written.listUpTo) list.append(',');
+        list.append(entries.constData() + 1, entries.size() - 2);
+        written.listUpTo = snapshot.added.back().first;
+    }
+    snapshot.added.clear();
+    json::TextWriter tail(64 + snapshot.queue.size() * 192);
+    tail.beginArray();
+    for (const auto& event : snapshot.queue) perso_content::writeEvent(tail, event);
+    tail.endArray();
+    const QByteArray queue = tail.finish();
+    const std::string metadata = json::write(boost::json::value(snapshot.metadata.toJson()));
+    QByteArray text;
+    text.reserve(list.size() + queue.size() + qsizetype(metadata.size()) + 32);
+    text.append(list);
+    text.append(R"(},"eventQueue":)");
+    text.append(queue);
+    text.append(R"(,"metadata":)");
+    text.append(metadata.data(), qsizetype(metadata.size()));
+    text.append('}');
+    written.text = std::move(text);
+    written.listText = std::move(list);
+    return written;
+}
+
+void PersoContentTextCache::keep(Written& written) {
+    clear();
+    _stamp = written.stamp;
+    _upTo = written.listUpTo;
+    _listText = std::exchange(written.listText, QByteArray());
+}
+
+void PersoContentTextCache::clear() {
+    wipeUnshared(_listText);
+    _upTo.reset();
+    _stamp = 0;
+}
+
 QByteArray RawPersoVaultContent::toJsonText() const {
     // A rough size per event spares most of the regrowth of a text of megabytes.
     json::TextWriter w(256 + (eventList.size() + eventQueue.size()) * 192);
     w.beginObject();
     w.key("eventList");
     w.beginObject();
-    for (const auto& [index, event] : eventList) {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
-        w.key(std::string_view(digits, std::size_t(end - digits)));
-        perso_content::writeEvent(w, event);
-    }
+    for (const auto& [index, event] : eventList) writeEntry(w, index, event);
     w.endObject();
     w.key("eventQueue");
     w.beginArray();

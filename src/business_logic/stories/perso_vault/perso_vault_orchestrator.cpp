@@ -56,26 +56,17 @@ void releaseAway(PersoVaultLogFold fold) {
     });
 }
 
-// From this many events on, the vault's text is written by a worker from a copy of the content:
-// copying the events costs the UI thread a fraction of writing megabytes of text.
+// From this many events on, the vault's text is written by a worker: it copies only the events
+// that the text kept from the last save lacks, a fraction of writing megabytes of text.
 constexpr std::size_t kTextOnAWorkerFrom = 2000;
+
+// From this many accounts on, a rebuild after a synchronisation counts the passwords' uses on a
+// worker.
+constexpr std::size_t kCountAwayFrom = 2000;
 
 QThreadPool& textWritingPool() {
     static QThreadPool* const pool = newBackgroundPool();
     return *pool;
-}
-
-// The content's text as it is now.
-QCoro::Task<QByteArray> contentText(const RawPersoVaultContent& content) {
-    if (content.eventList.size() + content.eventQueue.size() < kTextOnAWorkerFrom) co_return content.toJsonText();
-    auto copy = std::make_shared<RawPersoVaultContent>(content.eventList, content.eventQueue, content.metadata);
-    QFuture<QByteArray> writing = runGivingWay(textWritingPool(), [copy]() mutable {
-        QByteArray text = copy->toJsonText();
-        // The decrypted events go with the worker, not on the UI thread.
-        copy.reset();
-        return text;
-    });
-    co_return co_await writing;
 }
 }  // namespace
 
@@ -169,14 +160,18 @@ std::vector<KelvaroEvent> PersoVaultOrchestrator::_allVaultEvents() const {
     return events;
 }
 
-std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultOrchestrator::initWithEvents() {
+std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultOrchestrator::_foldAll() {
     if (!_rawContent) throw VaultLockedException();
     std::vector<std::pair<QString, std::vector<KelvaroEvent>>> shared;
     shared.reserve(sharedVaultOrchestrators.size());
     for (const auto& [id, orchestrator] : sharedVaultOrchestrators)
         shared.emplace_back(id, orchestrator ? orchestrator->allSharedVaultEvents() : std::vector<KelvaroEvent>{});
     // Only what the log gained since the last rebuild is folded, in the common case.
-    auto state = _logFold.fold(_rawContent->eventList, _rawContent->eventQueue, shared);
+    return _logFold.fold(_rawContent->eventList, _rawContent->eventQueue, shared);
+}
+
+std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultOrchestrator::initWithEvents() {
+    auto state = _foldAll();
     _replaceState(state);
     return state;
 }
@@ -192,6 +187,30 @@ void PersoVaultOrchestrator::_rebuildFullState() {
     initWithEvents();
     if (auto environment = _weakEnvironment.lock(); environment && environment->browserExtensionRefresh)
         environment->browserExtensionRefresh();
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::_rebuildFullStateInTurns() {
+    auto self = shared_from_this();
+    // Held weakly: the state this one replaces is let go where _replaceState lets it go.
+    const std::weak_ptr<const PersoVaultStateUnlocked> published = unlockedState();
+    auto state = _foldAll();
+    if (state->internetAccounts.size() >= kCountAwayFrom && !_wipePending) {
+        // Hashing every password takes longer than a frame: the state is published in a later
+        // turn, with the counts a worker made of it.
+        QFuture<std::shared_ptr<PasswordOccurrences>> counting =
+            runGivingWay(textWritingPool(), [state, counts = _passwordOccurenceMap.emptyAlike()]() mutable {
+                auto counted = std::make_shared<PasswordOccurrences>(std::move(counts));
+                for (const auto& account : state->internetAccounts)
+                    if (account) counted->add(account->password);
+                return counted;
+            });
+        const std::shared_ptr<PasswordOccurrences> counted = co_await counting;
+        // Locked meanwhile, or a rebuild published what this one folded and more.
+        if (!isUnlocked() || published.lock() != unlockedState()) co_return;
+        _occurrencesCountedFor = state;
+        _occurrencesCounted = std::move(*counted);
+    }
+    _publishFolded(std::move(state));
 }
 
 void PersoVaultOrchestrator::_publishFolded(std::shared_ptr<const PersoVaultStateUnlocked> state) {
@@ -216,7 +235,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_persist() {
     std::exception_ptr failure;
     try {
         const QString backupLine = *_encryptedMasterPasswordBackup;
-        auto writing = contentText(*_rawContent);
+        auto writing = _contentText();
         QByteArray text = co_await std::move(writing);
         co_await _writeFile(std::move(text), password, backupLine);
         auto environment = _environment();
@@ -229,6 +248,25 @@ QCoro::Task<void> PersoVaultOrchestrator::_persist() {
     // brings nothing new.
     if (_lockCount == token) _fileBehind = failure != nullptr;
     if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<QByteArray> PersoVaultOrchestrator::_contentText() {
+    const RawPersoVaultContent& content = *_rawContent;
+    if (content.eventList.size() + content.eventQueue.size() < kTextOnAWorkerFrom) co_return content.toJsonText();
+    auto self = shared_from_this();
+    const auto token = _lockCount;
+    auto snapshot = std::make_shared<PersoContentTextCache::Snapshot>(_contentTexts.snapshot(content));
+    QFuture<PersoContentTextCache::Written> writing = runGivingWay(textWritingPool(), [snapshot]() mutable {
+        PersoContentTextCache::Written written = PersoContentTextCache::write(std::move(*snapshot));
+        // The decrypted events go with the worker, not on the UI thread.
+        snapshot.reset();
+        return written;
+    });
+    PersoContentTextCache::Written written = co_await writing;
+    // A lock meanwhile wiped the kept text: what this save wrote is not kept either.
+    if (_lockCount == token && _rawContent) _contentTexts.keep(written);
+    QByteArray text = std::move(written.text);
+    co_return text;
 }
 
 QCoro::Task<void> PersoVaultOrchestrator::_writeFile(QByteArray json, QString password, QString backupLine,
@@ -298,6 +336,7 @@ void PersoVaultOrchestrator::_wipe() {
     _occurrencesCountedFor.reset();
     _occurrencesCounted.reset();
     releaseAway(std::exchange(_logFold, PersoVaultLogFold()));
+    _contentTexts.clear();
     if (auto environment = _weakEnvironment.lock()) environment->folderTreeStates->forgetTreeAhead();
     if (!hidden) _hide();
 }

@@ -20,6 +20,7 @@
 #include "business_logic/external_models/perso_server/physical_data_transfer.h"
 #include "business_logic/external_models/perso_server/trusted_contact_data.h"
 #include "business_logic/external_models/perso_server/trusted_contact_message.h"
+#include "business_logic/external_models/perso_vault/perso_content_writer.h"
 #include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
 #include "business_logic/external_models/vault_list/vault_public_description.h"
 #include "business_logic/services/csv/csv_parse_result.h"
@@ -101,11 +102,18 @@ public:
     std::shared_ptr<const PersoVaultStateUnlocked> initWithEvents();
     // initWithEvents, then tells the browser extensions to refresh.
     void _rebuildFullState();
+    // The same over several turns of the loop for a large vault: the fold in this one, the
+    // publication in a later one. A rebuild published meanwhile wins.
+    QCoro::Task<void> _rebuildFullStateInTurns();
+    // Every event folded into a new state, not published.
+    std::shared_ptr<const PersoVaultStateUnlocked> _foldAll();
     // Writes the vault file under the master password, then the has-password setting. Does
     // nothing while locked. Writes of the vault file by this orchestrator never overlap, and
     // each saves the content as it is when its turn comes. After a failure the next device
     // synchronisation saves again, whatever it exchanged.
     QCoro::Task<void> _persist();
+    // The content's text as it is now; a large vault's is written by a worker.
+    QCoro::Task<QByteArray> _contentText();
     // Hides the vault at once (locked state published, no longer current) and wipes the
     // unlocked data inside the device's synchronisation lock: at once when it is free, after the
     // running synchronisation otherwise (which still saves what it sent). Never waits, never
@@ -514,6 +522,13 @@ private:
     // The fold kept from one rebuild to the next (made by the opening's worker); it holds
     // decrypted states, so it goes when the vault locks.
     PersoVaultLogFold _logFold;
+    // The event list's text of the last save written by a worker: the next save writes only
+    // what the list gained since. Decrypted content, so it goes when the vault locks.
+    PersoContentTextCache _contentTexts;
+
+public:
+    // Whether the text of a save is kept (none while locked).
+    bool holdsContentText() const { return _contentTexts.holdsText(); }
 };
 
 // The master password of a vault whose user chose none: the same on every installation, since

@@ -1,3 +1,4 @@
+#include "business_logic/external_models/perso_vault/perso_content_writer.h"
 #include "../events/event_fixtures.h"
 #include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
 #include "foundation/exceptions/exceptions.h"
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -96,7 +98,73 @@ TEST(PersoContentWriter, RefusesWhatTheTreeWriterRefuses) {
         const RawPersoVaultContent content({}, {event}, PersoVaultMetadata::virgin());
         EXPECT_THROW(content.toJsonString(), JsonFormatError);
         EXPECT_THROW(content.toJsonText(), JsonFormatError);
+        EXPECT_THROW(PersoContentTextCache::write(PersoContentTextCache().snapshot(content)), JsonFormatError);
     }
+}
+
+KelvaroEvent renaming(int i) {
+    return InternetAccountNameEditionEvent{QStringLiteral("1_%1").arg(i % 5), QStringLiteral("name \"%1\" é").arg(i),
+                                           DateTime::local(2024, 3, 5, 14, 7, i % 60)};
+}
+
+// A save's text made from the text kept by the saves before it is the text written from scratch,
+// whatever happened to the content between them; only a list that grew at its end is written in
+// part, with just its new events copied.
+TEST(PersoContentTextCache, GivesTheTextWrittenFromScratchAfterAnyChange) {
+    struct Step {
+        const char* name;
+        std::function<void(RawPersoVaultContent&)> change;
+        // Events the save copies; -1 for the whole list.
+        int copied;
+    };
+    const Step steps[] = {
+        {"first save", [](RawPersoVaultContent&) {}, -1},
+        {"nothing changed", [](RawPersoVaultContent&) {}, 0},
+        {"grown at the end",
+         [](RawPersoVaultContent& c) {
+             for (int i = 0; i < 3; ++i) c.eventList.insert_or_assign(100 + i, renaming(100 + i));
+         },
+         3},
+        {"queue and metadata changed",
+         [](RawPersoVaultContent& c) {
+             c.eventQueue.push_back(renaming(7));
+             c.eventQueue.push_back(
+                 FolderCreationEvent{QStringLiteral("1_9"), QStringLiteral("F"), QStringLiteral("0_0")});
+             c.metadata.lastElementIndex = 99;
+         },
+         0},
+        {"grown past a gap", [](RawPersoVaultContent& c) { c.eventList.insert_or_assign(500, renaming(500)); }, 1},
+        {"an event replaced below the end",
+         [](RawPersoVaultContent& c) { c.eventList.insert_or_assign(101, renaming(1)); }, -1},
+        {"grown again", [](RawPersoVaultContent& c) { c.eventList.emplace(501, renaming(501)); }, 1},
+        {"an event inserted in a gap", [](RawPersoVaultContent& c) { c.eventList.emplace(300, renaming(300)); }, -1},
+        {"an event removed", [](RawPersoVaultContent& c) { c.eventList.erase(102); }, -1},
+        {"the list assigned",
+         [](RawPersoVaultContent& c) {
+             c.eventList = IndexedEventList{{0, renaming(0)}, {1, renaming(1)}};
+         },
+         -1},
+        {"the list emptied", [](RawPersoVaultContent& c) { c.eventList.clear(); }, 0},
+        {"grown from empty", [](RawPersoVaultContent& c) { c.eventList.insert_or_assign(4, renaming(4)); }, 1},
+        {"queue emptied", [](RawPersoVaultContent& c) { c.eventQueue.clear(); }, 0},
+    };
+    RawPersoVaultContent content({}, {}, PersoVaultMetadata::virgin());
+    for (int i = 0; i < 10; ++i) content.eventList.insert_or_assign(i * 2, renaming(i));
+    PersoContentTextCache cache;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(content);
+        PersoContentTextCache::Snapshot snapshot = cache.snapshot(content);
+        const int copied = step.copied < 0 ? int(content.eventList.size()) : step.copied;
+        EXPECT_EQ(int(snapshot.added.size()), copied);
+        PersoContentTextCache::Written written = PersoContentTextCache::write(std::move(snapshot));
+        EXPECT_EQ(std::string(written.text.constData(), std::size_t(written.text.size())), textOf(content));
+        cache.keep(written);
+        EXPECT_TRUE(cache.holdsText());
+    }
+    cache.clear();
+    EXPECT_FALSE(cache.holdsText());
+    EXPECT_EQ(int(cache.snapshot(content).added.size()), int(content.eventList.size()));
 }
 
 }  // namespace

@@ -147,6 +147,31 @@ TEST_F(OneDevice, LockWipesEverythingAndClearsOnlyItsOwnCurrentVault) {
     EXPECT_EQ(device.browserRefreshes, refreshes + 1);
 }
 
+// A large vault's saves write the text kept from the save before for the events it held: what
+// they write reads back as the vault, and nothing of that text outlives a lock.
+TEST_F(OneDevice, SavesOfALargeVaultReadBackAndTheirKeptTextGoesWithALock) {
+    const QString password = QStringLiteral("pw-large");
+    auto vault = device.createVault("Large", password);
+    auto addFolders = [&](int from, int count) {
+        for (int i = from; i < from + count; ++i)
+            vault->mutableRawContent().eventQueue.push_back(FolderCreationEvent{
+                QStringLiteral("1_f%1").arg(i), QStringLiteral("Folder \"%1\"").arg(i), QStringLiteral("0_0")});
+        runTask(vault->launchDeviceSynchroThenRefreshState());
+    };
+    const std::size_t initial = vault->_allVaultEvents().size();
+    addFolders(0, 2100);
+    EXPECT_TRUE(vault->holdsContentText());
+    addFolders(2100, 30);  // written after the kept text
+    const std::vector<KelvaroEvent> events = vault->_allVaultEvents();
+    ASSERT_EQ(events.size(), initial + 2130);
+
+    vault->lock();
+    EXPECT_FALSE(vault->rawContent());
+    EXPECT_FALSE(vault->holdsContentText());
+    runTask(vault->authWithPassword(password));
+    EXPECT_EQ(vault->_allVaultEvents(), events);
+}
+
 TEST_F(OneDevice, LockHidesAtOnceAndWipesAfterTheRunningSynchronisation) {
     auto vault = device.createVault("Perso");
     auto sync = device.env->syncLock->synchronized(

@@ -330,7 +330,10 @@ QCoro::Task<void> PersoVaultOrchestrator::launchDeviceSynchroThenRefreshState(Sy
             } catch (...) {
                 failure = std::current_exception();
             }
-            if (vault->isUnlocked()) vault->_rebuildFullState();
+            if (vault->isUnlocked()) {
+                auto rebuilding = vault->_rebuildFullStateInTurns();
+                co_await std::move(rebuilding);
+            }
             if (failure) std::rethrow_exception(failure);
         },
         self);
@@ -372,7 +375,10 @@ QCoro::Task<std::vector<std::exception_ptr>> PersoVaultOrchestrator::launchFullS
                     sharedSynchros.push_back(synchronizeOneSharedVault(sharedVault, &scope, errors, reporter));
             }
             co_await runWindowed(std::move(sharedSynchros));
-            if (vault->isUnlocked()) vault->_rebuildFullState();
+            if (vault->isUnlocked()) {
+                auto rebuilding = vault->_rebuildFullStateInTurns();
+                co_await std::move(rebuilding);
+            }
             co_return std::move(*errors);
         },
         self, environment->reporter);

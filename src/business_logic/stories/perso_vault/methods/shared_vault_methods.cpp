@@ -231,7 +231,9 @@ QCoro::Task<void> PersoVaultOrchestrator::cleanUpRemovedSharedVaults() {
                                   metadata.syncAuthCode, metadata.currentDeviceIndex, created.serverId});
         co_await std::move(step);
     }
-    if (_rawContent) _rebuildFullState();
+    if (!_rawContent) co_return;
+    auto rebuilding = _rebuildFullStateInTurns();
+    co_await std::move(rebuilding);
 }
 
 // --- access levels ---

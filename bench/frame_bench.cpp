@@ -8,7 +8,7 @@
 //
 // Operations: unlocking a personal vault and a pro vault until the first list shows, the
 // strengths arriving afterwards, a search keystroke typed in the same turn as the first list
-// and one typed later, an edit, a synchronisation that brings 1,000 events, and a lock.
+// and one typed later, an edit, a synchronisation that brings 1,000 events, and a lock of each.
 
 #include "business_logic/stories/pro_vault/pro_vault_test_support.h"
 
@@ -299,25 +299,37 @@ struct ProVault {
     }
 };
 
+ProVault& proVault() {
+    static ProVault* pro = new ProVault;
+    return *pro;
+}
+
+// Locked, its content gone and no worker left.
+void lockPro(ProVault& pro) {
+    runTask(pro.vault->lock(nullptr));
+    QCoreApplication::processEvents();
+    backgroundPool().waitForDone();
+}
+
+// An online unlock, shown again as the current vault, as the unlock story does: the lock took it
+// away.
+QCoro::Task<void> unlockPro() {
+    ProVault& pro = proVault();
+    co_await pro.vault->initVaultData(true);
+    pro.device.device.env->roots->setCurrentVault(pro.vault->publicDescription().index, true);
+}
+
 // Timed: an online unlock of the pro vault until its first list shows; the strengths apart.
 void BM_ProUnlock(benchmark::State& state) {
-    static ProVault* pro = new ProVault;
+    ProVault* pro = &proVault();
     Medians unlock, arrivals;
     for (auto _ : state) {
         state.PauseTiming();
-        if (pro->vault->isUnlocked()) {
-            runTask(pro->vault->lock(nullptr));
-            QCoreApplication::processEvents();
-            backgroundPool().waitForDone();
-        }
+        if (pro->vault->isUnlocked()) lockPro(*pro);
         pro->vault->setMasterPassword(kMasterPassword);
         state.ResumeTiming();
         Timing timing;
-        // Shown again as the current vault, as the unlock story does: the lock took it away.
-        Operation opening([]() -> QCoro::Task<void> {
-            co_await pro->vault->initVaultData(true);
-            pro->device.device.env->roots->setCurrentVault(pro->vault->publicDescription().index, true);
-        });
+        Operation opening(unlockPro);
         unlock.add(timing.until([&] { return opening.done() && pro->screens.listed() > 0; }));
         opening.rethrow();
         state.PauseTiming();
@@ -331,6 +343,28 @@ void BM_ProUnlock(benchmark::State& state) {
     arrivals.report(state, "arrivals_");
 }
 BENCHMARK(BM_ProUnlock)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// Timed: a lock of the open pro vault, until its content is gone and nothing of it is listed.
+void BM_ProLock(benchmark::State& state) {
+    ProVault& pro = proVault();
+    Medians locks;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!pro.vault->isUnlocked()) {
+            pro.vault->setMasterPassword(kMasterPassword);
+            runTask(unlockPro());
+        }
+        pro.screens.settle(kAccounts);
+        state.ResumeTiming();
+        Timing timing;
+        Operation locking([&pro] { return pro.vault->lock(nullptr); });
+        locks.add(
+            timing.until([&] { return locking.done() && !pro.vault->isUnlocked() && pro.screens.listed() == 0; }));
+        locking.rethrow();
+    }
+    locks.report(state, "");
+}
+BENCHMARK(BM_ProLock)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 

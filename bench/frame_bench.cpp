@@ -4,7 +4,9 @@
 // UI thread in wall time and in the thread's own CPU time (a shared machine lengthens the wall
 // time of a task by the time other processes held the core), the UI thread's CPU time over the
 // whole operation, and the operation's own time until its result shows. Medians over the
-// iterations, in milliseconds. The bar for every task is half a 60 Hz frame, 8 ms.
+// iterations, in milliseconds. The bar for every task is half a 60 Hz frame, 8 ms. What the fake
+// pro server takes to answer stands for another machine: it is set aside from the UI thread's
+// figures (not from the operation's own time).
 //
 // Operations: unlocking a personal vault and a pro vault until the first list shows, the
 // strengths arriving afterwards, a search keystroke typed in the same turn as the first list
@@ -76,6 +78,7 @@ public:
         app()->longestTaskNs = 0;
         app()->longestTaskCpuNs = 0;
         _cpu = TimedApplication::threadCpuNs();
+        _asideCpu = app()->asideCpuNs;
         _wall.start();
     }
     template <class Done>
@@ -86,13 +89,14 @@ public:
         return now();
     }
     Figures now() const {
-        return {ms(app()->longestTaskNs), ms(app()->longestTaskCpuNs), ms(TimedApplication::threadCpuNs() - _cpu),
-                ms(_wall.nsecsElapsed())};
+        return {ms(app()->longestTaskNs), ms(app()->longestTaskCpuNs),
+                ms(TimedApplication::threadCpuNs() - _cpu - (app()->asideCpuNs - _asideCpu)), ms(_wall.nsecsElapsed())};
     }
 
 private:
     QElapsedTimer _wall;
     qint64 _cpu = 0;
+    qint64 _asideCpu = 0;
 };
 
 // Starts the operation in an event of its own; done once it has ended (its failure rethrown).
@@ -273,6 +277,25 @@ void BM_PersoLock(benchmark::State& state) {
 }
 BENCHMARK(BM_PersoLock)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+// The pro server stands for another machine: what it takes to answer, on the UI thread here,
+// is set aside from the UI thread's tasks and time.
+class ServerAside final : public FakeServer {
+public:
+    explicit ServerAside(std::shared_ptr<FakeServer> server) : _server(std::move(server)) {}
+    FakeResponse handle(const FakeRequest& request) override {
+        QElapsedTimer wall;
+        wall.start();
+        const qint64 cpu = TimedApplication::threadCpuNs();
+        FakeResponse response = _server->handle(request);
+        app()->asideNs += wall.nsecsElapsed();
+        app()->asideCpuNs += TimedApplication::threadCpuNs() - cpu;
+        return response;
+    }
+
+private:
+    std::shared_ptr<FakeServer> _server;
+};
+
 // A pro vault of 500 folders and 10,000 accounts on the fake pro server, locked.
 struct ProVault {
     ProNetwork net;
@@ -281,6 +304,8 @@ struct ProVault {
     Screens screens{device.device};
 
     ProVault() {
+        net.network.transport.registerServer(
+            QUrl(kProUrl), std::make_shared<ServerAside>(std::make_shared<FakeProServerHost>(net.server)));
         vault = device.setUpNewUser(kAlice);
         auto& content = vault->mutableRawContent();
         std::vector<QString> folders;

@@ -181,7 +181,11 @@ void ProVaultOrchestrator::rebuildFullState() {
         madeAhead->tree.reset();
     }
     const auto former = madeAhead ? madeAhead->state : unlockedState();
-    setValue(ProVaultStateUnlocked::rebuild(*_rawProVaultContent, shared, former.get()));
+    auto rebuilt = ProVaultStateUnlocked::rebuild(*_rawProVaultContent, shared, former.get());
+    // Nothing changed since the opening's worker made its state: that very state is published,
+    // and with it the tree made from it.
+    if (madeAhead && madeAhead->state && rebuilt->sameElementsAs(*madeAhead->state)) rebuilt = madeAhead->state;
+    setValue(std::move(rebuilt));
     _madeAhead.reset();
     if (environment && environment->browserExtensionRefresh) environment->browserExtensionRefresh();
 }

@@ -4,11 +4,13 @@
 // UI thread in wall time and in the thread's own CPU time (a shared machine lengthens the wall
 // time of a task by the time other processes held the core), the UI thread's CPU time over the
 // whole operation, and the operation's own time until its result shows. Medians over the
-// iterations, in milliseconds. The bar for every task is half a 60 Hz frame, 8 ms.
+// iterations, in milliseconds. The bar for every task is half a 60 Hz frame, 8 ms. What the fake
+// pro server takes to answer stands for another machine: it is set aside from the UI thread's
+// figures (not from the operation's own time).
 //
 // Operations: unlocking a personal vault and a pro vault until the first list shows, the
 // strengths arriving afterwards, a search keystroke typed in the same turn as the first list
-// and one typed later, an edit, a synchronisation that brings 1,000 events, and a lock.
+// and one typed later, an edit, a synchronisation that brings 1,000 events, and a lock of each.
 
 #include "business_logic/stories/pro_vault/pro_vault_test_support.h"
 
@@ -76,6 +78,7 @@ public:
         app()->longestTaskNs = 0;
         app()->longestTaskCpuNs = 0;
         _cpu = TimedApplication::threadCpuNs();
+        _asideCpu = app()->asideCpuNs;
         _wall.start();
     }
     template <class Done>
@@ -86,13 +89,14 @@ public:
         return now();
     }
     Figures now() const {
-        return {ms(app()->longestTaskNs), ms(app()->longestTaskCpuNs), ms(TimedApplication::threadCpuNs() - _cpu),
-                ms(_wall.nsecsElapsed())};
+        return {ms(app()->longestTaskNs), ms(app()->longestTaskCpuNs),
+                ms(TimedApplication::threadCpuNs() - _cpu - (app()->asideCpuNs - _asideCpu)), ms(_wall.nsecsElapsed())};
     }
 
 private:
     QElapsedTimer _wall;
     qint64 _cpu = 0;
+    qint64 _asideCpu = 0;
 };
 
 // Starts the operation in an event of its own; done once it has ended (its failure rethrown).
@@ -273,6 +277,25 @@ void BM_PersoLock(benchmark::State& state) {
 }
 BENCHMARK(BM_PersoLock)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+// The pro server stands for another machine: what it takes to answer, on the UI thread here,
+// is set aside from the UI thread's tasks and time.
+class ServerAside final : public FakeServer {
+public:
+    explicit ServerAside(std::shared_ptr<FakeServer> server) : _server(std::move(server)) {}
+    FakeResponse handle(const FakeRequest& request) override {
+        QElapsedTimer wall;
+        wall.start();
+        const qint64 cpu = TimedApplication::threadCpuNs();
+        FakeResponse response = _server->handle(request);
+        app()->asideNs += wall.nsecsElapsed();
+        app()->asideCpuNs += TimedApplication::threadCpuNs() - cpu;
+        return response;
+    }
+
+private:
+    std::shared_ptr<FakeServer> _server;
+};
+
 // A pro vault of 500 folders and 10,000 accounts on the fake pro server, locked.
 struct ProVault {
     ProNetwork net;
@@ -281,6 +304,8 @@ struct ProVault {
     Screens screens{device.device};
 
     ProVault() {
+        net.network.transport.registerServer(
+            QUrl(kProUrl), std::make_shared<ServerAside>(std::make_shared<FakeProServerHost>(net.server)));
         vault = device.setUpNewUser(kAlice);
         auto& content = vault->mutableRawContent();
         std::vector<QString> folders;
@@ -299,25 +324,37 @@ struct ProVault {
     }
 };
 
+ProVault& proVault() {
+    static ProVault* pro = new ProVault;
+    return *pro;
+}
+
+// Locked, its content gone and no worker left.
+void lockPro(ProVault& pro) {
+    runTask(pro.vault->lock(nullptr));
+    QCoreApplication::processEvents();
+    backgroundPool().waitForDone();
+}
+
+// An online unlock, shown again as the current vault, as the unlock story does: the lock took it
+// away.
+QCoro::Task<void> unlockPro() {
+    ProVault& pro = proVault();
+    co_await pro.vault->initVaultData(true);
+    pro.device.device.env->roots->setCurrentVault(pro.vault->publicDescription().index, true);
+}
+
 // Timed: an online unlock of the pro vault until its first list shows; the strengths apart.
 void BM_ProUnlock(benchmark::State& state) {
-    static ProVault* pro = new ProVault;
+    ProVault* pro = &proVault();
     Medians unlock, arrivals;
     for (auto _ : state) {
         state.PauseTiming();
-        if (pro->vault->isUnlocked()) {
-            runTask(pro->vault->lock(nullptr));
-            QCoreApplication::processEvents();
-            backgroundPool().waitForDone();
-        }
+        if (pro->vault->isUnlocked()) lockPro(*pro);
         pro->vault->setMasterPassword(kMasterPassword);
         state.ResumeTiming();
         Timing timing;
-        // Shown again as the current vault, as the unlock story does: the lock took it away.
-        Operation opening([]() -> QCoro::Task<void> {
-            co_await pro->vault->initVaultData(true);
-            pro->device.device.env->roots->setCurrentVault(pro->vault->publicDescription().index, true);
-        });
+        Operation opening(unlockPro);
         unlock.add(timing.until([&] { return opening.done() && pro->screens.listed() > 0; }));
         opening.rethrow();
         state.PauseTiming();
@@ -331,6 +368,28 @@ void BM_ProUnlock(benchmark::State& state) {
     arrivals.report(state, "arrivals_");
 }
 BENCHMARK(BM_ProUnlock)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// Timed: a lock of the open pro vault, until its content is gone and nothing of it is listed.
+void BM_ProLock(benchmark::State& state) {
+    ProVault& pro = proVault();
+    Medians locks;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!pro.vault->isUnlocked()) {
+            pro.vault->setMasterPassword(kMasterPassword);
+            runTask(unlockPro());
+        }
+        pro.screens.settle(kAccounts);
+        state.ResumeTiming();
+        Timing timing;
+        Operation locking([&pro] { return pro.vault->lock(nullptr); });
+        locks.add(
+            timing.until([&] { return locking.done() && !pro.vault->isUnlocked() && pro.screens.listed() == 0; }));
+        locking.rethrow();
+    }
+    locks.report(state, "");
+}
+BENCHMARK(BM_ProLock)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 

@@ -17,9 +17,10 @@ public:
         QElapsedTimer timer;
         timer.start();
         const qint64 cpu = threadCpuNs();
+        const qint64 aside = asideNs, asideCpu = asideCpuNs;
         const bool handled = QCoreApplication::notify(receiver, event);
-        longestTaskNs = std::max(longestTaskNs, timer.nsecsElapsed());
-        longestTaskCpuNs = std::max(longestTaskCpuNs, threadCpuNs() - cpu);
+        longestTaskNs = std::max(longestTaskNs, timer.nsecsElapsed() - (asideNs - aside));
+        longestTaskCpuNs = std::max(longestTaskCpuNs, threadCpuNs() - cpu - (asideCpuNs - asideCpu));
         return handled;
     }
     // The UI thread's own time: on a shared machine the wall time of a task also counts the
@@ -31,6 +32,10 @@ public:
     }
     qint64 longestTaskNs = 0;
     qint64 longestTaskCpuNs = 0;
+    // Time the UI thread spent in work that stands for another machine (a fake server answering):
+    // set aside from the task that ran it.
+    qint64 asideNs = 0;
+    qint64 asideCpuNs = 0;
 };
 
 inline TimedApplication* app() {

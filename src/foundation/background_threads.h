@@ -50,4 +50,17 @@ auto runGivingWay(QThreadPool& pool, Work work) {
     return future;
 }
 
+// Lets the value go on a lowered thread of the shared pool: freeing what a large vault built
+// (tens of thousands of small objects) takes the UI thread milliseconds. Only for values nothing
+// on the UI thread still reaches except through references of its own, and safe to destroy on
+// another thread (no QObject).
+template <class T>
+void releaseOnWorker(T value) {
+    // Held through a shared pointer, as the pool copies its callable.
+    backgroundPool().start([held = std::make_shared<T>(std::move(value))]() mutable {
+        giveWayToTheUiThread();
+        held.reset();
+    });
+}
+
 }  // namespace kelvaro

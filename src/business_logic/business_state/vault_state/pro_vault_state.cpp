@@ -168,6 +168,11 @@ std::shared_ptr<const ProVaultStateUnlocked> ProVaultStateUnlocked::rebuild(
     return std::make_shared<const ProVaultStateUnlocked>(std::move(c));
 }
 
+bool ProVaultStateUnlocked::sameElementsAs(const ProVaultStateUnlocked& other) const {
+    return folders == other.folders && secureCodes == other.secureCodes && internetAccounts == other.internetAccounts &&
+           connectorAccounts == other.connectorAccounts && creditCards == other.creditCards && ibans == other.ibans;
+}
+
 std::vector<std::shared_ptr<const FolderState>> ProVaultStateUnlocked::listFoldersWithParentID(
     const QString& id) const {
     return listWithParentID(folders, id);

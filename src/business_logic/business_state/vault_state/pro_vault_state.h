@@ -78,6 +78,9 @@ public:
     const std::vector<std::shared_ptr<const InternetAccountState>> internetAccounts;
     const std::vector<std::shared_ptr<const ConnectorAccountState>> connectorAccounts;
 
+    // The same element states (the same objects) in the same order, and the same payment records.
+    bool sameElementsAs(const ProVaultStateUnlocked& other) const;
+
     // The records whose parentID is exactly id, in stored order.
     std::vector<std::shared_ptr<const FolderState>> listFoldersWithParentID(const QString& id) const;
     std::vector<std::shared_ptr<const SecureCodeState>> listCodesWithParentID(const QString& id) const;

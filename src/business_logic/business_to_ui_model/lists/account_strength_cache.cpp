@@ -295,8 +295,9 @@ void AccountStrengthCache::setOnResults(std::function<void()> onResults) {
 void AccountStrengthCache::clear() {
     State& s = *_state;
     ++s.generation;
-    s.current.clear();
-    s.previous.clear();
+    // The tables of a large vault take milliseconds to free: a worker does it.
+    if (!s.current.empty() || !s.previous.empty())
+        releaseOnWorker(std::make_pair(std::exchange(s.current, {}), std::exchange(s.previous, {})));
     s.onTheirWay.clear();
     s.queued.clear();
     s.unkeyedOnTheirWay = 0;
@@ -308,7 +309,8 @@ void AccountStrengthCache::clear() {
 }
 
 std::size_t AccountStrengthCache::size() const {
-    return _state->current.size() + _state->previous.size() + _state->ticketResults.size() + _state->droppedTickets.size();
+    return _state->current.size() + _state->previous.size() + _state->ticketResults.size() +
+           _state->droppedTickets.size();
 }
 
 std::size_t AccountStrengthCache::weighing() const {

@@ -1,12 +1,15 @@
 // The pro vault's data, the pro shared vaults and their recipients.
 #include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api.h"
 
+#include "business_logic/platform_and_web_services/files/worker_io.h"
 #include "business_logic/platform_and_web_services/pro_api/pro_api_answers.h"
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/exceptions/server_answer_redaction.h"
 #include "foundation/json_io.h"
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace kelvaro {
@@ -25,6 +28,26 @@ boost::json::array idList(const std::vector<std::int64_t>& ids) {
     return list;
 }
 
+// The answer with the vault's data read from it, if it reads as such.
+struct VaultDataAnswer {
+    boost::json::object answer;
+    std::optional<ProDataResponse> data;
+    std::exception_ptr readFailure;
+};
+
+// The answer of a large vault is megabytes of text: parsed and read on a worker.
+std::function<VaultDataAnswer()> vaultDataReading(KelvaroApiResponse response) {
+    return [response = std::move(response)] {
+        VaultDataAnswer read{parseObject(response), std::nullopt, nullptr};
+        try {
+            read.data = ProDataResponse::fromMap(read.answer);
+        } catch (...) {
+            read.readFailure = std::current_exception();
+        }
+        return read;
+    };
+}
+
 }  // namespace
 
 // ---- Vault data ----
@@ -33,7 +56,9 @@ QCoro::Task<ProDataResponse> KelvaroProApi::getVaultData() {
     auto self = shared_from_this();
     const auto response = co_await _postWithReauth(QStringLiteral("get-vault-data"), _identityBody());
     if (response.body.isEmpty()) throwUnexpected(response);
-    const auto answer = parseObject(response);
+    auto reading = fileWorkOnWorker(vaultDataReading(response));
+    VaultDataAnswer read = co_await std::move(reading);
+    const boost::json::object& answer = read.answer;
     if (const auto error = errorOf(answer)) {
         if (*error == QLatin1String("revoked")) throw ProDeviceRevokedException();
         if (*error == QLatin1String("revoked_by_admin")) throw RevokedByAdminException();
@@ -41,13 +66,11 @@ QCoro::Task<ProDataResponse> KelvaroProApi::getVaultData() {
     }
     if (auto newAddress = textOf(answer, "newEmailAddress")) throw NewEmailAddressException(std::move(*newAddress));
     if (answer.contains("authorizationStatus")) throw PendingAuthorizationException();
-    std::exception_ptr readFailure;
-    try {
-        co_return ProDataResponse::fromMap(answer);
-    } catch (...) {
-        readFailure = std::current_exception();
+    if (read.data) {
+        ProDataResponse data = std::move(*read.data);
+        co_return data;
     }
-    reportException(kGetVaultDataTag, readFailure);
+    reportException(kGetVaultDataTag, read.readFailure);
     throwUnexpected(response);
 }
 

@@ -8,6 +8,7 @@
 #include "business_logic/services/cryptography/secret_bytes.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/device_environment/vault_file_store.h"
+#include "business_logic/stories/session/shown_vault_release.h"
 #include "foundation/async.h"
 #include "foundation/background_threads.h"
 #include "foundation/error_reporting.h"
@@ -324,6 +325,8 @@ void PersoVaultOrchestrator::_wipe() {
     ++_lockCount;
     // Hidden when the lock was asked; hiding again would undo what the screens did since.
     const bool hidden = std::exchange(_wipePending, false);
+    // Its decrypted events are freed right after, on a worker: thousands of them take a while.
+    if (_rawContent) releaseOnWorker(std::move(*_rawContent));
     _rawContent.reset();
     _fileBehind = false;
     wipeText(_masterPassword);
@@ -342,8 +345,9 @@ void PersoVaultOrchestrator::_wipe() {
 }
 
 void PersoVaultOrchestrator::_hide() {
-    setValue(PersoVaultStateLocked::make());
     auto environment = _weakEnvironment.lock();
+    const ShownVaultRelease shown(environment.get());
+    setValue(PersoVaultStateLocked::make());
     if (!environment) return;
     environment->folderTreeStates->resetFilter();
     environment->folderTreeStates->setSearch(QString());

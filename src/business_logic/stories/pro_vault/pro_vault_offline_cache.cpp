@@ -1,5 +1,6 @@
 #include "business_logic/stories/pro_vault/pro_vault_offline_cache.h"
 
+#include "business_logic/platform_and_web_services/files/worker_io.h"
 #include "business_logic/platform_and_web_services/persistors/pro_vault_offline_cache_persistor.h"
 #include "foundation/async.h"
 #include "foundation/error_reporting.h"
@@ -95,7 +96,10 @@ QCoro::Task<std::optional<RawProVaultOfflineCacheContent>> ProVaultOfflineCache:
     auto persistor = _persistor;
     const auto text = co_await persistor->read(vaultIndex);
     if (!text || text->isEmpty()) co_return std::nullopt;
-    co_return RawProVaultOfflineCacheContent::fromJsonString(*text);
+    auto read = [text = *text] { return RawProVaultOfflineCacheContent::fromJsonString(text); };
+    auto reading = fileWorkOnWorker(std::move(read));
+    RawProVaultOfflineCacheContent content = co_await std::move(reading);
+    co_return content;
 }
 
 QCoro::Task<void> ProVaultOfflineCache::updateFullOfflineCache(bool allowedOffline, bool allowedToExport,
@@ -110,9 +114,16 @@ QCoro::Task<void> ProVaultOfflineCache::updateFullOfflineCache(bool allowedOffli
         co_await persistor->deleteCache(vaultIndex);
         co_return;
     }
-    RawProVaultOfflineCacheContent content{_hideChallenges(encryptedData), std::move(sharedVaults),
-                                           std::move(lastUpdatedAt), allowedToExport};
-    co_await persistor->write(vaultIndex, content.toJsonString());
+    // The copy of a large vault is megabytes of text: masked and written out on a worker.
+    auto writeOut = [encryptedData = std::move(encryptedData), sharedVaults = std::move(sharedVaults),
+                     lastUpdatedAt = std::move(lastUpdatedAt), allowedToExport] {
+        const RawProVaultOfflineCacheContent content{_hideChallenges(encryptedData), sharedVaults, lastUpdatedAt,
+                                                     allowedToExport};
+        return content.toJsonString();
+    };
+    auto writing = fileWorkOnWorker(std::move(writeOut));
+    QString text = co_await std::move(writing);
+    co_await persistor->write(vaultIndex, std::move(text));
 }
 
 QCoro::Task<void> ProVaultOfflineCache::_change(std::int64_t vaultIndex,
@@ -120,10 +131,17 @@ QCoro::Task<void> ProVaultOfflineCache::_change(std::int64_t vaultIndex,
     auto persistor = _persistor;
     auto mutex = _mutexOf(vaultIndex);
     auto guard = co_await mutex->lock();
-    auto content = co_await _read(vaultIndex);
-    if (!content) co_return;  // partial updates never create a copy
-    change(*content);
-    co_await persistor->write(vaultIndex, content->toJsonString());
+    const auto text = co_await persistor->read(vaultIndex);
+    if (!text || text->isEmpty()) co_return;  // partial updates never create a copy
+    // Read, changed and written out on a worker, as megabytes of text take longer than a frame.
+    auto rewrite = [text = *text, change = std::move(change)] {
+        RawProVaultOfflineCacheContent content = RawProVaultOfflineCacheContent::fromJsonString(text);
+        change(content);
+        return content.toJsonString();
+    };
+    auto rewriting = fileWorkOnWorker(std::move(rewrite));
+    QString changed = co_await std::move(rewriting);
+    co_await persistor->write(vaultIndex, std::move(changed));
 }
 
 QCoro::Task<void> ProVaultOfflineCache::updateProVaultOfflineCache(bool allowedOffline, QString lastUpdatedAt,

@@ -14,8 +14,10 @@
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/pro_vault/pro_vault_made_ahead.h"
 #include "business_logic/stories/pro_vault/pro_vault_offline_cache.h"
+#include "business_logic/stories/session/shown_vault_release.h"
 #include "business_logic/stories/setup/vault_removal_stories.h"
 #include "foundation/async.h"
+#include "foundation/background_threads.h"
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 
@@ -179,7 +181,11 @@ void ProVaultOrchestrator::rebuildFullState() {
         madeAhead->tree.reset();
     }
     const auto former = madeAhead ? madeAhead->state : unlockedState();
-    setValue(ProVaultStateUnlocked::rebuild(*_rawProVaultContent, shared, former.get()));
+    auto rebuilt = ProVaultStateUnlocked::rebuild(*_rawProVaultContent, shared, former.get());
+    // Nothing changed since the opening's worker made its state: that very state is published,
+    // and with it the tree made from it.
+    if (madeAhead && madeAhead->state && rebuilt->sameElementsAs(*madeAhead->state)) rebuilt = madeAhead->state;
+    setValue(std::move(rebuilt));
     _madeAhead.reset();
     if (environment && environment->browserExtensionRefresh) environment->browserExtensionRefresh();
 }
@@ -321,15 +327,21 @@ void ProVaultOrchestrator::_autolockVault() {
 
 void ProVaultOrchestrator::_wipe() {
     ++_lockCount;
-    _madeAhead.reset();
-    _pendingEvents.clear();
+    auto environment = _weakEnvironment.lock();
+    const ShownVaultRelease shown(environment.get());
+    // The decrypted content, the queue and the state go right after, on a worker: the elements
+    // of a large vault take a while to free.
+    if (_madeAhead) releaseOnWorker(std::exchange(_madeAhead, nullptr));
+    if (!_pendingEvents.empty()) releaseOnWorker(std::exchange(_pendingEvents, {}));
+    if (_rawProVaultContent) releaseOnWorker(std::move(*_rawProVaultContent));
+    _rawProVaultContent.reset();
     _passwordOccurenceMap.clear();
     _sharedVaultOrchestrators.clear();
-    _rawProVaultContent.reset();
     _masterPassword.reset();
     _proApi->clearMasterPassword();
+    auto state = unlockedState();
     setValue(ProVaultStateLocked::make());
-    auto environment = _weakEnvironment.lock();
+    if (state) releaseOnWorker(std::move(state));
     if (!environment) return;
     environment->deviceStates->resetProDevices();
     environment->folderTreeStates->resetFilter();

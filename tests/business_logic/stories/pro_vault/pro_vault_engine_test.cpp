@@ -101,6 +101,32 @@ TEST_F(ProVaultEngineTest, AnOfflineEditSurvivesLockAndRestartAndReachesTheServe
     EXPECT_EQ(net.server->requestCount(QStringLiteral("update-vault-data")), 3);
 }
 
+TEST_F(ProVaultEngineTest, AnUnlockShowsTheEditsAnEarlierSessionLeftQueued) {
+    ProDevice laptop(net, QStringLiteral("laptop"));
+    auto vault = laptop.setUpNewUser(kAlice);
+    const std::int64_t index = vault->publicDescription().index;
+    runTask(vault->lock());
+    laptop.unlockOnline(vault);
+    const QString kept = createAccount(*vault, QStringLiteral("pw-kept"));
+    runTask(vault->launchProVaultSynchroThenRefreshState());
+    runTask(vault->lock());
+
+    net.unreachable();
+    EXPECT_TRUE(laptop.unlockOffline(vault).empty());
+    const QString queued = createAccount(*vault, QStringLiteral("pw-queued"));
+    EXPECT_FALSE(failureClass(vault->launchProVaultSynchroThenRefreshState()).empty());
+    runTask(vault->lock());
+    laptop.restart();
+    vault = laptop.vault(index);
+
+    // The copy the opening reads predates the queued edit: what is shown holds it all the same.
+    EXPECT_TRUE(laptop.unlockOffline(vault).empty());
+    const auto names = accountNames(*vault);
+    EXPECT_EQ(names.count(kept), 1u);
+    EXPECT_EQ(names.count(queued), 1u);
+    EXPECT_EQ(vault->pendingEvents().size(), 1u);
+}
+
 TEST_F(ProVaultEngineTest, ConcurrentDevicesMergeWithRenumberedCreationsAndConverge) {
     ProDevice laptop(net, QStringLiteral("laptop"));
     auto a = laptop.setUpNewUser(kAlice);

@@ -129,8 +129,9 @@ double heapInUse() {
 }
 
 struct Measure {
-    double peakAboveLocked = 0;      // bytes
-    double residentAboveLocked = 0;  // bytes, once the list is shown and the workers are done
+    double peakAboveLocked = 0;        // bytes
+    double unlockPeakAboveLocked = 0;  // bytes, until the unlock returns
+    double residentAboveLocked = 0;    // bytes, once the list is shown and the workers are done
     // The live heap above the locked process's: its peak until the unlock returns, its peak
     // while the list is published and the strengths arrive, and what stays once all is shown.
     double unlockHeapPeak = 0;
@@ -166,9 +167,9 @@ Measure measure(int accounts) {
         std::fprintf(stderr, "memory_bench: the peak resident size cannot be reset here\n");
         return m;
     }
-    if (getenv("TMP_ARENAS")) malloc_info(0, stderr);  // TMPARENA
     const double lockedHeap = restartHeapPeak();
     testing::runTask(vault.unlock());
+    m.unlockPeakAboveLocked = statusBytes("VmHWM") - locked;
     m.unlockHeapPeak = double(liveHeapPeak.load()) - lockedHeap;
     restartHeapPeak();
     // The list is published on the turns after the unlock.
@@ -184,7 +185,6 @@ Measure measure(int accounts) {
     m.residentAboveLocked = statusBytes("VmRSS") - locked;
     m.shownHeapPeak = double(liveHeapPeak.load()) - lockedHeap;
     m.shownHeap = double(liveHeap.load()) - lockedHeap;
-    if (getenv("TMP_ARENAS")) malloc_info(0, stderr);  // TMPARENA
 
     // What dominates: the events read back from the vault's text, then the state folded from them.
     const double before = heapInUse();
@@ -240,6 +240,7 @@ void BM_ResidentMemoryPerAccount(benchmark::State& state) {
     state.counters["peak_bytes_per_account"] = perAccount;
     state.counters["resident_bytes_per_account"] = (full.residentAboveLocked - empty.residentAboveLocked) / kAccounts;
     auto perAccountOf = [&](double Measure::*field) { return (full.*field - empty.*field) / kAccounts; };
+    state.counters["unlock_peak_bytes_per_account"] = perAccountOf(&Measure::unlockPeakAboveLocked);
     state.counters["unlock_heap_peak_bytes_per_account"] = perAccountOf(&Measure::unlockHeapPeak);
     state.counters["shown_heap_peak_bytes_per_account"] = perAccountOf(&Measure::shownHeapPeak);
     state.counters["shown_heap_bytes_per_account"] = perAccountOf(&Measure::shownHeap);

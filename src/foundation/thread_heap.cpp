@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #ifdef __GLIBC__
-#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -43,12 +42,6 @@ void growThisThreadsHeap(std::size_t bytes) {
     std::free(grown);
 #else
     (void)bytes;
-#endif
-}
-
-void returnFreeHeapToSystem() {
-#ifdef __GLIBC__
-    malloc_trim(0);
 #endif
 }
 

@@ -13,11 +13,4 @@ namespace kelvaro {
 // C library is not the GNU one or the size is too small to matter; never fails.
 void growThisThreadsHeap(std::size_t bytes);
 
-// Gives the free memory of every thread's heap back to the system. A block freed by one thread
-// serves only the allocations of that thread's heap: what an unlock freed on the decrypting
-// thread would otherwise stay resident beside what the parsing worker allocates next. Costs a
-// pass over the free blocks (a few milliseconds after a large vault); does nothing where the C
-// library is not the GNU one.
-void returnFreeHeapToSystem();
-
 }  // namespace kelvaro

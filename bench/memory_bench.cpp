@@ -91,6 +91,13 @@ void* memalign(std::size_t alignment, std::size_t size) {
 void* aligned_alloc(std::size_t alignment, std::size_t size) {
     return counted(__libc_memalign(alignment, size));
 }
+void* valloc(std::size_t size) {
+    return counted(__libc_memalign(std::size_t(sysconf(_SC_PAGESIZE)), size));
+}
+void* pvalloc(std::size_t size) {
+    const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+    return counted(__libc_memalign(page, (size + page - 1) / page * page));
+}
 int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
     void* p = counted(__libc_memalign(alignment, size));
     if (!p) return ENOMEM;
@@ -131,6 +138,7 @@ double heapInUse() {
 struct Measure {
     double peakAboveLocked = 0;        // bytes
     double unlockPeakAboveLocked = 0;  // bytes, until the unlock returns
+    double listedPeakAboveLocked = 0;  // bytes, until the list is published
     double residentAboveLocked = 0;    // bytes, once the list is shown and the workers are done
     // The live heap above the locked process's: its peak until the unlock returns, its peak
     // while the list is published and the strengths arrive, and what stays once all is shown.
@@ -176,6 +184,7 @@ Measure measure(int accounts) {
     QDeadlineTimer deadline(std::chrono::minutes(1));
     while (vault.screens.listed() < std::size_t(accounts) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    m.listedPeakAboveLocked = statusBytes("VmHWM") - locked;
     if (vault.screens.rows() == 0 && accounts > 0) {
         std::fprintf(stderr, "memory_bench: nothing listed\n");
         return m;
@@ -241,6 +250,7 @@ void BM_ResidentMemoryPerAccount(benchmark::State& state) {
     state.counters["resident_bytes_per_account"] = (full.residentAboveLocked - empty.residentAboveLocked) / kAccounts;
     auto perAccountOf = [&](double Measure::*field) { return (full.*field - empty.*field) / kAccounts; };
     state.counters["unlock_peak_bytes_per_account"] = perAccountOf(&Measure::unlockPeakAboveLocked);
+    state.counters["listed_peak_bytes_per_account"] = perAccountOf(&Measure::listedPeakAboveLocked);
     state.counters["unlock_heap_peak_bytes_per_account"] = perAccountOf(&Measure::unlockHeapPeak);
     state.counters["shown_heap_peak_bytes_per_account"] = perAccountOf(&Measure::shownHeapPeak);
     state.counters["shown_heap_bytes_per_account"] = perAccountOf(&Measure::shownHeap);

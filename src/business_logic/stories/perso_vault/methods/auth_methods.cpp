@@ -130,14 +130,9 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
         wipeString(*text);
         return parsed;
     };
-    // The copies the file and its decryption went through were freed on other threads: their
-    // memory goes back before the worker allocates as much again.
-    returnFreeHeapToSystem();
     auto parsing = onWorker(std::move(parse));
     const std::shared_ptr<ParsedContent> parsed = co_await std::move(parsing);
     wipeString(*text);
-    // What the parsing freed on the worker is not what the publication allocates here.
-    returnFreeHeapToSystem();
     if (parsed->unreadable) {
         // What failed names a key and a type, never a value.
         _environment()->reporter->addLog(tag + QStringLiteral(": the vault content cannot be read: ") +

@@ -4,6 +4,11 @@
 // an empty vault. Each vault is measured in a process of its own, so that neither inherits the
 // other's heap. Beside it, the heap that the vault's events alone and its folded state alone
 // take, per account, to show what dominates.
+//
+// The live heap is counted too (every allocation of the process goes through the counting
+// functions below): its peak while the vault is unlocked and while its list is published, and
+// what stays once it is shown. The resident peak above the live heap's is what the allocator
+// keeps of freed blocks (a block freed by one thread serves no other thread's allocations).
 
 #include "business_logic/business_state/vault_state/perso_vault_state.h"
 #include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
@@ -20,8 +25,86 @@
 #include <QFile>
 
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <ranges>
+
+// The live heap of the process: every allocation is counted on its way to the C library's own
+// functions. Written by hand because no allocator statistics of the C library tell a peak.
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+}
+
+namespace {
+
+constinit std::atomic<long long> liveHeap{0};
+constinit std::atomic<long long> liveHeapPeak{0};
+
+long long usable(void* p) {
+    return p ? static_cast<long long>(malloc_usable_size(p)) : 0;
+}
+
+void* counted(void* p) {
+    if (p) {
+        const long long size = usable(p);
+        const long long now = liveHeap.fetch_add(size, std::memory_order_relaxed) + size;
+        long long peak = liveHeapPeak.load(std::memory_order_relaxed);
+        while (now > peak && !liveHeapPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+        }
+    }
+    return p;
+}
+
+void uncount(void* p) {
+    liveHeap.fetch_sub(usable(p), std::memory_order_relaxed);
+}
+
+}  // namespace
+
+extern "C" {
+void* malloc(std::size_t size) {
+    return counted(__libc_malloc(size));
+}
+void* calloc(std::size_t count, std::size_t size) {
+    return counted(__libc_calloc(count, size));
+}
+void* realloc(void* p, std::size_t size) {
+    const long long before = usable(p);
+    void* moved = __libc_realloc(p, size);
+    // A failed reallocation leaves the block as it was.
+    if (moved == nullptr && size != 0) return nullptr;
+    liveHeap.fetch_sub(before, std::memory_order_relaxed);
+    return counted(moved);
+}
+void free(void* p) {
+    uncount(p);
+    __libc_free(p);
+}
+void* memalign(std::size_t alignment, std::size_t size) {
+    return counted(__libc_memalign(alignment, size));
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+    return counted(__libc_memalign(alignment, size));
+}
+void* valloc(std::size_t size) {
+    return counted(__libc_memalign(std::size_t(sysconf(_SC_PAGESIZE)), size));
+}
+void* pvalloc(std::size_t size) {
+    const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+    return counted(__libc_memalign(page, (size + page - 1) / page * page));
+}
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+    void* p = counted(__libc_memalign(alignment, size));
+    if (!p) return ENOMEM;
+    *out = p;
+    return 0;
+}
+}
 
 namespace {
 
@@ -53,12 +136,26 @@ double heapInUse() {
 }
 
 struct Measure {
-    double peakAboveLocked = 0;      // bytes
-    double residentAboveLocked = 0;  // bytes, once the list is shown and the workers are done
-    double eventsHeap = 0;           // bytes the content read from the text holds
-    double stateHeap = 0;            // bytes the fold of it adds
+    double peakAboveLocked = 0;        // bytes
+    double unlockPeakAboveLocked = 0;  // bytes, until the unlock returns
+    double listedPeakAboveLocked = 0;  // bytes, until the list is published
+    double residentAboveLocked = 0;    // bytes, once the list is shown and the workers are done
+    // The live heap above the locked process's: its peak until the unlock returns, its peak
+    // while the list is published and the strengths arrive, and what stays once all is shown.
+    double unlockHeapPeak = 0;
+    double shownHeapPeak = 0;
+    double shownHeap = 0;
+    double eventsHeap = 0;  // bytes the content read from the text holds
+    double stateHeap = 0;   // bytes the fold of it adds
     bool ok = false;
 };
+
+// The live heap's peak starts again from what is live now.
+double restartHeapPeak() {
+    const long long now = liveHeap.load();
+    liveHeapPeak.store(now);
+    return double(now);
+}
 
 // In the child: the vault made and locked, then unlocked and shown.
 Measure measure(int accounts) {
@@ -78,11 +175,16 @@ Measure measure(int accounts) {
         std::fprintf(stderr, "memory_bench: the peak resident size cannot be reset here\n");
         return m;
     }
+    const double lockedHeap = restartHeapPeak();
     testing::runTask(vault.unlock());
+    m.unlockPeakAboveLocked = statusBytes("VmHWM") - locked;
+    m.unlockHeapPeak = double(liveHeapPeak.load()) - lockedHeap;
+    restartHeapPeak();
     // The list is published on the turns after the unlock.
     QDeadlineTimer deadline(std::chrono::minutes(1));
     while (vault.screens.listed() < std::size_t(accounts) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    m.listedPeakAboveLocked = statusBytes("VmHWM") - locked;
     if (vault.screens.rows() == 0 && accounts > 0) {
         std::fprintf(stderr, "memory_bench: nothing listed\n");
         return m;
@@ -90,6 +192,8 @@ Measure measure(int accounts) {
     vault.screens.settle(accounts);
     m.peakAboveLocked = statusBytes("VmHWM") - locked;
     m.residentAboveLocked = statusBytes("VmRSS") - locked;
+    m.shownHeapPeak = double(liveHeapPeak.load()) - lockedHeap;
+    m.shownHeap = double(liveHeap.load()) - lockedHeap;
 
     // What dominates: the events read back from the vault's text, then the state folded from them.
     const double before = heapInUse();
@@ -144,6 +248,12 @@ void BM_ResidentMemoryPerAccount(benchmark::State& state) {
     const double perAccount = (full.peakAboveLocked - empty.peakAboveLocked) / kAccounts;
     state.counters["peak_bytes_per_account"] = perAccount;
     state.counters["resident_bytes_per_account"] = (full.residentAboveLocked - empty.residentAboveLocked) / kAccounts;
+    auto perAccountOf = [&](double Measure::*field) { return (full.*field - empty.*field) / kAccounts; };
+    state.counters["unlock_peak_bytes_per_account"] = perAccountOf(&Measure::unlockPeakAboveLocked);
+    state.counters["listed_peak_bytes_per_account"] = perAccountOf(&Measure::listedPeakAboveLocked);
+    state.counters["unlock_heap_peak_bytes_per_account"] = perAccountOf(&Measure::unlockHeapPeak);
+    state.counters["shown_heap_peak_bytes_per_account"] = perAccountOf(&Measure::shownHeapPeak);
+    state.counters["shown_heap_bytes_per_account"] = perAccountOf(&Measure::shownHeap);
     state.counters["events_heap_bytes_per_account"] = full.eventsHeap / kAccounts;
     state.counters["state_heap_bytes_per_account"] = full.stateHeap / kAccounts;
     state.counters["within_2KiB"] = perAccount <= 2048 ? 1 : 0;

@@ -31,13 +31,24 @@ void detach(QCoro::Task<T>&& task, const QString& tag) {
     detail::runDetached([](QCoro::Task<T> t) -> QCoro::Task<void> { co_await std::move(t); }(std::move(task)), tag);
 }
 
+// What to await for a future whose value is then moved out with takeResult(): awaiting the
+// future itself copies the value, and the copy the future keeps lives as long as its shared
+// state, which outlasts the await (a vault's text of megabytes would stay twice meanwhile).
+template <typename T>
+QFuture<void> whenFinished(const QFuture<T>& future) {
+    return QFuture<void>(future);
+}
+
 // Runs a callable on a worker thread and resumes on the caller's thread with its value.
 // Pass copies in; the callable must not touch shared state.
 // GCC 12 may destroy the captures of a temporary lambda written inside a co_await
 // expression twice: build the lambda (and the task) as named locals first.
 template <typename F>
 auto onWorker(F f) -> QCoro::Task<std::invoke_result_t<F>> {
-    co_return co_await QtConcurrent::run(std::move(f));
+    auto future = QtConcurrent::run(std::move(f));
+    auto finished = whenFinished(future);
+    co_await finished;
+    if constexpr (!std::is_void_v<std::invoke_result_t<F>>) co_return future.takeResult();
 }
 
 // A first-in first-out asynchronous mutex. Waiters are resumed in the order they asked.

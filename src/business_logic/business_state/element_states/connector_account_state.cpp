@@ -2,7 +2,6 @@
 
 #include "business_logic/external_models/elements/connector_account_dto.h"
 #include "business_logic/external_models/elements/element_record_support.h"
-#include "business_logic/services/helpers/search.h"
 
 namespace kelvaro {
 
@@ -31,16 +30,6 @@ std::shared_ptr<const ConnectorAccountState> ConnectorAccountState::fromDTO(cons
                  .password = dto.password,
                  .note = dto.note,
                  .accountData = dto.accountData});
-}
-
-const std::optional<QString>& ConnectorAccountState::searchableNote() const {
-    if (!_searchableNote) _searchableNote = note ? std::optional<QString>(prepareForSearchMatch(*note)) : std::nullopt;
-    return *_searchableNote;
-}
-
-const QString& ConnectorAccountState::searchableUrl() const {
-    if (!_searchableUrl) _searchableUrl = prepareForSearchMatch(url);
-    return *_searchableUrl;
 }
 
 std::shared_ptr<const ConnectorAccountState> ConnectorAccountState::copyWith(const Changes& c) const {

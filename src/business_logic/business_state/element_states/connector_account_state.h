@@ -38,10 +38,6 @@ public:
     // The partner's personal fields, as the partner gave them.
     const std::vector<ImmutableJsonObject> accountData;
 
-    const std::optional<QString>& searchableNote() const;
-    // The whole url, not only its origin.
-    const QString& searchableUrl() const;
-
     CredentialKind kind() const override { return CredentialKind::connectorAccount; }
 
     // url, login and password are the partner's and never change through a copy; a note
@@ -57,10 +53,6 @@ public:
     std::shared_ptr<const ConnectorAccountState> copyWith(const Changes& changes) const;
 
     QString toString() const override;
-
-private:
-    mutable std::optional<std::optional<QString>> _searchableNote;
-    mutable std::optional<QString> _searchableUrl;
 };
 
 }  // namespace kelvaro

@@ -1,7 +1,5 @@
 #include "business_logic/business_state/element_states/credential_element_state.h"
 
-#include "business_logic/services/helpers/search.h"
-
 namespace kelvaro {
 
 CredentialElementState::CredentialElementState(QString id, QString name, QString parentID, bool isOneElementSharedVault)
@@ -11,11 +9,6 @@ CredentialElementState::CredentialElementState(QString id, QString name, QString
       isOneElementSharedVault(isOneElementSharedVault) {}
 
 CredentialElementState::~CredentialElementState() = default;
-
-const QString& CredentialElementState::searchableName() const {
-    if (!_searchableName) _searchableName = prepareForSearchMatch(name);
-    return *_searchableName;
-}
 
 QStringList withoutUrlPlaceholders(const QStringList& urls) {
     static const QString placeholder = QStringLiteral("https://");

@@ -4,7 +4,8 @@
 // from the same data are different (identity), so each rebuild notifies. Copies are made
 // with copyWith, which yields a new object.
 //
-// The search texts are computed at first use and kept; states are read on the UI thread.
+// States are read on the UI thread. A large vault holds tens of thousands of them: a search
+// reads their texts through the search text cache, which keeps none here.
 
 #include <QString>
 #include <QStringList>
@@ -31,16 +32,12 @@ public:
     virtual CredentialKind kind() const = 0;
     // The id names an element inside a shared vault.
     bool isShared() const { return id.contains(QLatin1Char('/')); }
-    const QString& searchableName() const;
 
     // For diagnostics; never shows a password, a code or a note.
     virtual QString toString() const = 0;
 
 protected:
     CredentialElementState(QString id, QString name, QString parentID, bool isOneElementSharedVault);
-
-private:
-    mutable std::optional<QString> _searchableName;
 };
 
 // The url list of an account without the "https://" entries that stand for an empty field.

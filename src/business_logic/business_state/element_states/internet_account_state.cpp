@@ -2,8 +2,6 @@
 
 #include "business_logic/external_models/elements/element_record_support.h"
 #include "business_logic/external_models/elements/internet_account_dto.h"
-#include "business_logic/services/helpers/safe_uri.h"
-#include "business_logic/services/helpers/search.h"
 
 namespace kelvaro {
 
@@ -34,26 +32,6 @@ std::shared_ptr<const InternetAccountState> InternetAccountState::fromDTO(const 
                  .note = dto.note,
                  .totp = dto.totpV2,
                  .strength = std::nullopt});
-}
-
-const QString& InternetAccountState::searchableLogin() const {
-    if (!_searchableLogin) _searchableLogin = prepareForSearchMatch(login);
-    return *_searchableLogin;
-}
-
-const std::optional<QString>& InternetAccountState::searchableNote() const {
-    if (!_searchableNote) _searchableNote = note ? std::optional<QString>(prepareForSearchMatch(*note)) : std::nullopt;
-    return *_searchableNote;
-}
-
-const QStringList& InternetAccountState::searchableUrls() const {
-    if (!_searchableUrls) {
-        QStringList texts;
-        texts.reserve(urls.size());
-        for (const QString& url : urls) texts.append(prepareForSearchMatch(getSafeOrigin(parseUnsafeUri(url))));
-        _searchableUrls = std::move(texts);
-    }
-    return *_searchableUrls;
 }
 
 std::shared_ptr<const InternetAccountState> InternetAccountState::copyWith(const Changes& c) const {

@@ -46,12 +46,6 @@ public:
 
     bool hasPassword() const { return !password.isEmpty(); }
 
-    const QString& searchableLogin() const;
-    // None when the note is none.
-    const std::optional<QString>& searchableNote() const;
-    // Only scheme, host and an explicit port of each url take part in a search.
-    const QStringList& searchableUrls() const;
-
     CredentialKind kind() const override { return CredentialKind::internetAccount; }
 
     // A field left none keeps its value; note and totp can also be set to none.
@@ -70,11 +64,6 @@ public:
     std::shared_ptr<const InternetAccountState> copyWith(const Changes& changes) const;
 
     QString toString() const override;
-
-private:
-    mutable std::optional<QString> _searchableLogin;
-    mutable std::optional<std::optional<QString>> _searchableNote;
-    mutable std::optional<QStringList> _searchableUrls;
 };
 
 // Whether at least one of the accounts has a one-time-password descriptor.

@@ -2,7 +2,6 @@
 
 #include "business_logic/external_models/elements/element_record_support.h"
 #include "business_logic/external_models/elements/secure_code_dto.h"
-#include "business_logic/services/helpers/search.h"
 
 namespace kelvaro {
 
@@ -25,11 +24,6 @@ std::shared_ptr<const SecureCodeState> SecureCodeState::fromDTO(const SecureCode
                  .isOneElementSharedVault = isOneElementSharedVault,
                  .code = dto.code,
                  .note = dto.note});
-}
-
-const std::optional<QString>& SecureCodeState::searchableNote() const {
-    if (!_searchableNote) _searchableNote = note ? std::optional<QString>(prepareForSearchMatch(*note)) : std::nullopt;
-    return *_searchableNote;
 }
 
 std::shared_ptr<const SecureCodeState> SecureCodeState::copyWith(const Changes& c) const {

@@ -29,9 +29,6 @@ public:
     const QString code;
     const std::optional<QString> note;
 
-    // None when the note is none.
-    const std::optional<QString>& searchableNote() const;
-
     CredentialKind kind() const override { return CredentialKind::secureCode; }
 
     // A field left none keeps its value; the note can also be set to none.
@@ -46,9 +43,6 @@ public:
     std::shared_ptr<const SecureCodeState> copyWith(const Changes& changes) const;
 
     QString toString() const override;
-
-private:
-    mutable std::optional<std::optional<QString>> _searchableNote;
 };
 
 }  // namespace kelvaro

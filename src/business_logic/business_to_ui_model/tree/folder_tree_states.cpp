@@ -49,11 +49,6 @@ void releaseAway(std::unique_ptr<FolderTreeIndex> index) {
     });
 }
 
-// Room reserved per credential for its raw texts in a fresh layout: more than most take (the
-// pages never written are never touched), so that the layout does not grow its buffer again and
-// again.
-constexpr std::size_t kLaidOutCharacters = 256;
-
 // Elements per piece of a job: several pieces for every worker and the UI thread, so that a
 // keystroke waits for short ones only; not so few elements that claiming costs more than making.
 std::size_t textPieceSize(std::size_t credentials, int workers) {
@@ -323,12 +318,11 @@ std::vector<const CredentialElementState*> credentialsInOrder(const FolderTree& 
     return elements;
 }
 
-FolderTreeStates::PreparedTextsPtr layOutTexts(const std::shared_ptr<const FolderTree>& tree, std::size_t credentials) {
+FolderTreeStates::PreparedTextsPtr layOutTexts(const std::shared_ptr<const FolderTree>& tree) {
     auto prepared = std::make_shared<FolderTreeStates::PreparedTexts>();
     prepared->tree = tree;
     prepared->texts = std::make_unique<SearchTextCache>();
     prepared->texts->deferReports();
-    prepared->texts->reserveLayout(credentials * kLaidOutCharacters);
     prepared->index = std::make_unique<FolderTreeIndex>(tree, *prepared->texts);
     return prepared;
 }
@@ -409,7 +403,7 @@ void workOnTextJob(const std::shared_ptr<TextJob>& job) {
             layOut = !job->layingOut;
             job->layingOut = true;
         }
-        if (layOut) keepLayout(*job, layOutTexts(underway->tree, underway->pieces->elements().size()));
+        if (layOut) keepLayout(*job, layOutTexts(underway->tree));
         underway->pieces->help();
         pieces = underway->pieces;
     }
@@ -447,7 +441,7 @@ FolderTreeStates::PreparedTextsPtr finishTextJob(const std::shared_ptr<TextJob>&
         job->layingOut = true;
     }
     startHelpers(job, underway->pieces->pieceCount());
-    if (layOut) keepLayout(*job, layOutTexts(underway->tree, underway->pieces->elements().size()));
+    if (layOut) keepLayout(*job, layOutTexts(underway->tree));
     underway->pieces->makeRest();
     return takeTextJob(*job);
 }

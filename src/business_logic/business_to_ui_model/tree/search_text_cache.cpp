@@ -16,22 +16,34 @@ namespace {
 
 const char16_t kFieldEnd = u'\n';
 
-void putCount(std::u16string& out, std::size_t count) {
+// Counts what a signature would take, to lay the signatures of a whole tree in a buffer of
+// their exact size.
+struct SignatureLength {
+    std::size_t length = 0;
+    void push_back(char16_t) { ++length; }
+    void append(const char16_t*, std::size_t count) { length += count; }
+};
+
+template <class Out>
+void putCount(Out& out, std::size_t count) {
     out.push_back(char16_t(count & 0xFFFF));
     out.push_back(char16_t((count >> 16) & 0xFFFF));
 }
 
-void putText(std::u16string& out, const QString& text) {
+template <class Out>
+void putText(Out& out, const QString& text) {
     putCount(out, std::size_t(text.size()));
     out.append(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
 }
 
-void putNote(std::u16string& out, const std::optional<QString>& note) {
+template <class Out>
+void putNote(Out& out, const std::optional<QString>& note) {
     out.push_back(note ? u'1' : u'0');
     if (note) putText(out, *note);
 }
 
-void putSignature(std::u16string& out, const CredentialElementState& element) {
+template <class Out>
+void putSignature(Out& out, const CredentialElementState& element) {
     out.push_back(char16_t(u'0' + int(element.kind())));
     putText(out, element.id);
     putText(out, element.name);
@@ -166,6 +178,17 @@ void SearchTextCache::layOut(const std::vector<const CredentialElementState*>& e
     std::vector<std::size_t> from(count, kNew);
     std::u16string signatures = std::move(_spareSignatures);
     signatures.clear();
+    {
+        SignatureLength length;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t same = i < sameAs.size() ? sameAs[i] : kNotLaidOut;
+            if (same != kNotLaidOut && same < _entries.size())
+                length.length += _signatureStart[same + 1] - _signatureStart[same];
+            else
+                putSignature(length, *elements[i]);
+        }
+        signatures.reserve(length.length);
+    }
     std::vector<std::uint32_t> signatureStart;
     signatureStart.reserve(count + 1);
     for (std::size_t i = 0; i < count; ++i) {
@@ -228,13 +251,13 @@ void SearchTextCache::layOut(const std::vector<const CredentialElementState*>& e
         for (std::size_t i = 0; i < count; ++i) {
             if (from[i] != kNew) continue;
             ++fresh;
-            _entries[i] = Entry{};
+            _entries[i].reset();
         }
     } else {
         // Each former entry moves to the first element that takes it over; another one taking it
         // too (the same id twice) copies it from there.
         std::vector<std::size_t> takenBy(_entries.size(), kNew);
-        std::vector<Entry> entries;
+        std::vector<std::unique_ptr<Entry>> entries;
         entries.reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
             const std::size_t j = from[i];
@@ -245,7 +268,8 @@ void SearchTextCache::layOut(const std::vector<const CredentialElementState*>& e
                 takenBy[j] = i;
                 entries.push_back(std::move(_entries[j]));
             } else {
-                entries.push_back(entries[takenBy[j]]);
+                const std::unique_ptr<Entry>& taken = entries[takenBy[j]];
+                entries.push_back(taken ? std::make_unique<Entry>(*taken) : nullptr);
             }
         }
         _entries = std::move(entries);
@@ -328,10 +352,19 @@ SearchTextCache::RawTexts SearchTextCache::_rawTexts(const CredentialElementStat
     return raw;
 }
 
-void SearchTextCache::_addTexts(const Fields& fields, Entry* memo, const RawTexts& raw, std::u16string& haystack,
+void SearchTextCache::_addTexts(const Fields& fields, std::unique_ptr<Entry>* memo, const RawTexts& raw,
+                                std::u16string& haystack, std::vector<std::exception_ptr>* reports) {
+    if (memo && *memo) {
+        _addTexts(fields, **memo, raw, haystack, reports);
+        return;
+    }
+    Entry made;
+    _addTexts(fields, made, raw, haystack, reports);
+    if (memo && made.holdsAny()) *memo = std::make_unique<Entry>(std::move(made));
+}
+
+void SearchTextCache::_addTexts(const Fields& fields, Entry& entry, const RawTexts& raw, std::u16string& haystack,
                                 std::vector<std::exception_ptr>* reports) {
-    Entry none;
-    Entry& entry = memo ? *memo : none;
     if (fields.names) addText(entry.name, raw.name, haystack);
     switch (raw.kind) {
         case CredentialKind::folder:

@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -76,8 +77,6 @@ public:
     void reportDeferred();
 
     void clear();
-    // Room for the raw texts of the next layout, for a cache that has none to write over yet.
-    void reserveLayout(std::size_t characters) { _spareSignatures.reserve(characters); }
     // Elements held.
     std::size_t size() const { return _entries.size(); }
 
@@ -110,6 +109,7 @@ private:
         // None inside when one of the urls cannot be read.
         std::optional<std::optional<QStringList>> urlOrigins;
         std::optional<QString> url;
+        bool holdsAny() const { return name || login || note || urlOrigins || url; }
     };
     // What a search may look at in one element, read where it lies.
     struct RawTexts {
@@ -122,8 +122,11 @@ private:
     };
     static RawTexts _rawTexts(const CredentialElementState& element);
     // Appends the texts that a search over the fields looks at, each ended; the entry, when
-    // given, keeps those that took the general path of the normalisation.
-    static void _addTexts(const Fields& fields, Entry* memo, const RawTexts& raw, std::u16string& haystack,
+    // given, keeps those that took the general path of the normalisation (made only then: most
+    // elements have none).
+    static void _addTexts(const Fields& fields, std::unique_ptr<Entry>* memo, const RawTexts& raw,
+                          std::u16string& haystack, std::vector<std::exception_ptr>* reports);
+    static void _addTexts(const Fields& fields, Entry& entry, const RawTexts& raw, std::u16string& haystack,
                           std::vector<std::exception_ptr>* reports);
     std::u16string_view _signature(std::size_t position) const;
     bool _holds(const std::vector<const CredentialElementState*>& elements, const std::vector<Piece>& pieces) const;
@@ -132,7 +135,8 @@ private:
                       std::vector<std::exception_ptr>* reports);
     void _layPieces(const Fields& fields, std::vector<Piece>& pieces);
 
-    std::vector<Entry> _entries;
+    // By position; none for the many elements that keep no text.
+    std::vector<std::unique_ptr<Entry>> _entries;
     // Each element's kind, id and raw texts, length-prefixed (so two different elements never
     // read the same), starting at _signatureStart[i]; one more start ends the last.
     std::u16string _signatures;

@@ -5,6 +5,8 @@
 // The lambdas are named before being awaited: g++ 12 destroys a capturing lambda temporary
 // twice when it appears inside a co_await expression.
 
+#include "foundation/async.h"
+
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -45,7 +47,9 @@ auto fileWorkOnWorker(F work) -> QCoro::Task<std::invoke_result_t<F>> {
             }
         };
         auto future = QtConcurrent::run(std::move(guarded));
-        Outcome outcome = co_await future;
+        auto finished = whenFinished(future);
+        co_await finished;
+        Outcome outcome = future.takeResult();
         if (outcome.failure) std::rethrow_exception(outcome.failure);
         co_return std::move(*outcome.value);
     }

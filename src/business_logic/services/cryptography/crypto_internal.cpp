@@ -95,7 +95,7 @@ QString textWithBase64Tail(const QByteArray& head, const QByteArray& bytes) {
     return text;
 }
 
-QByteArray decodeBase64(const QString& text, const char* what) {
+QByteArray decodeBase64(QStringView text, const char* what) {
     auto bytes = decodeCanonicalBase64(text);
     if (!bytes) throw CryptoFormatError(std::string("malformed base64 in ") + what);
     return std::move(*bytes);
@@ -252,6 +252,10 @@ bool secretboxOpen(const QByteArray& ciphertext, const QByteArray& nonce, BytesV
 }
 
 QStringList splitFields(const QString& text) {
+    return text.split(QLatin1Char('-'), Qt::KeepEmptyParts);
+}
+
+QList<QStringView> splitFieldViews(QStringView text) {
     return text.split(QLatin1Char('-'), Qt::KeepEmptyParts);
 }
 

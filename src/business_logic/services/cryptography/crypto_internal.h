@@ -2,6 +2,7 @@
 // Helpers shared by the cryptography's own files; not for callers.
 
 #include "business_logic/services/cryptography/secret_bytes.h"
+#include "foundation/async.h"
 
 #include <QByteArray>
 #include <QString>
@@ -31,13 +32,16 @@ QThreadPool& passwordHashingPool();
 // as a named local by the callers (g++ 12 destroys some co_await temporaries twice).
 template <typename F>
 auto onPasswordHashingThread(F f) -> QCoro::Task<std::invoke_result_t<F>> {
-    co_return co_await QtConcurrent::run(&passwordHashingPool(), std::move(f));
+    auto future = QtConcurrent::run(&passwordHashingPool(), std::move(f));
+    auto finished = whenFinished(future);
+    co_await finished;
+    co_return future.takeResult();
 }
 
 // Strict standard base64 of a public value (nonce, salt, ciphertext, public key): only the
 // canonical text of some bytes is accepted. Fast, not constant-time. Throws
 // CryptoFormatError naming the field.
-QByteArray decodeBase64(const QString& text, const char* what);
+QByteArray decodeBase64(QStringView text, const char* what);
 // The same for secret values (keys, a base64 message), with libsodium's constant-time decoder.
 QByteArray decodeSecretBase64(const QString& text, const char* what);
 // Standard base64 with padding of a public value: Qt's encoder, several times faster than
@@ -100,5 +104,7 @@ QString sealIntoText(const QByteArray& head, std::size_t plainSize, const std::f
 
 // A text split at every "-", empty fields kept.
 QStringList splitFields(const QString& text);
+// The same fields read in place: the ciphertext field of a large vault is megabytes.
+QList<QStringView> splitFieldViews(QStringView text);
 
 }  // namespace kelvaro::crypto_detail

@@ -38,7 +38,7 @@ std::size_t derivedBytes() {
 }
 
 // Any name other than exactly "argon2i13" means Argon2id, as the writers have always used.
-int algorithmFromName(const QString& name) {
+int algorithmFromName(QStringView name) {
     return name == kArgon2i13 ? crypto_pwhash_ALG_ARGON2I13 : crypto_pwhash_ALG_ARGON2ID13;
 }
 
@@ -53,7 +53,7 @@ void checkLimits(std::uint64_t opsLimit, std::uint64_t memLimit) {
         throw CryptoFormatError("Argon2 limits above the accepted maximum");
 }
 
-std::uint64_t parseLimit(const QString& field) {
+std::uint64_t parseLimit(QStringView field) {
     if (field.isEmpty()) throw CryptoFormatError("Argon2 limit is empty");
     for (const QChar ch : field)
         if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
@@ -150,7 +150,7 @@ struct DecryptionJob {
     SecretBytes password;
 
     DecryptionResult run() const {
-        const QStringList fields = splitFields(text);
+        const QList<QStringView> fields = splitFieldViews(text);
         if (fields.size() < 9) throw CryptoFormatError("password text has fewer than nine fields");
         const int algorithm = algorithmFromName(fields[1]);
         const std::uint64_t opsLimit = parseLimit(fields[2]);
@@ -160,7 +160,7 @@ struct DecryptionJob {
         requireSize(std::size_t(salt.size()), crypto_pwhash_saltbytes(), "salt");
         const QByteArray nonce = decodeBase64(fields[7], "nonce");
         requireSize(std::size_t(nonce.size()), crypto_secretbox_noncebytes(), "nonce");
-        const QByteArray ciphertext = decodeBase64(fields[8], "ciphertext");
+        QByteArray ciphertext = decodeBase64(fields[8], "ciphertext");
         requireAtLeast(std::size_t(ciphertext.size()), crypto_secretbox_macbytes(), "ciphertext");
 
         // P002 and P003 both decrypt with bytes 0-31.
@@ -170,6 +170,8 @@ struct DecryptionJob {
         const WipeOnExit wipePlain(plain);
         if (!secretboxOpen(ciphertext, nonce, key->part(0, crypto_secretbox_keybytes()), plain))
             return DecryptionResult::error();
+        // Megabytes for a large vault, not needed for the text made next.
+        ciphertext = QByteArray();
         return DecryptionResult::success(decodeUtf8(plain, "decrypted text"));
     }
 };

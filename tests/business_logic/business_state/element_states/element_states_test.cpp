@@ -90,10 +90,6 @@ TEST(CredentialStates, FromDtoDropsUrlPlaceholdersAndCopiesTheRest) {
     EXPECT_TRUE(a->isOneElementSharedVault);
     EXPECT_FALSE(a->strength.has_value());
     EXPECT_TRUE(a->hasPassword());
-    // Searches read the origin of each address only.
-    EXPECT_EQ(a->searchableUrls(), QStringList({"httpsmailexamplecom8443", "httpsx"}));
-    EXPECT_EQ(a->searchableLogin(), "jeandupont@examplecom");
-    EXPECT_EQ(a->searchableNote(), std::nullopt);
     EXPECT_FALSE(a->toString().contains("hunter2"));
     EXPECT_FALSE(a->toString().contains("JBSWY3DP"));
 }
@@ -105,7 +101,6 @@ TEST(CredentialStates, CopiesChangeWhatIsGivenAndCanClearNotes) {
     EXPECT_NE(renamed, a);
     EXPECT_EQ(renamed->name, "B");
     EXPECT_EQ(renamed->note, "n");
-    EXPECT_EQ(renamed->searchableName(), "b");  // caches are computed again for the copy
     const auto cleared = a->copyWith({.note = std::optional<QString>()});
     EXPECT_EQ(cleared->note, std::nullopt);
     const auto strong = a->copyWith({.strength = DetailedStrength{AggStrength::green, 0, EntropicStrength::strong}});
@@ -125,7 +120,6 @@ TEST(CredentialStates, CopiesChangeWhatIsGivenAndCanClearNotes) {
     EXPECT_EQ(moved->parentID, "f");
     EXPECT_EQ(moved->note, "kept");
     EXPECT_EQ(moved->url, connector->url);
-    EXPECT_EQ(moved->searchableUrl(), "httpspartnerexamplea");
 
     const auto shared = FolderState::make("v/0_0", "Team", "0_0", true);
     const auto copy = shared->copyWith({.parentID = QStringLiteral("f")});

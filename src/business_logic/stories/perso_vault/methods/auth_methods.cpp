@@ -22,9 +22,26 @@
 namespace kelvaro {
 
 namespace {
+// The storage goes too: for a large vault it is megabytes, which what follows needs.
 void wipeString(std::string& text) {
     std::fill(text.begin(), text.end(), '\0');
-    text.clear();
+    std::string().swap(text);
+}
+
+// The two parts of a vault file; the file's text goes at once, so that it does not add to what
+// the decryption allocates.
+PersoDataFileContent takeFileContent(std::optional<QString>& text) {
+    PersoDataFileContent content = PersoDataFileContent::fromString(*text);
+    text.reset();
+    return content;
+}
+
+// The decrypted text as the parsing worker reads it; the decrypted value is wiped and goes.
+std::string takeDecryptedText(DecryptionResult& decrypted) {
+    std::string json = decrypted.value->toStdString();
+    decrypted.value->fill(QChar(u'\0'));
+    decrypted.value.reset();
+    return json;
 }
 
 // A lock that overtook an operation is no damage to report: it reaches the caller as it is.
@@ -43,12 +60,12 @@ QCoro::Task<PersoVaultOrchestrator::OpenedFile> PersoVaultOrchestrator::_authent
     auto self = shared_from_this();
     auto environment = _environment();
     auto files = environment->vaultFiles;
-    const std::optional<QString> text = co_await files->read(_publicDescription.index);
+    std::optional<QString> text = co_await files->read(_publicDescription.index);
     _ensureNoLockSince(token);
     if (!text) throw EmptyVaultDataException();
-    const PersoDataFileContent content = PersoDataFileContent::fromString(*text);
+    PersoDataFileContent content = takeFileContent(text);
     DecryptionResult decrypted =
-        co_await KelvaroCryptographyV2::decryptWithPassword(content.encryptedVaultContent, password);
+        co_await KelvaroCryptographyV2::decryptWithPassword(std::move(content.encryptedVaultContent), password);
     _ensureNoLockSince(token);
     if (!decrypted.authenticationSuccess || !decrypted.value) throw WrongMasterPasswordException();
     if (_biometrySetupPending) {
@@ -58,8 +75,7 @@ QCoro::Task<PersoVaultOrchestrator::OpenedFile> PersoVaultOrchestrator::_authent
         _ensureNoLockSince(token);
         _biometrySetupPending = false;
     }
-    OpenedFile opened{decrypted.value->toStdString(), content.encryptedMasterPasswordBackup};
-    decrypted.value->fill(QChar(u'\0'));
+    OpenedFile opened{takeDecryptedText(decrypted), content.encryptedMasterPasswordBackup};
     co_return opened;
 }
 
@@ -233,20 +249,19 @@ QCoro::Task<void> PersoVaultOrchestrator::authenticateWithBiometry(QString promp
     _ensureNoLockSince(token);
 
     auto files = environment->vaultFiles;
-    const std::optional<QString> text = co_await files->read(index);
+    std::optional<QString> text = co_await files->read(index);
     _ensureNoLockSince(token);
     if (!text) throw WrongMasterPasswordException();
-    const PersoDataFileContent content = PersoDataFileContent::fromString(*text);
+    PersoDataFileContent content = takeFileContent(text);
     DecryptionResult decrypted =
-        co_await KelvaroCryptographyV2::decryptWithPassword(content.encryptedVaultContent, password);
+        co_await KelvaroCryptographyV2::decryptWithPassword(std::move(content.encryptedVaultContent), password);
     _ensureNoLockSince(token);
     if (!decrypted.authenticationSuccess || !decrypted.value) {
         // The password changed since the copy was stored: the next password unlock stores it again.
         _biometrySetupPending = true;
         throw BiometricFailedDecryptionException();
     }
-    OpenedFile opened{decrypted.value->toStdString(), content.encryptedMasterPasswordBackup};
-    decrypted.value->fill(QChar(u'\0'));
+    OpenedFile opened{takeDecryptedText(decrypted), content.encryptedMasterPasswordBackup};
     co_await _load(std::move(opened), password, QStringLiteral("PersoVaultOrchestrator.authenticateWithBiometry"),
                    token);
 }

@@ -42,11 +42,7 @@ constexpr std::size_t kShownInTurnsFrom = 2000;
 // Freeing the former index of a large vault, with the tree that only it still holds, takes
 // milliseconds: a worker lets it go. Safe as the tree and its elements are immutable.
 void releaseAway(std::unique_ptr<FolderTreeIndex> index) {
-    if (!index) return;
-    backgroundPool().start([index = std::shared_ptr<FolderTreeIndex>(std::move(index))]() mutable {
-        giveWayToTheUiThread();
-        index.reset();
-    });
+    if (index) releaseOnWorker(std::move(index));
 }
 
 // Elements per piece of a job: several pieces for every worker and the UI thread, so that a

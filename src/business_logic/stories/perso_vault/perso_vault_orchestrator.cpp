@@ -42,19 +42,7 @@ void wipeText(std::optional<QString>& text) {
 void releaseAway(PersoVaultState replaced) {
     auto* unlocked = std::get_if<std::shared_ptr<const PersoVaultStateUnlocked>>(&replaced);
     if (!unlocked || !*unlocked || unlocked->use_count() > 1) return;
-    backgroundPool().start([state = std::move(*unlocked)]() mutable {
-        giveWayToTheUiThread();
-        state.reset();
-    });
-}
-
-// The same for a kept fold, whose states the published one shares: the last of each goes
-// wherever its last holder lets it go.
-void releaseAway(PersoVaultLogFold fold) {
-    backgroundPool().start([fold = std::make_shared<PersoVaultLogFold>(std::move(fold))]() mutable {
-        giveWayToTheUiThread();
-        fold.reset();
-    });
+    releaseOnWorker(std::move(*unlocked));
 }
 
 // From this many events on, the vault's text is written by a worker: it copies only the events
@@ -338,7 +326,9 @@ void PersoVaultOrchestrator::_wipe() {
     _passwordOccurenceMap.clear();
     _occurrencesCountedFor.reset();
     _occurrencesCounted.reset();
-    releaseAway(std::exchange(_logFold, PersoVaultLogFold()));
+    // A kept fold's states are shared with the published one: the last of each goes wherever
+    // its last holder lets it go.
+    releaseOnWorker(std::exchange(_logFold, PersoVaultLogFold()));
     _contentTexts.clear();
     if (auto environment = _weakEnvironment.lock()) environment->folderTreeStates->forgetTreeAhead();
     if (!hidden) _hide();

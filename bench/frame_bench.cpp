@@ -26,7 +26,11 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +45,68 @@ const DateTime kDate = benchDate();
 
 double ms(qint64 ns) {
     return double(ns) / 1e6;
+}
+
+double monotonicSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Tells where the longest task of each operation ran, to find it in a profile: with
+// FRAME_BENCH_TASKS set, each operation prints its longest task in wall time and in CPU time,
+// with the UI thread's id, the task's span on the monotonic clock (the clock of
+// `perf record -k CLOCK_MONOTONIC`, for `perf script --tid --time`), the receiver's class and
+// the event's type (52 is a deferred delete, 43 a queued call, 1 a timer).
+class TracedApplication final : public TimedApplication {
+public:
+    using TimedApplication::TimedApplication;
+    struct Task {
+        double start = 0, end = 0, wallMs = 0, cpuMs = 0;
+        QByteArray receiver;
+        int event = 0;
+    };
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!tracing || _depth > 0) {
+            ++_depth;
+            const bool handled = TimedApplication::notify(receiver, event);
+            --_depth;
+            return handled;
+        }
+        // Read first: the receiver may be gone once the event is handled.
+        Task task{monotonicSeconds(), 0, 0, 0, QByteArray(receiver->metaObject()->className()), int(event->type())};
+        const qint64 wall = longestTaskNs, cpu = longestTaskCpuNs;
+        const qint64 cpuBefore = threadCpuNs(), aside = asideNs, asideCpu = asideCpuNs;
+        ++_depth;
+        const bool handled = TimedApplication::notify(receiver, event);
+        --_depth;
+        task.end = monotonicSeconds();
+        task.wallMs = (task.end - task.start) * 1e3 - ms(asideNs - aside);
+        task.cpuMs = ms(threadCpuNs() - cpuBefore - (asideCpuNs - asideCpu));
+        if (longestTaskNs != wall) longestWall = task;
+        if (longestTaskCpuNs != cpu) longestCpu = task;
+        return handled;
+    }
+    void forget() { longestWall = longestCpu = {}; }
+    void print(const char* operation) const {
+        if (!tracing) return;
+        const auto line = [&](const char* what, const Task& t) {
+            std::fprintf(stderr, "%s longest %s: wall %.2f ms cpu %.2f ms, tid %d, %.6f,%.6f, %s event %d\n", operation,
+                         what, t.wallMs, t.cpuMs, int(gettid()), t.start, t.end, t.receiver.constData(), t.event);
+        };
+        line("wall", longestWall);
+        line("cpu", longestCpu);
+    }
+
+    const bool tracing = std::getenv("FRAME_BENCH_TASKS") != nullptr;
+    Task longestWall, longestCpu;
+
+private:
+    int _depth = 0;
+};
+
+TracedApplication* traced() {
+    return static_cast<TracedApplication*>(app());
 }
 
 // One operation's figures.
@@ -75,6 +141,7 @@ private:
 class Timing {
 public:
     Timing() {
+        traced()->forget();
         app()->longestTaskNs = 0;
         app()->longestTaskCpuNs = 0;
         _cpu = TimedApplication::threadCpuNs();
@@ -143,6 +210,7 @@ void unlockPerso(benchmark::State& state, bool keystrokeAtOnce) {
         Timing timing;
         Operation opening([&vault] { return vault.unlock(); });
         const Figures opened = timing.until([&] { return opening.done() && vault.screens.listed() > 0; });
+        traced()->print("perso unlock");
         opening.rethrow();
         state.PauseTiming();
         if (vault.screens.rows() == 0) state.SkipWithError("nothing listed");
@@ -272,6 +340,7 @@ void BM_PersoLock(benchmark::State& state) {
             },
             Qt::QueuedConnection);
         locking.add(timing.until([&] { return asked && !vault.onB->rawContent() && vault.screens.listed() == 0; }));
+        traced()->print("perso lock");
     }
     locking.report(state, "");
 }
@@ -356,6 +425,7 @@ void BM_ProUnlock(benchmark::State& state) {
         Timing timing;
         Operation opening(unlockPro);
         unlock.add(timing.until([&] { return opening.done() && pro->screens.listed() > 0; }));
+        traced()->print("pro unlock");
         opening.rethrow();
         state.PauseTiming();
         if (pro->screens.rows() == 0) state.SkipWithError("nothing listed");
@@ -385,6 +455,7 @@ void BM_ProLock(benchmark::State& state) {
         Operation locking([&pro] { return pro.vault->lock(nullptr); });
         locks.add(
             timing.until([&] { return locking.done() && !pro.vault->isUnlocked() && pro.screens.listed() == 0; }));
+        traced()->print("pro lock");
         locking.rethrow();
     }
     locks.report(state, "");
@@ -394,7 +465,7 @@ BENCHMARK(BM_ProLock)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime
 }  // namespace
 
 int main(int argc, char** argv) {
-    TimedApplication application(argc, argv);
+    TracedApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -402,7 +402,7 @@ ProVault& proVault() {
 void lockPro(ProVault& pro) {
     runTask(pro.vault->lock(nullptr));
     QCoreApplication::processEvents();
-    backgroundPool().waitForDone();
+    waitForIdleWorkers(backgroundPool());
 }
 
 // An online unlock, shown again as the current vault, as the unlock story does: the lock took it

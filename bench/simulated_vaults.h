@@ -11,11 +11,20 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QThread>
+#include <QThreadPool>
 
 namespace kelvaro::bench {
 
 inline constexpr int kFolders = 500;
 inline const QString kPassword = QStringLiteral("correct horse battery");
+
+// Until no worker of the pool is busy. Its threads stay, as in the program (the pool's
+// waitForDone() would end them, and the next operation timed would start them again on the UI
+// thread, which the program does once per run).
+inline void waitForIdleWorkers(QThreadPool& pool) {
+    while (pool.activeThreadCount() > 0) QThread::msleep(1);
+}
 
 inline DateTime benchDate() {
     return DateTime::local(2024, 3, 5, 14, 7, 9);
@@ -65,7 +74,7 @@ struct Screens {
     void settle(int accounts) const {
         while (weighed() < accounts) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents();
-        backgroundPool().waitForDone();
+        waitForIdleWorkers(backgroundPool());
         QCoreApplication::processEvents();
     }
     void search(const QString& text) const { device.env->folderTreeStates->setSearch(text); }
@@ -109,7 +118,7 @@ struct PersoVault {
         onB->lock();
         while (onB->rawContent()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents();
-        backgroundPool().waitForDone();
+        waitForIdleWorkers(backgroundPool());
     }
 };
 

@@ -405,11 +405,12 @@ void lockPro(ProVault& pro) {
     waitForIdleWorkers(backgroundPool());
 }
 
-// An online unlock, shown again as the current vault, as the unlock story does: the lock took it
-// away.
+// An online unlock, shown again as the current vault in the next turn of the loop, as the unlock
+// story does: the lock took it away.
 QCoro::Task<void> unlockPro() {
     ProVault& pro = proVault();
     co_await pro.vault->initVaultData(true);
+    co_await nextTurn();
     pro.device.device.env->roots->setCurrentVault(pro.vault->publicDescription().index, true);
 }
 

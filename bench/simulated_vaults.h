@@ -7,6 +7,7 @@
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
 #include "foundation/background_threads.h"
+#include "foundation/next_turn.h"
 #include "support/simulated_device.h"
 
 #include <QCoreApplication>
@@ -106,10 +107,11 @@ struct PersoVault {
         screens.settle(accounts);
     }
 
-    // B's vault opened with the password, then shown again as the current vault, as the unlock
-    // story leaves it: a lock takes the vault away from the screens.
+    // B's vault opened with the password, then shown again as the current vault in the next turn
+    // of the loop, as the unlock story leaves it: a lock takes the vault away from the screens.
     QCoro::Task<void> unlock() {
         co_await onB->authWithPassword(kPassword);
+        co_await nextTurn();
         b.env->roots->setCurrentVault(onB->publicDescription().index, false);
     }
 

@@ -1,5 +1,6 @@
 #include "foundation/async.h"
 #include "foundation/clock.h"
+#include "foundation/next_turn.h"
 #include "support/fake_clock.h"
 #include "support/recording_error_reporter.h"
 #include "support/run_task.h"
@@ -100,9 +101,25 @@ TEST(OnWorker, ReturnsTheValueOnTheCallingThread) {
     auto* mainThread = QThread::currentThread();
     auto task = [](QThread* expected) -> QCoro::Task<bool> {
         QThread* worker = co_await onWorker([] { return QThread::currentThread(); });
-        co_return worker != expected && QThread::currentThread() == expected;
+        co_return worker != expected&& QThread::currentThread() == expected;
     }(mainThread);
     EXPECT_TRUE(runTask(std::move(task)));
+}
+
+// The step after the await runs in a task of its own: not within the awaiting one, and after
+// what was queued before it.
+TEST(NextTurn, ResumesAfterWhatWasQueuedAndNeverWithinTheSameTurn) {
+    std::vector<QString> order;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&order] { order.push_back("queued before"); }, Qt::QueuedConnection);
+    auto task = [](std::vector<QString>& order) -> QCoro::Task<void> {
+        order.push_back("before the await");
+        co_await nextTurn();
+        order.push_back("after the await");
+    }(order);
+    EXPECT_EQ(order, (std::vector<QString>{"before the await"}));
+    runTask(std::move(task));
+    EXPECT_EQ(order, (std::vector<QString>{"before the await", "queued before", "after the await"}));
 }
 
 TEST(RunTask, RethrowsTheTaskFailure) {

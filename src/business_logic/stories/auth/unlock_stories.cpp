@@ -2,10 +2,12 @@
 
 #include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
 #include "business_logic/stories/auth/perso_authentication_process.h"
 #include "business_logic/stories/auth/pro_authentication_process.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/story_scope.h"
+#include "foundation/next_turn.h"
 
 namespace kelvaro {
 
@@ -18,6 +20,15 @@ struct UnlockInProgressGuard {
     UnlockInProgressGuard(const UnlockInProgressGuard&) = delete;
     UnlockInProgressGuard& operator=(const UnlockInProgressGuard&) = delete;
 };
+
+bool stillUnlocked(const DeviceEnvironment& environment, std::int64_t index, bool isPro) {
+    if (isPro) {
+        const auto vault = environment.vaultList->proVault(index);
+        return vault && vault->isUnlocked();
+    }
+    const auto vault = environment.vaultList->personalVault(index);
+    return vault && vault->isUnlocked();
+}
 
 QCoro::Task<void> unlockBody(StoryScope& scope, std::shared_ptr<DeviceEnvironment> environment,
                              VaultPublicDescription description, QString cancelText, QString unlockText,
@@ -41,6 +52,11 @@ QCoro::Task<void> unlockBody(StoryScope& scope, std::shared_ptr<DeviceEnvironmen
     }
     // A cancelled dialog, or what the process already told the screen: nothing more.
     if (!unlocked) co_return;
+    // The lists, trees and strengths made for the vault shown take a large vault milliseconds:
+    // they come in a task of their own rather than after its opening in the same one.
+    co_await nextTurn();
+    // A lock that came meanwhile wins: nothing of the vault is shown.
+    if (!stillUnlocked(*environment, index, isPro)) co_return;
     environment->roots->setCurrentVault(index, isPro);
     scope.finish();
     if (callbacks.onSuccess) callbacks.onSuccess();

@@ -11,6 +11,7 @@
 #include "business_logic/stories/pro_vault/pro_vault_wiring.h"
 #include "foundation/async.h"
 #include "foundation/error_reporting.h"
+#include "foundation/next_turn.h"
 #include "gui/dialogs/common_dialogs.h"
 #include "gui/dialogs/pdf_view_page.h"
 #include "gui/frame/completion.h"
@@ -69,14 +70,6 @@ QCoro::Task<std::optional<QString>> chooseMasterPassword(std::weak_ptr<ProgramPa
     if (!self || !n) co_return std::nullopt;
     auto chosen = n->pushForResult<QString>(self->createMasterPasswordScreen(std::move(title), requireSpecial));
     co_return co_await std::move(chosen);
-}
-
-// Resumes on a later turn of the event loop, once what is queued (the next frame) has run.
-QCoro::Task<void> nextTurn() {
-    Completion<bool> done;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [done]() mutable { done.complete(true); }, Qt::QueuedConnection);
-    co_await done;
 }
 
 DialogHost* dialogs() {

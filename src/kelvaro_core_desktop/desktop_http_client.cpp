@@ -1,5 +1,6 @@
 #include "kelvaro_core_desktop/desktop_http_client.h"
 
+#include "foundation/async.h"
 #include "foundation/redaction.h"
 
 #include <QIODevice>
@@ -26,6 +27,9 @@ class SystemProxyFactory final : public QNetworkProxyFactory {
 public:
     QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override { return systemProxyForQuery(query); }
 };
+
+// From this size on, an answer's text is decoded away from the UI thread.
+constexpr qsizetype kTextDecodedAwayFrom = 256 * 1024;
 
 ChannelMap failure(const QString& error) {
     ChannelMap answer;
@@ -191,8 +195,6 @@ QCoro::Task<ChannelMap> DesktopHttpClient::perform(NativeRequest request) {
     ChannelMap answer;
     answer.insert(QStringLiteral("success"), true);
     answer.insert(QStringLiteral("responseStatusCode"), status);
-    answer.insert(QStringLiteral("responseContent"), QString::fromUtf8(content));
-    answer.insert(QStringLiteral("responseContentAsBytes"), content);
     if (!request.responseHeadersToFetch.isEmpty()) {
         ChannelMap headers;
         for (const auto& name : request.responseHeadersToFetch) {
@@ -201,6 +203,17 @@ QCoro::Task<ChannelMap> DesktopHttpClient::perform(NativeRequest request) {
         }
         answer.insert(QStringLiteral("responseHeaders"), headers);
     }
+    answer.insert(QStringLiteral("responseContentAsBytes"), content);
+    // The answer of a large vault is megabytes: its text is decoded by a worker. The reply is
+    // not read after this point (it is deleted once the loop turns).
+    QString text;
+    if (content.size() >= kTextDecodedAwayFrom) {
+        auto decoding = onWorker([content] { return QString::fromUtf8(content); });
+        text = co_await std::move(decoding);
+    } else {
+        text = QString::fromUtf8(content);
+    }
+    answer.insert(QStringLiteral("responseContent"), std::move(text));
     co_return answer;
 }
 

@@ -53,6 +53,21 @@ protected:
         ASSERT_EQ(server.received.size(), count);
     }
 
+    // The native side's answer alone to a request of the loopback server.
+    ChannelMap nativeAnswer(const QString& path, const QString& method, const QStringList& headersToFetch) {
+        NativeRequest request;
+        request.scheme = "http";
+        request.host = "127.0.0.1";
+        request.port = server.port;
+        request.path = path;
+        request.method = method;
+        request.timeoutSeconds = 10;
+        request.responseHeadersToFetch = headersToFetch;
+        return runTaskRethrowing(MessageChannel(kKelvaroCoreChannel, messenger)
+                                     .invokeMethod("makeProxiedNativeRequest", request.toArguments()))
+            .toMap();
+    }
+
     LoopbackHttpServer server;
     std::shared_ptr<ChannelMessenger> messenger = std::make_shared<ChannelMessenger>();
     std::shared_ptr<testing::FakeTimerFactory> timers = std::make_shared<testing::FakeTimerFactory>();
@@ -312,22 +327,30 @@ TEST_F(TransportOverLoopback, BasicAuthenticationIsOnlyAskedOfHttpsSites) {
 // The native side alone: what a HEAD request with headers to fetch answers.
 TEST_F(TransportOverLoopback, OnlyTheRequestedResponseHeadersComeBackUnderTheirRequestedNames) {
     server.on("/", {401, "", {{"WWW-Authenticate", "Basic realm=\"x\""}, {"X-Other", "1"}}});
-    NativeRequest request;
-    request.scheme = "http";
-    request.host = "127.0.0.1";
-    request.port = server.port;
-    request.path = "/";
-    request.method = "HEAD";
-    request.timeoutSeconds = 10;
-    request.responseHeadersToFetch = {"www-authenticate", "X-Missing"};
-    const auto answer = runTaskRethrowing(MessageChannel(kKelvaroCoreChannel, messenger)
-                                              .invokeMethod("makeProxiedNativeRequest", request.toArguments()))
-                            .toMap();
+    const auto answer = nativeAnswer("/", "HEAD", {"www-authenticate", "X-Missing"});
     EXPECT_EQ(answer.value("success"), true);
     EXPECT_EQ(answer.value("responseStatusCode"), 401);
     EXPECT_EQ(answer.value("responseHeaders").toMap(), (ChannelMap{{"www-authenticate", "Basic realm=\"x\""}}));
     EXPECT_FALSE(answer.contains("error"));
     EXPECT_EQ(server.received.front().method, "HEAD");
+}
+
+// The text of a large answer (a vault's data) is decoded apart from the rest of the answer; it
+// reads as a small one's does, whole and with the headers asked for, on both sides of that size.
+TEST_F(TransportOverLoopback, AnswersOfAnySizeComeBackWholeAsTextAndBytesWithTheirHeaders) {
+    for (const int size : {1001, 256 * 1024 - 1, 256 * 1024, 3 * 1024 * 1024 + 1}) {
+        SCOPED_TRACE(size);
+        // Two-byte characters, so that a text cut or decoded in pieces would not read the same.
+        const QByteArray body = QString(QChar(0xe9)).repeated(size / 2).toUtf8() + QByteArray(size % 2, 'a');
+        ASSERT_EQ(body.size(), size);
+        server.on("/data", {200, body, {{"X-Kept", "1"}}});
+        const auto answer = nativeAnswer("/data", "GET", {"X-Kept"});
+        EXPECT_EQ(answer.value("success"), true);
+        EXPECT_EQ(answer.value("responseStatusCode"), 200);
+        EXPECT_EQ(answer.value("responseContentAsBytes").toByteArray(), body);
+        EXPECT_EQ(answer.value("responseContent").toString(), QString::fromUtf8(body));
+        EXPECT_EQ(answer.value("responseHeaders").toMap(), (ChannelMap{{"X-Kept", "1"}}));
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "support/fake_transport.h"
 
+#include "foundation/async.h"
 #include "foundation/json_io.h"
 #include "kelvaro_core_platform_interface/kelvaro_core_platform.h"
 #include "kelvaro_core_platform_interface/method_channel_kelvaro_core.h"
@@ -24,6 +25,9 @@ struct Fault {
     QString body;
 };
 
+// From this size on, an answer's bytes are made away from the UI thread.
+constexpr qsizetype kCodedAwayFrom = 256 * 1024;
+
 const QString kHtmlPage = QStringLiteral(
     "<!DOCTYPE html><html><head><title>Bad Gateway</title></head>"
     "<body><h1>Bad Gateway</h1></body></html>");
@@ -44,11 +48,11 @@ ChannelMap noAnswer(const QString& error) {
     return {{QStringLiteral("success"), false}, {QStringLiteral("error"), error}};
 }
 
-ChannelMap httpAnswer(const FakeResponse& response, const QStringList& headersToFetch) {
+ChannelMap httpAnswer(const FakeResponse& response, QByteArray bytes, const QStringList& headersToFetch) {
     ChannelMap answer{{QStringLiteral("success"), true},
                       {QStringLiteral("responseStatusCode"), response.status},
                       {QStringLiteral("responseContent"), response.body},
-                      {QStringLiteral("responseContentAsBytes"), response.body.toUtf8()}};
+                      {QStringLiteral("responseContentAsBytes"), std::move(bytes)}};
     if (!headersToFetch.isEmpty()) {
         ChannelMap headers;
         for (const auto& name : headersToFetch)
@@ -170,7 +174,15 @@ QCoro::Task<ChannelValue> handleRequest(std::shared_ptr<FakeTransport::State> st
     }
     if (lose || response->dropAnswer) co_return noAnswer(QStringLiteral("Connection reset by peer"));
     state->exchanges[slot].response = response;
-    co_return httpAnswer(*response, request.responseHeadersToFetch);
+    // As the companion decodes a large answer on a worker, this one encodes it on one.
+    QByteArray bytes;
+    if (response->body.size() >= kCodedAwayFrom) {
+        auto coding = onWorker([body = response->body] { return body.toUtf8(); });
+        bytes = co_await std::move(coding);
+    } else {
+        bytes = response->body.toUtf8();
+    }
+    co_return httpAnswer(*response, std::move(bytes), request.responseHeadersToFetch);
 }
 
 }  // namespace

@@ -4,10 +4,16 @@
 #include "../pro_vault/pro_vault_test_support.h"
 
 #include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/platform_and_web_services/files/kelvaro_files.h"
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
+#include "business_logic/platform_and_web_services/settings/simple_storage.h"
 #include "business_logic/stories/autolock/autolock_stories.h"
 #include "business_logic/stories/autolock/autolocked_vault.h"
 #include "support/recording_error_reporter.h"
+
+#include <boost/json/value.hpp>
+
+#include <QFile>
 
 namespace kelvaro::testing {
 namespace {
@@ -153,6 +159,51 @@ TEST_F(AutolockTest, OneVaultsServerAnswerNeverChangesAnotherVaultsDelay) {
     // A server that stops sending its values removes them.
     runTask(subStoryApplyServerAutolockDelays(device.env, std::nullopt, std::nullopt, other));
     EXPECT_FALSE(runTask(ServerMaxLockDelayPersistor(device.env->settings).get(other)).has_value());
+    EXPECT_TRUE(reporter->reports.empty());
+}
+
+// Every unlock brings the server's delays; the settings file, whose write waits for the disk, is
+// written only when they change, and a stored value that does not read is replaced.
+TEST_F(AutolockTest, TheServersDelaysAreWrittenOnlyWhenTheyChange) {
+    const std::int64_t index = openVault(QStringLiteral("Perso"))->publicDescription().index;
+    QFile file(device.env->files->getFile(SimpleStorage::kFileName));
+    // A mark put into the file behind the store's back, which stays until the store writes it.
+    const auto mark = [&file] {
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        file.close();
+        ASSERT_TRUE(text.startsWith('{'));
+        text.insert(1, R"("mark":1,)");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+    };
+    const auto marked = [&file] {
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const bool found = file.readAll().contains(R"("mark":1)");
+        file.close();
+        return found;
+    };
+    runTask(subStoryApplyServerAutolockDelays(device.env, 60, 900, index));
+    mark();
+    runTask(subStoryApplyServerAutolockDelays(device.env, 60, 900, index));
+    EXPECT_TRUE(marked());
+
+    struct Case {
+        std::optional<std::int64_t> serverDefault, serverMax;
+    };
+    for (const Case change : {Case{120, 900}, Case{120, 1800}, Case{std::nullopt, 1800}, Case{std::nullopt, {}}}) {
+        mark();
+        runTask(subStoryApplyServerAutolockDelays(device.env, change.serverDefault, change.serverMax, index));
+        EXPECT_FALSE(marked());
+        EXPECT_EQ(runTask(ServerDefaultLockDelayPersistor(device.env->settings).get(index)), change.serverDefault);
+        EXPECT_EQ(runTask(ServerMaxLockDelayPersistor(device.env->settings).get(index)), change.serverMax);
+    }
+
+    runTask(device.env->settings->set(SimpleStorage::buildKeyForVault(index, ServerMaxLockDelayPersistor::kName),
+                                      boost::json::value("not a number")));
+    runTask(subStoryApplyServerAutolockDelays(device.env, 60, 900, index));
+    EXPECT_EQ(runTask(ServerMaxLockDelayPersistor(device.env->settings).get(index)), 900);
     EXPECT_TRUE(reporter->reports.empty());
 }
 

@@ -115,6 +115,27 @@ TEST_F(PersoUnlockStoryTest, EachRoadOpensTheVaultOnlyWhenItShould) {
     }
 }
 
+// The vault is shown in the turn after its opening: a lock that comes in between wins, and the
+// vault is neither shown nor announced as opened.
+TEST_F(PersoUnlockStoryTest, ALockRightAfterTheOpeningWinsOverShowingTheVault) {
+    const std::int64_t index = lockedVault(std::nullopt);
+    const auto vault = device.vault(index);
+    const Subscription locking = vault->subscribe([vault] {
+        if (vault->isUnlocked())
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [vault] { vault->lock(nullptr); }, Qt::QueuedConnection);
+    });
+    auto screen = std::make_shared<ScriptedScreen>();
+    unlock(index, screen);
+
+    EXPECT_TRUE(spinUntil([&] { return !vault->isUnlocked(); }));
+    EXPECT_FALSE(device.env->roots->currentVault.value().has_value());
+    EXPECT_EQ(screen->successes, 0);
+    EXPECT_TRUE(screen->errors.empty());
+    EXPECT_TRUE(reporter->reports.empty());
+    EXPECT_FALSE(unlockInProgress());
+}
+
 TEST_F(PersoUnlockStoryTest, AVaultThatDoesNotReadIsReportedAndCallsNothing) {
     const std::int64_t index = lockedVault(std::nullopt);
     // The file opens with the built-in password, but what it holds is not a vault.

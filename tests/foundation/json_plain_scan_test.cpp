@@ -21,7 +21,7 @@ std::optional<std::string> scanned(const std::string& text, bool* ascii = nullpt
 // Whatever the place of a byte the scan must not take (a quote ends the string), the scan
 // sees it: strings are scanned several bytes at a time.
 TEST(JsonPlainScan, StringsTakeOnlyPlainBytesWhereverTheyStand) {
-    for (std::size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 31}) {
+    for (std::size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47}) {
         for (std::size_t at = 0; at <= length; ++at) {
             SCOPED_TRACE(std::to_string(length) + " " + std::to_string(at));
             const std::string before(at, 'a'), after(length - at, 'b');
@@ -65,7 +65,9 @@ TEST(JsonPlainScan, IntegersTable) {
         std::int64_t number = -1;
         const bool taken = json::plain::scanInteger(at, number);
         EXPECT_EQ(taken ? std::optional(number) : std::nullopt, expected);
-        if (taken) EXPECT_EQ(json::parse(text.substr(0, std::size_t(at.p - text.data()))).as_int64(), number);
+        if (taken) {
+            EXPECT_EQ(json::parse(text.substr(0, std::size_t(at.p - text.data()))).as_int64(), number);
+        }
     }
 }
 

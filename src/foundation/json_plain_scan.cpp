@@ -6,10 +6,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace kelvaro::json::plain {
 
 namespace {
@@ -62,7 +58,7 @@ const char* firstSpecialByte(const char* q, const char* end) {
 
 }  // namespace
 
-bool scanString(Cursor& at, std::string_view& bytes, bool* ascii) {
+bool scanStringWhole(Cursor& at, std::string_view& bytes, bool* ascii) {
     if (at.p == at.end || *at.p != '"') return false;
     const char* const first = at.p + 1;
     const char* q = first;

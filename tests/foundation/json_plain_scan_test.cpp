@@ -11,11 +11,25 @@ namespace {
 
 using namespace kelvaro;
 
-std::optional<std::string> scanned(const std::string& text, bool* ascii = nullptr) {
+std::optional<std::string> scannedAlone(const std::string& text, bool* ascii) {
     json::plain::Cursor at{text.data(), text.data() + text.size()};
     std::string_view bytes;
     if (!json::plain::scanString(at, bytes, ascii)) return std::nullopt;
     return std::string(bytes) + "|" + std::string(at.p, at.end);
+}
+
+// The string scanned at the end of the text and with more text after it (a scan reads ahead
+// when enough text follows): both must agree.
+std::optional<std::string> scanned(const std::string& text, bool* ascii = nullptr) {
+    const std::string more(40, 'x');
+    bool asciiFollowed = false;
+    const std::optional<std::string> followed = scannedAlone(text + more, &asciiFollowed);
+    const std::optional<std::string> alone = scannedAlone(text, ascii);
+    EXPECT_EQ(followed, alone ? std::optional(*alone + more) : std::nullopt);
+    if (alone && ascii != nullptr) {
+        EXPECT_EQ(asciiFollowed, *ascii);
+    }
+    return alone;
 }
 
 // Whatever the place of a byte the scan must not take (a quote ends the string), the scan

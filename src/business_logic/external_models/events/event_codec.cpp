@@ -398,6 +398,7 @@ static_assert(std::is_trivially_default_constructible_v<TextBytes>);
 struct PlainMember {
     enum Kind : std::uint8_t { string, null, integer, stringList } kind;
     TextBytes key;
+    std::uint8_t keyMark;    // see PlainMembers::scan
     TextBytes bytes;         // a string
     bool ascii;              // and whether its bytes are all ASCII
     std::int64_t number;     // an integer
@@ -405,8 +406,12 @@ struct PlainMember {
     std::uint8_t items;
 };
 
+// Keys are short: compared here rather than by a call.
 bool sameKey(TextBytes a, std::string_view b) {
-    return a.size == b.size() && std::memcmp(a.data, b.data(), a.size) == 0;
+    if (a.size != b.size()) return false;
+    for (std::size_t i = 0; i < a.size; ++i)
+        if (a.data[i] != b[i]) return false;
+    return true;
 }
 
 class PlainMembers {
@@ -425,13 +430,15 @@ public:
             std::string_view key;
             if (!json::plain::scanString(at, key) || key.empty() || !at.take(':') || !at.skipSpace()) return false;
             member.key = key;
-            // Keys are compared only when their lengths and ends were seen together before.
-            const std::uint64_t mark = std::uint64_t(1) << ((key.size() * 7 + std::size_t(key.front() & 0x3f) +
-                                                             std::size_t(key.back() & 0x3f)) &
-                                                            63);
+            // Keys are compared only with those of the same mark, from their length, ends and
+            // middle, when that mark was seen before.
+            const auto byte = [&](std::size_t i) { return std::size_t(static_cast<unsigned char>(key[i])); };
+            member.keyMark =
+                std::uint8_t((key.size() * 11 + byte(0) * 3 + byte(key.size() / 2) * 5 + byte(key.size() - 1)) & 63);
+            const std::uint64_t mark = std::uint64_t(1) << member.keyMark;
             if ((_keyMarks & mark) != 0) {
                 for (std::size_t i = 0; i < _count; ++i)
-                    if (sameKey(_members[i].key, key)) return false;
+                    if (_members[i].keyMark == member.keyMark && sameKey(_members[i].key, key)) return false;
             }
             _keyMarks |= mark;
             if (!_scanValue(at, member)) return false;
@@ -447,6 +454,13 @@ public:
             _next = i + 1;
             return &_members[i];
         }
+        return nullptr;
+    }
+
+    // The same, looking from the last member first: where writers put the tag.
+    const PlainMember* findLast(std::string_view key) const {
+        for (std::size_t i = _count; i-- > 0;)
+            if (sameKey(_members[i].key, key)) return &_members[i];
         return nullptr;
     }
 
@@ -466,7 +480,7 @@ private:
                 member.kind = PlainMember::string;
                 return _scanString(at, member);
             case 'n':
-                if (at.end - at.p < 4 || std::string_view(at.p, 4) != "null") return false;
+                if (at.end - at.p < 4 || std::memcmp(at.p, "null", 4) != 0) return false;
                 at.p += 4;
                 member.kind = PlainMember::null;
                 return true;
@@ -507,15 +521,21 @@ QString plainText(const PlainMember& string) {
 
 // One field as readField reads it, for the members it can take without the parser; false
 // where readField would fail or the member needs the parser, which then decides.
-template <class E, class F>
-bool readPlainField(PlainMembers& members, E& event, const F& field) {
+// The field is the kind's I-th, so that its key is known when compiled.
+template <class E, std::size_t I>
+bool readPlainField(PlainMembers& members, E& event) {
+    static constexpr auto field = std::get<I>(E::fields());
+    using F = std::remove_const_t<decltype(field)>;
     auto& member = event.*(field.member);
-    const std::string_view key = field.key;
+    constexpr std::string_view key = field.key;
     const PlainMember* found = members.find(key);
     const bool none = found == nullptr || found->kind == PlainMember::null;
     if constexpr (F::rule == Rule::text) {
         if (none || found->kind != PlainMember::string) return false;
-        member = key == "parentID" ? SharedEventTexts::folderReference(found->bytes.view()) : plainText(*found);
+        if constexpr (key == "parentID")
+            member = SharedEventTexts::folderReference(found->bytes.view());
+        else
+            member = plainText(*found);
     } else if constexpr (F::rule == Rule::optionalText) {
         if (none) return true;
         if (found->kind != PlainMember::string) return false;
@@ -542,11 +562,15 @@ bool readPlainField(PlainMembers& members, E& event, const F& field) {
 }
 
 // The event is made in place; the tag chose the kind, so it keeps its kind's own.
+template <class E, std::size_t... I>
+bool readPlainFields(PlainMembers& members, E& event, std::index_sequence<I...>) {
+    return (readPlainField<E, I>(members, event) && ...);
+}
+
 template <class E>
 bool readPlainAs(PlainMembers& members, KelvaroEvent& read) {
     E& event = read.variant().emplace<E>();
-    return std::apply([&](const auto&... field) { return (readPlainField(members, event, field) && ...); },
-                      E::fields());
+    return readPlainFields(members, event, std::make_index_sequence<std::tuple_size_v<decltype(E::fields())>>{});
 }
 
 template <std::size_t... I>
@@ -591,7 +615,7 @@ KelvaroEvent KelvaroEvent::fromJsonSafe(const object& json) {
 bool readPlainEvent(json::plain::Cursor& at, KelvaroEvent& read) {
     PlainMembers members;
     if (!members.scan(at)) return false;
-    const PlainMember* tag = members.find("T");
+    const PlainMember* tag = members.findLast("T");
     if (tag == nullptr || tag->kind != PlainMember::string) return false;
     const std::size_t kind = kTagTable.find(tag->bytes.view());
     // An unknown kind is kept as the parser builds it.

@@ -6,6 +6,7 @@
 #include "business_logic/external_models/events/kelvaro_event.h"
 #include "business_logic/external_models/events/plain_event_text.h"
 #include "business_logic/external_models/events/shared_event_texts.h"
+#include "business_logic/external_models/events/text_block.h"
 #include "business_logic/external_models/totp/totp_descriptor_converter.h"
 
 #include "foundation/error_reporting.h"
@@ -470,6 +471,7 @@ private:
     static bool _scanString(json::plain::Cursor& at, PlainMember& string) {
         std::string_view bytes;
         if (!json::plain::scanString(at, bytes, &string.ascii)) return false;
+        string.kind = PlainMember::string;
         string.bytes = bytes;
         return true;
     }
@@ -477,7 +479,6 @@ private:
     bool _scanValue(json::plain::Cursor& at, PlainMember& member) {
         switch (at.peek()) {
             case '"':
-                member.kind = PlainMember::string;
                 return _scanString(at, member);
             case 'n':
                 if (at.end - at.p < 4 || std::memcmp(at.p, "null", 4) != 0) return false;
@@ -514,32 +515,58 @@ private:
     std::uint64_t _keyMarks = 0;
 };
 
-QString plainText(const PlainMember& string) {
-    const qsizetype size = qsizetype(string.bytes.size);
-    return string.ascii ? QString::fromLatin1(string.bytes.data, size) : QString::fromUtf8(string.bytes.data, size);
+// The texts of one event, but for its folder, share one allocation where they are ASCII.
+QString plainText(const PlainMember& string, TextBlock& block) {
+    if (string.ascii) return block.ascii(string.bytes.view());
+    return QString::fromUtf8(string.bytes.data, qsizetype(string.bytes.size));
+}
+
+// The room a string takes in the event's block.
+qsizetype blockUnits(const PlainMember& string) {
+    return string.kind == PlainMember::string && string.ascii && string.bytes.size > 0
+               ? qsizetype(string.bytes.size) + 1
+               : 0;
+}
+
+// The kind's I-th field, so that its key is known when compiled.
+template <class E, std::size_t I>
+inline constexpr auto kField = std::get<I>(E::fields());
+
+// The room the texts of the field found take in the event's block.
+template <class E, std::size_t I>
+qsizetype plainFieldUnits(const PlainMember* found, const PlainMembers& members) {
+    using F = std::remove_const_t<decltype(kField<E, I>)>;
+    if (found == nullptr) return 0;
+    if constexpr ((F::rule == Rule::text && kField<E, I>.key != "parentID") || F::rule == Rule::optionalText) {
+        return blockUnits(*found);
+    } else if constexpr (F::rule == Rule::textList) {
+        qsizetype units = 0;
+        if (found->kind == PlainMember::stringList)
+            for (std::size_t i = 0; i < found->items; ++i) units += blockUnits(members.item(found->firstItem + i));
+        return units;
+    } else {
+        return 0;
+    }
 }
 
 // One field as readField reads it, for the members it can take without the parser; false
 // where readField would fail or the member needs the parser, which then decides.
-// The field is the kind's I-th, so that its key is known when compiled.
 template <class E, std::size_t I>
-bool readPlainField(PlainMembers& members, E& event) {
-    static constexpr auto field = std::get<I>(E::fields());
-    using F = std::remove_const_t<decltype(field)>;
-    auto& member = event.*(field.member);
-    constexpr std::string_view key = field.key;
-    const PlainMember* found = members.find(key);
+bool readPlainField(const PlainMember* found, const PlainMembers& members, E& event, TextBlock& block) {
+    using F = std::remove_const_t<decltype(kField<E, I>)>;
+    auto& member = event.*(kField<E, I>.member);
+    constexpr std::string_view key = kField<E, I>.key;
     const bool none = found == nullptr || found->kind == PlainMember::null;
     if constexpr (F::rule == Rule::text) {
         if (none || found->kind != PlainMember::string) return false;
         if constexpr (key == "parentID")
             member = SharedEventTexts::folderReference(found->bytes.view());
         else
-            member = plainText(*found);
+            member = plainText(*found, block);
     } else if constexpr (F::rule == Rule::optionalText) {
         if (none) return true;
         if (found->kind != PlainMember::string) return false;
-        member = plainText(*found);
+        member = plainText(*found, block);
     } else if constexpr (F::rule == Rule::dateTime) {
         if (none || found->kind != PlainMember::string) return false;
         const std::optional<DateTime> date = DateTime::tryParse(found->bytes.view());
@@ -551,7 +578,8 @@ bool readPlainField(PlainMembers& members, E& event) {
     } else if constexpr (F::rule == Rule::textList) {
         if (none || found->kind != PlainMember::stringList) return false;
         member.reserve(found->items);
-        for (std::size_t i = 0; i < found->items; ++i) member.append(plainText(members.item(found->firstItem + i)));
+        for (std::size_t i = 0; i < found->items; ++i)
+            member.append(plainText(members.item(found->firstItem + i), block));
     } else if constexpr (F::rule == Rule::optionalTotp) {
         return none;
     } else {
@@ -564,7 +592,10 @@ bool readPlainField(PlainMembers& members, E& event) {
 // The event is made in place; the tag chose the kind, so it keeps its kind's own.
 template <class E, std::size_t... I>
 bool readPlainFields(PlainMembers& members, E& event, std::index_sequence<I...>) {
-    return (readPlainField<E, I>(members, event) && ...);
+    // The members of the fields, looked for in field order.
+    [[maybe_unused]] const std::array<const PlainMember*, sizeof...(I)> found{members.find(kField<E, I>.key)...};
+    TextBlock block((qsizetype(0) + ... + plainFieldUnits<E, I>(found[I], members)));
+    return (readPlainField<E, I>(found[I], members, event, block) && ...);
 }
 
 template <class E>

@@ -448,7 +448,9 @@ public:
         return at.take('}');
     }
 
-    const PlainMember* find(std::string_view key) {
+    // Taken inline: the key is then known when compiled, and the usual case (the key where
+    // the writer puts it) costs a few comparisons.
+    [[gnu::always_inline]] const PlainMember* find(std::string_view key) {
         if (_next < _count && sameKey(_members[_next].key, key)) return &_members[_next++];
         for (std::size_t i = 0; i < _count; ++i) {
             if (!sameKey(_members[i].key, key)) continue;

@@ -161,6 +161,19 @@ bool yearInRange(std::int64_t wallMicros) {
     return y >= kMinYear && y <= kMaxYear;
 }
 
+// One digit of the written form and its value; a bit from 16 up set in `bad` for anything
+// that is no digit: below '0' the value wraps around, above '9' it is 10 or more and so is 16
+// or more once 6 is added.
+[[gnu::always_inline]] inline unsigned writtenDigit(const char* s, std::size_t i, unsigned& bad) {
+    const unsigned d = unsigned(static_cast<unsigned char>(s[i])) - unsigned('0');
+    bad |= d | (d + 6);
+    return d;
+}
+
+[[gnu::always_inline]] inline unsigned writtenDigits(const char* s, std::size_t i, unsigned& bad) {
+    return writtenDigit(s, i, bad) * 10 + writtenDigit(s, i + 1, bad);
+}
+
 // The form our writers write, "yyyy-MM-ddTHH:mm:ss.fff", with three more digits of fraction
 // or not, "Z" or not: read by position, without the general grammar. None for anything else
 // (then the general reading decides); what it reads, the general reading reads the same.
@@ -169,28 +182,33 @@ std::optional<DateTime> tryParseCanonical(std::string_view text) {
     if (n != 23 && n != 24 && n != 26 && n != 27) return std::nullopt;
     const char* s = text.data();
     const bool utc = n % 3 == 0;  // 24 and 27
-    if (utc && s[n - 1] != 'Z') return std::nullopt;
-    if (s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':' || s[19] != '.') return std::nullopt;
-    static constexpr std::size_t digitsAt[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 22, 23, 24, 25};
-    const std::size_t digitCount = n >= 26 ? 20 : 17;
-    unsigned d[20];
-    for (std::size_t k = 0; k < digitCount; ++k) {
-        d[k] = unsigned(static_cast<unsigned char>(s[digitsAt[k]])) - unsigned('0');
-        if (d[k] > 9) return std::nullopt;
-    }
-    const int year = int(d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3]);
-    const int month = int(d[4] * 10 + d[5]);
-    const int day = int(d[6] * 10 + d[7]);
-    const int hour = int(d[8] * 10 + d[9]);
-    const int minute = int(d[10] * 10 + d[11]);
-    const int second = int(d[12] * 10 + d[13]);
-    std::int64_t fraction = std::int64_t(d[14] * 100 + d[15] * 10 + d[16]) * 1000;
-    if (n >= 26) fraction += d[17] * 100 + d[18] * 10 + d[19];
-    if (year < kMinYear || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 ||
-        minute > 59 || second > 59)
+    const bool micros = n >= 26;
+    if ((utc && s[n - 1] != 'Z') || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':' ||
+        s[19] != '.')
         return std::nullopt;
+    unsigned bad = 0;
+    const unsigned year = writtenDigits(s, 0, bad) * 100 + writtenDigits(s, 2, bad);
+    const unsigned month = writtenDigits(s, 5, bad);
+    const unsigned day = writtenDigits(s, 8, bad);
+    const unsigned hour = writtenDigits(s, 11, bad);
+    const unsigned minute = writtenDigits(s, 14, bad);
+    const unsigned second = writtenDigits(s, 17, bad);
+    unsigned fraction = (writtenDigit(s, 20, bad) * 100 + writtenDigits(s, 21, bad)) * 1000;
+    if (micros) fraction += writtenDigit(s, 23, bad) * 100 + writtenDigits(s, 24, bad);
+    if ((bad & ~15u) != 0 || year < kMinYear || month < 1 || month > 12 || day < 1 ||
+        day > unsigned(daysInMonth(year, int(month))) || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    // Days from 1970-01-01 as daysFromCivil counts them, for a year from 1 on (no negative
+    // era, so no division by a variable).
+    const unsigned y = year - (month <= 2);
+    const unsigned era = y / 400;
+    const unsigned yoe = y - era * 400;
+    const unsigned doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const std::int64_t days = std::int64_t(era) * 146097 + std::int64_t(doe) - 719468;
     // Without an offset, a year in range stays in range.
-    return DateTime::fromWallMicros(wallFromComponents(year, month, day, hour, minute, second, 0, fraction), utc);
+    return DateTime::fromWallMicros(
+        days * kMicrosPerDay + std::int64_t((hour * 60 + minute) * 60 + second) * kMicrosPerSecond + fraction, utc);
 }
 }  // namespace
 

@@ -119,6 +119,24 @@ TEST(DateTime, ReadsTheWrittenFormAndItsNeighbours) {
     }
 }
 
+// Any one digit of the written form changed to a byte next to the digits, a sign or a letter
+// makes a text that no reading takes. (A space before the "Z" would be taken: the general
+// grammar allows one there.)
+TEST(DateTime, RefusesTheWrittenFormWithAnyDigitReplaced) {
+    for (const std::string written : {"2024-03-05T14:07:09.123", "2024-03-05T14:07:09.123Z",
+                                      "2024-03-05T14:07:09.123456", "2024-03-05T14:07:09.123456Z"}) {
+        ASSERT_TRUE(DateTime::tryParse(written));
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            if (written[i] < '0' || written[i] > '9') continue;
+            for (const char replacement : {'/', ':', '+', '-', 'a', '\0'}) {
+                std::string text = written;
+                text[i] = replacement;
+                EXPECT_FALSE(DateTime::tryParse(text)) << text;
+            }
+        }
+    }
+}
+
 // Nothing out of range is carried into the next field: each of these would otherwise read
 // as another date (or, for the six-digit year, overflow the microseconds).
 TEST(DateTime, RefusesFieldsOutOfRange) {

@@ -7,6 +7,7 @@
 // rebuild to the next can take back what it folded last over the part it keeps.
 
 #include "business_logic/business_state/vault_state/probe_table.h"
+#include "business_logic/external_models/events/id_hash.h"
 
 #include <QString>
 #include <QVarLengthArray>
@@ -23,10 +24,7 @@ namespace kelvaro {
 // Element ids are short texts looked up once per event of a long log: a plain, unseeded hash
 // of their UTF-16 code units is enough and much cheaper than a keyed one.
 struct FoldKeyHash {
-    std::size_t operator()(const QString& key) const noexcept {
-        return std::hash<std::u16string_view>{}(
-            std::u16string_view(reinterpret_cast<const char16_t*>(key.utf16()), static_cast<std::size_t>(key.size())));
-    }
+    std::size_t operator()(const QString& key) const noexcept { return id_hash::of(key); }
     std::size_t operator()(std::int64_t key) const noexcept { return std::hash<std::int64_t>{}(key); }
 };
 

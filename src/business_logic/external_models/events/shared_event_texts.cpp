@@ -1,40 +1,13 @@
 #include "business_logic/external_models/events/shared_event_texts.h"
 
-#include <bit>
+#include "business_logic/external_models/events/id_hash.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace kelvaro {
-
-namespace {
-
-// Up to eight bytes as one number.
-std::uint64_t load(const char* p, std::size_t n) {
-    if (n == 8) {
-        std::uint64_t v;
-        std::memcpy(&v, p, 8);
-        return v;
-    }
-    std::uint64_t v = 0;
-    for (std::size_t i = 0; i < n; ++i) v |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
-    return v;
-}
-
-// A plain, unseeded hash of a short id, eight bytes at a time: every element of a large log
-// looks its folder up, so this is taken tens of thousands of times in one read.
-std::uint64_t idHash(std::string_view bytes) {
-    constexpr std::uint64_t k = 0x9E3779B97F4A7C15ULL;
-    const char* p = bytes.data();
-    std::size_t n = bytes.size();
-    std::uint64_t h = n * k;
-    for (; n > 8; n -= 8, p += 8) h = std::rotl((h ^ load(p, 8)) * k, 29);
-    h = (h ^ load(p, n)) * k;
-    return h ^ (h >> 32);
-}
-
-}  // namespace
 
 // Open addressing over the entries, at most half full.
 struct SharedEventTexts::Table {
@@ -48,7 +21,7 @@ struct SharedEventTexts::Table {
     std::vector<std::uint32_t> places = std::vector<std::uint32_t>(64, 0);
 
     const QString& find(std::string_view bytes) {
-        const std::uint64_t hash = idHash(bytes);
+        const std::uint64_t hash = id_hash::of(bytes);
         std::size_t mask = places.size() - 1;
         std::size_t i = hash & mask;
         for (; places[i] != 0; i = (i + 1) & mask) {

@@ -1,6 +1,6 @@
 #include "business_logic/external_models/events/text_block.h"
 
-#include <QtGlobal>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -9,13 +9,15 @@
 namespace kelvaro {
 
 TextBlock::TextBlock(qsizetype units) {
-    if (units > 0) _block = QString::DataPointer(QTypedArrayData<char16_t>::allocate(units));
+    if (units <= 0) return;
+    _block = QString::DataPointer(QTypedArrayData<char16_t>::allocate(units));
+    if (_block.d_ptr() == nullptr) throw std::bad_alloc();
 }
 
 QString TextBlock::ascii(std::string_view bytes) {
     const auto size = qsizetype(bytes.size());
-    if (size == 0) return QString::fromLatin1(bytes.data(), 0);
-    Q_ASSERT(_block.d_ptr() != nullptr && _used + size + 1 <= _block.constAllocatedCapacity());
+    // Without room (none was asked for it), a text of its own.
+    if (size == 0 || _used + size + 1 > _block.constAllocatedCapacity()) return QString::fromLatin1(bytes.data(), size);
     char16_t* const text = _block.data() + _used;
     const char* in = bytes.data();
     char16_t* out = text;

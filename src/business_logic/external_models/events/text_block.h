@@ -17,8 +17,8 @@ public:
     TextBlock(const TextBlock&) = delete;
     TextBlock& operator=(const TextBlock&) = delete;
 
-    // The text of these ASCII bytes, next in the block, which must have room for it. An empty
-    // text takes no room (and is what QString::fromLatin1 gives for it).
+    // The text of these ASCII bytes, next in the block; what QString::fromLatin1 gives for
+    // them, made apart when the block has no room left for it. An empty text takes no room.
     QString ascii(std::string_view bytes);
 
 private:

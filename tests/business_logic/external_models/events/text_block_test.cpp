@@ -62,4 +62,17 @@ TEST(TextBlock, ChangingATextLeavesTheOthers) {
     EXPECT_EQ(third.utf16()[third.size()], u'\0');
 }
 
+// A text beyond the room asked for is made apart; the others are not disturbed.
+TEST(TextBlock, TextsBeyondTheRoomAreMadeApart) {
+    TextBlock block(4);
+    const QString first = block.ascii("abc");
+    const QString second = block.ascii("defgh");
+    TextBlock none(0);
+    const QString third = none.ascii("ij");
+    EXPECT_EQ(first, QStringLiteral("abc"));
+    EXPECT_EQ(second, QStringLiteral("defgh"));
+    EXPECT_EQ(third, QStringLiteral("ij"));
+    EXPECT_FALSE(first.isSharedWith(second));
+}
+
 }  // namespace

@@ -79,7 +79,9 @@ std::int64_t instantToLocalWall(std::int64_t instantMicros) {
     return instantMicros + localOffsetAtInstant(s) * kMicrosPerSecond;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 struct Cursor {
     std::string_view s;
@@ -117,7 +119,9 @@ DateTime DateTime::utc(int year, int month, int day, int hour, int minute, int s
     return DateTime(wallFromComponents(year, month, day, hour, minute, second, millisecond, microsecond), true);
 }
 
-DateTime DateTime::fromWallMicros(std::int64_t micros, bool isUtc) { return DateTime(micros, isUtc); }
+DateTime DateTime::fromWallMicros(std::int64_t micros, bool isUtc) {
+    return DateTime(micros, isUtc);
+}
 
 DateTime DateTime::fromInstantMicros(std::int64_t instant, bool isUtc) {
     return isUtc ? DateTime(instant, true) : DateTime(instantToLocalWall(instant), false);
@@ -143,7 +147,9 @@ constexpr int kMinYear = 1;
 constexpr int kMaxYear = 9999;
 constexpr int kMaxOffsetMinutes = 18 * 60;
 
-bool isLeapYear(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool isLeapYear(std::int64_t y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int daysInMonth(std::int64_t year, int month) {
     static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -154,14 +160,67 @@ bool yearInRange(std::int64_t wallMicros) {
     const std::int64_t y = civilFromDays(floorDiv(wallMicros, kMicrosPerDay)).y;
     return y >= kMinYear && y <= kMaxYear;
 }
+
+// One digit of the written form and its value; a bit from 16 up set in `bad` for anything
+// that is no digit: below '0' the value wraps around, above '9' it is 10 or more and so is 16
+// or more once 6 is added.
+[[gnu::always_inline]] inline unsigned writtenDigit(const char* s, std::size_t i, unsigned& bad) {
+    const unsigned d = unsigned(static_cast<unsigned char>(s[i])) - unsigned('0');
+    bad |= d | (d + 6);
+    return d;
+}
+
+[[gnu::always_inline]] inline unsigned writtenDigits(const char* s, std::size_t i, unsigned& bad) {
+    return writtenDigit(s, i, bad) * 10 + writtenDigit(s, i + 1, bad);
+}
+
+// The form our writers write, "yyyy-MM-ddTHH:mm:ss.fff", with three more digits of fraction
+// or not, "Z" or not: read by position, without the general grammar. None for anything else
+// (then the general reading decides); what it reads, the general reading reads the same.
+std::optional<DateTime> tryParseCanonical(std::string_view text) {
+    const std::size_t n = text.size();
+    if (n != 23 && n != 24 && n != 26 && n != 27) return std::nullopt;
+    const char* s = text.data();
+    const bool utc = n % 3 == 0;  // 24 and 27
+    const bool micros = n >= 26;
+    if ((utc && s[n - 1] != 'Z') || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':' ||
+        s[19] != '.')
+        return std::nullopt;
+    unsigned bad = 0;
+    const unsigned year = writtenDigits(s, 0, bad) * 100 + writtenDigits(s, 2, bad);
+    const unsigned month = writtenDigits(s, 5, bad);
+    const unsigned day = writtenDigits(s, 8, bad);
+    const unsigned hour = writtenDigits(s, 11, bad);
+    const unsigned minute = writtenDigits(s, 14, bad);
+    const unsigned second = writtenDigits(s, 17, bad);
+    unsigned fraction = (writtenDigit(s, 20, bad) * 100 + writtenDigits(s, 21, bad)) * 1000;
+    if (micros) fraction += writtenDigit(s, 23, bad) * 100 + writtenDigits(s, 24, bad);
+    if ((bad & ~15u) != 0 || year < kMinYear || month < 1 || month > 12 || day < 1 ||
+        day > unsigned(daysInMonth(year, int(month))) || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    // Days from 1970-01-01 as daysFromCivil counts them, for a year from 1 on (no negative
+    // era, so no division by a variable).
+    const unsigned y = year - (month <= 2);
+    const unsigned era = y / 400;
+    const unsigned yoe = y - era * 400;
+    const unsigned doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const std::int64_t days = std::int64_t(era) * 146097 + std::int64_t(doe) - 719468;
+    // Without an offset, a year in range stays in range.
+    return DateTime::fromWallMicros(
+        days * kMicrosPerDay + std::int64_t((hour * 60 + minute) * 60 + second) * kMicrosPerSecond + fraction, utc);
+}
 }  // namespace
 
 std::optional<DateTime> DateTime::tryParse(std::string_view text) {
+    if (std::optional<DateTime> canonical = tryParseCanonical(text)) return canonical;
     Cursor c{text};
     // Year: optional sign, 4 to 6 digits.
     int sign = 1;
-    if (c.take('-')) sign = -1;
-    else c.take('+');
+    if (c.take('-'))
+        sign = -1;
+    else
+        c.take('+');
     std::size_t start = c.i;
     std::int64_t year = 0;
     while (!c.atEnd() && isDigit(c.peek()) && c.i - start < 6) year = year * 10 + (text[c.i++] - '0');
@@ -183,8 +242,7 @@ std::optional<DateTime> DateTime::tryParse(std::string_view text) {
     if (!day) return std::nullopt;
     // Every field in its range: nothing is carried into the next one, so a text names one
     // date only and the arithmetic below cannot overflow.
-    if (year < kMinYear || year > kMaxYear || *month < 1 || *month > 12 || *day < 1 ||
-        *day > daysInMonth(year, *month))
+    if (year < kMinYear || year > kMaxYear || *month < 1 || *month > 12 || *day < 1 || *day > daysInMonth(year, *month))
         return std::nullopt;
 
     int hour = 0, minute = 0, second = 0;
@@ -212,8 +270,7 @@ std::optional<DateTime> DateTime::tryParse(std::string_view text) {
                     while (!c.atEnd() && isDigit(c.peek())) ++c.i;
                     const std::size_t n = c.i - fs;
                     if (n == 0) return std::nullopt;
-                    for (std::size_t k = 0; k < 6; ++k)
-                        fraction = fraction * 10 + (k < n ? text[fs + k] - '0' : 0);
+                    for (std::size_t k = 0; k < 6; ++k) fraction = fraction * 10 + (k < n ? text[fs + k] - '0' : 0);
                 }
             }
         }
@@ -284,13 +341,21 @@ std::string DateTime::toIsoString() const {
     return out;
 }
 
-std::int64_t DateTime::instantMicros() const { return _utc ? _micros : localWallToInstant(_micros); }
+std::int64_t DateTime::instantMicros() const {
+    return _utc ? _micros : localWallToInstant(_micros);
+}
 
-std::int64_t DateTime::millisecondsSinceEpoch() const { return floorDiv(instantMicros(), 1000); }
+std::int64_t DateTime::millisecondsSinceEpoch() const {
+    return floorDiv(instantMicros(), 1000);
+}
 
-DateTime DateTime::toUtc() const { return _utc ? *this : DateTime(instantMicros(), true); }
+DateTime DateTime::toUtc() const {
+    return _utc ? *this : DateTime(instantMicros(), true);
+}
 
-DateTime DateTime::toLocal() const { return _utc ? fromInstantMicros(_micros, false) : *this; }
+DateTime DateTime::toLocal() const {
+    return _utc ? fromInstantMicros(_micros, false) : *this;
+}
 
 QDateTime DateTime::toQDateTime() const {
     return QDateTime::fromMSecsSinceEpoch(millisecondsSinceEpoch(), _utc ? Qt::UTC : Qt::LocalTime);
@@ -302,18 +367,38 @@ DateTime DateTime::addMicros(std::int64_t micros) const {
 }
 
 namespace {
-Civil civilOf(std::int64_t micros) { return civilFromDays(floorDiv(micros, kMicrosPerDay)); }
-std::int64_t timeOfDay(std::int64_t micros) { return micros - floorDiv(micros, kMicrosPerDay) * kMicrosPerDay; }
+Civil civilOf(std::int64_t micros) {
+    return civilFromDays(floorDiv(micros, kMicrosPerDay));
+}
+std::int64_t timeOfDay(std::int64_t micros) {
+    return micros - floorDiv(micros, kMicrosPerDay) * kMicrosPerDay;
+}
 }  // namespace
 
-int DateTime::year() const { return int(civilOf(_micros).y); }
-int DateTime::month() const { return int(civilOf(_micros).m); }
-int DateTime::day() const { return int(civilOf(_micros).d); }
-int DateTime::hour() const { return int(timeOfDay(_micros) / (3600 * kMicrosPerSecond)); }
-int DateTime::minute() const { return int(timeOfDay(_micros) / (60 * kMicrosPerSecond) % 60); }
-int DateTime::second() const { return int(timeOfDay(_micros) / kMicrosPerSecond % 60); }
-int DateTime::millisecond() const { return int(timeOfDay(_micros) / 1000 % 1000); }
-int DateTime::microsecond() const { return int(timeOfDay(_micros) % 1000); }
+int DateTime::year() const {
+    return int(civilOf(_micros).y);
+}
+int DateTime::month() const {
+    return int(civilOf(_micros).m);
+}
+int DateTime::day() const {
+    return int(civilOf(_micros).d);
+}
+int DateTime::hour() const {
+    return int(timeOfDay(_micros) / (3600 * kMicrosPerSecond));
+}
+int DateTime::minute() const {
+    return int(timeOfDay(_micros) / (60 * kMicrosPerSecond) % 60);
+}
+int DateTime::second() const {
+    return int(timeOfDay(_micros) / kMicrosPerSecond % 60);
+}
+int DateTime::millisecond() const {
+    return int(timeOfDay(_micros) / 1000 % 1000);
+}
+int DateTime::microsecond() const {
+    return int(timeOfDay(_micros) % 1000);
+}
 int DateTime::weekday() const {
     const std::int64_t days = floorDiv(_micros, kMicrosPerDay);
     // 1970-01-01 was a Thursday (4).

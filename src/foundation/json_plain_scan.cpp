@@ -24,29 +24,52 @@ std::uint64_t specialBytes(std::uint64_t bytes) {
     return quote | backslash | control | (bytes & kHighBits);
 }
 
+bool isSpecialByte(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b == '"' || b == '\\' || b < 0x20 || b >= 0x80;
+}
+
+// The first quote, backslash, control character or byte beyond ASCII from q on; end when
+// there is none.
+const char* firstSpecialByte(const char* q, const char* end) {
+#if defined(__SSE2__)
+    // Sixteen at a time where the processor has the instructions: a signed comparison below
+    // the space marks control characters and bytes beyond ASCII at once.
+    while (end - q >= 16) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i quoteOrBackslash =
+            _mm_or_si128(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8('"')), _mm_cmpeq_epi8(sixteen, _mm_set1_epi8('\\')));
+        const __m128i special = _mm_or_si128(quoteOrBackslash, _mm_cmplt_epi8(sixteen, _mm_set1_epi8(0x20)));
+        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(special)); mask != 0)
+            return q + std::countr_zero(mask);
+        q += 16;
+    }
+#endif
+    while (end - q >= 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, q, 8);
+        // The lowest lane marked is the first such byte (little-endian lanes).
+        if (const std::uint64_t special = specialBytes(eight); special != 0) return q + std::countr_zero(special) / 8;
+        q += 8;
+    }
+    while (q != end && !isSpecialByte(*q)) ++q;
+    return q;
+}
+
 }  // namespace
 
-bool scanString(Cursor& at, std::string_view& bytes, bool* ascii) {
+bool scanStringWhole(Cursor& at, std::string_view& bytes, bool* ascii) {
     if (at.p == at.end || *at.p != '"') return false;
     const char* const first = at.p + 1;
     const char* q = first;
     bool onlyAscii = true;
     for (;;) {
-        while (at.end - q >= 8) {
-            std::uint64_t eight;
-            std::memcpy(&eight, q, 8);
-            if (const std::uint64_t special = specialBytes(eight); special != 0) {
-                // The lowest lane marked is the first such byte (little-endian lanes).
-                q += std::countr_zero(special) / 8;
-                break;
-            }
-            q += 8;
-        }
+        q = firstSpecialByte(q, at.end);
         if (q == at.end) return false;
         const auto c = static_cast<unsigned char>(*q);
         if (c == '"') break;
         if (c == '\\' || c < 0x20) return false;
-        onlyAscii = onlyAscii && c < 0x80;
+        onlyAscii = false;  // the byte is beyond ASCII
         ++q;
     }
     const std::string_view found(first, std::size_t(q - first));

@@ -11,17 +11,31 @@ namespace {
 
 using namespace kelvaro;
 
-std::optional<std::string> scanned(const std::string& text, bool* ascii = nullptr) {
+std::optional<std::string> scannedAlone(const std::string& text, bool* ascii) {
     json::plain::Cursor at{text.data(), text.data() + text.size()};
     std::string_view bytes;
     if (!json::plain::scanString(at, bytes, ascii)) return std::nullopt;
     return std::string(bytes) + "|" + std::string(at.p, at.end);
 }
 
+// The string scanned at the end of the text and with more text after it (a scan reads ahead
+// when enough text follows): both must agree.
+std::optional<std::string> scanned(const std::string& text, bool* ascii = nullptr) {
+    const std::string more(40, 'x');
+    bool asciiFollowed = false;
+    const std::optional<std::string> followed = scannedAlone(text + more, &asciiFollowed);
+    const std::optional<std::string> alone = scannedAlone(text, ascii);
+    EXPECT_EQ(followed, alone ? std::optional(*alone + more) : std::nullopt);
+    if (alone && ascii != nullptr) {
+        EXPECT_EQ(asciiFollowed, *ascii);
+    }
+    return alone;
+}
+
 // Whatever the place of a byte the scan must not take (a quote ends the string), the scan
 // sees it: strings are scanned several bytes at a time.
 TEST(JsonPlainScan, StringsTakeOnlyPlainBytesWhereverTheyStand) {
-    for (std::size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 31}) {
+    for (std::size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47}) {
         for (std::size_t at = 0; at <= length; ++at) {
             SCOPED_TRACE(std::to_string(length) + " " + std::to_string(at));
             const std::string before(at, 'a'), after(length - at, 'b');
@@ -65,7 +79,9 @@ TEST(JsonPlainScan, IntegersTable) {
         std::int64_t number = -1;
         const bool taken = json::plain::scanInteger(at, number);
         EXPECT_EQ(taken ? std::optional(number) : std::nullopt, expected);
-        if (taken) EXPECT_EQ(json::parse(text.substr(0, std::size_t(at.p - text.data()))).as_int64(), number);
+        if (taken) {
+            EXPECT_EQ(json::parse(text.substr(0, std::size_t(at.p - text.data()))).as_int64(), number);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 // rebuild to the next can take back what it folded last over the part it keeps.
 
 #include "business_logic/business_state/vault_state/probe_table.h"
+#include "business_logic/external_models/events/id_hash.h"
 
 #include <QString>
 #include <QVarLengthArray>
@@ -23,10 +24,7 @@ namespace kelvaro {
 // Element ids are short texts looked up once per event of a long log: a plain, unseeded hash
 // of their UTF-16 code units is enough and much cheaper than a keyed one.
 struct FoldKeyHash {
-    std::size_t operator()(const QString& key) const noexcept {
-        return std::hash<std::u16string_view>{}(
-            std::u16string_view(reinterpret_cast<const char16_t*>(key.utf16()), static_cast<std::size_t>(key.size())));
-    }
+    std::size_t operator()(const QString& key) const noexcept { return id_hash::of(key); }
     std::size_t operator()(std::int64_t key) const noexcept { return std::hash<std::int64_t>{}(key); }
 };
 
@@ -35,33 +33,19 @@ class FoldList {
 public:
     void append(const Key& key, T value) {
         const std::size_t hash = FoldKeyHash{}(key);
-        const auto position = static_cast<qsizetype>(_slots.size());
-        _slots.push_back({key, std::move(value)});
-        if (Head* head = _find(key, hash)) {
-            _slots[std::size_t(head->last)].next = position;
-            head->last = position;
-        } else {
-            _heads.insert({hash, position, position});
-        }
-        if (_journaling) _journal.push_back({.kind = Undo::appended, .key = key});
+        _append(key, hash, std::move(value), _find(key, hash));
     }
 
     // Every record with that key.
     void removeAll(const Key& key) {
-        Head* head = _find(key, FoldKeyHash{}(key));
-        if (head == nullptr) return;
-        if (_journaling) {
-            Undo undo{.kind = Undo::removed, .key = key};
-            for (qsizetype position = head->first; position != kNone; position = _slots[std::size_t(position)].next) {
-                undo.positions.append(position);
-                undo.values.push_back(std::move(*_slots[std::size_t(position)].value));
-            }
-            _journal.push_back(std::move(undo));
-        }
-        // The records keep their links: a rollback puts the same chain back.
-        for (qsizetype position = head->first; position != kNone; position = _slots[std::size_t(position)].next)
-            _slots[std::size_t(position)].value.reset();
-        _heads.takeBack(*head);
+        if (Head* head = _find(key, FoldKeyHash{}(key))) _removeAll(*head, key);
+    }
+
+    // removeAll then append, with one lookup of the key.
+    void replaceAll(const Key& key, T value) {
+        const std::size_t hash = FoldKeyHash{}(key);
+        if (Head* head = _find(key, hash)) _removeAll(*head, key);
+        _append(key, hash, std::move(value), nullptr);
     }
 
     // Replaces every record with that key, in place, by update(record).
@@ -182,6 +166,34 @@ private:
     }
     const Head* _find(const Key& key, std::size_t hash) const {
         return _heads.find(hash, [&](const Head& head) { return _slots[std::size_t(head.first)].key == key; });
+    }
+
+    // After the records of the key's head, or as the first of a new head when none.
+    void _append(const Key& key, std::size_t hash, T value, Head* head) {
+        const auto position = static_cast<qsizetype>(_slots.size());
+        _slots.push_back({key, std::move(value)});
+        if (head != nullptr) {
+            _slots[std::size_t(head->last)].next = position;
+            head->last = position;
+        } else {
+            _heads.insert({hash, position, position});
+        }
+        if (_journaling) _journal.push_back({.kind = Undo::appended, .key = key});
+    }
+
+    void _removeAll(Head& head, const Key& key) {
+        if (_journaling) {
+            Undo undo{.kind = Undo::removed, .key = key};
+            for (qsizetype position = head.first; position != kNone; position = _slots[std::size_t(position)].next) {
+                undo.positions.append(position);
+                undo.values.push_back(std::move(*_slots[std::size_t(position)].value));
+            }
+            _journal.push_back(std::move(undo));
+        }
+        // The records keep their links: a rollback puts the same chain back.
+        for (qsizetype position = head.first; position != kNone; position = _slots[std::size_t(position)].next)
+            _slots[std::size_t(position)].value.reset();
+        _heads.takeBack(head);
     }
 
     void _replace(qsizetype position, T value) {

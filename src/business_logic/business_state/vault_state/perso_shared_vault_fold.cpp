@@ -56,13 +56,12 @@ void PersoVaultFold::applySharedVaultEvent(const KelvaroEvent& event) {
         event,
         [&](const SecureCodeCreationEvent& e) {
             const QString id = prefixed(e.elId);
-            s.secureCodes.removeAll(id);
-            s.secureCodes.append(id, SecureCodeState::make({.id = id,
-                                                            .name = e.name,
-                                                            .parentID = parentOfCreation(e.parentID),
-                                                            .isOneElementSharedVault = vault.oneElement,
-                                                            .code = e.code,
-                                                            .note = e.note}));
+            s.secureCodes.replaceAll(id, SecureCodeState::make({.id = id,
+                                                                .name = e.name,
+                                                                .parentID = parentOfCreation(e.parentID),
+                                                                .isOneElementSharedVault = vault.oneElement,
+                                                                .code = e.code,
+                                                                .note = e.note}));
         },
         [&](const SecureCodeDeletionEvent& e) { s.secureCodes.removeAll(prefixed(e.elId)); },
         [&](const SecureCodeNameEditionEvent& e) {
@@ -80,16 +79,15 @@ void PersoVaultFold::applySharedVaultEvent(const KelvaroEvent& event) {
         },
         [&](const InternetAccountCreationEvent& e) {
             const QString id = prefixed(e.elId);
-            s.internetAccounts.removeAll(id);
-            s.internetAccounts.append(id, InternetAccountState::make({.id = id,
-                                                                      .name = e.name,
-                                                                      .parentID = parentOfCreation(e.parentID),
-                                                                      .isOneElementSharedVault = vault.oneElement,
-                                                                      .urls = withoutUrlPlaceholders(e.urls),
-                                                                      .login = e.login,
-                                                                      .password = e.pwd,
-                                                                      .note = e.note,
-                                                                      .totp = e.totp}));
+            s.internetAccounts.replaceAll(id, InternetAccountState::make({.id = id,
+                                                                          .name = e.name,
+                                                                          .parentID = parentOfCreation(e.parentID),
+                                                                          .isOneElementSharedVault = vault.oneElement,
+                                                                          .urls = withoutUrlPlaceholders(e.urls),
+                                                                          .login = e.login,
+                                                                          .password = e.pwd,
+                                                                          .note = e.note,
+                                                                          .totp = e.totp}));
         },
         [&](const InternetAccountDeletionEvent& e) { s.internetAccounts.removeAll(prefixed(e.elId)); },
         [&](const InternetAccountNameEditionEvent& e) {

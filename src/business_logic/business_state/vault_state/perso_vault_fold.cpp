@@ -67,8 +67,7 @@ void PersoVaultFold::applyEvent(const KelvaroEvent& event) {
         event,
         // Secure codes: a creation replaces the codes with its id and goes to the end.
         [&](const SecureCodeCreationEvent& e) {
-            s.secureCodes.removeAll(e.elId);
-            s.secureCodes.append(
+            s.secureCodes.replaceAll(
                 e.elId, SecureCodeState::make(
                             {.id = e.elId, .name = e.name, .parentID = e.parentID, .code = e.code, .note = e.note}));
         },
@@ -87,15 +86,14 @@ void PersoVaultFold::applyEvent(const KelvaroEvent& event) {
         },
         // Internet accounts: a creation replaces the accounts with its id and goes to the end.
         [&](const InternetAccountCreationEvent& e) {
-            s.internetAccounts.removeAll(e.elId);
-            s.internetAccounts.append(e.elId, InternetAccountState::make({.id = e.elId,
-                                                                          .name = e.name,
-                                                                          .parentID = e.parentID,
-                                                                          .urls = withoutUrlPlaceholders(e.urls),
-                                                                          .login = e.login,
-                                                                          .password = e.pwd,
-                                                                          .note = e.note,
-                                                                          .totp = e.totp}));
+            s.internetAccounts.replaceAll(e.elId, InternetAccountState::make({.id = e.elId,
+                                                                              .name = e.name,
+                                                                              .parentID = e.parentID,
+                                                                              .urls = withoutUrlPlaceholders(e.urls),
+                                                                              .login = e.login,
+                                                                              .password = e.pwd,
+                                                                              .note = e.note,
+                                                                              .totp = e.totp}));
         },
         [&](const InternetAccountDeletionEvent& e) { s.internetAccounts.removeAll(e.elId); },
         [&](const InternetAccountNameEditionEvent& e) {

@@ -1,9 +1,10 @@
 #include "business_logic/business_state/vault_state/repeated_event_filter.h"
+#include "business_logic/external_models/events/event_schema.h"
+#include "business_logic/external_models/events/id_hash.h"
 #include "business_logic/external_models/events/kelvaro_event.h"
 
-#include <QHash>
-
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <type_traits>
 
@@ -32,13 +33,15 @@ std::optional<std::size_t> identityOf(const KelvaroEvent& event) {
             if constexpr (!Dated<E> && !CreationEvent<E>) {
                 return std::nullopt;
             } else {
-                std::size_t hash = qHash(kindIndexOf<E>);
+                // Plain, unseeded hashes: one event in two of a long log goes through here.
+                std::size_t hash = kindIndexOf<E>;
                 if constexpr (WithElementId<E>) {
-                    hash = qHashMulti(hash, e.elId);
+                    hash = event_schema::combineHash(hash, id_hash::of(e.elId));
                 } else if constexpr (WithDeviceIndex<E>) {
-                    hash = qHashMulti(hash, e.deviceIndex);
+                    hash = event_schema::combineHash(hash, std::hash<std::int64_t>{}(e.deviceIndex));
                 }
-                if constexpr (Dated<E>) hash = qHashMulti(hash, e.date.wallMicros());
+                if constexpr (Dated<E>)
+                    hash = event_schema::combineHash(hash, std::hash<std::int64_t>{}(e.date.wallMicros()));
                 return hash;
             }
         },

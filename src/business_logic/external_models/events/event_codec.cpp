@@ -6,6 +6,7 @@
 #include "business_logic/external_models/events/kelvaro_event.h"
 #include "business_logic/external_models/events/plain_event_text.h"
 #include "business_logic/external_models/events/shared_event_texts.h"
+#include "business_logic/external_models/events/text_block.h"
 #include "business_logic/external_models/totp/totp_descriptor_converter.h"
 
 #include "foundation/error_reporting.h"
@@ -271,21 +272,31 @@ constexpr auto kReaders = makeReaders(std::make_index_sequence<kKinds>{});
 constexpr auto kWriters = makeWriters(std::make_index_sequence<kKinds>{});
 
 // Open addressing over a hash of the tag: one hash and usually one comparison per event.
-// Tags are distinct, so this picks the same kind as matching them in table order.
+// Tags are distinct, so this picks the same kind as matching them in table order. The hash
+// takes the length and a few characters, where the tags of one family differ (their ends),
+// rather than every character: it is taken for every event read.
 class TagTable {
 public:
     static constexpr std::size_t npos = kKinds;
 
+    static constexpr std::size_t hash(std::string_view tag) {
+        const std::size_t n = tag.size();
+        const auto at = [&](std::size_t i) { return i < n ? std::size_t(static_cast<unsigned char>(tag[i])) : 0; };
+        std::size_t h = n;
+        for (const std::size_t i : {n - 1, n - 2, n - 3, n - 5, n / 2, std::size_t(4)}) h = h * 31 + at(i);
+        return h;
+    }
+
     constexpr TagTable() {
         for (std::size_t kind = 0; kind < kKinds; ++kind) {
-            std::size_t slot = event_schema::tagHash(kTags[kind]) & kMask;
+            std::size_t slot = hash(kTags[kind]) & kMask;
             while (_slots[slot] != 0) slot = (slot + 1) & kMask;
             _slots[slot] = std::uint8_t(kind + 1);
         }
     }
 
     constexpr std::size_t find(std::string_view tag) const {
-        std::size_t slot = event_schema::tagHash(tag) & kMask;
+        std::size_t slot = hash(tag) & kMask;
         while (_slots[slot] != 0) {
             const std::size_t kind = _slots[slot] - 1u;
             if (kTags[kind] == tag) return kind;
@@ -368,20 +379,40 @@ KelvaroEventConversionError unmatchedTag(const value* tag) {
     return KelvaroEventConversionError("T", "KelvaroEvent", "Invalid union type \"" + tagText(tag) + "\"!");
 }
 
+// Bytes of the text. Unlike std::string_view it is left unset when made, so that the table
+// of an event's members is not cleared before each event.
+struct TextBytes {
+    const char* data;
+    std::size_t size;
+
+    TextBytes& operator=(std::string_view bytes) {
+        data = bytes.data();
+        size = bytes.size();
+        return *this;
+    }
+    std::string_view view() const { return {data, size}; }
+};
+static_assert(std::is_trivially_default_constructible_v<TextBytes>);
+
 // The members of an event written plainly (see plain_event_text.h), as scanned from its text.
 // Set as each is scanned: an event's table of them is not cleared first.
 struct PlainMember {
     enum Kind : std::uint8_t { string, null, integer, stringList } kind;
-    std::string_view key;
-    std::string_view bytes;  // a string
+    TextBytes key;
+    std::uint8_t keyMark;    // see PlainMembers::scan
+    TextBytes bytes;         // a string
     bool ascii;              // and whether its bytes are all ASCII
     std::int64_t number;     // an integer
     std::uint8_t firstItem;  // a list: its strings among the items
     std::uint8_t items;
 };
 
-bool sameKey(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
+// Keys are short: compared here rather than by a call.
+bool sameKey(TextBytes a, std::string_view b) {
+    if (a.size != b.size()) return false;
+    for (std::size_t i = 0; i < a.size; ++i)
+        if (a.data[i] != b[i]) return false;
+    return true;
 }
 
 class PlainMembers {
@@ -397,16 +428,18 @@ public:
         do {
             if (_count == kMostMembers || !at.skipSpace()) return false;
             PlainMember& member = _members[_count];
-            if (!json::plain::scanString(at, member.key) || member.key.empty() || !at.take(':') || !at.skipSpace())
-                return false;
-            // Keys are compared only when their lengths and ends were seen together before.
-            const std::uint64_t mark = std::uint64_t(1)
-                                       << ((member.key.size() * 7 + std::size_t(member.key.front() & 0x3f) +
-                                            std::size_t(member.key.back() & 0x3f)) &
-                                           63);
+            std::string_view key;
+            if (!json::plain::scanString(at, key) || key.empty() || !at.take(':') || !at.skipSpace()) return false;
+            member.key = key;
+            // Keys are compared only with those of the same mark, from their length, ends and
+            // middle, when that mark was seen before.
+            const auto byte = [&](std::size_t i) { return std::size_t(static_cast<unsigned char>(key[i])); };
+            member.keyMark =
+                std::uint8_t((key.size() * 11 + byte(0) * 3 + byte(key.size() / 2) * 5 + byte(key.size() - 1)) & 63);
+            const std::uint64_t mark = std::uint64_t(1) << member.keyMark;
             if ((_keyMarks & mark) != 0) {
                 for (std::size_t i = 0; i < _count; ++i)
-                    if (sameKey(_members[i].key, member.key)) return false;
+                    if (_members[i].keyMark == member.keyMark && sameKey(_members[i].key, key)) return false;
             }
             _keyMarks |= mark;
             if (!_scanValue(at, member)) return false;
@@ -415,7 +448,9 @@ public:
         return at.take('}');
     }
 
-    const PlainMember* find(std::string_view key) {
+    // Taken inline: the key is then known when compiled, and the usual case (the key where
+    // the writer puts it) costs a few comparisons.
+    [[gnu::always_inline]] const PlainMember* find(std::string_view key) {
         if (_next < _count && sameKey(_members[_next].key, key)) return &_members[_next++];
         for (std::size_t i = 0; i < _count; ++i) {
             if (!sameKey(_members[i].key, key)) continue;
@@ -425,16 +460,30 @@ public:
         return nullptr;
     }
 
+    // The same, looking from the last member first: where writers put the tag.
+    const PlainMember* findLast(std::string_view key) const {
+        for (std::size_t i = _count; i-- > 0;)
+            if (sameKey(_members[i].key, key)) return &_members[i];
+        return nullptr;
+    }
+
     const PlainMember& item(std::size_t i) const { return _items[i]; }
 
 private:
+    static bool _scanString(json::plain::Cursor& at, PlainMember& string) {
+        std::string_view bytes;
+        if (!json::plain::scanString(at, bytes, &string.ascii)) return false;
+        string.kind = PlainMember::string;
+        string.bytes = bytes;
+        return true;
+    }
+
     bool _scanValue(json::plain::Cursor& at, PlainMember& member) {
         switch (at.peek()) {
             case '"':
-                member.kind = PlainMember::string;
-                return json::plain::scanString(at, member.bytes, &member.ascii);
+                return _scanString(at, member);
             case 'n':
-                if (at.end - at.p < 4 || std::string_view(at.p, 4) != "null") return false;
+                if (at.end - at.p < 4 || std::memcmp(at.p, "null", 4) != 0) return false;
                 at.p += 4;
                 member.kind = PlainMember::null;
                 return true;
@@ -445,8 +494,7 @@ private:
                 member.items = 0;
                 if (at.take(']')) return true;
                 do {
-                    if (_itemCount == kMostItems || !at.skipSpace() ||
-                        !json::plain::scanString(at, _items[_itemCount].bytes, &_items[_itemCount].ascii))
+                    if (_itemCount == kMostItems || !at.skipSpace() || !_scanString(at, _items[_itemCount]))
                         return false;
                     ++_itemCount;
                     ++member.items;
@@ -469,36 +517,71 @@ private:
     std::uint64_t _keyMarks = 0;
 };
 
-QString plainText(const PlainMember& string) {
-    const qsizetype size = qsizetype(string.bytes.size());
-    return string.ascii ? QString::fromLatin1(string.bytes.data(), size) : QString::fromUtf8(string.bytes.data(), size);
+// The texts of one event, but for its folder, share one allocation where they are ASCII.
+QString plainText(const PlainMember& string, TextBlock& block) {
+    if (string.ascii) return block.ascii(string.bytes.view());
+    return QString::fromUtf8(string.bytes.data, qsizetype(string.bytes.size));
+}
+
+// The room a string takes in the event's block.
+qsizetype blockUnits(const PlainMember& string) {
+    return string.kind == PlainMember::string && string.ascii && string.bytes.size > 0
+               ? qsizetype(string.bytes.size) + 1
+               : 0;
+}
+
+// The kind's I-th field, so that its key is known when compiled.
+template <class E, std::size_t I>
+inline constexpr auto kField = std::get<I>(E::fields());
+
+// The room the texts of the field found take in the event's block.
+template <class E, std::size_t I>
+qsizetype plainFieldUnits(const PlainMember* found, const PlainMembers& members) {
+    using F = std::remove_const_t<decltype(kField<E, I>)>;
+    if (found == nullptr) return 0;
+    if constexpr ((F::rule == Rule::text && kField<E, I>.key != "parentID") || F::rule == Rule::optionalText) {
+        return blockUnits(*found);
+    } else if constexpr (F::rule == Rule::textList) {
+        qsizetype units = 0;
+        if (found->kind == PlainMember::stringList)
+            for (std::size_t i = 0; i < found->items; ++i) units += blockUnits(members.item(found->firstItem + i));
+        return units;
+    } else {
+        return 0;
+    }
 }
 
 // One field as readField reads it, for the members it can take without the parser; false
 // where readField would fail or the member needs the parser, which then decides.
-template <class E, class F>
-bool readPlainField(PlainMembers& members, E& event, const F& field) {
-    auto& member = event.*(field.member);
-    const std::string_view key = field.key;
-    const PlainMember* found = members.find(key);
+template <class E, std::size_t I>
+bool readPlainField(const PlainMember* found, const PlainMembers& members, E& event, TextBlock& block) {
+    using F = std::remove_const_t<decltype(kField<E, I>)>;
+    auto& member = event.*(kField<E, I>.member);
+    constexpr std::string_view key = kField<E, I>.key;
     const bool none = found == nullptr || found->kind == PlainMember::null;
     if constexpr (F::rule == Rule::text) {
         if (none || found->kind != PlainMember::string) return false;
-        member = key == "parentID" ? SharedEventTexts::folderReference(found->bytes) : plainText(*found);
+        if constexpr (key == "parentID")
+            member = SharedEventTexts::folderReference(found->bytes.view());
+        else
+            member = plainText(*found, block);
     } else if constexpr (F::rule == Rule::optionalText) {
         if (none) return true;
         if (found->kind != PlainMember::string) return false;
-        member = plainText(*found);
+        member = plainText(*found, block);
     } else if constexpr (F::rule == Rule::dateTime) {
         if (none || found->kind != PlainMember::string) return false;
-        member = DateTime::parse(found->bytes, key);
+        const std::optional<DateTime> date = DateTime::tryParse(found->bytes.view());
+        if (!date) return false;
+        member = *date;
     } else if constexpr (F::rule == Rule::integer) {
         if (none || found->kind != PlainMember::integer) return false;
         member = found->number;
     } else if constexpr (F::rule == Rule::textList) {
         if (none || found->kind != PlainMember::stringList) return false;
         member.reserve(found->items);
-        for (std::size_t i = 0; i < found->items; ++i) member.append(plainText(members.item(found->firstItem + i)));
+        for (std::size_t i = 0; i < found->items; ++i)
+            member.append(plainText(members.item(found->firstItem + i), block));
     } else if constexpr (F::rule == Rule::optionalTotp) {
         return none;
     } else {
@@ -508,19 +591,24 @@ bool readPlainField(PlainMembers& members, E& event, const F& field) {
     return true;
 }
 
+// The event is made in place; the tag chose the kind, so it keeps its kind's own.
+template <class E, std::size_t... I>
+bool readPlainFields(PlainMembers& members, E& event, std::index_sequence<I...>) {
+    // The members of the fields, looked for in field order.
+    [[maybe_unused]] const std::array<const PlainMember*, sizeof...(I)> found{members.find(kField<E, I>.key)...};
+    TextBlock block((qsizetype(0) + ... + plainFieldUnits<E, I>(found[I], members)));
+    return (readPlainField<E, I>(found[I], members, event, block) && ...);
+}
+
 template <class E>
-std::optional<KelvaroEvent> readPlainAs(PlainMembers& members) {
-    E event;
-    const bool read =
-        std::apply([&](const auto&... field) { return (readPlainField(members, event, field) && ...); }, E::fields());
-    // The tag chose the kind, so the event keeps its kind's own.
-    if (!read) return std::nullopt;
-    return KelvaroEvent(std::move(event));
+bool readPlainAs(PlainMembers& members, KelvaroEvent& read) {
+    E& event = read.variant().emplace<E>();
+    return readPlainFields(members, event, std::make_index_sequence<std::tuple_size_v<decltype(E::fields())>>{});
 }
 
 template <std::size_t... I>
 constexpr auto makePlainReaders(std::index_sequence<I...>) {
-    return std::array<std::optional<KelvaroEvent> (*)(PlainMembers&), kKinds>{
+    return std::array<bool (*)(PlainMembers&, KelvaroEvent&), kKinds>{
         &readPlainAs<std::variant_alternative_t<I, Variant>>...};
 }
 constexpr auto kPlainReaders = makePlainReaders(std::make_index_sequence<kKinds>{});
@@ -557,19 +645,19 @@ KelvaroEvent KelvaroEvent::fromJsonSafe(const object& json) {
     return KelvaroEvent(UnknownEvent{ImmutableJsonObject(json)});
 }
 
-std::optional<KelvaroEvent> readPlainEvent(json::plain::Cursor& at) {
+bool readPlainEvent(json::plain::Cursor& at, KelvaroEvent& read) {
     PlainMembers members;
-    if (!members.scan(at)) return std::nullopt;
-    const PlainMember* tag = members.find("T");
-    if (tag == nullptr || tag->kind != PlainMember::string) return std::nullopt;
-    const std::size_t kind = kTagTable.find(tag->bytes);
+    if (!members.scan(at)) return false;
+    const PlainMember* tag = members.findLast("T");
+    if (tag == nullptr || tag->kind != PlainMember::string) return false;
+    const std::size_t kind = kTagTable.find(tag->bytes.view());
     // An unknown kind is kept as the parser builds it.
-    if (kind == TagTable::npos || kind == kindIndexOf<UnknownEvent>) return std::nullopt;
+    if (kind == TagTable::npos || kind == kindIndexOf<UnknownEvent>) return false;
     try {
-        return kPlainReaders[kind](members);
+        return kPlainReaders[kind](members, read);
     } catch (const JsonFormatError&) {
         // A value the kind refuses: the parser's reading reports it.
-        return std::nullopt;
+        return false;
     }
 }
 

@@ -5,15 +5,13 @@
 #include "business_logic/external_models/events/event_variant.h"
 #include "foundation/json_plain_scan.h"
 
-#include <optional>
-
 namespace kelvaro {
 
-// The event of the object at the cursor when each of its members is a string, a null, an
-// integer or a list of strings, each key once, its kind known and its fields readable: then
-// the event that KelvaroEvent::fromJsonSafe gives for that object, the cursor past it. None
-// otherwise (the cursor anywhere in the object), nothing reported: the object is for the
+// Whether the object at the cursor has each of its members a string, a null, an integer or a
+// list of strings, each key once, its kind known and its fields readable: then `read` is the
+// event that KelvaroEvent::fromJsonSafe gives for that object and the cursor is past it.
+// False otherwise (`read` and the cursor anywhere), nothing reported: the object is for the
 // parser and fromJsonSafe.
-std::optional<KelvaroEvent> readPlainEvent(json::plain::Cursor& at);
+bool readPlainEvent(json::plain::Cursor& at, KelvaroEvent& read);
 
 }  // namespace kelvaro

@@ -126,6 +126,8 @@ std::optional<PlainEventList> readPlainEventList(std::string_view text) {
     list.begin = std::size_t(at.p - text.data());
     ++at.p;
     std::int64_t last = -1;
+    // Each event is made in place here, then moved into the list.
+    KelvaroEvent read;
     if (!at.take('}')) {
         do {
             std::string_view indexKey;
@@ -134,8 +136,8 @@ std::optional<PlainEventList> readPlainEventList(std::string_view text) {
             if (!index || *index <= last || !at.take(':') || !at.skipSpace() || at.peek() != '{') return std::nullopt;
             last = *index;
             json::plain::Cursor event = at;
-            if (std::optional<KelvaroEvent> read = readPlainEvent(event)) {
-                list.events.insert_or_assign(*index, std::move(*read));
+            if (readPlainEvent(event, read)) {
+                list.events.insert_or_assign(*index, std::move(read));
                 at = event;
                 continue;
             }

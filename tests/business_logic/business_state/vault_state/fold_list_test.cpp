@@ -48,6 +48,41 @@ TEST(FoldList, RollBackGivesBackEachKeysRecords) {
     }
 }
 
+// A replacement is a removal then an append, journal and rollback included.
+TEST(FoldList, ReplacingIsRemovingThenAppending) {
+    FoldList<QString, int> replaced, removedThenAppended;
+    const auto both = [&](auto&& step) {
+        step(replaced, true);
+        step(removedThenAppended, false);
+        EXPECT_EQ(replaced.values(), removedThenAppended.values());
+    };
+    const auto replace = [](int k, int value) {
+        return [=](FoldList<QString, int>& list, bool inOneCall) {
+            if (inOneCall) {
+                list.replaceAll(key(k), value);
+            } else {
+                list.removeAll(key(k));
+                list.append(key(k), value);
+            }
+        };
+    };
+    both([](FoldList<QString, int>& list, bool) {
+        list.append(key(1), 1);
+        list.append(key(2), 2);
+        list.append(key(1), 3);
+    });
+    both(replace(1, 4));
+    both([](FoldList<QString, int>& list, bool) { list.openJournal(); });
+    both(replace(2, 5));
+    both(replace(3, 6));
+    both(replace(2, 7));
+    both([](FoldList<QString, int>& list, bool) { list.rollBack(); });
+    EXPECT_EQ(replaced.values(), (std::vector<int>{2, 4}));
+    both([](FoldList<QString, int>& list, bool) { list.updateAll(key(2), [](int v) { return v + 10; }); });
+    both(replace(1, 8));
+    EXPECT_EQ(replaced.values(), (std::vector<int>{12, 8}));
+}
+
 // Thousands of keys, half of them removed and added again under a journal, then taken back:
 // the index grows and holds taken-back entries meanwhile.
 TEST(FoldList, ManyKeysSurviveARollback) {

@@ -327,6 +327,37 @@ TEST(PersoVaultContent, ElementsOfOneFolderShareItsId) {
     EXPECT_FALSE(std::get<SecureCodeCreationEvent>(alone.variant()).parentID.isSharedWith(first));
 }
 
+// Hundreds of folders, with ids of every length up to the longest kept and one longer: each
+// element names its own folder, and the elements of one folder share its id.
+TEST(PersoVaultContent, ManyFoldersEachShareTheirOwnId) {
+    std::vector<std::string> folders;
+    for (std::size_t length = 1; length <= 65; ++length) folders.push_back(std::string(length, 'f'));
+    for (int i = 0; i < 300; ++i) folders.push_back("1_f" + std::to_string(i));
+    std::string list = "{";
+    std::int64_t index = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& folder : folders) {
+            if (index > 0) list += ',';
+            const std::string number = std::to_string(++index);
+            list += '"' + number + R"(":{"elId":"1_)" + number + R"(","name":"N","code":"1","parentID":")" + folder +
+                    R"(","note":null,"T":"createSecureCode"})";
+        }
+    }
+    const auto content = RawPersoVaultContent::fromJsonString(vaultText(list + "}", "[]", kMetadata));
+    ASSERT_EQ(content.eventList.size(), 2 * folders.size());
+    const auto parentOf = [&](std::size_t i) -> const QString& {
+        return std::get<SecureCodeCreationEvent>(content.eventList.at(std::int64_t(i + 1)).variant()).parentID;
+    };
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        SCOPED_TRACE(folders[i]);
+        const QString& first = parentOf(i);
+        const QString& second = parentOf(i + folders.size());
+        EXPECT_EQ(first, QString::fromStdString(folders[i]));
+        EXPECT_EQ(second, first);
+        EXPECT_EQ(first.isSharedWith(second), folders[i].size() <= 64);
+    }
+}
+
 // {"a":{"a":...{}}} with `depth` objects.
 std::string nestedObject(std::size_t depth) {
     std::string text;

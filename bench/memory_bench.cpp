@@ -2,8 +2,9 @@
 // account: the peak resident size while the vault is unlocked and shown (its strengths too),
 // above what the same process held just before with the vault locked, minus the same figure for
 // an empty vault. Each vault is measured in a process of its own, so that neither inherits the
-// other's heap. Beside it, the heap that the vault's events alone and its folded state alone
-// take, per account, to show what dominates.
+// other's heap; once as it is first unlocked, and once unlocked again after a lock, where what
+// the first unlock left in the heap shows. Beside it, the heap that the vault's events alone
+// and its folded state alone take, per account, to show what dominates.
 //
 // The live heap is counted too (every allocation of the process goes through the counting
 // functions below): its peak while the vault is unlocked and while its list is published, and
@@ -157,8 +158,9 @@ double restartHeapPeak() {
     return double(now);
 }
 
-// In the child: the vault made and locked, then unlocked and shown.
-Measure measure(int accounts) {
+// In the child: the vault made and locked, then unlocked and shown (after an unlock and a lock
+// first when `again`).
+Measure measure(int accounts, bool again) {
     int argc = 1;
     char name[] = "memory_bench";
     char* argv[] = {name, nullptr};
@@ -168,6 +170,11 @@ Measure measure(int accounts) {
     const std::string text = vault.onB->rawContent()->toJsonString();
     vault.onA->lock();
     vault.lock();
+    if (again) {
+        testing::runTask(vault.unlock());
+        vault.screens.settle(accounts);
+        vault.lock();
+    }
     QCoreApplication::processEvents();
     malloc_trim(0);
     const double locked = statusBytes("VmRSS");
@@ -210,7 +217,7 @@ Measure measure(int accounts) {
 }
 
 // Runs measure() in a child process; its figures come back through a pipe.
-Measure inChild(int accounts) {
+Measure inChild(int accounts, bool again) {
     std::array<int, 2> pipeEnds{};
     if (pipe(pipeEnds.data()) != 0) return {};
     const pid_t child = fork();
@@ -218,7 +225,7 @@ Measure inChild(int accounts) {
         close(pipeEnds[0]);
         Measure m;
         try {
-            m = measure(accounts);
+            m = measure(accounts, again);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "memory_bench: %s\n", e.what());
         }
@@ -235,11 +242,11 @@ Measure inChild(int accounts) {
     return m;
 }
 
-void BM_ResidentMemoryPerAccount(benchmark::State& state) {
+void residentMemoryPerAccount(benchmark::State& state, bool again) {
     Measure empty, full;
     for (auto _ : state) {
-        empty = inChild(0);
-        full = inChild(kAccounts);
+        empty = inChild(0, again);
+        full = inChild(kAccounts, again);
     }
     if (!empty.ok || !full.ok) {
         state.SkipWithError("a measuring process failed");
@@ -258,7 +265,16 @@ void BM_ResidentMemoryPerAccount(benchmark::State& state) {
     state.counters["state_heap_bytes_per_account"] = full.stateHeap / kAccounts;
     state.counters["within_2KiB"] = perAccount <= 2048 ? 1 : 0;
 }
+
+void BM_ResidentMemoryPerAccount(benchmark::State& state) {
+    residentMemoryPerAccount(state, false);
+}
 BENCHMARK(BM_ResidentMemoryPerAccount)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_ResidentMemoryPerAccountUnlockedAgain(benchmark::State& state) {
+    residentMemoryPerAccount(state, true);
+}
+BENCHMARK(BM_ResidentMemoryPerAccountUnlockedAgain)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

@@ -43,7 +43,7 @@ std::shared_ptr<const InternetAccountState> InternetAccountState::copyWith(const
                  .login = c.login.value_or(login),
                  .password = c.password.value_or(password),
                  .note = c.note.value_or(note),
-                 .totp = c.totp.value_or(totp),
+                 .totp = c.totp ? *c.totp : std::optional<TotpUrlDescriptor>(totp),
                  .strength = c.strength ? c.strength : strength});
 }
 

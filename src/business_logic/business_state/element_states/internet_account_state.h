@@ -2,6 +2,7 @@
 // An internet account as the screens read it.
 
 #include "business_logic/business_state/element_states/credential_element_state.h"
+#include "business_logic/business_state/element_states/out_of_line_optional.h"
 #include "business_logic/external_models/totp/totp_url_descriptor.h"
 #include "business_logic/services/password/password_strength.h"
 
@@ -40,7 +41,8 @@ public:
     const QString login;
     const QString password;
     const std::optional<QString> note;
-    const std::optional<TotpUrlDescriptor> totp;
+    // Out of line: few accounts have one.
+    const OutOfLineOptional<TotpUrlDescriptor> totp;
     // None until the internet-account list state weighs it.
     const std::optional<DetailedStrength> strength;
 

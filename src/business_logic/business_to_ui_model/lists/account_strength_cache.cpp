@@ -122,9 +122,10 @@ AccountStrengthCache::Key AccountStrengthCache::keyOf(const InternetAccountState
 std::optional<std::optional<EntropicStrength>> AccountStrengthCache::_find(const Key& key) {
     State& s = *_state;
     if (const auto found = s.current.find(key); found != s.current.end()) return found->second;
-    if (const auto found = s.previous.find(key); found != s.previous.end()) {
-        const std::optional<EntropicStrength> level = found->second;
-        s.current.emplace(key, level);
+    // Moved, not copied: a level is held once, whichever pass asked for it last.
+    if (auto node = s.previous.extract(key)) {
+        const std::optional<EntropicStrength> level = node.mapped();
+        s.current.insert(std::move(node));
         return level;
     }
     return std::nullopt;

@@ -56,17 +56,33 @@ int base64Value(char16_t c) {
 // Written here because libsodium's decoder is constant-time (about ten times slower) and
 // Qt's is lenient; ciphertexts are public and can be megabytes long.
 std::optional<QByteArray> decodeCanonicalBase64(QStringView text) {
+    const auto size = canonicalBase64Size(text);
+    if (!size) return std::nullopt;
+    QByteArray out(qsizetype(*size), Qt::Uninitialized);
+    if (!decodeCanonicalBase64Into(text, out.data())) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::size_t> canonicalBase64Size(QStringView text) {
     const qsizetype n = text.size();
     if (n % 4 != 0) return std::nullopt;
-    if (n == 0) return QByteArray();
+    if (n == 0) return 0;
     const qsizetype pad = text[n - 1] == u'=' ? (text[n - 2] == u'=' ? 2 : 1) : 0;
-    QByteArray out(n / 4 * 3 - pad, Qt::Uninitialized);
-    char* o = out.data();
+    return std::size_t(n / 4 * 3 - pad);
+}
+
+bool decodeCanonicalBase64Into(QStringView text, char* o) {
+    const qsizetype n = text.size();
+    if (n % 4 != 0) return false;
+    if (n == 0) return true;
+    const qsizetype pad = text[n - 1] == u'=' ? (text[n - 2] == u'=' ? 2 : 1) : 0;
     const char16_t* p = reinterpret_cast<const char16_t*>(text.data());
     for (qsizetype i = 0; i + 4 < n || (i + 4 == n && pad == 0); i += 4) {
         const int a = base64Value(p[i]), b = base64Value(p[i + 1]), c = base64Value(p[i + 2]),
                   d = base64Value(p[i + 3]);
-        if ((a | b | c | d) < 0) return std::nullopt;
+        if ((a | b | c | d) < 0) return false;
         const std::uint32_t v =
             std::uint32_t(a) << 18 | std::uint32_t(b) << 12 | std::uint32_t(c) << 6 | std::uint32_t(d);
         *o++ = char(v >> 16);
@@ -76,16 +92,14 @@ std::optional<QByteArray> decodeCanonicalBase64(QStringView text) {
     if (pad > 0) {
         const char16_t* q = p + n - 4;
         const int a = base64Value(q[0]), b = base64Value(q[1]), c = pad == 1 ? base64Value(q[2]) : 0;
-        if ((a | b | c) < 0) return std::nullopt;
+        if ((a | b | c) < 0) return false;
         // Bits past the last byte must be zero: one text per byte string.
-        if (pad == 2 ? (b & 0x0f) != 0 : (c & 0x03) != 0) return std::nullopt;
+        if (pad == 2 ? (b & 0x0f) != 0 : (c & 0x03) != 0) return false;
         *o++ = char(a << 2 | b >> 4);
         if (pad == 1) *o++ = char((b & 0x0f) << 4 | c >> 2);
     }
-    return out;
+    return true;
 }
-
-}  // namespace
 
 QString textWithBase64Tail(const QByteArray& head, const QByteArray& bytes) {
     QString text(head.size() + qsizetype(base64Length(std::size_t(bytes.size()))), Qt::Uninitialized);
@@ -248,6 +262,19 @@ bool secretboxOpen(const QByteArray& ciphertext, const QByteArray& nonce, BytesV
         plain.clear();
         return false;
     }
+    return true;
+}
+
+bool secretboxOpenInPlace(MappedBytes& box, const QByteArray& nonce, BytesView key) {
+    requireSize(key.size(), crypto_secretbox_keybytes(), "secret key");
+    requireSize(std::size_t(nonce.size()), crypto_secretbox_noncebytes(), "nonce");
+    requireAtLeast(box.size(), crypto_secretbox_macbytes(), "ciphertext");
+    const GuardedKey guarded(key);
+    auto* bytes = reinterpret_cast<unsigned char*>(box.data());
+    if (crypto_secretbox_open_easy(bytes, bytes, static_cast<unsigned long long>(box.size()),
+                                   reinterpret_cast<const unsigned char*>(nonce.constData()), guarded.data()) != 0)
+        return false;
+    box.shrink(box.size() - crypto_secretbox_macbytes());
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "business_logic/services/cryptography/secret_bytes.h"
 #include "foundation/async.h"
+#include "foundation/mapped_bytes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,6 +16,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 
@@ -42,6 +44,10 @@ auto onPasswordHashingThread(F f) -> QCoro::Task<std::invoke_result_t<F>> {
 // canonical text of some bytes is accepted. Fast, not constant-time. Throws
 // CryptoFormatError naming the field.
 QByteArray decodeBase64(QStringView text, const char* what);
+// The size of the bytes a canonical base64 text stands for (none for a length no such text
+// has), and those bytes written from `out`; false when the text is not canonical base64.
+std::optional<std::size_t> canonicalBase64Size(QStringView text);
+bool decodeCanonicalBase64Into(QStringView text, char* out);
 // The same for secret values (keys, a base64 message), with libsodium's constant-time decoder.
 QByteArray decodeSecretBase64(const QString& text, const char* what);
 // Standard base64 with padding of a public value: Qt's encoder, several times faster than
@@ -94,6 +100,9 @@ QByteArray secretboxSeal(const QByteArray& message, const QByteArray& nonce, Byt
 QByteArray secretboxSeal(std::string_view message, const QByteArray& nonce, BytesView key);
 // False when the box does not authenticate under the key.
 bool secretboxOpen(const QByteArray& ciphertext, const QByteArray& nonce, BytesView key, QByteArray& plain);
+// The same where the box lies: the plaintext takes its place, the size shrinking by the tag's.
+// False, the box as it was, when it does not authenticate.
+bool secretboxOpenInPlace(MappedBytes& box, const QByteArray& nonce, BytesView key);
 
 // The ASCII head followed by the base64 of the secret box of a plaintext of plainSize bytes, which
 // writePlain writes where it is given: all in the final text's own buffer, sized once. The

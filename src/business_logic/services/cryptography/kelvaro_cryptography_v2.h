@@ -16,6 +16,7 @@
 #include "business_logic/services/cryptography/cryptography_parameters.h"
 #include "business_logic/services/cryptography/decryption_result.h"
 #include "business_logic/services/cryptography/secret_bytes.h"
+#include "foundation/mapped_bytes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kelvaro {
 
@@ -94,6 +96,10 @@ public:
     // any other failure (fields, numbers, base64, sizes, UTF-8, limits above the caps) is
     // reported with the tag "KelvaroCryptographyV2.decryptWithPassword" and is error().
     static QCoro::Task<DecryptionResult> decryptWithPassword(QString text, QString password);
+    // The same, the decrypted text given as its UTF-8 bytes (checked well-formed), which are
+    // wiped as they go: a vault's content (megabytes for a large one) is parsed from them with
+    // no UTF-16 copy made. None for a wrong password or any failure, reported as above.
+    static QCoro::Task<std::optional<MappedBytes>> decryptUtf8WithPassword(QString text, QString password);
     // Base64 of crypto_auth of the challenge under the authentication key derived from the
     // password with the server's salt and limits. Every failure reaches the caller.
     static QCoro::Task<QString> computePasswordChallengeResponse(QString password, QString passwordChallenge,

@@ -91,8 +91,9 @@ struct TextOutcome {
     std::exception_ptr error;
 };
 
+template <class Value>
 struct DecryptionOutcome {
-    DecryptionResult result;
+    Value value;
     std::exception_ptr error;  // reported by the caller
 };
 
@@ -149,7 +150,9 @@ struct DecryptionJob {
     QString text;
     SecretBytes password;
 
-    DecryptionResult run() const {
+    // The plaintext, checked to be UTF-8; none for a wrong password. It is opened where the
+    // ciphertext was decoded, in pages of its own that go as soon as it is wiped.
+    std::optional<MappedBytes> openUtf8() const {
         const QList<QStringView> fields = splitFieldViews(text);
         if (fields.size() < 9) throw CryptoFormatError("password text has fewer than nine fields");
         const int algorithm = algorithmFromName(fields[1]);
@@ -160,19 +163,25 @@ struct DecryptionJob {
         requireSize(std::size_t(salt.size()), crypto_pwhash_saltbytes(), "salt");
         const QByteArray nonce = decodeBase64(fields[7], "nonce");
         requireSize(std::size_t(nonce.size()), crypto_secretbox_noncebytes(), "nonce");
-        QByteArray ciphertext = decodeBase64(fields[8], "ciphertext");
-        requireAtLeast(std::size_t(ciphertext.size()), crypto_secretbox_macbytes(), "ciphertext");
+        const std::optional<std::size_t> size = canonicalBase64Size(fields[8]);
+        if (!size) throw CryptoFormatError("malformed base64 in ciphertext");
+        MappedBytes box(*size);
+        if (!decodeCanonicalBase64Into(fields[8], box.data()))
+            throw CryptoFormatError("malformed base64 in ciphertext");
+        requireAtLeast(box.size(), crypto_secretbox_macbytes(), "ciphertext");
 
         // P002 and P003 both decrypt with bytes 0-31.
         const auto key = derive(password, salt, opsLimit, std::size_t(memLimit), algorithm);
-        if (!key) return DecryptionResult::error();
-        QByteArray plain;
-        const WipeOnExit wipePlain(plain);
-        if (!secretboxOpen(ciphertext, nonce, key->part(0, crypto_secretbox_keybytes()), plain))
-            return DecryptionResult::error();
-        // Megabytes for a large vault, not needed for the text made next.
-        ciphertext = QByteArray();
-        return DecryptionResult::success(decodeUtf8(plain, "decrypted text"));
+        if (!key) return std::nullopt;
+        if (!secretboxOpenInPlace(box, nonce, key->part(0, crypto_secretbox_keybytes()))) return std::nullopt;
+        if (!isValidUtf8(box.view())) throw CryptoFormatError("decrypted text is not valid UTF-8");
+        return box;
+    }
+
+    DecryptionResult run() const {
+        const std::optional<MappedBytes> plain = openUtf8();
+        if (!plain) return DecryptionResult::error();
+        return DecryptionResult::success(QString::fromUtf8(plain->data(), qsizetype(plain->size())));
     }
 };
 
@@ -212,6 +221,41 @@ QCoro::Task<QString> runEncryption(std::shared_ptr<const EncryptionJob> shared) 
     co_return outcome.text;
 }
 
+// The job's opening on the password-hashing thread. A text of another format throws
+// BadCryptoFormatException; any other failure is reported and gives an empty value (a failed
+// decryption).
+template <class Value>
+QCoro::Task<Value> runDecryption(QString text, QString password, Value (DecryptionJob::*open)() const) {
+    if (!text.startsWith(kP002Tag) && !text.startsWith(kP003Tag)) throw BadCryptoFormatException();
+    ensureSodium();
+
+    std::exception_ptr failure;
+    std::shared_ptr<const DecryptionJob> job;
+    try {
+        job = std::make_shared<const DecryptionJob>(DecryptionJob{std::move(text), passwordBytes(password)});
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        auto work = [job, open]() -> DecryptionOutcome<Value> {
+            try {
+                return {((*job).*open)(), nullptr};
+            } catch (...) {
+                return {Value(), std::current_exception()};
+            }
+        };
+        auto task = onPasswordHashingThread(work);
+        DecryptionOutcome<Value> outcome = co_await std::move(task);
+        if (!outcome.error) {
+            Value opened = std::move(outcome.value);
+            co_return opened;
+        }
+        failure = outcome.error;
+    }
+    reportException(kDecryptTag, failure);
+    co_return Value();
+}
+
 }  // namespace
 
 QCoro::Task<QString> KelvaroCryptographyV2::encryptWithPassword(QString message, QString password, bool withChallenge,
@@ -248,31 +292,13 @@ QCoro::Task<QString> KelvaroCryptographyV2::encryptUtf8WithPassword(QByteArray u
 }
 
 QCoro::Task<DecryptionResult> KelvaroCryptographyV2::decryptWithPassword(QString text, QString password) {
-    if (!text.startsWith(kP002Tag) && !text.startsWith(kP003Tag)) throw BadCryptoFormatException();
-    ensureSodium();
+    auto task = runDecryption(std::move(text), std::move(password), &DecryptionJob::run);
+    co_return co_await std::move(task);
+}
 
-    std::exception_ptr failure;
-    std::shared_ptr<const DecryptionJob> job;
-    try {
-        job = std::make_shared<const DecryptionJob>(DecryptionJob{std::move(text), passwordBytes(password)});
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) {
-        auto work = [job]() -> DecryptionOutcome {
-            try {
-                return {job->run(), nullptr};
-            } catch (...) {
-                return {DecryptionResult::error(), std::current_exception()};
-            }
-        };
-        auto task = onPasswordHashingThread(work);
-        const DecryptionOutcome outcome = co_await std::move(task);
-        if (!outcome.error) co_return outcome.result;
-        failure = outcome.error;
-    }
-    reportException(kDecryptTag, failure);
-    co_return DecryptionResult::error();
+QCoro::Task<std::optional<MappedBytes>> KelvaroCryptographyV2::decryptUtf8WithPassword(QString text, QString password) {
+    auto task = runDecryption(std::move(text), std::move(password), &DecryptionJob::openUtf8);
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<QString> KelvaroCryptographyV2::computePasswordChallengeResponse(

@@ -8,8 +8,8 @@
 // lock wiped the vault meanwhile; one that finds it locked fails with VaultLockedException and
 // leaves the vault as the lock left it.
 
-#include "business_logic/business_state/vault_list/vault_orchestrator_interfaces.h"
 #include "business_logic/business_state/element_states/perso_device_state.h"
+#include "business_logic/business_state/vault_list/vault_orchestrator_interfaces.h"
 #include "business_logic/business_state/vault_state/perso_vault_state.h"
 #include "business_logic/business_to_ui_model/contacts/trusted_contact_cache.h"
 #include "business_logic/external_models/connector/deletion_status.h"
@@ -27,6 +27,7 @@
 #include "business_logic/services/password/password_occurrences.h"
 #include "business_logic/stories/autolock/autolocked_vault.h"
 #include "business_logic/stories/perso_vault/shared_vault_event_source.h"
+#include "foundation/mapped_bytes.h"
 #include "foundation/observable.h"
 
 #include <QByteArray>
@@ -169,8 +170,8 @@ public:
     QCoro::Task<void> createSecureCode(QString name, QString code, std::optional<QString> note, QString parentId,
                                        SyncFailureHandler onSyncFailure = {});
     // Always in the personal root folder.
-    QCoro::Task<void> createConnectorAccount(QString name, QString partnerUrl, QString partnerUserId,
-                                             QString password, JsonObjectList accountData);
+    QCoro::Task<void> createConnectorAccount(QString name, QString partnerUrl, QString partnerUserId, QString password,
+                                             JsonObjectList accountData);
     // The card number is stored as its digits alone.
     QCoro::Task<void> createCreditCard(QString title, QString number, QString nameOnCard, DateTime expiryDate,
                                        QString postalCode, std::optional<QString> cvv,
@@ -449,7 +450,7 @@ private:
 
     // Reads and decrypts the vault file under the password; gives the content JSON and line 2.
     struct OpenedFile {
-        std::string json;
+        MappedBytes json;
         QString encryptedMasterPasswordBackup;
     };
     QCoro::Task<OpenedFile> _authenticateWithPassword(QString password, std::uint64_t token);

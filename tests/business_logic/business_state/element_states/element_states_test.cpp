@@ -128,6 +128,21 @@ TEST(CredentialStates, CopiesChangeWhatIsGivenAndCanClearNotes) {
     EXPECT_TRUE(copy->isShared());
 }
 
+TEST(CredentialStates, CopiesKeepReplaceOrClearTheOneTimePassword) {
+    const TotpUrlDescriptor first = TotpUrlDescriptor::fromSecret("JBSWY3DPEHPK3PXP");
+    const TotpUrlDescriptor second = TotpUrlDescriptor::fromSecret("KRSXG5DJNZTQ");
+    const auto a = InternetAccountState::make({.id = "a", .totp = first});
+    EXPECT_EQ(a->copyWith({.name = QStringLiteral("B")})->totp, first);
+    EXPECT_EQ(a->copyWith({.totp = second})->totp, second);
+    EXPECT_EQ(a->copyWith({.totp = std::optional<TotpUrlDescriptor>()})->totp, std::nullopt);
+    EXPECT_EQ(a->totp, first);  // the copies took their own
+
+    const auto none = InternetAccountState::make({.id = "n"});
+    EXPECT_FALSE(none->totp);
+    EXPECT_EQ(none->copyWith({.totp = first})->totp->secret, first.secret);
+    EXPECT_NE(none->totp, a->totp);
+}
+
 TEST(CredentialStates, StatesCompareByIdentityFolderRowsByValue) {
     const auto a1 = InternetAccountState::make({.id = "a", .name = "A"});
     const auto a2 = InternetAccountState::make({.id = "a", .name = "A"});

@@ -71,6 +71,9 @@ TEST(CryptoPasswordFormat, Utf8MessageDecryptsToItsTextAndLeavesTheCallersCopyAl
     const QString text = awaitTask(crypto.encryptUtf8WithPassword(kept, "pw", true));
     EXPECT_EQ(text.split(u'-').size(), 9);
     EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(text, "pw")), DecryptionResult::success(message));
+    const std::optional<MappedBytes> bytes = awaitTask(Crypto::decryptUtf8WithPassword(text, "pw"));
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->view(), std::string_view(kept.constData(), std::size_t(kept.size())));
     // The job wipes only a buffer it alone holds.
     EXPECT_EQ(kept, message.toUtf8());
 }
@@ -123,12 +126,17 @@ TEST(CryptoPasswordFormat, FailureTable) {
         {"salt of 15 bytes", replaceField(good, 4, base64Encode(QByteArray(15, 'x'))), password, 1},
         {"nonce of 23 bytes", replaceField(good, 7, base64Encode(QByteArray(23, 'x'))), password, 1},
         {"ciphertext shorter than its tag", replaceField(good, 8, base64Encode(QByteArray(15, 'x'))), password, 1},
+        {"ciphertext not base64", replaceField(good, 8, "%%%%"), password, 1},
+        {"ciphertext of a length no base64 has", replaceField(good, 8, "abcde"), password, 1},
+        {"ciphertext with bits past its last byte", replaceField(good, 8, "AAAAAAAAAAAAAAAAAAAAAB=="), password, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScopedRecordingReporter reporter;
         EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(c.text, c.password)), DecryptionResult::error());
-        ASSERT_EQ(int(reporter->reports.size()), c.reports);
+        // The same failure when the text is asked for as its UTF-8 bytes.
+        EXPECT_FALSE(awaitTask(Crypto::decryptUtf8WithPassword(c.text, c.password)));
+        ASSERT_EQ(int(reporter->reports.size()), 2 * c.reports);
         for (const auto& report : reporter->reports) {
             EXPECT_EQ(report.storyName, u"KelvaroCryptographyV2.decryptWithPassword");
             EXPECT_FALSE(report.text.contains(password));
@@ -142,7 +150,8 @@ TEST(CryptoPasswordFormat, DecryptedBytesThatAreNotUtf8AreAReportedFailure) {
     const QString text = awaitTask(crypto.encryptWithPassword(
         base64Encode(QByteArray("\xff\xfe", 2)), QStringLiteral("pw"), false, {.usesBase64Message = true}));
     EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(text, QStringLiteral("pw"))), DecryptionResult::error());
-    EXPECT_EQ(reporter->reports.size(), 1u);
+    EXPECT_FALSE(awaitTask(Crypto::decryptUtf8WithPassword(text, QStringLiteral("pw"))));
+    EXPECT_EQ(reporter->reports.size(), 2u);
 }
 
 TEST(CryptoPasswordFormat, ReaderTakesLimitsAndAlgorithmFromTheText) {

@@ -22,26 +22,12 @@
 namespace kelvaro {
 
 namespace {
-// The storage goes too: for a large vault it is megabytes, which what follows needs.
-void wipeString(std::string& text) {
-    std::fill(text.begin(), text.end(), '\0');
-    std::string().swap(text);
-}
-
 // The two parts of a vault file; the file's text goes at once, so that it does not add to what
 // the decryption allocates.
 PersoDataFileContent takeFileContent(std::optional<QString>& text) {
     PersoDataFileContent content = PersoDataFileContent::fromString(*text);
     text.reset();
     return content;
-}
-
-// The decrypted text as the parsing worker reads it; the decrypted value is wiped and goes.
-std::string takeDecryptedText(DecryptionResult& decrypted) {
-    std::string json = decrypted.value->toStdString();
-    decrypted.value->fill(QChar(u'\0'));
-    decrypted.value.reset();
-    return json;
 }
 
 // A lock that overtook an operation is no damage to report: it reaches the caller as it is.
@@ -64,10 +50,11 @@ QCoro::Task<PersoVaultOrchestrator::OpenedFile> PersoVaultOrchestrator::_authent
     _ensureNoLockSince(token);
     if (!text) throw EmptyVaultDataException();
     PersoDataFileContent content = takeFileContent(text);
-    DecryptionResult decrypted =
-        co_await KelvaroCryptographyV2::decryptWithPassword(std::move(content.encryptedVaultContent), password);
+    auto decrypting =
+        KelvaroCryptographyV2::decryptUtf8WithPassword(std::move(content.encryptedVaultContent), password);
+    std::optional<MappedBytes> decrypted = co_await std::move(decrypting);
     _ensureNoLockSince(token);
-    if (!decrypted.authenticationSuccess || !decrypted.value) throw WrongMasterPasswordException();
+    if (!decrypted) throw WrongMasterPasswordException();
     if (_biometrySetupPending) {
         // The biometric copy was older than the password: store the one that just worked.
         auto biometry = environment->biometry;
@@ -75,7 +62,7 @@ QCoro::Task<PersoVaultOrchestrator::OpenedFile> PersoVaultOrchestrator::_authent
         _ensureNoLockSince(token);
         _biometrySetupPending = false;
     }
-    OpenedFile opened{takeDecryptedText(decrypted), content.encryptedMasterPasswordBackup};
+    OpenedFile opened{std::move(*decrypted), content.encryptedMasterPasswordBackup};
     co_return opened;
 }
 
@@ -95,19 +82,18 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
     auto self = shared_from_this();
     // Already open (two unlocks at once): the content in memory is newer than the file.
     if (_rawContent) {
-        wipeString(opened.json);
+        opened.json.reset();
         co_return;
     }
     // Parsing and folding a large vault take longer than a frame: a worker does both. It reads
     // the text through the holder, so that whatever copies the task makes of its callable there
     // is one text, which the worker wipes once parsed.
-    auto text = std::make_shared<std::string>(std::move(opened.json));
-    wipeString(opened.json);
+    auto text = std::make_shared<MappedBytes>(std::move(opened.json));
     auto parse = [text, counts = _passwordOccurenceMap.emptyAlike(), rootName = rootFolderName()] {
         auto parsed = std::make_shared<ParsedContent>();
         growThisThreadsHeap(RawPersoVaultContent::openingHeapBytes(text->size()));
         try {
-            parsed->content.emplace(RawPersoVaultContent::fromJsonString(*text));
+            parsed->content.emplace(RawPersoVaultContent::fromJsonString(text->view()));
         } catch (...) {
             parsed->unreadable = std::current_exception();
         }
@@ -127,12 +113,12 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
             parsed->failure = std::current_exception();
         }
         // Wiped here too: should nobody await the worker any more, the text still goes.
-        wipeString(*text);
+        text->reset();
         return parsed;
     };
     auto parsing = onWorker(std::move(parse));
     const std::shared_ptr<ParsedContent> parsed = co_await std::move(parsing);
-    wipeString(*text);
+    text->reset();
     if (parsed->unreadable) {
         // What failed names a key and a type, never a value.
         _environment()->reporter->addLog(tag + QStringLiteral(": the vault content cannot be read: ") +
@@ -253,15 +239,16 @@ QCoro::Task<void> PersoVaultOrchestrator::authenticateWithBiometry(QString promp
     _ensureNoLockSince(token);
     if (!text) throw WrongMasterPasswordException();
     PersoDataFileContent content = takeFileContent(text);
-    DecryptionResult decrypted =
-        co_await KelvaroCryptographyV2::decryptWithPassword(std::move(content.encryptedVaultContent), password);
+    auto decrypting =
+        KelvaroCryptographyV2::decryptUtf8WithPassword(std::move(content.encryptedVaultContent), password);
+    std::optional<MappedBytes> decrypted = co_await std::move(decrypting);
     _ensureNoLockSince(token);
-    if (!decrypted.authenticationSuccess || !decrypted.value) {
+    if (!decrypted) {
         // The password changed since the copy was stored: the next password unlock stores it again.
         _biometrySetupPending = true;
         throw BiometricFailedDecryptionException();
     }
-    OpenedFile opened{takeDecryptedText(decrypted), content.encryptedMasterPasswordBackup};
+    OpenedFile opened{std::move(*decrypted), content.encryptedMasterPasswordBackup};
     co_await _load(std::move(opened), password, QStringLiteral("PersoVaultOrchestrator.authenticateWithBiometry"),
                    token);
 }

@@ -1,5 +1,6 @@
 #include "list_fixture.h"
 
+#include "foundation/background_threads.h"
 #include "foundation/json_io.h"
 
 #include <boost/json.hpp>
@@ -101,6 +102,8 @@ TEST(VaultListStates, LockingLeavesNoDecryptedValueInTheListStates) {
     EXPECT_GT(f.trees->searchTextCount(), 0u);
 
     f.lock(1);
+    // What the lock took from the screens is freed on a worker, right after.
+    backgroundPool().waitForDone();
     for (const auto& element : held) EXPECT_TRUE(element.expired());
     EXPECT_EQ(f.strengths->size(), 0u);
     EXPECT_EQ(f.trees->searchTextCount(), 0u);

@@ -8,8 +8,8 @@
 // lock wiped the vault meanwhile; one that finds it locked fails with VaultLockedException and
 // leaves the vault as the lock left it.
 
-#include "business_logic/business_state/vault_list/vault_orchestrator_interfaces.h"
 #include "business_logic/business_state/element_states/perso_device_state.h"
+#include "business_logic/business_state/vault_list/vault_orchestrator_interfaces.h"
 #include "business_logic/business_state/vault_state/perso_vault_state.h"
 #include "business_logic/business_to_ui_model/contacts/trusted_contact_cache.h"
 #include "business_logic/external_models/connector/deletion_status.h"
@@ -103,7 +103,8 @@ public:
     // initWithEvents, then tells the browser extensions to refresh.
     void _rebuildFullState();
     // The same over several turns of the loop for a large vault: the fold in this one, the
-    // publication in a later one. A rebuild published meanwhile wins.
+    // publication in a later one. A rebuild published meanwhile wins; a fold that gives back
+    // the state shown publishes nothing.
     QCoro::Task<void> _rebuildFullStateInTurns();
     // Every event folded into a new state, not published.
     std::shared_ptr<const PersoVaultStateUnlocked> _foldAll();
@@ -169,8 +170,8 @@ public:
     QCoro::Task<void> createSecureCode(QString name, QString code, std::optional<QString> note, QString parentId,
                                        SyncFailureHandler onSyncFailure = {});
     // Always in the personal root folder.
-    QCoro::Task<void> createConnectorAccount(QString name, QString partnerUrl, QString partnerUserId,
-                                             QString password, JsonObjectList accountData);
+    QCoro::Task<void> createConnectorAccount(QString name, QString partnerUrl, QString partnerUserId, QString password,
+                                             JsonObjectList accountData);
     // The card number is stored as its digits alone.
     QCoro::Task<void> createCreditCard(QString title, QString number, QString nameOnCard, DateTime expiryDate,
                                        QString postalCode, std::optional<QString> cvv,

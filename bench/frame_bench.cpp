@@ -5,8 +5,8 @@
 // time of a task by the time other processes held the core), the UI thread's CPU time over the
 // whole operation, and the operation's own time until its result shows. Medians over the
 // iterations, in milliseconds. The bar for every task is half a 60 Hz frame, 8 ms. What the fake
-// pro server takes to answer stands for another machine: it is set aside from the UI thread's
-// figures (not from the operation's own time).
+// servers take to answer stands for other machines: it is set aside from the UI thread's figures
+// (not from the operation's own time).
 //
 // Operations: unlocking a personal vault and a pro vault until the first list shows, the
 // strengths arriving afterwards, a search keystroke typed in the same turn as the first list
@@ -23,6 +23,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -192,8 +193,32 @@ private:
     bool _done = false;
 };
 
+// The servers stand for other machines: what one takes to answer, on the UI thread here, is
+// set aside from the UI thread's tasks and time.
+class ServerAside final : public FakeServer {
+public:
+    explicit ServerAside(std::shared_ptr<FakeServer> server) : _server(std::move(server)) {}
+    FakeResponse handle(const FakeRequest& request) override {
+        QElapsedTimer wall;
+        wall.start();
+        const qint64 cpu = TimedApplication::threadCpuNs();
+        FakeResponse response = _server->handle(request);
+        app()->asideNs += wall.nsecsElapsed();
+        app()->asideCpuNs += TimedApplication::threadCpuNs() - cpu;
+        return response;
+    }
+
+private:
+    std::shared_ptr<FakeServer> _server;
+};
+
 PersoVault& persoVault() {
-    static PersoVault* vault = new PersoVault(kAccounts);
+    static PersoVault* vault = [] {
+        auto* made = new PersoVault(kAccounts);
+        made->network.transport.registerServer(QUrl(SimulatedNetwork::kPersoServerOrigin),
+                                               std::make_shared<ServerAside>(made->network.personalServer));
+        return made;
+    }();
     return *vault;
 }
 
@@ -292,6 +317,16 @@ void BM_PersoEdit(benchmark::State& state) {
 }
 BENCHMARK(BM_PersoEdit)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
 
+// As Screens::settle, but the workers are waited for without ending their threads: the program
+// keeps them once started, so an operation never starts them on the UI thread, as it would
+// after a wait that ended them.
+void settleKeepingWorkers(const Screens& screens) {
+    while (screens.weighed() < kAccounts) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+    while (backgroundPool().activeThreadCount() > 0) QThread::msleep(1);
+    QCoreApplication::processEvents();
+}
+
 // Timed: device B's synchronisation that receives 1,000 name edits made on device A, until
 // they show.
 void BM_PersoSynchroReceiving1000Events(benchmark::State& state) {
@@ -310,7 +345,7 @@ void BM_PersoSynchroReceiving1000Events(benchmark::State& state) {
                                                             QStringLiteral("Renamed %1-%2").arg(i).arg(round), kDate});
         ++round;
         runTask(vault.onA->launchDeviceSynchro());
-        vault.screens.settle(kAccounts);
+        settleKeepingWorkers(vault.screens);
         state.ResumeTiming();
         Timing timing;
         Operation synchronising([&vault] { return vault.onB->launchDeviceSynchroThenRefreshState(); });
@@ -345,25 +380,6 @@ void BM_PersoLock(benchmark::State& state) {
     locking.report(state, "");
 }
 BENCHMARK(BM_PersoLock)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
-// The pro server stands for another machine: what it takes to answer, on the UI thread here,
-// is set aside from the UI thread's tasks and time.
-class ServerAside final : public FakeServer {
-public:
-    explicit ServerAside(std::shared_ptr<FakeServer> server) : _server(std::move(server)) {}
-    FakeResponse handle(const FakeRequest& request) override {
-        QElapsedTimer wall;
-        wall.start();
-        const qint64 cpu = TimedApplication::threadCpuNs();
-        FakeResponse response = _server->handle(request);
-        app()->asideNs += wall.nsecsElapsed();
-        app()->asideCpuNs += TimedApplication::threadCpuNs() - cpu;
-        return response;
-    }
-
-private:
-    std::shared_ptr<FakeServer> _server;
-};
 
 // A pro vault of 500 folders and 10,000 accounts on the fake pro server, locked.
 struct ProVault {

@@ -266,6 +266,11 @@ VaultListStates::AccountCopy* VaultListStates::_previousCopyOf(
 
 namespace {
 
+// Keys made on the UI thread by one recomputation at most: past them, the workers make the keys
+// with the levels, so that a fold that changed thousands of accounts (a synchronisation that
+// renamed them) does not hash every one of them here.
+constexpr int kKeysMadeHereAtMost = 128;
+
 // The passwords of the accounts that came, went or changed since the last list: only theirs
 // can be used by another number of accounts now. Held for one recomputation only.
 class ChangedPasswords {
@@ -338,8 +343,14 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
             } else if (i + 1 < accounts.size() && sameAccount(previous[j].source, accounts[i + 1])) {
                 changedNow(i++);  // added
             } else {
-                changedBefore(j++);
-                changedNow(i++);
+                // Made anew in its place (renamed, moved to another folder…): the counts change
+                // only when the password did.
+                if (!previous[j].copy ||
+                    !AccountStrengthCache::sameText(previous[j].copy->password, accounts[i]->password)) {
+                    changedBefore(j);
+                    changedNow(i);
+                }
+                ++i, ++j;
             }
             everyCountMayChange = changed.size() > limit;
         }
@@ -353,6 +364,7 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
     _waiting.clear();
     std::size_t next = 0;
     std::optional<std::unordered_map<QString, std::size_t>> byId;  // made at the first account out of order
+    int keysMadeHere = 0;
     InternetAccountList list;
     list.reserve(accounts.size());
     for (const auto& account : accounts) {
@@ -383,8 +395,11 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
             _strengths->dropTicket(before->ticket);
         }
         const bool withPassword = account->hasPassword();
+        const bool makesKey = withPassword && !entry.key && !entry.level && !entry.ticket;
+        const bool keyHere = hashHere && (!makesKey || keysMadeHere < kKeysMadeHereAtMost);
+        if (makesKey && keyHere) ++keysMadeHere;
         const std::optional<DetailedStrength> strength =
-            withPassword ? _knownStrength(entry, account, *vault, hashHere) : std::nullopt;
+            withPassword ? _knownStrength(entry, account, *vault, keyHere) : std::nullopt;
         // A fold makes every account anew: one whose fields are all as they were keeps its copy,
         // so the screens see the same account and keep what they derived from it.
         if (samePassword && before->copy->strength == strength && sameOtherShownFields(*before->copy, *account))

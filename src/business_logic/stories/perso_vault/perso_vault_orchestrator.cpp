@@ -8,6 +8,7 @@
 #include "business_logic/services/cryptography/secret_bytes.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/device_environment/vault_file_store.h"
+#include "business_logic/stories/perso_vault/folded_contents.h"
 #include "business_logic/stories/session/shown_vault_release.h"
 #include "foundation/async.h"
 #include "foundation/background_threads.h"
@@ -183,6 +184,8 @@ QCoro::Task<void> PersoVaultOrchestrator::_rebuildFullStateInTurns() {
     // Held weakly: the state this one replaces is let go where _replaceState lets it go.
     const std::weak_ptr<const PersoVaultStateUnlocked> published = unlockedState();
     auto state = _foldAll();
+    // Nothing new since the state shown (the rebuild that follows a synchronisation's own): it stays.
+    if (const auto shown = unlockedState(); shown && sameFoldedContents(*state, *shown)) co_return;
     if (state->internetAccounts.size() >= kCountAwayFrom && !_wipePending) {
         // Hashing every password takes longer than a frame: the state is published in a later
         // turn, with the counts a worker made of it.
@@ -228,8 +231,16 @@ QCoro::Task<void> PersoVaultOrchestrator::_persist() {
         QByteArray text = co_await std::move(writing);
         co_await _writeFile(std::move(text), password, backupLine);
         auto environment = _environment();
-        co_await environment->hasPasswordPersistor->setHasPassword(_publicDescription.index,
-                                                                   password != noPasswordValue());
+        const auto hasPasswordSetting = environment->hasPasswordPersistor;
+        const bool withPassword = password != noPasswordValue();
+        // Recorded already, as at every save of a synchronisation: the settings file, written
+        // whole and synced on this thread, is left as it is.
+        auto reading = hasPasswordSetting->hasPassword(_publicDescription.index);
+        const bool recorded = co_await std::move(reading);
+        if (!withPassword || !recorded) {
+            auto recording = hasPasswordSetting->setHasPassword(_publicDescription.index, withPassword);
+            co_await std::move(recording);
+        }
     } catch (...) {
         failure = std::current_exception();
     }

@@ -104,7 +104,8 @@ public:
     // initWithEvents, then tells the browser extensions to refresh.
     void _rebuildFullState();
     // The same over several turns of the loop for a large vault: the fold in this one, the
-    // publication in a later one. A rebuild published meanwhile wins.
+    // publication in a later one. A rebuild published meanwhile wins; a fold that gives back
+    // the state shown publishes nothing.
     QCoro::Task<void> _rebuildFullStateInTurns();
     // Every event folded into a new state, not published.
     std::shared_ptr<const PersoVaultStateUnlocked> _foldAll();

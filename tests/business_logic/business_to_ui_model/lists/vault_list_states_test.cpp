@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -282,8 +283,13 @@ TEST(VaultListStates, StrengthsAreWeighedOnlyWhenTheirInputsChange) {
 
 TEST(VaultListStates, AFoldKeepsTheCopiesOfUnchangedAccountsOnly) {
     using Fields = InternetAccountState::Fields;
-    const Fields base{.id = "1", .name = "A", .parentID = "0_0", .urls = {"https://a.example"},
-                      .login = "me", .password = "first-password", .note = "n"};
+    const Fields base{.id = "1",
+                      .name = "A",
+                      .parentID = "0_0",
+                      .urls = {"https://a.example"},
+                      .login = "me",
+                      .password = "first-password",
+                      .note = "n"};
     const Fields other{.id = "2", .name = "B", .parentID = "0_0", .password = "second-password"};
     struct Case {
         const char* what;
@@ -406,6 +412,116 @@ TEST(VaultListStates, AFoldMatchesAccountsWhereverTheyMoved) {
             EXPECT_EQ(account->strength->entropicStrength, EntropicStrength::strong);
         }
         EXPECT_EQ(f.strengthCalls, found);
+    }
+}
+
+// A list followed from the one before a fold is the list made afresh from the folded accounts:
+// the same strengths, reuse counts included, whatever the fold changed. The vault holds more
+// accounts than one recomputation makes keys for, and its passwords are shared.
+TEST(VaultListStates, AListFollowedAcrossAFoldIsTheListMadeAfresh) {
+    using Accounts = std::vector<std::shared_ptr<const InternetAccountState>>;
+    constexpr int kCount = 400;
+    auto passwordOf = [](int i) {
+        return i % 11 == 0 ? QStringLiteral("abc") : QStringLiteral("password-%1").arg(i % 7);
+    };
+    Accounts first;
+    for (int i = 0; i < kCount; ++i)
+        first.push_back(account(QString::number(i), QStringLiteral("Name %1").arg(i), "0_0", passwordOf(i)));
+    auto renamed = [](const std::shared_ptr<const InternetAccountState>& a, const QString& name) {
+        return a->copyWith({.name = name});
+    };
+    auto withPassword = [](const std::shared_ptr<const InternetAccountState>& a, const QString& password) {
+        return a->copyWith({.password = password});
+    };
+    struct Case {
+        const char* what;
+        std::function<Accounts(const Accounts&)> fold;  // untouched accounts keep their states
+    };
+    const Case cases[] = {
+        {"every other account renamed",
+         [&](Accounts a) {
+             for (int i = 0; i < kCount; i += 2) a[i] = renamed(a[i], QStringLiteral("Renamed %1").arg(i));
+             return a;
+         }},
+        {"every account renamed",
+         [&](Accounts a) {
+             for (auto& one : a) one = renamed(one, one->name + QStringLiteral(" again"));
+             return a;
+         }},
+        {"a password now used by others",
+         [&](Accounts a) {
+             a[3] = withPassword(a[3], QStringLiteral("password-5"));
+             return a;
+         }},
+        {"renamed, one password changed among them",
+         [&](Accounts a) {
+             for (int i = 0; i < 200; ++i) a[i] = renamed(a[i], QStringLiteral("Renamed %1").arg(i));
+             a[10] = withPassword(a[10], QStringLiteral("password-0"));
+             return a;
+         }},
+        {"new passwords of their own",
+         [&](Accounts a) {
+             for (int i = 0; i < kCount; i += 3) a[i] = withPassword(a[i], QStringLiteral("own-password-%1").arg(i));
+             return a;
+         }},
+        {"a password emptied",
+         [&](Accounts a) {
+             a[7] = withPassword(a[7], QString());
+             return a;
+         }},
+        {"accounts removed",
+         [&](Accounts a) {
+             for (int i = kCount - 1; i >= 0; i -= 5) a.erase(a.begin() + i);
+             return a;
+         }},
+        {"accounts added with passwords in use",
+         [&](Accounts a) {
+             for (int i = 0; i < 150; ++i)
+                 a.insert(a.begin() + i * 2, account(QStringLiteral("new-%1").arg(i), QStringLiteral("New %1").arg(i),
+                                                     "0_0", passwordOf(i)));
+             return a;
+         }},
+        {"renamed and reversed",
+         [&](Accounts a) {
+             for (int i = 0; i < kCount; i += 4) a[i] = renamed(a[i], QStringLiteral("Renamed %1").arg(i));
+             std::reverse(a.begin(), a.end());
+             return a;
+         }},
+    };
+    const AggStrength levels[] = {AggStrength::green, AggStrength::orange, AggStrength::red, AggStrength::unknown};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Accounts folded = c.fold(first);
+        auto contentsOf = [](const Accounts& accounts) {
+            PersoVaultStateUnlocked::Contents contents;
+            contents.internetAccounts = accounts;
+            return contents;
+        };
+        ListFixture followed;
+        followed.publishPerso(1, contentsOf(first));
+        followed.roots.setCurrentVault(1, false);
+        followed.weighStrengths();
+        // Twice: the second fold starts from what the first one followed.
+        for (int fold = 0; fold < 2; ++fold) {
+            followed.publishPerso(1, contentsOf(folded));
+            followed.weighStrengths();
+        }
+        ListFixture afresh;
+        afresh.publishPerso(1, contentsOf(folded));
+        afresh.roots.setCurrentVault(1, false);
+        afresh.weighStrengths();
+        const auto& got = followed.lists->internetAccountListState.value();
+        const auto& expected = afresh.lists->internetAccountListState.value();
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(expected[i]->id.toStdString());
+            EXPECT_EQ(got[i]->id, expected[i]->id);
+            EXPECT_EQ(got[i]->name, expected[i]->name);
+            EXPECT_EQ(got[i]->password, expected[i]->password);
+            EXPECT_EQ(got[i]->strength, expected[i]->strength);
+        }
+        for (const AggStrength level : levels)
+            EXPECT_EQ(followed.lists->useAccountCount(level, nullptr), afresh.lists->useAccountCount(level, nullptr));
     }
 }
 

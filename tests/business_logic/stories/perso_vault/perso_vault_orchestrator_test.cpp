@@ -1,13 +1,17 @@
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
+#include "business_logic/platform_and_web_services/files/kelvaro_files.h"
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
-#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "business_logic/platform_and_web_services/settings/simple_storage.h"
+#include "business_logic/stories/engine_test_support.h"
 #include "foundation/background_threads.h"
 #include "foundation/sync_lock.h"
 #include "support/simulated_device.h"
-#include "business_logic/stories/engine_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 using namespace kelvaro;
 using namespace kelvaro::testing;
@@ -110,6 +114,18 @@ TEST_F(OneDevice, PersistRecordsWhetherTheVaultHasAUserPassword) {
         const auto index = vault->publicDescription().index;
         EXPECT_EQ(runTask(device.env->hasPasswordPersistor->hasPassword(index)), c.recorded);
         EXPECT_EQ(vault->hasPassword(), c.recorded);
+    }
+
+    // Saved again with a password already recorded (every synchronisation saves), the settings
+    // are not written again; without a password they are.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password.value_or("none").toStdString());
+        auto vault = device.createVault(QStringLiteral("W") + c.password.value_or("none"), c.password);
+        const QString settings = device.env->files->getFile(SimpleStorage::kFileName);
+        ASSERT_TRUE(QFile::remove(settings));
+        runTask(vault->_persist());
+        EXPECT_EQ(QFile::exists(settings), !c.recorded);
+        EXPECT_EQ(runTask(device.env->hasPasswordPersistor->hasPassword(vault->publicDescription().index)), c.recorded);
     }
 
     // A locked orchestrator writes nothing.

@@ -127,6 +127,9 @@ struct ReceivedEventDispatch {
 // The indexes below the highest one that the list lacks, ascending, at most kMaxReportedMissing.
 std::vector<std::int64_t> missingIndexes(const IndexedEventList& events) {
     std::vector<std::int64_t> missing;
+    // As many indexes as from 0 to the highest: none lacks, and a long log is not walked.
+    if (events.empty() || (events.begin()->first == 0 && std::size_t(events.rbegin()->first) + 1 == events.size()))
+        return missing;
     std::int64_t expected = 0;
     for (const auto& [index, event] : events) {
         for (; expected < index && missing.size() < kMaxReportedMissing; ++expected) missing.push_back(expected);

@@ -46,31 +46,18 @@ function(kelvaro_warnings target)
   endif()
 endfunction()
 
-# kelvaro_path_definitions(<target> <NAME>=<value>...)
-# Definitions that hold a folder of this clone (test data, helper programs): set only on the
-# target's sources that use the macro, directly or through a header under tests/, so that the
-# compiler command of every other source is the same in any clone and ccache shares its object.
-function(kelvaro_path_definitions target)
-  get_target_property(_sources ${target} SOURCES)
-  list(FILTER _sources INCLUDE REGEX "\\.cpp$")
-  file(GLOB_RECURSE _headers "${PROJECT_SOURCE_DIR}/tests/*.h")
+# kelvaro_test_paths(<test executable> <NAME>=<absolute path>...)
+# Folders and programs of this build that a test uses, defined relative to the test program's
+# folder (the tests make them absolute with besideTestProgram()): with the build folder inside the
+# clone, as the presets have it, the definitions and so every compiler command are the same in any
+# clone, ccache shares the objects, and the sources that use them stay in the batches.
+function(kelvaro_test_paths target)
+  get_target_property(_program_dir ${target} BINARY_DIR)
   foreach(_definition ${ARGN})
-    string(REGEX REPLACE "=.*" "" _name "${_definition}")
-    set(_pattern "${_name}")
-    foreach(_header ${_headers})
-      file(STRINGS "${_header}" _uses REGEX "${_name}")
-      if(_uses)
-        get_filename_component(_header_name "${_header}" NAME)
-        string(REPLACE "." "\\." _header_name "${_header_name}")
-        string(APPEND _pattern "|[/\"]${_header_name}\"")
-      endif()
-    endforeach()
-    foreach(_source ${_sources})
-      file(STRINGS "${_source}" _uses REGEX "${_pattern}")
-      if(_uses)
-        set_property(SOURCE "${_source}" APPEND PROPERTY COMPILE_DEFINITIONS "${_definition}")
-      endif()
-    endforeach()
+    string(REGEX MATCH "^[^=]+" _name "${_definition}")
+    string(REGEX REPLACE "^[^=]+=" "" _path "${_definition}")
+    file(RELATIVE_PATH _relative "${_program_dir}" "${_path}")
+    target_compile_definitions(${target} PRIVATE "${_name}=\"${_relative}\"")
   endforeach()
 endfunction()
 
@@ -102,15 +89,17 @@ function(kelvaro_test)
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   add_executable(${ARG_NAME} ${_sources})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} kelvaro_test_support GTest::gmock)
-  kelvaro_path_definitions(${ARG_NAME} KELVARO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  kelvaro_test_paths(${ARG_NAME} "KELVARO_TEST_DATA_DIR=${CMAKE_CURRENT_SOURCE_DIR}/data")
   kelvaro_warnings(${ARG_NAME})
-  # Batches of eight, as the libraries. A source that sets a clone-path definition compiles alone
-  # (CMake keeps sources with their own definitions out of the batches), so it still hits ccache.
+  # Batches of eight, as the libraries.
   set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD ${KELVARO_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
   if(KELVARO_UNITY_BUILD)
     # In a batch every source is an included file, where GCC flags each test deriving from its
     # file's fixture in an anonymous namespace, as it would in a header.
     target_compile_options(${ARG_NAME} PRIVATE -Wno-subobject-linkage)
+    # The test framework first, so that a source's `using namespace kelvaro::testing` cannot make
+    # its names ambiguous to the framework headers when they are first included further on.
+    set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD_CODE_BEFORE_INCLUDE "#include <gmock/gmock.h>")
   endif()
   if(kelvaro_gui IN_LIST ARG_DEPS OR kelvaro_app IN_LIST ARG_DEPS)
     kelvaro_pch(${ARG_NAME} WIDGETS TEST)

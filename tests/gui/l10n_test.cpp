@@ -3,6 +3,7 @@
 
 #include "foundation/exceptions/exceptions.h"
 #include "support/fake_clock.h"
+#include "support/test_paths.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -34,7 +35,7 @@ struct TsTexts {
 // one set. An id defined in two files is a fault: which one wins would depend on their order.
 TsTexts readTs(const QString& language) {
     TsTexts result;
-    const QDir dir(QStringLiteral(KELVARO_GUI_SOURCE_DIR "/l10n"));
+    const QDir dir(kelvaro::testing::besideTestProgram(KELVARO_GUI_SOURCE_DIR "/l10n"));
     const QStringList files = dir.entryList({QStringLiteral("*_%1.ts").arg(language)}, QDir::Files, QDir::Name);
     EXPECT_FALSE(files.isEmpty()) << language.toStdString();
     for (const QString& name : files) {
@@ -55,8 +56,8 @@ TsTexts readTs(const QString& language) {
             } else if (xml.isStartElement() && xml.name() == u"translatorcomment") {
                 if (xml.readElementText() == sameInBothMark) result.sameInBoth.insert(id);
             } else if (xml.isEndElement() && xml.name() == u"message") {
-                EXPECT_FALSE(result.texts.count(id)) << id.toStdString() << " defined twice, again in "
-                                                     << name.toStdString();
+                EXPECT_FALSE(result.texts.count(id))
+                    << id.toStdString() << " defined twice, again in " << name.toStdString();
                 result.texts[id] = forms.join(QLatin1Char('|'));
             }
         }
@@ -68,8 +69,8 @@ TsTexts readTs(const QString& language) {
 std::set<QString> idsUsedInCode() {
     std::set<QString> ids;
     static const QRegularExpression call(QStringLiteral(R"(qtTrId\(\s*"([a-z0-9_]+)\")"));
-    QDirIterator it(QStringLiteral(KELVARO_GUI_SOURCE_DIR), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                    QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(kelvaro::testing::besideTestProgram(KELVARO_GUI_SOURCE_DIR),
+                    {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile file(it.next());
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
@@ -90,17 +91,16 @@ TEST(Texts, EveryIdUsedExistsInBothLanguagesAndFrenchIsTranslated) {
     ASSERT_GT(used.size(), 100u);
     // The same words in both languages, on purpose (newer files mark them in the French file).
     std::set<QString> sameInBoth = {QStringLiteral("dialog_ok"), QStringLiteral("url_dialog_copy_label"),
-                                          QStringLiteral("version_label"), QStringLiteral("pro_vault_label"),
-                                          // the internet account form
-                                          QStringLiteral("account_form_suggestions_heading"),
-                                          QStringLiteral("account_form_note"), QStringLiteral("account_form_add_url"),
-                                          QStringLiteral("account_form_add_totp"),
-                                          // account tile
-                                          QStringLiteral("account_tile_url_title"),
-                                          QStringLiteral("account_tile_note_title"),
-                                          // credential list
-                                          QStringLiteral("filter_search_logins"), QStringLiteral("filter_search_notes"),
-                                          QStringLiteral("credential_shared"), QStringLiteral("credential_share_failed")};
+                                    QStringLiteral("version_label"), QStringLiteral("pro_vault_label"),
+                                    // the internet account form
+                                    QStringLiteral("account_form_suggestions_heading"),
+                                    QStringLiteral("account_form_note"), QStringLiteral("account_form_add_url"),
+                                    QStringLiteral("account_form_add_totp"),
+                                    // account tile
+                                    QStringLiteral("account_tile_url_title"), QStringLiteral("account_tile_note_title"),
+                                    // credential list
+                                    QStringLiteral("filter_search_logins"), QStringLiteral("filter_search_notes"),
+                                    QStringLiteral("credential_shared"), QStringLiteral("credential_share_failed")};
     sameInBoth.insert(frenchFiles.sameInBoth.begin(), frenchFiles.sameInBoth.end());
     for (const auto& id : used) {
         SCOPED_TRACE(id.toStdString());
@@ -142,7 +142,8 @@ TEST(Texts, LanguageOfThePreferredLanguages) {
         {{QStringLiteral("en-GB"), QStringLiteral("fr")}, Language::en},
         {{}, Language::en},
     };
-    for (const auto& c : cases) EXPECT_EQ(resolveLanguage(c.preferred), c.expected) << c.preferred.join(',').toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(resolveLanguage(c.preferred), c.expected) << c.preferred.join(',').toStdString();
     EXPECT_EQ(lookupLanguage(QStringLiteral("fr_CH")), Language::fr);
     try {
         lookupLanguage(QStringLiteral("de_DE"));
@@ -166,18 +167,12 @@ TEST(Texts, DatesNumbersAndRelativeTimesFollowTheLanguage) {
         const char* french;
     };
     const std::vector<Case> cases = {
-        {10, "a moment ago", "il y a moins d'une minute"},
-        {60, "a minute ago", "il y a environ une minute"},
-        {5 * 60, "5 minutes ago", "il y a 5 minutes"},
-        {60 * 60, "about an hour ago", "il y a environ une heure"},
-        {3 * 3600, "3 hours ago", "il y a 3 heures"},
-        {30 * 3600, "a day ago", "il y a environ un jour"},
-        {4 * 86400, "4 days ago", "il y a 4 jours"},
-        {40 * 86400, "about a month ago", "il y a environ un mois"},
-        {90 * 86400, "3 months ago", "il y a 3 mois"},
-        {400 * 86400, "about a year ago", "il y a un an"},
-        {3 * 365 * 86400, "3 years ago", "il y a 3 ans"},
-        {-60, "a moment ago", "il y a moins d'une minute"},
+        {10, "a moment ago", "il y a moins d'une minute"}, {60, "a minute ago", "il y a environ une minute"},
+        {5 * 60, "5 minutes ago", "il y a 5 minutes"},     {60 * 60, "about an hour ago", "il y a environ une heure"},
+        {3 * 3600, "3 hours ago", "il y a 3 heures"},      {30 * 3600, "a day ago", "il y a environ un jour"},
+        {4 * 86400, "4 days ago", "il y a 4 jours"},       {40 * 86400, "about a month ago", "il y a environ un mois"},
+        {90 * 86400, "3 months ago", "il y a 3 mois"},     {400 * 86400, "about a year ago", "il y a un an"},
+        {3 * 365 * 86400, "3 years ago", "il y a 3 ans"},  {-60, "a moment ago", "il y a moins d'une minute"},
     };
     for (const auto& c : cases) {
         const DateTime then = now.addSeconds(-c.secondsAgo);
@@ -220,9 +215,8 @@ TEST(ExceptionTexts, SentencesWithTheirFieldsInBothLanguages) {
         {std::make_shared<ContactMessageDecryptionException>(QStringLiteral("Alice")),
          "Some objects sent by Alice could not be decrypted",
          "Certains objets envoyés par Alice n'ont pas pu être déchiffrés."},
-        {std::make_shared<HttpTransportException>(QStringLiteral("POST"),
-                                                  QStringLiteral("https://bob:pw@h/api2/x?code=123#k"),
-                                                  QStringLiteral("timeout")),
+        {std::make_shared<HttpTransportException>(
+             QStringLiteral("POST"), QStringLiteral("https://bob:pw@h/api2/x?code=123#k"), QStringLiteral("timeout")),
          "HttpTransportException: POST request to https://h/api2/x threw timeout",
          "HttpTransportException: La requête POST à https://h/api2/x a lancé l'erreur timeout"},
     };

@@ -10,6 +10,7 @@
 #include "support/fake_channel.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -164,7 +165,7 @@ TEST_F(DesktopCompanionTest, KeyCipherInvertsItselfAndReportsAuthentication) {
 // Texts made independently (make_key512_vectors.py): every value stored through the keychain
 // wrapper is one, so the cipher (its subkey, nonce, associated data) must keep reading them.
 TEST(Key512CipherVectors, StoredTextsStillDecrypt) {
-    QFile file(QStringLiteral(KELVARO_TEST_DATA_DIR "/key512_vectors.json"));
+    QFile file(kelvaro::testing::besideTestProgram(KELVARO_TEST_DATA_DIR "/key512_vectors.json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     const auto vectors = json::parse(std::string_view(bytes.constData(), std::size_t(bytes.size())));

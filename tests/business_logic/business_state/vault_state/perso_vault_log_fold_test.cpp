@@ -5,6 +5,7 @@
 
 #include "event_builders.h"
 #include "support/recording_error_reporter.h"
+#include "support/test_paths.h"
 
 #include "foundation/json_io.h"
 
@@ -40,9 +41,9 @@ std::shared_ptr<const PersoVaultStateUnlocked> foldWhole(const Logs& logs) {
 
 // One JSON object per event kind, as a peer writes it.
 std::vector<json::object> eventKinds() {
-    // This program has no data folder of its own: the path is cleaned before it is opened.
+    // This program has no data folder of its own: it reads the events library's.
     QFile file(
-        QDir::cleanPath(QStringLiteral(KELVARO_TEST_DATA_DIR "/../../external_models/data/events_fixtures.jsonl")));
+        kelvaro::testing::besideTestProgram(KELVARO_TEST_DATA_DIR "/../../external_models/data/events_fixtures.jsonl"));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     std::vector<json::object> kinds;
     for (const QByteArray& line : file.readAll().split('\n'))

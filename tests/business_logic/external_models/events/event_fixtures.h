@@ -2,6 +2,7 @@
 // One JSON object per event kind, as a peer writes it (compact, keys in field order).
 
 #include "foundation/json_io.h"
+#include "support/test_paths.h"
 
 #include <QFile>
 
@@ -11,7 +12,7 @@
 namespace kelvaro::testing {
 
 inline std::vector<std::string> eventFixtureLines() {
-    QFile file(QStringLiteral(KELVARO_TEST_DATA_DIR "/events_fixtures.jsonl"));
+    QFile file(besideTestProgram(KELVARO_TEST_DATA_DIR "/events_fixtures.jsonl"));
     if (!file.open(QIODevice::ReadOnly)) return {};
     std::vector<std::string> lines;
     for (const QByteArray& line : file.readAll().split('\n'))

@@ -13,6 +13,8 @@
 
 #include <optional>
 
+#include "support/test_paths.h"
+
 namespace kelvaro::testing {
 
 class DevServerProcess {
@@ -47,7 +49,7 @@ public:
 
     // Only runs the program.
     bool launch(QStringList arguments) {
-        _process.start(QStringLiteral(KELVARO_DEVSERVER_PROGRAM), arguments);
+        _process.start(besideTestProgram(KELVARO_DEVSERVER_PROGRAM), arguments);
         return _process.waitForStarted(10000);
     }
 

@@ -4,6 +4,7 @@
 #include "business_logic/services/cryptography/cryptography_parameters.h"
 #include "foundation/base64.h"
 #include "foundation/json_io.h"
+#include "support/test_paths.h"
 
 #include <QFile>
 #include <QString>
@@ -42,7 +43,7 @@ inline CryptographyParameters smallCryptoParameters() {
 // The vectors made by make_crypto_vectors.py with PyNaCl.
 inline const boost::json::object& cryptoVectors() {
     static const boost::json::value vectors = [] {
-        QFile file(QStringLiteral(KELVARO_TEST_DATA_DIR "/crypto_vectors.json"));
+        QFile file(besideTestProgram(KELVARO_TEST_DATA_DIR "/crypto_vectors.json"));
         if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("crypto_vectors.json is missing");
         const QByteArray text = file.readAll();
         return json::parse(std::string_view(text.constData(), std::size_t(text.size())));

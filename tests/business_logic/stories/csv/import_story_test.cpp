@@ -12,6 +12,7 @@
 #include "business_logic/stories/pro_vault/pro_vault_test_support.h"
 #include "support/recording_error_reporter.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 #include "support/xlsx_workbook_writer.h"
 
 #include <QFile>
@@ -144,7 +145,8 @@ protected:
     QString copyOf(const char* fixture) {
         const QString path = dir.file(QString::fromLatin1(fixture));
         QFile::remove(path);
-        EXPECT_TRUE(QFile::copy(QStringLiteral(KELVARO_TEST_DATA_DIR "/import/") + QLatin1String(fixture), path));
+        EXPECT_TRUE(QFile::copy(
+            besideTestProgram(KELVARO_TEST_DATA_DIR "/import/") + QLatin1Char('/') + QLatin1String(fixture), path));
         return path;
     }
     QString write(const QString& name, const QByteArray& bytes) {

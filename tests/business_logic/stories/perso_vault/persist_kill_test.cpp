@@ -4,6 +4,7 @@
 #include "support/run_task.h"
 #include "support/simulated_device.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <QProcess>
 
@@ -48,7 +49,7 @@ TEST(PersistKill, AKilledSaveLeavesTheOldOrTheNewVault) {
     for (int killAt : {1, 2, 3, 5, 8}) {
         TempDir dir;
         QProcess helper;
-        helper.start(QStringLiteral(KELVARO_KILL_HELPER), {dir.path()});
+        helper.start(kelvaro::testing::besideTestProgram(KELVARO_KILL_HELPER), {dir.path()});
         ASSERT_TRUE(helper.waitForStarted()) << killAt;
         const Progress progress = readUntilPersisting(helper, killAt);
         ASSERT_EQ(progress.persisting, killAt) << "the helper stopped early";

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #ifdef __GLIBC__
+#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
@@ -27,11 +28,19 @@ void growThisThreadsHeap(std::size_t bytes) {
     keep(mapped);
     std::free(mapped);
     const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
-    void* grown = std::malloc(bytes - 4 * page);
+    const std::size_t inHeap = bytes - 4 * page;
+    void* grown = std::malloc(inHeap);
     if (grown == nullptr) return;
     keep(grown);
-    // Its pages are backed as the work touches them, not at once: the work does not reach every
-    // one, and backed pages it never used stayed resident for good, more of them at each unlock.
+#ifdef MADV_POPULATE_WRITE
+    // One call backs the pages the work would otherwise fault in one at a time; an older
+    // kernel refuses it, which changes nothing. Opening a vault reaches about three quarters of
+    // the room made for it: only those are backed ahead.
+    const std::size_t backed = inHeap / 4 * 3;
+    const auto start = (reinterpret_cast<std::uintptr_t>(grown) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(grown) + backed) & ~(page - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#endif
     std::free(grown);
 #else
     (void)bytes;

@@ -1,6 +1,7 @@
 // A rebuild publishes a fold only when it differs from the state shown: every part of the view
 // counts, and element states count by identity.
 #include "business_logic/stories/perso_vault/folded_contents.h"
+#include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "support/simulated_device.h"

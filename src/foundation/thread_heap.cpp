@@ -19,6 +19,12 @@ void growThisThreadsHeap(std::size_t bytes) {
     constexpr std::size_t largest = std::size_t(30) << 20;
     if (bytes < smallest) return;
     bytes = std::min(bytes, largest);
+    // Grown once, the heap keeps what the earlier work freed (opening the vault unlocked before
+    // this one): grown again, a block this large would find no room among those pieces and
+    // the heap would grow past them, resident on top of them.
+    thread_local std::size_t grownBy = 0;
+    if (bytes <= grownBy) return;
+    grownBy = bytes;
     const auto keep = [](void* p) { asm volatile("" : : "r"(p) : "memory"); };
     // A block this large is mapped apart; freeing it raises the size from which blocks are
     // mapped apart to its own, so the next, a little smaller, comes from this thread's heap,

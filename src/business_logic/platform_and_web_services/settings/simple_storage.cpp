@@ -43,12 +43,15 @@ boost::json::object& SimpleStorage::_map() {
                                .arg(bytes->size())
                                .arg(copy));
     }
+    if (parsed.repaired || !usable) _fileBehind = true;
     if (!usable) return _loaded.emplace();
     return _loaded.emplace(std::move(parsed.value->as_object()));
 }
 
 void SimpleStorage::_writeMap() {
+    _fileBehind = true;
     writeTextAtomically(_files->getFile(kFileName), QString::fromStdString(json::write(*_loaded)));
+    _fileBehind = false;
 }
 
 QCoro::Task<std::optional<boost::json::value>> SimpleStorage::get(QString key) {
@@ -92,10 +95,14 @@ QCoro::Task<std::optional<boost::json::object>> SimpleStorage::getObject(QString
 QCoro::Task<void> SimpleStorage::set(QString key, std::optional<boost::json::value> value) {
     auto guard = co_await _lock.lock();
     auto& map = _map();
+    const std::string name = keyOf(key);
+    const boost::json::value* stored = map.if_contains(name);
+    const bool unchanged = value ? stored && *stored == *value : !stored;
+    if (unchanged && !_fileBehind) co_return;
     if (value)
-        map[keyOf(key)] = std::move(*value);  // an existing key keeps its place
+        map[name] = std::move(*value);  // an existing key keeps its place
     else
-        map.stable_erase(keyOf(key));  // the others keep their order
+        map.stable_erase(name);  // the others keep their order
     _writeMap();
 }
 
@@ -107,11 +114,13 @@ QCoro::Task<void> SimpleStorage::deleteAllSettingsAssociatedWithVault(std::int64
     for (const auto& entry : map) {
         if (!std::string_view(entry.key()).starts_with(prefix)) kept.emplace(entry.key(), entry.value());
     }
+    if (kept.size() == map.size() && !_fileBehind) co_return;
     map = std::move(kept);
     _writeMap();
 }
 
 void SimpleStorage::deleteFile() {
+    _fileBehind = true;
     deleteFileIfExists(_files->getFile(kFileName));
 }
 

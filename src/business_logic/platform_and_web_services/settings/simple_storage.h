@@ -1,6 +1,8 @@
 #pragma once
 // The settings store: one JSON object in "v6-settings.json", read once, held in memory and
-// rewritten whole (atomically) after every change. Per-vault keys are "VAULT_<i>_<name>".
+// rewritten whole (atomically) after every change. A set that changes nothing writes nothing:
+// the write is synced to the disk, and callers record values that rarely change at every unlock
+// or save. Per-vault keys are "VAULT_<i>_<name>".
 
 #include "foundation/async.h"
 
@@ -39,7 +41,8 @@ public:
     QCoro::Task<std::optional<boost::json::object>> getObject(QString key);
 
     // Stores the value (none removes the key); completes when the file is written. A failed
-    // write reaches the caller; the change stays in memory and goes out with the next one.
+    // write reaches the caller; the change stays in memory and goes out with the next set, even
+    // one that changes nothing, as does a file that was repaired or deleted.
     QCoro::Task<void> set(QString key, std::optional<boost::json::value> value);
 
     // Removes every key of the vault ("VAULT_<i>_..."; vault 1 keeps the keys of vault 10).
@@ -57,6 +60,9 @@ private:
     std::shared_ptr<LocalLogger> _logger;
     AsyncMutex _lock;
     std::optional<boost::json::object> _loaded;
+    // The file does not hold what the map holds: a write failed, the file was deleted, or what
+    // was read had to be repaired.
+    bool _fileBehind = false;
 };
 
 }  // namespace kelvaro

@@ -44,30 +44,15 @@ QCoro::Task<void> runQuietStory(const char* name, StoryBody body) {
     co_await std::move(run);
 }
 
-// Writes the server's value unless it is the one stored: every unlock brings the values, which
-// rarely change, and a write of the settings waits for the disk on the UI thread. A stored value
-// that does not read is written over.
-template <class Persistor>
-QCoro::Task<void> storeIfChanged(Persistor& persistor, std::int64_t vaultIndex, std::optional<std::int64_t> seconds) {
-    bool stored = false;
-    try {
-        auto reading = persistor.get(vaultIndex);
-        stored = co_await std::move(reading) == seconds;
-    } catch (const JsonFormatError&) {
-    }
-    if (stored) co_return;
-    auto writing = persistor.set(vaultIndex, seconds);
-    co_await std::move(writing);
-}
-
 QCoro::Task<void> applyServerDelays(std::shared_ptr<DeviceEnvironment> environment,
                                     std::optional<std::int64_t> serverDefault, std::optional<std::int64_t> serverMax,
                                     std::int64_t vaultIndex) {
     auto settings = environment->settings;
+    // Every unlock brings them; the settings file is written only when they change.
     ServerDefaultLockDelayPersistor defaults(settings);
-    co_await storeIfChanged(defaults, vaultIndex, serverDefault);
+    co_await defaults.set(vaultIndex, serverDefault);
     ServerMaxLockDelayPersistor maximums(settings);
-    co_await storeIfChanged(maximums, vaultIndex, serverMax);
+    co_await maximums.set(vaultIndex, serverMax);
     LockDelayPersistor userDelays(settings);
     const auto userDelay = co_await userDelays.getAutolockDelayInSeconds(vaultIndex);
     environment->autolockDelayStates->setVaultDelays(vaultIndex,

@@ -232,15 +232,9 @@ QCoro::Task<void> PersoVaultOrchestrator::_persist() {
         co_await _writeFile(std::move(text), password, backupLine);
         auto environment = _environment();
         const auto hasPasswordSetting = environment->hasPasswordPersistor;
-        const bool withPassword = password != noPasswordValue();
-        // Recorded already, as at every save of a synchronisation: the settings file, written
-        // whole and synced on this thread, is left as it is.
-        auto reading = hasPasswordSetting->hasPassword(_publicDescription.index);
-        const bool recorded = co_await std::move(reading);
-        if (!withPassword || !recorded) {
-            auto recording = hasPasswordSetting->setHasPassword(_publicDescription.index, withPassword);
-            co_await std::move(recording);
-        }
+        // Every synchronisation saves; the settings file is written only when this changes.
+        auto recording = hasPasswordSetting->setHasPassword(_publicDescription.index, password != noPasswordValue());
+        co_await std::move(recording);
     } catch (...) {
         failure = std::current_exception();
     }

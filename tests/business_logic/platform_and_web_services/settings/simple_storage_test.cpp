@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <charconv>
+#include <functional>
 #include <vector>
 
 namespace kelvaro::testing {
@@ -155,6 +156,56 @@ TEST_F(SimpleStorageTest, DeletedFileIsWrittenBackWholeByTheNextChange) {
     EXPECT_TRUE(runChecked(HasPasswordPersistor(storage).hasPassword(1)));
     runChecked(LockDelayPersistor(storage).setAutolockDelayInSeconds(1, 60));
     EXPECT_EQ(settingsFile(), R"({"VAULT_1_HAS_PASSWORD":true,"VAULT_1_AUTO_LOCK_DELAY_IN_SECONDS":60})");
+}
+
+// The file's write waits for the disk, and callers record values that rarely change at every
+// unlock or save: a change that changes nothing leaves the file alone, unless the file is behind
+// what the store holds.
+TEST_F(SimpleStorageTest, AChangeThatChangesNothingWritesNothingUnlessTheFileIsBehind) {
+    runChecked(storage->set("A", boost::json::value(1)));
+    // A mark put into the file behind the store's back stays until the store writes the file.
+    const auto mark = [&] { place("v6-settings.json", settingsFile().insert(1, R"("mark":1,)")); };
+    const auto written = [&] { return !settingsFile().contains(R"("mark":1)"); };
+    struct Case {
+        const char* change;
+        std::function<QCoro::Task<void>()> run;
+        bool writes;
+    } cases[] = {
+        {"the same value", [&] { return storage->set("A", boost::json::value(1)); }, false},
+        {"an absent key removed", [&] { return storage->set("B", std::nullopt); }, false},
+        {"a vault without keys removed", [&] { return storage->deleteAllSettingsAssociatedWithVault(7); }, false},
+        {"another value", [&] { return storage->set("A", boost::json::value(2)); }, true},
+        {"another type", [&] { return storage->set("A", boost::json::value("2")); }, true},
+        {"a new key", [&] { return storage->set("VAULT_7_K", boost::json::value(true)); }, true},
+        {"a vault with keys removed", [&] { return storage->deleteAllSettingsAssociatedWithVault(7); }, true},
+        {"a present key removed", [&] { return storage->set("A", std::nullopt); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        mark();
+        runChecked(c.run());
+        EXPECT_EQ(written(), c.writes);
+    }
+
+    // A write that failed goes out with the next set, even one that changes nothing.
+    runChecked(storage->set("A", boost::json::value(3)));
+    ASSERT_TRUE(QFile::remove(path("v6-settings.json")));
+    ASSERT_TRUE(QDir(temp.path()).mkdir("v6-settings.json"));
+    EXPECT_ANY_THROW(runChecked(storage->set("A", boost::json::value(4))));
+    ASSERT_TRUE(QDir(temp.path()).rmdir("v6-settings.json"));
+    runChecked(storage->set("A", boost::json::value(4)));
+    EXPECT_EQ(settingsFile(), R"({"A":4})");
+
+    // So does a deleted file.
+    storage->deleteFile();
+    runChecked(storage->set("A", boost::json::value(4)));
+    EXPECT_EQ(settingsFile(), R"({"A":4})");
+
+    // And a file that had to be repaired when it was read.
+    place("v6-settings.json", R"({"A":4}})");
+    auto fresh = std::make_shared<SimpleStorage>(files, logger);
+    runChecked(fresh->set("A", boost::json::value(4)));
+    EXPECT_EQ(settingsFile(), R"({"A":4})");
 }
 
 TEST_F(SimpleStorageTest, ConcurrentChangesAreSerialisedAndNoneIsLost) {

@@ -155,20 +155,24 @@ TEST_F(Auth, RegisterThenRemovePassword) {
 
 TEST_F(Auth, AFailedPasswordChangeLeavesTheOldPasswordEverywhere) {
     enum class Fault { vaultFile, setting, noBackupKey };
+    const std::optional<QString> oldPassword = QStringLiteral("Old-Password-1");
     struct Case {
         const char* name;
         Fault fault;
         bool registering;
+        std::optional<QString> oldPassword;
     } cases[] = {
-        {"register, vault file not written", Fault::vaultFile, true},
-        {"register, setting not written", Fault::setting, true},
-        {"remove, vault file not written", Fault::vaultFile, false},
-        {"remove, setting not written", Fault::setting, false},
-        {"register without a backup key", Fault::noBackupKey, true},
+        {"register, vault file not written", Fault::vaultFile, true, oldPassword},
+        // The setting changes only for a vault that had no password: a vault whose password is
+        // replaced writes no setting.
+        {"register on a vault without a password, setting not written", Fault::setting, true, std::nullopt},
+        {"remove, vault file not written", Fault::vaultFile, false, oldPassword},
+        {"remove, setting not written", Fault::setting, false, oldPassword},
+        {"register without a backup key", Fault::noBackupKey, true, oldPassword},
     };
     for (const auto& c : cases) {
         SimulatedDevice d{network};
-        auto vault = d.createVault("Perso", QStringLiteral("Old-Password-1"));
+        auto vault = d.createVault("Perso", c.oldPassword);
         const auto index = vault->publicDescription().index;
         const QString backup = vault->encryptedMasterPasswordBackup();
         const QString settingsPath = d.env->files->getFile("settings.json");
@@ -193,14 +197,18 @@ TEST_F(Auth, AFailedPasswordChangeLeavesTheOldPasswordEverywhere) {
             QFile::rename(settingsPath + ".aside", settingsPath);
         }
 
-        EXPECT_TRUE(vault->checkPassword("Old-Password-1")) << c.name;
-        EXPECT_TRUE(vault->hasPassword()) << c.name;
+        EXPECT_TRUE(vault->checkPassword(c.oldPassword.value_or(noPasswordValue()))) << c.name;
+        EXPECT_EQ(vault->hasPassword(), c.oldPassword.has_value()) << c.name;
         EXPECT_EQ(vault->rawContent()->eventQueue.size(), queuedNow) << c.name;
         EXPECT_EQ(vault->encryptedMasterPasswordBackup(), backup) << c.name;
         d.restart();
         auto reopened = d.vault(index);
-        EXPECT_EQ(failureClass(reopened->authWithoutPassword()), "WrongMasterPasswordException") << c.name;
-        EXPECT_EQ(failureClass(reopened->authWithPassword("Old-Password-1")), "") << c.name;
+        if (c.oldPassword) {
+            EXPECT_EQ(failureClass(reopened->authWithoutPassword()), "WrongMasterPasswordException") << c.name;
+            EXPECT_EQ(failureClass(reopened->authWithPassword(*c.oldPassword)), "") << c.name;
+        } else {
+            EXPECT_EQ(failureClass(reopened->authWithoutPassword()), "") << c.name;
+        }
     }
 }
 

@@ -116,15 +116,14 @@ TEST_F(OneDevice, PersistRecordsWhetherTheVaultHasAUserPassword) {
         EXPECT_EQ(vault->hasPassword(), c.recorded);
     }
 
-    // Saved again with a password already recorded (every synchronisation saves), the settings
-    // are not written again; without a password they are.
+    // Saved again (every synchronisation saves), the settings are not written again.
     for (const auto& c : cases) {
         SCOPED_TRACE(c.password.value_or("none").toStdString());
         auto vault = device.createVault(QStringLiteral("W") + c.password.value_or("none"), c.password);
         const QString settings = device.env->files->getFile(SimpleStorage::kFileName);
         ASSERT_TRUE(QFile::remove(settings));
         runTask(vault->_persist());
-        EXPECT_EQ(QFile::exists(settings), !c.recorded);
+        EXPECT_FALSE(QFile::exists(settings));
         EXPECT_EQ(runTask(device.env->hasPasswordPersistor->hasPassword(vault->publicDescription().index)), c.recorded);
     }
 

@@ -10,6 +10,9 @@
 // functions below): its peak while the vault is unlocked and while its list is published, and
 // what stays once it is shown. The resident peak above the live heap's is what the allocator
 // keeps of freed blocks (a block freed by one thread serves no other thread's allocations).
+// Built with another allocator in place of the C library's (KELVARO_MALLOC), the counting
+// functions call that allocator's own, and its freed pages go back the same way before the
+// locked process is measured.
 
 #include "business_logic/business_state/vault_state/perso_vault_state.h"
 #include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
@@ -29,10 +32,18 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <ranges>
 
-// The live heap of the process: every allocation is counted on its way to the C library's own
-// functions. Written by hand because no allocator statistics of the C library tell a peak.
+// The live heap of the process: every allocation is counted on its way to the allocator's own
+// functions, the C library's or the one the program links in its place. Written by hand because
+// no allocator's statistics tell a peak of the live heap in an optimised build.
+#if defined(KELVARO_MALLOC_MIMALLOC)
+#include <mimalloc.h>
+#elif defined(KELVARO_MALLOC_JEMALLOC)
+#include <jemalloc/jemalloc.h>
+#else
 extern "C" {
 void* __libc_malloc(std::size_t);
 void* __libc_calloc(std::size_t, std::size_t);
@@ -40,14 +51,95 @@ void* __libc_realloc(void*, std::size_t);
 void* __libc_memalign(std::size_t, std::size_t);
 void __libc_free(void*);
 }
+#endif
 
 namespace {
+
+namespace heap {
+#if defined(KELVARO_MALLOC_MIMALLOC)
+void* allocate(std::size_t size) {
+    return mi_malloc(size);
+}
+void* allocateZeroed(std::size_t count, std::size_t size) {
+    return mi_calloc(count, size);
+}
+void* reallocate(void* p, std::size_t size) {
+    return mi_realloc(p, size);
+}
+void* allocateAligned(std::size_t alignment, std::size_t size) {
+    return mi_malloc_aligned(size, alignment);
+}
+void release(void* p) {
+    mi_free(p);
+}
+std::size_t usableSize(void* p) {
+    return mi_usable_size(p);
+}
+// What the allocator holds of freed blocks goes back to the system.
+void returnFreedPages() {
+    mi_collect(true);
+}
+#elif defined(KELVARO_MALLOC_JEMALLOC)
+// The allocator's own functions, which its malloc and free call too (theirs are these ones here).
+void* allocate(std::size_t size) {
+    return mallocx(size == 0 ? 1 : size, 0);
+}
+void* allocateZeroed(std::size_t count, std::size_t size) {
+    if (size != 0 && count > std::size_t(-1) / size) return nullptr;
+    return mallocx(count * size == 0 ? 1 : count * size, MALLOCX_ZERO);
+}
+void release(void* p) {
+    if (p) dallocx(p, 0);
+}
+void* reallocate(void* p, std::size_t size) {
+    if (p == nullptr) return allocate(size);
+    if (size == 0) {
+        release(p);
+        return nullptr;
+    }
+    return rallocx(p, size, 0);
+}
+void* allocateAligned(std::size_t alignment, std::size_t size) {
+    return mallocx(size == 0 ? 1 : size, MALLOCX_ALIGN(alignment));
+}
+std::size_t usableSize(void* p) {
+    return sallocx(p, 0);
+}
+void returnFreedPages() {
+    char purge[64];
+    std::snprintf(purge, sizeof purge, "arena.%u.purge", unsigned(MALLCTL_ARENAS_ALL));
+    mallctl(purge, nullptr, nullptr, nullptr, 0);
+}
+#else
+void* allocate(std::size_t size) {
+    return __libc_malloc(size);
+}
+void* allocateZeroed(std::size_t count, std::size_t size) {
+    return __libc_calloc(count, size);
+}
+void* reallocate(void* p, std::size_t size) {
+    return __libc_realloc(p, size);
+}
+void* allocateAligned(std::size_t alignment, std::size_t size) {
+    return __libc_memalign(alignment, size);
+}
+void release(void* p) {
+    __libc_free(p);
+}
+std::size_t usableSize(void* p) {
+    return malloc_usable_size(p);
+}
+void returnFreedPages() {
+    malloc_trim(0);
+}
+#endif
+}  // namespace heap
 
 constinit std::atomic<long long> liveHeap{0};
 constinit std::atomic<long long> liveHeapPeak{0};
 
 long long usable(void* p) {
-    return p ? static_cast<long long>(malloc_usable_size(p)) : 0;
+    return p ? static_cast<long long>(heap::usableSize(p)) : 0;
 }
 
 void* counted(void* p) {
@@ -69,14 +161,14 @@ void uncount(void* p) {
 
 extern "C" {
 void* malloc(std::size_t size) {
-    return counted(__libc_malloc(size));
+    return counted(heap::allocate(size));
 }
 void* calloc(std::size_t count, std::size_t size) {
-    return counted(__libc_calloc(count, size));
+    return counted(heap::allocateZeroed(count, size));
 }
 void* realloc(void* p, std::size_t size) {
     const long long before = usable(p);
-    void* moved = __libc_realloc(p, size);
+    void* moved = heap::reallocate(p, size);
     // A failed reallocation leaves the block as it was.
     if (moved == nullptr && size != 0) return nullptr;
     liveHeap.fetch_sub(before, std::memory_order_relaxed);
@@ -84,27 +176,98 @@ void* realloc(void* p, std::size_t size) {
 }
 void free(void* p) {
     uncount(p);
-    __libc_free(p);
+    heap::release(p);
 }
 void* memalign(std::size_t alignment, std::size_t size) {
-    return counted(__libc_memalign(alignment, size));
+    return counted(heap::allocateAligned(alignment, size));
 }
 void* aligned_alloc(std::size_t alignment, std::size_t size) {
-    return counted(__libc_memalign(alignment, size));
+    return counted(heap::allocateAligned(alignment, size));
 }
 void* valloc(std::size_t size) {
-    return counted(__libc_memalign(std::size_t(sysconf(_SC_PAGESIZE)), size));
+    return counted(heap::allocateAligned(std::size_t(sysconf(_SC_PAGESIZE)), size));
 }
 void* pvalloc(std::size_t size) {
     const auto page = std::size_t(sysconf(_SC_PAGESIZE));
-    return counted(__libc_memalign(page, (size + page - 1) / page * page));
+    return counted(heap::allocateAligned(page, (size + page - 1) / page * page));
 }
 int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
-    void* p = counted(__libc_memalign(alignment, size));
+    void* p = counted(heap::allocateAligned(alignment, size));
     if (!p) return ENOMEM;
     *out = p;
     return 0;
 }
+}
+
+// The allocators that replace the C library's bring their own operators new and delete, which
+// call them directly: these send every one through the counting functions above.
+namespace {
+void* newBlock(std::size_t size, std::size_t alignment = 0) {
+    void* p = alignment > alignof(std::max_align_t) ? aligned_alloc(alignment, size) : malloc(size);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return newBlock(size);
+}
+void* operator new[](std::size_t size) {
+    return newBlock(size);
+}
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    return newBlock(size, std::size_t(alignment));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+    return newBlock(size, std::size_t(alignment));
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return malloc(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return malloc(size);
+}
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return aligned_alloc(std::size_t(alignment), size);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return aligned_alloc(std::size_t(alignment), size);
+}
+void operator delete(void* p) noexcept {
+    free(p);
+}
+void operator delete[](void* p) noexcept {
+    free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    free(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    free(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    free(p);
 }
 
 namespace {
@@ -132,11 +295,11 @@ bool resetPeak() {
 }
 
 double heapInUse() {
-    const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks + info.hblkhd);
+    return double(liveHeap.load());
 }
 
 struct Measure {
+    double locked = 0;                 // bytes resident with the vault locked
     double peakAboveLocked = 0;        // bytes
     double unlockPeakAboveLocked = 0;  // bytes, until the unlock returns
     double listedPeakAboveLocked = 0;  // bytes, until the list is published
@@ -176,8 +339,9 @@ Measure measure(int accounts, bool again) {
         vault.lock();
     }
     QCoreApplication::processEvents();
-    malloc_trim(0);
+    heap::returnFreedPages();
     const double locked = statusBytes("VmRSS");
+    m.locked = locked;
     if (!resetPeak()) {
         std::fprintf(stderr, "memory_bench: the peak resident size cannot be reset here\n");
         return m;
@@ -263,6 +427,9 @@ void residentMemoryPerAccount(benchmark::State& state, bool again) {
     state.counters["shown_heap_bytes_per_account"] = perAccountOf(&Measure::shownHeap);
     state.counters["events_heap_bytes_per_account"] = full.eventsHeap / kAccounts;
     state.counters["state_heap_bytes_per_account"] = full.stateHeap / kAccounts;
+    // An allocator that keeps freed blocks resident through the lock shows here, its peak above
+    // the locked process then lowered by what the unlock took back from them.
+    state.counters["locked_bytes_per_account"] = perAccountOf(&Measure::locked);
     state.counters["within_2KiB"] = perAccount <= 2048 ? 1 : 0;
 }
 

@@ -5,14 +5,36 @@
 #include <cstdlib>
 
 #ifdef __GLIBC__
+#include <dlfcn.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
 
 namespace kelvaro {
 
+#ifdef __GLIBC__
+namespace {
+
+// Whether the C library's allocator serves the process: another allocator linked in its place (or
+// a sanitizer's) is found first, with its own functions, and grows no thread's heap this way.
+// Told by a function every allocator replaces but a program counting its allocations does not.
+bool cLibraryServesMalloc() {
+    static const bool serves = [] {
+        void* library = dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        if (library == nullptr) return false;
+        const bool same = dlsym(library, "malloc_usable_size") == dlsym(RTLD_DEFAULT, "malloc_usable_size");
+        dlclose(library);
+        return same;
+    }();
+    return serves;
+}
+
+}  // namespace
+#endif
+
 void growThisThreadsHeap(std::size_t bytes) {
 #ifdef __GLIBC__
+    if (!cLibraryServesMalloc()) return;
     // Below a few hundred kilobytes the page-by-page growth costs little; a thread's heap holds
     // at most 64 MiB and blocks from 32 MiB on are always mapped apart.
     constexpr std::size_t smallest = std::size_t(512) << 10;

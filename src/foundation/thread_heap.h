@@ -10,8 +10,9 @@ namespace kelvaro {
 
 // Makes room for about `bytes` of allocations in the calling thread's heap, with the part the
 // work is sure to reach backed at once; the rest becomes resident only if the work touches it,
-// as backed pages the work never used stayed resident for good. Does nothing where the C
-// library is not the GNU one or the size is too small to matter; never fails.
+// as backed pages the work never used stayed resident for good. Does nothing where the GNU C
+// library's allocator does not serve the process (another one linked in its place) or the size
+// is too small to matter; never fails.
 void growThisThreadsHeap(std::size_t bytes);
 
 }  // namespace kelvaro

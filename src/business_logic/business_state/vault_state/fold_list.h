@@ -53,7 +53,7 @@ public:
     void updateAll(const Key& key, F&& update) {
         const Head* head = _find(key, FoldKeyHash{}(key));
         if (head == nullptr) return;
-        for (qsizetype position = head->first; position != kNone; position = _slots[std::size_t(position)].next)
+        for (Position position = head->first; position != kNone; position = _slots[std::size_t(position)].next)
             _replace(position, update(std::as_const(*_slots[std::size_t(position)].value)));
     }
 
@@ -67,7 +67,7 @@ public:
     void assign(const Key& key, T value) {
         const Head* head = _find(key, FoldKeyHash{}(key));
         if (head == nullptr) return append(key, std::move(value));
-        for (qsizetype position = head->first; position != kNone; position = _slots[std::size_t(position)].next)
+        for (Position position = head->first; position != kNone; position = _slots[std::size_t(position)].next)
             _replace(position, value);
     }
 
@@ -78,12 +78,12 @@ public:
         for (auto undo = _journal.rbegin(); undo != _journal.rend(); ++undo) {
             switch (undo->kind) {
                 case Undo::appended: {
-                    const auto position = static_cast<qsizetype>(_slots.size() - 1);
+                    const auto position = static_cast<Position>(_slots.size() - 1);
                     Head* head = _find(undo->key, FoldKeyHash{}(undo->key));
                     if (head->first == position) {
                         _heads.takeBack(*head);
                     } else {
-                        qsizetype before = head->first;
+                        Position before = head->first;
                         while (_slots[std::size_t(before)].next != position) before = _slots[std::size_t(before)].next;
                         _slots[std::size_t(before)].next = kNone;
                         head->last = before;
@@ -92,7 +92,7 @@ public:
                     break;
                 }
                 case Undo::removed:
-                    for (qsizetype i = 0; i < undo->positions.size(); ++i)
+                    for (Position i = 0; i < undo->positions.size(); ++i)
                         _slots[std::size_t(undo->positions[i])].value = std::move(undo->values[std::size_t(i)]);
                     _heads.insert({FoldKeyHash{}(undo->key), undo->positions.front(), undo->positions.back()});
                     break;
@@ -132,21 +132,23 @@ public:
     }
 
 private:
-    // Positions in the list; a head's first position may also tell a free or taken-back head.
-    static constexpr qsizetype kNone = -1;
-    static constexpr qsizetype kFree = -1;
-    static constexpr qsizetype kTakenBack = -2;
+    // Positions in the list, small enough to keep a head in two words; a head's first position
+    // may also tell a free or taken-back head.
+    using Position = std::int32_t;
+    static constexpr Position kNone = -1;
+    static constexpr Position kFree = -1;
+    static constexpr Position kTakenBack = -2;
 
     struct Slot {
         Key key;
         std::optional<T> value;  // none once removed
-        qsizetype next = kNone;  // the next record with that key
+        Position next = kNone;   // the next record with that key
     };
     // The records of one key: a chain through the slots, from the first to the last.
     struct Head {
         std::size_t hash = 0;
-        qsizetype first = kFree;
-        qsizetype last = kNone;
+        Position first = kFree;
+        Position last = kNone;
         static bool isFree(const Head& head) { return head.first == kFree; }
         static bool isLive(const Head& head) { return head.first >= 0; }
         static void takeBack(Head& head) { head.first = kTakenBack; }
@@ -154,8 +156,8 @@ private:
     struct Undo {
         enum Kind { appended, removed, replaced } kind;
         Key key{};
-        qsizetype position = 0;
-        QVarLengthArray<qsizetype, 1> positions{};
+        Position position = 0;
+        QVarLengthArray<Position, 1> positions{};
         // The records removed, at positions; the record replaced at position.
         std::vector<T> values{};
     };
@@ -170,7 +172,7 @@ private:
 
     // After the records of the key's head, or as the first of a new head when none.
     void _append(const Key& key, std::size_t hash, T value, Head* head) {
-        const auto position = static_cast<qsizetype>(_slots.size());
+        const auto position = static_cast<Position>(_slots.size());
         _slots.push_back({key, std::move(value)});
         if (head != nullptr) {
             _slots[std::size_t(head->last)].next = position;
@@ -184,19 +186,19 @@ private:
     void _removeAll(Head& head, const Key& key) {
         if (_journaling) {
             Undo undo{.kind = Undo::removed, .key = key};
-            for (qsizetype position = head.first; position != kNone; position = _slots[std::size_t(position)].next) {
+            for (Position position = head.first; position != kNone; position = _slots[std::size_t(position)].next) {
                 undo.positions.append(position);
                 undo.values.push_back(std::move(*_slots[std::size_t(position)].value));
             }
             _journal.push_back(std::move(undo));
         }
         // The records keep their links: a rollback puts the same chain back.
-        for (qsizetype position = head.first; position != kNone; position = _slots[std::size_t(position)].next)
+        for (Position position = head.first; position != kNone; position = _slots[std::size_t(position)].next)
             _slots[std::size_t(position)].value.reset();
         _heads.takeBack(head);
     }
 
-    void _replace(qsizetype position, T value) {
+    void _replace(Position position, T value) {
         std::optional<T>& slot = _slots[std::size_t(position)].value;
         if (_journaling) {
             Undo undo{.kind = Undo::replaced, .position = position};

@@ -14,7 +14,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -54,13 +53,13 @@ public:
         const Head* head = _find(key, FoldKeyHash{}(key));
         if (head == nullptr) return;
         for (Position position = head->first; position != kNone; position = _slots[std::size_t(position)].next)
-            _replace(position, update(std::as_const(*_slots[std::size_t(position)].value)));
+            _replace(position, update(std::as_const(_slots[std::size_t(position)].value)));
     }
 
     bool contains(const Key& key) const { return _find(key, FoldKeyHash{}(key)) != nullptr; }
     const T* first(const Key& key) const {
         const Head* head = _find(key, FoldKeyHash{}(key));
-        return head == nullptr ? nullptr : &*_slots[std::size_t(head->first)].value;
+        return head == nullptr ? nullptr : &_slots[std::size_t(head->first)].value;
     }
 
     // As a map: a present key keeps its place and takes the new value.
@@ -92,8 +91,11 @@ public:
                     break;
                 }
                 case Undo::removed:
-                    for (Position i = 0; i < undo->positions.size(); ++i)
-                        _slots[std::size_t(undo->positions[i])].value = std::move(undo->values[std::size_t(i)]);
+                    for (Position i = 0; i < undo->positions.size(); ++i) {
+                        Slot& slot = _slots[std::size_t(undo->positions[i])];
+                        slot.value = std::move(undo->values[std::size_t(i)]);
+                        slot.live = true;
+                    }
                     _heads.insert({FoldKeyHash{}(undo->key), undo->positions.front(), undo->positions.back()});
                     break;
                 case Undo::replaced:
@@ -109,7 +111,7 @@ public:
         std::vector<T> kept;
         kept.reserve(_slots.size());
         for (const auto& slot : _slots)
-            if (slot.value) kept.push_back(*slot.value);
+            if (slot.live) kept.push_back(slot.value);
         return kept;
     }
 
@@ -118,7 +120,7 @@ public:
         std::vector<T> kept;
         kept.reserve(_slots.size());
         for (auto& slot : _slots)
-            if (slot.value) kept.push_back(std::move(*slot.value));
+            if (slot.live) kept.push_back(std::move(slot.value));
         _slots.clear();
         _heads.clear();
         return kept;
@@ -127,7 +129,7 @@ public:
     std::vector<std::pair<Key, T>> entries() const {
         std::vector<std::pair<Key, T>> kept;
         for (const auto& slot : _slots)
-            if (slot.value) kept.emplace_back(slot.key, *slot.value);
+            if (slot.live) kept.emplace_back(slot.key, slot.value);
         return kept;
     }
 
@@ -141,8 +143,11 @@ private:
 
     struct Slot {
         Key key;
-        std::optional<T> value;  // none once removed
-        Position next = kNone;   // the next record with that key
+        // A removed record gives its value back and is no longer live: a flag beside the
+        // position rather than an optional value, which would take a word more in every record.
+        T value{};
+        Position next = kNone;  // the next record with that key
+        bool live = true;
     };
     // The records of one key: a chain through the slots, from the first to the last.
     struct Head {
@@ -188,21 +193,24 @@ private:
             Undo undo{.kind = Undo::removed, .key = key};
             for (Position position = head.first; position != kNone; position = _slots[std::size_t(position)].next) {
                 undo.positions.append(position);
-                undo.values.push_back(std::move(*_slots[std::size_t(position)].value));
+                undo.values.push_back(std::move(_slots[std::size_t(position)].value));
             }
             _journal.push_back(std::move(undo));
         }
         // The records keep their links: a rollback puts the same chain back.
-        for (Position position = head.first; position != kNone; position = _slots[std::size_t(position)].next)
-            _slots[std::size_t(position)].value.reset();
+        for (Position position = head.first; position != kNone; position = _slots[std::size_t(position)].next) {
+            Slot& slot = _slots[std::size_t(position)];
+            slot.value = T{};
+            slot.live = false;
+        }
         _heads.takeBack(head);
     }
 
     void _replace(Position position, T value) {
-        std::optional<T>& slot = _slots[std::size_t(position)].value;
+        T& slot = _slots[std::size_t(position)].value;
         if (_journaling) {
             Undo undo{.kind = Undo::replaced, .position = position};
-            undo.values.push_back(std::move(*slot));
+            undo.values.push_back(std::move(slot));
             _journal.push_back(std::move(undo));
         }
         slot = std::move(value);

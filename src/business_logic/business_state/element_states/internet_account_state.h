@@ -2,7 +2,7 @@
 // An internet account as the screens read it.
 
 #include "business_logic/business_state/element_states/credential_element_state.h"
-#include "business_logic/business_state/element_states/out_of_line_optional.h"
+#include "business_logic/external_models/events/out_of_line_optional.h"
 #include "business_logic/external_models/totp/totp_url_descriptor.h"
 #include "business_logic/services/password/password_strength.h"
 

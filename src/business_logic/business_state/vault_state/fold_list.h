@@ -14,7 +14,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -53,21 +52,21 @@ public:
     void updateAll(const Key& key, F&& update) {
         const Head* head = _find(key, FoldKeyHash{}(key));
         if (head == nullptr) return;
-        for (qsizetype position = head->first; position != kNone; position = _slots[std::size_t(position)].next)
-            _replace(position, update(std::as_const(*_slots[std::size_t(position)].value)));
+        for (Position position = head->first; position != kNone; position = _slots[std::size_t(position)].next)
+            _replace(position, update(std::as_const(_slots[std::size_t(position)].value)));
     }
 
     bool contains(const Key& key) const { return _find(key, FoldKeyHash{}(key)) != nullptr; }
     const T* first(const Key& key) const {
         const Head* head = _find(key, FoldKeyHash{}(key));
-        return head == nullptr ? nullptr : &*_slots[std::size_t(head->first)].value;
+        return head == nullptr ? nullptr : &_slots[std::size_t(head->first)].value;
     }
 
     // As a map: a present key keeps its place and takes the new value.
     void assign(const Key& key, T value) {
         const Head* head = _find(key, FoldKeyHash{}(key));
         if (head == nullptr) return append(key, std::move(value));
-        for (qsizetype position = head->first; position != kNone; position = _slots[std::size_t(position)].next)
+        for (Position position = head->first; position != kNone; position = _slots[std::size_t(position)].next)
             _replace(position, value);
     }
 
@@ -78,12 +77,12 @@ public:
         for (auto undo = _journal.rbegin(); undo != _journal.rend(); ++undo) {
             switch (undo->kind) {
                 case Undo::appended: {
-                    const auto position = static_cast<qsizetype>(_slots.size() - 1);
+                    const auto position = static_cast<Position>(_slots.size() - 1);
                     Head* head = _find(undo->key, FoldKeyHash{}(undo->key));
                     if (head->first == position) {
                         _heads.takeBack(*head);
                     } else {
-                        qsizetype before = head->first;
+                        Position before = head->first;
                         while (_slots[std::size_t(before)].next != position) before = _slots[std::size_t(before)].next;
                         _slots[std::size_t(before)].next = kNone;
                         head->last = before;
@@ -92,8 +91,11 @@ public:
                     break;
                 }
                 case Undo::removed:
-                    for (qsizetype i = 0; i < undo->positions.size(); ++i)
-                        _slots[std::size_t(undo->positions[i])].value = std::move(undo->values[std::size_t(i)]);
+                    for (Position i = 0; i < undo->positions.size(); ++i) {
+                        Slot& slot = _slots[std::size_t(undo->positions[i])];
+                        slot.value = std::move(undo->values[std::size_t(i)]);
+                        slot.live = true;
+                    }
                     _heads.insert({FoldKeyHash{}(undo->key), undo->positions.front(), undo->positions.back()});
                     break;
                 case Undo::replaced:
@@ -109,7 +111,7 @@ public:
         std::vector<T> kept;
         kept.reserve(_slots.size());
         for (const auto& slot : _slots)
-            if (slot.value) kept.push_back(*slot.value);
+            if (slot.live) kept.push_back(slot.value);
         return kept;
     }
 
@@ -118,7 +120,7 @@ public:
         std::vector<T> kept;
         kept.reserve(_slots.size());
         for (auto& slot : _slots)
-            if (slot.value) kept.push_back(std::move(*slot.value));
+            if (slot.live) kept.push_back(std::move(slot.value));
         _slots.clear();
         _heads.clear();
         return kept;
@@ -127,26 +129,31 @@ public:
     std::vector<std::pair<Key, T>> entries() const {
         std::vector<std::pair<Key, T>> kept;
         for (const auto& slot : _slots)
-            if (slot.value) kept.emplace_back(slot.key, *slot.value);
+            if (slot.live) kept.emplace_back(slot.key, slot.value);
         return kept;
     }
 
 private:
-    // Positions in the list; a head's first position may also tell a free or taken-back head.
-    static constexpr qsizetype kNone = -1;
-    static constexpr qsizetype kFree = -1;
-    static constexpr qsizetype kTakenBack = -2;
+    // Positions in the list, small enough to keep a head in two words; a head's first position
+    // may also tell a free or taken-back head.
+    using Position = std::int32_t;
+    static constexpr Position kNone = -1;
+    static constexpr Position kFree = -1;
+    static constexpr Position kTakenBack = -2;
 
     struct Slot {
         Key key;
-        std::optional<T> value;  // none once removed
-        qsizetype next = kNone;  // the next record with that key
+        // A removed record gives its value back and is no longer live: a flag beside the
+        // position rather than an optional value, which would take a word more in every record.
+        T value{};
+        Position next = kNone;  // the next record with that key
+        bool live = true;
     };
     // The records of one key: a chain through the slots, from the first to the last.
     struct Head {
         std::size_t hash = 0;
-        qsizetype first = kFree;
-        qsizetype last = kNone;
+        Position first = kFree;
+        Position last = kNone;
         static bool isFree(const Head& head) { return head.first == kFree; }
         static bool isLive(const Head& head) { return head.first >= 0; }
         static void takeBack(Head& head) { head.first = kTakenBack; }
@@ -154,8 +161,8 @@ private:
     struct Undo {
         enum Kind { appended, removed, replaced } kind;
         Key key{};
-        qsizetype position = 0;
-        QVarLengthArray<qsizetype, 1> positions{};
+        Position position = 0;
+        QVarLengthArray<Position, 1> positions{};
         // The records removed, at positions; the record replaced at position.
         std::vector<T> values{};
     };
@@ -170,7 +177,7 @@ private:
 
     // After the records of the key's head, or as the first of a new head when none.
     void _append(const Key& key, std::size_t hash, T value, Head* head) {
-        const auto position = static_cast<qsizetype>(_slots.size());
+        const auto position = static_cast<Position>(_slots.size());
         _slots.push_back({key, std::move(value)});
         if (head != nullptr) {
             _slots[std::size_t(head->last)].next = position;
@@ -184,23 +191,26 @@ private:
     void _removeAll(Head& head, const Key& key) {
         if (_journaling) {
             Undo undo{.kind = Undo::removed, .key = key};
-            for (qsizetype position = head.first; position != kNone; position = _slots[std::size_t(position)].next) {
+            for (Position position = head.first; position != kNone; position = _slots[std::size_t(position)].next) {
                 undo.positions.append(position);
-                undo.values.push_back(std::move(*_slots[std::size_t(position)].value));
+                undo.values.push_back(std::move(_slots[std::size_t(position)].value));
             }
             _journal.push_back(std::move(undo));
         }
         // The records keep their links: a rollback puts the same chain back.
-        for (qsizetype position = head.first; position != kNone; position = _slots[std::size_t(position)].next)
-            _slots[std::size_t(position)].value.reset();
+        for (Position position = head.first; position != kNone; position = _slots[std::size_t(position)].next) {
+            Slot& slot = _slots[std::size_t(position)];
+            slot.value = T{};
+            slot.live = false;
+        }
         _heads.takeBack(head);
     }
 
-    void _replace(qsizetype position, T value) {
-        std::optional<T>& slot = _slots[std::size_t(position)].value;
+    void _replace(Position position, T value) {
+        T& slot = _slots[std::size_t(position)].value;
         if (_journaling) {
             Undo undo{.kind = Undo::replaced, .position = position};
-            undo.values.push_back(std::move(*slot));
+            undo.values.push_back(std::move(slot));
             _journal.push_back(std::move(undo));
         }
         slot = std::move(value);

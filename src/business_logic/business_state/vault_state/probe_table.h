@@ -34,8 +34,10 @@ public:
 
     void insert(const Entry& entry) {
         if (2 * (_used + 1) > _entries.size()) {
+            // Twice the room the live entries need to stay at most half full: a table that only
+            // grows doubles, and ends between a quarter and a half full.
             std::size_t size = 64;
-            while (size < 4 * (_live + 1)) size *= 2;
+            while (size < 4 * _live) size *= 2;
             std::vector<Entry> old(size);
             old.swap(_entries);
             _used = _live = 0;

@@ -5,6 +5,7 @@
 // are in event_fields.h.
 
 #include "business_logic/external_models/events/event_kind.h"
+#include "business_logic/external_models/events/out_of_line_optional.h"
 #include "business_logic/external_models/totp/totp_url_descriptor.h"
 #include "foundation/date_time.h"
 
@@ -68,7 +69,7 @@ struct InternetAccountCreationEvent {
     QString login;
     QString pwd;
     std::optional<QString> note;
-    std::optional<TotpUrlDescriptor> totp;
+    OutOfLineOptional<TotpUrlDescriptor> totp;  // out of line: few accounts have one
     QString parentID;
     DateTime date;
     KELVARO_EVENT_KIND("createInternetAccount", creationAndHistory);
@@ -116,7 +117,7 @@ struct InternetAccountNoteEditionEvent {
 
 struct InternetAccountTotpEditionEvent {
     QString elId;
-    std::optional<TotpUrlDescriptor> totp;
+    OutOfLineOptional<TotpUrlDescriptor> totp;  // out of line: few accounts have one
     DateTime date;
     KELVARO_EVENT_KIND("editInternetAccountTotp", edition);
 };

@@ -5,6 +5,7 @@
 
 #include "business_logic/external_models/events/event_kind.h"
 #include "business_logic/external_models/events/immutable_json_object.h"
+#include "business_logic/external_models/events/out_of_line_optional.h"
 #include "business_logic/external_models/totp/totp_url_descriptor.h"
 #include "foundation/date_time.h"
 
@@ -67,7 +68,7 @@ struct MemberOf<Rule::object> {
 };
 template <>
 struct MemberOf<Rule::optionalTotp> {
-    using type = std::optional<TotpUrlDescriptor>;
+    using type = OutOfLineOptional<TotpUrlDescriptor>;
 };
 
 template <class C, Rule R, bool Secret>
@@ -117,7 +118,7 @@ constexpr auto object(std::string_view k, ImmutableJsonObject C::*m) {
     return Field<C, Rule::object, false>{k, m};
 }
 template <class C>
-constexpr auto optionalTotp(std::string_view k, std::optional<TotpUrlDescriptor> C::*m) {
+constexpr auto optionalTotp(std::string_view k, OutOfLineOptional<TotpUrlDescriptor> C::*m) {
     return Field<C, Rule::optionalTotp, false>{k, m};
 }
 
@@ -147,6 +148,10 @@ inline std::size_t hashOf(const TotpUrlDescriptor& v) {
 }
 template <class T>
 std::size_t hashOf(const std::optional<T>& v) {
+    return v ? combineHash(1, hashOf(*v)) : 0;
+}
+template <class T>
+std::size_t hashOf(const OutOfLineOptional<T>& v) {
     return v ? combineHash(1, hashOf(*v)) : 0;
 }
 inline std::size_t hashOf(const QStringList& v) {

@@ -37,7 +37,7 @@ QString valueText(const JsonObjectList& v) {
 QString valueText(const ImmutableJsonObject& v) {
     return QStringLiteral("{%1 keys}").arg(v->size());
 }
-QString valueText(const std::optional<TotpUrlDescriptor>& v) {
+QString valueText(const OutOfLineOptional<TotpUrlDescriptor>& v) {
     return v ? v->toString() : QStringLiteral("null");
 }
 

@@ -56,6 +56,31 @@ TEST(KelvaroEventValue, EqualityIgnoresTheKeptTagOnly) {
     EXPECT_NE(totp(TotpUrlDescriptor{"S"}), totp(std::nullopt));
 }
 
+// An account's descriptor is kept out of line: copying an event, or assigning one, gives a
+// descriptor of its own (equal, with the same hash) that a later change of the copy leaves alone.
+TEST(KelvaroEventValue, CopiesHoldTheirOwnDescriptor) {
+    const std::optional<TotpUrlDescriptor> descriptors[] = {std::nullopt, TotpUrlDescriptor{"S", "SHA1", 8, 30},
+                                                            TotpUrlDescriptor{"T"}};
+    for (const auto& from : descriptors) {
+        for (const auto& to : descriptors) {
+            InternetAccountCreationEvent original{"1", "A", {"u"}, "l", "p", std::nullopt, from, "0_0", {}};
+            InternetAccountCreationEvent copy = original;
+            EXPECT_EQ(KelvaroEvent(copy), KelvaroEvent(original));
+            EXPECT_EQ(KelvaroEvent(copy).hash(), KelvaroEvent(original).hash());
+            copy.totp = to;
+            EXPECT_EQ(original.totp, from);
+            EXPECT_EQ(copy.totp, to);
+            EXPECT_EQ(KelvaroEvent(copy) == KelvaroEvent(original), from == to);
+
+            KelvaroEvent assigned = InternetAccountTotpEditionEvent{"1", to, {}};
+            const KelvaroEvent source = InternetAccountTotpEditionEvent{"1", from, {}};
+            assigned = source;
+            EXPECT_EQ(std::get<InternetAccountTotpEditionEvent>(assigned.variant()).totp, from);
+            EXPECT_EQ(assigned, source);
+        }
+    }
+}
+
 TEST(KelvaroEventValue, TextFormHidesSecrets) {
     for (const KelvaroEvent& event : fixtureEvents()) {
         const QString text = event.toString();

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
+#include <map>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -165,6 +169,75 @@ TEST(PersoContentTextCache, GivesTheTextWrittenFromScratchAfterAnyChange) {
     cache.clear();
     EXPECT_FALSE(cache.holdsText());
     EXPECT_EQ(int(cache.snapshot(content).added.size()), int(content.eventList.size()));
+}
+
+// The list against a std::map of the same events, whatever order they come in: the runs that
+// hold them split and grow, and every lookup must still find what the map finds.
+TEST(IndexedEventList, AgreesWithAMapWhateverTheOrderOfInsertion) {
+    constexpr int kEvents = 300;
+    std::vector<int> shuffled(kEvents);
+    for (int i = 0; i < kEvents; ++i) shuffled[std::size_t(i)] = (i * 7919) % kEvents;
+    std::vector<int> evensThenOdds;
+    for (int i = 0; i < kEvents; i += 2) evensThenOdds.push_back(i);
+    for (int i = 1; i < kEvents; i += 2) evensThenOdds.push_back(i);
+    std::vector<int> descending;
+    for (int i = kEvents - 1; i >= 0; --i) descending.push_back(i);
+    const struct {
+        const char* name;
+        std::vector<int> order;
+    } cases[] = {{"descending", descending}, {"evens then odds", evensThenOdds}, {"shuffled", shuffled}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IndexedEventList list;
+        std::map<std::int64_t, KelvaroEvent> model;
+        for (const int i : c.order) {
+            // Indices 3 apart, so that lookups between them are asked too; some given twice.
+            list.emplace(3 * i, renaming(i));
+            model.emplace(3 * i, renaming(i));
+            if (i % 4 == 0) {
+                list.insert_or_assign(3 * i, renaming(i + 1));
+                model.insert_or_assign(3 * i, renaming(i + 1));
+            }
+        }
+        for (int i = 0; i < kEvents; i += 3) {
+            EXPECT_EQ(list.erase(3 * i), model.erase(3 * i));
+            EXPECT_EQ(list.erase(3 * i + 1), 0u);
+        }
+        ASSERT_EQ(list.size(), model.size());
+        const auto same = [](const auto& a, const auto& b) { return a.first == b.first && a.second == b.second; };
+        EXPECT_TRUE(std::equal(list.begin(), list.end(), model.begin(), model.end(), same));
+        EXPECT_TRUE(std::equal(list.rbegin(), list.rend(), model.rbegin(), model.rend(), same));
+        const auto indexAt = [](const auto& container, auto at) {
+            return at == container.end() ? std::int64_t(-1) : at->first;
+        };
+        for (std::int64_t index = -1; index <= 3 * kEvents; ++index) {
+            EXPECT_EQ(indexAt(list, list.find(index)), indexAt(model, model.find(index))) << index;
+            EXPECT_EQ(indexAt(list, list.lower_bound(index)), indexAt(model, model.lower_bound(index))) << index;
+            EXPECT_EQ(indexAt(list, list.upper_bound(index)), indexAt(model, model.upper_bound(index))) << index;
+            EXPECT_EQ(list.contains(index), model.contains(index)) << index;
+            if (model.contains(index)) EXPECT_EQ(list.at(index), model.at(index)) << index;
+        }
+        EXPECT_THROW(list.at(1), std::out_of_range);
+        EXPECT_EQ(IndexedEventList(list), list);
+    }
+}
+
+// A fold kept from one rebuild to the next holds the addresses of the events it folded: a list
+// that grows at its end, the first events included, must leave them where they are.
+TEST(IndexedEventList, GrowingAtTheEndMovesNoEvent) {
+    IndexedEventList list;
+    std::vector<const KelvaroEvent*> addresses;
+    for (int i = 0; i < 500; ++i) {
+        list.insert_or_assign(i, renaming(i));
+        addresses.push_back(&list.at(i));
+        if (i == 200) {
+            // A copy grows at its end too.
+            list = IndexedEventList(list);
+            for (int j = 0; j <= i; ++j) addresses[std::size_t(j)] = &list.at(j);
+        }
+    }
+    IndexedEventList moved = std::move(list);
+    for (int i = 0; i < 500; ++i) EXPECT_EQ(&moved.at(i), addresses[std::size_t(i)]) << i;
 }
 
 }  // namespace

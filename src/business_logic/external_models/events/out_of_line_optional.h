@@ -1,8 +1,9 @@
 #pragma once
 // An optional value kept out of line: one pointer in the object that holds it, the value on the
-// heap when there is one. For a large value that most states of a kind leave empty (a vault of
-// ten thousand accounts, a handful with a one-time password): they pay a pointer, not the
-// value's room. It reads like std::optional and copies its value.
+// heap when there is one. For a large value that most events or states of a kind leave empty (a
+// vault of ten thousand accounts, a handful with a one-time password): they pay a pointer, not
+// the value's room. An event holds its largest kind's room whatever its kind, so one such member
+// would weigh on every event of a log. It reads like std::optional and copies its value.
 
 #include <memory>
 #include <optional>

@@ -80,9 +80,10 @@ std::shared_ptr<const InternetAccountState> VaultListStates::findInternetAccount
     const int duplicates = _duplicateCount(*found, *vault);
     // The list weighed it already unless its fields changed since.
     for (const AccountCopy& entry : _copies)
-        if (entry.copy && entry.level && AccountStrengthCache::sameText(entry.copy->id, found->id) &&
-            AccountStrengthCache::sameWeighedFields(*entry.copy, *found))
-            return found->copyWith({.strength = AccountStrengthCache::detailed(*entry.level, duplicates)});
+        if (const auto level = entry.level(); entry.copy && level &&
+                                              AccountStrengthCache::sameText(entry.copy->id, found->id) &&
+                                              AccountStrengthCache::sameWeighedFields(*entry.copy, *found))
+            return found->copyWith({.strength = AccountStrengthCache::detailed(*level, duplicates)});
     return found->copyWith({.strength = _strengths->strengthNow(*found, duplicates)});
 }
 

@@ -149,8 +149,7 @@ VaultListStates::~VaultListStates() {
 }
 
 void VaultListStates::_forgetDecryptedValues() {
-    _copies.clear();
-    _spareCopies = {};
+    _copies = {};
     _accountsSource = {};
     _waiting.clear();
     _cards = {};
@@ -184,28 +183,28 @@ bool sameOtherShownFields(const InternetAccountState& a, const InternetAccountSt
 std::optional<DetailedStrength> VaultListStates::_knownStrength(
     AccountCopy& entry, const std::shared_ptr<const InternetAccountState>& account, const CurrentVault& vault,
     bool mayHashHere) {
-    if (!entry.level && !entry.key && entry.ticket) {
-        const std::optional<AccountStrengthCache::TicketResult> result = _strengths->takeTicket(entry.ticket);
+    if (!entry.level() && !entry.key() && entry.ticket()) {
+        const std::optional<AccountStrengthCache::TicketResult> result = _strengths->takeTicket(entry.ticket());
         if (!result) return std::nullopt;  // still on its way
-        entry.ticket = 0;
-        entry.key = result->key;
-        entry.level = result->level;
+        entry.setKey(result->key);
+        entry.setLevel(result->level);
     }
-    if (!entry.level) {
-        if (!entry.key) {
+    std::optional<std::optional<EntropicStrength>> level = entry.level();
+    if (!level) {
+        if (!entry.key()) {
             if (!mayHashHere) {
-                entry.ticket = _strengths->queueUnkeyed(account);
+                entry.setTicket(_strengths->queueUnkeyed(account));
                 return std::nullopt;
             }
-            entry.key = _strengths->keyOf(*account);
+            entry.setKey(_strengths->keyOf(*account));
         }
-        auto level = _strengths->levelOf(*entry.key, account);
+        level = _strengths->levelOf(*entry.key(), account);
         if (!level) return std::nullopt;
-        entry.level = std::move(level);
+        entry.setLevel(*level);
     }
     // The reuse count is read only for accounts whose level is known.
     const int duplicates = _duplicateCount(*account, vault);
-    return AccountStrengthCache::detailed(*entry.level, duplicates);
+    return AccountStrengthCache::detailed(*level, duplicates);
 }
 
 namespace {
@@ -322,7 +321,7 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
     _strengths->startPass();
     // A vault just opened: no key can be found, so the workers make them.
     const bool hashHere = !_strengths->knowsNothing();
-    std::vector<AccountCopy> previous = std::exchange(_copies, std::move(_spareCopies));
+    std::vector<AccountCopy> previous = std::exchange(_copies, {});
     // The accounts the fold made anew, found by identity alone (a fold that follows the log
     // keeps the others), and their passwords, old and new. Past a quarter of the list, every
     // count is read again rather than the passwords sorted.
@@ -372,10 +371,10 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
         // same: the copy stands, and the account is not even read.
         if (next < previous.size() && sameAccount(previous[next].source, account) && previous[next].copy) {
             AccountCopy& kept = previous[next];
-            const bool known = kept.passwordLength == 0 || kept.level.has_value();
-            const bool recount =
-                kept.passwordLength > 0 &&
-                (everyCountMayChange || (changed.mayHold(kept.passwordLength) && changed.contains(account->password)));
+            const bool known = kept.passwordLength() == 0 || kept.level().has_value();
+            const bool recount = kept.passwordLength() > 0 &&
+                                 (everyCountMayChange ||
+                                  (changed.mayHold(kept.passwordLength()) && changed.contains(account->password)));
             if (known && !recount) {
                 ++next;
                 list.push_back(kept.copy);
@@ -383,19 +382,16 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
                 continue;
             }
         }
-        AccountCopy entry{nullptr, std::nullopt, 0, std::nullopt, account, account->password.size()};
+        AccountCopy entry(account);
         AccountCopy* const before = _previousCopyOf(*account, previous, next, byId);
         // A copy has every field of the account it was made from but the strength.
         const bool samePassword = before && AccountStrengthCache::sameWeighedFields(*before->copy, *account);
-        if (samePassword) {
-            entry.key = before->key;
-            entry.ticket = before->ticket;
-            entry.level = before->level;
-        } else if (before && before->ticket) {
-            _strengths->dropTicket(before->ticket);
-        }
+        if (samePassword)
+            entry.takeStrengthOf(*before);
+        else if (before && before->ticket())
+            _strengths->dropTicket(before->ticket());
         const bool withPassword = account->hasPassword();
-        const bool makesKey = withPassword && !entry.key && !entry.level && !entry.ticket;
+        const bool makesKey = withPassword && !entry.key() && !entry.level() && !entry.ticket();
         const bool keyHere = hashHere && (!makesKey || keysMadeHere < kKeysMadeHereAtMost);
         if (makesKey && keyHere) ++keysMadeHere;
         const std::optional<DetailedStrength> strength =
@@ -415,9 +411,7 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
     }
     // Accounts gone, or repeating an id already taken: a weighing on its way is no longer theirs.
     for (const AccountCopy& gone : previous)
-        if (gone.copy && gone.ticket) _strengths->dropTicket(gone.ticket);
-    previous.clear();
-    _spareCopies = std::move(previous);
+        if (gone.copy && gone.ticket()) _strengths->dropTicket(gone.ticket());
     _strengths->weighQueued();
     _accountsSource = StateIdentity(state);
     return list;

@@ -25,6 +25,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -98,19 +101,63 @@ private:
     // still running), so that nothing is hashed, looked up or weighed again.
     // A fold that kept an account's state (the same object) lets its copy be kept without
     // reading the account at all, unless the reuse count of its password may have changed.
-    struct AccountCopy {
+    // One per account of the list, so laid out small: the key and the ticket, which an account
+    // never has both of, share their bytes, and the level takes one.
+    class AccountCopy {
+    public:
+        explicit AccountCopy(const std::shared_ptr<const InternetAccountState>& account)
+            : source(account),
+              _passwordLength(std::uint32_t(std::min<qsizetype>(account->password.size(), UINT32_MAX))) {}
+
         std::shared_ptr<const InternetAccountState> copy;
-        std::optional<AccountStrengthCache::Key> key;
-        AccountStrengthCache::Ticket ticket = 0;
-        // Once known; none inside when the estimate failed.
-        std::optional<std::optional<EntropicStrength>> level;
         // The state's account the copy was made from, held weakly: identity only.
         std::weak_ptr<const InternetAccountState> source;
-        qsizetype passwordLength = 0;
+
+        // Past four thousand million characters, the length reads as that many.
+        std::uint32_t passwordLength() const { return _passwordLength; }
+        std::optional<AccountStrengthCache::Key> key() const {
+            if (_keyed != Keyed::key) return std::nullopt;
+            return _keyOrTicket;
+        }
+        void setKey(const AccountStrengthCache::Key& key) {
+            _keyOrTicket = key;
+            _keyed = Keyed::key;
+        }
+        // 0 when none.
+        AccountStrengthCache::Ticket ticket() const {
+            AccountStrengthCache::Ticket ticket = 0;
+            if (_keyed == Keyed::ticket) std::memcpy(&ticket, _keyOrTicket.data(), sizeof ticket);
+            return ticket;
+        }
+        void setTicket(AccountStrengthCache::Ticket ticket) {
+            _keyOrTicket = {};
+            std::memcpy(_keyOrTicket.data(), &ticket, sizeof ticket);
+            _keyed = ticket ? Keyed::ticket : Keyed::none;
+        }
+        // Once known; none inside when the estimate failed.
+        std::optional<std::optional<EntropicStrength>> level() const {
+            if (_level == kNotWeighed) return std::nullopt;
+            if (_level == kFailed) return std::optional<EntropicStrength>();
+            return std::optional<EntropicStrength>(EntropicStrength(_level));
+        }
+        void setLevel(const std::optional<EntropicStrength>& level) { _level = level ? std::int8_t(*level) : kFailed; }
+        // The key, ticket and level of the same fields' former copy.
+        void takeStrengthOf(const AccountCopy& before) {
+            _keyOrTicket = before._keyOrTicket;
+            _keyed = before._keyed;
+            _level = before._level;
+        }
+
+    private:
+        static constexpr std::int8_t kNotWeighed = -2;
+        static constexpr std::int8_t kFailed = -1;
+        enum class Keyed : std::uint8_t { none, key, ticket };
+        AccountStrengthCache::Key _keyOrTicket{};
+        std::uint32_t _passwordLength = 0;
+        Keyed _keyed = Keyed::none;
+        std::int8_t _level = kNotWeighed;
     };
     std::vector<AccountCopy> _copies;
-    // The storage of the copies before last, emptied: a fold does not allocate it again.
-    std::vector<AccountCopy> _spareCopies;
     // The state the list was last computed from, and where in it the accounts still waiting
     // for their strength are: an arrival of strengths with the state unchanged updates those alone.
     StateIdentity _accountsSource;

@@ -218,7 +218,21 @@ bool FolderTree::hasAtLeastOneTotp() const {
 FolderRows FolderTree::getFlatListOfFoldersAndItems(const QSet<QString>& foldedFolderIds) const {
     const FlatWalk walk(*this);
     const QSet<QString> forced = walk.forcedPath();
+    auto folded = [&](std::size_t i) {
+        return !forced.contains(walk.nodes[i]->id) && foldedFolderIds.contains(walk.nodes[i]->id);
+    };
+    // Exactly as many rows as shown: every item but the contents of the folded folders.
+    std::size_t count = std::size_t(walk.items[0]);
+    for (std::size_t i = 1; i < walk.nodes.size();) {
+        if (!folded(i)) {
+            ++i;
+            continue;
+        }
+        count -= std::size_t(walk.items[i]);
+        i += std::size_t(walk.below[i]) + 1;
+    }
     FolderRows rows;
+    rows.reserve(count);
     auto addCredentials = [&](const FolderTree& node, int depth) {
         for (const auto& element : node.credentials) {
             const bool isForced = forced.contains(element->id);
@@ -232,7 +246,7 @@ FolderRows FolderTree::getFlatListOfFoldersAndItems(const QSet<QString>& foldedF
         const FolderTree& node = *walk.nodes[i];
         const int depth = walk.depths[i] - 1;
         const bool isForced = forced.contains(node.id);
-        const bool isFolded = !isForced && foldedFolderIds.contains(node.id);
+        const bool isFolded = folded(i);
         rows.push_back({walk.row(i), depth, isFolded, isForced});
         if (isFolded) {
             i += std::size_t(walk.below[i]) + 1;
@@ -247,7 +261,8 @@ FolderRows FolderTree::getFlatListOfFoldersAndItems(const QSet<QString>& foldedF
 void FolderTree::reduceToFlatFoldersList(FolderRows& list, int depth) const {
     const FlatWalk walk(*this);
     list.reserve(list.size() + walk.nodes.size());
-    for (std::size_t i = 0; i < walk.nodes.size(); ++i) list.push_back({walk.row(i), depth + walk.depths[i], false, true});
+    for (std::size_t i = 0; i < walk.nodes.size(); ++i)
+        list.push_back({walk.row(i), depth + walk.depths[i], false, true});
 }
 
 }  // namespace kelvaro

@@ -71,7 +71,9 @@ FolderTreeIndex::FolderTreeIndex(std::shared_ptr<const FolderTree> tree, SearchT
     std::vector<const CredentialElementState*> elements;
     elements.reserve(_elements.size());
     for (const auto* element : _elements) elements.push_back(element->get());
-    _texts->layOut(elements, former ? _sameAs(*former, elements) : std::vector<std::size_t>{});
+    std::vector<std::size_t> sameAs = former ? _sameAs(*former, elements) : std::vector<std::size_t>{};
+    // The tree keeps its elements alive for as long as the texts read them.
+    _texts->layOut(std::move(elements), _tree, sameAs);
     _layout = _texts->layout();
 }
 

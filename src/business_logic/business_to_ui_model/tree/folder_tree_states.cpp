@@ -109,7 +109,7 @@ FolderTreeStates::FolderTreeStates(StateRoots& roots, VaultListStates& lists)
       flatFilteredFolderListState(
           [this] {
               // Folders only: a fold that left them as they were changes nothing here.
-              const FolderStateList& folders = _shown.folders;
+              const FolderStateList& folders = _shown->folders;
               const QString& search = folderSearchState.value();
               if (_pickerInputs && _pickerInputs->search == search && _pickerInputs->rootName == rootFolderName() &&
                   sameFolderPlaces(_pickerInputs->folders, folders))
@@ -135,13 +135,15 @@ FolderTreeStates::FolderTreeStates(StateRoots& roots, VaultListStates& lists)
 
 FolderTreeStates::TreeInputs FolderTreeStates::_treeInputs(const CredentialFilter& filter,
                                                            const QString& search) const {
-    return {_shown.folders, _shown.internetAccounts, _shown.secureCodes, _shown.connectorAccounts, filter,
-            search,         rootFolderName()};
+    return {_shown, filter, search, rootFolderName()};
 }
 
 bool FolderTreeStates::_sameElements(const TreeInputs& inputs) const {
-    return inputs.internetAccounts == _shown.internetAccounts && inputs.secureCodes == _shown.secureCodes &&
-           inputs.connectorAccounts == _shown.connectorAccounts && sameFolderPlaces(inputs.folders, _shown.folders) &&
+    const ShownElements& shown = *_shown;
+    return (inputs.elements == _shown ||
+            (inputs.internetAccounts() == shown.internetAccounts && inputs.secureCodes() == shown.secureCodes &&
+             inputs.connectorAccounts() == shown.connectorAccounts &&
+             sameFolderPlaces(inputs.folders(), shown.folders))) &&
            inputs.rootName == rootFolderName();
 }
 
@@ -151,11 +153,11 @@ std::uint64_t FolderTreeStates::_computeShownElements() {
     const InternetAccountList& accounts = _lists.internetAccountListState.value();
     const SecureCodeList& codes = _lists.secureCodeListState.value();
     const ConnectorAccountList& connectors = _lists.connectorAccountListState.value();
-    const bool same = accounts == _shown.internetAccounts && codes == _shown.secureCodes &&
-                      connectors == _shown.connectorAccounts && folders == _shown.folders;
+    const bool same = accounts == _shown->internetAccounts && codes == _shown->secureCodes &&
+                      connectors == _shown->connectorAccounts && folders == _shown->folders;
     if (same && _shownVault == vault) return _shownElements.value();
     const bool shown =
-        !_shown.internetAccounts.empty() || !_shown.secureCodes.empty() || !_shown.connectorAccounts.empty();
+        !_shown->internetAccounts.empty() || !_shown->secureCodes.empty() || !_shown->connectorAccounts.empty();
     const bool large = accounts.size() + codes.size() + connectors.size() >= kShownInTurnsFrom;
     if (!_releasing && large && shown && _shownVault == vault) {
         if (!_releasePending) {
@@ -167,7 +169,7 @@ std::uint64_t FolderTreeStates::_computeShownElements() {
         return _shownElements.value();
     }
     _releasePending = false;
-    _shown = {folders, accounts, codes, connectors};
+    _shown = std::make_shared<const ShownElements>(ShownElements{folders, accounts, codes, connectors});
     _shownVault = vault;
     return _shownElements.value() + 1;
 }
@@ -210,8 +212,8 @@ std::shared_ptr<const FolderTree> FolderTreeStates::_computeFilteredCredentials(
         }
         _filteredInputs = _treeInputs(filter, search);
         _forgetElements();
-        if (_filteredInputs->internetAccounts.empty() && _filteredInputs->secureCodes.empty() &&
-            _filteredInputs->connectorAccounts.empty()) {
+        if (_filteredInputs->internetAccounts().empty() && _filteredInputs->secureCodes().empty() &&
+            _filteredInputs->connectorAccounts().empty()) {
             _searchIndex.reset();
             _clearTexts();
         }
@@ -240,8 +242,8 @@ std::shared_ptr<const FolderTree> FolderTreeStates::_computeFilteredCredentials(
     }
     _formerFilteredInputs.reset();
     _formerFilteredTree.reset();
-    const bool listed = !_filteredInputs->internetAccounts.empty() || !_filteredInputs->secureCodes.empty() ||
-                        !_filteredInputs->connectorAccounts.empty();
+    const bool listed = !_filteredInputs->internetAccounts().empty() || !_filteredInputs->secureCodes().empty() ||
+                        !_filteredInputs->connectorAccounts().empty();
     _shownTree = listed ? tree : nullptr;
     if (normalised.isEmpty()) {
         _lastSearch.reset();
@@ -545,9 +547,9 @@ std::shared_ptr<const FolderTree> FolderTreeStates::_buildFrom(const TreeInputs*
                                                                const TreeInputs& inputs, bool* built) {
     if (former && formerTree && former->filter == inputs.filter && former->rootName == inputs.rootName) {
         if (std::shared_ptr<const FolderTree> tree =
-                rebindFolderTree(formerTree, inputs.filter, former->folders, inputs.folders, former->connectorAccounts,
-                                 inputs.connectorAccounts, former->internetAccounts, inputs.internetAccounts,
-                                 former->secureCodes, inputs.secureCodes))
+                rebindFolderTree(formerTree, inputs.filter, former->folders(), inputs.folders(),
+                                 former->connectorAccounts(), inputs.connectorAccounts(), former->internetAccounts(),
+                                 inputs.internetAccounts(), former->secureCodes(), inputs.secureCodes()))
             return tree;
     }
     if (built) *built = true;
@@ -575,16 +577,16 @@ void FolderTreeStates::forgetTreeAhead() {
 std::shared_ptr<const FolderTree> FolderTreeStates::_takeTreeAhead(const TreeInputs& inputs) {
     // The very elements, compared by address: any fold since makes others.
     if (!_treeAhead || !inputs.search.isEmpty() || inputs.filter != CredentialFilter::none() ||
-        _treeAhead->rootName != inputs.rootName || _treeAhead->folders != inputs.folders ||
-        _treeAhead->internetAccounts != inputs.internetAccounts || _treeAhead->secureCodes != inputs.secureCodes ||
-        _treeAhead->connectorAccounts != inputs.connectorAccounts)
+        _treeAhead->rootName != inputs.rootName || _treeAhead->folders != inputs.folders() ||
+        _treeAhead->internetAccounts != inputs.internetAccounts() || _treeAhead->secureCodes != inputs.secureCodes() ||
+        _treeAhead->connectorAccounts != inputs.connectorAccounts())
         return nullptr;
     return std::exchange(_treeAhead, std::nullopt)->tree;
 }
 
 std::shared_ptr<const FolderTree> FolderTreeStates::_build(const TreeInputs& inputs) {
-    return buildFilteredFolderTree(inputs.connectorAccounts, inputs.filter, inputs.folders, inputs.internetAccounts,
-                                   inputs.secureCodes);
+    return buildFilteredFolderTree(inputs.connectorAccounts(), inputs.filter, inputs.folders(),
+                                   inputs.internetAccounts(), inputs.secureCodes());
 }
 
 FolderRows credentialListRows(const FolderTree& tree, const QString& search, const QStringList& foldedFolderIds) {

@@ -74,15 +74,22 @@ private:
     // What a tree is built from. The cascade recomputes the trees after any vault's change;
     // when nothing they are built from has changed, the published tree stays, and with it
     // every screen that shows it.
-    struct TreeInputs {
+    struct ShownElements {
         FolderStateList folders;
         InternetAccountList internetAccounts;
         SecureCodeList secureCodes;
         ConnectorAccountList connectorAccounts;
+    };
+    struct TreeInputs {
+        // The elements shown when the inputs were taken, shared rather than copied for each tree.
+        std::shared_ptr<const ShownElements> elements;
         CredentialFilter filter;
         QString search;
         QString rootName;
-        bool operator==(const TreeInputs&) const = default;
+        const FolderStateList& folders() const { return elements->folders; }
+        const InternetAccountList& internetAccounts() const { return elements->internetAccounts; }
+        const SecureCodeList& secureCodes() const { return elements->secureCodes; }
+        const ConnectorAccountList& connectorAccounts() const { return elements->connectorAccounts; }
     };
     TreeInputs _treeInputs(const CredentialFilter& filter, const QString& search) const;
     // Whether the inputs' elements are the lists' current ones (compared in place: a keystroke
@@ -118,13 +125,7 @@ private:
     // the trees already show waits for the next turn of the loop, so that the lists and the
     // trees of one change are not made in one task. A search or a filter set meanwhile takes the
     // new elements first.
-    struct ShownElements {
-        FolderStateList folders;
-        InternetAccountList internetAccounts;
-        SecureCodeList secureCodes;
-        ConnectorAccountList connectorAccounts;
-    };
-    ShownElements _shown;
+    std::shared_ptr<const ShownElements> _shown = std::make_shared<const ShownElements>();
     std::optional<CurrentVault> _shownVault;
     bool _releasePending = false;
     bool _releasing = false;

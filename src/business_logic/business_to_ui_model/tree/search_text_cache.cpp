@@ -2,6 +2,7 @@
 
 #include "business_logic/services/helpers/safe_uri.h"
 #include "business_logic/services/helpers/search.h"
+#include "foundation/background_threads.h"
 #include "foundation/error_reporting.h"
 
 #include <QHash>
@@ -9,58 +10,14 @@
 #include <algorithm>
 #include <atomic>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 namespace kelvaro {
 
 namespace {
 
 const char16_t kFieldEnd = u'\n';
-
-// Counts what a signature would take, to lay the signatures of a whole tree in a buffer of
-// their exact size.
-struct SignatureLength {
-    std::size_t length = 0;
-    void push_back(char16_t) { ++length; }
-    void append(const char16_t*, std::size_t count) { length += count; }
-};
-
-template <class Out>
-void putCount(Out& out, std::size_t count) {
-    out.push_back(char16_t(count & 0xFFFF));
-    out.push_back(char16_t((count >> 16) & 0xFFFF));
-}
-
-template <class Out>
-void putText(Out& out, const QString& text) {
-    putCount(out, std::size_t(text.size()));
-    out.append(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
-}
-
-template <class Out>
-void putNote(Out& out, const std::optional<QString>& note) {
-    out.push_back(note ? u'1' : u'0');
-    if (note) putText(out, *note);
-}
-
-template <class Out>
-void putSignature(Out& out, const CredentialElementState& element) {
-    out.push_back(char16_t(u'0' + int(element.kind())));
-    putText(out, element.id);
-    putText(out, element.name);
-    visitCredential(
-        element, [](const FolderState&) {},
-        [&](const InternetAccountState& a) {
-            putText(out, a.login);
-            putNote(out, a.note);
-            putCount(out, std::size_t(a.urls.size()));
-            for (const QString& url : a.urls) putText(out, url);
-        },
-        [&](const SecureCodeState& c) { putNote(out, c.note); },
-        [&](const ConnectorAccountState& a) {
-            putText(out, a.url);
-            putNote(out, a.note);
-        });
-}
 
 // The same characters for certain: the same storage, as long.
 bool sameStorage(const QString& a, const QString& b) {
@@ -70,32 +27,6 @@ bool sameStorage(const QString& a, const QString& b) {
 bool sameStorage(const std::optional<QString>& a, const std::optional<QString>& b) {
     return a.has_value() == b.has_value() && (!a || sameStorage(*a, *b));
 }
-
-// Reads a signature back, field after field.
-class SignatureReader {
-public:
-    explicit SignatureReader(std::u16string_view signature) : _rest(signature) {}
-    char16_t mark() {
-        const char16_t c = _rest.front();
-        _rest.remove_prefix(1);
-        return c;
-    }
-    std::size_t count() {
-        const std::size_t n = std::size_t(_rest[0]) | (std::size_t(_rest[1]) << 16);
-        _rest.remove_prefix(2);
-        return n;
-    }
-    QStringView text() {
-        const std::size_t n = count();
-        const QStringView read(_rest.data(), qsizetype(n));
-        _rest.remove_prefix(n);
-        return read;
-    }
-    std::optional<QStringView> note() { return mark() == u'1' ? std::optional<QStringView>(text()) : std::nullopt; }
-
-private:
-    std::u16string_view _rest;
-};
 
 const QString kReportName = QStringLiteral("FolderTree._applySearch");
 
@@ -126,11 +57,6 @@ std::optional<QString> origin(QStringView url, std::vector<std::exception_ptr>* 
 
 }  // namespace
 
-std::u16string_view SearchTextCache::_signature(std::size_t position) const {
-    return std::u16string_view(_signatures)
-        .substr(_signatureStart[position], _signatureStart[position + 1] - _signatureStart[position]);
-}
-
 bool SearchTextCache::sharesTexts(const CredentialElementState& a, const CredentialElementState& b) {
     // The fields putSignature writes.
     if (a.kind() != b.kind() || !sameStorage(a.id, b.id) || !sameStorage(a.name, b.name)) return false;
@@ -152,98 +78,110 @@ bool SearchTextCache::sharesTexts(const CredentialElementState& a, const Credent
         });
 }
 
-void SearchTextCache::layOut(const std::vector<const CredentialElementState*>& elements,
+bool SearchTextCache::sameTexts(const CredentialElementState& a, const CredentialElementState& b) {
+    if (&a == &b || sharesTexts(a, b)) return true;
+    if (a.kind() != b.kind() || a.id != b.id || a.name != b.name) return false;
+    return visitCredential(
+        a, [](const FolderState&) { return true; },
+        [&](const InternetAccountState& x) {
+            const auto& y = static_cast<const InternetAccountState&>(b);
+            return x.login == y.login && x.note == y.note && x.urls == y.urls;
+        },
+        [&](const SecureCodeState& x) { return x.note == static_cast<const SecureCodeState&>(b).note; },
+        [&](const ConnectorAccountState& x) {
+            const auto& y = static_cast<const ConnectorAccountState&>(b);
+            return x.url == y.url && x.note == y.note;
+        });
+}
+
+namespace {
+
+// An element's kind and id, which the former layout's elements are found by.
+struct KindAndId {
+    CredentialKind kind;
+    QStringView id;
+    bool operator==(const KindAndId& other) const { return kind == other.kind && id == other.id; }
+};
+
+struct KindAndIdHash {
+    std::size_t operator()(const KindAndId& key) const noexcept {
+        return std::size_t(qHash(key.id)) ^ (std::size_t(key.kind) * 0x9E3779B97F4A7C15ull);
+    }
+};
+
+KindAndId kindAndId(const CredentialElementState& element) {
+    return {element.kind(), element.id};
+}
+
+}  // namespace
+
+void SearchTextCache::_hold(std::shared_ptr<const void> holder) {
+    std::shared_ptr<const void> former = std::exchange(_holder, std::move(holder));
+    if (former && former != _holder) releaseOnWorker(std::move(former));
+}
+
+void SearchTextCache::layOut(std::vector<const CredentialElementState*> elements, std::shared_ptr<const void> holder,
                              const std::vector<std::size_t>& sameAs) {
     static std::atomic<std::uint64_t> layouts{0};
     _layout = ++layouts;
     const std::size_t count = elements.size();
-    auto oldSignature = [&](std::size_t j) {
-        return std::u16string_view(_signatures).substr(_signatureStart[j], _signatureStart[j + 1] - _signatureStart[j]);
-    };
     // The same elements in the same places but a few (a strength arrived, a password changed):
     // when those few read as before, the layout stands as it is.
     if (count == _entries.size() && sameAs.size() == count) {
-        std::u16string signature;
         bool unchanged = true;
-        for (std::size_t i = 0; i < count && unchanged; ++i) {
-            if (sameAs[i] == i) continue;
-            signature.clear();
-            putSignature(signature, *elements[i]);
-            unchanged = signature == oldSignature(i);
+        for (std::size_t i = 0; i < count && unchanged; ++i)
+            unchanged = sameAs[i] == i || sameTexts(*elements[i], *_elements[i]);
+        if (unchanged) {
+            _elements = std::move(elements);
+            _hold(std::move(holder));
+            return;
         }
-        if (unchanged) return;
     }
     // Where each element's texts come from: its former position, or none.
     constexpr std::size_t kNew = std::size_t(-1);
     std::vector<std::size_t> from(count, kNew);
-    std::u16string signatures = std::move(_spareSignatures);
-    signatures.clear();
-    {
-        SignatureLength length;
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t same = i < sameAs.size() ? sameAs[i] : kNotLaidOut;
-            if (same != kNotLaidOut && same < _entries.size())
-                length.length += _signatureStart[same + 1] - _signatureStart[same];
-            else
-                putSignature(length, *elements[i]);
-        }
-        signatures.reserve(length.length);
-    }
-    std::vector<std::uint32_t> signatureStart;
-    signatureStart.reserve(count + 1);
-    for (std::size_t i = 0; i < count; ++i) {
-        signatureStart.push_back(std::uint32_t(signatures.size()));
-        // The very same element reads as before: its signature is copied, not written again.
-        const std::size_t same = i < sameAs.size() ? sameAs[i] : kNotLaidOut;
-        if (same != kNotLaidOut && same < _entries.size()) {
-            from[i] = same;
-            signatures.append(oldSignature(same));
-        } else {
-            putSignature(signatures, *elements[i]);
-        }
-    }
-    signatureStart.push_back(std::uint32_t(signatures.size()));
-
-    auto newSignature = [&](std::size_t i) {
-        return std::u16string_view(signatures).substr(signatureStart[i], signatureStart[i + 1] - signatureStart[i]);
-    };
     bool samePlaces = count == _entries.size();
     // Every element where it was, a few of them edited (their texts made again): the entries
     // are renewed in place.
     bool inPlace = samePlaces;
     // Built only when an element is not found unchanged at its former position (a creation, a
-    // deletion or another filter shifts the rest); by the signature, which starts with kind and id.
-    std::optional<QHash<QStringView, std::size_t>> formerById;
-    auto kindAndId = [](std::u16string_view signature) {
-        const std::size_t length = std::size_t(signature[1]) | (std::size_t(signature[2]) << 16);
-        return QStringView(signature.data(), qsizetype(3 + length));
-    };
+    // deletion or another filter shifts the rest); by kind and id.
+    std::optional<std::unordered_map<KindAndId, std::size_t, KindAndIdHash>> formerById;
     for (std::size_t i = 0; i < count; ++i) {
-        if (from[i] != kNew) {
-            samePlaces = samePlaces && from[i] == i;
-            inPlace = inPlace && from[i] == i;
+        // The very same element reads as before.
+        const std::size_t same = i < sameAs.size() ? sameAs[i] : kNotLaidOut;
+        if (same != kNotLaidOut && same < _entries.size()) {
+            from[i] = same;
+            samePlaces = samePlaces && same == i;
+            inPlace = inPlace && same == i;
             continue;
         }
-        if (i < _entries.size() && newSignature(i) == oldSignature(i)) {
+        if (i < _entries.size() && sameTexts(*elements[i], *_elements[i])) {
             from[i] = i;
             continue;
         }
         samePlaces = false;
-        if (inPlace && kindAndId(newSignature(i)) == kindAndId(oldSignature(i))) continue;  // edited
+        if (inPlace && kindAndId(*elements[i]) == kindAndId(*_elements[i])) continue;  // edited
         inPlace = false;
         if (_entries.empty()) continue;
         if (!formerById) {
+            // The former elements that another takes over as they are (sameAs) are not looked for:
+            // only the others are read, which spares reading every former element again.
+            std::vector<unsigned char> taken(_entries.size(), 0);
+            for (const std::size_t j : sameAs)
+                if (j != kNotLaidOut && j < taken.size()) taken[j] = 1;
             formerById.emplace();
-            formerById->reserve(qsizetype(_entries.size()));
-            for (std::size_t j = 0; j < _entries.size(); ++j) formerById->insert(kindAndId(oldSignature(j)), j);
+            // A repeated id is found at its last place.
+            for (std::size_t j = 0; j < _entries.size(); ++j)
+                if (!taken[j]) formerById->insert_or_assign(kindAndId(*_elements[j]), j);
         }
-        const auto found = formerById->constFind(kindAndId(newSignature(i)));
-        if (found != formerById->cend() && oldSignature(*found) == newSignature(i)) from[i] = *found;
+        const auto found = formerById->find(kindAndId(*elements[i]));
+        if (found != formerById->end() && sameTexts(*_elements[found->second], *elements[i])) from[i] = found->second;
     }
-
-    _spareSignatures = std::move(_signatures);
-    _signatures = std::move(signatures);
-    _signatureStart = std::move(signatureStart);
+    formerById.reset();
+    // The former elements go once nothing reads them: the new ones are read from now on.
+    _elements = std::move(elements);
+    _hold(std::move(holder));
     if (samePlaces) return;  // the entries and the haystack stand as they are
 
     std::size_t fresh = 0;
@@ -278,12 +216,20 @@ void SearchTextCache::layOut(const std::vector<const CredentialElementState*>& e
     if (fresh * 2 > count) {
         _fields.reset();
         _haystack.clear();
-        _haystackStart.clear();
+        _haystack.shrink_to_fit();  // the former vault's texts go with the buffer
+        _haystackStart = {};
     }
     if (!_fields) return;
 
-    std::u16string haystack = std::move(_spareHaystack);
-    haystack.clear();
+    std::u16string haystack;
+    {
+        std::size_t length = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            if (from[i] != kNew) length += _haystackStart[from[i] + 1] - _haystackStart[from[i]];
+        // Room for the texts made anew too, as long as the former ones on average.
+        if (fresh > 0 && count > fresh) length += length / (count - fresh) * fresh;
+        haystack.reserve(length);
+    }
     std::vector<std::uint32_t> haystackStart;
     haystackStart.reserve(count + 1);
     for (std::size_t i = 0; i < count; ++i) {
@@ -297,7 +243,6 @@ void SearchTextCache::layOut(const std::vector<const CredentialElementState*>& e
         }
     }
     haystackStart.push_back(std::uint32_t(haystack.size()));
-    _spareHaystack = std::move(_haystack);
     _haystack = std::move(haystack);
     _haystackStart = std::move(haystackStart);
 }
@@ -308,28 +253,7 @@ void SearchTextCache::_addSearched(std::size_t position, std::u16string& haystac
 
 void SearchTextCache::_addSearched(const Fields& fields, std::size_t position, std::u16string& haystack,
                                    std::vector<std::exception_ptr>* reports) {
-    SignatureReader read(_signature(position));
-    RawTexts raw;
-    raw.kind = CredentialKind(read.mark() - u'0');
-    read.text();  // the id
-    raw.name = read.text();
-    switch (raw.kind) {
-        case CredentialKind::folder:
-            break;
-        case CredentialKind::internetAccount:
-            raw.login = read.text();
-            raw.note = read.note();
-            for (std::size_t n = read.count(); n > 0; --n) raw.urls.append(read.text());
-            break;
-        case CredentialKind::secureCode:
-            raw.note = read.note();
-            break;
-        case CredentialKind::connectorAccount:
-            raw.url = read.text();
-            raw.note = read.note();
-            break;
-    }
-    _addTexts(fields, &_entries[position], raw, haystack, reports);
+    _addTexts(fields, &_entries[position], _rawTexts(*_elements[position]), haystack, reports);
 }
 
 SearchTextCache::RawTexts SearchTextCache::_rawTexts(const CredentialElementState& element) {
@@ -446,8 +370,7 @@ bool SearchTextCache::_holds(const std::vector<const CredentialElementState*>& e
     // The order of the elements is the layout's by construction; the ends of every piece tell a
     // different one without reading every element again.
     auto same = [&](std::size_t i) {
-        SignatureReader read(_signature(i));
-        return CredentialKind(read.mark() - u'0') == elements[i]->kind() && read.text() == elements[i]->id;
+        return _elements[i] == elements[i] || kindAndId(*_elements[i]) == kindAndId(*elements[i]);
     };
     for (const Piece& piece : pieces)
         if (piece.begin < piece.end && (!same(piece.begin) || !same(piece.end - 1))) return false;
@@ -506,7 +429,11 @@ void SearchTextCache::reportDeferred() {
 }
 
 void SearchTextCache::clear() {
-    *this = SearchTextCache();
+    // Swapped with an empty cache, not assigned one: a string assigned an empty string keeps its
+    // buffer, and with it the texts it held.
+    _hold(nullptr);
+    SearchTextCache cleared;
+    std::swap(*this, cleared);
 }
 
 SearchTextPreparation::SearchTextPreparation(std::vector<const CredentialElementState*> elements,

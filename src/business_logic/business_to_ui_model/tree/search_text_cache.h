@@ -6,10 +6,11 @@
 // new elements, each one takes over the texts of the element it replaces (same kind and id, at
 // the same position or else anywhere) when its raw texts are unchanged.
 //
-// Everything a keystroke reads lies in a few flat buffers, in order: each element's raw texts
-// (to tell unchanged elements, compared in one sweep) and the texts that a search looks at
-// (searched in one sweep). A fold that changes nothing costs one pass over these buffers,
-// without an allocation per element.
+// The cache keeps alive the elements it is laid out for, and reads their raw texts where they lie
+// (to tell unchanged elements, and to gather the texts of other fields) rather than keeping a
+// copy of them. Everything a keystroke reads lies in a few flat buffers, in order: the texts
+// that a search looks at (searched in one sweep). A fold that changes nothing costs one pass
+// over these buffers, without an allocation per element.
 //
 // Decrypted texts: the owner clears the cache as soon as no unlocked vault is shown.
 
@@ -45,18 +46,23 @@ public:
         bool operator==(const Fields&) const = default;
     };
 
-    // Lays the cache out for these elements, in this order; the texts of unchanged elements are
-    // carried over, and the prepared texts follow unless most elements are new. sameAs, when
-    // given, holds for each element the position in the current layout of the very same element
-    // object, or of one that shares its texts (kNotLaidOut when none): those are taken over
-    // without a look at their texts.
+    // Lays the cache out for these elements, in this order, which the holder keeps alive (the
+    // tree they hang in): the cache holds it until it is laid out again or cleared, and lets the
+    // former one go on a worker. The texts of unchanged elements are carried over, and the
+    // prepared texts follow unless most elements are new. sameAs, when given, holds for each
+    // element the position in the current layout of the very same element object, or of one
+    // that shares its texts (kNotLaidOut when none): those are taken over without a look at
+    // their texts.
     static constexpr std::size_t kNotLaidOut = std::size_t(-1);
-    void layOut(const std::vector<const CredentialElementState*>& elements,
+    void layOut(std::vector<const CredentialElementState*> elements, std::shared_ptr<const void> holder,
                 const std::vector<std::size_t>& sameAs = {});
     // Whether the two elements hold every text the layout reads from in the very same storage
     // (a copy made for another field, such as a strength that arrived): they read the same
     // without a look at a character.
     static bool sharesTexts(const CredentialElementState& a, const CredentialElementState& b);
+    // Whether the two elements are of one kind and id and read the same in every text the
+    // layout reads from, stored together or apart.
+    static bool sameTexts(const CredentialElementState& a, const CredentialElementState& b);
     // Tells one layout from another: a new value at each layOut (and none after clear()), so
     // that the elements of a layout can be paired with those of the next.
     std::uint64_t layout() const { return _layout; }
@@ -128,7 +134,6 @@ private:
                           std::u16string& haystack, std::vector<std::exception_ptr>* reports);
     static void _addTexts(const Fields& fields, Entry& entry, const RawTexts& raw, std::u16string& haystack,
                           std::vector<std::exception_ptr>* reports);
-    std::u16string_view _signature(std::size_t position) const;
     bool _holds(const std::vector<const CredentialElementState*>& elements, const std::vector<Piece>& pieces) const;
     void _addSearched(std::size_t position, std::u16string& haystack);
     void _addSearched(const Fields& fields, std::size_t position, std::u16string& haystack,
@@ -137,18 +142,17 @@ private:
 
     // By position; none for the many elements that keep no text.
     std::vector<std::unique_ptr<Entry>> _entries;
-    // Each element's kind, id and raw texts, length-prefixed (so two different elements never
-    // read the same), starting at _signatureStart[i]; one more start ends the last.
-    std::u16string _signatures;
-    std::vector<std::uint32_t> _signatureStart;
+    // The elements laid out, by position: their raw texts are read where they lie. The holder
+    // keeps them alive.
+    std::vector<const CredentialElementState*> _elements;
+    std::shared_ptr<const void> _holder;
+    // The former holder goes on a worker: a whole tree may go with it.
+    void _hold(std::shared_ptr<const void> holder);
     // The prepared fields' texts of each element, each ended by a line feed (which no
     // normalised text holds, so no match runs from one field into the next).
     std::optional<Fields> _fields;
     std::u16string _haystack;
     std::vector<std::uint32_t> _haystackStart;
-    // The buffers of the previous layout, kept to be written over by the next one.
-    std::u16string _spareSignatures;
-    std::u16string _spareHaystack;
     std::optional<std::vector<std::exception_ptr>> _deferredReports;
     std::uint64_t _layout = 0;
 };

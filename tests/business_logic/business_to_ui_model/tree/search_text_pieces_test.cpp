@@ -47,12 +47,13 @@ std::vector<std::shared_ptr<const CredentialElementState>> sampleElements() {
                                                            .login = QStringLiteral("User%1@Mail.example").arg(i),
                                                            .note = note}));
         }
-        elements.push_back(FolderState::make(QStringLiteral("f%1").arg(round), QString::fromUtf8("Dossier é%1").arg(round),
-                                             QStringLiteral("0_0")));
-        elements.push_back(SecureCodeState::make({.id = QStringLiteral("s%1").arg(round),
-                                                  .name = QStringLiteral("Door %1").arg(round),
-                                                  .code = "1234",
-                                                  .note = round == 1 ? std::optional<QString>("Porte Bleue") : std::nullopt}));
+        elements.push_back(FolderState::make(QStringLiteral("f%1").arg(round),
+                                             QString::fromUtf8("Dossier é%1").arg(round), QStringLiteral("0_0")));
+        elements.push_back(
+            SecureCodeState::make({.id = QStringLiteral("s%1").arg(round),
+                                   .name = QStringLiteral("Door %1").arg(round),
+                                   .code = "1234",
+                                   .note = round == 1 ? std::optional<QString>("Porte Bleue") : std::nullopt}));
         elements.push_back(ConnectorAccountState::make({.id = QStringLiteral("c%1").arg(round),
                                                         .name = QStringLiteral("Partner %1").arg(round),
                                                         .url = "https://Partner.example/Path/To",
@@ -98,14 +99,16 @@ QStringList queriesFor(const std::vector<QStringList>& texts) {
     return queries;
 }
 
-void expectFinds(const SearchTextCache& cache, const std::vector<std::shared_ptr<const CredentialElementState>>& elements,
-                 const Fields& fields, const char* how) {
+void expectFinds(const SearchTextCache& cache,
+                 const std::vector<std::shared_ptr<const CredentialElementState>>& elements, const Fields& fields,
+                 const char* how) {
     std::vector<QStringList> texts;
     for (const auto& element : elements) texts.push_back(expectedTexts(*element, fields));
     for (const QString& query : queriesFor(texts)) {
         std::vector<std::size_t> expected, found;
         for (std::size_t i = 0; i < texts.size(); ++i) {
-            const bool holds = std::any_of(texts[i].begin(), texts[i].end(), [&](const QString& t) { return t.contains(query); });
+            const bool holds =
+                std::any_of(texts[i].begin(), texts[i].end(), [&](const QString& t) { return t.contains(query); });
             if (holds) expected.push_back(i);
             EXPECT_EQ(cache.matches(i, query), holds) << how << " " << query.toStdString() << " at " << i;
         }
@@ -120,7 +123,7 @@ struct LaidOut {
     SearchTextCache cache;
     LaidOut() {
         for (const auto& element : elements) pointers.push_back(element.get());
-        cache.layOut(pointers);
+        cache.layOut(pointers, nullptr);  // the elements live as long as the cache
     }
 };
 
@@ -176,7 +179,8 @@ TEST(SearchTextCache, PiecesGoOnlyIntoACacheLaidOutForTheirElements) {
     LaidOut laid;
     const Fields fields{.names = true, .origins = true};
     std::vector<const CredentialElementState*> reversed(laid.pointers.rbegin(), laid.pointers.rend());
-    for (auto elements : {reversed, std::vector<const CredentialElementState*>(laid.pointers.begin() + 1, laid.pointers.end())}) {
+    for (auto elements :
+         {reversed, std::vector<const CredentialElementState*>(laid.pointers.begin() + 1, laid.pointers.end())}) {
         SearchTextPreparation preparation(elements, fields, 4);
         preparation.makeRest();
         EXPECT_FALSE(preparation.layInto(laid.cache));

@@ -38,6 +38,10 @@ function(kelvaro_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wnon-virtual-dtor -Woverloaded-virtual)
   if(KELVARO_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    # clang's check of the type of indirectly called functions (GCC has none) cannot be emitted
+    # for the inline functions of the coroutine-heavy sources: clang 14 stops with "cannot
+    # represent a difference across sections".
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-fno-sanitize=function>)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
@@ -95,8 +99,8 @@ function(kelvaro_test)
   set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD ${KELVARO_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
   if(KELVARO_UNITY_BUILD)
     # In a batch every source is an included file, where GCC flags each test deriving from its
-    # file's fixture in an anonymous namespace, as it would in a header.
-    target_compile_options(${ARG_NAME} PRIVATE -Wno-subobject-linkage)
+    # file's fixture in an anonymous namespace, as it would in a header (clang has no such warning).
+    target_compile_options(${ARG_NAME} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     # The test framework first, so that a source's `using namespace kelvaro::testing` cannot make
     # its names ambiguous to the framework headers when they are first included further on.
     set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD_CODE_BEFORE_INCLUDE "#include <gmock/gmock.h>")

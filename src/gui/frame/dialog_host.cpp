@@ -87,8 +87,11 @@ void DialogHost::_add(DialogBase* dialog) {
             break;
         }
     }
-    if (first) first->setFocus(Qt::PopupFocusReason);
-    else dialog->setFocus();
+    if (first) {
+        first->setFocus(Qt::PopupFocusReason);
+    } else {
+        dialog->setFocus();
+    }
     emit countChanged(count());
 }
 

@@ -129,7 +129,7 @@ void KelvaroNotifications::notifyMultiple(const std::vector<std::pair<QString, N
     // An ordered map: the first position of a text, the kind given last.
     std::vector<std::pair<QString, NotificationType>> unique;
     for (const auto& [text, type] : entries) {
-        auto it = std::find_if(unique.begin(), unique.end(), [&](const auto& e) { return e.first == text; });
+        auto it = std::find_if(unique.begin(), unique.end(), [&text = text](const auto& e) { return e.first == text; });
         if (it == unique.end()) unique.emplace_back(text, type);
         else it->second = type;
     }

@@ -175,8 +175,8 @@ TEST(SelectVaultToUnlock, ErrorKindsBecomeTheirToasts) {
         UnlockScreens screens;
         screens.errorToast = toasts.error();
         bool succeeded = false;
-        StoryOnSelectVaultForUnlock story = [kind](VaultPublicDescription, StoryOnSelectVaultForUnlockCallbacks cb)
-            -> QCoro::Task<void> {
+        StoryOnSelectVaultForUnlock story =
+            [kind = kind](VaultPublicDescription, StoryOnSelectVaultForUnlockCallbacks cb) -> QCoro::Task<void> {
             cb.onError(kind);
             co_return;
         };

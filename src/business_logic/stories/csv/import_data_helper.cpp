@@ -22,6 +22,9 @@ template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+// Spelled out for compilers without deduction for aggregates (clang before 17).
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 // A folder of the import: one of the vault (its id known) or one to create (its id drawn once
 // every event is built).

@@ -36,7 +36,7 @@ class HasPasswordPersistor;
 class KelvaroApi;
 class KelvaroCryptographyV2;
 class KelvaroFiles;
-class ListStateServices;
+struct ListStateServices;
 class LocalLogger;
 class MasterPasswordFlags;
 class PersoSharedVaultPersistor;

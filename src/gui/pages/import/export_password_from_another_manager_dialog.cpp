@@ -18,6 +18,9 @@ template <class... F>
 struct Items : F... {
     using F::operator()...;
 };
+// Spelled out for compilers without deduction for aggregates (clang before 17).
+template <class... F>
+Items(F...) -> Items<F...>;
 
 QLabel* stepLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);

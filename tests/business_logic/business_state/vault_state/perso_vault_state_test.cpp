@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <ranges>
+#include <vector>
 
 using namespace kelvaro;
 using namespace kelvaro::testing;
@@ -249,14 +249,14 @@ TEST(PersoVaultFold, FoldsStoredListsAndQueuesInOrder) {
     const Log sharedQueue{nameSharedVault("Renamed here")};
 
     PersoVaultFold fold;
-    for (const auto& event : std::views::values(list)) fold.applyEvent(event);
+    for (const auto& [index, event] : list) fold.applyEvent(event);
     for (const auto& event : queue) fold.applyEvent(event);
     fold.applyEvent(createSharedVault("v"));
     fold.beginSharedVault("v");
-    for (const auto& event : std::views::values(sharedList)) fold.applySharedVaultEvent(event);
+    for (const auto& [index, event] : sharedList) fold.applySharedVaultEvent(event);
     for (const auto& event : sharedQueue) fold.applySharedVaultEvent(event);
     fold.endSharedVault();
-    fold.applyShareVaultEvents("w", std::views::values(IndexedEventList{}));
+    fold.applyShareVaultEvents("w", std::vector<KelvaroEvent>{});
     EXPECT_EQ(summary(*fold.finish()).toStdString(),
               "folders: v/0_0<0_0 \"Renamed here\" shared\naccounts: a<0_0 \"queued\"\n"
               "sharedVaults: v \"Renamed here\" []");

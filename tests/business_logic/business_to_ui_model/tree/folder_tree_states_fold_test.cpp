@@ -123,7 +123,7 @@ struct FoldFixture : ListFixture {
         PersoVaultStateUnlocked::Contents c;
         for (const auto& [id, p] : places) c.folders.push_back(folder(id, p.name, p.parentID, p.isSharedVault));
         for (const auto& [id, a] : accounts)
-            c.internetAccounts.push_back(state<InternetAccountState>(id, a, [&] {
+            c.internetAccounts.push_back(state<InternetAccountState>(id, a, [&id = id, &a = a] {
                 return InternetAccountState::make({.id = id,
                                                    .name = a.name,
                                                    .parentID = a.parentID,
@@ -132,12 +132,12 @@ struct FoldFixture : ListFixture {
                                                    .note = a.note});
             }));
         for (const auto& [id, s] : codes)
-            c.secureCodes.push_back(state<SecureCodeState>(id, s, [&] {
+            c.secureCodes.push_back(state<SecureCodeState>(id, s, [&id = id, &s = s] {
                 return SecureCodeState::make({.id = id, .name = s.name, .parentID = s.parentID, .code = "1234"});
             }));
         for (const auto& [id, s] : connectors)
             c.connectorAccounts.push_back(
-                state<ConnectorAccountState>(id, s, [&] { return connector(id, s.name, s.parentID); }));
+                state<ConnectorAccountState>(id, s, [&id = id, &s = s] { return connector(id, s.name, s.parentID); }));
         remakeAll = false;
         publishPerso(1, std::move(c));
     }

@@ -16,9 +16,9 @@ namespace {
 struct Site {
     QString name;
     QString parentID = QStringLiteral("0_0");
-    QString url;
-    QString login;
-    std::optional<QString> note;
+    QString url{};
+    QString login{};
+    std::optional<QString> note{};
 };
 
 // The vault as plain data; every publication makes all its states anew, as a fold does.

@@ -86,11 +86,11 @@ TEST(ParseXlsx, RefusesWhatIsNotASoundWorkbook) {
 TEST(ParseXlsx, RefusesAnArchiveThatInflatesPastTheCap) {
     auto parts = xlsxParts({{"Sheet", {{shared("name")}}}});
     std::int64_t written = 0;
-    const std::int64_t total = 2 * kMaxWorkbookPartSize;
+    constexpr std::int64_t total = 2 * kMaxWorkbookPartSize;
     for (auto& part : parts) {
         if (part.name != QLatin1String("xl/worksheets/sheet1.xml")) continue;
         part.bytes.clear();
-        part.chunks = [&written, total]() -> QByteArray {
+        part.chunks = [&written]() -> QByteArray {
             if (written == 0) {
                 written = 1;
                 return "<worksheet><sheetData>";

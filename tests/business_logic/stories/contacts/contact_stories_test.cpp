@@ -176,7 +176,7 @@ TEST(ContactStories, HandBackAndBackupStoriesOnTheCurrentVault) {
     for (const auto& [recent, expected] : {std::pair{false, QStringLiteral("bmV3ZXI=")}, std::pair{true, QString()}}) {
         std::optional<PhysicalDataTransferDTO> code;
         runTask(storyGenerateContactMasterPasswordBackupCode(
-            y.env, xavier, [] { return answer(true); }, [recent] { return answer(recent); },
+            y.env, xavier, [] { return answer(true); }, [recent = recent] { return answer(recent); },
             {[&](PhysicalDataTransferDTO dto) { code = dto; }, {}}));
         ASSERT_TRUE(code);
         const QString keys = runTask(

@@ -32,7 +32,7 @@ TEST_F(PersoSharingOnDevices, TheSecondUserSeesTheFolderAndItsAccesses) {
         column->addWidget(view);
         return page;
     });
-    ASSERT_TRUE(spinUntil([&] {
+    ASSERT_TRUE(spinUntil([&, &yShared = yShared] {
         for (const auto& row : view->viewModel().rows())
             if (row.isFolder && row.element->id == yShared + "/0_0") return row.accessesButton;
         return false;

@@ -37,7 +37,7 @@ bench:
 # Each fuzz target for SECONDS seconds (clang, sanitizers; see tests/fuzz/).
 SECONDS ?= 60
 fuzz:
-	@scripts/install-deps --fuzz
+	@scripts/install-deps
 	@if [ ! -f build/fuzz/build.ninja ]; then cmake --preset fuzz -B build/fuzz; fi
 	cmake --build build/fuzz -j $(JOBS) --target fuzz_targets
 	@tests/fuzz/run-fuzzers build/fuzz $(SECONDS)

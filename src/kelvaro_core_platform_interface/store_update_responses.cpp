@@ -1,18 +1,9 @@
 #include "kelvaro_core_platform_interface/store_update_responses.h"
 
+#include "foundation/overloaded.h"
 #include "kelvaro_core_platform_interface/channel_readers.h"
 
 namespace kelvaro {
-
-namespace {
-template <class... Ts>
-struct overloaded : Ts... {
-    using Ts::operator()...;
-};
-// Spelled out for compilers without deduction for aggregates (clang before 17).
-template <class... Ts>
-overloaded(Ts...) -> overloaded<Ts...>;
-}  // namespace
 
 StoreUpdateResponse storeUpdateResponseFromMap(const ChannelValue& answer) {
     const auto map = channel::asOptMap(answer);
@@ -34,7 +25,7 @@ StoreUpdateResponse storeUpdateResponseFromMap(const ChannelValue& answer) {
 
 QString toString(const StoreUpdateResponse& response) {
     return std::visit(
-        overloaded{
+        Overloaded{
             [](const StoreUpdateCompleted&) { return QStringLiteral("StoreUpdateCompleted"); },
             [](const StoreUpdateCanceled&) { return QStringLiteral("StoreUpdateCanceled"); },
             [](const StoreUpdateErrorLowBattery&) { return QStringLiteral("StoreUpdateErrorLowBattery"); },

@@ -6,6 +6,7 @@
 #include "business_logic/business_state/element_states/folder_state.h"
 #include "business_logic/business_state/element_states/internet_account_state.h"
 #include "business_logic/business_state/element_states/secure_code_state.h"
+#include "foundation/overloaded.h"
 
 #include <cstddef>
 #include <memory>
@@ -14,18 +15,11 @@
 
 namespace kelvaro {
 
-namespace credential_detail {
-template <class... F>
-struct Handlers : F... {
-    using F::operator()...;
-};
-}  // namespace credential_detail
-
 // One handler per kind (a FolderForDisplay goes to the folder handler); a missing handler
 // does not compile.
 template <class... F>
 decltype(auto) visitCredential(const CredentialElementState& element, F&&... handlers) {
-    credential_detail::Handlers<std::decay_t<F>...> set{std::forward<F>(handlers)...};
+    Overloaded<std::decay_t<F>...> set{std::forward<F>(handlers)...};
     static_assert(std::is_invocable_v<decltype(set)&, const FolderState&> &&
                       std::is_invocable_v<decltype(set)&, const InternetAccountState&> &&
                       std::is_invocable_v<decltype(set)&, const SecureCodeState&> &&

@@ -3,6 +3,7 @@
 // compared by identity, like the credential states.
 
 #include "foundation/date_time.h"
+#include "foundation/overloaded.h"
 
 #include <QString>
 
@@ -108,18 +109,11 @@ QString groupByFour(const QString& text);
 // characters or fewer are shown whole.
 QString hideAllButLastGroup(const QString& text);
 
-namespace payment_detail {
-template <class... F>
-struct Handlers : F... {
-    using F::operator()...;
-};
-}  // namespace payment_detail
-
 // One handler per kind; a missing handler does not compile. The payment screens build a
 // row's tile body through it.
 template <class... F>
 decltype(auto) visitPayment(const PaymentElement& element, F&&... handlers) {
-    payment_detail::Handlers<std::decay_t<F>...> set{std::forward<F>(handlers)...};
+    Overloaded<std::decay_t<F>...> set{std::forward<F>(handlers)...};
     static_assert(std::is_invocable_v<decltype(set)&, const CreditCardState&> &&
                       std::is_invocable_v<decltype(set)&, const IbanState&>,
                   "visitPayment needs one handler per payment kind");

@@ -4,6 +4,7 @@
 // index. The family itself (the structs and KelvaroEvent) is in event_variant.h.
 
 #include "business_logic/external_models/events/event_variant.h"
+#include "foundation/overloaded.h"
 
 #include <boost/json/fwd.hpp>
 
@@ -38,10 +39,6 @@ KelvaroEvent readKind(std::size_t kind, const boost::json::object& json);
 boost::json::object writeKind(std::size_t kind, const void* event);
 QString describeKind(std::size_t kind, const void* event);
 
-template <class... F>
-struct Handlers : F... {
-    using F::operator()...;
-};
 struct NotAnEvent {};
 }  // namespace event_detail
 
@@ -71,7 +68,7 @@ QString toString(const E& event) {
 // handler, or a catch-all handler, does not compile.
 template <class... F>
 decltype(auto) when(const KelvaroEvent& event, F&&... handlers) {
-    event_detail::Handlers<std::decay_t<F>...> set{std::forward<F>(handlers)...};
+    Overloaded<std::decay_t<F>...> set{std::forward<F>(handlers)...};
     static_assert(!std::is_invocable_v<decltype(set)&, const event_detail::NotAnEvent&>,
                   "when() needs one handler per event kind, without a catch-all");
     return std::visit(set, event.variant());

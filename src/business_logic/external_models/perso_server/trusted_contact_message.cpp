@@ -1,20 +1,13 @@
 #include "business_logic/external_models/perso_server/trusted_contact_message.h"
 
 #include "foundation/json_io.h"
+#include "foundation/overloaded.h"
 #include "foundation/record_support.h"
 
 namespace kelvaro {
 
 namespace {
 static_assert(std::variant_size_v<TrustedContactMessage> == 5, "the reader and when() cover five cases");
-
-template <class... Ts>
-struct overloaded : Ts... {
-    using Ts::operator()...;
-};
-// Spelled out for compilers without deduction for aggregates (clang before 17).
-template <class... Ts>
-overloaded(Ts...) -> overloaded<Ts...>;
 
 std::string unionValueText(const json::value* t) {
     if (t == nullptr) return "null";
@@ -45,7 +38,7 @@ const char* tagOf(const TrustedContactMessage& message) {
 
 boost::json::object toJson(const TrustedContactMessage& message) {
     json::object o;
-    std::visit(overloaded{
+    std::visit(Overloaded{
                    [&](const SharedVaultMessage& m) {
                        o["serverSharedVaultID"] = json::stringValue(m.serverSharedVaultID);
                        o["sharedVaultSecret"] = json::stringValue(m.sharedVaultSecret);
@@ -64,7 +57,7 @@ boost::json::object toJson(const TrustedContactMessage& message) {
 
 std::size_t hashOf(const TrustedContactMessage& message) {
     const char* type = "TrustedContactMessage";
-    return std::visit(overloaded{
+    return std::visit(Overloaded{
                           [&](const SharedVaultMessage& m) {
                               return records::hashFields(type, QString::fromLatin1(m.kTag), m.serverSharedVaultID,
                                                          m.sharedVaultSecret);
@@ -79,7 +72,7 @@ std::size_t hashOf(const TrustedContactMessage& message) {
 
 QString toString(const TrustedContactMessage& message) {
     records::TextForm text(QStringLiteral("TrustedContactMessage.") + QLatin1String(tagOf(message)));
-    std::visit(overloaded{
+    std::visit(Overloaded{
                    [&](const SharedVaultMessage& m) {
                        text.field("serverSharedVaultID", m.serverSharedVaultID).secret("sharedVaultSecret");
                    },

@@ -6,6 +6,7 @@
 #include "business_logic/services/helpers/safe_uri.h"
 #include "business_logic/stories/otp/totp_stories.h"
 #include "business_logic/stories/perso_vault/methods/element_event_builders.h"
+#include "foundation/overloaded.h"
 
 #include <QHash>
 #include <QUrl>
@@ -17,14 +18,6 @@
 namespace kelvaro {
 
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-// Spelled out for compilers without deduction for aggregates (clang before 17).
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 // A folder of the import: one of the vault (its id known) or one to create (its id drawn once
 // every event is built).

@@ -1,5 +1,6 @@
 #include "gui/pages/devices/connect_new_device_view_model.h"
 
+#include "foundation/overloaded.h"
 #include "gui/l10n/exception_translations.h"
 
 #include <QPointer>
@@ -7,18 +8,6 @@
 #include <stdexcept>
 
 namespace kelvaro {
-
-namespace {
-
-template <class... Ts>
-struct overloaded : Ts... {
-    using Ts::operator()...;
-};
-// Spelled out for compilers without deduction for aggregates (clang before 17).
-template <class... Ts>
-overloaded(Ts...) -> overloaded<Ts...>;
-
-}  // namespace
 
 ConnectNewDeviceViewModel::ConnectNewDeviceViewModel(Dependencies dependencies, QObject* parent)
     : QObject(parent), _d(std::move(dependencies)) {
@@ -34,7 +23,7 @@ ConnectNewDeviceViewModel::ConnectNewDeviceViewModel(Dependencies dependencies, 
 
 void ConnectNewDeviceViewModel::_render() {
     ConnectNewDeviceState next;
-    std::visit(overloaded{
+    std::visit(Overloaded{
                    [&](const PairingCodeReady&) { next.body = ConnectNewDeviceBody::generate; },
                    [&](const PairingCodeError&) { next.body = ConnectNewDeviceBody::generate; },
                    [&](const PairingCodeLoading&) { next.body = ConnectNewDeviceBody::loading; },

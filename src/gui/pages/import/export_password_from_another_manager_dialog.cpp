@@ -1,5 +1,6 @@
 #include "gui/pages/import/export_password_from_another_manager_dialog.h"
 
+#include "foundation/overloaded.h"
 #include "gui/controls/buttons.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
@@ -12,15 +13,6 @@
 namespace kelvaro {
 
 namespace {
-
-// Overloaded visitors of the instruction items.
-template <class... F>
-struct Items : F... {
-    using F::operator()...;
-};
-// Spelled out for compilers without deduction for aggregates (clang before 17).
-template <class... F>
-Items(F...) -> Items<F...>;
 
 QLabel* stepLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -56,7 +48,7 @@ ExportPasswordFromAnotherManagerDialog::ExportPasswordFromAnotherManagerDialog(
     frame().setTitle([] { return qtTrId("import_help_dialog_title"); });
     QVBoxLayout* content = frame().content();
     for (const InstructionItem& item : instructions) {
-        std::visit(Items{
+        std::visit(Overloaded{
                        [&](const InstructionText& step) {
                            if (!step.trailingIcon) {
                                content->addWidget(stepLabel(step.text, this));

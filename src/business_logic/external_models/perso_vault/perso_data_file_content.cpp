@@ -2,7 +2,7 @@
 
 #include "foundation/exceptions/authentication_exceptions.h"
 
-#include <QStringList>
+#include <utility>
 
 namespace kelvaro {
 
@@ -10,11 +10,15 @@ QString PersoDataFileContent::toString() const {
     return encryptedVaultContent + QLatin1Char('\n') + encryptedMasterPasswordBackup;
 }
 
-PersoDataFileContent PersoDataFileContent::fromString(const QString& text) {
-    const QStringList parts = text.split(QLatin1Char('\n'));
+PersoDataFileContent PersoDataFileContent::fromString(QString text) {
+    const qsizetype lineBreak = text.indexOf(QLatin1Char('\n'));
     // A damaged file, not a fault of the program: the user is told the data may be corrupted.
-    if (parts.size() != 2) throw CorruptedVaultDataException();
-    return PersoDataFileContent{parts[0], parts[1]};
+    if (lineBreak < 0 || text.indexOf(QLatin1Char('\n'), lineBreak + 1) >= 0) throw CorruptedVaultDataException();
+    // The vault content is most of the file (megabytes for a large vault): it keeps the file's
+    // own buffer, cut at the line break, rather than a copy beside it.
+    QString backup = text.mid(lineBreak + 1);
+    text.truncate(lineBreak);
+    return PersoDataFileContent{std::move(text), std::move(backup)};
 }
 
 }  // namespace kelvaro

@@ -12,8 +12,9 @@ struct PersoDataFileContent {
 
     // The first text, "\n", the second. Neither ciphertext format holds a line break.
     QString toString() const;
-    // Exactly two "\n"-separated parts, else CorruptedVaultDataException.
-    static PersoDataFileContent fromString(const QString& text);
+    // Exactly two "\n"-separated parts, else CorruptedVaultDataException. A text handed over
+    // (moved in) lends its buffer to the first part.
+    static PersoDataFileContent fromString(QString text);
 };
 
 }  // namespace kelvaro

@@ -22,10 +22,10 @@
 namespace kelvaro {
 
 namespace {
-// The two parts of a vault file; the file's text goes at once, so that it does not add to what
-// the decryption allocates.
+// The two parts of a vault file, the first in the file text's own buffer: no copy of the
+// content adds to what the decryption allocates.
 PersoDataFileContent takeFileContent(std::optional<QString>& text) {
-    PersoDataFileContent content = PersoDataFileContent::fromString(*text);
+    PersoDataFileContent content = PersoDataFileContent::fromString(std::move(*text));
     text.reset();
     return content;
 }

@@ -45,9 +45,9 @@ QCoro::Task<PasswordRecoveryStories::RecoveredVault> PasswordRecoveryStories::re
     auto reporter = environment->reporter;
     reporter->addLog(QStringLiteral("retrieveVaultDataFromPasswordBackupKey"));
     auto files = environment->vaultFiles;
-    const std::optional<QString> text = co_await files->read(vaultIndex);
+    std::optional<QString> text = co_await files->read(vaultIndex);
     if (!text) throw EmptyVaultDataException();
-    const PersoDataFileContent content = PersoDataFileContent::fromString(*text);
+    const PersoDataFileContent content = PersoDataFileContent::fromString(std::move(*text));
     if (content.encryptedMasterPasswordBackup.isEmpty()) {
         reporter->addLog(QStringLiteral("The encryptedMasterPasswordBackup is empty."));
         throw DecryptionException();

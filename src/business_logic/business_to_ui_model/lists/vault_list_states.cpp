@@ -149,7 +149,9 @@ VaultListStates::~VaultListStates() {
 }
 
 void VaultListStates::_forgetDecryptedValues() {
-    _copies = {};
+    // Assigned `{}`, a vector keeps its buffer (that is an assignment of an empty list): the
+    // copies' keys would stay in it.
+    std::vector<AccountCopy>().swap(_copies);
     _accountsSource = {};
     _waiting.clear();
     _cards = {};

@@ -217,7 +217,7 @@ void SearchTextCache::layOut(std::vector<const CredentialElementState*> elements
         _fields.reset();
         _haystack.clear();
         _haystack.shrink_to_fit();  // the former vault's texts go with the buffer
-        _haystackStart = {};
+        std::vector<std::uint32_t>().swap(_haystackStart);
     }
     if (!_fields) return;
 

@@ -48,6 +48,12 @@ void PasswordOccurrences::clear() {
     _used = 0;
 }
 
+void PasswordOccurrences::release() {
+    if (!_slots.empty()) sodium_memzero(_slots.data(), _slots.size() * sizeof(Slot));
+    std::vector<Slot>().swap(_slots);
+    _used = 0;
+}
+
 void PasswordOccurrences::_grow() {
     const std::size_t size = _slots.empty() ? 64 : _slots.size() * 2;
     std::vector<Slot> former = std::exchange(_slots, std::vector<Slot>(size));

@@ -23,8 +23,11 @@ public:
     // Counts one more account using the password (an empty password is not counted).
     void add(const QString& password);
     int count(const QString& password) const;
-    // Forgets the counts; the key stays.
+    // Forgets the counts; the key and the table's room stay, for counting again.
     void clear();
+    // Forgets the counts and lets the table go, wiped first (a vault locked): what it held of
+    // the passwords does not stay in memory, nor the room it took. The key stays.
+    void release();
 
 private:
     struct Digest {

@@ -328,7 +328,7 @@ void PersoVaultOrchestrator::_wipe() {
     sharedVaultOrchestrators.clear();
     _trustedContacts.emplace();
     _encryptedMasterPasswordBackup = QString();
-    _passwordOccurenceMap.clear();
+    _passwordOccurenceMap.release();
     _occurrencesCountedFor.reset();
     _occurrencesCounted.reset();
     // A kept fold's states are shared with the published one: the last of each goes wherever

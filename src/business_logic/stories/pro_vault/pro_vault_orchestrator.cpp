@@ -335,7 +335,7 @@ void ProVaultOrchestrator::_wipe() {
     if (!_pendingEvents.empty()) releaseOnWorker(std::exchange(_pendingEvents, {}));
     if (_rawProVaultContent) releaseOnWorker(std::move(*_rawProVaultContent));
     _rawProVaultContent.reset();
-    _passwordOccurenceMap.clear();
+    _passwordOccurenceMap.release();
     _sharedVaultOrchestrators.clear();
     _masterPassword.reset();
     _proApi->clearMasterPassword();

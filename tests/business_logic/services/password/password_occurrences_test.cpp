@@ -29,6 +29,28 @@ TEST(PasswordOccurrences, CountsSurviveTheTableGrowing) {
     EXPECT_EQ(counts.count(QStringLiteral("pw-5000")), 0);
 }
 
+// Cleared to count again, or released when the vault locks: either way nothing is counted any
+// more, the count goes on working, and counts filled elsewhere under its key still read the same.
+TEST(PasswordOccurrences, ForgettingLeavesAWorkingCountUnderTheSameKey) {
+    for (const bool released : {false, true}) {
+        SCOPED_TRACE(released ? "released" : "cleared");
+        PasswordOccurrences counts;
+        for (int i = 0; i < 300; ++i) counts.add(QStringLiteral("pw-%1").arg(i % 100));
+        if (released)
+            counts.release();
+        else
+            counts.clear();
+        EXPECT_EQ(counts.count(QStringLiteral("pw-1")), 0);
+        counts.add(QStringLiteral("pw-1"));
+        EXPECT_EQ(counts.count(QStringLiteral("pw-1")), 1);
+        EXPECT_EQ(counts.count(QStringLiteral("pw-2")), 0);
+        PasswordOccurrences filled = counts.emptyAlike();
+        filled.add(QStringLiteral("pw-2"));
+        counts = std::move(filled);
+        EXPECT_EQ(counts.count(QStringLiteral("pw-2")), 1);
+    }
+}
+
 TEST(PasswordOccurrences, ACountFilledElsewhereUnderTheSameKeyReadsTheSame) {
     PasswordOccurrences counts;
     PasswordOccurrences filled = counts.emptyAlike();

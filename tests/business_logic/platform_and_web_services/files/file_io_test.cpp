@@ -183,6 +183,34 @@ TEST_F(FileIoTest, OnlyRegularFilesAreReadAndWithinTheirBound) {
     EXPECT_EQ(content("target"), QByteArray("12345678"));
 }
 
+// Texts are read whole and decoded once: up to a megabyte in the heap, past it in pages of their
+// own, a character split between two reads or across that size read back as written.
+TEST_F(FileIoTest, TextsReadBackAsWrittenWhateverTheirSize) {
+    const qsizetype megabyte = qsizetype(1) << 20;
+    struct Case {
+        qsizetype bytes;
+        qsizetype accentAt;  // where a two-byte character starts; -1 for none
+    };
+    const Case cases[] = {{0, -1},           {5, 2},
+                          {65537, 65535},    {megabyte - 1, megabyte - 3},
+                          {megabyte + 1, megabyte - 1}, {3 * megabyte, 2 * megabyte - 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        QByteArray bytes(c.bytes, 'a');
+        for (qsizetype i = 0; i < c.bytes; i += 4099) bytes[i] = char('b' + i % 20);
+        if (c.accentAt >= 0) bytes.replace(c.accentAt, 2, "\xc3\xa9");
+        writeFileAtomically(path("v6-text"), bytes);
+        const std::optional<QString> text = readTextIfExists(path("v6-text"), kDataFileMaxBytes);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->toUtf8(), bytes);
+        if (c.accentAt >= 0) EXPECT_TRUE(text->contains(QChar(0xe9)));
+    }
+    // A file that tells no size (the system's own) is read to its end all the same.
+    QFile cmdline(QStringLiteral("/proc/self/cmdline"));
+    ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
+    EXPECT_EQ(readTextIfExists(QStringLiteral("/proc/self/cmdline")), QString::fromUtf8(cmdline.readAll()));
+}
+
 TEST_F(FileIoTest, ReadsAnswerNoneForMissingFiles) {
     EXPECT_FALSE(readFileIfExists(path("v6-uuid")));
     EXPECT_FALSE(regularFileExists(path("v6-uuid")));

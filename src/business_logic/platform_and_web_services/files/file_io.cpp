@@ -5,17 +5,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "foundation/mapped_bytes.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <string>
-#include <string_view>
 #include <utility>
 
 namespace kelvaro {
@@ -89,48 +84,7 @@ void writeTextAtomically(const QString& path, const QString& text, const WritePr
     writeFileAtomically(path, text.toUtf8(), hook);
 }
 
-namespace {
-
-// The bytes of a text file until they are converted. Those of a large file (a vault's, megabytes)
-// are gathered in pages of their own: freed, they go back to the system at once instead of
-// staying in the heap of the thread that read them.
-class TextFileBytes {
-public:
-    explicit TextFileBytes(qint64 expected) { _grow(std::size_t(expected)); }
-    qint64 size() const { return qint64(_used); }
-    void append(const char* data, qint64 size) {
-        const auto n = std::size_t(size);
-        if (_used + n > _room) _grow(std::max(_room * 2, _used + n));
-        std::memcpy(_data() + _used, data, n);
-        _used += n;
-    }
-    std::string_view view() const { return {_mapped.data() ? _mapped.data() : _heap.data(), _used}; }
-
-private:
-    static constexpr std::size_t kMappedFrom = std::size_t(1) << 20;
-    char* _data() { return _mapped.data() ? _mapped.data() : _heap.data(); }
-    void _grow(std::size_t room) {
-        if (room <= _room) return;
-        if (room < kMappedFrom) {
-            _heap.resize(room);
-        } else {
-            MappedBytes larger(room);
-            if (_used > 0) std::memcpy(larger.data(), _data(), _used);
-            _mapped = std::move(larger);
-            _heap = std::string();
-        }
-        _room = room;
-    }
-    std::string _heap;
-    MappedBytes _mapped;
-    std::size_t _used = 0;
-    std::size_t _room = 0;
-};
-
-// The whole content into a buffer made for the file's size (`make`), or none when the file does
-// not exist.
-template <class Make>
-auto readWhole(const QString& path, qint64 maxBytes, const Make& make) -> std::optional<decltype(make(qint64()))> {
+std::optional<QByteArray> readFileIfExists(const QString& path, qint64 maxBytes) {
     // Non-blocking: a FIFO put in the file's place must not hang the caller before it is seen.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
@@ -143,7 +97,8 @@ auto readWhole(const QString& path, qint64 maxBytes, const Make& make) -> std::o
     if (!S_ISREG(status.st_mode))
         throw FileAccessError(QStringLiteral("read"), path, QStringLiteral("not a regular file"));
     if (status.st_size > maxBytes) throw FileAccessError(QStringLiteral("read"), path, tooLarge(maxBytes));
-    auto bytes = make(qint64(status.st_size));
+    QByteArray bytes;
+    bytes.reserve(qsizetype(status.st_size));
     char chunk[1 << 16];
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -157,24 +112,10 @@ auto readWhole(const QString& path, qint64 maxBytes, const Make& make) -> std::o
     return bytes;
 }
 
-}  // namespace
-
-std::optional<QByteArray> readFileIfExists(const QString& path, qint64 maxBytes) {
-    return readWhole(path, maxBytes, [](qint64 size) {
-        QByteArray bytes;
-        bytes.reserve(qsizetype(size));
-        return bytes;
-    });
-}
-
 std::optional<QString> readTextIfExists(const QString& path, qint64 maxBytes) {
-    std::optional<QString> text;
-    const auto buffer = readWhole(path, maxBytes, [](qint64 size) { return TextFileBytes(size); });
-    if (buffer) {
-        const std::string_view bytes = buffer->view();
-        text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-    }
-    return text;
+    auto bytes = readFileIfExists(path, maxBytes);
+    if (!bytes) return std::nullopt;
+    return QString::fromUtf8(*bytes);
 }
 
 int openForAppendNoFollow(const QString& path) {

@@ -183,8 +183,8 @@ TEST_F(FileIoTest, OnlyRegularFilesAreReadAndWithinTheirBound) {
     EXPECT_EQ(content("target"), QByteArray("12345678"));
 }
 
-// Texts are read whole and decoded once: up to a megabyte in the heap, past it in pages of their
-// own, a character split between two reads or across that size read back as written.
+// Texts are read whole and decoded once: a character split between two reads reads back as
+// written, whatever the size.
 TEST_F(FileIoTest, TextsReadBackAsWrittenWhateverTheirSize) {
     const qsizetype megabyte = qsizetype(1) << 20;
     struct Case {

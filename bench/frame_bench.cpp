@@ -11,6 +11,7 @@
 // Operations: unlocking a personal vault and a pro vault until the first list shows, the
 // strengths arriving afterwards, a search keystroke typed in the same turn as the first list
 // and one typed later, an edit, a synchronisation that brings 1,000 events, and a lock of each.
+// Apart from those, warm, the first unlock of the personal vault in a program just started.
 
 #include "business_logic/stories/pro_vault/pro_vault_test_support.h"
 
@@ -23,6 +24,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QThread>
 #include <QThreadPool>
 
@@ -275,6 +277,57 @@ void BM_PersoUnlockWithKeystrokeAtOnce(benchmark::State& state) {
 }
 BENCHMARK(BM_PersoUnlockWithKeystrokeAtOnce)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+// The first unlock after the program started, in a process of its own (started with
+// --first-unlock=<directory>,<vault index>): a device built over a copy of B's files, its vault
+// unlocked until the first list shows, as above. Nothing of the opening has run in the process
+// before: its code, its heap and what it makes once are all new. The servers here know nothing
+// of the vault, so the synchronisation that follows the unlock fails, after the list shows.
+// Prints the figures of the unlock (longest task wall, CPU, the UI thread's time, the whole).
+int firstUnlockInThisProcess(const QString& argument) {
+    const QString directory = argument.section(QLatin1Char(','), 0, 0);
+    const std::int64_t index = argument.section(QLatin1Char(','), 1, 1).toLongLong();
+    SimulatedNetwork network;
+    network.transport.registerServer(QUrl(SimulatedNetwork::kPersoServerOrigin),
+                                     std::make_shared<ServerAside>(network.personalServer));
+    SimulatedDevice device(network, QStringLiteral("b"));
+    if (!restartOnFilesOf(device, directory)) return 2;
+    const std::shared_ptr<PersoVaultOrchestrator> vault = device.vault(index);
+    QCoreApplication::processEvents();
+    Screens screens{device};
+    Timing timing;
+    Operation opening([&] { return unlockAndShow(vault, device.env, index); });
+    const Figures opened = timing.until([&] { return opening.done() && screens.listed() > 0; });
+    traced()->print("first perso unlock");
+    opening.rethrow();
+    if (screens.rows() == 0) return 3;
+    std::printf("%f %f %f %f\n", opened.longest, opened.longestCpu, opened.uiCpu, opened.whole);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// Timed: a fresh process per iteration, as above; the medians of what each measured.
+void BM_PersoUnlockFirstInProcess(benchmark::State& state) {
+    PersoVault& vault = persoVault();
+    if (vault.onB->isUnlocked()) vault.lock();
+    const QString argument = vault.b.dir.path() + QLatin1Char(',') + QString::number(vault.onB->publicDescription().index);
+    Medians unlock;
+    for (auto _ : state) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-unlock=") + argument});
+        child.waitForFinished(120'000);
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        if (child.exitCode() != 0 || figures.size() != 4) {
+            std::fprintf(stderr, "frame_bench: the child ended with %d\n", child.exitCode());
+            state.SkipWithError("the child process measured nothing");
+            return;
+        }
+        unlock.add({figures[0].toDouble(), figures[1].toDouble(), figures[2].toDouble(), figures[3].toDouble()});
+    }
+    unlock.report(state, "");
+}
+BENCHMARK(BM_PersoUnlockFirstInProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
 // Timed: one password edit as the user's "save" starts it: queued, synchronised, saved,
 // rebuilt and shown. Then, apart, a keystroke on the vault just changed.
 void BM_PersoEdit(benchmark::State& state) {
@@ -483,6 +536,11 @@ BENCHMARK(BM_ProLock)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime
 
 int main(int argc, char** argv) {
     TracedApplication application(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument.startsWith(QLatin1String("--first-unlock=")))
+            return firstUnlockInThisProcess(argument.section(QLatin1Char('='), 1));
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

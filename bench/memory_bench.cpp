@@ -3,7 +3,9 @@
 // above what the same process held just before with the vault locked, minus the same figure for
 // an empty vault. Each vault is measured in a process of its own, so that neither inherits the
 // other's heap; once as it is first unlocked, and once unlocked again after a lock, where what
-// the first unlock left in the heap shows. Beside it, the heap that the vault's events alone
+// the first unlock left in the heap shows. Those processes made the vault themselves, and their
+// heaps hold what making it left; beside them, a program started afresh on a copy of the
+// device's files, its vault unlocked and shown, as a user meets it after starting the program. Beside it, the heap that the vault's events alone
 // and its folded state alone take, per account, to show what dominates.
 //
 // The live heap is counted too (every allocation of the process goes through the counting
@@ -27,6 +29,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
 
 #include <array>
 #include <atomic>
@@ -321,13 +324,18 @@ double restartHeapPeak() {
     return double(now);
 }
 
+// The application object of a measuring process, which ends without returning.
+void startApplication() {
+    static int argc = 1;
+    static char name[] = "memory_bench";
+    static char* argv[] = {name, nullptr};
+    new QCoreApplication(argc, argv);
+}
+
 // In the child: the vault made and locked, then unlocked and shown (after an unlock and a lock
 // first when `again`).
 Measure measure(int accounts, bool again) {
-    int argc = 1;
-    char name[] = "memory_bench";
-    char* argv[] = {name, nullptr};
-    QCoreApplication application(argc, argv);
+    startApplication();
     Measure m;
     PersoVault vault(accounts);
     const std::string text = vault.onB->rawContent()->toJsonString();
@@ -380,8 +388,65 @@ Measure measure(int accounts, bool again) {
     return m;
 }
 
+// A program started afresh (with --after-start=<directory>,<vault index>,<accounts>): a device
+// built over a copy of the given files, its vault unlocked and shown with every strength. Writes
+// the peak resident size above what the process held with the vault locked, in bytes.
+int afterStartInThisProcess(const QString& argument) {
+    const QString directory = argument.section(QLatin1Char(','), 0, 0);
+    const std::int64_t index = argument.section(QLatin1Char(','), 1, 1).toLongLong();
+    const int accounts = argument.section(QLatin1Char(','), 2, 2).toInt();
+    startApplication();
+    testing::SimulatedNetwork network;
+    testing::SimulatedDevice device(network, QStringLiteral("b"));
+    if (!restartOnFilesOf(device, directory)) return 2;
+    const std::shared_ptr<PersoVaultOrchestrator> vault = device.vault(index);
+    QCoreApplication::processEvents();
+    heap::returnFreedPages();
+    const double locked = statusBytes("VmRSS");
+    if (!resetPeak()) return 3;
+    const Screens screens{device};
+    testing::runTask(unlockAndShow(vault, device.env, index));
+    QDeadlineTimer deadline(std::chrono::minutes(1));
+    while (screens.listed() < std::size_t(accounts) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    if (accounts > 0 && screens.rows() == 0) return 4;
+    screens.settle(accounts);
+    std::printf("%f\n", statusBytes("VmHWM") - locked);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// In the child: the vault made and locked, then a program started afresh on a copy of the files
+// of the device that shows it; only the peak comes back.
+Measure measureAfterStart(int accounts) {
+    startApplication();
+    Measure m;
+    PersoVault vault(accounts);
+    vault.onA->lock();
+    vault.lock();
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--after-start=%1,%2,%3")
+                       .arg(vault.b.dir.path())
+                       .arg(vault.onB->publicDescription().index)
+                       .arg(accounts)});
+    program.waitForFinished(120'000);
+    bool read = false;
+    const double peak = program.readAllStandardOutput().trimmed().toDouble(&read);
+    if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0 || !read) {
+        std::fprintf(stderr, "memory_bench: the started program measured nothing (%d)\n", program.exitCode());
+        return m;
+    }
+    m.peakAboveLocked = peak;
+    m.ok = true;
+    return m;
+}
+
+enum class Case { firstUnlock, unlockedAgain, afterStart };
+
 // Runs measure() in a child process; its figures come back through a pipe.
-Measure inChild(int accounts, bool again) {
+Measure inChild(int accounts, Case which) {
     std::array<int, 2> pipeEnds{};
     if (pipe(pipeEnds.data()) != 0) return {};
     const pid_t child = fork();
@@ -389,7 +454,8 @@ Measure inChild(int accounts, bool again) {
         close(pipeEnds[0]);
         Measure m;
         try {
-            m = measure(accounts, again);
+            m = which == Case::afterStart ? measureAfterStart(accounts)
+                                          : measure(accounts, which == Case::unlockedAgain);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "memory_bench: %s\n", e.what());
         }
@@ -406,11 +472,11 @@ Measure inChild(int accounts, bool again) {
     return m;
 }
 
-void residentMemoryPerAccount(benchmark::State& state, bool again) {
+void residentMemoryPerAccount(benchmark::State& state, Case which) {
     Measure empty, full;
     for (auto _ : state) {
-        empty = inChild(0, again);
-        full = inChild(kAccounts, again);
+        empty = inChild(0, which);
+        full = inChild(kAccounts, which);
     }
     if (!empty.ok || !full.ok) {
         state.SkipWithError("a measuring process failed");
@@ -418,6 +484,8 @@ void residentMemoryPerAccount(benchmark::State& state, bool again) {
     }
     const double perAccount = (full.peakAboveLocked - empty.peakAboveLocked) / kAccounts;
     state.counters["peak_bytes_per_account"] = perAccount;
+    state.counters["within_2KiB"] = perAccount <= 2048 ? 1 : 0;
+    if (which == Case::afterStart) return;
     state.counters["resident_bytes_per_account"] = (full.residentAboveLocked - empty.residentAboveLocked) / kAccounts;
     auto perAccountOf = [&](double Measure::*field) { return (full.*field - empty.*field) / kAccounts; };
     state.counters["unlock_peak_bytes_per_account"] = perAccountOf(&Measure::unlockPeakAboveLocked);
@@ -430,19 +498,34 @@ void residentMemoryPerAccount(benchmark::State& state, bool again) {
     // An allocator that keeps freed blocks resident through the lock shows here, its peak above
     // the locked process then lowered by what the unlock took back from them.
     state.counters["locked_bytes_per_account"] = perAccountOf(&Measure::locked);
-    state.counters["within_2KiB"] = perAccount <= 2048 ? 1 : 0;
 }
 
 void BM_ResidentMemoryPerAccount(benchmark::State& state) {
-    residentMemoryPerAccount(state, false);
+    residentMemoryPerAccount(state, Case::firstUnlock);
 }
 BENCHMARK(BM_ResidentMemoryPerAccount)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_ResidentMemoryPerAccountUnlockedAgain(benchmark::State& state) {
-    residentMemoryPerAccount(state, true);
+    residentMemoryPerAccount(state, Case::unlockedAgain);
 }
 BENCHMARK(BM_ResidentMemoryPerAccountUnlockedAgain)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+void BM_ResidentMemoryPerAccountAfterStart(benchmark::State& state) {
+    residentMemoryPerAccount(state, Case::afterStart);
+}
+BENCHMARK(BM_ResidentMemoryPerAccountAfterStart)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument.startsWith(QLatin1String("--after-start=")))
+            return afterStartInThisProcess(argument.section(QLatin1Char('='), 1));
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -11,7 +11,11 @@
 #include "support/simulated_device.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <QThreadPool>
 
@@ -81,6 +85,30 @@ struct Screens {
     void search(const QString& text) const { device.env->folderTreeStates->setSearch(text); }
 };
 
+// The vault opened with the password, then shown as the device's current vault in the next turn
+// of the loop, as the unlock story leaves it.
+inline QCoro::Task<void> unlockAndShow(std::shared_ptr<PersoVaultOrchestrator> vault,
+                                       std::shared_ptr<DeviceEnvironment> env, std::int64_t index) {
+    co_await vault->authWithPassword(kPassword);
+    co_await nextTurn();
+    env->roots->setCurrentVault(index, false);
+}
+
+// The device built again over a copy of another device's files, as a program started on them:
+// false when a file could not be copied.
+inline bool restartOnFilesOf(testing::SimulatedDevice& device, const QString& directory) {
+    QDirIterator files(directory, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString from = files.next();
+        const QString to = device.dir.file(QDir(directory).relativeFilePath(from));
+        QDir().mkpath(QFileInfo(to).path());
+        QFile::remove(to);
+        if (!QFile::copy(from, to)) return false;
+    }
+    device.restart();
+    return true;
+}
+
 // Two devices of one personal vault of 500 folders (none when there are no accounts) and the
 // given accounts: A writes, B is the device whose screens are looked at, with the vault open and
 // shown as its current one.
@@ -107,13 +135,9 @@ struct PersoVault {
         screens.settle(accounts);
     }
 
-    // B's vault opened with the password, then shown again as the current vault in the next turn
-    // of the loop, as the unlock story leaves it: a lock takes the vault away from the screens.
-    QCoro::Task<void> unlock() {
-        co_await onB->authWithPassword(kPassword);
-        co_await nextTurn();
-        b.env->roots->setCurrentVault(onB->publicDescription().index, false);
-    }
+    // B's vault opened and shown again as the current vault: a lock takes the vault away from
+    // the screens.
+    QCoro::Task<void> unlock() { return unlockAndShow(onB, b.env, onB->publicDescription().index); }
 
     // B's vault locked, its content gone and no worker left.
     void lock() {

@@ -5,7 +5,11 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -84,6 +88,29 @@ QThreadPool* newBackgroundPool() {
 QThreadPool& backgroundPool() {
     static QThreadPool* const pool = newBackgroundPool();
     return *pool;
+}
+
+void startBackgroundThreads() {
+    static std::atomic<bool> started{false};
+    if (started.exchange(true)) return;
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        int count = 0;
+    };
+    QThreadPool& pool = backgroundPool();
+    const int threads = pool.maxThreadCount();
+    auto gate = std::make_shared<Gate>();
+    // A thread that finished its task would take the next one, and the pool would start no
+    // other: each task waits for the others. Work already running keeps its threads, and the
+    // tasks that wait for it give up soon.
+    for (int i = 0; i < threads; ++i)
+        pool.start([gate, threads] {
+            std::unique_lock lock(gate->mutex);
+            ++gate->count;
+            gate->arrived.notify_all();
+            gate->arrived.wait_for(lock, std::chrono::milliseconds(20), [&] { return gate->count >= threads; });
+        });
 }
 
 }  // namespace kelvaro

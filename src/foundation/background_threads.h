@@ -22,6 +22,11 @@ void giveWayToTheUiThread();
 
 // A pool for such work, with a thread per core and threads kept once started.
 QThreadPool& backgroundPool();
+// Starts every thread of the shared pool, once per run, from the calling thread: called on a
+// worker while a large vault opens, so that the UI thread does not start them (milliseconds for
+// a thread per core) when it first hands them the vault's work. Each holds its thread until
+// all have one, never more than a few milliseconds.
+void startBackgroundThreads();
 // Another such pool, for work that must not queue behind the shared one's (never deleted, as
 // the shared one).
 QThreadPool* newBackgroundPool();

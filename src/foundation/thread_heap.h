@@ -5,6 +5,7 @@
 // touched one by one. Growing it once, before the work, makes that one call for the whole.
 
 #include <cstddef>
+#include <functional>
 
 namespace kelvaro {
 
@@ -14,5 +15,11 @@ namespace kelvaro {
 // library's allocator does not serve the process (another one linked in its place) or the size
 // is too small to matter; never fails.
 void growThisThreadsHeap(std::size_t bytes);
+
+// The same room made in the calling thread's heap, for a thread that must not spend the time of
+// backing it (the UI thread): the work returned backs it, run on another thread meanwhile.
+// Empty when no room was made. The room may serve allocations before its pages are backed:
+// backing a page changes nothing of what it holds.
+std::function<void()> growThisThreadsHeapBackedElsewhere(std::size_t bytes);
 
 }  // namespace kelvaro

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
@@ -27,6 +28,18 @@ TEST(BackgroundThreads, AWorkerGivesWayAndTheThreadThatStartedItDoesNot) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(runGivingWay(backgroundPool(), [] { return niceness(); }).result(), onWorker);
 }
 #endif
+
+// Started from one of the pool's own tasks, as an opening vault starts them: the task that asks
+// keeps its thread meanwhile, and neither it nor work given right after waits for long.
+TEST(BackgroundThreads, StartingThePoolsThreadsAheadHoldsNoWork) {
+    runGivingWay(backgroundPool(), [] { startBackgroundThreads(); }).waitForFinished();
+    std::vector<QFuture<int>> work;
+    for (int i = 0; i < 2 * backgroundPool().maxThreadCount(); ++i)
+        work.push_back(runGivingWay(backgroundPool(), [i] { return i * i; }));
+    for (int i = 0; i < int(work.size()); ++i) EXPECT_EQ(work[std::size_t(i)].result(), i * i);
+    startBackgroundThreads();  // once per run: nothing more
+    EXPECT_EQ(runGivingWay(backgroundPool(), [] { return 7; }).result(), 7);
+}
 
 }  // namespace
 }  // namespace kelvaro::testing

@@ -85,6 +85,13 @@ struct AccountStrengthCache::State {
         Account account;
     };
     std::vector<Queued> queued;
+    // Room a queue started in the current pass makes at once: a vault just opened queues every
+    // account, and growing the queue one doubling at a time moved them all several times.
+    std::size_t queueRoom = 0;
+    void queue(Queued entry) {
+        if (queued.empty() && queued.capacity() < queueRoom) queued.reserve(queueRoom);
+        queued.push_back(std::move(entry));
+    }
     std::size_t unkeyedOnTheirWay = 0;
     Ticket lastTicket = 0;
     // Tickets up to this one were handed out before the last clear(): no result comes for them.
@@ -139,7 +146,7 @@ DetailedStrength AccountStrengthCache::detailed(const std::optional<EntropicStre
 std::optional<std::optional<EntropicStrength>> AccountStrengthCache::levelOf(const Key& key, const Account& account) {
     if (auto level = _find(key)) return level;
     State& s = *_state;
-    if (s.onTheirWay.insert(key).second) s.queued.push_back({key, 0, account});
+    if (s.onTheirWay.insert(key).second) s.queue({key, 0, account});
     return std::nullopt;
 }
 
@@ -157,7 +164,7 @@ bool AccountStrengthCache::knowsNothing() const {
 AccountStrengthCache::Ticket AccountStrengthCache::queueUnkeyed(Account account) {
     State& s = *_state;
     const Ticket ticket = ++s.lastTicket;
-    s.queued.push_back({Key{}, ticket, std::move(account)});
+    s.queue({Key{}, ticket, std::move(account)});
     ++s.unkeyedOnTheirWay;
     return ticket;
 }
@@ -190,8 +197,9 @@ DetailedStrength AccountStrengthCache::strengthNow(const InternetAccountState& a
     return detailed(level, duplicateCount);
 }
 
-void AccountStrengthCache::startPass() {
+void AccountStrengthCache::startPass(std::size_t accounts) {
     State& s = *_state;
+    s.queueRoom = accounts;
     s.previous = std::move(s.current);
     s.current.clear();
 }
@@ -199,50 +207,41 @@ void AccountStrengthCache::startPass() {
 void AccountStrengthCache::weighQueued() {
     State& s = *_state;
     if (s.queued.empty()) return;
-    auto queued = std::move(s.queued);
+    // One vector for every batch, each reading its own range of it: nothing is copied out.
+    const auto queued = std::make_shared<std::vector<State::Queued>>(std::move(s.queued));
     s.queued.clear();
-    const std::size_t size = batchSize(queued.size());
-    for (std::size_t first = 0; first < queued.size(); first += size) {
-        const std::size_t last = std::min(queued.size(), first + size);
-        std::vector<Key> keys;
-        std::vector<Ticket> tickets;
-        std::vector<Account> accounts;
-        keys.reserve(last - first);
-        tickets.reserve(last - first);
-        accounts.reserve(last - first);
-        for (std::size_t i = first; i < last; ++i) {
-            keys.push_back(queued[i].key);
-            tickets.push_back(queued[i].ticket);
-            accounts.push_back(std::move(queued[i].account));
-        }
-        // The worker holds the accounts, which nobody changes, and returns values; it never
+    const std::size_t size = batchSize(queued->size());
+    for (std::size_t first = 0; first < queued->size(); first += size) {
+        const std::size_t last = std::min(queued->size(), first + size);
+        // The worker reads the accounts, which nobody changes, and returns values; it never
         // sees this object.
-        auto work = [entropic = _entropic, hashKey = _hashKey, keys = std::move(keys), tickets,
-                     accounts = std::move(accounts)]() mutable {
+        auto work = [entropic = _entropic, hashKey = _hashKey, queued, first, last]() mutable {
             BatchResults results;
-            results.reserve(accounts.size());
-            for (std::size_t i = 0; i < accounts.size(); ++i) {
-                const InternetAccountState& account = *accounts[i];
-                const Key key = tickets[i]
+            results.reserve(last - first);
+            for (std::size_t i = first; i < last; ++i) {
+                State::Queued& entry = (*queued)[i];
+                const InternetAccountState& account = *entry.account;
+                const Key key = entry.ticket
                                     ? keyWith(hashKey, account.password, account.login, account.name, account.urls)
-                                    : keys[i];
+                                    : entry.key;
                 try {
                     results.push_back({key, entropic({account.password, account.urls, account.login, account.name})});
                 } catch (...) {
                     results.push_back({key, std::current_exception()});
                 }
+                // Let go here, not with the last batch on whichever thread frees it.
+                entry.account.reset();
             }
-            // The accounts are let go here, not with the lambda on whichever thread frees it.
-            accounts.clear();
             sodium_memzero(hashKey.data(), hashKey.size());
             return results;
         };
-        auto done = [weak = std::weak_ptr<State>(_state), generation = s.generation,
-                     tickets = std::move(tickets)](BatchResults results) {
+        auto done = [weak = std::weak_ptr<State>(_state), generation = s.generation, queued, first,
+                     last](BatchResults results) {
             const std::shared_ptr<State> state = weak.lock();
             if (!state || state->generation != generation) return;
             --state->batchesOnTheirWay;
-            for (std::size_t i = 0; i < tickets.size() && i < results.size(); ++i) {
+            for (std::size_t i = 0; i < last - first && i < results.size(); ++i) {
+                const Ticket ticket = (*queued)[first + i].ticket;
                 const Key& key = results[i].key;
                 std::optional<EntropicStrength> level;
                 if (const auto* weighed = std::get_if<EntropicStrength>(&results[i].level))
@@ -250,10 +249,10 @@ void AccountStrengthCache::weighQueued() {
                 else
                     reportException(QStringLiteral("_getAccountPasswordStrength"),
                                     std::get<std::exception_ptr>(results[i].level));
-                if (tickets[i]) {
+                if (ticket) {
                     --state->unkeyedOnTheirWay;
-                    if (state->droppedTickets.erase(tickets[i]) == 0)
-                        state->ticketResults.insert_or_assign(tickets[i], TicketResult{key, level});
+                    if (state->droppedTickets.erase(ticket) == 0)
+                        state->ticketResults.insert_or_assign(ticket, TicketResult{key, level});
                 } else {
                     state->onTheirWay.erase(key);
                 }

@@ -101,8 +101,8 @@ public:
     // The strength at once: weighed here, on the calling thread, when not known yet.
     DetailedStrength strengthNow(const InternetAccountState& account, int duplicateCount);
 
-    // Called before each full recomputation of the list.
-    void startPass();
+    // Called before each full recomputation of the list, of that many accounts.
+    void startPass(std::size_t accounts = 0);
     // Sends the accounts queued since the last call to the workers, in batches.
     void weighQueued();
     // Told on the UI thread after results have arrived: arrivals are gathered so that the owner

@@ -248,6 +248,8 @@ InternetAccountList VaultListStates::_takeArrivedStrengths(const CurrentVault& v
 VaultListStates::AccountCopy* VaultListStates::_previousCopyOf(
     const InternetAccountState& account, std::vector<AccountCopy>& previous, std::size_t& next,
     std::optional<std::unordered_map<QString, std::size_t>>& byId) {
+    // A list made anew (a vault just opened): no account's id is read.
+    if (previous.empty()) return nullptr;
     // A fold keeps the order of the accounts: the next one is almost always the one.
     if (next < previous.size() && previous[next].copy &&
         AccountStrengthCache::sameText(previous[next].copy->id, account.id))
@@ -320,7 +322,7 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
     // The same state: only strengths can have arrived.
     if (_accountsSource.is(state)) return _takeArrivedStrengths(*vault);
     const InternetAccountList& accounts = state.pro ? state.pro->internetAccounts : state.perso->internetAccounts;
-    _strengths->startPass();
+    _strengths->startPass(accounts.size());
     // A vault just opened: no key can be found, so the workers make them.
     const bool hashHere = !_strengths->knowsNothing();
     std::vector<AccountCopy> previous = std::exchange(_copies, {});
@@ -363,6 +365,7 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
     _copies.clear();
     _copies.reserve(accounts.size());
     _waiting.clear();
+    _waiting.reserve(accounts.size());
     std::size_t next = 0;
     std::optional<std::unordered_map<QString, std::size_t>> byId;  // made at the first account out of order
     int keysMadeHere = 0;
@@ -433,7 +436,8 @@ struct MadeSuggestions {
 }  // namespace
 
 struct VaultListStates::SuggestionJob {
-    SuggestionInputs inputs;
+    // Shared with the worker: the accounts of a large vault are not copied for it.
+    std::shared_ptr<const SuggestionInputs> inputs;
     std::optional<MadeSuggestions> made;
     QFutureWatcher<MadeSuggestions>* watcher = nullptr;
     ~SuggestionJob() {
@@ -482,7 +486,7 @@ QStringList VaultListStates::_computeLoginSuggestions() {
         _suggestionsSource = _accountsSource;
         return made;
     }
-    if (_suggestionJob && _suggestionJob->inputs == inputs && _suggestionJob->made) {
+    if (_suggestionJob && *_suggestionJob->inputs == inputs && _suggestionJob->made) {
         const std::shared_ptr<SuggestionJob> job = std::move(_suggestionJob);
         for (const auto& [account, error] : job->made->malformed) _onMalformedAccountData(*account, error);
         _suggestionInputs = std::move(inputs);
@@ -490,7 +494,7 @@ QStringList VaultListStates::_computeLoginSuggestions() {
         _suggestionsSource = _accountsSource;
         return job->made->suggestions;
     }
-    if (!_suggestionJob || _suggestionJob->inputs != inputs) _startSuggestionJob(std::move(inputs));
+    if (!_suggestionJob || *_suggestionJob->inputs != inputs) _startSuggestionJob(std::move(inputs));
     // Meanwhile the vault's earlier suggestions stay; another vault's never show.
     if (_suggestionsVault == vault) return loginSuggestionsState.value();
     // None are shown now: what was last made is not what shows, so no later change may keep it.
@@ -501,14 +505,14 @@ QStringList VaultListStates::_computeLoginSuggestions() {
 
 void VaultListStates::_startSuggestionJob(SuggestionInputs inputs) {
     auto job = std::make_shared<SuggestionJob>();
-    job->inputs = std::move(inputs);
-    // The states are immutable: the worker reads them through its own references.
-    auto work = [accounts = job->inputs.accounts, connectors = job->inputs.connectorAccounts] {
+    job->inputs = std::make_shared<const SuggestionInputs>(std::move(inputs));
+    // The states are immutable: the worker reads them through the job's inputs.
+    auto work = [inputs = job->inputs] {
         MadeSuggestions made;
-        made.suggestions =
-            loginSuggestions(accounts, connectors, [&made](const ConnectorAccountState& account, std::exception_ptr e) {
-                made.malformed.emplace_back(&account, std::move(e));
-            });
+        made.suggestions = loginSuggestions(inputs->accounts, inputs->connectorAccounts,
+                                            [&made](const ConnectorAccountState& account, std::exception_ptr e) {
+                                                made.malformed.emplace_back(&account, std::move(e));
+                                            });
         return made;
     };
     job->watcher = new QFutureWatcher<MadeSuggestions>();

@@ -41,6 +41,8 @@ public:
     // About what opening a content of that size allocates in the worker that reads it, folds it
     // and makes its lists: what that worker grows its heap by first.
     static std::size_t openingHeapBytes(std::size_t textBytes) { return textBytes * kOpeningHeapPerTextByte; }
+    // About what showing it (its lists, trees and rows) allocates on the UI thread.
+    static std::size_t showingHeapBytes(std::size_t textBytes) { return textBytes; }
     // Compact {"eventList", "eventQueue", "metadata"}: the plaintext of the vault file and
     // of a device-pairing payload.
     std::string toJsonString() const;

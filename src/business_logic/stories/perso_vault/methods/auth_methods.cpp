@@ -10,6 +10,7 @@
 #include "business_logic/stories/device_environment/vault_file_store.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "foundation/async.h"
+#include "foundation/background_threads.h"
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/thread_heap.h"
@@ -116,6 +117,17 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
         text->reset();
         return parsed;
     };
+    // What shows the vault once open (its lists, trees and rows) is made on the UI thread, and
+    // weighing its strengths starts the background threads from there: while this worker
+    // parses, another backs the room the UI thread's heap grows by now and starts those
+    // threads, so that the task that first shows a large vault does neither.
+    // Not on the parsing worker's pool: the thread that read the file is the one that parses
+    // it, in the room the file's text left in its heap.
+    backgroundPool().start(
+        [backing = growThisThreadsHeapBackedElsewhere(RawPersoVaultContent::showingHeapBytes(text->size()))] {
+            if (backing) backing();
+            startBackgroundThreads();
+        });
     auto parsing = onWorker(std::move(parse));
     const std::shared_ptr<ParsedContent> parsed = co_await std::move(parsing);
     text->reset();

@@ -118,11 +118,11 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
         return parsed;
     };
     // What shows the vault once open (its lists, trees and rows) is made on the UI thread, and
-    // weighing its strengths starts the background threads from there: while this worker
-    // parses, another backs the room the UI thread's heap grows by now and starts those
-    // threads, so that the task that first shows a large vault does neither.
-    // Not on the parsing worker's pool: the thread that read the file is the one that parses
-    // it, in the room the file's text left in its heap.
+    // weighing its strengths starts the background threads from there: while the worker
+    // parses, a background thread backs the room the UI thread's heap grows by now and starts
+    // those threads, so that the task that first shows a large vault does neither. It is not
+    // one of the parsing worker's pool, so that the thread that read the file parses it, in the
+    // room the file's text left in its heap.
     backgroundPool().start(
         [backing = growThisThreadsHeapBackedElsewhere(RawPersoVaultContent::showingHeapBytes(text->size()))] {
             if (backing) backing();

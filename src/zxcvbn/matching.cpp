@@ -6,6 +6,8 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -362,7 +364,7 @@ struct L33tPlan {
 };
 
 // The plan of a password's substitutions. With the shipped table it depends only on which of
-// its substitute characters the password holds: plans are kept per set, on each thread.
+// its substitute characters the password holds: plans are kept per set.
 std::shared_ptr<const L33tPlan> l33tPlanOf(QStringView password, const L33tTable& table) {
     if (&table != &L33T_TABLE())
         return std::make_shared<const L33tPlan>(enumeratePacked(relevant_l33t_subtable(password, table)));
@@ -378,13 +380,19 @@ std::shared_ptr<const L33tPlan> l33tPlanOf(QStringView password, const L33tTable
     std::uint64_t present = 0;
     for (QChar c : password)
         if (c.unicode() < bitOf.size() && bitOf[c.unicode()] >= 0) present |= std::uint64_t(1) << bitOf[c.unicode()];
-    thread_local std::unordered_map<std::uint64_t, std::shared_ptr<const L33tPlan>> plans;
-    auto found = plans.find(present);
-    if (found != plans.end()) return found->second;
-    if (plans.size() >= 4096) plans.clear();  // bounded
+    // One set of plans for every thread: a vault's passwords hold a few hundred sets or more,
+    // and each thread weighing them would otherwise derive and keep all of them.
+    static std::shared_mutex guard;
+    static std::unordered_map<std::uint64_t, std::shared_ptr<const L33tPlan>> plans;
+    {
+        std::shared_lock reading(guard);
+        auto found = plans.find(present);
+        if (found != plans.end()) return found->second;
+    }
     auto plan = std::make_shared<const L33tPlan>(enumeratePacked(relevant_l33t_subtable(password, table)));
-    plans.emplace(present, plan);
-    return plan;
+    std::unique_lock writing(guard);
+    if (plans.size() >= 4096) plans.clear();  // bounded; a plan in use stays with its users
+    return plans.try_emplace(present, std::move(plan)).first->second;
 }
 
 class L33tWalk {

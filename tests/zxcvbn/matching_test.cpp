@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace kelvaro::zxcvbn {
 namespace {
 
@@ -124,6 +127,51 @@ TEST(L33tMatch, SubstitutionsChooseOneLetterPerCharacter) {
     QStringList tokens;
     for (const auto& match : l33t_match(QStringLiteral("1!"), words)) tokens.append(match.matched_word);
     EXPECT_EQ(tokens, QStringList({"li"}));
+}
+
+// The substitutions derived for a set of substitute characters are shared by every thread and
+// their number is bounded: threads that find them made, make them or see them dropped while
+// they hold some find the same words as one thread alone.
+TEST(L33tMatch, ThreadsAgreeWhileSharingAndDroppingSubstitutionPlans) {
+    QString substitutes;
+    for (const auto& [letter, characters] : L33T_TABLE())
+        for (QChar c : characters)
+            if (c.unicode() < 128 && !substitutes.contains(c)) substitutes += c;
+    ASSERT_GE(substitutes.size(), 13);
+    // More distinct sets than are kept at once.
+    std::vector<QString> passwords;
+    for (int set = 1; set <= 4200; ++set) {
+        QString password = QStringLiteral("pa");
+        for (int k = 0; k < 13; ++k)
+            if (set >> k & 1) password += substitutes[k] + QStringLiteral("ss");
+        passwords.push_back(password + QStringLiteral("word"));
+    }
+    const auto found = [&](std::size_t k) {
+        QStringList words;
+        for (const auto& match : l33t_match(passwords[k]))
+            words.append(
+                QStringLiteral("%1-%2 %3 %4").arg(match.i).arg(match.j).arg(match.matched_word, match.sub_display));
+        return words;
+    };
+    std::vector<QStringList> alone;
+    for (std::size_t k = 0; k < passwords.size(); ++k) alone.push_back(found(k));
+    std::vector<std::vector<QStringList>> byThread(4, std::vector<QStringList>(passwords.size()));
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t t = 0; t < byThread.size(); ++t)
+            threads.emplace_back([&, t] {
+                // Each from another start, half of them backwards, so that they meet sets at
+                // different times.
+                const std::size_t size = passwords.size();
+                for (std::size_t n = 0; n < size; ++n) {
+                    const std::size_t k = (t % 2 ? size - 1 - n : n + t * 977) % size;
+                    byThread[t][k] = found(k);
+                }
+            });
+    }
+    for (std::size_t t = 0; t < byThread.size(); ++t)
+        for (std::size_t k = 0; k < passwords.size(); ++k)
+            ASSERT_EQ(byThread[t][k], alone[k]) << passwords[k].toStdString() << " on thread " << t;
 }
 
 TEST(DictionaryMatch, FindsEveryKnownSubstringAsTyped) {

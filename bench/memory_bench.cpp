@@ -5,8 +5,10 @@
 // other's heap; once as it is first unlocked, and once unlocked again after a lock, where what
 // the first unlock left in the heap shows. Those processes made the vault themselves, and their
 // heaps hold what making it left; beside them, a program started afresh on a copy of the
-// device's files, its vault unlocked and shown, as a user meets it after starting the program. Beside it, the heap that the vault's events alone
-// and its folded state alone take, per account, to show what dominates.
+// device's files, its vault unlocked and shown, as a user meets it after starting the program;
+// for it, also what each account adds above a vault of a tenth as many, which pays what every
+// vault with accounts pays once. Beside them, the heap that the vault's events alone and its
+// folded state alone take, per account, to show what dominates.
 //
 // The live heap is counted too (every allocation of the process goes through the counting
 // functions below): its peak while the vault is unlocked and while its list is published, and
@@ -473,19 +475,26 @@ Measure inChild(int accounts, Case which) {
 }
 
 void residentMemoryPerAccount(benchmark::State& state, Case which) {
-    Measure empty, full;
+    Measure empty, full, tenth;
     for (auto _ : state) {
         empty = inChild(0, which);
         full = inChild(kAccounts, which);
+        // A vault of a tenth as many accounts pays what any vault with accounts pays once (the
+        // estimator's word lists and code, its threads): above it, what each account adds.
+        if (which == Case::afterStart) tenth = inChild(kAccounts / 10, which);
     }
-    if (!empty.ok || !full.ok) {
+    if (!empty.ok || !full.ok || (which == Case::afterStart && !tenth.ok)) {
         state.SkipWithError("a measuring process failed");
         return;
     }
     const double perAccount = (full.peakAboveLocked - empty.peakAboveLocked) / kAccounts;
     state.counters["peak_bytes_per_account"] = perAccount;
     state.counters["within_2KiB"] = perAccount <= 2048 ? 1 : 0;
-    if (which == Case::afterStart) return;
+    if (which == Case::afterStart) {
+        state.counters["peak_bytes_per_added_account"] =
+            (full.peakAboveLocked - tenth.peakAboveLocked) / (kAccounts - kAccounts / 10);
+        return;
+    }
     state.counters["resident_bytes_per_account"] = (full.residentAboveLocked - empty.residentAboveLocked) / kAccounts;
     auto perAccountOf = [&](double Measure::*field) { return (full.*field - empty.*field) / kAccounts; };
     state.counters["unlock_peak_bytes_per_account"] = perAccountOf(&Measure::unlockPeakAboveLocked);

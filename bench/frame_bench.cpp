@@ -11,10 +11,11 @@
 // Operations: unlocking a personal vault and a pro vault until the first list shows, the
 // strengths arriving afterwards, a search keystroke typed in the same turn as the first list
 // and one typed later, an edit, a synchronisation that brings 1,000 events, and a lock of each.
-// Apart from those, warm, the first unlock of the personal vault in a program just started.
+// Apart from those, warm, the first unlock of each vault in a program just started.
 
 #include "business_logic/stories/pro_vault/pro_vault_test_support.h"
 
+#include "restarted_pro_device.h"
 #include "simulated_vaults.h"
 #include "timed_application.h"
 
@@ -277,27 +278,15 @@ void BM_PersoUnlockWithKeystrokeAtOnce(benchmark::State& state) {
 }
 BENCHMARK(BM_PersoUnlockWithKeystrokeAtOnce)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-// The first unlock after the program started, in a process of its own (started with
-// --first-unlock=<directory>,<vault index>): a device built over a copy of B's files, its vault
-// unlocked until the first list shows, as above. Nothing of the opening has run in the process
-// before: its code, its heap and what it makes once are all new. The servers here know nothing
-// of the vault, so the synchronisation that follows the unlock fails, after the list shows.
-// Prints the figures of the unlock (longest task wall, CPU, the UI thread's time, the whole).
-int firstUnlockInThisProcess(const QString& argument) {
-    const QString directory = argument.section(QLatin1Char(','), 0, 0);
-    const std::int64_t index = argument.section(QLatin1Char(','), 1, 1).toLongLong();
-    SimulatedNetwork network;
-    network.transport.registerServer(QUrl(SimulatedNetwork::kPersoServerOrigin),
-                                     std::make_shared<ServerAside>(network.personalServer));
-    SimulatedDevice device(network, QStringLiteral("b"));
-    if (!restartOnFilesOf(device, directory)) return 2;
-    const std::shared_ptr<PersoVaultOrchestrator> vault = device.vault(index);
+// In a child process: the unlock timed until the device's first list shows, its figures written
+// on the standard output, and the process ended at once, as what it built needs no cleaning up.
+int timeUnlockForParent(SimulatedDevice& device, const char* operation, std::function<QCoro::Task<void>()> unlock) {
     QCoreApplication::processEvents();
     Screens screens{device};
     Timing timing;
-    Operation opening([&] { return unlockAndShow(vault, device.env, index); });
+    Operation opening(std::move(unlock));
     const Figures opened = timing.until([&] { return opening.done() && screens.listed() > 0; });
-    traced()->print("first perso unlock");
+    traced()->print(operation);
     opening.rethrow();
     if (screens.rows() == 0) return 3;
     std::printf("%f %f %f %f\n", opened.longest, opened.longestCpu, opened.uiCpu, opened.whole);
@@ -305,16 +294,14 @@ int firstUnlockInThisProcess(const QString& argument) {
     std::_Exit(0);
 }
 
-// Timed: a fresh process per iteration, as above; the medians of what each measured.
-void BM_PersoUnlockFirstInProcess(benchmark::State& state) {
-    PersoVault& vault = persoVault();
-    if (vault.onB->isUnlocked()) vault.lock();
-    const QString argument = vault.b.dir.path() + QLatin1Char(',') + QString::number(vault.onB->publicDescription().index);
+// Timed: a fresh process per iteration, started with the argument; the medians of what each
+// measured.
+void inChildProcesses(benchmark::State& state, const QString& argument) {
     Medians unlock;
     for (auto _ : state) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-unlock=") + argument});
+        child.start(QCoreApplication::applicationFilePath(), {argument});
         child.waitForFinished(120'000);
         const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
         if (child.exitCode() != 0 || figures.size() != 4) {
@@ -325,6 +312,30 @@ void BM_PersoUnlockFirstInProcess(benchmark::State& state) {
         unlock.add({figures[0].toDouble(), figures[1].toDouble(), figures[2].toDouble(), figures[3].toDouble()});
     }
     unlock.report(state, "");
+}
+
+// The first unlock after the program started, in a process of its own (started with
+// --first-unlock=<directory>,<vault index>): a device built over a copy of B's files, its vault
+// unlocked until the first list shows, as above. Nothing of the opening has run in the process
+// before: its code, its heap and what it makes once are all new. The servers here know nothing
+// of the vault, so the synchronisation that follows the unlock fails, after the list shows.
+int firstUnlockInThisProcess(const QString& argument) {
+    const QString directory = argument.section(QLatin1Char(','), 0, 0);
+    const std::int64_t index = argument.section(QLatin1Char(','), 1, 1).toLongLong();
+    SimulatedNetwork network;
+    network.transport.registerServer(QUrl(SimulatedNetwork::kPersoServerOrigin),
+                                     std::make_shared<ServerAside>(network.personalServer));
+    SimulatedDevice device(network, QStringLiteral("b"));
+    if (!restartOnFilesOf(device, directory)) return 2;
+    const std::shared_ptr<PersoVaultOrchestrator> vault = device.vault(index);
+    return timeUnlockForParent(device, "first perso unlock", [&] { return unlockAndShow(vault, device.env, index); });
+}
+
+void BM_PersoUnlockFirstInProcess(benchmark::State& state) {
+    PersoVault& vault = persoVault();
+    if (vault.onB->isUnlocked()) vault.lock();
+    inChildProcesses(state, QStringLiteral("--first-unlock=") + vault.b.dir.path() + QLatin1Char(',') +
+                                QString::number(vault.onB->publicDescription().index));
 }
 BENCHMARK(BM_PersoUnlockFirstInProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
@@ -434,6 +445,12 @@ void BM_PersoLock(benchmark::State& state) {
 }
 BENCHMARK(BM_PersoLock)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+// The pro server answering, its time set aside.
+void serveProAside(ProNetwork& net) {
+    net.network.transport.registerServer(
+        QUrl(kProUrl), std::make_shared<ServerAside>(std::make_shared<FakeProServerHost>(net.server)));
+}
+
 // A pro vault of 500 folders and 10,000 accounts on the fake pro server, locked.
 struct ProVault {
     ProNetwork net;
@@ -442,8 +459,7 @@ struct ProVault {
     Screens screens{device.device};
 
     ProVault() {
-        net.network.transport.registerServer(
-            QUrl(kProUrl), std::make_shared<ServerAside>(std::make_shared<FakeProServerHost>(net.server)));
+        serveProAside(net);
         vault = device.setUpNewUser(kAlice);
         auto& content = vault->mutableRawContent();
         std::vector<QString> folders;
@@ -476,11 +492,16 @@ void lockPro(ProVault& pro) {
 
 // An online unlock, shown again as the current vault in the next turn of the loop, as the unlock
 // story does: the lock took it away.
+QCoro::Task<void> unlockProAndShow(std::shared_ptr<ProVaultOrchestrator> vault,
+                                   std::shared_ptr<DeviceEnvironment> env) {
+    co_await vault->initVaultData(true);
+    co_await nextTurn();
+    env->roots->setCurrentVault(vault->publicDescription().index, true);
+}
+
 QCoro::Task<void> unlockPro() {
     ProVault& pro = proVault();
-    co_await pro.vault->initVaultData(true);
-    co_await nextTurn();
-    pro.device.device.env->roots->setCurrentVault(pro.vault->publicDescription().index, true);
+    return unlockProAndShow(pro.vault, pro.device.device.env);
 }
 
 // Timed: an online unlock of the pro vault until its first list shows; the strengths apart.
@@ -508,6 +529,39 @@ void BM_ProUnlock(benchmark::State& state) {
     arrivals.report(state, "arrivals_");
 }
 BENCHMARK(BM_ProUnlock)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The first online unlock of the pro vault after the program started, in a process of its own
+// (started with --first-pro-unlock=<device's files>,<saved server and keyring>,<vault index>):
+// the server and the keyring restored, a device built over a copy of the device's files, its
+// vault unlocked until the first list shows, as above. Nothing of the opening has run in the
+// process before.
+int firstProUnlockInThisProcess(const QString& argument) {
+    const QString files = argument.section(QLatin1Char(','), 0, 0);
+    const QString saved = argument.section(QLatin1Char(','), 1, 1);
+    const std::int64_t index = argument.section(QLatin1Char(','), 2, 2).toLongLong();
+    ProNetwork net;
+    serveProAside(net);
+    ProDevice device(net, QStringLiteral("device-1"));
+    if (!restartProOnFilesOf(net, device, files, saved)) return 2;
+    const std::shared_ptr<ProVaultOrchestrator> vault = device.vault(index);
+    vault->setMasterPassword(kMasterPassword);
+    return timeUnlockForParent(device.device, "first pro unlock",
+                               [&] { return unlockProAndShow(vault, device.device.env); });
+}
+
+void BM_ProUnlockFirstInProcess(benchmark::State& state) {
+    ProVault& pro = proVault();
+    if (pro.vault->isUnlocked()) lockPro(pro);
+    const TempDir saved;
+    if (!saveProServerAndKeyring(pro.net, pro.device, saved.path())) {
+        state.SkipWithError("the server and the keyring could not be saved");
+        return;
+    }
+    inChildProcesses(state, QStringLiteral("--first-pro-unlock=") + pro.device.device.dir.path() + QLatin1Char(',') +
+                                saved.path() + QLatin1Char(',') +
+                                QString::number(pro.vault->publicDescription().index));
+}
+BENCHMARK(BM_ProUnlockFirstInProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // Timed: a lock of the open pro vault, until its content is gone and nothing of it is listed.
 void BM_ProLock(benchmark::State& state) {
@@ -540,6 +594,8 @@ int main(int argc, char** argv) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument.startsWith(QLatin1String("--first-unlock=")))
             return firstUnlockInThisProcess(argument.section(QLatin1Char('='), 1));
+        if (argument.startsWith(QLatin1String("--first-pro-unlock=")))
+            return firstProUnlockInThisProcess(argument.section(QLatin1Char('='), 1));
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

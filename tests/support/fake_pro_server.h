@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -97,6 +99,16 @@ public:
     int sessionCount() const;
     const std::vector<Request>& requests() const;
     int requestCount(const QString& endpoint) const;
+
+    // What a program started afresh needs to reach this server again as it is: the users (their
+    // addresses, vaults, sharing keys and password backups) and the devices (their keys and
+    // states), as a JSON text. Sessions, unanswered challenges, shared vaults, blocks, resets and
+    // the requests received are not kept. For the benches that time a device in a process of its
+    // own; defined in the tests' support library, not in the development server's.
+    std::string savedUsersAndDevices() const;
+    // Takes the users and devices of such a text in place of its own. A text of another shape
+    // throws JsonFormatError.
+    void restoreUsersAndDevices(std::string_view savedText);
 
     // Defined in the fake's own sources only.
     struct State;

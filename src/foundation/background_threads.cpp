@@ -1,5 +1,7 @@
 #include "foundation/background_threads.h"
 
+#include "foundation/thread_heap.h"
+
 #include <QCoreApplication>
 #include <QThread>
 #include <QtGlobal>
@@ -111,6 +113,14 @@ void startBackgroundThreads() {
             gate->arrived.notify_all();
             gate->arrived.wait_for(lock, std::chrono::milliseconds(20), [&] { return gate->count >= threads; });
         });
+}
+
+void prepareToShowLargeWork(std::size_t heapBytes) {
+    // Grown here, as only the thread's own heap can be, and backed there.
+    backgroundPool().start([backing = growThisThreadsHeapBackedElsewhere(heapBytes)] {
+        if (backing) backing();
+        startBackgroundThreads();
+    });
 }
 
 }  // namespace kelvaro

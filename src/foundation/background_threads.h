@@ -8,6 +8,7 @@
 #include <QPromise>
 #include <QThreadPool>
 
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <type_traits>
@@ -27,6 +28,11 @@ QThreadPool& backgroundPool();
 // a thread per core) when it first hands them the vault's work. Each holds its thread until
 // all have one, never more than a few milliseconds.
 void startBackgroundThreads();
+// Readies the calling thread, the UI thread, to show what a worker is making meanwhile (a large
+// vault it opens): showing it allocates about `heapBytes` on this thread, and hands the shared
+// pool its first work. A thread of that pool backs the room this thread's heap grows by now and
+// starts the pool's other threads, so that the task that first shows the result does neither.
+void prepareToShowLargeWork(std::size_t heapBytes);
 // Another such pool, for work that must not queue behind the shared one's (never deleted, as
 // the shared one).
 QThreadPool* newBackgroundPool();

@@ -11,6 +11,7 @@
 #include "business_logic/stories/pro_vault/pro_vault_made_ahead.h"
 #include "business_logic/stories/pro_vault/pro_vault_offline_cache.h"
 #include "foundation/async.h"
+#include "foundation/background_threads.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/json_io.h"
 #include "foundation/sync_lock.h"
@@ -64,6 +65,12 @@ std::function<void(std::vector<PendingProEvent>&)> savedQueueChange(QSet<QString
     };
 }
 
+// The room made ahead in the UI thread's heap for showing a content (its lists, trees and rows):
+// as large as its text, as for a personal vault.
+std::size_t showingHeapBytes(const QString& text) {
+    return std::size_t(text.size());
+}
+
 QSet<QString> tokensOf(const std::vector<PendingProEvent>& queue) {
     QSet<QString> tokens;
     for (const auto& entry : queue) tokens.insert(entry.token);
@@ -83,6 +90,10 @@ struct ProSynchroSteps {
     // Reads the decrypted content on a worker and makes its elements, their counts and their
     // tree there too: for a large vault that is more than a frame's work.
     static QCoro::Task<std::shared_ptr<Opening>> readAway(std::shared_ptr<ProVaultOrchestrator> self, QString text) {
+        // What shows the vault once open (its lists, trees and rows) is made on this thread, and
+        // weighing its strengths starts the background threads from here: both are readied
+        // while the worker reads.
+        prepareToShowLargeWork(showingHeapBytes(text));
         auto read = [text = std::move(text), counts = self->_passwordOccurenceMap.emptyAlike(),
                      rootName = rootFolderName()]() mutable {
             auto opening = std::make_shared<Opening>();

@@ -3,11 +3,13 @@
 #include "business_logic/platform_and_web_services/files/worker_io.h"
 #include "business_logic/platform_and_web_services/persistors/pro_vault_offline_cache_persistor.h"
 #include "foundation/async.h"
+#include "foundation/background_threads.h"
 #include "foundation/error_reporting.h"
 #include "foundation/json_io.h"
 
 #include <boost/json.hpp>
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace kelvaro {
@@ -47,6 +49,20 @@ CacheChange sharedVaultRemoval(std::int64_t sharedVaultId) {
             }
         }
     };
+}
+
+// Writes a copy made on a worker. Megabytes for a large vault: freed on the UI thread, they would
+// go back to the worker's heap, and that heap's free top (tens of megabytes once a large vault
+// was read) to the system, from the UI thread, for milliseconds. The writer's own frames still
+// hold the text when this step goes on and let it go right after: the last reference is handed
+// to a worker in the next turn.
+QCoro::Task<void> writeMadeAway(std::shared_ptr<ProVaultOfflineCachePersistor> persistor, std::int64_t vaultIndex,
+                                QString text) {
+    QString held = text;
+    co_await persistor->write(vaultIndex, std::move(text));
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [held = std::move(held)]() mutable { releaseOnWorker(std::move(held)); },
+        Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -123,7 +139,7 @@ QCoro::Task<void> ProVaultOfflineCache::updateFullOfflineCache(bool allowedOffli
     };
     auto writing = fileWorkOnWorker(std::move(writeOut));
     QString text = co_await std::move(writing);
-    co_await persistor->write(vaultIndex, std::move(text));
+    co_await writeMadeAway(persistor, vaultIndex, std::move(text));
 }
 
 QCoro::Task<void> ProVaultOfflineCache::_change(std::int64_t vaultIndex,
@@ -141,7 +157,7 @@ QCoro::Task<void> ProVaultOfflineCache::_change(std::int64_t vaultIndex,
     };
     auto rewriting = fileWorkOnWorker(std::move(rewrite));
     QString changed = co_await std::move(rewriting);
-    co_await persistor->write(vaultIndex, std::move(changed));
+    co_await writeMadeAway(persistor, vaultIndex, std::move(changed));
 }
 
 QCoro::Task<void> ProVaultOfflineCache::updateProVaultOfflineCache(bool allowedOffline, QString lastUpdatedAt,

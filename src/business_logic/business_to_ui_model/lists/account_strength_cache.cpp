@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace kelvaro {
@@ -78,12 +79,6 @@ struct AccountStrengthCache::State {
     Table previous;
     // Keys queued or being weighed, so that a recomputation meanwhile does not ask again.
     std::unordered_set<Key, KeyHash> onTheirWay;
-    // An account to weigh: its key, or the ticket under which its key will be told.
-    struct Queued {
-        Key key;
-        Ticket ticket;
-        Account account;
-    };
     std::vector<Queued> queued;
     // Room a queue started in the current pass makes at once: a vault just opened queues every
     // account, and growing the queue one doubling at a time moved them all several times.
@@ -169,6 +164,21 @@ AccountStrengthCache::Ticket AccountStrengthCache::queueUnkeyed(Account account)
     return ticket;
 }
 
+AccountStrengthCache::Ticket AccountStrengthCache::queueUnkeyed(QueuedAhead ahead) {
+    State& s = *_state;
+    if (ahead._queued.empty()) return 0;
+    const Ticket first = s.lastTicket + 1;
+    Ticket ticket = first;
+    for (Queued& entry : ahead._queued) entry.ticket = ticket++;
+    s.lastTicket = ticket - 1;
+    s.unkeyedOnTheirWay += ahead._queued.size();
+    if (s.queued.empty())
+        s.queued = std::move(ahead._queued);
+    else
+        std::move(ahead._queued.begin(), ahead._queued.end(), std::back_inserter(s.queued));
+    return first;
+}
+
 std::optional<AccountStrengthCache::TicketResult> AccountStrengthCache::takeTicket(Ticket ticket) {
     State& s = *_state;
     const auto found = s.ticketResults.find(ticket);
@@ -208,7 +218,7 @@ void AccountStrengthCache::weighQueued() {
     State& s = *_state;
     if (s.queued.empty()) return;
     // One vector for every batch, each reading its own range of it: nothing is copied out.
-    const auto queued = std::make_shared<std::vector<State::Queued>>(std::move(s.queued));
+    const auto queued = std::make_shared<std::vector<Queued>>(std::move(s.queued));
     s.queued.clear();
     const std::size_t size = batchSize(queued->size());
     for (std::size_t first = 0; first < queued->size(); first += size) {
@@ -219,7 +229,7 @@ void AccountStrengthCache::weighQueued() {
             BatchResults results;
             results.reserve(last - first);
             for (std::size_t i = first; i < last; ++i) {
-                State::Queued& entry = (*queued)[i];
+                Queued& entry = (*queued)[i];
                 const InternetAccountState& account = *entry.account;
                 const Key key = entry.ticket
                                     ? keyWith(hashKey, account.password, account.login, account.name, account.urls)

@@ -88,6 +88,32 @@ public:
     bool knowsNothing() const;
     // Queues the account to be keyed and weighed on a worker.
     Ticket queueUnkeyed(Account account);
+
+private:
+    // An account to weigh: its key, or the ticket under which its key will be told.
+    struct Queued {
+        Key key;
+        Ticket ticket;
+        Account account;
+    };
+
+public:
+    // Accounts queued unkeyed ahead, on any thread, for a cache that takes them later: the
+    // worker that folds a vault just opened queues its accounts while they are fresh in its
+    // memory, and the UI thread takes them as one block.
+    class QueuedAhead {
+    public:
+        void reserve(std::size_t accounts) { _queued.reserve(accounts); }
+        void add(Account account) { _queued.push_back({Key{}, 0, std::move(account)}); }
+        std::size_t size() const { return _queued.size(); }
+
+    private:
+        friend class AccountStrengthCache;
+        std::vector<Queued> _queued;
+    };
+    // Queues them as queueUnkeyed would, one after the other: their tickets are the one
+    // returned and those that follow it, in the order they were added (0 when none were).
+    Ticket queueUnkeyed(QueuedAhead ahead);
     // The key and the level of an account queued unkeyed once its result arrived (told once);
     // none before.
     struct TicketResult {

@@ -159,6 +159,7 @@ void VaultListStates::_forgetDecryptedValues() {
     _contacts = {};
     _suggestionMemo.reset();
     _suggestionInputs.reset();
+    _suggestionInputsAhead.reset();
     _suggestionsVault.reset();
     _suggestionsSource = {};
     _suggestionJob.reset();
@@ -315,12 +316,18 @@ bool sameAccount(const std::weak_ptr<const InternetAccountState>& kept,
 InternetAccountList VaultListStates::_computeInternetAccounts() {
     const auto& vault = _roots.currentVault.value();
     const CurrentUnlockedState state = _unlocked();
+    // A list made ahead for a state that is gone can match nothing.
+    if (_accountsAhead && _accountsAhead->_source.expired()) _accountsAhead.reset();
     if (!vault || !state.isUnlocked()) {
         _forgetDecryptedValues();
         return {};
     }
     // The same state: only strengths can have arrived.
     if (_accountsSource.is(state)) return _takeArrivedStrengths(*vault);
+    if (_accountsAhead && _copies.empty() && _strengths->knowsNothing() &&
+        (state.pro ? StateIdentity::sameOwner(_accountsAhead->_source, state.pro)
+                   : StateIdentity::sameOwner(_accountsAhead->_source, state.perso)))
+        return _takeAccountsAhead(state);
     const InternetAccountList& accounts = state.pro ? state.pro->internetAccounts : state.perso->internetAccounts;
     _strengths->startPass(accounts.size());
     // A vault just opened: no key can be found, so the workers make them.
@@ -422,6 +429,54 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
     return list;
 }
 
+VaultListStates::AccountsMadeAhead VaultListStates::makeAccountsAhead(std::weak_ptr<const void> source,
+                                                                      const InternetAccountList& accounts,
+                                                                      const ConnectorAccountList& connectorAccounts) {
+    // As a list computed with no earlier copy and no strength known: each account shown
+    // without strength, and those with a password queued unkeyed, in list order.
+    AccountsMadeAhead made;
+    made._source = std::move(source);
+    made._list.reserve(accounts.size());
+    made._copies.reserve(accounts.size());
+    made._waiting.reserve(accounts.size());
+    made._queued.reserve(accounts.size());
+    for (const auto& account : accounts) {
+        AccountCopy entry(account);
+        entry.copy = withoutStrength(account);
+        if (account->hasPassword()) {
+            made._waiting.push_back({made._list.size()});
+            made._queued.add(account);
+        }
+        made._list.push_back(entry.copy);
+        made._copies.push_back(std::move(entry));
+    }
+    made._suggestionInputs = std::make_shared<const SuggestionInputs>(SuggestionInputs{made._list, connectorAccounts});
+    return made;
+}
+
+void VaultListStates::offerAccounts(AccountsMadeAhead made) {
+    _accountsAhead = std::move(made);
+}
+
+void VaultListStates::forgetAccountsAhead() {
+    _accountsAhead.reset();
+}
+
+InternetAccountList VaultListStates::_takeAccountsAhead(const CurrentUnlockedState& state) {
+    AccountsMadeAhead made = std::move(*_accountsAhead);
+    _accountsAhead.reset();
+    _strengths->startPass(made._copies.size());
+    // The tickets follow one another in the order of the waiting accounts.
+    AccountStrengthCache::Ticket ticket = _strengths->queueUnkeyed(std::move(made._queued));
+    for (const Waiting& waiting : made._waiting) made._copies[waiting.index].setTicket(ticket++);
+    _copies = std::move(made._copies);
+    _waiting = std::move(made._waiting);
+    _suggestionInputsAhead = std::move(made._suggestionInputs);
+    _strengths->weighQueued();
+    _accountsSource = StateIdentity(state);
+    return std::move(made._list);
+}
+
 namespace {
 
 // From this many logins and connector accounts on, suggestions are made on a worker.
@@ -453,31 +508,45 @@ bool VaultListStates::SuggestionInputs::operator==(const SuggestionInputs& other
            });
 }
 
+std::shared_ptr<const VaultListStates::SuggestionInputs> VaultListStates::_currentSuggestionInputs(
+    const InternetAccountList& accounts, const ConnectorAccountList& connectorAccounts) {
+    const auto holdsThese = [&](const std::shared_ptr<const SuggestionInputs>& inputs) {
+        return inputs && inputs->accounts == accounts && inputs->connectorAccounts == connectorAccounts;
+    };
+    const std::shared_ptr<const SuggestionInputs> ahead = std::exchange(_suggestionInputsAhead, nullptr);
+    if (_suggestionJob && holdsThese(_suggestionJob->inputs)) return _suggestionJob->inputs;
+    if (holdsThese(ahead)) return ahead;
+    return std::make_shared<const SuggestionInputs>(SuggestionInputs{accounts, connectorAccounts});
+}
+
 QStringList VaultListStates::_computeLoginSuggestions() {
     _suggestionMemo.reset();
     const InternetAccountList& accounts = internetAccountListState.value();
+    const ConnectorAccountList& connectorAccounts = connectorAccountListState.value();
     if (_suggestionInputs && !_suggestionJob && _suggestionsSource.isUnlocked &&
-        _suggestionsSource == _accountsSource &&
-        _suggestionInputs->connectorAccounts == connectorAccountListState.value())
+        _suggestionsSource == _accountsSource && _suggestionInputs->connectorAccounts == connectorAccounts)
         return loginSuggestionsState.value();
     const auto& vault = _roots.currentVault.value();
     // The very copies the suggestions shown were made from (a fold that changed no account):
     // the same logins, whichever vault they are in, give the same suggestions.
     if (_suggestionInputs && !_suggestionJob && _suggestionInputs->accounts == accounts &&
-        _suggestionInputs->connectorAccounts == connectorAccountListState.value()) {
+        _suggestionInputs->connectorAccounts == connectorAccounts) {
         _suggestionsVault = vault;
         _suggestionsSource = _accountsSource;
         return loginSuggestionsState.value();
     }
-    SuggestionInputs inputs{accounts, connectorAccountListState.value()};
-    if (_suggestionInputs == inputs) {
-        _suggestionInputs->accounts = accounts;
+    std::shared_ptr<const SuggestionInputs> inputs = _currentSuggestionInputs(accounts, connectorAccounts);
+    const auto sameAs = [&inputs](const std::shared_ptr<const SuggestionInputs>& other) {
+        return other == inputs || *other == *inputs;
+    };
+    if (_suggestionInputs && sameAs(_suggestionInputs)) {
+        _suggestionInputs = std::move(inputs);  // the latest copies
         _suggestionsSource = _accountsSource;
         return loginSuggestionsState.value();
     }
-    if (inputs.accounts.size() + inputs.connectorAccounts.size() < kSuggestionsOnAWorkerFrom) {
+    if (inputs->accounts.size() + inputs->connectorAccounts.size() < kSuggestionsOnAWorkerFrom) {
         _suggestionJob.reset();
-        QStringList made = loginSuggestions(accounts, connectorAccountListState.value(),
+        QStringList made = loginSuggestions(accounts, connectorAccounts,
                                             [this](const ConnectorAccountState& account, std::exception_ptr error) {
                                                 _onMalformedAccountData(account, std::move(error));
                                             });
@@ -486,7 +555,7 @@ QStringList VaultListStates::_computeLoginSuggestions() {
         _suggestionsSource = _accountsSource;
         return made;
     }
-    if (_suggestionJob && *_suggestionJob->inputs == inputs && _suggestionJob->made) {
+    if (_suggestionJob && sameAs(_suggestionJob->inputs) && _suggestionJob->made) {
         const std::shared_ptr<SuggestionJob> job = std::move(_suggestionJob);
         for (const auto& [account, error] : job->made->malformed) _onMalformedAccountData(*account, error);
         _suggestionInputs = std::move(inputs);
@@ -494,7 +563,7 @@ QStringList VaultListStates::_computeLoginSuggestions() {
         _suggestionsSource = _accountsSource;
         return job->made->suggestions;
     }
-    if (!_suggestionJob || *_suggestionJob->inputs != inputs) _startSuggestionJob(std::move(inputs));
+    if (!_suggestionJob || !sameAs(_suggestionJob->inputs)) _startSuggestionJob(std::move(inputs));
     // Meanwhile the vault's earlier suggestions stay; another vault's never show.
     if (_suggestionsVault == vault) return loginSuggestionsState.value();
     // None are shown now: what was last made is not what shows, so no later change may keep it.
@@ -503,9 +572,9 @@ QStringList VaultListStates::_computeLoginSuggestions() {
     return {};
 }
 
-void VaultListStates::_startSuggestionJob(SuggestionInputs inputs) {
+void VaultListStates::_startSuggestionJob(std::shared_ptr<const SuggestionInputs> inputs) {
     auto job = std::make_shared<SuggestionJob>();
-    job->inputs = std::make_shared<const SuggestionInputs>(std::move(inputs));
+    job->inputs = std::move(inputs);
     // The states are immutable: the worker reads them through the job's inputs.
     auto work = [inputs = job->inputs] {
         MadeSuggestions made;

@@ -184,7 +184,13 @@ private:
         ConnectorAccountList connectorAccounts;
         bool operator==(const SuggestionInputs& other) const;
     };
-    std::optional<SuggestionInputs> _suggestionInputs;
+    std::shared_ptr<const SuggestionInputs> _suggestionInputs;
+    // Made ahead with the list of a vault just opened, for its first suggestions.
+    std::shared_ptr<const SuggestionInputs> _suggestionInputsAhead;
+    // The inputs of the lists as they are: those of the job under way or those made ahead when
+    // they hold these very copies, else a copy of the lists.
+    std::shared_ptr<const SuggestionInputs> _currentSuggestionInputs(const InternetAccountList& accounts,
+                                                                     const ConnectorAccountList& connectorAccounts);
     // The vault and the state the suggestions shown were made for: arrivals of strengths,
     // which change no login, need not compare every login again.
     std::optional<CurrentVault> _suggestionsVault;
@@ -194,7 +200,7 @@ private:
     struct SuggestionJob;
     std::shared_ptr<SuggestionJob> _suggestionJob;
     QStringList _computeLoginSuggestions();
-    void _startSuggestionJob(SuggestionInputs inputs);
+    void _startSuggestionJob(std::shared_ptr<const SuggestionInputs> inputs);
     // The last filtering of the login suggestions.
     struct SuggestionMemo {
         QString typed;
@@ -204,6 +210,36 @@ private:
     std::optional<SuggestionMemo> _suggestionMemo;
 
 public:
+    // The account list of a vault just opened, made by the worker that folded it while its
+    // accounts are fresh in that worker's memory: with every account new and no strength known,
+    // the list, its copies, the accounts waiting for their strength and their places in the
+    // strengths' queue are known before the list is computed. Made on any thread.
+    class AccountsMadeAhead {
+    private:
+        friend class VaultListStates;
+        // The state the accounts are from: the list is taken for that very state only.
+        std::weak_ptr<const void> _source;
+        InternetAccountList _list;
+        std::vector<AccountCopy> _copies;
+        std::vector<Waiting> _waiting;
+        AccountStrengthCache::QueuedAhead _queued;
+        std::shared_ptr<const SuggestionInputs> _suggestionInputs;
+    };
+
+private:
+    std::optional<AccountsMadeAhead> _accountsAhead;
+
+public:
+    static AccountsMadeAhead makeAccountsAhead(std::weak_ptr<const void> source, const InternetAccountList& accounts,
+                                               const ConnectorAccountList& connectorAccounts);
+    // On the UI thread, before the state it was made from is published. The list computed for
+    // that state takes it when nothing is known that the list computed here would use: no copy
+    // is kept from an earlier list and no strength is known. Kept until then, until its state
+    // is gone, until another is offered or until it is forgotten.
+    void offerAccounts(AccountsMadeAhead made);
+    // A vault locks: no list made ahead holds its accounts any longer.
+    void forgetAccountsAhead();
+
     CascadeValueNotifier<CreditCardList> creditCardListState;
     CascadeValueNotifier<IbanList> ibanListState;
     // The state's own elements.
@@ -246,6 +282,8 @@ public:
 private:
     CurrentUnlockedState _unlocked() const;
     InternetAccountList _computeInternetAccounts();
+    // The list made ahead, taken for that state.
+    InternetAccountList _takeAccountsAhead(const CurrentUnlockedState& state);
     // The strength of an account when known (its key or ticket resolved on the way).
     std::optional<DetailedStrength> _knownStrength(AccountCopy& entry,
                                                    const std::shared_ptr<const InternetAccountState>& account,

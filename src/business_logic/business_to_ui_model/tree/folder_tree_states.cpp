@@ -52,6 +52,20 @@ std::size_t textPieceSize(std::size_t credentials, int workers) {
     return std::clamp<std::size_t>(credentials / pieces, 32, 256);
 }
 
+// The tree's credentials in the order of its index: depth first, a node's own credentials
+// before its sub-folders, these in order.
+std::vector<const CredentialElementState*> credentialsInOrder(const FolderTree& root) {
+    std::vector<const CredentialElementState*> elements;
+    std::vector<const FolderTree*> pending{&root};
+    while (!pending.empty()) {
+        const FolderTree* node = pending.back();
+        pending.pop_back();
+        for (const auto& element : node->credentials) elements.push_back(element.get());
+        for (auto sub = node->subfolders.rbegin(); sub != node->subfolders.rend(); ++sub) pending.push_back(sub->get());
+    }
+    return elements;
+}
+
 SearchTextCache::Fields searchedFields(const CredentialFilter& filter) {
     return {filter.searchInCredentialNames, filter.searchInUrlOrigins, filter.searchInLogins, filter.searchInNotes};
 }
@@ -85,6 +99,7 @@ FolderTreeStates::FolderTreeStates(StateRoots& roots, VaultListStates& lists)
                   tree = _buildFrom(_rootInputs ? &*_rootInputs : nullptr, rootFolderTreeState.value(), inputs, &built);
               if (built) ++_rootShape;
               _rootInputs = std::move(inputs);
+              if (_madeWithTree && _madeWithTree->tree != tree) _madeWithTree.reset();
               return tree;
           },
           // The filter is not used, but a change of it rebuilds the tree as the credential list's does.
@@ -100,7 +115,10 @@ FolderTreeStates::FolderTreeStates(StateRoots& roots, VaultListStates& lists)
               // The same folders holding as many elements as before: the rows would read the same.
               if (_flatFoldersShape == _rootShape) return flatFolderListState.value();
               FolderRows rows;
-              rootFolderTreeState.value()->reduceToFlatFoldersList(rows, 0);
+              if (_madeWithTree && _madeWithTree->folderRows && _madeWithTree->tree == rootFolderTreeState.value())
+                  rows = *std::exchange(_madeWithTree->folderRows, std::nullopt);
+              else
+                  rootFolderTreeState.value()->reduceToFlatFoldersList(rows, 0);
               _flatFoldersShape = _rootShape;
               return rows;
           },
@@ -114,6 +132,11 @@ FolderTreeStates::FolderTreeStates(StateRoots& roots, VaultListStates& lists)
               if (_pickerInputs && _pickerInputs->search == search && _pickerInputs->rootName == rootFolderName() &&
                   sameFolderPlaces(_pickerInputs->folders, folders))
                   return flatFilteredFolderListState.value();
+              if (search.isEmpty() && _madeWithTree && _madeWithTree->unsearchedFolderRows &&
+                  _madeWithTree->rootName == rootFolderName() && _madeWithTree->elements->folders == folders) {
+                  _pickerInputs = PickerInputs{folders, search, rootFolderName()};
+                  return *std::exchange(_madeWithTree->unsearchedFolderRows, std::nullopt);
+              }
               std::unique_ptr<FolderTree> tree = buildUnsortedFolderTree({}, CredentialFilter::none(), folders, {}, {});
               tree->formatAndApplySearch(search, CredentialFilter::searchInAllFolders());
               sortFolderTree(*tree);
@@ -169,7 +192,13 @@ std::uint64_t FolderTreeStates::_computeShownElements() {
         return _shownElements.value();
     }
     _releasePending = false;
-    _shown = std::make_shared<const ShownElements>(ShownElements{folders, accounts, codes, connectors});
+    // The lists of a vault just opened, as the worker that made its tree took them: not copied again.
+    if (_treeAhead && !_treeAhead->source.expired() && _treeAhead->elements->internetAccounts == accounts &&
+        _treeAhead->elements->secureCodes == codes && _treeAhead->elements->connectorAccounts == connectors &&
+        _treeAhead->elements->folders == folders)
+        _shown = _treeAhead->elements;
+    else
+        _shown = std::make_shared<const ShownElements>(ShownElements{folders, accounts, codes, connectors});
     _shownVault = vault;
     return _shownElements.value() + 1;
 }
@@ -301,20 +330,6 @@ struct FolderTreeStates::TextJob {
 namespace {
 
 using TextJob = FolderTreeStates::TextJob;
-
-// The tree's credentials in the order of its index: depth first, a node's own credentials
-// before its sub-folders, these in order.
-std::vector<const CredentialElementState*> credentialsInOrder(const FolderTree& root) {
-    std::vector<const CredentialElementState*> elements;
-    std::vector<const FolderTree*> pending{&root};
-    while (!pending.empty()) {
-        const FolderTree* node = pending.back();
-        pending.pop_back();
-        for (const auto& element : node->credentials) elements.push_back(element.get());
-        for (auto sub = node->subfolders.rbegin(); sub != node->subfolders.rend(); ++sub) pending.push_back(sub->get());
-    }
-    return elements;
-}
 
 FolderTreeStates::PreparedTextsPtr layOutTexts(const std::shared_ptr<const FolderTree>& tree) {
     auto prepared = std::make_shared<FolderTreeStates::PreparedTexts>();
@@ -459,7 +474,11 @@ void FolderTreeStates::_prepareTextsAway(const CredentialFilter& filter) {
     job->tree = _shownTree;
     job->underway = std::make_shared<TextJob::Underway>();
     job->underway->tree = _shownTree;
-    std::vector<const CredentialElementState*> elements = credentialsInOrder(*_shownTree);
+    std::vector<const CredentialElementState*> elements;
+    if (_madeWithTree && _madeWithTree->credentialsInOrder && _madeWithTree->tree == _shownTree)
+        elements = *std::exchange(_madeWithTree->credentialsInOrder, std::nullopt);
+    else
+        elements = credentialsInOrder(*_shownTree);
     const std::size_t pieceSize = textPieceSize(elements.size(), helpers);
     job->underway->pieces = std::make_shared<SearchTextPreparation>(std::move(elements), fields, pieceSize);
     _textJob = job;
@@ -559,29 +578,55 @@ std::shared_ptr<const FolderTree> FolderTreeStates::_buildFrom(const TreeInputs*
 FolderTreeStates::TreeMadeAhead FolderTreeStates::makeTreeAhead(
     std::weak_ptr<const void> source, FolderStateList folders, InternetAccountList internetAccounts,
     SecureCodeList secureCodes, ConnectorAccountList connectorAccounts, QString rootName) {
-    std::shared_ptr<const FolderTree> tree = buildFilteredFolderTree(connectorAccounts, CredentialFilter::none(),
-                                                                     folders, internetAccounts, secureCodes, rootName);
-    return {std::move(source),      std::move(folders),           std::move(internetAccounts),
-            std::move(secureCodes), std::move(connectorAccounts), std::move(rootName),
-            std::move(tree)};
+    TreeMadeAhead made;
+    made.accounts = VaultListStates::makeAccountsAhead(source, internetAccounts, connectorAccounts);
+    made.tree = buildFilteredFolderTree(connectorAccounts, CredentialFilter::none(), folders, internetAccounts,
+                                        secureCodes, rootName);
+    made.credentialsInOrder = credentialsInOrder(*made.tree);
+    made.tree->reduceToFlatFoldersList(made.folderRows, 0);
+    // As the folder picker makes its rows: folders alone, sorted, no search.
+    std::unique_ptr<FolderTree> picker =
+        buildUnsortedFolderTree({}, CredentialFilter::none(), folders, {}, {}, rootName);
+    picker->formatAndApplySearch(QString(), CredentialFilter::searchInAllFolders());
+    sortFolderTree(*picker);
+    picker->reduceToFlatFoldersList(made.unsearchedFolderRows, 0);
+    made.source = std::move(source);
+    made.elements = std::make_shared<const ShownElements>(ShownElements{
+        std::move(folders), std::move(internetAccounts), std::move(secureCodes), std::move(connectorAccounts)});
+    made.rootName = std::move(rootName);
+    return made;
 }
 
 void FolderTreeStates::offerTree(TreeMadeAhead made) {
+    if (made.accounts) _lists.offerAccounts(std::move(*std::exchange(made.accounts, std::nullopt)));
     _treeAhead = std::move(made);
 }
 
 void FolderTreeStates::forgetTreeAhead() {
+    _lists.forgetAccountsAhead();
     _treeAhead.reset();
+    _madeWithTree.reset();
 }
 
 std::shared_ptr<const FolderTree> FolderTreeStates::_takeTreeAhead(const TreeInputs& inputs) {
     // The very elements, compared by address: any fold since makes others.
     if (!_treeAhead || !inputs.search.isEmpty() || inputs.filter != CredentialFilter::none() ||
-        _treeAhead->rootName != inputs.rootName || _treeAhead->folders != inputs.folders() ||
-        _treeAhead->internetAccounts != inputs.internetAccounts() || _treeAhead->secureCodes != inputs.secureCodes() ||
-        _treeAhead->connectorAccounts != inputs.connectorAccounts())
+        _treeAhead->rootName != inputs.rootName)
         return nullptr;
-    return std::exchange(_treeAhead, std::nullopt)->tree;
+    const ShownElements& made = *_treeAhead->elements;
+    if (_treeAhead->elements != inputs.elements &&
+        (made.folders != inputs.folders() || made.internetAccounts != inputs.internetAccounts() ||
+         made.secureCodes != inputs.secureCodes() || made.connectorAccounts != inputs.connectorAccounts()))
+        return nullptr;
+    TreeMadeAhead taken = std::move(*_treeAhead);
+    _treeAhead.reset();
+    _madeWithTree = MadeWithTree{taken.tree,
+                                 std::move(taken.elements),
+                                 std::move(taken.rootName),
+                                 std::move(taken.credentialsInOrder),
+                                 std::move(taken.folderRows),
+                                 std::move(taken.unsearchedFolderRows)};
+    return taken.tree;
 }
 
 std::shared_ptr<const FolderTree> FolderTreeStates::_build(const TreeInputs& inputs) {

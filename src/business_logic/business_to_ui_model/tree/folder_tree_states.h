@@ -45,18 +45,36 @@ public:
     FolderTreeStates(const FolderTreeStates&) = delete;
     FolderTreeStates& operator=(const FolderTreeStates&) = delete;
 
-    // A vault's whole tree built ahead, by the worker that folded the vault, from the lists of
-    // its state: the first publication of a large vault then takes it rather than placing and
-    // sorting every element on the UI thread.
-    struct TreeMadeAhead {
-        // The state the lists were taken from: once it is gone, the tree can match nothing.
-        std::weak_ptr<const void> source;
+private:
+    // What a tree is built from. The cascade recomputes the trees after any vault's change;
+    // when nothing they are built from has changed, the published tree stays, and with it
+    // every screen that shows it.
+    struct ShownElements {
         FolderStateList folders;
         InternetAccountList internetAccounts;
         SecureCodeList secureCodes;
         ConnectorAccountList connectorAccounts;
+    };
+
+public:
+    // What shows a vault just opened, made ahead by the worker that folded the vault, from the
+    // lists of its state while they are fresh in that worker's memory: the account list, the
+    // elements the trees show, the whole tree, and the rows and search order taken from it.
+    // The first publication of a large vault then takes them rather than copying, placing and
+    // sorting every element on the UI thread.
+    struct TreeMadeAhead {
+        // The state the lists were taken from: once it is gone, the tree can match nothing.
+        std::weak_ptr<const void> source;
+        std::shared_ptr<const ShownElements> elements;
         QString rootName;
         std::shared_ptr<const FolderTree> tree;
+        // The tree's credentials in the order their search texts are made in.
+        std::vector<const CredentialElementState*> credentialsInOrder;
+        // The folder picker's rows: those of the tree, and those shown without a search.
+        FolderRows folderRows;
+        FolderRows unsearchedFolderRows;
+        // Offered to the lists with the tree.
+        std::optional<VaultListStates::AccountsMadeAhead> accounts;
     };
     // On any thread; the root's name is read on the UI thread and passed in.
     static TreeMadeAhead makeTreeAhead(std::weak_ptr<const void> source, FolderStateList folders,
@@ -71,15 +89,6 @@ public:
     void forgetTreeAhead();
 
 private:
-    // What a tree is built from. The cascade recomputes the trees after any vault's change;
-    // when nothing they are built from has changed, the published tree stays, and with it
-    // every screen that shows it.
-    struct ShownElements {
-        FolderStateList folders;
-        InternetAccountList internetAccounts;
-        SecureCodeList secureCodes;
-        ConnectorAccountList connectorAccounts;
-    };
     struct TreeInputs {
         // The elements shown when the inputs were taken, shared rather than copied for each tree.
         std::shared_ptr<const ShownElements> elements;
@@ -143,6 +152,17 @@ private:
     std::optional<TreeMadeAhead> _treeAhead;
     // The tree made ahead for exactly these inputs, if one was offered.
     std::shared_ptr<const FolderTree> _takeTreeAhead(const TreeInputs& inputs);
+    // What was made ahead with the tree taken, each part until it is used or the tree is no
+    // longer the whole tree.
+    struct MadeWithTree {
+        std::shared_ptr<const FolderTree> tree;
+        std::shared_ptr<const ShownElements> elements;
+        QString rootName;
+        std::optional<std::vector<const CredentialElementState*>> credentialsInOrder;
+        std::optional<FolderRows> folderRows;
+        std::optional<FolderRows> unsearchedFolderRows;
+    };
+    std::optional<MadeWithTree> _madeWithTree;
     // The tree of the current elements under a filter other than none (the whole tree serves none).
     std::optional<CredentialFilter> _filteredTreeFilter;
     std::shared_ptr<const FolderTree> _filteredTreeValue;

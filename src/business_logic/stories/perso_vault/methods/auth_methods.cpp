@@ -31,6 +31,17 @@ PersoDataFileContent takeFileContent(std::optional<QString>& text) {
     return content;
 }
 
+// Freeing the ciphertext of a large vault gives its pages back to the system, which takes
+// milliseconds: the decryption lets go of it on the UI thread, and this last reference then goes
+// on a worker.
+QCoro::Task<std::optional<MappedBytes>> decryptVaultText(QString ciphertext, QString password) {
+    QString held = ciphertext;
+    auto decrypting = KelvaroCryptographyV2::decryptUtf8WithPassword(std::move(ciphertext), std::move(password));
+    std::optional<MappedBytes> decrypted = co_await std::move(decrypting);
+    releaseOnWorker(std::move(held));
+    co_return decrypted;
+}
+
 // A lock that overtook an operation is no damage to report: it reaches the caller as it is.
 void rethrowIfVaultLocked(const std::exception_ptr& failure) {
     try {
@@ -51,8 +62,7 @@ QCoro::Task<PersoVaultOrchestrator::OpenedFile> PersoVaultOrchestrator::_authent
     _ensureNoLockSince(token);
     if (!text) throw EmptyVaultDataException();
     PersoDataFileContent content = takeFileContent(text);
-    auto decrypting =
-        KelvaroCryptographyV2::decryptUtf8WithPassword(std::move(content.encryptedVaultContent), password);
+    auto decrypting = decryptVaultText(std::move(content.encryptedVaultContent), password);
     std::optional<MappedBytes> decrypted = co_await std::move(decrypting);
     _ensureNoLockSince(token);
     if (!decrypted) throw WrongMasterPasswordException();
@@ -251,8 +261,7 @@ QCoro::Task<void> PersoVaultOrchestrator::authenticateWithBiometry(QString promp
     _ensureNoLockSince(token);
     if (!text) throw WrongMasterPasswordException();
     PersoDataFileContent content = takeFileContent(text);
-    auto decrypting =
-        KelvaroCryptographyV2::decryptUtf8WithPassword(std::move(content.encryptedVaultContent), password);
+    auto decrypting = decryptVaultText(std::move(content.encryptedVaultContent), password);
     std::optional<MappedBytes> decrypted = co_await std::move(decrypting);
     _ensureNoLockSince(token);
     if (!decrypted) {

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -314,9 +315,10 @@ struct FolderTreeStates::TextJob {
     SearchTextCache::Fields fields;
     std::shared_ptr<FolderTreeStates::TextWorkers> workers;
     // Workers started on the pieces beside the first one or a keystroke, once (none when a test
-    // runs the work).
+    // runs the work), and whether they may work yet.
     int helpers = 0;
-    bool helpersStarted = false;
+    bool helpersLaunched = false;
+    bool helpersLetGo = false;
     std::mutex mutex;
     std::condition_variable changed;
     // What the job prepares from; none once the job is dropped or taken.
@@ -376,9 +378,18 @@ private:
     FolderTreeStates::TextWorkers& _workers;
 };
 
-// A worker beside the first: makes pieces none has claimed, holding the job's values only
-// while it does.
+// Longest a helper waits to be let go: a turn of the loop that never comes (the program
+// quitting) holds its thread no longer.
+constexpr std::chrono::milliseconds kHelpersLetGoAfter{100};
+
+// A worker beside the first: once let go, makes pieces none has claimed, holding the job's
+// values only while it does.
 void helpTextJob(const std::shared_ptr<TextJob>& job) {
+    {
+        std::unique_lock lock(job->mutex);
+        job->changed.wait_for(lock, kHelpersLetGoAfter, [&] { return job->helpersLetGo || !job->tree; });
+        if (!job->tree) return;
+    }
     const Holding holding(*job->workers);
     std::shared_ptr<TextJob::Underway> underway;
     {
@@ -388,17 +399,25 @@ void helpTextJob(const std::shared_ptr<TextJob>& job) {
     if (underway) underway->pieces->help();
 }
 
-void startHelpers(const std::shared_ptr<TextJob>& job, std::size_t pieces) {
+// Starts the helpers, once: by the first worker, so that the UI thread does not start their
+// threads (milliseconds for a thread per core the first time), or by a keystroke that came first.
+void launchHelpers(const std::shared_ptr<TextJob>& job, std::size_t pieces) {
     {
         const std::lock_guard lock(job->mutex);
-        if (job->helpersStarted) return;
-        job->helpersStarted = true;
+        if (job->helpersLaunched) return;
+        job->helpersLaunched = true;
     }
     for (int i = 0; i < std::min(job->helpers, int(pieces) - 1); ++i)
         textPool().start([job] {
             giveWayToTheUiThread();
             helpTextJob(job);
         });
+}
+
+void letHelpersGo(TextJob& job) {
+    const std::lock_guard lock(job.mutex);
+    job.helpersLetGo = true;
+    job.changed.notify_all();
 }
 
 // The first worker: lays the texts out unless someone does, makes pieces none has claimed, and
@@ -416,6 +435,7 @@ void workOnTextJob(const std::shared_ptr<TextJob>& job) {
             layOut = !job->layingOut;
             job->layingOut = true;
         }
+        launchHelpers(job, underway->pieces->pieceCount());
         if (layOut) keepLayout(*job, layOutTexts(underway->tree));
         underway->pieces->help();
         pieces = underway->pieces;
@@ -453,7 +473,8 @@ FolderTreeStates::PreparedTextsPtr finishTextJob(const std::shared_ptr<TextJob>&
         layOut = !job->laidOut;
         job->layingOut = true;
     }
-    startHelpers(job, underway->pieces->pieceCount());
+    letHelpersGo(*job);
+    launchHelpers(job, underway->pieces->pieceCount());
     if (layOut) keepLayout(*job, layOutTexts(underway->tree));
     underway->pieces->makeRest();
     return takeTextJob(*job);
@@ -498,11 +519,10 @@ void FolderTreeStates::_prepareTextsAway(const CredentialFilter& filter) {
         return;
     }
     launchOnWorkers(std::move(work), std::move(done));
-    // The others once the publication that asked for the texts has the cores no more; a
-    // keystroke that comes first starts them itself.
+    // The others work once the publication that asked for the texts has the cores no more; a
+    // keystroke that comes first lets them go itself.
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [job, pieces = job->underway->pieces->pieceCount()] { startHelpers(job, pieces); }, Qt::QueuedConnection);
+        QCoreApplication::instance(), [job] { letHelpersGo(*job); }, Qt::QueuedConnection);
 }
 
 void FolderTreeStates::_awaitTexts(const std::shared_ptr<const FolderTree>& tree, const CredentialFilter& filter) {

@@ -436,8 +436,13 @@ VaultListStates::AccountsMadeAhead VaultListStates::makeAccountsAhead(std::weak_
     // without strength, and those with a password queued unkeyed, in list order.
     AccountsMadeAhead made;
     made._source = std::move(source);
-    made._list.reserve(accounts.size());
+    // What stays while the vault is shown (the suggestions' inputs, the copies) is placed in the
+    // heap before what goes once the strengths arrive (the list, the waiting, the queue): a block
+    // that stays above those would keep the worker's heap from shrinking when they go.
+    InternetAccountList suggested;
+    suggested.reserve(accounts.size());
     made._copies.reserve(accounts.size());
+    made._list.reserve(accounts.size());
     made._waiting.reserve(accounts.size());
     made._queued.reserve(accounts.size());
     for (const auto& account : accounts) {
@@ -450,7 +455,9 @@ VaultListStates::AccountsMadeAhead VaultListStates::makeAccountsAhead(std::weak_
         made._list.push_back(entry.copy);
         made._copies.push_back(std::move(entry));
     }
-    made._suggestionInputs = std::make_shared<const SuggestionInputs>(SuggestionInputs{made._list, connectorAccounts});
+    suggested.assign(made._list.begin(), made._list.end());
+    made._suggestionInputs =
+        std::make_shared<const SuggestionInputs>(SuggestionInputs{std::move(suggested), connectorAccounts});
     return made;
 }
 

@@ -150,8 +150,12 @@ VaultListStates::~VaultListStates() {
 
 void VaultListStates::_forgetDecryptedValues() {
     // Assigned `{}`, a vector keeps its buffer (that is an assignment of an empty list): the
-    // copies' keys would stay in it.
-    std::vector<AccountCopy>().swap(_copies);
+    // copies' keys would stay in it. A large vault's copies and suggestions' inputs, made by the
+    // worker that opened it, go back to that worker's heap: freed here, their blocks would
+    // have the UI thread tidy that heap, milliseconds for a large vault. A worker lets them go,
+    // right after.
+    if (!_copies.empty()) releaseOnWorker(std::exchange(_copies, {}));
+    if (_suggestionInputs) releaseOnWorker(std::exchange(_suggestionInputs, nullptr));
     _accountsSource = {};
     _waiting.clear();
     _cards = {};

@@ -133,11 +133,6 @@ FolderTreeStates::FolderTreeStates(StateRoots& roots, VaultListStates& lists)
               if (_pickerInputs && _pickerInputs->search == search && _pickerInputs->rootName == rootFolderName() &&
                   sameFolderPlaces(_pickerInputs->folders, folders))
                   return flatFilteredFolderListState.value();
-              if (search.isEmpty() && _madeWithTree && _madeWithTree->unsearchedFolderRows &&
-                  _madeWithTree->rootName == rootFolderName() && _madeWithTree->elements->folders == folders) {
-                  _pickerInputs = PickerInputs{folders, search, rootFolderName()};
-                  return *std::exchange(_madeWithTree->unsearchedFolderRows, std::nullopt);
-              }
               std::unique_ptr<FolderTree> tree = buildUnsortedFolderTree({}, CredentialFilter::none(), folders, {}, {});
               tree->formatAndApplySearch(search, CredentialFilter::searchInAllFolders());
               sortFolderTree(*tree);
@@ -244,7 +239,7 @@ std::shared_ptr<const FolderTree> FolderTreeStates::_computeFilteredCredentials(
         _forgetElements();
         if (_filteredInputs->internetAccounts().empty() && _filteredInputs->secureCodes().empty() &&
             _filteredInputs->connectorAccounts().empty()) {
-            _searchIndex.reset();
+            releaseAway(std::move(_searchIndex));
             _clearTexts();
         }
     }
@@ -604,12 +599,6 @@ FolderTreeStates::TreeMadeAhead FolderTreeStates::makeTreeAhead(
                                         secureCodes, rootName);
     made.credentialsInOrder = credentialsInOrder(*made.tree);
     made.tree->reduceToFlatFoldersList(made.folderRows, 0);
-    // As the folder picker makes its rows: folders alone, sorted, no search.
-    std::unique_ptr<FolderTree> picker =
-        buildUnsortedFolderTree({}, CredentialFilter::none(), folders, {}, {}, rootName);
-    picker->formatAndApplySearch(QString(), CredentialFilter::searchInAllFolders());
-    sortFolderTree(*picker);
-    picker->reduceToFlatFoldersList(made.unsearchedFolderRows, 0);
     made.source = std::move(source);
     made.elements = std::make_shared<const ShownElements>(ShownElements{
         std::move(folders), std::move(internetAccounts), std::move(secureCodes), std::move(connectorAccounts)});
@@ -640,12 +629,7 @@ std::shared_ptr<const FolderTree> FolderTreeStates::_takeTreeAhead(const TreeInp
         return nullptr;
     TreeMadeAhead taken = std::move(*_treeAhead);
     _treeAhead.reset();
-    _madeWithTree = MadeWithTree{taken.tree,
-                                 std::move(taken.elements),
-                                 std::move(taken.rootName),
-                                 std::move(taken.credentialsInOrder),
-                                 std::move(taken.folderRows),
-                                 std::move(taken.unsearchedFolderRows)};
+    _madeWithTree = MadeWithTree{taken.tree, std::move(taken.credentialsInOrder), std::move(taken.folderRows)};
     return taken.tree;
 }
 

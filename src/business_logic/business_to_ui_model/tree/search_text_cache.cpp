@@ -434,6 +434,9 @@ void SearchTextCache::clear() {
     _hold(nullptr);
     SearchTextCache cleared;
     std::swap(*this, cleared);
+    // The texts of a large vault take the UI thread milliseconds to free: a worker lets them
+    // go, right after.
+    if (!cleared._entries.empty() || !cleared._haystack.empty()) releaseOnWorker(std::move(cleared));
 }
 
 SearchTextPreparation::SearchTextPreparation(std::vector<const CredentialElementState*> elements,

@@ -133,6 +133,19 @@ FolderTreeStates::FolderTreeStates(StateRoots& roots, VaultListStates& lists)
               if (_pickerInputs && _pickerInputs->search == search && _pickerInputs->rootName == rootFolderName() &&
                   sameFolderPlaces(_pickerInputs->folders, folders))
                   return flatFilteredFolderListState.value();
+              // The rows made ahead were shown until now: they go on a worker once this turn of
+              // the loop has let go of them here.
+              if (_pickerRowsMadeAhead)
+                  QTimer::singleShot(0,
+                                     [held = std::exchange(_pickerRowsMadeAhead, nullptr)] { releaseOnWorker(held); });
+              if (search.isEmpty() && _madeWithTree && _madeWithTree->unsearchedFolderRows &&
+                  _madeWithTree->rootName == rootFolderName() && _madeWithTree->elements->folders == folders) {
+                  _pickerInputs = PickerInputs{folders, search, rootFolderName()};
+                  // Shown as a copy: the worker's rows, made in its heap, are let go by a worker.
+                  _pickerRowsMadeAhead = std::make_shared<const FolderRows>(
+                      *std::exchange(_madeWithTree->unsearchedFolderRows, std::nullopt));
+                  return *_pickerRowsMadeAhead;
+              }
               std::unique_ptr<FolderTree> tree = buildUnsortedFolderTree({}, CredentialFilter::none(), folders, {}, {});
               tree->formatAndApplySearch(search, CredentialFilter::searchInAllFolders());
               sortFolderTree(*tree);
@@ -599,6 +612,12 @@ FolderTreeStates::TreeMadeAhead FolderTreeStates::makeTreeAhead(
                                         secureCodes, rootName);
     made.credentialsInOrder = credentialsInOrder(*made.tree);
     made.tree->reduceToFlatFoldersList(made.folderRows, 0);
+    // As the folder picker makes its rows: folders alone, sorted, no search.
+    std::unique_ptr<FolderTree> picker =
+        buildUnsortedFolderTree({}, CredentialFilter::none(), folders, {}, {}, rootName);
+    picker->formatAndApplySearch(QString(), CredentialFilter::searchInAllFolders());
+    sortFolderTree(*picker);
+    picker->reduceToFlatFoldersList(made.unsearchedFolderRows, 0);
     made.source = std::move(source);
     made.elements = std::make_shared<const ShownElements>(ShownElements{
         std::move(folders), std::move(internetAccounts), std::move(secureCodes), std::move(connectorAccounts)});
@@ -629,7 +648,12 @@ std::shared_ptr<const FolderTree> FolderTreeStates::_takeTreeAhead(const TreeInp
         return nullptr;
     TreeMadeAhead taken = std::move(*_treeAhead);
     _treeAhead.reset();
-    _madeWithTree = MadeWithTree{taken.tree, std::move(taken.credentialsInOrder), std::move(taken.folderRows)};
+    _madeWithTree = MadeWithTree{taken.tree,
+                                 std::move(taken.elements),
+                                 std::move(taken.rootName),
+                                 std::move(taken.credentialsInOrder),
+                                 std::move(taken.folderRows),
+                                 std::move(taken.unsearchedFolderRows)};
     return taken.tree;
 }
 

@@ -70,8 +70,9 @@ public:
         std::shared_ptr<const FolderTree> tree;
         // The tree's credentials in the order their search texts are made in.
         std::vector<const CredentialElementState*> credentialsInOrder;
-        // The folder picker's rows of the whole tree.
+        // The folder picker's rows: those of the tree, and those shown without a search.
         FolderRows folderRows;
+        FolderRows unsearchedFolderRows;
         // Offered to the lists with the tree.
         std::optional<VaultListStates::AccountsMadeAhead> accounts;
     };
@@ -155,10 +156,15 @@ private:
     // longer the whole tree.
     struct MadeWithTree {
         std::shared_ptr<const FolderTree> tree;
+        std::shared_ptr<const ShownElements> elements;
+        QString rootName;
         std::optional<std::vector<const CredentialElementState*>> credentialsInOrder;
         std::optional<FolderRows> folderRows;
+        std::optional<FolderRows> unsearchedFolderRows;
     };
     std::optional<MadeWithTree> _madeWithTree;
+    // The folder picker's rows made ahead, while they are shown.
+    std::shared_ptr<const FolderRows> _pickerRowsMadeAhead;
     // The tree of the current elements under a filter other than none (the whole tree serves none).
     std::optional<CredentialFilter> _filteredTreeFilter;
     std::shared_ptr<const FolderTree> _filteredTreeValue;

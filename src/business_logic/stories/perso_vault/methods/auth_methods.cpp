@@ -127,17 +127,10 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
         text->reset();
         return parsed;
     };
-    // What shows the vault once open (its lists, trees and rows) is made on the UI thread, and
-    // weighing its strengths starts the background threads from there: while the worker
-    // parses, a background thread backs the room the UI thread's heap grows by now and starts
-    // those threads, so that the task that first shows a large vault does neither. It is not
-    // one of the parsing worker's pool, so that the thread that read the file parses it, in the
-    // room the file's text left in its heap.
-    backgroundPool().start(
-        [backing = growThisThreadsHeapBackedElsewhere(RawPersoVaultContent::showingHeapBytes(text->size()))] {
-            if (backing) backing();
-            startBackgroundThreads();
-        });
+    // What shows the vault once open is made on the UI thread: it is readied while the worker
+    // parses. The background pool does that, not the parsing worker's, so that the thread that
+    // read the file parses it, in the room the file's text left in its heap.
+    prepareToShowLargeWork(RawPersoVaultContent::showingHeapBytes(text->size()));
     auto parsing = onWorker(std::move(parse));
     const std::shared_ptr<ParsedContent> parsed = co_await std::move(parsing);
     text->reset();

@@ -213,8 +213,10 @@ auto onWorkerWhileLooping(Work work) {
     return watcher.result();
 }
 
-// What the unlock does on its worker: parse and fold, count the passwords, build the tree.
+// What the unlock does on its worker: parse and fold, count the passwords, build the tree. The
+// UI thread is readied to show the result meanwhile, as the unlock readies it.
 Opened openOnWorker(Screens& screens, const std::string& text) {
+    if (gGrowHeap) prepareToShowLargeWork(RawPersoVaultContent::showingHeapBytes(text.size()));
     return onWorkerWhileLooping([&text, counts = screens.passwordCounts.emptyAlike(), rootName = rootFolderName()] {
         const qint64 cpu = TimedApplication::threadCpuNs();
         if (gGrowHeap) growThisThreadsHeap(RawPersoVaultContent::openingHeapBytes(text.size()));

@@ -138,6 +138,9 @@ private:
     std::optional<CurrentVault> _shownVault;
     bool _releasePending = false;
     bool _releasing = false;
+    // What a vault just opened shows, made ahead (declared before the notifiers below: they
+    // read it when they are first computed, as they are made).
+    std::optional<TreeMadeAhead> _treeAhead;
     // Changed to show the lists' elements now; the trees follow _shownElements.
     CascadeValueNotifier<int> _elementReleases;
     CascadeValueNotifier<std::uint64_t> _shownElements;
@@ -149,7 +152,6 @@ private:
     void _warmTexts();
     std::optional<TreeInputs> _filteredInputs;
     std::optional<TreeInputs> _rootInputs;
-    std::optional<TreeMadeAhead> _treeAhead;
     // The tree made ahead for exactly these inputs, if one was offered.
     std::shared_ptr<const FolderTree> _takeTreeAhead(const TreeInputs& inputs);
     // What was made ahead with the tree taken, each part until it is used or the tree is no

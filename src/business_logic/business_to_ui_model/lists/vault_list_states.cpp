@@ -162,7 +162,6 @@ void VaultListStates::_forgetDecryptedValues() {
     _ibans = {};
     _contacts = {};
     _suggestionMemo.reset();
-    _suggestionInputs.reset();
     _suggestionInputsAhead.reset();
     _suggestionsVault.reset();
     _suggestionsSource = {};

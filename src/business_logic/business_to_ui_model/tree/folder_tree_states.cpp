@@ -53,6 +53,16 @@ std::size_t textPieceSize(std::size_t credentials, int workers) {
     return std::clamp<std::size_t>(credentials / pieces, 32, 256);
 }
 
+// The folder picker's rows: the folders alone, searched, in name order.
+FolderRows folderPickerRows(const FolderStateList& folders, const QString& search, const QString& rootName) {
+    std::unique_ptr<FolderTree> tree = buildUnsortedFolderTree({}, CredentialFilter::none(), folders, {}, {}, rootName);
+    tree->formatAndApplySearch(search, CredentialFilter::searchInAllFolders());
+    sortFolderTree(*tree);
+    FolderRows rows;
+    tree->reduceToFlatFoldersList(rows, 0);
+    return rows;
+}
+
 // The tree's credentials in the order of its index: depth first, a node's own credentials
 // before its sub-folders, these in order.
 std::vector<const CredentialElementState*> credentialsInOrder(const FolderTree& root) {
@@ -146,11 +156,7 @@ FolderTreeStates::FolderTreeStates(StateRoots& roots, VaultListStates& lists)
                       *std::exchange(_madeWithTree->unsearchedFolderRows, std::nullopt));
                   return *_pickerRowsMadeAhead;
               }
-              std::unique_ptr<FolderTree> tree = buildUnsortedFolderTree({}, CredentialFilter::none(), folders, {}, {});
-              tree->formatAndApplySearch(search, CredentialFilter::searchInAllFolders());
-              sortFolderTree(*tree);
-              FolderRows rows;
-              tree->reduceToFlatFoldersList(rows, 0);
+              FolderRows rows = folderPickerRows(folders, search, rootFolderName());
               _pickerInputs = PickerInputs{folders, search, rootFolderName()};
               return rows;
           },
@@ -612,12 +618,7 @@ FolderTreeStates::TreeMadeAhead FolderTreeStates::makeTreeAhead(
                                         secureCodes, rootName);
     made.credentialsInOrder = credentialsInOrder(*made.tree);
     made.tree->reduceToFlatFoldersList(made.folderRows, 0);
-    // As the folder picker makes its rows: folders alone, sorted, no search.
-    std::unique_ptr<FolderTree> picker =
-        buildUnsortedFolderTree({}, CredentialFilter::none(), folders, {}, {}, rootName);
-    picker->formatAndApplySearch(QString(), CredentialFilter::searchInAllFolders());
-    sortFolderTree(*picker);
-    picker->reduceToFlatFoldersList(made.unsearchedFolderRows, 0);
+    made.unsearchedFolderRows = folderPickerRows(folders, QString(), rootName);
     made.source = std::move(source);
     made.elements = std::make_shared<const ShownElements>(ShownElements{
         std::move(folders), std::move(internetAccounts), std::move(secureCodes), std::move(connectorAccounts)});

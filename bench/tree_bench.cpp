@@ -30,13 +30,13 @@ struct LargeVault {
         static const AggStrength levels[] = {AggStrength::green, AggStrength::orange, AggStrength::red};
         for (int i = 0; i < kAccounts; ++i) {
             accounts.push_back(
-                InternetAccountState::make({.id = QString::number(kFolders + 1 + i),
-                                            .name = QStringLiteral("Account %1 of the site").arg(i),
-                                            .parentID = QString::number(i % kFolders + 1),
-                                            .urls = {QStringLiteral("https://site%1.example.com/login").arg(i)},
-                                            .login = QStringLiteral("user%1@mail.example").arg(i),
-                                            .password = QStringLiteral("password-%1").arg(i),
-                                            .strength = DetailedStrength{levels[i % 3], 0, EntropicStrength::strong}}));
+                {InternetAccountState::make({.id = QString::number(kFolders + 1 + i),
+                                             .name = QStringLiteral("Account %1 of the site").arg(i),
+                                             .parentID = QString::number(i % kFolders + 1),
+                                             .urls = {QStringLiteral("https://site%1.example.com/login").arg(i)},
+                                             .login = QStringLiteral("user%1@mail.example").arg(i),
+                                             .password = QStringLiteral("password-%1").arg(i)}),
+                 DetailedStrength{levels[i % 3], 0, EntropicStrength::strong}});
         }
     }
 };
@@ -69,14 +69,14 @@ void BM_SearchKeystroke(benchmark::State& state) {
     VaultListOrchestrator vaultList(registry);
     PersoVaultStateUnlocked::Contents contents;
     contents.folders = largeVault().folders;
-    contents.internetAccounts = largeVault().accounts;
+    for (const ShownInternetAccount& shown : largeVault().accounts) contents.internetAccounts.push_back(shown.account);
     const auto unlocked = std::make_shared<const PersoVaultStateUnlocked>(std::move(contents));
     auto services = std::make_shared<VaultServices>();
     services->unlockedPersoVaultState = [unlocked](std::int64_t) { return unlocked; };
     // A stand-in estimate: the strength is not what a keystroke pays for.
-    auto strengths = std::make_shared<AccountStrengthCache>(
-        [](const AccountPasswordFields&) { return EntropicStrength::strong; },
-        [](auto work, auto done) { done(work()); });
+    auto strengths =
+        std::make_shared<AccountStrengthCache>([](const AccountPasswordFields&) { return EntropicStrength::strong; },
+                                               [](auto work, auto done) { done(work()); });
     VaultListStates lists(roots, vaultList, services, std::make_shared<ListStateServices>(), strengths);
     FolderTreeStates trees(roots, lists);
     roots.setCurrentVault(1, false);

@@ -174,7 +174,7 @@ struct Screens {
     void awaitStrengths() {
         const auto allShown = [this] {
             const InternetAccountList& accounts = lists->internetAccountListState.value();
-            return std::ranges::all_of(accounts, [](const auto& account) { return account->strength.has_value(); });
+            return std::ranges::all_of(accounts, [](const auto& account) { return account.strength.has_value(); });
         };
         while (strengths->weighing() > 0 || !allShown()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents();

@@ -370,7 +370,7 @@ inline bool keptAfterTimeToLive(RunningProgram& p, const QString& text) {
 // The account of the open vault with that name, or null.
 inline std::shared_ptr<const InternetAccountState> account(const RunningProgram& p, const QString& name) {
     for (const auto& each : p.environment().vaultListStates->internetAccountListState.value())
-        if (each->name == name) return each;
+        if (each->name == name) return each.account;
     return nullptr;
 }
 

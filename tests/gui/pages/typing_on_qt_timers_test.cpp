@@ -81,7 +81,7 @@ struct QtTimersFlow {
     }
     std::shared_ptr<const InternetAccountState> account(const QString& name) {
         for (const auto& account : device.env->vaultListStates->internetAccountListState.value())
-            if (account->name == name) return account;
+            if (account->name == name) return account.account;
         return nullptr;
     }
     CredentialsView* credentials() {

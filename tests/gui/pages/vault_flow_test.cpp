@@ -110,12 +110,10 @@ struct VaultFlow {
         ASSERT_TRUE(spinUntil([&] { return (dialog = dynamic_cast<ConfirmationDialog*>(window->dialogs().top())); }));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     }
-    std::vector<std::shared_ptr<const InternetAccountState>> accounts() {
-        return device.env->vaultListStates->internetAccountListState.value();
-    }
+    InternetAccountList accounts() { return device.env->vaultListStates->internetAccountListState.value(); }
     std::shared_ptr<const InternetAccountState> account(const QString& name) {
         for (const auto& account : accounts())
-            if (account->name == name) return account;
+            if (account->name == name) return account.account;
         return nullptr;
     }
     bool toastShown(const QString& text) {

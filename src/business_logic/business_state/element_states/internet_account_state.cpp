@@ -13,8 +13,7 @@ InternetAccountState::InternetAccountState(Fields f)
       login(std::move(f.login)),
       password(std::move(f.password)),
       note(std::move(f.note)),
-      totp(std::move(f.totp)),
-      strength(f.strength) {}
+      totp(std::move(f.totp)) {}
 
 std::shared_ptr<const InternetAccountState> InternetAccountState::make(Fields fields) {
     return std::make_shared<const InternetAccountState>(std::move(fields));
@@ -30,8 +29,7 @@ std::shared_ptr<const InternetAccountState> InternetAccountState::fromDTO(const 
                  .login = dto.login,
                  .password = dto.password,
                  .note = dto.note,
-                 .totp = dto.totpV2,
-                 .strength = std::nullopt});
+                 .totp = dto.totpV2});
 }
 
 std::shared_ptr<const InternetAccountState> InternetAccountState::copyWith(const Changes& c) const {
@@ -43,8 +41,7 @@ std::shared_ptr<const InternetAccountState> InternetAccountState::copyWith(const
                  .login = c.login.value_or(login),
                  .password = c.password.value_or(password),
                  .note = c.note.value_or(note),
-                 .totp = c.totp ? *c.totp : std::optional<TotpUrlDescriptor>(totp),
-                 .strength = c.strength ? c.strength : strength});
+                 .totp = c.totp ? *c.totp : std::optional<TotpUrlDescriptor>(totp)});
 }
 
 QString InternetAccountState::toString() const {
@@ -58,7 +55,6 @@ QString InternetAccountState::toString() const {
         .secret("password")
         .secret("note")
         .field("totp", totp ? totp->toString() : QStringLiteral("null"))
-        .field("strength", strength ? strength->toString() : QStringLiteral("null"))
         .done();
 }
 

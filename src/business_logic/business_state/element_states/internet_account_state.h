@@ -4,7 +4,6 @@
 #include "business_logic/business_state/element_states/credential_element_state.h"
 #include "business_logic/external_models/events/out_of_line_optional.h"
 #include "business_logic/external_models/totp/totp_url_descriptor.h"
-#include "business_logic/services/password/password_strength.h"
 
 #include <QStringList>
 
@@ -28,12 +27,11 @@ public:
         QString password{};
         std::optional<QString> note{};
         std::optional<TotpUrlDescriptor> totp{};
-        std::optional<DetailedStrength> strength{};
     };
     explicit InternetAccountState(Fields fields);
 
     static std::shared_ptr<const InternetAccountState> make(Fields fields);
-    // urls without the "https://" placeholders; no strength.
+    // urls without the "https://" placeholders.
     static std::shared_ptr<const InternetAccountState> fromDTO(const InternetAccountDTO& dto,
                                                                bool isOneElementSharedVault = false);
 
@@ -43,8 +41,6 @@ public:
     const std::optional<QString> note;
     // Out of line: few accounts have one.
     const OutOfLineOptional<TotpUrlDescriptor> totp;
-    // None until the internet-account list state weighs it.
-    const std::optional<DetailedStrength> strength;
 
     bool hasPassword() const { return !password.isEmpty(); }
 
@@ -61,7 +57,6 @@ public:
         std::optional<QString> password{};
         std::optional<std::optional<QString>> note{};
         std::optional<std::optional<TotpUrlDescriptor>> totp{};
-        std::optional<DetailedStrength> strength{};
     };
     std::shared_ptr<const InternetAccountState> copyWith(const Changes& changes) const;
 

@@ -6,6 +6,7 @@
 #include "business_logic/business_state/element_states/folder_state.h"
 #include "business_logic/business_state/element_states/internet_account_state.h"
 #include "business_logic/external_models/elements/access_level.h"
+#include "business_logic/services/password/password_strength.h"
 
 #include <boost/json/fwd.hpp>
 

@@ -40,7 +40,7 @@ bool readsAs(const SecureCodeState& s, const SecureCodeDTO& r) {
            sameText(s.parentID, r.parentID) && sameText(s.code, r.code) && sameText(s.note, r.note);
 }
 bool readsAs(const InternetAccountState& s, const InternetAccountDTO& r) {
-    return !s.isOneElementSharedVault && !s.strength && sameText(s.id, r.id) && sameText(s.name, r.name) &&
+    return !s.isOneElementSharedVault && sameText(s.id, r.id) && sameText(s.name, r.name) &&
            sameText(s.parentID, r.parentID) && sameText(s.login, r.login) && sameText(s.password, r.password) &&
            sameText(s.note, r.note) && s.totp == r.totpV2 &&
            (s.urls.size() == r.urls.size() ? sameTexts(s.urls, r.urls)

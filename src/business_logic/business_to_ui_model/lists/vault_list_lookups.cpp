@@ -55,8 +55,7 @@ std::shared_ptr<const SecureCodeState> VaultListStates::useSecureCode(const QStr
                          {"useSecureCode", "No secure code with id ", "Several codes with same ID "});
 }
 
-std::shared_ptr<const InternetAccountState> VaultListStates::useInternetAccount(const QString& id,
-                                                                                HookListener* listener) {
+ShownInternetAccount VaultListStates::useInternetAccount(const QString& id, HookListener* listener) {
     return findReporting(readOrWatch(internetAccountListState, listener), id, byId,
                          {"useInternetAccount", "No internet account with id ", "Several accounts with same ID "});
 }
@@ -68,23 +67,23 @@ std::shared_ptr<const SecureCodeState> VaultListStates::findSecureCode(const QSt
     return findReporting(codes, id, byId, {"findSecureCode", "No secure code with id ", "Several codes with same ID "});
 }
 
-std::shared_ptr<const InternetAccountState> VaultListStates::findInternetAccount(const QString& id) {
+ShownInternetAccount VaultListStates::findInternetAccount(const QString& id) {
     const auto& vault = _roots.currentVault.value();
-    if (!vault) return nullptr;
-    const InternetAccountList accounts =
-        _unlocked().visit([](const auto& state) { return state.internetAccounts; }, InternetAccountList{});
+    if (!vault) return {};
+    const InternetAccountStates accounts =
+        _unlocked().visit([](const auto& state) { return state.internetAccounts; }, InternetAccountStates{});
     const auto found = findReporting(accounts, id, byId,
                                      {"findInternetAccount", "No account with id ", "Several accounts with same ID "});
     // Only the match needs its strength; the result is the same as weighing every account first.
     if (!found || !found->hasPassword()) return found;
     const int duplicates = _duplicateCount(*found, *vault);
     // The list weighed it already unless its fields changed since.
-    for (const AccountCopy& entry : _copies)
-        if (const auto level = entry.level(); entry.copy && level &&
-                                              AccountStrengthCache::sameText(entry.copy->id, found->id) &&
-                                              AccountStrengthCache::sameWeighedFields(*entry.copy, *found))
-            return found->copyWith({.strength = AccountStrengthCache::detailed(*level, duplicates)});
-    return found->copyWith({.strength = _strengths->strengthNow(*found, duplicates)});
+    for (const AccountEntry& entry : _entries)
+        if (const auto level = entry.level(); entry.shown && level &&
+                                              AccountStrengthCache::sameText(entry.shown->id, found->id) &&
+                                              AccountStrengthCache::sameWeighedFields(*entry.shown, *found))
+            return {found, AccountStrengthCache::detailed(*level, duplicates)};
+    return {found, _strengths->strengthNow(*found, duplicates)};
 }
 
 std::shared_ptr<const ConnectorAccountState> VaultListStates::findConnectorAccount(const QString& url) const {
@@ -97,8 +96,8 @@ std::shared_ptr<const ConnectorAccountState> VaultListStates::findConnectorAccou
 
 int VaultListStates::useAccountCount(AggStrength level, HookListener* listener) {
     int count = 0;
-    for (const auto& account : readOrWatch(internetAccountListState, listener))
-        if (account->hasPassword() && account->strength && account->strength->aggStrength == level) ++count;
+    for (const ShownInternetAccount& shown : readOrWatch(internetAccountListState, listener))
+        if (shown->hasPassword() && shown.strength && shown.strength->aggStrength == level) ++count;
     return count;
 }
 

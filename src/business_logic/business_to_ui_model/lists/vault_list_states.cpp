@@ -17,23 +17,6 @@ namespace kelvaro {
 
 namespace {
 
-// An account without a password has no strength.
-std::shared_ptr<const InternetAccountState> withoutStrength(
-    const std::shared_ptr<const InternetAccountState>& account) {
-    if (!account->strength) return account;
-    const InternetAccountState& a = *account;
-    return InternetAccountState::make({.id = a.id,
-                                       .name = a.name,
-                                       .parentID = a.parentID,
-                                       .isOneElementSharedVault = a.isOneElementSharedVault,
-                                       .urls = a.urls,
-                                       .login = a.login,
-                                       .password = a.password,
-                                       .note = a.note,
-                                       .totp = a.totp,
-                                       .strength = std::nullopt});
-}
-
 template <class Record, class State, class Make>
 std::vector<std::shared_ptr<const State>> convertKeeping(const std::vector<Record>& records,
                                                          list_detail::Converted<Record, State>& last,
@@ -150,11 +133,11 @@ VaultListStates::~VaultListStates() {
 
 void VaultListStates::_forgetDecryptedValues() {
     // Assigned `{}`, a vector keeps its buffer (that is an assignment of an empty list): the
-    // copies' keys would stay in it. A large vault's copies and suggestions' inputs, made by the
+    // entries' keys would stay in it. A large vault's entries and suggestions' inputs, made by the
     // worker that opened it, go back to that worker's heap: freed here, their blocks would
     // have the UI thread tidy that heap, milliseconds for a large vault. A worker lets them go,
     // right after.
-    if (!_copies.empty()) releaseOnWorker(std::exchange(_copies, {}));
+    if (!_entries.empty()) releaseOnWorker(std::exchange(_entries, {}));
     if (_suggestionInputs) releaseOnWorker(std::exchange(_suggestionInputs, nullptr));
     _accountsSource = {};
     _waiting.clear();
@@ -176,7 +159,7 @@ CurrentUnlockedState VaultListStates::_unlocked() const {
 
 namespace {
 
-// With the weighed fields, every field a copy with strength shows besides the strength itself.
+// With the weighed fields, every field of an account.
 bool sameOtherShownFields(const InternetAccountState& a, const InternetAccountState& b) {
     using Cache = AccountStrengthCache;
     return Cache::sameText(a.id, b.id) && Cache::sameText(a.parentID, b.parentID) &&
@@ -187,7 +170,7 @@ bool sameOtherShownFields(const InternetAccountState& a, const InternetAccountSt
 }  // namespace
 
 std::optional<DetailedStrength> VaultListStates::_knownStrength(
-    AccountCopy& entry, const std::shared_ptr<const InternetAccountState>& account, const CurrentVault& vault,
+    AccountEntry& entry, const std::shared_ptr<const InternetAccountState>& account, const CurrentVault& vault,
     bool mayHashHere) {
     if (!entry.level() && !entry.key() && entry.ticket()) {
         const std::optional<AccountStrengthCache::TicketResult> result = _strengths->takeTicket(entry.ticket());
@@ -215,8 +198,9 @@ std::optional<DetailedStrength> VaultListStates::_knownStrength(
 
 namespace {
 
-// Strengths shown by one task at most: each one copies its account, and thousands of results
-// arrive together when a large vault opens. The others are shown in the next turn of the loop.
+// Strengths shown by one task at most: each one reads its account's reuse count and changes a
+// row downstream, and thousands of results arrive together when a large vault opens. The others
+// are shown in the next turn of the loop.
 constexpr std::size_t kArrivalsPerTask = 1500;
 
 }  // namespace
@@ -228,14 +212,13 @@ InternetAccountList VaultListStates::_takeArrivedStrengths(const CurrentVault& v
     std::size_t next = 0;
     for (; next < _waiting.size() && taken < kArrivalsPerTask; ++next) {
         const Waiting& waiting = _waiting[next];
-        AccountCopy& entry = _copies[waiting.index];
-        const std::optional<DetailedStrength> strength = _knownStrength(entry, entry.copy, vault, true);
+        AccountEntry& entry = _entries[waiting.index];
+        const std::optional<DetailedStrength> strength = _knownStrength(entry, entry.shown, vault, true);
         if (!strength) {
             stillWaiting.push_back(waiting);
             continue;
         }
-        entry.copy = entry.copy->copyWith({.strength = *strength});
-        list[waiting.index] = entry.copy;
+        list[waiting.index].strength = *strength;
         ++taken;
     }
     if (next < _waiting.size()) {
@@ -249,24 +232,24 @@ InternetAccountList VaultListStates::_takeArrivedStrengths(const CurrentVault& v
     return list;
 }
 
-VaultListStates::AccountCopy* VaultListStates::_previousCopyOf(
-    const InternetAccountState& account, std::vector<AccountCopy>& previous, std::size_t& next,
+VaultListStates::AccountEntry* VaultListStates::_previousEntryOf(
+    const InternetAccountState& account, std::vector<AccountEntry>& previous, std::size_t& next,
     std::optional<std::unordered_map<QString, std::size_t>>& byId) {
     // A list made anew (a vault just opened): no account's id is read.
     if (previous.empty()) return nullptr;
     // A fold keeps the order of the accounts: the next one is almost always the one.
-    if (next < previous.size() && previous[next].copy &&
-        AccountStrengthCache::sameText(previous[next].copy->id, account.id))
+    if (next < previous.size() && previous[next].shown &&
+        AccountStrengthCache::sameText(previous[next].shown->id, account.id))
         return &previous[next++];
     if (!byId) {
         byId.emplace();
         byId->reserve(previous.size());
         for (std::size_t i = 0; i < previous.size(); ++i)
-            if (previous[i].copy) byId->emplace(previous[i].copy->id, i);
+            if (previous[i].shown) byId->emplace(previous[i].shown->id, i);
     }
     const auto found = byId->find(account.id);
     // An id repeated in a damaged log matches its first place only.
-    if (found == byId->end() || !previous[found->second].copy) return nullptr;
+    if (found == byId->end() || !previous[found->second].shown) return nullptr;
     next = found->second + 1;
     return &previous[found->second];
 }
@@ -327,15 +310,22 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
     }
     // The same state: only strengths can have arrived.
     if (_accountsSource.is(state)) return _takeArrivedStrengths(*vault);
-    if (_accountsAhead && _copies.empty() && _strengths->knowsNothing() &&
+    if (_accountsAhead && _entries.empty() && _strengths->knowsNothing() &&
         (state.pro ? StateIdentity::sameOwner(_accountsAhead->_source, state.pro)
                    : StateIdentity::sameOwner(_accountsAhead->_source, state.perso)))
         return _takeAccountsAhead(state);
-    const InternetAccountList& accounts = state.pro ? state.pro->internetAccounts : state.perso->internetAccounts;
+    const InternetAccountStates& accounts = state.pro ? state.pro->internetAccounts : state.perso->internetAccounts;
+    // The list as last published, in the order of the entries: a kept entry keeps its strength.
+    const InternetAccountList& previousList = internetAccountListState.value();
     _strengths->startPass(accounts.size());
     // A vault just opened: no key can be found, so the workers make them.
     const bool hashHere = !_strengths->knowsNothing();
-    std::vector<AccountCopy> previous = std::exchange(_copies, {});
+    std::vector<AccountEntry> previous = std::exchange(_entries, {});
+    const auto previousStrength = [&](const AccountEntry& entry) -> std::optional<DetailedStrength> {
+        const std::size_t at = std::size_t(&entry - previous.data());
+        if (previousList.size() != previous.size() || previousList[at].account != entry.shown) return std::nullopt;
+        return previousList[at].strength;
+    };
     // The accounts the fold made anew, found by identity alone (a fold that follows the log
     // keeps the others), and their passwords, old and new. Past a quarter of the list, every
     // count is read again rather than the passwords sorted.
@@ -344,7 +334,7 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
     {
         const std::size_t limit = accounts.size() / 4 + 16;
         auto changedBefore = [&](std::size_t j) {
-            if (previous[j].copy) changed.add(previous[j].copy->password);
+            if (previous[j].shown) changed.add(previous[j].shown->password);
         };
         auto changedNow = [&](std::size_t i) { changed.add(accounts[i]->password); };
         std::size_t i = 0, j = 0;
@@ -358,8 +348,8 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
             } else {
                 // Made anew in its place (renamed, moved to another folder…): the counts change
                 // only when the password did.
-                if (!previous[j].copy ||
-                    !AccountStrengthCache::sameText(previous[j].copy->password, accounts[i]->password)) {
+                if (!previous[j].shown ||
+                    !AccountStrengthCache::sameText(previous[j].shown->password, accounts[i]->password)) {
                     changedBefore(j);
                     changedNow(i);
                 }
@@ -372,8 +362,8 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
         for (; j < previous.size() && !everyCountMayChange; ++j) changedBefore(j);
         changed.seal();
     }
-    _copies.clear();
-    _copies.reserve(accounts.size());
+    _entries.clear();
+    _entries.reserve(accounts.size());
     _waiting.clear();
     _waiting.reserve(accounts.size());
     std::size_t next = 0;
@@ -382,25 +372,25 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
     InternetAccountList list;
     list.reserve(accounts.size());
     for (const auto& account : accounts) {
-        // The very account the copy was made from, its level known and its reuse count the
-        // same: the copy stands, and the account is not even read.
-        if (next < previous.size() && sameAccount(previous[next].source, account) && previous[next].copy) {
-            AccountCopy& kept = previous[next];
+        // The very account the entry was made for, its level known and its reuse count the
+        // same: the entry stands with its strength, and the account is not even read.
+        if (next < previous.size() && sameAccount(previous[next].source, account) && previous[next].shown) {
+            AccountEntry& kept = previous[next];
             const bool known = kept.passwordLength() == 0 || kept.level().has_value();
             const bool recount = kept.passwordLength() > 0 &&
                                  (everyCountMayChange ||
                                   (changed.mayHold(kept.passwordLength()) && changed.contains(account->password)));
-            if (known && !recount) {
+            const std::optional<DetailedStrength> strength = previousStrength(kept);
+            if (known && !recount && strength.has_value() == (kept.passwordLength() > 0)) {
                 ++next;
-                list.push_back(kept.copy);
-                _copies.push_back(std::move(kept));
+                list.push_back({kept.shown, strength});
+                _entries.push_back(std::move(kept));
                 continue;
             }
         }
-        AccountCopy entry(account);
-        AccountCopy* const before = _previousCopyOf(*account, previous, next, byId);
-        // A copy has every field of the account it was made from but the strength.
-        const bool samePassword = before && AccountStrengthCache::sameWeighedFields(*before->copy, *account);
+        AccountEntry entry(account);
+        AccountEntry* const before = _previousEntryOf(*account, previous, next, byId);
+        const bool samePassword = before && AccountStrengthCache::sameWeighedFields(*before->shown, *account);
         if (samePassword)
             entry.takeStrengthOf(*before);
         else if (before && before->ticket())
@@ -411,54 +401,53 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
         if (makesKey && keyHere) ++keysMadeHere;
         const std::optional<DetailedStrength> strength =
             withPassword ? _knownStrength(entry, account, *vault, keyHere) : std::nullopt;
-        // A fold makes every account anew: one whose fields are all as they were keeps its copy,
-        // so the screens see the same account and keep what they derived from it.
-        if (samePassword && before->copy->strength == strength && sameOtherShownFields(*before->copy, *account))
-            entry.copy = std::move(before->copy);
-        else if (strength)
-            entry.copy = account->copyWith({.strength = *strength});
+        // A fold may make an account anew: one whose fields are all as they were keeps the
+        // object shown before, so the screens see the same account and keep what they derived
+        // from it. An account not weighed yet shows without a badge.
+        if (samePassword && sameOtherShownFields(*before->shown, *account))
+            entry.shown = std::move(before->shown);
         else
-            entry.copy = withoutStrength(account);  // shown without a badge until weighed
-        if (before) before->copy.reset();           // taken
+            entry.shown = account;
+        if (before) before->shown.reset();  // taken
         if (withPassword && !strength) _waiting.push_back({list.size()});
-        list.push_back(entry.copy);
-        _copies.push_back(std::move(entry));
+        list.push_back({entry.shown, strength});
+        _entries.push_back(std::move(entry));
     }
     // Accounts gone, or repeating an id already taken: a weighing on its way is no longer theirs.
-    for (const AccountCopy& gone : previous)
-        if (gone.copy && gone.ticket()) _strengths->dropTicket(gone.ticket());
+    for (const AccountEntry& gone : previous)
+        if (gone.shown && gone.ticket()) _strengths->dropTicket(gone.ticket());
     _strengths->weighQueued();
     _accountsSource = StateIdentity(state);
     return list;
 }
 
 VaultListStates::AccountsMadeAhead VaultListStates::makeAccountsAhead(std::weak_ptr<const void> source,
-                                                                      const InternetAccountList& accounts,
+                                                                      const InternetAccountStates& accounts,
                                                                       const ConnectorAccountList& connectorAccounts) {
-    // As a list computed with no earlier copy and no strength known: each account shown
+    // As a list computed with no earlier entry and no strength known: each account shown
     // without strength, and those with a password queued unkeyed, in list order.
     AccountsMadeAhead made;
     made._source = std::move(source);
-    // What stays while the vault is shown (the suggestions' inputs, the copies) is placed in the
+    // What stays while the vault is shown (the suggestions' inputs, the entries) is placed in the
     // heap before what goes once the strengths arrive (the list, the waiting, the queue): a block
     // that stays above those would keep the worker's heap from shrinking when they go.
-    InternetAccountList suggested;
+    InternetAccountStates suggested;
     suggested.reserve(accounts.size());
-    made._copies.reserve(accounts.size());
+    made._entries.reserve(accounts.size());
     made._list.reserve(accounts.size());
     made._waiting.reserve(accounts.size());
     made._queued.reserve(accounts.size());
     for (const auto& account : accounts) {
-        AccountCopy entry(account);
-        entry.copy = withoutStrength(account);
+        AccountEntry entry(account);
+        entry.shown = account;
         if (account->hasPassword()) {
             made._waiting.push_back({made._list.size()});
             made._queued.add(account);
         }
-        made._list.push_back(entry.copy);
-        made._copies.push_back(std::move(entry));
+        made._list.push_back(account);
+        made._entries.push_back(std::move(entry));
     }
-    suggested.assign(made._list.begin(), made._list.end());
+    suggested.assign(accounts.begin(), accounts.end());
     made._suggestionInputs =
         std::make_shared<const SuggestionInputs>(SuggestionInputs{std::move(suggested), connectorAccounts});
     return made;
@@ -475,11 +464,11 @@ void VaultListStates::forgetAccountsAhead() {
 InternetAccountList VaultListStates::_takeAccountsAhead(const CurrentUnlockedState& state) {
     AccountsMadeAhead made = std::move(*_accountsAhead);
     _accountsAhead.reset();
-    _strengths->startPass(made._copies.size());
+    _strengths->startPass(made._entries.size());
     // The tickets follow one another in the order of the waiting accounts.
     AccountStrengthCache::Ticket ticket = _strengths->queueUnkeyed(std::move(made._queued));
-    for (const Waiting& waiting : made._waiting) made._copies[waiting.index].setTicket(ticket++);
-    _copies = std::move(made._copies);
+    for (const Waiting& waiting : made._waiting) made._entries[waiting.index].setTicket(ticket++);
+    _entries = std::move(made._entries);
     _waiting = std::move(made._waiting);
     _suggestionInputsAhead = std::move(made._suggestionInputs);
     _strengths->weighQueued();
@@ -518,15 +507,29 @@ bool VaultListStates::SuggestionInputs::operator==(const SuggestionInputs& other
            });
 }
 
+namespace {
+
+// The very accounts the list shows, whatever their strengths.
+bool sameAccounts(const InternetAccountStates& accounts, const InternetAccountList& shown) {
+    return accounts.size() == shown.size() &&
+           std::equal(accounts.begin(), accounts.end(), shown.begin(),
+                      [](const auto& account, const ShownInternetAccount& entry) { return account == entry.account; });
+}
+
+}  // namespace
+
 std::shared_ptr<const VaultListStates::SuggestionInputs> VaultListStates::_currentSuggestionInputs(
     const InternetAccountList& accounts, const ConnectorAccountList& connectorAccounts) {
     const auto holdsThese = [&](const std::shared_ptr<const SuggestionInputs>& inputs) {
-        return inputs && inputs->accounts == accounts && inputs->connectorAccounts == connectorAccounts;
+        return inputs && sameAccounts(inputs->accounts, accounts) && inputs->connectorAccounts == connectorAccounts;
     };
     const std::shared_ptr<const SuggestionInputs> ahead = std::exchange(_suggestionInputsAhead, nullptr);
     if (_suggestionJob && holdsThese(_suggestionJob->inputs)) return _suggestionJob->inputs;
     if (holdsThese(ahead)) return ahead;
-    return std::make_shared<const SuggestionInputs>(SuggestionInputs{accounts, connectorAccounts});
+    InternetAccountStates states;
+    states.reserve(accounts.size());
+    for (const ShownInternetAccount& entry : accounts) states.push_back(entry.account);
+    return std::make_shared<const SuggestionInputs>(SuggestionInputs{std::move(states), connectorAccounts});
 }
 
 QStringList VaultListStates::_computeLoginSuggestions() {
@@ -537,9 +540,9 @@ QStringList VaultListStates::_computeLoginSuggestions() {
         _suggestionsSource == _accountsSource && _suggestionInputs->connectorAccounts == connectorAccounts)
         return loginSuggestionsState.value();
     const auto& vault = _roots.currentVault.value();
-    // The very copies the suggestions shown were made from (a fold that changed no account):
+    // The very accounts the suggestions shown were made from (a fold that changed no account):
     // the same logins, whichever vault they are in, give the same suggestions.
-    if (_suggestionInputs && !_suggestionJob && _suggestionInputs->accounts == accounts &&
+    if (_suggestionInputs && !_suggestionJob && sameAccounts(_suggestionInputs->accounts, accounts) &&
         _suggestionInputs->connectorAccounts == connectorAccounts) {
         _suggestionsVault = vault;
         _suggestionsSource = _accountsSource;
@@ -550,13 +553,13 @@ QStringList VaultListStates::_computeLoginSuggestions() {
         return other == inputs || *other == *inputs;
     };
     if (_suggestionInputs && sameAs(_suggestionInputs)) {
-        _suggestionInputs = std::move(inputs);  // the latest copies
+        _suggestionInputs = std::move(inputs);  // the latest accounts shown
         _suggestionsSource = _accountsSource;
         return loginSuggestionsState.value();
     }
     if (inputs->accounts.size() + inputs->connectorAccounts.size() < kSuggestionsOnAWorkerFrom) {
         _suggestionJob.reset();
-        QStringList made = loginSuggestions(accounts, connectorAccounts,
+        QStringList made = loginSuggestions(inputs->accounts, connectorAccounts,
                                             [this](const ConnectorAccountState& account, std::exception_ptr error) {
                                                 _onMalformedAccountData(account, std::move(error));
                                             });

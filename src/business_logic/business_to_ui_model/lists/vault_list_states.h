@@ -15,6 +15,7 @@
 #include "business_logic/business_to_ui_model/lists/account_strength_cache.h"
 #include "business_logic/business_to_ui_model/lists/hook_listener.h"
 #include "business_logic/business_to_ui_model/lists/list_state_services.h"
+#include "business_logic/business_to_ui_model/lists/shown_internet_account.h"
 #include "business_logic/external_models/elements/credit_card_dto.h"
 #include "business_logic/external_models/elements/iban_dto.h"
 #include "business_logic/external_models/perso_server/trusted_contact_data.h"
@@ -38,7 +39,6 @@ namespace kelvaro {
 using CreditCardList = std::vector<std::shared_ptr<const CreditCardState>>;
 using IbanList = std::vector<std::shared_ptr<const IbanState>>;
 using SecureCodeList = std::vector<std::shared_ptr<const SecureCodeState>>;
-using InternetAccountList = std::vector<std::shared_ptr<const InternetAccountState>>;
 using ConnectorAccountList = std::vector<std::shared_ptr<const ConnectorAccountState>>;
 using FolderStateList = std::vector<std::shared_ptr<const FolderState>>;
 using TrustedContactList = std::vector<std::shared_ptr<const TrustedContactState>>;
@@ -94,23 +94,25 @@ private:
     std::shared_ptr<int> _alive = std::make_shared<int>(0);
     // Changed when login suggestions made on a worker are ready.
     CascadeValueNotifier<int> _suggestionsMade;
-    // The last copies with strength, in list order: an account whose fields and strength are
-    // unchanged keeps its copy, so a vault-state change elsewhere or the arrival of other
-    // accounts' strengths leaves it equal and nothing downstream is rebuilt for it. An account
-    // folded anew with the same fields keeps its level (or its key, or the ticket of a weighing
-    // still running), so that nothing is hashed, looked up or weighed again.
-    // A fold that kept an account's state (the same object) lets its copy be kept without
+    // What the list knows of each account it shows, in list order: the account object shown and
+    // how far its weighing went (the strength itself is in the list, beside the account). An
+    // account folded anew with all its fields as they were keeps the object shown before, so a
+    // vault-state change elsewhere leaves its entry equal and nothing downstream is rebuilt for
+    // it; it also keeps its level (or its key, or the ticket of a weighing still running), so
+    // that nothing is hashed, looked up or weighed again.
+    // A fold that kept an account's state (the same object) lets its entry be kept without
     // reading the account at all, unless the reuse count of its password may have changed.
     // One per account of the list, so laid out small: the key and the ticket, which an account
     // never has both of, share their bytes, and the level takes one.
-    class AccountCopy {
+    class AccountEntry {
     public:
-        explicit AccountCopy(const std::shared_ptr<const InternetAccountState>& account)
+        explicit AccountEntry(const std::shared_ptr<const InternetAccountState>& account)
             : source(account),
               _passwordLength(std::uint32_t(std::min<qsizetype>(account->password.size(), UINT32_MAX))) {}
 
-        std::shared_ptr<const InternetAccountState> copy;
-        // The state's account the copy was made from, held weakly: identity only.
+        // The state's account, or an earlier one whose fields all read the same.
+        std::shared_ptr<const InternetAccountState> shown;
+        // The state's account the entry was made for, held weakly: identity only.
         std::weak_ptr<const InternetAccountState> source;
 
         // Past four thousand million characters, the length reads as that many.
@@ -141,8 +143,8 @@ private:
             return std::optional<EntropicStrength>(EntropicStrength(_level));
         }
         void setLevel(const std::optional<EntropicStrength>& level) { _level = level ? std::int8_t(*level) : kFailed; }
-        // The key, ticket and level of the same fields' former copy.
-        void takeStrengthOf(const AccountCopy& before) {
+        // The key, ticket and level of the same fields' former entry.
+        void takeStrengthOf(const AccountEntry& before) {
             _keyOrTicket = before._keyOrTicket;
             _keyed = before._keyed;
             _level = before._level;
@@ -157,12 +159,12 @@ private:
         Keyed _keyed = Keyed::none;
         std::int8_t _level = kNotWeighed;
     };
-    std::vector<AccountCopy> _copies;
+    std::vector<AccountEntry> _entries;
     // The state the list was last computed from, and where in it the accounts still waiting
     // for their strength are: an arrival of strengths with the state unchanged updates those alone.
     StateIdentity _accountsSource;
     struct Waiting {
-        std::size_t index;  // in the list and in _copies alike
+        std::size_t index;  // in the list and in _entries alike
     };
     std::vector<Waiting> _waiting;
     // The last records converted and their states: an unchanged list keeps its states, so a
@@ -175,12 +177,13 @@ private:
     QSet<QPair<QString, std::size_t>> _reportedMalformed;
     // What the login suggestions were last made from: strengths arriving or a change that
     // leaves every login as it was do not scan them again. Equal when the logins, in order, and
-    // the connector accounts are: the logins are compared in the accounts, where a copy shares
-    // its text with the account it was made from, rather than copied out of every account of a
-    // state another thread just made. The accounts are the latest copies with those logins: a
-    // fold that keeps every copy keeps the suggestions without comparing a login.
+    // the connector accounts are: the logins are compared in the accounts, where an account
+    // shown shares its text with the state's account, rather than copied out of every account
+    // of a state another thread just made. The accounts are the latest ones shown with those
+    // logins (strengths are not read): a fold that keeps every account shown keeps the
+    // suggestions without comparing a login.
     struct SuggestionInputs {
-        InternetAccountList accounts;
+        InternetAccountStates accounts;
         ConnectorAccountList connectorAccounts;
         bool operator==(const SuggestionInputs& other) const;
     };
@@ -188,7 +191,7 @@ private:
     // Made ahead with the list of a vault just opened, for its first suggestions.
     std::shared_ptr<const SuggestionInputs> _suggestionInputsAhead;
     // The inputs of the lists as they are: those of the job under way or those made ahead when
-    // they hold these very copies, else a copy of the lists.
+    // they hold these very accounts, else a copy of the lists.
     std::shared_ptr<const SuggestionInputs> _currentSuggestionInputs(const InternetAccountList& accounts,
                                                                      const ConnectorAccountList& connectorAccounts);
     // The vault and the state the suggestions shown were made for: arrivals of strengths,
@@ -220,7 +223,7 @@ public:
         // The state the accounts are from: the list is taken for that very state only.
         std::weak_ptr<const void> _source;
         InternetAccountList _list;
-        std::vector<AccountCopy> _copies;
+        std::vector<AccountEntry> _entries;
         std::vector<Waiting> _waiting;
         AccountStrengthCache::QueuedAhead _queued;
         std::shared_ptr<const SuggestionInputs> _suggestionInputs;
@@ -230,10 +233,10 @@ private:
     std::optional<AccountsMadeAhead> _accountsAhead;
 
 public:
-    static AccountsMadeAhead makeAccountsAhead(std::weak_ptr<const void> source, const InternetAccountList& accounts,
+    static AccountsMadeAhead makeAccountsAhead(std::weak_ptr<const void> source, const InternetAccountStates& accounts,
                                                const ConnectorAccountList& connectorAccounts);
     // On the UI thread, before the state it was made from is published. The list computed for
-    // that state takes it when nothing is known that the list computed here would use: no copy
+    // that state takes it when nothing is known that the list computed here would use: no entry
     // is kept from an earlier list and no strength is known. Kept until then, until its state
     // is gone, until another is offered or until it is forgotten.
     void offerAccounts(AccountsMadeAhead made);
@@ -244,9 +247,9 @@ public:
     CascadeValueNotifier<IbanList> ibanListState;
     // The state's own elements.
     CascadeValueNotifier<SecureCodeList> secureCodeListState;
-    // Each account with a password carries its strength once weighed (the weighing runs on
-    // worker threads and the list is published again when strengths arrive); an account
-    // without a password has none.
+    // The state's accounts, each with a password beside its strength once weighed (the
+    // weighing runs on worker threads and the list is published again when strengths arrive);
+    // an account without a password has none.
     CascadeValueNotifier<InternetAccountList> internetAccountListState;
     CascadeValueNotifier<ConnectorAccountList> connectorAccountListState;
     CascadeValueNotifier<FolderStateList> folderListState;
@@ -265,11 +268,12 @@ public:
     std::shared_ptr<const CreditCardState> useCreditCard(const QString& id, HookListener* listener);
     std::shared_ptr<const IbanState> useIban(const QString& id, HookListener* listener);
     std::shared_ptr<const SecureCodeState> useSecureCode(const QString& id, HookListener* listener);
-    std::shared_ptr<const InternetAccountState> useInternetAccount(const QString& id, HookListener* listener);
+    // The account with its strength as the list shows it.
+    ShownInternetAccount useInternetAccount(const QString& id, HookListener* listener);
     // From the current vault's state itself (a locked vault counts as empty); none without a vault.
     std::shared_ptr<const SecureCodeState> findSecureCode(const QString& id) const;
     // The account with its strength; none without a vault.
-    std::shared_ptr<const InternetAccountState> findInternetAccount(const QString& id);
+    ShownInternetAccount findInternetAccount(const QString& id);
     // The first connector account at exactly that url; nothing is reported.
     std::shared_ptr<const ConnectorAccountState> findConnectorAccount(const QString& url) const;
     // Accounts with a password whose aggregate strength is that level.
@@ -285,14 +289,14 @@ private:
     // The list made ahead, taken for that state.
     InternetAccountList _takeAccountsAhead(const CurrentUnlockedState& state);
     // The strength of an account when known (its key or ticket resolved on the way).
-    std::optional<DetailedStrength> _knownStrength(AccountCopy& entry,
+    std::optional<DetailedStrength> _knownStrength(AccountEntry& entry,
                                                    const std::shared_ptr<const InternetAccountState>& account,
                                                    const CurrentVault& vault, bool mayHashHere);
     InternetAccountList _takeArrivedStrengths(const CurrentVault& vault);
     // The previous entry of the account at that place of the new list, taken out of previous
     // (none for a new account); next is where the previous list is expected to go on.
-    AccountCopy* _previousCopyOf(const InternetAccountState& account, std::vector<AccountCopy>& previous,
-                                 std::size_t& next, std::optional<std::unordered_map<QString, std::size_t>>& byId);
+    AccountEntry* _previousEntryOf(const InternetAccountState& account, std::vector<AccountEntry>& previous,
+                                   std::size_t& next, std::optional<std::unordered_map<QString, std::size_t>>& byId);
     int _duplicateCount(const InternetAccountState& account, const CurrentVault& vault) const;
     // No unlocked state is read: every decrypted value kept here goes.
     void _forgetDecryptedValues();

@@ -5,6 +5,7 @@
 // shows as it was publishes the same tree again.
 
 #include "business_logic/business_state/element_states/credential_elements.h"
+#include "business_logic/business_to_ui_model/lists/shown_internet_account.h"
 #include "business_logic/business_to_ui_model/tree/credential_filter.h"
 
 #include <QSet>
@@ -97,16 +98,14 @@ private:
 // and folders that cannot be reached from the root (parent cycles), are placed at the root.
 std::unique_ptr<FolderTree> buildFilteredFolderTree(
     const std::vector<std::shared_ptr<const ConnectorAccountState>>& connectorAccounts, const CredentialFilter& filter,
-    const std::vector<std::shared_ptr<const FolderState>>& folders,
-    const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts,
+    const std::vector<std::shared_ptr<const FolderState>>& folders, const InternetAccountList& internetAccounts,
     const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes);
 
 // The same tree in the order of the lists; sortFolderTree puts every node in name order. A
 // search keeps the order it finds, so it may run before or after the sort.
 std::unique_ptr<FolderTree> buildUnsortedFolderTree(
     const std::vector<std::shared_ptr<const ConnectorAccountState>>& connectorAccounts, const CredentialFilter& filter,
-    const std::vector<std::shared_ptr<const FolderState>>& folders,
-    const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts,
+    const std::vector<std::shared_ptr<const FolderState>>& folders, const InternetAccountList& internetAccounts,
     const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes);
 void sortFolderTree(FolderTree& root);
 
@@ -114,13 +113,11 @@ void sortFolderTree(FolderTree& root);
 // and a worker may build a tree ahead.
 std::unique_ptr<FolderTree> buildFilteredFolderTree(
     const std::vector<std::shared_ptr<const ConnectorAccountState>>& connectorAccounts, const CredentialFilter& filter,
-    const std::vector<std::shared_ptr<const FolderState>>& folders,
-    const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts,
+    const std::vector<std::shared_ptr<const FolderState>>& folders, const InternetAccountList& internetAccounts,
     const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes, const QString& rootName);
 std::unique_ptr<FolderTree> buildUnsortedFolderTree(
     const std::vector<std::shared_ptr<const ConnectorAccountState>>& connectorAccounts, const CredentialFilter& filter,
-    const std::vector<std::shared_ptr<const FolderState>>& folders,
-    const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts,
+    const std::vector<std::shared_ptr<const FolderState>>& folders, const InternetAccountList& internetAccounts,
     const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes, const QString& rootName);
 
 // The tree built from the former lists under the filter, followed to the current lists when
@@ -135,8 +132,7 @@ std::shared_ptr<const FolderTree> rebindFolderTree(
     const std::vector<std::shared_ptr<const FolderState>>& folders,
     const std::vector<std::shared_ptr<const ConnectorAccountState>>& formerConnectorAccounts,
     const std::vector<std::shared_ptr<const ConnectorAccountState>>& connectorAccounts,
-    const std::vector<std::shared_ptr<const InternetAccountState>>& formerInternetAccounts,
-    const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts,
+    const InternetAccountList& formerInternetAccounts, const InternetAccountList& internetAccounts,
     const std::vector<std::shared_ptr<const SecureCodeState>>& formerSecureCodes,
     const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes);
 

@@ -27,10 +27,10 @@ struct Skip {
     }
 };
 
-bool failsStrengthFilter(const InternetAccountState& account, const CredentialFilter& f) {
+bool failsStrengthFilter(const ShownInternetAccount& shown, const CredentialFilter& f) {
     if (!f.showWeakPasswords && !f.showVeryWeakPasswords) return false;
-    if (!account.strength) return true;
-    const AggStrength level = account.strength->aggStrength;
+    if (!shown.strength) return true;
+    const AggStrength level = shown.strength->aggStrength;
     return !((f.showWeakPasswords && level == AggStrength::orange) ||
              (f.showVeryWeakPasswords && level == AggStrength::red));
 }
@@ -110,16 +110,14 @@ void sortFolderTree(FolderTree& root) {
 
 std::unique_ptr<FolderTree> buildFilteredFolderTree(
     const std::vector<std::shared_ptr<const ConnectorAccountState>>& connectorAccounts, const CredentialFilter& filter,
-    const std::vector<std::shared_ptr<const FolderState>>& folders,
-    const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts,
+    const std::vector<std::shared_ptr<const FolderState>>& folders, const InternetAccountList& internetAccounts,
     const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes) {
     return buildFilteredFolderTree(connectorAccounts, filter, folders, internetAccounts, secureCodes, rootFolderName());
 }
 
 std::unique_ptr<FolderTree> buildFilteredFolderTree(
     const std::vector<std::shared_ptr<const ConnectorAccountState>>& connectorAccounts, const CredentialFilter& filter,
-    const std::vector<std::shared_ptr<const FolderState>>& folders,
-    const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts,
+    const std::vector<std::shared_ptr<const FolderState>>& folders, const InternetAccountList& internetAccounts,
     const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes, const QString& rootName) {
     auto root = buildUnsortedFolderTree(connectorAccounts, filter, folders, internetAccounts, secureCodes, rootName);
     sortFolderTree(*root);
@@ -128,16 +126,14 @@ std::unique_ptr<FolderTree> buildFilteredFolderTree(
 
 std::unique_ptr<FolderTree> buildUnsortedFolderTree(
     const std::vector<std::shared_ptr<const ConnectorAccountState>>& connectorAccounts, const CredentialFilter& filter,
-    const std::vector<std::shared_ptr<const FolderState>>& folders,
-    const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts,
+    const std::vector<std::shared_ptr<const FolderState>>& folders, const InternetAccountList& internetAccounts,
     const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes) {
     return buildUnsortedFolderTree(connectorAccounts, filter, folders, internetAccounts, secureCodes, rootFolderName());
 }
 
 std::unique_ptr<FolderTree> buildUnsortedFolderTree(
     const std::vector<std::shared_ptr<const ConnectorAccountState>>& connectorAccounts, const CredentialFilter& filter,
-    const std::vector<std::shared_ptr<const FolderState>>& folders,
-    const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts,
+    const std::vector<std::shared_ptr<const FolderState>>& folders, const InternetAccountList& internetAccounts,
     const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes, const QString& rootName) {
     auto root = std::make_unique<FolderTree>(kRootFolderIdText, rootName, kRootFolderIdText, false);
 
@@ -172,9 +168,9 @@ std::unique_ptr<FolderTree> buildUnsortedFolderTree(
         for (const auto& code : secureCodes)
             if (!skip(*code)) nodeOf(code->parentID)->credentials.push_back(code);
     if (noTypeFilter || filter.showInternetAccounts)
-        for (const auto& account : internetAccounts)
-            if (!skip(*account) && !failsStrengthFilter(*account, filter))
-                nodeOf(account->parentID)->credentials.push_back(account);
+        for (const ShownInternetAccount& shown : internetAccounts)
+            if (!skip(*shown) && !failsStrengthFilter(shown, filter))
+                nodeOf(shown->parentID)->credentials.push_back(shown.account);
 
     // Folders on a parent cycle (a folder its own parent included) can never be reached from
     // the root; like folders whose parent is unknown they are placed at the root, so that two

@@ -15,9 +15,18 @@ bool sameFolder(const CredentialElementState& a, const CredentialElementState& b
     return a.id == b.id && a.parentID == b.parentID && a.isShared() == b.isShared();
 }
 
-bool sameLevel(const InternetAccountState& a, const InternetAccountState& b) {
+bool sameLevel(const ShownInternetAccount& a, const ShownInternetAccount& b) {
     if (bool(a.strength) != bool(b.strength)) return false;
     return !a.strength || a.strength->aggStrength == b.strength->aggStrength;
+}
+
+// The element a list entry shows.
+template <class T>
+const std::shared_ptr<const T>& elementOf(const std::shared_ptr<const T>& element) {
+    return element;
+}
+const std::shared_ptr<const InternetAccountState>& elementOf(const ShownInternetAccount& shown) {
+    return shown.account;
 }
 
 // The replaced elements, each with the element it replaces and whether it was renamed.
@@ -27,15 +36,20 @@ struct Replacement {
 };
 using Replacements = std::vector<std::pair<const CredentialElementState*, Replacement>>;
 
-// Pairs the elements position by position; false when one of them would sit in another folder.
-template <class T, class Same>
-bool pair(const std::vector<std::shared_ptr<const T>>& former, const std::vector<std::shared_ptr<const T>>& now,
-          Replacements& replacements, const Same& same) {
+// Pairs the entries position by position; false when one of them would sit in another folder
+// or differs in what the filter reads. The very same element stays where it is.
+template <class Entry, class Same>
+bool pair(const std::vector<Entry>& former, const std::vector<Entry>& now, Replacements& replacements,
+          const Same& same) {
     if (former.size() != now.size()) return false;
     for (std::size_t i = 0; i < now.size(); ++i) {
         if (former[i] == now[i]) continue;
-        if (!sameFolder(*former[i], *now[i]) || !same(*former[i], *now[i])) return false;
-        replacements.push_back({former[i].get(), {now[i], former[i]->name != now[i]->name}});
+        if (!same(former[i], now[i])) return false;
+        const auto& a = elementOf(former[i]);
+        const auto& b = elementOf(now[i]);
+        if (a == b) continue;
+        if (!sameFolder(*a, *b)) return false;
+        replacements.push_back({a.get(), {b, a->name != b->name}});
     }
     return true;
 }
@@ -46,12 +60,12 @@ bool pair(const std::vector<std::shared_ptr<const T>>& former, const std::vector
 detail::AddressTable<std::size_t> buildOrder(
     const std::vector<std::shared_ptr<const ConnectorAccountState>>& connectorAccounts,
     const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes,
-    const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts) {
+    const InternetAccountList& internetAccounts) {
     detail::AddressTable<std::size_t> order(connectorAccounts.size() + secureCodes.size() + internetAccounts.size());
     std::size_t next = 0;
     for (const auto& element : connectorAccounts) order.insert(element.get(), next++);
     for (const auto& element : secureCodes) order.insert(element.get(), next++);
-    for (const auto& element : internetAccounts) order.insert(element.get(), next++);
+    for (const auto& shown : internetAccounts) order.insert(shown.account.get(), next++);
     return order;
 }
 
@@ -76,8 +90,7 @@ std::shared_ptr<const FolderTree> rebindFolderTree(
     const std::vector<std::shared_ptr<const FolderState>>& folders,
     const std::vector<std::shared_ptr<const ConnectorAccountState>>& formerConnectorAccounts,
     const std::vector<std::shared_ptr<const ConnectorAccountState>>& connectorAccounts,
-    const std::vector<std::shared_ptr<const InternetAccountState>>& formerInternetAccounts,
-    const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts,
+    const InternetAccountList& formerInternetAccounts, const InternetAccountList& internetAccounts,
     const std::vector<std::shared_ptr<const SecureCodeState>>& formerSecureCodes,
     const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes) {
     if (!sameFolderPlaces(formerFolders, folders)) return nullptr;
@@ -87,7 +100,7 @@ std::shared_ptr<const FolderTree> rebindFolderTree(
     if (!pair(formerConnectorAccounts, connectorAccounts, replacements, always) ||
         !pair(formerSecureCodes, secureCodes, replacements, always) ||
         !pair(formerInternetAccounts, internetAccounts, replacements,
-              [readsLevels](const InternetAccountState& a, const InternetAccountState& b) {
+              [readsLevels](const ShownInternetAccount& a, const ShownInternetAccount& b) {
                   return !readsLevels || sameLevel(a, b);
               }))
         return nullptr;

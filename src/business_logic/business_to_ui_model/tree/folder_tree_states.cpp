@@ -569,7 +569,7 @@ void FolderTreeStates::_installTexts(const PreparedTextsPtr& prepared, const std
     if (prepared->tree == tree) {
         _searchIndex = std::move(prepared->index);
     } else {
-        // The list changed while the workers ran (strengths arrived, a fold): the texts serve
+        // The list changed while the workers ran (a fold): the texts serve
         // as those of unchanged elements, paired with the prepared index's as after a fold.
         _searchIndex = std::make_unique<FolderTreeIndex>(tree, _searchTexts, prepared->index.get());
         prepared->index.reset();
@@ -610,10 +610,12 @@ std::shared_ptr<const FolderTree> FolderTreeStates::_buildFrom(const TreeInputs*
 }
 
 FolderTreeStates::TreeMadeAhead FolderTreeStates::makeTreeAhead(
-    std::weak_ptr<const void> source, FolderStateList folders, InternetAccountList internetAccounts,
+    std::weak_ptr<const void> source, FolderStateList folders, const InternetAccountStates& internetAccountStates,
     SecureCodeList secureCodes, ConnectorAccountList connectorAccounts, QString rootName) {
     TreeMadeAhead made;
-    made.accounts = VaultListStates::makeAccountsAhead(source, internetAccounts, connectorAccounts);
+    made.accounts = VaultListStates::makeAccountsAhead(source, internetAccountStates, connectorAccounts);
+    // Shown without strength: none is known yet.
+    InternetAccountList internetAccounts(internetAccountStates.begin(), internetAccountStates.end());
     made.tree = buildFilteredFolderTree(connectorAccounts, CredentialFilter::none(), folders, internetAccounts,
                                         secureCodes, rootName);
     made.credentialsInOrder = credentialsInOrder(*made.tree);

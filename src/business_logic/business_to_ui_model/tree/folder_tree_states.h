@@ -78,7 +78,7 @@ public:
     };
     // On any thread; the root's name is read on the UI thread and passed in.
     static TreeMadeAhead makeTreeAhead(std::weak_ptr<const void> source, FolderStateList folders,
-                                       InternetAccountList internetAccounts, SecureCodeList secureCodes,
+                                       const InternetAccountStates& internetAccounts, SecureCodeList secureCodes,
                                        ConnectorAccountList connectorAccounts, QString rootName);
     // On the UI thread, before the state it was made from is published (the vault need not be
     // the current one yet). The whole tree is taken from it when the lists show exactly those

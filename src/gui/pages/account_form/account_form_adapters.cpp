@@ -28,8 +28,9 @@ QCoro::Task<std::optional<QString>> openGenerator(DialogHost* host, PasswordGene
 
 QCoro::Task<bool> confirmTotpDeletion(DialogHost* host) {
     if (!host) co_return false;
-    auto answer = showDeletionConfirmationDialog(*host, [] { return qtTrId("account_form_totp_deletion_text"); },
-                                                 TextFn([] { return qtTrId("account_form_totp_deletion_title"); }));
+    auto answer = showDeletionConfirmationDialog(
+        *host, [] { return qtTrId("account_form_totp_deletion_text"); },
+        TextFn([] { return qtTrId("account_form_totp_deletion_title"); }));
     co_return co_await std::move(answer);
 }
 
@@ -88,7 +89,7 @@ InternetAccountScreenDependencies internetAccountScreenDependencies(const Accoun
 
     deps.folderPicker = services.folderPicker;
     deps.hasFolders = [env] { return env->folderTreeStates->flatFolderListState.value().size() > 1; };
-    deps.account = [env](const QString& id) { return env->vaultListStates->useInternetAccount(id, nullptr); };
+    deps.account = [env](const QString& id) { return env->vaultListStates->useInternetAccount(id, nullptr).account; };
     return deps;
 }
 

@@ -11,11 +11,11 @@
 
 namespace kelvaro {
 
-InternetAccountTileContent::InternetAccountTileContent(std::shared_ptr<const InternetAccountState> account,
+InternetAccountTileContent::InternetAccountTileContent(ShownInternetAccount account,
                                                        AccountTileDependencies dependencies, AccountTileWidgets widgets,
                                                        QWidget* parent)
-    : QWidget(parent), _widgets(std::move(widgets)) {
-    _viewModel = new InternetAccountTileViewModel(std::move(account), std::move(dependencies), this);
+    : QWidget(parent), _widgets(std::move(widgets)), _strength(account.strength) {
+    _viewModel = new InternetAccountTileViewModel(std::move(account.account), std::move(dependencies), this);
     _column = new QVBoxLayout(this);
     _column->setContentsMargins(8, 8, 8, 8);
     _column->setSpacing(6);
@@ -23,8 +23,11 @@ InternetAccountTileContent::InternetAccountTileContent(std::shared_ptr<const Int
     _render();
 }
 
-void InternetAccountTileContent::setAccount(std::shared_ptr<const InternetAccountState> account) {
-    _viewModel->setAccount(std::move(account));
+void InternetAccountTileContent::setAccount(const ShownInternetAccount& account) {
+    const bool otherStrength = account.strength != _strength;
+    _strength = account.strength;
+    // A new account state renders the tile; a new strength alone is rendered here.
+    if (!_viewModel->setAccount(account.account) && otherStrength) _render();
 }
 
 QWidget* InternetAccountTileContent::card(AccountCardKind kind) const {
@@ -35,8 +38,9 @@ QWidget* InternetAccountTileContent::card(AccountCardKind kind) const {
 
 void InternetAccountTileContent::_render() {
     // A rebuild would drop what the cards hold (a one-time code running): only a new account
-    // state rebuilds them.
-    if (_builtFor != _viewModel->account() || _builtCards != _viewModel->cards()) _build();
+    // state or strength rebuilds them.
+    if (_builtFor != _viewModel->account() || _builtStrength != _strength || _builtCards != _viewModel->cards())
+        _build();
     if (_passwordSubtitle) _passwordSubtitle->setFullText(_viewModel->passwordSubtitle());
 }
 
@@ -49,6 +53,7 @@ void InternetAccountTileContent::_build() {
     _passwordSubtitle = nullptr;
     _history = nullptr;
     _builtFor = _viewModel->account();
+    _builtStrength = _strength;
     _builtCards = _viewModel->cards();
     for (const auto& card : _builtCards) {
         if (QWidget* widget = _buildCard(card)) {
@@ -91,7 +96,7 @@ QWidget* InternetAccountTileContent::_buildCard(const AccountCard& card) {
                  _history});
         }
         case AccountCardKind::advice:
-            return makePasswordAdvice(account.strength.value_or(DetailedStrength::unknown()));
+            return makePasswordAdvice(_strength.value_or(DetailedStrength::unknown()));
         case AccountCardKind::totp: {
             if (!_widgets.totpCodes.generateTotp || !_widgets.totpCodes.remainingTotpSeconds) return nullptr;
             return new TotpCard(*account.totp, _widgets.totpCodes, *_widgets.timers, [vm](QString code) {

@@ -1,8 +1,9 @@
 #pragma once
 // The content of an unfolded internet account in the credential list: a column of cards, one
-// per piece of the account, built from its state. The list calls setAccount with each new
-// state of the account.
+// per piece of the account, built from its state and its strength as the account list shows
+// them. The list calls setAccount with each new state of the account.
 
+#include "business_logic/business_to_ui_model/lists/shown_internet_account.h"
 #include "gui/pages/account_tile/internet_account_tile_view_model.h"
 #include "gui/pages/account_tile/totp_card.h"
 
@@ -28,12 +29,11 @@ struct AccountTileWidgets {
 class InternetAccountTileContent final : public QWidget {
     Q_OBJECT
 public:
-    InternetAccountTileContent(std::shared_ptr<const InternetAccountState> account,
-                               AccountTileDependencies dependencies, AccountTileWidgets widgets = {},
-                               QWidget* parent = nullptr);
+    InternetAccountTileContent(ShownInternetAccount account, AccountTileDependencies dependencies,
+                               AccountTileWidgets widgets = {}, QWidget* parent = nullptr);
 
     InternetAccountTileViewModel& viewModel() { return *_viewModel; }
-    void setAccount(std::shared_ptr<const InternetAccountState> account);
+    void setAccount(const ShownInternetAccount& account);
 
     // One widget per card shown, in order, with its kind.
     const std::vector<std::pair<AccountCardKind, QWidget*>>& cardWidgets() const { return _cardWidgets; }
@@ -49,9 +49,12 @@ private:
 
     AccountTileWidgets _widgets;
     InternetAccountTileViewModel* _viewModel;
+    // None until weighed.
+    std::optional<DetailedStrength> _strength;
     QVBoxLayout* _column;
     std::vector<std::pair<AccountCardKind, QWidget*>> _cardWidgets;
     std::shared_ptr<const InternetAccountState> _builtFor;
+    std::optional<DetailedStrength> _builtStrength;
     std::vector<AccountCard> _builtCards;
     CardSubtitle* _passwordSubtitle = nullptr;
     QToolButton* _history = nullptr;

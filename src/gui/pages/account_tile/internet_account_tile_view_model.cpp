@@ -45,13 +45,14 @@ void InternetAccountTileViewModel::_recompute() {
     _cards = accountCards(*_account, _maySeeSecrets);
 }
 
-void InternetAccountTileViewModel::setAccount(std::shared_ptr<const InternetAccountState> account) {
-    if (!account || account == _account) return;
+bool InternetAccountTileViewModel::setAccount(std::shared_ptr<const InternetAccountState> account) {
+    if (!account || account == _account) return false;
     const bool passwordChanged = account->password != _account->password;
     _account = std::move(account);
     if (passwordChanged) _displayedPassword = _account->password;
     _recompute();
     emit changed();
+    return true;
 }
 
 QString InternetAccountTileViewModel::passwordSubtitle() const {

@@ -84,8 +84,9 @@ public:
     Observable<bool>& passwordObscured() { return _passwordObscured; }
     QString passwordSubtitle() const;
 
-    // A new state of the account (edition, restore, synchronisation).
-    void setAccount(std::shared_ptr<const InternetAccountState> account);
+    // A new state of the account (edition, restore, synchronisation); false when it is the
+    // one shown already (or none), which changes nothing.
+    bool setAccount(std::shared_ptr<const InternetAccountState> account);
 
     // Copies: the label names the value in the toast.
     QCoro::Task<void> copy(std::optional<QString> text, bool isSensitive, QString label);

@@ -2,13 +2,17 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
+#include <functional>
+
 namespace kelvaro {
 
 bool CredentialRow::operator==(const CredentialRow& o) const {
     return element == o.element && key == o.key && depth == o.depth && isFolder == o.isFolder && folded == o.folded &&
            forcedUnfolded == o.forcedUnfolded && level == o.level && accessesButton == o.accessesButton &&
-           folderMenu == o.folderMenu && expanded == o.expanded && shield == o.shield && sharedMark == o.sharedMark &&
-           credentialMenu == o.credentialMenu && checkBox == o.checkBox && checked == o.checked;
+           folderMenu == o.folderMenu && expanded == o.expanded && shield == o.shield && strength == o.strength &&
+           sharedMark == o.sharedMark && credentialMenu == o.credentialMenu && checkBox == o.checkBox &&
+           checked == o.checked;
 }
 
 CredentialsViewModel::CredentialsViewModel(Dependencies dependencies, QObject* parent)
@@ -24,7 +28,12 @@ CredentialsViewModel::CredentialsViewModel(Dependencies dependencies, QObject* p
     _subscriptions.push_back(_d.trees->credentialFilterState.subscribe(schedule));
     _subscriptions.push_back(_d.listStates->foldedFolders.valueNotifier.subscribe(schedule));
     _subscriptions.push_back(_d.listStates->selectedCredentials.valueNotifier.subscribe(schedule));
-    if (_d.accounts) _subscriptions.push_back(_d.accounts->subscribe(schedule));
+    if (_d.accounts) {
+        _subscriptions.push_back(_d.accounts->subscribe([this] {
+            _strengths.reset();
+            _schedule();
+        }));
+    }
     refresh();
 }
 
@@ -46,8 +55,28 @@ int CredentialsViewModel::indexOf(const CredentialKey& key) const {
     return -1;
 }
 
+void CredentialsViewModel::_indexStrengths() {
+    _strengths.emplace();
+    if (!_d.accounts) return;
+    const InternetAccountList& accounts = _d.accounts->value();
+    _strengths->reserve(std::size_t(
+        std::count_if(accounts.begin(), accounts.end(), [](const auto& shown) { return shown.strength.has_value(); })));
+    for (const ShownInternetAccount& shown : accounts)
+        if (shown.strength) _strengths->emplace_back(shown.account.get(), &*shown.strength);
+    std::sort(_strengths->begin(), _strengths->end(),
+              [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
+}
+
+const DetailedStrength* CredentialsViewModel::_strengthOf(const InternetAccountState& account) const {
+    const auto found = std::lower_bound(
+        _strengths->begin(), _strengths->end(), &account,
+        [](const auto& entry, const InternetAccountState* wanted) { return std::less<>()(entry.first, wanted); });
+    return found != _strengths->end() && found->first == &account ? found->second : nullptr;
+}
+
 void CredentialsViewModel::refresh() {
     _pending = false;
+    if (!_strengths) _indexStrengths();
     const auto tree = _d.trees->filteredCredentials.value();
     CredentialsViewState next = _state;
     next.search = _d.trees->searchState.value();
@@ -114,7 +143,10 @@ CredentialRow CredentialsViewModel::_row(const CredentialElementWithDepthAndFold
     row.expanded = item.isForcedUnfolded || (_state.expanded && *_state.expanded == row.key);
     if (element.kind() == CredentialKind::internetAccount) {
         const auto& account = static_cast<const InternetAccountState&>(element);
-        if (account.hasPassword()) row.shield = account.strength ? account.strength->aggStrength : AggStrength::unknown;
+        if (account.hasPassword()) {
+            if (const DetailedStrength* strength = _strengthOf(account)) row.strength = *strength;
+            row.shield = row.strength ? row.strength->aggStrength : AggStrength::unknown;
+        }
     }
     row.sharedMark = shared && !element.isOneElementSharedVault;
     if (!selection) {
@@ -144,7 +176,9 @@ void CredentialsViewModel::_buildRows(const FolderTree& tree) {
     bool sameShape = next.size() == _rows.size();
     std::vector<int> changedRows;
     for (std::size_t i = 0; sameShape && i < next.size(); ++i) {
-        if (next[i].element != _rows[i].element || !(next[i].key == _rows[i].key))
+        // The tile of an expanded account shows its strength: made again when that changes.
+        if (next[i].element != _rows[i].element || !(next[i].key == _rows[i].key) ||
+            (next[i].expanded && next[i].strength != _rows[i].strength))
             sameShape = false;
         else if (!(next[i] == _rows[i]))
             changedRows.push_back(int(i));

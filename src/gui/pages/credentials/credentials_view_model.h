@@ -47,7 +47,9 @@ struct CredentialRow {
     // Credentials.
     bool expanded = false;
     std::optional<AggStrength> shield;  // none: no shield (no password, not an account)
-    bool sharedMark = false;            // inside a shared folder
+    // An account's strength as the account list shows it, which its tile shows when expanded.
+    std::optional<DetailedStrength> strength;
+    bool sharedMark = false;  // inside a shared folder
     CredentialMenuKind credentialMenu = CredentialMenuKind::none;
     bool checkBox = false;  // during a multiple selection
     bool checked = false;
@@ -78,7 +80,8 @@ public:
         CredentialListStates* listStates = nullptr;
         // The user's level on an element (owner outside shared vaults).
         std::function<AccessLevel(const QString& elementId)> accessLevel;
-        // Internet accounts with a password at that aggregate level, and the list they count.
+        // Internet accounts with a password at that aggregate level, and the list they count,
+        // which shows each account's strength.
         std::function<int(AggStrength)> accountCount;
         Observable<InternetAccountList>* accounts = nullptr;
         // Runs the work once the current cascade pass is over (queued on the event loop by
@@ -125,8 +128,15 @@ private:
     void _schedule();
     void _buildRows(const FolderTree& tree);
     CredentialRow _row(const CredentialElementWithDepthAndFoldState& item, const CredentialSelectionList& selection);
+    // The strengths of the account list by account object, made again when the list changes:
+    // sorted by address, two pointers an account weighed.
+    void _indexStrengths();
+    // None for an account the list shows without strength (or does not show).
+    const DetailedStrength* _strengthOf(const InternetAccountState& account) const;
 
     Dependencies _d;
+    // Into the list's entries: dropped as soon as the list changes.
+    std::optional<std::vector<std::pair<const InternetAccountState*, const DetailedStrength*>>> _strengths;
     CredentialsViewState _state;
     std::vector<CredentialRow> _rows;
     std::vector<Subscription> _subscriptions;

@@ -88,7 +88,6 @@ TEST(CredentialStates, FromDtoDropsUrlPlaceholdersAndCopiesTheRest) {
     EXPECT_EQ(a->urls, QStringList({"https://mail.example.com:8443/inbox?x=1", "https://x"}));
     EXPECT_EQ(a->totp, dto.totpV2);
     EXPECT_TRUE(a->isOneElementSharedVault);
-    EXPECT_FALSE(a->strength.has_value());
     EXPECT_TRUE(a->hasPassword());
     EXPECT_FALSE(a->toString().contains("hunter2"));
     EXPECT_FALSE(a->toString().contains("JBSWY3DP"));
@@ -103,8 +102,6 @@ TEST(CredentialStates, CopiesChangeWhatIsGivenAndCanClearNotes) {
     EXPECT_EQ(renamed->note, "n");
     const auto cleared = a->copyWith({.note = std::optional<QString>()});
     EXPECT_EQ(cleared->note, std::nullopt);
-    const auto strong = a->copyWith({.strength = DetailedStrength{AggStrength::green, 0, EntropicStrength::strong}});
-    EXPECT_EQ(strong->strength->aggStrength, AggStrength::green);
 
     const auto code = SecureCodeState::make({.id = "s", .name = "S", .code = "1", .note = QStringLiteral("n")});
     EXPECT_EQ(code->copyWith({.note = std::optional<QString>()})->note, std::nullopt);

@@ -112,8 +112,7 @@ QString describe(const PersoVaultStateUnlocked& s) {
                      (a->totp ? " totp " + a->totp->secret + optionalText(a->totp->algorithm) +
                                     QString::number(a->totp->digits.value_or(-1)) +
                                     QString::number(a->totp->period.value_or(-1))
-                              : QString()) +
-                     (a->strength ? " strength" : "");
+                              : QString());
     for (const auto& c : s.connectorAccounts) {
         QStringList data;
         for (const auto& d : c->accountData) data << QString::fromStdString(json::write(json::value(d.get())));

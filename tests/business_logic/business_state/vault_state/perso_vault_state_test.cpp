@@ -232,7 +232,6 @@ TEST(PersoVaultFold, EditionsSetOneFieldAndKeepTheRest) {
     EXPECT_EQ(a.password, "new");
     EXPECT_EQ(a.note, std::nullopt);  // a note of none clears an account's note
     EXPECT_EQ(a.login, "login-a");
-    EXPECT_FALSE(a.strength.has_value());
     EXPECT_EQ(s->connectorAccounts.at(0)->note, "kept");  // but leaves a connector's note
     EXPECT_EQ(s->creditCards.at(0).cvv, std::nullopt);
     EXPECT_EQ(s->creditCards.at(0).expiryDate, at(20));

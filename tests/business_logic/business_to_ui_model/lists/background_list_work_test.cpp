@@ -31,8 +31,8 @@ TEST(BackgroundListWork, AFoldWhileStrengthsAreOnTheirWayWeighsNothingTwice) {
     const auto accounts = f.lists->internetAccountListState.value();
     ASSERT_EQ(accounts.size(), 2u);
     // The weak result of A's old password is not A's.
-    EXPECT_EQ(accounts[0]->strength, (DetailedStrength{AggStrength::green, 0, EntropicStrength::strong}));
-    EXPECT_EQ(accounts[1]->strength, (DetailedStrength{AggStrength::green, 0, EntropicStrength::strong}));
+    EXPECT_EQ(accounts[0].strength, (DetailedStrength{AggStrength::green, 0, EntropicStrength::strong}));
+    EXPECT_EQ(accounts[1].strength, (DetailedStrength{AggStrength::green, 0, EntropicStrength::strong}));
     EXPECT_EQ(f.lists->useAccountCount(AggStrength::green, nullptr), 2);
 
     // Weighed results stay with an account folded anew (even one whose weighing was keyed on
@@ -55,7 +55,8 @@ TEST(BackgroundListWork, StrengthsArriveForTheWaitingAccountsOnly) {
     f.roots.setCurrentVault(1, false);
     const auto before = f.lists->internetAccountListState.value();
     ASSERT_GT(f.batches.size(), 1u);
-    // One batch arrives: its accounts get their strength, the others keep their very states.
+    // One batch arrives: its accounts get their strength beside the very same state, the others
+    // keep their very entries.
     auto first = std::move(f.batches.front());
     f.batches.erase(f.batches.begin());
     first.second(first.first());
@@ -64,9 +65,9 @@ TEST(BackgroundListWork, StrengthsArriveForTheWaitingAccountsOnly) {
     ASSERT_EQ(partial.size(), before.size());
     int weighed = 0;
     for (std::size_t i = 0; i < partial.size(); ++i) {
-        if (partial[i]->strength) {
+        if (partial[i].strength) {
             ++weighed;
-            EXPECT_EQ(partial[i]->id, before[i]->id);
+            EXPECT_EQ(partial[i].account, before[i].account) << i;
         } else {
             EXPECT_EQ(partial[i], before[i]) << i;
         }
@@ -74,7 +75,7 @@ TEST(BackgroundListWork, StrengthsArriveForTheWaitingAccountsOnly) {
     EXPECT_GT(weighed, 0);
     f.weighStrengths();
     for (const auto& account : f.lists->internetAccountListState.value())
-        EXPECT_EQ(account->strength.has_value(), account->hasPassword()) << account->id.toStdString();
+        EXPECT_EQ(account.strength.has_value(), account->hasPassword()) << account->id.toStdString();
     EXPECT_EQ(f.strengthCalls, 200);
 }
 
@@ -88,8 +89,8 @@ TEST(BackgroundListWork, StrengthsArrivingTogetherAreAllShownOverSeveralTurns) {
         ListFixture f;
         PersoVaultStateUnlocked::Contents c;
         for (int i = 0; i < 4000; ++i)
-            c.internetAccounts.push_back(account(QString::number(i), QStringLiteral("N%1").arg(i), "0_0",
-                                                 QStringLiteral("password-%1").arg(i)));
+            c.internetAccounts.push_back(
+                account(QString::number(i), QStringLiteral("N%1").arg(i), "0_0", QStringLiteral("password-%1").arg(i)));
         f.publishPerso(1, c);
         f.roots.setCurrentVault(1, false);
         auto pending = std::move(f.batches);
@@ -111,7 +112,7 @@ TEST(BackgroundListWork, StrengthsArrivingTogetherAreAllShownOverSeveralTurns) {
         ASSERT_EQ(accounts.size(), 4000u);
         for (std::size_t i = 0; i < accounts.size(); ++i) {
             EXPECT_EQ(accounts[i]->id, QString::number(int(i)));
-            EXPECT_TRUE(accounts[i]->strength.has_value()) << i;
+            EXPECT_TRUE(accounts[i].strength.has_value()) << i;
         }
         EXPECT_EQ(f.lists->useAccountCount(AggStrength::green, nullptr), 4000);
         EXPECT_EQ(f.strengthCalls, 4000);
@@ -151,7 +152,7 @@ TEST(BackgroundListWork, TheCacheKeepsNothingOfAccountsNoLongerListed) {
         EXPECT_LE(f.strengths->size(), 2u);
         EXPECT_EQ(f.strengths->weighing(), 0u);
         for (const auto& account : f.lists->internetAccountListState.value())
-            EXPECT_EQ(account->strength, (DetailedStrength{AggStrength::green, 0, EntropicStrength::strong}));
+            EXPECT_EQ(account.strength, (DetailedStrength{AggStrength::green, 0, EntropicStrength::strong}));
     }
 }
 
@@ -159,9 +160,9 @@ TEST(BackgroundListWork, TheCacheKeepsNothingOfAccountsNoLongerListed) {
 PersoVaultStateUnlocked::Contents largeVault(const QString& domain) {
     PersoVaultStateUnlocked::Contents c;
     for (int i = 0; i < 2500; ++i)
-        c.internetAccounts.push_back(account(QString::number(i), QStringLiteral("N%1").arg(i), "0_0", "pw",
-                                             i % 2 ? QStringLiteral("user%1@%2").arg(i).arg(domain)
-                                                   : QStringLiteral("nick%1").arg(i)));
+        c.internetAccounts.push_back(
+            account(QString::number(i), QStringLiteral("N%1").arg(i), "0_0", "pw",
+                    i % 2 ? QStringLiteral("user%1@%2").arg(i).arg(domain) : QStringLiteral("nick%1").arg(i)));
     c.connectorAccounts = {ConnectorAccountState::make(
         {.id = "c",
          .name = "Partner",

@@ -47,7 +47,7 @@ TEST(ElementLookups, FindTheElementOrReportAndGiveNone) {
     EXPECT_EQ(l.useCreditCard("dup", nullptr)->cardTitle, "First");
     EXPECT_EQ(l.useSecureCode("gone", nullptr), nullptr);
     EXPECT_EQ(l.useSecureCode("21", nullptr)->name, "Gate");
-    EXPECT_EQ(l.useInternetAccount("gone", nullptr), nullptr);
+    EXPECT_EQ(l.useInternetAccount("gone", nullptr).account, nullptr);
     EXPECT_EQ(f.reportTexts(),
               QStringList({"useCreditCard: No credit card with id gone", "useIban: No iban with id gone",
                            "useCreditCard: Several credit cards with same ID dup",
@@ -60,10 +60,10 @@ TEST(ElementLookups, FindReadsTheVaultStateOnce) {
     auto& l = *f.lists;
     EXPECT_EQ(l.findSecureCode("21")->name, "Gate");
     const auto mail = l.findInternetAccount("10");
-    ASSERT_TRUE(mail && mail->strength);
-    EXPECT_EQ(mail->strength->aggStrength, AggStrength::green);
-    EXPECT_FALSE(l.findInternetAccount("11")->strength.has_value());
-    EXPECT_EQ(l.findInternetAccount("gone"), nullptr);
+    ASSERT_TRUE(mail && mail.strength);
+    EXPECT_EQ(mail.strength->aggStrength, AggStrength::green);
+    EXPECT_FALSE(l.findInternetAccount("11").strength.has_value());
+    EXPECT_EQ(l.findInternetAccount("gone").account, nullptr);
     EXPECT_EQ(l.findConnectorAccount("https://partner.example/")->name, "Partner");
     EXPECT_EQ(l.findConnectorAccount("https://partner.example"), nullptr);
     EXPECT_EQ(f.reportTexts(), QStringList({"findSecureCode: Several codes with same ID 21",
@@ -75,7 +75,7 @@ TEST(ElementLookups, FindReadsTheVaultStateOnce) {
     EXPECT_EQ(f.reporter->reports.size(), 3u);
     f.roots.currentVault.setValue(std::nullopt);
     EXPECT_EQ(l.findSecureCode("20"), nullptr);
-    EXPECT_EQ(l.findInternetAccount("10"), nullptr);
+    EXPECT_EQ(l.findInternetAccount("10").account, nullptr);
     EXPECT_EQ(f.reporter->reports.size(), 3u);
 }
 

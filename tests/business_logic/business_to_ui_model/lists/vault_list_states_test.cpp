@@ -91,7 +91,12 @@ TEST(VaultListStates, LockingLeavesNoDecryptedValueInTheListStates) {
     f.trees->setSearch("mail");
     std::vector<std::weak_ptr<const void>> held;
     auto hold = [&](const auto& list) {
-        for (const auto& element : list) held.push_back(element);
+        for (const auto& element : list) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(element)>, ShownInternetAccount>)
+                held.push_back(element.account);
+            else
+                held.push_back(element);
+        }
     };
     hold(l.creditCardListState.value());
     hold(l.ibanListState.value());
@@ -127,10 +132,10 @@ TEST(VaultListStates, StrengthsOfAVaultThatLockedMeanwhileAreDropped) {
 
     // Unlocked again, the password is weighed again.
     f.publishPerso(1, contents());
-    EXPECT_FALSE(f.lists->internetAccountListState.value()[0]->strength.has_value());
+    EXPECT_FALSE(f.lists->internetAccountListState.value()[0].strength.has_value());
     f.weighStrengths();
     EXPECT_EQ(f.strengthCalls, 2);
-    EXPECT_EQ(f.lists->internetAccountListState.value()[0]->strength,
+    EXPECT_EQ(f.lists->internetAccountListState.value()[0].strength,
               (DetailedStrength{AggStrength::green, 0, EntropicStrength::strong}));
 }
 
@@ -146,7 +151,7 @@ TEST(VaultListStates, AFailedEstimateIsReportedAndShownAsUnknown) {
     f.publishPerso(1, std::move(c));
     f.roots.setCurrentVault(1, false);
     f.weighStrengths();
-    EXPECT_EQ(f.lists->internetAccountListState.value()[0]->strength, DetailedStrength::unknown());
+    EXPECT_EQ(f.lists->internetAccountListState.value()[0].strength, DetailedStrength::unknown());
     ASSERT_EQ(f.reporter->reports.size(), 1u);
     EXPECT_EQ(f.reporter->reports[0].storyName, "_getAccountPasswordStrength");
 }
@@ -240,14 +245,17 @@ TEST(VaultListStates, AccountStrengthsCountDuplicatesAndSkipEmptyPasswords) {
     f.roots.setCurrentVault(1, false);
     // Listed at once; the strengths come once weighed.
     ASSERT_EQ(f.lists->internetAccountListState.value().size(), 4u);
-    EXPECT_FALSE(f.lists->internetAccountListState.value()[0]->strength.has_value());
+    EXPECT_FALSE(f.lists->internetAccountListState.value()[0].strength.has_value());
     EXPECT_EQ(f.lists->useAccountCount(AggStrength::orange, nullptr), 0);
     f.weighStrengths();
     const auto& accounts = f.lists->internetAccountListState.value();
     ASSERT_EQ(accounts.size(), 4u);
-    EXPECT_EQ(accounts[0]->strength, (DetailedStrength{AggStrength::orange, 1, EntropicStrength::strong}));
-    EXPECT_EQ(accounts[2]->strength, (DetailedStrength{AggStrength::green, 0, EntropicStrength::strong}));
-    EXPECT_FALSE(accounts[3]->strength.has_value());
+    EXPECT_EQ(accounts[0].strength, (DetailedStrength{AggStrength::orange, 1, EntropicStrength::strong}));
+    EXPECT_EQ(accounts[2].strength, (DetailedStrength{AggStrength::green, 0, EntropicStrength::strong}));
+    EXPECT_FALSE(accounts[3].strength.has_value());
+    // Each account shown is the state's own, its strength beside it: none is copied.
+    const auto& states = f.persoStates.at(1)->internetAccounts;
+    for (std::size_t i = 0; i < accounts.size(); ++i) EXPECT_EQ(accounts[i].account, states[i]) << i;
     EXPECT_EQ(f.lists->useAccountCount(AggStrength::orange, nullptr), 2);
     EXPECT_EQ(f.lists->useAccountCount(AggStrength::green, nullptr), 1);
     EXPECT_EQ(f.lists->useAccountCount(AggStrength::unknown, nullptr), 0);
@@ -278,10 +286,10 @@ TEST(VaultListStates, StrengthsAreWeighedOnlyWhenTheirInputsChange) {
     f.weighStrengths();
     EXPECT_EQ(f.strengthCalls, 4);
     for (const auto& account : f.lists->internetAccountListState.value())
-        EXPECT_EQ(account->strength, (DetailedStrength{AggStrength::orange, 1, EntropicStrength::strong}));
+        EXPECT_EQ(account.strength, (DetailedStrength{AggStrength::orange, 1, EntropicStrength::strong}));
 }
 
-TEST(VaultListStates, AFoldKeepsTheCopiesOfUnchangedAccountsOnly) {
+TEST(VaultListStates, AFoldKeepsTheAccountsShownOfUnchangedAccountsOnly) {
     using Fields = InternetAccountState::Fields;
     const Fields base{.id = "1",
                       .name = "A",
@@ -325,6 +333,10 @@ TEST(VaultListStates, AFoldKeepsTheCopiesOfUnchangedAccountsOnly) {
         const bool unchanged = std::string_view(c.what) == "nothing";
         EXPECT_EQ(after[0] == before[0], unchanged);
         EXPECT_EQ(after[1] == before[1], std::string_view(c.what) != "password");
+        // An unchanged account keeps the object shown, whatever its strength; a changed one
+        // shows the state's own.
+        EXPECT_EQ(after[1].account, before[1].account);
+        EXPECT_EQ(after[0].account == f.persoStates.at(1)->internetAccounts[0], !unchanged);
         const InternetAccountState& a = *after[0];
         EXPECT_EQ(a.name, changed.name);
         EXPECT_EQ(a.parentID, changed.parentID);
@@ -333,12 +345,12 @@ TEST(VaultListStates, AFoldKeepsTheCopiesOfUnchangedAccountsOnly) {
         EXPECT_EQ(a.note, changed.note);
         EXPECT_EQ(a.totp, changed.totp);
         EXPECT_EQ(a.isOneElementSharedVault, changed.isOneElementSharedVault);
-        EXPECT_EQ(a.strength->duplicateCount, std::string_view(c.what) == "password" ? 1 : 0);
-        EXPECT_EQ(after[1]->strength->duplicateCount, std::string_view(c.what) == "password" ? 1 : 0);
+        EXPECT_EQ(after[0].strength->duplicateCount, std::string_view(c.what) == "password" ? 1 : 0);
+        EXPECT_EQ(after[1].strength->duplicateCount, std::string_view(c.what) == "password" ? 1 : 0);
     }
 }
 
-// Folds that move accounts about: each account keeps its copy and its level wherever it
+// Folds that move accounts about: each account keeps the object shown and its level wherever it
 // went, and nothing is weighed again, here or when a story looks an account up.
 TEST(VaultListStates, AFoldMatchesAccountsWhereverTheyMoved) {
     const QStringList first = {"a", "b", "c", "d", "e"};
@@ -370,7 +382,7 @@ TEST(VaultListStates, AFoldMatchesAccountsWhereverTheyMoved) {
         f.publishPerso(1, contents);
         f.roots.setCurrentVault(1, false);
         f.weighStrengths();
-        std::map<QString, std::shared_ptr<const InternetAccountState>> before;
+        std::map<QString, ShownInternetAccount> before;
         for (const auto& a : f.lists->internetAccountListState.value()) before[a->id] = a;
         const int weighed = f.strengthCalls;
 
@@ -393,12 +405,12 @@ TEST(VaultListStates, AFoldMatchesAccountsWhereverTheyMoved) {
             SCOPED_TRACE(id.toStdString());
             EXPECT_EQ(a->name, "Name " + a->id);
             if (id.endsWith('!')) {
-                EXPECT_FALSE(a->strength.has_value());
+                EXPECT_FALSE(a.strength.has_value());
                 continue;
             }
-            ASSERT_TRUE(a->strength.has_value());
-            EXPECT_EQ(a->strength->entropicStrength, EntropicStrength::strong);
-            // A repeated id is another account: only its first place keeps the copy.
+            ASSERT_TRUE(a.strength.has_value());
+            EXPECT_EQ(a.strength->entropicStrength, EntropicStrength::strong);
+            // A repeated id is another account: only its first place keeps the object shown.
             const bool repeated = !seen.insert(a->id).second;
             if (before.count(a->id)) {
                 EXPECT_EQ(a == before[a->id], !repeated);
@@ -408,8 +420,8 @@ TEST(VaultListStates, AFoldMatchesAccountsWhereverTheyMoved) {
         for (const QString& id : c.ids) {
             if (id.endsWith('!') || id.endsWith('+')) continue;
             const auto account = f.lists->findInternetAccount(id);
-            ASSERT_TRUE(account && account->strength);
-            EXPECT_EQ(account->strength->entropicStrength, EntropicStrength::strong);
+            ASSERT_TRUE(account && account.strength);
+            EXPECT_EQ(account.strength->entropicStrength, EntropicStrength::strong);
         }
         EXPECT_EQ(f.strengthCalls, found);
     }
@@ -518,7 +530,7 @@ TEST(VaultListStates, AListFollowedAcrossAFoldIsTheListMadeAfresh) {
             EXPECT_EQ(got[i]->id, expected[i]->id);
             EXPECT_EQ(got[i]->name, expected[i]->name);
             EXPECT_EQ(got[i]->password, expected[i]->password);
-            EXPECT_EQ(got[i]->strength, expected[i]->strength);
+            EXPECT_EQ(got[i].strength, expected[i].strength);
         }
         for (const AggStrength level : levels)
             EXPECT_EQ(followed.lists->useAccountCount(level, nullptr), afresh.lists->useAccountCount(level, nullptr));

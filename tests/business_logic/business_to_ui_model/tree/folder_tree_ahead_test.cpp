@@ -69,13 +69,14 @@ TEST(FolderTreeAhead, AVaultShownAfterItsUnlockShowsTheTreeMadeAhead) {
     EXPECT_EQ(treeText(*ahead), kShown);
     EXPECT_EQ(rowsText(f.trees->flatFolderListState.value()).join('|'), "0 " + rootFolderName() + "!|1 Work!|2 Old!");
 
-    // Searched, then strengths arrived: the tree follows the lists as any other.
+    // Searched, then strengths arrived: they change none of the elements the tree holds, so
+    // the tree made ahead stays.
     f.trees->setSearch("forum");
     EXPECT_EQ(treeText(*f.trees->filteredCredentials.value()), "Work(Old(Forum))");
     f.trees->setSearch({});
     f.weighStrengths();
     EXPECT_EQ(treeText(*f.trees->filteredCredentials.value()), kShown);
-    EXPECT_NE(f.trees->rootFolderTreeState.value(), ahead);
+    EXPECT_EQ(f.trees->rootFolderTreeState.value(), ahead);
 }
 
 // A fold before the vault is shown (a synchronisation, an edit): the tree made ahead is not the
@@ -110,10 +111,8 @@ TEST(FolderTreeAhead, NothingOfATreeMadeAheadOutlivesItsVault) {
     }
 }
 
-// Passwords reused, missing, short and long; logins that are addresses; an account whose
-// state carries a strength already, when asked.
-PersoVaultStateUnlocked::Contents accountsOf(const QString& ids, const QString& bankPassword = QStringLiteral("abc"),
-                                             bool withStrength = false) {
+// Passwords reused, missing, short and long; logins that are addresses.
+PersoVaultStateUnlocked::Contents accountsOf(const QString& ids, const QString& bankPassword = QStringLiteral("abc")) {
     const auto id = [&](const char* n) { return ids + QString::fromLatin1(n); };
     PersoVaultStateUnlocked::Contents c;
     c.folders = {folder(id("1"), "Work"), folder(id("2"), "Old", id("1"))};
@@ -122,13 +121,7 @@ PersoVaultStateUnlocked::Contents accountsOf(const QString& ids, const QString& 
         account(id("11"), "Bank", id("1"), bankPassword, "me@bank.example"), account(id("12"), "Forum", id("2"), "abc"),
         account(id("13"), "Blank", id("9"), ""),
         InternetAccountState::make(
-            {.id = id("14"),
-             .name = "Shop",
-             .parentID = "0_0",
-             .login = "shop@mail.example",
-             .password = "medium1",
-             .strength = withStrength ? std::optional(DetailedStrength{AggStrength::green, 0, EntropicStrength::strong})
-                                      : std::nullopt})};
+            {.id = id("14"), .name = "Shop", .parentID = "0_0", .login = "shop@mail.example", .password = "medium1"})};
     c.secureCodes = {code(id("20"), "Door", id("1"))};
     c.connectorAccounts = {connector(id("30"), "Partner")};
     return c;
@@ -138,7 +131,7 @@ PersoVaultStateUnlocked::Contents accountsOf(const QString& ids, const QString& 
 QStringList shownText(AheadFixture& f) {
     QStringList lines;
     for (const auto& a : f.lists->internetAccountListState.value())
-        lines << a->id + ' ' + a->name + ' ' + a->password + ' ' + (a->strength ? a->strength->toString() : "-");
+        lines << a->id + ' ' + a->name + ' ' + a->password + ' ' + (a.strength ? a.strength->toString() : "-");
     for (const AggStrength level : {AggStrength::green, AggStrength::orange, AggStrength::red, AggStrength::unknown})
         lines << QString::number(f.lists->useAccountCount(level, nullptr));
     lines << f.lists->loginSuggestionsState.value().join(',');
@@ -242,14 +235,6 @@ TEST(FolderTreeAhead, WhatWasMadeAheadShowsAsWhatIsMadeOnTheUiThread) {
              f.roots.setCurrentVault(1, false);
              f.weighStrengths();
              unlock(1, accountsOf("a", "newpassword"));
-             snap(f, shown);
-             afterwards(f, shown);
-         },
-         false},
-        {"an account of the state carries a strength",
-         [&](AheadFixture& f, const Publish& unlock, std::vector<QStringList>& shown) {
-             unlock(1, accountsOf("a", "abc", true));
-             f.roots.setCurrentVault(1, false);
              snap(f, shown);
              afterwards(f, shown);
          },

@@ -62,8 +62,7 @@ TEST(FolderTreeBuild, SharedFilterKeepsAnEmptySharedFolderWhateverTheListOrder) 
         FolderState::make("s4/x", "Deep share", "5"),
         FolderState::make("5", "Plain", "0_0"),
     };
-    const std::vector<std::shared_ptr<const InternetAccountState>> accounts{
-        weighedAccount("s4/1", "Deep", "s4/x", AggStrength::green)};
+    const InternetAccountList accounts{weighedAccount("s4/1", "Deep", "s4/x", AggStrength::green)};
     CredentialFilter filter;
     filter.showSharedItems = true;
     EXPECT_EQ(treeText(*buildFilteredFolderTree({}, filter, folders, accounts, {})),
@@ -89,7 +88,7 @@ TEST(FolderTreeBuild, UnreachableFoldersAreAttachedToTheRoot) {
         FolderState::make("w", "Child", "x"),       FolderState::make("z", "Self", "z"),
         FolderState::make("0_0", "Fake root", "z"),
     };
-    const std::vector<std::shared_ptr<const InternetAccountState>> accounts{
+    const InternetAccountList accounts{
         weighedAccount("1", "In beta", "y", AggStrength::green),
         weighedAccount("2", "In child", "w", AggStrength::green),
         weighedAccount("3", "At root", "0_0", AggStrength::green),

@@ -76,7 +76,7 @@ TEST(FolderTreeQueries, FindAndTest) {
     const FolderTree& bank = *tree->getFolder("2");
     EXPECT_TRUE(bank.hasAtLeastOnePassword());
 
-    const std::vector<std::shared_ptr<const InternetAccountState>> withTotp{InternetAccountState::make(
+    const InternetAccountList withTotp{InternetAccountState::make(
         {.id = "1", .name = "T", .parentID = "f", .totp = TotpUrlDescriptor{.secret = "JBSWY3DPEHPK3PXP"}})};
     const auto totpTree =
         buildFilteredFolderTree({}, CredentialFilter::none(), {FolderState::make("f", "F", "0_0")}, withTotp, {});

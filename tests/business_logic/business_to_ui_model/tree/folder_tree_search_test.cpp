@@ -64,9 +64,9 @@ TEST(FolderTreeSearch, NarrowsTheTree) {
 
 TEST(FolderTreeSearch, FindsNamesInEveryScript) {
     const std::vector<std::shared_ptr<const FolderState>> folders{
-        FolderState::make("1", QString::fromUtf8("Банк"), "0_0"), FolderState::make("2", QString::fromUtf8("銀行"), "0_0"),
-        FolderState::make("3", "Bank", "0_0")};
-    const std::vector<std::shared_ptr<const InternetAccountState>> accounts{
+        FolderState::make("1", QString::fromUtf8("Банк"), "0_0"),
+        FolderState::make("2", QString::fromUtf8("銀行"), "0_0"), FolderState::make("3", "Bank", "0_0")};
+    const InternetAccountList accounts{
         weighedAccount("10", QString::fromUtf8("Пароль почты"), "1", AggStrength::green),
         weighedAccount("11", QString::fromUtf8("三菱UFJ銀行"), "2", AggStrength::green),
         weighedAccount("12", "Mail", "3", AggStrength::green),
@@ -75,15 +75,9 @@ TEST(FolderTreeSearch, FindsNamesInEveryScript) {
         const char* search;
         const char* expected;
     } cases[] = {
-        {"пароль", "Банк(Пароль почты)"},
-        {"ПАРОЛЬ", "Банк(Пароль почты)"},
-        {"банк", "Банк(Пароль почты)"},
-        {"банк/пароль", "Банк(Пароль почты)"},
-        {"銀行", "銀行(三菱UFJ銀行)"},
-        {"ufj", "銀行(三菱UFJ銀行)"},
-        {"τραπεζα", "Ελληνική Τράπεζα"},
-        {"bank", "Bank(Mail)"},
-        {"почта", ""},
+        {"пароль", "Банк(Пароль почты)"},      {"ПАРОЛЬ", "Банк(Пароль почты)"}, {"банк", "Банк(Пароль почты)"},
+        {"банк/пароль", "Банк(Пароль почты)"}, {"銀行", "銀行(三菱UFJ銀行)"},    {"ufj", "銀行(三菱UFJ銀行)"},
+        {"τραπεζα", "Ελληνική Τράπεζα"},       {"bank", "Bank(Mail)"},           {"почта", ""},
     };
     for (const auto& c : cases) {
         auto tree = buildFilteredFolderTree({}, CredentialFilter::none(), folders, accounts, {});

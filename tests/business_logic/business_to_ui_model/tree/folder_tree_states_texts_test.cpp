@@ -102,7 +102,8 @@ TEST(FolderTreeStatesTexts, AKeystrokeAfterAChangeWhileTheJobWaitsShowsTheNewSta
 TEST(FolderTreeStatesTexts, WorkersAndTheKeystrokeTogetherShowTheSameRows) {
     auto contents = [] {
         PersoVaultStateUnlocked::Contents c;
-        for (int i = 0; i < 5; ++i) c.folders.push_back(folder(QStringLiteral("f%1").arg(i), QStringLiteral("Folder %1").arg(i)));
+        for (int i = 0; i < 5; ++i)
+            c.folders.push_back(folder(QStringLiteral("f%1").arg(i), QStringLiteral("Folder %1").arg(i)));
         for (int i = 0; i < 700; ++i)
             c.internetAccounts.push_back(InternetAccountState::make(
                 {.id = QStringLiteral("a%1").arg(i),
@@ -133,8 +134,9 @@ TEST(FolderTreeStatesTexts, WorkersAndTheKeystrokeTogetherShowTheSameRows) {
     }
 }
 
-// The texts were made for the tree shown before the strengths arrived (and, the second time,
-// before a site was renamed): they serve the tree shown now, and a search finds what it holds.
+// The texts were made for the tree shown before the strengths arrived, which leave it as it is
+// (and, the second time, before a site was renamed, which makes another tree): they serve the
+// tree shown now, and a search finds what it holds.
 TEST(FolderTreeStatesTexts, TextsMadeBeforeStrengthsArrivedServeTheTreeShownNow) {
     for (const bool renamed : {false, true}) {
         TextsFixture f;
@@ -147,7 +149,7 @@ TEST(FolderTreeStatesTexts, TextsMadeBeforeStrengthsArrivedServeTheTreeShownNow)
             f.publish();
         }
         f.weighStrengths();
-        ASSERT_NE(f.trees->filteredCredentials.value(), shownFirst);
+        ASSERT_EQ(f.trees->filteredCredentials.value() == shownFirst, !renamed);
         f.prepareTexts();
         f.prepareTexts();  // another round, if the arrival asked for one
         EXPECT_EQ(f.trees->searchTextCount(), 4u) << renamed;
@@ -195,10 +197,12 @@ TEST(FolderTreeStatesTexts, StrengthArrivalsShowInTheTreeWhichKeepsItsOrder) {
         for (const auto& element : all) {
             const auto* accountState = dynamic_cast<const InternetAccountState*>(element.get());
             ASSERT_NE(accountState, nullptr);
-            EXPECT_TRUE(accountState->strength.has_value()) << element->name.toStdString();
-            // The element the list holds now, not the one before its strength arrived.
+            // The element the list holds now, its strength arrived.
             const auto& current = f.lists->internetAccountListState.value();
-            EXPECT_TRUE(std::any_of(current.begin(), current.end(), [&](const auto& a) { return a == element; }));
+            const auto shown = std::find_if(current.begin(), current.end(),
+                                            [&](const ShownInternetAccount& a) { return a.account == element; });
+            ASSERT_NE(shown, current.end()) << element->name.toStdString();
+            EXPECT_TRUE(shown->strength.has_value()) << element->name.toStdString();
         }
     }
     // The weak-password filter reads the strengths that arrived.

@@ -19,20 +19,19 @@
 
 namespace kelvaro::testing {
 
-inline std::shared_ptr<const InternetAccountState> weighedAccount(const QString& id, const QString& name,
-                                                                  const QString& parentID, AggStrength level,
-                                                                  QStringList urls = {}, QString login = {},
-                                                                  std::optional<QString> note = std::nullopt) {
+// An account as the account list shows it, weighed at that level (unknown: no password).
+inline ShownInternetAccount weighedAccount(const QString& id, const QString& name, const QString& parentID,
+                                           AggStrength level, QStringList urls = {}, QString login = {},
+                                           std::optional<QString> note = std::nullopt) {
     const bool hasPassword = level != AggStrength::unknown;
-    return InternetAccountState::make(
-        {.id = id,
-         .name = name,
-         .parentID = parentID,
-         .urls = std::move(urls),
-         .login = std::move(login),
-         .password = hasPassword ? QStringLiteral("secret") : QString(),
-         .note = std::move(note),
-         .strength = hasPassword ? std::optional(DetailedStrength{level, 0, {}}) : std::nullopt});
+    return {InternetAccountState::make({.id = id,
+                                        .name = name,
+                                        .parentID = parentID,
+                                        .urls = std::move(urls),
+                                        .login = std::move(login),
+                                        .password = hasPassword ? QStringLiteral("secret") : QString(),
+                                        .note = std::move(note)}),
+            hasPassword ? std::optional(DetailedStrength{level, 0, {}}) : std::nullopt};
 }
 
 struct SampleVault {
@@ -42,7 +41,7 @@ struct SampleVault {
         FolderState::make("4", "Empty", "0_0"),    FolderState::make("s1/r", "Team", "0_0", true),
         FolderState::make("s1/a", "Docs", "s1/r"),
     };
-    std::vector<std::shared_ptr<const InternetAccountState>> accounts{
+    InternetAccountList accounts{
         weighedAccount("10", "Mail", "0_0", AggStrength::green, {"https://mail.example.com/inbox"}, "me@mail.example"),
         weighedAccount("11", "Orphan", "99", AggStrength::green),
         weighedAccount("12", "Forum", "1", AggStrength::orange, {}, {}, QStringLiteral("Résumé of the rules")),

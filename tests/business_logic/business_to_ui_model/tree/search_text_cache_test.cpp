@@ -89,7 +89,7 @@ TEST(SearchTextCache, OnlyCopiesSharingEverySearchedTextShareTheirTexts) {
         std::shared_ptr<const CredentialElementState> copy;
         bool shares;
     } cases[] = {
-        {"a strength arrived", mail->copyWith({.strength = DetailedStrength::unknown()}), true},
+        {"a copy that changes nothing", mail->copyWith({}), true},
         {"another password", mail->copyWith({.password = QString("other")}), true},
         {"another login", mail->copyWith({.login = QString("you@mail")}), false},
         {"the same login stored apart", mail->copyWith({.login = fresh}), false},
@@ -127,7 +127,7 @@ TEST(SearchTextCache, ElementsReadTheSameWhenEverySearchedTextHoldsTheSameCharac
                                      .password = apart("other"),
                                      .note = apart("note")}),
          mail, true},
-        {"a strength arrived", mail->copyWith({.strength = DetailedStrength::unknown()}), mail, true},
+        {"a copy that changes nothing", mail->copyWith({}), mail, true},
         {"another password", mail->copyWith({.password = QString("other")}), mail, true},
         {"another id", mail->copyWith({.id = QString("9")}), mail, false},
         {"another name", mail->copyWith({.name = QString("Box")}), mail, false},

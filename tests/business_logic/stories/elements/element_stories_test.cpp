@@ -91,7 +91,7 @@ protected:
     }
     std::shared_ptr<const InternetAccountState> accountNamed(const QString& name) {
         for (const auto& a : lists().internetAccountListState.value())
-            if (a->name == name) return a;
+            if (a->name == name) return a.account;
         return nullptr;
     }
 

@@ -19,18 +19,18 @@ namespace kelvaro {
 namespace {
 namespace account_tile_screenshots {
 
-std::shared_ptr<const InternetAccountState> account(AggStrength level) {
-    return InternetAccountState::make(
-        {.id = QStringLiteral("a1"),
-         .name = QStringLiteral("Forum"),
-         .urls = {QStringLiteral("https://forum.example.com/login"),
-                  QStringLiteral(
-                      "https://a-very-long-subdomain.of-a-very-long-domain-name.example.com/and/a/long/path")},
-         .login = QStringLiteral("jane.doe@example.com"),
-         .password = QStringLiteral("correct-horse-battery"),
-         .note = QStringLiteral("Security question: first pet"),
-         .totp = TotpUrlDescriptor::fromSecret(QStringLiteral("JBSWY3DPEHPK3PXP")),
-         .strength = DetailedStrength{level, 2, EntropicStrength::medium}});
+ShownInternetAccount account(AggStrength level) {
+    return {InternetAccountState::make(
+                {.id = QStringLiteral("a1"),
+                 .name = QStringLiteral("Forum"),
+                 .urls = {QStringLiteral("https://forum.example.com/login"),
+                          QStringLiteral(
+                              "https://a-very-long-subdomain.of-a-very-long-domain-name.example.com/and/a/long/path")},
+                 .login = QStringLiteral("jane.doe@example.com"),
+                 .password = QStringLiteral("correct-horse-battery"),
+                 .note = QStringLiteral("Security question: first pet"),
+                 .totp = TotpUrlDescriptor::fromSecret(QStringLiteral("JBSWY3DPEHPK3PXP"))}),
+            DetailedStrength{level, 2, EntropicStrength::medium}};
 }
 
 // The tile's box as the list draws it, on a white page.

@@ -57,9 +57,8 @@ struct TileFixture {
         accountId = account()->id;
         runTask(storyRestoreAccountPassword(device.env, accountId, QStringLiteral("second-pw"), {}));
     }
-    std::shared_ptr<const InternetAccountState> account() {
-        return device.env->vaultListStates->internetAccountListState.value().front();
-    }
+    // With its strength, as the list shows it.
+    ShownInternetAccount account() { return device.env->vaultListStates->internetAccountListState.value().front(); }
     InternetAccountTileContent* tile(AccountTileWidgets widgets = {}) {
         ElementStoryServices services;
         services.shouldUseSecureClipboard = [] { return true; };
@@ -139,8 +138,12 @@ TEST(AccountTileWidget, TheCodeCardShowsTheDevicesCodesForAnAccountWithAKey) {
     descriptor.period = 60;
     descriptor.algorithm = QStringLiteral("SHA256");
     descriptor.digits = 8;
-    InternetAccountValues values{QStringLiteral("Forum"), QStringLiteral("jane"), QStringLiteral("second-pw"),
-                                 std::nullopt, descriptor, {QStringLiteral("https://forum.example")}};
+    InternetAccountValues values{QStringLiteral("Forum"),
+                                 QStringLiteral("jane"),
+                                 QStringLiteral("second-pw"),
+                                 std::nullopt,
+                                 descriptor,
+                                 {QStringLiteral("https://forum.example")}};
     runTask(storyEditInternetAccount(f.device.env, f.accountId, values, {}));
     ASSERT_TRUE(f.account()->totp);
     // 15 seconds into a minute: 45 left by the key's own 60-second period.

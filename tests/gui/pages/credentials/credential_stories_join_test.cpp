@@ -41,7 +41,8 @@ struct JoinedTab {
         device.createVault(QStringLiteral("Perso"));
         device.env->roots->setCurrentVault(vaultIndexOf(device.env->vaultList->value().front()), false);
         for (const char* name : {"Mail", "Blog"})
-            runTask(storyAddInternetAccount(device.env, {name, "me", "pw-1", std::nullopt, "0_0", std::nullopt, {}}, {}));
+            runTask(
+                storyAddInternetAccount(device.env, {name, "me", "pw-1", std::nullopt, "0_0", std::nullopt, {}}, {}));
         window = std::make_unique<TestWindow>([this] {
             auto* page = new Page();
             auto* column = new QVBoxLayout(page);
@@ -60,7 +61,7 @@ struct JoinedTab {
     }
     std::shared_ptr<const InternetAccountState> account(const QString& name) const {
         for (const auto& a : device.env->vaultListStates->internetAccountListState.value())
-            if (a->name == name) return a;
+            if (a->name == name) return a.account;
         return nullptr;
     }
     int row(const QString& name, bool isFolder) const {

@@ -216,7 +216,7 @@ struct DeviceFixture {
     }
     std::shared_ptr<const InternetAccountState> account(const QString& name) {
         for (const auto& account : device.env->vaultListStates->internetAccountListState.value())
-            if (account->name == name) return account;
+            if (account->name == name) return account.account;
         return nullptr;
     }
     // The account's code card, unfolded in the window.
@@ -259,8 +259,8 @@ void addAccountWithKey(DeviceFixture& f, const QString& name, const QString& typ
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     // The save ends by closing the account pages, after the account is in the list: the next
     // creation page must not be pushed before.
-    ASSERT_TRUE(spinUntil(
-        [&] { return f.account(name) != nullptr && f.current<InternetAccountCreationScreen>() == nullptr; }));
+    ASSERT_TRUE(
+        spinUntil([&] { return f.account(name) != nullptr && f.current<InternetAccountCreationScreen>() == nullptr; }));
 }
 
 TEST(NewTotpScanPage, AKeyAddedThroughThePageGivesTheIndependentCodesOnTheCard) {

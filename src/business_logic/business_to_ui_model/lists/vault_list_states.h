@@ -215,7 +215,7 @@ private:
 public:
     // The account list of a vault just opened, made by the worker that folded it while its
     // accounts are fresh in that worker's memory: with every account new and no strength known,
-    // the list, its copies, the accounts waiting for their strength and their places in the
+    // the list, its entries, the accounts waiting for their strength and their places in the
     // strengths' queue are known before the list is computed. Made on any thread.
     class AccountsMadeAhead {
     private:

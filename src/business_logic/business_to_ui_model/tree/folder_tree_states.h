@@ -106,7 +106,7 @@ private:
     bool _sameElements(const TreeInputs& inputs) const;
     std::shared_ptr<const FolderTree> _build(const TreeInputs& inputs);
     // The tree of the inputs, made from the tree of the former ones when only what it neither
-    // places nor sorts by changed (strengths arriving): no build and no sort then.
+    // places nor sorts by changed (a password, strengths arriving): no build and no sort then.
     // built, when given, is set when the tree was built anew (other folders, or elements placed
     // elsewhere) rather than followed from the former one.
     std::shared_ptr<const FolderTree> _buildFrom(const TreeInputs* former,

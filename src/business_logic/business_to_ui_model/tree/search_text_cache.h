@@ -57,7 +57,7 @@ public:
     void layOut(std::vector<const CredentialElementState*> elements, std::shared_ptr<const void> holder,
                 const std::vector<std::size_t>& sameAs = {});
     // Whether the two elements hold every text the layout reads from in the very same storage
-    // (a copy made for another field, such as a strength that arrived): they read the same
+    // (a copy made for another field, such as a password changed): they read the same
     // without a look at a character.
     static bool sharesTexts(const CredentialElementState& a, const CredentialElementState& b);
     // Whether the two elements are of one kind and id and read the same in every text the

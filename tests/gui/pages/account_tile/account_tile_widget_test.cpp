@@ -14,6 +14,7 @@
 #include "gui/pages/pages_test_support.h"
 #include "support/simulated_device.h"
 
+#include <QLabel>
 #include <QTest>
 #include <QToolButton>
 
@@ -117,6 +118,29 @@ TEST(AccountTileWidget, CopiesShowsAndRestoresThePasswordOfTheAccount) {
     EXPECT_EQ(toastTexts(*f.window->app), std::vector<QString>{"Account edited"});
     tile->setAccount(f.account());
     EXPECT_EQ(tile->viewModel().displayedPassword(), QStringLiteral("first-pw"));
+}
+
+// The advice shows the strength the list gives beside the account: a strength arriving for the
+// very same account state shows, and the same strength again rebuilds nothing.
+TEST(AccountTileWidget, TheAdviceFollowsTheStrengthGivenWithTheAccount) {
+    TileFixture f;
+    auto* tile = f.tile();
+    const auto adviceText = [tile] {
+        QStringList texts;
+        for (const QLabel* label : tile->card(AccountCardKind::advice)->findChildren<QLabel*>()) texts << label->text();
+        return texts.join('|');
+    };
+    const std::shared_ptr<const InternetAccountState> account = f.account().account;
+    tile->setAccount({account, std::nullopt});
+    const QString unknown = adviceText();
+    const DetailedStrength reused{AggStrength::red, 3, EntropicStrength::strong};
+    tile->setAccount({account, reused});
+    const QWidget* advice = tile->card(AccountCardKind::advice);
+    EXPECT_NE(adviceText(), unknown);
+    tile->setAccount({account, reused});
+    EXPECT_EQ(tile->card(AccountCardKind::advice), advice);
+    tile->setAccount({account, std::nullopt});
+    EXPECT_EQ(adviceText(), unknown);
 }
 
 TEST(AccountTileWidget, TheUrlCopyIsNotSensitive) {

@@ -146,6 +146,50 @@ TEST(CredentialsViewModel, ShieldsAndStatisticsFollowTheStrengths) {
                                                                 AggStrength::green, std::nullopt, std::nullopt}));
 }
 
+// The rows read the strengths the account list shows beside the accounts: strengths arriving
+// after the rows were made update the shields in place, the same elements in the same rows,
+// while the row of an expanded account is made again with its tile, which shows the strength.
+TEST(CredentialsViewModel, StrengthsArrivingUpdateTheShieldsOfTheSameRows) {
+    for (const bool expanded : {false, true}) {
+        SCOPED_TRACE(expanded);
+        CredentialsFixture f;
+        PersoVaultStateUnlocked::Contents c;
+        c.internetAccounts = {account("10", "A", "0_0", "abc"), account("11", "B", "0_0", "abcdefghij"),
+                              account("12", "C", "0_0", "")};
+        f.publishPerso(1, std::move(c));
+        f.roots.setCurrentVault(1, false);
+        CredentialsViewModel vm(f.dependencies());
+        if (expanded) vm.onRowTapped(keyOf("10"));
+        const auto shields = [&vm] {
+            std::vector<std::optional<AggStrength>> shown;
+            for (const auto& row : vm.rows()) shown.push_back(row.shield);
+            return shown;
+        };
+        using Shields = std::vector<std::optional<AggStrength>>;
+        EXPECT_EQ(shields(), (Shields{AggStrength::unknown, AggStrength::unknown, std::nullopt}));
+        const std::vector<CredentialRow> before = vm.rows();
+        int reloads = 0;
+        int updates = 0;
+        QObject::connect(&vm, &CredentialsViewModel::rowsChanged, [&] { ++reloads; });
+        QObject::connect(&vm, &CredentialsViewModel::rowsUpdated, [&] { ++updates; });
+
+        f.weighStrengths();
+        EXPECT_EQ(shields(), (Shields{AggStrength::red, AggStrength::green, std::nullopt}));
+        const auto& listed = f.lists->internetAccountListState.value();
+        ASSERT_EQ(vm.rows().size(), before.size());
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(vm.rows()[i].element, before[i].element) << i;
+            EXPECT_EQ(vm.rows()[i].strength, listed[i].strength) << i;
+        }
+        if (expanded) {
+            EXPECT_GT(reloads, 0);
+        } else {
+            EXPECT_EQ(reloads, 0);
+            EXPECT_GT(updates, 0);
+        }
+    }
+}
+
 TEST(CredentialsViewModel, MenusAndCheckBoxesByAccessLevel) {
     CredentialsFixture f;
     PersoVaultStateUnlocked::Contents c;

@@ -36,7 +36,7 @@ PasswordOccurrences::Digest PasswordOccurrences::_digest(const QString& password
     crypto_shorthash_siphashx24(out, reinterpret_cast<const unsigned char*>(password.utf16()),
                                 std::size_t(password.size()) * sizeof(char16_t), _key->data());
     Digest digest;
-    static_assert(sizeof out == sizeof digest.first + sizeof digest.second);
+    static_assert(sizeof out >= sizeof digest.first + sizeof digest.second);
     std::memcpy(&digest.first, out, sizeof digest.first);
     std::memcpy(&digest.second, out + sizeof digest.first, sizeof digest.second);
     sodium_memzero(out, sizeof out);
@@ -60,7 +60,7 @@ void PasswordOccurrences::_grow() {
     const std::size_t mask = _slots.size() - 1;
     for (const Slot& slot : former) {
         if (slot.count == 0) continue;
-        std::size_t at = std::size_t(slot.digest.first) & mask;
+        std::size_t at = std::size_t(slot.first) & mask;
         while (_slots[at].count != 0) at = (at + 1) & mask;
         _slots[at] = slot;
     }
@@ -68,13 +68,14 @@ void PasswordOccurrences::_grow() {
 
 void PasswordOccurrences::add(const QString& password) {
     if (password.isEmpty()) return;
-    if ((_used + 1) * 2 > _slots.size()) _grow();
+    if ((_used + 1) * 4 > _slots.size() * 3) _grow();
     const Digest digest = _digest(password);
     const std::size_t mask = _slots.size() - 1;
     std::size_t at = std::size_t(digest.first) & mask;
-    while (_slots[at].count != 0 && !(_slots[at].digest == digest)) at = (at + 1) & mask;
+    while (_slots[at].count != 0 && !_slots[at].holds(digest)) at = (at + 1) & mask;
     if (_slots[at].count == 0) {
-        _slots[at].digest = digest;
+        _slots[at].first = digest.first;
+        _slots[at].second = digest.second;
         ++_used;
     }
     ++_slots[at].count;
@@ -86,7 +87,7 @@ int PasswordOccurrences::count(const QString& password) const {
     const std::size_t mask = _slots.size() - 1;
     for (std::size_t at = std::size_t(digest.first) & mask;; at = (at + 1) & mask) {
         if (_slots[at].count == 0) return 0;
-        if (_slots[at].digest == digest) return _slots[at].count;
+        if (_slots[at].holds(digest)) return _slots[at].count;
     }
 }
 

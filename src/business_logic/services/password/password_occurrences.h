@@ -30,24 +30,28 @@ public:
     void release();
 
 private:
+    // 96 bits of the keyed hash: two different passwords of a vault agree on them by chance
+    // with a probability far below any that matters, and a slot then takes 16 bytes, not 24.
     struct Digest {
         std::uint64_t first = 0;
-        std::uint64_t second = 0;
-        bool operator==(const Digest&) const = default;
+        std::uint32_t second = 0;
     };
-    // One slot of the table; a count of zero marks it free.
+    // One slot of the table, its digest laid out flat; a count of zero marks it free.
     struct Slot {
-        Digest digest;
-        int count = 0;
+        std::uint64_t first = 0;
+        std::uint32_t second = 0;
+        std::int32_t count = 0;
+        bool holds(const Digest& digest) const { return first == digest.first && second == digest.second; }
     };
+    static_assert(sizeof(Slot) == 16);
     explicit PasswordOccurrences(std::shared_ptr<const SecretBytes> key);
     Digest _digest(const QString& password) const;
     void _grow();
 
-
     std::shared_ptr<const SecretBytes> _key;
-    // Open addressing with linear probing, a power of two in size, at most half full: a vault's
-    // worth of counts read one by one on every fold costs a cache line each. The digests are
+    // Open addressing with linear probing, a power of two in size, at most three quarters full:
+    // a vault's worth of counts read one by one on every fold costs a cache line each, and four
+    // slots share a line, so the probes a fuller table takes stay mostly in it. The digests are
     // uniform under the secret key, so their first word places them.
     std::vector<Slot> _slots;
     std::size_t _used = 0;

@@ -215,11 +215,13 @@ auto onWorkerWhileLooping(Work work) {
 
 // What the unlock does on its worker: parse and fold, count the passwords, build the tree. The
 // UI thread is readied to show the result meanwhile, as the unlock readies it.
-Opened openOnWorker(Screens& screens, const std::string& text) {
-    if (gGrowHeap) prepareToShowLargeWork(RawPersoVaultContent::showingHeapBytes(text.size()));
+// The room made in the UI thread's heap to show the result is held until it is shown.
+Opened openOnWorker(Screens& screens, const std::string& text, HeapRoom& showingRoom) {
+    if (gGrowHeap) showingRoom = prepareToShowLargeWork(RawPersoVaultContent::showingHeapBytes(text.size()));
     return onWorkerWhileLooping([&text, counts = screens.passwordCounts.emptyAlike(), rootName = rootFolderName()] {
         const qint64 cpu = TimedApplication::threadCpuNs();
-        if (gGrowHeap) growThisThreadsHeap(RawPersoVaultContent::openingHeapBytes(text.size()));
+        const HeapRoom room =
+            gGrowHeap ? growThisThreadsHeap(RawPersoVaultContent::openingHeapBytes(text.size())) : HeapRoom();
         Opened result{parseAndFold(text), counts, std::nullopt};
         const PersoVaultStateUnlocked& folded = *result.state;
         for (const auto& account : folded.internetAccounts) result.passwordCounts->add(account->password);
@@ -244,12 +246,14 @@ void BM_OpenVaultToFirstListState(benchmark::State& state) {
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        Opened opened = openOnWorker(*screens, text);
+        HeapRoom showingRoom;
+        Opened opened = openOnWorker(*screens, text, showingRoom);
         const qint64 folding = timer.nsecsElapsed();
         const qint64 foldingUi = app()->longestTaskNs;
         const qint64 installCpu = TimedApplication::threadCpuNs();
         benchmark::DoNotOptimize(
             screens->install(std::move(opened.state), std::move(*opened.passwordCounts), std::move(*opened.tree)));
+        showingRoom = {};
         const qint64 opened_ = timer.nsecsElapsed();
         uiTaskCpu = std::max(uiTaskCpu, ms(TimedApplication::threadCpuNs() - installCpu));
         state.PauseTiming();
@@ -296,11 +300,13 @@ int firstOpenInThisProcess(const QString& path) {
     auto screens = std::make_unique<Screens>();
     QElapsedTimer timer;
     timer.start();
-    Opened opened = openOnWorker(*screens, text);
+    HeapRoom showingRoom;
+    Opened opened = openOnWorker(*screens, text, showingRoom);
     const qint64 folding = timer.nsecsElapsed();
     const qint64 installCpu = TimedApplication::threadCpuNs();
     const std::size_t rows =
         screens->install(std::move(opened.state), std::move(*opened.passwordCounts), std::move(*opened.tree));
+    showingRoom = {};
     const qint64 whole = timer.nsecsElapsed();
     std::printf("%f %f %f %f %f %zu\n", ms(folding), ms(opened.workerCpuNs), ms(whole - folding),
                 ms(TimedApplication::threadCpuNs() - installCpu), ms(whole), rows);
@@ -407,8 +413,10 @@ void BM_FirstKeystrokeAfterOpening(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto screens = std::make_unique<Screens>();
-        Opened opened = openOnWorker(*screens, text);
+        HeapRoom showingRoom;
+        Opened opened = openOnWorker(*screens, text, showingRoom);
         screens->install(std::move(opened.state), std::move(*opened.passwordCounts), std::move(*opened.tree));
+        showingRoom = {};
         runEventLoopFor(frames * 16);
         ready += screens->trees->searchTextCount() > 0;
         ++iterations;

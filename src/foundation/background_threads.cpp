@@ -115,12 +115,14 @@ void startBackgroundThreads() {
         });
 }
 
-void prepareToShowLargeWork(std::size_t heapBytes) {
+HeapRoom prepareToShowLargeWork(std::size_t heapBytes) {
     // Grown here, as only the thread's own heap can be, and backed there.
-    backgroundPool().start([backing = growThisThreadsHeapBackedElsewhere(heapBytes)] {
+    HeapRoom room = growThisThreadsHeapBackedElsewhere(heapBytes);
+    backgroundPool().start([backing = room.backing()] {
         if (backing) backing();
         startBackgroundThreads();
     });
+    return room;
 }
 
 }  // namespace kelvaro

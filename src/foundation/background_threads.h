@@ -4,6 +4,8 @@
 // the UI thread: a large vault opening keeps every core busy for a while, and the frame being
 // built must not queue behind it.
 
+#include "foundation/thread_heap.h"
+
 #include <QFuture>
 #include <QPromise>
 #include <QThreadPool>
@@ -32,7 +34,8 @@ void startBackgroundThreads();
 // vault it opens): showing it allocates about `heapBytes` on this thread, and hands the shared
 // pool its first work. A thread of that pool backs the room this thread's heap grows by now and
 // starts the pool's other threads, so that the task that first shows the result does neither.
-void prepareToShowLargeWork(std::size_t heapBytes);
+// The room is held until the result is shown.
+[[nodiscard]] HeapRoom prepareToShowLargeWork(std::size_t heapBytes);
 // Another such pool, for work that must not queue behind the shared one's (never deleted, as
 // the shared one).
 QThreadPool* newBackgroundPool();

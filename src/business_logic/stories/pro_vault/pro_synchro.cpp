@@ -85,6 +85,8 @@ struct ProSynchroSteps {
         std::optional<RawProVaultContent> content;
         std::shared_ptr<ProVaultMadeAhead> madeAhead;
         std::exception_ptr failure;
+        // The room made in the UI thread's heap to show the content, held until it is shown.
+        HeapRoom showingRoom;
     };
 
     // Reads the decrypted content on a worker and makes its elements, their counts and their
@@ -93,7 +95,7 @@ struct ProSynchroSteps {
         // What shows the vault once open (its lists, trees and rows) is made on this thread, and
         // weighing its strengths starts the background threads from here: both are readied
         // while the worker reads.
-        prepareToShowLargeWork(showingHeapBytes(text));
+        HeapRoom showingRoom = prepareToShowLargeWork(showingHeapBytes(text));
         auto read = [text = std::move(text), counts = self->_passwordOccurenceMap.emptyAlike(),
                      rootName = rootFolderName()]() mutable {
             auto opening = std::make_shared<Opening>();
@@ -116,6 +118,7 @@ struct ProSynchroSteps {
         auto reading = onWorker(std::move(read));
         std::shared_ptr<Opening> opening = co_await std::move(reading);
         if (opening->failure) std::rethrow_exception(opening->failure);
+        opening->showingRoom = std::move(showingRoom);
         co_return opening;
     }
 
@@ -534,6 +537,7 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
     co_await ProSynchroSteps::restoreSharedQueues(self, unlocked);
     if (!_unlockedSince(unlocked)) throw VaultLockedException();
     rebuildFullState();
+    opening->showingRoom = {};
     if (services->registerPasswordBackupIfNeeded)
         co_await services->registerPasswordBackupIfNeeded(self, answer.needsPasswordBackup);
     if (refreshBrowserExtensions && environment->browserExtensionRefresh) environment->browserExtensionRefresh();
@@ -579,6 +583,7 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
     co_await ProSynchroSteps::restoreSharedQueues(self, unlocked);
     if (!_unlockedSince(unlocked)) throw VaultLockedException();
     rebuildFullState();
+    opening->showingRoom = {};
     if (environment->browserExtensionRefresh) environment->browserExtensionRefresh();
     co_return errors;
 }

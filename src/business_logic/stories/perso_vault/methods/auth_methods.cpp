@@ -102,7 +102,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
     auto text = std::make_shared<MappedBytes>(std::move(opened.json));
     auto parse = [text, counts = _passwordOccurenceMap.emptyAlike(), rootName = rootFolderName()] {
         auto parsed = std::make_shared<ParsedContent>();
-        growThisThreadsHeap(RawPersoVaultContent::openingHeapBytes(text->size()));
+        const HeapRoom room = growThisThreadsHeap(RawPersoVaultContent::openingHeapBytes(text->size()));
         try {
             parsed->content.emplace(RawPersoVaultContent::fromJsonString(text->view()));
         } catch (...) {
@@ -129,8 +129,9 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
     };
     // What shows the vault once open is made on the UI thread: it is readied while the worker
     // parses. The background pool does that, not the parsing worker's, so that the thread that
-    // read the file parses it, in the room the file's text left in its heap.
-    prepareToShowLargeWork(RawPersoVaultContent::showingHeapBytes(text->size()));
+    // read the file parses it, in the room the file's text left in its heap. The room is held
+    // until the vault is shown or the unlock fails.
+    const HeapRoom showingRoom = prepareToShowLargeWork(RawPersoVaultContent::showingHeapBytes(text->size()));
     auto parsing = onWorker(std::move(parse));
     const std::shared_ptr<ParsedContent> parsed = co_await std::move(parsing);
     text->reset();

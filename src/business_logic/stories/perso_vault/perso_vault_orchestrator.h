@@ -453,6 +453,8 @@ private:
     struct OpenedFile {
         MappedBytes json;
         QString encryptedMasterPasswordBackup;
+        // The ciphertext json was decrypted from, let go by the worker that parses json.
+        std::shared_ptr<QString> ciphertext;
     };
     QCoro::Task<OpenedFile> _authenticateWithPassword(QString password, std::uint64_t token);
     // Parses and publishes what an unlock read; failures become CorruptedVaultDataException

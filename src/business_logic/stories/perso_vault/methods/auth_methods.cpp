@@ -32,13 +32,27 @@ PersoDataFileContent takeFileContent(std::optional<QString>& text) {
 }
 
 // Freeing the ciphertext of a large vault gives its pages back to the system, which takes
-// milliseconds: the decryption lets go of it on the UI thread, and this last reference then goes
-// on a worker.
-QCoro::Task<std::optional<MappedBytes>> decryptVaultText(QString ciphertext, QString password) {
-    QString held = ciphertext;
+// milliseconds: the decryption lets go of it on the UI thread, and the last reference, held
+// here, never goes there. The worker that reads the vault lets it go before its heap grows for
+// the reading, so that the two are never resident together; dropped before that (a wrong
+// password, a lock), it goes on a worker.
+std::shared_ptr<QString> heldOffTheUiThread(QString ciphertext) {
+    return std::shared_ptr<QString>(new QString(std::move(ciphertext)), [](QString* held) {
+        if (!held->isNull()) releaseOnWorker(std::move(*held));
+        delete held;
+    });
+}
+
+struct DecryptedVaultText {
+    std::optional<MappedBytes> text;
+    std::shared_ptr<QString> ciphertext;
+};
+
+QCoro::Task<DecryptedVaultText> decryptVaultText(QString ciphertext, QString password) {
+    DecryptedVaultText decrypted;
+    decrypted.ciphertext = heldOffTheUiThread(ciphertext);
     auto decrypting = KelvaroCryptographyV2::decryptUtf8WithPassword(std::move(ciphertext), std::move(password));
-    std::optional<MappedBytes> decrypted = co_await std::move(decrypting);
-    releaseOnWorker(std::move(held));
+    decrypted.text = co_await std::move(decrypting);
     co_return decrypted;
 }
 
@@ -63,9 +77,9 @@ QCoro::Task<PersoVaultOrchestrator::OpenedFile> PersoVaultOrchestrator::_authent
     if (!text) throw EmptyVaultDataException();
     PersoDataFileContent content = takeFileContent(text);
     auto decrypting = decryptVaultText(std::move(content.encryptedVaultContent), password);
-    std::optional<MappedBytes> decrypted = co_await std::move(decrypting);
+    DecryptedVaultText decrypted = co_await std::move(decrypting);
     _ensureNoLockSince(token);
-    if (!decrypted) throw WrongMasterPasswordException();
+    if (!decrypted.text) throw WrongMasterPasswordException();
     if (_biometrySetupPending) {
         // The biometric copy was older than the password: store the one that just worked.
         auto biometry = environment->biometry;
@@ -73,7 +87,8 @@ QCoro::Task<PersoVaultOrchestrator::OpenedFile> PersoVaultOrchestrator::_authent
         _ensureNoLockSince(token);
         _biometrySetupPending = false;
     }
-    OpenedFile opened{std::move(*decrypted), content.encryptedMasterPasswordBackup};
+    OpenedFile opened{std::move(*decrypted.text), content.encryptedMasterPasswordBackup,
+                      std::move(decrypted.ciphertext)};
     co_return opened;
 }
 
@@ -100,7 +115,9 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
     // the text through the holder, so that whatever copies the task makes of its callable there
     // is one text, which the worker wipes once parsed.
     auto text = std::make_shared<MappedBytes>(std::move(opened.json));
-    auto parse = [text, counts = _passwordOccurenceMap.emptyAlike(), rootName = rootFolderName()] {
+    auto parse = [text, ciphertext = std::move(opened.ciphertext), counts = _passwordOccurenceMap.emptyAlike(),
+                  rootName = rootFolderName()] {
+        if (ciphertext) *ciphertext = QString();
         auto parsed = std::make_shared<ParsedContent>();
         const HeapRoom room = growThisThreadsHeap(RawPersoVaultContent::openingHeapBytes(text->size()));
         try {
@@ -256,14 +273,15 @@ QCoro::Task<void> PersoVaultOrchestrator::authenticateWithBiometry(QString promp
     if (!text) throw WrongMasterPasswordException();
     PersoDataFileContent content = takeFileContent(text);
     auto decrypting = decryptVaultText(std::move(content.encryptedVaultContent), password);
-    std::optional<MappedBytes> decrypted = co_await std::move(decrypting);
+    DecryptedVaultText decrypted = co_await std::move(decrypting);
     _ensureNoLockSince(token);
-    if (!decrypted) {
+    if (!decrypted.text) {
         // The password changed since the copy was stored: the next password unlock stores it again.
         _biometrySetupPending = true;
         throw BiometricFailedDecryptionException();
     }
-    OpenedFile opened{std::move(*decrypted), content.encryptedMasterPasswordBackup};
+    OpenedFile opened{std::move(*decrypted.text), content.encryptedMasterPasswordBackup,
+                      std::move(decrypted.ciphertext)};
     co_await _load(std::move(opened), password, QStringLiteral("PersoVaultOrchestrator.authenticateWithBiometry"),
                    token);
 }

@@ -1,7 +1,9 @@
 #pragma once
-// The flat index of a fold: one table with linear probing, at most half full, so that a log of
-// tens of thousands of events costs no allocation per entry, to make or to free. Entries are
-// taken back in place (searches go on past them) and dropped when the table grows.
+// The flat index of a fold: one table with linear probing, at most three quarters full, so that
+// a log of tens of thousands of events costs no allocation per entry, to make or to free, and a
+// vault's worth of entries no more room than it needs (the table lives as long as the vault
+// is open). Entries are taken back in place (searches go on past them) and dropped when the
+// table grows.
 //
 // An Entry has a `hash` member and says of itself whether it is free or live:
 // `static bool isFree(const Entry&)`, `static bool isLive(const Entry&)`, and is marked taken
@@ -33,11 +35,11 @@ public:
     }
 
     void insert(const Entry& entry) {
-        if (2 * (_used + 1) > _entries.size()) {
-            // Twice the room the live entries need to stay at most half full: a table that only
-            // grows doubles, and ends between a quarter and a half full.
+        if (4 * (_used + 1) > 3 * _entries.size()) {
+            // Room for twice the live entries: a table that only grows doubles, and ends between
+            // three eighths and three quarters full.
             std::size_t size = 64;
-            while (size < 4 * _live) size *= 2;
+            while (size < 2 * (_live + 1)) size *= 2;
             std::vector<Entry> old(size);
             old.swap(_entries);
             _used = _live = 0;

@@ -613,7 +613,6 @@ FolderTreeStates::TreeMadeAhead FolderTreeStates::makeTreeAhead(
     std::weak_ptr<const void> source, FolderStateList folders, const InternetAccountStates& internetAccountStates,
     SecureCodeList secureCodes, ConnectorAccountList connectorAccounts, QString rootName) {
     TreeMadeAhead made;
-    made.accounts = VaultListStates::makeAccountsAhead(source, internetAccountStates, connectorAccounts);
     // Shown without strength: none is known yet.
     InternetAccountList internetAccounts(internetAccountStates.begin(), internetAccountStates.end());
     made.tree = buildFilteredFolderTree(connectorAccounts, CredentialFilter::none(), folders, internetAccounts,
@@ -621,6 +620,10 @@ FolderTreeStates::TreeMadeAhead FolderTreeStates::makeTreeAhead(
     made.credentialsInOrder = credentialsInOrder(*made.tree);
     made.tree->reduceToFlatFoldersList(made.folderRows, 0);
     made.unsearchedFolderRows = folderPickerRows(folders, QString(), rootName);
+    // Made last: what of it goes once the strengths arrive (the list's first value, the
+    // accounts waiting and queued) then lies at the top of this thread's heap, which gives it
+    // back when it goes, rather than between what the tree keeps.
+    made.accounts = VaultListStates::makeAccountsAhead(source, internetAccountStates, connectorAccounts);
     made.source = std::move(source);
     made.elements = std::make_shared<const ShownElements>(ShownElements{
         std::move(folders), std::move(internetAccounts), std::move(secureCodes), std::move(connectorAccounts)});

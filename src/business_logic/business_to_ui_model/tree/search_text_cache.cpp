@@ -125,7 +125,7 @@ void SearchTextCache::layOut(std::vector<const CredentialElementState*> elements
     static std::atomic<std::uint64_t> layouts{0};
     _layout = ++layouts;
     const std::size_t count = elements.size();
-    // The same elements in the same places but a few (a strength arrived, a password changed):
+    // The same elements in the same places but a few (a password changed, an account moved):
     // when those few read as before, the layout stands as it is.
     if (count == _entries.size() && sameAs.size() == count) {
         bool unchanged = true;

@@ -172,20 +172,20 @@ void PersoVaultFold::applySharedVaultEvent(const KelvaroEvent& event) {
         [&](const SharedVaultRecipientRemovalEvent& e) {
             std::erase_if(vault.recipients, [&](const PersoSharedVaultRecipient& r) { return r.idx == e.idx; });
         },
-        [&]<CreditCardEvent E>(const E& e) { refuse(e.tag, QStringLiteral("Credit card cannot be shared")); },
-        [&]<IbanEvent E>(const E& e) { refuse(e.tag, QStringLiteral("Iban cannot be shared")); },
-        [&](const DeviceAdditionEvent& e) { refuse(e.tag, QStringLiteral("Cannot add device on a shared vault")); },
-        [&](const DeviceRemovalEvent& e) { refuse(e.tag, QStringLiteral("Cannot remove device on a shared vault")); },
+        [&]<CreditCardEvent E>(const E& e) { refuse(tagOf(e), QStringLiteral("Credit card cannot be shared")); },
+        [&]<IbanEvent E>(const E& e) { refuse(tagOf(e), QStringLiteral("Iban cannot be shared")); },
+        [&](const DeviceAdditionEvent& e) { refuse(tagOf(e), QStringLiteral("Cannot add device on a shared vault")); },
+        [&](const DeviceRemovalEvent& e) { refuse(tagOf(e), QStringLiteral("Cannot remove device on a shared vault")); },
         [&]<TrustedContactEvent E>(const E& e) {
-            refuse(e.tag, QStringLiteral("No trusted contacts on a shared vault"));
+            refuse(tagOf(e), QStringLiteral("No trusted contacts on a shared vault"));
         },
         [&](const SharedVaultCreationEvent& e) {
-            refuse(e.tag, QStringLiteral("Cannot create a shared vault in a shared vault"));
+            refuse(tagOf(e), QStringLiteral("Cannot create a shared vault in a shared vault"));
         },
         [&](const SharedVaultDropEvent& e) {
-            refuse(e.tag, QStringLiteral("Cannot drop a shared vault in a shared vault"));
+            refuse(tagOf(e), QStringLiteral("Cannot drop a shared vault in a shared vault"));
         },
-        [&]<RefusedWithoutMessage E>(const E& e) { refuse(e.tag, std::nullopt); },
+        [&]<RefusedWithoutMessage E>(const E& e) { refuse(tagOf(e), std::nullopt); },
         [&]<WithoutEffectInSharedLog E>(const E&) {});
 }
 

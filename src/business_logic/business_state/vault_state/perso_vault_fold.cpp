@@ -264,7 +264,7 @@ void PersoVaultFold::applyEvent(const KelvaroEvent& event) {
         [&](const SharedVaultDropEvent& e) { s.sharedVaults.removeAll(e.elId); },
         [&](const SharedVaultMoveToFolder& e) { s.sharedVaultParentMap.assign(e.sharedVaultId, e.elId); },
         [&]<SharedVaultOnlyEvent E>(const E& e) {
-            s.refuse(kApplyEventStory, kOwnLog, e.tag,
+            s.refuse(kApplyEventStory, kOwnLog, tagOf(e),
                      QStringLiteral("Cannot add a shared vault event to a regular vault"));
         },
         [&]<WithoutEffectInOwnLog E>(const E&) {});

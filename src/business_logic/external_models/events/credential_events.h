@@ -23,7 +23,7 @@ struct SecureCodeCreationEvent {
     QString name;
     QString code;
     QString parentID;
-    std::optional<QString> note;
+    OutOfLineOptional<QString> note;
     KELVARO_EVENT_KIND("createSecureCode", creation);
 };
 
@@ -48,7 +48,7 @@ struct SecureCodeCodeEditionEvent {
 
 struct SecureCodeNoteEditionEvent {
     QString elId;
-    std::optional<QString> note;
+    OutOfLineOptional<QString> note;
     DateTime date;
     KELVARO_EVENT_KIND("editSecureCodeNote", edition);
 };
@@ -68,7 +68,7 @@ struct InternetAccountCreationEvent {
     QStringList urls;
     QString login;
     QString pwd;
-    std::optional<QString> note;
+    OutOfLineOptional<QString> note;
     OutOfLineOptional<TotpUrlDescriptor> totp;  // out of line: few accounts have one
     QString parentID;
     DateTime date;
@@ -110,7 +110,7 @@ struct InternetAccountUrlsEditionEvent {
 
 struct InternetAccountNoteEditionEvent {
     QString elId;
-    std::optional<QString> note;
+    OutOfLineOptional<QString> note;
     DateTime date;
     KELVARO_EVENT_KIND("editInternetAccountNote", edition);
 };
@@ -137,10 +137,10 @@ struct ConnectorAccountCreationEvent {
     QString url;
     QString login;
     QString pwd;
-    std::optional<QString> note;
+    OutOfLineOptional<QString> note;
     QString parentID;
     DateTime date;
-    JsonObjectList accountData;
+    OutOfLineList<ImmutableJsonObject> accountData;  // out of line: few events hold one
     KELVARO_EVENT_KIND("createConnectorAccount", creation);
 };
 
@@ -158,14 +158,14 @@ struct ConnectorAccountNameEditionEvent {
 
 struct ConnectorAccountNoteEditionEvent {
     QString elId;
-    std::optional<QString> note;
+    OutOfLineOptional<QString> note;
     DateTime date;
     KELVARO_EVENT_KIND("editConnectorAccountNote", edition);
 };
 
 struct ConnectorAccountDataEditionEvent {
     QString elId;
-    JsonObjectList accountData;
+    OutOfLineList<ImmutableJsonObject> accountData;  // out of line: few events hold one
     DateTime date;
     KELVARO_EVENT_KIND("editConnectorAccountData", edition);
 };
@@ -258,7 +258,7 @@ struct CreditCardCreationEvent {
     QString nameOnCard;
     DateTime expiryDate;
     QString postalCode;
-    std::optional<QString> cvv;
+    OutOfLineOptional<QString> cvv;
     KELVARO_EVENT_KIND("createCreditCard", creation);
 };
 
@@ -298,7 +298,7 @@ struct CreditCardExpiryDateEditionEvent {
 struct CreditCardCvvEditionEvent {
     QString elId;
     DateTime date;
-    std::optional<QString> cvv;
+    OutOfLineOptional<QString> cvv;
     KELVARO_EVENT_KIND("editCreditCardCvv", edition);
 };
 

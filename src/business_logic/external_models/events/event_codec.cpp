@@ -177,11 +177,13 @@ void readField(Members& json, E& event, const F& field) {
         const value& v = required(json, key);
         if (!v.is_array()) fail(key, "a list of objects");
         const array& items = v.get_array();
-        member.reserve(items.size());
+        JsonObjectList objects;
+        objects.reserve(items.size());
         for (const value& item : items) {
             if (!item.is_object()) fail(key, "a list of objects");
-            member.emplace_back(item.get_object());
+            objects.emplace_back(item.get_object());
         }
+        member = std::move(objects);
     } else if constexpr (F::rule == Rule::object) {
         const value& v = required(json, key);
         if (!v.is_object()) fail(key, "an object");
@@ -244,10 +246,10 @@ object writeAs(const void* p) {
     object json;
     json.reserve(std::tuple_size_v<decltype(E::fields())> + 1);
     std::apply([&](const auto&... field) { (writeField(json, event, field), ...); }, E::fields());
-    if (event.tag == QLatin1StringView(E::kTag.data(), qsizetype(E::kTag.size())))
-        json.emplace("T", boost::json::string_view(E::kTag.data(), E::kTag.size()));
+    if (event.tag)
+        json.emplace("T", textValue(*event.tag));
     else
-        json.emplace("T", textValue(event.tag));
+        json.emplace("T", boost::json::string_view(E::kTag.data(), E::kTag.size()));
     return json;
 }
 

@@ -4,6 +4,8 @@
 // which only that generic code includes.
 
 #include "business_logic/external_models/events/immutable_json_object.h"
+#include "business_logic/external_models/events/out_of_line_list.h"
+#include "business_logic/external_models/events/out_of_line_optional.h"
 
 #include <QString>
 
@@ -47,11 +49,12 @@ bool operator==(const E& a, const E& b);
 template <KelvaroEventKind E>
 std::size_t hashValue(const E& e);
 
-// Declares a kind's tag: the tag each instance keeps (written under "T"; it takes no part in
-// equality) with its kind's text as default, the kind's own tag and its groups, and its
-// field table.
+// Declares a kind's tag: the tag an instance keeps when it was read under another than its
+// kind's own (written back under "T" as it came; it takes no part in equality), empty for the
+// kind's own, so that an event pays a pointer for it rather than a string; the kind's own tag
+// and its groups, and its field table. tagOf (kelvaro_event.h) reads the tag an instance has.
 #define KELVARO_EVENT_KIND(tagText, groups)                   \
-    QString tag = QStringLiteral(tagText);                    \
+    OutOfLineOptional<QString> tag{};                         \
     static constexpr std::string_view kTag = tagText;         \
     static constexpr unsigned kGroups = event_schema::groups; \
     static constexpr auto fields()

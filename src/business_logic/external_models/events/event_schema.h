@@ -44,7 +44,7 @@ struct MemberOf<Rule::text> {
 };
 template <>
 struct MemberOf<Rule::optionalText> {
-    using type = std::optional<QString>;
+    using type = OutOfLineOptional<QString>;  // mostly empty, and one of the largest kinds' members
 };
 template <>
 struct MemberOf<Rule::dateTime> {
@@ -60,7 +60,7 @@ struct MemberOf<Rule::textList> {
 };
 template <>
 struct MemberOf<Rule::objectList> {
-    using type = JsonObjectList;
+    using type = OutOfLineList<ImmutableJsonObject>;
 };
 template <>
 struct MemberOf<Rule::object> {
@@ -90,11 +90,11 @@ constexpr auto secretText(std::string_view k, QString C::*m) {
     return Field<C, Rule::text, true>{k, m};
 }
 template <class C>
-constexpr auto optionalText(std::string_view k, std::optional<QString> C::*m) {
+constexpr auto optionalText(std::string_view k, OutOfLineOptional<QString> C::*m) {
     return Field<C, Rule::optionalText, false>{k, m};
 }
 template <class C>
-constexpr auto secretOptionalText(std::string_view k, std::optional<QString> C::*m) {
+constexpr auto secretOptionalText(std::string_view k, OutOfLineOptional<QString> C::*m) {
     return Field<C, Rule::optionalText, true>{k, m};
 }
 template <class C>
@@ -110,7 +110,7 @@ constexpr auto textList(std::string_view k, QStringList C::*m) {
     return Field<C, Rule::textList, false>{k, m};
 }
 template <class C>
-constexpr auto objectList(std::string_view k, JsonObjectList C::*m) {
+constexpr auto objectList(std::string_view k, OutOfLineList<ImmutableJsonObject> C::*m) {
     return Field<C, Rule::objectList, false>{k, m};
 }
 template <class C>
@@ -159,7 +159,7 @@ inline std::size_t hashOf(const QStringList& v) {
     for (const QString& s : v) h = combineHash(h, hashOf(s));
     return h;
 }
-inline std::size_t hashOf(const JsonObjectList& v) {
+inline std::size_t hashOf(const OutOfLineList<ImmutableJsonObject>& v) {
     std::size_t h = 0x13;
     for (const ImmutableJsonObject& o : v) h = combineHash(h, hashOf(o));
     return h;

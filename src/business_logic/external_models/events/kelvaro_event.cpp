@@ -18,7 +18,7 @@ using event_schema::Rule;
 QString valueText(const QString& v) {
     return v;
 }
-QString valueText(const std::optional<QString>& v) {
+QString valueText(const OutOfLineOptional<QString>& v) {
     return v ? *v : QStringLiteral("null");
 }
 QString valueText(const DateTime& v) {
@@ -31,7 +31,7 @@ QString valueText(const QStringList& v) {
     return QLatin1Char('[') + v.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 // Objects (connector data, unknown events) may hold personal data or secrets: only their size.
-QString valueText(const JsonObjectList& v) {
+QString valueText(const OutOfLineList<ImmutableJsonObject>& v) {
     return QStringLiteral("[%1 objects]").arg(v.size());
 }
 QString valueText(const ImmutableJsonObject& v) {
@@ -44,7 +44,7 @@ QString valueText(const OutOfLineOptional<TotpUrlDescriptor>& v) {
 template <class E>
 QString describe(const void* p) {
     const E& event = *static_cast<const E*>(p);
-    QString out = QStringLiteral("KelvaroEvent.") + event.tag + QLatin1Char('(');
+    QString out = QStringLiteral("KelvaroEvent.") + tagOf(event) + QLatin1Char('(');
     bool first = true;
     std::apply(
         [&](const auto&... field) {
@@ -115,8 +115,19 @@ std::string_view KelvaroEvent::kindTag() const {
     return std::visit([](const auto& e) { return std::remove_cvref_t<decltype(e)>::kTag; }, variant());
 }
 
+const QString& event_detail::kindTagText(std::size_t kind) {
+    static const std::array<QString, kKinds> texts = [] {
+        std::array<QString, kKinds> made;
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            ((made[I] = QString::fromLatin1(std::variant_alternative_t<I, Variant>::kTag)), ...);
+        }(std::make_index_sequence<kKinds>{});
+        return made;
+    }();
+    return texts.at(kind);
+}
+
 const QString& KelvaroEvent::tag() const {
-    return std::visit([](const auto& e) -> const QString& { return e.tag; }, variant());
+    return std::visit([](const auto& e) -> const QString& { return tagOf(e); }, variant());
 }
 
 std::size_t KelvaroEvent::hash() const {

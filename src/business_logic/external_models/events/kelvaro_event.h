@@ -38,6 +38,8 @@ struct IndexOf<E, std::variant<Ts...>> {
 KelvaroEvent readKind(std::size_t kind, const boost::json::object& json);
 boost::json::object writeKind(std::size_t kind, const void* event);
 QString describeKind(std::size_t kind, const void* event);
+// The kind's own tag, as text.
+const QString& kindTagText(std::size_t kind);
 
 struct NotAnEvent {};
 }  // namespace event_detail
@@ -57,6 +59,12 @@ E eventFromJson(const boost::json::object& json) {
 template <KelvaroEventKind E>
 auto toJson(const E& event) -> decltype(event_detail::writeKind(kindIndexOf<E>, &event)) {
     return event_detail::writeKind(kindIndexOf<E>, &event);
+}
+
+// The tag an event has: the one it was read under, or its kind's own.
+template <KelvaroEventKind E>
+const QString& tagOf(const E& event) {
+    return event.tag ? *event.tag : event_detail::kindTagText(kindIndexOf<E>);
 }
 
 template <KelvaroEventKind E>

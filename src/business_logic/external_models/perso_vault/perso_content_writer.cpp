@@ -83,10 +83,10 @@ void writeKnown(json::TextWriter& w, const E& event) {
         },
         E::fields());
     w.key("T");
-    if (event.tag == QLatin1StringView(E::kTag.data(), qsizetype(E::kTag.size())))
-        w.string(E::kTag);
+    if (event.tag)
+        w.string(*event.tag);
     else
-        w.string(event.tag);
+        w.string(E::kTag);
     w.endObject();
 }
 

@@ -306,7 +306,7 @@ TEST(KelvaroEventJson, ConstructedEventsWriteTheirFieldsAndTag) {
                     .toJson()),
         R"({"elId":"3_2","totp":{"s":"AB","d":6},"date":"2024-03-05T14:07:09.120345","T":"editInternetAccountTotp"})");
     EXPECT_EQ(
-        bytesOf(toJson(DeviceAdditionEvent{2, "PC", "6.0.0", when, "customTag"})),
+        bytesOf(toJson(DeviceAdditionEvent{2, "PC", "6.0.0", when, QStringLiteral("customTag")})),
         R"({"deviceIndex":2,"name":"PC","appVersion":"6.0.0","date":"2024-03-05T14:07:09.120345","T":"customTag"})");
 }
 

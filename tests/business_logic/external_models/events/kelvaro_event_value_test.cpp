@@ -30,7 +30,7 @@ TEST(KelvaroEventValue, KindsAreDistinctValuesWithAgreeingHashes) {
 
 TEST(KelvaroEventValue, EqualityIgnoresTheKeptTagOnly) {
     const TrustedContactConfirmationEvent a{"r", "s"};
-    const TrustedContactConfirmationEvent b{"r", "s", "otherTag"};
+    const TrustedContactConfirmationEvent b{"r", "s", QStringLiteral("otherTag")};
     EXPECT_EQ(a, b);
     EXPECT_EQ(KelvaroEvent(a).hash(), KelvaroEvent(b).hash());
     EXPECT_NE(a, (TrustedContactConfirmationEvent{"r", "t"}));

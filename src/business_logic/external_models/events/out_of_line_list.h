@@ -1,0 +1,55 @@
+#pragma once
+// A list kept out of line: one pointer in the object that holds it, the items on the heap when
+// there are any. For a list that only rare kinds of a log hold (a connector account's data): an
+// event holds its largest kind's room whatever its kind, so a list's own three words would weigh
+// on every event. It reads like the const std::vector it converts to, and copies its items.
+
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace kelvaro {
+
+template <class T>
+class OutOfLineList {
+public:
+    using value_type = T;
+    using const_iterator = typename std::vector<T>::const_iterator;
+
+    OutOfLineList() = default;
+    OutOfLineList(std::vector<T> items) {  // NOLINT: converts like the vector it stands for
+        if (!items.empty()) _items = std::make_unique<const std::vector<T>>(std::move(items));
+    }
+    OutOfLineList(std::initializer_list<T> items) : OutOfLineList(std::vector<T>(items)) {}
+    OutOfLineList(const OutOfLineList& other)
+        : _items(other._items ? std::make_unique<const std::vector<T>>(*other._items) : nullptr) {}
+    OutOfLineList(OutOfLineList&&) noexcept = default;
+    OutOfLineList& operator=(const OutOfLineList& other) {
+        if (this != &other) _items = other._items ? std::make_unique<const std::vector<T>>(*other._items) : nullptr;
+        return *this;
+    }
+    OutOfLineList& operator=(OutOfLineList&&) noexcept = default;
+
+    const std::vector<T>& items() const { return _items ? *_items : noItems(); }
+    operator const std::vector<T>&() const { return items(); }  // NOLINT: reads as the vector
+    std::size_t size() const { return items().size(); }
+    bool empty() const { return _items == nullptr; }
+    const T& operator[](std::size_t i) const { return items()[i]; }
+    const T& at(std::size_t i) const { return items().at(i); }
+    const_iterator begin() const { return items().begin(); }
+    const_iterator end() const { return items().end(); }
+
+    friend bool operator==(const OutOfLineList& a, const OutOfLineList& b) { return a.items() == b.items(); }
+    friend bool operator==(const OutOfLineList& a, const std::vector<T>& b) { return a.items() == b; }
+
+private:
+    static const std::vector<T>& noItems() {
+        static const std::vector<T> none;
+        return none;
+    }
+    std::unique_ptr<const std::vector<T>> _items;
+};
+
+}  // namespace kelvaro

@@ -38,8 +38,8 @@ public:
     const QStringList urls;
     const QString login;
     const QString password;
-    const std::optional<QString> note;
-    // Out of line: few accounts have one.
+    // Out of line: most accounts have none.
+    const OutOfLineOptional<QString> note;
     const OutOfLineOptional<TotpUrlDescriptor> totp;
 
     bool hasPassword() const { return !password.isEmpty(); }

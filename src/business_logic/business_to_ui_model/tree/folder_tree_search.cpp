@@ -138,12 +138,14 @@ void FolderTreeIndex::_searchPlain(const QString& text, bool narrowing) {
         if (_keep[_nodes[n].parent] == Keep::all || _nodeName(std::uint32_t(n)).contains(text)) _keep[n] = Keep::all;
 
     _kept.assign(_elements.size(), 0);
+    const QByteArray utf8 = text.toUtf8();
+    const std::string_view sought(utf8.constData(), std::size_t(utf8.size()));
     if (narrowing) {
         for (const std::uint32_t e : _previousKept)
-            if (_keep[_elementNode[e]] == Keep::matching) _kept[e] = _texts->matches(e, text);
+            if (_keep[_elementNode[e]] == Keep::matching) _kept[e] = _texts->matches(e, sought);
     } else {
         // One sweep of all the texts; the credentials of folders kept whole are marked too, unread.
-        _texts->forEachMatch(text, [&](std::size_t e) { _kept[e] = 1; });
+        _texts->forEachMatch(sought, [&](std::size_t e) { _kept[e] = 1; });
     }
 
     // A folder stays when its content is kept whole or something is left below it; the root always.
@@ -174,8 +176,10 @@ void FolderTreeIndex::_searchPath(const QString& search) {
     };
     auto keepMatching = [&](std::uint32_t n, const QString& text) {
         _keep[n] = Keep::matching;
+        const QByteArray utf8 = text.toUtf8();
+        const std::string_view sought(utf8.constData(), std::size_t(utf8.size()));
         for (std::uint32_t e = _nodes[n].firstElement; e < _nodes[n].endElement; ++e)
-            _kept[e] = _texts->matches(e, text);
+            _kept[e] = _texts->matches(e, sought);
     };
     auto keepSubfoldersNamed = [&](std::uint32_t n, const QString& text) {
         forEachChild(n, [&](std::uint32_t c) {

@@ -17,26 +17,28 @@ namespace kelvaro {
 
 namespace {
 
-const char16_t kFieldEnd = u'\n';
+const char kFieldEnd = '\n';
 
 // The same characters for certain: the same storage, as long.
 bool sameStorage(const QString& a, const QString& b) {
     return a.size() == b.size() && a.constData() == b.constData();
 }
 
-bool sameStorage(const std::optional<QString>& a, const std::optional<QString>& b) {
+template <class Optional>
+bool sameStorage(const Optional& a, const Optional& b) {
     return a.has_value() == b.has_value() && (!a || sameStorage(*a, *b));
 }
 
 const QString kReportName = QStringLiteral("FolderTree._applySearch");
 
-void appendText(std::u16string& out, const QString& text) {
-    out.append(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
+void appendText(std::string& out, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    out.append(utf8.constData(), std::size_t(utf8.size()));
 }
 
 // Appends the text normalised and ended; one that needs the general path is normalised once
 // and kept in the slot.
-void addText(std::optional<QString>& slot, QStringView raw, std::u16string& out) {
+void addText(std::optional<QString>& slot, QStringView raw, std::string& out) {
     if (!slot && !appendAsciiForSearchMatch(raw, out)) slot = prepareForSearchMatchUnicode(raw.toString());
     if (slot) appendText(out, *slot);
     out.push_back(kFieldEnd);
@@ -221,7 +223,7 @@ void SearchTextCache::layOut(std::vector<const CredentialElementState*> elements
     }
     if (!_fields) return;
 
-    std::u16string haystack;
+    std::string haystack;
     {
         std::size_t length = 0;
         for (std::size_t i = 0; i < count; ++i)
@@ -239,7 +241,7 @@ void SearchTextCache::layOut(std::vector<const CredentialElementState*> elements
         } else {
             const std::size_t j = from[i];
             haystack.append(
-                std::u16string_view(_haystack).substr(_haystackStart[j], _haystackStart[j + 1] - _haystackStart[j]));
+                std::string_view(_haystack).substr(_haystackStart[j], _haystackStart[j + 1] - _haystackStart[j]));
         }
     }
     haystackStart.push_back(std::uint32_t(haystack.size()));
@@ -247,11 +249,11 @@ void SearchTextCache::layOut(std::vector<const CredentialElementState*> elements
     _haystackStart = std::move(haystackStart);
 }
 
-void SearchTextCache::_addSearched(std::size_t position, std::u16string& haystack) {
+void SearchTextCache::_addSearched(std::size_t position, std::string& haystack) {
     _addSearched(*_fields, position, haystack, _deferredReports ? &*_deferredReports : nullptr);
 }
 
-void SearchTextCache::_addSearched(const Fields& fields, std::size_t position, std::u16string& haystack,
+void SearchTextCache::_addSearched(const Fields& fields, std::size_t position, std::string& haystack,
                                    std::vector<std::exception_ptr>* reports) {
     _addTexts(fields, &_entries[position], _rawTexts(*_elements[position]), haystack, reports);
 }
@@ -260,7 +262,7 @@ SearchTextCache::RawTexts SearchTextCache::_rawTexts(const CredentialElementStat
     RawTexts raw;
     raw.kind = element.kind();
     raw.name = element.name;
-    auto note = [](const std::optional<QString>& n) { return n ? std::optional<QStringView>(*n) : std::nullopt; };
+    auto note = [](const auto& n) { return n ? std::optional<QStringView>(*n) : std::nullopt; };
     visitCredential(
         element, [](const FolderState&) {},
         [&](const InternetAccountState& a) {
@@ -277,7 +279,7 @@ SearchTextCache::RawTexts SearchTextCache::_rawTexts(const CredentialElementStat
 }
 
 void SearchTextCache::_addTexts(const Fields& fields, std::unique_ptr<Entry>* memo, const RawTexts& raw,
-                                std::u16string& haystack, std::vector<std::exception_ptr>* reports) {
+                                std::string& haystack, std::vector<std::exception_ptr>* reports) {
     if (memo && *memo) {
         _addTexts(fields, **memo, raw, haystack, reports);
         return;
@@ -287,7 +289,7 @@ void SearchTextCache::_addTexts(const Fields& fields, std::unique_ptr<Entry>* me
     if (memo && made.holdsAny()) *memo = std::make_unique<Entry>(std::move(made));
 }
 
-void SearchTextCache::_addTexts(const Fields& fields, Entry& entry, const RawTexts& raw, std::u16string& haystack,
+void SearchTextCache::_addTexts(const Fields& fields, Entry& entry, const RawTexts& raw, std::string& haystack,
                                 std::vector<std::exception_ptr>* reports) {
     if (fields.names) addText(entry.name, raw.name, haystack);
     switch (raw.kind) {
@@ -416,9 +418,10 @@ void SearchTextCache::_layPieces(const Fields& fields, std::vector<Piece>& piece
     }
 }
 
-bool SearchTextCache::matches(std::size_t position, QStringView text) const {
+bool SearchTextCache::matches(std::size_t position, std::string_view text) const {
     const std::uint32_t start = _haystackStart[position];
-    return QStringView(_haystack.data() + start, qsizetype(_haystackStart[position + 1] - start)).contains(text);
+    return std::string_view(_haystack).substr(start, _haystackStart[position + 1] - start).find(text) !=
+           std::string_view::npos;
 }
 
 void SearchTextCache::reportDeferred() {

@@ -68,12 +68,13 @@ public:
     std::uint64_t layout() const { return _layout; }
     // Gathers the texts that a search over these fields looks at, unless already done.
     void prepare(const Fields& fields);
-    // Whether the element at that position holds the normalised text in one of the prepared
-    // fields.
-    bool matches(std::size_t position, QStringView text) const;
-    // Every position whose prepared fields hold the text, in order, each once.
+    // Whether the element at that position holds the normalised text, in UTF-8, in one of the
+    // prepared fields.
+    bool matches(std::size_t position, std::string_view text) const;
+    // Every position whose prepared fields hold the text (normalised, in UTF-8), in order, each
+    // once.
     template <class F>
-    void forEachMatch(QStringView text, const F& f) const;
+    void forEachMatch(std::string_view text, const F& f) const;
 
     // Whether the texts that a search over these fields looks at are gathered.
     bool preparedFor(const Fields& fields) const { return _fields == fields; }
@@ -90,7 +91,7 @@ public:
     struct Piece {
         std::size_t begin = 0;
         std::size_t end = 0;
-        std::u16string haystack;
+        std::string haystack;
         std::vector<std::uint32_t> starts;  // relative to the piece's own haystack
         std::vector<std::exception_ptr> reports;
     };
@@ -131,12 +132,12 @@ private:
     // given, keeps those that took the general path of the normalisation (made only then: most
     // elements have none).
     static void _addTexts(const Fields& fields, std::unique_ptr<Entry>* memo, const RawTexts& raw,
-                          std::u16string& haystack, std::vector<std::exception_ptr>* reports);
-    static void _addTexts(const Fields& fields, Entry& entry, const RawTexts& raw, std::u16string& haystack,
+                          std::string& haystack, std::vector<std::exception_ptr>* reports);
+    static void _addTexts(const Fields& fields, Entry& entry, const RawTexts& raw, std::string& haystack,
                           std::vector<std::exception_ptr>* reports);
     bool _holds(const std::vector<const CredentialElementState*>& elements, const std::vector<Piece>& pieces) const;
-    void _addSearched(std::size_t position, std::u16string& haystack);
-    void _addSearched(const Fields& fields, std::size_t position, std::u16string& haystack,
+    void _addSearched(std::size_t position, std::string& haystack);
+    void _addSearched(const Fields& fields, std::size_t position, std::string& haystack,
                       std::vector<std::exception_ptr>* reports);
     void _layPieces(const Fields& fields, std::vector<Piece>& pieces);
 
@@ -148,10 +149,12 @@ private:
     std::shared_ptr<const void> _holder;
     // The former holder goes on a worker: a whole tree may go with it.
     void _hold(std::shared_ptr<const void> holder);
-    // The prepared fields' texts of each element, each ended by a line feed (which no
-    // normalised text holds, so no match runs from one field into the next).
+    // The prepared fields' texts of each element in UTF-8 (half the room of UTF-16 for the
+    // mostly ASCII names and addresses, and a match of UTF-8 texts is one of their bytes), each
+    // ended by a line feed (which no normalised text holds, so no match runs from one field
+    // into the next).
     std::optional<Fields> _fields;
-    std::u16string _haystack;
+    std::string _haystack;
     std::vector<std::uint32_t> _haystackStart;
     std::optional<std::vector<std::exception_ptr>> _deferredReports;
     std::uint64_t _layout = 0;
@@ -206,15 +209,15 @@ private:
 };
 
 template <class F>
-void SearchTextCache::forEachMatch(QStringView text, const F& f) const {
-    const QStringView haystack(_haystack.data(), qsizetype(_haystack.size()));
+void SearchTextCache::forEachMatch(std::string_view text, const F& f) const {
+    const std::string_view haystack(_haystack);
     std::size_t position = 0;
-    qsizetype at = haystack.indexOf(text);
-    while (at >= 0) {
-        while (_haystackStart[position + 1] <= std::uint32_t(at)) ++position;
+    std::size_t at = haystack.find(text);
+    while (at != std::string_view::npos) {
+        while (_haystackStart[position + 1] <= at) ++position;
         f(position);
         if (position + 1 == _entries.size()) return;
-        at = haystack.indexOf(text, qsizetype(_haystackStart[position + 1]));
+        at = haystack.find(text, _haystackStart[position + 1]);
     }
 }
 

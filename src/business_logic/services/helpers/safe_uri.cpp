@@ -150,7 +150,7 @@ bool isPlainHost(std::u16string_view host) {
 
 }  // namespace
 
-bool appendPlainOriginForSearchMatch(QStringView url, std::u16string& out) {
+bool appendPlainOriginForSearchMatch(QStringView url, std::string& out) {
     std::u16string_view text(url.utf16(), std::size_t(url.size()));
     while (!text.empty() && isAsciiSpace(text.front())) text.remove_prefix(1);
     while (!text.empty() && isAsciiSpace(text.back())) text.remove_suffix(1);
@@ -187,10 +187,11 @@ bool appendPlainOriginForSearchMatch(QStringView url, std::u16string& out) {
     }
 
     // The origin "scheme://host[:port]" without what the search normalisation drops.
-    out.append(scheme);
+    out.append(https ? "https" : "http");
     for (const char16_t c : host)
-        if (c != u'.' && c != u'-') out.push_back(asciiLower(c));
-    if (port != -1 && port != (https ? 443 : 80)) out.append(portDigits);
+        if (c != u'.' && c != u'-') out.push_back(char(asciiLower(c)));
+    if (port != -1 && port != (https ? 443 : 80))
+        for (const char16_t c : portDigits) out.push_back(char(c));
     return true;
 }
 

@@ -53,9 +53,9 @@ QString getSafeOrigin(const SafeUri& uri);
 QString getSafeOrigin(const QUrl& uri);
 // The origin of the address as a search compares it, prepareForSearchMatch(getSafeOrigin(
 // parseUnsafeUri(url))), appended to out for the plain form most stored addresses have
-// ("https://host[:port][/...]", ASCII, a host of plain labels), read without a full parse;
-// false, with nothing appended, for any other form.
-bool appendPlainOriginForSearchMatch(QStringView url, std::u16string& out);
+// ("https://host[:port][/...]", ASCII, a host of plain labels), read without a full parse and
+// appended as ASCII; false, with nothing appended, for any other form.
+bool appendPlainOriginForSearchMatch(QStringView url, std::string& out);
 // Each url read and written back, leaving out those that read as the bare "https://"; an
 // unreadable one is kept as typed (trimmed).
 QStringList validUrls(const QStringList& urls);

@@ -38,13 +38,14 @@ bool isKept(char32_t c) {
 // Plain ASCII decomposes to itself and lowers letter by letter, so the general path below
 // gives exactly this; names and addresses are mostly ASCII and this spares the decomposition.
 // Writes from out; false, with what it wrote, at the first character beyond ASCII.
-bool asciiForSearchMatch(QStringView text, char16_t* out, qsizetype& kept) {
+template <class Char>
+bool asciiForSearchMatch(QStringView text, Char* out, qsizetype& kept) {
     kept = 0;
     for (const QChar ch : text) {
         char16_t c = ch.unicode();
         if (c >= 0x80) return false;
         if (c >= u'A' && c <= u'Z') c = char16_t(c + (u'a' - u'A'));
-        if (isKept(c)) out[kept++] = c;
+        if (isKept(c)) out[kept++] = Char(c);
     }
     return true;
 }
@@ -60,7 +61,7 @@ QString prepareForSearchMatch(const QString& text) {
     return result;
 }
 
-bool appendAsciiForSearchMatch(QStringView text, std::u16string& out) {
+bool appendAsciiForSearchMatch(QStringView text, std::string& out) {
     const std::size_t start = out.size();
     out.resize(start + std::size_t(text.size()));
     qsizetype kept = 0;

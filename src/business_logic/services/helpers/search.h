@@ -12,8 +12,9 @@ namespace kelvaro {
 // and "@" kept, in every script: "Crème Brûlée" and a search typed as "creme brulee" both give
 // "cremebrulee", "Пароль" gives "пароль" and "銀行" stays "銀行".
 QString prepareForSearchMatch(const QString& text);
-// The same appended to out for a plain ASCII text; false, with nothing appended, for any other.
-bool appendAsciiForSearchMatch(QStringView text, std::u16string& out);
+// The same appended to out (in UTF-8, which for it is ASCII) for a plain ASCII text; false, with
+// nothing appended, for any other.
+bool appendAsciiForSearchMatch(QStringView text, std::string& out);
 // The same without the shortcut for plain ASCII texts (which gives the same result).
 QString prepareForSearchMatchUnicode(const QString& text);
 

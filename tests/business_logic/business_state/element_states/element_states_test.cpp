@@ -99,7 +99,7 @@ TEST(CredentialStates, CopiesChangeWhatIsGivenAndCanClearNotes) {
     const auto renamed = a->copyWith({.name = QStringLiteral("B")});
     EXPECT_NE(renamed, a);
     EXPECT_EQ(renamed->name, "B");
-    EXPECT_EQ(renamed->note, "n");
+    EXPECT_EQ(renamed->note, QStringLiteral("n"));
     const auto cleared = a->copyWith({.note = std::optional<QString>()});
     EXPECT_EQ(cleared->note, std::nullopt);
 

@@ -28,7 +28,7 @@ void layOut(SearchTextCache& texts, std::vector<std::shared_ptr<const Credential
 // The positions whose texts hold the text.
 std::vector<std::size_t> found(const SearchTextCache& texts, const char* text) {
     std::vector<std::size_t> positions;
-    texts.forEachMatch(QString::fromUtf8(text), [&](std::size_t p) { positions.push_back(p); });
+    texts.forEachMatch(text, [&](std::size_t p) { positions.push_back(p); });
     return positions;
 }
 

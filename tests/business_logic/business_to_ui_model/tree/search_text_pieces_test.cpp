@@ -106,13 +106,14 @@ void expectFinds(const SearchTextCache& cache,
     for (const auto& element : elements) texts.push_back(expectedTexts(*element, fields));
     for (const QString& query : queriesFor(texts)) {
         std::vector<std::size_t> expected, found;
+        const std::string utf8 = query.toStdString();
         for (std::size_t i = 0; i < texts.size(); ++i) {
             const bool holds =
                 std::any_of(texts[i].begin(), texts[i].end(), [&](const QString& t) { return t.contains(query); });
             if (holds) expected.push_back(i);
-            EXPECT_EQ(cache.matches(i, query), holds) << how << " " << query.toStdString() << " at " << i;
+            EXPECT_EQ(cache.matches(i, utf8), holds) << how << " " << query.toStdString() << " at " << i;
         }
-        cache.forEachMatch(query, [&](std::size_t i) { found.push_back(i); });
+        cache.forEachMatch(utf8, [&](std::size_t i) { found.push_back(i); });
         EXPECT_EQ(found, expected) << how << " " << query.toStdString();
     }
 }

@@ -147,9 +147,9 @@ TEST(SafeUriTest, SearchOriginOfThePlainFormIsTheFullReadingsOne) {
     };
     for (const auto& c : cases) {
         const QString url = QString::fromUtf8(c.url);
-        std::u16string plain = u"kept|";
+        std::string plain = "kept|";
         EXPECT_EQ(appendPlainOriginForSearchMatch(url, plain), c.plain) << c.url;
-        EXPECT_EQ(QString::fromStdU16String(plain), QStringLiteral("kept|") + (c.plain ? general(url) : QString()))
+        EXPECT_EQ(QString::fromStdString(plain), QStringLiteral("kept|") + (c.plain ? general(url) : QString()))
             << c.url;
         if (c.origin) {
             EXPECT_EQ(general(url).toStdString(), c.origin) << c.url;
@@ -168,10 +168,10 @@ TEST(SafeUriTest, SearchOriginOfThePlainFormIsTheFullReadingsOne) {
             for (const char* port : ports)
                 for (const char* tail : tails) {
                     const QString url = QString::fromUtf8(scheme) + host + port + tail;
-                    std::u16string plain;
+                    std::string plain;
                     if (!appendPlainOriginForSearchMatch(url, plain)) continue;
                     ++answered;
-                    EXPECT_EQ(QString::fromStdU16String(plain), general(url)) << url.toStdString();
+                    EXPECT_EQ(QString::fromStdString(plain), general(url)) << url.toStdString();
                 }
     EXPECT_GT(answered, 100);
 }

@@ -75,10 +75,10 @@ TEST(SearchTest, AsciiShortcutMatchesTheGeneralPath) {
     for (const QString& text : texts) EXPECT_EQ(prepareForSearchMatch(text), prepareForSearchMatchUnicode(text)) << text.toStdString();
     // Appended straight to a buffer: plain ASCII only, anything else leaves the buffer as it was.
     for (const QString& text : texts) {
-        std::u16string out = u"kept|";
+        std::string out = "kept|";
         const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
         EXPECT_EQ(appendAsciiForSearchMatch(text, out), ascii) << text.toStdString();
-        EXPECT_EQ(QString::fromStdU16String(out), QStringLiteral("kept|") + (ascii ? prepareForSearchMatch(text) : QString()))
+        EXPECT_EQ(QString::fromStdString(out), QStringLiteral("kept|") + (ascii ? prepareForSearchMatch(text) : QString()))
             << text.toStdString();
     }
     for (char16_t c = 0; c < 0x80; ++c)

@@ -28,8 +28,9 @@ struct LargeVault {
                                                 topLevel ? QStringLiteral("0_0") : QString::number(i - i % 5 + 1)));
         }
         static const AggStrength levels[] = {AggStrength::green, AggStrength::orange, AggStrength::red};
+        InternetAccountList::Items made;
         for (int i = 0; i < kAccounts; ++i) {
-            accounts.push_back(
+            made.push_back(
                 {InternetAccountState::make({.id = QString::number(kFolders + 1 + i),
                                              .name = QStringLiteral("Account %1 of the site").arg(i),
                                              .parentID = QString::number(i % kFolders + 1),
@@ -38,6 +39,7 @@ struct LargeVault {
                                              .password = QStringLiteral("password-%1").arg(i)}),
                  DetailedStrength{levels[i % 3], 0, EntropicStrength::strong}});
         }
+        accounts = std::move(made);
     }
 };
 

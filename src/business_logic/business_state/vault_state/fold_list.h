@@ -70,6 +70,12 @@ public:
             _replace(position, value);
     }
 
+    // Room for that many records with distinct keys, made at once.
+    void reserve(std::size_t count) {
+        _slots.reserve(count);
+        _heads.reserve(count);
+    }
+
     // Changes from now on are recorded.
     void openJournal() { _journaling = true; }
     // Undoes the changes recorded, latest first, and closes the journal.

@@ -306,6 +306,22 @@ std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultFold::finish() {
     });
 }
 
+void PersoVaultFold::reserveFor(const IndexedEventList& events) {
+    std::size_t folders = 0, codes = 0, accounts = 0, connectorAccounts = 0;
+    for (const auto& [index, event] : events) {
+        const KelvaroEvent::Variant& kind = event.variant();
+        folders += std::holds_alternative<FolderCreationEvent>(kind);
+        codes += std::holds_alternative<SecureCodeCreationEvent>(kind);
+        accounts += std::holds_alternative<InternetAccountCreationEvent>(kind);
+        connectorAccounts += std::holds_alternative<ConnectorAccountCreationEvent>(kind);
+    }
+    Impl& s = *_impl;
+    s.folders.reserve(folders);
+    s.secureCodes.reserve(codes);
+    s.internetAccounts.reserve(accounts);
+    s.connectorAccounts.reserve(connectorAccounts);
+}
+
 std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultFold::snapshot() const {
     const Impl& s = *_impl;
     return std::make_shared<const PersoVaultStateUnlocked>(PersoVaultStateUnlocked::Contents{
@@ -343,6 +359,7 @@ void PersoVaultLogFold::_followList(const IndexedEventList& list) {
     _wholeList = !_fold || list.historyStamp() != _listStamp || list.size() < _listFolded;
     if (_wholeList) {
         _fold = std::make_unique<PersoVaultFold>();
+        _fold->reserveFor(list);
         _listFolded = 0;
     } else {
         _fold->rollBack();

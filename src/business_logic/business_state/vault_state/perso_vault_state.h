@@ -116,6 +116,10 @@ public:
     void applySharedVaultEvent(const KelvaroEvent& event);
     void endSharedVault();
 
+    // Room in the lists of elements for what these events create, so that a large vault's
+    // lists are made once, to size, rather than grown by doubling as its log is folded.
+    void reserveFor(const IndexedEventList& events);
+
     // The state; the fold is spent afterwards.
     std::shared_ptr<const PersoVaultStateUnlocked> finish();
     // The state folded so far; the fold goes on.

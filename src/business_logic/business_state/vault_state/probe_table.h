@@ -54,6 +54,14 @@ public:
         ++_live;
     }
 
+    // Room for that many entries, in an empty table, without growing on the way.
+    void reserve(std::size_t count) {
+        if (_used != 0) return;
+        std::size_t size = 64;
+        while (4 * count > 3 * size) size *= 2;
+        if (size > _entries.size()) _entries = std::vector<Entry>(size);
+    }
+
     // An entry found in this table.
     void takeBack(Entry& entry) {
         Entry::takeBack(entry);

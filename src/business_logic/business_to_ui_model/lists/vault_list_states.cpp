@@ -206,7 +206,7 @@ constexpr std::size_t kArrivalsPerTask = 1500;
 }  // namespace
 
 InternetAccountList VaultListStates::_takeArrivedStrengths(const CurrentVault& vault) {
-    InternetAccountList list = internetAccountListState.value();
+    InternetAccountList::Items list = internetAccountListState.value().items();
     std::vector<Waiting> stillWaiting;
     std::size_t taken = 0;
     std::size_t next = 0;
@@ -229,7 +229,7 @@ InternetAccountList VaultListStates::_takeArrivedStrengths(const CurrentVault& v
     }
     _strengths->weighQueued();
     _waiting = std::move(stillWaiting);
-    return list;
+    return InternetAccountList(std::move(list));
 }
 
 VaultListStates::AccountEntry* VaultListStates::_previousEntryOf(
@@ -369,7 +369,7 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
     std::size_t next = 0;
     std::optional<std::unordered_map<QString, std::size_t>> byId;  // made at the first account out of order
     int keysMadeHere = 0;
-    InternetAccountList list;
+    InternetAccountList::Items list;
     list.reserve(accounts.size());
     for (const auto& account : accounts) {
         // The very account the entry was made for, its level known and its reuse count the
@@ -418,33 +418,33 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
         if (gone.shown && gone.ticket()) _strengths->dropTicket(gone.ticket());
     _strengths->weighQueued();
     _accountsSource = StateIdentity(state);
-    return list;
+    return InternetAccountList(std::move(list));
 }
 
 VaultListStates::AccountsMadeAhead VaultListStates::makeAccountsAhead(std::weak_ptr<const void> source,
                                                                       const InternetAccountStates& accounts,
+                                                                      InternetAccountList list,
                                                                       const ConnectorAccountList& connectorAccounts) {
     // As a list computed with no earlier entry and no strength known: each account shown
     // without strength, and those with a password queued unkeyed, in list order.
     AccountsMadeAhead made;
     made._source = std::move(source);
+    made._list = std::move(list);
     // What stays while the vault is shown (the suggestions' inputs, the entries) is placed in the
-    // heap before what goes once the strengths arrive (the list, the waiting, the queue): a block
-    // that stays above those would keep the worker's heap from shrinking when they go.
+    // heap before what goes once the strengths arrive (the waiting, the queue): a block that
+    // stays above those would keep the worker's heap from shrinking when they go.
     InternetAccountStates suggested;
     suggested.reserve(accounts.size());
     made._entries.reserve(accounts.size());
-    made._list.reserve(accounts.size());
     made._waiting.reserve(accounts.size());
     made._queued.reserve(accounts.size());
     for (const auto& account : accounts) {
         AccountEntry entry(account);
         entry.shown = account;
         if (account->hasPassword()) {
-            made._waiting.push_back({made._list.size()});
+            made._waiting.push_back({made._entries.size()});
             made._queued.add(account);
         }
-        made._list.push_back(account);
         made._entries.push_back(std::move(entry));
     }
     suggested.assign(accounts.begin(), accounts.end());

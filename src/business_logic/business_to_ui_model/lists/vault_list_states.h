@@ -233,8 +233,9 @@ private:
     std::optional<AccountsMadeAhead> _accountsAhead;
 
 public:
+    // list: the accounts as shown without strength (the trees made ahead show the same list).
     static AccountsMadeAhead makeAccountsAhead(std::weak_ptr<const void> source, const InternetAccountStates& accounts,
-                                               const ConnectorAccountList& connectorAccounts);
+                                               InternetAccountList list, const ConnectorAccountList& connectorAccounts);
     // On the UI thread, before the state it was made from is published. The list computed for
     // that state takes it when nothing is known that the list computed here would use: no entry
     // is kept from an earlier list and no strength is known. Kept until then, until its state

@@ -99,7 +99,7 @@ std::shared_ptr<const FolderTree> rebindFolderTree(
     auto always = [](const auto&, const auto&) { return true; };
     if (!pair(formerConnectorAccounts, connectorAccounts, replacements, always) ||
         !pair(formerSecureCodes, secureCodes, replacements, always) ||
-        !pair(formerInternetAccounts, internetAccounts, replacements,
+        !pair(formerInternetAccounts.items(), internetAccounts.items(), replacements,
               [readsLevels](const ShownInternetAccount& a, const ShownInternetAccount& b) {
                   return !readsLevels || sameLevel(a, b);
               }))

@@ -149,7 +149,7 @@ FolderTreeStates::FolderTreeStates(StateRoots& roots, VaultListStates& lists)
                   QTimer::singleShot(0,
                                      [held = std::exchange(_pickerRowsMadeAhead, nullptr)] { releaseOnWorker(held); });
               if (search.isEmpty() && _madeWithTree && _madeWithTree->unsearchedFolderRows &&
-                  _madeWithTree->rootName == rootFolderName() && _madeWithTree->elements->folders == folders) {
+                  _madeWithTree->rootName == rootFolderName() && _madeWithTree->folders == folders) {
                   _pickerInputs = PickerInputs{folders, search, rootFolderName()};
                   // Shown as a copy: the worker's rows, made in its heap, are let go by a worker.
                   _pickerRowsMadeAhead = std::make_shared<const FolderRows>(
@@ -620,10 +620,11 @@ FolderTreeStates::TreeMadeAhead FolderTreeStates::makeTreeAhead(
     made.credentialsInOrder = credentialsInOrder(*made.tree);
     made.tree->reduceToFlatFoldersList(made.folderRows, 0);
     made.unsearchedFolderRows = folderPickerRows(folders, QString(), rootName);
-    // Made last: what of it goes once the strengths arrive (the list's first value, the
-    // accounts waiting and queued) then lies at the top of this thread's heap, which gives it
-    // back when it goes, rather than between what the tree keeps.
-    made.accounts = VaultListStates::makeAccountsAhead(source, internetAccountStates, connectorAccounts);
+    // Made last: what of it goes once the strengths arrive (the accounts waiting and queued)
+    // then lies at the top of this thread's heap, which gives it back when it goes, rather than
+    // between what the tree keeps. The list's first value is the one the tree shows.
+    made.accounts =
+        VaultListStates::makeAccountsAhead(source, internetAccountStates, internetAccounts, connectorAccounts);
     made.source = std::move(source);
     made.elements = std::make_shared<const ShownElements>(ShownElements{
         std::move(folders), std::move(internetAccounts), std::move(secureCodes), std::move(connectorAccounts)});
@@ -655,7 +656,7 @@ std::shared_ptr<const FolderTree> FolderTreeStates::_takeTreeAhead(const TreeInp
     TreeMadeAhead taken = std::move(*_treeAhead);
     _treeAhead.reset();
     _madeWithTree = MadeWithTree{taken.tree,
-                                 std::move(taken.elements),
+                                 taken.elements->folders,
                                  std::move(taken.rootName),
                                  std::move(taken.credentialsInOrder),
                                  std::move(taken.folderRows),

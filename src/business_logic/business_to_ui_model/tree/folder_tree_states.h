@@ -156,9 +156,12 @@ private:
     std::shared_ptr<const FolderTree> _takeTreeAhead(const TreeInputs& inputs);
     // What was made ahead with the tree taken, each part until it is used or the tree is no
     // longer the whole tree.
+    // The tree holds the credentials its parts point to; of the elements, only the folders
+    // are kept (to tell whether the picker's rows still hold): the account list they were made
+    // with is not kept past the arrival of the strengths.
     struct MadeWithTree {
         std::shared_ptr<const FolderTree> tree;
-        std::shared_ptr<const ShownElements> elements;
+        FolderStateList folders;
         QString rootName;
         std::optional<std::vector<const CredentialElementState*>> credentialsInOrder;
         std::optional<FolderRows> folderRows;

@@ -11,6 +11,11 @@
 
 namespace kelvaro {
 
+// Every event of a log takes its largest kind's room: a member added to a large kind weighs on
+// every event of every vault. Rare or optional values go out of line (OutOfLineOptional,
+// OutOfLineList).
+static_assert(sizeof(KelvaroEvent) <= 192, "an event kind grew: keep its rare members out of line");
+
 namespace {
 
 using event_schema::Rule;

@@ -278,10 +278,6 @@ bool secretboxOpenInPlace(MappedBytes& box, const QByteArray& nonce, BytesView k
     return true;
 }
 
-QStringList splitFields(const QString& text) {
-    return text.split(QLatin1Char('-'), Qt::KeepEmptyParts);
-}
-
 QList<QStringView> splitFieldViews(QStringView text) {
     return text.split(QLatin1Char('-'), Qt::KeepEmptyParts);
 }

@@ -111,9 +111,8 @@ bool secretboxOpenInPlace(MappedBytes& box, const QByteArray& nonce, BytesView k
 QString sealIntoText(const QByteArray& head, std::size_t plainSize, const std::function<void(char*)>& writePlain,
                      const QByteArray& nonce, BytesView key);
 
-// A text split at every "-", empty fields kept.
-QStringList splitFields(const QString& text);
-// The same fields read in place: the ciphertext field of a large vault is megabytes.
+// A text split at every "-", empty fields kept, read in place: the ciphertext field of a large
+// vault is megabytes.
 QList<QStringView> splitFieldViews(QStringView text);
 
 }  // namespace kelvaro::crypto_detail

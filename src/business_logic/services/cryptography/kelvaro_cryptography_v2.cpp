@@ -169,7 +169,8 @@ QString KelvaroCryptographyV2::_sealWithSecretKey(std::size_t plainSize, const s
 DecryptionResult KelvaroCryptographyV2::decryptWithSecretKey(const QString& text, BytesView key) {
     if (!text.startsWith(kSecretKeyTag)) throw BadCryptoFormatException();
     ensureSodium();
-    const QStringList fields = splitFields(text);
+    // Views into the text: a large text is not copied field by field.
+    const QList<QStringView> fields = splitFieldViews(text);
     if (fields.size() < 3) throw CryptoFormatError("formatK002 text has fewer than three fields");
     const QByteArray nonce = decodeBase64(fields[1], "nonce");
     const QByteArray ciphertext = decodeBase64(fields[2], "ciphertext");

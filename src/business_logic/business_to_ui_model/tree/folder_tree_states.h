@@ -155,10 +155,9 @@ private:
     // The tree made ahead for exactly these inputs, if one was offered.
     std::shared_ptr<const FolderTree> _takeTreeAhead(const TreeInputs& inputs);
     // What was made ahead with the tree taken, each part until it is used or the tree is no
-    // longer the whole tree.
-    // The tree holds the credentials its parts point to; of the elements, only the folders
-    // are kept (to tell whether the picker's rows still hold): the account list they were made
-    // with is not kept past the arrival of the strengths.
+    // longer the whole tree. The tree holds the credentials its parts point to; of the elements,
+    // only the folders are kept (to tell whether the picker's rows still hold), so the account
+    // list they were made with goes once the strengths arrive.
     struct MadeWithTree {
         std::shared_ptr<const FolderTree> tree;
         FolderStateList folders;

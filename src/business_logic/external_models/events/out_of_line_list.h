@@ -4,9 +4,10 @@
 // event holds its largest kind's room whatever its kind, so a list's own three words would weigh
 // on every event. It reads like the const std::vector it converts to, and copies its items.
 
+#include "business_logic/external_models/events/out_of_line_optional.h"
+
 #include <cstddef>
 #include <initializer_list>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -20,22 +21,14 @@ public:
 
     OutOfLineList() = default;
     OutOfLineList(std::vector<T> items) {  // NOLINT: converts like the vector it stands for
-        if (!items.empty()) _items = std::make_unique<const std::vector<T>>(std::move(items));
+        if (!items.empty()) _items = std::move(items);
     }
     OutOfLineList(std::initializer_list<T> items) : OutOfLineList(std::vector<T>(items)) {}
-    OutOfLineList(const OutOfLineList& other)
-        : _items(other._items ? std::make_unique<const std::vector<T>>(*other._items) : nullptr) {}
-    OutOfLineList(OutOfLineList&&) noexcept = default;
-    OutOfLineList& operator=(const OutOfLineList& other) {
-        if (this != &other) _items = other._items ? std::make_unique<const std::vector<T>>(*other._items) : nullptr;
-        return *this;
-    }
-    OutOfLineList& operator=(OutOfLineList&&) noexcept = default;
 
     const std::vector<T>& items() const { return _items ? *_items : noItems(); }
     operator const std::vector<T>&() const { return items(); }  // NOLINT: reads as the vector
     std::size_t size() const { return items().size(); }
-    bool empty() const { return _items == nullptr; }
+    bool empty() const { return !_items; }
     const T& operator[](std::size_t i) const { return items()[i]; }
     const T& at(std::size_t i) const { return items().at(i); }
     const_iterator begin() const { return items().begin(); }
@@ -49,7 +42,8 @@ private:
         static const std::vector<T> none;
         return none;
     }
-    std::unique_ptr<const std::vector<T>> _items;
+    // Empty for no item.
+    OutOfLineOptional<std::vector<T>> _items;
 };
 
 }  // namespace kelvaro

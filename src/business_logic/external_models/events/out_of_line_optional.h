@@ -41,7 +41,6 @@ public:
     T value_or(U&& fallback) const {
         return _value ? *_value : T(std::forward<U>(fallback));
     }
-    void reset() { _value.reset(); }
     operator std::optional<T>() const { return _value ? std::optional<T>(*_value) : std::nullopt; }
 
     friend bool operator==(const OutOfLineOptional& a, const OutOfLineOptional& b) {

@@ -250,7 +250,8 @@ TEST(SingleInstance, TheServerDropsAPeerOfAnotherUser) {
         address.sun_family = AF_UNIX;
         std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
         if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) ::_exit(2);
-        [[maybe_unused]] const ssize_t written = ::write(fd, frame.constData(), std::size_t(frame.size()));
+        // Sent without SIGPIPE: the server may have dropped the connection already.
+        [[maybe_unused]] const ssize_t written = ::send(fd, frame.constData(), std::size_t(frame.size()), MSG_NOSIGNAL);
         char answer = 0;
         ::_exit(::read(fd, &answer, 1) == 1 ? 1 : 0);
     }

@@ -40,23 +40,18 @@ inline QByteArray runPython(const char* script, const QString& path) {
                             {QStringLiteral("-c"), QString::fromUtf8(script), path});
 }
 
-// The text of a PDF document, pages separated by form feeds, with its compatibility forms (the
-// shaped Arabic letters, CJK radicals the extraction gives) folded.
+// The text of a PDF document, pages separated by form feeds, without the marks that pdftotext
+// puts around right-to-left text of its own accord (U+202A to U+202E).
 inline QString pdfText(const QString& path) {
-    return QString::fromUtf8(runOutsideReader(QStringLiteral("pdftotext"),
-                                              {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, "-"}))
-        .normalized(QString::NormalizationForm_KC);
+    QString text = QString::fromUtf8(
+        runOutsideReader(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, "-"}));
+    text.remove(QRegularExpression(QStringLiteral("[\\x{202A}-\\x{202E}]")));
+    return text;
 }
 
-// The words of a text as pdfText gives them back: folded the same way, and without the
-// characters beyond the Basic Multilingual Plane (emoji), which print but which Qt's PDF writer
-// maps to no text.
+// The words of a text.
 inline QStringList pdfWordsOf(const QString& text) {
-    QString kept;
-    for (const QChar c : text)
-        if (!c.isSurrogate()) kept += c;
-    return kept.normalized(QString::NormalizationForm_KC)
-        .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
 }
 
 }  // namespace kelvaro::testing

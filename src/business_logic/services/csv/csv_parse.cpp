@@ -213,8 +213,10 @@ std::vector<CSVParseResult> readRows(QStringView text) {
             if (const auto& column = columns->columnOf(static_cast<ImportField>(f)))
                 texts[f] = ownExport ? withoutFormulaGuard(row[*column]) : row[*column].trimmed();
         }
-        const QStringView urlSeparator = ownExport ? QStringView(kExportCsvUrlSeparator) : QStringView();
-        if (auto parsed = classifyImportRow(std::move(texts), urlSeparator)) results.push_back(std::move(*parsed));
+        if (ownExport)
+            results.push_back(classifyOwnExportRow(std::move(texts), kExportCsvUrlSeparator));
+        else if (auto parsed = classifyImportRow(std::move(texts)))
+            results.push_back(std::move(*parsed));
     };
     readCsv(text, reading.delimiter, reading.lineEnd, &sink);
 

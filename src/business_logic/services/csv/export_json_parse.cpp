@@ -1,5 +1,6 @@
 #include "business_logic/services/csv/export_json_parse.h"
 
+#include "business_logic/services/csv/import_columns.h"
 #include "foundation/json_io.h"
 
 namespace kelvaro {
@@ -29,13 +30,13 @@ std::vector<CSVParseResult> parseExportJson(const QString& text) {
                 if (!address.isEmpty()) urls.append(std::move(address));
             }
         }
-        if (hasUrlEntry || !username.isEmpty() || !totp.isEmpty()) {
+        if (isOwnExportSecureCode(hasUrlEntry, username, password, totp)) {
+            results.push_back(
+                CSVParseResultSecureCode{std::move(folder), std::move(note), std::move(name), std::move(password)});
+        } else {
             results.push_back(CSVParseResultInternetAccount{std::move(folder), std::move(note), std::move(name),
                                                             std::move(urls), std::move(username), std::move(password),
                                                             std::move(totp)});
-        } else {
-            results.push_back(
-                CSVParseResultSecureCode{std::move(folder), std::move(note), std::move(name), std::move(password)});
         }
     }
     return results;

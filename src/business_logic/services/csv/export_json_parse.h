@@ -10,10 +10,10 @@
 
 namespace kelvaro {
 
-// An empty text gives no row. An object becomes an internet account when its "urls" has an
-// element (an empty text counts), a username or a one-time-password value, keeping only the
-// non-empty addresses; otherwise a secure code whose code is its password. Missing or null keys read as
-// empty. JsonFormatError (naming the key, never a value) for text that is not a JSON array of
+// An empty text gives no row. An object becomes a secure code whose code is its password when it
+// has a password and no "urls" element, username or one-time-password value; every other object
+// an internet account (a name alone included) keeping only the non-empty addresses. Missing or
+// null keys read as empty. JsonFormatError (naming the key, never a value) for text that is not a JSON array of
 // objects or a non-text value where a text belongs.
 std::vector<CSVParseResult> parseExportJson(const QString& text);
 

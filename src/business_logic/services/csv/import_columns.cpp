@@ -21,28 +21,51 @@ const QStringList& importColumnNames(ImportField field) {
     return names[static_cast<std::size_t>(field)];
 }
 
-std::optional<CSVParseResult> classifyImportRow(ImportRowTexts texts, QStringView urlSeparator) {
-    auto take = [&texts](ImportField field) -> QString { return std::move(texts[static_cast<std::size_t>(field)]); };
-    QString name = take(ImportField::name);
-    QString urlText = take(ImportField::urls);
-    QString username = take(ImportField::username);
-    QString password = take(ImportField::password);
-    QString note = take(ImportField::note);
-    QString folder = take(ImportField::folder);
-    QString totp = take(ImportField::totp);
+namespace {
 
-    if (!urlText.isEmpty() || !username.isEmpty() || !totp.isEmpty()) {
-        QStringList urls = urlText.isEmpty()        ? QStringList{}
-                           : urlSeparator.isEmpty() ? UrlsSeparators::toList(urlText)
-                                                    : urlText.split(urlSeparator.toString());
+struct RowTexts {
+    QString name, urlText, username, password, note, folder, totp;
+
+    explicit RowTexts(ImportRowTexts& texts) {
+        auto take = [&texts](ImportField field) { return std::move(texts[static_cast<std::size_t>(field)]); };
+        name = take(ImportField::name);
+        urlText = take(ImportField::urls);
+        username = take(ImportField::username);
+        password = take(ImportField::password);
+        note = take(ImportField::note);
+        folder = take(ImportField::folder);
+        totp = take(ImportField::totp);
+    }
+
+    CSVParseResult account(QStringList urls) {
         return CSVParseResultInternetAccount{std::move(folder),   std::move(note),     std::move(name), std::move(urls),
                                              std::move(username), std::move(password), std::move(totp)};
     }
-    if (!name.isEmpty() && (!note.isEmpty() || !password.isEmpty())) {
-        QString code = password.isEmpty() ? note : std::move(password);
+    CSVParseResult code(QString code) {
         return CSVParseResultSecureCode{std::move(folder), std::move(note), std::move(name), std::move(code)};
     }
+};
+
+}  // namespace
+
+std::optional<CSVParseResult> classifyImportRow(ImportRowTexts texts) {
+    RowTexts row(texts);
+    if (!row.urlText.isEmpty() || !row.username.isEmpty() || !row.totp.isEmpty())
+        return row.account(row.urlText.isEmpty() ? QStringList{} : UrlsSeparators::toList(row.urlText));
+    if (!row.name.isEmpty() && (!row.note.isEmpty() || !row.password.isEmpty()))
+        return row.code(row.password.isEmpty() ? row.note : std::move(row.password));
     return std::nullopt;
+}
+
+bool isOwnExportSecureCode(bool hasUrls, const QString& username, const QString& password, const QString& totp) {
+    return !hasUrls && username.isEmpty() && totp.isEmpty() && !password.isEmpty();
+}
+
+CSVParseResult classifyOwnExportRow(ImportRowTexts texts, QStringView urlSeparator) {
+    RowTexts row(texts);
+    if (isOwnExportSecureCode(!row.urlText.isEmpty(), row.username, row.password, row.totp))
+        return row.code(std::move(row.password));
+    return row.account(row.urlText.isEmpty() ? QStringList{} : row.urlText.split(urlSeparator.toString()));
 }
 
 ImportColumns ImportColumns::fromHeader(const QStringList& header) {

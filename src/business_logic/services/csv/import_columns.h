@@ -27,8 +27,17 @@ using ImportRowTexts = std::array<QString, kImportFieldCount>;
 // An internet account when the row has an address, a login or a one-time-password value (an
 // account without a name or address is not lost or cut down to a code); else a secure code when
 // it has a name and a password or a note; else nothing. The address text is split by
-// UrlsSeparators::toList, or on `urlSeparator` alone when the file's writer is known.
-std::optional<CSVParseResult> classifyImportRow(ImportRowTexts texts, QStringView urlSeparator = {});
+// UrlsSeparators::toList.
+std::optional<CSVParseResult> classifyImportRow(ImportRowTexts texts);
+
+// A row of our own export: its secure codes are the rows with a code (in the password column) and
+// no address, login or one-time password, as the export writes them; every other row is an
+// internet account, however sparse: one with a name alone, or a name and a note, is not lost or
+// turned into a code. (An account with a password but no address, login or one-time password
+// writes the very row of a code, and comes back as one.)
+bool isOwnExportSecureCode(bool hasUrls, const QString& username, const QString& password, const QString& totp);
+// The address text is split on the export's own separator alone.
+CSVParseResult classifyOwnExportRow(ImportRowTexts texts, QStringView urlSeparator);
 
 // The column index of each field in a header (the last one of a repeated name, as a later column
 // overwrites an earlier one), or none when the header has none of its names. Header cells are

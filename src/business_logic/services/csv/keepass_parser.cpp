@@ -70,10 +70,14 @@ CSVParseResult entryRow(const pugi::xml_node& entry, const QString& path) {
     if (!url.isEmpty()) row.urls = QStringList{url};
     row.username = get("UserName");
     row.password = get("Password");
+    // KeePass keeps the settings in "TimeOtp-" strings; other programs of its family keep the
+    // whole otpauth address in one "otp" string.
     if (const auto secret = optional("TimeOtp-Secret-Base32")) {
         row.totp = TotpUrlDescriptor::fromKeepass(optional("TimeOtp-Algorithm"), optional("TimeOtp-Length"),
                                                   optional("TimeOtp-Period"), secret)
                        .toOtpauthUrl();
+    } else {
+        row.totp = get("otp");
     }
     return row;
 }

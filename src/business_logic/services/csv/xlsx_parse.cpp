@@ -194,9 +194,9 @@ std::map<std::size_t, pugi::xml_node> cellsOf(const pugi::xml_node& row) {
 
 void readSheet(const pugi::xml_node& sheetData, const Workbook& workbook, std::vector<CSVParseResult>& results) {
     std::optional<ImportColumns> columns;
-    // Our own export joins the addresses of a cell with line feeds alone: an address holding a
-    // comma stays whole.
-    QStringView urlSeparator;
+    // Our own export joins the addresses of a cell with line feeds alone (an address holding a
+    // comma stays whole), and tells its kinds of row apart its own way.
+    bool ownExport = false;
     std::size_t nextRow = 1;
     for (pugi::xml_node row = sheetData.first_child(); row; row = row.next_sibling()) {
         if (!named(row, "row")) continue;
@@ -214,10 +214,9 @@ void readSheet(const pugi::xml_node& sheetData, const Workbook& workbook, std::v
                     return cellValue(found->second, workbook);
                 };
                 columns = ImportColumns::fromHeader(width, headerCell);
-                bool ownExport = width == kExportXlsxHeader.size();
+                ownExport = width == kExportXlsxHeader.size();
                 for (std::size_t j = 0; ownExport && j < width; ++j)
                     ownExport = headerCell(j) == QLatin1String(kExportXlsxHeader[j]);
-                if (ownExport) urlSeparator = QStringView(kExportXlsxUrlSeparator);
                 continue;
             }
             columns = ImportColumns();
@@ -230,7 +229,10 @@ void readSheet(const pugi::xml_node& sheetData, const Workbook& workbook, std::v
             if (const auto found = cells.find(*column); found != cells.end())
                 texts[f] = cellValue(found->second, workbook);
         }
-        if (auto parsed = classifyImportRow(std::move(texts), urlSeparator)) results.push_back(std::move(*parsed));
+        if (ownExport)
+            results.push_back(classifyOwnExportRow(std::move(texts), kExportXlsxUrlSeparator));
+        else if (auto parsed = classifyImportRow(std::move(texts)))
+            results.push_back(std::move(*parsed));
     }
 }
 

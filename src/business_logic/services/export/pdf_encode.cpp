@@ -1,5 +1,6 @@
 #include "business_logic/services/export/pdf_encode.h"
 
+#include "business_logic/services/export/pdf_text_map.h"
 #include "business_logic/services/helpers/safe_uri.h"
 
 #include <QBuffer>
@@ -308,7 +309,9 @@ QByteArray generatePdf(const std::vector<ExportStructure>& entries, const QDate&
     const int pageCount = slices.empty() ? 1 : slices.back().page + 1;
     const QString dateText = date.toString(QStringLiteral("yyyy/MM/dd"));
 
-    // Second pass: each page's rows, then its footer.
+    // Second pass: each page's rows, then its footer. Every line is drawn through the text map,
+    // which makes the document's text that of the cells.
+    PdfTextMap textMap;
     QPainter painter;
     if (!painter.begin(&writer)) throw std::runtime_error("Cannot start the PDF document");
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -316,7 +319,8 @@ QByteArray generatePdf(const std::vector<ExportStructure>& entries, const QDate&
     auto footer = [&](int pageIndex) {
         const QString text = QStringLiteral("%1/%2 - Kelvaro - %3").arg(pageIndex + 1).arg(pageCount).arg(dateText);
         const auto layout = layoutText(text, fonts.regular, page.width() - 2 * kPadding, &writer);
-        layout->draw(&painter, QPointF(kPadding, bottom + kPadding));
+        for (int i = 0; i < layout->lineCount(); ++i)
+            textMap.draw(painter, layout->lineAt(i), text, QPointF(kPadding, bottom + kPadding));
     };
     int currentPage = 0;
     for (const PdfRowSlice& slice : slices) {
@@ -336,12 +340,12 @@ QByteArray generatePdf(const std::vector<ExportStructure>& entries, const QDate&
             const QPointF origin(left + kBorder / 2 + kPadding, slice.top + kPadding - firstY);
             painter.setPen(Qt::black);
             for (int i = slice.firstLine[c]; i < slice.firstLine[c] + slice.lineCount[c]; ++i)
-                layout->lineAt(i).draw(&painter, origin);
+                textMap.draw(painter, layout->lineAt(i), table.rows[slice.row][c], origin);
         }
     }
     footer(currentPage);
     if (!painter.end()) throw std::runtime_error("Cannot finish the PDF document");
-    return bytes;
+    return textMap.applyTo(bytes);
 }
 
 }  // namespace kelvaro

@@ -39,6 +39,32 @@ qsizetype longestLine(const QString& text) {
     return std::max(longest, current);
 }
 
+bool isHexDigit(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f');
+}
+
+// Workbook text stands for a character XML cannot hold as "_xHHHH_" (the writer so writes a CR),
+// and every reader decodes that shape: the "_" of a text that has it is written "_x005F_", so
+// that "_x0041_" reads back as itself and not as "A".
+QString escapedCellText(const QString& text) {
+    QString escaped;
+    qsizetype copied = 0;  // how much of the text `escaped` holds
+    bool any = false;
+    for (qsizetype at = text.indexOf(QLatin1String("_x")); at >= 0 && at + 7 <= text.size();
+         at = text.indexOf(QLatin1String("_x"), at + 1)) {
+        if (text[at + 6] != QLatin1Char('_') || !std::all_of(text.begin() + at + 2, text.begin() + at + 6, isHexDigit))
+            continue;
+        escaped += QStringView(text).mid(copied, at - copied);
+        escaped += QLatin1String("_x005F");
+        copied = at;  // the "_" itself follows: it ends the escape
+        any = true;
+    }
+    if (!any) return text;
+    escaped += QStringView(text).mid(copied);
+    return escaped;
+}
+
 // Owns the workbook until it is closed, so a failure half-way frees it.
 class Workbook {
 public:
@@ -101,7 +127,7 @@ QByteArray generateXlsx(const std::vector<ExportStructure>& entries) {
 
         std::array<qsizetype, kWrappedColumns> widths{};
         auto write = [&](lxw_row_t row, int column, const QString& text, lxw_format* format) {
-            const QByteArray utf8 = text.toUtf8();
+            const QByteArray utf8 = escapedCellText(text).toUtf8();
             const lxw_error error = worksheet_write_string(sheet, row, lxw_col_t(column), utf8.constData(), format);
             if (error != LXW_NO_ERROR) fail("cell", error);
             if (column < kWrappedColumns) widths[column] = std::max(widths[column], longestLine(text));

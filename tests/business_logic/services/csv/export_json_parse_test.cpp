@@ -16,7 +16,7 @@ using testing::rowsText;
 using Account = CSVParseResultInternetAccount;
 using Code = CSVParseResultSecureCode;
 
-TEST(ParseExportJson, AnEntryWithAnAddressALoginOrAOneTimePasswordIsAnAccountAnyOtherACode) {
+TEST(ParseExportJson, AnEntryWithAPasswordAndNoAddressLoginOrOneTimePasswordIsACodeAnyOtherAnAccount) {
     const QString text = QStringLiteral(R"([
         {"folder":"A/B","name":"Mail","username":"me","password":"pw","urls":["https://mail.example",""],"note":"n","totp":"otpauth://totp/?secret=A"},
         {"folder":"","name":"","username":"","password":"pw","urls":[""],"note":"","totp":""},
@@ -25,6 +25,8 @@ TEST(ParseExportJson, AnEntryWithAnAddressALoginOrAOneTimePasswordIsAnAccountAny
         {"name":"Bank","password":"pw","urls":[],"totp":"otpauth://totp/?secret=B"},
         {"name":"Door","username":"","password":"1234","urls":[],"note":"back"},
         {"name":"No login","password":"pw","urls":[],"note":null,"totp":null},
+        {"name":"Name and note","password":"","urls":[],"note":"a note"},
+        {"name":"Name alone"},
         {}
     ])");
     EXPECT_EQ(rowsText(parseExportJson(text)),
@@ -36,7 +38,10 @@ TEST(ParseExportJson, AnEntryWithAnAddressALoginOrAOneTimePasswordIsAnAccountAny
                   Account{"", "", "Bank", {}, "", "pw", "otpauth://totp/?secret=B"},
                   Code{"", "back", "Door", "1234"},
                   Code{"", "", "No login", "pw"},
-                  Code{"", "", "", ""},
+                  // Without a code, a secure code it cannot be.
+                  Account{"", "a note", "Name and note", {}, "", "", ""},
+                  Account{"", "", "Name alone", {}, "", "", ""},
+                  Account{"", "", "", {}, "", "", ""},
               }));
     EXPECT_TRUE(parseExportJson(QString()).empty());
 }

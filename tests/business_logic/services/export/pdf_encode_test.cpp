@@ -4,6 +4,8 @@
 #include "support/temp_dir.h"
 
 #include <QLocale>
+#include <QPdfDocument>
+#include <QPdfSelection>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -209,6 +211,45 @@ TEST(PdfExport, EveryScriptPrintsInEmbeddedNotoFonts) {
     EXPECT_EQ(names,
               QStringList({"NotoSans-Bold", "NotoSans-Regular", "NotoSansArabic-Regular", "NotoSansCJKsc-Regular",
                            "NotoSansHebrew-Regular", "NotoSansMono-Regular", "Symbola"}));
+}
+
+TEST(PdfExport, TheTextReadBackIsTheCellsTextInEveryScript) {
+    // What readers give back must be these very characters: not the ligatures, CJK radicals or
+    // Arabic presentation forms that share their glyphs, and the emoji too. (Vowel marks above
+    // and below Arabic letters are left out: readers set them apart from their letters.)
+    const QStringList texts = {
+        "coffre fort",
+        "Efficace, affluent, fjord, flûte, office",
+        "Élève à l’œuvre : ça déçoit !",
+        "Съешь же ещё этих мягких булок",
+        "Ξεσκεπάζω την ψυχοφθόρα βδελυγμία",
+        "行 文 户 用 中文备注 日本語",
+        "こんにちは 안녕하세요",
+        "السلام عليكم",
+        "مرحبا بالعالم",
+        "שלום עולם",
+        "Keys 🔑 and 🎉 ✓ ★",
+        "🚪🔒",
+    };
+    std::vector<ExportStructure> entries;
+    for (const QString& text : texts)
+        entries.push_back(ExportStructure{.name = text, .username = text, .password = text, .note = text});
+    const QByteArray pdf = generatePdf(entries, kDate);
+    keepCopy(pdf, "export-text");
+    TempDir dir;
+    const QString path = dir.file("text.pdf");
+    writeForReader(path, pdf);
+
+    // pdftotext gives each cell a line; Qt's reader gives each row one.
+    const QStringList lines = pdfText(path).split('\n');
+    QPdfDocument document;
+    ASSERT_EQ(document.load(path), QPdfDocument::Error::None);
+    const QString qtText = document.getAllText(0).text();
+    for (const QString& text : texts) {
+        // The name, the login, the password (in another font) and the note.
+        EXPECT_EQ(lines.count(text), 4) << "pdftotext: " << text.toStdString();
+        EXPECT_EQ(qtText.count(text), 4) << "QtPdf: " << text.toStdString();
+    }
 }
 
 TEST(PdfExport, ARowTallerThanAPageSplitsAcrossPagesLosingNoLine) {

@@ -1,5 +1,6 @@
-// The export's workbook, read by openpyxl.
+// The export's workbook, read by openpyxl and by our own reader.
 #include "business_logic/services/export/xlsx_encode.h"
+#include "business_logic/services/csv/xlsx_parse.h"
 #include "foundation/exceptions/export_exceptions.h"
 #include "support/outside_readers.h"
 #include "support/temp_dir.h"
@@ -102,4 +103,45 @@ TEST(ExportXlsx, AValueLongerThanACellHoldsFailsNamingItsEntry) {
     // At the limit, the whole value is written.
     const auto book = readWorkbook(generateXlsx({ExportStructure{.name = "First", .note = fits}}));
     EXPECT_EQ(text(book.at("rows").as_array()[1].as_array()[5].as_array()[0]), fits);
+}
+
+TEST(ExportXlsx, TextThatLooksLikeAnEscapedCharacterReadsBackAsWritten) {
+    // Workbook text writes "_xHHHH_" for a character XML cannot hold: a text of that shape must
+    // not read back as the character.
+    const QStringList values = {
+        "_x0041_",       "_x000D_",       "_x000d_",          "_x005F_",          "a_x0041_b_x0042_c", "_x0041_x0042_",
+        "__x0041__",     "_X0041_",       "_x004_",           "_x00411_",         "_xZZZZ_",           "_x",
+        "ends with _x0", "pw\r_x000D_\r", "tab\there_x0009_", "_x0041_\n_x0042_",
+    };
+    std::vector<ExportStructure> entries;
+    for (const QString& value : values)
+        entries.push_back(ExportStructure{.name = value, .username = "u", .password = value, .note = value});
+    const QByteArray workbook = generateXlsx(entries);
+
+    // Our reader.
+    const auto rows = parseXlsx(workbook);
+    ASSERT_EQ(rows.size(), entries.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& row = std::get<CSVParseResultInternetAccount>(rows[i]);
+        EXPECT_EQ(row.name, values[qsizetype(i)]);
+        EXPECT_EQ(row.password, values[qsizetype(i)]);
+        EXPECT_EQ(row.note, values[qsizetype(i)]);
+    }
+    // The names as a spreadsheet reads them: the escapes of the shared strings decoded in one pass.
+    TempDir dir;
+    const QString path = dir.file("export.xlsx");
+    writeForReader(path, workbook);
+    const auto names = boost::json::parse(runPython(R"(import json,re,sys,zipfile
+import xml.etree.ElementTree as E
+z=zipfile.ZipFile(sys.argv[1]); m='{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+d=lambda v:re.sub('_x([0-9A-Fa-f]{4})_',lambda g:chr(int(g.group(1),16)),v)
+sst=[d(''.join(t.text or '' for t in si.iter(m+'t'))) for si in E.fromstring(z.read('xl/sharedStrings.xml'))]
+cells=E.fromstring(z.read('xl/worksheets/sheet1.xml')).iter(m+'c')
+print(json.dumps([sst[int(c.find(m+'v').text)] for c in cells if re.fullmatch('B[0-9]+',c.get('r')) and c.get('r')!='B1']))
+)",
+                                                    path)
+                                              .toStdString())
+                           .as_array();
+    ASSERT_EQ(names.size(), entries.size());
+    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(text(names[i]), values[qsizetype(i)]);
 }

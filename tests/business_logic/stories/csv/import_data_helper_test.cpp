@@ -125,6 +125,34 @@ TEST(ImportRows, OnlyAnOtpauthTotpUrlWithASecretIsKeptAndAnEmptyNoteIsNone) {
     EXPECT_EQ(vault.queue[3], account("1_4", "Text", "0_0"));
 }
 
+TEST(ImportRows, AKeePassEntryKeepsItsOneTimePasswordWhicheverStringsHoldIt) {
+    // As written by a KeePass that keeps the whole otpauth address in an "otp" string, and by one
+    // that keeps its parts in "TimeOtp-" strings.
+    const QByteArray xml = R"(<?xml version="1.0" encoding="utf-8" standalone="yes"?>
+<KeePassFile><Meta><Generator>KeePassXC</Generator></Meta><Root><Group><Name>Root</Name>
+<Entry><String><Key>Title</Key><Value>Address</Value></String>
+<String><Key>UserName</Key><Value>me</Value></String><String><Key>Password</Key><Value>pw</Value></String>
+<String><Key>otp</Key><Value Protected="True">otpauth://totp/Example:me%40example.com?secret=JBSWY3DPEHPK3PXP&amp;period=45&amp;digits=8&amp;algorithm=SHA256&amp;issuer=Example</Value></String></Entry>
+<Entry><String><Key>Title</Key><Value>Parts</Value></String>
+<String><Key>UserName</Key><Value>me</Value></String><String><Key>Password</Key><Value>pw</Value></String>
+<String><Key>TimeOtp-Secret-Base32</Key><Value>GEZDGNBVGY3TQOJQ</Value></String>
+<String><Key>TimeOtp-Period</Key><Value>60</Value></String></Entry>
+<Entry><String><Key>Title</Key><Value>Both</Value></String>
+<String><Key>UserName</Key><Value>me</Value></String><String><Key>Password</Key><Value>pw</Value></String>
+<String><Key>otp</Key><Value>otpauth://totp/x?secret=GEZDGNBVGY3TQOJQ</Value></String>
+<String><Key>TimeOtp-Secret-Base32</Key><Value>GEZDGNBVGY3TQOJQ</Value></String></Entry>
+</Group></Root></KeePassFile>
+)";
+    FakeVault vault;
+    importDataHelper(xml, vault.target(), ImportType::keepass);
+    ASSERT_EQ(vault.queue.size(), 4u);
+    EXPECT_EQ(vault.queue[1], account("1_2", "Address", "1_1", {},
+                                      TotpUrlDescriptor{"JBSWY3DPEHPK3PXP", QStringLiteral("SHA256"), 8, 45}));
+    EXPECT_EQ(vault.queue[2], account("1_3", "Parts", "1_1", {},
+                                      TotpUrlDescriptor{"GEZDGNBVGY3TQOJQ", std::nullopt, std::nullopt, 60}));
+    EXPECT_EQ(vault.queue[3], account("1_4", "Both", "1_1", {}, TotpUrlDescriptor::fromSecret("GEZDGNBVGY3TQOJQ")));
+}
+
 // The failure of one row is met before any id is drawn or event appended.
 TEST(ImportRows, ARowThatFailsAddsNothing) {
     FakeVault vault;

@@ -477,3 +477,131 @@ TEST(ExportRoundTrip, TheImportGivesBackEveryElementInEachFormatItReads) {
         EXPECT_EQ(back, kinds) << what;
     }
 }
+
+namespace {
+
+// Each subset of an internet account's optional fields left empty, each of a secure code's, and
+// (where the vault has them) connector accounts. Every name is distinct.
+template <typename Vault>
+void fillSparse(Vault& vault, bool connectors) {
+    runTask(vault.createFolder("Dossier", "0_0"));
+    const QString folder = vault.unlockedState()->folders.front()->id;
+    enum : int { urls = 1, login = 2, password = 4, note = 8, totp = 16, inFolder = 32 };
+    for (int kept = 0; kept < 64; ++kept) {
+        const auto has = [kept](int field) { return (kept & field) != 0; };
+        runTask(vault.createInternetAccount(
+            "Account " + QString::number(kept), has(login) ? "me" : "",
+            has(password) ? "pw " + QString::number(kept) : "",
+            has(note) ? std::optional<QString>("note\nline 2") : std::nullopt,
+            has(urls) ? QStringList{"https://a.test/x", "https://b.test"} : QStringList{},
+            has(totp) ? std::optional(TotpUrlDescriptor::fromSecret("JBSWY3DPEHPK3PXP")) : std::nullopt,
+            has(inFolder) ? folder : "0_0"));
+    }
+    for (int kept = 0; kept < 4; ++kept) {
+        runTask(vault.createSecureCode("Code " + QString::number(kept), "0042",
+                                       kept & 1 ? std::optional<QString>("a note") : std::nullopt,
+                                       kept & 2 ? folder : "0_0"));
+    }
+    if (connectors) {
+        runTask(vault.createConnectorAccount("Connector", "https://partner.test", "user-7", "pw", {}));
+        runTask(vault.createConnectorAccount("Connector without password", "https://partner.test", "user-8", "", {}));
+    }
+}
+
+template <typename Vault>
+std::map<QString, Kind> kindsOf(const Vault& vault) {
+    std::map<QString, Kind> kinds;
+    const auto state = vault.unlockedState();
+    for (const auto& a : state->internetAccounts) kinds[a->name] = Kind::account;
+    for (const auto& c : state->secureCodes) kinds[c->name] = Kind::code;
+    return kinds;
+}
+
+// The kind each exported element comes back as: its own, but a connector account comes back as an
+// internet account, and an account with a password and no address, login or one-time password as
+// a secure code (nothing in its row tells it from a code's).
+template <typename Vault>
+std::map<QString, Kind> kindsBackOf(const Vault& vault) {
+    std::map<QString, Kind> kinds = kindsOf(vault);
+    for (const auto& row : vault.generateExport()) {
+        kinds.try_emplace(row.name, Kind::account);
+        if (row.urls.isEmpty() && row.username.isEmpty() && row.totp.isEmpty() && !row.password.isEmpty())
+            kinds[row.name] = Kind::code;
+    }
+    return kinds;
+}
+
+// "kind | folder | name | username | password | urls | note | totp" of each exported row, sorted.
+template <typename Vault>
+std::vector<std::string> sortedRowsOf(const Vault& vault, const std::map<QString, Kind>& kinds) {
+    auto rows = vault.generateExport();
+    sortExportEntries(rows);
+    std::vector<std::string> lines;
+    for (const auto& r : rows) {
+        const QString kind = kinds.at(r.name) == Kind::code ? "code" : "account";
+        lines.push_back(QStringList{kind, r.folder, r.name, r.username, r.password, r.urls.join(','), r.note, r.totp}
+                            .join(" | ")
+                            .toStdString());
+    }
+    return lines;
+}
+
+// Exports the current vault of the environment in each format the import reads, imports each file
+// into a new vault of the same kind (given by `importInto`: the file's bytes and type, then what
+// the new vault holds), and checks that it holds what was exported.
+template <typename Vault, typename ImportInto>
+void checkRoundTrips(const std::shared_ptr<DeviceEnvironment>& environment, const Vault& vault, ImportInto importInto,
+                     const char* what) {
+    const auto expected = sortedRowsOf(vault, kindsBackOf(vault));
+    TempDir dir;
+    for (const auto format : {ExportFormat::csv, ExportFormat::xlsx, ExportFormat::json}) {
+        const std::string where = what + (" " + exportFormatName(format).toStdString());
+        Screen screen;
+        screen.format = format;
+        screen.path = dir.file("export." + exportFormatName(format));
+        runTask(storyExportVault(environment, kTitle, screen.callbacks()));
+        ASSERT_EQ(screen.errors + screen.notAllowed, 0) << where;
+        EXPECT_EQ(importInto(readAll(*screen.path), importTypeFromFilename(*screen.path)), expected) << where;
+    }
+}
+
+}  // namespace
+
+TEST(ExportRoundTrip, SparseElementsComeBackAsTheirKindWithTheirFields) {
+    {
+        ExportedPersoVault exporter;
+        fillSparse(*exporter.vault, true);
+        ASSERT_EQ(exporter.vault->generateExport().size(), 70u);
+        std::vector<std::unique_ptr<ExportedPersoVault>> importers;
+        checkRoundTrips(
+            exporter.device.env, *exporter.vault,
+            [&importers](const QByteArray& bytes, ImportType type) {
+                const auto& vault = *importers.emplace_back(std::make_unique<ExportedPersoVault>())->vault;
+                runTask(importers.back()->vault->importDataFromFile(bytes, type));
+                return sortedRowsOf(vault, kindsOf(vault));
+            },
+            "perso");
+    }
+    ProNetwork net;
+    std::vector<std::unique_ptr<ProDevice>> devices;
+    auto newVault = [&](const QString& name) {
+        const auto& device = devices.emplace_back(std::make_unique<ProDevice>(net, name));
+        return device->setUpNewUser(name + "@example.com");
+    };
+    const auto exporter = newVault("exporter");
+    fillSparse(*exporter, false);
+    ASSERT_EQ(exporter->generateExport().size(), 68u);
+    // The company's leave to export comes with the vault's data at an unlock.
+    runTask(exporter->lock());
+    ASSERT_TRUE(devices.front()->unlockOnline(exporter).empty());
+    devices.front()->device.env->roots->setCurrentVault(exporter->publicDescription().index, true);
+    checkRoundTrips(
+        devices.front()->device.env, *exporter,
+        [&newVault](const QByteArray& bytes, ImportType type) {
+            const auto vault = newVault("importer-" + QString::number(int(type)));
+            runTask(vault->importDataFromFile(bytes, type));
+            runTask(vault->syncAfterImport());
+            return sortedRowsOf(*vault, kindsOf(*vault));
+        },
+        "pro");
+}

@@ -4,7 +4,6 @@
 #include "gui/pages/credentials/credentials_view.h"
 #include "gui/pages/sharing/access_level_dialog.h"
 #include "gui/pages/sharing/perso_shared_vault_creation_dialog.h"
-#include "gui/pages/sharing/perso_shared_vault_infos_screen.h"
 #include "gui/pages/sharing/pro_recipient_addition_screen.h"
 #include "gui/pages/sharing/pro_shared_vault_infos_screen.h"
 #include "gui/pages/sharing/shared_vault_contact_picker.h"
@@ -111,34 +110,6 @@ const ScreenshotRegistration resetEmpty(QStringLiteral("pro-vault-reset-password
 }  // namespace selection_screenshots
 }  // namespace
 }  // namespace kelvaro::testing
-
-namespace kelvaro::testing {
-namespace {
-namespace selection_screenshots {
-
-// The personal accesses page of the only owner, with a reader's menu open.
-const ScreenshotRegistration accesses(QStringLiteral("perso-shared-vault-accesses"), [] {
-    auto vault = std::make_shared<SharedVaultDTO>();
-    vault->name = QStringLiteral("Family");
-    vault->recipients = {
-        {1, QStringLiteral("Anna"), {}}, {2, QStringLiteral("Bruno"), {}}, {3, QStringLiteral("Chloé"), {}}};
-    PersoSharedVaultInfosViewModel::Dependencies d;
-    d.elementId = QStringLiteral("sv1/0_0");
-    d.sharedVault = [vault] { return vault; };
-    d.myRecipientIndex = [] { return std::optional<std::int64_t>(1); };
-    d.myLevel = [] { return AccessLevel::OwnerAccess; };
-    d.recipientLevel = [](std::int64_t idx) { return idx == 1 ? AccessLevel::OwnerAccess : AccessLevel::ReaderAccess; };
-    auto app = emptyApp([d] { return new PersoSharedVaultInfosScreen(d); });
-    settle();
-    if (auto* page = app->findChild<PersoSharedVaultInfosScreen*>()) page->openMenu(0);
-    settle();
-    return app;
-});
-
-}  // namespace selection_screenshots
-}  // namespace
-}  // namespace kelvaro::testing
-
 namespace kelvaro::testing {
 namespace {
 namespace selection_screenshots {

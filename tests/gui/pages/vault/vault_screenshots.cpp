@@ -83,14 +83,6 @@ void persoVault(ShotState* state) {
     state->contactsWarning.setValue(true);
 }
 
-const ScreenshotRegistration perso(QStringLiteral("vault-screen-perso"), [] {
-    ShotState* state = nullptr;
-    auto app = window(state);
-    persoVault(state);
-    app->navigator().push(screen(state));
-    return app;
-});
-
 const ScreenshotRegistration pro(QStringLiteral("vault-screen-pro-offline"), [] {
     ShotState* state = nullptr;
     auto app = window(state);

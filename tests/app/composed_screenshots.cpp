@@ -1,7 +1,8 @@
 // The pages inside an open vault as the program shows them: each shot is of the program that
 // composeProgram builds over the fakes, started over a world furnished once, its vault unlocked
-// and the page reached the way a user reaches it. Written with the galleries of the widget tests
-// (see screenshot_shooting.h).
+// and the page reached the way a user reaches it: a personal vault with a trusted contact and a
+// shared folder, a pro vault online and from its offline copy, and a new vault's password
+// proposal. Written with the galleries of the widget tests (see screenshot_shooting.h).
 #include "app/running_program.h"
 
 #include "business_logic/business_state/loaders/loaders.h"
@@ -18,6 +19,7 @@
 // The engine's test helpers bring a spinUntil of their own, as the pages' do: theirs is renamed.
 #define spinUntil engineSpinUntil
 #include "business_logic/stories/perso_shared_vault/shared_vault_test_support.h"
+#include "business_logic/stories/pro_vault/pro_vault_test_support.h"
 #undef spinUntil
 
 #include <gtest/gtest.h>
@@ -235,6 +237,77 @@ const Scene kPersoScenes[] = {
      }},
 };
 
+// Alice's pro vault at her company: a few accounts, a folder and the shared folder "Team".
+struct ProWorld {
+    ProNetwork net;
+    // The world shares the pro network's servers, which outlive it.
+    ProgramWorld world{std::shared_ptr<SimulatedNetwork>(std::shared_ptr<void>(), &net.network)};
+    ProDevice pro{net, QStringLiteral("pc-alice")};
+};
+
+// The program's device keys protected by the test's in-memory keyring, never the machine's.
+bool startPro(RunningProgram& p, ProWorld& world) {
+    if (!p.start()) return false;
+    auto services = p.environment().proVaultServices;
+    auto protector =
+        std::make_shared<UserDataProtector>(world.pro.keyring, world.world.dir.file(QStringLiteral("key")));
+    services->authenticationKeyPairs =
+        std::make_shared<ProDeviceAuthenticationKeyPairPersistor>(p.environment().files, protector);
+    services->passwordBackupKeyPairs =
+        std::make_shared<ProDevicePasswordBackupKeyPairPersistor>(p.environment().files, protector);
+    return true;
+}
+
+// From the vault list: the pro vault opened with its master password.
+void unlockPro(RunningProgram& p) {
+    VaultListScreen* list = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (list = p.current<VaultListScreen>()) && !list->tiles().empty(); }));
+    QTest::mouseClick(list->tiles().front(), Qt::LeftButton);
+    UnlockPasswordDialog* prompt = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (prompt = dynamic_cast<UnlockPasswordDialog*>(p.dialogs().top())); }));
+    QTest::keyClicks(prompt->passwordField()->field(), kMasterPassword);
+    QTest::keyClick(prompt->passwordField()->field(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return credentials(p) != nullptr && p.dialogs().count() == 0; }));
+    p.passTime();
+}
+
+void furnish(ProWorld& world) {
+    {
+        RunningProgram p(world.world);
+        ASSERT_TRUE(startPro(p, world));
+        const auto own = world.pro.device.env;
+        world.pro.device.env = p.program->environment();
+        auto vault = world.pro.setUpNewUser(kAlice);
+        world.pro.device.env = own;
+        runTask(vault->lock(nullptr));
+        p.passTime();
+    }
+    RunningProgram p(world.world);
+    ASSERT_TRUE(startPro(p, world));
+    unlockPro(p);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const auto env = p.program->environment();
+    const QString root = QStringLiteral("0_0");
+    runTask(storyCreateFolder(env, QStringLiteral("Suppliers"), root, {}));
+    SharedVaultStories stories(SharedVaultStories::fromEnvironment(env));
+    runTask(stories.storyCreateProSharedVaultFolder(QStringLiteral("Team"), {}));
+    p.passTime();
+    const QString suppliers = folderId(p, QStringLiteral("Suppliers"));
+    const QString team = folderId(p, QStringLiteral("Team"));
+    ASSERT_FALSE(suppliers.isEmpty() || team.isEmpty());
+    const auto account = [&](const char* name, const char* login, const char* password, const QString& parent,
+                             QStringList urls) {
+        runTask(storyAddInternetAccount(env, {name, login, password, std::nullopt, parent, std::nullopt, urls}, {}));
+    };
+    account("Intranet", "alice", "Granite-Meadow-Swift-24", root, {"https://intranet.corp.test"});
+    account("Expenses", "alice@corp.test", "expenses2024", root, {"https://expenses.corp.test"});
+    account("Parcel carrier", "orders@corp.test", "Maple-Quartz-Tide-61", suppliers, {"https://ship.example.com"});
+    account("Wiki", "team", "Copper-Lantern-Vale-36", team, {"https://wiki.corp.test"});
+    p.passTime();
+    QTest::mouseClick(p.current<VaultScreen>()->lockButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return p.current<VaultListScreen>() != nullptr; }));
+}
+
 // The program's look, as main() gives it, for the time of the shots; the other tests of this
 // program run without it.
 class ProgramTheme {
@@ -254,17 +327,23 @@ private:
     QFont _font = qApp->font();
 };
 
+// How a program is started over a world and its vault opened.
+struct Opening {
+    std::function<bool(RunningProgram&)> start;
+    std::function<void(RunningProgram&)> unlock;
+};
+
 // Each scene in a program started afresh over the world, at the shot's size and in its language.
-void shootScenes(ProgramWorld& world, const Scene* begin, const Scene* end) {
+void shootScenes(ProgramWorld& world, const Opening& opening, const Scene* begin, const Scene* end) {
     for (const Scene* scene = begin; scene != end; ++scene) {
         shootEach(scene->name, [&](const Shot& shot) {
             RunningProgram p(world);
             Localization::instance().setLanguage(shot.language);
             QImage image;
-            EXPECT_TRUE(p.start());
+            EXPECT_TRUE(opening.start(p));
             p.window->resize(shot.size);
             settle();
-            unlock(p);
+            opening.unlock(p);
             // The synchronisation of the opening is over, as the button shows.
             EXPECT_TRUE(spinUntil([&] {
                 p.passTime();
@@ -285,7 +364,63 @@ TEST(Screenshots, PagesOfAnOpenPersonalVault) {
     PersoWorld world;
     furnish(world);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    shootScenes(world.anna, std::begin(kPersoScenes), std::end(kPersoScenes));
+    const Opening opening{[](RunningProgram& p) { return p.start(); }, [](RunningProgram& p) { unlock(p); }};
+    shootScenes(world.anna, opening, std::begin(kPersoScenes), std::end(kPersoScenes));
+}
+
+TEST(Screenshots, PagesOfAnOpenProVault) {
+    const ProgramTheme theme;
+    ProWorld world;
+    furnish(world);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const Opening opening{[&world](RunningProgram& p) { return startPro(p, world); },
+                          [](RunningProgram& p) { unlockPro(p); }};
+    const Scene scenes[] = {
+        {QStringLiteral("vault-screen-pro"), [](RunningProgram&) {}},
+        {QStringLiteral("vault-screen-pro-devices"), [](RunningProgram& p) { chooseTab(p, VaultTab::devices); }},
+    };
+    shootScenes(world.world, opening, std::begin(scenes), std::end(scenes));
+
+    // With the company's server out of reach, the vault opens from its offline copy.
+    const Opening offline{opening.start, [&world](RunningProgram& p) {
+                              world.net.unreachable();
+                              unlockPro(p);
+                          }};
+    const Scene fromCopy[] = {{QStringLiteral("vault-screen-pro-offline"), [](RunningProgram& p) {
+                                   // Once the toast of the failed synchronisation has gone.
+                                   p.world.network.timers->advance(std::chrono::seconds(16));
+                                   settle();
+                               }}};
+    shootScenes(world.world, offline, std::begin(fromCopy), std::end(fromCopy));
+    world.net.reachable();
+}
+
+// A personal vault just made without a password: its page proposes one.
+TEST(Screenshots, TheProposalOfAPasswordOverANewVault) {
+    const ProgramTheme theme;
+    shootEach(QStringLiteral("vault-screen-password-prompt"), [](const Shot& shot) {
+        ProgramWorld world;
+        Localization::instance().setLanguage(shot.language);
+        RunningProgram p(world);
+        EXPECT_TRUE(p.start());
+        p.window->resize(shot.size);
+        QTest::mouseClick(p.current<VaultListScreen>()->addVaultButton(), Qt::LeftButton);
+        QTest::mouseClick(p.current<CreateVaultScreen>()->nextButton(), Qt::LeftButton);
+        QTest::mouseClick(p.current<CreatePersoVaultScreen>()->nextButton(), Qt::LeftButton);
+        auto* virgin = p.current<CreateVirginVaultScreen>();
+        EXPECT_NE(virgin, nullptr);
+        if (virgin) {
+            QTest::keyClicks(virgin->nameField(), QStringLiteral("Home"));
+            virgin->termsCheckBox()->click();
+            QTest::mouseClick(virgin->nextButton(), Qt::LeftButton);
+        }
+        EXPECT_TRUE(spinUntil([&] {
+            p.passTime();
+            return p.current<VaultScreen>() && dynamic_cast<ConfirmationDialog*>(p.dialogs().top()) &&
+                   synchronizationState().value() != SyncState::syncing;
+        }));
+        return grabWithPopups(*p.window);
+    });
 }
 
 }  // namespace

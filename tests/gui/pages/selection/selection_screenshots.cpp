@@ -169,6 +169,12 @@ const ScreenshotRegistration proError(QStringLiteral("pro-shared-vault-accesses-
 const ScreenshotRegistration proLevel(QStringLiteral("pro-access-level-dialog"), [] {
     auto app = emptyApp([] { return new ProSharedVaultInfosScreen(proAccesses(team(), "alice@corp.test")); });
     settle();
+    // Asked for the two recipients ticked on the page below.
+    if (auto* page = app->findChild<ProSharedVaultInfosScreen*>()) {
+        page->viewModel().onTick(3, true);
+        page->viewModel().onTick(5, true);
+    }
+    settle();
     detach(requestAccessLevelInput(app->navigator().dialogs(), 2), QStringLiteral("screenshot"));
     settle();
     return app;
@@ -187,10 +193,12 @@ const ScreenshotRegistration proAdditionPicked(QStringLiteral("pro-recipient-add
     auto app = emptyApp([found] { return new ProRecipientAdditionScreen(proAddition(found)); });
     settle();
     if (auto* page = app->findChild<ProRecipientAdditionScreen*>()) {
-        page->viewModel().onTextChanged(QStringLiteral("ro"));
+        // The company's addresses that the search finds: all of them hold it.
+        page->viewModel().onTextChanged(QStringLiteral("corp"));
         page->viewModel().onTapCandidate(QStringLiteral("robert@corp.test"));
         page->viewModel().onTapCandidate(QStringLiteral("rose@corp.test"));
-        page->viewModel().onTextChanged(QStringLiteral("rob"));
+        // A pick empties the field: the search typed again.
+        page->viewModel().onTextChanged(QStringLiteral("corp"));
     }
     settle();
     return app;

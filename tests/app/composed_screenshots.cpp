@@ -56,6 +56,12 @@ std::shared_ptr<PersoVaultOrchestrator> currentPersonalVault(RunningProgram& p) 
     return current ? p.environment().personalVault(current->index) : nullptr;
 }
 
+// An account stored through its story, as the creation page stores it.
+void storeAccount(const std::shared_ptr<DeviceEnvironment>& env, const char* name, const char* login,
+                  const char* password, const QString& parent, QStringList urls) {
+    runTask(storyAddInternetAccount(env, {name, login, password, std::nullopt, parent, std::nullopt, urls}, {}));
+}
+
 // The engine helpers act on a simulated device's environment: the device is lent the program's.
 void lend(SimulatedDevice& device, RunningProgram& p) {
     device.env = p.program->environment();
@@ -96,15 +102,13 @@ void furnish(PersoWorld& world) {
     const QString banking = folderId(anna, QStringLiteral("Banking"));
     const QString shopping = folderId(anna, QStringLiteral("Shopping"));
     ASSERT_FALSE(banking.isEmpty() || shopping.isEmpty());
-    const auto account = [&](const char* name, const char* login, const char* password, const QString& parent,
-                             QStringList urls) {
-        runTask(storyAddInternetAccount(env, {name, login, password, std::nullopt, parent, std::nullopt, urls}, {}));
-    };
-    account("Mailbox", "anna.martin@example.com", "Dusk-Harbour-Lantern-58", root, {"https://mail.example.com"});
-    account("Forum", "anna_m", "123456", root, {});
-    account("My bank", "00412733", "q7#Vt9!mZ2&wL4pR", banking, {"https://bank.example.com"});
-    account("Savings", "00412733", "Savings-2024", banking, {});
-    account("Bookshop", "anna.martin@example.com", "Paper-Crane-Orbit-17", shopping, {"https://books.example.com"});
+    storeAccount(env, "Mailbox", "anna.martin@example.com", "Dusk-Harbour-Lantern-58", root,
+                 {"https://mail.example.com"});
+    storeAccount(env, "Forum", "anna_m", "123456", root, {});
+    storeAccount(env, "My bank", "00412733", "q7#Vt9!mZ2&wL4pR", banking, {"https://bank.example.com"});
+    storeAccount(env, "Savings", "00412733", "Savings-2024", banking, {});
+    storeAccount(env, "Bookshop", "anna.martin@example.com", "Paper-Crane-Orbit-17", shopping,
+                 {"https://books.example.com"});
     runTask(storyAddSecureCode(env, {QStringLiteral("Front door"), QStringLiteral("4821"), std::nullopt, root}, {}));
     runTask(storyAddCreditCard(
         env,
@@ -127,7 +131,7 @@ void furnish(PersoWorld& world) {
     anna.passTime();
     const QString family = folderId(anna, QStringLiteral("Family"));
     ASSERT_FALSE(family.isEmpty());
-    account("Streaming", "family@example.com", "Velvet-Comet-Rain-93", family, {"https://tv.example.com"});
+    storeAccount(env, "Streaming", "family@example.com", "Velvet-Comet-Rain-93", family, {"https://tv.example.com"});
     bool invited = false;
     SharedVaultStories::AddRecipientCallbacks invite;
     invite.chooseContact =
@@ -258,19 +262,6 @@ bool startPro(RunningProgram& p, ProWorld& world) {
     return true;
 }
 
-// From the vault list: the pro vault opened with its master password.
-void unlockPro(RunningProgram& p) {
-    VaultListScreen* list = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (list = p.current<VaultListScreen>()) && !list->tiles().empty(); }));
-    QTest::mouseClick(list->tiles().front(), Qt::LeftButton);
-    UnlockPasswordDialog* prompt = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (prompt = dynamic_cast<UnlockPasswordDialog*>(p.dialogs().top())); }));
-    QTest::keyClicks(prompt->passwordField()->field(), kMasterPassword);
-    QTest::keyClick(prompt->passwordField()->field(), Qt::Key_Return);
-    ASSERT_TRUE(spinUntil([&] { return credentials(p) != nullptr && p.dialogs().count() == 0; }));
-    p.passTime();
-}
-
 void furnish(ProWorld& world) {
     {
         RunningProgram p(world.world);
@@ -284,7 +275,7 @@ void furnish(ProWorld& world) {
     }
     RunningProgram p(world.world);
     ASSERT_TRUE(startPro(p, world));
-    unlockPro(p);
+    unlockWith(p, kMasterPassword);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const auto env = p.program->environment();
     const QString root = QStringLiteral("0_0");
@@ -295,14 +286,11 @@ void furnish(ProWorld& world) {
     const QString suppliers = folderId(p, QStringLiteral("Suppliers"));
     const QString team = folderId(p, QStringLiteral("Team"));
     ASSERT_FALSE(suppliers.isEmpty() || team.isEmpty());
-    const auto account = [&](const char* name, const char* login, const char* password, const QString& parent,
-                             QStringList urls) {
-        runTask(storyAddInternetAccount(env, {name, login, password, std::nullopt, parent, std::nullopt, urls}, {}));
-    };
-    account("Intranet", "alice", "Granite-Meadow-Swift-24", root, {"https://intranet.corp.test"});
-    account("Expenses", "alice@corp.test", "expenses2024", root, {"https://expenses.corp.test"});
-    account("Parcel carrier", "orders@corp.test", "Maple-Quartz-Tide-61", suppliers, {"https://ship.example.com"});
-    account("Wiki", "team", "Copper-Lantern-Vale-36", team, {"https://wiki.corp.test"});
+    storeAccount(env, "Intranet", "alice", "Granite-Meadow-Swift-24", root, {"https://intranet.corp.test"});
+    storeAccount(env, "Expenses", "alice@corp.test", "expenses2024", root, {"https://expenses.corp.test"});
+    storeAccount(env, "Parcel carrier", "orders@corp.test", "Maple-Quartz-Tide-61", suppliers,
+                 {"https://ship.example.com"});
+    storeAccount(env, "Wiki", "team", "Copper-Lantern-Vale-36", team, {"https://wiki.corp.test"});
     p.passTime();
     QTest::mouseClick(p.current<VaultScreen>()->lockButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return p.current<VaultListScreen>() != nullptr; }));
@@ -374,7 +362,7 @@ TEST(Screenshots, PagesOfAnOpenProVault) {
     furnish(world);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const Opening opening{[&world](RunningProgram& p) { return startPro(p, world); },
-                          [](RunningProgram& p) { unlockPro(p); }};
+                          [](RunningProgram& p) { unlockWith(p, kMasterPassword); }};
     const Scene scenes[] = {
         {QStringLiteral("vault-screen-pro"), [](RunningProgram&) {}},
         {QStringLiteral("vault-screen-pro-devices"), [](RunningProgram& p) { chooseTab(p, VaultTab::devices); }},
@@ -384,7 +372,7 @@ TEST(Screenshots, PagesOfAnOpenProVault) {
     // With the company's server out of reach, the vault opens from its offline copy.
     const Opening offline{opening.start, [&world](RunningProgram& p) {
                               world.net.unreachable();
-                              unlockPro(p);
+                              unlockWith(p, kMasterPassword);
                           }};
     const Scene fromCopy[] = {{QStringLiteral("vault-screen-pro-offline"), [](RunningProgram& p) {
                                    // Once the toast of the failed synchronisation has gone.

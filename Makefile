@@ -21,13 +21,17 @@ run: build
 	@scripts/run-dev
 
 # Every page, dialog and control gallery in English and French, at the window's default and
-# minimum sizes, as PNG files. The offscreen screen is made larger than the window, so that menus
-# open where they would on a desktop.
+# minimum sizes, as PNG files: the galleries of the widget tests, and the pages inside an open
+# vault as the composed program shows them. The offscreen screen is made larger than the window,
+# so that menus open where they would on a desktop.
+SCREENSHOT_PROGRAMS = tests/gui/test_gui tests/app/test_app
 screenshots: build
 	@rm -rf build/screenshots && mkdir -p build/screenshots
-	KELVARO_SCREENSHOT_DIR=$(CURDIR)/build/screenshots \
+	@for program in $(SCREENSHOT_PROGRAMS); do \
+		KELVARO_SCREENSHOT_DIR=$(CURDIR)/build/screenshots \
 		QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/tests/gui/screenshots/offscreen_screen.json \
-		$(BUILD_DIR)/tests/gui/test_gui --gtest_filter='Screenshots.*'
+		$(BUILD_DIR)/$$program --gtest_filter='Screenshots.*' || exit 1; \
+	done
 	@ls build/screenshots
 
 bench:

@@ -281,20 +281,24 @@ inline void createVaultWithPassword(RunningProgram& p, const QString& name) {
     createVault(p, name, true);
 }
 
-// From the vault list, the first vault made (the one a world is furnished with): its password
-// typed in the prompt, its page shown.
-inline void unlock(RunningProgram& p) {
+// From the vault list, the first vault made (the one a world is furnished with): the password
+// typed in the prompt, its page shown. unlock() types the world's own.
+inline void unlockWith(RunningProgram& p, const QString& password) {
     auto* list = p.current<VaultListScreen>();
     ASSERT_NE(list, nullptr);
     ASSERT_FALSE(list->tiles().empty());
     QTest::mouseClick(list->tiles().front(), Qt::LeftButton);
     UnlockPasswordDialog* prompt = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (prompt = dynamic_cast<UnlockPasswordDialog*>(p.dialogs().top())); }));
-    QTest::keyClicks(prompt->passwordField()->field(), kVaultPassword);
+    QTest::keyClicks(prompt->passwordField()->field(), password);
     QTest::keyClick(prompt->passwordField()->field(), Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return credentials(p) != nullptr && p.dialogs().count() == 0; }));
     // The forced synchronisation of the opening is over before the test goes on.
     p.passTime();
+}
+
+inline void unlock(RunningProgram& p) {
+    unlockWith(p, kVaultPassword);
 }
 
 // A world with one vault "Home" holding the account "Mailbox", with an address and a note, the

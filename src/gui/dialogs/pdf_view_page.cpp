@@ -6,6 +6,7 @@
 #include "gui/controls/buttons.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/loader.h"
+#include "gui/dialogs/pdf_pages_view.h"
 #include "gui/l10n/localization.h"
 #include "gui/pages/vault_list/page_chrome.h"
 #include "gui/theme/kelvaro_theme_data.h"
@@ -14,8 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPdfDocument>
-#include <QPdfPageNavigator>
-#include <QPdfView>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QToolButton>
@@ -71,21 +70,25 @@ PdfViewPage::PdfViewPage(QUrl url, TextFn title, Downloader downloader, QWidget*
     // The document, one page at a time between two round buttons.
     auto* shown = new QWidget(body);
     auto* shownRow = new QHBoxLayout(shown);
-    shownRow->addWidget(new BigIconButton(IconName::chevronLeft, [this] { showPage(_page - 1); }, shown));
-    _view = new QPdfView(shown);
-    _view->setDocument(_document);
-    _view->setPageMode(QPdfView::PageMode::SinglePage);
-    _view->setZoomMode(QPdfView::ZoomMode::FitInView);
+    shownRow->addWidget(new BigIconButton(
+        IconName::chevronLeft, [this] { showPage(_page - 1); }, shown));
+    _view = new PdfPagesView(_document, shown);
+    connect(_view, &PdfPagesView::currentPageChanged, this, [this](int index) { _page = index; });
     shownRow->addWidget(_view, 1);
-    shownRow->addWidget(new BigIconButton(IconName::chevronRight, [this] { showPage(_page + 1); }, shown));
+    shownRow->addWidget(new BigIconButton(
+        IconName::chevronRight, [this] { showPage(_page + 1); }, shown));
     _states->addWidget(shown);
 
     retry();
 }
 
-PdfViewPage::~PdfViewPage() { _document->close(); }
+PdfViewPage::~PdfViewPage() {
+    _document->close();
+}
 
-int PdfViewPage::pageCount() const { return _document->pageCount(); }
+int PdfViewPage::pageCount() const {
+    return _document->pageCount();
+}
 
 void PdfViewPage::retry() {
     ++_attempt;
@@ -96,7 +99,7 @@ void PdfViewPage::retry() {
 void PdfViewPage::showPage(int index) {
     if (index < 0 || index >= pageCount()) return;
     _page = index;
-    _view->pageNavigator()->jump(index, {}, _view->zoomFactor());
+    _view->showPage(index);
 }
 
 QCoro::Task<void> PdfViewPage::_download(QPointer<PdfViewPage> self, int attempt, QUrl url, Downloader downloader) {
@@ -108,8 +111,10 @@ QCoro::Task<void> PdfViewPage::_download(QPointer<PdfViewPage> self, int attempt
         bytes.reset();
     }
     if (!self || self->_attempt != attempt) co_return;
-    if (bytes && !bytes->isEmpty()) self->_open(*bytes);
-    else self->_setStatus(Status::failed);
+    if (bytes && !bytes->isEmpty())
+        self->_open(*bytes);
+    else
+        self->_setStatus(Status::failed);
 }
 
 void PdfViewPage::_open(const QByteArray& bytes) {
@@ -123,8 +128,8 @@ void PdfViewPage::_open(const QByteArray& bytes) {
         return;
     }
     _page = 0;
+    _view->reset();
     _setStatus(Status::shown);
-    showPage(0);
 }
 
 void PdfViewPage::_setStatus(Status status) {

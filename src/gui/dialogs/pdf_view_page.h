@@ -1,7 +1,8 @@
 #pragma once
 // The in-app reader of the legal documents: downloads the PDF of the current language and
-// shows it one page at a time with previous and next buttons; a failed download offers
-// "Retry". Each attempt has a number; the answer of an older attempt is dropped.
+// shows it one whole page at a time, the pages following each other horizontally, with previous
+// and next buttons; a failed download offers "Retry". Each attempt has a number; the answer of an older attempt is
+// dropped.
 
 #include "gui/frame/navigator.h"
 #include "gui/l10n/retranslate.h"
@@ -17,12 +18,13 @@
 class QBuffer;
 class QLabel;
 class QPdfDocument;
-class QPdfView;
 class QPushButton;
 class QStackedLayout;
 class QToolButton;
 
 namespace kelvaro {
+
+class PdfPagesView;
 
 class PdfViewPage final : public Page {
     Q_OBJECT
@@ -62,7 +64,7 @@ private:
     QToolButton* _close;
     QPdfDocument* _document;
     QBuffer* _buffer;
-    QPdfView* _view;
+    PdfPagesView* _view;
 };
 
 // Push the reader on the terms of service or the privacy policy of the current language.

@@ -24,7 +24,9 @@ namespace kelvaro {
 namespace {
 namespace app_shell_screenshots {
 
-std::unique_ptr<App> plainWindow() { return screenshotWindow(); }
+std::unique_ptr<App> plainWindow() {
+    return screenshotWindow();
+}
 
 std::unique_ptr<QWidget> withDialog(DialogBase* dialog) {
     auto app = plainWindow();
@@ -36,16 +38,19 @@ std::unique_ptr<QWidget> withBanner(bool open, bool link, bool longText) {
     auto app = plainWindow();
     auto* state = new Observable<EmergencyMessageBannerState>();
     EmergencyMessage message;
-    const QString en = longText ? QStringLiteral("Synchronisation is interrupted for some users since 9:40. Your data "
-                                                 "is safe on this computer: keep working, changes will be sent when the "
-                                                 "service is back. We will post updates on our status page every 30 "
-                                                 "minutes until the incident is resolved.")
+    const QString en = longText ? QStringLiteral(
+                                      "Synchronisation is interrupted for some users since 9:40. Your data "
+                                      "is safe on this computer: keep working, changes will be sent when the "
+                                      "service is back. We will post updates on our status page every 30 "
+                                      "minutes until the incident is resolved.")
                                 : QStringLiteral("Synchronisation is interrupted for some users since 9:40.");
-    const QString fr = longText ? QStringLiteral("La synchronisation est interrompue pour certains utilisateurs depuis "
-                                                 "9 h 40. Vos données sont en sécurité sur cet ordinateur : continuez à "
-                                                 "travailler, les modifications seront envoyées au retour du service. "
-                                                 "Nous publierons un point toutes les 30 minutes jusqu'à la résolution.")
-                                : QStringLiteral("La synchronisation est interrompue pour certains utilisateurs depuis 9 h 40.");
+    const QString fr =
+        longText ? QStringLiteral(
+                       "La synchronisation est interrompue pour certains utilisateurs depuis "
+                       "9 h 40. Vos données sont en sécurité sur cet ordinateur : continuez à "
+                       "travailler, les modifications seront envoyées au retour du service. "
+                       "Nous publierons un point toutes les 30 minutes jusqu'à la résolution.")
+                 : QStringLiteral("La synchronisation est interrompue pour certains utilisateurs depuis 9 h 40.");
     message.texts = {{QStringLiteral("fr"), fr}, {QStringLiteral("en"), en}};
     if (link) message.link = QStringLiteral("https://status.kelvaro.test");
     state->setValue({open, message});
@@ -58,8 +63,8 @@ std::unique_ptr<QWidget> withBanner(bool open, bool link, bool longText) {
 std::shared_ptr<SupportStories> sampleSupport() {
     auto stories = std::make_shared<SupportStories>(SupportStories::Dependencies{
         []() -> QCoro::Task<DeviceMetadata> {
-            co_return DeviceMetadata{QStringLiteral("linux"), QStringLiteral("Debian GNU/Linux 12"), QStringLiteral("PC"),
-                                     QStringLiteral("desk"), InstallType::msi};
+            co_return DeviceMetadata{QStringLiteral("linux"), QStringLiteral("Debian GNU/Linux 12"),
+                                     QStringLiteral("PC"), QStringLiteral("desk"), InstallType::msi};
         },
         []() -> QCoro::Task<QString> { co_return QStringLiteral("6f1d0c2e-8b3a-4c55-9d7e-2a1b3c4d5e6f"); },
         [] { return std::optional<QString>(QStringLiteral("a81f2c3d")); }, QStringLiteral("6.0.0"),
@@ -69,10 +74,10 @@ std::shared_ptr<SupportStories> sampleSupport() {
 }
 
 const ScreenshotRegistration updateAvailable(QStringLiteral("app-update-available"), [] {
-    return withDialog(new AppUpdateDialog({QStringLiteral("7.4.1"), QStringLiteral("7.5.0"), false}, [] {}));
+    return withDialog(new AppUpdateDialog({QStringLiteral("6.0.0"), QStringLiteral("6.2.0"), false}, [] {}));
 });
 const ScreenshotRegistration updateBlocking(QStringLiteral("app-update-blocking"), [] {
-    return withDialog(new AppUpdateDialog({QStringLiteral("7.4.1"), QStringLiteral("7.5.0"), true}, [] {}));
+    return withDialog(new AppUpdateDialog({QStringLiteral("6.0.0"), QStringLiteral("6.1.0"), true}, [] {}));
 });
 const ScreenshotRegistration bannerOpen(QStringLiteral("emergency-banner-open"),
                                         [] { return withBanner(true, true, false); });
@@ -84,7 +89,8 @@ const ScreenshotRegistration support(QStringLiteral("support-dialog"),
                                      [] { return withDialog(new SupportInfoDialog(sampleSupport())); });
 const ScreenshotRegistration ratingPerso(QStringLiteral("rating-perso"),
                                          [] { return withDialog(new RatingDialog(true)); });
-const ScreenshotRegistration ratingPro(QStringLiteral("rating-pro"), [] { return withDialog(new RatingDialog(false)); });
+const ScreenshotRegistration ratingPro(QStringLiteral("rating-pro"),
+                                       [] { return withDialog(new RatingDialog(false)); });
 
 const ScreenshotRegistration startError(QStringLiteral("start-error"), [] {
     auto window = std::make_unique<QMainWindow>();

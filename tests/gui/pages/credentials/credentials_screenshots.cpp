@@ -46,14 +46,6 @@ const ScreenshotRegistration filters(QStringLiteral("credentials-filters"), [] {
     return app;
 });
 
-const ScreenshotRegistration addMenu(QStringLiteral("credentials-add-menu"), [] {
-    CredentialsScreen* screen = nullptr;
-    auto app = CredentialsScreen::window(screen, someCredentials);
-    // Opened once the window has its size, as a press would.
-    QTimer::singleShot(0, screen->view, [view = screen->view] { view->addMenuOpen().setValue(true); });
-    return app;
-});
-
 const ScreenshotRegistration selection(QStringLiteral("credentials-selection"), [] {
     CredentialsScreen* screen = nullptr;
     auto app = CredentialsScreen::window(screen, someCredentials);
@@ -89,34 +81,6 @@ const ScreenshotRegistration forced(QStringLiteral("credentials-forced-deletion"
     app->navigator().dialogs().show(new ForcedDeletionDialog());
     return app;
 });
-
-// The menu of a row opened on its dots, once the window has its size.
-std::unique_ptr<App> withRowMenu(const QString& name, bool isFolder) {
-    CredentialsScreen* screen = nullptr;
-    auto app = CredentialsScreen::window(screen, someCredentials);
-    QTimer::singleShot(0, screen->view, [view = screen->view, name, isFolder] {
-        QTimer::singleShot(0, view, [view, name, isFolder] {
-            const auto& rows = view->viewModel().rows();
-            for (int i = 0; i < int(rows.size()); ++i) {
-                if (rows[i].isFolder != isFolder || rows[i].element->name != name) continue;
-                const QRect dots = view->list()->geometryOf(i).menu;
-                view->openRowMenu(rows[i], view->list()->viewport()->mapToGlobal(dots.bottomLeft()));
-                return;
-            }
-        });
-    });
-    return app;
-}
-
-const ScreenshotRegistration credentialMenu(QStringLiteral("credentials-credential-menu"),
-                                            [] { return withRowMenu(QStringLiteral("Mail"), false); });
-const ScreenshotRegistration folderMenu(QStringLiteral("credentials-folder-menu"),
-                                        [] { return withRowMenu(QStringLiteral("Personal"), true); });
-// A shared folder's menu, and the menu of an account inside it.
-const ScreenshotRegistration sharedFolderMenu(QStringLiteral("credentials-shared-folder-menu"),
-                                              [] { return withRowMenu(QStringLiteral("Family"), true); });
-const ScreenshotRegistration sharedCredentialMenu(QStringLiteral("credentials-shared-credential-menu"),
-                                                  [] { return withRowMenu(QStringLiteral("Streaming"), false); });
 
 std::unique_ptr<App> withDialog(DialogBase* dialog) {
     CredentialsScreen* screen = nullptr;

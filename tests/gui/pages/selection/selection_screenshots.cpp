@@ -4,7 +4,6 @@
 #include "gui/pages/credentials/credentials_view.h"
 #include "gui/pages/sharing/access_level_dialog.h"
 #include "gui/pages/sharing/perso_shared_vault_creation_dialog.h"
-#include "gui/pages/sharing/perso_shared_vault_infos_screen.h"
 #include "gui/pages/sharing/pro_recipient_addition_screen.h"
 #include "gui/pages/sharing/pro_shared_vault_infos_screen.h"
 #include "gui/pages/sharing/shared_vault_contact_picker.h"
@@ -111,34 +110,6 @@ const ScreenshotRegistration resetEmpty(QStringLiteral("pro-vault-reset-password
 }  // namespace selection_screenshots
 }  // namespace
 }  // namespace kelvaro::testing
-
-namespace kelvaro::testing {
-namespace {
-namespace selection_screenshots {
-
-// The personal accesses page of the only owner, with a reader's menu open.
-const ScreenshotRegistration accesses(QStringLiteral("perso-shared-vault-accesses"), [] {
-    auto vault = std::make_shared<SharedVaultDTO>();
-    vault->name = QStringLiteral("Family");
-    vault->recipients = {
-        {1, QStringLiteral("Anna"), {}}, {2, QStringLiteral("Bruno"), {}}, {3, QStringLiteral("Chloé"), {}}};
-    PersoSharedVaultInfosViewModel::Dependencies d;
-    d.elementId = QStringLiteral("sv1/0_0");
-    d.sharedVault = [vault] { return vault; };
-    d.myRecipientIndex = [] { return std::optional<std::int64_t>(1); };
-    d.myLevel = [] { return AccessLevel::OwnerAccess; };
-    d.recipientLevel = [](std::int64_t idx) { return idx == 1 ? AccessLevel::OwnerAccess : AccessLevel::ReaderAccess; };
-    auto app = emptyApp([d] { return new PersoSharedVaultInfosScreen(d); });
-    settle();
-    if (auto* page = app->findChild<PersoSharedVaultInfosScreen*>()) page->openMenu(0);
-    settle();
-    return app;
-});
-
-}  // namespace selection_screenshots
-}  // namespace
-}  // namespace kelvaro::testing
-
 namespace kelvaro::testing {
 namespace {
 namespace selection_screenshots {
@@ -198,6 +169,12 @@ const ScreenshotRegistration proError(QStringLiteral("pro-shared-vault-accesses-
 const ScreenshotRegistration proLevel(QStringLiteral("pro-access-level-dialog"), [] {
     auto app = emptyApp([] { return new ProSharedVaultInfosScreen(proAccesses(team(), "alice@corp.test")); });
     settle();
+    // Asked for the two recipients ticked on the page below.
+    if (auto* page = app->findChild<ProSharedVaultInfosScreen*>()) {
+        page->viewModel().onTick(3, true);
+        page->viewModel().onTick(5, true);
+    }
+    settle();
     detach(requestAccessLevelInput(app->navigator().dialogs(), 2), QStringLiteral("screenshot"));
     settle();
     return app;
@@ -216,10 +193,12 @@ const ScreenshotRegistration proAdditionPicked(QStringLiteral("pro-recipient-add
     auto app = emptyApp([found] { return new ProRecipientAdditionScreen(proAddition(found)); });
     settle();
     if (auto* page = app->findChild<ProRecipientAdditionScreen*>()) {
-        page->viewModel().onTextChanged(QStringLiteral("ro"));
+        // The company's addresses that the search finds: all of them hold it.
+        page->viewModel().onTextChanged(QStringLiteral("corp"));
         page->viewModel().onTapCandidate(QStringLiteral("robert@corp.test"));
         page->viewModel().onTapCandidate(QStringLiteral("rose@corp.test"));
-        page->viewModel().onTextChanged(QStringLiteral("rob"));
+        // A pick empties the field: the search typed again.
+        page->viewModel().onTextChanged(QStringLiteral("corp"));
     }
     settle();
     return app;

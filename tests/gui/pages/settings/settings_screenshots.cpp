@@ -1,4 +1,5 @@
-// The settings pages and their dialogs, as the screenshot program shows them.
+// The settings pages and their dialogs, as the screenshot program shows them. The settings of a
+// personal vault and its password page are shot from the composed program.
 #include "gui/pages/settings/global_settings.h"
 #include "gui/pages/settings/settings_dialogs.h"
 #include "gui/pages/settings/vault_password.h"
@@ -75,7 +76,6 @@ void scrollToEnd(App& app) {
     }
 }
 
-const ScreenshotRegistration perso(QStringLiteral("settings-vault-perso"), [] { return vaultSettings(false); });
 const ScreenshotRegistration pro(QStringLiteral("settings-vault-pro-limited"), [] { return vaultSettings(true); });
 const ScreenshotRegistration bottom(QStringLiteral("settings-vault-bottom"), [] {
     auto app = vaultSettings(false);
@@ -145,8 +145,6 @@ std::unique_ptr<App> vaultPassword(bool isPro, bool hasPassword) {
 
 const ScreenshotRegistration passwordNone(QStringLiteral("settings-vault-password-none"),
                                           [] { return vaultPassword(false, false); });
-const ScreenshotRegistration passwordPerso(QStringLiteral("settings-vault-password-perso"),
-                                           [] { return vaultPassword(false, true); });
 const ScreenshotRegistration passwordPro(QStringLiteral("settings-vault-password-pro"),
                                          [] { return vaultPassword(true, true); });
 const ScreenshotRegistration passwordRemoval(QStringLiteral("settings-vault-password-removal"), [] {

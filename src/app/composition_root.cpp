@@ -1,5 +1,6 @@
 #include "app/composition_root.h"
 
+#include "business_logic/business_state/connectivity/kelvaro_connectivity.h"
 #include "business_logic/business_state/flags/app_visibility.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
@@ -21,6 +22,7 @@
 #include "business_logic/stories/otp/totp_link_story.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
+#include "business_logic/stories/pro_vault/pro_vault_wiring.h"
 #include "business_logic/stories/session/secure_clipboard_lock_watch.h"
 #include "business_logic/stories/session/session_stories.h"
 #include "foundation/async.h"
@@ -186,6 +188,7 @@ private:
     GlobalSettingsPorts _globalSettingsPorts() const;
     void _useAppLinks();
     void _useVaultClipboardPreference();
+    void _useConnectivity();
     void _createSocketServer();
     QCoro::Task<void> _startSocketServer();
     void _useBrowserExtensionSetups();
@@ -206,6 +209,7 @@ private:
     std::unique_ptr<AppShellServices> _shellServices;
     std::unique_ptr<SecureClipboardLockWatch> _clipboardLockWatch;
     Subscription _clipboardPreferenceFollowsVault;
+    Subscription _syncWhenNetworkReturns;
 };
 
 ComposedProgram::ComposedProgram(PlatformSeams seams, ProgramSettings settings)
@@ -473,6 +477,7 @@ QCoro::Task<void> ComposedProgram::_startSocketServer() {
 
 void ComposedProgram::_runApp() {
     _composeScreens();
+    _useConnectivity();
     const auto& environment = _context->environment;
     AppOptions options;
     const std::weak_ptr<ProgramPages> pages = _pages;
@@ -526,6 +531,14 @@ void ComposedProgram::_useAppLinks() {
     };
     handlers.proSetup = proSetupLinkHandler(environment);
     handlers.devicePairing = _transferCodePages.devicePairingLink;
+}
+
+// Changes made to a pro vault while offline are sent once the network is back.
+void ComposedProgram::_useConnectivity() {
+    auto& network = connectivity();
+    if (_seams.connectivity) network.setSource(_seams.connectivity);
+    _syncWhenNetworkReturns = network.whenRestored(
+        [device = std::weak_ptr<DeviceEnvironment>(_context->environment)] { return onConnectivityRestored(device); });
 }
 
 void ComposedProgram::_useVaultClipboardPreference() {

@@ -26,6 +26,7 @@ class AppLinksService;
 class BiometricStore;
 class BrowserExtensionConfigStories;
 class BrowserLauncher;
+class ConnectivitySource;
 class DeviceEnvironment;
 class DeviceMetadataProvider;
 class ErrorReporter;
@@ -77,6 +78,8 @@ struct PlatformSeams {
     SystemTrayService::Options tray;
     // Finds and starts the browsers for the extensions' set-up; none: this machine's.
     std::shared_ptr<BrowserLauncher> browserLauncher;
+    // Tells when the network goes and comes back; none: the platform's network information.
+    std::shared_ptr<ConnectivitySource> connectivity;
 };
 
 // The build's settings.

@@ -92,5 +92,77 @@ TEST(BrowserSetup, TheProgramSetsUpAnExtensionWithTheCodeItShows) {
     EXPECT_TRUE(spinUntil(firefoxConnected));
 }
 
+// Once the delay has expired or the proof failed, the page's code and address are dead: it
+// offers to start again, and the new code and address work.
+TEST(BrowserSetup, AFailedSetUpOffersToStartAgain) {
+    ProgramWorld world;
+    RunningProgram p(world);
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(spinUntil([&] { return p.program->socketServer()->port().has_value(); }));
+    const int port = *p.program->socketServer()->port();
+    QTest::mouseClick(p.current<VaultListScreen>()->browserExtensionButton(), Qt::LeftButton);
+    BrowserExtensionStatuses* statuses = openStatuses(p);
+    ASSERT_NE(statuses, nullptr);
+    QTest::mouseClick(statuses->findChild<SettingsSwitch*>(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return statuses->viewModel().state().safeModeChosen; }));
+    statuses->viewModel().connectUnlistedPressed();
+    BrowserManualSetupScreen* page = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (page = p.current<BrowserManualSetupScreen>()) != nullptr; }));
+
+    const auto shown = [&] {
+        const auto& state = page->viewModel().state();
+        return state.code && state.address;
+    };
+    const auto sessionOf = [](const QString& address) {
+        return QUrlQuery(QUrl(address)).queryItemValue(QStringLiteral("sessionId"));
+    };
+    const struct {
+        const char* failure;
+        bool wrongCode;
+        BrowserSetupSteps step;
+    } cases[] = {
+        {"the extension never sends its proof", false, BrowserSetupSteps::timerExpired},
+        {"the extension proves with another code", true, BrowserSetupSteps::hackDetected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failure);
+        ASSERT_TRUE(spinUntil(shown));
+        ASSERT_TRUE(page->addressBlock()->isVisible());
+        const QString sessionId = sessionOf(*page->viewModel().state().address);
+        const QString code = QString(*page->viewModel().state().code).remove(QLatin1Char(' '));
+        ExtensionTestClient client(port, QLatin1Char('/') + sessionId);
+        ASSERT_TRUE(client.open());
+        if (c.wrongCode) {
+            const QString other =
+                code == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
+            EXPECT_FALSE(extensionSafeSetup(client, sessionId, other));
+        } else {
+            client.sendSetupStep1(sessionId, KelvaroCryptographyV2::generateEncryptionKeyPair().publicKey);
+            ASSERT_TRUE(client.nextFrame());
+            world.network.timers->advance(std::chrono::seconds(10));
+        }
+        ASSERT_TRUE(spinUntil([&] { return page->viewModel().state().step == c.step; }));
+        settle();
+        EXPECT_FALSE(page->viewModel().state().address);
+        EXPECT_FALSE(page->viewModel().state().code);
+        ASSERT_TRUE(page->restartButton()->isVisible());
+        EXPECT_FALSE(page->addressBlock()->isVisible());
+
+        QTest::mouseClick(page->restartButton(), Qt::LeftButton);
+        ASSERT_TRUE(spinUntil(shown));
+        EXPECT_NE(sessionOf(*page->viewModel().state().address), sessionId);
+        EXPECT_NE(page->viewModel().state().code, std::nullopt);
+        EXPECT_FALSE(page->restartButton()->isVisible());
+    }
+
+    // The new set-up is alive.
+    const QString sessionId = sessionOf(*page->viewModel().state().address);
+    const QString code = QString(*page->viewModel().state().code).remove(QLatin1Char(' '));
+    ExtensionTestClient client(port, QLatin1Char('/') + sessionId);
+    ASSERT_TRUE(client.open());
+    EXPECT_TRUE(extensionSafeSetup(client, sessionId, code));
+    EXPECT_TRUE(spinUntil([&] { return p.current<VaultListScreen>() != nullptr; }));
+}
+
 }  // namespace
 }  // namespace kelvaro

@@ -107,6 +107,13 @@ BrowserManualSetupScreen::BrowserManualSetupScreen(BrowserExtensionPagePorts por
     _step->setAlignment(Qt::AlignHCenter);
     column->addWidget(_step);
 
+    _restart = new QPushButton(body);
+    KelvaroThemeData::setRole(_restart, "primary");
+    _restart->setCursor(Qt::PointingHandCursor);
+    bindText(_restart, [] { return qtTrId("bx_setup_restart"); });
+    connect(_restart, &QPushButton::clicked, this, [this] { _viewModel->restartPressed(); });
+    column->addWidget(_restart, 0, Qt::AlignHCenter);
+
     auto* note = new QLabel(body);
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignHCenter);
@@ -140,6 +147,7 @@ void BrowserManualSetupScreen::_render() {
         _address->setToolTip(*state.address);
     }
     _activate->setVisible(state.showButton);
+    _restart->setVisible(state.offerRestart);
     _step->setVisible(!state.stepText.isEmpty());
     _step->setText(state.stepText);
     _step->setStyleSheet(

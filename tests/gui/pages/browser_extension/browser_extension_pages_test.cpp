@@ -131,11 +131,14 @@ TEST(BrowserManualSetupTest, ShowsTheCodeAndFollowsTheSteps) {
     EXPECT_EQ(viewModel.state().stepText, QStringLiteral("Waiting for the key decryption in the browser extension..."));
     EXPECT_FALSE(viewModel.state().stepIsFailure);
 
+    EXPECT_FALSE(viewModel.state().offerRestart);
     for (const auto step : {BrowserSetupSteps::timerExpired, BrowserSetupSteps::hackDetected}) {
         world.stories->setupCurrentStep.setValue(step);
         EXPECT_FALSE(viewModel.state().code);
         EXPECT_TRUE(viewModel.state().stepIsFailure);
         EXPECT_FALSE(viewModel.state().stepText.isEmpty());
+        EXPECT_FALSE(viewModel.state().showButton);
+        EXPECT_TRUE(viewModel.state().offerRestart);
     }
 }
 

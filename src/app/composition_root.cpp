@@ -28,12 +28,14 @@
 #include "foundation/async.h"
 #include "foundation/error_reporting.h"
 #include "gui/frame/app.h"
+#include "gui/frame/banner_container.h"
 #include "gui/frame/completion.h"
 #include "gui/frame/navigator.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/pages/adapters/pro_vault_reset_page.h"
 #include "gui/pages/adapters/program_pages.h"
 #include "gui/pages/browser_extension/browser_extension_pages.h"
+#include "gui/pages/browser_extension/socket_error_banner.h"
 #include "gui/pages/contacts/contact_list_view.h"
 #include "gui/pages/contacts/contacts_wiring.h"
 #include "gui/pages/devices/devices_views.h"
@@ -390,7 +392,8 @@ void ComposedProgram::_createSocketServer() {
     const auto& environment = _context->environment;
     if (!environment) throw std::logic_error("the bridge is made before the device environment exists");
     _socketServer = SocketServer::create({environment->reporter, environment->timers, environment->clock,
-                                          sodiumRandomSource(), environment->cryptography, _settings.webAppHost});
+                                          _seams.bridgePorts ? _seams.bridgePorts : sodiumRandomSource(),
+                                          environment->cryptography, _settings.webAppHost});
     // Set before anything the start-up runs next can change the vaults.
     environment->browserExtensionRefresh = [weak = std::weak_ptr<SocketServer>(_socketServer)] {
         if (auto server = weak.lock()) broadcastRefreshVaultsInBrowserExtensions(*server);
@@ -500,6 +503,8 @@ void ComposedProgram::_runApp() {
     _shellServices =
         std::make_unique<AppShellServices>(*_app, *_frame, environment, _seams.urlLauncher,
                                            AppShellSettings{cachedAppVersion(), _settings.downloadPageUrl});
+    // Under the emergency message's banner.
+    if (_browserSetups) _app->banners().addBanner(new SocketErrorBanner(_browserSetups->showSocketErrorBanner));
     _clipboardLockWatch = std::make_unique<SecureClipboardLockWatch>(environment, _seams.clearClipboard);
 
     auto& services = _frame->services().services();

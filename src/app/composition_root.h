@@ -34,6 +34,7 @@ class KelvaroFiles;
 class PlatformFlags;
 class PlatformQueries;
 class ProgramPages;
+class RandomSource;
 class SecureClipboardPreferenceStories;
 class ShellFrame;
 class SocketServer;
@@ -80,6 +81,8 @@ struct PlatformSeams {
     std::shared_ptr<BrowserLauncher> browserLauncher;
     // Tells when the network goes and comes back; none: the platform's network information.
     std::shared_ptr<ConnectivitySource> connectivity;
+    // Draws the ports the browser bridge tries; none: the system's secure random source.
+    std::shared_ptr<RandomSource> bridgePorts;
 };
 
 // The build's settings.

@@ -5,13 +5,18 @@
 #include "app/running_program.h"
 
 #include "business_logic/platform_and_web_services/socket_server/socket_server.h"
+#include "business_logic/services/cryptography/crypto_random.h"
 #include "business_logic/stories/browser_extension/browser_extension_config_stories.h"
+#include "gui/frame/banner_container.h"
 #include "gui/pages/browser_extension/browser_extension_statuses.h"
 #include "gui/pages/browser_extension/browser_manual_setup_screen.h"
+#include "gui/pages/browser_extension/socket_error_banner.h"
 #include "gui/pages/settings/settings_rows.h"
 #include "support/extension_safe_setup.h"
 
+#include <QLabel>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -162,6 +167,43 @@ TEST(BrowserSetup, AFailedSetUpOffersToStartAgain) {
     ASSERT_TRUE(client.open());
     EXPECT_TRUE(extensionSafeSetup(client, sessionId, code));
     EXPECT_TRUE(spinUntil([&] { return p.current<VaultListScreen>() != nullptr; }));
+}
+
+// The bridge's banner shows above every page while the bridge has no port, and never otherwise.
+TEST(BrowserSetup, ABridgeWithoutAPortSaysSoAboveEveryPage) {
+    // Every draw gives the same port of the range, which the test holds.
+    class OnePort final : public RandomSource {
+    public:
+        void fill(unsigned char* out, std::size_t size) override { std::fill(out, out + size, (unsigned char)0x11); }
+    };
+    QTcpServer occupied;
+    if (!occupied.listen(QHostAddress::LocalHost, quint16(49152 + (0x1111 & 0x3FFF))))
+        GTEST_SKIP() << "the drawn port is in use here";
+    for (const bool portTaken : {false, true}) {
+        SCOPED_TRACE(portTaken ? "every port tried is taken" : "a port is free");
+        ProgramWorld world;
+        RunningProgram p(world);
+        PlatformSeams seams = p.seams();
+        if (portTaken) seams.bridgePorts = std::make_shared<OnePort>();
+        ASSERT_TRUE(p.start(std::move(seams)));
+        auto* banner = p.app().banners().findChild<SocketErrorBanner*>();
+        ASSERT_NE(banner, nullptr);
+        p.passTime();
+        EXPECT_EQ(p.program->socketServer()->port().has_value(), !portTaken);
+        EXPECT_EQ(banner->isVisible(), portTaken);
+        if (!portTaken) continue;
+        QStringList texts;
+        for (auto* label : banner->findChildren<QLabel*>()) texts << label->text();
+        EXPECT_TRUE(
+            texts.contains(QStringLiteral("Failed to setup socket server. Browser extension communication will "
+                                          "not work. Try to restart your computer.")));
+        // Above the page, on the vault list and on the next page alike.
+        QTest::mouseClick(p.current<VaultListScreen>()->addVaultButton(), Qt::LeftButton);
+        ASSERT_NE(p.current<CreateVaultScreen>(), nullptr);
+        settle();
+        EXPECT_TRUE(banner->isVisible());
+        EXPECT_LE(banner->geometry().bottom(), p.app().banners().child()->geometry().top());
+    }
 }
 
 }  // namespace

@@ -178,8 +178,9 @@ public:
     }
 
     // Composes and starts the program, and shows its window.
-    bool start() {
-        compose(seams());
+    bool start() { return start(seams()); }
+    bool start(PlatformSeams given) {
+        compose(std::move(given));
         const bool started = runTask(program->start());
         if (!started)
             for (const auto& report : reporter->reports)

@@ -97,6 +97,51 @@ TEST(BrowserSetup, TheProgramSetsUpAnExtensionWithTheCodeItShows) {
     EXPECT_TRUE(spinUntil(firefoxConnected));
 }
 
+// In quick mode a tap on a browser connects it at once; a tap on a connected one asks, in the
+// dialog's title, whether to disconnect it.
+TEST(BrowserSetup, TheDisconnectionIsAskedInTheDialogsTitle) {
+    ProgramWorld world;
+    world.browsers->installed = {BrowserApp::firefox};
+    RunningProgram p(world);
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(spinUntil([&] { return p.program->socketServer()->port().has_value(); }));
+    QTest::mouseClick(p.current<VaultListScreen>()->browserExtensionButton(), Qt::LeftButton);
+    BrowserExtensionStatuses* statuses = openStatuses(p);
+    ASSERT_NE(statuses, nullptr);
+    const auto firefox = [&] {
+        const auto& browsers = statuses->viewModel().state().browsers;
+        return browsers.empty() ? BrowserTileStatus::notSupported : browsers.front().status;
+    };
+    ASSERT_TRUE(spinUntil([&] { return firefox() == BrowserTileStatus::disconnected; }));
+    statuses->viewModel().browserPressed(BrowserApp::firefox);
+    ASSERT_TRUE(spinUntil([&] { return firefox() == BrowserTileStatus::connected; }));
+    EXPECT_TRUE(spinUntil([&] { return world.browsers->opened.size() == 1u; }));
+
+    statuses->viewModel().browserPressed(BrowserApp::firefox);
+    QWidget* question = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return p.dialogs().count() == 2 && (question = p.dialogs().top()); }));
+    // The one text shown, as the title.
+    QStringList texts;
+    QStringList roles;
+    for (auto* label : question->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty()) continue;
+        texts << label->text();
+        roles << label->property("kelvaroRole").toString();
+    }
+    EXPECT_EQ(texts,
+              QStringList{QStringLiteral("Do you wish to disconnect the browser extension for Mozilla Firefox?")});
+    EXPECT_EQ(roles, QStringList{QStringLiteral("dialogTitle")});
+    QPushButton* disconnect = nullptr;
+    for (auto* button : question->findChildren<QPushButton*>())
+        if (button->text().compare(QStringLiteral("Disconnect"), Qt::CaseInsensitive) == 0) disconnect = button;
+    ASSERT_NE(disconnect, nullptr);
+    QTest::mouseClick(disconnect, Qt::LeftButton);
+    EXPECT_TRUE(spinUntil([&] {
+        p.passTime();
+        return firefox() == BrowserTileStatus::disconnected;
+    }));
+}
+
 // Once the delay has expired or the proof failed, the page's code and address are dead: it
 // offers to start again, and the new code and address work.
 TEST(BrowserSetup, AFailedSetUpOffersToStartAgain) {

@@ -35,6 +35,7 @@
 #include "gui/pages/adapters/pro_vault_reset_page.h"
 #include "gui/pages/adapters/program_pages.h"
 #include "gui/pages/browser_extension/browser_extension_pages.h"
+#include "gui/pages/browser_extension/browser_icon.h"
 #include "gui/pages/browser_extension/socket_error_banner.h"
 #include "gui/pages/contacts/contact_list_view.h"
 #include "gui/pages/contacts/contacts_wiring.h"
@@ -439,7 +440,7 @@ void ComposedProgram::_useBrowserExtensionSetups() {
     ports.errorToast = [](QString text) { KelvaroNotifications::error(text); };
     ports.infoToast = [](QString text) { KelvaroNotifications::info(text); };
     ports.successToast = [](QString text) { KelvaroNotifications::success(text); };
-    ports.browserIcon = browserBadge;
+    ports.browserIcon = browserIcon;
     ports.openUrl = [launcher = _seams.urlLauncher](QString address) {
         return openInDefaultBrowser(launcher, std::move(address));
     };

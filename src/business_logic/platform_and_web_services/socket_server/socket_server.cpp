@@ -41,6 +41,7 @@ const char* const kWrapperTag = "SocketServer._secureProtocolWrapper";
 constexpr std::size_t kMaxRequestDepth = 32;
 constexpr std::chrono::milliseconds kCloseDelay{1000};
 constexpr std::int64_t kSetupAttemptWindowMicros = 60'000'000;
+constexpr std::int64_t kFaultWindowMicros = 60'000'000;
 
 boost::json::object willCloseReply(const QString& error) {
     boost::json::object reply;
@@ -166,6 +167,9 @@ struct SocketServer::Impl {
     bool setupStepRunning = false;
     // When the recent step-1 frames started (clock microseconds), oldest first.
     std::deque<std::int64_t> setupAttempts;
+    std::int64_t faultWindowStart = 0;
+    int faultsReported = 0;
+    std::int64_t faultsLeftOut = 0;
 
     SessionEntry* session(const QString& id) {
         const auto found = std::find_if(sessions.begin(), sessions.end(), [&](const auto& s) { return s.id == id; });
@@ -206,8 +210,24 @@ struct SocketServer::Impl {
         if (stack.isEmpty()) stack = currentStackTrace();
         deps.reporter->reportException(stack, tag, std::move(error));
     }
-    void reportFault(const QString& tag, const char* text) const {
-        report(tag, std::make_exception_ptr(ProtocolFault(text)));
+    // What a client sends is reported a few times a minute: a local client refused by the
+    // thousand must not become a flood of reports. The next minute says how many were left out.
+    void reportClientFault(const QString& tag, std::exception_ptr error) {
+        const std::int64_t now = deps.clock->now().instantMicros();
+        if (now - faultWindowStart >= kFaultWindowMicros || now < faultWindowStart) {
+            if (faultsLeftOut > 0)
+                deps.reporter->addLog(
+                    QStringLiteral("%1 more faults of browser connections were not reported").arg(faultsLeftOut));
+            faultWindowStart = now;
+            faultsReported = 0;
+            faultsLeftOut = 0;
+        }
+        if (faultsReported >= deps.limits.faultReportsPerMinute) {
+            ++faultsLeftOut;
+            return;
+        }
+        ++faultsReported;
+        report(tag, std::move(error));
     }
 
     void closeNow(QWebSocket* socket, int code, const QString& reason) {
@@ -325,7 +345,8 @@ struct SocketServerSteps {
         } catch (...) {
             // The wrapper answers every fault itself; this only keeps a failure of its own
             // bookkeeping from escaping the connection.
-            if (auto self = weak.lock()) impl(*self).report(QString::fromLatin1(kWrapperTag), std::current_exception());
+            if (auto self = weak.lock())
+                impl(*self).reportClientFault(QString::fromLatin1(kWrapperTag), std::current_exception());
             reply = willCloseReply(kIncorrectRequest);
         }
         auto self = weak.lock();
@@ -365,7 +386,7 @@ struct SocketServerSteps {
         } catch (...) {
             fault = std::current_exception();
         }
-        if (auto self = weak.lock()) impl(*self).report(QString::fromLatin1(kWrapperTag), fault);
+        if (auto self = weak.lock()) impl(*self).reportClientFault(QString::fromLatin1(kWrapperTag), fault);
         co_return willCloseReply(kIncorrectRequest);
     }
 
@@ -692,9 +713,10 @@ struct SocketServerSteps {
                                  // A peer that goes away is the ordinary end of a connection.
                                  if (error == QAbstractSocket::RemoteHostClosedError) return;
                                  if (auto held = weak.lock())
-                                     impl(*held).report(QStringLiteral("SocketServer.initOnMainThread.onError"),
-                                                        std::make_exception_ptr(std::runtime_error(
-                                                            "browser connection error " + std::to_string(int(error)))));
+                                     impl(*held).reportClientFault(
+                                         QStringLiteral("SocketServer.initOnMainThread.onError"),
+                                         std::make_exception_ptr(std::runtime_error("browser connection error " +
+                                                                                    std::to_string(int(error)))));
                              });
         }
     }

@@ -91,6 +91,9 @@ public:
         int maxUnprovenConnections = 16;
         int maxFramesInProgressPerConnection = 32;
         int maxSetupAttemptsPerMinute = 5;
+        // Faults of what clients send (refused frames, broken connections) reported in a
+        // minute; the others are counted in the log.
+        int faultReportsPerMinute = 20;
         // Request ids and ciphertexts remembered per session to refuse replays.
         std::size_t rememberedRequestsPerSession = 100'000;
         // A connection that has not shown a session's key by then is closed; one whose

@@ -408,6 +408,23 @@ TEST_F(SocketServerTest, HostileFramesGetTheFixedRefusalAndAClose) {
     EXPECT_TRUE(client->ask(session, {{"request", "ping"}}));
 }
 
+// A client refused by the thousand is reported a few times a minute, not a thousand times; the
+// next minute's first report comes with the count of those left out.
+TEST_F(SocketServerTest, RefusalsAreReportedAFewTimesAMinuteAndCountedBeyond) {
+    const int budget = SocketServer::Limits{}.faultReportsPerMinute;
+    auto client = connect();
+    for (int i = 0; i < budget + 5; ++i) client->sendText(QStringLiteral("{}"));
+    for (int i = 0; i < budget + 5; ++i) ASSERT_TRUE(client->nextFrame()) << i;
+    EXPECT_EQ(reporter->reports.size(), std::size_t(budget));
+
+    clock->advance(60s);
+    auto later = connect();
+    later->sendText(QStringLiteral("{}"));
+    ASSERT_TRUE(later->nextFrame());
+    EXPECT_EQ(reporter->reports.size(), std::size_t(budget + 1));
+    EXPECT_TRUE(reporter->logs.contains(QStringLiteral("5 more faults of browser connections were not reported")));
+}
+
 TEST_F(SocketServerTest, APlaintextThatIsNotAnObjectGetsAFixedErrorAndTheConnectionStays) {
     const auto session = quickSession();
     auto client = connect();

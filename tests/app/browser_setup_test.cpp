@@ -123,10 +123,13 @@ TEST(BrowserSetup, TheDisconnectionIsAskedInTheDialogsTitle) {
     // The one text shown, as the title.
     QStringList texts;
     QStringList roles;
+    settle();
     for (auto* label : question->findChildren<QLabel*>()) {
         if (!label->isVisible() || label->text().isEmpty()) continue;
         texts << label->text();
         roles << label->property("kelvaroRole").toString();
+        // Whole: its lines are given the height they take in the title's font.
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
     }
     EXPECT_EQ(texts,
               QStringList{QStringLiteral("Do you wish to disconnect the browser extension for Mozilla Firefox?")});

@@ -15,6 +15,8 @@ namespace {
 AlertDialog<bool>* disconnectionDialog(const QString& name) {
     auto* dialog = new AlertDialog<bool>();
     dialog->setDismissible(true);
+    // Wide enough for the question to read as a title, not a column of words.
+    dialog->setMinimumWidth(440);
     dialog->frame().setTitle([name] { return qtTrId("bx_disconnect_question").arg(name); });
     dialog->frame().addButton([] { return qtTrId("bx_disconnect_cancel"); }, "text",
                               [dialog] { dialog->finish(false); });

@@ -1,5 +1,6 @@
 #include "app/composition_root.h"
 
+#include "business_logic/business_state/connectivity/kelvaro_connectivity.h"
 #include "business_logic/business_state/flags/app_visibility.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
@@ -21,17 +22,21 @@
 #include "business_logic/stories/otp/totp_link_story.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
+#include "business_logic/stories/pro_vault/pro_vault_wiring.h"
 #include "business_logic/stories/session/secure_clipboard_lock_watch.h"
 #include "business_logic/stories/session/session_stories.h"
 #include "foundation/async.h"
 #include "foundation/error_reporting.h"
 #include "gui/frame/app.h"
+#include "gui/frame/banner_container.h"
 #include "gui/frame/completion.h"
 #include "gui/frame/navigator.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/pages/adapters/pro_vault_reset_page.h"
 #include "gui/pages/adapters/program_pages.h"
 #include "gui/pages/browser_extension/browser_extension_pages.h"
+#include "gui/pages/browser_extension/browser_icon.h"
+#include "gui/pages/browser_extension/socket_error_banner.h"
 #include "gui/pages/contacts/contact_list_view.h"
 #include "gui/pages/contacts/contacts_wiring.h"
 #include "gui/pages/devices/devices_views.h"
@@ -186,6 +191,7 @@ private:
     GlobalSettingsPorts _globalSettingsPorts() const;
     void _useAppLinks();
     void _useVaultClipboardPreference();
+    void _useConnectivity();
     void _createSocketServer();
     QCoro::Task<void> _startSocketServer();
     void _useBrowserExtensionSetups();
@@ -206,6 +212,7 @@ private:
     std::unique_ptr<AppShellServices> _shellServices;
     std::unique_ptr<SecureClipboardLockWatch> _clipboardLockWatch;
     Subscription _clipboardPreferenceFollowsVault;
+    Subscription _syncWhenNetworkReturns;
 };
 
 ComposedProgram::ComposedProgram(PlatformSeams seams, ProgramSettings settings)
@@ -386,7 +393,8 @@ void ComposedProgram::_createSocketServer() {
     const auto& environment = _context->environment;
     if (!environment) throw std::logic_error("the bridge is made before the device environment exists");
     _socketServer = SocketServer::create({environment->reporter, environment->timers, environment->clock,
-                                          sodiumRandomSource(), environment->cryptography, _settings.webAppHost});
+                                          _seams.bridgePorts ? _seams.bridgePorts : sodiumRandomSource(),
+                                          environment->cryptography, _settings.webAppHost});
     // Set before anything the start-up runs next can change the vaults.
     environment->browserExtensionRefresh = [weak = std::weak_ptr<SocketServer>(_socketServer)] {
         if (auto server = weak.lock()) broadcastRefreshVaultsInBrowserExtensions(*server);
@@ -432,7 +440,7 @@ void ComposedProgram::_useBrowserExtensionSetups() {
     ports.errorToast = [](QString text) { KelvaroNotifications::error(text); };
     ports.infoToast = [](QString text) { KelvaroNotifications::info(text); };
     ports.successToast = [](QString text) { KelvaroNotifications::success(text); };
-    ports.browserIcon = browserBadge;
+    ports.browserIcon = browserIcon;
     ports.openUrl = [launcher = _seams.urlLauncher](QString address) {
         return openInDefaultBrowser(launcher, std::move(address));
     };
@@ -473,6 +481,7 @@ QCoro::Task<void> ComposedProgram::_startSocketServer() {
 
 void ComposedProgram::_runApp() {
     _composeScreens();
+    _useConnectivity();
     const auto& environment = _context->environment;
     AppOptions options;
     const std::weak_ptr<ProgramPages> pages = _pages;
@@ -495,6 +504,8 @@ void ComposedProgram::_runApp() {
     _shellServices =
         std::make_unique<AppShellServices>(*_app, *_frame, environment, _seams.urlLauncher,
                                            AppShellSettings{cachedAppVersion(), _settings.downloadPageUrl});
+    // Under the emergency message's banner.
+    if (_browserSetups) _app->banners().addBanner(new SocketErrorBanner(_browserSetups->showSocketErrorBanner));
     _clipboardLockWatch = std::make_unique<SecureClipboardLockWatch>(environment, _seams.clearClipboard);
 
     auto& services = _frame->services().services();
@@ -526,6 +537,14 @@ void ComposedProgram::_useAppLinks() {
     };
     handlers.proSetup = proSetupLinkHandler(environment);
     handlers.devicePairing = _transferCodePages.devicePairingLink;
+}
+
+// Changes made to a pro vault while offline are sent once the network is back.
+void ComposedProgram::_useConnectivity() {
+    auto& network = connectivity();
+    if (_seams.connectivity) network.setSource(_seams.connectivity);
+    _syncWhenNetworkReturns = network.whenRestored(
+        [device = std::weak_ptr<DeviceEnvironment>(_context->environment)] { return onConnectivityRestored(device); });
 }
 
 void ComposedProgram::_useVaultClipboardPreference() {

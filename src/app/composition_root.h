@@ -26,6 +26,7 @@ class AppLinksService;
 class BiometricStore;
 class BrowserExtensionConfigStories;
 class BrowserLauncher;
+class ConnectivitySource;
 class DeviceEnvironment;
 class DeviceMetadataProvider;
 class ErrorReporter;
@@ -33,6 +34,7 @@ class KelvaroFiles;
 class PlatformFlags;
 class PlatformQueries;
 class ProgramPages;
+class RandomSource;
 class SecureClipboardPreferenceStories;
 class ShellFrame;
 class SocketServer;
@@ -77,6 +79,10 @@ struct PlatformSeams {
     SystemTrayService::Options tray;
     // Finds and starts the browsers for the extensions' set-up; none: this machine's.
     std::shared_ptr<BrowserLauncher> browserLauncher;
+    // Tells when the network goes and comes back; none: the platform's network information.
+    std::shared_ptr<ConnectivitySource> connectivity;
+    // Draws the ports the browser bridge tries; none: the system's secure random source.
+    std::shared_ptr<RandomSource> bridgePorts;
 };
 
 // The build's settings.

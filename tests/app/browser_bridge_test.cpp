@@ -33,11 +33,17 @@ struct Bridged {
     explicit Bridged(ProgramWorld& world) : program(world) {}
 
     // The reply to a request that may wait on the program (its loaders run on the fake timers).
+    // Pushes that come meanwhile are kept, and time goes on until the reply comes.
     std::optional<boost::json::object> reply() {
-        for (int turn = 0; turn < 50 && !client->hasFrameWithin(50); ++turn) program.passTime();
-        const auto frame = client->nextReply(session);
-        if (!frame || !frame->contains("reply")) return std::nullopt;
-        return frame->at("reply").as_object();
+        for (int turn = 0; turn < 50; ++turn) {
+            client->hasFrameWithin(50);
+            if (const auto frame = client->takeReply(session)) {
+                if (!frame->contains("reply")) return std::nullopt;
+                return frame->at("reply").as_object();
+            }
+            program.passTime();
+        }
+        return std::nullopt;
     }
     std::optional<boost::json::object> ask(const boost::json::object& request) {
         client->sendRequest(session, ++requestId, request);

@@ -5,13 +5,18 @@
 #include "app/running_program.h"
 
 #include "business_logic/platform_and_web_services/socket_server/socket_server.h"
+#include "business_logic/services/cryptography/crypto_random.h"
 #include "business_logic/stories/browser_extension/browser_extension_config_stories.h"
+#include "gui/frame/banner_container.h"
 #include "gui/pages/browser_extension/browser_extension_statuses.h"
 #include "gui/pages/browser_extension/browser_manual_setup_screen.h"
+#include "gui/pages/browser_extension/socket_error_banner.h"
 #include "gui/pages/settings/settings_rows.h"
 #include "support/extension_safe_setup.h"
 
+#include <QLabel>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -90,6 +95,163 @@ TEST(BrowserSetup, TheProgramSetsUpAnExtensionWithTheCodeItShows) {
         return false;
     };
     EXPECT_TRUE(spinUntil(firefoxConnected));
+}
+
+// In quick mode a tap on a browser connects it at once; a tap on a connected one asks, in the
+// dialog's title, whether to disconnect it.
+TEST(BrowserSetup, TheDisconnectionIsAskedInTheDialogsTitle) {
+    ProgramWorld world;
+    world.browsers->installed = {BrowserApp::firefox};
+    RunningProgram p(world);
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(spinUntil([&] { return p.program->socketServer()->port().has_value(); }));
+    QTest::mouseClick(p.current<VaultListScreen>()->browserExtensionButton(), Qt::LeftButton);
+    BrowserExtensionStatuses* statuses = openStatuses(p);
+    ASSERT_NE(statuses, nullptr);
+    const auto firefox = [&] {
+        const auto& browsers = statuses->viewModel().state().browsers;
+        return browsers.empty() ? BrowserTileStatus::notSupported : browsers.front().status;
+    };
+    ASSERT_TRUE(spinUntil([&] { return firefox() == BrowserTileStatus::disconnected; }));
+    statuses->viewModel().browserPressed(BrowserApp::firefox);
+    ASSERT_TRUE(spinUntil([&] { return firefox() == BrowserTileStatus::connected; }));
+    EXPECT_TRUE(spinUntil([&] { return world.browsers->opened.size() == 1u; }));
+
+    statuses->viewModel().browserPressed(BrowserApp::firefox);
+    QWidget* question = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return p.dialogs().count() == 2 && (question = p.dialogs().top()); }));
+    // The one text shown, as the title.
+    QStringList texts;
+    QStringList roles;
+    settle();
+    for (auto* label : question->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty()) continue;
+        texts << label->text();
+        roles << label->property("kelvaroRole").toString();
+        // Whole: its lines are given the height they take in the title's font.
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    }
+    EXPECT_EQ(texts,
+              QStringList{QStringLiteral("Do you wish to disconnect the browser extension for Mozilla Firefox?")});
+    EXPECT_EQ(roles, QStringList{QStringLiteral("dialogTitle")});
+    QPushButton* disconnect = nullptr;
+    for (auto* button : question->findChildren<QPushButton*>())
+        if (button->text().compare(QStringLiteral("Disconnect"), Qt::CaseInsensitive) == 0) disconnect = button;
+    ASSERT_NE(disconnect, nullptr);
+    QTest::mouseClick(disconnect, Qt::LeftButton);
+    EXPECT_TRUE(spinUntil([&] {
+        p.passTime();
+        return firefox() == BrowserTileStatus::disconnected;
+    }));
+}
+
+// Once the delay has expired or the proof failed, the page's code and address are dead: it
+// offers to start again, and the new code and address work.
+TEST(BrowserSetup, AFailedSetUpOffersToStartAgain) {
+    ProgramWorld world;
+    RunningProgram p(world);
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(spinUntil([&] { return p.program->socketServer()->port().has_value(); }));
+    const int port = *p.program->socketServer()->port();
+    QTest::mouseClick(p.current<VaultListScreen>()->browserExtensionButton(), Qt::LeftButton);
+    BrowserExtensionStatuses* statuses = openStatuses(p);
+    ASSERT_NE(statuses, nullptr);
+    QTest::mouseClick(statuses->findChild<SettingsSwitch*>(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return statuses->viewModel().state().safeModeChosen; }));
+    statuses->viewModel().connectUnlistedPressed();
+    BrowserManualSetupScreen* page = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (page = p.current<BrowserManualSetupScreen>()) != nullptr; }));
+
+    const auto shown = [&] {
+        const auto& state = page->viewModel().state();
+        return state.code && state.address;
+    };
+    const auto sessionOf = [](const QString& address) {
+        return QUrlQuery(QUrl(address)).queryItemValue(QStringLiteral("sessionId"));
+    };
+    const struct {
+        const char* failure;
+        bool wrongCode;
+        BrowserSetupSteps step;
+    } cases[] = {
+        {"the extension never sends its proof", false, BrowserSetupSteps::timerExpired},
+        {"the extension proves with another code", true, BrowserSetupSteps::hackDetected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failure);
+        ASSERT_TRUE(spinUntil(shown));
+        ASSERT_TRUE(page->addressBlock()->isVisible());
+        const QString sessionId = sessionOf(*page->viewModel().state().address);
+        const QString code = QString(*page->viewModel().state().code).remove(QLatin1Char(' '));
+        ExtensionTestClient client(port, QLatin1Char('/') + sessionId);
+        ASSERT_TRUE(client.open());
+        if (c.wrongCode) {
+            const QString other =
+                code == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
+            EXPECT_FALSE(extensionSafeSetup(client, sessionId, other));
+        } else {
+            client.sendSetupStep1(sessionId, KelvaroCryptographyV2::generateEncryptionKeyPair().publicKey);
+            ASSERT_TRUE(client.nextFrame());
+            world.network.timers->advance(std::chrono::seconds(10));
+        }
+        ASSERT_TRUE(spinUntil([&] { return page->viewModel().state().step == c.step; }));
+        settle();
+        EXPECT_FALSE(page->viewModel().state().address);
+        EXPECT_FALSE(page->viewModel().state().code);
+        ASSERT_TRUE(page->restartButton()->isVisible());
+        EXPECT_FALSE(page->addressBlock()->isVisible());
+
+        QTest::mouseClick(page->restartButton(), Qt::LeftButton);
+        ASSERT_TRUE(spinUntil(shown));
+        EXPECT_NE(sessionOf(*page->viewModel().state().address), sessionId);
+        EXPECT_NE(page->viewModel().state().code, std::nullopt);
+        EXPECT_FALSE(page->restartButton()->isVisible());
+    }
+
+    // The new set-up is alive.
+    const QString sessionId = sessionOf(*page->viewModel().state().address);
+    const QString code = QString(*page->viewModel().state().code).remove(QLatin1Char(' '));
+    ExtensionTestClient client(port, QLatin1Char('/') + sessionId);
+    ASSERT_TRUE(client.open());
+    EXPECT_TRUE(extensionSafeSetup(client, sessionId, code));
+    EXPECT_TRUE(spinUntil([&] { return p.current<VaultListScreen>() != nullptr; }));
+}
+
+// The bridge's banner shows above every page while the bridge has no port, and never otherwise.
+TEST(BrowserSetup, ABridgeWithoutAPortSaysSoAboveEveryPage) {
+    // Every draw gives the same port of the range, which the test holds.
+    class OnePort final : public RandomSource {
+    public:
+        void fill(unsigned char* out, std::size_t size) override { std::fill(out, out + size, (unsigned char)0x11); }
+    };
+    QTcpServer occupied;
+    if (!occupied.listen(QHostAddress::LocalHost, quint16(49152 + (0x1111 & 0x3FFF))))
+        GTEST_SKIP() << "the drawn port is in use here";
+    for (const bool portTaken : {false, true}) {
+        SCOPED_TRACE(portTaken ? "every port tried is taken" : "a port is free");
+        ProgramWorld world;
+        RunningProgram p(world);
+        PlatformSeams seams = p.seams();
+        if (portTaken) seams.bridgePorts = std::make_shared<OnePort>();
+        ASSERT_TRUE(p.start(std::move(seams)));
+        auto* banner = p.app().banners().findChild<SocketErrorBanner*>();
+        ASSERT_NE(banner, nullptr);
+        p.passTime();
+        EXPECT_EQ(p.program->socketServer()->port().has_value(), !portTaken);
+        EXPECT_EQ(banner->isVisible(), portTaken);
+        if (!portTaken) continue;
+        QStringList texts;
+        for (auto* label : banner->findChildren<QLabel*>()) texts << label->text();
+        EXPECT_TRUE(
+            texts.contains(QStringLiteral("Failed to setup socket server. Browser extension communication will "
+                                          "not work. Try to restart your computer.")));
+        // Above the page, on the vault list and on the next page alike.
+        QTest::mouseClick(p.current<VaultListScreen>()->addVaultButton(), Qt::LeftButton);
+        ASSERT_NE(p.current<CreateVaultScreen>(), nullptr);
+        settle();
+        EXPECT_TRUE(banner->isVisible());
+        EXPECT_LE(banner->geometry().bottom(), p.app().banners().child()->geometry().top());
+    }
 }
 
 }  // namespace

@@ -1,101 +1,18 @@
 // A pro vault set up from the pages of the running program: against the in-memory company
 // server with the administrator's approval and with the e-mailed code, and once against the
 // development server program over HTTP.
-#include "app/running_program.h"
+#include "app/pro_vault_pages.h"
 
 #include "../business_logic/platform_and_web_services/perso_api/dev_server_process.h"
 #include "../business_logic/platform_and_web_services/perso_api/loopback_http_companion.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
-#include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
 #include "business_logic/platform_and_web_services/perso_api/perso_server_url.h"
 #include "business_logic/stories/autolock/autolock_delay.h"
-#include "gui/pages/pro_setup/pro_setup_screens.h"
-#include "support/fake_pro_server.h"
-
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 
 #include <gtest/gtest.h>
 
 namespace kelvaro::testing {
 namespace {
-
-const QString kProUrl = QStringLiteral("https://pro.company.test");
-const QString kUser = QStringLiteral("ann@company.test");
-
-// The company's server on the world's network, registered with the personal server.
-std::shared_ptr<FakeProServer> addCompany(ProgramWorld& world, const QString& url = kProUrl, bool registered = true) {
-    auto server = std::make_shared<FakeProServer>(world.network.clock);
-    world.network.transport.registerServer(QUrl(url), std::make_shared<FakeProServerHost>(server));
-    if (registered) world.network.personalServer->registerProServer(url);
-    server->addUser(kUser);
-    return server;
-}
-
-// From the vault list to the set-up address page through the pro choice.
-CreateProVaultScreen* openAddressPage(RunningProgram& p) {
-    QTest::mouseClick(p.current<VaultListScreen>()->addVaultButton(), Qt::LeftButton);
-    auto* kind = p.current<CreateVaultScreen>();
-    if (!kind) return nullptr;
-    kind->radio(CreateVaultChoice::pro)->radio()->click();
-    QTest::mouseClick(kind->nextButton(), Qt::LeftButton);
-    p.passTime();
-    return p.current<CreateProVaultScreen>();
-}
-
-void typeInto(QLineEdit* field, const QString& text) {
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, text);
-}
-
-// The address typed and submitted; the e-mail page it leads to, or null.
-ProVaultEmailSetupScreen* submitAddress(RunningProgram& p, CreateProVaultScreen* page, const QString& url) {
-    typeInto(page->urlField(), url);
-    QTest::mouseClick(page->nextButton(), Qt::LeftButton);
-    p.passTime();
-    return p.current<ProVaultEmailSetupScreen>();
-}
-
-void submitEmail(RunningProgram& p, ProVaultEmailSetupScreen* page, const QString& email) {
-    typeInto(page->emailField(), email);
-    QTest::mouseClick(page->nextButton(), Qt::LeftButton);
-    p.passTime();
-}
-
-void validate(RunningProgram& p, EmailConfirmationScreen* page, const QString& code) {
-    typeInto(page->codeField(), code);
-    QTest::mouseClick(page->validateButton(), Qt::LeftButton);
-    p.passTime();
-}
-
-QString deviceIdOf(RunningProgram& p, std::int64_t vaultIndex) {
-    const auto vault = p.environment().vaultList->vaultDTOWithId(vaultIndex);
-    return vault ? std::get<ProVaultPublicDescription>(*vault).deviceId : QString();
-}
-
-// The first master password of a new pro vault, typed twice on its page; the vault opens.
-void chooseFirstPassword(RunningProgram& p) {
-    CreateMasterPasswordScreen* choose = nullptr;
-    ASSERT_TRUE(spinUntil([&] {
-        p.passTime();
-        return (choose = p.current<CreateMasterPasswordScreen>()) != nullptr;
-    }));
-    QTest::keyClicks(choose->passwordField()->field(), kVaultPassword);
-    QTest::keyClicks(choose->repeatField()->field(), kVaultPassword);
-    QTest::keyClick(choose->repeatField()->field(), Qt::Key_Return);
-    ASSERT_TRUE(spinUntil([&] {
-        p.passTime();
-        return p.current<VaultScreen>() != nullptr;
-    }));
-}
-
-std::int64_t onlyProVault(RunningProgram& p) {
-    for (const auto& vault : p.environment().vaultList->value())
-        if (const auto* pro = std::get_if<ProVaultPublicDescription>(&vault)) return pro->index;
-    return -1;
-}
 
 TEST(ProSetupJourney, BadAddressesAndARefusedEmailAreToldThenTheAdministratorApprovesTheDevice) {
     ProgramWorld world;
@@ -116,7 +33,7 @@ TEST(ProSetupJourney, BadAddressesAndARefusedEmailAreToldThenTheAdministratorApp
               QStringLiteral("This URL is not registered with Kelvaro and is therefore not authorized."));
     EXPECT_TRUE(address->fieldErrorLabel()->isHidden());
 
-    auto* email = submitAddress(p, address, kProUrl);
+    auto* email = submitAddress(p, address, kCompanyUrl);
     ASSERT_NE(email, nullptr);
     submitEmail(p, email, QStringLiteral("bob@company.test"));
     EXPECT_EQ(p.current<ProVaultEmailSetupScreen>(), email);
@@ -124,7 +41,7 @@ TEST(ProSetupJourney, BadAddressesAndARefusedEmailAreToldThenTheAdministratorApp
     EXPECT_EQ(onlyProVault(p), -1) << "a refused address leaves no vault";
 
     // The user's address: the device waits for the administrator.
-    submitEmail(p, email, kUser);
+    submitEmail(p, email, kCompanyUser);
     auto* confirmation = p.current<EmailConfirmationScreen>();
     ASSERT_NE(confirmation, nullptr);
     const std::int64_t index = onlyProVault(p);
@@ -153,9 +70,9 @@ TEST(ProSetupJourney, TheEmailedCodeConfirmsTheDeviceAlsoAfterTheUserLeftThePage
     RunningProgram p(world);
     ASSERT_TRUE(p.start());
 
-    auto* email = submitAddress(p, openAddressPage(p), kProUrl);
+    auto* email = submitAddress(p, openAddressPage(p), kCompanyUrl);
     ASSERT_NE(email, nullptr);
-    submitEmail(p, email, kUser);
+    submitEmail(p, email, kCompanyUser);
     ASSERT_NE(p.current<EmailConfirmationScreen>(), nullptr);
     const std::int64_t index = onlyProVault(p);
 
@@ -170,7 +87,7 @@ TEST(ProSetupJourney, TheEmailedCodeConfirmsTheDeviceAlsoAfterTheUserLeftThePage
     auto* confirmation = p.current<EmailConfirmationScreen>();
     ASSERT_NE(confirmation, nullptr);
     EXPECT_EQ(confirmation->instruction()->text(),
-              QStringLiteral("Type here the code you received by email at ") + kUser);
+              QStringLiteral("Type here the code you received by email at ") + kCompanyUser);
 
     validate(p, confirmation, QStringLiteral("000000"));
     EXPECT_EQ(confirmation->errorLabel()->text(), QStringLiteral("Wrong validation code."));

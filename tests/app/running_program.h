@@ -42,6 +42,7 @@
 #include "gui/shell/startup.h"
 #include "kelvaro_core_desktop/desktop_secure_clipboard.h"
 #include "support/fake_channel.h"
+#include "support/fake_connectivity_source.h"
 #include "support/recording_browser_launcher.h"
 #include "support/recording_error_reporter.h"
 #include "support/run_task.h"
@@ -156,6 +157,7 @@ public:
         seams.tray.createTrayIcon = [] { return std::make_unique<NoTrayIcon>(); };
         seams.tray.quitApplication = [] {};
         seams.browserLauncher = world.browsers;
+        seams.connectivity = networkState;
         return seams;
     }
 
@@ -176,8 +178,9 @@ public:
     }
 
     // Composes and starts the program, and shows its window.
-    bool start() {
-        compose(seams());
+    bool start() { return start(seams()); }
+    bool start(PlatformSeams given) {
+        compose(std::move(given));
         const bool started = runTask(program->start());
         if (!started)
             for (const auto& report : reporter->reports)
@@ -227,6 +230,8 @@ public:
         return fake;
     }();
     std::shared_ptr<RecordingErrorReporter> engineReporter = std::make_shared<RecordingErrorReporter>();
+    // The network as the program hears of it: online until the test says otherwise.
+    std::shared_ptr<FakeConnectivitySource> networkState = std::make_shared<FakeConnectivitySource>();
     PlatformFlags platformFlags;
     ScopedRecordingReporter reporter;
     std::unique_ptr<Program> program;

@@ -173,18 +173,22 @@ public:
     std::optional<boost::json::object> nextReply(const ExtensionSession& session) {
         auto frame = nextFrame();
         while (frame && frame->contains("encryptedMessage")) {
-            pushes.push_back(session.decryptObject(json::toQString(frame->at("encryptedMessage").as_string()))
-                                 .value_or(boost::json::object{}));
+            keepPush(session, *frame);
             frame = nextFrame();
         }
         if (!frame) return std::nullopt;
-        if (const auto* encrypted = json::find(*frame, "encryptedResponse")) {
-            const auto reply = session.decryptObject(json::toQString(encrypted->as_string()));
-            if (!reply) return std::nullopt;
-            (*frame)["reply"] = *reply;
-            frame->erase("encryptedResponse");
+        return decoded(session, std::move(*frame));
+    }
+    // The reply already received, as nextReply gives it, without waiting; pushes received before
+    // it are kept in pushes.
+    std::optional<boost::json::object> takeReply(const ExtensionSession& session) {
+        while (!_frames.empty()) {
+            auto frame = std::move(_frames.front());
+            _frames.pop_front();
+            if (!frame.contains("encryptedMessage")) return decoded(session, std::move(frame));
+            keepPush(session, frame);
         }
-        return frame;
+        return std::nullopt;
     }
     // Sends a request and gives its decrypted reply object (none when none came).
     std::optional<boost::json::object> ask(const ExtensionSession& session, const boost::json::object& request) {
@@ -216,6 +220,20 @@ public:
     std::vector<boost::json::object> pushes;
 
 private:
+    void keepPush(const ExtensionSession& session, const boost::json::object& frame) {
+        pushes.push_back(session.decryptObject(json::toQString(frame.at("encryptedMessage").as_string()))
+                             .value_or(boost::json::object{}));
+    }
+    static std::optional<boost::json::object> decoded(const ExtensionSession& session, boost::json::object frame) {
+        if (const auto* encrypted = json::find(frame, "encryptedResponse")) {
+            const auto reply = session.decryptObject(json::toQString(encrypted->as_string()));
+            if (!reply) return std::nullopt;
+            frame["reply"] = *reply;
+            frame.erase("encryptedResponse");
+        }
+        return frame;
+    }
+
     int _port;
     QString _path;
     QString _origin;

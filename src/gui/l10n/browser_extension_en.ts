@@ -107,6 +107,10 @@
         <source>Hack attempt detected!</source>
         <translation>Hack attempt detected!</translation>
     </message>
+    <message id="bx_setup_restart">
+        <source>Start again</source>
+        <translation>Start again</translation>
+    </message>
     <message id="bx_setup_title">
         <source>Browser setup</source>
         <translation>Browser setup</translation>

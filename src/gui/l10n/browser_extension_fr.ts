@@ -107,6 +107,10 @@
         <source>Hack attempt detected!</source>
         <translation>Tentative de piratage détectée !</translation>
     </message>
+    <message id="bx_setup_restart">
+        <source>Start again</source>
+        <translation>Recommencer</translation>
+    </message>
     <message id="bx_setup_title">
         <source>Browser setup</source>
         <translation>Configuration d'un navigateur</translation>

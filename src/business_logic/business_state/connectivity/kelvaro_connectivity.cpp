@@ -100,7 +100,9 @@ void QtConnectivitySource::start(Listener listener) {
 
 KelvaroConnectivity::KelvaroConnectivity(std::shared_ptr<ConnectivitySource> source,
                                          OnConnectivityRestored onConnectivityRestored)
-    : Observable<bool>(true), _onConnectivityRestored(std::move(onConnectivityRestored)) {
+    : Observable<bool>(true) {
+    // For the object's whole life.
+    if (onConnectivityRestored) _addRestoredWork(std::move(onConnectivityRestored));
     setSource(std::move(source));
 }
 
@@ -119,8 +121,14 @@ void KelvaroConnectivity::setSource(std::shared_ptr<ConnectivitySource> source) 
     });
 }
 
-void KelvaroConnectivity::setOnConnectivityRestored(OnConnectivityRestored onConnectivityRestored) {
-    _onConnectivityRestored = std::move(onConnectivityRestored);
+Subscription KelvaroConnectivity::whenRestored(OnConnectivityRestored work) {
+    return Subscription(_restoredWork, _addRestoredWork(std::move(work)));
+}
+
+std::uint64_t KelvaroConnectivity::_addRestoredWork(OnConnectivityRestored work) {
+    return _restoredWork->add([work = std::move(work)] {
+        if (work) detach(work(), QStringLiteral("onConnectivityRestored"));
+    });
 }
 
 bool KelvaroConnectivity::isOnline(const std::vector<ConnectivityResult>& results) {
@@ -138,8 +146,7 @@ void KelvaroConnectivity::_onEvent(const std::vector<ConnectivityResult>& result
     setValue(online);
     const bool restored = _previousValue == false && online;
     _previousValue = online;
-    if (restored && _onConnectivityRestored)
-        detach(_onConnectivityRestored(), QStringLiteral("onConnectivityRestored"));
+    if (restored) _restoredWork->notify("onConnectivityRestored");
 }
 
 KelvaroConnectivity& connectivity() {

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,19 +57,21 @@ public:
 
     // Listens to another source from now on; its first event is a first event again.
     void setSource(std::shared_ptr<ConnectivitySource> source);
-    // Installed by the start-up: run, without waiting, when the network comes back.
-    void setOnConnectivityRestored(OnConnectivityRestored onConnectivityRestored);
+    // Runs the work, without waiting, each time the network comes back, until the subscription
+    // ends. Each composed program adds its own (a test may run several side by side).
+    Subscription whenRestored(OnConnectivityRestored work);
 
     // Ethernet, mobile, wifi or vpn; anything else, or nothing, is offline.
     static bool isOnline(const std::vector<ConnectivityResult>& results);
 
 private:
     void _onEvent(const std::vector<ConnectivityResult>& results);
+    std::uint64_t _addRestoredWork(OnConnectivityRestored work);
 
     std::shared_ptr<ConnectivitySource> _source;
     // Events of a replaced source are dropped.
     std::shared_ptr<int> _listenerToken;
-    OnConnectivityRestored _onConnectivityRestored;
+    std::shared_ptr<detail::ListenerList> _restoredWork = std::make_shared<detail::ListenerList>();
     std::optional<std::vector<ConnectivityResult>> _lastEvent;
     std::optional<bool> _previousValue;
 };

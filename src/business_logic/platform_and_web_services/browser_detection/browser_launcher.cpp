@@ -91,9 +91,10 @@ QString firstExecWord(const QString& exec) {
 
 }  // namespace
 
-std::optional<QString> desktopEntryProgram(const QString& desktopFileText) {
+std::optional<DesktopEntry> readDesktopEntry(const QString& desktopFileText) {
     bool inEntry = false;
     QString exec;
+    QString icon;
     bool hidden = false;
     bool application = false;
     for (const QString& raw : desktopFileText.split(QLatin1Char('\n'))) {
@@ -108,13 +109,45 @@ std::optional<QString> desktopEntryProgram(const QString& desktopFileText) {
         const QString key = line.left(equals).trimmed();
         const QString value = line.mid(equals + 1).trimmed();
         if (key == QStringLiteral("Exec") && exec.isEmpty()) exec = value;
+        if (key == QStringLiteral("Icon") && icon.isEmpty()) icon = value;
         if (key == QStringLiteral("Hidden")) hidden = value == QStringLiteral("true");
         if (key == QStringLiteral("Type")) application = value == QStringLiteral("Application");
     }
-    if (hidden || !application || exec.isEmpty()) return std::nullopt;
+    if (hidden || !application) return std::nullopt;
+    DesktopEntry entry;
     const QString program = firstExecWord(exec);
-    if (program.isEmpty() || program.startsWith(QLatin1Char('%'))) return std::nullopt;
-    return program;
+    if (!program.isEmpty() && !program.startsWith(QLatin1Char('%'))) entry.program = program;
+    if (!icon.isEmpty()) entry.icon = icon;
+    return entry;
+}
+
+std::optional<QString> desktopEntryProgram(const QString& desktopFileText) {
+    const auto entry = readDesktopEntry(desktopFileText);
+    return entry ? entry->program : std::nullopt;
+}
+
+namespace {
+
+// The browser's application entries in the folders, in order of its names, then of the folders.
+template <typename F>
+auto firstDesktopEntry(BrowserApp browser, const QStringList& applicationDirectories, F take)
+    -> std::invoke_result_t<F, const DesktopEntry&> {
+    for (const QString& id : linuxNamesOf(browser).desktopIds) {
+        for (const QString& directory : applicationDirectories) {
+            QFile file(QDir(directory).filePath(id + QStringLiteral(".desktop")));
+            if (!file.open(QIODevice::ReadOnly)) continue;
+            const auto entry = readDesktopEntry(QString::fromUtf8(file.read(1 << 16)));
+            if (!entry) continue;
+            if (auto taken = take(*entry)) return taken;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QString> browserDesktopIcon(BrowserApp browser, const QStringList& applicationDirectories) {
+    return firstDesktopEntry(browser, applicationDirectories, [](const DesktopEntry& entry) { return entry.icon; });
 }
 
 LinuxBrowserLauncher::Places LinuxBrowserLauncher::systemPlaces() {
@@ -135,20 +168,16 @@ std::optional<QString> LinuxBrowserLauncher::programOf(BrowserApp browser) const
     const LinuxNames names = linuxNamesOf(browser);
     for (const QString& executable : names.executables)
         if (const auto found = onPath(executable, _places.pathDirectories)) return found;
-    for (const QString& id : names.desktopIds) {
-        for (const QString& directory : _places.applicationDirectories) {
-            QFile file(QDir(directory).filePath(id + QStringLiteral(".desktop")));
-            if (!file.open(QIODevice::ReadOnly)) continue;
-            const auto program = desktopEntryProgram(QString::fromUtf8(file.read(1 << 16)));
-            if (!program) continue;
-            if (program->startsWith(QLatin1Char('/'))) {
-                if (isExecutableFile(*program)) return program;
-            } else if (!program->contains(QLatin1Char('/'))) {
-                if (const auto found = onPath(*program, _places.pathDirectories)) return found;
-            }
-        }
-    }
-    return std::nullopt;
+    const QStringList& path = _places.pathDirectories;
+    return firstDesktopEntry(browser, _places.applicationDirectories,
+                             [&path](const DesktopEntry& entry) -> std::optional<QString> {
+                                 if (!entry.program) return std::nullopt;
+                                 const QString& program = *entry.program;
+                                 if (program.startsWith(QLatin1Char('/')))
+                                     return isExecutableFile(program) ? std::optional(program) : std::nullopt;
+                                 if (program.contains(QLatin1Char('/'))) return std::nullopt;
+                                 return onPath(program, path);
+                             });
 }
 
 QCoro::Task<std::vector<BrowserApp>> LinuxBrowserLauncher::installedBrowsers() {

@@ -51,8 +51,18 @@ private:
     Places _places;
 };
 
-// The program named by a ".desktop" entry's Exec line (field codes and arguments dropped), or
-// none when the text is not an application entry or is hidden.
+// What the program reads of an application's ".desktop" entry: the program of its Exec line
+// (field codes and arguments dropped) and its Icon, a theme's icon name or an absolute path.
+struct DesktopEntry {
+    std::optional<QString> program;
+    std::optional<QString> icon;
+};
+// None when the text is not an application entry or is hidden.
+std::optional<DesktopEntry> readDesktopEntry(const QString& desktopFileText);
 std::optional<QString> desktopEntryProgram(const QString& desktopFileText);
+
+// The icon of the browser's ".desktop" entry, the first found in the folders in order; none when
+// it has no entry there, or an entry without icon.
+std::optional<QString> browserDesktopIcon(BrowserApp browser, const QStringList& applicationDirectories);
 
 }  // namespace kelvaro

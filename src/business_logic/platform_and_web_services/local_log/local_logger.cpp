@@ -20,6 +20,17 @@ namespace {
 const QString kDayFilePrefix = QStringLiteral("v6-local-");
 const QString kLegacyFileName = QStringLiteral("local.log");
 constexpr int kKeptDays = 7;
+constexpr std::int64_t kMinuteMicros = 60'000'000;
+constexpr std::int64_t kSweepMicros = 1'000'000;
+// Kinds of lines counted at once; beyond, a new kind is written without being counted.
+constexpr qsizetype kMaxCountedKinds = 1024;
+// What a kind is known by: the start of its first line.
+constexpr qsizetype kKindLength = 200;
+
+QString kindOf(const QString& message) {
+    const qsizetype end = message.indexOf(QLatin1Char('\n'));
+    return message.left(std::min(end < 0 ? message.size() : end, kKindLength));
+}
 
 QDate dateOf(const DateTime& t) {
     return QDate(t.year(), t.month(), t.day());
@@ -30,10 +41,17 @@ QString dayText(const QDate& d) {
 
 }  // namespace
 
-LocalLogger::LocalLogger(std::shared_ptr<KelvaroFiles> files, std::shared_ptr<const Clock> clock)
-    : _files(std::move(files)), _clock(std::move(clock)) {}
+LocalLogger::LocalLogger(std::shared_ptr<KelvaroFiles> files, std::shared_ptr<const Clock> clock, Limits limits)
+    : _files(std::move(files)), _clock(std::move(clock)), _limits(limits) {}
 
-LocalLogger::~LocalLogger() = default;
+LocalLogger::~LocalLogger() {
+    try {
+        std::lock_guard lock(_mutex);
+        _tellLeftOut(_clock->now(), true);
+    } catch (...) {
+        qWarning("The local log could not be written");
+    }
+}
 
 void LocalLogger::setAppVersion(std::optional<QString> version) {
     std::lock_guard lock(_mutex);
@@ -48,19 +66,66 @@ void LocalLogger::write(const QString& message) noexcept {
     try {
         std::lock_guard lock(_mutex);
         const DateTime now = _clock->now();
-        QFile* sink = _sinkFor(dayText(dateOf(now)));
-        if (!sink) return;
-        const QString line =
-            _appVersion.value_or(QStringLiteral("null")) + QStringLiteral(" - ") + toFixedLengthString(now.hour(), 2) +
-            QLatin1Char(':') + toFixedLengthString(now.minute(), 2) + QLatin1Char(':') +
-            toFixedLengthString(now.second(), 2) + QLatin1Char('.') + toFixedLengthString(now.millisecond(), 3) +
-            QStringLiteral(" - ") + redactUrlsIn(message) + QLatin1Char('\n');
-        const QByteArray bytes = line.toUtf8();
-        // Flushed at once, so the lines before a crash are on disk.
-        if (sink->write(bytes) != bytes.size() || !sink->flush()) qWarning("The local log could not be written");
+        const std::int64_t micros = now.instantMicros();
+        if (micros - _lastSweep >= kSweepMicros || micros < _lastSweep) {
+            _lastSweep = micros;
+            _tellLeftOut(now, false);
+        }
+        if (!_admit(message, micros)) return;
+        _append(now, message);
     } catch (...) {
         qWarning("The local log could not be written");
     }
+}
+
+bool LocalLogger::_admit(const QString& message, std::int64_t nowMicros) {
+    const QString kind = kindOf(message);
+    auto found = _repeats.find(kind);
+    if (found == _repeats.end()) {
+        if (_repeats.size() < kMaxCountedKinds) _repeats.insert(kind, Repeats{nowMicros, 1, 0});
+        return true;
+    }
+    if (found->written < _limits.sameLinesPerMinute) {
+        ++found->written;
+        return true;
+    }
+    ++found->leftOut;
+    return false;
+}
+
+void LocalLogger::_tellLeftOut(const DateTime& now, bool all) {
+    const std::int64_t micros = now.instantMicros();
+    for (auto it = _repeats.begin(); it != _repeats.end();) {
+        const bool finished = micros - it->windowStart >= kMinuteMicros || micros < it->windowStart;
+        if (!all && !finished) {
+            ++it;
+            continue;
+        }
+        if (it->leftOut > 0)
+            _append(now, QStringLiteral("%1 more lines like this one were not written within a minute: %2")
+                             .arg(it->leftOut)
+                             .arg(it.key()));
+        it = _repeats.erase(it);
+    }
+}
+
+void LocalLogger::_append(const DateTime& now, const QString& message) {
+    QFile* sink = _sinkFor(dayText(dateOf(now)));
+    if (!sink || _dayFull) return;
+    const QString prefix = _appVersion.value_or(QStringLiteral("null")) + QStringLiteral(" - ") +
+                           toFixedLengthString(now.hour(), 2) + QLatin1Char(':') +
+                           toFixedLengthString(now.minute(), 2) + QLatin1Char(':') +
+                           toFixedLengthString(now.second(), 2) + QLatin1Char('.') +
+                           toFixedLengthString(now.millisecond(), 3) + QStringLiteral(" - ");
+    QByteArray bytes = (prefix + redactUrlsIn(message) + QLatin1Char('\n')).toUtf8();
+    if (_dayBytes + bytes.size() > _limits.maxDayFileBytes) {
+        _dayFull = true;
+        bytes =
+            (prefix + QStringLiteral("This day's log reached its size limit: later lines are not written\n")).toUtf8();
+    }
+    // Flushed at once, so the lines before a crash are on disk.
+    if (sink->write(bytes) != bytes.size() || !sink->flush()) qWarning("The local log could not be written");
+    _dayBytes += bytes.size();
 }
 
 QFile* LocalLogger::_sinkFor(const QString& day) {
@@ -75,6 +140,8 @@ QFile* LocalLogger::_sinkFor(const QString& day) {
         qWarning("The local log file could not be opened");
         return nullptr;
     }
+    _dayBytes = file->size();
+    _dayFull = _dayBytes >= _limits.maxDayFileBytes;
     _sink = std::move(file);
     _openDay = day;
     _cleanPreviousFiles(_clock->now());

@@ -41,6 +41,7 @@ const char* const kWrapperTag = "SocketServer._secureProtocolWrapper";
 constexpr std::size_t kMaxRequestDepth = 32;
 constexpr std::chrono::milliseconds kCloseDelay{1000};
 constexpr std::int64_t kSetupAttemptWindowMicros = 60'000'000;
+constexpr std::int64_t kFaultWindowMicros = 60'000'000;
 
 boost::json::object willCloseReply(const QString& error) {
     boost::json::object reply;
@@ -140,8 +141,13 @@ struct ChannelEntry {
 
 struct ConnectionState {
     QString firstPathSegment;
+    std::uint64_t acceptOrder = 0;
     int framesInProgress = 0;
+    // Shown a session's key: a set-up's proof or a request that decrypted under one.
+    bool proven = false;
     std::vector<std::unique_ptr<TimerHandle>> closeTimers;
+    // The deadline to show a key, then the watch on silence.
+    std::unique_ptr<TimerHandle> watch;
 };
 
 struct SocketServer::Impl {
@@ -153,6 +159,7 @@ struct SocketServer::Impl {
     std::vector<SessionEntry> sessions;  // in the order keys were recorded
     std::vector<ChannelEntry> channels;  // in the order channels were recorded
     std::unordered_map<const QWebSocket*, std::shared_ptr<ConnectionState>> connections;
+    std::uint64_t accepted = 0;
     QPointer<QWebSocket> connectionBeingSetup;
     std::optional<SocketSetupCallbacks> setupCallbacks;
     std::function<void(QString)> onNewSessionChannel;
@@ -160,6 +167,9 @@ struct SocketServer::Impl {
     bool setupStepRunning = false;
     // When the recent step-1 frames started (clock microseconds), oldest first.
     std::deque<std::int64_t> setupAttempts;
+    std::int64_t faultWindowStart = 0;
+    int faultsReported = 0;
+    std::int64_t faultsLeftOut = 0;
 
     SessionEntry* session(const QString& id) {
         const auto found = std::find_if(sessions.begin(), sessions.end(), [&](const auto& s) { return s.id == id; });
@@ -200,8 +210,24 @@ struct SocketServer::Impl {
         if (stack.isEmpty()) stack = currentStackTrace();
         deps.reporter->reportException(stack, tag, std::move(error));
     }
-    void reportFault(const QString& tag, const char* text) const {
-        report(tag, std::make_exception_ptr(ProtocolFault(text)));
+    // What a client sends is reported a few times a minute: a local client refused by the
+    // thousand must not become a flood of reports. The next minute says how many were left out.
+    void reportClientFault(const QString& tag, std::exception_ptr error) {
+        const std::int64_t now = deps.clock->now().instantMicros();
+        if (now - faultWindowStart >= kFaultWindowMicros || now < faultWindowStart) {
+            if (faultsLeftOut > 0)
+                deps.reporter->addLog(
+                    QStringLiteral("%1 more faults of browser connections were not reported").arg(faultsLeftOut));
+            faultWindowStart = now;
+            faultsReported = 0;
+            faultsLeftOut = 0;
+        }
+        if (faultsReported >= deps.limits.faultReportsPerMinute) {
+            ++faultsLeftOut;
+            return;
+        }
+        ++faultsReported;
+        report(tag, std::move(error));
     }
 
     void closeNow(QWebSocket* socket, int code, const QString& reason) {
@@ -257,6 +283,60 @@ struct SocketServerSteps {
         co_return KelvaroCryptographyV2::decryptWithSecretKey(text, BytesView(*key));
     }
 
+    // A connection that has not shown a key is closed at the deadline.
+    static void watchProof(const Weak& weak, QWebSocket* socket, std::chrono::milliseconds delay) {
+        auto self = weak.lock();
+        if (!self) return;
+        auto& i = impl(*self);
+        const auto connection = i.state(socket);
+        if (!connection || connection->proven) return;
+        QPointer<QWebSocket> target(socket);
+        connection->watch = i.deps.timers->singleShot(delay, [weak, target] {
+            auto held = weak.lock();
+            if (!held || !target) return;
+            auto& now = impl(*held);
+            const auto state = now.state(target);
+            if (!state || state->proven) return;
+            now.deps.reporter->addLog(QStringLiteral("Browser connection closed: no session key shown in time"));
+            now.closeNow(target, closeCodeOf(SocketCloseReason::otherError),
+                         closeReasonTextOf(SocketCloseReason::otherError));
+        });
+    }
+
+    // A connection that shows a key is pinged after a silence, and closed when it stays silent.
+    static void watchSilence(const Weak& weak, QWebSocket* socket) {
+        auto self = weak.lock();
+        if (!self) return;
+        auto& i = impl(*self);
+        const auto connection = i.state(socket);
+        if (!connection || !connection->proven) return;
+        QPointer<QWebSocket> target(socket);
+        connection->watch = i.deps.timers->singleShot(i.deps.limits.idleDelay, [weak, target] {
+            auto held = weak.lock();
+            if (!held || !target) return;
+            auto& now = impl(*held);
+            const auto state = now.state(target);
+            if (!state) return;
+            target->ping();
+            state->watch = now.deps.timers->singleShot(now.deps.limits.pongDelay, [weak, target] {
+                auto last = weak.lock();
+                if (!last || !target) return;
+                impl(*last).deps.reporter->addLog(QStringLiteral("Browser connection closed: it stopped answering"));
+                impl(*last).closeNow(target, kIdleCloseCode, QStringLiteral("idle"));
+            });
+        });
+    }
+
+    // The connection has shown a session's key: from now on only its silence closes it.
+    static void prove(const Weak& weak, QWebSocket* socket) {
+        auto self = weak.lock();
+        if (!self) return;
+        const auto connection = impl(*self).state(socket);
+        if (!connection || connection->proven) return;
+        connection->proven = true;
+        watchSilence(weak, socket);
+    }
+
     // Serves one text frame and sends its reply on the same connection.
     static QCoro::Task<void> serveFrame(Weak weak, QPointer<QWebSocket> socket, QString text) {
         std::optional<boost::json::object> reply;
@@ -265,7 +345,8 @@ struct SocketServerSteps {
         } catch (...) {
             // The wrapper answers every fault itself; this only keeps a failure of its own
             // bookkeeping from escaping the connection.
-            if (auto self = weak.lock()) impl(*self).report(QString::fromLatin1(kWrapperTag), std::current_exception());
+            if (auto self = weak.lock())
+                impl(*self).reportClientFault(QString::fromLatin1(kWrapperTag), std::current_exception());
             reply = willCloseReply(kIncorrectRequest);
         }
         auto self = weak.lock();
@@ -305,7 +386,7 @@ struct SocketServerSteps {
         } catch (...) {
             fault = std::current_exception();
         }
-        if (auto self = weak.lock()) impl(*self).report(QString::fromLatin1(kWrapperTag), fault);
+        if (auto self = weak.lock()) impl(*self).reportClientFault(QString::fromLatin1(kWrapperTag), fault);
         co_return willCloseReply(kIncorrectRequest);
     }
 
@@ -364,6 +445,8 @@ struct SocketServerSteps {
         }
         if (after.setupCallbacks && after.setupCallbacks->setExtensionPublicKey)
             after.setupCallbacks->setExtensionPublicKey(publicKey);
+        // The user now types the code in the extension.
+        if (socket) watchProof(weak, socket, after.deps.limits.proofDelay + after.deps.limits.setupProofDelay);
         boost::json::object reply;
         reply["protectedChannelSecret"] = json::stringValue(*secret);
         co_return reply;
@@ -408,6 +491,7 @@ struct SocketServerSteps {
         if (!socket) co_return std::nullopt;
         after.setKey(sessionId, std::make_shared<const SecretBytes>(SecretBytes::copyOf(*key)));
         after.setChannel(sessionId, socket.data());
+        prove(weak, socket);
         boost::json::object reply;
         reply["status"] = "ok";
         co_return reply;
@@ -455,6 +539,7 @@ struct SocketServerSteps {
 
         // Only now, proven by the key, does this connection become the session's channel; a
         // previous one is closed.
+        prove(weak, socket);
         if (auto* channel = after.channel(sessionId)) {
             if (channel->socket != socket) {
                 QPointer<QWebSocket> previous = channel->socket;
@@ -550,6 +635,7 @@ struct SocketServerSteps {
             return;
         }
         ++connection->framesInProgress;
+        if (connection->proven) watchSilence(weak, socket);
         detach(serveFrame(weak, QPointer<QWebSocket>(socket), text), QString::fromLatin1(kWrapperTag));
     }
 
@@ -569,12 +655,38 @@ struct SocketServerSteps {
         socket->deleteLater();
     }
 
+    // Whether a new connection may be taken: under the bound, or once the oldest connection that
+    // has not shown a key and is not being served (nor set up) was pushed out.
+    static bool makeRoomForUnproven(const Weak& weak) {
+        auto self = weak.lock();
+        if (!self) return false;
+        auto& i = impl(*self);
+        int unproven = 0;
+        QWebSocket* oldest = nullptr;
+        std::uint64_t oldestOrder = 0;
+        for (const auto& [socket, state] : i.connections) {
+            if (state->proven) continue;
+            ++unproven;
+            if (state->framesInProgress > 0 || socket == i.connectionBeingSetup.data()) continue;
+            if (oldest == nullptr || state->acceptOrder < oldestOrder) {
+                oldest = const_cast<QWebSocket*>(socket);
+                oldestOrder = state->acceptOrder;
+            }
+        }
+        if (unproven < i.deps.limits.maxUnprovenConnections) return true;
+        if (oldest == nullptr) return false;
+        i.deps.reporter->addLog(QStringLiteral("Browser connection dropped: a newer one came before it showed a key"));
+        oldest->abort();
+        onDisconnected(weak, oldest);
+        return true;
+    }
+
     static void acceptPending(const Weak& weak) {
         auto self = weak.lock();
         if (!self) return;
         auto& i = impl(*self);
         while (QWebSocket* socket = i.server->nextPendingConnection()) {
-            if (int(i.connections.size()) >= i.deps.limits.maxConnections) {
+            if (!makeRoomForUnproven(weak)) {
                 i.deps.reporter->addLog(QStringLiteral("Browser connection refused: too many connections"));
                 socket->abort();
                 socket->deleteLater();
@@ -585,12 +697,15 @@ struct SocketServerSteps {
             socket->setMaxAllowedIncomingFrameSize(limit);
             auto state = std::make_shared<ConnectionState>();
             state->firstPathSegment = firstPathSegment(socket->requestUrl().path());
+            state->acceptOrder = ++i.accepted;
             i.connections.emplace(socket, state);
+            watchProof(weak, socket, i.deps.limits.proofDelay);
             if (self->_sessionIdBeingSetup && state->firstPathSegment == *self->_sessionIdBeingSetup)
                 i.connectionBeingSetup = socket;
             QObject::connect(socket, &QWebSocket::textMessageReceived, socket,
                              [weak, socket](const QString& text) { onText(weak, socket, text); });
             // Other frames are not part of the protocol and get no answer.
+            QObject::connect(socket, &QWebSocket::pong, socket, [weak, socket] { watchSilence(weak, socket); });
             QObject::connect(socket, &QWebSocket::disconnected, socket,
                              [weak, socket] { onDisconnected(weak, socket); });
             QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), socket,
@@ -598,9 +713,10 @@ struct SocketServerSteps {
                                  // A peer that goes away is the ordinary end of a connection.
                                  if (error == QAbstractSocket::RemoteHostClosedError) return;
                                  if (auto held = weak.lock())
-                                     impl(*held).report(QStringLiteral("SocketServer.initOnMainThread.onError"),
-                                                        std::make_exception_ptr(std::runtime_error(
-                                                            "browser connection error " + std::to_string(int(error)))));
+                                     impl(*held).reportClientFault(
+                                         QStringLiteral("SocketServer.initOnMainThread.onError"),
+                                         std::make_exception_ptr(std::runtime_error("browser connection error " +
+                                                                                    std::to_string(int(error)))));
                              });
         }
     }
@@ -751,6 +867,11 @@ std::vector<QString> SocketServer::connectedSessionIds() const {
 
 int SocketServer::openConnectionCount() const {
     return int(_impl->connections.size());
+}
+
+int SocketServer::unprovenConnectionCount() const {
+    return int(std::count_if(_impl->connections.begin(), _impl->connections.end(),
+                             [](const auto& entry) { return !entry.second->proven; }));
 }
 
 void broadcastRefreshVaultsInBrowserExtensions(SocketServer& server) {

@@ -13,7 +13,9 @@
 // - the set-up frames only from a connection opened on the path of the session being set up,
 //   one derivation at a time, a few attempts a minute;
 // - a request frame becomes the session's channel only once it decrypted under the session's
-//   key, and a request already served (same id or same ciphertext) is refused.
+//   key, and a request already served (same id or same ciphertext) is refused;
+// - a connection shows a key within seconds or is closed, and one that did is closed once it
+//   stops answering: sockets that say nothing cannot hold the room meant for extensions.
 
 #include "business_logic/services/cryptography/decryption_result.h"
 #include "foundation/clock.h"
@@ -25,6 +27,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,6 +50,8 @@ QString toString(SocketCloseReason reason);
 // The two closes outside that table.
 inline constexpr int kCancelledCloseCode = 4001;  // the connection being set up was cancelled
 inline constexpr int kRevokedCloseCode = 4002;    // the session was revoked
+// A connection that stopped answering (WebSocket's "going away").
+inline constexpr int kIdleCloseCode = 1001;
 
 // The cipher of sessions whose key is 64 bytes long (the native companion's by default).
 struct Key512Cipher {
@@ -80,11 +85,26 @@ public:
     // dropped without a reply.
     struct Limits {
         std::int64_t maxMessageBytes = 1 << 20;  // far above the largest request an extension sends
-        int maxConnections = 64;
+        // Connections that have not yet shown a session's key. A newcomer over the bound pushes out
+        // the oldest one that is not being served, so idle sockets cannot keep extensions out;
+        // the connections that have shown a key are bounded by the sessions the user made.
+        int maxUnprovenConnections = 16;
         int maxFramesInProgressPerConnection = 32;
         int maxSetupAttemptsPerMinute = 5;
+        // Faults of what clients send (refused frames, broken connections) reported in a
+        // minute; the others are counted in the log.
+        int faultReportsPerMinute = 20;
         // Request ids and ciphertexts remembered per session to refuse replays.
         std::size_t rememberedRequestsPerSession = 100'000;
+        // A connection that has not shown a session's key by then is closed; one whose
+        // extension was given the set-up's secret has the set-up's own window on top.
+        std::chrono::milliseconds proofDelay{10'000};
+        std::chrono::milliseconds setupProofDelay{30'000};
+        // A connection that shows a key and then stays silent this long is pinged, and closed
+        // when neither a pong nor a frame follows within the second delay. Browsers answer
+        // pings by themselves: a live extension is never closed.
+        std::chrono::milliseconds idleDelay{5 * 60'000};
+        std::chrono::milliseconds pongDelay{30'000};
     };
 
     struct Dependencies {
@@ -151,6 +171,8 @@ public:
     // Sessions whose extension is connected, in the order their channels were recorded.
     std::vector<QString> connectedSessionIds() const;
     int openConnectionCount() const;
+    // Open connections that have not shown a session's key yet.
+    int unprovenConnectionCount() const;
 
 private:
     struct Impl;

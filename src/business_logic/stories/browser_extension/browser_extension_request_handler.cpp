@@ -183,7 +183,18 @@ struct BrowserExtensionRequestHandler::Requests {
     }
 
     static Reply getVaultListContent(Self self, boost::json::object, RequestLoader&) {
-        const auto environment = requireEnvironment(self->_environment);
+        auto environment = requireEnvironment(self->_environment);
+        auto content = vaultListContentForBE(*environment, *self->_strengths);
+        if (self->_strengths->weighing() == 0) co_return content;
+        // The strengths of a vault just opened are on their way: the answer carries them when
+        // they come within the bound.
+        const auto timers = environment->timers;
+        environment.reset();
+        for (auto waited = std::chrono::milliseconds(0);
+             self->_strengths->weighing() > 0 && waited < BrowserExtensionRequestHandler::kStrengthsWait;
+             waited += BrowserExtensionRequestHandler::kStrengthsLook)
+            co_await timers->sleep(BrowserExtensionRequestHandler::kStrengthsLook);
+        environment = requireEnvironment(self->_environment);
         co_return vaultListContentForBE(*environment, *self->_strengths);
     }
 

@@ -19,6 +19,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -45,6 +46,11 @@ class BrowserExtensionRequestHandler : public std::enable_shared_from_this<Brows
 
 public:
     static constexpr int kGeneratedPasswordLength = 18;
+    // How long a vault list waits for the strengths still being weighed (a vault just opened),
+    // looking every few milliseconds; past it, the ones not weighed go as "unknown" and the
+    // extensions are asked to refresh once they arrive.
+    static constexpr std::chrono::milliseconds kStrengthsWait{1000};
+    static constexpr std::chrono::milliseconds kStrengthsLook{25};
 
     // std::invalid_argument when the environment or a screen port is missing. Without a cache,
     // strengths are weighed on the shared worker pool.

@@ -22,6 +22,7 @@
 #include "gui/pages/account_form/account_form_adapters.h"
 #include "gui/pages/account_form/internet_account_screens.h"
 #include "gui/pages/adapters/opened_vault_screen.h"
+#include "gui/pages/browser_extension/browser_icon.h"
 #include "gui/pages/connector_account/connector_account_screens.h"
 #include "gui/pages/connector_account/connector_account_wiring.h"
 #include "gui/pages/import/import_credentials_screen.h"
@@ -207,7 +208,7 @@ Page* ProgramPages::importCredentialsScreen() {
     ports.askDeleteImportedFile = [] { return askDeleteImportedFile(navigator()); };
     ports.errorToast = [](QString text) { KelvaroNotifications::error(text); };
     ports.successToast = [](QString text) { KelvaroNotifications::success(text); };
-    ports.browserIcon = browserBadge;
+    ports.browserIcon = browserIcon;
     return new ImportCredentialsScreen(std::move(ports));
 }
 

@@ -11,19 +11,26 @@ namespace kelvaro {
 
 namespace {
 
-// Not a coroutine: this compiler destroys some lambdas made inside a coroutine body twice.
-QCoro::Task<bool> askDisconnection(DialogHost& dialogs, QString name) {
-    return showConfirmationDialog(
-        dialogs, [] { return qtTrId("bx_disconnect_cancel"); },
-        [name] { return qtTrId("bx_disconnect_question").arg(name); }, [] { return qtTrId("bx_disconnect_confirm"); });
+// The question is the dialog's title; no text under it.
+AlertDialog<bool>* disconnectionDialog(const QString& name) {
+    auto* dialog = new AlertDialog<bool>();
+    dialog->setDismissible(true);
+    // Wide enough for the question to read as a title, not a column of words.
+    dialog->setMinimumWidth(440);
+    dialog->frame().setTitle([name] { return qtTrId("bx_disconnect_question").arg(name); });
+    dialog->frame().addButton([] { return qtTrId("bx_disconnect_cancel"); }, "text",
+                              [dialog] { dialog->finish(false); });
+    dialog->frame().addButton([] { return qtTrId("bx_disconnect_confirm"); }, "text",
+                              [dialog] { dialog->finish(true); });
+    return dialog;
 }
 
 }  // namespace
 
 QCoro::Task<bool> confirmBrowserDisconnection(Navigator* navigator, QString name) {
     if (navigator == nullptr) co_return false;
-    auto confirmed = askDisconnection(navigator->dialogs(), std::move(name));
-    co_return co_await std::move(confirmed);
+    const auto answer = co_await navigator->dialogs().open(disconnectionDialog(name));
+    co_return answer.value_or(false);
 }
 
 std::shared_ptr<BrowserExtensionPages> BrowserExtensionPages::create(BrowserExtensionPagePorts ports,

@@ -95,17 +95,24 @@ BrowserManualSetupScreen::BrowserManualSetupScreen(BrowserExtensionPagePorts por
     block->addLayout(addressRow);
     column->addWidget(_addressBlock, 0, Qt::AlignHCenter);
 
-    _activate = new QPushButton(body);
-    KelvaroThemeData::setRole(_activate, "primary");
-    _activate->setCursor(Qt::PointingHandCursor);
-    bindText(_activate, [] { return qtTrId("bx_activate_code"); });
-    connect(_activate, &QPushButton::clicked, this, [this] { _viewModel->activatePressed(); });
-    column->addWidget(_activate, 0, Qt::AlignHCenter);
+    // The page's main buttons, centred in the column.
+    const auto mainButton = [&](std::function<QString()> text, void (BrowserManualSetupViewModel::*press)()) {
+        auto* button = new QPushButton(body);
+        KelvaroThemeData::setRole(button, "primary");
+        button->setCursor(Qt::PointingHandCursor);
+        bindText(button, std::move(text));
+        connect(button, &QPushButton::clicked, _viewModel, press);
+        column->addWidget(button, 0, Qt::AlignHCenter);
+        return button;
+    };
+    _activate = mainButton([] { return qtTrId("bx_activate_code"); }, &BrowserManualSetupViewModel::activatePressed);
 
     _step = new QLabel(body);
     _step->setWordWrap(true);
     _step->setAlignment(Qt::AlignHCenter);
     column->addWidget(_step);
+
+    _restart = mainButton([] { return qtTrId("bx_setup_restart"); }, &BrowserManualSetupViewModel::restartPressed);
 
     auto* note = new QLabel(body);
     note->setWordWrap(true);
@@ -140,6 +147,7 @@ void BrowserManualSetupScreen::_render() {
         _address->setToolTip(*state.address);
     }
     _activate->setVisible(state.showButton);
+    _restart->setVisible(state.offerRestart);
     _step->setVisible(!state.stepText.isEmpty());
     _step->setText(state.stepText);
     _step->setStyleSheet(

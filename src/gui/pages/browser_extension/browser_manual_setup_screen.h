@@ -17,6 +17,9 @@ public:
                              QWidget* parent = nullptr);
     QString pageName() const override { return QStringLiteral("BrowserManualSetupScreen"); }
     BrowserManualSetupViewModel& viewModel() const { return *_viewModel; }
+    QPushButton* restartButton() const { return _restart; }
+    // The address to open with its copy button.
+    QWidget* addressBlock() const { return _addressBlock; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -31,6 +34,7 @@ private:
     QPushButton* _address;
     QPushButton* _activate;
     QLabel* _step;
+    QPushButton* _restart;
     bool _started = false;
 };
 

@@ -69,6 +69,8 @@ void BrowserManualSetupViewModel::_recompute() {
     if (_rawCode) {
         const bool spent = next.step == BrowserSetupSteps::hackDetected || next.step == BrowserSetupSteps::timerExpired;
         if (!spent) next.code = spacedCode(*_rawCode);
+        next.offerRestart = isFailure(next.step);
+        if (next.offerRestart) next.address.reset();
         next.showButton =
             _browser != BrowserApp::unknown && (next.step == BrowserSetupSteps::waitingForUserReadiness ||
                                                 next.step == BrowserSetupSteps::waitingForExtensionToOpenSocket);
@@ -158,6 +160,16 @@ void BrowserManualSetupViewModel::activatePressed() {
                [errorToast] { errorToast(qtTrId("bx_socket_error")); }),
            QStringLiteral("BrowserExtensionConfigStories.browserSetupOpenBrowser"));
     if (_ports.timers) _guard = _ports.timers->singleShot(5s, [] {});
+}
+
+void BrowserManualSetupViewModel::restartPressed() {
+    if (!_state.offerRestart) return;
+    _rawCode.reset();
+    _address.reset();
+    _guard.reset();
+    _recompute();
+    // Only a safe set-up has a code, hence something to start again.
+    detach(_start(this, _ports, _browser, false), QStringLiteral("BrowserManualSetupScreen.start"));
 }
 
 void BrowserManualSetupViewModel::openAddressPressed() {

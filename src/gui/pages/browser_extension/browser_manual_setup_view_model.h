@@ -25,6 +25,8 @@ struct BrowserManualSetupState {
     // The step's description ("" for none) and whether it tells a failure.
     QString stepText;
     bool stepIsFailure = false;
+    // A failed set-up is over: its code and address are dead, and the page offers a new one.
+    bool offerRestart = false;
     bool operator==(const BrowserManualSetupState&) const = default;
 };
 
@@ -46,6 +48,8 @@ public:
     void activatePressed();
     void openAddressPressed();
     void copyAddressPressed();
+    // "Start again" after a failed set-up: a new session with a new code (and address).
+    void restartPressed();
 
     // "123456" -> "123  456".
     static QString spacedCode(const QString& code);

@@ -1,7 +1,7 @@
 #pragma once
 // What the import page needs from the desktop, in the forms its ports take: the open-file
-// dialog, the deletion question on the application's navigator, and a drawn stand-in for the
-// browsers' icons.
+// dialog, the deletion question on the application's navigator, and the disc drawn for a
+// browser the desktop has no icon for.
 
 #include "business_logic/external_models/browser_extension/browser_app.h"
 #include "business_logic/stories/csv/on_import_pressed.h"

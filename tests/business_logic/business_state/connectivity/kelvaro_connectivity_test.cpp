@@ -1,5 +1,6 @@
 #include "business_logic/business_state/connectivity/kelvaro_connectivity.h"
 
+#include "support/fake_connectivity_source.h"
 #include "support/recording_error_reporter.h"
 
 #include <gtest/gtest.h>
@@ -8,20 +9,12 @@
 #include <vector>
 
 using namespace kelvaro;
+using kelvaro::testing::FakeConnectivitySource;
 using kelvaro::testing::ScopedRecordingReporter;
 
 namespace {
 
 using R = ConnectivityResult;
-
-class FakeConnectivitySource final : public ConnectivitySource {
-public:
-    void start(Listener listener) override { _listener = std::move(listener); }
-    void send(std::vector<ConnectivityResult> results) { _listener(results); }
-
-private:
-    Listener _listener;
-};
 
 QCoro::Task<void> finishedTask() {
     co_return;
@@ -107,4 +100,29 @@ TEST(KelvaroConnectivity, EventsOfAReplacedSourceAreIgnoredAndTheNewSourceStarts
     next->send({R::wifi});  // a first event again: no restore
     EXPECT_TRUE(f.connectivity.value());
     EXPECT_EQ(f.restores, 0);
+}
+
+TEST(KelvaroConnectivity, EachProgramsWorkRunsOnReturnUntilItsSubscriptionEnds) {
+    Fixture f;
+    int first = 0;
+    int second = 0;
+    auto firstProgram = f.connectivity.whenRestored([&first] {
+        ++first;
+        return finishedTask();
+    });
+    auto secondProgram = f.connectivity.whenRestored([&second] {
+        ++second;
+        return finishedTask();
+    });
+    f.source->send({R::none});
+    f.source->send({R::wifi});
+    EXPECT_EQ(f.restores, 1);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+
+    firstProgram.cancel();
+    f.source->send({R::none});
+    f.source->send({R::wifi});
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 2);
 }

@@ -118,6 +118,39 @@ TEST(LinuxBrowserDetectionTest, ReadsTheProgramOfADesktopEntry) {
         EXPECT_EQ(desktopEntryProgram(QString::fromUtf8(text)), expected) << text.constData();
 }
 
+// The icon a browser's entry names, as written there: the first visible entry of the browser's
+// names, in the folders' order.
+TEST(LinuxBrowserDetectionTest, FindsTheIconOfABrowsersDesktopEntry) {
+    Machine machine;
+    const QString userApplications = machine.root.file(QStringLiteral("home/applications"));
+    QDir().mkpath(userApplications);
+    const QStringList folders{userApplications, machine.applications};
+    EXPECT_EQ(browserDesktopIcon(BrowserApp::firefox, folders), std::nullopt);
+
+    machine.desktopEntry(QStringLiteral("firefox"),
+                         "[Desktop Entry]\nType=Application\nExec=firefox %u\nIcon=firefox\n"
+                         "[Desktop Action new]\nIcon=other\n");
+    machine.desktopEntry(QStringLiteral("chromium"),
+                         "[Desktop Entry]\nType=Application\nExec=chromium\nIcon=/opt/chromium/icon.png\n");
+    // Chrome's own entry comes before Chromium's, and the user's folder before the system's.
+    writeFile(QDir(userApplications).filePath(QStringLiteral("google-chrome.desktop")),
+              "[Desktop Entry]\nType=Application\nExec=google-chrome\nIcon=google-chrome\n", false);
+    machine.desktopEntry(QStringLiteral("brave-browser"), "[Desktop Entry]\nType=Application\nExec=brave\n");
+    machine.desktopEntry(QStringLiteral("vivaldi"),
+                         "[Desktop Entry]\nType=Application\nExec=vivaldi\nIcon=vivaldi\nHidden=true\n");
+    const std::pair<BrowserApp, std::optional<QString>> cases[] = {
+        {BrowserApp::firefox, QStringLiteral("firefox")},
+        {BrowserApp::googlechrome, QStringLiteral("google-chrome")},
+        {BrowserApp::brave, std::nullopt},
+        {BrowserApp::vivaldi, std::nullopt},
+        {BrowserApp::unknown, std::nullopt},
+    };
+    for (const auto& [browser, icon] : cases)
+        EXPECT_EQ(browserDesktopIcon(browser, folders), icon) << toName(browser).toStdString();
+    EXPECT_EQ(browserDesktopIcon(BrowserApp::googlechrome, {machine.applications}),
+              QStringLiteral("/opt/chromium/icon.png"));
+}
+
 TEST(WindowsBrowserRegistryTest, ReadsTheClientNamesOfBothHives) {
     const QString machine = QStringLiteral(
         "\r\nHKEY_LOCAL_MACHINE\\SOFTWARE\\Clients\\StartMenuInternet\r\n"

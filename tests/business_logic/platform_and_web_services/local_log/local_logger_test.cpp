@@ -109,6 +109,51 @@ TEST_F(LocalLoggerTest, WritesOnlyIntoARegularFileOfItsOwn) {
     EXPECT_EQ(permissions("v6-local-2026-03-10.log"), kOwnerOnly);
 }
 
+// A local client refused thousands of times a second: its line is written a few times a
+// minute, then a line tells how many were left out; other lines are not held back by it.
+TEST_F(LocalLoggerTest, ALineRepeatedByTheThousandIsWrittenAFewTimesAMinuteAndCounted) {
+    const QString refused = QStringLiteral("Log: Browser connection refused: too many connections");
+    LocalLogger logger(files, clock, {.sameLinesPerMinute = 3, .maxDayFileBytes = 1 << 20});
+    for (int i = 0; i < 27842; ++i) {
+        logger.write(refused);
+        if (i == 1000) logger.write(QStringLiteral("Log: Navigation push VaultScreen (from VaultListScreen)"));
+    }
+    // A report's stack trace differs from one report to the next; its first line makes it one kind.
+    for (int i = 0; i < 5; ++i)
+        logger.write(QStringLiteral("FRAMEWORK ERROR: refused frame\n#%1 frame of the stack").arg(i));
+    clock->set(DateTime::local(2026, 3, 10, 9, 6, 3, 7));
+    logger.write(QStringLiteral("Log: a minute later"));
+    logger.write(refused);
+
+    const QStringList lines = QString::fromUtf8(*content("v6-local-2026-03-10.log")).split(QLatin1Char('\n'));
+    const auto count = [&](const QString& text) {
+        return std::count_if(lines.begin(), lines.end(), [&](const QString& line) { return line.endsWith(text); });
+    };
+    EXPECT_EQ(count(QStringLiteral(" - ") + refused), 4);
+    EXPECT_EQ(count(QStringLiteral("Navigation push VaultScreen (from VaultListScreen)")), 1);
+    EXPECT_EQ(count(QStringLiteral(" - FRAMEWORK ERROR: refused frame")), 3);
+    EXPECT_EQ(count(QStringLiteral("27839 more lines like this one were not written within a minute: ") + refused), 1);
+    EXPECT_EQ(count(QStringLiteral("2 more lines like this one were not written within a minute: FRAMEWORK ERROR: "
+                                   "refused frame")),
+              1);
+    EXPECT_LT(lines.size(), 20);
+}
+
+TEST_F(LocalLoggerTest, ADaysFileStopsAtItsSizeCapAndTheNextDayWritesAgain) {
+    place("v6-local-2026-03-10.log", QByteArray(900, 'x') + '\n');
+    LocalLogger logger(files, clock, {.sameLinesPerMinute = 30, .maxDayFileBytes = 4096});
+    for (int i = 0; i < 1000; ++i) logger.write(QStringLiteral("Log: line %1").arg(i));
+    const QByteArray day = *content("v6-local-2026-03-10.log");
+    EXPECT_LE(day.size(), 4096 + 100);
+    EXPECT_TRUE(day.endsWith(" - This day's log reached its size limit: later lines are not written\n"));
+    EXPECT_TRUE(day.startsWith(QByteArray(900, 'x')));
+
+    clock->set(DateTime::local(2026, 3, 11, 0, 0, 1));
+    logger.write(QStringLiteral("Log: a new day"));
+    EXPECT_EQ(content("v6-local-2026-03-11.log"), QByteArray("null - 00:00:01.000 - Log: a new day\n"));
+    EXPECT_EQ(content("v6-local-2026-03-10.log"), day);
+}
+
 TEST(LocalLoggerFailure, NeverFailsItsCaller) {
     auto clock = std::make_shared<FakeClock>();
     LocalLogger nowhere(std::make_shared<KelvaroFiles>([] { return std::optional<QString>(); }), clock);

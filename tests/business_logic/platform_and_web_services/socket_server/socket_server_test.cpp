@@ -408,6 +408,23 @@ TEST_F(SocketServerTest, HostileFramesGetTheFixedRefusalAndAClose) {
     EXPECT_TRUE(client->ask(session, {{"request", "ping"}}));
 }
 
+// A client refused by the thousand is reported a few times a minute, not a thousand times; the
+// next minute's first report comes with the count of those left out.
+TEST_F(SocketServerTest, RefusalsAreReportedAFewTimesAMinuteAndCountedBeyond) {
+    const int budget = SocketServer::Limits{}.faultReportsPerMinute;
+    auto client = connect();
+    for (int i = 0; i < budget + 5; ++i) client->sendText(QStringLiteral("{}"));
+    for (int i = 0; i < budget + 5; ++i) ASSERT_TRUE(client->nextFrame()) << i;
+    EXPECT_EQ(reporter->reports.size(), std::size_t(budget));
+
+    clock->advance(60s);
+    auto later = connect();
+    later->sendText(QStringLiteral("{}"));
+    ASSERT_TRUE(later->nextFrame());
+    EXPECT_EQ(reporter->reports.size(), std::size_t(budget + 1));
+    EXPECT_TRUE(reporter->logs.contains(QStringLiteral("5 more faults of browser connections were not reported")));
+}
+
 TEST_F(SocketServerTest, APlaintextThatIsNotAnObjectGetsAFixedErrorAndTheConnectionStays) {
     const auto session = quickSession();
     auto client = connect();
@@ -455,7 +472,7 @@ protected:
     SocketServer::Limits limits() const override {
         SocketServer::Limits small;
         small.maxMessageBytes = 64 * 1024;
-        small.maxConnections = 3;
+        small.maxUnprovenConnections = 3;
         small.maxFramesInProgressPerConnection = 2;
         return small;
     }
@@ -474,16 +491,78 @@ TEST_F(SocketServerLimitsTest, OverALimitTheConnectionIsDroppedWithoutAReply) {
     for (int id = 1; id <= 3; ++id) busy->sendRequest(session, id, {{"request", "slow"}, {"ms", 1000}});
     EXPECT_TRUE(busy->waitClosed());
     EXPECT_FALSE(busy->hasFrameWithin(0));
-
-    // Connections beyond the bound.
-    std::vector<std::unique_ptr<ExtensionTestClient>> clients;
-    for (int i = 0; i < 3; ++i) clients.push_back(connect());
-    ASSERT_TRUE(spinFor([&] { return server->openConnectionCount() == 3; }));
-    ExtensionTestClient extra(port());
-    extra.open();
-    EXPECT_TRUE(extra.waitClosed());
-    EXPECT_EQ(server->openConnectionCount(), 3);
     timers->advance(1000ms);
+}
+
+TEST_F(SocketServerLimitsTest, IdleSocketsCannotKeepAnExtensionOut) {
+    const auto session = quickSession();
+    std::vector<std::unique_ptr<ExtensionTestClient>> idle;
+    for (int i = 0; i < 3; ++i) idle.push_back(connect());
+    ASSERT_TRUE(spinFor([&] { return server->openConnectionCount() == 3; }));
+
+    // The extension comes while the bound is held: the oldest idle socket makes room.
+    auto extension = connect();
+    EXPECT_TRUE(idle[0]->waitClosed());
+    EXPECT_EQ(extension->ask(session, {{"request", "ping"}}), (boost::json::object{{"echo", {{"request", "ping"}}}}));
+
+    // However many come next, a connection that showed its key stays.
+    for (int i = 0; i < 5; ++i) idle.push_back(connect());
+    ASSERT_TRUE(spinFor([&] { return server->openConnectionCount() == 4; }));
+    EXPECT_EQ(server->unprovenConnectionCount(), 3);
+    EXPECT_TRUE(extension->isOpen());
+    EXPECT_TRUE(extension->ask(session, {{"request", "ping"}}));
+}
+
+TEST_F(SocketServerSetupTest, AConnectionThatShowsNoKeyIsClosedAtItsDeadline) {
+    const SocketServer::Limits limits;
+    auto silent = connect();
+    // The extension being set up waits for the user to type the code.
+    auto settingUp = connect(QLatin1Char('/') + setup.sessionId);
+    settingUp->sendSetupStep1(setup.sessionId, KelvaroCryptographyV2::generateEncryptionKeyPair().publicKey);
+    const auto secret = settingUp->nextFrame();
+    ASSERT_TRUE(secret && secret->contains("protectedChannelSecret"));
+    const auto session = quickSession();
+    auto extension = connect();
+    ASSERT_TRUE(extension->ask(session, {{"request", "ping"}}));
+
+    timers->advance(limits.proofDelay - 1ms);
+    EXPECT_FALSE(silent->hasFrameWithin(100));
+    EXPECT_TRUE(silent->isOpen());
+    timers->advance(1ms);
+    ASSERT_TRUE(silent->waitClosed());
+    EXPECT_EQ(silent->closeCode(), 4012);
+    EXPECT_TRUE(settingUp->isOpen());
+
+    timers->advance(limits.setupProofDelay);
+    EXPECT_TRUE(settingUp->waitClosed());
+    EXPECT_TRUE(extension->isOpen());
+    EXPECT_TRUE(extension->ask(session, {{"request", "ping"}}));
+    EXPECT_EQ(server->openConnectionCount(), 1);
+}
+
+TEST_F(SocketServerTest, AConnectionThatShowedItsKeyIsClosedOnlyOnceItStopsAnswering) {
+    const SocketServer::Limits limits;
+    const auto session = quickSession();
+    auto live = connect();
+    ASSERT_TRUE(live->ask(session, {{"request", "ping"}}));
+    // A client that sends one request and then answers nothing, not even the pings.
+    const auto other = quickSession();
+    RawWebSocketClient silent(port());
+    ASSERT_TRUE(silent.open());
+    silent.sendTextFrame(QByteArray(R"({"sessionId":")") + other.sessionId.toUtf8() +
+                         R"(","requestId":77,"encryptedRequest":")" +
+                         other.encrypt(QStringLiteral(R"({"request":"ping"})")).toUtf8() + R"("})");
+    ASSERT_TRUE(spinFor([&] { return server->connectedSessionIds().size() == 2; }));
+
+    timers->advance(limits.idleDelay);
+    live->hasFrameWithin(200);  // its pong comes back
+    timers->advance(limits.pongDelay);
+    EXPECT_EQ(silent.opcodesUntilClosed(), (std::vector<int>{0x1, 0x9, 0x8}));  // its reply, the ping, the close
+    EXPECT_TRUE(live->isOpen());
+    EXPECT_TRUE(live->ask(session, {{"request", "ping"}}));
+    EXPECT_EQ(server->openConnectionCount(), 1);
+    // Its session keeps its key: the extension may come back.
+    EXPECT_TRUE(server->hasSessionKey(other.sessionId));
 }
 
 TEST_F(SocketServerTest, ConcurrentRequestsAreAnsweredAsTheyCompleteAndMatchedById) {
@@ -648,6 +727,32 @@ TEST(SocketServerQtTimersTest, ARefusedConnectionIsClosedASecondAfterTheReplyOnR
     ASSERT_TRUE(client.waitClosed());
     EXPECT_GE(elapsed.elapsed(), 900);
     EXPECT_EQ(client.closeCode(), 4012);
+}
+
+TEST(SocketServerQtTimersTest, SilentConnectionsAreClosedOnRealTimers) {
+    SocketServer::Limits limits;
+    limits.proofDelay = 150ms;
+    limits.idleDelay = 150ms;
+    limits.pongDelay = 150ms;
+    const auto crypto = std::make_shared<KelvaroCryptographyV2>();
+    auto server =
+        SocketServer::create({std::make_shared<RecordingErrorReporter>(), sharedQtTimerFactory(), sharedSystemClock(),
+                              sodiumRandomSource(), crypto, kWebAppHost, testKey512Cipher(), limits});
+    runTask(server->initOnMainThread(
+        [](boost::json::object request) -> QCoro::Task<boost::json::object> { co_return request; }));
+    ExtensionTestClient idle(*server->port());
+    ASSERT_TRUE(idle.open());
+    const ExtensionSession session{newSessionId(), crypto->generateSecureRandomBytes(32)};
+    server->authorizeSessionDirectly(session.key, session.sessionId);
+    RawWebSocketClient silent(*server->port());
+    ASSERT_TRUE(silent.open());
+    silent.sendTextFrame(QByteArray(R"({"sessionId":")") + session.sessionId.toUtf8() +
+                         R"(","requestId":1,"encryptedRequest":")" +
+                         session.encrypt(QStringLiteral(R"({"request":"ping"})")).toUtf8() + R"("})");
+    ASSERT_TRUE(idle.waitClosed());
+    EXPECT_EQ(idle.closeCode(), 4012);
+    EXPECT_EQ(silent.opcodesUntilClosed(), (std::vector<int>{0x1, 0x9, 0x8}));
+    EXPECT_TRUE(spinFor([&] { return server->openConnectionCount() == 0; }));
 }
 
 TEST(ReplayGuardTest, RemembersUpToItsBoundThenForgetsTheOldest) {

@@ -74,12 +74,11 @@ private:
 // One program: its device, its handler, its socket server, and an extension connected to it.
 class Program {
 public:
-    explicit Program(SimulatedNetwork& network) : device(network) {
+    // Strengths are weighed at once unless the launcher says otherwise.
+    explicit Program(SimulatedNetwork& network, AccountStrengthCache::Launcher weigh = weighAtOnce())
+        : device(network) {
         screens.timers = device.timers;
-        strengths = std::make_shared<AccountStrengthCache>(
-            AccountStrengthCache::EntropicFunction{},
-            [](std::function<AccountStrengthCache::BatchResults()> work,
-               std::function<void(AccountStrengthCache::BatchResults)> done) { done(work()); });
+        strengths = std::make_shared<AccountStrengthCache>(AccountStrengthCache::EntropicFunction{}, std::move(weigh));
         handler = BrowserExtensionRequestHandler::create(device.env, screens.ports(), strengths);
         server =
             SocketServer::create({device.reporter, device.timers, device.clock, sodiumRandomSource(),
@@ -102,6 +101,11 @@ public:
         auto session = runSafeSetup(*client, setup.sessionId, setup.code);
         EXPECT_TRUE(session);
         return session.value_or(ExtensionSession{});
+    }
+
+    static AccountStrengthCache::Launcher weighAtOnce() {
+        return [](std::function<AccountStrengthCache::BatchResults()> work,
+                  std::function<void(AccountStrengthCache::BatchResults)> done) { done(work()); };
     }
 
     boost::json::object ask(const boost::json::object& request) {
@@ -385,6 +389,49 @@ TEST_F(BrowserExtensionBridgeTest, WeighedStrengthsAreForgottenOnceEveryVaultIsL
     EXPECT_GT(program.strengths->size(), 0u);
     vault->lock();
     ASSERT_TRUE(spinFor([&] { return !vault->isUnlocked() && program.strengths->size() == 0; }));
+}
+
+// The strengths of a vault just opened are on their way when the list is asked: it waits for
+// them a while so that it carries them; past that, it goes with "unknown" and the extension is
+// asked to refresh once they arrive.
+TEST(BrowserExtensionStrengthsTest, TheVaultListWaitsABoundedTimeForStrengthsBeingWeighed) {
+    for (const bool weighedInTime : {true, false}) {
+        SCOPED_TRACE(weighedInTime ? "weighed in time" : "weighed too late");
+        std::vector<std::function<void()>> weighing;
+        SimulatedNetwork network;
+        Program program(network, [&weighing](std::function<AccountStrengthCache::BatchResults()> work,
+                                             std::function<void(AccountStrengthCache::BatchResults)> done) {
+            weighing.push_back([work, done] { done(work()); });
+        });
+        auto vault = program.device.createVault(QStringLiteral("Perso"));
+        runTask(vault->createInternetAccount(QStringLiteral("Zeta"), QStringLiteral("zed@mail.test"),
+                                             QStringLiteral("password"), std::nullopt, {}, std::nullopt, kRoot));
+        program.session = program.connectExtension();
+        const auto weighAll = [&] {
+            for (auto& batch : std::exchange(weighing, {})) batch();
+        };
+        const auto shield = [&] {
+            const auto frame = program.client->nextReply(program.session);
+            const auto& perso = frame->at("reply").at("persoVaults").as_array().at(0);
+            return perso.at("children").as_array().at(0).at("passwordShield");
+        };
+
+        program.client->sendRequest(program.session, 1, {{"request", "getVaultListContent"}});
+        ASSERT_TRUE(spinFor([&] { return !weighing.empty(); }));
+        EXPECT_FALSE(program.client->hasFrameWithin(100));
+        if (weighedInTime) {
+            program.device.timers->advance(BrowserExtensionRequestHandler::kStrengthsWait / 2);
+            weighAll();
+            program.device.timers->advance(BrowserExtensionRequestHandler::kStrengthsLook);
+            EXPECT_EQ(shield(), "weak");
+        } else {
+            program.device.timers->advance(BrowserExtensionRequestHandler::kStrengthsWait);
+            EXPECT_EQ(shield(), "unknown");
+            const int refreshes = program.refreshes;
+            weighAll();
+            EXPECT_TRUE(spinFor([&] { return program.refreshes > refreshes; }));
+        }
+    }
 }
 
 // Two programs in one process: each serves its own vaults to its own extension.

@@ -6,8 +6,11 @@
 #include "gui/pages/browser_extension/browser_extension_pages.h"
 #include "gui/pages/browser_extension/browser_extension_statuses.h"
 #include "gui/pages/browser_extension/browser_extension_statuses_view_model.h"
+#include "gui/pages/browser_extension/browser_icon.h"
 #include "gui/pages/browser_extension/browser_manual_setup_screen.h"
 #include "gui/pages/browser_extension/browser_manual_setup_view_model.h"
+
+#include "support/fake_desktop_applications.h"
 
 #include <QUrlQuery>
 
@@ -23,6 +26,44 @@ using ::testing::ElementsAre;
 
 BrowserTileState tile(BrowserApp browser, BrowserTileStatus status, bool reacts = true) {
     return {browser, browserPageName(browser), status, reacts};
+}
+
+// A browser is drawn with the icon its desktop entry names, wherever the icon is found; with its
+// initial when there is no entry, no icon or no such icon.
+TEST(BrowserIconTest, TheDesktopsIconOrTheInitial) {
+    FakeDesktopApplications desktop;
+    desktop.entry(QStringLiteral("firefox"), QStringLiteral("kelvaro-test-firefox"));
+    desktop.themeIcon(QStringLiteral("kelvaro-test-firefox"), Qt::green);
+    desktop.entry(QStringLiteral("brave-browser"),
+                  desktop.picture(QStringLiteral("elsewhere/brave.png"), Qt::blue, 32));
+    desktop.entry(QStringLiteral("opera"), QStringLiteral("kelvaro-test-opera"));
+    desktop.picture(QStringLiteral("pixmaps/kelvaro-test-opera.png"), Qt::yellow);
+    desktop.entry(QStringLiteral("vivaldi"), QStringLiteral("kelvaro-test-nowhere"));
+    desktop.entry(QStringLiteral("microsoft-edge"), desktop.share() + QStringLiteral("/missing.png"));
+    desktop.entry(QStringLiteral("google-chrome"), QStringLiteral("../elsewhere/brave"));
+    const struct {
+        BrowserApp browser;
+        std::optional<QColor> colour;  // none: the initial
+    } cases[] = {
+        {BrowserApp::firefox, QColor(Qt::green)},  // a name of the theme
+        {BrowserApp::brave, QColor(Qt::blue)},     // an absolute path, drawn at the size asked
+        {BrowserApp::opera, QColor(Qt::yellow)},   // a name of the pixmaps folder
+        {BrowserApp::vivaldi, std::nullopt},       // a name found nowhere
+        {BrowserApp::edge, std::nullopt},          // a path to nothing
+        {BrowserApp::googlechrome, std::nullopt},  // a path where a name belongs
+        {BrowserApp::tor, std::nullopt},           // no entry
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(toName(c.browser).toStdString());
+        const QImage drawn = browserIcon(c.browser, 48).toImage();
+        ASSERT_EQ(drawn.size(), QSize(48, 48));
+        if (c.colour) {
+            EXPECT_EQ(drawn.pixelColor(24, 24), *c.colour);
+            EXPECT_EQ(drawn.pixelColor(1, 1), *c.colour);
+        } else {
+            EXPECT_EQ(drawn, browserBadge(c.browser, 48).toImage());
+        }
+    }
 }
 
 TEST(BrowserExtensionStatusesTest, ListsTheDetectedBrowsersWithTheirState) {
@@ -131,11 +172,14 @@ TEST(BrowserManualSetupTest, ShowsTheCodeAndFollowsTheSteps) {
     EXPECT_EQ(viewModel.state().stepText, QStringLiteral("Waiting for the key decryption in the browser extension..."));
     EXPECT_FALSE(viewModel.state().stepIsFailure);
 
+    EXPECT_FALSE(viewModel.state().offerRestart);
     for (const auto step : {BrowserSetupSteps::timerExpired, BrowserSetupSteps::hackDetected}) {
         world.stories->setupCurrentStep.setValue(step);
         EXPECT_FALSE(viewModel.state().code);
         EXPECT_TRUE(viewModel.state().stepIsFailure);
         EXPECT_FALSE(viewModel.state().stepText.isEmpty());
+        EXPECT_FALSE(viewModel.state().showButton);
+        EXPECT_TRUE(viewModel.state().offerRestart);
     }
 }
 

@@ -1,9 +1,11 @@
 // The browser-extension pages in each state, as the screenshot program shows them.
 #include "browser_pages_world.h"
 
+#include "gui/frame/banner_container.h"
 #include "gui/pages/browser_extension/browser_extension_pages.h"
 #include "gui/pages/browser_extension/browser_extension_statuses.h"
 #include "gui/pages/browser_extension/browser_manual_setup_screen.h"
+#include "gui/pages/browser_extension/socket_error_banner.h"
 #include "gui/screenshots/screenshot_registry.h"
 #include "gui/screenshots/screenshot_window.h"
 
@@ -92,6 +94,21 @@ const ScreenshotRegistration unlistedSafe(QStringLiteral("browser-setup-unlisted
                                           [] { return manual(BrowserApp::unknown, false); });
 const ScreenshotRegistration unlistedQuick(QStringLiteral("browser-setup-unlisted-quick"),
                                            [] { return manual(BrowserApp::unknown, true); });
+const ScreenshotRegistration unlistedExpired(QStringLiteral("browser-setup-unlisted-expired"), [] {
+    return manual(BrowserApp::unknown, false, BrowserSetupSteps::timerExpired);
+});
+
+// The bridge without a port: its banner above the page.
+const ScreenshotRegistration socketError(QStringLiteral("browser-socket-error-banner"), [] {
+    auto app = screenshotWindow();
+    auto& world = worldOf(*app);
+    world.stories->showSocketErrorBanner.setValue(true);
+    app->banners().addBanner(new SocketErrorBanner(world.stories->showSocketErrorBanner));
+    auto* page = new BrowserManualSetupScreen(world.ports(), BrowserApp::edge, false);
+    app->navigator().push(page);
+    page->viewModel().start();
+    return app;
+});
 
 }  // namespace browser_extension_screenshots
 }  // namespace

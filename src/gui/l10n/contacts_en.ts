@@ -271,6 +271,10 @@ Notice this link is private and can only be used once. It cannot be shared. It w
         <source>Invalid code</source>
         <translation>Invalid code</translation>
     </message>
+    <message id="contacts_link_bad_format">
+        <source>Invalid format</source>
+        <translation>Invalid format</translation>
+    </message>
     <message id="contacts_set_name_title">
         <source>Choose the new contact name (2/2)</source>
         <translation>Choose the new contact name (2/2)</translation>

@@ -273,6 +273,10 @@ Notez que ce lien est privé et ne peut être utilisé qu'une seule fois. Il ne 
         <source>Invalid code</source>
         <translation>Code erroné</translation>
     </message>
+    <message id="contacts_link_bad_format">
+        <source>Invalid format</source>
+        <translation>Format incorrect</translation>
+    </message>
     <message id="contacts_set_name_title">
         <source>Choose the new contact name (2/2)</source>
         <translation>Choisir le nom du nouveau contact (2/2)</translation>

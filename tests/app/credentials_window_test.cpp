@@ -1,0 +1,59 @@
+// The credentials tab as a person uses it in the window of the composed program: the add menu's
+// entries, the creation pages it opens, the tiles of the list and their menus.
+#include "app/running_program.h"
+
+#include "gui/pages/secure_code/secure_code_screens.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace kelvaro::testing {
+namespace {
+
+// The add menu opened from the footer's round button.
+QWidget* openAddMenu(RunningProgram& p) {
+    auto* view = credentials(p);
+    if (!view) return nullptr;
+    QTest::mouseClick(view->footer()->addButton(), Qt::LeftButton);
+    settle();
+    return view->footer()->addMenu();
+}
+
+// The texts shown by the visible labels under the widget.
+QStringList visibleLabels(QWidget* widget) {
+    QStringList texts;
+    for (auto* label : widget->findChildren<QLabel*>())
+        if (label->isVisible()) texts << label->text();
+    return texts;
+}
+
+class CredentialsWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        furnish(world);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(p.start());
+        unlock(p);
+    }
+
+    ProgramWorld world;
+    RunningProgram p{world};
+};
+
+// In a vault with a folder, the new code's page offers the folder picker once, under its label.
+TEST_F(CredentialsWindow, TheNewCodePageNamesItsFolderFieldOnce) {
+    ASSERT_NE(openAddMenu(p), nullptr);
+    const auto entries = credentials(p)->actions().addEntries();
+    const auto entry = std::find(entries.begin(), entries.end(), AddMenuEntry::secureCode);
+    ASSERT_NE(entry, entries.end());
+    QTest::mouseClick(credentials(p)->footer()->addMenu()->findChildren<QToolButton*>().at(entry - entries.begin()),
+                      Qt::LeftButton);
+    SecureCodeCreationScreen* page = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (page = p.current<SecureCodeCreationScreen>()) != nullptr; }));
+    ASSERT_NE(page->form()->folderField(), nullptr);
+    EXPECT_EQ(visibleLabels(page).count(QStringLiteral("Create in folder")), 1);
+}
+
+}  // namespace
+}  // namespace kelvaro::testing

@@ -4,6 +4,8 @@
 
 #include "gui/pages/secure_code/secure_code_screens.h"
 
+#include <QPushButton>
+
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -53,6 +55,40 @@ TEST_F(CredentialsWindow, TheNewCodePageNamesItsFolderFieldOnce) {
     ASSERT_TRUE(spinUntil([&] { return (page = p.current<SecureCodeCreationScreen>()) != nullptr; }));
     ASSERT_NE(page->form()->folderField(), nullptr);
     EXPECT_EQ(visibleLabels(page).count(QStringLiteral("Create in folder")), 1);
+}
+
+// The new account's page offers the vault's known logins under the login field; picking one
+// fills the field and leaves every field under the row where it was, under the pointer.
+TEST_F(CredentialsWindow, PickingALoginSuggestionMovesNoField) {
+    ASSERT_NE(openAddMenu(p), nullptr);
+    const auto entries = credentials(p)->actions().addEntries();
+    const auto entry = std::find(entries.begin(), entries.end(), AddMenuEntry::account);
+    ASSERT_NE(entry, entries.end());
+    QTest::mouseClick(credentials(p)->footer()->addMenu()->findChildren<QToolButton*>().at(entry - entries.begin()),
+                      Qt::LeftButton);
+    InternetAccountCreationScreen* page = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (page = p.current<InternetAccountCreationScreen>()) != nullptr; }));
+    auto* form = page->form();
+    settle();
+    const auto where = [&](QWidget* widget) { return widget->mapTo(page, QPoint(0, 0)).y(); };
+    const int password = where(form->passwordField());
+    const int url = where(form->urlRows().front().field);
+    QPushButton* known = nullptr;
+    for (auto* button : form->loginButtons())
+        if (button->text() == QStringLiteral("ann@example.test")) known = button;
+    ASSERT_NE(known, nullptr);
+    QTest::mouseClick(known, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(form->loginField()->text(), QStringLiteral("ann@example.test"));
+    EXPECT_EQ(where(form->passwordField()), password);
+    EXPECT_EQ(where(form->urlRows().front().field), url);
+
+    // A login the vault does not know: no suggestion, and still no move.
+    form->loginField()->clear();
+    QTest::keyClicks(form->loginField(), QStringLiteral("zed@example.test"));
+    settle();
+    EXPECT_TRUE(form->loginButtons().empty());
+    EXPECT_EQ(where(form->passwordField()), password);
 }
 
 }  // namespace

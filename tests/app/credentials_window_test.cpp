@@ -43,6 +43,20 @@ protected:
     RunningProgram p{world};
 };
 
+// An entry of the add menu is one button, its text as much as its round icon.
+TEST_F(CredentialsWindow, AnAddMenuEntryRunsFromItsText) {
+    auto* view = credentials(p);
+    QWidget* menu = openAddMenu(p);
+    ASSERT_NE(menu, nullptr);
+    QLabel* text = nullptr;
+    for (auto* label : menu->findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("Add a secure code")) text = label;
+    ASSERT_NE(text, nullptr);
+    QTest::mouseClick(text, Qt::LeftButton);
+    EXPECT_TRUE(spinUntil([&] { return p.current<SecureCodeCreationScreen>() != nullptr; }));
+    EXPECT_FALSE(view->addMenuOpen().value());
+}
+
 // In a vault with a folder, the new code's page offers the folder picker once, under its label.
 TEST_F(CredentialsWindow, TheNewCodePageNamesItsFolderFieldOnce) {
     ASSERT_NE(openAddMenu(p), nullptr);

@@ -2,6 +2,9 @@
 // entries, the creation pages it opens, the tiles of the list and their menus.
 #include "app/running_program.h"
 
+#include "gui/controls/buttons.h"
+#include "gui/pages/account_tile/card_parts.h"
+#include "gui/pages/account_tile/totp_card.h"
 #include "gui/pages/secure_code/secure_code_screens.h"
 
 #include <QPushButton>
@@ -103,6 +106,61 @@ TEST_F(CredentialsWindow, PickingALoginSuggestionMovesNoField) {
     settle();
     EXPECT_TRUE(form->loginButtons().empty());
     EXPECT_EQ(where(form->passwordField()), password);
+}
+
+// A folder made while an account is open leaves its tile as it was: the password still shown,
+// the one-time code still running.
+TEST_F(CredentialsWindow, AnOpenTileKeepsItsStateWhenAFolderIsCreated) {
+    NewInternetAccount shop{QStringLiteral("Shop"),
+                            QStringLiteral("ann"),
+                            QStringLiteral("third-Secret-64"),
+                            std::nullopt,
+                            QStringLiteral("0_0"),
+                            TotpUrlDescriptor::fromSecret(QStringLiteral("JBSWY3DPEHPK3PXP")),
+                            {}};
+    runTask(storyAddInternetAccount(p.program->environment(), shop, {}));
+    p.passTime();
+    InternetAccountTileContent* content = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (content = expandedAccount(p, QStringLiteral("Shop"))) != nullptr; }));
+    auto* reveal = content->card(AccountCardKind::password)->findChild<ObscureTextButton*>();
+    ASSERT_NE(reveal, nullptr);
+    QTest::mouseClick(reveal, Qt::LeftButton);
+    auto* totp = dynamic_cast<TotpCard*>(content->card(AccountCardKind::totp));
+    ASSERT_NE(totp, nullptr);
+    QTest::mouseClick(totp->generateButton(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(content->passwordSubtitle()->fullText(), QStringLiteral("third-Secret-64"));
+    const QString code = totp->shownCode();
+    ASSERT_FALSE(code.isEmpty());
+
+    // "Add a folder" from the add menu, named in its dialog.
+    auto* view = credentials(p);
+    ASSERT_NE(openAddMenu(p), nullptr);
+    const auto entries = view->actions().addEntries();
+    const auto entry = std::find(entries.begin(), entries.end(), AddMenuEntry::folder);
+    ASSERT_NE(entry, entries.end());
+    QTest::mouseClick(view->footer()->addMenu()->findChildren<QToolButton*>().at(entry - entries.begin()),
+                      Qt::LeftButton);
+    FolderCreationDialog* dialog = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (dialog = dynamic_cast<FolderCreationDialog*>(p.dialogs().top())); }));
+    QTest::keyClicks(dialog->nameField(), QStringLiteral("Travel"));
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    // No time passes meanwhile: the code's window stays open.
+    ASSERT_TRUE(spinUntil([&] {
+        settle();
+        for (const auto& row : view->viewModel().rows())
+            if (row.isFolder && row.element->name == QStringLiteral("Travel")) return true;
+        return false;
+    }));
+    settle();
+
+    auto* shown = view->list()->expandedWidget()->findChild<InternetAccountTileContent*>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown, content);
+    EXPECT_EQ(shown->passwordSubtitle()->fullText(), QStringLiteral("third-Secret-64"));
+    auto* card = dynamic_cast<TotpCard*>(shown->card(AccountCardKind::totp));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->shownCode(), code);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "gui/pages/credentials/credentials_view_model.h"
 
+#include "business_logic/business_state/element_states/connector_account_state.h"
+#include "business_logic/business_state/element_states/internet_account_state.h"
+#include "business_logic/business_state/element_states/secure_code_state.h"
+
 #include <QMetaObject>
 
 #include <algorithm>
@@ -13,6 +17,45 @@ bool CredentialRow::operator==(const CredentialRow& o) const {
            folderMenu == o.folderMenu && expanded == o.expanded && shield == o.shield && strength == o.strength &&
            sharedMark == o.sharedMark && credentialMenu == o.credentialMenu && checkBox == o.checkBox &&
            checked == o.checked;
+}
+
+namespace {
+
+bool sameContent(const CredentialElementState& a, const CredentialElementState& b) {
+    if (a.kind() != b.kind() || a.id != b.id || a.name != b.name || a.parentID != b.parentID ||
+        a.isOneElementSharedVault != b.isOneElementSharedVault)
+        return false;
+    switch (a.kind()) {
+        case CredentialKind::internetAccount: {
+            const auto& x = static_cast<const InternetAccountState&>(a);
+            const auto& y = static_cast<const InternetAccountState&>(b);
+            return x.urls == y.urls && x.login == y.login && x.password == y.password && x.note == y.note &&
+                   x.totp == y.totp;
+        }
+        case CredentialKind::secureCode: {
+            const auto& x = static_cast<const SecureCodeState&>(a);
+            const auto& y = static_cast<const SecureCodeState&>(b);
+            return x.code == y.code && x.note == y.note;
+        }
+        case CredentialKind::connectorAccount: {
+            const auto& x = static_cast<const ConnectorAccountState&>(a);
+            const auto& y = static_cast<const ConnectorAccountState&>(b);
+            return x.url == y.url && x.login == y.login && x.password == y.password && x.note == y.note &&
+                   x.accountData == y.accountData;
+        }
+        case CredentialKind::folder:
+            break;  // a folder has no tile
+    }
+    return false;
+}
+
+}  // namespace
+
+bool sameTile(const CredentialRow& shown, const CredentialRow& next) {
+    if (!shown.element || !next.element || !(shown.key == next.key) || shown.level != next.level ||
+        shown.strength != next.strength)
+        return false;
+    return shown.element == next.element || sameContent(*shown.element, *next.element);
 }
 
 CredentialsViewModel::CredentialsViewModel(Dependencies dependencies, QObject* parent)

@@ -57,6 +57,12 @@ struct CredentialRow {
     bool operator==(const CredentialRow& other) const;
 };
 
+// Whether the expanded tile made for `shown` still shows `next` as it is: the same element by
+// kind and id, with the same content, strength and access level. Rebuilt states of an unchanged
+// element are new objects: the tile and what it holds (a password shown, a one-time code
+// running) are kept for them.
+bool sameTile(const CredentialRow& shown, const CredentialRow& next);
+
 struct CredentialsViewState {
     CredentialsBody body = CredentialsBody::empty;
     bool showStatistics = false;

@@ -252,5 +252,55 @@ TEST(CredentialsViewModel, ASelectionHoldsAcrossRebuildsOfTheStates) {
     EXPECT_FALSE(vm.rows().at(vm.indexOf(keyOf("10"))).checked);
 }
 
+// An expanded tile is kept while a rebuild gives its element again unchanged (a new object with
+// the same values), and made again when anything it shows changed.
+TEST(CredentialsViewModel, AnExpandedTileIsKeptForItsElementUnchanged) {
+    const auto mail = InternetAccountState::make({.id = "10",
+                                                  .name = "Mail",
+                                                  .urls = {"https://mail.test"},
+                                                  .login = "ann",
+                                                  .password = "pw",
+                                                  .note = QStringLiteral("n"),
+                                                  .totp = TotpUrlDescriptor::fromSecret("JBSWY3DPEHPK3PXP")});
+    const auto door = SecureCodeState::make({.id = "20", .name = "Door", .code = "1234"});
+    const auto rowOf = [](std::shared_ptr<const CredentialElementState> element) {
+        CredentialRow row;
+        row.key = credentialKeyOf(*element);
+        row.element = std::move(element);
+        row.expanded = true;
+        return row;
+    };
+    const CredentialRow shown = rowOf(mail);
+    CredentialRow weighed = shown;
+    weighed.strength = DetailedStrength{};
+    CredentialRow reader = shown;
+    reader.level = AccessLevel::ReaderAccess;
+    const struct {
+        const char* label;
+        CredentialRow shown;
+        CredentialRow next;
+        bool kept;
+    } cases[] = {
+        {"the same object", shown, shown, true},
+        {"a rebuilt copy", shown, rowOf(mail->copyWith({})), true},
+        {"another password", shown, rowOf(mail->copyWith({.password = QStringLiteral("pw2")})), false},
+        {"another login", shown, rowOf(mail->copyWith({.login = QStringLiteral("bob")})), false},
+        {"another name", shown, rowOf(mail->copyWith({.name = QStringLiteral("Post")})), false},
+        {"another folder", shown, rowOf(mail->copyWith({.parentID = QStringLiteral("5")})), false},
+        {"another address", shown, rowOf(mail->copyWith({.urls = QStringList{"https://other.test"}})), false},
+        {"the note gone", shown, rowOf(mail->copyWith({.note = std::optional<QString>()})), false},
+        {"the key gone", shown, rowOf(mail->copyWith({.totp = std::optional<TotpUrlDescriptor>()})), false},
+        {"its strength weighed", shown, weighed, false},
+        {"another level", shown, reader, false},
+        {"a code rebuilt", rowOf(door), rowOf(door->copyWith({})), true},
+        {"a code changed", rowOf(door), rowOf(door->copyWith({.code = QStringLiteral("9999")})), false},
+        {"another element", rowOf(door), rowOf(door->copyWith({.id = QStringLiteral("21")})), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(sameTile(c.shown, c.next), c.kept);
+    }
+}
+
 }  // namespace
 }  // namespace kelvaro::testing

@@ -275,6 +275,11 @@ bool CredentialListView::viewportEvent(QEvent* event) {
         auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex index = indexAt(help->pos());
         const CredentialRow* row = _model->row(index.row());
+        if (row && row->accessesButton &&
+            CredentialRowGeometry::of(visualRect(index), *row).accesses.contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), accessesToolTip(row->level), viewport());
+            return true;
+        }
         if (row && row->sharedMark && !row->isFolder) {
             const auto g = CredentialRowGeometry::of(visualRect(index), *row);
             const int right = !g.menu.isEmpty() ? g.menu.left() : !g.check.isEmpty() ? g.check.left() : g.tile.right();
@@ -310,6 +315,17 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         paintCredentialRow(painter, rect(), _row, {}, true);
+    }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            if (CredentialRowGeometry::of(rect(), _row, true).accesses.contains(help->pos()))
+                QToolTip::showText(help->globalPos(), accessesToolTip(_row.level), this);
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QWidget::event(event);
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton) return;

@@ -5,6 +5,7 @@
 #include "business_logic/business_state/element_states/secure_code_state.h"
 
 #include <QMetaObject>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
@@ -16,7 +17,19 @@ bool CredentialRow::operator==(const CredentialRow& o) const {
            forcedUnfolded == o.forcedUnfolded && level == o.level && accessesButton == o.accessesButton &&
            folderMenu == o.folderMenu && expanded == o.expanded && shield == o.shield && strength == o.strength &&
            sharedMark == o.sharedMark && credentialMenu == o.credentialMenu && checkBox == o.checkBox &&
-           checked == o.checked;
+           checked == o.checked && recipients == o.recipients;
+}
+
+AccessesLook accessesLook(AccessLevel level, std::optional<int> recipients) {
+    AccessesLook look;
+    if (level != AccessLevel::OwnerAccess || !recipients) return look;
+    look.badge = *recipients <= 1;
+    if (*recipients >= 2) look.count = QStringLiteral("+") + QString::number(*recipients - 1);
+    return look;
+}
+
+QString accessesToolTip(AccessLevel level) {
+    return level == AccessLevel::OwnerAccess ? qtTrId("credential_accesses_manage") : qtTrId("credential_accesses_see");
 }
 
 namespace {
@@ -176,6 +189,7 @@ CredentialRow CredentialsViewModel::_row(const CredentialElementWithDepthAndFold
         row.isFolder = true;
         row.folded = item.isFolded;
         row.accessesButton = folder.isSharedVault && _d.accessesOffered && _d.accessesOffered();
+        if (row.accessesButton) row.recipients = _recipientsOf(element.id);
         if (!shared || folder.isSharedVault || changesContent(row.level))
             row.folderMenu = folder.isSharedVault ? FolderMenuKind::sharedFolder : FolderMenuKind::folder;
         if (row.folderMenu == FolderMenuKind::folder && _d.folderMenuHasEntries &&
@@ -196,6 +210,7 @@ CredentialRow CredentialsViewModel::_row(const CredentialElementWithDepthAndFold
         if (element.isOneElementSharedVault) {
             row.credentialMenu = CredentialMenuKind::sharedCredential;
             row.accessesButton = _d.accessesOffered && _d.accessesOffered();
+            if (row.accessesButton) row.recipients = _recipientsOf(element.id);
         } else if (!shared || changesContent(row.level))
             row.credentialMenu = CredentialMenuKind::credential;
         if (row.credentialMenu == CredentialMenuKind::credential && _d.credentialMenuHasEntries &&
@@ -227,10 +242,33 @@ void CredentialsViewModel::_buildRows(const FolderTree& tree) {
             changedRows.push_back(int(i));
     }
     _rows = std::move(next);
+    _dropUnlistedCounts();
     if (!sameShape)
         emit rowsChanged();
     else if (!changedRows.empty())
         emit rowsUpdated(changedRows);
+}
+
+std::optional<int> CredentialsViewModel::_recipientsOf(const QString& elementId) {
+    if (!_d.recipientCount) return std::nullopt;
+    auto found = _counts.find(elementId);
+    if (found == _counts.end()) {
+        FollowedCount followed;
+        followed.count = _d.recipientCount(elementId);
+        if (!followed.count) return std::nullopt;
+        followed.subscription = followed.count->subscribe([this] { _schedule(); });
+        found = _counts.emplace(elementId, std::move(followed)).first;
+    }
+    return found->second.count->value();
+}
+
+void CredentialsViewModel::_dropUnlistedCounts() {
+    if (_counts.empty()) return;
+    QSet<QString> listed;
+    for (const CredentialRow& row : _rows)
+        if (row.accessesButton && row.element) listed.insert(row.element->id);
+    for (auto it = _counts.begin(); it != _counts.end();)
+        it = listed.contains(it->first) ? std::next(it) : _counts.erase(it);
 }
 
 void CredentialsViewModel::onRowTapped(const CredentialKey& key) {

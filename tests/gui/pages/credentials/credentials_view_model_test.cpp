@@ -302,5 +302,56 @@ TEST(CredentialsViewModel, AnExpandedTileIsKeptForItsElementUnchanged) {
     }
 }
 
+// The accesses button of a shared vault: an owner alone sees the badge, an owner with others
+// their number; other levels, and an owner before the count is in, see the icon alone.
+TEST(CredentialsViewModel, TheAccessesButtonCountsTheOtherRecipientsForAnOwner) {
+    const struct {
+        AccessLevel level;
+        std::optional<int> recipients;
+        AccessesLook look;
+        const char* toolTip;
+    } cases[] = {
+        {AccessLevel::OwnerAccess, std::nullopt, {}, "Manage access"},
+        {AccessLevel::OwnerAccess, 1, {true, {}}, "Manage access"},
+        {AccessLevel::OwnerAccess, 0, {true, {}}, "Manage access"},
+        {AccessLevel::OwnerAccess, 2, {false, "+1"}, "Manage access"},
+        {AccessLevel::OwnerAccess, 12, {false, "+11"}, "Manage access"},
+        {AccessLevel::EditorAccess, 1, {}, "See accesses"},
+        {AccessLevel::ReaderAccess, 3, {}, "See accesses"},
+        {AccessLevel::BlindAccess, 3, {}, "See accesses"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.level) << " " << c.recipients.value_or(-1));
+        EXPECT_EQ(accessesLook(c.level, c.recipients), c.look);
+        EXPECT_EQ(accessesToolTip(c.level), QString::fromUtf8(c.toolTip));
+    }
+
+    // The rows of a shared folder and of a credential shared alone follow their vault's count.
+    CredentialsFixture f;
+    PersoVaultStateUnlocked::Contents contents;
+    contents.folders = {folder("sv1/0_0", "Team", "0_0", true)};
+    contents.internetAccounts = {
+        InternetAccountState::make({.id = "sv2/10", .name = "Alone", .isOneElementSharedVault = true}),
+        account("11", "Own")};
+    f.open(std::move(contents));
+    std::map<QString, std::shared_ptr<Observable<std::optional<int>>>> counts;
+    auto d = f.dependencies();
+    d.recipientCount = [&counts](const QString& id) {
+        auto& count = counts[id];
+        if (!count) count = std::make_shared<Observable<std::optional<int>>>(std::nullopt);
+        return count;
+    };
+    CredentialsViewModel vm(d);
+    const auto recipients = [&](const CredentialKey& key) { return vm.rows().at(vm.indexOf(key)).recipients; };
+    const CredentialKey team{CredentialKind::folder, "sv1/0_0"}, alone{CredentialKind::internetAccount, "sv2/10"};
+    EXPECT_EQ(recipients(team), std::nullopt);
+    EXPECT_EQ(recipients(alone), std::nullopt);
+    EXPECT_EQ(counts.size(), 2u) << "only shared vaults are counted";
+    counts.at("sv1/0_0")->setValue(3);
+    counts.at("sv2/10")->setValue(1);
+    EXPECT_EQ(recipients(team), std::optional<int>(3));
+    EXPECT_EQ(recipients(alone), std::optional<int>(1));
+}
+
 }  // namespace
 }  // namespace kelvaro::testing

@@ -2,13 +2,18 @@
 // entries, the creation pages it opens, the tiles of the list and their menus.
 #include "app/running_program.h"
 
+#include "business_logic/stories/contacts/trusted_contact_stories.h"
+#include "business_logic/stories/shared_vaults/shared_vault_stories.h"
 #include "gui/controls/buttons.h"
 #include "gui/pages/account_tile/card_parts.h"
 #include "gui/pages/account_tile/totp_card.h"
 #include "gui/pages/secure_code/secure_code_screens.h"
+#include "gui/pages/sharing/perso_shared_vault_infos_screen.h"
+#include "gui/pages/sharing/shared_vault_contact_picker.h"
 
 #include <QPushButton>
 
+#include <QComboBox>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -161,6 +166,45 @@ TEST_F(CredentialsWindow, AnOpenTileKeepsItsStateWhenAFolderIsCreated) {
     auto* card = dynamic_cast<TotpCard*>(shown->card(AccountCardKind::totp));
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->shownCode(), code);
+}
+
+// A shared folder's owner who has invited someone who has not accepted yet, and so has no
+// trusted contact: the contact picker of the accesses page says so, and where invitations are made.
+TEST_F(CredentialsWindow, TheContactPickerOfASharedFolderSaysWhenThereIsNoTrustedContact) {
+    const auto env = p.program->environment();
+    bool invited = false;
+    ContactCodeCallbacks invitation;
+    invitation.onSuccess = [&](PhysicalDataTransferDTO) { invited = true; };
+    runTask(storyInviteNewTrustedContact(env, QStringLiteral("Bob"), std::nullopt, QStringLiteral("Home"), invitation));
+    ASSERT_TRUE(invited);
+    SharedVaultStories stories(SharedVaultStories::fromEnvironment(env));
+    SharedVaultStories::CreatePersoFolderCallbacks create;
+    create.askDetails = [](QString) -> QCoro::Task<std::optional<SharedVaultStories::SharedFolderDetails>> {
+        co_return SharedVaultStories::SharedFolderDetails{QStringLiteral("Family"), QStringLiteral("Home")};
+    };
+    runTask(stories.storyCreatePersoSharedVaultFolder(create));
+    p.passTime();
+
+    auto* view = credentials(p);
+    int row = -1;
+    ASSERT_TRUE(spinUntil([&] {
+        const auto& rows = view->viewModel().rows();
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].isFolder && rows[i].element->name == QStringLiteral("Family") && rows[i].accessesButton)
+                row = int(i);
+        return row >= 0;
+    }));
+    view->list()->scrollTo(view->list()->model()->index(row, 0));
+    settle();
+    QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {}, view->list()->geometryOf(row).accesses.center());
+    PersoSharedVaultInfosScreen* page = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (page = p.current<PersoSharedVaultInfosScreen>()) != nullptr; }));
+    QTest::mouseClick(page->addButton(), Qt::LeftButton);
+    SharedVaultContactPicker* picker = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (picker = dynamic_cast<SharedVaultContactPicker*>(p.dialogs().top())); }));
+    EXPECT_TRUE(picker->emptyText()->isVisible());
+    EXPECT_TRUE(picker->emptyText()->text().contains(QStringLiteral("Trusted contacts tab")));
+    EXPECT_EQ(picker->list()->count(), 1);  // the invitation not accepted yet may still be chosen
 }
 
 }  // namespace

@@ -339,6 +339,10 @@ Notice this link is private and can only be used once. It cannot be shared. It w
         <source>Cannot deactivate forgotten password procedure: </source>
         <translation>Cannot deactivate forgotten password procedure: </translation>
     </message>
+    <message id="contacts_picker_none">
+        <source>You have no trusted contact yet: a person becomes one by accepting your invitation. Invitations are made from the Trusted contacts tab of the vault.</source>
+        <translation>You have no trusted contact yet: a person becomes one by accepting your invitation. Invitations are made from the Trusted contacts tab of the vault.</translation>
+    </message>
     <message id="contacts_picker_title">
         <source>Select a contact</source>
         <translation>Select a contact</translation>

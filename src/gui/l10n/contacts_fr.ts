@@ -341,6 +341,10 @@ Notez que ce lien est privé et ne peut être utilisé qu'une seule fois. Il ne 
         <source>Cannot deactivate forgotten password procedure: </source>
         <translation>Impossible de désactiver la procédure de mot de passe oublié : </translation>
     </message>
+    <message id="contacts_picker_none">
+        <source>You have no trusted contact yet: a person becomes one by accepting your invitation. Invitations are made from the Trusted contacts tab of the vault.</source>
+        <translation>Vous n'avez encore aucun contact de confiance : une personne le devient en acceptant votre invitation. Les invitations se font depuis l'onglet Contacts de confiance du coffre-fort.</translation>
+    </message>
     <message id="contacts_picker_title">
         <source>Select a contact</source>
         <translation>Choisir un contact</translation>

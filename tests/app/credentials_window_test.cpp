@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,43 @@ TEST_F(CredentialsWindow, TheContactPickerOfASharedFolderSaysWhenThereIsNoTruste
     EXPECT_TRUE(picker->emptyText()->isVisible());
     EXPECT_TRUE(picker->emptyText()->text().contains(QStringLiteral("Trusted contacts tab")));
     EXPECT_EQ(picker->list()->count(), 1);  // the invitation not accepted yet may still be chosen
+}
+
+// A row's menu opened near the search bar opens upwards: the round add button never shares its
+// place.
+TEST_F(CredentialsWindow, ARowMenuNearTheSearchBarStaysClearOfTheAddButton) {
+    for (int i = 0; i < 10; ++i) {
+        NewInternetAccount more{QStringLiteral("Site %1").arg(i),
+                                QStringLiteral("ann"),
+                                QStringLiteral("Secret-%1-x").arg(i),
+                                std::nullopt,
+                                QStringLiteral("0_0"),
+                                std::nullopt,
+                                {}};
+        runTask(storyAddInternetAccount(p.program->environment(), more, {}));
+    }
+    p.passTime();
+    auto* view = credentials(p);
+    ASSERT_TRUE(spinUntil([&] { return view->viewModel().rows().size() >= 13u; }));
+    settle();
+    // The lowest row shown whole.
+    int last = -1;
+    for (int i = 0; i < int(view->viewModel().rows().size()); ++i) {
+        const QRect rect = view->list()->visualRect(view->list()->model()->index(i, 0));
+        if (rect.bottom() <= view->list()->viewport()->height()) last = i;
+    }
+    ASSERT_GE(last, 0);
+    const QRect dots = view->list()->geometryOf(last).menu;
+    ASSERT_FALSE(dots.isEmpty());
+    const QRect add(view->footer()->addButton()->mapToGlobal(QPoint(0, 0)), view->footer()->addButton()->size());
+    ASSERT_LT(add.top() - view->list()->viewport()->mapToGlobal(dots.bottomLeft()).y(), 200)
+        << "the row is near the bar";
+    QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {}, dots.center());
+    ASSERT_TRUE(spinUntil([&] { return view->openMenu() && view->openMenu()->isVisible(); }));
+    const QRect menu = view->openMenu()->geometry();
+    EXPECT_FALSE(menu.intersects(add)) << menu.y() << "+" << menu.height() << " over " << add.y();
+    EXPECT_LE(menu.bottom(), view->footer()->mapToGlobal(QPoint(0, 0)).y());
+    view->openMenu()->close();
 }
 
 }  // namespace

@@ -225,6 +225,16 @@ QCoro::Task<std::optional<QString>> chooseNewPassword() {
     co_return kContactsNewPassword;
 }
 
+// Alice's and Bob's furnished programs over the same servers, and the code of the invitation
+// Alice made for Bob (empty after a failure).
+QString furnishBothAndInvite(ProgramWorld& alice, ProgramWorld& bob) {
+    furnish(alice);
+    if (::testing::Test::HasFatalFailure()) return {};
+    furnish(bob);
+    if (::testing::Test::HasFatalFailure()) return {};
+    return invite(alice);
+}
+
 TEST(ContactsJourney, InviteAcceptEntrustAndRestoreWithTheContactsCodes) {
     ProgramWorld alice;
     ProgramWorld bob(alice.servers);
@@ -287,11 +297,8 @@ TEST(ContactsJourney, InviteAcceptEntrustAndRestoreWithTheContactsCodes) {
 TEST(ContactsJourney, AnInvitationLinkOpensTheNamePageOfTheChosenVault) {
     ProgramWorld alice;
     ProgramWorld bob(alice.servers);
-    furnish(alice);
+    const QString code = furnishBothAndInvite(alice, bob);
     ASSERT_FALSE(HasFatalFailure());
-    furnish(bob);
-    ASSERT_FALSE(HasFatalFailure());
-    const QString code = invite(alice);
     ASSERT_FALSE(code.isEmpty());
 
     RunningProgram p(bob);
@@ -326,11 +333,8 @@ TEST(ContactsJourney, AnInvitationLinkOpensTheNamePageOfTheChosenVault) {
 TEST(ContactsJourney, RenameDeleteAndTheForgottenPasswordProcedureOffAndOn) {
     ProgramWorld alice;
     ProgramWorld bob(alice.servers);
-    furnish(alice);
+    const QString code = furnishBothAndInvite(alice, bob);
     ASSERT_FALSE(HasFatalFailure());
-    furnish(bob);
-    ASSERT_FALSE(HasFatalFailure());
-    const QString code = invite(alice);
     ASSERT_FALSE(code.isEmpty());
     accept(bob, code);
     ASSERT_FALSE(HasFatalFailure());

@@ -31,6 +31,18 @@ QWidget* openAddMenu(RunningProgram& p) {
     return view->footer()->addMenu();
 }
 
+// The add menu's entry pressed on its round icon; false when the menu does not offer it.
+bool pressAddEntry(RunningProgram& p, AddMenuEntry wanted) {
+    auto* view = credentials(p);
+    if (!view || !openAddMenu(p)) return false;
+    const auto entries = view->actions().addEntries();
+    const auto entry = std::find(entries.begin(), entries.end(), wanted);
+    if (entry == entries.end()) return false;
+    QTest::mouseClick(view->footer()->addMenu()->findChildren<QToolButton*>().at(entry - entries.begin()),
+                      Qt::LeftButton);
+    return true;
+}
+
 // The texts shown by the visible labels under the widget.
 QStringList visibleLabels(QWidget* widget) {
     QStringList texts;
@@ -68,12 +80,7 @@ TEST_F(CredentialsWindow, AnAddMenuEntryRunsFromItsText) {
 
 // In a vault with a folder, the new code's page offers the folder picker once, under its label.
 TEST_F(CredentialsWindow, TheNewCodePageNamesItsFolderFieldOnce) {
-    ASSERT_NE(openAddMenu(p), nullptr);
-    const auto entries = credentials(p)->actions().addEntries();
-    const auto entry = std::find(entries.begin(), entries.end(), AddMenuEntry::secureCode);
-    ASSERT_NE(entry, entries.end());
-    QTest::mouseClick(credentials(p)->footer()->addMenu()->findChildren<QToolButton*>().at(entry - entries.begin()),
-                      Qt::LeftButton);
+    ASSERT_TRUE(pressAddEntry(p, AddMenuEntry::secureCode));
     SecureCodeCreationScreen* page = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (page = p.current<SecureCodeCreationScreen>()) != nullptr; }));
     ASSERT_NE(page->form()->folderField(), nullptr);
@@ -83,12 +90,7 @@ TEST_F(CredentialsWindow, TheNewCodePageNamesItsFolderFieldOnce) {
 // The new account's page offers the vault's known logins under the login field; picking one
 // fills the field and leaves every field under the row where it was, under the pointer.
 TEST_F(CredentialsWindow, PickingALoginSuggestionMovesNoField) {
-    ASSERT_NE(openAddMenu(p), nullptr);
-    const auto entries = credentials(p)->actions().addEntries();
-    const auto entry = std::find(entries.begin(), entries.end(), AddMenuEntry::account);
-    ASSERT_NE(entry, entries.end());
-    QTest::mouseClick(credentials(p)->footer()->addMenu()->findChildren<QToolButton*>().at(entry - entries.begin()),
-                      Qt::LeftButton);
+    ASSERT_TRUE(pressAddEntry(p, AddMenuEntry::account));
     InternetAccountCreationScreen* page = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (page = p.current<InternetAccountCreationScreen>()) != nullptr; }));
     auto* form = page->form();
@@ -141,12 +143,7 @@ TEST_F(CredentialsWindow, AnOpenTileKeepsItsStateWhenAFolderIsCreated) {
 
     // "Add a folder" from the add menu, named in its dialog.
     auto* view = credentials(p);
-    ASSERT_NE(openAddMenu(p), nullptr);
-    const auto entries = view->actions().addEntries();
-    const auto entry = std::find(entries.begin(), entries.end(), AddMenuEntry::folder);
-    ASSERT_NE(entry, entries.end());
-    QTest::mouseClick(view->footer()->addMenu()->findChildren<QToolButton*>().at(entry - entries.begin()),
-                      Qt::LeftButton);
+    ASSERT_TRUE(pressAddEntry(p, AddMenuEntry::folder));
     FolderCreationDialog* dialog = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (dialog = dynamic_cast<FolderCreationDialog*>(p.dialogs().top())); }));
     QTest::keyClicks(dialog->nameField(), QStringLiteral("Travel"));

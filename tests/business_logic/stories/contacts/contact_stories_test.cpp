@@ -103,6 +103,17 @@ TEST(ContactLinks, TheLinkStoryAsksForAVaultOnlyForWellFormedCodes) {
     }
 }
 
+// Xavier's and Yvonne's new vaults, synchronised, and Xavier's invitation code for Yvonne.
+QString invitationBetween(SimulatedDevice& x, SimulatedDevice& y, std::shared_ptr<PersoVaultOrchestrator>& onX,
+                          std::shared_ptr<PersoVaultOrchestrator>& onY) {
+    onX = x.createVault("Perso");
+    onY = y.createVault("Perso");
+    runTask(onX->launchDeviceSynchro());
+    runTask(onY->launchDeviceSynchro());
+    return runTask(onX->generateTrustedContactInvitation(QStringLiteral("Xavier"), QStringLiteral("Yvonne"), false))
+        .physicalTransferCodes;
+}
+
 // Holds a coroutine until released.
 struct Gate {
     bool open = false;
@@ -131,13 +142,8 @@ QCoro::Task<void> handleAndRecord(std::shared_ptr<DeviceEnvironment> env, QUrl l
 TEST(ContactLinks, TheLinkIsHandledUntilTheNamePageIsClosed) {
     SimulatedNetwork network;
     SimulatedDevice x(network), y(network);
-    auto onX = x.createVault("Perso");
-    auto onY = y.createVault("Perso");
-    runTask(onX->launchDeviceSynchro());
-    runTask(onY->launchDeviceSynchro());
-    const QString code =
-        runTask(onX->generateTrustedContactInvitation(QStringLiteral("Xavier"), QStringLiteral("Yvonne"), false))
-            .physicalTransferCodes;
+    std::shared_ptr<PersoVaultOrchestrator> onX, onY;
+    const QString code = invitationBetween(x, y, onX, onY);
     ScopedRecordingReporter reporter;
 
     auto gate = std::make_shared<Gate>();
@@ -166,13 +172,8 @@ TEST(ContactLinks, TheLinkIsHandledUntilTheNamePageIsClosed) {
 TEST(ContactStories, ARetrievedCodeEndsInExactlyOneOutcome) {
     SimulatedNetwork network;
     SimulatedDevice x(network), y(network), z(network);
-    auto onX = x.createVault("Perso");
-    auto onY = y.createVault("Perso");
-    runTask(onX->launchDeviceSynchro());
-    runTask(onY->launchDeviceSynchro());
-    const QString code =
-        runTask(onX->generateTrustedContactInvitation(QStringLiteral("Xavier"), QStringLiteral("Yvonne"), false))
-            .physicalTransferCodes;
+    std::shared_ptr<PersoVaultOrchestrator> onX, onY;
+    const QString code = invitationBetween(x, y, onX, onY);
     x.env->roots->setCurrentVault(onX->publicDescription().index, false);
     y.env->roots->setCurrentVault(onY->publicDescription().index, false);
 

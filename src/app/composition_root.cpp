@@ -356,6 +356,7 @@ void ComposedProgram::_useSettingsPages(ProgramPages::OtherPages& pages) {
     support.urlLauncher = _seams.urlLauncher;
     support.supportEmail = _settings.supportEmail;
     support.webSiteHost = _settings.webSiteHost;
+    support.installType = _settings.installType;
     _support = std::make_shared<SupportStories>(std::move(support));
 
     // The pages open after the frame is built: the shell's services exist by then.

@@ -93,6 +93,9 @@ struct ProgramSettings {
     QString downloadPageUrl;
     // The product's web site (release notes).
     QString webSiteHost = QStringLiteral("www.kelvaro.com");
+    // How this build was installed, as the support information names it: built from the
+    // sources unless the build says otherwise (a package's build, "deb").
+    QString installType = QStringLiteral("source");
 };
 
 class Program {

@@ -134,6 +134,7 @@ int main(int argc, char** argv) {
     settings.webAppHost = QStringLiteral(KELVARO_WEB_APP_HOST);
     settings.supportEmail = QStringLiteral(KELVARO_SUPPORT_EMAIL);
     settings.downloadPageUrl = QStringLiteral(KELVARO_DOWNLOAD_PAGE_URL);
+    settings.installType = QStringLiteral(KELVARO_INSTALL_TYPE);
 
     std::unique_ptr<Program> program = composeProgram(std::move(seams), std::move(settings));
 

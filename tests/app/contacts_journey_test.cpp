@@ -14,6 +14,7 @@
 #include "gui/pages/settings/settings_rows.h"
 #include "gui/pages/settings/vault_password.h"
 #include "gui/pages/settings/vault_settings.h"
+#include "gui/pages/unlock/choose_vault_to_unlock.h"
 #include "gui/pages/vault/vault_tab.h"
 
 #include <QComboBox>
@@ -224,6 +225,16 @@ QCoro::Task<std::optional<QString>> chooseNewPassword() {
     co_return kContactsNewPassword;
 }
 
+// Alice's and Bob's furnished programs over the same servers, and the code of the invitation
+// Alice made for Bob (empty after a failure).
+QString furnishBothAndInvite(ProgramWorld& alice, ProgramWorld& bob) {
+    furnish(alice);
+    if (::testing::Test::HasFatalFailure()) return {};
+    furnish(bob);
+    if (::testing::Test::HasFatalFailure()) return {};
+    return invite(alice);
+}
+
 TEST(ContactsJourney, InviteAcceptEntrustAndRestoreWithTheContactsCodes) {
     ProgramWorld alice;
     ProgramWorld bob(alice.servers);
@@ -281,14 +292,49 @@ TEST(ContactsJourney, InviteAcceptEntrustAndRestoreWithTheContactsCodes) {
     }
 }
 
+// An invitation link: a malformed code is said to be so; a well-formed one asks for the vault
+// that accepts it, which is unlocked, and its name page opens.
+TEST(ContactsJourney, AnInvitationLinkOpensTheNamePageOfTheChosenVault) {
+    ProgramWorld alice;
+    ProgramWorld bob(alice.servers);
+    const QString code = furnishBothAndInvite(alice, bob);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(code.isEmpty());
+
+    RunningProgram p(bob);
+    ASSERT_TRUE(p.start());
+    p.links->receive(QUrl(QStringLiteral("kelvaro://contact-protocol?code=ABCDEFGH-IJKLMNO-QRSTUVWX")));
+    waitForToast(p, QStringLiteral("Invalid format"));
+    EXPECT_EQ(p.current<ChooseVaultToUnlock>(), nullptr);
+
+    p.links->receive(QUrl(QStringLiteral("kelvaro://contact-protocol?name=Home&code=") + code));
+    ChooseVaultToUnlock* choice = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (choice = p.current<ChooseVaultToUnlock>()) != nullptr; }));
+    ASSERT_EQ(choice->rows().size(), 1u);
+    QTest::mouseClick(choice->rows().front(), Qt::LeftButton);
+    UnlockPasswordDialog* prompt = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (prompt = dynamic_cast<UnlockPasswordDialog*>(p.dialogs().top())); }));
+    QTest::keyClicks(prompt->passwordField()->field(), kVaultPassword);
+    QTest::keyClick(prompt->passwordField()->field(), Qt::Key_Return);
+    NewContactSetNameScreen* name = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        p.passTime();
+        return (name = p.current<NewContactSetNameScreen>()) != nullptr;
+    }));
+    EXPECT_EQ(name->nameField()->text(), QStringLiteral("Home"));
+    name->nameField()->clear();
+    QTest::keyClicks(name->nameField(), QStringLiteral("Alice"));
+    QTest::mouseClick(name->validateButton(), Qt::LeftButton);
+    waitForToast(p, QStringLiteral("Trusted contact Alice added"));
+    EXPECT_NE(tileOf(p, QStringLiteral("Alice")), nullptr);
+    EXPECT_TRUE(p.reporter->reports.empty());
+}
+
 TEST(ContactsJourney, RenameDeleteAndTheForgottenPasswordProcedureOffAndOn) {
     ProgramWorld alice;
     ProgramWorld bob(alice.servers);
-    furnish(alice);
+    const QString code = furnishBothAndInvite(alice, bob);
     ASSERT_FALSE(HasFatalFailure());
-    furnish(bob);
-    ASSERT_FALSE(HasFatalFailure());
-    const QString code = invite(alice);
     ASSERT_FALSE(code.isEmpty());
     accept(bob, code);
     ASSERT_FALSE(HasFatalFailure());

@@ -173,7 +173,10 @@ TEST(DevicesJourney, ProDevicesAreListedRenamedAndRevokedAgainstTheProServer) {
         RunningProgram other(otherWorld);
         ASSERT_TRUE(other.start());
         useTestProDeviceKeys(other.environment(), keyring, otherWorld.dir.file(QStringLiteral("protection.key")));
-        enrolProDevice(other.environment(), *server, QStringLiteral("device-home"), kAlice);
+        auto home = enrolProDevice(other.environment(), *server, QStringLiteral("device-home"), kAlice);
+        // A laptop's companion names its type.
+        runTask(home->proApi()->updateDeviceMetadata(QStringLiteral("Home"), QStringLiteral("laptop"), InstallType::msi,
+                                                     QStringLiteral("Debian 12")));
     }
     lookAt(p);
     p.passTime();
@@ -209,6 +212,15 @@ TEST(DevicesJourney, ProDevicesAreListedRenamedAndRevokedAgainstTheProServer) {
     for (auto* tile : tab->tiles())
         if (!tileName(tile).contains(QStringLiteral("(current)"))) home = tile;
     ASSERT_NE(home, nullptr);
+    // Its type in the UI language.
+    EXPECT_EQ(home->lines().front()->text(), QStringLiteral("Type: laptop"));
+    Localization::instance().setLanguage(Language::fr);
+    for (auto* tile : tab->tiles())
+        if (!tileName(tile).contains(QStringLiteral("(actuel)"))) home = tile;
+    EXPECT_EQ(home->lines().front()->text(), QStringLiteral("Type : ordinateur portable"));
+    Localization::instance().setLanguage(Language::en);
+    for (auto* tile : tab->tiles())
+        if (!tileName(tile).contains(QStringLiteral("(current)"))) home = tile;
 
     // Renamed.
     chooseInMenu(p, *tab, *home, 0);

@@ -13,6 +13,7 @@
 #include "gui/pages/settings/vault_password.h"
 #include "gui/pages/settings/vault_settings.h"
 #include "gui/shell/shell_frame.h"
+#include "gui/support/support_dialogs.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -171,6 +172,20 @@ TEST_F(SettingsPages, OpenPagesAndTheShellSwitchToFrenchAndBack) {
     auto* settings = p.current<SettingsScreen>();
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->list()->supportRow()->title()->text(), QStringLiteral("Contacter le support"));
+}
+
+// "Contact support" from the program's settings: the context names this build's install type,
+// a build from the sources, not the installer's.
+TEST_F(SettingsPages, TheSupportContextNamesThisBuildsInstallType) {
+    QTest::mouseClick(p.current<VaultListScreen>()->settingsButton(), Qt::LeftButton);
+    auto* settings = p.current<SettingsScreen>();
+    ASSERT_NE(settings, nullptr);
+    QTest::mouseClick(settings->list()->supportRow(), Qt::LeftButton);
+    SupportInfoDialog* support = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (support = dynamic_cast<SupportInfoDialog*>(p.dialogs().top())) != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return support->contextLabel()->text().contains(QStringLiteral("Install type")); }));
+    EXPECT_TRUE(support->contextLabel()->text().contains(QStringLiteral("\nInstall type: source\n")))
+        << support->contextLabel()->text().toStdString();
 }
 
 // The vault password page, reached from the vault settings: a password is defined there (on a

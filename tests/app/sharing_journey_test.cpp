@@ -105,6 +105,16 @@ int folderRow(RunningProgram& p, const QString& name) {
     return -1;
 }
 
+// What the accesses button of the shared folder's row shows, with its tooltip, once the count
+// of the shared vault's recipients is in.
+std::optional<std::pair<AccessesLook, QString>> accessesShown(RunningProgram& p, const QString& folder) {
+    const int row = folderRow(p, folder);
+    if (row < 0) return std::nullopt;
+    const CredentialRow& shown = credentials(p)->viewModel().rows()[row];
+    if (!shown.accessesButton || !shown.recipients) return std::nullopt;
+    return std::pair{accessesLook(shown.level, shown.recipients), accessesToolTip(shown.level)};
+}
+
 // A tap on the accesses button of the shared folder's row.
 void openAccesses(RunningProgram& p, const QString& folder) {
     int row = -1;
@@ -278,6 +288,15 @@ TEST_F(SharingJourney, AProFolderSharedWithAReaderAnEditorAndABlindColleague) {
 
         // Still the only owner: the owners' group has no tick, so it cannot be demoted either.
         EXPECT_EQ(page->checkBox(idOf(page->viewModel().state(), kAlice)), nullptr);
+
+        // Back on the list, the accesses button counts the three others.
+        p.navigator().pop();
+        std::optional<std::pair<AccessesLook, QString>> shown;
+        EXPECT_TRUE(spinUntil([&] {
+            p.passTime();
+            shown = accessesShown(p, "Team");
+            return shown && shown->first == AccessesLook{false, QStringLiteral("+3")};
+        }));
     }
 
     // Each member on their own device: the folder, and the account as far as their level goes.
@@ -356,6 +375,11 @@ TEST_F(SharingJourney, APersonalFolderSharedWithATrustedContactPickedOnTheAccess
     };
     runTask(xStories.storyCreatePersoSharedVaultFolder(create));
     px.passTime();
+    // Alone in it, the owner is told so by the badge of the accesses button.
+    std::optional<std::pair<AccessesLook, QString>> shown;
+    ASSERT_TRUE(spinUntil([&] { return (shown = accessesShown(px, "Work")).has_value(); }));
+    EXPECT_EQ(shown->first, (AccessesLook{true, {}}));
+    EXPECT_EQ(shown->second, QStringLiteral("Manage access"));
     openAccesses(px, "Work");
     PersoSharedVaultInfosScreen* page = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (page = px.current<PersoSharedVaultInfosScreen>()) != nullptr; }));
@@ -369,6 +393,13 @@ TEST_F(SharingJourney, APersonalFolderSharedWithATrustedContactPickedOnTheAccess
     picker->list()->setCurrentIndex(0);
     QTest::mouseClick(picker->okButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return px.toastShown("Successfully invited contact"); }));
+    // Back on the list, the button counts Yvonne.
+    px.navigator().pop();
+    EXPECT_TRUE(spinUntil([&] {
+        px.passTime();
+        shown = accessesShown(px, "Work");
+        return shown && shown->first == AccessesLook{false, QStringLiteral("+1")};
+    }));
 
     // Yvonne's device receives it and shows who has access.
     actOn(py);
@@ -378,6 +409,10 @@ TEST_F(SharingJourney, APersonalFolderSharedWithATrustedContactPickedOnTheAccess
     }
     runTask(y->launchFullSynchro(nullptr));
     py.passTime();
+    // A reader sees the group icon alone.
+    ASSERT_TRUE(spinUntil([&] { return (shown = accessesShown(py, "Work")).has_value(); }));
+    EXPECT_EQ(shown->first, AccessesLook{});
+    EXPECT_EQ(shown->second, QStringLiteral("See accesses"));
     openAccesses(py, "Work");
     PersoSharedVaultInfosScreen* theirs = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (theirs = py.current<PersoSharedVaultInfosScreen>()) != nullptr; }));

@@ -2,11 +2,16 @@
 // warnings, what the actions ask and answer, the name and code rules of the new-contact pages,
 // the invitation's texts and the forgotten-password block.
 #include "gui/pages/contacts/contact_list_view_model.h"
+#include "gui/pages/contacts/forgotten_password_config.h"
 #include "gui/pages/contacts/forgotten_password_config_view_model.h"
 #include "gui/pages/contacts/new_contact_view_models.h"
 
 #include "foundation/exceptions/exceptions.h"
 #include "gui/gui_test_support.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -403,6 +408,56 @@ TEST(NewContact, FormsStopBadInputBeforeTheStoryAndMapItsAnswers) {
     EXPECT_EQ(calls.back(), QStringLiteral("Ann B"));
     EXPECT_EQ(successes, QStringList{"Trusted contact Ann B added"});
     EXPECT_EQ(finished, 1);
+}
+
+// Without a trusted contact (nobody, or only invitations not accepted yet) the picker says why
+// and where invitations are made; with nobody at all to list, its one button closes it.
+TEST(TrustedContactPicker, WithoutATrustedContactItSaysWhyAndWhereTheyAreMade) {
+    const struct {
+        Language language;
+        const char* text;
+    } languages[] = {
+        {Language::en,
+         "You have no trusted contact yet: a person becomes one by accepting your invitation. Invitations are made "
+         "from the Trusted contacts tab of the vault."},
+        {Language::fr,
+         "Vous n'avez encore aucun contact de confiance\u00A0: une personne le devient en acceptant votre "
+         "invitation. Les invitations se font depuis l'onglet Contacts de confiance du coffre-fort."},
+    };
+    for (const auto& l : languages) {
+        LanguageGuard language(l.language);
+        TrustedContactPicker none{ContactList{}};
+        EXPECT_EQ(none.emptyText()->text(), QString::fromUtf8(l.text));
+    }
+
+    const struct {
+        const char* label;
+        ContactList contacts;
+        bool text, list, cancel, okAtFirst;
+    } cases[] = {
+        {"nobody", {}, true, false, false, true},
+        {"only an invitation not accepted",
+         {contact(QStringLiteral("Bob"), {.pending = true})},
+         true,
+         true,
+         true,
+         false},
+        {"a trusted contact",
+         {contact(QStringLiteral("Bob")), contact(QStringLiteral("Eve"), {.pending = true})},
+         false,
+         true,
+         true,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TrustedContactPicker picker{c.contacts};
+        EXPECT_EQ(!picker.emptyText()->isHidden(), c.text);
+        EXPECT_EQ(!picker.list()->isHidden(), c.list);
+        EXPECT_EQ(picker.list()->count(), int(c.contacts.size()));
+        EXPECT_EQ(!picker.cancelButton()->isHidden(), c.cancel);
+        EXPECT_EQ(picker.okButton()->isEnabled(), c.okAtFirst);
+    }
 }
 
 TEST(ForgottenPasswordConfig, BodyFollowsConfirmedContactsAndThePickerSeesOnlyCandidates) {

@@ -7,6 +7,7 @@
 
 #include "foundation/exceptions/perso_vault_exceptions.h"
 #include "gui/gui_test_support.h"
+#include "gui/l10n/localization.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +216,36 @@ TEST(ProDevicesViewModel, TheBodyFollowsTheFetchAndTheTilesSayWhatTheServerKnows
     EXPECT_EQ(row.os, QStringLiteral("OS: Linux 6.1"));
     EXPECT_EQ(row.appVersion, QStringLiteral("Kelvaro version: 6.0.0"));
     EXPECT_EQ(row.addedOn, QStringLiteral("Added on: 1/2/2026"));
+}
+
+// The types the companions report are words of the UI language; a type the program does not
+// know is shown as the server gives it.
+TEST(ProDevicesViewModel, TheDeviceTypeIsShownInTheUiLanguage) {
+    const struct {
+        const char* type;
+        const char* english;
+        const char* french;
+    } cases[] = {
+        {"laptop", "Type: laptop", "Type : ordinateur portable"},
+        {"Desktop", "Type: desktop", "Type : ordinateur de bureau"},
+        {"tablet", "Type: tablet", "Type : tablette"},
+        {"PC", "Type: PC", "Type : PC"},
+        {"", "Type: ", "Type : "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        ProFixture f;
+        auto device = proDevice("d1", "Office");
+        device.deviceType = QString::fromUtf8(c.type);
+        f.devices.setValue(listOf({device}));
+        ProDevicesViewModel vm(f.dependencies());
+        ASSERT_EQ(vm.state().rows.size(), 1u);
+        EXPECT_EQ(vm.state().rows.front().type, QString::fromUtf8(c.english));
+        Localization::instance().setLanguage(Language::fr);
+        vm.refresh();
+        EXPECT_EQ(vm.state().rows.front().type, QString::fromUtf8(c.french));
+        Localization::instance().setLanguage(Language::en);
+    }
 }
 
 TEST(ProDevicesViewModel, RenamingTakesTheTypedNameAndCancelDoesNothing) {

@@ -5,6 +5,7 @@
 #include "gui/frame/navigator.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
+#include <QAbstractButton>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,8 +66,10 @@ SearchFooter::SearchFooter(Options options, QWidget* parent) : QWidget(parent), 
         row->addSpacing(4);
         row->addWidget(action);
     }
-    if (!_options.actions.empty()) row->addSpacing(4);
-    else if (_options.addMenuOpen) row->addSpacing(8);
+    if (!_options.actions.empty())
+        row->addSpacing(4);
+    else if (_options.addMenuOpen)
+        row->addSpacing(8);
 
     if (_options.addMenuOpen) {
         _add = new QToolButton(this);
@@ -122,6 +125,37 @@ private:
     std::function<void()> _onPress;
 };
 
+// One entry of the add menu: its text and its round icon are one button. The text lets presses
+// through to the entry; the icon is a button of its own that does the same.
+class SpeedDialEntryButton final : public QAbstractButton {
+public:
+    SpeedDialEntryButton(const SpeedDialEntry& entry, QWidget* parent) : QAbstractButton(parent) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        auto* line = new QHBoxLayout(this);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* label = new QLabel(this);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->setStyleSheet(
+            QStringLiteral("color: #2C5384; font-size: 16px; background: white;"
+                           "border-radius: 4px; padding: 4px 8px;"));
+        bindText(label, entry.label);
+        line->addWidget(label);
+        auto* icon = new QToolButton(this);
+        icon->setFixedSize(40, 40);
+        icon->setIcon(entry.icon);
+        icon->setIconSize({20, 20});
+        icon->setCursor(Qt::PointingHandCursor);
+        icon->setStyleSheet(QStringLiteral("QToolButton { background: #2C5384; border-radius: 20px; }"));
+        connect(icon, &QToolButton::clicked, this, [this] { click(); });
+        line->addWidget(icon);
+    }
+
+protected:
+    // The text and the icon draw the entry.
+    void paintEvent(QPaintEvent*) override {}
+};
+
 }  // namespace
 
 void SearchFooter::_renderMenu() {
@@ -146,25 +180,12 @@ void SearchFooter::_renderMenu() {
         column->setSpacing(12);
         column->setContentsMargins(8, 8, 8, 8);
         for (const auto& entry : _options.addEntries) {
-            auto* line = new QHBoxLayout();
-            line->addStretch();
-            auto* label = new QLabel(_menu);
-            label->setStyleSheet(QStringLiteral("color: #2C5384; font-size: 16px; background: white;"
-                                                "border-radius: 4px; padding: 4px 8px;"));
-            bindText(label, entry.label);
-            line->addWidget(label);
-            auto* button = new QToolButton(_menu);
-            button->setFixedSize(40, 40);
-            button->setIcon(entry.icon);
-            button->setIconSize({20, 20});
-            button->setCursor(Qt::PointingHandCursor);
-            button->setStyleSheet(QStringLiteral("QToolButton { background: #2C5384; border-radius: 20px; }"));
-            connect(button, &QToolButton::clicked, this, [this, onTap = entry.onTap] {
+            auto* button = new SpeedDialEntryButton(entry, _menu);
+            connect(button, &QAbstractButton::clicked, this, [this, onTap = entry.onTap] {
                 _options.addMenuOpen->setValue(false);
                 if (onTap) onTap();
             });
-            line->addWidget(button);
-            column->addLayout(line);
+            column->addWidget(button, 0, Qt::AlignRight);
         }
     }
     if (open) {

@@ -271,6 +271,10 @@ Notice this link is private and can only be used once. It cannot be shared. It w
         <source>Invalid code</source>
         <translation>Invalid code</translation>
     </message>
+    <message id="contacts_link_bad_format">
+        <source>Invalid format</source>
+        <translation>Invalid format</translation>
+    </message>
     <message id="contacts_set_name_title">
         <source>Choose the new contact name (2/2)</source>
         <translation>Choose the new contact name (2/2)</translation>
@@ -334,6 +338,10 @@ Notice this link is private and can only be used once. It cannot be shared. It w
     <message id="contacts_forgotten_deactivation_failed">
         <source>Cannot deactivate forgotten password procedure: </source>
         <translation>Cannot deactivate forgotten password procedure: </translation>
+    </message>
+    <message id="contacts_picker_none">
+        <source>You have no trusted contact yet: a person becomes one by accepting your invitation. Invitations are made from the Trusted contacts tab of the vault.</source>
+        <translation>You have no trusted contact yet: a person becomes one by accepting your invitation. Invitations are made from the Trusted contacts tab of the vault.</translation>
     </message>
     <message id="contacts_picker_title">
         <source>Select a contact</source>

@@ -273,6 +273,10 @@ Notez que ce lien est privé et ne peut être utilisé qu'une seule fois. Il ne 
         <source>Invalid code</source>
         <translation>Code erroné</translation>
     </message>
+    <message id="contacts_link_bad_format">
+        <source>Invalid format</source>
+        <translation>Format incorrect</translation>
+    </message>
     <message id="contacts_set_name_title">
         <source>Choose the new contact name (2/2)</source>
         <translation>Choisir le nom du nouveau contact (2/2)</translation>
@@ -336,6 +340,10 @@ Notez que ce lien est privé et ne peut être utilisé qu'une seule fois. Il ne 
     <message id="contacts_forgotten_deactivation_failed">
         <source>Cannot deactivate forgotten password procedure: </source>
         <translation>Impossible de désactiver la procédure de mot de passe oublié : </translation>
+    </message>
+    <message id="contacts_picker_none">
+        <source>You have no trusted contact yet: a person becomes one by accepting your invitation. Invitations are made from the Trusted contacts tab of the vault.</source>
+        <translation>Vous n'avez encore aucun contact de confiance : une personne le devient en acceptant votre invitation. Les invitations se font depuis l'onglet Contacts de confiance du coffre-fort.</translation>
     </message>
     <message id="contacts_picker_title">
         <source>Select a contact</source>

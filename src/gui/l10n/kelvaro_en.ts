@@ -1335,6 +1335,14 @@ You can synchronise your vault on all your devices thanks to an end-to-end encry
         <source>Reset</source>
         <translation>Reset</translation>
     </message>
+    <message id="credential_accesses_manage">
+        <source>Manage access</source>
+        <translation>Manage access</translation>
+    </message>
+    <message id="credential_accesses_see">
+        <source>See accesses</source>
+        <translation>See accesses</translation>
+    </message>
     <message id="credential_shared_mark">
         <source>Shared</source>
         <translation>Shared</translation>

@@ -1335,6 +1335,14 @@ Vous pouvez synchroniser votre coffre-fort sur tous vos appareils grâce à un s
         <source>Reset</source>
         <translation>Réinitialiser</translation>
     </message>
+    <message id="credential_accesses_manage">
+        <source>Manage access</source>
+        <translation>Gérer les accès</translation>
+    </message>
+    <message id="credential_accesses_see">
+        <source>See accesses</source>
+        <translation>Voir les accès</translation>
+    </message>
     <message id="credential_shared_mark">
         <source>Shared</source>
         <translation>Partagé</translation>

@@ -39,11 +39,14 @@ QCoro::Task<void> SupportStories::storyFetchRequiredSupportInfo(std::function<vo
         auto uuidTask = _d.deviceUuid();
         const QString uuid = co_await std::move(uuidTask);
         const std::optional<QString> syncId = _d.currentPersoVaultSyncId ? _d.currentPersoVaultSyncId() : std::nullopt;
+        const QString installType = metadata.installType == InstallType::store || _d.installType.isEmpty()
+                                        ? toName(metadata.installType)
+                                        : _d.installType;
         _supportInfo.setValue(QStringLiteral("Device type: ") + metadata.deviceType + QStringLiteral("\nOS: ") +
-                         metadata.osFamily + QStringLiteral("\nOS Version: ") + metadata.osNameAndVersion +
-                         QStringLiteral("\nInstall type: ") + toName(metadata.installType) +
-                         QStringLiteral("\nKelvaro version: ") + _d.appVersion + QStringLiteral("\nDevice UUID: ") +
-                         uuid + QStringLiteral("\nVault sync id: ") + syncId.value_or(QStringLiteral("N/A")));
+                              metadata.osFamily + QStringLiteral("\nOS Version: ") + metadata.osNameAndVersion +
+                              QStringLiteral("\nInstall type: ") + installType + QStringLiteral("\nKelvaro version: ") +
+                              _d.appVersion + QStringLiteral("\nDevice UUID: ") + uuid +
+                              QStringLiteral("\nVault sync id: ") + syncId.value_or(QStringLiteral("N/A")));
     } catch (...) {
         call(onError);
         reportException(QStringLiteral("storyGetRequiredSupportInfo"), std::current_exception());
@@ -118,7 +121,8 @@ QCoro::Task<void> SupportStories::storyOpenUrl(QString url) {
 
 void SupportStories::storyOpenReleaseNotes() {
     try {
-        const QString url = QStringLiteral("https://") + _d.webSiteHost + QStringLiteral("/resources/release-notes/app");
+        const QString url =
+            QStringLiteral("https://") + _d.webSiteHost + QStringLiteral("/resources/release-notes/app");
         detach(serviceOpenUrl(*_d.urlLauncher, url), QStringLiteral("storyOpenReleaseNotes"));
     } catch (...) {
         reportException(QStringLiteral("storyOpenReleaseNotes"), std::current_exception());

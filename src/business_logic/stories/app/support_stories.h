@@ -38,6 +38,10 @@ public:
         QString supportEmail;
         QString webSiteHost;
         qsizetype maxLogsInMail = kDefaultMaxLogsInMail;
+        // The install type the support text names when the program does not run as the store
+        // package: how this build was installed (a build setting, "source" or "deb" for
+        // instance); empty: the installer's, "msi".
+        QString installType;
     };
     using BodyBuilder = std::function<QString(const QString& context, const QString& logs)>;
 

@@ -107,7 +107,10 @@ QCoro::Task<void> handleContactProtocolLink(std::shared_ptr<DeviceEnvironment> e
             }
             co_return;
         }
-        if (callbacks.contactProtocolOnSuccess) callbacks.contactProtocolOnSuccess(*data);
+        if (callbacks.contactProtocolOnSuccess) {
+            auto naming = callbacks.contactProtocolOnSuccess(*data);
+            co_await std::move(naming);
+        }
     };
     auto run = runStory({.name = QStringLiteral("handleContactProtocolLink"), .loader = false}, std::move(body),
                         [&callbacks](StoryFailure) { call(callbacks.contactProtocolBadCodeError); });

@@ -321,8 +321,11 @@ void InternetAccountForm::_render() {
             _viewModel->selectLogin(login);
         });
     }
-    _loginRow->setVisible(!_loginButtons.empty());
-    if (!_loginButtons.empty()) _loginRow->setFixedHeight(kSuggestionRowHeight);
+    // Once shown, the row keeps its room: a login picked there (which is then offered no more)
+    // or one the vault does not know leaves the fields under it where the pointer found them.
+    _loginRowSeen = _loginRowSeen || !_loginButtons.empty();
+    _loginRow->setVisible(_loginRowSeen);
+    if (_loginRowSeen) _loginRow->setFixedHeight(kSuggestionRowHeight);
 
     if (_password->text() != state.password) {
         _password->setText(state.password);

@@ -83,6 +83,7 @@ private:
     Observable<bool> _obscured{true};
     bool _focusedOnce = false;
     bool _suggestionsSeen = false;  // shown once: from then on the suggestions keep their room
+    bool _loginRowSeen = false;     // the same for the known logins' row
 
     QScrollArea* _websiteScroll;
     QWidget* _websiteRow;

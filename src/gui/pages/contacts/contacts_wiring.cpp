@@ -15,6 +15,8 @@
 
 #include <QPushButton>
 
+#include <variant>
+
 namespace kelvaro {
 
 namespace {
@@ -109,6 +111,16 @@ NewContactSetNameViewModel::Dependencies setNameDependencies(std::shared_ptr<Dev
 
 void openInvitation(QString webAppHost, InvitationPage page) {
     pushContactPage(new NewContactQRScreen(std::move(page), std::move(webAppHost), backToVaultScreen));
+}
+
+// The name page of an invitation read from a link, awaited until it is closed.
+QCoro::Task<void> showContactNamePage(std::weak_ptr<DeviceEnvironment> weak, TrustedContactData data) {
+    const auto env = weak.lock();
+    auto* navigator = Navigator::key();
+    if (!env || !navigator) co_return;
+    auto shown = navigator->pushForResult<std::monostate>(
+        new NewContactSetNameScreen(setNameDependencies(env, std::move(data))));
+    co_await std::move(shown);
 }
 
 }  // namespace
@@ -273,10 +285,9 @@ ContactProtocolCallbacks contactLinkCallbacks(
     ContactProtocolCallbacks cb;
     cb.contactProtocolRequestChooseVaultToUnlock = std::move(choosePersonalVault);
     cb.contactProtocolOnSuccess = [weak = std::weak_ptr<DeviceEnvironment>(environment)](TrustedContactData data) {
-        if (const auto env = weak.lock())
-            pushContactPage(new NewContactSetNameScreen(setNameDependencies(env, std::move(data))));
+        return showContactNamePage(weak, std::move(data));
     };
-    cb.contactProtocolOnBadFormat = [] { errorToast(qtTrId("contacts_invalid_code")); };
+    cb.contactProtocolOnBadFormat = [] { errorToast(qtTrId("contacts_link_bad_format")); };
     cb.contactProtocolBadCodeError = [] { errorToast(qtTrId("contacts_invalid_code")); };
     cb.contactProtocolOnSelfInvitationError = [] { errorToast(qtTrId("contacts_self_invitation")); };
     cb.contactProtocolOnInvitationRevokedError = [] { errorToast(qtTrId("contacts_invitation_cancelled")); };

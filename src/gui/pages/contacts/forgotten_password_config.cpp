@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kelvaro {
 
 // ---- picker ----
@@ -30,10 +32,29 @@ TrustedContactPicker::TrustedContactPicker(ContactList contacts, QWidget* parent
         if (contact) _list->addItem(contact->name, contact->id);
     _list->setCurrentIndex(-1);  // nothing chosen at first
     frame().content()->addWidget(_list);
+    _empty = new QLabel(this);
+    _empty->setWordWrap(true);
+    KelvaroThemeData::setRole(_empty, "body");
+    bindText(_empty, [] { return qtTrId("contacts_picker_none"); });
+    frame().content()->addWidget(_empty);
     _cancel = frame().addButton([] { return qtTrId("dialog_cancel"); }, "text", [this] { finish(std::nullopt); });
     _ok = frame().addButton([] { return qtTrId("dialog_ok"); }, "text",
-                            [this] { finish(_list->currentData().toString()); });
-    _ok->setEnabled(false);
+                            [this] {
+                                if (_list->count() == 0)
+                                    finish(std::nullopt);
+                                else
+                                    finish(_list->currentData().toString());
+                            });
+    // No trusted contact yet (nobody, or only invitations not accepted): the dialog says why and
+    // where they are made; with nobody at all to list, its one button closes it.
+    const bool none = _list->count() == 0;
+    const bool noneConfirmed = std::none_of(contacts.begin(), contacts.end(), [](const ContactPtr& contact) {
+        return contact && !contact->invitationPending;
+    });
+    _list->setVisible(!none);
+    _empty->setVisible(noneConfirmed);
+    _cancel->setVisible(!none);
+    _ok->setEnabled(none);
     connect(_list, &QComboBox::currentIndexChanged, this, [this](int index) { _ok->setEnabled(index >= 0); });
 }
 

@@ -26,9 +26,13 @@ public:
     QComboBox* list() const { return _list; }
     QPushButton* okButton() const { return _ok; }
     QPushButton* cancelButton() const { return _cancel; }
+    // Without any trusted contact (nobody, or only invitations not accepted yet): why, and where
+    // they are made.
+    QLabel* emptyText() const { return _empty; }
 
 private:
     QComboBox* _list;
+    QLabel* _empty;
     QPushButton* _ok;
     QPushButton* _cancel;
 };

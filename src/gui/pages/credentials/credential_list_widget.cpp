@@ -68,6 +68,11 @@ void CredentialListDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     paintCredentialRow(*painter, option.rect, *row, look);
 }
 
+void CredentialListDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
+    if (editor && editor == keptTile) return;
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
 QSize CredentialListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const CredentialRow* row = _model.row(index.row());
     if (!row) return {};
@@ -110,12 +115,30 @@ void CredentialListView::reload() {
     // The current row survives the rebuild by (kind, id).
     std::optional<CredentialKey> current;
     if (const CredentialRow* row = _model->row(currentIndex().row())) current = row->key;
-    // The reset releases the index widgets (the view deletes them later).
-    if (_expandedWidget) _expandedWidget->hide();
+    // The tile of an element the rebuild left as it was is kept, with what it holds (a password
+    // shown, a one-time code running); the tile of a changed element is made again.
+    QPointer<QWidget> kept;
+    int keptAt = -1;
+    if (_expandedWidget && _expandedRow) {
+        for (int i = 0; i < int(_rows->size()); ++i) {
+            const CredentialRow& row = (*_rows)[i];
+            if (row.isFolder || !row.expanded || !(row.key == _expandedRow->key)) continue;
+            if (sameTile(*_expandedRow, row)) {
+                kept = _expandedWidget;
+                keptAt = i;
+            }
+            break;
+        }
+    }
+    // The reset releases the index widgets (the view deletes them later), but the kept tile.
+    if (_expandedWidget && !kept) _expandedWidget->hide();
     _expandedKey.reset();
+    _expandedRow.reset();
     _expandedWidget = nullptr;
     _delegate->hovered = {};
+    _delegate->keptTile = kept;
     _model->reload();
+    _delegate->keptTile = nullptr;
     if (current) {
         for (int i = 0; i < int(_rows->size()); ++i)
             if ((*_rows)[i].key == *current) {
@@ -123,11 +146,27 @@ void CredentialListView::reload() {
                 break;
             }
     }
+    if (kept) {
+        _expandedKey = (*_rows)[keptAt].key;
+        _expandedRow = (*_rows)[keptAt];
+        _expandedWidget = kept;
+        if (auto* tile = qobject_cast<CredentialTile*>(kept)) tile->setRow(*_expandedRow);
+        setIndexWidget(_model->index(keptAt), kept);
+        scheduleDelayedItemsLayout();
+    }
     _syncExpanded();
 }
 
 void CredentialListView::rowsUpdated(const std::vector<int>& indexes) {
     _syncExpanded();
+    // The expanded tile's header follows its row (a selection, a menu that comes or goes).
+    if (_expandedWidget && _expandedKey) {
+        for (int i : indexes) {
+            if (i < 0 || i >= int(_rows->size()) || !((*_rows)[i].key == *_expandedKey)) continue;
+            _expandedRow = (*_rows)[i];
+            if (auto* tile = qobject_cast<CredentialTile*>(_expandedWidget.data())) tile->setRow(*_expandedRow);
+        }
+    }
     _model->rowsUpdated(indexes);
     // Heights change when a tile opens or closes.
     scheduleDelayedItemsLayout();
@@ -155,7 +194,9 @@ void CredentialListView::_syncExpanded() {
         _expandedWidget = nullptr;
     }
     _expandedKey = key;
+    _expandedRow.reset();
     if (expanded < 0 || !_callbacks.expandedTile) return;
+    _expandedRow = (*_rows)[expanded];
     _expandedWidget = _callbacks.expandedTile((*_rows)[expanded], viewport());
     setIndexWidget(_model->index(expanded), _expandedWidget);
     scheduleDelayedItemsLayout();
@@ -234,6 +275,11 @@ bool CredentialListView::viewportEvent(QEvent* event) {
         auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex index = indexAt(help->pos());
         const CredentialRow* row = _model->row(index.row());
+        if (row && row->accessesButton &&
+            CredentialRowGeometry::of(visualRect(index), *row).accesses.contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), accessesToolTip(row->level), viewport());
+            return true;
+        }
         if (row && row->sharedMark && !row->isFolder) {
             const auto g = CredentialRowGeometry::of(visualRect(index), *row);
             const int right = !g.menu.isEmpty() ? g.menu.left() : !g.check.isEmpty() ? g.check.left() : g.tile.right();
@@ -260,11 +306,26 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
     }
+    void setRow(CredentialRow row) {
+        _row = std::move(row);
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         paintCredentialRow(painter, rect(), _row, {}, true);
+    }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            if (CredentialRowGeometry::of(rect(), _row, true).accesses.contains(help->pos()))
+                QToolTip::showText(help->globalPos(), accessesToolTip(_row.level), this);
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QWidget::event(event);
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton) return;
@@ -289,6 +350,10 @@ private:
 };
 
 }  // namespace
+
+void CredentialTile::setRow(CredentialRow row) {
+    static_cast<TileHeader*>(_header)->setRow(std::move(row));
+}
 
 CredentialTile::CredentialTile(CredentialRow row, QWidget* content, CredentialListCallbacks callbacks, QWidget* parent)
     : QWidget(parent), _content(content) {

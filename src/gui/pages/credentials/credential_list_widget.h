@@ -9,6 +9,7 @@
 #include <QAbstractListModel>
 #include <QFrame>
 #include <QListView>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -43,9 +44,12 @@ public:
     // The height of the expanded row's widget.
     std::function<int(const CredentialRow&)> expandedHeight;
     QModelIndex hovered;
+    // The tile that a reset of the model hands back instead of destroying it.
+    QPointer<QWidget> keptTile;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
 
 private:
     const CredentialListModel& _model;
@@ -95,6 +99,8 @@ private:
     CredentialListModel* _model;
     CredentialListDelegate* _delegate;
     std::optional<CredentialKey> _expandedKey;
+    // The row the expanded tile was made for.
+    std::optional<CredentialRow> _expandedRow;
     QPointer<QWidget> _expandedWidget;
 };
 
@@ -106,6 +112,8 @@ public:
     CredentialTile(CredentialRow row, QWidget* content, CredentialListCallbacks callbacks, QWidget* parent = nullptr);
     QWidget* header() const { return _header; }
     QWidget* content() const { return _content; }
+    // A new row of the same element: the header follows it, the content stays as it is.
+    void setRow(CredentialRow row);
 
 private:
     QWidget* _header;

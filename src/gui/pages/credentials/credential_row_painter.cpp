@@ -64,6 +64,44 @@ QColor primary() {
 }
 const QColor kBarGrey{0xD6, 0xD6, 0xD6};
 
+QFont accessesCountFont() {
+    return KelvaroThemeData::font(12, QFont::DemiBold);
+}
+
+// The width of the accesses button: the icon, and the number of the other recipients after it.
+int accessesWidth(const CredentialRow& row) {
+    const AccessesLook look = accessesLook(row.level, row.recipients);
+    if (look.count.isEmpty()) return 36;
+    return 36 + QFontMetrics(accessesCountFont()).horizontalAdvance(look.count) + 4;
+}
+
+// The group icon in its colour, centred in the left 36 pixels of the area, with the amber
+// " ! " badge at its top right or the number of the other recipients after it.
+void paintAccesses(QPainter& painter, const QRect& area, const CredentialRow& row, const QColor& colour) {
+    const QRect icon(area.left() + 7, area.center().y() - 11, 22, 22);
+    painter.drawPixmap(icon.topLeft(), cachedIcon(IconName::users, colour, 22));
+    const AccessesLook look = accessesLook(row.level, row.recipients);
+    if (look.badge) {
+        QFont font = accessesCountFont();
+        font.setBold(true);
+        painter.setFont(font);
+        const QString text = QStringLiteral(" ! ");
+        const int width = painter.fontMetrics().horizontalAdvance(text);
+        const QRect badge(icon.right() - width / 2, icon.top() - 6, width, painter.fontMetrics().height());
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(badge), badge.height() / 2.0, badge.height() / 2.0);
+        painter.fillPath(shape, KelvaroColors::amber);
+        painter.setPen(Qt::white);
+        painter.drawText(badge, Qt::AlignCenter, text);
+    }
+    if (!look.count.isEmpty()) {
+        painter.setFont(accessesCountFont());
+        painter.setPen(colour);
+        painter.drawText(QRect(icon.right() + 3, area.top(), area.right() - icon.right() - 3, area.height()),
+                         Qt::AlignVCenter | Qt::AlignLeft, look.count);
+    }
+}
+
 }  // namespace
 
 QPixmap credentialGlyph(CredentialGlyph glyph, const QColor& colour, int size) {
@@ -98,7 +136,9 @@ CredentialRowGeometry CredentialRowGeometry::of(const QRect& rect, const Credent
             g.tap.setRight(g.menu.left() - 1);
         }
         if (row.accessesButton) {
-            g.accesses = QRect((g.menu.isEmpty() ? g.tile.right() : g.menu.left()) - 40, g.tile.top() + 4, 36, 32);
+            const int width = accessesWidth(row);
+            g.accesses =
+                QRect((g.menu.isEmpty() ? g.tile.right() : g.menu.left()) - width - 4, g.tile.top() + 4, width, 32);
             g.tap.setRight(g.accesses.left() - 1);
         }
         return g;
@@ -114,7 +154,8 @@ CredentialRowGeometry CredentialRowGeometry::of(const QRect& rect, const Credent
         g.menu = QRect(g.tile.right() - 44, g.tile.top() + 6, 36, 36);
         g.tap.setRight(g.menu.left() - 1);
         if (row.accessesButton) {
-            g.accesses = QRect(g.menu.left() - 40, g.tile.top() + 6, 36, 36);
+            const int width = accessesWidth(row);
+            g.accesses = QRect(g.menu.left() - width - 4, g.tile.top() + 6, width, 36);
             g.tap.setRight(g.accesses.left() - 1);
         }
     } else if (row.checkBox) {
@@ -162,8 +203,7 @@ void paintCredentialRow(QPainter& painter, const QRect& rect, const CredentialRo
             right = g.menu.left() - 4;
         }
         if (!g.accesses.isEmpty()) {
-            painter.drawPixmap(g.accesses.center().x() - 11, g.accesses.center().y() - 11,
-                               cachedIcon(IconName::users, primary(), 22));
+            paintAccesses(painter, g.accesses, row, primary());
             right = g.accesses.left() - 4;
         }
         if (look.picker) {
@@ -222,8 +262,7 @@ void paintCredentialRow(QPainter& painter, const QRect& rect, const CredentialRo
         right = g.menu.left() - 4;
     }
     if (!g.accesses.isEmpty()) {
-        painter.drawPixmap(g.accesses.center().x() - 11, g.accesses.center().y() - 11,
-                           cachedIcon(IconName::users, Qt::white, 22));
+        paintAccesses(painter, g.accesses, row, Qt::white);
         right = g.accesses.left() - 4;
     }
     if (!g.check.isEmpty()) {

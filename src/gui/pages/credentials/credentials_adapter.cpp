@@ -2,6 +2,7 @@
 
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
+#include "business_logic/business_to_ui_model/recipients/shared_vault_recipient_count.h"
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
 #include "business_logic/stories/device_environment/device_environment.h"
@@ -121,7 +122,13 @@ CredentialsView* makeCredentialsView(std::shared_ptr<DeviceEnvironment> environm
     vm.accountCount = [lists](AggStrength level) { return lists->useAccountCount(level, nullptr); };
     vm.accounts = &lists->internetAccountListState;
 
-    if (options.pages.openAccesses) vm.accessesOffered = options.pages.accessesOffered;
+    if (options.pages.openAccesses) {
+        vm.accessesOffered = options.pages.accessesOffered;
+        vm.recipientCount = [roots = env->roots, services = env->vaultServices](const QString& elementId) {
+            return std::shared_ptr<Observable<std::optional<int>>>(
+                std::make_shared<SharedVaultRecipientCount>(*roots, services, elementId));
+        };
+    }
     CredentialActions::Dependencies deps;
     deps.pages = std::move(options.pages);
     deps.stories = std::move(options.stories);

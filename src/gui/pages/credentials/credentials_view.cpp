@@ -387,7 +387,13 @@ void CredentialsView::openRowMenu(const CredentialRow& row, QPoint globalPos) {
         _menu->deleteLater();
         return;
     }
-    popupInWindow(_menu, globalPos, this);
+    // The menu opens inside the window and above the search bar, so that the round add button
+    // never shares its place: near the bar it opens upwards.
+    const QWidget* host = window();
+    QRect area(host->mapToGlobal(QPoint(0, 0)), host->size());
+    area.setBottom(std::max(area.top(), _footer->mapToGlobal(QPoint(0, 0)).y() - 1));
+    _menu->ensurePolished();
+    _menu->popup(menuPositionInside(area, _menu->sizeHint(), globalPos));
 }
 
 CredentialFiltersDialog* CredentialsView::openFilters() {

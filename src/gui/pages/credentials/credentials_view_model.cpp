@@ -1,6 +1,11 @@
 #include "gui/pages/credentials/credentials_view_model.h"
 
+#include "business_logic/business_state/element_states/connector_account_state.h"
+#include "business_logic/business_state/element_states/internet_account_state.h"
+#include "business_logic/business_state/element_states/secure_code_state.h"
+
 #include <QMetaObject>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
@@ -12,7 +17,58 @@ bool CredentialRow::operator==(const CredentialRow& o) const {
            forcedUnfolded == o.forcedUnfolded && level == o.level && accessesButton == o.accessesButton &&
            folderMenu == o.folderMenu && expanded == o.expanded && shield == o.shield && strength == o.strength &&
            sharedMark == o.sharedMark && credentialMenu == o.credentialMenu && checkBox == o.checkBox &&
-           checked == o.checked;
+           checked == o.checked && recipients == o.recipients;
+}
+
+AccessesLook accessesLook(AccessLevel level, std::optional<int> recipients) {
+    AccessesLook look;
+    if (level != AccessLevel::OwnerAccess || !recipients) return look;
+    look.badge = *recipients <= 1;
+    if (*recipients >= 2) look.count = QStringLiteral("+") + QString::number(*recipients - 1);
+    return look;
+}
+
+QString accessesToolTip(AccessLevel level) {
+    return level == AccessLevel::OwnerAccess ? qtTrId("credential_accesses_manage") : qtTrId("credential_accesses_see");
+}
+
+namespace {
+
+bool sameContent(const CredentialElementState& a, const CredentialElementState& b) {
+    if (a.kind() != b.kind() || a.id != b.id || a.name != b.name || a.parentID != b.parentID ||
+        a.isOneElementSharedVault != b.isOneElementSharedVault)
+        return false;
+    switch (a.kind()) {
+        case CredentialKind::internetAccount: {
+            const auto& x = static_cast<const InternetAccountState&>(a);
+            const auto& y = static_cast<const InternetAccountState&>(b);
+            return x.urls == y.urls && x.login == y.login && x.password == y.password && x.note == y.note &&
+                   x.totp == y.totp;
+        }
+        case CredentialKind::secureCode: {
+            const auto& x = static_cast<const SecureCodeState&>(a);
+            const auto& y = static_cast<const SecureCodeState&>(b);
+            return x.code == y.code && x.note == y.note;
+        }
+        case CredentialKind::connectorAccount: {
+            const auto& x = static_cast<const ConnectorAccountState&>(a);
+            const auto& y = static_cast<const ConnectorAccountState&>(b);
+            return x.url == y.url && x.login == y.login && x.password == y.password && x.note == y.note &&
+                   x.accountData == y.accountData;
+        }
+        case CredentialKind::folder:
+            break;  // a folder has no tile
+    }
+    return false;
+}
+
+}  // namespace
+
+bool sameTile(const CredentialRow& shown, const CredentialRow& next) {
+    if (!shown.element || !next.element || !(shown.key == next.key) || shown.level != next.level ||
+        shown.strength != next.strength)
+        return false;
+    return shown.element == next.element || sameContent(*shown.element, *next.element);
 }
 
 CredentialsViewModel::CredentialsViewModel(Dependencies dependencies, QObject* parent)
@@ -133,6 +189,7 @@ CredentialRow CredentialsViewModel::_row(const CredentialElementWithDepthAndFold
         row.isFolder = true;
         row.folded = item.isFolded;
         row.accessesButton = folder.isSharedVault && _d.accessesOffered && _d.accessesOffered();
+        if (row.accessesButton) row.recipients = _recipientsOf(element.id);
         if (!shared || folder.isSharedVault || changesContent(row.level))
             row.folderMenu = folder.isSharedVault ? FolderMenuKind::sharedFolder : FolderMenuKind::folder;
         if (row.folderMenu == FolderMenuKind::folder && _d.folderMenuHasEntries &&
@@ -153,6 +210,7 @@ CredentialRow CredentialsViewModel::_row(const CredentialElementWithDepthAndFold
         if (element.isOneElementSharedVault) {
             row.credentialMenu = CredentialMenuKind::sharedCredential;
             row.accessesButton = _d.accessesOffered && _d.accessesOffered();
+            if (row.accessesButton) row.recipients = _recipientsOf(element.id);
         } else if (!shared || changesContent(row.level))
             row.credentialMenu = CredentialMenuKind::credential;
         if (row.credentialMenu == CredentialMenuKind::credential && _d.credentialMenuHasEntries &&
@@ -184,10 +242,33 @@ void CredentialsViewModel::_buildRows(const FolderTree& tree) {
             changedRows.push_back(int(i));
     }
     _rows = std::move(next);
+    _dropUnlistedCounts();
     if (!sameShape)
         emit rowsChanged();
     else if (!changedRows.empty())
         emit rowsUpdated(changedRows);
+}
+
+std::optional<int> CredentialsViewModel::_recipientsOf(const QString& elementId) {
+    if (!_d.recipientCount) return std::nullopt;
+    auto found = _counts.find(elementId);
+    if (found == _counts.end()) {
+        FollowedCount followed;
+        followed.count = _d.recipientCount(elementId);
+        if (!followed.count) return std::nullopt;
+        followed.subscription = followed.count->subscribe([this] { _schedule(); });
+        found = _counts.emplace(elementId, std::move(followed)).first;
+    }
+    return found->second.count->value();
+}
+
+void CredentialsViewModel::_dropUnlistedCounts() {
+    if (_counts.empty()) return;
+    QSet<QString> listed;
+    for (const CredentialRow& row : _rows)
+        if (row.accessesButton && row.element) listed.insert(row.element->id);
+    for (auto it = _counts.begin(); it != _counts.end();)
+        it = listed.contains(it->first) ? std::next(it) : _counts.erase(it);
 }
 
 void CredentialsViewModel::onRowTapped(const CredentialKey& key) {

@@ -12,6 +12,7 @@
 #include <QObject>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -43,6 +44,8 @@ struct CredentialRow {
     AccessLevel level = AccessLevel::OwnerAccess;
     // Folders.
     bool accessesButton = false;  // a shared vault's own folder, or a credential shared alone
+    // The number of recipients of that shared vault, the user included; none until known.
+    std::optional<int> recipients;
     FolderMenuKind folderMenu = FolderMenuKind::none;
     // Credentials.
     bool expanded = false;
@@ -56,6 +59,24 @@ struct CredentialRow {
 
     bool operator==(const CredentialRow& other) const;
 };
+
+// What the accesses button shows beside its group icon. An owner alone in the shared vault sees
+// an amber " ! " badge, an owner with others "+" and their number; the other levels, and an
+// owner before the count is known, see the icon alone.
+struct AccessesLook {
+    bool badge = false;
+    QString count;
+    bool operator==(const AccessesLook&) const = default;
+};
+AccessesLook accessesLook(AccessLevel level, std::optional<int> recipients);
+// "Manage access" to an owner, "See accesses" to the other levels.
+QString accessesToolTip(AccessLevel level);
+
+// Whether the expanded tile made for `shown` still shows `next` as it is: the same element by
+// kind and id, with the same content, strength and access level. Rebuilt states of an unchanged
+// element are new objects: the tile and what it holds (a password shown, a one-time code
+// running) are kept for them.
+bool sameTile(const CredentialRow& shown, const CredentialRow& next);
 
 struct CredentialsViewState {
     CredentialsBody body = CredentialsBody::empty;
@@ -93,6 +114,9 @@ public:
         std::function<bool(const FolderForDisplay&, AccessLevel)> folderMenuHasEntries;
         // Whether the accesses page of a shared vault can be opened in the current vault (none: never).
         std::function<bool()> accessesOffered;
+        // The number of recipients of the shared vault that holds an element, followed while its
+        // row is listed (none: no number is shown).
+        std::function<std::shared_ptr<Observable<std::optional<int>>>(const QString& elementId)> recipientCount;
     };
 
     explicit CredentialsViewModel(Dependencies dependencies, QObject* parent = nullptr);
@@ -134,7 +158,16 @@ private:
     // None for an account the list shows without strength (or does not show).
     const DetailedStrength* _strengthOf(const InternetAccountState& account) const;
 
+    // The count of a listed shared vault's row, followed; the rows made last say which stay.
+    std::optional<int> _recipientsOf(const QString& elementId);
+    void _dropUnlistedCounts();
+
     Dependencies _d;
+    struct FollowedCount {
+        std::shared_ptr<Observable<std::optional<int>>> count;
+        Subscription subscription;
+    };
+    std::map<QString, FollowedCount> _counts;
     // Into the list's entries: dropped as soon as the list changes.
     std::optional<std::vector<std::pair<const InternetAccountState*, const DetailedStrength*>>> _strengths;
     CredentialsViewState _state;

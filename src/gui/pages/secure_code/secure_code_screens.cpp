@@ -33,7 +33,7 @@ SecureCodeForm::SecureCodeForm(SecureCodeFormViewModel* viewModel, bool nextFiel
         column, [] { return qtTrId("secure_code_code"); }, TextFn([] { return QStringLiteral("1234"); }));
     _code.field->setInputMethodHints(Qt::ImhNoAutoUppercase);
     if (folderPicker) {
-        column->addWidget(formFieldLabel([] { return qtTrId("account_form_folder_label"); }, body));
+        // The field carries its own label.
         _folder = folderPicker(body);
         column->addWidget(_folder);
         connect(_folder, &FolderPickerField::folderChosen, this,

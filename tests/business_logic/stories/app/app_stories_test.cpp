@@ -3,11 +3,11 @@
 #include "../../platform_and_web_services/perso_api/dev_server_process.h"
 #include "../../platform_and_web_services/perso_api/loopback_http_companion.h"
 #include "business_logic/business_state/loaders/loaders.h"
+#include "business_logic/platform_and_web_services/local_log/local_logger.h"
 #include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/platform_and_web_services/perso_api/perso_server_url.h"
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
 #include "business_logic/platform_and_web_services/settings/simple_storage.h"
-#include "business_logic/platform_and_web_services/local_log/local_logger.h"
 #include "business_logic/services/helpers/url_launcher.h"
 #include "business_logic/stories/app/app_rating.h"
 #include "business_logic/stories/app/app_update_stories.h"
@@ -65,7 +65,9 @@ struct UpdateFixture {
         stories = std::make_unique<AppUpdateStories>(AppUpdateStories::Dependencies{
             [this]() -> QCoro::Task<AppVersionInformationsDto> {
                 ++fetches;
-                if (!answer) throw HttpTransportException(QStringLiteral("POST"), QStringLiteral("https://perso.test"), QStringLiteral("offline"));
+                if (!answer)
+                    throw HttpTransportException(QStringLiteral("POST"), QStringLiteral("https://perso.test"),
+                                                 QStringLiteral("offline"));
                 co_return AppVersionInformationsDto(*answer);
             },
             timers, installed, [this] { return prevented; }, launcher,
@@ -111,8 +113,11 @@ TEST(AppUpdates, ChecksRepeatAtTheServersIntervalWithinBounds) {
         std::chrono::minutes expected;
     };
     const Case cases[] = {
-        {"server interval", 30, 30min},  {"unreachable", std::nullopt, 360min}, {"zero", 0, 1min},
-        {"negative", -5, 1min},          {"huge", 1e12, 1440min},
+        {"server interval", 30, 30min},
+        {"unreachable", std::nullopt, 360min},
+        {"zero", 0, 1min},
+        {"negative", -5, 1min},
+        {"huge", 1e12, 1440min},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -176,7 +181,9 @@ struct EmergencyFixture {
     EmergencyFixture() {
         auto serverCall = [this]() -> QCoro::Task<EmergencyMessageWithCheckInterval> {
             ++fetches;
-            if (serverDown) throw HttpTransportException(QStringLiteral("POST"), QStringLiteral("https://perso.test"), QStringLiteral("offline"));
+            if (serverDown)
+                throw HttpTransportException(QStringLiteral("POST"), QStringLiteral("https://perso.test"),
+                                             QStringLiteral("offline"));
             // An explicit copy: GCC 12 moves from a member named in co_return.
             co_return EmergencyMessageWithCheckInterval(answer);
         };
@@ -357,7 +364,7 @@ TEST(AppRatingTest, DefaultsFromTheDeviceIdentifierAndNoStoreNoQuestion) {
     f.deviceIdCreated = f.clock->now().addDays(-40);
     EXPECT_EQ(f.run(false, /*storeInstall=*/false), 0);
     EXPECT_FALSE(runTask(f.persistor->get()).has_value());  // counters untouched
-    EXPECT_EQ(f.run(false), 1);  // 40 openings counted, both dates 40 days back
+    EXPECT_EQ(f.run(false), 1);                             // 40 openings counted, both dates 40 days back
     const auto stored = AppRatingPrefs::fromJson(*runTask(f.persistor->get()));
     EXPECT_EQ(stored.nbOpenings, 41);
     EXPECT_EQ(stored.lastRequestDate.instantMicros() / 1000, f.clock->now().instantMicros() / 1000);
@@ -377,18 +384,20 @@ struct SupportFixture {
     std::optional<QString> syncId;
     std::unique_ptr<SupportStories> stories;
 
-    explicit SupportFixture(qsizetype maxLogs = SupportStories::kDefaultMaxLogsInMail) {
-        stories = std::make_unique<SupportStories>(SupportStories::Dependencies{
-            []() -> QCoro::Task<DeviceMetadata> {
-                co_return DeviceMetadata{"linux", "Debian 12", "PC", "desk", InstallType::msi};
-            },
-            []() -> QCoro::Task<QString> { co_return QStringLiteral("uuid-1"); }, [this] { return syncId; },
-            QStringLiteral("6.0.0"), [this] { return logs; },
-            [this](QString text) -> QCoro::Task<void> {
-                copied.append(text);
-                co_return;
-            },
-            launcher, QStringLiteral("support@kelvaro.test"), QStringLiteral("www.kelvaro.test"), maxLogs});
+    explicit SupportFixture(qsizetype maxLogs = SupportStories::kDefaultMaxLogsInMail,
+                            InstallType installType = InstallType::msi, QString buildInstallType = {}) {
+        stories = std::make_unique<SupportStories>(
+            SupportStories::Dependencies{[installType]() -> QCoro::Task<DeviceMetadata> {
+                                             co_return DeviceMetadata{"linux", "Debian 12", "PC", "desk", installType};
+                                         },
+                                         []() -> QCoro::Task<QString> { co_return QStringLiteral("uuid-1"); },
+                                         [this] { return syncId; }, QStringLiteral("6.0.0"), [this] { return logs; },
+                                         [this](QString text) -> QCoro::Task<void> {
+                                             copied.append(text);
+                                             co_return;
+                                         },
+                                         launcher, QStringLiteral("support@kelvaro.test"),
+                                         QStringLiteral("www.kelvaro.test"), maxLogs, buildInstallType});
     }
     QString sentBody(int attempt) const {
         return QUrlQuery(launcher->attempts[attempt].query()).queryItemValue("body", QUrl::FullyDecoded);
@@ -403,6 +412,25 @@ TEST(SupportStoriesTest, TheContextTextAndTheMailWithOrWithoutLogs) {
     EXPECT_EQ(f.stories->currentVaultSupportInfo().value(),
               "Device type: PC\nOS: linux\nOS Version: Debian 12\nInstall type: msi\nKelvaro version: 6.0.0\n"
               "Device UUID: uuid-1\nVault sync id: N/A");
+
+    // The install type is the store package's when the program runs as one, else this build's
+    // own when it names one.
+    const struct {
+        InstallType metadata;
+        const char* build;
+        const char* shown;
+    } installs[] = {
+        {InstallType::msi, "", "msi"},
+        {InstallType::msi, "source", "source"},
+        {InstallType::store, "source", "store"},
+    };
+    for (const auto& install : installs) {
+        SCOPED_TRACE(install.shown);
+        SupportFixture s(SupportStories::kDefaultMaxLogsInMail, install.metadata, QString::fromUtf8(install.build));
+        runTask(s.stories->storyFetchRequiredSupportInfo({}));
+        EXPECT_TRUE(s.stories->currentVaultSupportInfo().value().contains(QStringLiteral("\nInstall type: ") +
+                                                                          QString::fromUtf8(install.shown) + "\n"));
+    }
 
     struct Case {
         const char* label;
@@ -424,9 +452,9 @@ TEST(SupportStoriesTest, TheContextTextAndTheMailWithOrWithoutLogs) {
         s.logs = c.logs;
         s.launcher->refuse = c.refuse;
         bool noMail = false, error = false;
-        runTask(s.stories->storyOpenPrefilledEmail(QStringLiteral("[Please copy the logs here]"), englishBody,
-                                                   QStringLiteral("About Kelvaro"), [&] { error = true; },
-                                                   [&] { noMail = true; }));
+        runTask(s.stories->storyOpenPrefilledEmail(
+            QStringLiteral("[Please copy the logs here]"), englishBody, QStringLiteral("About Kelvaro"),
+            [&] { error = true; }, [&] { noMail = true; }));
         ASSERT_EQ(s.launcher->attempts.size(), c.attempts);
         const QUrl first = s.launcher->attempts[0];
         EXPECT_EQ(first.scheme(), "mailto");
@@ -451,8 +479,8 @@ TEST(SupportStoriesTest, TheComposedMailAndTheLogsOfAWholeRunHoldNoSecret) {
     const QString master = QStringLiteral("mail-canary-master-91");
     const QString password = QStringLiteral("mail-canary-password-37");
     auto vault = device.createVault("Perso", master);
-    runTask(vault->createInternetAccount("Mail", "me", password, QStringLiteral("mail-canary-note-55"),
-                                         QStringList{}, std::nullopt, "0_0"));
+    runTask(vault->createInternetAccount("Mail", "me", password, QStringLiteral("mail-canary-note-55"), QStringList{},
+                                         std::nullopt, "0_0"));
     network.transport.forceStatus(QStringLiteral("get-perso-vault-events"), 500);
     EXPECT_THROW(runTask(vault->launchDeviceSynchro()), std::exception);
     vault->lock();
@@ -468,9 +496,9 @@ TEST(SupportStoriesTest, TheComposedMailAndTheLogsOfAWholeRunHoldNoSecret) {
     ASSERT_EQ(f.launcher->attempts.size(), 1);
     const QString mail = f.launcher->attempts[0].toString(QUrl::FullyDecoded);
     EXPECT_TRUE(mail.contains(*f.syncId));
-    for (const QString& secret : std::vector<QString>{master, password, QStringLiteral("mail-canary-note-55"),
-                                 QStringLiteral("mail-canary-wrong-12"), vault->rawContent()->metadata.syncKey,
-                                 vault->rawContent()->metadata.syncAuthCode})
+    for (const QString& secret : std::vector<QString>{
+             master, password, QStringLiteral("mail-canary-note-55"), QStringLiteral("mail-canary-wrong-12"),
+             vault->rawContent()->metadata.syncKey, vault->rawContent()->metadata.syncAuthCode})
         EXPECT_FALSE(mail.contains(secret)) << secret.toStdString();
 }
 
@@ -484,8 +512,8 @@ TEST(AppStoriesOverHttp, AnUpdateAnnouncedAndAMessageShownThenWithdrawn) {
     auto api = device.env->api;
 
     ASSERT_EQ(server.postHook("personal/set-app-versions",
-                       R"({"minimumAllowedAppVersion":"5.0.0","mostRecentVersionByPlatform":{"linux":"6.1.0"},)"
-                       R"("appVersionCheckIntervalInMinutes":60})"),
+                              R"({"minimumAllowedAppVersion":"5.0.0","mostRecentVersionByPlatform":{"linux":"6.1.0"},)"
+                              R"("appVersionCheckIntervalInMinutes":60})"),
               204);
     UpdateFixture update(QStringLiteral("6.0.0"));
     auto stories = std::make_unique<AppUpdateStories>(AppUpdateStories::Dependencies{
@@ -504,22 +532,22 @@ TEST(AppStoriesOverHttp, AnUpdateAnnouncedAndAMessageShownThenWithdrawn) {
 
     Observable<EmergencyMessageBannerState> banner;
     auto emergency = std::make_unique<EmergencyMessageStories>(EmergencyMessageStories::Dependencies{
-        EmergencyMessageStories::reportingFetcher(
-            [api]() -> QCoro::Task<EmergencyMessageWithCheckInterval> {
-                auto call = api->getEmergencyMessage();
-                co_return EmergencyMessageWithCheckInterval::fromDTO(co_await std::move(call));
-            }),
+        EmergencyMessageStories::reportingFetcher([api]() -> QCoro::Task<EmergencyMessageWithCheckInterval> {
+            auto call = api->getEmergencyMessage();
+            co_return EmergencyMessageWithCheckInterval::fromDTO(co_await std::move(call));
+        }),
         update.timers, update.clock, QStringLiteral("6.0.0"), &banner});
     ASSERT_EQ(server.postHook("personal/set-emergency-message",
-                       R"({"emergencyMessage":{"en":"Incident in progress","fr":"Incident en cours",)"
-                       R"("link":"https://status.kelvaro.test"},"checkFrequencyMinutes":15})"),
+                              R"({"emergencyMessage":{"en":"Incident in progress","fr":"Incident en cours",)"
+                              R"("link":"https://status.kelvaro.test"},"checkFrequencyMinutes":15})"),
               204);
     runTask(emergency->launchEmergencyMessagePeriodicFetch());
     ASSERT_TRUE(banner.value().emergencyMessage.has_value());
     EXPECT_TRUE(banner.value().visible);
     EXPECT_EQ(banner.value().emergencyMessage->text("en"), "Incident in progress");
-    ASSERT_EQ(server.postHook("personal/set-emergency-message", R"({"emergencyMessage":null,"checkFrequencyMinutes":15})"),
-              204);
+    ASSERT_EQ(
+        server.postHook("personal/set-emergency-message", R"({"emergencyMessage":null,"checkFrequencyMinutes":15})"),
+        204);
     emergency->pauseEmergencyMessagePeriodicFetch();
     runTask(emergency->launchEmergencyMessagePeriodicFetch());
     EXPECT_EQ(banner.value(), EmergencyMessageBannerState{});

@@ -103,18 +103,77 @@ TEST(ContactLinks, TheLinkStoryAsksForAVaultOnlyForWellFormedCodes) {
     }
 }
 
+// Xavier's and Yvonne's new vaults, synchronised, and Xavier's invitation code for Yvonne.
+QString invitationBetween(SimulatedDevice& x, SimulatedDevice& y, std::shared_ptr<PersoVaultOrchestrator>& onX,
+                          std::shared_ptr<PersoVaultOrchestrator>& onY) {
+    onX = x.createVault("Perso");
+    onY = y.createVault("Perso");
+    runTask(onX->launchDeviceSynchro());
+    runTask(onY->launchDeviceSynchro());
+    return runTask(onX->generateTrustedContactInvitation(QStringLiteral("Xavier"), QStringLiteral("Yvonne"), false))
+        .physicalTransferCodes;
+}
+
+// Holds a coroutine until released.
+struct Gate {
+    bool open = false;
+    std::coroutine_handle<> waiter;
+    bool await_ready() const noexcept { return open; }
+    void await_suspend(std::coroutine_handle<> h) { waiter = h; }
+    void await_resume() noexcept {}
+    void release() {
+        open = true;
+        if (auto h = std::exchange(waiter, nullptr)) h.resume();
+    }
+};
+
+QCoro::Task<void> passGate(std::shared_ptr<Gate> gate) {
+    co_await *gate;
+}
+
+QCoro::Task<void> handleAndRecord(std::shared_ptr<DeviceEnvironment> env, QUrl link, ContactProtocolCallbacks callbacks,
+                                  std::shared_ptr<bool> done) {
+    co_await handleContactProtocolLink(std::move(env), std::move(link), std::move(callbacks));
+    *done = true;
+}
+
+// A link whose invitation is read hands it to the name page, and its handling lasts until
+// that page is closed.
+TEST(ContactLinks, TheLinkIsHandledUntilTheNamePageIsClosed) {
+    SimulatedNetwork network;
+    SimulatedDevice x(network), y(network);
+    std::shared_ptr<PersoVaultOrchestrator> onX, onY;
+    const QString code = invitationBetween(x, y, onX, onY);
+    ScopedRecordingReporter reporter;
+
+    auto gate = std::make_shared<Gate>();
+    auto named = std::make_shared<QString>();
+    ContactProtocolCallbacks callbacks;
+    const std::int64_t index = onY->publicDescription().index;
+    callbacks.contactProtocolRequestChooseVaultToUnlock = [index] { return answerIndex(index); };
+    callbacks.contactProtocolOnSuccess = [gate, named](TrustedContactData data) {
+        *named = data.name;
+        return passGate(gate);
+    };
+    auto done = std::make_shared<bool>(false);
+    auto handling =
+        handleAndRecord(y.env, QUrl(storyBuildContactProtocolUrlForQRDisplay(code, "Xavier")), callbacks, done);
+    ASSERT_TRUE(spinUntil([&] { return !named->isEmpty(); }));
+    EXPECT_EQ(*named, QStringLiteral("Xavier"));
+    EXPECT_FALSE(*done);
+    EXPECT_FALSE(loadingStateNotifier().value().loading);
+    gate->release();
+    EXPECT_TRUE(spinUntil([&] { return *done; }));
+    EXPECT_TRUE(reporter->reports.empty());
+}
+
 // The code typed by hand: each outcome reaches its own callback, only a real failure is
 // reported, and the loader never stays.
 TEST(ContactStories, ARetrievedCodeEndsInExactlyOneOutcome) {
     SimulatedNetwork network;
     SimulatedDevice x(network), y(network), z(network);
-    auto onX = x.createVault("Perso");
-    auto onY = y.createVault("Perso");
-    runTask(onX->launchDeviceSynchro());
-    runTask(onY->launchDeviceSynchro());
-    const QString code =
-        runTask(onX->generateTrustedContactInvitation(QStringLiteral("Xavier"), QStringLiteral("Yvonne"), false))
-            .physicalTransferCodes;
+    std::shared_ptr<PersoVaultOrchestrator> onX, onY;
+    const QString code = invitationBetween(x, y, onX, onY);
     x.env->roots->setCurrentVault(onX->publicDescription().index, false);
     y.env->roots->setCurrentVault(onY->publicDescription().index, false);
 

@@ -252,5 +252,106 @@ TEST(CredentialsViewModel, ASelectionHoldsAcrossRebuildsOfTheStates) {
     EXPECT_FALSE(vm.rows().at(vm.indexOf(keyOf("10"))).checked);
 }
 
+// An expanded tile is kept while a rebuild gives its element again unchanged (a new object with
+// the same values), and made again when anything it shows changed.
+TEST(CredentialsViewModel, AnExpandedTileIsKeptForItsElementUnchanged) {
+    const auto mail = InternetAccountState::make({.id = "10",
+                                                  .name = "Mail",
+                                                  .urls = {"https://mail.test"},
+                                                  .login = "ann",
+                                                  .password = "pw",
+                                                  .note = QStringLiteral("n"),
+                                                  .totp = TotpUrlDescriptor::fromSecret("JBSWY3DPEHPK3PXP")});
+    const auto door = SecureCodeState::make({.id = "20", .name = "Door", .code = "1234"});
+    const auto rowOf = [](std::shared_ptr<const CredentialElementState> element) {
+        CredentialRow row;
+        row.key = credentialKeyOf(*element);
+        row.element = std::move(element);
+        row.expanded = true;
+        return row;
+    };
+    const CredentialRow shown = rowOf(mail);
+    CredentialRow weighed = shown;
+    weighed.strength = DetailedStrength{};
+    CredentialRow reader = shown;
+    reader.level = AccessLevel::ReaderAccess;
+    const struct {
+        const char* label;
+        CredentialRow shown;
+        CredentialRow next;
+        bool kept;
+    } cases[] = {
+        {"the same object", shown, shown, true},
+        {"a rebuilt copy", shown, rowOf(mail->copyWith({})), true},
+        {"another password", shown, rowOf(mail->copyWith({.password = QStringLiteral("pw2")})), false},
+        {"another login", shown, rowOf(mail->copyWith({.login = QStringLiteral("bob")})), false},
+        {"another name", shown, rowOf(mail->copyWith({.name = QStringLiteral("Post")})), false},
+        {"another folder", shown, rowOf(mail->copyWith({.parentID = QStringLiteral("5")})), false},
+        {"another address", shown, rowOf(mail->copyWith({.urls = QStringList{"https://other.test"}})), false},
+        {"the note gone", shown, rowOf(mail->copyWith({.note = std::optional<QString>()})), false},
+        {"the key gone", shown, rowOf(mail->copyWith({.totp = std::optional<TotpUrlDescriptor>()})), false},
+        {"its strength weighed", shown, weighed, false},
+        {"another level", shown, reader, false},
+        {"a code rebuilt", rowOf(door), rowOf(door->copyWith({})), true},
+        {"a code changed", rowOf(door), rowOf(door->copyWith({.code = QStringLiteral("9999")})), false},
+        {"another element", rowOf(door), rowOf(door->copyWith({.id = QStringLiteral("21")})), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(sameTile(c.shown, c.next), c.kept);
+    }
+}
+
+// The accesses button of a shared vault: an owner alone sees the badge, an owner with others
+// their number; other levels, and an owner before the count is in, see the icon alone.
+TEST(CredentialsViewModel, TheAccessesButtonCountsTheOtherRecipientsForAnOwner) {
+    const struct {
+        AccessLevel level;
+        std::optional<int> recipients;
+        AccessesLook look;
+        const char* toolTip;
+    } cases[] = {
+        {AccessLevel::OwnerAccess, std::nullopt, {}, "Manage access"},
+        {AccessLevel::OwnerAccess, 1, {true, {}}, "Manage access"},
+        {AccessLevel::OwnerAccess, 0, {true, {}}, "Manage access"},
+        {AccessLevel::OwnerAccess, 2, {false, "+1"}, "Manage access"},
+        {AccessLevel::OwnerAccess, 12, {false, "+11"}, "Manage access"},
+        {AccessLevel::EditorAccess, 1, {}, "See accesses"},
+        {AccessLevel::ReaderAccess, 3, {}, "See accesses"},
+        {AccessLevel::BlindAccess, 3, {}, "See accesses"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.level) << " " << c.recipients.value_or(-1));
+        EXPECT_EQ(accessesLook(c.level, c.recipients), c.look);
+        EXPECT_EQ(accessesToolTip(c.level), QString::fromUtf8(c.toolTip));
+    }
+
+    // The rows of a shared folder and of a credential shared alone follow their vault's count.
+    CredentialsFixture f;
+    PersoVaultStateUnlocked::Contents contents;
+    contents.folders = {folder("sv1/0_0", "Team", "0_0", true)};
+    contents.internetAccounts = {
+        InternetAccountState::make({.id = "sv2/10", .name = "Alone", .isOneElementSharedVault = true}),
+        account("11", "Own")};
+    f.open(std::move(contents));
+    std::map<QString, std::shared_ptr<Observable<std::optional<int>>>> counts;
+    auto d = f.dependencies();
+    d.recipientCount = [&counts](const QString& id) {
+        auto& count = counts[id];
+        if (!count) count = std::make_shared<Observable<std::optional<int>>>(std::nullopt);
+        return count;
+    };
+    CredentialsViewModel vm(d);
+    const auto recipients = [&](const CredentialKey& key) { return vm.rows().at(vm.indexOf(key)).recipients; };
+    const CredentialKey team{CredentialKind::folder, "sv1/0_0"}, alone{CredentialKind::internetAccount, "sv2/10"};
+    EXPECT_EQ(recipients(team), std::nullopt);
+    EXPECT_EQ(recipients(alone), std::nullopt);
+    EXPECT_EQ(counts.size(), 2u) << "only shared vaults are counted";
+    counts.at("sv1/0_0")->setValue(3);
+    counts.at("sv2/10")->setValue(1);
+    EXPECT_EQ(recipients(team), std::optional<int>(3));
+    EXPECT_EQ(recipients(alone), std::optional<int>(1));
+}
+
 }  // namespace
 }  // namespace kelvaro::testing

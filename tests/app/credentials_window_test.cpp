@@ -1,0 +1,246 @@
+// The credentials tab as a person uses it in the window of the composed program: the add menu's
+// entries, the creation pages it opens, the tiles of the list and their menus.
+#include "app/running_program.h"
+
+#include "business_logic/stories/contacts/trusted_contact_stories.h"
+#include "business_logic/stories/shared_vaults/shared_vault_stories.h"
+#include "gui/controls/buttons.h"
+#include "gui/pages/account_tile/card_parts.h"
+#include "gui/pages/account_tile/totp_card.h"
+#include "gui/pages/secure_code/secure_code_screens.h"
+#include "gui/pages/sharing/perso_shared_vault_infos_screen.h"
+#include "gui/pages/sharing/shared_vault_contact_picker.h"
+
+#include <QPushButton>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+namespace kelvaro::testing {
+namespace {
+
+// The add menu opened from the footer's round button.
+QWidget* openAddMenu(RunningProgram& p) {
+    auto* view = credentials(p);
+    if (!view) return nullptr;
+    QTest::mouseClick(view->footer()->addButton(), Qt::LeftButton);
+    settle();
+    return view->footer()->addMenu();
+}
+
+// The add menu's entry pressed on its round icon; false when the menu does not offer it.
+bool pressAddEntry(RunningProgram& p, AddMenuEntry wanted) {
+    auto* view = credentials(p);
+    if (!view || !openAddMenu(p)) return false;
+    const auto entries = view->actions().addEntries();
+    const auto entry = std::find(entries.begin(), entries.end(), wanted);
+    if (entry == entries.end()) return false;
+    QTest::mouseClick(view->footer()->addMenu()->findChildren<QToolButton*>().at(entry - entries.begin()),
+                      Qt::LeftButton);
+    return true;
+}
+
+// The texts shown by the visible labels under the widget.
+QStringList visibleLabels(QWidget* widget) {
+    QStringList texts;
+    for (auto* label : widget->findChildren<QLabel*>())
+        if (label->isVisible()) texts << label->text();
+    return texts;
+}
+
+class CredentialsWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        furnish(world);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(p.start());
+        unlock(p);
+    }
+
+    ProgramWorld world;
+    RunningProgram p{world};
+};
+
+// An entry of the add menu is one button, its text as much as its round icon.
+TEST_F(CredentialsWindow, AnAddMenuEntryRunsFromItsText) {
+    auto* view = credentials(p);
+    QWidget* menu = openAddMenu(p);
+    ASSERT_NE(menu, nullptr);
+    QLabel* text = nullptr;
+    for (auto* label : menu->findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("Add a secure code")) text = label;
+    ASSERT_NE(text, nullptr);
+    QTest::mouseClick(text, Qt::LeftButton);
+    EXPECT_TRUE(spinUntil([&] { return p.current<SecureCodeCreationScreen>() != nullptr; }));
+    EXPECT_FALSE(view->addMenuOpen().value());
+}
+
+// In a vault with a folder, the new code's page offers the folder picker once, under its label.
+TEST_F(CredentialsWindow, TheNewCodePageNamesItsFolderFieldOnce) {
+    ASSERT_TRUE(pressAddEntry(p, AddMenuEntry::secureCode));
+    SecureCodeCreationScreen* page = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (page = p.current<SecureCodeCreationScreen>()) != nullptr; }));
+    ASSERT_NE(page->form()->folderField(), nullptr);
+    EXPECT_EQ(visibleLabels(page).count(QStringLiteral("Create in folder")), 1);
+}
+
+// The new account's page offers the vault's known logins under the login field; picking one
+// fills the field and leaves every field under the row where it was, under the pointer.
+TEST_F(CredentialsWindow, PickingALoginSuggestionMovesNoField) {
+    ASSERT_TRUE(pressAddEntry(p, AddMenuEntry::account));
+    InternetAccountCreationScreen* page = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (page = p.current<InternetAccountCreationScreen>()) != nullptr; }));
+    auto* form = page->form();
+    settle();
+    const auto where = [&](QWidget* widget) { return widget->mapTo(page, QPoint(0, 0)).y(); };
+    const int password = where(form->passwordField());
+    const int url = where(form->urlRows().front().field);
+    QPushButton* known = nullptr;
+    for (auto* button : form->loginButtons())
+        if (button->text() == QStringLiteral("ann@example.test")) known = button;
+    ASSERT_NE(known, nullptr);
+    QTest::mouseClick(known, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(form->loginField()->text(), QStringLiteral("ann@example.test"));
+    EXPECT_EQ(where(form->passwordField()), password);
+    EXPECT_EQ(where(form->urlRows().front().field), url);
+
+    // A login the vault does not know: no suggestion, and still no move.
+    form->loginField()->clear();
+    QTest::keyClicks(form->loginField(), QStringLiteral("zed@example.test"));
+    settle();
+    EXPECT_TRUE(form->loginButtons().empty());
+    EXPECT_EQ(where(form->passwordField()), password);
+}
+
+// A folder made while an account is open leaves its tile as it was: the password still shown,
+// the one-time code still running.
+TEST_F(CredentialsWindow, AnOpenTileKeepsItsStateWhenAFolderIsCreated) {
+    NewInternetAccount shop{QStringLiteral("Shop"),
+                            QStringLiteral("ann"),
+                            QStringLiteral("third-Secret-64"),
+                            std::nullopt,
+                            QStringLiteral("0_0"),
+                            TotpUrlDescriptor::fromSecret(QStringLiteral("JBSWY3DPEHPK3PXP")),
+                            {}};
+    runTask(storyAddInternetAccount(p.program->environment(), shop, {}));
+    p.passTime();
+    InternetAccountTileContent* content = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (content = expandedAccount(p, QStringLiteral("Shop"))) != nullptr; }));
+    auto* reveal = content->card(AccountCardKind::password)->findChild<ObscureTextButton*>();
+    ASSERT_NE(reveal, nullptr);
+    QTest::mouseClick(reveal, Qt::LeftButton);
+    auto* totp = dynamic_cast<TotpCard*>(content->card(AccountCardKind::totp));
+    ASSERT_NE(totp, nullptr);
+    QTest::mouseClick(totp->generateButton(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(content->passwordSubtitle()->fullText(), QStringLiteral("third-Secret-64"));
+    const QString code = totp->shownCode();
+    ASSERT_FALSE(code.isEmpty());
+
+    // "Add a folder" from the add menu, named in its dialog.
+    auto* view = credentials(p);
+    ASSERT_TRUE(pressAddEntry(p, AddMenuEntry::folder));
+    FolderCreationDialog* dialog = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (dialog = dynamic_cast<FolderCreationDialog*>(p.dialogs().top())); }));
+    QTest::keyClicks(dialog->nameField(), QStringLiteral("Travel"));
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    // No time passes meanwhile: the code's window stays open.
+    ASSERT_TRUE(spinUntil([&] {
+        settle();
+        for (const auto& row : view->viewModel().rows())
+            if (row.isFolder && row.element->name == QStringLiteral("Travel")) return true;
+        return false;
+    }));
+    settle();
+
+    auto* shown = view->list()->expandedWidget()->findChild<InternetAccountTileContent*>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown, content);
+    EXPECT_EQ(shown->passwordSubtitle()->fullText(), QStringLiteral("third-Secret-64"));
+    auto* card = dynamic_cast<TotpCard*>(shown->card(AccountCardKind::totp));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->shownCode(), code);
+}
+
+// A shared folder's owner who has invited someone who has not accepted yet, and so has no
+// trusted contact: the contact picker of the accesses page says so, and where invitations are made.
+TEST_F(CredentialsWindow, TheContactPickerOfASharedFolderSaysWhenThereIsNoTrustedContact) {
+    const auto env = p.program->environment();
+    bool invited = false;
+    ContactCodeCallbacks invitation;
+    invitation.onSuccess = [&](PhysicalDataTransferDTO) { invited = true; };
+    runTask(storyInviteNewTrustedContact(env, QStringLiteral("Bob"), std::nullopt, QStringLiteral("Home"), invitation));
+    ASSERT_TRUE(invited);
+    SharedVaultStories stories(SharedVaultStories::fromEnvironment(env));
+    SharedVaultStories::CreatePersoFolderCallbacks create;
+    create.askDetails = [](QString) -> QCoro::Task<std::optional<SharedVaultStories::SharedFolderDetails>> {
+        co_return SharedVaultStories::SharedFolderDetails{QStringLiteral("Family"), QStringLiteral("Home")};
+    };
+    runTask(stories.storyCreatePersoSharedVaultFolder(create));
+    p.passTime();
+
+    auto* view = credentials(p);
+    int row = -1;
+    ASSERT_TRUE(spinUntil([&] {
+        const auto& rows = view->viewModel().rows();
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].isFolder && rows[i].element->name == QStringLiteral("Family") && rows[i].accessesButton)
+                row = int(i);
+        return row >= 0;
+    }));
+    view->list()->scrollTo(view->list()->model()->index(row, 0));
+    settle();
+    QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {}, view->list()->geometryOf(row).accesses.center());
+    PersoSharedVaultInfosScreen* page = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (page = p.current<PersoSharedVaultInfosScreen>()) != nullptr; }));
+    QTest::mouseClick(page->addButton(), Qt::LeftButton);
+    SharedVaultContactPicker* picker = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (picker = dynamic_cast<SharedVaultContactPicker*>(p.dialogs().top())); }));
+    EXPECT_TRUE(picker->emptyText()->isVisible());
+    EXPECT_TRUE(picker->emptyText()->text().contains(QStringLiteral("Trusted contacts tab")));
+    EXPECT_EQ(picker->list()->count(), 1);  // the invitation not accepted yet may still be chosen
+}
+
+// A row's menu opened near the search bar opens upwards: the round add button never shares its
+// place.
+TEST_F(CredentialsWindow, ARowMenuNearTheSearchBarStaysClearOfTheAddButton) {
+    for (int i = 0; i < 10; ++i) {
+        NewInternetAccount more{QStringLiteral("Site %1").arg(i),
+                                QStringLiteral("ann"),
+                                QStringLiteral("Secret-%1-x").arg(i),
+                                std::nullopt,
+                                QStringLiteral("0_0"),
+                                std::nullopt,
+                                {}};
+        runTask(storyAddInternetAccount(p.program->environment(), more, {}));
+    }
+    p.passTime();
+    auto* view = credentials(p);
+    ASSERT_TRUE(spinUntil([&] { return view->viewModel().rows().size() >= 13u; }));
+    settle();
+    // The lowest row shown whole.
+    int last = -1;
+    for (int i = 0; i < int(view->viewModel().rows().size()); ++i) {
+        const QRect rect = view->list()->visualRect(view->list()->model()->index(i, 0));
+        if (rect.bottom() <= view->list()->viewport()->height()) last = i;
+    }
+    ASSERT_GE(last, 0);
+    const QRect dots = view->list()->geometryOf(last).menu;
+    ASSERT_FALSE(dots.isEmpty());
+    const QRect add(view->footer()->addButton()->mapToGlobal(QPoint(0, 0)), view->footer()->addButton()->size());
+    ASSERT_LT(add.top() - view->list()->viewport()->mapToGlobal(dots.bottomLeft()).y(), 200)
+        << "the row is near the bar";
+    QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {}, dots.center());
+    ASSERT_TRUE(spinUntil([&] { return view->openMenu() && view->openMenu()->isVisible(); }));
+    const QRect menu = view->openMenu()->geometry();
+    EXPECT_FALSE(menu.intersects(add)) << menu.y() << "+" << menu.height() << " over " << add.y();
+    EXPECT_LE(menu.bottom(), view->footer()->mapToGlobal(QPoint(0, 0)).y());
+    view->openMenu()->close();
+}
+
+}  // namespace
+}  // namespace kelvaro::testing

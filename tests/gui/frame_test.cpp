@@ -120,6 +120,30 @@ TEST(Navigator, ABottomSheetSpansTheWidthAtTheBottom) {
     EXPECT_TRUE(closed->done);
 }
 
+TEST(Navigator, DialogsAreCentredOnTheWindowWhateverTheirMinimumWidth) {
+    // A dialog may ask for more width than its content hints (a row of browsers), or less.
+    for (const int minimumWidth : {0, 440, 520}) {
+        SCOPED_TRACE(minimumWidth);
+        for (const QSize size : {QSize(1024, 720), QSize(800, 600)}) {
+            TestWindow window;
+            window.app->resize(size);
+            settle();
+            auto* dialog =
+                new InformationDialog([] { return QStringLiteral("Short"); }, [] { return QStringLiteral("T"); });
+            if (minimumWidth > 0) dialog->setMinimumWidth(minimumWidth);
+            auto closed = start(window.dialogs().open(dialog));
+            settle();
+            const QRect area = window.dialogs().rect();
+            const QRect placed = dialog->geometry();
+            EXPECT_GE(placed.width(), minimumWidth);
+            EXPECT_LE(std::abs(placed.center().x() - area.center().x()), 1) << placed.x() << "+" << placed.width();
+            EXPECT_LE(std::abs(placed.center().y() - area.center().y()), 1);
+            dialog->cancel();
+            settle();
+        }
+    }
+}
+
 TEST(Navigator, ObserversSeePushPopAndRemoval) {
     TestWindow window;
     std::vector<QString> seen;
@@ -130,8 +154,7 @@ TEST(Navigator, ObserversSeePushPopAndRemoval) {
     window.navigator().push(new PageB());
     window.navigator().removePagesOfType<PageA>();
     window.navigator().pop();
-    EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("0 PageA<VaultListScreen"),
-                                          QStringLiteral("0 PageB<PageA"),
+    EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("0 PageA<VaultListScreen"), QStringLiteral("0 PageB<PageA"),
                                           QStringLiteral("2 PageA<VaultListScreen"),
                                           QStringLiteral("1 PageB<VaultListScreen")}));
 }
@@ -229,7 +252,7 @@ TEST(Frame, ServicesStartOnceAfterTheFirstFrame) {
     app.flushAfterFirstFrame();
     app.flushAfterFirstFrame();
     EXPECT_EQ(starts, 1);
-    EXPECT_EQ(order, std::vector<int>{1});  // services first, then the queued work
+    EXPECT_EQ(order, std::vector<int>{1});             // services first, then the queued work
     app.afterFirstFrame([&] { order.push_back(2); });  // after the first frame: at once
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }

@@ -39,9 +39,12 @@ SearchFooter::SearchFooter(Options options, QWidget* parent) : QWidget(parent), 
     bindPlaceholder(_field, [] { return qtTrId("search_footer_hint"); });
     row->addWidget(_field, 1);
 
-    // The clear button sits inside the field's right end.
+    // The clear button sits inside the field's right end, 2 px from its top, right and bottom
+    // edges: as high as the inside of the border and as round, so that it follows the field's
+    // rounded end instead of covering it.
     _clear = new QPushButton(_field);
     KelvaroThemeData::setRole(_clear, "clear");
+    _clear->setFixedHeight(44);
     _clear->setCursor(Qt::PointingHandCursor);
     bindText(_clear, [] { return qtTrId("search_footer_clear"); });
     auto* inner = new QHBoxLayout(_field);
@@ -65,8 +68,10 @@ SearchFooter::SearchFooter(Options options, QWidget* parent) : QWidget(parent), 
         row->addSpacing(4);
         row->addWidget(action);
     }
-    if (!_options.actions.empty()) row->addSpacing(4);
-    else if (_options.addMenuOpen) row->addSpacing(8);
+    if (!_options.actions.empty())
+        row->addSpacing(4);
+    else if (_options.addMenuOpen)
+        row->addSpacing(8);
 
     if (_options.addMenuOpen) {
         _add = new QToolButton(this);
@@ -95,6 +100,8 @@ SearchFooter::~SearchFooter() {
 void SearchFooter::setSearchActive(bool active) {
     _options.searchActive = active;
     _clear->setVisible(active);
+    // The text never runs under the button.
+    _field->setTextMargins(0, 0, active ? _clear->sizeHint().width() : 0, 0);
 }
 
 void SearchFooter::setInitialText(const QString& text) {
@@ -149,8 +156,9 @@ void SearchFooter::_renderMenu() {
             auto* line = new QHBoxLayout();
             line->addStretch();
             auto* label = new QLabel(_menu);
-            label->setStyleSheet(QStringLiteral("color: #2C5384; font-size: 16px; background: white;"
-                                                "border-radius: 4px; padding: 4px 8px;"));
+            label->setStyleSheet(
+                QStringLiteral("color: #2C5384; font-size: 16px; background: white;"
+                               "border-radius: 4px; padding: 4px 8px;"));
             bindText(label, entry.label);
             line->addWidget(label);
             auto* button = new QToolButton(_menu);

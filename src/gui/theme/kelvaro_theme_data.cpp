@@ -60,7 +60,7 @@ QPushButton[kelvaroRole="perso"] { background: #2C5384; color: white; border-rad
                                     padding: 0 24px; }
 QPushButton[kelvaroRole="pro"] { background: #F6A400; color: white; border-radius: 22px; min-height: 45px;
                                   padding: 0 24px; }
-QPushButton[kelvaroRole="clear"] { background: #F6A400; color: white; border-radius: 20px; padding: 4px 14px; }
+QPushButton[kelvaroRole="clear"] { background: #F6A400; color: white; border-radius: 22px; padding: 0 18px; min-height: 44px; }
 QToolButton { border: none; background: transparent; padding: 4px; border-radius: 4px; }
 QToolButton:hover { background: rgba(44, 83, 132, 0.08); }
 

@@ -110,7 +110,7 @@ InternetAccountForm::InternetAccountForm(InternetAccountFormViewModel* viewModel
     _reveal->setFocusPolicy(Qt::NoFocus);
     passwordRow->addWidget(_reveal);
     _generator = iconButton(
-        IconName::digicode, KelvaroColors::primary, [] { return qtTrId("account_form_generate_password"); }, body);
+        IconName::generate, KelvaroColors::primary, [] { return qtTrId("account_form_generate_password"); }, body);
     passwordRow->addWidget(_generator);
     column->addLayout(passwordRow);
 

@@ -22,7 +22,7 @@ constexpr int kMenuButtonSize = 30;
 const QColor kTileBlue(0x2C, 0x53, 0x84);
 
 IconName paymentIcon(const PaymentElement& element) {
-    return element.icon() == PaymentIcon::creditCard ? IconName::creditCard : IconName::digicode;
+    return element.icon() == PaymentIcon::creditCard ? IconName::creditCard : IconName::digits;
 }
 
 QFont nameFont(QFont font) {

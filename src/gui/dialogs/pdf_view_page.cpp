@@ -62,6 +62,7 @@ PdfViewPage::PdfViewPage(QUrl url, TextFn title, Downloader downloader, QWidget*
     bindText(failedText, [] { return qtTrId("pdf_view_download_failed"); });
     failedColumn->addWidget(failedText);
     _retry = new QPushButton(failed);
+    KelvaroThemeData::setRole(_retry, "outlined");
     bindText(_retry, [] { return qtTrId("pdf_view_retry"); });
     connect(_retry, &QPushButton::clicked, this, [this] { retry(); });
     failedColumn->addWidget(_retry, 0, Qt::AlignHCenter);
@@ -71,21 +72,27 @@ PdfViewPage::PdfViewPage(QUrl url, TextFn title, Downloader downloader, QWidget*
     // The document, one page at a time between two round buttons.
     auto* shown = new QWidget(body);
     auto* shownRow = new QHBoxLayout(shown);
-    shownRow->addWidget(new BigIconButton(IconName::chevronLeft, [this] { showPage(_page - 1); }, shown));
+    shownRow->addWidget(new BigIconButton(
+        IconName::chevronLeft, [this] { showPage(_page - 1); }, shown));
     _view = new QPdfView(shown);
     _view->setDocument(_document);
     _view->setPageMode(QPdfView::PageMode::SinglePage);
     _view->setZoomMode(QPdfView::ZoomMode::FitInView);
     shownRow->addWidget(_view, 1);
-    shownRow->addWidget(new BigIconButton(IconName::chevronRight, [this] { showPage(_page + 1); }, shown));
+    shownRow->addWidget(new BigIconButton(
+        IconName::chevronRight, [this] { showPage(_page + 1); }, shown));
     _states->addWidget(shown);
 
     retry();
 }
 
-PdfViewPage::~PdfViewPage() { _document->close(); }
+PdfViewPage::~PdfViewPage() {
+    _document->close();
+}
 
-int PdfViewPage::pageCount() const { return _document->pageCount(); }
+int PdfViewPage::pageCount() const {
+    return _document->pageCount();
+}
 
 void PdfViewPage::retry() {
     ++_attempt;
@@ -108,8 +115,10 @@ QCoro::Task<void> PdfViewPage::_download(QPointer<PdfViewPage> self, int attempt
         bytes.reset();
     }
     if (!self || self->_attempt != attempt) co_return;
-    if (bytes && !bytes->isEmpty()) self->_open(*bytes);
-    else self->_setStatus(Status::failed);
+    if (bytes && !bytes->isEmpty())
+        self->_open(*bytes);
+    else
+        self->_setStatus(Status::failed);
 }
 
 void PdfViewPage::_open(const QByteArray& bytes) {

@@ -48,14 +48,15 @@ QPushButton:hover { background: #13BDBB; }
 QPushButton:pressed { background: #008E8C; }
 QPushButton:disabled { background: #BDBDBD; color: white; }
 QPushButton[kelvaroRole="outlined"] { background: transparent; color: #00ABA9; border: 1px solid #00ABA9; }
+QPushButton[kelvaroRole="outlined"]:hover { background: rgba(0, 171, 169, 0.08); }
 QPushButton[kelvaroRole="text"] { background: transparent; color: #00ABA9; padding: 8px 8px; }
 QPushButton[kelvaroRole="text"]:hover { background: rgba(0, 171, 169, 0.08); }
 QPushButton[kelvaroRole="text"]:disabled { background: transparent; color: #BDBDBD; }
 QPushButton[kelvaroRole="danger"] { background: transparent; color: #B00020; padding: 8px 8px; }
 QPushButton[kelvaroRole="danger"]:hover { background: rgba(176, 0, 32, 0.08); }
 QPushButton[kelvaroRole="tonal"] { background: #D5EEEE; color: #2C5384; }
-QPushButton[kelvaroRole="primary"] { background: #2C5384; color: white; }
-QPushButton[kelvaroRole="primary"]:disabled { background: #9E9E9E; }
+QPushButton[kelvaroRole="warning"] { background: transparent; color: #F6A400; padding: 8px 8px; }
+QPushButton[kelvaroRole="warning"]:hover { background: rgba(246, 164, 0, 0.1); }
 QPushButton[kelvaroRole="perso"] { background: #2C5384; color: white; border-radius: 22px; min-height: 45px;
                                     padding: 0 24px; }
 QPushButton[kelvaroRole="pro"] { background: #F6A400; color: white; border-radius: 22px; min-height: 45px;

@@ -96,7 +96,7 @@ BrowserManualSetupScreen::BrowserManualSetupScreen(BrowserExtensionPagePorts por
     column->addWidget(_addressBlock, 0, Qt::AlignHCenter);
 
     _activate = new QPushButton(body);
-    KelvaroThemeData::setRole(_activate, "primary");
+    KelvaroThemeData::setRole(_activate, "filled");
     _activate->setCursor(Qt::PointingHandCursor);
     bindText(_activate, [] { return qtTrId("bx_activate_code"); });
     connect(_activate, &QPushButton::clicked, this, [this] { _viewModel->activatePressed(); });

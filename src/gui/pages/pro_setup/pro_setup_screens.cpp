@@ -161,7 +161,7 @@ EmailConfirmationScreen::EmailConfirmationScreen(EmailConfirmationViewModel::Dep
     _error = errorLine(content);
     column->addWidget(_error);
     _validate = new QPushButton(content);
-    KelvaroThemeData::setRole(_validate, "primary");
+    KelvaroThemeData::setRole(_validate, "filled");
     bindText(_validate, [] { return qtTrId("pro_setup_validate"); });
     column->addWidget(_validate, 0, Qt::AlignLeft);
     column->addStretch();

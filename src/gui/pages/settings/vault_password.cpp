@@ -3,6 +3,7 @@
 #include "foundation/async.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/panels.h"
+#include "gui/dialogs/common_dialogs.h"
 #include "gui/pages/settings/settings_rows.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
@@ -11,6 +12,15 @@
 #include <QVBoxLayout>
 
 namespace kelvaro {
+
+QCoro::Task<bool> showPasswordRemovalConfirmation(DialogHost& host) {
+    return showConfirmationDialog(
+        host, [] { return qtTrId("dialog_cancel"); }, [] { return qtTrId("vault_password_removal_text"); },
+        [] { return qtTrId("vault_password_continue"); },
+        ConfirmationOptions{.title = TextFn([] { return qtTrId("vault_password_removal_title"); }),
+                            .warningMessage = std::nullopt,
+                            .confirmRole = "warning"});
+}
 
 VaultPasswordScreen::VaultPasswordScreen(VaultPasswordPorts ports, std::function<QWidget*()> forgottenPasswordBlock,
                                          QWidget* parent)
@@ -48,9 +58,9 @@ VaultPasswordScreen::VaultPasswordScreen(VaultPasswordPorts ports, std::function
         column->addWidget(b, 0, Qt::AlignHCenter);
         return b;
     };
-    _define = button([] { return qtTrId("vault_password_define"); }, "primary");
+    _define = button([] { return qtTrId("vault_password_define"); }, "filled");
     connect(_define, &QPushButton::clicked, this, [this] { _viewModel->definePassword(); });
-    _edit = button([] { return qtTrId("vault_password_edit"); }, "primary");
+    _edit = button([] { return qtTrId("vault_password_edit"); }, "filled");
     connect(_edit, &QPushButton::clicked, this,
             [this] { detach(_viewModel->editPassword(), QStringLiteral("VaultPassword.edit")); });
     _remove = button([] { return qtTrId("vault_password_remove"); }, "clear");

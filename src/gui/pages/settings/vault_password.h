@@ -4,6 +4,8 @@
 #include "gui/frame/navigator.h"
 #include "gui/pages/settings/vault_password_view_model.h"
 
+#include <qcoro/qcorotask.h>
+
 class QLabel;
 class QPushButton;
 
@@ -12,6 +14,12 @@ namespace kelvaro {
 class SettingsRow;
 class SettingsSwitch;
 class WarningContainer;
+
+class DialogHost;
+
+// "Warning": is the password really to be removed? CANCEL or CONTINUE (in amber, a dialog's
+// button like any other); true on CONTINUE.
+QCoro::Task<bool> showPasswordRemovalConfirmation(DialogHost& host);
 
 class VaultPasswordScreen final : public Page {
     Q_OBJECT

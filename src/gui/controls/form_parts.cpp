@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QStyle>
 
 namespace kelvaro {
 
@@ -27,6 +28,15 @@ QFrame* horizontalDivider(QWidget* parent) {
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
     return line;
+}
+
+void showFieldError(QWidget* field, QLabel* label, const std::optional<QString>& error) {
+    label->setText(error.value_or(QString()));
+    label->setVisible(error.has_value());
+    if (field->property("kelvaroInvalid").toBool() == error.has_value()) return;
+    field->setProperty("kelvaroInvalid", error.has_value());
+    field->style()->unpolish(field);
+    field->style()->polish(field);
 }
 
 }  // namespace kelvaro

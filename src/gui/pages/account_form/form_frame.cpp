@@ -53,15 +53,6 @@ QPushButton* addFormSaveBar(QWidget* form) {
     return save;
 }
 
-void showFieldError(QLineEdit* field, QLabel* label, const std::optional<QString>& error) {
-    label->setText(error.value_or(QString()));
-    label->setVisible(error.has_value());
-    if (field->property("kelvaroInvalid").toBool() == error.has_value()) return;
-    field->setProperty("kelvaroInvalid", error.has_value());
-    field->style()->unpolish(field);
-    field->style()->polish(field);
-}
-
 void setTextIfChanged(QLineEdit* field, const QString& text) {
     if (field->text() != text) field->setText(text);
 }

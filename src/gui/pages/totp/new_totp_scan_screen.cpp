@@ -88,8 +88,7 @@ void NewTotpScanScreen::showEvent(QShowEvent* event) {
 void NewTotpScanScreen::_render() {
     const auto& state = _viewModel->state();
     // The field's text is the formatter's: the view-model's edit already decided it.
-    _error->setText(state.error ? totpKeyErrorText(*state.error) : QString());
-    _error->setVisible(state.error.has_value());
+    showFieldError(_key, _error, state.error ? std::optional<QString>(totpKeyErrorText(*state.error)) : std::nullopt);
 }
 
 QCoro::Task<std::optional<TotpUrlDescriptor>> openNewTotpScanScreen(Navigator* navigator) {

@@ -4,12 +4,14 @@
 #include "gui/dialogs/common_dialogs.h"
 #include "gui/frame/app_services_hook.h"
 #include "gui/frame/loading_overlay.h"
+#include "gui/frame/readable_width.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/notifications/toast_overlay.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -157,6 +159,31 @@ TEST(Navigator, ObserversSeePushPopAndRemoval) {
     EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("0 PageA<VaultListScreen"), QStringLiteral("0 PageB<PageA"),
                                           QStringLiteral("2 PageA<VaultListScreen"),
                                           QStringLiteral("1 PageB<VaultListScreen")}));
+}
+
+TEST(Frame, APagesContentKeepsAReadableWidthCentredAndItsTextsTheirHeight) {
+    for (const int width : {1280, 1024, 800, 500}) {
+        SCOPED_TRACE(width);
+        QScrollArea scroll;
+        scroll.setFrameShape(QFrame::NoFrame);
+        scroll.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* content = new QWidget();
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* text = new QLabel(QStringLiteral("A sentence that wraps over several lines. ").repeated(20));
+        text->setWordWrap(true);
+        column->addWidget(text);
+        column->addStretch();
+        setReadableWidget(&scroll, content);
+        scroll.resize(width, 400);
+        scroll.show();
+        settle();
+        const int expected = std::min(width, kReadableWidth);
+        EXPECT_EQ(content->width(), expected);
+        EXPECT_EQ(content->x(), (width - expected) / 2);
+        // Measured at the column's width: the wrapped text is not cut.
+        EXPECT_GE(text->height(), text->heightForWidth(expected));
+    }
 }
 
 TEST(Frame, LoaderCoversAnOpenDialogUntilHidden) {

@@ -2,6 +2,7 @@
 
 #include "gui/controls/icons.h"
 #include "gui/frame/navigator.h"
+#include "gui/frame/readable_width.h"
 #include "gui/l10n/retranslate.h"
 
 #include <QHBoxLayout>
@@ -32,7 +33,7 @@ QVBoxLayout* formColumn(QWidget* form) {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(24, 16, 24, 16);
     column->setSpacing(6);
-    scroll->setWidget(body);
+    setReadableWidget(scroll, body);
     outer->addWidget(scroll, 1);
     return column;
 }

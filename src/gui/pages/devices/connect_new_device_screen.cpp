@@ -4,6 +4,7 @@
 #include "gui/controls/buttons.h"
 #include "gui/controls/loader.h"
 #include "gui/controls/qr_code_view.h"
+#include "gui/frame/readable_width.h"
 #include "gui/l10n/retranslate.h"
 #include "gui/pages/vault_list/page_chrome.h"
 #include "gui/theme/kelvaro_theme_data.h"
@@ -63,7 +64,7 @@ ConnectNewDeviceScreen::ConnectNewDeviceScreen(ConnectNewDeviceViewModel::Depend
     content->setMaximumWidth(520);
     centring->addWidget(content, 1, Qt::AlignTop | Qt::AlignHCenter);
     _bodies = new QStackedLayout(content);
-    scroll->setWidget(area);
+    setReadableWidget(scroll, area);
     outer->addWidget(scroll, 1);
 
     QVBoxLayout* layout = nullptr;

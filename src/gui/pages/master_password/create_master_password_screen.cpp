@@ -2,6 +2,7 @@
 
 #include "gui/controls/icons.h"
 #include "gui/controls/password_field.h"
+#include "gui/frame/readable_width.h"
 #include "gui/l10n/localization.h"
 #include "gui/pages/master_password/master_password_strength_widget.h"
 #include "gui/pages/vault_list/page_chrome.h"
@@ -49,7 +50,7 @@ CreateMasterPasswordScreen::CreateMasterPasswordScreen(CreateMasterPasswordViewM
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(24, 16, 24, 16);
     column->setSpacing(10);
-    scroll->setWidget(body);
+    setReadableWidget(scroll, body);
     outer->addWidget(scroll);
 
     auto* headingRow = new QHBoxLayout();

@@ -2,6 +2,7 @@
 
 #include "foundation/async.h"
 #include "gui/controls/form_parts.h"
+#include "gui/frame/readable_width.h"
 #include "gui/pages/pairing/physical_data_transfer_code_input.h"
 #include "gui/pages/vault_list/page_chrome.h"
 #include "gui/theme/kelvaro_theme_data.h"
@@ -148,7 +149,7 @@ ForgottenPasswordScreen::ForgottenPasswordScreen(ForgottenPasswordViewModel::Dep
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(12);
-    scroll->setWidget(content);
+    setReadableWidget(scroll, content);
     outer->addWidget(scroll, 1);
 
     column->addWidget(paragraph([] { return qtTrId("forgotten_password_explanation"); }, content));

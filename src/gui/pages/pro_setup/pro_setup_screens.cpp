@@ -4,6 +4,7 @@
 #include "foundation/async.h"
 #include "gui/controls/buttons.h"
 #include "gui/controls/form_parts.h"
+#include "gui/frame/readable_width.h"
 #include "gui/pages/vault_list/page_chrome.h"
 #include "gui/shell/app_icon.h"
 #include "gui/theme/kelvaro_theme_data.h"
@@ -151,7 +152,7 @@ EmailConfirmationScreen::EmailConfirmationScreen(EmailConfirmationViewModel::Dep
     bindText(_validate, [] { return qtTrId("pro_setup_validate"); });
     column->addWidget(_validate, 0, Qt::AlignLeft);
     column->addStretch();
-    outer->addWidget(content, 1);
+    outer->addWidget(readableColumn(content, this), 1);
     // At the bottom, where toasts stay above it.
     auto* bar = new QWidget(this);
     auto* row = new QHBoxLayout(bar);

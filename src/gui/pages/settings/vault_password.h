@@ -39,14 +39,12 @@ public:
     SettingsRow* biometryRow() const { return _biometry; }
     SettingsSwitch* biometrySwitch() const { return _biometrySwitch; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void _render();
 
     VaultPasswordViewModel* _viewModel;
     QLabel* _explanation;
+    QWidget* _warningHolder;
     WarningContainer* _warning;
     QLabel* _devices;
     QPushButton* _define;

@@ -313,8 +313,11 @@ void InternetAccountForm::_render() {
             });
         }
     }
-    // The row keeps its band while empty, so the fields under it never move as the title is typed.
-    _websiteScroll->setVisible(_viewModel->showWebsiteSuggestions());
+    // Once shown, the row keeps its band while empty, so the fields under it never move as the
+    // title is typed; a title that matches no site from the start (a link's) leaves no band.
+    const bool websitesShown = _viewModel->showWebsiteSuggestions() && !_websites.empty();
+    _websitesSeen = _websitesSeen || websitesShown;
+    _websiteScroll->setVisible(_viewModel->showWebsiteSuggestions() && _websitesSeen);
 
     setTextIfChanged(_title, state.name);
     showError(_title, _titleError, state.nameError);

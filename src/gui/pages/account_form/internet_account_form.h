@@ -45,6 +45,7 @@ public:
     QWidget* suggestionBlock() const { return _suggestionBlock; }
     QLabel* suggestionLines() const { return _suggestionLines; }
     QWidget* totpRow() const { return _totpRow; }
+    QScrollArea* websiteSuggestionRow() const { return _websiteScroll; }
     QLabel* totpLabel() const { return _totpLabel; }
     QToolButton* totpDeleteButton() const { return _totpDelete; }
     ObscureTextButton* totpRevealButton() const { return _totpReveal; }
@@ -87,6 +88,7 @@ private:
     Observable<bool> _totpObscured{true};
     bool _focusedOnce = false;
     bool _suggestionsSeen = false;  // shown once: from then on the suggestions keep their room
+    bool _websitesSeen = false;     // the same for the websites' row
 
     QScrollArea* _websiteScroll;
     QWidget* _websiteRow;

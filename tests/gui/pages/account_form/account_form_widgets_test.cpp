@@ -199,6 +199,8 @@ TEST(AccountFormPages, TheKeyOfALinkShowsMaskedCanBeRevealedAndIsDroppedOnlyAfte
     EXPECT_EQ(form->titleField()->text(), QStringLiteral("ACME"));
     EXPECT_EQ(form->loginField()->text(), QStringLiteral("alice"));
     EXPECT_TRUE(form->urlRows().empty());
+    // No site matches the link's name: no empty band above the title.
+    EXPECT_TRUE(form->websiteSuggestionRow()->isHidden());
     ASSERT_FALSE(form->totpRow()->isHidden());
     // Masked at first, one dot a character; its eye shows the key, to check it before saving,
     // and hides it again.

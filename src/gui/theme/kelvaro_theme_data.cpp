@@ -70,6 +70,7 @@ QToolButton[kelvaroRole="appBarIcon"]:hover { background: #DDE6F0; }
 
 QLineEdit, QPlainTextEdit, QComboBox { background: white; color: #212121; border: 1px solid #000000;
               border-radius: 4px; padding: 8px 10px; selection-background-color: #2C5384; }
+QLineEdit { lineedit-password-character: 8226; }
 QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 2px solid #2C5384; padding: 7px 9px; }
 QLineEdit[kelvaroInvalid="true"], QComboBox[kelvaroInvalid="true"] { border: 2px solid #B00020; padding: 7px 9px; }
 QLineEdit[kelvaroRole="search"] { border: 2px solid rgba(44, 83, 132, 0.5); border-radius: 24px;

@@ -108,13 +108,14 @@ TEST(Navigator, BackClosesTheOpenDialogBeforeThePage) {
     EXPECT_TRUE(nav.isCurrent(page));
 }
 
-TEST(Navigator, ABottomSheetSpansTheWidthAtTheBottom) {
+TEST(Navigator, ABottomSheetRisesFromTheBottomCentredAtTheReadableWidth) {
     TestWindow window;
     auto* sheet = new InformationDialog([] { return QStringLiteral("Sheet"); }, [] { return QStringLiteral("T"); });
     sheet->setPlacement(DialogBase::Placement::bottom);
     auto closed = start(window.dialogs().open(sheet));
     const QRect area = window.dialogs().rect();
-    EXPECT_EQ(sheet->geometry().width(), area.width());
+    EXPECT_EQ(sheet->geometry().width(), std::min(area.width(), kReadableWidth));
+    EXPECT_EQ(sheet->geometry().center().x(), area.center().x());
     EXPECT_EQ(sheet->geometry().bottom(), area.bottom());
     EXPECT_GT(sheet->geometry().top(), area.height() / 2);
     QTest::mouseClick(&window.dialogs(), Qt::LeftButton, {}, QPoint(5, 5));

@@ -1,5 +1,7 @@
 #include "gui/frame/dialog_host.h"
 
+#include "gui/frame/readable_width.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
@@ -128,11 +130,12 @@ void DialogHost::_layout() {
         if (!dialog) continue;
         const QSize hint = dialog->sizeHint().expandedTo(dialog->minimumSizeHint());
         if (dialog->placement() == DialogBase::Placement::bottom) {
-            // A sheet spans the width, as tall as its content at that width, up to a margin
-            // under the top edge.
-            const int wanted = dialog->hasHeightForWidth() ? dialog->heightForWidth(area.width()) : hint.height();
+            // A sheet rises from the bottom edge, as wide as the pages' readable column and
+            // centred, as tall as its content at that width, up to a margin under the top edge.
+            const int w = std::min(area.width(), kReadableWidth);
+            const int wanted = dialog->hasHeightForWidth() ? dialog->heightForWidth(w) : hint.height();
             const int h = std::min(std::max(wanted, 0), area.height() - kMargin);
-            dialog->setGeometry(0, area.height() - h, area.width(), h);
+            dialog->setGeometry((area.width() - w) / 2, area.height() - h, w, h);
         } else {
             // The dialog's own bounds count too: a width under its minimum would be widened by
             // Qt towards the right and leave the dialog off centre.

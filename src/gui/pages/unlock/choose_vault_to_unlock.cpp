@@ -82,25 +82,29 @@ ChooseVaultToUnlock::ChooseVaultToUnlock(QString message, ChooseVaultToUnlockVie
     dependencies.isShown = [self] { return self && self->navigator() && self->navigator()->isCurrent(self); };
     _viewModel = new ChooseVaultToUnlockViewModel(std::move(dependencies), this);
 
-    auto* column = new QVBoxLayout(this);
+    // The question, its divider and the vaults in one readable column.
+    auto* page = new CentredColumnLayout(this);
+    auto* content = new QWidget(this);
+    page->addWidget(content);
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(32, 56, 32, 16);
     column->setSpacing(12);
-    auto* title = new QLabel(message, this);
+    auto* title = new QLabel(message, content);
     title->setWordWrap(true);
     title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px; color: #2C5384;"));
     column->addWidget(title);
-    auto* divider = new QFrame(this);
+    auto* divider = new QFrame(content);
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
     column->addWidget(divider);
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new QScrollArea(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* list = new QWidget(scroll);
     _rows = new QVBoxLayout(list);
     _rows->setContentsMargins(0, 0, 0, 0);
     _rows->setSpacing(4);
-    setReadableWidget(scroll, list);
+    scroll->setWidget(list);
     column->addWidget(scroll, 1);
 
     _close = new BigIconButton(

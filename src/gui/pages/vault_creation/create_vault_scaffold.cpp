@@ -32,6 +32,8 @@ CreateVaultScaffold::CreateVaultScaffold(QWidget* parent) : Page(parent) {
     auto* bar = new QFrame(this);
     bar->setStyleSheet(QStringLiteral("QFrame#bottomBar { border-top: 1px solid #E0E0E0; background: white; }"));
     bar->setObjectName(QStringLiteral("bottomBar"));
+    // Toasts stay above back and next.
+    markBottomActions(bar);
     // Back and next line up with the content's column.
     auto* barColumn = new CentredColumnLayout(bar);
     auto* barRow = new QWidget(bar);

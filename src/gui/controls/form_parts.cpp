@@ -33,8 +33,12 @@ QFrame* horizontalDivider(QWidget* parent) {
 void showFieldError(QWidget* field, QLabel* label, const std::optional<QString>& error) {
     label->setText(error.value_or(QString()));
     label->setVisible(error.has_value());
-    if (field->property("kelvaroInvalid").toBool() == error.has_value()) return;
-    field->setProperty("kelvaroInvalid", error.has_value());
+    markFieldInvalid(field, error.has_value());
+}
+
+void markFieldInvalid(QWidget* field, bool invalid) {
+    if (field->property("kelvaroInvalid").toBool() == invalid) return;
+    field->setProperty("kelvaroInvalid", invalid);
     field->style()->unpolish(field);
     field->style()->polish(field);
 }

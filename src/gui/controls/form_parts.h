@@ -19,5 +19,7 @@ QFrame* horizontalDivider(QWidget* parent);
 // The message under a field and the field's error look (a red border), on every form alike;
 // none clears both.
 void showFieldError(QWidget* field, QLabel* label, const std::optional<QString>& error);
+// The error look alone, for a field whose message is drawn otherwise.
+void markFieldInvalid(QWidget* field, bool invalid);
 
 }  // namespace kelvaro

@@ -1,5 +1,6 @@
 #include "gui/pages/master_password/create_master_password_screen.h"
 
+#include "gui/controls/form_parts.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/password_field.h"
 #include "gui/frame/readable_width.h"
@@ -140,9 +141,9 @@ QLabel* CreateMasterPasswordScreen::mismatchLabel() const {
 void CreateMasterPasswordScreen::_render() {
     const auto& state = _viewModel->state();
     _proposal->setText(state.proposal);
-    _passwordError->setText(state.passwordError.value_or(QString()));
-    _passwordError->setVisible(state.passwordError.has_value());
+    showFieldError(_password->field(), _passwordError, state.passwordError);
     _mismatch->setVisible(!state.prefix);
+    markFieldInvalid(_repeat->field(), !state.prefix);
     _strength->setStrength(state.strength.score, state.strength.warning, state.strength.suggestions);
     _submit->setEnabled(_viewModel->canSubmit());
 }

@@ -57,8 +57,7 @@ PhysicalDataTransferCodeInput* addCodeInput(QVBoxLayout* layout, TransferCodeVie
 
 void renderName(const VaultNameField& name, const TransferCodeFormState& state) {
     if (name.field->text() != state.name) name.field->setText(state.name);
-    name.error->setText(state.nameError.value_or(QString()));
-    name.error->setVisible(state.nameError.has_value());
+    showFieldError(name.field, name.error, state.nameError);
 }
 
 void renderCode(PhysicalDataTransferCodeInput* input, const TransferCodeFormState& state) {

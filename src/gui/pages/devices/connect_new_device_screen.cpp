@@ -58,11 +58,10 @@ ConnectNewDeviceScreen::ConnectNewDeviceScreen(ConnectNewDeviceViewModel::Depend
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* area = new QWidget(scroll);
-    auto* centring = new QHBoxLayout(area);
-    centring->setContentsMargins(0, 0, 0, 0);
+    // Centred and 520 px wide at most, its texts using that width.
+    auto* centring = new CentredColumnLayout(area, 520);
     auto* content = new QWidget(area);
-    content->setMaximumWidth(520);
-    centring->addWidget(content, 1, Qt::AlignTop | Qt::AlignHCenter);
+    centring->addWidget(content);
     _bodies = new QStackedLayout(content);
     setReadableWidget(scroll, area);
     outer->addWidget(scroll, 1);

@@ -2,6 +2,8 @@
 
 #include "business_logic/business_state/element_states/internet_account_state.h"
 #include "gui/controls/buttons.h"
+#include "gui/controls/icons.h"
+#include "gui/controls/menu_entries.h"
 #include "gui/controls/panels.h"
 #include "gui/controls/password_field.h"
 #include "gui/controls/popup_menu.h"
@@ -13,6 +15,7 @@
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -32,13 +35,16 @@ TEST(Strength, AdviceByLevelDuplicatesAndEntropy) {
         const char* english;
     };
     const std::vector<Case> cases = {
-        {AggStrength::unknown, 3, EntropicStrength::weak, "The password strength could not be evaluated. Please contact us."},
+        {AggStrength::unknown, 3, EntropicStrength::weak,
+         "The password strength could not be evaluated. Please contact us."},
         {AggStrength::green, 0, EntropicStrength::strong,
          "The password associated with this account is strong and unique. That's perfect!"},
         {AggStrength::orange, 0, EntropicStrength::medium,
-         "The password associated with this account is somewhat weak (but no reused). It would be better to change it."},
+         "The password associated with this account is somewhat weak (but no reused). It would be better to change "
+         "it."},
         {AggStrength::orange, 1, EntropicStrength::medium,
-         "The password associated with this account is somewhat weak and reused 1 times. It would be better to change it."},
+         "The password associated with this account is somewhat weak and reused 1 times. It would be better to change "
+         "it."},
         {AggStrength::orange, 2, EntropicStrength::strong,
          "The password associated with this account is strong but reused 2 times. It would be better to change it."},
         {AggStrength::red, 0, EntropicStrength::weak,
@@ -90,6 +96,50 @@ TEST(Icons, FolderColoursAndCredentialPictures) {
     EXPECT_EQ(credentialIcon(*account), IconName::website);
 }
 
+TEST(Icons, EachNameDrawsAPictureOfItsOwn) {
+    // One picture per meaning: two names drawing the same shape cannot be told apart.
+    std::vector<std::pair<int, QImage>> drawn;
+    for (int n = 0; n <= int(IconName::chevronUp); ++n) {
+        const QImage image = iconPixmap(IconName(n), KelvaroColors::primary, 24).toImage();
+        EXPECT_FALSE(image.isNull());
+        for (const auto& [other, picture] : drawn) EXPECT_NE(image, picture) << n << " draws as " << other;
+        drawn.emplace_back(n, image);
+    }
+}
+
+TEST(MenuEntries, TextsLineUpWhateverTheIconAndDangerIsRed) {
+    struct Case {
+        const char* name;
+        std::vector<MenuEntryLook> entries;
+    };
+    const std::vector<Case> cases = {
+        {"icons on some entries", {{IconName::edit}, {}, {IconName::trash, true}}},
+        {"no icon at all", {{}, {}, {std::nullopt, true}}},
+        {"every entry red with its icon", {{IconName::edit, true, 48}, {IconName::trash, true, 48}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        QMenu menu(&window);
+        for (const auto& look : c.entries)
+            addMenuEntry(
+                &menu, QStringLiteral("Entry"), [] {}, look);
+        menu.popup(QPoint(0, 0));
+        settle();
+        const auto actions = menu.actions();
+        const int left = menuEntryTextLeft(actions.first());
+        for (int i = 0; i < int(actions.size()); ++i) {
+            EXPECT_EQ(menuEntryTextLeft(actions[i]), left) << i;
+            EXPECT_EQ(menuEntryColour(actions[i]), c.entries[i].danger ? KelvaroColors::error : KelvaroColors::primary);
+        }
+        // Without an icon anywhere, no room is kept for one.
+        const bool anyIcon =
+            std::any_of(c.entries.begin(), c.entries.end(), [](auto& e) { return e.icon.has_value(); });
+        EXPECT_EQ(left > 24, anyIcon) << left;
+        menu.close();
+    }
+}
+
 TEST(OfflineWarningTest, ShowsOnlyInAProVaultOfflineOrFromItsCache) {
     struct Case {
         std::optional<CurrentVault> vault;
@@ -98,12 +148,9 @@ TEST(OfflineWarningTest, ShowsOnlyInAProVaultOfflineOrFromItsCache) {
         bool shown;
     };
     const std::vector<Case> cases = {
-        {CurrentVault{1, false}, false, false, false},
-        {CurrentVault{1, false}, true, true, false},
-        {CurrentVault{2, true}, true, false, false},
-        {CurrentVault{2, true}, false, false, true},
-        {CurrentVault{2, true}, true, true, true},
-        {std::nullopt, false, true, false},
+        {CurrentVault{1, false}, false, false, false}, {CurrentVault{1, false}, true, true, false},
+        {CurrentVault{2, true}, true, false, false},   {CurrentVault{2, true}, false, false, true},
+        {CurrentVault{2, true}, true, true, true},     {std::nullopt, false, true, false},
     };
     for (const auto& c : cases) {
         Observable<bool> online(c.online);
@@ -225,7 +272,8 @@ TEST(ButtonsTest, CopyButtonToastsTheOutcome) {
         const auto toasts = window.app->toasts().toasts();
         return toasts.empty() ? QString() : static_cast<KelvaroToastWidget*>(toasts.back())->text();
     };
-    ClipboardButton copy(QStringLiteral("s3cret"), [] { return QStringLiteral("Password"); }, true);
+    ClipboardButton copy(
+        QStringLiteral("s3cret"), [] { return QStringLiteral("Password"); }, true);
     EXPECT_EQ(copy.toolTip(), QStringLiteral("Copy Password"));
     copy.click();
     settle();
@@ -235,8 +283,9 @@ TEST(ButtonsTest, CopyButtonToastsTheOutcome) {
     copy.click();
     settle();
     EXPECT_EQ(lastToast(), QStringLiteral("Could not copy content to clipboard."));
-    ClipboardButton missing(std::nullopt, [] { return QStringLiteral("Code"); }, true,
-                            TextFn([] { return QStringLiteral("Copy the code"); }));
+    ClipboardButton missing(
+        std::nullopt, [] { return QStringLiteral("Code"); }, true,
+        TextFn([] { return QStringLiteral("Copy the code"); }));
     fail = false;
     missing.click();
     settle();
@@ -252,7 +301,8 @@ TEST(PasswordFieldTest, RevealsAndEstimatesOnlyAfterAPause) {
     options.timers = &timers;
     options.estimator = [&](const QString& password) {
         estimated.push_back(password);
-        return PasswordStrengthEstimate{password.size() > 8 ? 4 : 1, password.size() > 8 ? QString() : QStringLiteral("Too short")};
+        return PasswordStrengthEstimate{password.size() > 8 ? 4 : 1,
+                                        password.size() > 8 ? QString() : QStringLiteral("Too short")};
     };
     PasswordField field(std::move(options));
     EXPECT_EQ(field.field()->echoMode(), QLineEdit::Password);

@@ -4,12 +4,14 @@
 #include "gui/dialogs/common_dialogs.h"
 #include "gui/frame/app_services_hook.h"
 #include "gui/frame/loading_overlay.h"
+#include "gui/frame/readable_width.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/notifications/toast_overlay.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -106,18 +108,43 @@ TEST(Navigator, BackClosesTheOpenDialogBeforeThePage) {
     EXPECT_TRUE(nav.isCurrent(page));
 }
 
-TEST(Navigator, ABottomSheetSpansTheWidthAtTheBottom) {
+TEST(Navigator, ABottomSheetRisesFromTheBottomCentredAtTheReadableWidth) {
     TestWindow window;
     auto* sheet = new InformationDialog([] { return QStringLiteral("Sheet"); }, [] { return QStringLiteral("T"); });
     sheet->setPlacement(DialogBase::Placement::bottom);
     auto closed = start(window.dialogs().open(sheet));
     const QRect area = window.dialogs().rect();
-    EXPECT_EQ(sheet->geometry().width(), area.width());
+    EXPECT_EQ(sheet->geometry().width(), std::min(area.width(), kReadableWidth));
+    EXPECT_EQ(sheet->geometry().center().x(), area.center().x());
     EXPECT_EQ(sheet->geometry().bottom(), area.bottom());
     EXPECT_GT(sheet->geometry().top(), area.height() / 2);
     QTest::mouseClick(&window.dialogs(), Qt::LeftButton, {}, QPoint(5, 5));
     settle();
     EXPECT_TRUE(closed->done);
+}
+
+TEST(Navigator, DialogsAreCentredOnTheWindowWhateverTheirMinimumWidth) {
+    // A dialog may ask for more width than its content hints (a row of browsers), or less.
+    for (const int minimumWidth : {0, 440, 520}) {
+        SCOPED_TRACE(minimumWidth);
+        for (const QSize size : {QSize(1024, 720), QSize(800, 600)}) {
+            TestWindow window;
+            window.app->resize(size);
+            settle();
+            auto* dialog =
+                new InformationDialog([] { return QStringLiteral("Short"); }, [] { return QStringLiteral("T"); });
+            if (minimumWidth > 0) dialog->setMinimumWidth(minimumWidth);
+            auto closed = start(window.dialogs().open(dialog));
+            settle();
+            const QRect area = window.dialogs().rect();
+            const QRect placed = dialog->geometry();
+            EXPECT_GE(placed.width(), minimumWidth);
+            EXPECT_LE(std::abs(placed.center().x() - area.center().x()), 1) << placed.x() << "+" << placed.width();
+            EXPECT_LE(std::abs(placed.center().y() - area.center().y()), 1);
+            dialog->cancel();
+            settle();
+        }
+    }
 }
 
 TEST(Navigator, ObserversSeePushPopAndRemoval) {
@@ -130,10 +157,34 @@ TEST(Navigator, ObserversSeePushPopAndRemoval) {
     window.navigator().push(new PageB());
     window.navigator().removePagesOfType<PageA>();
     window.navigator().pop();
-    EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("0 PageA<VaultListScreen"),
-                                          QStringLiteral("0 PageB<PageA"),
+    EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("0 PageA<VaultListScreen"), QStringLiteral("0 PageB<PageA"),
                                           QStringLiteral("2 PageA<VaultListScreen"),
                                           QStringLiteral("1 PageB<VaultListScreen")}));
+}
+
+TEST(Frame, APagesContentKeepsAReadableWidthCentredAndItsTextsTheirHeight) {
+    for (const int width : {1280, 1024, 800, 500}) {
+        SCOPED_TRACE(width);
+        QScrollArea scroll;
+        scroll.setFrameShape(QFrame::NoFrame);
+        scroll.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* content = new QWidget();
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* text = new QLabel(QStringLiteral("A sentence that wraps over several lines. ").repeated(20));
+        text->setWordWrap(true);
+        column->addWidget(text);
+        column->addStretch();
+        setReadableWidget(&scroll, content);
+        scroll.resize(width, 400);
+        scroll.show();
+        settle();
+        const int expected = std::min(width, kReadableWidth);
+        EXPECT_EQ(content->width(), expected);
+        EXPECT_EQ(content->x(), (width - expected) / 2);
+        // Measured at the column's width: the wrapped text is not cut.
+        EXPECT_GE(text->height(), text->heightForWidth(expected));
+    }
 }
 
 TEST(Frame, LoaderCoversAnOpenDialogUntilHidden) {
@@ -229,7 +280,7 @@ TEST(Frame, ServicesStartOnceAfterTheFirstFrame) {
     app.flushAfterFirstFrame();
     app.flushAfterFirstFrame();
     EXPECT_EQ(starts, 1);
-    EXPECT_EQ(order, std::vector<int>{1});  // services first, then the queued work
+    EXPECT_EQ(order, std::vector<int>{1});             // services first, then the queued work
     app.afterFirstFrame([&] { order.push_back(2); });  // after the first frame: at once
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }

@@ -62,7 +62,7 @@ TEST_F(Toasts, ASingleToastReplacesEverythingOnScreen) {
     EXPECT_EQ(overlay->offsetOf(stacked[2]), 158);
     // Bottom centre, the first lowest.
     EXPECT_EQ(stacked[0]->geometry().bottom() + 1, 720 - 30);
-    EXPECT_EQ(stacked[0]->geometry().left(), (1024 - 240) / 2);
+    EXPECT_EQ(stacked[0]->geometry().center().x(), (1024 - 1) / 2);
 
     KelvaroNotifications::success(QStringLiteral("Saved"));
     KelvaroNotifications::error(QStringLiteral("Failed"));
@@ -85,10 +85,35 @@ TEST_F(Toasts, ATextGivenTwiceInOneStackShowsOnceWithTheLastKind) {
     EXPECT_EQ(overlay->offsetOf(shown[1]), 94);
 }
 
+TEST_F(Toasts, TakeTheWidthTheirTextNeedsUpToABound) {
+    // Each text: how many lines it may take at most.
+    const struct {
+        const char* text;
+        int maxLines;
+    } cases[] = {
+        {"Saved", 1},
+        {"Your account has been saved in the folder Personal.", 1},
+        {"The password could not be set: the server answered with an error that the program does not know.", 3},
+    };
+    int previousWidth = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        KelvaroToastWidget toast(QString::fromUtf8(c.text), NotificationType::info);
+        const int lineHeight = QFontMetrics(toast.font()).lineSpacing();
+        QLabel* label = nullptr;
+        for (auto* l : toast.findChildren<QLabel*>())
+            if (!l->text().isEmpty()) label = l;
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(label->heightForWidth(label->width()), c.maxLines * (lineHeight + 2));
+        EXPECT_GT(toast.width(), previousWidth);  // a longer text, a wider toast
+        EXPECT_LE(toast.width(), 480);
+        previousWidth = toast.width();
+    }
+}
+
 TEST_F(Toasts, AVeryLongTextShrinksThenEndsWithAnEllipsis) {
     KelvaroToastWidget shortToast(QStringLiteral("Saved"), NotificationType::success);
     EXPECT_EQ(shortToast.fontPixelSize(), 14);
-    EXPECT_EQ(shortToast.width(), 240);
     const QString endless = QStringLiteral("word ").repeated(400);
     KelvaroToastWidget longToast(endless, NotificationType::warning);
     EXPECT_EQ(longToast.fontPixelSize(), 12);

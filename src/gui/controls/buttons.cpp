@@ -127,7 +127,7 @@ AddFieldButton::AddFieldButton(std::vector<MenuEntry> entries, QWidget* parent)
 
 QRButtonPlaceholder::QRButtonPlaceholder(QWidget* parent) : QPushButton(parent) {
     setEnabled(false);
-    KelvaroThemeData::setRole(this, "primary");
+    KelvaroThemeData::setRole(this, "filled");
     setIcon(kelvaroIcon(IconName::qrScanner, Qt::white, 36));
     setIconSize({36, 36});
     setStyleSheet(QStringLiteral("QPushButton { padding: 8px 16px; font-size: 12px; }"));

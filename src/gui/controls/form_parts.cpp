@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QStyle>
 
 namespace kelvaro {
 
@@ -27,6 +28,19 @@ QFrame* horizontalDivider(QWidget* parent) {
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
     return line;
+}
+
+void showFieldError(QWidget* field, QLabel* label, const std::optional<QString>& error) {
+    label->setText(error.value_or(QString()));
+    label->setVisible(error.has_value());
+    markFieldInvalid(field, error.has_value());
+}
+
+void markFieldInvalid(QWidget* field, bool invalid) {
+    if (field->property("kelvaroInvalid").toBool() == invalid) return;
+    field->setProperty("kelvaroInvalid", invalid);
+    field->style()->unpolish(field);
+    field->style()->polish(field);
 }
 
 }  // namespace kelvaro

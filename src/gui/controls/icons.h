@@ -49,6 +49,13 @@ enum class IconName {
     shieldGood,
     shieldOutline,
     mail,
+    // what tells payments, codes and the generator apart, and the menus' own
+    digits,
+    generate,
+    edit,
+    personAdd,
+    chevronDown,
+    chevronUp,
 };
 
 QPixmap iconPixmap(IconName name, const QColor& color, int size, qreal devicePixelRatio = 1.0);

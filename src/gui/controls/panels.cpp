@@ -106,17 +106,19 @@ WarningContainer::WarningContainer(QWidget* content, QWidget* parent) : QWidget(
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(8);
-    row->addStretch();
     auto* iconLabel = new QLabel(box);
     iconLabel->setPixmap(iconPixmap(IconName::info, KelvaroColors::amber, 24, 2));
     row->addWidget(iconLabel);
     content->setParent(box);
-    row->addWidget(content);
-    row->addStretch();
+    // The content takes the box's room: a wrapped text in a narrow column left the box empty
+    // on both sides.
+    row->addWidget(content, 1);
     outer->addWidget(box);
 }
 
-int WarningContainer::stripePairs(double width) { return static_cast<int>(std::round(width * 0.5 / 5)); }
+int WarningContainer::stripePairs(double width) {
+    return static_cast<int>(std::round(width * 0.5 / 5));
+}
 
 void WarningContainer::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -134,8 +136,9 @@ void WarningContainer::paintEvent(QPaintEvent*) {
 }
 
 ProVaultLabel::ProVaultLabel(QWidget* parent) : QLabel(parent) {
-    setStyleSheet(QStringLiteral("background: #F6A400; color: white; border-radius: 4px; padding: 4px;"
-                                 "font-size: 12px; letter-spacing: 0.4px;"));
+    setStyleSheet(
+        QStringLiteral("background: #F6A400; color: white; border-radius: 4px; padding: 4px;"
+                       "font-size: 12px; letter-spacing: 0.4px;"));
     bindText(this, [] { return qtTrId("pro_vault_label"); });
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -194,10 +197,14 @@ FolderIcon::FolderIcon(const QString& folderId, bool isSharedVault, bool disable
 
 IconName credentialIcon(const CredentialElementState& element) {
     switch (element.kind()) {
-    case CredentialKind::secureCode: return IconName::digicode;
-    case CredentialKind::internetAccount: return IconName::website;
-    case CredentialKind::connectorAccount: return IconName::connector;
-    case CredentialKind::folder: break;
+        case CredentialKind::secureCode:
+            return IconName::digicode;
+        case CredentialKind::internetAccount:
+            return IconName::website;
+        case CredentialKind::connectorAccount:
+            return IconName::connector;
+        case CredentialKind::folder:
+            break;
     }
     throw std::logic_error("No icon for type folder");
 }

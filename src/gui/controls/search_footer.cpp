@@ -40,9 +40,12 @@ SearchFooter::SearchFooter(Options options, QWidget* parent) : QWidget(parent), 
     bindPlaceholder(_field, [] { return qtTrId("search_footer_hint"); });
     row->addWidget(_field, 1);
 
-    // The clear button sits inside the field's right end.
+    // The clear button sits inside the field's right end, 2 px from its top, right and bottom
+    // edges: as high as the inside of the border and as round, so that it follows the field's
+    // rounded end instead of covering it.
     _clear = new QPushButton(_field);
     KelvaroThemeData::setRole(_clear, "clear");
+    _clear->setFixedHeight(44);
     _clear->setCursor(Qt::PointingHandCursor);
     bindText(_clear, [] { return qtTrId("search_footer_clear"); });
     auto* inner = new QHBoxLayout(_field);
@@ -98,6 +101,8 @@ SearchFooter::~SearchFooter() {
 void SearchFooter::setSearchActive(bool active) {
     _options.searchActive = active;
     _clear->setVisible(active);
+    // The text never runs under the button.
+    _field->setTextMargins(0, 0, active ? _clear->sizeHint().width() : 0, 0);
 }
 
 void SearchFooter::setInitialText(const QString& text) {

@@ -61,6 +61,7 @@ PdfViewPage::PdfViewPage(QUrl url, TextFn title, Downloader downloader, QWidget*
     bindText(failedText, [] { return qtTrId("pdf_view_download_failed"); });
     failedColumn->addWidget(failedText);
     _retry = new QPushButton(failed);
+    KelvaroThemeData::setRole(_retry, "outlined");
     bindText(_retry, [] { return qtTrId("pdf_view_retry"); });
     connect(_retry, &QPushButton::clicked, this, [this] { retry(); });
     failedColumn->addWidget(_retry, 0, Qt::AlignHCenter);

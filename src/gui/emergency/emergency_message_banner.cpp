@@ -1,13 +1,15 @@
 #include "gui/emergency/emergency_message_banner.h"
 
+#include "gui/controls/icons.h"
+
 #include "gui/l10n/localization.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QEvent>
-#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -31,7 +33,8 @@ QString EmergencyMessageBanner::textOf(const EmergencyMessage& message, const QS
 bool EmergencyMessageBanner::isOpenableLink(const QString& link) {
     const QUrl url(link, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
 }
 
 EmergencyMessageBanner::EmergencyMessageBanner(Observable<EmergencyMessageBannerState>& state, Actions actions,
@@ -90,9 +93,11 @@ EmergencyMessageBanner::EmergencyMessageBanner(Observable<EmergencyMessageBanner
     row->addWidget(_closedTitle, 1);
     _toggle = new QToolButton;
     _toggle->setAutoRaise(true);
-    _toggle->setIconSize(QSize(20, 20));
+    // The program's chevron at the size of its other icons: the style's arrow was a few pixels.
+    _toggle->setIconSize(QSize(24, 24));
     _toggle->setFixedSize(32, 32);
-    _toggle->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; }").arg(KelvaroColors::lightGrey.name()));
+    _toggle->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; border: none; }").arg(KelvaroColors::lightGrey.name()));
     _toggle->setCursor(Qt::PointingHandCursor);
     connect(_toggle, &QToolButton::clicked, this, [this] {
         if (_actions.toggle) _actions.toggle();
@@ -128,7 +133,7 @@ void EmergencyMessageBanner::_render() {
     _scroll->setVisible(open);
     _closedTitle->setText(qtTrId("emergency_closed_title"));
     _closedTitle->setVisible(!open);
-    _toggle->setArrowType(open ? Qt::UpArrow : Qt::DownArrow);
+    _toggle->setIcon(kelvaroIcon(open ? IconName::chevronUp : IconName::chevronDown, Qt::white, 24));
     _toggle->setToolTip(open ? qtTrId("emergency_collapse") : qtTrId("emergency_expand"));
     if (open) {
         setMinimumHeight(0);

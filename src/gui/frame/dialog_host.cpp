@@ -1,5 +1,7 @@
 #include "gui/frame/dialog_host.h"
 
+#include "gui/frame/readable_width.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
@@ -45,7 +47,9 @@ DialogHost::DialogHost(QWidget* blockedBelow, QWidget* parent)
     hide();
 }
 
-DialogHost::~DialogHost() { cancelAll(); }
+DialogHost::~DialogHost() {
+    cancelAll();
+}
 
 DialogBase* DialogHost::top() const {
     for (auto it = _dialogs.rbegin(); it != _dialogs.rend(); ++it)
@@ -126,16 +130,23 @@ void DialogHost::_layout() {
         if (!dialog) continue;
         const QSize hint = dialog->sizeHint().expandedTo(dialog->minimumSizeHint());
         if (dialog->placement() == DialogBase::Placement::bottom) {
-            // A sheet spans the width, as tall as its content at that width, up to a margin
-            // under the top edge.
-            const int wanted = dialog->hasHeightForWidth() ? dialog->heightForWidth(area.width()) : hint.height();
+            // A sheet rises from the bottom edge, as wide as the pages' readable column and
+            // centred, as tall as its content at that width, up to a margin under the top edge.
+            const int w = std::min(area.width(), kReadableWidth);
+            const int wanted = dialog->hasHeightForWidth() ? dialog->heightForWidth(w) : hint.height();
             const int h = std::min(std::max(wanted, 0), area.height() - kMargin);
-            dialog->setGeometry(0, area.height() - h, area.width(), h);
+            dialog->setGeometry((area.width() - w) / 2, area.height() - h, w, h);
         } else {
-            const int w = std::min(std::max(hint.width(), 280), area.width() - kMargin * 2);
-            const int h = std::min(dialog->heightForWidth(w) > 0 ? dialog->heightForWidth(w) : hint.height(),
-                                   area.height() - kMargin * 2);
-            dialog->setGeometry((area.width() - w) / 2, (area.height() - h) / 2, w, h);
+            // The dialog's own bounds count too: a width under its minimum would be widened by
+            // Qt towards the right and leave the dialog off centre.
+            const QSize least = dialog->minimumSize();
+            const QSize most = dialog->maximumSize();
+            const int w = std::clamp(std::min(std::max(hint.width(), 280), area.width() - kMargin * 2), least.width(),
+                                     std::max(least.width(), most.width()));
+            const int wanted = dialog->heightForWidth(w) > 0 ? dialog->heightForWidth(w) : hint.height();
+            const int h = std::clamp(std::min(wanted, area.height() - kMargin * 2), least.height(),
+                                     std::max(least.height(), most.height()));
+            dialog->setGeometry(area.x() + (area.width() - w) / 2, area.y() + (area.height() - h) / 2, w, h);
         }
     }
 }

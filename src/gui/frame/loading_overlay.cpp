@@ -3,6 +3,7 @@
 #include "foundation/qt_observer.h"
 #include "gui/controls/loader.h"
 
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -14,22 +15,35 @@ LoadingOverlay::LoadingOverlay(QWidget* covered, Observable<LoadingState>& state
     : QWidget(parent), _block(covered, this) {
     setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 0, 24, 0);
-    layout->setSpacing(16);
+    layout->setContentsMargins(24, 24, 24, 24);
     layout->addStretch();
-    _loader = new Loader(Qt::white, this);
-    layout->addWidget(_loader, 0, Qt::AlignHCenter);
-    _message = new QLabel(this);
+    // The spinner and its message stand on a panel of their own: over a page or a dialog, the
+    // white text never mixes with the texts and buttons under it.
+    _panel = new QFrame(this);
+    _panel->setObjectName(QStringLiteral("loaderPanel"));
+    _panel->setStyleSheet(QStringLiteral("#loaderPanel { background: rgba(33, 33, 33, 235); border-radius: 8px; }"));
+    _panel->setMinimumWidth(kPanelMinWidth);
+    _panel->setMaximumWidth(kPanelMaxWidth);
+    auto* column = new QVBoxLayout(_panel);
+    column->setContentsMargins(32, 24, 32, 24);
+    column->setSpacing(16);
+    _loader = new Loader(Qt::white, _panel);
+    column->addWidget(_loader, 0, Qt::AlignHCenter);
+    _message = new QLabel(_panel);
     _message->setAlignment(Qt::AlignHCenter);
     _message->setWordWrap(true);
-    _message->setStyleSheet(QStringLiteral("color: white; font-size: 16px;"));
-    layout->addWidget(_message);
+    _message->setTextFormat(Qt::PlainText);
+    _message->setStyleSheet(QStringLiteral("color: white; font-size: 16px; background: transparent;"));
+    column->addWidget(_message);
+    layout->addWidget(_panel, 0, Qt::AlignHCenter);
     layout->addStretch();
     observe(this, state, [this](const LoadingState& s) { _apply(s); });
     _apply(state.value());
 }
 
-QString LoadingOverlay::message() const { return _message->isVisible() ? _message->text() : QString(); }
+QString LoadingOverlay::message() const {
+    return _message->isVisible() ? _message->text() : QString();
+}
 
 void LoadingOverlay::_apply(const LoadingState& state) {
     _loading = state.loading;
@@ -45,7 +59,8 @@ void LoadingOverlay::_apply(const LoadingState& state) {
 
 void LoadingOverlay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 128));
+    // What is under the loader is dimmed, a dialog as much as a page.
+    painter.fillRect(rect(), QColor(0, 0, 0, 138));
 }
 
 void LoadingOverlay::keyPressEvent(QKeyEvent* event) {

@@ -1,13 +1,14 @@
 #pragma once
-// The global loader: while the loading state says so, a black barrier at 50 % over the
-// navigator (pages and dialogs alike, which then take no input), the white spinner and,
-// 16 px under it, the state's message.
+// The global loader: while the loading state says so, a black barrier over the navigator
+// (pages and dialogs alike, which then take no input, and dimmed), and in its centre a dark
+// panel holding the white spinner and, 16 px under it, the state's message.
 
 #include "business_logic/business_state/loaders/loaders.h"
 #include "gui/frame/input_blocker.h"
 
 #include <QWidget>
 
+class QFrame;
 class QLabel;
 
 namespace kelvaro {
@@ -31,8 +32,12 @@ protected:
 private:
     void _apply(const LoadingState& state);
 
+    static constexpr int kPanelMinWidth = 280;
+    static constexpr int kPanelMaxWidth = 400;
+
     InputBlocker _block;
     bool _loading = false;
+    QFrame* _panel;
     Loader* _loader;
     QLabel* _message;
 };

@@ -4,6 +4,7 @@
 #include "gui/notifications/toast_overlay.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -19,7 +20,8 @@ QPointer<ToastOverlay>& overlaySlot() {
     return slot;
 }
 
-constexpr int kToastWidth = 240;
+// A toast takes the width its text needs on one line, up to this bound, past which it wraps.
+constexpr int kToastMaxWidth = 480;
 constexpr int kPadding = 12;
 constexpr int kIconSize = 20;
 constexpr int kGap = 8;
@@ -27,10 +29,14 @@ constexpr int kMaxLines = 12;
 
 std::pair<IconName, QColor> lookOf(NotificationType type) {
     switch (type) {
-    case NotificationType::error: return {IconName::error, QColor(0xEF, 0x53, 0x50)};
-    case NotificationType::success: return {IconName::success, KelvaroColors::secondary};
-    case NotificationType::info: return {IconName::info, QColor(0x64, 0xB5, 0xF6)};
-    case NotificationType::warning: return {IconName::warning, KelvaroColors::amber};
+        case NotificationType::error:
+            return {IconName::error, QColor(0xEF, 0x53, 0x50)};
+        case NotificationType::success:
+            return {IconName::success, KelvaroColors::secondary};
+        case NotificationType::info:
+            return {IconName::info, QColor(0x64, 0xB5, 0xF6)};
+        case NotificationType::warning:
+            return {IconName::warning, KelvaroColors::amber};
     }
     return {IconName::info, Qt::white};
 }
@@ -82,7 +88,6 @@ KelvaroToastWidget::KelvaroToastWidget(const QString& text, NotificationType typ
     setAttribute(Qt::WA_StyledBackground);
     setObjectName(QStringLiteral("kelvaroToast"));
     setStyleSheet(QStringLiteral("#kelvaroToast { background: black; border-radius: 8px; }"));
-    setFixedWidth(kToastWidth);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     row->setSpacing(kGap);
@@ -93,25 +98,37 @@ KelvaroToastWidget::KelvaroToastWidget(const QString& text, NotificationType typ
     row->addWidget(iconLabel, 0, Qt::AlignTop);
     _label = new QLabel(this);
     _label->setWordWrap(true);
-    const int textWidth = kToastWidth - 2 * kPadding - kIconSize - kGap;
+    const int maxTextWidth = kToastMaxWidth - 2 * kPadding - kIconSize - kGap;
     // Shrinks by steps of 1 from 14 to 12 until the text fits in 12 lines, then cuts it.
     int size = 14;
-    while (size > 12 && linesAt(text, size, textWidth) > kMaxLines) --size;
+    while (size > 12 && linesAt(text, size, maxTextWidth) > kMaxLines) --size;
     QFont font = KelvaroThemeData::font(size);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+    // Its widest line of text, when it is shorter than the bound: a short message stays on one line.
+    int textWidth = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        textWidth = std::max(textWidth, QFontMetrics(font).horizontalAdvance(line) + 2);
+    textWidth = std::min(textWidth, maxTextWidth);
     _label->setFont(font);
     _label->setStyleSheet(QStringLiteral("color: white;"));
     _label->setText(linesAt(text, size, textWidth) > kMaxLines ? elideToLines(text, font, textWidth) : text);
     _label->setFixedWidth(textWidth);
     row->addWidget(_label, 1);
+    setFixedWidth(textWidth + 2 * kPadding + kIconSize + kGap);
     adjustSize();
 }
 
-int KelvaroToastWidget::fontPixelSize() const { return _label->font().pixelSize(); }
+int KelvaroToastWidget::fontPixelSize() const {
+    return _label->font().pixelSize();
+}
 
-void KelvaroNotifications::setOverlay(ToastOverlay* overlay) { overlaySlot() = overlay; }
+void KelvaroNotifications::setOverlay(ToastOverlay* overlay) {
+    overlaySlot() = overlay;
+}
 
-ToastOverlay* KelvaroNotifications::overlay() { return overlaySlot(); }
+ToastOverlay* KelvaroNotifications::overlay() {
+    return overlaySlot();
+}
 
 std::chrono::milliseconds KelvaroNotifications::durationOf(const QString& text) {
     return text.size() >= 50 ? std::chrono::seconds(15) : std::chrono::seconds(5);
@@ -130,8 +147,10 @@ void KelvaroNotifications::notifyMultiple(const std::vector<std::pair<QString, N
     std::vector<std::pair<QString, NotificationType>> unique;
     for (const auto& [text, type] : entries) {
         auto it = std::find_if(unique.begin(), unique.end(), [&text = text](const auto& e) { return e.first == text; });
-        if (it == unique.end()) unique.emplace_back(text, type);
-        else it->second = type;
+        if (it == unique.end())
+            unique.emplace_back(text, type);
+        else
+            it->second = type;
     }
     for (std::size_t i = 0; i < unique.size(); ++i) {
         const auto& [text, type] = unique[i];

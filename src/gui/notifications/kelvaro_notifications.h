@@ -17,7 +17,8 @@ class ToastOverlay;
 
 enum class NotificationType { error, success, info, warning };
 
-// The look of one toast: a black 240 px box, the kind's icon, the text in white.
+// The look of one toast: a black box as wide as its text needs up to a bound, the kind's icon,
+// the text in white.
 class KelvaroToastWidget final : public QWidget {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "gui/shell/start_error_page.h"
 
+#include "gui/frame/readable_width.h"
 #include "gui/l10n/retranslate.h"
 #include "gui/shell/start_error_page_model.h"
 #include "gui/shell/startup.h"
@@ -57,7 +58,7 @@ StartErrorPage::StartErrorPage(StartErrorPageModel* model, QWidget* parent) : QW
     layout->addWidget(_error);
     layout->addWidget(_stackTrace);
     layout->addStretch(1);
-    scroll->setWidget(column);
+    setReadableWidget(scroll, column);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

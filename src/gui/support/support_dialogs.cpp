@@ -28,7 +28,7 @@ QLabel* centred(QWidget* parent, TextFn text, int pixelSize = 14, bool bold = fa
 
 QPushButton* raised(QWidget* parent, IconName icon, TextFn text) {
     auto* button = new QPushButton(parent);
-    KelvaroThemeData::setRole(button, "primary");
+    KelvaroThemeData::setRole(button, "filled");
     button->setIcon(kelvaroIcon(icon, Qt::white, 20));
     button->setIconSize({20, 20});
     button->setCursor(Qt::PointingHandCursor);
@@ -77,7 +77,7 @@ SupportInfoDialog::SupportInfoDialog(std::shared_ptr<SupportStories> stories, QW
     _copyContext = new ClipboardButton(
         std::nullopt, [] { return qtTrId("support_app_context"); }, true,
         TextFn([] { return qtTrId("clipboard_button_tooltip").arg(qtTrId("support_app_context").toLower()); }), this);
-    KelvaroThemeData::setRole(_copyContext, "primary");
+    KelvaroThemeData::setRole(_copyContext, "filled");
     content->addWidget(_copyContext, 0, Qt::AlignHCenter);
 
     content->addWidget(centred(

@@ -48,19 +48,20 @@ QPushButton:hover { background: #13BDBB; }
 QPushButton:pressed { background: #008E8C; }
 QPushButton:disabled { background: #BDBDBD; color: white; }
 QPushButton[kelvaroRole="outlined"] { background: transparent; color: #00ABA9; border: 1px solid #00ABA9; }
+QPushButton[kelvaroRole="outlined"]:hover { background: rgba(0, 171, 169, 0.08); }
 QPushButton[kelvaroRole="text"] { background: transparent; color: #00ABA9; padding: 8px 8px; }
 QPushButton[kelvaroRole="text"]:hover { background: rgba(0, 171, 169, 0.08); }
 QPushButton[kelvaroRole="text"]:disabled { background: transparent; color: #BDBDBD; }
 QPushButton[kelvaroRole="danger"] { background: transparent; color: #B00020; padding: 8px 8px; }
 QPushButton[kelvaroRole="danger"]:hover { background: rgba(176, 0, 32, 0.08); }
 QPushButton[kelvaroRole="tonal"] { background: #D5EEEE; color: #2C5384; }
-QPushButton[kelvaroRole="primary"] { background: #2C5384; color: white; }
-QPushButton[kelvaroRole="primary"]:disabled { background: #9E9E9E; }
+QPushButton[kelvaroRole="warning"] { background: transparent; color: #F6A400; padding: 8px 8px; }
+QPushButton[kelvaroRole="warning"]:hover { background: rgba(246, 164, 0, 0.1); }
 QPushButton[kelvaroRole="perso"] { background: #2C5384; color: white; border-radius: 22px; min-height: 45px;
                                     padding: 0 24px; }
 QPushButton[kelvaroRole="pro"] { background: #F6A400; color: white; border-radius: 22px; min-height: 45px;
                                   padding: 0 24px; }
-QPushButton[kelvaroRole="clear"] { background: #F6A400; color: white; border-radius: 20px; padding: 4px 14px; }
+QPushButton[kelvaroRole="clear"] { background: #F6A400; color: white; border-radius: 22px; padding: 0 18px; min-height: 44px; }
 QToolButton { border: none; background: transparent; padding: 4px; border-radius: 4px; }
 QToolButton:hover { background: rgba(44, 83, 132, 0.08); }
 
@@ -69,6 +70,7 @@ QToolButton[kelvaroRole="appBarIcon"]:hover { background: #DDE6F0; }
 
 QLineEdit, QPlainTextEdit, QComboBox { background: white; color: #212121; border: 1px solid #000000;
               border-radius: 4px; padding: 8px 10px; selection-background-color: #2C5384; }
+QLineEdit { lineedit-password-character: 8226; }
 QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 2px solid #2C5384; padding: 7px 9px; }
 QLineEdit[kelvaroInvalid="true"], QComboBox[kelvaroInvalid="true"] { border: 2px solid #B00020; padding: 7px 9px; }
 QLineEdit[kelvaroRole="search"] { border: 2px solid rgba(44, 83, 132, 0.5); border-radius: 24px;

@@ -34,7 +34,9 @@ public:
     static QFont font(int pixelSize = 14, int weight = QFont::Normal);
     static QPalette palette();
     // The style sheet of the whole program. Buttons take a role through the dynamic property
-    // "kelvaroRole": "filled" (default), "outlined", "text", "danger", "tonal", "perso", "pro".
+    // "kelvaroRole": "filled" (default: the one main colour, teal, for every page's main
+    // action), "outlined" (a retry, a secondary action), "text" (a dialog's buttons), "danger"
+    // and "warning" (a dialog's button in red or amber), "tonal", "perso", "pro".
     static QString styleSheet();
     // Installs font, palette and style sheet on the application.
     static void apply(QApplication& application);

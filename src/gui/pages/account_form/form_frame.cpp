@@ -2,6 +2,7 @@
 
 #include "gui/controls/icons.h"
 #include "gui/frame/navigator.h"
+#include "gui/frame/readable_width.h"
 #include "gui/l10n/retranslate.h"
 
 #include <QHBoxLayout>
@@ -32,7 +33,7 @@ QVBoxLayout* formColumn(QWidget* form) {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(24, 16, 24, 16);
     column->setSpacing(6);
-    scroll->setWidget(body);
+    setReadableWidget(scroll, body);
     outer->addWidget(scroll, 1);
     return column;
 }
@@ -51,15 +52,6 @@ QPushButton* addFormSaveBar(QWidget* form) {
     bottom->addStretch();
     form->layout()->addWidget(saveBar);
     return save;
-}
-
-void showFieldError(QLineEdit* field, QLabel* label, const std::optional<QString>& error) {
-    label->setText(error.value_or(QString()));
-    label->setVisible(error.has_value());
-    if (field->property("kelvaroInvalid").toBool() == error.has_value()) return;
-    field->setProperty("kelvaroInvalid", error.has_value());
-    field->style()->unpolish(field);
-    field->style()->polish(field);
 }
 
 void setTextIfChanged(QLineEdit* field, const QString& text) {

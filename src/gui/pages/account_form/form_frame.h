@@ -2,6 +2,8 @@
 // The frame every credential form shares: a scrolling column of fields over a "Save" bar that
 // stays at the bottom, clear of toasts; and the small habits of its fields.
 
+#include "gui/controls/form_parts.h"
+
 #include <QString>
 
 #include <optional>
@@ -21,8 +23,6 @@ QVBoxLayout* formFrame(QWidget* form, QPushButton*& save);
 // order: the scrolling column first, the "Save" bar once the fields are made.
 QVBoxLayout* formColumn(QWidget* form);
 QPushButton* addFormSaveBar(QWidget* form);
-// The message under a field and the field's error look; none clears both.
-void showFieldError(QLineEdit* field, QLabel* label, const std::optional<QString>& error);
 // Leaves the cursor where it is when the text is already the one shown.
 void setTextIfChanged(QLineEdit* field, const QString& text);
 

@@ -110,7 +110,7 @@ InternetAccountForm::InternetAccountForm(InternetAccountFormViewModel* viewModel
     _reveal->setFocusPolicy(Qt::NoFocus);
     passwordRow->addWidget(_reveal);
     _generator = iconButton(
-        IconName::digicode, KelvaroColors::primary, [] { return qtTrId("account_form_generate_password"); }, body);
+        IconName::generate, KelvaroColors::primary, [] { return qtTrId("account_form_generate_password"); }, body);
     passwordRow->addWidget(_generator);
     column->addLayout(passwordRow);
 
@@ -154,6 +154,11 @@ InternetAccountForm::InternetAccountForm(InternetAccountFormViewModel* viewModel
     _totpLabel->setStyleSheet(
         QStringLiteral("border: 1px solid #9E9E9E; border-radius: 4px; padding: 9px 10px; color: #616161;"));
     totpLine->addWidget(_totpLabel, 1);
+    // Masked like the password, with its eye: the user may check the key before saving.
+    _totpReveal =
+        new ObscureTextButton(_totpObscured, 24, TextFn([] { return qtTrId("account_form_totp_label"); }), _totpRow);
+    _totpReveal->setFocusPolicy(Qt::NoFocus);
+    totpLine->addWidget(_totpReveal);
     _totpDelete = iconButton(
         IconName::trash, KelvaroColors::error, [] { return qtTrId("account_form_totp_delete"); }, _totpRow);
     totpLine->addWidget(_totpDelete);
@@ -231,6 +236,7 @@ InternetAccountForm::InternetAccountForm(InternetAccountFormViewModel* viewModel
             [this] { detach(_viewModel->deleteTotp(), QStringLiteral("InternetAccountForm")); });
     connect(_save, &QPushButton::clicked, this, [this] { _viewModel->submit(); });
     observe(this, _obscured, [this](bool hidden) { _viewModel->setObscured(hidden); });
+    observe(this, _totpObscured, [this] { _renderTotp(); });
     connect(_viewModel, &InternetAccountFormViewModel::changed, this, &InternetAccountForm::_render);
     retranslate(this, [this] { _render(); });
 }
@@ -307,8 +313,11 @@ void InternetAccountForm::_render() {
             });
         }
     }
-    // The row keeps its band while empty, so the fields under it never move as the title is typed.
-    _websiteScroll->setVisible(_viewModel->showWebsiteSuggestions());
+    // Once shown, the row keeps its band while empty, so the fields under it never move as the
+    // title is typed; a title that matches no site from the start (a link's) leaves no band.
+    const bool websitesShown = _viewModel->showWebsiteSuggestions() && !_websites.empty();
+    _websitesSeen = _websitesSeen || websitesShown;
+    _websiteScroll->setVisible(_viewModel->showWebsiteSuggestions() && _websitesSeen);
 
     setTextIfChanged(_title, state.name);
     showError(_title, _titleError, state.nameError);
@@ -345,10 +354,7 @@ void InternetAccountForm::_render() {
     keepRoomWhenHidden(_suggestionBlock, _suggestionsSeen && !state.suggestions.isEmpty());
     _suggestionBlock->setVisible(suggestionsShown);
 
-    _totpRow->setVisible(state.totp.has_value());
-    // The key opens the account: it is never written out, only its presence is shown.
-    if (state.totp)
-        _totpLabel->setText(qtTrId("account_form_totp_label") + QStringLiteral(" - ") + QString(8, QChar(0x2022)));
+    _renderTotp();
 
     _renderUrls();
 
@@ -364,6 +370,17 @@ void InternetAccountForm::_render() {
             ->setVisible(std::find(entries.begin(), entries.end(), entry) != entries.end());
 
     _save->setEnabled(state.submitEnabled);
+}
+
+void InternetAccountForm::_renderTotp() {
+    const auto& totp = _viewModel->state().totp;
+    _totpRow->setVisible(totp.has_value());
+    // The key is written out only while its eye says so; masked, one dot a character.
+    if (totp) {
+        const QString& secret = totp->secret;
+        _totpLabel->setText(qtTrId("account_form_totp_label") + QStringLiteral(" - ") +
+                            (_totpObscured.value() ? QString(secret.size(), QChar(0x2022)) : secret));
+    }
 }
 
 void InternetAccountForm::_renderUrls() {

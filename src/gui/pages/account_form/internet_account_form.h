@@ -45,8 +45,10 @@ public:
     QWidget* suggestionBlock() const { return _suggestionBlock; }
     QLabel* suggestionLines() const { return _suggestionLines; }
     QWidget* totpRow() const { return _totpRow; }
+    QScrollArea* websiteSuggestionRow() const { return _websiteScroll; }
     QLabel* totpLabel() const { return _totpLabel; }
     QToolButton* totpDeleteButton() const { return _totpDelete; }
+    ObscureTextButton* totpRevealButton() const { return _totpReveal; }
     QWidget* folderField() const { return _folderBox; }
     QLabel* folderNameLabel() const { return _folderName; }
     QPlainTextEdit* noteField() const { return _note; }
@@ -74,6 +76,7 @@ protected:
 private:
     void _render();
     void _renderUrls();
+    void _renderTotp();
     void _renderSuggestionRow(QWidget* row, QHBoxLayout* layout, std::vector<QPushButton*>& buttons,
                               const QStringList& labels, const std::function<void(int)>& onPressed);
     void _onReturn(QLineEdit* field);
@@ -81,9 +84,12 @@ private:
 
     InternetAccountFormViewModel* _viewModel;
     Observable<bool> _obscured{true};
+    // The one-time-password key is masked until its eye is pressed, each time the form opens.
+    Observable<bool> _totpObscured{true};
     bool _focusedOnce = false;
     bool _suggestionsSeen = false;  // shown once: from then on the suggestions keep their room
     bool _loginRowSeen = false;     // the same for the known logins' row
+    bool _websitesSeen = false;     // the same for the websites' row
 
     QScrollArea* _websiteScroll;
     QWidget* _websiteRow;
@@ -108,6 +114,7 @@ private:
     QLabel* _suggestionLines;
     QWidget* _totpRow;
     QLabel* _totpLabel;
+    ObscureTextButton* _totpReveal;
     QToolButton* _totpDelete;
     QVBoxLayout* _urlColumn;
     std::vector<UrlRow> _urlRows;

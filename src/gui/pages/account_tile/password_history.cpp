@@ -3,6 +3,7 @@
 #include "foundation/qt_observer.h"
 #include "gui/controls/buttons.h"
 #include "gui/controls/panels.h"
+#include "gui/frame/readable_width.h"
 #include "gui/l10n/localization.h"
 #include "gui/pages/account_tile/card_parts.h"
 #include "gui/pages/account_tile/internet_account_tile_view_model.h"
@@ -101,7 +102,7 @@ PasswordHistory::PasswordHistory(std::vector<PasswordHistoryEntry> entries, std:
         _tiles.push_back(tile);
     }
     list->addStretch(1);
-    scroll->setWidget(body);
+    setReadableWidget(scroll, body);
     column->addWidget(scroll, 1);
 }
 

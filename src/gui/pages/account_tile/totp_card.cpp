@@ -14,11 +14,12 @@ namespace kelvaro {
 
 namespace {
 
-// A 20-point ring draining over the period, with the seconds left in its middle.
+// A 20-point ring draining over the period, with the seconds left beside it in bold: inside
+// the ring's 12 points they could not be read.
 class CountdownRing final : public QWidget {
 public:
     explicit CountdownRing(TotpCardViewModel& vm, QWidget* parent = nullptr) : QWidget(parent), _vm(vm) {
-        setFixedSize(28, 28);
+        setFixedSize(28 + 24, 28);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
@@ -33,11 +34,9 @@ protected:
         pen.setColor(KelvaroColors::primary);
         painter.setPen(pen);
         painter.drawArc(ring, 90 * 16, int(360 * 16 * _vm.countdownFraction()));
-        QFont font = painter.font();
-        font.setPixelSize(9);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.drawText(rect(), Qt::AlignCenter, QString::number(_vm.countdownSeconds()));
+        painter.setFont(KelvaroThemeData::font(13, QFont::Bold));
+        painter.drawText(rect().adjusted(28, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                         QString::number(_vm.countdownSeconds()));
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "gui/controls/icons.h"
 #include "gui/frame/app.h"
+#include "gui/frame/readable_width.h"
 #include "gui/l10n/retranslate.h"
 #include "gui/pages/vault_list/page_chrome.h"
 #include "gui/theme/kelvaro_theme_data.h"
@@ -48,7 +49,7 @@ BrowserManualSetupScreen::BrowserManualSetupScreen(BrowserExtensionPagePorts por
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    scroll->setWidget(area);
+    setReadableWidget(scroll, area);
     outer->addWidget(scroll);
 
     const auto& pagePorts = _viewModel->ports();
@@ -98,7 +99,7 @@ BrowserManualSetupScreen::BrowserManualSetupScreen(BrowserExtensionPagePorts por
     // The page's main buttons, centred in the column.
     const auto mainButton = [&](std::function<QString()> text, void (BrowserManualSetupViewModel::*press)()) {
         auto* button = new QPushButton(body);
-        KelvaroThemeData::setRole(button, "primary");
+        KelvaroThemeData::setRole(button, "filled");
         button->setCursor(Qt::PointingHandCursor);
         bindText(button, std::move(text));
         connect(button, &QPushButton::clicked, _viewModel, press);

@@ -3,6 +3,7 @@
 #include "foundation/async.h"
 #include "gui/controls/form_parts.h"
 #include "gui/controls/icons.h"
+#include "gui/controls/menu_entries.h"
 #include "gui/controls/panels.h"
 #include "gui/controls/popup_menu.h"
 #include "gui/pages/credentials/credential_row_painter.h"
@@ -24,25 +25,6 @@ namespace {
 
 constexpr int kAddButtonSize = 56;
 constexpr int kAddButtonMargin = 16;
-
-// A menu entry in the error red: a flat button inside the menu that triggers its action.
-QWidgetAction* redEntry(const QString& text, QMenu* menu) {
-    auto* action = new QWidgetAction(menu);
-    action->setText(text);
-    auto* button = new QPushButton(text, menu);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { color: #B00020; text-align: left; padding: 8px 16px; "
-                       "border: none; background: transparent; font-weight: normal; }"
-                       "QPushButton:hover { background: rgba(176, 0, 32, 0.08); }"));
-    QObject::connect(button, &QPushButton::clicked, action, [action, menu] {
-        menu->close();
-        action->trigger();
-    });
-    action->setDefaultWidget(button);
-    return action;
-}
 
 // A heading of the menu: a disabled entry in small grey type.
 QWidgetAction* headingEntry(const QString& text, QMenu* menu) {
@@ -131,13 +113,16 @@ QMenu* TrustedContactTile::buildMenu() {
                 break;
             }
             case ContactMenuEntry::Kind::action: {
-                QAction* action = entry.red ? redEntry(entry.text(), _menu) : new QAction(entry.text(), _menu);
-                _menu->addAction(action);
                 const ContactTileAction value = *entry.action;
                 QPointer<TrustedContactTile> self(this);
-                connect(action, &QAction::triggered, this, [self, value] {
-                    if (self && self->_onAction) self->_onAction(value, self);
-                });
+                MenuEntryLook look;
+                look.danger = entry.red;
+                addMenuEntry(
+                    _menu, entry.text(),
+                    [self, value] {
+                        if (self && self->_onAction) self->_onAction(value, self);
+                    },
+                    look);
                 break;
             }
         }

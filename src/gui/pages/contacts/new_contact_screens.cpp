@@ -35,11 +35,6 @@ QPushButton* mainButton(QVBoxLayout* column, TextFn text, QWidget* body) {
     return button;
 }
 
-void showContactError(QLabel* label, const std::optional<QString>& text) {
-    label->setText(text.value_or(QString()));
-    label->setVisible(text.has_value());
-}
-
 std::function<bool()> shownWhile(Page* page) {
     QPointer<Page> held(page);
     return [held] { return held && held->navigator() && held->navigator()->isCurrent(held); };
@@ -83,7 +78,7 @@ void NewContactScreen::showEvent(QShowEvent* event) {
 
 void NewContactScreen::_render() {
     const auto& error = _viewModel->state().nameError;
-    showContactError(_error, error ? std::optional<QString>(contactNameErrorText(*error)) : std::nullopt);
+    showFieldError(_contactName, _error, error ? std::optional<QString>(contactNameErrorText(*error)) : std::nullopt);
 }
 
 void NewContactScreen::_next_() {
@@ -143,7 +138,7 @@ void NewContactScanScreen::_render() {
     if (state.error)
         error = *state.error == ContactCodeError::required ? qtTrId("dialog_field_required")
                                                            : qtTrId("contacts_invalid_code");
-    showContactError(_error, error);
+    showFieldError(_code, _error, error);
 }
 
 void NewContactScanScreen::_validate_() {
@@ -183,7 +178,7 @@ void NewContactSetNameScreen::showEvent(QShowEvent* event) {
 
 void NewContactSetNameScreen::_render() {
     const auto& error = _viewModel->state().nameError;
-    showContactError(_error, error ? std::optional<QString>(contactNameErrorText(*error)) : std::nullopt);
+    showFieldError(_name, _error, error ? std::optional<QString>(contactNameErrorText(*error)) : std::nullopt);
 }
 
 void NewContactSetNameScreen::_validate_() {

@@ -1,6 +1,7 @@
 #include "gui/pages/credentials/credentials_view.h"
 
 #include "foundation/async.h"
+#include "gui/controls/menu_entries.h"
 #include "gui/controls/popup_menu.h"
 #include "gui/controls/search_footer.h"
 #include "gui/frame/dialog_host.h"
@@ -329,23 +330,10 @@ void CredentialsView::openRowMenu(const CredentialRow& row, QPoint globalPos) {
     _menu->setAttribute(Qt::WA_DeleteOnClose);
     std::weak_ptr<CredentialActions> weak = _actions;
     auto addEntry = [this](TextFn text, bool danger, std::function<void()> run) -> QAction* {
-        if (danger) {
-            _menu->addSeparator();
-            auto* action = new QWidgetAction(_menu);
-            auto* label = new QLabel(text(), _menu);
-            label->setStyleSheet(
-                QStringLiteral("QLabel { color: #B00020; padding: 8px 24px 8px 16px; }"
-                               "QLabel:hover { background: #F0F0F0; }"));
-            label->setCursor(Qt::PointingHandCursor);
-            action->setDefaultWidget(label);
-            action->setText(text());
-            _menu->addAction(action);
-            connect(action, &QAction::triggered, this, run);
-            return action;
-        }
-        auto* action = _menu->addAction(text());
-        connect(action, &QAction::triggered, this, run);
-        return action;
+        if (danger) _menu->addSeparator();
+        MenuEntryLook look;
+        look.danger = danger;
+        return addMenuEntry(_menu, text(), std::move(run), look);
     };
     const auto shared = _actions->dependencies().shared;
     std::weak_ptr<SharedElementActions> weakShared = shared;

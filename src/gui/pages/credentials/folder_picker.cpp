@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace kelvaro {
@@ -119,10 +120,22 @@ FolderPickerDialog::FolderPickerDialog(FolderPickerViewModel::Dependencies depen
     column->addWidget(_footer);
     connect(_viewModel, &FolderPickerViewModel::changed, _footer,
             [this] { _footer->setSearchActive(!_viewModel->search().isEmpty()); });
+
+    // Closing without a choice, as every dialog's buttons do, at the bottom right.
+    auto* buttons = new QHBoxLayout();
+    buttons->setContentsMargins(16, 0, 16, 12);
+    buttons->addStretch();
+    _cancel = new QPushButton(this);
+    KelvaroThemeData::setRole(_cancel, "text");
+    bindText(_cancel, [] { return qtTrId("dialog_cancel").toUpper(); });
+    connect(_cancel, &QPushButton::clicked, this, [this] { cancel(); });
+    buttons->addWidget(_cancel);
+    column->addLayout(buttons);
 }
 
 QSize FolderPickerDialog::sizeHint() const {
-    return {520, 560};
+    // Bounded: a long tree scrolls inside rather than running to the window's lower edge.
+    return {520, 520};
 }
 
 QCoro::Task<std::optional<FolderRowPtr>> showFolderPicker(DialogHost& host, FolderTreeStates& trees,

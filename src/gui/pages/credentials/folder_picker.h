@@ -19,6 +19,7 @@
 #include <vector>
 
 class QLabel;
+class QPushButton;
 
 namespace kelvaro {
 
@@ -70,6 +71,7 @@ public:
     FolderPickerViewModel& viewModel() { return *_viewModel; }
     CredentialListView* list() const { return _list; }
     SearchFooter* footer() const { return _footer; }
+    QPushButton* cancelButton() const { return _cancel; }
 
     QSize sizeHint() const override;
 
@@ -77,6 +79,7 @@ private:
     FolderPickerViewModel* _viewModel;
     CredentialListView* _list;
     SearchFooter* _footer;
+    QPushButton* _cancel;
 };
 
 // Opens the picker for the elements (none: any folder may be chosen); the chosen folder, or

@@ -4,6 +4,7 @@
 #include "gui/controls/buttons.h"
 #include "gui/controls/loader.h"
 #include "gui/controls/qr_code_view.h"
+#include "gui/frame/readable_width.h"
 #include "gui/l10n/retranslate.h"
 #include "gui/pages/vault_list/page_chrome.h"
 #include "gui/theme/kelvaro_theme_data.h"
@@ -57,13 +58,12 @@ ConnectNewDeviceScreen::ConnectNewDeviceScreen(ConnectNewDeviceViewModel::Depend
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* area = new QWidget(scroll);
-    auto* centring = new QHBoxLayout(area);
-    centring->setContentsMargins(0, 0, 0, 0);
+    // Centred and 520 px wide at most, its texts using that width.
+    auto* centring = new CentredColumnLayout(area, 520);
     auto* content = new QWidget(area);
-    content->setMaximumWidth(520);
-    centring->addWidget(content, 1, Qt::AlignTop | Qt::AlignHCenter);
+    centring->addWidget(content);
     _bodies = new QStackedLayout(content);
-    scroll->setWidget(area);
+    setReadableWidget(scroll, area);
     outer->addWidget(scroll, 1);
 
     QVBoxLayout* layout = nullptr;

@@ -4,6 +4,7 @@
 #include "foundation/clock.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/loader.h"
+#include "gui/controls/menu_entries.h"
 #include "gui/controls/panels.h"
 #include "gui/controls/popup_menu.h"
 #include "gui/l10n/exception_translations.h"
@@ -48,24 +49,7 @@ QLabel* smallLabel(const QString& text, const QColor& colour, QWidget* parent) {
 
 // A menu entry in red, for the revocation.
 void addDangerEntry(QMenu* menu, const QString& text, std::function<void()> onSelected) {
-    auto* action = new QWidgetAction(menu);
-    auto* row = new QWidget(menu);
-    row->setObjectName(QStringLiteral("dangerEntry"));
-    row->setStyleSheet(QStringLiteral("#dangerEntry:hover { background: #F0F0F0; }"));
-    row->setCursor(Qt::PointingHandCursor);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(16, 10, 24, 10);
-    layout->setSpacing(12);
-    auto* icon = new QLabel(row);
-    icon->setPixmap(iconPixmap(IconName::trash, KelvaroColors::error, 20, row->devicePixelRatioF()));
-    layout->addWidget(icon);
-    auto* label = new QLabel(text, row);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(KelvaroColors::error.name()));
-    layout->addWidget(label);
-    action->setDefaultWidget(row);
-    action->setText(text);
-    menu->addAction(action);
-    QObject::connect(action, &QAction::triggered, menu, std::move(onSelected));
+    addMenuEntry(menu, text, std::move(onSelected), {IconName::trash, true});
 }
 
 }  // namespace
@@ -322,8 +306,7 @@ void ProDevicesView::openTileMenu(const QString& deviceId, QPoint globalPos) {
             if (vm) detach(vm->runAction(action, deviceId), QStringLiteral("ProDeviceAction"));
         };
     };
-    auto* edit = menu->addAction(kelvaroIcon(IconName::note, KelvaroColors::primary, 20), qtTrId("devices_menu_edit"));
-    connect(edit, &QAction::triggered, this, run(ProDeviceAction::edit));
+    addMenuEntry(menu, qtTrId("devices_menu_edit"), run(ProDeviceAction::edit), {IconName::edit});
     addDangerEntry(menu, qtTrId("devices_menu_revoke"), run(ProDeviceAction::revoke));
     popupInWindow(menu, globalPos, this);
 }

@@ -78,14 +78,16 @@ PasswordGeneratorSheet::PasswordGeneratorSheet(PasswordGeneratorViewModel::Depen
     column->setSpacing(4);
 
     auto* header = new QHBoxLayout();
-    _regenerate = iconButton(IconName::sync, [] { return qtTrId("generator_regenerate"); }, this);
+    _regenerate = iconButton(
+        IconName::sync, [] { return qtTrId("generator_regenerate"); }, this);
     header->addWidget(_regenerate);
     auto* title = new QLabel(this);
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 600;"));
     bindText(title, [] { return qtTrId("generator_title"); });
     header->addWidget(title, 1);
-    _close = iconButton(IconName::close, [] { return qtTrId("generator_close"); }, this);
+    _close = iconButton(
+        IconName::close, [] { return qtTrId("generator_close"); }, this);
     header->addWidget(_close);
     column->addLayout(header);
 
@@ -142,6 +144,12 @@ PasswordGeneratorSheet::PasswordGeneratorSheet(PasswordGeneratorViewModel::Depen
     _slider->setSingleStep(1);
     _slider->setPageStep(1);
     _slider->setTickInterval(1);
+    // One track colour on both sides of the handle.
+    _slider->setStyleSheet(QStringLiteral(
+        "QSlider::groove:horizontal { height: 4px; background: #00ABA9; border-radius: 2px; }"
+        "QSlider::sub-page:horizontal, QSlider::add-page:horizontal { background: #00ABA9; border-radius: 2px; }"
+        "QSlider::handle:horizontal { background: #00ABA9; width: 16px; height: 16px; margin: -6px 0; border-radius: "
+        "8px; }"));
     lengthRow->addWidget(_slider, 1);
     _plus = stepButton(QStringLiteral("+"), this);
     lengthRow->addWidget(_plus);
@@ -180,7 +188,9 @@ void PasswordGeneratorSheet::paintEvent(QPaintEvent*) {
     painter.fillPath(path, Qt::white);
 }
 
-void PasswordGeneratorSheet::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void PasswordGeneratorSheet::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
 
 QCoro::Task<std::optional<QString>> showPasswordGeneratorBottomSheet(
     DialogHost& host, PasswordGeneratorViewModel::Dependencies dependencies) {

@@ -1,6 +1,7 @@
 #include "gui/pages/import/import_credentials_screen.h"
 
 #include "foundation/async.h"
+#include "gui/frame/readable_width.h"
 #include "gui/pages/import/export_password_from_another_manager_dialog.h"
 #include "gui/pages/import/password_manager_card.h"
 #include "gui/pages/vault_list/page_chrome.h"
@@ -61,7 +62,7 @@ ImportCredentialsScreen::ImportCredentialsScreen(ImportCredentialsPorts ports, Q
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
-    scroll->setWidget(body);
+    setReadableWidget(scroll, body);
     outer->addWidget(scroll);
 
     column->addWidget(importParagraph([] { return qtTrId("import_page_intro"); }, body));

@@ -1,7 +1,9 @@
 #include "gui/pages/master_password/create_master_password_screen.h"
 
+#include "gui/controls/form_parts.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/password_field.h"
+#include "gui/frame/readable_width.h"
 #include "gui/l10n/localization.h"
 #include "gui/pages/master_password/master_password_strength_widget.h"
 #include "gui/pages/vault_list/page_chrome.h"
@@ -49,7 +51,7 @@ CreateMasterPasswordScreen::CreateMasterPasswordScreen(CreateMasterPasswordViewM
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(24, 16, 24, 16);
     column->setSpacing(10);
-    scroll->setWidget(body);
+    setReadableWidget(scroll, body);
     outer->addWidget(scroll);
 
     auto* headingRow = new QHBoxLayout();
@@ -139,9 +141,9 @@ QLabel* CreateMasterPasswordScreen::mismatchLabel() const {
 void CreateMasterPasswordScreen::_render() {
     const auto& state = _viewModel->state();
     _proposal->setText(state.proposal);
-    _passwordError->setText(state.passwordError.value_or(QString()));
-    _passwordError->setVisible(state.passwordError.has_value());
+    showFieldError(_password->field(), _passwordError, state.passwordError);
     _mismatch->setVisible(!state.prefix);
+    markFieldInvalid(_repeat->field(), !state.prefix);
     _strength->setStrength(state.strength.score, state.strength.warning, state.strength.suggestions);
     _submit->setEnabled(_viewModel->canSubmit());
 }

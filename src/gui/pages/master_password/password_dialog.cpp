@@ -2,6 +2,7 @@
 
 #include "foundation/async.h"
 #include "gui/controls/buttons.h"
+#include "gui/controls/form_parts.h"
 #include "gui/controls/password_field.h"
 #include "gui/pages/vault/next_retry_timer.h"
 #include "gui/theme/kelvaro_theme_data.h"
@@ -113,8 +114,7 @@ void PasswordDialog::_onRefused() {
 
 void PasswordDialog::_render() {
     const auto& state = _viewModel->state();
-    _error->setText(state.error.value_or(QString()));
-    _error->setVisible(state.error.has_value());
+    showFieldError(_password->field(), _error, state.error);
     if (state.retryDate != _countdownDate) {
         _countdownDate = state.retryDate;
         if (_countdown) {

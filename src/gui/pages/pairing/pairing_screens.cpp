@@ -2,6 +2,7 @@
 
 #include "foundation/async.h"
 #include "gui/controls/form_parts.h"
+#include "gui/frame/readable_width.h"
 #include "gui/pages/pairing/physical_data_transfer_code_input.h"
 #include "gui/pages/vault_list/page_chrome.h"
 #include "gui/theme/kelvaro_theme_data.h"
@@ -56,8 +57,7 @@ PhysicalDataTransferCodeInput* addCodeInput(QVBoxLayout* layout, TransferCodeVie
 
 void renderName(const VaultNameField& name, const TransferCodeFormState& state) {
     if (name.field->text() != state.name) name.field->setText(state.name);
-    name.error->setText(state.nameError.value_or(QString()));
-    name.error->setVisible(state.nameError.has_value());
+    showFieldError(name.field, name.error, state.nameError);
 }
 
 void renderCode(PhysicalDataTransferCodeInput* input, const TransferCodeFormState& state) {
@@ -148,7 +148,7 @@ ForgottenPasswordScreen::ForgottenPasswordScreen(ForgottenPasswordViewModel::Dep
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(12);
-    scroll->setWidget(content);
+    setReadableWidget(scroll, content);
     outer->addWidget(scroll, 1);
 
     column->addWidget(paragraph([] { return qtTrId("forgotten_password_explanation"); }, content));

@@ -20,7 +20,7 @@ PhysicalDataTransferCodeInput::PhysicalDataTransferCodeInput(QWidget* parent) : 
     auto* row = new QHBoxLayout();
     row->setSpacing(12);
     _scan = new QRButtonPlaceholder(this);
-    row->addWidget(_scan, 0, Qt::AlignBottom);
+    row->addWidget(_scan, 0, Qt::AlignTop);
     auto* fieldColumn = new QVBoxLayout();
     fieldColumn->setSpacing(4);
     fieldColumn->addWidget(formFieldLabel([] { return qtTrId("pairing_code_label"); }, this));
@@ -32,10 +32,11 @@ PhysicalDataTransferCodeInput::PhysicalDataTransferCodeInput(QWidget* parent) : 
                           return mask.format(oldValue, newValue);
                       }});
     fieldColumn->addWidget(_field);
+    // The error goes under the field it is about.
+    _error = formErrorLabel(this);
+    fieldColumn->addWidget(_error);
     row->addLayout(fieldColumn, 1);
     column->addLayout(row);
-    _error = formErrorLabel(this);
-    column->addWidget(_error);
 
     connect(_field, &QLineEdit::textEdited, this, &PhysicalDataTransferCodeInput::edited);
     connect(_field, &QLineEdit::returnPressed, this, &PhysicalDataTransferCodeInput::submitted);
@@ -46,12 +47,7 @@ void PhysicalDataTransferCodeInput::setCode(const QString& code) {
 }
 
 void PhysicalDataTransferCodeInput::setError(const std::optional<QString>& error) {
-    _error->setText(error.value_or(QString()));
-    _error->setVisible(error.has_value());
-    if (_field->property("kelvaroInvalid").toBool() == error.has_value()) return;
-    _field->setProperty("kelvaroInvalid", error.has_value());
-    _field->style()->unpolish(_field);
-    _field->style()->polish(_field);
+    showFieldError(_field, _error, error);
 }
 
 }  // namespace kelvaro

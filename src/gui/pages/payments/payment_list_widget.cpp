@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -22,12 +23,7 @@ constexpr int kMenuButtonSize = 30;
 const QColor kTileBlue(0x2C, 0x53, 0x84);
 
 IconName paymentIcon(const PaymentElement& element) {
-    return element.icon() == PaymentIcon::creditCard ? IconName::creditCard : IconName::digicode;
-}
-
-QFont nameFont(QFont font) {
-    font.setWeight(QFont::DemiBold);
-    return font;
+    return element.icon() == PaymentIcon::creditCard ? IconName::creditCard : IconName::digits;
 }
 
 }  // namespace
@@ -38,26 +34,33 @@ PaymentTile::PaymentTile(PaymentPtr element, QWidget* content, std::function<voi
                          std::function<void(QPoint)> onMenu, QWidget* parent)
     : QFrame(parent), _element(std::move(element)), _content(content) {
     setObjectName(QStringLiteral("paymentTile"));
-    setStyleSheet(QStringLiteral("#paymentTile { border: 1px solid #2C5384; border-radius: 8px; background: white; }"));
+    // The credential tiles' look: a dark-blue header with white icons and name, and once
+    // expanded a 2 px dark-blue border around header and content.
+    setStyleSheet(
+        QStringLiteral("#paymentTile { border: 2px solid #2C5384; border-radius: 4px; background: white; }"
+                       "#paymentTileHeader { background: #2C5384; }"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(1, 1, 1, 1);
+    column->setContentsMargins(2, 2, 2, 2);
     column->setSpacing(0);
     auto* header = new ClickableArea(std::move(onTap), std::nullopt, this);
-    header->setFixedHeight(PaymentRowGeometry::kHeaderHeight);
+    header->setObjectName(QStringLiteral("paymentTileHeader"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setFixedHeight(PaymentRowGeometry::kHeaderHeight - 2);
     _header = header;
     auto* row = new QHBoxLayout();
     row->setContentsMargins(12, 0, 4, 0);
     row->setSpacing(10);
     auto* icon = new QLabel(header);
-    icon->setPixmap(iconPixmap(paymentIcon(*_element), KelvaroColors::primary, 24));
+    icon->setPixmap(iconPixmap(paymentIcon(*_element), Qt::white, 24));
     row->addWidget(icon);
     auto* name = new QLabel(_element->name(), header);
     name->setTextFormat(Qt::PlainText);
-    name->setStyleSheet(QStringLiteral("font-weight: 600; color: #2C5384;"));
+    name->setFont(KelvaroThemeData::font(15, QFont::Bold));
+    name->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     row->addWidget(name, 1);
     _menu = new QToolButton(header);
     _menu->setCursor(Qt::PointingHandCursor);
-    _menu->setIcon(QIcon(credentialGlyph(CredentialGlyph::moreVert, KelvaroColors::primary, 24)));
+    _menu->setIcon(QIcon(credentialGlyph(CredentialGlyph::moreVert, Qt::white, 24)));
     _menu->setIconSize({24, 24});
     _menu->setFixedSize(kMenuButtonSize, kMenuButtonSize);
     _menu->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
@@ -129,20 +132,24 @@ void PaymentListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const auto g = PaymentRowGeometry::of(option.rect);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
+    // As a credential's row: a dark-blue bar, white icon and bold white name.
     const bool focused = (option.state & QStyle::State_HasFocus) != 0;
-    painter->setPen(QPen(kTileBlue, focused ? 2 : 1));
-    painter->setBrush(index == hovered ? QColor(0xF5, 0xF7, 0xFA) : QColor(Qt::white));
-    const qreal inset = focused ? 1 : 0.5;
-    painter->drawRoundedRect(QRectF(g.tile).adjusted(inset, inset, -inset, -inset), 8, 8);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(g.tile).adjusted(1, 1, -1, -1), 4, 4);
+    painter->fillPath(box, index == hovered ? kTileBlue.lighter(115) : kTileBlue);
+    if (focused) {
+        painter->setPen(QPen(KelvaroColors::secondary, 2));
+        painter->drawPath(box);
+    }
     const int iconTop = g.header.center().y() - 11;
-    painter->drawPixmap(g.header.left() + 12, iconTop, cachedIcon(paymentIcon(element), KelvaroColors::primary, 24));
-    painter->setPen(kTileBlue);
-    painter->setFont(nameFont(option.font));
+    painter->drawPixmap(g.header.left() + 12, iconTop, cachedIcon(paymentIcon(element), Qt::white, 24));
+    painter->setPen(Qt::white);
+    painter->setFont(KelvaroThemeData::font(15, QFont::Bold));
     const QRect nameRect(g.header.left() + 12 + 24 + 10, g.header.top(), g.menu.left() - 10 - (g.header.left() + 46),
                          g.header.height());
     painter->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
                       painter->fontMetrics().elidedText(element.name(), Qt::ElideRight, nameRect.width()));
-    const QPixmap more = credentialGlyph(CredentialGlyph::moreVert, KelvaroColors::primary, 24);
+    const QPixmap more = credentialGlyph(CredentialGlyph::moreVert, Qt::white, 24);
     painter->drawPixmap(g.menu.center().x() - 11, g.menu.center().y() - 11, more);
     painter->restore();
 }

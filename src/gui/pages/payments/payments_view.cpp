@@ -3,6 +3,7 @@
 #include "foundation/async.h"
 #include "gui/controls/buttons.h"
 #include "gui/controls/icons.h"
+#include "gui/controls/menu_entries.h"
 #include "gui/controls/panels.h"
 #include "gui/controls/popup_menu.h"
 #include "gui/controls/search_footer.h"
@@ -135,7 +136,7 @@ PaymentsView::PaymentsView(PaymentsViewModel::Dependencies dependencies, Content
                                      if (self) self->_viewModel->onAddCreditCard();
                                  }});
     footer.addEntries.push_back({[] { return qtTrId("payment_add_iban"); },
-                                 kelvaroIcon(IconName::digicode, Qt::white, 20),
+                                 kelvaroIcon(IconName::digits, Qt::white, 20),
                                  [self] {
                                      if (self) self->_viewModel->onAddIban();
                                  }});
@@ -186,20 +187,11 @@ void PaymentsView::openTileMenu(const PaymentPtr& element, QPoint globalPos) {
             if (vm) detach(vm->runAction(action, element), QStringLiteral("paymentMenu"));
         };
     };
-    auto* edit =
-        _menu->addAction(kelvaroIcon(IconName::note, KelvaroColors::primary, 20), qtTrId("credential_menu_edit"));
-    connect(edit, &QAction::triggered, this, run(PaymentAction::edit));
+    // Both entries in red, each with its icon, 48 px high.
+    const MenuEntryLook red{IconName::edit, true, 48};
+    addMenuEntry(_menu, qtTrId("credential_menu_edit"), run(PaymentAction::edit), red);
     _menu->addSeparator();
-    auto* remove = new QWidgetAction(_menu);
-    auto* label = new QLabel(qtTrId("credential_menu_delete"), _menu);
-    label->setStyleSheet(
-        QStringLiteral("QLabel { color: #B00020; padding: 12px 24px 12px 16px; }"
-                       "QLabel:hover { background: #F0F0F0; }"));
-    label->setCursor(Qt::PointingHandCursor);
-    remove->setDefaultWidget(label);
-    remove->setText(qtTrId("credential_menu_delete"));
-    _menu->addAction(remove);
-    connect(remove, &QAction::triggered, this, run(PaymentAction::delete_));
+    addMenuEntry(_menu, qtTrId("credential_menu_delete"), run(PaymentAction::delete_), {IconName::trash, true, 48});
     popupInWindow(_menu, globalPos, this);
 }
 

@@ -3,6 +3,8 @@
 #include "business_logic/stories/setup/pro_setup_story.h"
 #include "foundation/async.h"
 #include "gui/controls/buttons.h"
+#include "gui/controls/form_parts.h"
+#include "gui/frame/readable_width.h"
 #include "gui/pages/vault_list/page_chrome.h"
 #include "gui/shell/app_icon.h"
 #include "gui/theme/kelvaro_theme_data.h"
@@ -16,21 +18,6 @@
 namespace kelvaro {
 
 namespace {
-
-QLabel* fieldLabel(TextFn text, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setStyleSheet(QStringLiteral("font-size: 12px;"));
-    bindText(label, std::move(text));
-    return label;
-}
-
-QLabel* errorLine(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    KelvaroThemeData::setRole(label, "error");
-    label->setWordWrap(true);
-    label->hide();
-    return label;
-}
 
 void showError(QLabel* label, const std::optional<QString>& text) {
     label->setText(text.value_or(QString()));
@@ -51,14 +38,14 @@ CreateProVaultScreen::CreateProVaultScreen(CreateProVaultViewModel::Dependencies
     _viewModel = new CreateProVaultViewModel(std::move(dependencies), this);
     body()->addWidget(createVaultHeading([] { return qtTrId("pro_setup_url_heading"); }, 22, this));
     body()->addWidget(new QRButtonPlaceholder(this), 0, Qt::AlignLeft);
-    body()->addWidget(fieldLabel([] { return qtTrId("pro_setup_url_label"); }, this));
+    body()->addWidget(formFieldLabel([] { return qtTrId("pro_setup_url_label"); }, this));
     _url = new QLineEdit(this);
     _url->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
     _url->setPlaceholderText(QStringLiteral("https://%1/pro-setup?url=...").arg(QLatin1String(kProSetupWebAppHost)));
     body()->addWidget(_url);
-    _fieldError = errorLine(this);
+    _fieldError = formErrorLabel(this);
     body()->addWidget(_fieldError);
-    _error = errorLine(this);
+    _error = formErrorLabel(this);
     body()->addWidget(_error);
     body()->addStretch();
     setBack([] { return qtTrId("create_vault_back"); }, [this] { _viewModel->onBackPressed(); });
@@ -74,7 +61,7 @@ CreateProVaultScreen::CreateProVaultScreen(CreateProVaultViewModel::Dependencies
 void CreateProVaultScreen::_render() {
     const auto& state = _viewModel->state();
     showText(_url, state.url);
-    showError(_fieldError, state.fieldError);
+    showFieldError(_url, _fieldError, state.fieldError);
     showError(_error, state.error);
 }
 
@@ -96,19 +83,19 @@ ProVaultEmailSetupScreen::ProVaultEmailSetupScreen(ProVaultEmailSetupViewModel::
     company->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
     body()->addWidget(company);
     body()->addSpacing(8);
-    body()->addWidget(fieldLabel([] { return qtTrId("pro_setup_email_label"); }, this));
+    body()->addWidget(formFieldLabel([] { return qtTrId("pro_setup_email_label"); }, this));
     _email = new QLineEdit(this);
     _email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     bindPlaceholder(_email, [] { return qtTrId("pro_setup_email_hint"); });
     body()->addWidget(_email);
-    _fieldError = errorLine(this);
+    _fieldError = formErrorLabel(this);
     body()->addWidget(_fieldError);
     auto* note = new QLabel(this);
     note->setWordWrap(true);
     KelvaroThemeData::setRole(note, "small");
     bindText(note, [] { return qtTrId("pro_setup_email_note"); });
     body()->addWidget(note);
-    _error = errorLine(this);
+    _error = formErrorLabel(this);
     body()->addWidget(_error);
     body()->addStretch();
     setBack([] { return qtTrId("create_vault_back"); }, [this] { _viewModel->onBackPressed(); });
@@ -124,7 +111,7 @@ ProVaultEmailSetupScreen::ProVaultEmailSetupScreen(ProVaultEmailSetupViewModel::
 void ProVaultEmailSetupScreen::_render() {
     const auto& state = _viewModel->state();
     showText(_email, state.email);
-    showError(_fieldError, state.fieldError);
+    showFieldError(_email, _fieldError, state.fieldError);
     showError(_error, state.error);
 }
 
@@ -154,18 +141,18 @@ EmailConfirmationScreen::EmailConfirmationScreen(EmailConfirmationViewModel::Dep
     _instruction->setWordWrap(true);
     KelvaroThemeData::setRole(_instruction, "body");
     column->addWidget(_instruction);
-    column->addWidget(fieldLabel([] { return qtTrId("pro_setup_code_label"); }, content));
+    column->addWidget(formFieldLabel([] { return qtTrId("pro_setup_code_label"); }, content));
     _code = new QLineEdit(content);
     bindPlaceholder(_code, [] { return qtTrId("pro_setup_code_hint"); });
     column->addWidget(_code);
-    _error = errorLine(content);
+    _error = formErrorLabel(content);
     column->addWidget(_error);
     _validate = new QPushButton(content);
-    KelvaroThemeData::setRole(_validate, "primary");
+    KelvaroThemeData::setRole(_validate, "filled");
     bindText(_validate, [] { return qtTrId("pro_setup_validate"); });
     column->addWidget(_validate, 0, Qt::AlignLeft);
     column->addStretch();
-    outer->addWidget(content, 1);
+    outer->addWidget(readableColumn(content, this), 1);
     // At the bottom, where toasts stay above it.
     auto* bar = new QWidget(this);
     auto* row = new QHBoxLayout(bar);
@@ -198,7 +185,7 @@ void EmailConfirmationScreen::_render() {
     _email->setText(state.email);
     _instruction->setText(qtTrId("pro_setup_type_emailed_code").arg(state.email));
     showText(_code, state.code);
-    showError(_error, state.error);
+    showFieldError(_code, _error, state.error);
     if (state.focusRequests != _focusRequests) {
         _focusRequests = state.focusRequests;
         _code->setFocus();

@@ -74,7 +74,7 @@ ScreenCaptureDurationDialog::ScreenCaptureDurationDialog(QWidget* parent) : Aler
         {[] { return qtTrId("settings_screen_capture_60_minutes"); }, std::chrono::seconds(3600)}};
     for (const Choice& choice : choices) {
         auto* button = new QPushButton(this);
-        KelvaroThemeData::setRole(button, "primary");
+        KelvaroThemeData::setRole(button, "filled");
         bindText(button, choice.label);
         const auto duration = choice.duration;
         connect(button, &QPushButton::clicked, this, [this, duration] { finish(duration); });

@@ -2,6 +2,7 @@
 
 #include "gui/controls/icons.h"
 #include "gui/frame/navigator.h"
+#include "gui/frame/readable_width.h"
 #include "gui/pages/vault_list/page_chrome.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
@@ -114,7 +115,7 @@ QVBoxLayout* addSettingsPageFrame(Page* page, TextFn title) {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(0);
-    scroll->setWidget(body);
+    setReadableWidget(scroll, body);
     outer->addWidget(scroll);
     return column;
 }

@@ -166,12 +166,7 @@ VaultPasswordScreen* makeVaultPasswordScreen(const VaultPasswordWiring& wiring) 
     ports.confirmRemoval = []() -> QCoro::Task<bool> {
         auto* host = settingsDialogs();
         if (!host) co_return false;
-        co_return co_await showConfirmationDialog(
-            *host, [] { return qtTrId("dialog_cancel"); }, [] { return qtTrId("vault_password_removal_text"); },
-            [] { return qtTrId("vault_password_continue"); },
-            ConfirmationOptions{.title = TextFn([] { return qtTrId("vault_password_removal_title"); }),
-                                .warningMessage = std::nullopt,
-                                .confirmRole = "clear"});
+        co_return co_await showPasswordRemovalConfirmation(*host);
     };
     ports.removePassword = [env](RemoveMasterPasswordCallbacks cb) {
         return storyRemoveMasterPassword(env, std::move(cb));

@@ -3,6 +3,8 @@
 #include "foundation/async.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/panels.h"
+#include "gui/dialogs/common_dialogs.h"
+#include "gui/frame/readable_width.h"
 #include "gui/pages/settings/settings_rows.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
@@ -11,6 +13,15 @@
 #include <QVBoxLayout>
 
 namespace kelvaro {
+
+QCoro::Task<bool> showPasswordRemovalConfirmation(DialogHost& host) {
+    return showConfirmationDialog(
+        host, [] { return qtTrId("dialog_cancel"); }, [] { return qtTrId("vault_password_removal_text"); },
+        [] { return qtTrId("vault_password_continue"); },
+        ConfirmationOptions{.title = TextFn([] { return qtTrId("vault_password_removal_title"); }),
+                            .warningMessage = std::nullopt,
+                            .confirmRole = "warning"});
+}
 
 VaultPasswordScreen::VaultPasswordScreen(VaultPasswordPorts ports, std::function<QWidget*()> forgottenPasswordBlock,
                                          QWidget* parent)
@@ -38,8 +49,12 @@ VaultPasswordScreen::VaultPasswordScreen(VaultPasswordPorts ports, std::function
     _devices->setTextFormat(Qt::PlainText);
     _devices->setStyleSheet(QStringLiteral("font-weight: 700;"));
     warningColumn->addWidget(_devices);
-    _warning = new WarningContainer(warningContent, body);
-    column->addWidget(_warning, 0, Qt::AlignHCenter);
+    // The warning panel takes 80 % of the readable column, its text the panel's room.
+    _warningHolder = new QWidget(body);
+    auto* warningPlace = new CentredColumnLayout(_warningHolder, kReadableWidth * 4 / 5);
+    _warning = new WarningContainer(warningContent, _warningHolder);
+    warningPlace->addWidget(_warning);
+    column->addWidget(_warningHolder);
 
     auto button = [&](TextFn text, const char* role) {
         auto* b = new QPushButton(body);
@@ -48,9 +63,9 @@ VaultPasswordScreen::VaultPasswordScreen(VaultPasswordPorts ports, std::function
         column->addWidget(b, 0, Qt::AlignHCenter);
         return b;
     };
-    _define = button([] { return qtTrId("vault_password_define"); }, "primary");
+    _define = button([] { return qtTrId("vault_password_define"); }, "filled");
     connect(_define, &QPushButton::clicked, this, [this] { _viewModel->definePassword(); });
-    _edit = button([] { return qtTrId("vault_password_edit"); }, "primary");
+    _edit = button([] { return qtTrId("vault_password_edit"); }, "filled");
     connect(_edit, &QPushButton::clicked, this,
             [this] { detach(_viewModel->editPassword(), QStringLiteral("VaultPassword.edit")); });
     _remove = button([] { return qtTrId("vault_password_remove"); }, "clear");
@@ -87,7 +102,7 @@ void VaultPasswordScreen::_render() {
     _explanation->setText(state.isPro ? qtTrId("vault_password_pro_explanation")
                                       : qtTrId("vault_password_perso_explanation"));
     const bool personalWithPassword = !state.isPro && state.hasPassword;
-    _warning->setVisible(personalWithPassword && !state.devicesWithDifferentPassword.isEmpty());
+    _warningHolder->setVisible(personalWithPassword && !state.devicesWithDifferentPassword.isEmpty());
     _devices->setText(state.devicesWithDifferentPassword.join(QLatin1Char('\n')));
     _define->setVisible(state.hasVault && !state.hasPassword);
     _edit->setVisible(state.hasPassword);
@@ -96,12 +111,6 @@ void VaultPasswordScreen::_render() {
     _biometry->setVisible(state.showBiometry);
     _biometrySwitch->setChecked(state.biometryEnabled);
     if (_forgotten) _forgotten->setVisible(personalWithPassword);
-}
-
-void VaultPasswordScreen::resizeEvent(QResizeEvent* event) {
-    Page::resizeEvent(event);
-    // The warning panel takes 80 % of the page's width.
-    _warning->setFixedWidth(std::max(200, int(width() * 0.8)));
 }
 
 }  // namespace kelvaro

@@ -4,6 +4,8 @@
 #include "gui/frame/navigator.h"
 #include "gui/pages/settings/vault_password_view_model.h"
 
+#include <qcoro/qcorotask.h>
+
 class QLabel;
 class QPushButton;
 
@@ -12,6 +14,12 @@ namespace kelvaro {
 class SettingsRow;
 class SettingsSwitch;
 class WarningContainer;
+
+class DialogHost;
+
+// "Warning": is the password really to be removed? CANCEL or CONTINUE (in amber, a dialog's
+// button like any other); true on CONTINUE.
+QCoro::Task<bool> showPasswordRemovalConfirmation(DialogHost& host);
 
 class VaultPasswordScreen final : public Page {
     Q_OBJECT
@@ -31,14 +39,12 @@ public:
     SettingsRow* biometryRow() const { return _biometry; }
     SettingsSwitch* biometrySwitch() const { return _biometrySwitch; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void _render();
 
     VaultPasswordViewModel* _viewModel;
     QLabel* _explanation;
+    QWidget* _warningHolder;
     WarningContainer* _warning;
     QLabel* _devices;
     QPushButton* _define;

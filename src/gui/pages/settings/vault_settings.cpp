@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace kelvaro {
@@ -57,6 +58,10 @@ VaultSettingsScreen::VaultSettingsScreen(VaultSettingsPorts ports, GlobalSetting
                                      TextFn([] { return qtTrId("settings_autolock_subtitle"); }), body);
     _autolock = new QComboBox();
     _autolock->setMinimumWidth(96);
+    // The list's entries are drawn by the item delegate, which follows each entry's own colour:
+    // the combo box's menu-like drawing gave every entry the list's colour, the delays the server
+    // refuses included.
+    _autolock->setItemDelegate(new QStyledItemDelegate(_autolock));
     autolock->setTrailing(_autolock);
     connect(_autolock, &QComboBox::activated, this,
             [this](int index) { _viewModel->chooseAutolockDelay(_autolock->itemData(index).toLongLong()); });

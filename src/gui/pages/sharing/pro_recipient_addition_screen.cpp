@@ -9,6 +9,7 @@
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/pages/sharing/sharing_dialogs.h"
 #include "gui/pages/vault_list/page_chrome.h"
+#include "gui/theme/kelvaro_theme_data.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -109,7 +110,7 @@ void ProRecipientAdditionScreen::_render() {
         text->setAlignment(Qt::AlignCenter);
         v->addWidget(text);
         auto* retry = new QPushButton(qtTrId("pro_recipients_retry"), box);
-        retry->setProperty("role", "outlined");
+        KelvaroThemeData::setRole(retry, "outlined");
         connect(retry, &QPushButton::clicked, vm,
                 [vm] { detach(vm->onRetry(), QStringLiteral("proCandidatesRetry")); });
         v->addWidget(retry, 0, Qt::AlignHCenter);

@@ -17,6 +17,7 @@
 #include "gui/pages/sharing/sharing_dialogs.h"
 #include "gui/pages/vault/vault_screen.h"
 #include "gui/pages/vault_list/page_chrome.h"
+#include "gui/theme/kelvaro_theme_data.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -115,7 +116,7 @@ void ProSharedVaultInfosScreen::_render() {
         text->setAlignment(Qt::AlignCenter);
         _bodyLayout->addWidget(text);
         _retry = new QPushButton(qtTrId("pro_recipients_retry"), _body);
-        _retry->setProperty("role", "outlined");
+        KelvaroThemeData::setRole(_retry, "outlined");
         _retry->setCursor(Qt::PointingHandCursor);
         connect(_retry, &QPushButton::clicked, vm,
                 [vm] { detach(vm->onRetry(), QStringLiteral("proRecipientsRetry")); });

@@ -66,7 +66,7 @@ QToolButton* floatingAddButton(QWidget* parent, TextFn toolTip) {
     auto* add = new QToolButton(parent);
     add->setFixedSize(56, 56);
     add->setIconSize({28, 28});
-    add->setIcon(kelvaroIcon(IconName::users, Qt::white, 28));
+    add->setIcon(kelvaroIcon(IconName::personAdd, Qt::white, 28));
     add->setCursor(Qt::PointingHandCursor);
     add->setStyleSheet(QStringLiteral("QToolButton { background: #00ABA9; border: none; border-radius: 28px; }"));
     bindToolTip(add, std::move(toolTip));

@@ -2,6 +2,7 @@
 
 #include "gui/controls/buttons.h"
 #include "gui/controls/form_parts.h"
+#include "gui/frame/readable_width.h"
 #include "gui/pages/vault_list/page_chrome.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
@@ -36,7 +37,7 @@ NewTotpScanScreen::NewTotpScanScreen(QWidget* parent) : Page(parent) {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
-    scroll->setWidget(body);
+    setReadableWidget(scroll, body);
     outer->addWidget(scroll, 1);
 
     _heading = new QLabel(body);
@@ -88,8 +89,7 @@ void NewTotpScanScreen::showEvent(QShowEvent* event) {
 void NewTotpScanScreen::_render() {
     const auto& state = _viewModel->state();
     // The field's text is the formatter's: the view-model's edit already decided it.
-    _error->setText(state.error ? totpKeyErrorText(*state.error) : QString());
-    _error->setVisible(state.error.has_value());
+    showFieldError(_key, _error, state.error ? std::optional<QString>(totpKeyErrorText(*state.error)) : std::nullopt);
 }
 
 QCoro::Task<std::optional<TotpUrlDescriptor>> openNewTotpScanScreen(Navigator* navigator) {

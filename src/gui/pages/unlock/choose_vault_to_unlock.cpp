@@ -4,6 +4,7 @@
 #include "gui/controls/buttons.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/panels.h"
+#include "gui/frame/readable_width.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QFrame>
@@ -40,8 +41,10 @@ void ChooseVaultToUnlockViewModel::_chosen(const VaultPublicDescription& vault) 
         if (deps.onChoice) deps.onChoice(index, isPro);
         if (deps.openVaultScreen) deps.openVaultScreen(VaultScreenOptions{false, false});
     };
-    if (deps.afterFrame) deps.afterFrame(std::move(after));
-    else after();
+    if (deps.afterFrame)
+        deps.afterFrame(std::move(after));
+    else
+        after();
 }
 
 QCoro::Task<void> ChooseVaultToUnlockViewModel::onVaultPressed(VaultPublicDescription vault) {
@@ -79,18 +82,22 @@ ChooseVaultToUnlock::ChooseVaultToUnlock(QString message, ChooseVaultToUnlockVie
     dependencies.isShown = [self] { return self && self->navigator() && self->navigator()->isCurrent(self); };
     _viewModel = new ChooseVaultToUnlockViewModel(std::move(dependencies), this);
 
-    auto* column = new QVBoxLayout(this);
+    // The question, its divider and the vaults in one readable column.
+    auto* page = new CentredColumnLayout(this);
+    auto* content = new QWidget(this);
+    page->addWidget(content);
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(32, 56, 32, 16);
     column->setSpacing(12);
-    auto* title = new QLabel(message, this);
+    auto* title = new QLabel(message, content);
     title->setWordWrap(true);
     title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px; color: #2C5384;"));
     column->addWidget(title);
-    auto* divider = new QFrame(this);
+    auto* divider = new QFrame(content);
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
     column->addWidget(divider);
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new QScrollArea(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* list = new QWidget(scroll);
@@ -100,7 +107,8 @@ ChooseVaultToUnlock::ChooseVaultToUnlock(QString message, ChooseVaultToUnlockVie
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
 
-    _close = new BigIconButton(IconName::close, [this] { _viewModel->onClosePressed(); }, this);
+    _close = new BigIconButton(
+        IconName::close, [this] { _viewModel->onClosePressed(); }, this);
     bindToolTip(_close, [] { return qtTrId("choose_vault_to_unlock_close"); });
     setBackControl(_close);
     connect(_viewModel, &ChooseVaultToUnlockViewModel::changed, this, &ChooseVaultToUnlock::_render);
@@ -130,8 +138,9 @@ void ChooseVaultToUnlock::_render() {
         auto* row = new QPushButton(this);
         row->setCursor(Qt::PointingHandCursor);
         row->setMinimumHeight(44);
-        row->setStyleSheet(QStringLiteral("QPushButton { background: transparent; text-align: left; border: none; "
-                                          "border-bottom: 1px solid #EEEEEE; } QPushButton:hover { background: #F5F5F5; }"));
+        row->setStyleSheet(
+            QStringLiteral("QPushButton { background: transparent; text-align: left; border: none; "
+                           "border-bottom: 1px solid #EEEEEE; } QPushButton:hover { background: #F5F5F5; }"));
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(8, 4, 8, 4);
         auto* text = new QLabel(row);
@@ -160,9 +169,12 @@ void ChooseVaultToUnlock::_render() {
 
 QString chooseVaultToUnlockMessage(ChooseVaultToUnlockReason reason) {
     switch (reason) {
-    case ChooseVaultToUnlockReason::totp: return qtTrId("choose_vault_to_unlock_totp");
-    case ChooseVaultToUnlockReason::connector: return qtTrId("choose_vault_to_unlock_connector");
-    case ChooseVaultToUnlockReason::contact: return qtTrId("choose_vault_to_unlock_contact");
+        case ChooseVaultToUnlockReason::totp:
+            return qtTrId("choose_vault_to_unlock_totp");
+        case ChooseVaultToUnlockReason::connector:
+            return qtTrId("choose_vault_to_unlock_connector");
+        case ChooseVaultToUnlockReason::contact:
+            return qtTrId("choose_vault_to_unlock_contact");
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/async.h"
 #include "gui/controls/form_parts.h"
+#include "gui/frame/readable_width.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/pages/vault_list/page_chrome.h"
 #include "gui/theme/kelvaro_theme_data.h"
@@ -42,7 +43,7 @@ ProVaultResetPasswordScreen::ProVaultResetPasswordScreen(ProVaultResetPasswordVi
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(12);
-    scroll->setWidget(body);
+    setReadableWidget(scroll, body);
     outer->addWidget(scroll, 1);
 
     column->addWidget(stepHeader([] { return qtTrId("pro_reset_step1"); }, body));

@@ -1,6 +1,7 @@
 #include "gui/pages/vault_creation/create_vault_scaffold.h"
 
 #include "gui/controls/icons.h"
+#include "gui/frame/readable_width.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QHBoxLayout>
@@ -25,15 +26,21 @@ CreateVaultScaffold::CreateVaultScaffold(QWidget* parent) : Page(parent) {
     // Room at the top for the cross and at the bottom so the last content scrolls above the bar.
     _body->setContentsMargins(48, 56, 48, 24);
     _body->setSpacing(14);
-    scroll->setWidget(content);
+    setReadableWidget(scroll, content);
     outer->addWidget(scroll, 1);
 
     auto* bar = new QFrame(this);
     bar->setStyleSheet(QStringLiteral("QFrame#bottomBar { border-top: 1px solid #E0E0E0; background: white; }"));
     bar->setObjectName(QStringLiteral("bottomBar"));
-    auto* row = new QHBoxLayout(bar);
+    // Toasts stay above back and next.
+    markBottomActions(bar);
+    // Back and next line up with the content's column.
+    auto* barColumn = new CentredColumnLayout(bar);
+    auto* barRow = new QWidget(bar);
+    barColumn->addWidget(barRow);
+    auto* row = new QHBoxLayout(barRow);
     row->setContentsMargins(16, 10, 16, 10);
-    _back = new QPushButton(bar);
+    _back = new QPushButton(barRow);
     KelvaroThemeData::setRole(_back, "text");
     _back->setIcon(kelvaroIcon(IconName::chevronLeft, KelvaroColors::secondary, 16));
     connect(_back, &QPushButton::clicked, this, [this] {
@@ -41,7 +48,7 @@ CreateVaultScaffold::CreateVaultScaffold(QWidget* parent) : Page(parent) {
     });
     row->addWidget(_back);
     row->addStretch();
-    _next = new QPushButton(bar);
+    _next = new QPushButton(barRow);
     KelvaroThemeData::setRole(_next, "filled");
     _next->setIcon(kelvaroIcon(IconName::chevronRight, Qt::white, 16));
     _next->setLayoutDirection(Qt::RightToLeft);  // the chevron after the label
@@ -74,7 +81,9 @@ void CreateVaultScaffold::setNext(TextFn label, std::function<void()> action) {
     _next->setEnabled(static_cast<bool>(_nextAction));
 }
 
-void CreateVaultScaffold::setNextEnabled(bool enabled) { _next->setEnabled(enabled && _nextAction); }
+void CreateVaultScaffold::setNextEnabled(bool enabled) {
+    _next->setEnabled(enabled && _nextAction);
+}
 
 void CreateVaultScaffold::resizeEvent(QResizeEvent* event) {
     Page::resizeEvent(event);
@@ -107,8 +116,9 @@ VaultSetupRadio::VaultSetupRadio(QWidget* content, std::function<void()> onSelec
 
 void VaultSetupRadio::setSelected(bool selected) {
     _radio->setChecked(selected);
-    _card->setStyleSheet(QStringLiteral("QFrame#setupCard { border: 2px solid %1; border-radius: 8px; background: #FAFAFA; }")
-                             .arg(selected ? QStringLiteral("#2C5384") : QStringLiteral("transparent")));
+    _card->setStyleSheet(
+        QStringLiteral("QFrame#setupCard { border: 2px solid %1; border-radius: 8px; background: #FAFAFA; }")
+            .arg(selected ? QStringLiteral("#2C5384") : QStringLiteral("transparent")));
 }
 
 void VaultSetupRadio::mouseReleaseEvent(QMouseEvent* event) {

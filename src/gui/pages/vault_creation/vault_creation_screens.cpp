@@ -1,6 +1,7 @@
 #include "gui/pages/vault_creation/vault_creation_screens.h"
 
 #include "foundation/async.h"
+#include "gui/controls/form_parts.h"
 #include "gui/controls/privacy_policy_tile.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
@@ -36,10 +37,10 @@ CreateVaultScreen::CreateVaultScreen(CreateVaultViewModel::Dependencies dependen
                                      [] { return qtTrId("create_vault_personal_description"); }, KelvaroColors::primary,
                                      this),
         [this] { _viewModel->choose(CreateVaultChoice::personal); }, this);
-    _pro = new VaultSetupRadio(createVaultSetupRadioContent([] { return qtTrId("create_vault_pro_title"); },
-                                                            [] { return qtTrId("create_vault_pro_description"); },
-                                                            KelvaroColors::amber, this),
-                               [this] { _viewModel->choose(CreateVaultChoice::pro); }, this);
+    _pro = new VaultSetupRadio(
+        createVaultSetupRadioContent([] { return qtTrId("create_vault_pro_title"); },
+                                     [] { return qtTrId("create_vault_pro_description"); }, KelvaroColors::amber, this),
+        [this] { _viewModel->choose(CreateVaultChoice::pro); }, this);
     body()->addWidget(_personal);
     body()->addWidget(_pro);
     body()->addStretch();
@@ -67,8 +68,8 @@ CreatePersoVaultScreen::CreatePersoVaultScreen(CreatePersoVaultViewModel::Depend
     : CreateVaultScaffold(parent) {
     _viewModel = new CreatePersoVaultViewModel(std::move(dependencies), this);
     const auto radio = [this](PersoVaultCreationChoice choice, TextFn text) {
-        auto* r = new VaultSetupRadio(plainChoice(std::move(text), this),
-                                      [this, choice] { _viewModel->choose(choice); }, this);
+        auto* r = new VaultSetupRadio(
+            plainChoice(std::move(text), this), [this, choice] { _viewModel->choose(choice); }, this);
         _radios.push_back(r);
         return r;
     };
@@ -104,8 +105,7 @@ void CreatePersoVaultScreen::_render() {
 
 // ---- New empty personal vault ----
 
-CreateVirginVaultScreen::CreateVirginVaultScreen(CreateVirginVaultViewModel::Dependencies dependencies,
-                                                 QWidget* parent)
+CreateVirginVaultScreen::CreateVirginVaultScreen(CreateVirginVaultViewModel::Dependencies dependencies, QWidget* parent)
     : CreateVaultScaffold(parent) {
     _viewModel = new CreateVirginVaultViewModel(std::move(dependencies), this);
     auto* label = new QLabel(this);
@@ -164,8 +164,7 @@ bool CreateVirginVaultScreen::eventFilter(QObject* watched, QEvent* event) {
 
 void CreateVirginVaultScreen::_render() {
     const auto& state = _viewModel->state();
-    _nameError->setText(state.nameError.value_or(QString()));
-    _nameError->setVisible(state.nameError.has_value());
+    showFieldError(_name, _nameError, state.nameError);
     if (_terms->isChecked() != state.termsAccepted) _terms->setChecked(state.termsAccepted);
     setNextEnabled(_viewModel->canSubmit());
 }

@@ -5,6 +5,7 @@
 #include "gui/controls/icons.h"
 #include "gui/controls/panels.h"
 #include "gui/controls/popup_menu.h"
+#include "gui/frame/readable_width.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QAction>
@@ -134,7 +135,7 @@ VaultListScreen::VaultListScreen(VaultListViewModel::Dependencies dependencies, 
                                   [this] { _viewModel->onAddVaultPressed(); }, body);
     column->addWidget(_add, 0, Qt::AlignHCenter);
     column->addStretch();
-    scroll->setWidget(body);
+    setReadableWidget(scroll, body);
     outer->addWidget(scroll, 1);
     outer->addWidget(new VersionLabel(appVersion, this), 0, Qt::AlignHCenter);
 

@@ -188,7 +188,7 @@ TEST(AccountFormPages, AnAccountThatIsGoneGivesAnEmptyFormWhoseSaveFailsAndStays
     EXPECT_TRUE(f.accounts().empty());
 }
 
-TEST(AccountFormPages, TheKeyOfALinkShowsMaskedAndIsDroppedOnlyAfterTheWarning) {
+TEST(AccountFormPages, TheKeyOfALinkShowsMaskedCanBeRevealedAndIsDroppedOnlyAfterTheWarning) {
     DeviceFixture f;
     TotpInitialData link{QStringLiteral("ACME"), QStringLiteral("alice"),
                          TotpUrlDescriptor::fromSecret(QStringLiteral("JBSWY3DPEHPK3PXP"))};
@@ -199,15 +199,27 @@ TEST(AccountFormPages, TheKeyOfALinkShowsMaskedAndIsDroppedOnlyAfterTheWarning) 
     EXPECT_EQ(form->titleField()->text(), QStringLiteral("ACME"));
     EXPECT_EQ(form->loginField()->text(), QStringLiteral("alice"));
     EXPECT_TRUE(form->urlRows().empty());
+    // No site matches the link's name: no empty band above the title.
+    EXPECT_TRUE(form->websiteSuggestionRow()->isHidden());
     ASSERT_FALSE(form->totpRow()->isHidden());
-    EXPECT_TRUE(form->totpLabel()->text().startsWith(QStringLiteral("TOTP code - ")));
-    EXPECT_FALSE(form->totpLabel()->text().contains(QStringLiteral("JBSWY3DPEHPK3PXP")));
+    // Masked at first, one dot a character; its eye shows the key, to check it before saving,
+    // and hides it again.
+    const QString masked = QStringLiteral("TOTP code - ") + QString(16, QChar(0x2022));
+    EXPECT_EQ(form->totpLabel()->text(), masked);
+    ASSERT_NE(form->totpRevealButton(), nullptr);
+    EXPECT_EQ(form->totpRevealButton()->toolTip(), QStringLiteral("Show TOTP code"));
+    QTest::mouseClick(form->totpRevealButton(), Qt::LeftButton);
+    EXPECT_EQ(form->totpLabel()->text(), QStringLiteral("TOTP code - JBSWY3DPEHPK3PXP"));
+    EXPECT_EQ(form->totpRevealButton()->toolTip(), QStringLiteral("Hide TOTP code"));
+    QTest::mouseClick(form->totpRevealButton(), Qt::LeftButton);
+    EXPECT_EQ(form->totpLabel()->text(), masked);
 
     for (const bool confirm : {false, true}) {
         SCOPED_TRACE(confirm);
         QTest::mouseClick(form->totpDeleteButton(), Qt::LeftButton);
         ConfirmationDialog* question = nullptr;
-        ASSERT_TRUE(spinUntil([&] { return (question = dynamic_cast<ConfirmationDialog*>(f.window->dialogs().top())); }));
+        ASSERT_TRUE(
+            spinUntil([&] { return (question = dynamic_cast<ConfirmationDialog*>(f.window->dialogs().top())); }));
         QTest::mouseClick(confirm ? question->confirmButton() : question->cancelButton(), Qt::LeftButton);
         settle();
         EXPECT_EQ(form->totpRow()->isHidden(), confirm);

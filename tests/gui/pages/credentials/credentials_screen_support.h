@@ -11,6 +11,7 @@
 #include "gui/pages/credentials/credential_actions.h"
 #include "gui/pages/credentials/credential_dialogs.h"
 #include "gui/pages/credentials/credentials_view.h"
+#include "gui/pages/sharing/shared_element_actions.h"
 #include "support/fake_clock.h"
 
 #include <QVBoxLayout>
@@ -20,7 +21,9 @@
 
 namespace kelvaro::testing {
 
-inline QCoro::Task<void> noStory() { co_return; }
+inline QCoro::Task<void> noStory() {
+    co_return;
+}
 
 struct CredentialsScreen {
     CredentialsFixture fixture;
@@ -78,6 +81,14 @@ struct CredentialsScreen {
         d.toasts.error = d.toasts.success;
         d.toasts.info = d.toasts.success;
         d.toasts.warning = d.toasts.success;
+        // Shared folders and credentials shared alone get their own menus, as in the program.
+        SharedElementActions::Dependencies sharing;
+        sharing.listStates = &fixture.listStates;
+        sharing.hasEditionScreen = d.pages.hasEditionScreen;
+        sharing.pushEdition = d.pages.pushEdition;
+        sharing.dialogs = d.dialogs;
+        sharing.toasts = d.toasts;
+        d.shared = std::make_shared<SharedElementActions>(std::move(sharing));
         return std::make_shared<CredentialActions>(std::move(d));
     }
 
@@ -97,8 +108,8 @@ struct CredentialsScreen {
             auto anchor = std::make_shared<QPointer<QWidget>>();
             auto deps = screen->fixture.dependencies();
             deps.later = {};  // queued, as in the program
-            auto* view = new CredentialsView(std::move(deps), screen->actions([anchor] { return anchor->data(); }), page,
-                                            &screen->timers);
+            auto* view = new CredentialsView(std::move(deps), screen->actions([anchor] { return anchor->data(); }),
+                                             page, &screen->timers);
             *anchor = view;
             screen->view = view;
             column->addWidget(view);

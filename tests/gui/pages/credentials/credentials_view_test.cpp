@@ -5,9 +5,9 @@
 #include "gui/controls/search_footer.h"
 #include "gui/dialogs/common_dialogs.h"
 #include "gui/gui_test_support.h"
-#include "gui/pages/pages_test_support.h"
 #include "gui/pages/credentials/credential_filters_dialog.h"
 #include "gui/pages/credentials/folder_picker.h"
+#include "gui/pages/pages_test_support.h"
 
 #include <QAction>
 #include <QLabel>
@@ -158,7 +158,33 @@ TEST(CredentialsView, MovingThroughThePickerAndDeletingThroughTheMenu) {
     ASSERT_TRUE(spinUntil([&] { return s.screen->ran.back() == "delete 11"; }));
 }
 
-QCoro::Task<std::optional<FolderRowPtr>> pickedFolder(std::optional<FolderRowPtr> answer) { co_return answer; }
+TEST(FolderPicker, FitsTheSmallestWindowAndItsCancelClosesWithNothing) {
+    Screen s;
+    s.app->resize(800, 600);
+    settle();
+    auto answer = start(showFolderPicker(s.app->navigator().dialogs(), *s.screen->fixture.trees, {}));
+    settle();
+    auto* picker = s.dialog<FolderPickerDialog>();
+    ASSERT_NE(picker, nullptr);
+    // The whole picker, its search field and its Cancel lie inside the window with room below.
+    const QRect area = s.app->navigator().dialogs().rect();
+    EXPECT_LE(picker->geometry().bottom(), area.bottom() - 16);
+    EXPECT_LE(picker->geometry().height(), 560);
+    for (QWidget* part : {static_cast<QWidget*>(picker->footer()), static_cast<QWidget*>(picker->cancelButton())}) {
+        const QRect inside(part->mapTo(picker, QPoint(0, 0)), part->size());
+        EXPECT_TRUE(picker->rect().contains(inside)) << inside.y() << "+" << inside.height();
+    }
+    EXPECT_EQ(picker->cancelButton()->text(), "CANCEL");
+    QTest::mouseClick(picker->cancelButton(), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(answer->done);
+    EXPECT_FALSE(answer->value->has_value());
+    EXPECT_EQ(s.app->navigator().dialogs().count(), 0);
+}
+
+QCoro::Task<std::optional<FolderRowPtr>> pickedFolder(std::optional<FolderRowPtr> answer) {
+    co_return answer;
+}
 
 TEST(FolderPickerFormField, StartsAtTheRootAndFallsBackToItWhenThePickerIsClosed) {
     CredentialsFixture f;

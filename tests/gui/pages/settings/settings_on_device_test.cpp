@@ -20,6 +20,7 @@
 #include "support/simulated_device.h"
 #include "support/temp_dir.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -109,6 +110,21 @@ TEST_F(SettingsOnDevice, AProServersMaximumDisablesTheLongerDelaysAndSaysWhy) {
         if (!model->item(row)->isEnabled()) disabled << model->item(row)->text();
     EXPECT_EQ(disabled, QStringList({"3h", "6h", "12h"}));
     EXPECT_TRUE(model->item(page->autolockBox()->findText("30min"))->font().bold());
+    // As the list draws them: the longer delays faint (20 % opacity), the others in full.
+    page->autolockBox()->showPopup();
+    settle();
+    QAbstractItemView* list = page->autolockBox()->view();
+    const QImage drawn = list->viewport()->grab().toImage();
+    const auto darkest = [&](const QString& text) {
+        const QRect rect = list->visualRect(model->index(page->autolockBox()->findText(text), 0));
+        int least = 255;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x) least = std::min(least, qGray(drawn.pixel(x, y)));
+        return least;
+    };
+    EXPECT_LT(darkest("1h"), 120);
+    EXPECT_GT(darkest("12h"), 170);
+    page->autolockBox()->hidePopup();
     EXPECT_TRUE(page->autolockLimitNote()->isVisibleTo(page));
     EXPECT_TRUE(page->autolockLimitNote()->text().contains("1h"));
 

@@ -149,13 +149,7 @@ const ScreenshotRegistration passwordPro(QStringLiteral("settings-vault-password
                                          [] { return vaultPassword(true, true); });
 const ScreenshotRegistration passwordRemoval(QStringLiteral("settings-vault-password-removal"), [] {
     auto app = vaultPassword(false, true);
-    detach(showConfirmationDialog(
-               app->navigator().dialogs(), [] { return qtTrId("dialog_cancel"); },
-               [] { return qtTrId("vault_password_removal_text"); }, [] { return qtTrId("vault_password_continue"); },
-               ConfirmationOptions{.title = TextFn([] { return qtTrId("vault_password_removal_title"); }),
-                                   .warningMessage = std::nullopt,
-                                   .confirmRole = "clear"}),
-           QStringLiteral("screenshot"));
+    detach(showPasswordRemovalConfirmation(app->navigator().dialogs()), QStringLiteral("screenshot"));
     return app;
 });
 

@@ -42,6 +42,9 @@ AlertFrame::AlertFrame(QWidget* parent) : QWidget(parent) {
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setFrameShape(QFrame::NoFrame);
+    // The scroll bars' own minimum would otherwise squeeze the title: the area takes what the
+    // content needs, measured in heightForWidth.
+    _scroll->setMinimumHeight(1);
     outer->addWidget(_scroll, 1);
 
     _body = new QWidget();

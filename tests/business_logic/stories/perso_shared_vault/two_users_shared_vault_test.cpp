@@ -102,3 +102,23 @@ TEST_F(TwoUsers, AnInvitationWaitsForTheContactsConfirmation) {
               "std: no trusted contact has that relationship id");
     EXPECT_EQ((*x->unlockedState()->sharedVaults.find(shared))->recipients.size(), 1u);
 }
+
+// Within one tick of the clock, Y renames the shared account "Bob" and X renames it "Bob",
+// "Robert", "Bob": the shared log ends with X's last choice, which both show.
+TEST_F(TwoUsers, RenamesOfASharedAccountAtTheSameDateEndOnTheLastOne) {
+    const auto [xShared, yShared] = shareFolderWithY();
+    runTask(x->addRecipientOwnershipOnSharedVault(xShared + "/0_0", 2));
+    EXPECT_TRUE(fullSynchro(*y).empty());
+    const QString yAccount = y->unlockedState()->internetAccounts.front()->id;
+    const QString xAccount = x->unlockedState()->internetAccounts.front()->id;
+
+    runTask(y->editInternetAccountName(yAccount, "Bob"));
+    EXPECT_TRUE(fullSynchro(*y).empty());
+    for (const char* name : {"Bob", "Robert", "Bob"}) runTask(x->editInternetAccountName(xAccount, name));
+    EXPECT_TRUE(fullSynchro(*x).empty());
+    EXPECT_TRUE(fullSynchro(*y).empty());
+
+    EXPECT_EQ(x->_allSharedVaultEvents(xShared), y->_allSharedVaultEvents(yShared));
+    EXPECT_EQ(x->unlockedState()->internetAccounts.front()->name, "Bob");
+    EXPECT_EQ(y->unlockedState()->internetAccounts.front()->name, "Bob");
+}

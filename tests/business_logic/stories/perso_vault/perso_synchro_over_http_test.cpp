@@ -104,3 +104,32 @@ TEST(PersoSynchroOverHttp, WithAStateFileTheDevelopmentServerKnowsItsVaultsAfter
     ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
     EXPECT_EQ(damaged.readAll(), QByteArray("{\"counter\":"));
 }
+
+// B's rename to "Bob" is on the server when A, within one tick of the clock, renames the same
+// account "Bob", "Robert", "Bob": both devices end on A's last choice.
+TEST(PersoSynchroOverHttp, RenamesAtTheSameDateEndOnTheLastOneOnBothDevices) {
+    DevServerProcess server;
+    ASSERT_TRUE(server.start());
+    SimulatedNetwork network;
+    network.persoServerBaseUrl = persoServerBaseUrlFor(server.origin());
+    LoopbackHttpCompanion companion;
+    SimulatedDevice a(network), b(network);
+    auto onA = a.createVault("Perso");
+    runTask(onA->createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, "0_0"));
+    auto onB = b.createVault("Perso");
+    onB->mutableRawContent().metadata = onA->rawContent()->metadata;
+    onB->mutableRawContent().metadata.currentDeviceIndex = 2;
+    onB->mutableRawContent().eventQueue.clear();
+    runTask(onB->launchDeviceSynchroThenRefreshState());
+
+    runTask(onB->editInternetAccountName("1_0", "Bob"));
+    runTask(onB->launchDeviceSynchroThenRefreshState());
+    for (const char* name : {"Bob", "Robert", "Bob"}) runTask(onA->editInternetAccountName("1_0", name));
+    runTask(onA->launchDeviceSynchroThenRefreshState());
+    runTask(onB->launchDeviceSynchroThenRefreshState());
+
+    for (const auto& vault : {onA, onB}) {
+        ASSERT_EQ(vault->unlockedState()->internetAccounts.size(), 1u);
+        EXPECT_EQ(vault->unlockedState()->internetAccounts[0]->name, "Bob");
+    }
+}

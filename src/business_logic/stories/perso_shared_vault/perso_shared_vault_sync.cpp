@@ -7,6 +7,7 @@
 #include "business_logic/services/cryptography/secret_bytes.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/perso_shared_vault/perso_shared_vault_orchestrator.h"
+#include "business_logic/stories/perso_vault/methods/element_numbering.h"
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/json_io.h"
@@ -165,6 +166,12 @@ QCoro::Task<bool> PersoSharedVaultOrchestrator::_synchronizeSteps() {
             },
             event->variant());
         _content().eventList.insert_or_assign(item.eventIndex, std::move(*event));
+    }
+    // A creation queued before another element's with its id reached this device goes out
+    // under a new id, past every id received.
+    if (_myRecipientIndex) {
+        _raiseElementCounter();
+        renumberTakenCreations(_content().eventQueue, _content().eventList, [this] { return nextSharedElementID(); });
     }
 
     // 4-5. Exactly this snapshot leaves the queue afterwards.

@@ -41,3 +41,40 @@ TEST(SharedVaultOverHttp, AContactSeesTheSharedFolderAndItsEdits) {
     // Both hold the same log of the shared vault.
     EXPECT_EQ(x->_allSharedVaultEvents(xShared), y->_allSharedVaultEvents(y->sharedVaultOrchestrators.back().first));
 }
+
+// The development server stores an account of the shared folder and drops its answer: it is
+// stored once, and the contact shows it once.
+TEST(SharedVaultOverHttp, ASharedCreationWhoseAnswerWasDroppedIsStoredOnce) {
+    DevServerProcess server;
+    ASSERT_TRUE(server.start());
+    SimulatedNetwork network;
+    network.persoServerBaseUrl = persoServerBaseUrlFor(server.origin());
+    LoopbackHttpCompanion companion;
+    SimulatedDevice deviceX(network), deviceY(network);
+    auto x = deviceX.createVault("Xavier");
+    auto y = deviceY.createVault("Yvonne");
+    runTask(x->launchDeviceSynchro());
+    runTask(y->launchDeviceSynchro());
+    const auto [relationshipId, contactKey] = befriend(deviceX, *x, deviceY, *y);
+    runTask(x->createFolder("Work", "0_0"));
+    const QString folder = x->unlockedState()->folders.front()->id;
+    runTask(x->makeFolderShared(folder, "Work", "Xavier", "0_0"));
+    const QString xShared = x->sharedVaultOrchestrators.back().first;
+    EXPECT_TRUE(runTask(x->inviteConfirmedTrustedContactToShareVault(xShared + "/0_0", relationshipId)));
+    acceptSharedVaults(deviceY, *y, relationshipId, contactKey);
+    EXPECT_TRUE(runTask(y->launchFullSynchro()).empty());
+
+    ASSERT_EQ(server.postHook("personal/drop-next-answer", R"({"endpoint":"update-shared-vault-events"})"), 204);
+    EXPECT_EQ(
+        failureClass(x->createInternetAccount("Bank", "me", "pw", std::nullopt, {}, std::nullopt, xShared + "/0_0")),
+        "HttpTransportException");
+    EXPECT_TRUE(runTask(x->launchFullSynchro()).empty());
+    EXPECT_TRUE(runTask(x->launchFullSynchro()).empty());
+    EXPECT_TRUE(runTask(y->launchFullSynchro()).empty());
+
+    EXPECT_EQ(x->_allSharedVaultEvents(xShared), y->_allSharedVaultEvents(y->sharedVaultOrchestrators.back().first));
+    for (const auto& vault : {x, y}) {
+        ASSERT_EQ(vault->unlockedState()->internetAccounts.size(), 1u);
+        EXPECT_EQ(vault->unlockedState()->internetAccounts.front()->name, "Bank");
+    }
+}

@@ -163,3 +163,23 @@ TEST_F(TwoUsers, AnOlderFolderOfTheDeviceNeverGivesASharedIdAgain) {
     }
 }
 
+// The server stores a shared account but its answer is lost: X's next synchronisations find it
+// among the events they receive and do not send it again; Y shows it once.
+TEST_F(TwoUsers, ASharedCreationWhoseAnswerWasLostIsStoredOnce) {
+    const auto [xShared, yShared] = shareFolderWithY();
+    network.transport.loseAnswer("update-shared-vault-events");
+    EXPECT_EQ(
+        failureClass(x->createInternetAccount("Bank", "me", "pw", std::nullopt, {}, std::nullopt, xShared + "/0_0")),
+        "HttpTransportException");
+    EXPECT_TRUE(fullSynchro(*x).empty());
+    EXPECT_TRUE(fullSynchro(*x).empty());
+    EXPECT_TRUE(fullSynchro(*y).empty());
+
+    EXPECT_EQ(x->_allSharedVaultEvents(xShared), y->_allSharedVaultEvents(yShared));
+    for (const auto& vault : {x, y}) {
+        QStringList names;
+        for (const auto& account : vault->unlockedState()->internetAccounts) names << account->name;
+        names.sort();
+        EXPECT_EQ(names, (QStringList{"Bank", "Mail"}));
+    }
+}

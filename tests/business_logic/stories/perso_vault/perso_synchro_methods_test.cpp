@@ -396,6 +396,43 @@ TEST(PersoSynchro, ARevocationQueuedOfflineWaitsInTheVaultFile) {
     EXPECT_FALSE(reopened->isCurrentDevice(1));
 }
 
+// The server stores a creation but its answer is lost: the next synchronisations find the
+// stored event among those they receive and do not send it again. A second device shows one
+// element, also of the kinds that a creation held twice would list twice.
+TEST(PersoSynchro, ACreationWhoseAnswerWasLostIsStoredOnce) {
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<void>(PersoVaultOrchestrator&)> create;
+        std::function<std::size_t(const PersoVaultStateUnlocked&)> count;
+    };
+    const std::vector<Case> cases{
+        {"account",
+         [](PersoVaultOrchestrator& v) {
+             return v.createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, "0_0");
+         },
+         [](const PersoVaultStateUnlocked& s) { return s.internetAccounts.size(); }},
+        {"IBAN", [](PersoVaultOrchestrator& v) { return v.createIban("Savings", "FR76", "BIC", "Me"); },
+         [](const PersoVaultStateUnlocked& s) { return s.ibans.size(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Devices d;
+        const std::size_t before = c.count(*d.onB->unlockedState());
+        const std::size_t stored = d.serverCount();
+        d.network.transport.loseAnswer("update-perso-vault-events");
+        EXPECT_EQ(failureClass(c.create(*d.onA)), "HttpTransportException");
+        EXPECT_EQ(d.serverCount(), stored + 1);
+        runTask(d.onA->launchDeviceSynchro());
+        runTask(d.onA->launchDeviceSynchroThenRefreshState());
+        runTask(d.onB->launchDeviceSynchroThenRefreshState());
+
+        EXPECT_EQ(d.serverCount(), stored + 1);
+        EXPECT_TRUE(d.onA->rawContent()->eventQueue.empty());
+        EXPECT_EQ(logOf(d.onA), logOf(d.onB));
+        for (const auto& vault : {d.onA, d.onB}) EXPECT_EQ(c.count(*vault->unlockedState()), before + 1);
+    }
+}
+
 TEST(PersoSynchro, AFaultAtAnyStepLosesNothingAndDoublesNothing) {
     enum class Fault { drop, status500, html, lostAnswer };
     const std::vector<QString> endpoints{"create-perso-vault", "get-perso-vault-events", "update-perso-vault-events",

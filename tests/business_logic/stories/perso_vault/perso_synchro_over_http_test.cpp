@@ -133,3 +133,37 @@ TEST(PersoSynchroOverHttp, RenamesAtTheSameDateEndOnTheLastOneOnBothDevices) {
         EXPECT_EQ(vault->unlockedState()->internetAccounts[0]->name, "Bob");
     }
 }
+
+// The development server stores a creation and drops its answer: the creation is stored once,
+// and the next synchronisations of A recognise it rather than send it again.
+TEST(PersoSynchroOverHttp, ACreationWhoseAnswerWasDroppedIsStoredOnce) {
+    DevServerProcess server;
+    ASSERT_TRUE(server.start());
+    SimulatedNetwork network;
+    network.persoServerBaseUrl = persoServerBaseUrlFor(server.origin());
+    LoopbackHttpCompanion companion;
+    SimulatedDevice a(network), b(network);
+    auto onA = a.createVault("Perso");
+    runTask(onA->launchDeviceSynchro());
+    auto onB = b.createVault("Perso");
+    onB->mutableRawContent().metadata = onA->rawContent()->metadata;
+    onB->mutableRawContent().metadata.currentDeviceIndex = 2;
+    onB->mutableRawContent().eventQueue.clear();
+    runTask(onB->launchDeviceSynchro());
+
+    ASSERT_EQ(server.postHook("personal/drop-next-answer", R"({"endpoint":"update-perso-vault-events"})"), 204);
+    EXPECT_EQ(failureClass(onA->createIban("Savings", "FR76", "BIC", "Me")), "HttpTransportException");
+    runTask(onA->launchDeviceSynchro());
+    runTask(onA->launchDeviceSynchroThenRefreshState());
+    runTask(onB->launchDeviceSynchroThenRefreshState());
+
+    std::vector<KelvaroEvent> onALog, onBLog;
+    for (const auto& [index, event] : onA->rawContent()->eventList) onALog.push_back(event);
+    for (const auto& [index, event] : onB->rawContent()->eventList) onBLog.push_back(event);
+    EXPECT_EQ(onALog, onBLog);
+    EXPECT_EQ(
+        std::count_if(onBLog.begin(), onBLog.end(),
+                      [](const KelvaroEvent& e) { return std::holds_alternative<IbanCreationEvent>(e.variant()); }),
+        1);
+    for (const auto& vault : {onA, onB}) EXPECT_EQ(vault->unlockedState()->ibans.size(), 1u);
+}

@@ -128,6 +128,10 @@ QCoro::Task<void> PersoSharedVaultOrchestrator::initFromFile() {
     _rawPersoSharedVaultContent.emplace(std::move(content));
     _refreshVaultRecipientList();
     _raiseElementCounter();
+    // An older file may queue a creation whose id the log gave another element meanwhile.
+    if (_myRecipientIndex)
+        renumberTakenCreations(_rawPersoSharedVaultContent->eventQueue, _rawPersoSharedVaultContent->eventList,
+                               [this] { return nextSharedElementID(); });
     _isInitialized = true;
 }
 

@@ -154,6 +154,7 @@ QCoro::Task<bool> PersoSharedVaultOrchestrator::_synchronizeSteps() {
 
     // 3.
     const SecretBytes key = SecretBytes::fromBase64(_secretKey);
+    QSet<QString> createdIds;
     for (const auto& item : received.events) {
         if (item.eventIndex < 0) continue;
         std::optional<KelvaroEvent> event = readReceived(item, key);
@@ -165,11 +166,12 @@ QCoro::Task<bool> PersoSharedVaultOrchestrator::_synchronizeSteps() {
                 if constexpr (resolvesConflicts<E>) _resolveSharedVaultEditionConflicts(kindIndexOf<E>, e.elId, e.date);
             },
             event->variant());
+        if (const QString* id = createdIdOf(*event)) createdIds.insert(*id);
         _content().eventList.insert_or_assign(item.eventIndex, std::move(*event));
     }
     // A creation queued before another element's with its id reached this device goes out
     // under a new id, past every id received.
-    if (_myRecipientIndex) {
+    if (_myRecipientIndex && createsAnyOf(_content().eventQueue, createdIds)) {
         _raiseElementCounter();
         renumberTakenCreations(_content().eventQueue, _content().eventList, [this] { return nextSharedElementID(); });
     }

@@ -113,3 +113,23 @@ TEST(ElementNumbering, AnOlderVaultFileNeverGivesAnIdAgain) {
         EXPECT_EQ(treeOf(*d.reopenOne()->unlockedState()), expected);
     }
 }
+
+// A vault file written before ids were given once may already queue a creation whose id its
+// list gave another element: opened, the vault shows both, and sends the queued one under a
+// new id.
+TEST(ElementNumbering, AFileQueueingACreationOfATakenIdOpensWithBothElements) {
+    TwoDevicesOfOneVault d;
+    auto& content = d.onOne->mutableRawContent();
+    KelvaroEvent taken = accountCreation("1_0", "pw-b");
+    std::get<InternetAccountCreationEvent>(taken.variant()).name = "B";
+    content.eventQueue = {taken, InternetAccountNameEditionEvent{
+                                     .elId = "1_0", .name = "B renamed", .date = DateTime::local(2026, 1, 15, 11)}};
+    content.metadata.lastElementIndex = -1;
+    runTask(d.onOne->_persist());
+
+    auto reopened = d.reopenOne();
+    EXPECT_EQ(treeOf(*reopened->unlockedState()), (QStringList{"account 1_0 First 0_0", "account 1_1 B renamed 0_0"}));
+    runTask(reopened->launchDeviceSynchroThenRefreshState());
+    runTask(d.onTwo->launchDeviceSynchroThenRefreshState());
+    EXPECT_EQ(treeOf(*d.onTwo->unlockedState()), (QStringList{"account 1_0 First 0_0", "account 1_1 B renamed 0_0"}));
+}

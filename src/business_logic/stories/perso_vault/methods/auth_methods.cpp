@@ -124,8 +124,11 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
         try {
             parsed->content.emplace(RawPersoVaultContent::fromJsonString(text->view()));
             // A file older than what the device made since (a backup, a save that failed)
-            // holds a counter behind its own ids.
-            raiseElementCounter(*parsed->content);
+            // holds a counter behind its own ids, and may queue a creation whose id the log
+            // gave another element meanwhile.
+            RawPersoVaultContent& read = *parsed->content;
+            raiseElementCounter(read);
+            renumberTakenCreations(read.eventQueue, read.eventList, [&read] { return nextPersonalElementId(read); });
         } catch (...) {
             parsed->unreadable = std::current_exception();
         }

@@ -25,17 +25,6 @@ void forEachElementIdField(Event& event, F&& f) {
         event.variant());
 }
 
-// The id an event gives an element of the vault, none for the other kinds.
-const QString* createdIdOf(const KelvaroEvent& event) {
-    return std::visit(
-        [](const auto& e) -> const QString* {
-            using E = std::decay_t<decltype(e)>;
-            if constexpr (CreationEvent<E> || std::is_same_v<E, SharedVaultCreationEvent>) return &e.elId;
-            return nullptr;
-        },
-        event.variant());
-}
-
 // A queued creation that can take another id: the vault's own elements (a shared vault's id
 // also names its file, and stays).
 QString* renumberableIdOf(KelvaroEvent& event) {
@@ -48,6 +37,31 @@ QString* renumberableIdOf(KelvaroEvent& event) {
 }
 
 }  // namespace
+
+const QString* createdIdOf(const KelvaroEvent& event) {
+    return std::visit(
+        [](const auto& e) -> const QString* {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (CreationEvent<E> || std::is_same_v<E, SharedVaultCreationEvent>) return &e.elId;
+            return nullptr;
+        },
+        event.variant());
+}
+
+bool createsAnyOf(const std::vector<KelvaroEvent>& queue, const QSet<QString>& ids) {
+    if (ids.isEmpty()) return false;
+    for (const KelvaroEvent& event : queue)
+        if (const QString* id = createdIdOf(event); id && ids.contains(*id)) return true;
+    return false;
+}
+
+QString nextPersonalElementId(RawPersoVaultContent& content) {
+    // The metadata is a value: a new copy replaces it.
+    PersoVaultMetadata metadata = content.metadata;
+    metadata.lastElementIndex += 1;
+    content.metadata = metadata;
+    return personalElementPrefix(metadata.currentDeviceIndex) + QString::number(metadata.lastElementIndex);
+}
 
 std::optional<std::int64_t> elementNumberOf(QStringView id, QStringView prefix) {
     if (!id.startsWith(prefix)) return std::nullopt;

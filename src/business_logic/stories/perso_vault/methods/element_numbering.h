@@ -10,6 +10,7 @@
 #include "business_logic/external_models/events/event_variant.h"
 #include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringView>
 
@@ -35,10 +36,21 @@ void raiseElementCounter(RawPersoVaultContent& content);
 // This device's prefix of element ids in a personal vault.
 QString personalElementPrefix(std::int64_t deviceIndex);
 
+// This device's next element id of a personal vault: the counter moves on by one.
+QString nextPersonalElementId(RawPersoVaultContent& content);
+
+// The id an event gives an element of the vault (its creation, a shared vault's included);
+// none for the other kinds.
+const QString* createdIdOf(const KelvaroEvent& event);
+
+// Whether the queue holds the creation of one of these ids.
+bool createsAnyOf(const std::vector<KelvaroEvent>& queue, const QSet<QString>& ids);
+
 // Gives a new id from newId to every queued creation whose id another element of the log
 // holds: a creation of the log with that id that differs from the queued one (an equal one is
 // the queued creation itself, sent before). The queued events after it that name the old id
-// name the new one. Gives how many creations took a new id.
+// name the new one. Reads the whole log when the queue holds a creation. Gives how many
+// creations took a new id.
 std::size_t renumberTakenCreations(std::vector<KelvaroEvent>& queue, const IndexedEventList& log,
                                    const std::function<QString()>& newId);
 

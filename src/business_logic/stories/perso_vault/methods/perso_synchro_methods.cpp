@@ -261,6 +261,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_deviceSynchroSteps() {
         auto& content = mutableRawContent();
         const QString ownIds = personalElementPrefix(metadata.currentDeviceIndex);
         std::int64_t counter = content.metadata.lastElementIndex;
+        QSet<QString> createdIds;
         for (ReceivedEventRead& item : read) {
             // Reported missing, the event comes again at every synchronisation until a device
             // repairs it: the report is made once.
@@ -270,8 +271,11 @@ QCoro::Task<void> PersoVaultOrchestrator::_deviceSynchroSteps() {
             _dropLocalDuplicatedEvents(*item.event);
             when(*item.event, ReceivedEventDispatch{*this});
             raiseElementCounter(counter, *item.event, ownIds);
+            if (const QString* id = createdIdOf(*item.event)) createdIds.insert(*id);
             content.eventList.insert_or_assign(item.eventIndex, std::move(*item.event));
         }
+        // And past what it queued by other ways than the counter.
+        for (const KelvaroEvent& event : content.eventQueue) raiseElementCounter(counter, event, ownIds);
         if (counter > content.metadata.lastElementIndex) {
             PersoVaultMetadata raised = content.metadata;
             raised.lastElementIndex = counter;
@@ -279,7 +283,8 @@ QCoro::Task<void> PersoVaultOrchestrator::_deviceSynchroSteps() {
         }
         // A creation queued before another element's with its id reached this device goes out
         // under a new id.
-        renumberTakenCreations(content.eventQueue, content.eventList, [this] { return _nextElementID(); });
+        if (createsAnyOf(content.eventQueue, createdIds))
+            renumberTakenCreations(content.eventQueue, content.eventList, [this] { return _nextElementID(); });
     }
 
     // 5-6. What leaves the queue later is exactly this snapshot.

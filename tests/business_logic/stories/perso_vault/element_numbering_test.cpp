@@ -1,6 +1,9 @@
 // A device whose vault file is older than what it made since (a backup put back, a save that
 // failed after the upload) makes new elements: none of them takes the id of one it made
 // before, on any device.
+#include "../../platform_and_web_services/perso_api/dev_server_process.h"
+#include "../../platform_and_web_services/perso_api/loopback_http_companion.h"
+#include "business_logic/platform_and_web_services/perso_api/perso_server_url.h"
 #include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/perso_vault/perso_event_test_support.h"
 
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 using namespace kelvaro;
 using namespace kelvaro::testing;
@@ -36,13 +40,27 @@ void putBack(const SimulatedDevice& device, const std::map<QString, QByteArray>&
     }
 }
 
-// Device 1 holds a vault with one account, which device 2 also holds.
-struct TwoDevicesOfOneVault {
+// The personal server the devices reach: the in-memory one, or the development server over
+// HTTP.
+struct Servers {
+    explicit Servers(bool overHttp) {
+        if (!overHttp) return;
+        devServer.emplace();
+        EXPECT_TRUE(devServer->start());
+        network.persoServerBaseUrl = persoServerBaseUrlFor(devServer->origin());
+        companion.emplace();
+    }
+    std::optional<DevServerProcess> devServer;
     SimulatedNetwork network;
+    std::optional<LoopbackHttpCompanion> companion;
+};
+
+// Device 1 holds a vault with one account, which device 2 also holds.
+struct TwoDevicesOfOneVault : Servers {
     SimulatedDevice one{network}, two{network};
     std::shared_ptr<PersoVaultOrchestrator> onOne, onTwo;
 
-    TwoDevicesOfOneVault() {
+    explicit TwoDevicesOfOneVault(bool overHttp = false) : Servers(overHttp) {
         onOne = one.createVault("Perso");
         runTask(onOne->createInternetAccount("First", "me", "pw", std::nullopt, {}, std::nullopt, "0_0"));
         onTwo = two.createVault("Perso");
@@ -67,9 +85,18 @@ struct TwoDevicesOfOneVault {
 
 TEST(ElementNumbering, AnOlderVaultFileNeverGivesAnIdAgain) {
     enum class Older { backupPutBack, saveFailedAfterUpload };
-    for (const Older older : {Older::backupPutBack, Older::saveFailedAfterUpload}) {
-        SCOPED_TRACE(older == Older::backupPutBack ? "backup" : "failed save");
-        TwoDevicesOfOneVault d;
+    struct Case {
+        const char* name;
+        Older older;
+        bool overHttp;
+    };
+    // Offline needs the in-memory transport's faults; the failed save runs over HTTP too.
+    for (const Case c :
+         {Case{"backup", Older::backupPutBack, false}, Case{"failed save", Older::saveFailedAfterUpload, false},
+          Case{"failed save, over HTTP", Older::saveFailedAfterUpload, true}}) {
+        SCOPED_TRACE(c.name);
+        const Older older = c.older;
+        TwoDevicesOfOneVault d(c.overHttp);
         const auto backup = copyOfFolder(d.one);
         // Account A reaches the server; with a full disk its save fails and the file stays as it was.
         if (older == Older::saveFailedAfterUpload) d.one.vaultFiles->failWrites = 2;

@@ -3,6 +3,7 @@
 #include "../../platform_and_web_services/perso_api/dev_server_process.h"
 #include "../../platform_and_web_services/perso_api/loopback_http_companion.h"
 #include "business_logic/business_state/element_states/internet_account_state.h"
+#include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/platform_and_web_services/perso_api/perso_server_url.h"
 #include "business_logic/stories/engine_test_support.h"
 #include "support/simulated_device.h"
@@ -166,4 +167,38 @@ TEST(PersoSynchroOverHttp, ACreationWhoseAnswerWasDroppedIsStoredOnce) {
                       [](const KelvaroEvent& e) { return std::holds_alternative<IbanCreationEvent>(e.variant()); }),
         1);
     for (const auto& vault : {onA, onB}) EXPECT_EQ(vault->unlockedState()->ibans.size(), 1u);
+}
+
+// A's vault file cannot be written when it adds an account: the development server has it and B
+// shows it, A shows that it is not saved on this computer, and A's timer saves it once it can.
+TEST(PersoSynchroOverHttp, AnAccountSentButNotSavedHereIsSavedByTheTimerOnceItCan) {
+    DevServerProcess server;
+    ASSERT_TRUE(server.start());
+    SimulatedNetwork network;
+    network.persoServerBaseUrl = persoServerBaseUrlFor(server.origin());
+    LoopbackHttpCompanion companion;
+    SimulatedDevice a(network), b(network);
+    auto onA = a.createVault("Perso");
+    runTask(onA->launchDeviceSynchro());
+    auto onB = b.createVault("Perso");
+    onB->mutableRawContent().metadata = onA->rawContent()->metadata;
+    onB->mutableRawContent().metadata.currentDeviceIndex = 2;
+    onB->mutableRawContent().eventQueue.clear();
+    runTask(onB->launchDeviceSynchro());
+
+    a.vaultFiles->failWrites = 2;  // the synchronisation's save and its error path's
+    EXPECT_EQ(failureClass(onA->createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, "0_0")),
+              "std: disk full");
+    EXPECT_TRUE(vaultSaveFailing().value());
+    EXPECT_EQ(synchronizationState().value(), SyncState::notSaved);
+    runTask(onB->launchDeviceSynchroThenRefreshState());
+    ASSERT_EQ(onB->unlockedState()->internetAccounts.size(), 1u);
+
+    network.timers->advance(std::chrono::seconds(30));
+    ASSERT_TRUE(spinUntil([] { return !vaultSaveFailing().value(); }));
+    a.restart();
+    auto reopened = a.vault(onA->publicDescription().index);
+    runTask(reopened->authWithoutPassword());
+    ASSERT_EQ(reopened->unlockedState()->internetAccounts.size(), 1u);
+    EXPECT_EQ(reopened->unlockedState()->internetAccounts[0]->name, "Mail");
 }

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace kelvaro;
 using namespace kelvaro::testing;
 
@@ -106,21 +108,34 @@ TEST(PersoSynchroOverHttp, WithAStateFileTheDevelopmentServerKnowsItsVaultsAfter
     EXPECT_EQ(damaged.readAll(), QByteArray("{\"counter\":"));
 }
 
+// A's vault, which B holds too as device 2, over the development server.
+struct TwoDevicesOverHttp : ::testing::Test {
+    DevServerProcess server;
+    SimulatedNetwork network;
+    std::optional<LoopbackHttpCompanion> companion;
+    std::optional<SimulatedDevice> a, b;
+    std::shared_ptr<PersoVaultOrchestrator> onA, onB;
+
+    void SetUp() override {
+        ASSERT_TRUE(server.start());
+        network.persoServerBaseUrl = persoServerBaseUrlFor(server.origin());
+        companion.emplace();
+        a.emplace(network);
+        b.emplace(network);
+        onA = a->createVault("Perso");
+        runTask(onA->launchDeviceSynchro());
+        onB = b->createVault("Perso");
+        onB->mutableRawContent().metadata = onA->rawContent()->metadata;
+        onB->mutableRawContent().metadata.currentDeviceIndex = 2;
+        onB->mutableRawContent().eventQueue.clear();
+        runTask(onB->launchDeviceSynchro());
+    }
+};
+
 // B's rename to "Bob" is on the server when A, within one tick of the clock, renames the same
 // account "Bob", "Robert", "Bob": both devices end on A's last choice.
-TEST(PersoSynchroOverHttp, RenamesAtTheSameDateEndOnTheLastOneOnBothDevices) {
-    DevServerProcess server;
-    ASSERT_TRUE(server.start());
-    SimulatedNetwork network;
-    network.persoServerBaseUrl = persoServerBaseUrlFor(server.origin());
-    LoopbackHttpCompanion companion;
-    SimulatedDevice a(network), b(network);
-    auto onA = a.createVault("Perso");
+TEST_F(TwoDevicesOverHttp, RenamesAtTheSameDateEndOnTheLastOneOnBothDevices) {
     runTask(onA->createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, "0_0"));
-    auto onB = b.createVault("Perso");
-    onB->mutableRawContent().metadata = onA->rawContent()->metadata;
-    onB->mutableRawContent().metadata.currentDeviceIndex = 2;
-    onB->mutableRawContent().eventQueue.clear();
     runTask(onB->launchDeviceSynchroThenRefreshState());
 
     runTask(onB->editInternetAccountName("1_0", "Bob"));
@@ -137,21 +152,7 @@ TEST(PersoSynchroOverHttp, RenamesAtTheSameDateEndOnTheLastOneOnBothDevices) {
 
 // The development server stores a creation and drops its answer: the creation is stored once,
 // and the next synchronisations of A recognise it rather than send it again.
-TEST(PersoSynchroOverHttp, ACreationWhoseAnswerWasDroppedIsStoredOnce) {
-    DevServerProcess server;
-    ASSERT_TRUE(server.start());
-    SimulatedNetwork network;
-    network.persoServerBaseUrl = persoServerBaseUrlFor(server.origin());
-    LoopbackHttpCompanion companion;
-    SimulatedDevice a(network), b(network);
-    auto onA = a.createVault("Perso");
-    runTask(onA->launchDeviceSynchro());
-    auto onB = b.createVault("Perso");
-    onB->mutableRawContent().metadata = onA->rawContent()->metadata;
-    onB->mutableRawContent().metadata.currentDeviceIndex = 2;
-    onB->mutableRawContent().eventQueue.clear();
-    runTask(onB->launchDeviceSynchro());
-
+TEST_F(TwoDevicesOverHttp, ACreationWhoseAnswerWasDroppedIsStoredOnce) {
     ASSERT_EQ(server.postHook("personal/drop-next-answer", R"({"endpoint":"update-perso-vault-events"})"), 204);
     EXPECT_EQ(failureClass(onA->createIban("Savings", "FR76", "BIC", "Me")), "HttpTransportException");
     runTask(onA->launchDeviceSynchro());
@@ -171,22 +172,8 @@ TEST(PersoSynchroOverHttp, ACreationWhoseAnswerWasDroppedIsStoredOnce) {
 
 // A's vault file cannot be written when it adds an account: the development server has it and B
 // shows it, A shows that it is not saved on this computer, and A's timer saves it once it can.
-TEST(PersoSynchroOverHttp, AnAccountSentButNotSavedHereIsSavedByTheTimerOnceItCan) {
-    DevServerProcess server;
-    ASSERT_TRUE(server.start());
-    SimulatedNetwork network;
-    network.persoServerBaseUrl = persoServerBaseUrlFor(server.origin());
-    LoopbackHttpCompanion companion;
-    SimulatedDevice a(network), b(network);
-    auto onA = a.createVault("Perso");
-    runTask(onA->launchDeviceSynchro());
-    auto onB = b.createVault("Perso");
-    onB->mutableRawContent().metadata = onA->rawContent()->metadata;
-    onB->mutableRawContent().metadata.currentDeviceIndex = 2;
-    onB->mutableRawContent().eventQueue.clear();
-    runTask(onB->launchDeviceSynchro());
-
-    a.vaultFiles->failWrites = 2;  // the synchronisation's save and its error path's
+TEST_F(TwoDevicesOverHttp, AnAccountSentButNotSavedHereIsSavedByTheTimerOnceItCan) {
+    a->vaultFiles->failWrites = 2;  // the synchronisation's save and its error path's
     EXPECT_EQ(failureClass(onA->createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, "0_0")),
               "std: disk full");
     EXPECT_TRUE(vaultSaveFailing().value());
@@ -196,8 +183,8 @@ TEST(PersoSynchroOverHttp, AnAccountSentButNotSavedHereIsSavedByTheTimerOnceItCa
 
     network.timers->advance(std::chrono::seconds(30));
     ASSERT_TRUE(spinUntil([] { return !vaultSaveFailing().value(); }));
-    a.restart();
-    auto reopened = a.vault(onA->publicDescription().index);
+    a->restart();
+    auto reopened = a->vault(onA->publicDescription().index);
     runTask(reopened->authWithoutPassword());
     ASSERT_EQ(reopened->unlockedState()->internetAccounts.size(), 1u);
     EXPECT_EQ(reopened->unlockedState()->internetAccounts[0]->name, "Mail");

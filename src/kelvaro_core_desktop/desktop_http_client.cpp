@@ -2,8 +2,8 @@
 
 #include "foundation/async.h"
 #include "foundation/redaction.h"
+#include "foundation/send_once_body.h"
 
-#include <QIODevice>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkProxyFactory>
@@ -15,7 +15,6 @@
 #include <qcoro/qcorosignal.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace kelvaro {
 
@@ -72,37 +71,6 @@ class NoCookieJar final : public QNetworkCookieJar {
 public:
     QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
     bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
-};
-
-// A request body the network layer can read only once. On HTTP/1.1 Qt sends a request again by
-// itself when the connection closes before the answer, and the server then acts twice on one
-// request (an event stored twice). Once any byte was read the body cannot be rewound, so that
-// second sending fails instead; the caller sees a transport failure, as for any lost answer.
-// Before the first byte it still rewinds, for a connection that failed before the request left.
-class SendOnceBody final : public QIODevice {
-public:
-    explicit SendOnceBody(QByteArray data) : _data(std::move(data)) {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return _data.size() - _position + QIODevice::bytesAvailable(); }
-    bool reset() override { return !_started; }
-
-protected:
-    qint64 readData(char* out, qint64 maxSize) override {
-        _started = true;
-        if (_position >= _data.size()) return maxSize > 0 ? -1 : 0;
-        const qint64 count = std::min<qint64>(maxSize, _data.size() - _position);
-        std::memcpy(out, _data.constData() + _position, std::size_t(count));
-        _position += count;
-        return count;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    const QByteArray _data;
-    qint64 _position = 0;
-    bool _started = false;
 };
 
 std::optional<QUrl> urlOf(const NativeRequest& r) {

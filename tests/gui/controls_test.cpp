@@ -180,6 +180,7 @@ TEST(SyncButtonTest, FollowsStateAndConnectivity) {
         {SyncState::syncing, true, "Synchronising", false, true},
         {SyncState::success, true, "Synchronised", true, false},
         {SyncState::failure, true, "Retry synchronization", true, false},
+        {SyncState::notSaved, true, "Not saved on this computer", true, false},
         {SyncState::failure, false, "No network connection", false, false},
         {SyncState::syncing, false, "No network connection", false, false},
     };

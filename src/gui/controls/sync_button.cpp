@@ -48,6 +48,7 @@ void SyncButton::_render() {
     if (!online) setToolTip(qtTrId("sync_button_offline"));
     else if (state == SyncState::syncing) setToolTip(qtTrId("sync_button_syncing"));
     else if (state == SyncState::success) setToolTip(qtTrId("sync_button_success"));
+    else if (state == SyncState::notSaved) setToolTip(qtTrId("sync_button_not_saved"));
     else setToolTip(qtTrId("sync_button_failure"));
     update();
 }
@@ -67,6 +68,7 @@ void SyncButton::paintEvent(QPaintEvent*) {
     case SyncState::syncing: badge = KelvaroColors::amber, sign = IconName::sync; break;
     case SyncState::success: badge = KelvaroColors::secondary, sign = IconName::check; break;
     case SyncState::failure: badge = KelvaroColors::error, sign = IconName::syncProblem; break;
+    case SyncState::notSaved: badge = KelvaroColors::error, sign = IconName::warning; break;
     }
     const QRectF circle(22, 22, 16, 16);
     painter.setPen(QPen(Qt::white, 1.5));

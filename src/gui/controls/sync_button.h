@@ -1,8 +1,8 @@
 #pragma once
 // The application bar's cloud: offline, a crossed cloud that does nothing; online, a cloud
 // with a badge following the synchronisation state (turning while syncing, when it cannot be
-// pressed; a check after a success; a problem sign after a failure), a press forcing a
-// synchronisation.
+// pressed; a check after a success; a problem sign after a failure; a warning while a vault is
+// not saved on this computer), a press forcing a synchronisation.
 
 #include "business_logic/business_state/loaders/loaders.h"
 #include "foundation/observable.h"

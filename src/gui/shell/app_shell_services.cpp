@@ -1,5 +1,6 @@
 #include "gui/shell/app_shell_services.h"
 
+#include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
 #include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/services/helpers/url_launcher.h"
@@ -9,6 +10,7 @@
 #include "gui/emergency/emergency_message_banner.h"
 #include "gui/frame/app.h"
 #include "gui/frame/banner_container.h"
+#include "gui/frame/vault_not_saved_banner.h"
 #include "gui/shell/shell_frame.h"
 
 namespace kelvaro {
@@ -52,6 +54,8 @@ AppShellServices::AppShellServices(App& app, ShellFrame& frame, std::shared_ptr<
              if (!urlLauncher) return;
              detach(serviceOpenUrl(*urlLauncher, url), QStringLiteral("openEmergencyMessageLink"));
          }}));
+
+    app.banners().addBanner(new VaultNotSavedBanner(vaultSaveFailing()));
 
     auto& services = frame.services().services();
     services.usePeriodicAppVersionCheck = [this] { _dialogs->start(); };

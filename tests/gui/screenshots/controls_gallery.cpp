@@ -52,12 +52,13 @@ std::unique_ptr<QWidget> controlsGallery() {
     auto* syncing = new Observable<SyncState>(SyncState::syncing);
     auto* synced = new Observable<SyncState>(SyncState::success);
     auto* failed = new Observable<SyncState>(SyncState::failure);
+    auto* notSaved = new Observable<SyncState>(SyncState::notSaved);
     auto* online = new Observable<bool>(true);
     auto* offline = new Observable<bool>(false);
     auto* menuOpen = new Observable<bool>(false);
     auto* timers = new testing::FakeTimerFactory();
     QObject::connect(page.get(), &QObject::destroyed, [=] {
-        delete obscured, delete syncing, delete synced, delete failed, delete online, delete offline;
+        delete obscured, delete syncing, delete synced, delete failed, delete notSaved, delete online, delete offline;
         delete menuOpen, delete timers;
     });
     QWidget* p = page.get();
@@ -106,6 +107,7 @@ std::unique_ptr<QWidget> controlsGallery() {
     icons->addWidget(new SyncButton({}, *syncing, *online));
     icons->addWidget(new SyncButton({}, *synced, *online));
     icons->addWidget(new SyncButton({}, *failed, *online));
+    icons->addWidget(new SyncButton({}, *notSaved, *online));
     icons->addWidget(new SyncButton({}, *synced, *offline));
     icons->addWidget(new ProVaultLabel());
     icons->addWidget(new FolderIcon(QStringLiteral("4"), false, false));

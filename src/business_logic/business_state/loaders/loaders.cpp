@@ -23,6 +23,8 @@ const char* toName(SyncState state) {
             return "success";
         case SyncState::failure:
             return "failure";
+        case SyncState::notSaved:
+            return "notSaved";
     }
     return "success";
 }
@@ -40,19 +42,67 @@ void hideLoader() {
     loadingStateNotifier().setValue(LoadingState{});
 }
 
+namespace {
+
+// What the indicator is made of: whether a synchronisation runs, how the last one ended, and
+// how many vaults hold a save failure.
+struct IndicatorParts {
+    bool syncing = false;
+    SyncState lastOutcome = SyncState::success;
+    int unsavedVaults = 0;
+};
+
+IndicatorParts& indicatorParts() {
+    static IndicatorParts parts;
+    return parts;
+}
+
+void showIndicator() {
+    const IndicatorParts& parts = indicatorParts();
+    synchronizationState().setValue(parts.syncing             ? SyncState::syncing
+                                    : parts.unsavedVaults > 0 ? SyncState::notSaved
+                                                              : parts.lastOutcome);
+}
+
+void endSynchronisation(SyncState outcome) {
+    indicatorParts().syncing = false;
+    indicatorParts().lastOutcome = outcome;
+    showIndicator();
+}
+
+}  // namespace
+
 Observable<SyncState>& synchronizationState() {
     static Observable<SyncState> state{SyncState::success};
     return state;
 }
 
 void syncLoaderStart() {
-    synchronizationState().setValue(SyncState::syncing);
+    indicatorParts().syncing = true;
+    showIndicator();
 }
 void syncLoaderSuccess() {
-    synchronizationState().setValue(SyncState::success);
+    endSynchronisation(SyncState::success);
 }
 void syncLoaderFailure() {
-    synchronizationState().setValue(SyncState::failure);
+    endSynchronisation(SyncState::failure);
+}
+
+Observable<bool>& vaultSaveFailing() {
+    static Observable<bool> failing{false};
+    return failing;
+}
+
+VaultSaveFailureHold::VaultSaveFailureHold() {
+    ++indicatorParts().unsavedVaults;
+    vaultSaveFailing().setValue(true);
+    showIndicator();
+}
+
+VaultSaveFailureHold::~VaultSaveFailureHold() {
+    if (--indicatorParts().unsavedVaults > 0) return;
+    vaultSaveFailing().setValue(false);
+    showIndicator();
 }
 
 }  // namespace kelvaro

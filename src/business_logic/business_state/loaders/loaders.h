@@ -21,7 +21,9 @@ struct LoadingState {
     QString toString() const;
 };
 
-enum class SyncState { syncing, success, failure };
+// notSaved: the file of an open vault on this computer is behind what the program holds (its
+// last save failed), whatever the last synchronisation did.
+enum class SyncState { syncing, success, failure, notSaved };
 
 const char* toName(SyncState state);
 
@@ -31,10 +33,25 @@ void showLoader(std::optional<QString> message = std::nullopt);
 // No nesting count: the first hide removes the overlay even while another story still works.
 void hideLoader();
 
-// Starts at success; nothing resets it when a vault is locked or another one opened.
+// Starts at success; nothing resets it when a vault is locked or another one opened. While a
+// vault's file is behind, a synchronisation that ends shows notSaved instead of its outcome,
+// and the outcome shows again once the file is saved or the vault locked.
 Observable<SyncState>& synchronizationState();
 void syncLoaderStart();
 void syncLoaderSuccess();
 void syncLoaderFailure();
+
+// Whether the file of some open vault on this computer is behind what the program holds.
+Observable<bool>& vaultSaveFailing();
+
+// Held by a vault while its file is behind: the indicator shows notSaved and vaultSaveFailing
+// is true until the last one goes. On the UI thread, where every vault lives.
+class VaultSaveFailureHold {
+public:
+    VaultSaveFailureHold();
+    ~VaultSaveFailureHold();
+    VaultSaveFailureHold(const VaultSaveFailureHold&) = delete;
+    VaultSaveFailureHold& operator=(const VaultSaveFailureHold&) = delete;
+};
 
 }  // namespace kelvaro

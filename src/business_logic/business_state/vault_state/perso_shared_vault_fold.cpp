@@ -39,7 +39,6 @@ void PersoVaultFold::applySharedVaultEvent(const KelvaroEvent& event) {
     Impl& s = *_impl;
     if (!s.shared) return;
     Impl::SharedVaultWork& vault = *s.shared;
-    if (vault.repeats.isRepeat(event)) return;
 
     // Ids in a shared vault's log are relative to it; "0_0" is its root folder.
     auto prefixed = [&vault](const QString& id) { return vault.id + QLatin1Char('/') + id; };

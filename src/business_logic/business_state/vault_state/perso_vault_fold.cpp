@@ -43,7 +43,6 @@ PersoVaultFold::~PersoVaultFold() = default;
 
 void PersoVaultFold::applyEvent(const KelvaroEvent& event) {
     Impl& s = *_impl;
-    if (s.repeats.isRepeat(event)) return;
     auto editCard = [&s](const QString& id, auto&& change) {
         s.creditCards.updateAll(id, [&](CreditCardDTO card) {
             change(card);
@@ -340,12 +339,10 @@ std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultFold::snapshot() const 
 
 void PersoVaultFold::openJournal() {
     _impl->forEachList([](auto& list) { list.openJournal(); });
-    _impl->repeats.openJournal();
 }
 
 void PersoVaultFold::rollBack() {
     _impl->forEachList([](auto& list) { list.rollBack(); });
-    _impl->repeats.rollBack();
     _impl->shared.reset();
 }
 

@@ -5,7 +5,6 @@
 #include "business_logic/business_state/vault_state/fold_list.h"
 #include "business_logic/business_state/vault_state/perso_vault_state.h"
 #include "business_logic/business_state/vault_state/refused_event_error.h"
-#include "business_logic/business_state/vault_state/repeated_event_filter.h"
 
 #include <QSet>
 
@@ -48,11 +47,8 @@ struct PersoVaultFold::Impl {
         bool oneElement = false;
         QString name = QStringLiteral("...");
         std::vector<PersoSharedVaultRecipient> recipients{};
-        RepeatedEventFilter repeats{};
     };
     std::optional<SharedVaultWork> shared;
-    // The second copy of an event the server holds twice is not applied again.
-    RepeatedEventFilter repeats;
 
     // "<log>\n<kind>" of the refusals already reported in this fold.
     QSet<QString> reportedRefusals;

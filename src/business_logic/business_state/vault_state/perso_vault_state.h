@@ -87,11 +87,11 @@ public:
     bool hasSharedVaultChild(const QString& folderId, const QSet<QString>& alreadyCheckedFolders = {}) const;
 };
 
-// The fold step by step. An event of a kind that a log may not hold has no effect and is
-// reported as a programming error (once per kind and log in one fold); the fold goes on, so
-// one bad event, possibly written by another user of a shared vault, never keeps the vault
-// from opening. A second copy of a creation or of a dated event in one log (a server that
-// stored an upload twice) has no effect either. The events given must outlive the fold.
+// The fold step by step. Every event of a log is applied, in the log's order, as every device
+// of the vault applies it: an event the log holds twice is applied twice. An event of a kind
+// that a log may not hold has no effect and is reported as a programming error (once per kind
+// and log in one fold); the fold goes on, so one bad event, possibly written by another user of
+// a shared vault, never keeps the vault from opening.
 class PersoVaultFold {
 public:
     PersoVaultFold();

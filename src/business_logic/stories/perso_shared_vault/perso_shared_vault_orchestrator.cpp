@@ -11,6 +11,7 @@
 #include "business_logic/services/cryptography/secret_bytes.h"
 #include "business_logic/stories/access_policy.h"
 #include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/perso_vault/methods/element_numbering.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "foundation/error_reporting.h"
 #include "foundation/json_io.h"
@@ -33,18 +34,6 @@ const QString& cleanUpTag() {
 const QString& loadTag() {
     static const QString tag = QStringLiteral("PersoSharedVaultOrchestrator.initFromFile");
     return tag;
-}
-
-// The number n of an inner id "recipient_device_n" made by this recipient on this device.
-std::optional<std::int64_t> ownCounterOf(const QString& id, std::int64_t recipient, std::int64_t device) {
-    const QStringList parts = id.split(QLatin1Char('_'));
-    if (parts.size() != 3) return std::nullopt;
-    bool ok1 = false, ok2 = false, ok3 = false;
-    const auto r = parts[0].toLongLong(&ok1);
-    const auto d = parts[1].toLongLong(&ok2);
-    const auto n = parts[2].toLongLong(&ok3);
-    if (!ok1 || !ok2 || !ok3 || r != recipient || d != device) return std::nullopt;
-    return n;
 }
 
 // Reads a decrypted content; the failure's text names the shape, never the value.
@@ -139,6 +128,10 @@ QCoro::Task<void> PersoSharedVaultOrchestrator::initFromFile() {
     _rawPersoSharedVaultContent.emplace(std::move(content));
     _refreshVaultRecipientList();
     _raiseElementCounter();
+    // An older file may queue a creation whose id the log gave another element meanwhile.
+    if (_myRecipientIndex)
+        renumberTakenCreations(_rawPersoSharedVaultContent->eventQueue, _rawPersoSharedVaultContent->eventList,
+                               [this] { return nextSharedElementID(); });
     _isInitialized = true;
 }
 
@@ -201,27 +194,20 @@ QString PersoSharedVaultOrchestrator::nextSharedElementID() {
     auto& content = _content();
     if (!_myRecipientIndex) throw std::logic_error("an element id is asked in a shared vault I am no recipient of");
     content.lastElementIndex += 1;
-    return QString::number(*_myRecipientIndex) + QLatin1Char('_') + QString::number(_currentDeviceIndex) +
-           QLatin1Char('_') + QString::number(content.lastElementIndex);
+    return _ownElementPrefix() + QString::number(content.lastElementIndex);
+}
+
+QString PersoSharedVaultOrchestrator::_ownElementPrefix() const {
+    return QString::number(_myRecipientIndex.value_or(-1)) + QLatin1Char('_') + QString::number(_currentDeviceIndex) +
+           QLatin1Char('_');
 }
 
 void PersoSharedVaultOrchestrator::_raiseElementCounter() {
     if (!_rawPersoSharedVaultContent || !_myRecipientIndex) return;
     auto& content = *_rawPersoSharedVaultContent;
-    std::int64_t highest = content.lastElementIndex;
-    const auto see = [&](const KelvaroEvent& event) {
-        std::visit(
-            [&](const auto& e) {
-                if constexpr (requires { e.elId; }) {
-                    if (const auto n = ownCounterOf(e.elId, *_myRecipientIndex, _currentDeviceIndex))
-                        highest = std::max(highest, *n);
-                }
-            },
-            event.variant());
-    };
-    for (const auto& [index, event] : content.eventList) see(event);
-    for (const auto& event : content.eventQueue) see(event);
-    content.lastElementIndex = highest;
+    const QString prefix = _ownElementPrefix();
+    for (const auto& [index, event] : content.eventList) raiseElementCounter(content.lastElementIndex, event, prefix);
+    for (const auto& event : content.eventQueue) raiseElementCounter(content.lastElementIndex, event, prefix);
 }
 
 void PersoSharedVaultOrchestrator::_refreshVaultRecipientList() {

@@ -134,6 +134,8 @@ private:
     // Lifts the element counter above every id this device already gave in the shared vault,
     // so that a lost or refilled file never hands out an id twice.
     void _raiseElementCounter();
+    // "<my recipient index>_<device index>_", the start of the ids this device makes here.
+    QString _ownElementPrefix() const;
     void _report(const QString& tag, std::exception_ptr error) const;
     QCoro::Task<bool> _synchronizeSteps();
 

@@ -7,6 +7,7 @@
 #include "business_logic/services/cryptography/secret_bytes.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/perso_shared_vault/perso_shared_vault_orchestrator.h"
+#include "business_logic/stories/perso_vault/methods/element_numbering.h"
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/json_io.h"
@@ -153,6 +154,7 @@ QCoro::Task<bool> PersoSharedVaultOrchestrator::_synchronizeSteps() {
 
     // 3.
     const SecretBytes key = SecretBytes::fromBase64(_secretKey);
+    QSet<QString> createdIds;
     for (const auto& item : received.events) {
         if (item.eventIndex < 0) continue;
         std::optional<KelvaroEvent> event = readReceived(item, key);
@@ -164,7 +166,14 @@ QCoro::Task<bool> PersoSharedVaultOrchestrator::_synchronizeSteps() {
                 if constexpr (resolvesConflicts<E>) _resolveSharedVaultEditionConflicts(kindIndexOf<E>, e.elId, e.date);
             },
             event->variant());
+        if (const QString* id = createdIdOf(*event)) createdIds.insert(*id);
         _content().eventList.insert_or_assign(item.eventIndex, std::move(*event));
+    }
+    // A creation queued before another element's with its id reached this device goes out
+    // under a new id, past every id received.
+    if (_myRecipientIndex && createsAnyOf(_content().eventQueue, createdIds)) {
+        _raiseElementCounter();
+        renumberTakenCreations(_content().eventQueue, _content().eventList, [this] { return nextSharedElementID(); });
     }
 
     // 4-5. Exactly this snapshot leaves the queue afterwards.

@@ -1,5 +1,6 @@
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 
+#include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
 #include "business_logic/external_models/perso_vault/perso_data_file_content.h"
@@ -12,6 +13,7 @@
 #include "business_logic/stories/session/shown_vault_release.h"
 #include "foundation/async.h"
 #include "foundation/background_threads.h"
+#include "foundation/clock.h"
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/sync_lock.h"
@@ -19,6 +21,8 @@
 #include <qcoro/qcorofuture.h>
 #include <sodium.h>
 
+#include <array>
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 
@@ -53,6 +57,12 @@ constexpr std::size_t kTextOnAWorkerFrom = 2000;
 // From this many accounts on, a rebuild after a synchronisation counts the passwords' uses on a
 // worker.
 constexpr std::size_t kCountAwayFrom = 2000;
+
+// When a save failed, it is tried again after these delays, as long as it fails; then only the
+// next synchronisation tries.
+constexpr std::array<std::chrono::seconds, 5> kSaveRetryDelays{std::chrono::seconds(30), std::chrono::seconds(60),
+                                                               std::chrono::seconds(120), std::chrono::seconds(240),
+                                                               std::chrono::seconds(480)};
 
 QThreadPool& textWritingPool() {
     static QThreadPool* const pool = newBackgroundPool();
@@ -239,9 +249,48 @@ QCoro::Task<void> PersoVaultOrchestrator::_persist() {
         failure = std::current_exception();
     }
     // A save that failed (a full disk) is made again at the next synchronisation, even one that
-    // brings nothing new.
-    if (_lockCount == token) _fileBehind = failure != nullptr;
+    // brings nothing new, and by the timer.
+    if (_lockCount == token) _noteSave(failure == nullptr);
     if (failure) std::rethrow_exception(failure);
+}
+
+void PersoVaultOrchestrator::_noteSave(bool saved) {
+    if (saved) {
+        _forgetSaveFailure();
+        return;
+    }
+    _fileBehind = true;
+    if (!_saveFailure) _saveFailure = std::make_unique<VaultSaveFailureHold>();
+    if ((_saveRetry && _saveRetry->isActive()) || _saveRetries >= kSaveRetryDelays.size()) return;
+    auto environment = _weakEnvironment.lock();
+    if (!environment) return;
+    const std::weak_ptr<PersoVaultOrchestrator> weak = weak_from_this();
+    _saveRetry = environment->timers->singleShot(kSaveRetryDelays[_saveRetries++], [weak] {
+        if (auto self = weak.lock(); self && self->_fileBehind)
+            detach(self->_retrySave(), QStringLiteral("PersoVaultOrchestrator.retrySave"));
+    });
+}
+
+void PersoVaultOrchestrator::_forgetSaveFailure() {
+    _fileBehind = false;
+    _saveFailure.reset();
+    _saveRetry.reset();
+    _saveRetries = 0;
+}
+
+QCoro::Task<void> PersoVaultOrchestrator::_retrySave() {
+    auto self = shared_from_this();
+    std::exception_ptr failure;
+    try {
+        co_await _persist();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Reported when it first failed: a try that fails again is only logged.
+    if (failure)
+        if (auto environment = _weakEnvironment.lock())
+            environment->reporter->addLog(QStringLiteral("The vault file could not be saved again: ") +
+                                          describeError(failure));
 }
 
 QCoro::Task<QByteArray> PersoVaultOrchestrator::_contentText() {
@@ -321,7 +370,7 @@ void PersoVaultOrchestrator::_wipe() {
     // Its decrypted events are freed right after, on a worker: thousands of them take a while.
     if (_rawContent) releaseOnWorker(std::move(*_rawContent));
     _rawContent.reset();
-    _fileBehind = false;
+    _forgetSaveFailure();
     wipeText(_masterPassword);
     _masterPassword = QString();
     _biometrySetupPending = false;

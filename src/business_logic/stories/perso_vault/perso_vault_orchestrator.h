@@ -50,6 +50,8 @@ namespace kelvaro {
 
 class AsyncMutex;
 class PersoSharedVaultOrchestrator;
+class TimerHandle;
+class VaultSaveFailureHold;
 struct ExportStructure;
 class DeviceEnvironment;
 class SecretBytes;
@@ -111,9 +113,13 @@ public:
     std::shared_ptr<const PersoVaultStateUnlocked> _foldAll();
     // Writes the vault file under the master password, then the has-password setting. Does
     // nothing while locked. Writes of the vault file by this orchestrator never overlap, and
-    // each saves the content as it is when its turn comes. After a failure the next device
-    // synchronisation saves again, whatever it exchanged.
+    // each saves the content as it is when its turn comes. After a failure the synchronisation
+    // indicator shows that the vault is not saved on this computer until a save succeeds; the
+    // next device synchronisation saves again, whatever it exchanged, and so does a timer a
+    // few times, at growing intervals.
     QCoro::Task<void> _persist();
+    // Whether the last save of the unlocked content failed: the file is behind the memory.
+    bool fileBehind() const { return _fileBehind; }
     // The content's text as it is now; a large vault's is written by a worker.
     QCoro::Task<QByteArray> _contentText();
     // Hides the vault at once (locked state published, no longer current) and wipes the
@@ -507,6 +513,14 @@ private:
     bool _wipePending = false;
     // The last save of the unlocked content failed: the file is behind the memory.
     bool _fileBehind = false;
+    // While the file is behind: the indicator's hold, and the next try of the timer.
+    std::unique_ptr<VaultSaveFailureHold> _saveFailure;
+    std::unique_ptr<TimerHandle> _saveRetry;
+    std::size_t _saveRetries = 0;
+    // The outcome of a save of the unlocked content.
+    void _noteSave(bool saved);
+    void _forgetSaveFailure();
+    QCoro::Task<void> _retrySave();
     // The received events that could not be read, already reported (by server index).
     std::set<std::int64_t> _reportedUnreadableIndexes;
     std::vector<Subscription> _ownListeners;

@@ -158,7 +158,7 @@ void change(Logs& logs, EventMaker& make) {
         case 4: {  // the queue uploaded, numbered after what was received meanwhile
             if (make.pick(2)) logs.list.insert_or_assign(lastIndex() + 1, make.next());
             // Now and then the answer is lost and the queue kept, or the server stores the upload
-            // twice: the log then holds copies that are folded once.
+            // twice: the log then holds copies, each folded where it stands.
             const std::size_t how = make.pick(5);
             for (KelvaroEvent& event : logs.queue) {
                 if (how == 0) logs.list.insert_or_assign(lastIndex() + 1, event);

@@ -3,6 +3,7 @@
 // the fake servers on 127.0.0.1. It refuses any other host. (The desktop companion lives in a
 // library above this one.)
 
+#include "foundation/send_once_body.h"
 #include "kelvaro_core_platform_interface/kelvaro_core_platform.h"
 #include "kelvaro_core_platform_interface/method_channel_kelvaro_core.h"
 #include "kelvaro_core_platform_interface/native_request.h"
@@ -48,9 +49,19 @@ private:
         QNetworkRequest http(url);
         for (auto it = request.headers.cbegin(); it != request.headers.cend(); ++it)
             http.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
-        QPointer<QNetworkReply> reply = request.method == QLatin1String("POST")
-                                            ? network->post(http, request.data.value_or(QString()).toUtf8())
-                                            : network->get(http);
+        QPointer<QNetworkReply> reply;
+        if (request.method == QLatin1String("POST")) {
+            // Sent once, as the program's own transport sends it: a server that acted and then
+            // closed the connection is not sent the request again.
+            const QByteArray body = request.data.value_or(QString()).toUtf8();
+            http.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+            http.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+            auto* upload = new SendOnceBody(body);
+            reply = network->post(http, upload);
+            upload->setParent(reply.data());
+        } else {
+            reply = network->get(http);
+        }
         if (!reply->isFinished()) co_await qCoro(reply.data(), &QNetworkReply::finished);
         if (!reply) co_return ChannelMap{{"success", false}, {"error", "cancelled"}};
         reply->deleteLater();

@@ -4,31 +4,46 @@
 #include "business_logic/platform_and_web_services/perso_api/perso_server_url.h"
 #include "business_logic/stories/perso_shared_vault/shared_vault_test_support.h"
 
+#include <optional>
+
 using namespace kelvaro;
 using namespace kelvaro::testing;
 
-TEST(SharedVaultOverHttp, AContactSeesTheSharedFolderAndItsEdits) {
+// X shares the folder "Work", holding the account "Mail", with the contact Y, over the
+// development server.
+struct SharedVaultOverHttp : ::testing::Test {
     DevServerProcess server;
-    ASSERT_TRUE(server.start());
     SimulatedNetwork network;
-    network.persoServerBaseUrl = persoServerBaseUrlFor(server.origin());
-    LoopbackHttpCompanion companion;  // replaces the in-memory transport for this test
-    SimulatedDevice deviceX(network), deviceY(network);
-    auto x = deviceX.createVault("Xavier");
-    auto y = deviceY.createVault("Yvonne");
-    runTask(x->launchDeviceSynchro());
-    runTask(y->launchDeviceSynchro());
-    const auto [relationshipId, contactKey] = befriend(deviceX, *x, deviceY, *y);
+    std::optional<LoopbackHttpCompanion> companion;
+    std::optional<SimulatedDevice> deviceX, deviceY;
+    std::shared_ptr<PersoVaultOrchestrator> x, y;
+    QString xShared;
 
-    runTask(x->createFolder("Work", "0_0"));
-    const QString folder = x->unlockedState()->folders.front()->id;
-    runTask(x->createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, folder));
-    runTask(x->makeFolderShared(folder, "Work", "Xavier", "0_0"));
-    const QString xShared = x->sharedVaultOrchestrators.back().first;
-    EXPECT_TRUE(runTask(x->inviteConfirmedTrustedContactToShareVault(xShared + "/0_0", relationshipId)));
-    acceptSharedVaults(deviceY, *y, relationshipId, contactKey);
-    EXPECT_TRUE(runTask(y->launchFullSynchro()).empty());
+    void SetUp() override {
+        ASSERT_TRUE(server.start());
+        network.persoServerBaseUrl = persoServerBaseUrlFor(server.origin());
+        companion.emplace();  // replaces the in-memory transport for this test
+        deviceX.emplace(network);
+        deviceY.emplace(network);
+        x = deviceX->createVault("Xavier");
+        y = deviceY->createVault("Yvonne");
+        runTask(x->launchDeviceSynchro());
+        runTask(y->launchDeviceSynchro());
+        const auto [relationshipId, contactKey] = befriend(*deviceX, *x, *deviceY, *y);
 
+        runTask(x->createFolder("Work", "0_0"));
+        const QString folder = x->unlockedState()->folders.front()->id;
+        runTask(x->createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, folder));
+        runTask(x->makeFolderShared(folder, "Work", "Xavier", "0_0"));
+        xShared = x->sharedVaultOrchestrators.back().first;
+        EXPECT_TRUE(runTask(x->inviteConfirmedTrustedContactToShareVault(xShared + "/0_0", relationshipId)));
+        acceptSharedVaults(*deviceY, *y, relationshipId, contactKey);
+        EXPECT_TRUE(runTask(y->launchFullSynchro()).empty());
+    }
+    QString yShared() const { return y->sharedVaultOrchestrators.back().first; }
+};
+
+TEST_F(SharedVaultOverHttp, AContactSeesTheSharedFolderAndItsEdits) {
     ASSERT_EQ(y->unlockedState()->internetAccounts.size(), 1u);
     const QString yAccount = y->unlockedState()->internetAccounts.front()->id;
     runTask(x->addRecipientOwnershipOnSharedVault(xShared + "/0_0", 2));
@@ -39,5 +54,25 @@ TEST(SharedVaultOverHttp, AContactSeesTheSharedFolderAndItsEdits) {
     ASSERT_EQ(x->unlockedState()->internetAccounts.size(), 1u);
     EXPECT_EQ(x->unlockedState()->internetAccounts.front()->name, "Team mail");
     // Both hold the same log of the shared vault.
-    EXPECT_EQ(x->_allSharedVaultEvents(xShared), y->_allSharedVaultEvents(y->sharedVaultOrchestrators.back().first));
+    EXPECT_EQ(x->_allSharedVaultEvents(xShared), y->_allSharedVaultEvents(yShared()));
+}
+
+// The development server stores an account of the shared folder and drops its answer: it is
+// stored once, and the contact shows it once.
+TEST_F(SharedVaultOverHttp, ASharedCreationWhoseAnswerWasDroppedIsStoredOnce) {
+    ASSERT_EQ(server.postHook("personal/drop-next-answer", R"({"endpoint":"update-shared-vault-events"})"), 204);
+    EXPECT_EQ(
+        failureClass(x->createInternetAccount("Bank", "me", "pw", std::nullopt, {}, std::nullopt, xShared + "/0_0")),
+        "HttpTransportException");
+    EXPECT_TRUE(runTask(x->launchFullSynchro()).empty());
+    EXPECT_TRUE(runTask(x->launchFullSynchro()).empty());
+    EXPECT_TRUE(runTask(y->launchFullSynchro()).empty());
+
+    EXPECT_EQ(x->_allSharedVaultEvents(xShared), y->_allSharedVaultEvents(yShared()));
+    for (const auto& vault : {x, y}) {
+        QStringList names;
+        for (const auto& account : vault->unlockedState()->internetAccounts) names << account->name;
+        names.sort();
+        EXPECT_EQ(names, (QStringList{"Bank", "Mail"}));
+    }
 }

@@ -2,6 +2,11 @@
 
 #include "business_logic/platform_and_web_services/persistors/perso_shared_vault_persistor.h"
 
+#include <QDir>
+#include <QFile>
+
+#include <map>
+
 using namespace kelvaro;
 using namespace kelvaro::testing;
 
@@ -101,4 +106,80 @@ TEST_F(TwoUsers, AnInvitationWaitsForTheContactsConfirmation) {
     EXPECT_EQ(failureClass(x->inviteConfirmedTrustedContactToShareVault(shared + "/0_0", "nobody")),
               "std: no trusted contact has that relationship id");
     EXPECT_EQ((*x->unlockedState()->sharedVaults.find(shared))->recipients.size(), 1u);
+}
+
+// Within one tick of the clock, Y renames the shared account "Bob" and X renames it "Bob",
+// "Robert", "Bob": the shared log ends with X's last choice, which both show.
+TEST_F(TwoUsers, RenamesOfASharedAccountAtTheSameDateEndOnTheLastOne) {
+    const auto [xShared, yShared] = shareFolderWithY();
+    runTask(x->addRecipientOwnershipOnSharedVault(xShared + "/0_0", 2));
+    EXPECT_TRUE(fullSynchro(*y).empty());
+    const QString yAccount = y->unlockedState()->internetAccounts.front()->id;
+    const QString xAccount = x->unlockedState()->internetAccounts.front()->id;
+
+    runTask(y->editInternetAccountName(yAccount, "Bob"));
+    EXPECT_TRUE(fullSynchro(*y).empty());
+    for (const char* name : {"Bob", "Robert", "Bob"}) runTask(x->editInternetAccountName(xAccount, name));
+    EXPECT_TRUE(fullSynchro(*x).empty());
+    EXPECT_TRUE(fullSynchro(*y).empty());
+
+    EXPECT_EQ(x->_allSharedVaultEvents(xShared), y->_allSharedVaultEvents(yShared));
+    EXPECT_EQ(x->unlockedState()->internetAccounts.front()->name, "Bob");
+    EXPECT_EQ(y->unlockedState()->internetAccounts.front()->name, "Bob");
+}
+
+// X puts back an older copy of the folder of its device (without account A of the shared
+// vault) and, offline, adds B there: B goes out under an id of its own and both keep theirs.
+TEST_F(TwoUsers, AnOlderFolderOfTheDeviceNeverGivesASharedIdAgain) {
+    const auto [xShared, yShared] = shareFolderWithY();
+    const QDir folder(deviceX.dir.path());
+    std::map<QString, QByteArray> backup;
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        backup[name] = file.readAll();
+    }
+    runTask(x->createInternetAccount("A", "me", "pw-a", std::nullopt, {}, std::nullopt, xShared + "/0_0"));
+    for (const auto& [name, bytes] : backup) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    deviceX.restart();
+    auto restored = deviceX.vault(x->publicDescription().index);
+    runTask(restored->authWithoutPassword());
+    network.transport.dropConnection("get-shared-vault-events");
+    EXPECT_EQ(failureClass(
+                  restored->createInternetAccount("B", "me", "pw-b", std::nullopt, {}, std::nullopt, xShared + "/0_0")),
+              "HttpTransportException");
+    EXPECT_TRUE(fullSynchro(*restored).empty());
+    EXPECT_TRUE(fullSynchro(*y).empty());
+
+    for (const auto& vault : {restored, y}) {
+        QStringList names;
+        for (const auto& account : vault->unlockedState()->internetAccounts) names << account->name;
+        names.sort();
+        EXPECT_EQ(names, (QStringList{"A", "B", "Mail"}));
+    }
+}
+
+// The server stores a shared account but its answer is lost: X's next synchronisations find it
+// among the events they receive and do not send it again; Y shows it once.
+TEST_F(TwoUsers, ASharedCreationWhoseAnswerWasLostIsStoredOnce) {
+    const auto [xShared, yShared] = shareFolderWithY();
+    network.transport.loseAnswer("update-shared-vault-events");
+    EXPECT_EQ(
+        failureClass(x->createInternetAccount("Bank", "me", "pw", std::nullopt, {}, std::nullopt, xShared + "/0_0")),
+        "HttpTransportException");
+    EXPECT_TRUE(fullSynchro(*x).empty());
+    EXPECT_TRUE(fullSynchro(*x).empty());
+    EXPECT_TRUE(fullSynchro(*y).empty());
+
+    EXPECT_EQ(x->_allSharedVaultEvents(xShared), y->_allSharedVaultEvents(yShared));
+    for (const auto& vault : {x, y}) {
+        QStringList names;
+        for (const auto& account : vault->unlockedState()->internetAccounts) names << account->name;
+        names.sort();
+        EXPECT_EQ(names, (QStringList{"Bank", "Mail"}));
+    }
 }

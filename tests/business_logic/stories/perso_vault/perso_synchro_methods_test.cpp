@@ -10,6 +10,8 @@
 
 #include <boost/json.hpp>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace kelvaro;
@@ -101,6 +103,39 @@ TEST(PersoSynchro, EditsOfOneFieldConvergeOnTheLaterDateWhateverTheOrderOfArriva
             EXPECT_TRUE(vault->rawContent()->eventQueue.empty());
         }
         EXPECT_EQ(logOf(d.onA), logOf(d.onB));
+    }
+}
+
+// B's rename to "Bob" is on the server when A, within one clock tick, renames to "Bob",
+// "Robert", "Bob": the log ends with A's last choice and every device shows it, as a device
+// that folds the log event by event does.
+TEST(PersoSynchro, RenamesAtTheSameDateEndOnTheLastOneOnEveryDevice) {
+    struct Case {
+        const char* name;
+        std::function<KelvaroEvent(const QString&)> rename;
+        std::function<QString(const PersoVaultStateUnlocked&)> shown;
+    };
+    const DateTime tick = at(12, 0);
+    const std::vector<Case> cases{
+        {"account", [&](const QString& n) { return nameEdit("1_0", n, tick); },
+         [](const PersoVaultStateUnlocked& s) { return s.internetAccounts.at(0)->name; }},
+        {"trusted contact", contactRename,
+         [](const PersoVaultStateUnlocked& s) { return s.trustedContacts.at(0).name; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Devices d;
+        queue(d.onA, {TrustedContactAdditionEvent{"rel-1", "Rose", "key"}});
+        runTask(d.onA->launchDeviceSynchro());
+        queue(d.onB, {c.rename("Bob")});
+        runTask(d.onB->launchDeviceSynchro());
+        queue(d.onA, {c.rename("Bob"), c.rename("Robert"), c.rename("Bob")});
+        runTask(d.onA->launchDeviceSynchroThenRefreshState());
+        runTask(d.onB->launchDeviceSynchroThenRefreshState());
+
+        EXPECT_EQ(logOf(d.onA), logOf(d.onB));
+        EXPECT_EQ(logOf(d.onA).back(), c.rename("Bob"));
+        for (const auto& vault : {d.onA, d.onB}) EXPECT_EQ(c.shown(*vault->unlockedState()), "Bob");
     }
 }
 
@@ -310,14 +345,15 @@ TEST(PersoSynchro, AnObjectThatIsNoEventOfThisVersionIsKeptAndWrittenBackUnchang
     EXPECT_EQ(logOf(d.onA), logOf(reopened));
 }
 
-TEST(PersoSynchro, AnEventTheServerHoldsTwiceIsFoldedOnceOnEveryDevice) {
+TEST(PersoSynchro, AnEventTheServerHoldsTwiceIsFoldedAlikeOnEveryDevice) {
     Devices d;
     queue(d.onA, {accountCreation("1_5", "pw")});
     runTask(d.onA->launchDeviceSynchro());
     runTask(d.onB->launchDeviceSynchro());
     queue(d.onB, {nameEdit("1_5", "renamed on B", at(12, 0))});
     runTask(d.onB->launchDeviceSynchro());
-    // The creation's upload reaches the server a second time, as a resent request would.
+    // The creation's upload reaches the server a second time, as a request sent again by a
+    // transport would: every device folds that log as it stands, the second creation included.
     const auto key = SecretBytes::fromBase64(d.onA->rawContent()->metadata.syncKey);
     const auto& meta = d.onA->rawContent()->metadata;
     runTask(d.a.env->api->updatePersoVaultEvents(
@@ -329,7 +365,7 @@ TEST(PersoSynchro, AnEventTheServerHoldsTwiceIsFoldedOnceOnEveryDevice) {
         int copies = 0;
         for (const auto& a : vault->unlockedState()->internetAccounts) copies += a->id == "1_5";
         EXPECT_EQ(copies, 1);
-        EXPECT_EQ(account(vault, "1_5")->name, "renamed on B");
+        EXPECT_EQ(account(vault, "1_5")->name, "Account 1_5");
     }
     EXPECT_EQ(logOf(d.onA), logOf(d.onB));
 }
@@ -358,6 +394,43 @@ TEST(PersoSynchro, ARevocationQueuedOfflineWaitsInTheVaultFile) {
     EXPECT_FALSE(reopened->isCurrentDevice(2));
     reopened->lock();
     EXPECT_FALSE(reopened->isCurrentDevice(1));
+}
+
+// The server stores a creation but its answer is lost: the next synchronisations find the
+// stored event among those they receive and do not send it again. A second device shows one
+// element, also of the kinds that a creation held twice would list twice.
+TEST(PersoSynchro, ACreationWhoseAnswerWasLostIsStoredOnce) {
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<void>(PersoVaultOrchestrator&)> create;
+        std::function<std::size_t(const PersoVaultStateUnlocked&)> count;
+    };
+    const std::vector<Case> cases{
+        {"account",
+         [](PersoVaultOrchestrator& v) {
+             return v.createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, "0_0");
+         },
+         [](const PersoVaultStateUnlocked& s) { return s.internetAccounts.size(); }},
+        {"IBAN", [](PersoVaultOrchestrator& v) { return v.createIban("Savings", "FR76", "BIC", "Me"); },
+         [](const PersoVaultStateUnlocked& s) { return s.ibans.size(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Devices d;
+        const std::size_t before = c.count(*d.onB->unlockedState());
+        const std::size_t stored = d.serverCount();
+        d.network.transport.loseAnswer("update-perso-vault-events");
+        EXPECT_EQ(failureClass(c.create(*d.onA)), "HttpTransportException");
+        EXPECT_EQ(d.serverCount(), stored + 1);
+        runTask(d.onA->launchDeviceSynchro());
+        runTask(d.onA->launchDeviceSynchroThenRefreshState());
+        runTask(d.onB->launchDeviceSynchroThenRefreshState());
+
+        EXPECT_EQ(d.serverCount(), stored + 1);
+        EXPECT_TRUE(d.onA->rawContent()->eventQueue.empty());
+        EXPECT_EQ(logOf(d.onA), logOf(d.onB));
+        for (const auto& vault : {d.onA, d.onB}) EXPECT_EQ(c.count(*vault->unlockedState()), before + 1);
+    }
 }
 
 TEST(PersoSynchro, AFaultAtAnyStepLosesNothingAndDoublesNothing) {

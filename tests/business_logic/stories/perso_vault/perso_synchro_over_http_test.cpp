@@ -3,6 +3,7 @@
 #include "../../platform_and_web_services/perso_api/dev_server_process.h"
 #include "../../platform_and_web_services/perso_api/loopback_http_companion.h"
 #include "business_logic/business_state/element_states/internet_account_state.h"
+#include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/platform_and_web_services/perso_api/perso_server_url.h"
 #include "business_logic/stories/engine_test_support.h"
 #include "support/simulated_device.h"
@@ -14,6 +15,8 @@
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace kelvaro;
 using namespace kelvaro::testing;
@@ -103,4 +106,86 @@ TEST(PersoSynchroOverHttp, WithAStateFileTheDevelopmentServerKnowsItsVaultsAfter
     EXPECT_EQ(server.exitCode(), 1);
     ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
     EXPECT_EQ(damaged.readAll(), QByteArray("{\"counter\":"));
+}
+
+// A's vault, which B holds too as device 2, over the development server.
+struct TwoDevicesOverHttp : ::testing::Test {
+    DevServerProcess server;
+    SimulatedNetwork network;
+    std::optional<LoopbackHttpCompanion> companion;
+    std::optional<SimulatedDevice> a, b;
+    std::shared_ptr<PersoVaultOrchestrator> onA, onB;
+
+    void SetUp() override {
+        ASSERT_TRUE(server.start());
+        network.persoServerBaseUrl = persoServerBaseUrlFor(server.origin());
+        companion.emplace();
+        a.emplace(network);
+        b.emplace(network);
+        onA = a->createVault("Perso");
+        runTask(onA->launchDeviceSynchro());
+        onB = b->createVault("Perso");
+        onB->mutableRawContent().metadata = onA->rawContent()->metadata;
+        onB->mutableRawContent().metadata.currentDeviceIndex = 2;
+        onB->mutableRawContent().eventQueue.clear();
+        runTask(onB->launchDeviceSynchro());
+    }
+};
+
+// B's rename to "Bob" is on the server when A, within one tick of the clock, renames the same
+// account "Bob", "Robert", "Bob": both devices end on A's last choice.
+TEST_F(TwoDevicesOverHttp, RenamesAtTheSameDateEndOnTheLastOneOnBothDevices) {
+    runTask(onA->createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, "0_0"));
+    runTask(onB->launchDeviceSynchroThenRefreshState());
+
+    runTask(onB->editInternetAccountName("1_0", "Bob"));
+    runTask(onB->launchDeviceSynchroThenRefreshState());
+    for (const char* name : {"Bob", "Robert", "Bob"}) runTask(onA->editInternetAccountName("1_0", name));
+    runTask(onA->launchDeviceSynchroThenRefreshState());
+    runTask(onB->launchDeviceSynchroThenRefreshState());
+
+    for (const auto& vault : {onA, onB}) {
+        ASSERT_EQ(vault->unlockedState()->internetAccounts.size(), 1u);
+        EXPECT_EQ(vault->unlockedState()->internetAccounts[0]->name, "Bob");
+    }
+}
+
+// The development server stores a creation and drops its answer: the creation is stored once,
+// and the next synchronisations of A recognise it rather than send it again.
+TEST_F(TwoDevicesOverHttp, ACreationWhoseAnswerWasDroppedIsStoredOnce) {
+    ASSERT_EQ(server.postHook("personal/drop-next-answer", R"({"endpoint":"update-perso-vault-events"})"), 204);
+    EXPECT_EQ(failureClass(onA->createIban("Savings", "FR76", "BIC", "Me")), "HttpTransportException");
+    runTask(onA->launchDeviceSynchro());
+    runTask(onA->launchDeviceSynchroThenRefreshState());
+    runTask(onB->launchDeviceSynchroThenRefreshState());
+
+    std::vector<KelvaroEvent> onALog, onBLog;
+    for (const auto& [index, event] : onA->rawContent()->eventList) onALog.push_back(event);
+    for (const auto& [index, event] : onB->rawContent()->eventList) onBLog.push_back(event);
+    EXPECT_EQ(onALog, onBLog);
+    EXPECT_EQ(
+        std::count_if(onBLog.begin(), onBLog.end(),
+                      [](const KelvaroEvent& e) { return std::holds_alternative<IbanCreationEvent>(e.variant()); }),
+        1);
+    for (const auto& vault : {onA, onB}) EXPECT_EQ(vault->unlockedState()->ibans.size(), 1u);
+}
+
+// A's vault file cannot be written when it adds an account: the development server has it and B
+// shows it, A shows that it is not saved on this computer, and A's timer saves it once it can.
+TEST_F(TwoDevicesOverHttp, AnAccountSentButNotSavedHereIsSavedByTheTimerOnceItCan) {
+    a->vaultFiles->failWrites = 2;  // the synchronisation's save and its error path's
+    EXPECT_EQ(failureClass(onA->createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, "0_0")),
+              "std: disk full");
+    EXPECT_TRUE(vaultSaveFailing().value());
+    EXPECT_EQ(synchronizationState().value(), SyncState::notSaved);
+    runTask(onB->launchDeviceSynchroThenRefreshState());
+    ASSERT_EQ(onB->unlockedState()->internetAccounts.size(), 1u);
+
+    network.timers->advance(std::chrono::seconds(30));
+    ASSERT_TRUE(spinUntil([] { return !vaultSaveFailing().value(); }));
+    a->restart();
+    auto reopened = a->vault(onA->publicDescription().index);
+    runTask(reopened->authWithoutPassword());
+    ASSERT_EQ(reopened->unlockedState()->internetAccounts.size(), 1u);
+    EXPECT_EQ(reopened->unlockedState()->internetAccounts[0]->name, "Mail");
 }

@@ -8,6 +8,7 @@
 #include "business_logic/stories/device_environment/biometric_store.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/device_environment/vault_file_store.h"
+#include "business_logic/stories/perso_vault/methods/element_numbering.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "foundation/async.h"
 #include "foundation/background_threads.h"
@@ -122,6 +123,12 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
         const HeapRoom room = growThisThreadsHeap(RawPersoVaultContent::openingHeapBytes(text->size()));
         try {
             parsed->content.emplace(RawPersoVaultContent::fromJsonString(text->view()));
+            // A file older than what the device made since (a backup, a save that failed)
+            // holds a counter behind its own ids, and may queue a creation whose id the log
+            // gave another element meanwhile.
+            RawPersoVaultContent& read = *parsed->content;
+            raiseElementCounter(read);
+            renumberTakenCreations(read.eventQueue, read.eventList, [&read] { return nextPersonalElementId(read); });
         } catch (...) {
             parsed->unreadable = std::current_exception();
         }

@@ -5,6 +5,7 @@
 #include "business_logic/services/helpers/string_extension.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/perso_vault/methods/element_event_builders.h"
+#include "business_logic/stories/perso_vault/methods/element_numbering.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "foundation/exceptions/exceptions.h"
 
@@ -69,12 +70,7 @@ DateTime PersoVaultOrchestrator::_now() const {
 }
 
 QString PersoVaultOrchestrator::_nextElementID() {
-    auto& content = mutableRawContent();
-    // The metadata is a value: a new copy replaces it.
-    PersoVaultMetadata metadata = content.metadata;
-    metadata.lastElementIndex += 1;
-    content.metadata = metadata;
-    return QString::number(metadata.currentDeviceIndex) + QLatin1Char('_') + QString::number(metadata.lastElementIndex);
+    return nextPersonalElementId(mutableRawContent());
 }
 
 void PersoVaultOrchestrator::addEvent(KelvaroEvent event) {

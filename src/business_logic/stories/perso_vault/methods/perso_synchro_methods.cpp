@@ -9,6 +9,7 @@
 #include "business_logic/services/cryptography/secret_bytes.h"
 #include "business_logic/services/helpers/future_extension.h"
 #include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/perso_vault/methods/element_numbering.h"
 #include "business_logic/stories/perso_vault/methods/received_events.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "foundation/error_reporting.h"
@@ -258,6 +259,9 @@ QCoro::Task<void> PersoVaultOrchestrator::_deviceSynchroSteps() {
     {
         // The synchronisation lock is held: a lock asked meanwhile waits to wipe the content.
         auto& content = mutableRawContent();
+        const QString ownIds = personalElementPrefix(metadata.currentDeviceIndex);
+        std::int64_t counter = content.metadata.lastElementIndex;
+        QSet<QString> createdIds;
         for (ReceivedEventRead& item : read) {
             // Reported missing, the event comes again at every synchronisation until a device
             // repairs it: the report is made once.
@@ -266,8 +270,21 @@ QCoro::Task<void> PersoVaultOrchestrator::_deviceSynchroSteps() {
             if (!item.event) continue;
             _dropLocalDuplicatedEvents(*item.event);
             when(*item.event, ReceivedEventDispatch{*this});
+            raiseElementCounter(counter, *item.event, ownIds);
+            if (const QString* id = createdIdOf(*item.event)) createdIds.insert(*id);
             content.eventList.insert_or_assign(item.eventIndex, std::move(*item.event));
         }
+        // And past what it queued by other ways than the counter.
+        for (const KelvaroEvent& event : content.eventQueue) raiseElementCounter(counter, event, ownIds);
+        if (counter > content.metadata.lastElementIndex) {
+            PersoVaultMetadata raised = content.metadata;
+            raised.lastElementIndex = counter;
+            content.metadata = raised;
+        }
+        // A creation queued before another element's with its id reached this device goes out
+        // under a new id.
+        if (createsAnyOf(content.eventQueue, createdIds))
+            renumberTakenCreations(content.eventQueue, content.eventList, [this] { return _nextElementID(); });
     }
 
     // 5-6. What leaves the queue later is exactly this snapshot.

@@ -1,0 +1,131 @@
+#include "business_logic/stories/perso_vault/methods/element_numbering.h"
+
+#include "business_logic/external_models/events/kelvaro_event.h"
+
+#include <QHash>
+
+#include <type_traits>
+
+namespace kelvaro {
+
+namespace {
+
+// Each id field of the event that names an element: its own, its folder, the shared vault it
+// places. Given the field itself, so that a caller can change it.
+template <class Event, class F>
+void forEachElementIdField(Event& event, F&& f) {
+    std::visit(
+        [&](auto& e) {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (requires { requires std::is_same_v<decltype(E::elId), QString>; }) f(e.elId);
+            if constexpr (requires { requires std::is_same_v<decltype(E::parentID), QString>; }) f(e.parentID);
+            if constexpr (requires { requires std::is_same_v<decltype(E::sharedVaultId), QString>; })
+                f(e.sharedVaultId);
+        },
+        event.variant());
+}
+
+// A queued creation that can take another id: the vault's own elements (a shared vault's id
+// also names its file, and stays).
+QString* renumberableIdOf(KelvaroEvent& event) {
+    return std::visit(
+        [](auto& e) -> QString* {
+            if constexpr (CreationEvent<std::decay_t<decltype(e)>>) return &e.elId;
+            return nullptr;
+        },
+        event.variant());
+}
+
+}  // namespace
+
+const QString* createdIdOf(const KelvaroEvent& event) {
+    return std::visit(
+        [](const auto& e) -> const QString* {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (CreationEvent<E> || std::is_same_v<E, SharedVaultCreationEvent>) return &e.elId;
+            return nullptr;
+        },
+        event.variant());
+}
+
+bool createsAnyOf(const std::vector<KelvaroEvent>& queue, const QSet<QString>& ids) {
+    if (ids.isEmpty()) return false;
+    for (const KelvaroEvent& event : queue)
+        if (const QString* id = createdIdOf(event); id && ids.contains(*id)) return true;
+    return false;
+}
+
+QString nextPersonalElementId(RawPersoVaultContent& content) {
+    // The metadata is a value: a new copy replaces it.
+    PersoVaultMetadata metadata = content.metadata;
+    metadata.lastElementIndex += 1;
+    content.metadata = metadata;
+    return personalElementPrefix(metadata.currentDeviceIndex) + QString::number(metadata.lastElementIndex);
+}
+
+std::optional<std::int64_t> elementNumberOf(QStringView id, QStringView prefix) {
+    if (!id.startsWith(prefix)) return std::nullopt;
+    const QStringView digits = id.mid(prefix.size());
+    // Digits only: "1_2_3" is no id of device 1's counter, nor "1_+2".
+    if (digits.isEmpty() || digits.size() > 18) return std::nullopt;
+    for (const QChar c : digits)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+    return digits.toLongLong();
+}
+
+void raiseElementCounter(std::int64_t& counter, const KelvaroEvent& event, QStringView prefix) {
+    forEachElementIdField(event, [&](const QString& id) {
+        if (const auto n = elementNumberOf(id, prefix); n && *n > counter) counter = *n;
+    });
+}
+
+QString personalElementPrefix(std::int64_t deviceIndex) {
+    return QString::number(deviceIndex) + QLatin1Char('_');
+}
+
+void raiseElementCounter(RawPersoVaultContent& content) {
+    const QString prefix = personalElementPrefix(content.metadata.currentDeviceIndex);
+    std::int64_t counter = content.metadata.lastElementIndex;
+    for (const auto& [index, event] : content.eventList) raiseElementCounter(counter, event, prefix);
+    for (const auto& event : content.eventQueue) raiseElementCounter(counter, event, prefix);
+    if (counter == content.metadata.lastElementIndex) return;
+    // The metadata is a value: a new copy replaces it.
+    PersoVaultMetadata metadata = content.metadata;
+    metadata.lastElementIndex = counter;
+    content.metadata = metadata;
+}
+
+std::size_t renumberTakenCreations(std::vector<KelvaroEvent>& queue, const IndexedEventList& log,
+                                   const std::function<QString()>& newId) {
+    // Most synchronisations queue no creation: the log is not read at all then.
+    QHash<QString, bool> queuedIds;  // id -> the log holds that very creation
+    for (const KelvaroEvent& event : queue)
+        if (const QString* id = createdIdOf(event)) queuedIds.insert(*id, false);
+    if (queuedIds.isEmpty()) return 0;
+    QHash<QString, const KelvaroEvent*> takenBy;
+    for (const auto& [index, event] : log) {
+        const QString* id = createdIdOf(event);
+        if (id == nullptr || !queuedIds.contains(*id)) continue;
+        takenBy.insert(*id, &event);
+        for (const KelvaroEvent& queued : queue)
+            if (queued == event) queuedIds[*id] = true;
+    }
+    if (takenBy.isEmpty()) return 0;
+
+    std::size_t renumbered = 0;
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        QString* id = renumberableIdOf(queue[i]);
+        if (id == nullptr || !takenBy.contains(*id) || queuedIds.value(*id)) continue;
+        const QString taken = *id;
+        const QString fresh = newId();
+        *id = fresh;
+        for (std::size_t j = i + 1; j < queue.size(); ++j)
+            forEachElementIdField(queue[j], [&](QString& named) {
+                if (named == taken) named = fresh;
+            });
+        ++renumbered;
+    }
+    return renumbered;
+}
+
+}  // namespace kelvaro

@@ -21,7 +21,8 @@ LoadingOverlay::LoadingOverlay(QWidget* covered, Observable<LoadingState>& state
     // white text never mixes with the texts and buttons under it.
     _panel = new QFrame(this);
     _panel->setObjectName(QStringLiteral("loaderPanel"));
-    _panel->setStyleSheet(QStringLiteral("#loaderPanel { background: rgba(33, 33, 33, 235); border-radius: 8px; }"));
+    _panel->setStyleSheet(QStringLiteral(
+        "#loaderPanel { background: #263238; border: 1px solid rgba(255, 255, 255, 48); border-radius: 8px; }"));
     _panel->setMinimumWidth(kPanelMinWidth);
     _panel->setMaximumWidth(kPanelMaxWidth);
     auto* column = new QVBoxLayout(_panel);

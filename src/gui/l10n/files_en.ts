@@ -1,0 +1,39 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>kelvaro</name>
+    <message id="file_problem_access_denied">
+        <source>access to it is denied</source>
+        <translation>access to it is denied</translation>
+    </message>
+    <message id="file_problem_folder">
+        <source>it is a folder</source>
+        <translation>it is a folder</translation>
+    </message>
+    <message id="file_problem_not_a_regular_file">
+        <source>it is not a regular file</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message id="file_problem_link">
+        <source>it is a symbolic link</source>
+        <translation>it is a symbolic link</translation>
+    </message>
+    <message id="file_problem_too_large">
+        <source>it is far too large</source>
+        <translation>it is far too large</translation>
+    </message>
+    <message id="file_problem_no_space">
+        <source>the disk is full</source>
+        <translation>the disk is full</translation>
+    </message>
+    <message id="file_problem_other">
+        <source>the system refuses it</source>
+        <translation>the system refuses it</translation>
+    </message>
+    <message id="exception_unreadable_vault_file">
+        <source>The file of this vault cannot be read: %1. Please contact our support.</source>
+        <translation>The file of this vault cannot be read: %1. Please contact our support.</translation>
+    </message>
+</context>
+</TS>

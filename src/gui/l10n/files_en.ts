@@ -35,5 +35,13 @@
         <source>The file of this vault cannot be read: %1. Please contact our support.</source>
         <translation>The file of this vault cannot be read: %1. Please contact our support.</translation>
     </message>
+    <message id="settings_unreadable">
+        <source>The settings file cannot be read: %1. Default settings are used; at the next change of a setting it is kept aside and a new file is written.</source>
+        <translation>The settings file cannot be read: %1. Default settings are used; at the next change of a setting it is kept aside and a new file is written.</translation>
+    </message>
+    <message id="settings_wrong_type">
+        <source>The setting %1 holds a value of an unexpected type: its default is used.</source>
+        <translation>The setting %1 holds a value of an unexpected type: its default is used.</translation>
+    </message>
 </context>
 </TS>

@@ -35,5 +35,13 @@
         <source>The file of this vault cannot be read: %1. Please contact our support.</source>
         <translation>Le fichier de ce coffre-fort ne peut pas être lu : %1. Veuillez contacter notre support.</translation>
     </message>
+    <message id="settings_unreadable">
+        <source>The settings file cannot be read: %1. Default settings are used; at the next change of a setting it is kept aside and a new file is written.</source>
+        <translation>Le fichier des réglages ne peut pas être lu : %1. Les réglages par défaut sont utilisés ; au prochain changement d'un réglage, il sera mis de côté et un nouveau fichier sera écrit.</translation>
+    </message>
+    <message id="settings_wrong_type">
+        <source>The setting %1 holds a value of an unexpected type: its default is used.</source>
+        <translation>Le réglage %1 contient une valeur d'un type inattendu : sa valeur par défaut est utilisée.</translation>
+    </message>
 </context>
 </TS>

@@ -4,9 +4,11 @@
 #include "business_logic/business_state/vault_list/vault_list_store.h"
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
 #include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
+#include "business_logic/platform_and_web_services/settings/simple_storage.h"
 #include "business_logic/services/helpers/platform_flags.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "gui/l10n/exception_translations.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/notifications/toast_overlay.h"
 #include "gui/shell/app_initializer.h"
@@ -16,6 +18,7 @@
 #include "support/run_task.h"
 #include "support/temp_dir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
@@ -210,6 +213,53 @@ TEST_F(ProductionStartupTest, ADamagedVaultListListsItsVaultsAgainAndSaysSo) {
     QFile file(dir.file("v6-vaults.json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), damaged);
+}
+
+class SettingsProblemsStartupTest : public ProductionStartupTest {
+protected:
+    // The toast shown once the program runs, then the one after a read of the key.
+    std::pair<QString, QString> startAndRead(const char* key) {
+        ToastOverlay toasts(&window);
+        KelvaroNotifications::setOverlay(&toasts);
+        const auto shown = [&] {
+            QStringList texts;
+            for (const auto* toast : toasts.toasts())
+                if (const auto* t = dynamic_cast<const KelvaroToastWidget*>(toast)) texts.append(t->text());
+            return texts.join(" | ");
+        };
+        Startup startup = makeStartup();
+        // A read before the frame shows, as the browser set-up's preferences do.
+        startup.replace(QStringLiteral("getPersoVaultsBrowserSetupPreferences"), [this]() -> QCoro::Task<void> {
+            auto settings = context->settings;
+            co_await settings->getBool(QStringLiteral("BROWSER_EXTENSION_FORCE_SAFE_PERSISTOR"));
+        });
+        EXPECT_TRUE(testing::runTask(bootstrap(startup, nullptr)));
+        EXPECT_EQ(appRuns, 1);
+        const QString atStart = shown();
+        // A read once the program runs.
+        testing::runTask(context->settings->getBool(QString::fromLatin1(key)));
+        const QString afterRead = shown();
+        KelvaroNotifications::setOverlay(nullptr);
+        return {atStart, afterRead};
+    }
+};
+
+// Settings that cannot be read never stop the program: the user is told what was met before the
+// frame showed, and what a setting read later meets, as it is met.
+TEST_F(SettingsProblemsStartupTest, AnUnreadableFileIsToldOnceTheFrameShows) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("v6-settings.json"));
+    const QString said = qtTrId("settings_unreadable").arg(fileProblemText(FileProblem::folder));
+    EXPECT_EQ(startAndRead("VAULT_1_HAS_PASSWORD"), std::pair(said, said));
+}
+
+TEST_F(SettingsProblemsStartupTest, ValuesOfTheWrongTypeAreToldWhenMet) {
+    QFile file(dir.file("v6-settings.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"BROWSER_EXTENSION_FORCE_SAFE_PERSISTOR":1,"VAULT_1_HAS_PASSWORD":"yes"})");
+    file.close();
+    EXPECT_EQ(startAndRead("VAULT_1_HAS_PASSWORD"),
+              std::pair(qtTrId("settings_wrong_type").arg("BROWSER_EXTENSION_FORCE_SAFE_PERSISTOR"),
+                        qtTrId("settings_wrong_type").arg("VAULT_1_HAS_PASSWORD")));
 }
 
 }  // namespace

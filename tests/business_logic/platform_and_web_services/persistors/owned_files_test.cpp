@@ -7,7 +7,6 @@
 #include "business_logic/platform_and_web_services/local_log/local_logger.h"
 #include "business_logic/platform_and_web_services/persistors/device_uuid_persistor.h"
 #include "business_logic/platform_and_web_services/persistors/raw_vault_list_persistor.h"
-#include "business_logic/platform_and_web_services/settings/simple_storage.h"
 
 #include <QCryptographicHash>
 
@@ -21,12 +20,6 @@ namespace kelvaro::testing {
 namespace {
 
 using OwnedFilesTest = FilesFixture;
-
-QCoro::Task<void> readSettings(std::shared_ptr<KelvaroFiles> files, std::shared_ptr<LocalLogger> logger) {
-    SimpleStorage storage(std::move(files), std::move(logger));
-    auto read = storage.get("APP_RATING");
-    co_await std::move(read);
-}
 
 QCoro::Task<void> readVaultList(std::shared_ptr<KelvaroFiles> files, std::shared_ptr<LocalLogger> logger) {
     RawVaultListPersistor persistor(std::move(files), std::move(logger));
@@ -48,7 +41,6 @@ TEST_F(OwnedFilesTest, SomethingElseInPlaceOfAFileIsRefusedAndLeftAsItIs) {
         std::function<QCoro::Task<void>()> read;
     };
     const Reader readers[] = {
-        {"v6-settings.json", kFileMaxBytes, [&] { return readSettings(files, logger); }},
         {"v6-vaults.json", kFileMaxBytes, [&] { return readVaultList(files, logger); }},
         {"v6-uuid", kSmallFileMaxBytes, [&] { return readDeviceId(files, clock); }},
     };

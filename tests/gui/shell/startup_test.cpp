@@ -246,10 +246,19 @@ protected:
 
 // Settings that cannot be read never stop the program: the user is told what was met before the
 // frame showed, and what a setting read later meets, as it is met.
-TEST_F(SettingsProblemsStartupTest, AnUnreadableFileIsToldOnceTheFrameShows) {
+TEST_F(SettingsProblemsStartupTest, AnUnreadableFileIsToldOnceTheFrameShowsWithWhatElseWasRepaired) {
     ASSERT_TRUE(QDir(dir.path()).mkdir("v6-settings.json"));
-    const QString said = qtTrId("settings_unreadable").arg(fileProblemText(FileProblem::folder));
+    // With a vault list that is no list and a vault's file beside it: both said at once.
+    for (const auto& [name, bytes] :
+         {std::pair{"v6-vaults.json", QByteArray("null")}, std::pair{"v6-vault1.DATA.txt", QByteArray("a\nb")}}) {
+        QFile file(dir.file(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const QString said =
+        qtTrId("vault_list_repaired") + "\n" + qtTrId("settings_unreadable").arg(fileProblemText(FileProblem::folder));
     EXPECT_EQ(startAndRead("VAULT_1_HAS_PASSWORD"), std::pair(said, said));
+    EXPECT_NE(context->environment->personalVault(1), nullptr);
 }
 
 TEST_F(SettingsProblemsStartupTest, ValuesOfTheWrongTypeAreToldWhenMet) {

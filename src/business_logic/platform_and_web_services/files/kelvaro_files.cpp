@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -113,6 +114,14 @@ bool KelvaroFiles::hasFileStartingWith(const QString& prefix) {
         if (isRegularFile(entry) && entry.fileName().startsWith(wanted, Qt::CaseSensitive)) return true;
     }
     return false;
+}
+
+bool KelvaroFiles::hasEntryStartingWith(const QString& prefix) {
+    const QString wanted = kFilePrefix + prefix;
+    const auto entries = listDirectoryContent();
+    return std::any_of(entries.begin(), entries.end(), [&wanted](const QFileInfo& entry) {
+        return entry.fileName().startsWith(wanted, Qt::CaseSensitive);
+    });
 }
 
 QString defaultFilesDirectoryPath() {

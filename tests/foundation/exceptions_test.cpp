@@ -96,8 +96,8 @@ std::vector<Sample> everyException() {
 
 TEST(Exceptions, EveryClassHasExactlyOneKindAndItsText) {
     const auto all = everyException();
-    ASSERT_EQ(all.size(), 77u);
-    ASSERT_EQ(kExceptionClassCount, 77);
+    ASSERT_EQ(all.size(), 78u);
+    ASSERT_EQ(kExceptionClassCount, 78);
     std::set<QString> names;
     for (const auto& s : all) {
         auto e = asKelvaroException(s.error);
@@ -111,7 +111,7 @@ TEST(Exceptions, EveryClassHasExactlyOneKindAndItsText) {
         EXPECT_TRUE(e->stackTrace().has_value()) << s.name;
         names.insert(QString::fromLatin1(s.name));
     }
-    EXPECT_EQ(names.size(), 77u);
+    EXPECT_EQ(names.size(), 78u);
     EXPECT_FALSE(isKelvaroException(std::make_exception_ptr(std::runtime_error("x"))));
     EXPECT_FALSE(isUserException(std::make_exception_ptr(std::runtime_error("x"))));
     EXPECT_FALSE(isProgrammingError(std::exception_ptr()));

@@ -50,4 +50,7 @@ public:
     const FileProblem problem;
 };
 
+// Another program holds the data folder: this one must not open its vaults.
+KELVARO_SIMPLE_EXCEPTION(DataFolderInUseException, U)
+
 }  // namespace kelvaro

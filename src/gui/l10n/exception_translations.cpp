@@ -77,6 +77,7 @@ QString KelvaroCoreExceptionTranslations::t(const KelvaroException& e, const Clo
     }
     case ExceptionKind::NotKeepassFileException: return qtTrId("exception_not_keepass_file");
     case ExceptionKind::ReadFilesDirectoryException: return qtTrId("exception_read_files_directory");
+    case ExceptionKind::DataFolderInUseException: return qtTrId("exception_data_folder_in_use");
     case ExceptionKind::UnreadableVaultFileException:
         return qtTrId("exception_unreadable_vault_file").arg(fileProblemText(as<UnreadableVaultFileException>(e).problem));
     case ExceptionKind::ProServerNotFoundException: return qtTrId("exception_pro_server_not_found");

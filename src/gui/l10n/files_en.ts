@@ -43,5 +43,29 @@
         <source>The setting %1 holds a value of an unexpected type: its default is used.</source>
         <translation>The setting %1 holds a value of an unexpected type: its default is used.</translation>
     </message>
+    <message id="exception_data_folder_in_use">
+        <source>Kelvaro is already running with this data folder: use its window, or its icon in the notification area.</source>
+        <translation>Kelvaro is already running with this data folder: use its window, or its icon in the notification area.</translation>
+    </message>
+    <message id="start_error_data_folder_no_location">
+        <source>The system names no folder for the program's data.</source>
+        <translation>The system names no folder for the program's data.</translation>
+    </message>
+    <message id="start_error_data_folder_not_a_folder">
+        <source>The data folder cannot be used: a file stands in its place.</source>
+        <translation>The data folder cannot be used: a file stands in its place.</translation>
+    </message>
+    <message id="start_error_data_folder_parent_not_writable">
+        <source>The data folder cannot be created: its parent folder cannot be written to.</source>
+        <translation>The data folder cannot be created: its parent folder cannot be written to.</translation>
+    </message>
+    <message id="start_error_data_folder_cannot_create">
+        <source>The data folder cannot be created.</source>
+        <translation>The data folder cannot be created.</translation>
+    </message>
+    <message id="start_error_file">
+        <source>The file %1 of the data folder cannot be used: %2.</source>
+        <translation>The file %1 of the data folder cannot be used: %2.</translation>
+    </message>
 </context>
 </TS>

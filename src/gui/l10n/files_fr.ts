@@ -43,5 +43,29 @@
         <source>The setting %1 holds a value of an unexpected type: its default is used.</source>
         <translation>Le réglage %1 contient une valeur d'un type inattendu : sa valeur par défaut est utilisée.</translation>
     </message>
+    <message id="exception_data_folder_in_use">
+        <source>Kelvaro is already running with this data folder: use its window, or its icon in the notification area.</source>
+        <translation>Kelvaro est déjà ouvert avec ce dossier de données : utilisez sa fenêtre ou son icône dans la zone de notification.</translation>
+    </message>
+    <message id="start_error_data_folder_no_location">
+        <source>The system names no folder for the program's data.</source>
+        <translation>Le système n'indique aucun dossier pour les données du programme.</translation>
+    </message>
+    <message id="start_error_data_folder_not_a_folder">
+        <source>The data folder cannot be used: a file stands in its place.</source>
+        <translation>Le dossier de données ne peut pas être utilisé : un fichier se trouve à sa place.</translation>
+    </message>
+    <message id="start_error_data_folder_parent_not_writable">
+        <source>The data folder cannot be created: its parent folder cannot be written to.</source>
+        <translation>Le dossier de données ne peut pas être créé : son dossier parent n'est pas accessible en écriture.</translation>
+    </message>
+    <message id="start_error_data_folder_cannot_create">
+        <source>The data folder cannot be created.</source>
+        <translation>Le dossier de données ne peut pas être créé.</translation>
+    </message>
+    <message id="start_error_file">
+        <source>The file %1 of the data folder cannot be used: %2.</source>
+        <translation>Le fichier %1 du dossier de données ne peut pas être utilisé : %2.</translation>
+    </message>
 </context>
 </TS>

@@ -25,6 +25,8 @@
 #include "gui/shell/qt_app_window.h"
 #include "kelvaro_core_platform_interface/kelvaro_platform.h"
 
+#include "foundation/exceptions/files_exceptions.h"
+
 #include <stdexcept>
 
 namespace kelvaro {
@@ -62,9 +64,14 @@ StartupStep seam(QString name, const Context& c, std::function<void()> StartupSe
 }
 
 // The file owners the steps share; they touch no file yet, but they need the files directory,
-// which a file in its place or a folder that cannot be created makes a start-up failure.
+// which a file in its place or a folder that cannot be created makes a start-up failure. Another
+// program on the same directory stops this one before anything of it is read.
 void makeFileOwners(const Context& c) {
     if (!c->files || !c->clock || c->environment) return;
+    if (!c->dataFolderLock) {
+        c->dataFolderLock = DataFolderLock::tryLock(c->files->filesDir());
+        if (!c->dataFolderLock) throw DataFolderInUseException();
+    }
     // One owner per file: the device environment holds the log, the settings and every persistor.
     DeviceEnvironment::Options options = c->environmentOptions;
     options.files = c->files;

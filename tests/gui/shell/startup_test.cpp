@@ -117,7 +117,7 @@ TEST_F(ProductionStartupTest, AFailingCryptographyShowsTheStartErrorPageAndNever
     EXPECT_EQ(window.centralWidget(), page);
     EXPECT_TRUE(page->messageLabel()->text().startsWith("The app could not initialize."));
     EXPECT_TRUE(page->messageLabel()->text().contains("Do not uninstall the app"));
-    EXPECT_EQ(page->errorLabel()->text(), "sodium_init failed");
+    EXPECT_EQ(page->errorLabel()->text(), "An error occured.");
     ASSERT_EQ(reporter->reports.size(), 1u);
     EXPECT_EQ(reporter->reports[0].storyName, "bootstrap");
 }
@@ -157,9 +157,8 @@ TEST_F(ProductionStartupTest, ADataFolderThatCannotBeHadShowsTheStartErrorPage) 
         QString errorText;
     };
     const Case cases[] = {
-        {"a file in its place", dir.file("blocker"), "ReadFilesDirectoryException: the data folder is not a folder"},
-        {"cannot be created", dir.file("blocker/data"),
-         "ReadFilesDirectoryException: the data folder cannot be created: a file is in its way"},
+        {"a file in its place", dir.file("blocker"), qtTrId("start_error_data_folder_not_a_folder")},
+        {"cannot be created", dir.file("blocker/data"), qtTrId("start_error_data_folder_not_a_folder")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -51,7 +51,8 @@ FileAccessError::FileAccessError(const QString& operation, const QString& path, 
                                  FileProblem problem)
     : std::runtime_error(
           QStringLiteral("Cannot %1 %2: %3").arg(operation, QFileInfo(path).fileName(), reason).toStdString()),
-      _problem(problem) {}
+      _problem(problem),
+      _fileName(QFileInfo(path).fileName()) {}
 
 FileProblem fileProblemOf(int error) {
     switch (error) {

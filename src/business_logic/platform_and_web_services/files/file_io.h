@@ -20,9 +20,12 @@ public:
     FileAccessError(const QString& operation, const QString& path, const QString& reason,
                     FileProblem problem = FileProblem::other);
     FileProblem problem() const { return _problem; }
+    // The file's name, never its path.
+    const QString& fileName() const { return _fileName; }
 
 private:
     FileProblem _problem;
+    QString _fileName;
 };
 
 // The reason of a failed file operation for a FileAccessError: the text of the errno captured

@@ -24,13 +24,8 @@ QString dataFolderSentence(DataFolderProblem problem) {
 }
 
 bool isDataFolderInUse(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const DataFolderInUseException&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
+    const auto known = asKelvaroException(error);
+    return known && known->kind() == ExceptionKind::DataFolderInUseException;
 }
 
 }  // namespace

@@ -25,13 +25,8 @@ bool isWrongPassword(const std::exception_ptr& failure) {
 
 // Something stands in the vault file's place: the prompt is where the user is told what.
 bool isUnreadableFile(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const UnreadableVaultFileException&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
+    const auto known = asKelvaroException(failure);
+    return known && known->kind() == ExceptionKind::UnreadableVaultFileException;
 }
 
 }  // namespace

@@ -255,6 +255,19 @@ TEST_F(SimpleStorageTest, AnUnreadableFileGivesTheDefaultsAndIsSetAsideByTheNext
     }
 }
 
+// The data folder itself may be reached through a link (a folder moved elsewhere): only a link
+// in a file's own place is refused.
+TEST_F(SimpleStorageTest, ADataFolderReachedThroughALinkServesAsItself) {
+    ASSERT_TRUE(QDir(temp.path()).mkdir("real"));
+    ASSERT_TRUE(QFile::link(path("real"), path("linked")));
+    auto linkedFiles = KelvaroFiles::inDirectory(path("linked"));
+    runChecked(HasPasswordPersistor(std::make_shared<SimpleStorage>(linkedFiles, nullptr)).setHasPassword(1, true));
+    EXPECT_EQ(content("real/v6-settings.json"), R"({"VAULT_1_HAS_PASSWORD":true})");
+    auto again = std::make_shared<SimpleStorage>(linkedFiles, nullptr);
+    EXPECT_TRUE(runChecked(HasPasswordPersistor(again).hasPassword(1)));
+    EXPECT_TRUE(again->problems().empty());
+}
+
 TEST_F(SimpleStorageTest, DeletedFileIsWrittenBackWholeByTheNextChange) {
     runChecked(HasPasswordPersistor(storage).setHasPassword(1, true));
     storage->deleteFile();

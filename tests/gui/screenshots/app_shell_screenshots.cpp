@@ -98,6 +98,16 @@ const ScreenshotRegistration startError(QStringLiteral("start-error"), [] {
     return window;
 });
 
+// What a second program on the same data folder shows.
+const ScreenshotRegistration startErrorInUse(QStringLiteral("start-error-in-use"), [] {
+    auto window = std::make_unique<QMainWindow>();
+    const StartupFailure failure{QStringLiteral("KelvaroFiles.getFilesDir"),
+                                 QStringLiteral("DataFolderInUseException"), QString(),
+                                 std::make_exception_ptr(DataFolderInUseException())};
+    showStartErrorPage(*window, failure, QStringLiteral("support@kelvaro.com"));
+    return window;
+});
+
 // The tray's menu as the system opens it on a right click, near the window's corner.
 const ScreenshotRegistration trayMenu(QStringLiteral("tray-menu"), [] {
     auto app = plainWindow();

@@ -1,5 +1,8 @@
-// The program: one running instance per user and files directory, then the program composed
-// with the desktop's seams, started in its window.
+// The program: a start on a data folder that a running program holds hands its link to it and
+// ends; otherwise the program composed with the desktop's seams, started in its window. The
+// data folder's lock, taken by the start-up, decides which program runs: one that finds it held
+// shows that another one runs and never opens the vaults. Only the one holding it listens for
+// later starts.
 #include "app/composition_root.h"
 #include "business_logic/business_state/flags/app_visibility.h"
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
@@ -9,6 +12,7 @@
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "foundation/async.h"
 #include "foundation/clock.h"
+#include "foundation/error_reporting.h"
 #include "gui/frame/app.h"
 #include "gui/l10n/localization.h"
 #include "gui/shell/app_icon.h"
@@ -50,9 +54,40 @@ QCoro::Task<void> registerCompanion() {
     co_return;
 }
 
-QCoro::Task<void> startAndShow(Program& program, QMainWindow& window, bool quitAfterStart, int& exitCode) {
+// Hears the later starts on this data folder: their links, or a plain start that brings the
+// window forward.
+std::unique_ptr<SingleInstanceServer> listenForLaterStarts(const QString& socketPath,
+                                                           std::shared_ptr<DesktopAppLinksService> links) {
+    auto server = std::make_unique<SingleInstanceServer>(socketPath);
+    if (!server->listen()) {
+        addLog(QStringLiteral("Links from other starts cannot be received"));
+        return nullptr;
+    }
+    QObject::connect(server.get(), &SingleInstanceServer::messageReceived, server.get(),
+                     [links](const QString& message) {
+                         if (!message.isEmpty()) {
+                             links->receive(QUrl(message, QUrl::StrictMode));
+                         } else if (auto window = appWindow()) {
+                             // Started again without a link: bring the window back.
+                             detach(focusAppWindow(window), QStringLiteral("secondStart"));
+                         }
+                     });
+    return server;
+}
+
+struct LaterStarts {
+    std::optional<QString> socketPath;
+    std::shared_ptr<DesktopAppLinksService> links;
+    std::unique_ptr<SingleInstanceServer> server;
+};
+
+QCoro::Task<void> startAndShow(Program& program, QMainWindow& window, LaterStarts& laterStarts, bool quitAfterStart,
+                               int& exitCode) {
     auto start = program.start();
     const bool started = co_await std::move(start);
+    // The program holds the data folder: it is the one that later starts reach.
+    if (program.environment() && laterStarts.socketPath)
+        laterStarts.server = listenForLaterStarts(*laterStarts.socketPath, laterStarts.links);
     if (const auto& environment = program.environment()) {
         auto restore = restoreWindowGeometry(window, environment->settings);
         co_await std::move(restore);
@@ -75,26 +110,25 @@ int main(int argc, char** argv) {
     KelvaroThemeData::apply(app);
     Localization::instance().setLanguageFromSystem();
 
-    // A second start hands its link to the running program and ends.
+    // A start on a data folder that a running program holds hands its link to it and ends.
     const std::optional<QUrl> initialLink = appLinkFromArguments(QApplication::arguments());
-    std::unique_ptr<SingleInstanceServer> instanceServer;
     const auto directory = defaultFilesDirectory();
-    if (const auto socketPath = directory ? singleInstanceSocketPath(*directory) : std::nullopt) {
+    LaterStarts laterStarts;
+    laterStarts.socketPath = directory ? singleInstanceSocketPath(*directory) : std::nullopt;
+    if (laterStarts.socketPath) {
         const QString message = initialLink ? initialLink->toString(QUrl::FullyEncoded) : QString();
-        switch (runBeforeLoop(forwardToRunningInstance(*socketPath, message))) {
+        switch (runBeforeLoop(forwardToRunningInstance(*laterStarts.socketPath, message))) {
             case ForwardResult::forwarded:
                 return 0;
             case ForwardResult::failed:
                 std::fputs("Kelvaro is already running but does not answer.\n", stderr);
-                return 1;
+                break;
             case ForwardResult::refused:
                 std::fputs("The single-instance socket is not this user's; it is left alone.\n", stderr);
                 break;
             case ForwardResult::noInstance:
                 break;
         }
-        instanceServer = std::make_unique<SingleInstanceServer>(*socketPath);
-        if (!instanceServer->listen()) std::fputs("Links from other starts cannot be received.\n", stderr);
     }
 
     QMainWindow window;
@@ -103,17 +137,7 @@ int main(int argc, char** argv) {
     window.resize(App::kDefaultSize);
 
     auto links = std::make_shared<DesktopAppLinksService>(initialLink);
-    if (instanceServer) {
-        QObject::connect(instanceServer.get(), &SingleInstanceServer::messageReceived, &app,
-                         [links](const QString& message) {
-                             if (!message.isEmpty()) {
-                                 links->receive(QUrl(message, QUrl::StrictMode));
-                             } else if (auto window = appWindow()) {
-                                 // Started again without a link: bring the window back.
-                                 detach(focusAppWindow(window), QStringLiteral("secondStart"));
-                             }
-                         });
-    }
+    laterStarts.links = links;
 
     PlatformSeams seams;
     seams.files = KelvaroFiles::forThisMachine();
@@ -140,9 +164,10 @@ int main(int argc, char** argv) {
 
     int exitCode = 0;
     QTimer::singleShot(0, &app, [&] {
-        detach(startAndShow(*program, window, quitAfterStart, exitCode), QStringLiteral("bootstrap"));
+        detach(startAndShow(*program, window, laterStarts, quitAfterStart, exitCode), QStringLiteral("bootstrap"));
     });
     const int loopCode = app.exec();
+    laterStarts.server.reset();
     program.reset();
     return exitCode != 0 ? exitCode : loopCode;
 }

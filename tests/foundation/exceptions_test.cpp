@@ -26,6 +26,10 @@ std::exception_ptr sample<CannotOpenBrowser>() {
     return std::make_exception_ptr(CannotOpenBrowser("Firefox", 1, "not found"));
 }
 template <>
+std::exception_ptr sample<UnreadableVaultFileException>() {
+    return std::make_exception_ptr(UnreadableVaultFileException(FileProblem::folder));
+}
+template <>
 std::exception_ptr sample<ConnectorAccountConnectionRefusedException>() {
     return std::make_exception_ptr(ConnectorAccountConnectionRefusedException(403));
 }
@@ -92,8 +96,8 @@ std::vector<Sample> everyException() {
 
 TEST(Exceptions, EveryClassHasExactlyOneKindAndItsText) {
     const auto all = everyException();
-    ASSERT_EQ(all.size(), 76u);
-    ASSERT_EQ(kExceptionClassCount, 76);
+    ASSERT_EQ(all.size(), 78u);
+    ASSERT_EQ(kExceptionClassCount, 78);
     std::set<QString> names;
     for (const auto& s : all) {
         auto e = asKelvaroException(s.error);
@@ -107,7 +111,7 @@ TEST(Exceptions, EveryClassHasExactlyOneKindAndItsText) {
         EXPECT_TRUE(e->stackTrace().has_value()) << s.name;
         names.insert(QString::fromLatin1(s.name));
     }
-    EXPECT_EQ(names.size(), 76u);
+    EXPECT_EQ(names.size(), 78u);
     EXPECT_FALSE(isKelvaroException(std::make_exception_ptr(std::runtime_error("x"))));
     EXPECT_FALSE(isUserException(std::make_exception_ptr(std::runtime_error("x"))));
     EXPECT_FALSE(isProgrammingError(std::exception_ptr()));
@@ -119,6 +123,7 @@ TEST(Exceptions, DiagnosticTexts) {
         {"BiometrySetupException", "BiometrySetupException"},
         {"BiometricOtherException", "BiometricOtherException platform says no"},
         {"CannotOpenBrowser", "CannotOpenBrowser Firefox, exitCode: 1, stderr: not found"},
+        {"UnreadableVaultFileException", "UnreadableVaultFileException: a folder"},
         {"ConnectorAccountConnectionRefusedException", "ConnectorAccountConnectionRefusedException 403"},
         {"ConnectorForbiddenException", "ConnectorForbiddenException (message of 5 characters)"},
         {"UnableToDecryptProSharedVaultException", "UnableToDecryptProSharedVaultException 12, Team"},

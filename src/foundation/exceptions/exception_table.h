@@ -38,6 +38,8 @@
     X(CSVWrongFormatException, export, P, 1)                                \
     X(ExportCellTooLongException, export, U, 1)                             \
     X(ReadFilesDirectoryException, files, P, 1)                             \
+    X(UnreadableVaultFileException, files, U, 1)                            \
+    X(DataFolderInUseException, files, U, 0)                                \
     X(HttpTransportException, http_requests, U, 1)                          \
     X(DeprecatedAppException, http_requests, U, 0)                          \
     X(TimeOutAPIException, http_requests, U, 0)                             \

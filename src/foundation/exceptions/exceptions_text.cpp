@@ -28,6 +28,12 @@ QString ReadFilesDirectoryException::toString() const {
                      : QStringLiteral("ReadFilesDirectoryException");
 }
 
+QString UnreadableVaultFileException::toString() const {
+    static const char* const names[] = {"access denied", "a folder", "not a regular file", "a link", "too large",
+                                        "disk full",     "other"};
+    return QStringLiteral("UnreadableVaultFileException: ") + QString::fromLatin1(names[int(problem)]);
+}
+
 QString CannotOpenBrowser::toString() const {
     return QStringLiteral("CannotOpenBrowser ") + browserName + QStringLiteral(", exitCode: ") +
            QString::number(exitCode) + QStringLiteral(", stderr: ") + errorOutput;

@@ -20,6 +20,19 @@ const E& as(const KelvaroException& exception) {
 
 QString genericErrorText() { return qtTrId("error_generic"); }
 
+QString fileProblemText(FileProblem problem) {
+    switch (problem) {
+    case FileProblem::accessDenied: return qtTrId("file_problem_access_denied");
+    case FileProblem::folder: return qtTrId("file_problem_folder");
+    case FileProblem::notARegularFile: return qtTrId("file_problem_not_a_regular_file");
+    case FileProblem::link: return qtTrId("file_problem_link");
+    case FileProblem::tooLarge: return qtTrId("file_problem_too_large");
+    case FileProblem::noSpace: return qtTrId("file_problem_no_space");
+    case FileProblem::other: return qtTrId("file_problem_other");
+    }
+    return qtTrId("file_problem_other");
+}
+
 QString KelvaroCoreExceptionTranslations::t(const KelvaroException& e, const Clock& clock) {
     switch (e.kind()) {
     case ExceptionKind::UnknownError: return genericErrorText();
@@ -64,6 +77,9 @@ QString KelvaroCoreExceptionTranslations::t(const KelvaroException& e, const Clo
     }
     case ExceptionKind::NotKeepassFileException: return qtTrId("exception_not_keepass_file");
     case ExceptionKind::ReadFilesDirectoryException: return qtTrId("exception_read_files_directory");
+    case ExceptionKind::DataFolderInUseException: return qtTrId("exception_data_folder_in_use");
+    case ExceptionKind::UnreadableVaultFileException:
+        return qtTrId("exception_unreadable_vault_file").arg(fileProblemText(as<UnreadableVaultFileException>(e).problem));
     case ExceptionKind::ProServerNotFoundException: return qtTrId("exception_pro_server_not_found");
     case ExceptionKind::UnauthorizedEmailAddressException: return qtTrId("exception_unauthorized_email_address");
     case ExceptionKind::UnauthorizedOSException: return qtTrId("exception_unauthorized_os");

@@ -3,6 +3,7 @@
 // language, and the generic sentence for any other failure.
 
 #include "foundation/clock.h"
+#include "foundation/exceptions/files_exceptions.h"
 
 #include <QString>
 
@@ -21,6 +22,9 @@ public:
     // of an AuthBlockedException.
     static QString t(const KelvaroException& exception, const Clock& clock = systemClock());
 };
+
+// What stands in the way of a file, as the end of a sentence: "it is a folder".
+QString fileProblemText(FileProblem problem);
 
 // "An error occured." / "Une erreur est survenue".
 QString genericErrorText();

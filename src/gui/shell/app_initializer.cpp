@@ -20,9 +20,12 @@
 #include "business_logic/services/helpers/platform_flags.h"
 #include "business_logic/stories/setup_error_reporter.h"
 #include "foundation/async.h"
+#include "gui/l10n/exception_translations.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/shell/qt_app_window.h"
 #include "kelvaro_core_platform_interface/kelvaro_platform.h"
+
+#include "foundation/exceptions/files_exceptions.h"
 
 #include <stdexcept>
 
@@ -61,9 +64,14 @@ StartupStep seam(QString name, const Context& c, std::function<void()> StartupSe
 }
 
 // The file owners the steps share; they touch no file yet, but they need the files directory,
-// which a file in its place or a folder that cannot be created makes a start-up failure.
+// which a file in its place or a folder that cannot be created makes a start-up failure. Another
+// program on the same directory stops this one before anything of it is read.
 void makeFileOwners(const Context& c) {
     if (!c->files || !c->clock || c->environment) return;
+    if (!c->dataFolderLock) {
+        c->dataFolderLock = DataFolderLock::tryLock(c->files->filesDir());
+        if (!c->dataFolderLock) throw DataFolderInUseException();
+    }
     // One owner per file: the device environment holds the log, the settings and every persistor.
     DeviceEnvironment::Options options = c->environmentOptions;
     options.files = c->files;
@@ -125,10 +133,27 @@ void addSessionLockListener(const Context& c) {
     KelvaroPlatformChannel::addPlatformSessionLockListener(std::move(hooks));
 }
 
-// Said once the frame and its toasts are there.
+QString settingsProblemText(const SettingsProblem& problem) {
+    switch (problem.kind) {
+        case SettingsProblem::Kind::unreadableFile:
+            return qtTrId("settings_unreadable").arg(fileProblemText(problem.fileProblem));
+        case SettingsProblem::Kind::wrongType:
+            return qtTrId("settings_wrong_type").arg(problem.key);
+    }
+    return {};
+}
+
+// Said once the frame and its toasts are there, in one toast (a toast replaces the one before);
+// what the settings meet later is said when met.
 void tellWhatTheStartUpRepaired(const Context& c) {
-    if (c->environment && c->environment->vaultList->wasRepairedAtStartUp())
-        KelvaroNotifications::warning(qtTrId("vault_list_repaired"));
+    QStringList said;
+    if (c->environment && c->environment->vaultList->wasRepairedAtStartUp()) said.append(qtTrId("vault_list_repaired"));
+    if (c->settings) {
+        for (const auto& problem : c->settings->problems()) said.append(settingsProblemText(problem));
+        c->settings->setProblemListener(
+            [](const SettingsProblem& problem) { KelvaroNotifications::warning(settingsProblemText(problem)); });
+    }
+    if (!said.isEmpty()) KelvaroNotifications::warning(said.join(QLatin1Char('\n')));
 }
 
 QCoro::Task<void> loadDeviceUuid(Context c) {

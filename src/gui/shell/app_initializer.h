@@ -3,6 +3,7 @@
 // are installed later (the socket server, the navigator, the localisation, the vault
 // orchestrators) is reached through the seams of StartupSeams; an empty seam is skipped.
 
+#include "business_logic/platform_and_web_services/files/data_folder_lock.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "gui/shell/startup.h"
 
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -60,6 +62,8 @@ struct StartupContext {
     StartupSeams seams;
 
     // Made by the steps.
+    // Held from before anything of the files directory is read until the program ends.
+    std::optional<DataFolderLock> dataFolderLock;
     // Owns everything over the files directory (log, settings, vault list, orchestrators).
     std::shared_ptr<DeviceEnvironment> environment;
     std::shared_ptr<LocalLogger> logger;

@@ -1,11 +1,14 @@
 #include "gui/shell/single_instance.h"
 
+#include "foundation/error_reporting.h"
+
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
+#include <QFileInfo>
 #include <QLocalSocket>
-#include <QDeadlineTimer>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QtEndian>
 
@@ -17,7 +20,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace kelvaro {
 
@@ -50,6 +55,31 @@ SocketFile checkSocketFile(const QString& path) {
     if (!S_ISSOCK(status.st_mode) || status.st_uid != ::geteuid() || (status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
         return SocketFile::foreign;
     return SocketFile::ownSocket;
+}
+
+bool bindTo(int descriptor, const QByteArray& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (std::size_t(path.size()) >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    return ::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
+// Whether a program accepts connections on the socket (a crashed one's file refuses them).
+bool answersOn(const QString& path) {
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (probe < 0) return false;
+    const QByteArray bytes = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    bool answers = false;
+    if (std::size_t(bytes.size()) < sizeof address.sun_path) {
+        std::memcpy(address.sun_path, bytes.constData(), std::size_t(bytes.size()));
+        answers = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ||
+                  errno == EAGAIN;  // its queue is full: something listens all the same
+    }
+    ::close(probe);
+    return answers;
 }
 
 // Whether the process at the other end of a connected local socket runs as this user.
@@ -105,44 +135,142 @@ SingleInstanceFrameRead readSingleInstanceFrame(QByteArrayView bytes) {
 }
 
 SingleInstanceServer::SingleInstanceServer(QString socketPath, QObject* parent,
-                                           std::chrono::milliseconds messageTimeout)
+                                           std::chrono::milliseconds messageTimeout, Accept accept)
     : QObject(parent),
       _socketPath(std::move(socketPath)),
       _messageTimeout(messageTimeout),
-      _server(new QLocalServer(this)) {
-    _server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(_server, &QLocalServer::newConnection, this, &SingleInstanceServer::_onNewConnection);
+      _accept(accept ? std::move(accept) : [](int listening) {
+          return ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      }) {}
+
+SingleInstanceServer::~SingleInstanceServer() {
+    if (_listening < 0) return;
+    delete _notifier;
+    ::close(_listening);
+    struct stat status {};
+    const QByteArray path = QFile::encodeName(_socketPath);
+    if (::lstat(path.constData(), &status) == 0 && quint64(status.st_ino) == _socketInode) ::unlink(path.constData());
 }
 
-SingleInstanceServer::~SingleInstanceServer() = default;
-
 bool SingleInstanceServer::listen() {
-    if (_server->isListening()) return true;
-    if (checkSocketFile(_socketPath) == SocketFile::foreign) return false;
-    if (_server->listen(_socketPath)) return true;
-    if (_server->serverError() != QAbstractSocket::AddressInUseError) return false;
-    // The caller found nobody answering on this path: what is left is a crashed program's file.
-    if (checkSocketFile(_socketPath) != SocketFile::ownSocket) return false;
-    QLocalServer::removeServer(_socketPath);
-    return _server->listen(_socketPath);
+    if (_listening >= 0) return true;
+    switch (checkSocketFile(_socketPath)) {
+        case SocketFile::foreign:
+            return false;
+        case SocketFile::ownSocket:
+            // A program that answers there is the running one; what nothing answers on is left
+            // by a crashed one, and replaced below.
+            if (answersOn(_socketPath)) return false;
+            break;
+        case SocketFile::missing:
+            break;
+    }
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listening < 0) return false;
+    // Bound in a private folder beside its place and made owner-only there, then moved into
+    // place: there is no moment when another user could connect to it.
+    const QByteArray target = QFile::encodeName(_socketPath);
+    QByteArray folder = QFile::encodeName(QFileInfo(_socketPath).absolutePath()) + "/.kelvaro-XXXXXX";
+    bool placed = false;
+    if (::mkdtemp(folder.data())) {
+        const QByteArray bound = folder + "/s";
+        placed = bindTo(listening, bound) && ::chmod(bound.constData(), S_IRUSR | S_IWUSR) == 0 &&
+                 ::listen(listening, 64) == 0 && ::rename(bound.constData(), target.constData()) == 0;
+        ::unlink(bound.constData());
+        ::rmdir(folder.constData());
+    }
+    struct stat status {};
+    if (!placed || ::lstat(target.constData(), &status) != 0) {
+        ::close(listening);
+        return false;
+    }
+    _listening = listening;
+    _socketInode = quint64(status.st_ino);
+    _notifier = new QSocketNotifier(listening, QSocketNotifier::Read, this);
+    connect(_notifier, &QSocketNotifier::activated, this, &SingleInstanceServer::_onAcceptable);
+    return true;
 }
 
 bool SingleInstanceServer::isListening() const {
-    return _server->isListening();
+    return _listening >= 0;
 }
 
-void SingleInstanceServer::_onNewConnection() {
-    while (QLocalSocket* socket = _server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!peerIsThisUser(socket->socketDescriptor())) {
-            socket->abort();
+std::size_t SingleInstanceServer::waitingConnections() const {
+    return _waiting.size();
+}
+
+void SingleInstanceServer::_onAcceptable() {
+    for (;;) {
+        const int descriptor = _accept(_listening);
+        if (descriptor >= 0) {
+            _take(descriptor);
             continue;
         }
-        // A connection that holds back its message would be kept forever.
-        QTimer::singleShot(_messageTimeout, socket, [socket] { socket->abort(); });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { _onReadyRead(socket); });
-        if (socket->bytesAvailable() > 0) _onReadyRead(socket);
+        const int error = errno;
+        if (error == EINTR || error == ECONNABORTED) continue;
+        if (error == EAGAIN || error == EWOULDBLOCK) return;
+        // Out of descriptors (or any other refusal): the connection stays queued; never stop.
+        _pauseForDescriptors(error);
+        return;
     }
+}
+
+void SingleInstanceServer::_take(int descriptor) {
+    if (!peerIsThisUser(descriptor)) {
+        ::close(descriptor);
+        return;
+    }
+    auto* socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(descriptor, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+        ::close(descriptor);
+        delete socket;
+        return;
+    }
+    _waiting.push_back(socket);
+    // One waiting too many: the oldest goes, so that waiting peers cannot hold descriptors.
+    while (_waiting.size() > kMaxWaitingConnections) _drop(_waiting.front());
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] { _drop(socket); });
+    // A connection that holds back its message would be kept forever.
+    QTimer::singleShot(_messageTimeout, socket, [this, socket] { _drop(socket); });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { _onReadyRead(socket); });
+    if (socket->bytesAvailable() > 0) _onReadyRead(socket);
+}
+
+void SingleInstanceServer::_forget(QLocalSocket* socket) {
+    const auto it = std::find(_waiting.begin(), _waiting.end(), socket);
+    if (it != _waiting.end()) _waiting.erase(it);
+}
+
+void SingleInstanceServer::_drop(QLocalSocket* socket) {
+    _forget(socket);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void SingleInstanceServer::_pauseForDescriptors(int error) {
+    _notifier->setEnabled(false);
+    _paused = true;
+    // Whatever waits for its message lets its descriptor go: a second start sends at once.
+    const std::size_t closed = _waiting.size();
+    while (!_waiting.empty()) _drop(_waiting.front());
+    // A flood pauses the listener again and again: one line a while says so.
+    const auto now = std::chrono::steady_clock::now();
+    if (_lastPauseLogged && now - *_lastPauseLogged < kPauseLogInterval) {
+        ++_pausesNotLogged;
+    } else {
+        addLog(QStringLiteral("Single instance: cannot accept a connection (%1): %2 waiting connections closed, "
+                              "accepting again in %3 ms; %4 more pauses since the last line")
+                   .arg(QString::fromLocal8Bit(std::strerror(error)))
+                   .arg(closed)
+                   .arg(kResumeDelay.count())
+                   .arg(_pausesNotLogged));
+        _lastPauseLogged = now;
+        _pausesNotLogged = 0;
+    }
+    QTimer::singleShot(kResumeDelay, this, [this] {
+        _paused = false;
+        if (_notifier) _notifier->setEnabled(true);
+    });
 }
 
 void SingleInstanceServer::_onReadyRead(QLocalSocket* socket) {
@@ -153,11 +281,12 @@ void SingleInstanceServer::_onReadyRead(QLocalSocket* socket) {
         case SingleInstanceFrameRead::Status::incomplete:
             return;
         case SingleInstanceFrameRead::Status::refused:
-            socket->abort();
+            _drop(socket);
             return;
         case SingleInstanceFrameRead::Status::complete:
             break;
     }
+    _forget(socket);
     socket->read(frame.consumed);
     socket->write(QByteArray(1, kAcknowledgement));
     socket->flush();

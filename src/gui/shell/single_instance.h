@@ -1,9 +1,11 @@
 #pragma once
-// One running program per user and files directory. The first start listens on a local socket
-// in a directory that only its user can write to; a second start hands its link (or nothing, to
-// bring the window forward) to the first and exits. Both sides check that the other one runs as
-// the same user, and neither talks through a socket file that is not the user's own. A socket
-// file left by a crashed program is removed, never obeyed: nothing answers on it.
+// One running program per user and files directory (the data folder's lock makes sure of it).
+// The running program listens on a local socket in a directory that only its user can write to;
+// a second start hands its link (or nothing, to bring the window forward) to it and exits. Both
+// sides check that the other one runs as the same user, and neither talks through a socket file
+// that is not the user's own. A socket file left by a crashed program is replaced, never obeyed:
+// nothing answers on it. The listener never stops for good: out of descriptors, it closes the
+// connections that wait, pauses and accepts again.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -13,10 +15,12 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <deque>
+#include <functional>
 #include <optional>
 
-class QLocalServer;
 class QLocalSocket;
+class QSocketNotifier;
 
 namespace kelvaro {
 
@@ -51,28 +55,56 @@ public:
     static constexpr qint32 kMaxMessageBytes = 16 * 1024;
     // A connection that has not sent its whole message by then is closed.
     static constexpr std::chrono::milliseconds kMessageTimeout = std::chrono::seconds(5);
+    // More connections waiting for their message than this: the oldest goes. A second start
+    // sends its message at once; only something else keeps a connection waiting.
+    static constexpr std::size_t kMaxWaitingConnections = 32;
+    // Out of descriptors, accepting starts again after this pause.
+    static constexpr std::chrono::milliseconds kResumeDelay = std::chrono::milliseconds(200);
+    // Pauses logged at most once in this while.
+    static constexpr std::chrono::seconds kPauseLogInterval = std::chrono::seconds(60);
+
+    // Accepts one connection on the listening descriptor: its descriptor, or -1 with errno set
+    // (a seam for tests; accept4 otherwise).
+    using Accept = std::function<int(int listening)>;
 
     explicit SingleInstanceServer(QString socketPath, QObject* parent = nullptr,
-                                  std::chrono::milliseconds messageTimeout = kMessageTimeout);
+                                  std::chrono::milliseconds messageTimeout = kMessageTimeout, Accept accept = {});
+    // Stops listening and removes its socket file (only its own).
     ~SingleInstanceServer() override;
 
-    // Starts listening, after removing a stale socket of this user at the path. False when the
+    // Starts listening, after replacing a stale socket of this user at the path. False when the
     // path cannot be listened on: another program listens there, the file in the way is not
     // this user's socket, or the system refuses.
     bool listen();
     bool isListening() const;
+    // Whether it is pausing because the process ran out of descriptors.
+    bool isPaused() const { return _paused; }
+    std::size_t waitingConnections() const;
 
 Q_SIGNALS:
     // A second start's message: its link, or empty when it was started without one.
     void messageReceived(const QString& message);
 
 private:
-    void _onNewConnection();
+    void _onAcceptable();
+    void _take(int descriptor);
     void _onReadyRead(QLocalSocket* socket);
+    void _pauseForDescriptors(int error);
+    void _forget(QLocalSocket* socket);
+    // Closes a connection and lets it go.
+    void _drop(QLocalSocket* socket);
 
     QString _socketPath;
     std::chrono::milliseconds _messageTimeout;
-    QLocalServer* _server;
+    Accept _accept;
+    int _listening = -1;
+    // The socket file this server made, to remove only that one.
+    quint64 _socketInode = 0;
+    QSocketNotifier* _notifier = nullptr;
+    std::deque<QLocalSocket*> _waiting;  // oldest first
+    bool _paused = false;
+    std::optional<std::chrono::steady_clock::time_point> _lastPauseLogged;
+    int _pausesNotLogged = 0;
 };
 
 enum class ForwardResult {

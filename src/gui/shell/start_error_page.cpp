@@ -52,11 +52,9 @@ StartErrorPage::StartErrorPage(StartErrorPageModel* model, QWidget* parent) : QW
     layout->addStretch(1);
     _message = makeLabel(column, false);
     _error = makeLabel(column, true);
-    _stackTrace = makeLabel(column, true);
     layout->addWidget(_message);
     layout->addSpacing(kErrorPageGap);
     layout->addWidget(_error);
-    layout->addWidget(_stackTrace);
     layout->addStretch(1);
     setReadableWidget(scroll, column);
 
@@ -73,12 +71,11 @@ void StartErrorPage::_render() {
     const auto& state = _model->state();
     _message->setText(state.message);
     _error->setText(state.errorText);
-    _stackTrace->setText(state.stackTrace);
-    _stackTrace->setVisible(!state.stackTrace.isEmpty());
+    _error->setVisible(!state.errorText.isEmpty());
 }
 
 StartErrorPage* showStartErrorPage(QMainWindow& window, const StartupFailure& failure, const QString& supportEmail) {
-    auto* model = new StartErrorPageModel(failure.errorText, failure.stackTrace, supportEmail, &window);
+    auto* model = new StartErrorPageModel(failure.error, supportEmail, &window);
     auto* page = new StartErrorPage(model, &window);
     window.setCentralWidget(page);
     return page;

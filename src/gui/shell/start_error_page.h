@@ -1,6 +1,6 @@
 #pragma once
-// The start-error page: centred in a scrollable column, the advice, a gap, then the error
-// and its stack trace in red.
+// The start-error page: centred in a scrollable column, the advice, a gap, then what went wrong
+// in red.
 
 #include <QWidget>
 
@@ -18,7 +18,6 @@ public:
 
     QLabel* messageLabel() const { return _message; }
     QLabel* errorLabel() const { return _error; }
-    QLabel* stackTraceLabel() const { return _stackTrace; }
 
 private:
     void _render();
@@ -26,7 +25,6 @@ private:
     StartErrorPageModel* _model;
     QLabel* _message;
     QLabel* _error;
-    QLabel* _stackTrace;
 };
 
 // Puts the start-error page of the failure in the window, in place of the application.

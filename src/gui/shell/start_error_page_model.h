@@ -1,18 +1,25 @@
 #pragma once
 // What the page shows when the start-up failed: the localised advice (with the support
-// address), then the error's text and its stack trace. There is no retry: the user restarts.
+// address), then, in a sentence of the interface language, what went wrong. The failure's class
+// and stack trace stay in the log. There is no retry: the user restarts.
 
 #include "gui/shell/shell_texts.h"
 
 #include <QObject>
 #include <QString>
 
+#include <exception>
+
 namespace kelvaro {
+
+// What went wrong, as the user reads it: what stands in the way of the data folder or of one of
+// its files, another program on the same data folder, the sentence of one of the program's own
+// failures, else the generic sentence.
+QString startErrorSentence(const std::exception_ptr& error);
 
 struct StartErrorPageState {
     QString message;
     QString errorText;
-    QString stackTrace;
 
     bool operator==(const StartErrorPageState&) const = default;
 };
@@ -20,16 +27,19 @@ struct StartErrorPageState {
 class StartErrorPageModel final : public QObject {
     Q_OBJECT
 public:
-    StartErrorPageModel(QString errorText, QString stackTrace, QString supportEmail, QObject* parent = nullptr);
+    StartErrorPageModel(std::exception_ptr error, QString supportEmail, QObject* parent = nullptr);
 
     const StartErrorPageState& state() const { return _state; }
-    // Reads the advice again in the interface language (after a change of language).
+    // Reads the texts again in the interface language (after a change of language).
     void retranslate();
 
 Q_SIGNALS:
     void changed();
 
 private:
+    StartErrorPageState _compute() const;
+
+    std::exception_ptr _error;
     QString _supportEmail;
     StartErrorPageState _state;
 };

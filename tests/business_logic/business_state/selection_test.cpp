@@ -79,7 +79,8 @@ TEST(FoldedFolders, SwitchingTwiceGivesBackTheSameIdsAndStoresThem) {
     EXPECT_EQ(f.stored(), (QSet<QString>{"0_1", "0_2", "0_3"}));
 }
 
-TEST(FoldedFolders, UnreadableStoredListIsReportedAndReadAsEmpty) {
+// The settings store tells the user of the value of the wrong type; the folds start empty.
+TEST(FoldedFolders, UnreadableStoredListIsToldAndReadAsEmpty) {
     ScopedRecordingReporter rec;
     FoldingFixture f;
     boost::json::array bad{"0_1", 42};
@@ -88,8 +89,9 @@ TEST(FoldedFolders, UnreadableStoredListIsReportedAndReadAsEmpty) {
     f.folded.valueNotifier.setValue({"stale"});
     runTask(f.folded.initForCurrentVault());
     EXPECT_TRUE(f.folded.valueNotifier.value().isEmpty());
-    ASSERT_EQ(rec->reports.size(), 1u);
-    EXPECT_EQ(rec->reports[0].storyName, "FoldedFolders.initForCurrentVault");
+    EXPECT_TRUE(rec->reports.empty());
+    ASSERT_EQ(f.storage->problems().size(), 1u);
+    EXPECT_EQ(f.storage->problems()[0].key, SimpleStorage::buildKeyForVault(1, FoldingStatePersistor::kName));
 }
 
 TEST(FoldedFolders, VaultChangedWhileLoadingPublishesNothing) {

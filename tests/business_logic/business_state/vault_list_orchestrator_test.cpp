@@ -11,6 +11,7 @@
 #include <boost/json/object.hpp>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -118,7 +119,8 @@ private:
 struct YieldToLoop {
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
     }
     void await_resume() noexcept {}
 };
@@ -169,12 +171,20 @@ struct Device {
     void start() {
         runTask(list.startUp({store, files, std::make_shared<FakeFactory>(&lock, &timers, &journal, &list)}));
     }
-    // Starts over this stored list, with these (empty) files beside it, named as on disk.
+    // Starts over this stored list, with these (empty) files beside it, named as on disk; a name
+    // ending in "/" is a folder, one ending in "@" a dangling link.
     void startWith(const QByteArray& listText, const std::vector<const char*>& filesOnDisk) {
         writeFile("vaults.json", listText);
-        for (const char* name : filesOnDisk) {
-            QFile f(dir.file(name));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (const char* entry : filesOnDisk) {
+            QString name = QString::fromLatin1(entry);
+            if (name.endsWith('/')) {
+                ASSERT_TRUE(QDir(dir.path()).mkdir(name.chopped(1)));
+            } else if (name.endsWith('@')) {
+                ASSERT_TRUE(QFile::link(dir.file("gone"), dir.file(name.chopped(1))));
+            } else {
+                QFile f(dir.file(name));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            }
         }
         start();
     }
@@ -231,7 +241,8 @@ TEST(VaultListOrchestrator, StartUpBuildsLockedOrchestratorsAndRefreshesProVault
 
 // A damaged list keeps only its readable beginning; the vaults whose files are still here are
 // listed again, under the name the damaged text still holds or a plain default, and the list
-// says it was repaired. The damaged file itself stays as it is until the next change.
+// says it was repaired. So is a list that reads well but does not account for a vault's files.
+// The file itself stays as it is until the next change.
 TEST(VaultListOrchestrator, ADamagedListListsAgainTheVaultsWhoseFilesAreHere) {
     using Perso = std::vector<std::pair<std::int64_t, QString>>;
     const QByteArray twoVaultsCut = QByteArray(kTwoVaults).chopped(2);
@@ -275,7 +286,49 @@ TEST(VaultListOrchestrator, ADamagedListListsAgainTheVaultsWhoseFilesAreHere) {
          3,
          true},
         {"a pro entry without files", twoVaultsCut, {"v6-vault1.DATA.txt"}, {{1, "Perso"}}, {}, 2, true},
-        {"an intact list", kTwoVaults, {"v6-vault9.DATA.txt"}, {{1, "Perso"}}, {2}, 3, false},
+        {"an intact list that misses a vault",
+         kTwoVaults,
+         {"v6-vault9.DATA.txt"},
+         {{1, "Perso"}, {9, "Vault 9"}},
+         {2},
+         10,
+         true},
+        {"an intact list with its files",
+         kTwoVaults,
+         {"v6-vault1.DATA.txt", "v6-vault2.OFFLINE_CACHE.json"},
+         {{1, "Perso"}},
+         {2},
+         3,
+         false},
+        {"an empty file",
+         "",
+         {"v6-vault1.DATA.txt", "v6-vault3.DATA.txt"},
+         {{1, "Vault 1"}, {3, "Vault 3"}},
+         {},
+         4,
+         true},
+        {"an empty object", "{}", {"v6-vault2.DATA.txt"}, {{2, "Vault 2"}}, {}, 3, true},
+        {"an empty array", "[]", {"v6-vault2.DATA.txt"}, {{2, "Vault 2"}}, {}, 3, true},
+        {"null", "null", {"v6-vault2.DATA.txt"}, {{2, "Vault 2"}}, {}, 3, true},
+        {"a mistyped counter",
+         R"({"nextVaultIndex":"two","persoVaultList":[{"index":1,"name":"Home"}],"proVaultList":[]})",
+         {"v6-vault1.DATA.txt"},
+         {{1, "Home"}},
+         {},
+         2,
+         true},
+        {"a mistyped index",
+         R"({"nextVaultIndex":3,"persoVaultList":[{"index":"1","name":"Home"},{"index":2,"name":"Work"}],)"
+         R"("proVaultList":[]})",
+         {"v6-vault1.DATA.txt", "v6-vault2.DATA.txt"},
+         {{1, "Vault 1"}, {2, "Work"}},
+         {},
+         3,
+         true},
+        {"a list at the top", R"([{"index":4,"name":"Home"}])", {"v6-vault4.DATA.txt"}, {{4, "Home"}}, {}, 5, true},
+        {"the data file is a folder", "{}", {"v6-vault5.DATA.txt/"}, {{5, "Vault 5"}}, {}, 6, true},
+        {"no files: nothing to account for", "null", {}, {}, {}, 1, true},
+        {"no files, no list", "", {}, {}, {}, 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,8 +364,12 @@ TEST(VaultListOrchestrator, NextVaultIndexSkipsIndexesInUse) {
          13},
         {"vault 12's files also start like vault 1's",
          R"({"nextVaultIndex":1,"persoVaultList":[],"proVaultList":[]})",
-         {"v6-vault12.DATA.txt"},
+         {"v6-vault12.OFFLINE_CACHE.json"},
          2},
+        {"a folder or a link in the place of a vault file",
+         R"({"nextVaultIndex":3,"persoVaultList":[],"proVaultList":[]})",
+         {"v6-vault3.OFFLINE_CACHE.json/", "v6-vault4.deviceAuthenticationKeyPair.txt@"},
+         5},
         {"cache and shared-vault files",
          R"({"nextVaultIndex":5,"persoVaultList":[],"proVaultList":[]})",
          {"v6-vault5.OFFLINE_CACHE.json", "v6-vault6.sharedVault1_2.txt"},
@@ -341,7 +398,7 @@ TEST(VaultListOrchestrator, NextVaultIndexSkipsIndexesInUse) {
 TEST(VaultListOrchestrator, AddPersoVaultWritesThenRegistersAndPublishes) {
     Device device;
     device.writeFile("vaults.json", kTwoVaults);
-    device.writeFile("vault12.DATA.txt");
+    device.writeFile("vault12.OFFLINE_CACHE.json");
     device.start();
     device.list.setRawVaultList([&] {
         auto l = device.list.rawVaultList();
@@ -497,8 +554,7 @@ TEST(VaultListOrchestrator, OverlappingChangesAllReachTheFile) {
 
     const auto stored = device.stored();
     EXPECT_TRUE(sameContent(stored, device.list.rawVaultList()));
-    EXPECT_EQ(stored.persoVaultList,
-              (std::vector<PersoVaultPublicDescription>{{1, "Renamed"}, {3, "A"}, {4, "B"}}));
+    EXPECT_EQ(stored.persoVaultList, (std::vector<PersoVaultPublicDescription>{{1, "Renamed"}, {3, "A"}, {4, "B"}}));
     EXPECT_TRUE(stored.proVaultList.empty());
     EXPECT_EQ(device.list.personalVault(3), a);
     EXPECT_EQ(device.list.personalVault(4), b);

@@ -6,6 +6,7 @@
 #include "gui/frame/navigator.h"
 #include "gui/l10n/localization.h"
 #include "gui/screenshots/screenshot_registry.h"
+#include "foundation/exceptions/files_exceptions.h"
 #include "gui/shell/start_error_page.h"
 #include "gui/shell/startup.h"
 #include "gui/shell/system_tray_service.h"
@@ -95,11 +96,20 @@ const ScreenshotRegistration ratingPro(QStringLiteral("rating-pro"),
 const ScreenshotRegistration startError(QStringLiteral("start-error"), [] {
     auto window = std::make_unique<QMainWindow>();
     const StartupFailure failure{
-        QStringLiteral("KelvaroCryptographyV2.init"),
-        QStringLiteral("SodiumException: sodium_init failed"),
-        QStringLiteral("#0 kelvaro::KelvaroCryptographyV2::init()\n#1 kelvaro::Startup::run()\n"
-                       "#2 main"),
-        {}};
+        QStringLiteral("KelvaroFiles.getFilesDir"), QStringLiteral("ReadFilesDirectoryException: denied"),
+        QStringLiteral("#0 kelvaro::requireOwnDataDirectory()\n#1 main"),
+        std::make_exception_ptr(ReadFilesDirectoryException(QStringLiteral("denied"),
+                                                            DataFolderProblem::parentNotWritable))};
+    showStartErrorPage(*window, failure, QStringLiteral("support@kelvaro.com"));
+    return window;
+});
+
+// What a second program on the same data folder shows.
+const ScreenshotRegistration startErrorInUse(QStringLiteral("start-error-in-use"), [] {
+    auto window = std::make_unique<QMainWindow>();
+    const StartupFailure failure{QStringLiteral("KelvaroFiles.getFilesDir"),
+                                 QStringLiteral("DataFolderInUseException"), QString(),
+                                 std::make_exception_ptr(DataFolderInUseException())};
     showStartErrorPage(*window, failure, QStringLiteral("support@kelvaro.com"));
     return window;
 });

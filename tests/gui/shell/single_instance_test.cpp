@@ -1,5 +1,6 @@
 #include "gui/shell/single_instance.h"
 
+#include "support/recording_error_reporter.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
 
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -22,7 +24,9 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace kelvaro {
 namespace {
@@ -261,6 +265,100 @@ TEST(SingleInstance, TheServerDropsAPeerOfAnotherUser) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(received.count(), 0);
+}
+
+// The number of descriptors this process has open.
+int openDescriptors() {
+    return int(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+}
+
+// Lowers the process's descriptor limit for the scope.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(rlim_t limit) {
+        ::getrlimit(RLIMIT_NOFILE, &_previous);
+        rlimit lowered = _previous;
+        lowered.rlim_cur = limit;
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &_previous); }
+
+private:
+    rlimit _previous{};
+};
+
+// Another process of the same user opens many connections and sends nothing, until the test
+// lets it go: the program runs out of descriptors while accepting them. It pauses, closes what
+// waits, says so in the log and accepts again; its socket file stays, and the next start is heard.
+TEST(SingleInstance, RunningOutOfDescriptorsPausesTheListenerWithoutLosingIt) {
+    testing::ScopedRecordingReporter reporter;
+    SocketPlace place;
+    SingleInstanceServer server(place.path);
+    ASSERT_TRUE(server.listen());
+    QSignalSpy received(&server, &SingleInstanceServer::messageReceived);
+
+    int release[2];
+    ASSERT_EQ(::pipe(release), 0);
+    const QByteArray path = QFile::encodeName(place.path);
+    std::optional<DescriptorLimit> limit(std::in_place, rlim_t(openDescriptors() + 8));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only system calls from here on.
+        ::close(release[1]);
+        rlimit raised{4096, 4096};
+        ::setrlimit(RLIMIT_NOFILE, &raised);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+        for (int i = 0; i < 300; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (fd < 0) break;
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) ::close(fd);
+        }
+        char ignored = 0;
+        [[maybe_unused]] const ssize_t ended = ::read(release[0], &ignored, 1);
+        ::_exit(0);
+    }
+    ::close(release[0]);
+    EXPECT_TRUE(waitFor([&] { return server.isPaused(); }));
+    // It goes on pausing and accepting while the flood lasts.
+    EXPECT_TRUE(waitFor([&] { return !server.isPaused(); }));
+    limit.reset();
+    ::close(release[1]);
+    int status = -1;
+    bool ended = false;
+    EXPECT_TRUE(waitFor([&] { return ended || (ended = ::waitpid(child, &status, WNOHANG) == child); }));
+
+    EXPECT_TRUE(server.isListening());
+    struct stat file {};
+    EXPECT_EQ(::lstat(path.constData(), &file), 0) << "the socket file is gone";
+    EXPECT_EQ(reporter->logs.filter("Single instance: cannot accept a connection").size(), 1);
+    EXPECT_EQ(testing::runTask(forwardToRunningInstance(place.path, QStringLiteral("kelvaro://browser-setup"))),
+              ForwardResult::forwarded);
+    EXPECT_EQ(received.count(), 1);
+    EXPECT_LE(server.waitingConnections(), SingleInstanceServer::kMaxWaitingConnections);
+}
+
+// Connections that wait without their message cannot pile up: past the cap the oldest goes.
+TEST(SingleInstance, WaitingConnectionsAreCapped) {
+    SocketPlace place;
+    SingleInstanceServer server(place.path);
+    ASSERT_TRUE(server.listen());
+    const std::size_t opened = SingleInstanceServer::kMaxWaitingConnections + 4;
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (std::size_t i = 0; i < opened; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(place.path);
+        ASSERT_TRUE(idle.back()->waitForConnected(2000));
+    }
+    EXPECT_TRUE(waitFor([&] {
+        return idle.front()->state() == QLocalSocket::UnconnectedState &&
+               server.waitingConnections() == SingleInstanceServer::kMaxWaitingConnections;
+    }));
+    EXPECT_EQ(idle.back()->state(), QLocalSocket::ConnectedState);
+    EXPECT_EQ(testing::runTask(forwardToRunningInstance(place.path, QString())), ForwardResult::forwarded);
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include "business_logic/business_state/vault_list/vault_list_store.h"
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
 #include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
+#include "business_logic/platform_and_web_services/settings/simple_storage.h"
 #include "business_logic/services/helpers/platform_flags.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "gui/l10n/exception_translations.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/notifications/toast_overlay.h"
 #include "gui/shell/app_initializer.h"
@@ -16,6 +18,7 @@
 #include "support/run_task.h"
 #include "support/temp_dir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
@@ -114,7 +117,7 @@ TEST_F(ProductionStartupTest, AFailingCryptographyShowsTheStartErrorPageAndNever
     EXPECT_EQ(window.centralWidget(), page);
     EXPECT_TRUE(page->messageLabel()->text().startsWith("The app could not initialize."));
     EXPECT_TRUE(page->messageLabel()->text().contains("Do not uninstall the app"));
-    EXPECT_EQ(page->errorLabel()->text(), "sodium_init failed");
+    EXPECT_EQ(page->errorLabel()->text(), "An error occured.");
     ASSERT_EQ(reporter->reports.size(), 1u);
     EXPECT_EQ(reporter->reports[0].storyName, "bootstrap");
 }
@@ -154,9 +157,8 @@ TEST_F(ProductionStartupTest, ADataFolderThatCannotBeHadShowsTheStartErrorPage) 
         QString errorText;
     };
     const Case cases[] = {
-        {"a file in its place", dir.file("blocker"), "ReadFilesDirectoryException: the data folder is not a folder"},
-        {"cannot be created", dir.file("blocker/data"),
-         "ReadFilesDirectoryException: the data folder cannot be created: a file is in its way"},
+        {"a file in its place", dir.file("blocker"), qtTrId("start_error_data_folder_not_a_folder")},
+        {"cannot be created", dir.file("blocker/data"), qtTrId("start_error_data_folder_not_a_folder")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,6 +212,62 @@ TEST_F(ProductionStartupTest, ADamagedVaultListListsItsVaultsAgainAndSaysSo) {
     QFile file(dir.file("v6-vaults.json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), damaged);
+}
+
+class SettingsProblemsStartupTest : public ProductionStartupTest {
+protected:
+    // The toast shown once the program runs, then the one after a read of the key.
+    std::pair<QString, QString> startAndRead(const char* key) {
+        ToastOverlay toasts(&window);
+        KelvaroNotifications::setOverlay(&toasts);
+        const auto shown = [&] {
+            QStringList texts;
+            for (const auto* toast : toasts.toasts())
+                if (const auto* t = dynamic_cast<const KelvaroToastWidget*>(toast)) texts.append(t->text());
+            return texts.join(" | ");
+        };
+        Startup startup = makeStartup();
+        // A read before the frame shows, as the browser set-up's preferences do.
+        startup.replace(QStringLiteral("getPersoVaultsBrowserSetupPreferences"), [this]() -> QCoro::Task<void> {
+            auto settings = context->settings;
+            co_await settings->getBool(QStringLiteral("BROWSER_EXTENSION_FORCE_SAFE_PERSISTOR"));
+        });
+        EXPECT_TRUE(testing::runTask(bootstrap(startup, nullptr)));
+        EXPECT_EQ(appRuns, 1);
+        const QString atStart = shown();
+        // A read once the program runs.
+        testing::runTask(context->settings->getBool(QString::fromLatin1(key)));
+        const QString afterRead = shown();
+        KelvaroNotifications::setOverlay(nullptr);
+        return {atStart, afterRead};
+    }
+};
+
+// Settings that cannot be read never stop the program: the user is told what was met before the
+// frame showed, and what a setting read later meets, as it is met.
+TEST_F(SettingsProblemsStartupTest, AnUnreadableFileIsToldOnceTheFrameShowsWithWhatElseWasRepaired) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("v6-settings.json"));
+    // With a vault list that is no list and a vault's file beside it: both said at once.
+    for (const auto& [name, bytes] :
+         {std::pair{"v6-vaults.json", QByteArray("null")}, std::pair{"v6-vault1.DATA.txt", QByteArray("a\nb")}}) {
+        QFile file(dir.file(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const QString said =
+        qtTrId("vault_list_repaired") + "\n" + qtTrId("settings_unreadable").arg(fileProblemText(FileProblem::folder));
+    EXPECT_EQ(startAndRead("VAULT_1_HAS_PASSWORD"), std::pair(said, said));
+    EXPECT_NE(context->environment->personalVault(1), nullptr);
+}
+
+TEST_F(SettingsProblemsStartupTest, ValuesOfTheWrongTypeAreToldWhenMet) {
+    QFile file(dir.file("v6-settings.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"BROWSER_EXTENSION_FORCE_SAFE_PERSISTOR":1,"VAULT_1_HAS_PASSWORD":"yes"})");
+    file.close();
+    EXPECT_EQ(startAndRead("VAULT_1_HAS_PASSWORD"),
+              std::pair(qtTrId("settings_wrong_type").arg("BROWSER_EXTENSION_FORCE_SAFE_PERSISTOR"),
+                        qtTrId("settings_wrong_type").arg("VAULT_1_HAS_PASSWORD")));
 }
 
 }  // namespace

@@ -82,17 +82,20 @@ TEST_F(SettingsWindowGeometryStoreTest, AStoredValueOfTheWrongShapeReadsAsNone) 
 
 // The geometry is optional: settings that cannot be read leave the window at its default size
 // (reported), and never stop the window from showing.
+// The settings store answers its defaults and tells what it met: the window keeps its size,
+// and nothing is reported as a failure of the restore.
 TEST(WindowGeometryRestore, UnreadableSettingsLeaveTheDefaultGeometry) {
     struct Case {
         const char* name;
         std::function<void(const QString& path)> make;
-        bool reported;
+        FileProblem problem;
     };
     const Case cases[] = {
-        {"directory in its place", [](const QString& p) { QDir().mkdir(p); }, true},
-        {"FIFO in its place", [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); }, true},
-        {"link to a device", [](const QString& p) { QFile::link("/dev/zero", p); }, true},
-        {"dangling link", [](const QString& p) { QFile::link(p + ".gone", p); }, false},
+        {"directory in its place", [](const QString& p) { QDir().mkdir(p); }, FileProblem::folder},
+        {"FIFO in its place", [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); },
+         FileProblem::notARegularFile},
+        {"link to a device", [](const QString& p) { QFile::link("/dev/zero", p); }, FileProblem::link},
+        {"dangling link", [](const QString& p) { QFile::link(p + ".gone", p); }, FileProblem::link},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,10 +107,9 @@ TEST(WindowGeometryRestore, UnreadableSettingsLeaveTheDefaultGeometry) {
         window.resize(640, 480);
         testing::runTask(restoreWindowGeometry(window, settings));
         EXPECT_EQ(window.size(), QSize(640, 480));
-        ASSERT_EQ(reporter->reports.size(), c.reported ? 1u : 0u);
-        if (c.reported) {
-            EXPECT_EQ(reporter->reports[0].storyName, kRestoreWindowGeometryTag);
-        }
+        EXPECT_TRUE(reporter->reports.empty());
+        ASSERT_EQ(settings->problems().size(), 1u);
+        EXPECT_EQ(settings->problems()[0].fileProblem, c.problem);
     }
 }
 

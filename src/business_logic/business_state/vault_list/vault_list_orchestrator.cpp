@@ -40,8 +40,9 @@ QCoro::Task<void> VaultListOrchestrator::startUp(Dependencies dependencies) {
     auto factory = _dependencies->factory;
     VaultListAtStartUp read = co_await store->readAtStartUp();
     _rawVaultList = std::move(read.list);
-    _repairedAtStartUp = read.repaired;
-    if (read.repaired) _relistVaultsHiddenByDamage(read);
+    const int relisted = _relistVaultsWithoutEntry(read);
+    _repairedAtStartUp = read.repaired || relisted > 0;
+    if (_repairedAtStartUp) addLog(QStringLiteral("Vault list repaired: %1 vaults listed again").arg(relisted));
     // Every published entry has its orchestrator by the time anyone hears of it.
     for (const auto& description : _rawVaultList.persoVaultList)
         _putPerso(description.index, factory->createPersoVaultOrchestrator(description));
@@ -52,16 +53,17 @@ QCoro::Task<void> VaultListOrchestrator::startUp(Dependencies dependencies) {
     for (const auto& [index, orchestrator] : pros) factory->startSilentProVaultRefresh(orchestrator);
 }
 
-void VaultListOrchestrator::_relistVaultsHiddenByDamage(const VaultListAtStartUp& read) {
-    // Kept in memory only: the damaged file stays as it is until the next change of the list.
+int VaultListOrchestrator::_relistVaultsWithoutEntry(const VaultListAtStartUp& read) {
+    // Kept in memory only: the file stays as it is until the next change of the list.
     const auto files = _dependencies->files;
-    if (!files) return;
+    if (!files) return 0;
     static const QRegularExpression vaultFile(QLatin1Char('^') + KelvaroFiles::kFilePrefix +
                                               QStringLiteral(R"(vault(0|[1-9][0-9]{0,17})\.(.+)$)"));
     std::set<std::int64_t> withDataFile;
     std::set<std::int64_t> withFiles;
+    // Whatever stands there counts: a vault file that became a folder or a link is still the
+    // vault's, and its unlock says what is wrong with it.
     for (const QFileInfo& entry : files->listDirectoryContent()) {
-        if (!entry.isFile() || entry.isSymLink()) continue;
         const auto match = vaultFile.match(entry.fileName());
         if (!match.hasMatch()) continue;
         bool ok = false;
@@ -92,7 +94,7 @@ void VaultListOrchestrator::_relistVaultsHiddenByDamage(const VaultListAtStartUp
         _rawVaultList.proVaultList.push_back(entry);
         relisted(entry.index);
     }
-    addLog(QStringLiteral("Vault list repaired: %1 vaults listed again").arg(listed));
+    return listed;
 }
 
 void VaultListOrchestrator::recomputeState() {
@@ -164,7 +166,7 @@ QCoro::Task<std::int64_t> VaultListOrchestrator::getNextVaultIndex() {
     auto files = _started().files;
     // A reused index would mix two vaults' settings and files.
     while (_isIndexInList(_rawVaultList.nextVaultIndex) ||
-           files->hasFileStartingWith(vaultFileStem(_rawVaultList.nextVaultIndex))) {
+           files->hasEntryStartingWith(vaultFileStem(_rawVaultList.nextVaultIndex))) {
         ++_rawVaultList.nextVaultIndex;
     }
     co_return _rawVaultList.nextVaultIndex;

@@ -40,10 +40,11 @@ public:
     QCoro::Task<void> startUp(Dependencies dependencies);
 
     const PersistableVaultList& rawVaultList() const { return _rawVaultList; }
-    // Whether the stored list was damaged when the start-up read it. The vaults whose files
-    // are still here are then listed again: a personal vault under its name when the damaged
-    // text still holds its entry, else "Vault <index>"; a pro vault when the damaged text holds
-    // its whole entry. The repaired list reaches the file with the next change.
+    // Whether the stored list had to be repaired when the start-up read it: it was damaged, or
+    // it did not account for every vault whose files are here. Those vaults are listed again: a
+    // personal vault (its data file is here) under its name when a damaged text still holds its
+    // entry, else "Vault <index>"; a pro vault when a damaged text holds its whole entry. The
+    // repaired list reaches the file with the next change.
     bool wasRepairedAtStartUp() const { return _repairedAtStartUp; }
     // Replaces the list in memory only, without writing it (test set-up). Changes that must
     // reach the file go through changeRawVaultList, addPersoVault, renamePersoVault or removeVault.
@@ -66,8 +67,9 @@ public:
     QCoro::Task<void> renamePersoVault(std::int64_t index, QString name);
     // Drops the vault of that index from either list and forgets its orchestrator once written.
     QCoro::Task<void> removeVault(std::int64_t index);
-    // The first index from nextVaultIndex on that neither list uses and that no local file
-    // ("v6-vault<index>...") still carries. The raised counter stays in memory until the next write.
+    // The first index from nextVaultIndex on that neither list uses and that nothing in the files
+    // directory ("v6-vault<index>...", a file or anything else) still carries. The raised counter
+    // stays in memory until the next write.
     QCoro::Task<std::int64_t> getNextVaultIndex();
     // Exact, case-sensitive match against the personal vaults' names only.
     bool isVaultNameTaken(const QString& name) const;
@@ -90,7 +92,8 @@ private:
     const Dependencies& _started() const;
     void _putPerso(std::int64_t index, std::shared_ptr<PersoVaultOrchestratorInterface> orchestrator);
     bool _isIndexInList(std::int64_t index) const;
-    void _relistVaultsHiddenByDamage(const VaultListAtStartUp& read);
+    // The number of vaults listed again.
+    int _relistVaultsWithoutEntry(const VaultListAtStartUp& read);
 
     std::optional<Dependencies> _dependencies;
     PersistableVaultList _rawVaultList;

@@ -47,73 +47,177 @@ struct FileDescriptor {
 
 }  // namespace
 
-FileAccessError::FileAccessError(const QString& operation, const QString& path, const QString& reason)
+FileAccessError::FileAccessError(const QString& operation, const QString& path, const QString& reason,
+                                 FileProblem problem)
     : std::runtime_error(
-          QStringLiteral("Cannot %1 %2: %3").arg(operation, QFileInfo(path).fileName(), reason).toStdString()) {}
+          QStringLiteral("Cannot %1 %2: %3").arg(operation, QFileInfo(path).fileName(), reason).toStdString()),
+      _problem(problem),
+      _fileName(QFileInfo(path).fileName()) {}
 
-void writeFileAtomically(const QString& path, const QByteArray& bytes, const WriteProgressHook& hook) {
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileAccessError(QStringLiteral("open"), path, systemReason(errno, file.errorString(), path));
-    // The bytes go straight to the temporary file's descriptor: every failure (a full disk
-    // included) is seen at once with its errno, none hides in a buffer that the commit would
-    // drop while still answering success.
-    const int fd = file.handle();
-    // A new file gets the temporary file's default mode; owner-only before any byte lands.
-    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
-        throw FileAccessError(QStringLiteral("protect"), path, systemReason(errno, {}, path));
+FileProblem fileProblemOf(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return FileProblem::accessDenied;
+        case EISDIR:
+            return FileProblem::folder;
+        case ELOOP:
+            return FileProblem::link;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return FileProblem::noSpace;
+        default:
+            return FileProblem::other;
+    }
+}
+
+namespace {
+
+FileAccessError systemFailure(const QString& operation, const QString& path, int error, const QString& qtText = {}) {
+    return FileAccessError(operation, path, systemReason(error, qtText, path), fileProblemOf(error));
+}
+
+// Writes every byte to the descriptor, calling the hook after each chunk.
+void writeAll(int fd, const QString& path, const QByteArray& bytes, const WriteProgressHook& hook) {
     qint64 written = 0;
     while (written < bytes.size()) {
         const qint64 n = std::min<qint64>(kChunkSize, bytes.size() - written);
         const ssize_t done = ::write(fd, bytes.constData() + written, std::size_t(n));
         if (done < 0 && errno == EINTR) continue;
         // A short write is the system's way of saying the rest will not fit: the next call tells why.
-        if (done <= 0) throw FileAccessError(QStringLiteral("write"), path, systemReason(errno, {}, path));
+        if (done <= 0) throw systemFailure(QStringLiteral("write"), path, errno);
         written += done;
         if (hook) hook(written);
     }
-    if (::fsync(fd) != 0) throw FileAccessError(QStringLiteral("write"), path, systemReason(errno, {}, path));
+    if (::fsync(fd) != 0) throw systemFailure(QStringLiteral("write"), path, errno);
+}
+
+// Through the link at the path, if any, to the file it names: the writes of files the user chose.
+void writeFollowingLinks(const QString& path, const QByteArray& bytes, const WriteProgressHook& hook) {
+    QSaveFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) throw systemFailure(QStringLiteral("open"), path, errno, file.errorString());
+    // The bytes go straight to the temporary file's descriptor: every failure (a full disk
+    // included) is seen at once with its errno, none hides in a buffer that the commit would
+    // drop while still answering success.
+    const int fd = file.handle();
+    // A new file gets the temporary file's default mode; owner-only before any byte lands.
+    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) throw systemFailure(QStringLiteral("protect"), path, errno);
+    writeAll(fd, path, bytes, hook);
     // Renames over the file; on failure the previous file stays whole.
     errno = 0;
-    if (!file.commit())
-        throw FileAccessError(QStringLiteral("write"), path, systemReason(errno, file.errorString(), path));
+    if (!file.commit()) throw systemFailure(QStringLiteral("write"), path, errno, file.errorString());
 }
 
-void writeTextAtomically(const QString& path, const QString& text, const WriteProgressHook& hook) {
-    writeFileAtomically(path, text.toUtf8(), hook);
+// A temporary file beside the target that disappears with the process if it dies before the
+// rename: unnamed where the system can make one, else named "<file>.<random>".
+struct TemporaryFile {
+    int fd = -1;
+    QByteArray namedPath;  // empty while unnamed
+    ~TemporaryFile() {
+        if (fd >= 0) ::close(fd);
+        if (!namedPath.isEmpty()) ::unlink(namedPath.constData());
+    }
+};
+
+void openTemporaryBeside(const QByteArray& target, TemporaryFile& temporary) {
+    const QByteArray directory = QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath());
+    temporary.fd = ::open(directory.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (temporary.fd >= 0) return;
+    QByteArray pattern = target + ".XXXXXX";
+    temporary.fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (temporary.fd >= 0) temporary.namedPath = pattern;
 }
 
-std::optional<QByteArray> readFileIfExists(const QString& path, qint64 maxBytes) {
+// Gives the unnamed temporary file a name beside the target.
+bool nameTemporary(const QByteArray& target, TemporaryFile& temporary) {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(temporary.fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = target + "." + QByteArray::number(quint64(::getpid())) + "-" + QByteArray::number(attempt);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            temporary.namedPath = name;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+void writeReplacingWhatIsThere(const QString& path, const QByteArray& bytes, const WriteProgressHook& hook) {
+    const QByteArray target = QFile::encodeName(path);
+    struct stat status {};
+    // A folder would only be found by the rename, after the whole write.
+    if (::lstat(target.constData(), &status) == 0 && S_ISDIR(status.st_mode))
+        throw FileAccessError(QStringLiteral("write"), path, systemReason(EISDIR, {}, path), FileProblem::folder);
+    TemporaryFile temporary;
+    openTemporaryBeside(target, temporary);
+    if (temporary.fd < 0) throw systemFailure(QStringLiteral("open"), path, errno);
+    if (::fchmod(temporary.fd, S_IRUSR | S_IWUSR) != 0) throw systemFailure(QStringLiteral("protect"), path, errno);
+    writeAll(temporary.fd, path, bytes, hook);
+    if (temporary.namedPath.isEmpty() && !nameTemporary(target, temporary))
+        throw systemFailure(QStringLiteral("write"), path, errno);
+    // The rename replaces the entry at the path itself: a link there goes, its target stays.
+    if (::rename(temporary.namedPath.constData(), target.constData()) != 0)
+        throw systemFailure(QStringLiteral("write"), path, errno);
+    temporary.namedPath.clear();
+}
+
+}  // namespace
+
+void writeFileAtomically(const QString& path, const QByteArray& bytes, const WriteProgressHook& hook, Links links) {
+    if (links == Links::follow)
+        writeFollowingLinks(path, bytes, hook);
+    else
+        writeReplacingWhatIsThere(path, bytes, hook);
+}
+
+void writeTextAtomically(const QString& path, const QString& text, const WriteProgressHook& hook, Links links) {
+    writeFileAtomically(path, text.toUtf8(), hook, links);
+}
+
+std::optional<QByteArray> readFileIfExists(const QString& path, qint64 maxBytes, Links links) {
     // Non-blocking: a FIFO put in the file's place must not hang the caller before it is seen.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int noFollow = links == Links::refuse ? O_NOFOLLOW : 0;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | noFollow);
     if (fd < 0) {
         if (errno == ENOENT) return std::nullopt;
-        throw FileAccessError(QStringLiteral("read"), path, systemReason(errno, {}, path));
+        if (errno == ELOOP && links == Links::refuse)
+            throw FileAccessError(QStringLiteral("read"), path, QStringLiteral("a link, not a regular file"),
+                                  FileProblem::link);
+        throw systemFailure(QStringLiteral("read"), path, errno);
     }
     const FileDescriptor owned{fd};
     struct stat status {};
-    if (::fstat(fd, &status) != 0) throw FileAccessError(QStringLiteral("read"), path, systemReason(errno, {}, path));
+    if (::fstat(fd, &status) != 0) throw systemFailure(QStringLiteral("read"), path, errno);
+    if (S_ISDIR(status.st_mode))
+        throw FileAccessError(QStringLiteral("read"), path, QStringLiteral("a folder, not a regular file"),
+                              FileProblem::folder);
     if (!S_ISREG(status.st_mode))
-        throw FileAccessError(QStringLiteral("read"), path, QStringLiteral("not a regular file"));
-    if (status.st_size > maxBytes) throw FileAccessError(QStringLiteral("read"), path, tooLarge(maxBytes));
+        throw FileAccessError(QStringLiteral("read"), path, QStringLiteral("not a regular file"),
+                              FileProblem::notARegularFile);
+    if (status.st_size > maxBytes)
+        throw FileAccessError(QStringLiteral("read"), path, tooLarge(maxBytes), FileProblem::tooLarge);
     QByteArray bytes;
     bytes.reserve(qsizetype(status.st_size));
     char chunk[1 << 16];
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw FileAccessError(QStringLiteral("read"), path, systemReason(errno, {}, path));
+        if (n < 0) throw systemFailure(QStringLiteral("read"), path, errno);
         if (n == 0) break;
         // It may grow while it is read.
-        if (bytes.size() + n > maxBytes) throw FileAccessError(QStringLiteral("read"), path, tooLarge(maxBytes));
+        if (bytes.size() + n > maxBytes)
+            throw FileAccessError(QStringLiteral("read"), path, tooLarge(maxBytes), FileProblem::tooLarge);
         bytes.append(chunk, qsizetype(n));
     }
     return bytes;
 }
 
-std::optional<QString> readTextIfExists(const QString& path, qint64 maxBytes) {
-    auto bytes = readFileIfExists(path, maxBytes);
+std::optional<QString> readTextIfExists(const QString& path, qint64 maxBytes, Links links) {
+    auto bytes = readFileIfExists(path, maxBytes, links);
     if (!bytes) return std::nullopt;
     return QString::fromUtf8(*bytes);
 }
@@ -126,7 +230,7 @@ int openForAppendNoFollow(const QString& path) {
         // O_NOFOLLOW answers ELOOP for a link.
         const QString reason =
             errno == ELOOP ? QStringLiteral("a link, not a regular file") : systemReason(errno, {}, path);
-        throw FileAccessError(QStringLiteral("open"), path, reason);
+        throw FileAccessError(QStringLiteral("open"), path, reason, fileProblemOf(errno));
     }
     FileDescriptor owned{fd};
     struct stat status {};
@@ -141,6 +245,27 @@ int openForAppendNoFollow(const QString& path) {
     return owned.release();
 }
 
+QString setAsidePath(const QString& path, int n) {
+    return path + QStringLiteral(".unreadable-") + QString::number(n);
+}
+
+std::optional<QString> setAside(const QString& path) {
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
+        if (errno == ENOENT) return std::nullopt;
+        throw systemFailure(QStringLiteral("set aside"), path, errno);
+    }
+    for (int n = 1;; ++n) {
+        const QString aside = setAsidePath(path, n);
+        // Never over something already set aside.
+        if (::lstat(QFile::encodeName(aside).constData(), &status) == 0) continue;
+        if (errno != ENOENT) throw systemFailure(QStringLiteral("set aside"), path, errno);
+        if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
+            throw systemFailure(QStringLiteral("set aside"), path, errno);
+        return QFileInfo(aside).fileName();
+    }
+}
+
 bool regularFileExists(const QString& path) {
     const QFileInfo info(path);
     return info.exists() && info.isFile();
@@ -150,8 +275,7 @@ void deleteFileIfExists(const QString& path) {
     QFile file(path);
     if (!file.exists()) return;
     errno = 0;
-    if (!file.remove())
-        throw FileAccessError(QStringLiteral("delete"), path, systemReason(errno, file.errorString(), path));
+    if (!file.remove()) throw systemFailure(QStringLiteral("delete"), path, errno, file.errorString());
 }
 
 QString fileErrorReason(int error, const QString& qtText, const QString& path) {

@@ -69,8 +69,13 @@ RepairedJson parseJsonWithRepair(std::string_view text) {
 
 QString keepUnreadableCopy(const QString& path, const QByteArray& bytes) {
     for (int n = 1;; ++n) {
-        const QString copy = path + QStringLiteral(".unreadable-") + QString::number(n);
-        const auto existing = readFileIfExists(copy);
+        const QString copy = setAsidePath(path, n);
+        std::optional<QByteArray> existing;
+        try {
+            existing = readFileIfExists(copy);
+        } catch (const FileAccessError&) {
+            continue;  // something else is in that place: left alone
+        }
         if (existing && *existing != bytes) continue;
         if (!existing) writeFileAtomically(copy, bytes);
         return QFileInfo(copy).fileName();

@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -28,11 +31,15 @@ constexpr QFileDevice::Permissions kOthersAccess = QFileDevice::ReadGroup | QFil
 }  // namespace
 
 QString requireOwnDataDirectory(const QString& path) {
-    if (path.isEmpty()) throw ReadFilesDirectoryException(QStringLiteral("the system names no data folder"));
+    if (path.isEmpty())
+        throw ReadFilesDirectoryException(QStringLiteral("the system names no data folder"),
+                                          DataFolderProblem::noLocation);
     const QString absolute = QDir(path).absolutePath();
     const QFileInfo existing(absolute);
     if (existing.exists()) {
-        if (!existing.isDir()) throw ReadFilesDirectoryException(QStringLiteral("the data folder is not a folder"));
+        if (!existing.isDir())
+            throw ReadFilesDirectoryException(QStringLiteral("the data folder is not a folder"),
+                                              DataFolderProblem::notAFolder);
         // Not ours to change: the user may have chosen and shared it on purpose.
         if (existing.permissions() & kOthersAccess)
             qWarning("The data directory can be read by other users; only its owner should have access to it");
@@ -40,17 +47,25 @@ QString requireOwnDataDirectory(const QString& path) {
     }
     const auto cannotCreate = [](int error) {
         // A file where a folder of the path should be answers "exists": say what is meant.
-        const QString reason = error == EEXIST || error == ENOTDIR ? QStringLiteral("a file is in its way")
-                               : error != 0                        ? QString::fromLocal8Bit(std::strerror(error))
-                                                                   : QStringLiteral("unknown reason");
-        return ReadFilesDirectoryException(QStringLiteral("the data folder cannot be created: ") + reason);
+        if (error == EEXIST || error == ENOTDIR)
+            return ReadFilesDirectoryException(
+                QStringLiteral("the data folder cannot be created: a file is in its way"),
+                DataFolderProblem::notAFolder);
+        const QString reason =
+            error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("unknown reason");
+        const bool denied = error == EACCES || error == EPERM || error == EROFS;
+        return ReadFilesDirectoryException(
+            QStringLiteral("the data folder cannot be created: ") + reason,
+            denied ? DataFolderProblem::parentNotWritable : DataFolderProblem::cannotCreate);
     };
     errno = 0;
     if (!QDir().mkpath(existing.absolutePath())) throw cannotCreate(errno);
-    // Created owner-only in one step: no moment where others could list it.
-    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    errno = 0;
-    if (!QDir().mkdir(absolute, ownerOnly) && !QFileInfo(absolute).isDir()) throw cannotCreate(errno);
+    // Created owner-only in one step: no moment where others could list it. The system's own
+    // call, so that its reason is the one told (a later look at the path would replace it).
+    if (::mkdir(QFile::encodeName(absolute).constData(), S_IRWXU) != 0) {
+        const int error = errno;
+        if (!QFileInfo(absolute).isDir()) throw cannotCreate(error);
+    }
     return absolute;
 }
 
@@ -113,6 +128,14 @@ bool KelvaroFiles::hasFileStartingWith(const QString& prefix) {
         if (isRegularFile(entry) && entry.fileName().startsWith(wanted, Qt::CaseSensitive)) return true;
     }
     return false;
+}
+
+bool KelvaroFiles::hasEntryStartingWith(const QString& prefix) {
+    const QString wanted = kFilePrefix + prefix;
+    const auto entries = listDirectoryContent();
+    return std::any_of(entries.begin(), entries.end(), [&wanted](const QFileInfo& entry) {
+        return entry.fileName().startsWith(wanted, Qt::CaseSensitive);
+    });
 }
 
 QString defaultFilesDirectoryPath() {

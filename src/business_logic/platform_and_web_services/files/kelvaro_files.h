@@ -34,13 +34,15 @@ public:
     // file name: one holding a path separator is refused (std::invalid_argument).
     QString getFile(const QString& name);
 
-    // Every entry at the top level (files, directories, links alike), links not followed,
-    // in the order the system lists them.
+    // Every entry at the top level (files, directories, links, FIFOs alike), links not
+    // followed, in the order the system lists them.
     QFileInfoList listDirectoryContent();
     // Deletes every regular file whose name starts with "v6-" + prefix.
     void deleteAllFilesStartingWith(const QString& prefix);
     // Whether a regular file's name starts with "v6-" + prefix.
     bool hasFileStartingWith(const QString& prefix);
+    // Whether anything (a file, a folder, a link, a FIFO) has a name starting with "v6-" + prefix.
+    bool hasEntryStartingWith(const QString& prefix);
 
 private:
     DirectoryLookup _lookup;

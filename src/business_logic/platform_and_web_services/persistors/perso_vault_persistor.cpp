@@ -1,5 +1,6 @@
 #include "business_logic/platform_and_web_services/persistors/perso_vault_persistor.h"
 
+#include "business_logic/platform_and_web_services/files/file_io.h"
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
 #include "business_logic/platform_and_web_services/persistors/large_text_file.h"
 
@@ -18,7 +19,14 @@ QCoro::Task<void> PersoVaultPersistor::write(std::int64_t vaultIndex, QString te
 
 QCoro::Task<std::optional<QString>> PersoVaultPersistor::read(std::int64_t vaultIndex) {
     auto guard = co_await _lock.lock();
-    co_return co_await readTextOnWorker(_files->getFile(fileName(vaultIndex)));
+    std::optional<FileProblem> problem;
+    try {
+        co_return co_await readTextOnWorker(_files->getFile(fileName(vaultIndex)));
+    } catch (const FileAccessError& e) {
+        problem = e.problem();
+    }
+    // Something stands where the vault's file should be: the user is told what, and it stays as it is.
+    throw UnreadableVaultFileException(*problem);
 }
 
 }  // namespace kelvaro

@@ -23,7 +23,8 @@ public:
     static QString fileName(std::int64_t vaultIndex);  // "vault<i>.DATA.txt"
 
     QCoro::Task<void> write(std::int64_t vaultIndex, QString text);
-    // None when the file does not exist.
+    // None when the file does not exist; UnreadableVaultFileException when something else than
+    // a readable file of ours stands there.
     QCoro::Task<std::optional<QString>> read(std::int64_t vaultIndex);
 
 private:

@@ -14,50 +14,71 @@ namespace kelvaro {
 RawVaultListPersistor::RawVaultListPersistor(std::shared_ptr<KelvaroFiles> files, std::shared_ptr<LocalLogger> logger)
     : _files(std::move(files)), _logger(std::move(logger)) {}
 
-QCoro::Task<RawVaultListPersistor::JsonRead> RawVaultListPersistor::_readJson() {
+namespace {
+
+// The list the value describes, or none when it is not one.
+std::optional<PersistableVaultList> listOf(const std::optional<boost::json::value>& value) {
+    if (!value || !value->is_object()) return std::nullopt;
+    try {
+        return PersistableVaultList::fromJson(value->as_object());
+    } catch (const JsonFormatError&) {
+        return std::nullopt;
+    }
+}
+
+PersistableVaultList defaultList() {
+    return PersistableVaultList::fromJson(json::asObject(json::parse(RawVaultListPersistor::kDefaultText)));
+}
+
+}  // namespace
+
+void RawVaultListPersistor::_log(const QString& line) {
+    if (_logger) _logger->write(line);
+}
+
+QCoro::Task<RawVaultListPersistor::ReadOutcome> RawVaultListPersistor::readTellingDamage() {
     auto guard = co_await _lock.lock();
     const QString path = _files->getFile(kFileName);
-    auto bytes = readFileIfExists(path);
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = readFileIfExists(path);
+    } catch (const FileAccessError& e) {
+        // Nothing of it can be had; it stays as it is until the next write sets it aside.
+        _log(QStringLiteral("Vault list file cannot be read: ") + QString::fromUtf8(e.what()));
+        _unreadableInPlace = true;
+        co_return ReadOutcome{defaultList(), EntriesOfDamagedVaultList{}};
+    }
     if (!bytes) {
         bytes = QByteArray(kDefaultText);
         writeFileAtomically(path, *bytes);
     }
     const std::string_view text(bytes->constData(), std::size_t(bytes->size()));
-    RepairedJson parsed = parseJsonWithRepair(text);
-    std::optional<QByteArray> damagedText;
-    if (parsed.repaired) {
-        // The list holds names and e-mails: the log gets the length, the copy the text.
-        const QString copy = keepUnreadableCopy(path, *bytes);
-        if (_logger)
-            _logger->write(QStringLiteral("Vault list file bad format exception : text of %1 bytes kept in %2")
-                               .arg(bytes->size())
-                               .arg(copy));
-        damagedText = *bytes;
-    }
-    if (!parsed.value) co_return JsonRead{json::asObject(json::parse(kDefaultText)), std::move(damagedText)};
-    co_return JsonRead{json::asObject(*parsed.value, "<vault list>"), std::move(damagedText)};
-}
-
-QCoro::Task<boost::json::object> RawVaultListPersistor::readJson() {
-    co_return (co_await _readJson()).json;
-}
-
-QCoro::Task<void> RawVaultListPersistor::persistJson(boost::json::object list) {
-    auto guard = co_await _lock.lock();
-    writeFileAtomically(_files->getFile(kFileName), QByteArray::fromStdString(json::write(list)));
+    const RepairedJson parsed = parseJsonWithRepair(text);
+    std::optional<PersistableVaultList> list = listOf(parsed.value);
+    // Two characters or fewer are the empty list; anything else that is not a whole list is damage.
+    const bool damaged = parsed.repaired || (parsed.value && !list);
+    if (!damaged) co_return ReadOutcome{list ? std::move(*list) : defaultList(), std::nullopt};
+    // The list holds names and e-mails: the log gets the length, the copy the text.
+    const QString copy = keepUnreadableCopy(path, *bytes);
+    _log(QStringLiteral("Vault list file bad format exception : text of %1 bytes kept in %2")
+             .arg(bytes->size())
+             .arg(copy));
+    co_return ReadOutcome{list ? std::move(*list) : defaultList(), entriesReadableIn(text)};
 }
 
 QCoro::Task<PersistableVaultList> RawVaultListPersistor::read() {
-    co_return PersistableVaultList::fromJson(co_await readJson());
+    co_return (co_await readTellingDamage()).list;
 }
 
-QCoro::Task<RawVaultListPersistor::ReadOutcome> RawVaultListPersistor::readTellingDamage() {
-    JsonRead read = co_await _readJson();
-    ReadOutcome outcome{PersistableVaultList::fromJson(read.json), std::nullopt};
-    if (read.damagedText)
-        outcome.damage =
-            entriesReadableIn(std::string_view(read.damagedText->constData(), std::size_t(read.damagedText->size())));
-    co_return outcome;
+QCoro::Task<void> RawVaultListPersistor::persist(PersistableVaultList list) {
+    auto guard = co_await _lock.lock();
+    const QString path = _files->getFile(kFileName);
+    if (_unreadableInPlace) {
+        const auto aside = setAside(path);
+        _unreadableInPlace = false;
+        if (aside) _log(QStringLiteral("Vault list file that could not be read kept in ") + *aside);
+    }
+    writeFileAtomically(path, QByteArray::fromStdString(json::write(list.toJson())));
 }
 
 EntriesOfDamagedVaultList RawVaultListPersistor::entriesReadableIn(std::string_view text) {
@@ -90,10 +111,6 @@ EntriesOfDamagedVaultList RawVaultListPersistor::entriesReadableIn(std::string_v
         at = text.find(kOpening, next);
     }
     return found;
-}
-
-QCoro::Task<void> RawVaultListPersistor::persist(PersistableVaultList list) {
-    co_await persistJson(list.toJson());
 }
 
 }  // namespace kelvaro

@@ -1,6 +1,9 @@
 #pragma once
-// The vault list file, "v6-vaults.json": created with the empty list on first start, and
-// repaired (longest readable prefix) when its end is damaged.
+// The vault list file, "v6-vaults.json": created with the empty list on first start. A list
+// that cannot serve as it is (a damaged end, valid JSON of another shape or with mistyped
+// values, a file that cannot be read at all) never stops the start-up: its readable beginning
+// serves, or the empty list, its text is kept aside, and the entries the text still holds whole
+// come with it so that the vaults they name can be listed again.
 
 #include "business_logic/external_models/vault_list/persistable_vault_list.h"
 #include "foundation/async.h"
@@ -40,33 +43,23 @@ public:
 
     struct ReadOutcome {
         PersistableVaultList list;
-        // Set when the file was damaged and only its readable beginning makes the list.
+        // Set when the file could not serve as it is and the list was made of what could be read.
         std::optional<EntriesOfDamagedVaultList> damage;
     };
     // As read, telling a repaired file apart, with the entries its damaged text still holds.
     QCoro::Task<ReadOutcome> readTellingDamage();
 
-    // The list's JSON object: the file's, the default one when the file is missing or holds 2
-    // characters or fewer, or the longest readable prefix of a damaged file (the damaged
-    // text is kept beside it before anything can overwrite it). Valid JSON that is not an
-    // object fails.
-    QCoro::Task<boost::json::object> readJson();
-    // Writes the object as compact JSON, atomically.
-    QCoro::Task<void> persistJson(boost::json::object list);
-
     // Every entry object ({"index":...}) that reads whole in the text, wherever the damage is.
     static EntriesOfDamagedVaultList entriesReadableIn(std::string_view text);
 
 private:
-    struct JsonRead {
-        boost::json::object json;
-        std::optional<QByteArray> damagedText;
-    };
-    QCoro::Task<JsonRead> _readJson();
+    void _log(const QString& line);
 
     std::shared_ptr<KelvaroFiles> _files;
     std::shared_ptr<LocalLogger> _logger;
     AsyncMutex _lock;
+    // What stands at the file's place could not be read: it is set aside before the next write.
+    bool _unreadableInPlace = false;
 };
 
 }  // namespace kelvaro

@@ -19,8 +19,10 @@ QCoro::Task<std::optional<boost::json::object>> BrowserExtensionUnsafeConfigPers
     const auto stored = co_await _storage->get(kKey);
     if (!stored || stored->is_null()) co_return std::nullopt;
     if (stored->is_object()) co_return stored->as_object();  // written in the clear by earlier versions
-    const QString text = json::asString(*stored, kKey.toStdString());
-    const QString plain = co_await _protector->unprotect(text);
+    // Anything else is reported by the store and reads as no cache.
+    const auto text = co_await _storage->getString(kKey);
+    if (!text) co_return std::nullopt;
+    const QString plain = co_await _protector->unprotect(*text);
     co_return json::asObject(json::parse(plain.toStdString()), kKey.toStdString());
 }
 

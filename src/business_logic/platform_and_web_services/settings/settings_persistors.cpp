@@ -66,11 +66,9 @@ QCoro::Task<void> SecureClipboardPrefPersistor::toggleSecureClipboard(std::int64
 }
 
 QCoro::Task<QSet<QString>> FoldingStatePersistor::getFoldingState(std::int64_t vaultIndex) {
-    const auto stored = co_await _storage->getArray(vaultKey(vaultIndex, kName));
-    QSet<QString> folded;
-    if (!stored) co_return folded;
-    for (const auto& entry : *stored) folded.insert(json::asString(entry, kName.toStdString()));
-    co_return folded;
+    const auto stored = co_await _storage->getStringList(vaultKey(vaultIndex, kName));
+    if (!stored) co_return QSet<QString>();
+    co_return QSet<QString>(stored->begin(), stored->end());
 }
 QCoro::Task<void> FoldingStatePersistor::setFoldingState(std::int64_t vaultIndex, QStringList folderIds) {
     folderIds.removeDuplicates();

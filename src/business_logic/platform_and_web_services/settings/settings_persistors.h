@@ -1,7 +1,7 @@
 #pragma once
 // One small persistor per setting, each owning one key of the settings store: a per-vault
 // key "VAULT_<i>_<name>" or a global one. Reads answer the setting's default when the key
-// is absent and fail with a JsonFormatError when the stored value has another type.
+// is absent or when the stored value has another type (which the store reports).
 
 #include <boost/json/object.hpp>
 
@@ -95,7 +95,7 @@ class FoldingStatePersistor final : public SettingsPersistor {
 public:
     using SettingsPersistor::SettingsPersistor;
     inline static const QString kName = QStringLiteral("FOLDED_FOLDERS");
-    // Empty when absent; a stored entry that is not a text fails.
+    // Empty when absent, or when the stored value is not a list of texts.
     QCoro::Task<QSet<QString>> getFoldingState(std::int64_t vaultIndex);
     // Stored as a list in the given order, each id once.
     QCoro::Task<void> setFoldingState(std::int64_t vaultIndex, QStringList folderIds);

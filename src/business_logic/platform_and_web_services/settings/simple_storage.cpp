@@ -6,6 +6,7 @@
 #include "business_logic/platform_and_web_services/local_log/local_logger.h"
 #include "foundation/json_io.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace kelvaro {
@@ -25,10 +26,33 @@ QString SimpleStorage::buildKeyForVault(std::int64_t vaultIndex, const QString& 
     return QStringLiteral("VAULT_") + QString::number(vaultIndex) + QLatin1Char('_') + name;
 }
 
+void SimpleStorage::setProblemListener(std::function<void(const SettingsProblem&)> listener) {
+    _problemListener = std::move(listener);
+}
+
+void SimpleStorage::_problem(SettingsProblem problem, const QString& logLine) {
+    if (std::find(_problems.begin(), _problems.end(), problem) != _problems.end()) return;
+    if (_logger) _logger->write(logLine);
+    _problems.push_back(problem);
+    if (_problemListener) _problemListener(problem);
+}
+
 boost::json::object& SimpleStorage::_map() {
     if (_loaded) return *_loaded;
     const QString path = _files->getFile(kFileName);
-    const auto bytes = readFileIfExists(path);
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = readFileIfExists(path);
+    } catch (const FileAccessError& e) {
+        // Nothing of it can be had: the defaults serve, and the thing itself is kept for whoever
+        // can repair it.
+        _unreadableInPlace = true;
+        _fileBehind = true;
+        _loaded.emplace();
+        _problem({SettingsProblem::Kind::unreadableFile, e.problem(), {}},
+                 QStringLiteral("Settings file cannot be read: ") + QString::fromUtf8(e.what()));
+        return *_loaded;
+    }
     if (!bytes) return _loaded.emplace();
     const std::string_view text(bytes->constData(), std::size_t(bytes->size()));
     RepairedJson parsed = parseJsonWithRepair(text);
@@ -50,7 +74,13 @@ boost::json::object& SimpleStorage::_map() {
 
 void SimpleStorage::_writeMap() {
     _fileBehind = true;
-    writeTextAtomically(_files->getFile(kFileName), QString::fromStdString(json::write(*_loaded)));
+    const QString path = _files->getFile(kFileName);
+    if (_unreadableInPlace) {
+        const auto aside = setAside(path);
+        _unreadableInPlace = false;
+        if (aside && _logger) _logger->write(QStringLiteral("Settings file that could not be read kept in ") + *aside);
+    }
+    writeTextAtomically(path, QString::fromStdString(json::write(*_loaded)));
     _fileBehind = false;
 }
 
@@ -62,34 +92,49 @@ QCoro::Task<std::optional<boost::json::value>> SimpleStorage::get(QString key) {
     co_return *found;
 }
 
-QCoro::Task<std::optional<bool>> SimpleStorage::getBool(QString key) {
+template <typename T, typename Read>
+QCoro::Task<std::optional<T>> SimpleStorage::_typed(QString key, const char* typeName, Read read) {
     auto value = co_await get(key);
     if (!value || value->is_null()) co_return std::nullopt;
-    co_return json::asBool(*value, keyOf(key));
+    try {
+        co_return read(*value, keyOf(key));
+    } catch (const JsonFormatError&) {
+    }
+    // The key's name and the type it should have, never the value.
+    _problem(
+        {SettingsProblem::Kind::wrongType, FileProblem::other, key},
+        QStringLiteral("Settings value of %1 is not %2: its default is used").arg(key, QString::fromLatin1(typeName)));
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<bool>> SimpleStorage::getBool(QString key) {
+    return _typed<bool>(std::move(key), "a boolean", json::asBool);
 }
 
 QCoro::Task<std::optional<std::int64_t>> SimpleStorage::getInt(QString key) {
-    auto value = co_await get(key);
-    if (!value || value->is_null()) co_return std::nullopt;
-    co_return json::asStrictInt(*value, keyOf(key));
+    return _typed<std::int64_t>(std::move(key), "an integer", json::asStrictInt);
 }
 
 QCoro::Task<std::optional<QString>> SimpleStorage::getString(QString key) {
-    auto value = co_await get(key);
-    if (!value || value->is_null()) co_return std::nullopt;
-    co_return json::asString(*value, keyOf(key));
+    return _typed<QString>(std::move(key), "a text", json::asString);
 }
 
 QCoro::Task<std::optional<boost::json::array>> SimpleStorage::getArray(QString key) {
-    auto value = co_await get(key);
-    if (!value || value->is_null()) co_return std::nullopt;
-    co_return json::asArray(*value, keyOf(key));
+    return _typed<boost::json::array>(std::move(key), "a list", json::asArray);
 }
 
 QCoro::Task<std::optional<boost::json::object>> SimpleStorage::getObject(QString key) {
-    auto value = co_await get(key);
-    if (!value || value->is_null()) co_return std::nullopt;
-    co_return json::asObject(*value, keyOf(key));
+    return _typed<boost::json::object>(std::move(key), "an object", json::asObject);
+}
+
+QCoro::Task<std::optional<QStringList>> SimpleStorage::getStringList(QString key) {
+    return _typed<QStringList>(std::move(key), "a list of texts",
+                               [](const boost::json::value& value, std::string_view name) {
+                                   QStringList texts;
+                                   for (const auto& entry : json::asArray(value, name))
+                                       texts.append(json::asString(entry, name));
+                                   return texts;
+                               });
 }
 
 QCoro::Task<void> SimpleStorage::set(QString key, std::optional<boost::json::value> value) {

@@ -23,6 +23,12 @@ bool isWrongPassword(const std::exception_ptr& failure) {
     }
 }
 
+// Something stands in the vault file's place: the prompt is where the user is told what.
+bool isUnreadableFile(const std::exception_ptr& failure) {
+    const auto known = asKelvaroException(failure);
+    return known && known->kind() == ExceptionKind::UnreadableVaultFileException;
+}
+
 }  // namespace
 
 std::shared_ptr<PersoAuthenticationProcess> PersoAuthenticationProcess::create(
@@ -63,7 +69,7 @@ QCoro::Task<bool> PersoAuthenticationProcess::tryAllAuthMethods() {
         hideLoader();
         co_return true;
     }
-    if (!isWrongPassword(failure)) {
+    if (!isWrongPassword(failure) && !isUnreadableFile(failure)) {
         hideLoader();
         std::rethrow_exception(failure);
     }

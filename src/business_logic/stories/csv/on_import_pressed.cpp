@@ -16,7 +16,7 @@ const QString kStoryName = QStringLiteral("storyOnImportPressed");
 
 QByteArray readImportFile(const QString& path) {
     // A chosen file is bounded like the vault data, not like the small files the program owns.
-    std::optional<QByteArray> bytes = readFileIfExists(path, kDataFileMaxBytes);
+    std::optional<QByteArray> bytes = readFileIfExists(path, kDataFileMaxBytes, Links::follow);
     if (!bytes) throw FileAccessError(QStringLiteral("read"), path, QStringLiteral("no such file"));
     return std::move(*bytes);
 }

@@ -58,7 +58,7 @@ QCoro::Task<void> storyExportVault(std::shared_ptr<DeviceEnvironment> environmen
             co_return;
         }
         scope.showLoader();
-        auto write = [path = *path, bytes = std::move(bytes)] { writeFileAtomically(path, bytes); };
+        auto write = [path = *path, bytes = std::move(bytes)] { writeFileAtomically(path, bytes, {}, Links::follow); };
         auto writing = fileWorkOnWorker(std::move(write));
         co_await std::move(writing);
         scope.finish();

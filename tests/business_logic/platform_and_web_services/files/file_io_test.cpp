@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string_view>
+#include <variant>
 
 namespace kelvaro::testing {
 namespace {
@@ -147,40 +149,98 @@ TEST_F(FileIoTest, FailuresNameTheFileAndTheSystemsReason) {
 }
 
 // What can stand in a file's place: only a regular file is read, and only up to its bound.
-// Nothing waits (a FIFO without a writer) and nothing is read without end (a device).
+// Nothing waits (a FIFO without a writer) and nothing is read without end (a device). A link
+// is followed only where the caller allows it (a file the user chose).
 TEST_F(FileIoTest, OnlyRegularFilesAreReadAndWithinTheirBound) {
     place("target", "12345678");
+    using Outcome = std::variant<QByteArray, FileProblem>;
     struct Case {
         const char* name;
         std::function<void(const QString&)> make;
-        std::optional<QByteArray> content;  // none: refused
+        Outcome owned;     // Links::refuse
+        Outcome followed;  // Links::follow
     };
     const Case cases[] = {
-        {"regular file", [&](const QString& p) { QFile::copy(path("target"), p); }, QByteArray("12345678")},
-        {"link to a regular file", [&](const QString& p) { QFile::link(path("target"), p); }, QByteArray("12345678")},
-        {"over the bound", [&](const QString& p) { writeFileAtomically(p, "123456789"); }, std::nullopt},
+        {"regular file", [&](const QString& p) { QFile::copy(path("target"), p); }, QByteArray("12345678"),
+         QByteArray("12345678")},
+        {"link to a regular file", [&](const QString& p) { QFile::link(path("target"), p); }, FileProblem::link,
+         QByteArray("12345678")},
+        {"over the bound", [&](const QString& p) { writeFileAtomically(p, "123456789"); }, FileProblem::tooLarge,
+         FileProblem::tooLarge},
         {"FIFO", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
-         std::nullopt},
-        {"link to a device", [](const QString& p) { QFile::link("/dev/zero", p); }, std::nullopt},
-        {"directory", [](const QString& p) { QDir().mkdir(p); }, std::nullopt},
+         FileProblem::notARegularFile, FileProblem::notARegularFile},
+        {"link to a device", [](const QString& p) { QFile::link("/dev/zero", p); }, FileProblem::link,
+         FileProblem::notARegularFile},
+        {"directory", [](const QString& p) { QDir().mkdir(p); }, FileProblem::folder, FileProblem::folder},
+        {"unreadable", [&](const QString& p) { writeFileAtomically(p, "1"), QFile::setPermissions(p, {}); },
+         FileProblem::accessDenied, FileProblem::accessDenied},
+    };
+    const auto outcomeOf = [](const QString& file, Links links) -> Outcome {
+        try {
+            return readFileIfExists(file, 8, links).value_or("missing");
+        } catch (const FileAccessError& e) {
+            return e.problem();
+        }
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = path(QStringLiteral("v6-%1").arg(c.name).replace(' ', '-'));
         c.make(file);
-        if (c.content) {
-            EXPECT_EQ(readFileIfExists(file, 8), c.content);
-        } else {
-            try {
-                readFileIfExists(file, 8);
-                ADD_FAILURE() << "read";
-            } catch (const FileAccessError& e) {
-                EXPECT_THAT(e.what(), ::testing::AnyOf(::testing::HasSubstr("not a regular file"),
-                                                       ::testing::HasSubstr("larger than 8 bytes")));
-            }
-        }
+        // Root reads whatever the modes say.
+        if (std::string_view(c.name) == "unreadable" && ::geteuid() == 0) continue;
+        EXPECT_EQ(outcomeOf(file, Links::refuse), c.owned);
+        EXPECT_EQ(outcomeOf(file, Links::follow), c.followed);
     }
     EXPECT_EQ(content("target"), QByteArray("12345678"));
+}
+
+// A file the program keeps is replaced whole at its path: a link placed there is replaced, its
+// target left as it was, and a FIFO is replaced without anything waiting on it. A file the user
+// chose is written through its link.
+TEST_F(FileIoTest, WritesReplaceWhatStandsAtThePathAndNeverWriteThroughALink) {
+    place("elsewhere", "someone else's");
+    const QString settings = path("v6-settings.json");
+    ASSERT_TRUE(QFile::link(path("elsewhere"), settings));
+    writeFileAtomically(settings, "{}");
+    EXPECT_EQ(content("elsewhere"), QByteArray("someone else's"));
+    EXPECT_FALSE(QFileInfo(settings).isSymLink());
+    EXPECT_EQ(content("v6-settings.json"), QByteArray("{}"));
+    EXPECT_EQ(permissions("v6-settings.json"), kOwnerOnly);
+
+    const QString vaultList = path("v6-vaults.json");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(vaultList).constData(), 0600), 0);
+    writeFileAtomically(vaultList, "list");
+    EXPECT_EQ(content("v6-vaults.json"), QByteArray("list"));
+
+    ASSERT_TRUE(QDir(temp.path()).mkdir("v6-uuid"));
+    try {
+        writeFileAtomically(path("v6-uuid"), "id");
+        ADD_FAILURE() << "written";
+    } catch (const FileAccessError& e) {
+        EXPECT_EQ(e.problem(), FileProblem::folder);
+    }
+
+    const QString chosen = path("export.csv");
+    ASSERT_TRUE(QFile::link(path("elsewhere"), chosen));
+    writeFileAtomically(chosen, "a,b", {}, Links::follow);
+    EXPECT_EQ(content("elsewhere"), QByteArray("a,b"));
+    EXPECT_TRUE(QFileInfo(chosen).isSymLink());
+    // No temporary file is left by any of them.
+    EXPECT_EQ(names(), QStringList({"elsewhere", "export.csv", "v6-settings.json", "v6-uuid", "v6-vaults.json"}));
+}
+
+// Whatever stands at a path is moved aside, unopened, beside what was set aside before.
+TEST_F(FileIoTest, SetAsideMovesAnythingToTheFirstFreeName) {
+    place("v6-settings.json.unreadable-1", "earlier");
+    EXPECT_EQ(setAside(path("v6-settings.json")), std::nullopt);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("v6-settings.json")).constData(), 0600), 0);
+    EXPECT_EQ(setAside(path("v6-settings.json")), QString("v6-settings.json.unreadable-2"));
+    ASSERT_TRUE(QFile::link("/dev/zero", path("v6-settings.json")));
+    EXPECT_EQ(setAside(path("v6-settings.json")), QString("v6-settings.json.unreadable-3"));
+    EXPECT_EQ(content("v6-settings.json.unreadable-1"), QByteArray("earlier"));
+    EXPECT_TRUE(QFileInfo(path("v6-settings.json.unreadable-3")).isSymLink());
+    EXPECT_EQ(names(), QStringList({"v6-settings.json.unreadable-1", "v6-settings.json.unreadable-2",
+                                    "v6-settings.json.unreadable-3"}));
 }
 
 // Texts are read whole and decoded once: a character split between two reads reads back as
@@ -191,9 +251,12 @@ TEST_F(FileIoTest, TextsReadBackAsWrittenWhateverTheirSize) {
         qsizetype bytes;
         qsizetype accentAt;  // where a two-byte character starts; -1 for none
     };
-    const Case cases[] = {{0, -1},           {5, 2},
-                          {65537, 65535},    {megabyte - 1, megabyte - 3},
-                          {megabyte + 1, megabyte - 1}, {3 * megabyte, 2 * megabyte - 1}};
+    const Case cases[] = {{0, -1},
+                          {5, 2},
+                          {65537, 65535},
+                          {megabyte - 1, megabyte - 3},
+                          {megabyte + 1, megabyte - 1},
+                          {3 * megabyte, 2 * megabyte - 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
         QByteArray bytes(c.bytes, 'a');

@@ -1,7 +1,17 @@
 #include "business_logic/platform_and_web_services/files/files_fixture.h"
 #include "foundation/exceptions/files_exceptions.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include <optional>
 
@@ -9,6 +19,43 @@
 
 namespace kelvaro::testing {
 namespace {
+
+const char* const kCreateAsOtherUserVariable = "KELVARO_TEST_CREATE_DATA_FOLDER_AS_OTHER_USER";
+
+// When this executable is started as the child of the test below, it tries to create the data
+// folder named by the variable as another user than the folder's parent's owner, before main()
+// runs, and exits with what it met: 10 × the problem, plus 1 when the reason is the system's
+// refusal.
+const bool kCreateChildRan = [] {
+    const QByteArray target = qgetenv(kCreateAsOtherUserVariable);
+    if (target.isEmpty()) return false;
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(2);
+    try {
+        requireOwnDataDirectory(QString::fromUtf8(target));
+    } catch (const ReadFilesDirectoryException& e) {
+        const bool refused = e.message().value_or(QString()).contains(QString::fromLocal8Bit(std::strerror(EACCES)));
+        std::_Exit(10 * int(e.problem) + (refused ? 1 : 0));
+    }
+    std::_Exit(3);
+}();
+
+// A parent folder that exists but cannot be written: the reason told is that one, not that
+// something is missing.
+TEST(KelvaroFilesLookup, AParentFolderClosedToWritingSaysSo) {
+    ASSERT_FALSE(kCreateChildRan);
+    QTemporaryDir parent;
+    // Root's child runs as nobody; anyone else's finds the folder closed to its owner.
+    ASSERT_EQ(::chmod(QFile::encodeName(parent.path()).constData(), ::geteuid() == 0 ? 0755 : 0555), 0);
+    QProcess child;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(kCreateAsOtherUserVariable, parent.filePath("data"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_list_tests"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 10 * int(DataFolderProblem::parentNotWritable) + 1);
+    EXPECT_FALSE(QFileInfo::exists(parent.filePath("data")));
+}
 
 using KelvaroFilesTest = FilesFixture;
 

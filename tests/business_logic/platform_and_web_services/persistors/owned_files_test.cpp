@@ -1,13 +1,11 @@
-// The small files the program reads at start-up, with something else in their place: each
-// read fails at once with a file error naming the file, and what is there stays as it was.
-#include "business_logic/external_models/vault_list/persistable_vault_list.h"
+// The small files the program reads at start-up and cannot do without, with something else in
+// their place: each read fails at once with a file error naming the file, and what is there
+// stays as it was. (The settings and the vault list go on without theirs.)
 #include "business_logic/platform_and_web_services/files/file_io.h"
 #include "business_logic/platform_and_web_services/files/files_fixture.h"
 #include "business_logic/platform_and_web_services/files/run_checked.h"
 #include "business_logic/platform_and_web_services/local_log/local_logger.h"
 #include "business_logic/platform_and_web_services/persistors/device_uuid_persistor.h"
-#include "business_logic/platform_and_web_services/persistors/raw_vault_list_persistor.h"
-#include "business_logic/platform_and_web_services/settings/simple_storage.h"
 
 #include <QCryptographicHash>
 
@@ -22,18 +20,6 @@ namespace {
 
 using OwnedFilesTest = FilesFixture;
 
-QCoro::Task<void> readSettings(std::shared_ptr<KelvaroFiles> files, std::shared_ptr<LocalLogger> logger) {
-    SimpleStorage storage(std::move(files), std::move(logger));
-    auto read = storage.get("APP_RATING");
-    co_await std::move(read);
-}
-
-QCoro::Task<void> readVaultList(std::shared_ptr<KelvaroFiles> files, std::shared_ptr<LocalLogger> logger) {
-    RawVaultListPersistor persistor(std::move(files), std::move(logger));
-    auto read = persistor.read();
-    co_await std::move(read);
-}
-
 QCoro::Task<void> readDeviceId(std::shared_ptr<KelvaroFiles> files, std::shared_ptr<FakeClock> clock) {
     DeviceUUIDPersistor persistor(std::move(files), std::move(clock));
     auto read = persistor.get();
@@ -41,15 +27,12 @@ QCoro::Task<void> readDeviceId(std::shared_ptr<KelvaroFiles> files, std::shared_
 }
 
 TEST_F(OwnedFilesTest, SomethingElseInPlaceOfAFileIsRefusedAndLeftAsItIs) {
-    auto logger = std::make_shared<LocalLogger>(files, clock);
     struct Reader {
         const char* file;
         qint64 bound;
         std::function<QCoro::Task<void>()> read;
     };
     const Reader readers[] = {
-        {"v6-settings.json", kFileMaxBytes, [&] { return readSettings(files, logger); }},
-        {"v6-vaults.json", kFileMaxBytes, [&] { return readVaultList(files, logger); }},
         {"v6-uuid", kSmallFileMaxBytes, [&] { return readDeviceId(files, clock); }},
     };
     struct Damage {

@@ -5,7 +5,14 @@
 #include "business_logic/platform_and_web_services/persistors/perso_vault_persistor.h"
 #include "business_logic/platform_and_web_services/persistors/pro_vault_offline_cache_persistor.h"
 
+#include "business_logic/platform_and_web_services/files/file_io.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace kelvaro::testing {
@@ -28,6 +35,50 @@ TEST_F(VaultFilePersistorsTest, PersoVaultFileRoundTripsAndIsAbsentWhenMissing) 
     EXPECT_EQ(runChecked(persistor.read(1)), QString("formatP003-abc\nformatK002-def"));
     QFile::remove(path("v6-vault1.DATA.txt"));
     EXPECT_FALSE(runChecked(persistor.read(1)));
+}
+
+// Whatever stands where a vault's file should be, the unlock learns what it is (and the user
+// with it); it is left as it is.
+TEST_F(VaultFilePersistorsTest, SomethingElseInPlaceOfAVaultFileSaysWhatItIs) {
+    place("elsewhere", "formatP003-abc\nformatK002-def");
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+        FileProblem problem;
+    };
+    const Case cases[] = {
+        {"folder", [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); }, FileProblem::folder},
+        {"FIFO", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
+         FileProblem::notARegularFile},
+        {"link to a device", [](const QString& p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); }, FileProblem::link},
+        {"link to a vault file", [&](const QString& p) { ASSERT_TRUE(QFile::link(path("elsewhere"), p)); },
+         FileProblem::link},
+        {"unreadable",
+         [](const QString& p) {
+             writeFileAtomically(p, "x");
+             QFile::setPermissions(p, {});
+         },
+         FileProblem::accessDenied},
+    };
+    PersoVaultPersistor persistor(files);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Root reads whatever the modes say.
+        if (std::string_view(c.name) == "unreadable" && ::geteuid() == 0) continue;
+        const QString file = path("v6-vault1.DATA.txt");
+        c.make(file);
+        try {
+            runChecked(persistor.read(1));
+            ADD_FAILURE() << "read";
+        } catch (const UnreadableVaultFileException& e) {
+            EXPECT_EQ(e.problem, c.problem);
+        }
+        EXPECT_TRUE(QFileInfo(file).exists() || QFileInfo(file).isSymLink());
+        if (QFileInfo(file).isDir() && !QFileInfo(file).isSymLink())
+            QDir().rmdir(file);
+        else
+            QFile::remove(file);
+    }
 }
 
 TEST_F(VaultFilePersistorsTest, WritesOfTwoVaultsHappenOneAfterTheOther) {

@@ -6,6 +6,9 @@
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
 #include "foundation/json_io.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <bit>
 #include <charconv>
 #include <functional>
@@ -142,11 +145,127 @@ TEST_F(SimpleStorageTest, DamagedTailIsRepairedKeptAsideAndLoggedWithoutContent)
     EXPECT_FALSE(exists("v6-settings.json.unreadable-2"));
 }
 
-TEST_F(SimpleStorageTest, WrongTypeFailsAndKeepsTheValue) {
-    place("v6-settings.json", R"({"VAULT_1_HAS_PASSWORD":"yes","VAULT_1_FOLDED_FOLDERS":["0_1",2]})");
-    EXPECT_THROW(runChecked(HasPasswordPersistor(storage).hasPassword(1)), JsonFormatError);
-    EXPECT_THROW(runChecked(FoldingStatePersistor(storage).getFoldingState(1)), JsonFormatError);
-    EXPECT_EQ(runChecked(storage->getString(SimpleStorage::buildKeyForVault(1, "HAS_PASSWORD"))), QString("yes"));
+// A value of another type than its setting reads as a missing one: the setting's default
+// serves, the value stays stored, and the problem is told once per key, naming the key only.
+TEST_F(SimpleStorageTest, AValueOfTheWrongTypeReadsAsMissingAndIsReportedOnce) {
+    const QByteArray stored = R"({"VAULT_1_HAS_PASSWORD":"yes","VAULT_1_SHOULD_USE_SECURE_CLIPBOARD":0,)"
+                              R"("VAULT_1_AUTO_LOCK_DELAY_IN_SECONDS":"60","VAULT_1_FOLDED_FOLDERS":["0_1",2],)"
+                              R"("BROWSER_EXTENSION_FORCE_SAFE_PERSISTOR":{"on":true}})";
+    place("v6-settings.json", stored);
+    std::vector<QString> heard;
+    storage->setProblemListener([&](const SettingsProblem& p) { heard.push_back(p.key); });
+    struct Case {
+        const char* key;
+        std::function<bool()> readsTheDefault;
+    };
+    const Case cases[] = {
+        {"VAULT_1_HAS_PASSWORD", [&] { return !runChecked(HasPasswordPersistor(storage).hasPassword(1)); }},
+        {"VAULT_1_SHOULD_USE_SECURE_CLIPBOARD",
+         [&] { return runChecked(SecureClipboardPrefPersistor(storage).isSecureClipboardActivated(1)); }},
+        {"VAULT_1_AUTO_LOCK_DELAY_IN_SECONDS",
+         [&] { return !runChecked(LockDelayPersistor(storage).getAutolockDelayInSeconds(1)); }},
+        {"VAULT_1_FOLDED_FOLDERS",
+         [&] { return runChecked(FoldingStatePersistor(storage).getFoldingState(1)).isEmpty(); }},
+        {"BROWSER_EXTENSION_FORCE_SAFE_PERSISTOR",
+         [&] { return !runChecked(BrowserExtensionForceSafePersistor(storage).get()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_TRUE(c.readsTheDefault());
+        EXPECT_TRUE(c.readsTheDefault());  // read again: told once
+        EXPECT_EQ(heard.back(), c.key);
+        EXPECT_EQ(logFile().count(QByteArray(c.key)), 1);
+    }
+    EXPECT_EQ(heard.size(), std::size(cases));
+    EXPECT_EQ(storage->problems().size(), std::size(cases));
+    EXPECT_EQ(storage->problems().front(),
+              (SettingsProblem{SettingsProblem::Kind::wrongType, FileProblem::other, "VAULT_1_HAS_PASSWORD"}));
+    EXPECT_FALSE(logFile().contains("yes"));
+    EXPECT_EQ(settingsFile(), stored);
+    // The right type written over it is read back.
+    runChecked(HasPasswordPersistor(storage).setHasPassword(1, true));
+    EXPECT_TRUE(runChecked(HasPasswordPersistor(storage).hasPassword(1)));
+    EXPECT_EQ(runChecked(storage->getString("VAULT_1_AUTO_LOCK_DELAY_IN_SECONDS")), QString("60"));
+}
+
+// A settings file that cannot be read gives the defaults at once: nothing waits on a FIFO, and
+// nothing large or endless is read into memory. The user is told, and what stands there is kept
+// whole, set aside by the next change, which then writes a new file.
+TEST_F(SimpleStorageTest, AnUnreadableFileGivesTheDefaultsAndIsSetAsideByTheNextChange) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+        FileProblem problem;
+    };
+    const Case cases[] = {
+        {"FIFO", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
+         FileProblem::notARegularFile},
+        {"folder", [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); }, FileProblem::folder},
+        {"link to a device", [](const QString& p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); }, FileProblem::link},
+        {"200 MB",
+         [](const QString& p) {
+             QFile file(p);  // sparse: nothing is written
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(200 << 20));
+         },
+         FileProblem::tooLarge},
+        {"no access",
+         [](const QString& p) {
+             QFile file(p);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(R"({"VAULT_1_HAS_PASSWORD":true})") > 0);
+             file.setPermissions({});
+         },
+         FileProblem::accessDenied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Root reads whatever the modes say.
+        if (c.problem == FileProblem::accessDenied && ::geteuid() == 0) continue;
+        TempDir dir;
+        auto ownFiles = KelvaroFiles::inDirectory(dir.path());
+        auto ownLogger = std::make_shared<LocalLogger>(ownFiles, clock);
+        const QString file = dir.file("v6-settings.json");
+        c.make(file);
+        const QFileInfo before(file);
+        auto fresh = std::make_shared<SimpleStorage>(ownFiles, ownLogger);
+        std::vector<SettingsProblem> heard;
+        fresh->setProblemListener([&](const SettingsProblem& p) { heard.push_back(p); });
+
+        EXPECT_FALSE(runChecked(HasPasswordPersistor(fresh).hasPassword(1)));
+        EXPECT_TRUE(runChecked(SecureClipboardPrefPersistor(fresh).isSecureClipboardActivated(1)));
+        const std::vector<SettingsProblem> once = {{SettingsProblem::Kind::unreadableFile, c.problem, {}}};
+        EXPECT_EQ(heard, once);
+        EXPECT_EQ(QFileInfo(file).isSymLink(), before.isSymLink());
+        EXPECT_EQ(QFileInfo(file).size(), before.size());
+
+        runChecked(LockDelayPersistor(fresh).setAutolockDelayInSeconds(1, 60));
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), R"({"VAULT_1_AUTO_LOCK_DELAY_IN_SECONDS":60})");
+        const QFileInfo aside(dir.file("v6-settings.json.unreadable-1"));
+        EXPECT_EQ(aside.isSymLink(), before.isSymLink());
+        EXPECT_EQ(aside.isDir(), before.isDir());
+        EXPECT_EQ(aside.size(), before.size());
+        QFile log(dir.file("v6-local-2026-01-15.log"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QByteArray lines = log.readAll();
+        EXPECT_EQ(lines.count("Settings file cannot be read: Cannot read v6-settings.json: "), 1);
+        EXPECT_EQ(lines.count("Settings file that could not be read kept in v6-settings.json.unreadable-1"), 1);
+        EXPECT_FALSE(lines.contains(dir.path().toUtf8()));
+        EXPECT_EQ(heard, once);
+    }
+}
+
+// The data folder itself may be reached through a link (a folder moved elsewhere): only a link
+// in a file's own place is refused.
+TEST_F(SimpleStorageTest, ADataFolderReachedThroughALinkServesAsItself) {
+    ASSERT_TRUE(QDir(temp.path()).mkdir("real"));
+    ASSERT_TRUE(QFile::link(path("real"), path("linked")));
+    auto linkedFiles = KelvaroFiles::inDirectory(path("linked"));
+    runChecked(HasPasswordPersistor(std::make_shared<SimpleStorage>(linkedFiles, nullptr)).setHasPassword(1, true));
+    EXPECT_EQ(content("real/v6-settings.json"), R"({"VAULT_1_HAS_PASSWORD":true})");
+    auto again = std::make_shared<SimpleStorage>(linkedFiles, nullptr);
+    EXPECT_TRUE(runChecked(HasPasswordPersistor(again).hasPassword(1)));
+    EXPECT_TRUE(again->problems().empty());
 }
 
 TEST_F(SimpleStorageTest, DeletedFileIsWrittenBackWholeByTheNextChange) {

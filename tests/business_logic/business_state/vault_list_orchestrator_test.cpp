@@ -345,9 +345,18 @@ TEST(VaultListOrchestrator, ADamagedListListsAgainTheVaultsWhoseFilesAreHere) {
         for (const auto& [index, name] : c.perso) EXPECT_TRUE(device.list.personalVault(index)) << index;
         for (const auto index : c.pro) EXPECT_TRUE(device.list.proVault(index)) << index;
         EXPECT_EQ(device.list.rawVaultList().nextVaultIndex, c.nextIndex);
-        QFile stored(device.files->getFile("vaults.json"));
-        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
-        EXPECT_EQ(stored.readAll(), c.text);
+        if (!c.repaired) {
+            QFile stored(device.files->getFile("vaults.json"));
+            ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+            EXPECT_EQ(stored.readAll(), c.text);
+            continue;
+        }
+        // The repaired list is written at once: the next start finds it whole and says nothing.
+        VaultListOrchestrator next{std::make_shared<CascadeRegistry>()};
+        runTask(next.startUp({device.store, device.files,
+                              std::make_shared<FakeFactory>(&device.lock, &device.timers, &device.journal, &next)}));
+        EXPECT_FALSE(next.wasRepairedAtStartUp());
+        EXPECT_TRUE(sameContent(next.rawVaultList(), device.list.rawVaultList()));
     }
 }
 

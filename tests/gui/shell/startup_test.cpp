@@ -4,6 +4,7 @@
 #include "business_logic/business_state/vault_list/vault_list_store.h"
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
 #include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
+#include "business_logic/platform_and_web_services/persistors/raw_vault_list_persistor.h"
 #include "business_logic/platform_and_web_services/settings/simple_storage.h"
 #include "business_logic/services/helpers/platform_flags.h"
 #include "business_logic/stories/device_environment/device_environment.h"
@@ -209,9 +210,16 @@ TEST_F(ProductionStartupTest, ADamagedVaultListListsItsVaultsAgainAndSaysSo) {
     const auto* toast = dynamic_cast<const KelvaroToastWidget*>(toasts.toasts()[0]);
     ASSERT_NE(toast, nullptr);
     EXPECT_EQ(toast->text(), qtTrId("vault_list_repaired"));
-    QFile file(dir.file("v6-vaults.json"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), damaged);
+    // The damaged text is kept aside, and the list written whole in its place.
+    QStringList keptAside;
+    for (const QString& name : QDir(dir.path()).entryList(QDir::Files)) {
+        QFile file(dir.file(name));
+        if (name != QLatin1String("v6-vaults.json") && file.open(QIODevice::ReadOnly) && file.readAll() == damaged)
+            keptAside << name;
+    }
+    EXPECT_EQ(keptAside.size(), 1) << keptAside.join(", ").toStdString();
+    const auto stored = testing::runTask(RawVaultListPersistor(context->environment->files, nullptr).read());
+    EXPECT_EQ(stored.persoVaultList, list.persoVaultList);
 }
 
 class SettingsProblemsStartupTest : public ProductionStartupTest {

@@ -49,12 +49,23 @@ QCoro::Task<void> VaultListOrchestrator::startUp(Dependencies dependencies) {
     for (const auto& description : _rawVaultList.proVaultList)
         putIn(_proVaultOrchestrators, description.index, factory->createProVaultOrchestrator(description));
     recomputeState();
+    if (_repairedAtStartUp) {
+        // Written at once, so that the next start finds the list whole and says nothing more.
+        auto mutex = _changeLock;
+        auto guard = co_await mutex->lock();
+        bool written = true;
+        try {
+            co_await _persist(_rawVaultList);
+        } catch (...) {
+            written = false;
+        }
+        if (!written) addLog(QStringLiteral("The repaired vault list could not be written: it is kept in memory"));
+    }
     const auto pros = _proVaultOrchestrators;
     for (const auto& [index, orchestrator] : pros) factory->startSilentProVaultRefresh(orchestrator);
 }
 
 int VaultListOrchestrator::_relistVaultsWithoutEntry(const VaultListAtStartUp& read) {
-    // Kept in memory only: the file stays as it is until the next change of the list.
     const auto files = _dependencies->files;
     if (!files) return 0;
     static const QRegularExpression vaultFile(QLatin1Char('^') + KelvaroFiles::kFilePrefix +

@@ -44,7 +44,17 @@ QCoro::Task<void> unlockBody(StoryScope& scope, std::shared_ptr<DeviceEnvironmen
     if (!isPro) {
         auto process = PersoAuthenticationProcess::create(environment, index, unlockText, cancelText,
                                                           callbacks.showPasswordPrompt);
-        unlocked = co_await process->tryAllAuthMethods();
+        std::exception_ptr failure;
+        try {
+            unlocked = co_await process->tryAllAuthMethods();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            // A vault whose file cannot be opened says so, rather than leave the tap unanswered.
+            if (callbacks.showErrorToast) callbacks.showErrorToast(asKelvaroException(failure));
+            std::rethrow_exception(failure);
+        }
     } else {
         auto process =
             ProAuthenticationProcess::create(environment, index, unlockText, cancelText, callbacks, services);

@@ -136,7 +136,9 @@ TEST_F(PersoUnlockStoryTest, ALockRightAfterTheOpeningWinsOverShowingTheVault) {
     EXPECT_FALSE(unlockInProgress());
 }
 
-TEST_F(PersoUnlockStoryTest, AVaultThatDoesNotReadIsReportedAndCallsNothing) {
+// A vault that does not read is reported, and the user is told why it does not open: a tap on
+// its tile is never left unanswered.
+TEST_F(PersoUnlockStoryTest, AVaultThatDoesNotReadIsReportedAndSaysSo) {
     const std::int64_t index = lockedVault(std::nullopt);
     // The file opens with the built-in password, but what it holds is not a vault.
     const QString garbage =
@@ -149,6 +151,7 @@ TEST_F(PersoUnlockStoryTest, AVaultThatDoesNotReadIsReportedAndCallsNothing) {
     EXPECT_FALSE(device.env->roots->currentVault.value().has_value());
     EXPECT_EQ(screen->successes, 0);
     EXPECT_TRUE(screen->prompts.empty());
+    EXPECT_EQ(screen->toasts, std::vector<QString>{QStringLiteral("CorruptedVaultDataException")});
     ASSERT_FALSE(reporter->reports.empty());
     EXPECT_EQ(reporter->reports.back().storyName, QStringLiteral("storyOnSelectVaultForUnlock"));
     EXPECT_FALSE(loadingStateNotifier().value().loading);

@@ -38,7 +38,8 @@ const char* shape(IconName name) {
         case IconName::folder:
             return R"(<path d="M2 5.5C2 4.7 2.7 4 3.5 4H9l2 2.5h9.5c.8 0 1.5.7 1.5 1.5v10.5c0 .8-.7 1.5-1.5 1.5h-17C2.7 20 2 19.3 2 18.5z" fill="C"/>)";
         case IconName::folderShared:
-            return R"(<path d="M2 5.5C2 4.7 2.7 4 3.5 4H9l2 2.5h9.5c.8 0 1.5.7 1.5 1.5v10.5c0 .8-.7 1.5-1.5 1.5h-17C2.7 20 2 19.3 2 18.5z" fill="C"/><circle cx="15" cy="11.5" r="2.2" fill="#fff"/><path d="M10.8 18c0-2.4 1.9-3.8 4.2-3.8s4.2 1.4 4.2 3.8z" fill="#fff"/>)";
+            // The person is cut out of the folder, so that it shows in any colour, white on a button too.
+            return R"(<path fill-rule="evenodd" d="M2 5.5C2 4.7 2.7 4 3.5 4H9l2 2.5h9.5c.8 0 1.5.7 1.5 1.5v10.5c0 .8-.7 1.5-1.5 1.5h-17C2.7 20 2 19.3 2 18.5zM17.2 11.5a2.2 2.2 0 1 1-4.4 0a2.2 2.2 0 1 1 4.4 0zM10.8 18c0-2.4 1.9-3.8 4.2-3.8s4.2 1.4 4.2 3.8z" fill="C"/>)";
         case IconName::close:
             return R"(<path d="M5 5l14 14M19 5L5 19" stroke="C" stroke-width="2.5"/>)";
         case IconName::add:

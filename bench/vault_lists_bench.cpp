@@ -19,6 +19,7 @@
 #include "foundation/json_io.h"
 #include "foundation/thread_heap.h"
 
+#include "events_in_order.h"
 #include "timed_application.h"
 
 #include <benchmark/benchmark.h>
@@ -107,7 +108,7 @@ bool gGrowHeap = true;
 std::shared_ptr<const PersoVaultStateUnlocked> parseAndFold(const std::string& text) {
     const RawPersoVaultContent content =
         gWholeDocument ? readWholeDocument(text) : RawPersoVaultContent::fromJsonString(text);
-    return PersoVaultStateUnlocked::initWithEvents(content.eventList | std::views::values,
+    return PersoVaultStateUnlocked::initWithEvents(bench::EventsInOrder{content.eventList},
                                                    std::vector<std::pair<QString, std::vector<KelvaroEvent>>>{});
 }
 

@@ -1,7 +1,7 @@
 // Strength estimator timings on the corpus of bench/data (tools/zxcvbn_data/make_bench_corpus.py),
 // side by side with the C port of the public estimator when the build found it (libzxcvbn):
 // microseconds of processor time per password for each and their ratio, by length bucket.
-// Bars: ours ≤ 0.8 × the C port overall and in every bucket up to 40 characters, ≤ 2 × at 200
+// Bars: ours ≤ 0.8 × the C port overall and in every bucket up to 40 characters, ≤ 1 × at 200
 // characters; the first evaluation in a fresh process < 20 ms.
 // Run on one core: taskset -c 2 build/bench/bench/zxcvbn_bench
 //

@@ -6,6 +6,8 @@
 #include <QDate>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -210,6 +212,23 @@ double estimate_guesses(PasswordMatch& match, const QString& password) {
 
 namespace {
 
+// A bound no lower than log10(x) for x > 0, within 0.002 of it, for a fraction of the cost:
+// the binary exponent, and the base-2 logarithm of the mantissa's upper end from a table of 256.
+double log10AtLeast(double x) {
+    static const std::array<double, 256> mantissaLog2 = [] {
+        std::array<double, 256> table{};
+        for (int m = 0; m < 256; ++m) table[size_t(m)] = std::log2(1.0 + (m + 1) / 256.0);
+        return table;
+    }();
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const int exponent = int((bits >> 52) & 0x7ff);
+    // Infinite, not a number or subnormal: no shortcut.
+    if (exponent == 0 || exponent == 0x7ff) return std::log10(x);
+    constexpr double log10Of2 = 0.30102999566398120;
+    // Rounding of the sum and product is far below the table's own margin.
+    return (double(exponent - 1023) + mantissaLog2[size_t((bits >> 44) & 0xff)]) * log10Of2 + 1e-12;
+}
+
 // The dynamic programme over end positions: for each k, the best sequences of each
 // length l that cover 0..k, in the order their lengths were first entered.
 class CoveringSearch {
@@ -222,18 +241,13 @@ public:
           _metricTerms(_lease.scratch->metricTerms),
           _log10Factorials(_lease.scratch->log10Factorials),
           _bruteforceEstimates(_lease.scratch->bruteforceEstimates),
+          _stretchGuesses(_lease.scratch->stretchGuesses),
           _follows(_lease.scratch->follows),
-          _tries(_lease.scratch->tries),
-          _ordered(_lease.scratch->ordered),
-          _firsts(_lease.scratch->firsts) {
+          _followsUpTo(_lease.scratch->followsUpTo),
+          _thresholds(_lease.scratch->thresholds) {
         // The tables keep their memory from one search to the next on this thread.
         if (_rows.size() < size_t(_n)) _rows.resize(size_t(_n));
-        for (int k = 0; k < _n; ++k) {
-            Row& row = _rows[size_t(k)];
-            row.cells.clear();
-            row.cellOf.clear();
-            row.cheapestUpTo.clear();
-        }
+        for (int k = 0; k < _n; ++k) _rows[size_t(k)].cells.clear();
         if (_byEnd.size() < size_t(_n)) _byEnd.resize(size_t(_n));
         for (int k = 0; k < _n; ++k) _byEnd[size_t(k)].clear();
         // The search asks for these for every candidate: compute each once.
@@ -246,8 +260,12 @@ public:
         if (_bruteforceEstimates.empty()) _bruteforceEstimates.resize(1);
         for (int length = int(_bruteforceEstimates.size()); length <= _n; ++length)
             _bruteforceEstimates.push_back(bruteforceEstimate(length));
-        if (_follows.size() < size_t(_n) + 2) _follows.resize(size_t(_n) + 2);
-        for (int l = 0; l < _n + 2; ++l) _follows[size_t(l)].clear();
+        _stretchGuesses.resize(size_t(_n) + 1);
+        for (int length = 1; length <= _n; ++length)
+            _stretchGuesses[size_t(length)] =
+                std::max(_bruteforceEstimates[size_t(length)], minimumGuesses(length, _n));
+        _follows.clear();
+        _followsUpTo.resize(size_t(_n));
         for (std::vector<PasswordMatch>& matches : lists)
             for (PasswordMatch& match : matches)
                 if (match.j >= 0 && match.j < _n && match.i >= 0 && match.i <= match.j)
@@ -263,17 +281,27 @@ public:
     MatchSequence run() {
         MatchSequence result;
         if (_n == 0) return result;
+        int longest = 0;  // the longest sequence held so far
         for (int k = 0; k < _n; ++k) {
+            Row& row = _rows[size_t(k)];
+            // No sequence ending at k is longer than one of an earlier row plus one.
+            row.cellOf.assign(size_t(longest) + 2, -1);
+            row.cheapestUpTo.assign(size_t(longest) + 2, std::numeric_limits<double>::quiet_NaN());
             for (PasswordMatch* match : _byEnd[size_t(k)]) {
                 if (match->i == 0) {
-                    _update(match, 1);
-                } else {
-                    // Rows before k never change while k is being filled.
-                    for (const Cell& previous : _rows[size_t(match->i - 1)].cells) _update(match, previous.l + 1);
+                    _offer(row, 1, match, 0, estimate_guesses(*match, _password));
+                    continue;
                 }
+                // Rows before k never change while k is being filled.
+                const std::vector<Cell>& previousCells = _rows[size_t(match->i - 1)].cells;
+                if (previousCells.empty()) continue;
+                const double guesses = estimate_guesses(*match, _password);
+                for (const Cell& previous : previousCells)
+                    _offer(row, previous.l + 1, match, match->i, guesses * previous.pi);
             }
             _bruteforceUpdate(k);
             _noteFollows(k);
+            for (const Cell& cell : row.cells) longest = std::max(longest, cell.l);
         }
         const std::vector<Cell>& last = _rows[size_t(_n - 1)].cells;
         const Cell* best = &last.front();
@@ -307,26 +335,31 @@ public:
 
 private:
     struct Cell {
-        int l;
-        PasswordMatch* match;  // null for a bruteforce stretch, made only if the sequence is chosen
-        int start;
         double pi;
         double g;
+        PasswordMatch* match;  // null for a bruteforce stretch, made only if the sequence is chosen
+        int l;
+        int start;
         // A stretch never follows a stretch.
-        bool isStretch() const { return !match || match->pattern == Pattern::bruteforce; }
+        bool stretch;
+        bool isStretch() const { return stretch; }
     };
     // The sequences ending at one position: cells in the order their lengths were entered,
-    // the cell of each length, and the cheapest metric of each length or less.
+    // the cell of each length, and the cheapest metric of each length or less. The tables by
+    // length reach the longest length a sequence ending there can have.
     struct Row {
         std::vector<Cell> cells;
         std::vector<int> cellOf;           // by l: index in cells, -1 for none
-        std::vector<double> cheapestUpTo;  // by l, up to the longest length held
+        std::vector<double> cheapestUpTo;  // by l: NaN while none is held
     };
-    // A sequence that a bruteforce stretch may follow, ordered by log10(pi) − position: a
-    // stretch from position + 1 to k multiplies pi by 10^(k − position).
+    // A sequence that a bruteforce stretch may follow: the cell of length l at a position, and
+    // log10(pi) − position, as a stretch from position + 1 to k multiplies pi by
+    // 10^(k − position).
     struct Follow {
         double key;
         int position;
+        int l;
+        int cell;
     };
     struct Scratch {
         std::vector<Row> rows;
@@ -334,9 +367,10 @@ private:
         std::vector<std::pair<double, double>> metricTerms;  // l! and (10^4)^(l-1), by l
         std::vector<double> log10Factorials;                 // log10(l!), by l
         std::vector<double> bruteforceEstimates;             // by length
-        std::vector<std::vector<Follow>> follows;            // by length
-        std::vector<std::pair<int, int>> tries, ordered;
-        std::vector<int> firsts;
+        std::vector<double> stretchGuesses;                  // by length, in this password
+        std::vector<Follow> follows;                         // by position, then cell
+        std::vector<std::size_t> followsUpTo;                // by position: where its follows end
+        std::vector<double> thresholds;                      // by length: see _threshold
     };
     // The calling thread's tables; a search within a search (a repeated block) takes others.
     struct Lease {
@@ -358,9 +392,7 @@ private:
         Scratch* scratch;
     };
 
-    double _bruteforceGuesses(qsizetype length) const {
-        return std::max(_bruteforceEstimates[size_t(length)], minimumGuesses(length, _n));
-    }
+    double _bruteforceGuesses(qsizetype length) const { return _stretchGuesses[size_t(length)]; }
 
     const Cell* _cellAt(int k, int l) const {
         const Row& row = _rows[size_t(k)];
@@ -372,134 +404,99 @@ private:
     // (an estimate may be infinite, and an infinite sequence is still a sequence).
     double _cheapestUpTo(int k, int l) const {
         const std::vector<double>& cheapest = _rows[size_t(k)].cheapestUpTo;
-        if (cheapest.empty()) return std::numeric_limits<double>::quiet_NaN();
         return cheapest[size_t(std::min(l, int(cheapest.size()) - 1))];
     }
 
-    // The product and metric of the sequence of l matches ending with one estimated at
-    // `guesses` that starts at i; false when a sequence of that length or shorter ending
-    // at k is at least as cheap.
-    bool _candidate(int i, int k, int l, double guesses, double& pi, double& g) const {
-        pi = guesses;
-        if (l > 1) pi *= _cellAt(i - 1, l - 1)->pi;
-        g = _metricTerms[size_t(l)].first * pi + _metricTerms[size_t(l)].second;
-        return !(_cheapestUpTo(k, l) <= g);
+    // The sequence of l parts with product pi ending at k, the last one (the match, or a
+    // stretch when null) starting at `start`: kept unless a sequence of that length or shorter
+    // ending at k is at least as cheap.
+    // Returns the length up to which (excluded) the cheapest metrics fell, 0 when not kept.
+    int _offer(Row& row, int l, PasswordMatch* match, int start, double pi) {
+        const double g = _metricTerms[size_t(l)].first * pi + _metricTerms[size_t(l)].second;
+        if (row.cheapestUpTo[size_t(l)] <= g) return 0;
+        return _store(row, l, match, start, pi, g);
     }
 
-    void _store(int k, int l, PasswordMatch* match, int start, double pi, double g) {
-        Row& row = _rows[size_t(k)];
-        if (int(row.cellOf.size()) <= l) row.cellOf.resize(size_t(l) + 1, -1);
-        if (row.cellOf[size_t(l)] >= 0) {
-            row.cells[size_t(row.cellOf[size_t(l)])] = Cell{l, match, start, pi, g};
+    int _store(Row& row, int l, PasswordMatch* match, int start, double pi, double g) {
+        const Cell cell{pi, g, match, l, start, !match || match->pattern == Pattern::bruteforce};
+        if (int& at = row.cellOf[size_t(l)]; at >= 0) {
+            row.cells[size_t(at)] = cell;
         } else {
-            row.cellOf[size_t(l)] = int(row.cells.size());
-            row.cells.push_back(Cell{l, match, start, pi, g});
+            at = int(row.cells.size());
+            row.cells.push_back(cell);
         }
         std::vector<double>& cheapest = row.cheapestUpTo;
-        if (int(cheapest.size()) <= l)
-            cheapest.resize(size_t(l) + 1,
-                            cheapest.empty() ? std::numeric_limits<double>::quiet_NaN() : cheapest.back());
         // Held values never rise with the length, and stand after the lengths with none (NaN):
         // from the first one no greater than g, none changes.
-        for (std::size_t m = size_t(l); m < cheapest.size(); ++m) {
-            if (cheapest[m] <= g) break;
-            cheapest[m] = g;
-        }
-    }
-
-    void _update(PasswordMatch* match, int l) {
-        double pi, g;
-        const double guesses = estimate_guesses(*match, _password);
-        if (_candidate(match->i, match->j, l, guesses, pi, g)) _store(match->j, l, match, match->i, pi, g);
+        std::size_t m = size_t(l);
+        for (; m < cheapest.size() && !(cheapest[m] <= g); ++m) cheapest[m] = g;
+        return int(m);
     }
 
     // Bruteforce stretches from every start i to k; a stretch only follows a non-bruteforce
     // match, and is tried for every length held at i − 1, in the order of i and then of that
-    // row. Metrics only fall while k is filled, so a candidate no cheaper than what k holds
-    // before the stretches can never be kept: only the others are tried, in that order. For
-    // stretches of two characters or more the estimate is 10^length, so for each length the
-    // sequences worth extending are the first ones by key (see Follow).
+    // row. A try that cannot be kept changes nothing: a try is made only if it may be cheaper
+    // than what k holds of its length or less at that moment (see _threshold), a bound kept as
+    // tries lower those metrics.
     void _bruteforceUpdate(int k) {
-        _bruteforce(0, k, 1);
-        if (_n <= shortPassword) {
-            for (int i = 1; i <= k; ++i)
-                for (const Cell& previous : _rows[size_t(i - 1)].cells)
-                    if (!previous.isStretch()) _bruteforce(i, k, previous.l + 1);
-            return;
-        }
-        std::vector<std::pair<int, int>>& tries = _tries;  // (i, index in the row of i − 1)
-        tries.clear();
-        if (k >= 1) {
-            const Row& previous = _rows[size_t(k - 1)];
-            for (int c = 0; c < int(previous.cells.size()); ++c)
-                if (!previous.cells[size_t(c)].isStretch()) tries.emplace_back(k, c);
-        }
-        for (int l = 1; l < _n + 2; ++l) {
-            const std::vector<Follow>& follows = _follows[size_t(l)];
-            if (follows.empty()) continue;
-            const double room = _cheapestUpTo(k, l + 1) - _metricTerms[size_t(l) + 1].second;
-            if (!(room > 0)) continue;
-            // key < log10(room / (l + 1)!) − k, with a margin for rounding: a few too many
-            // tries cost nothing, one too few would change the result.
-            const double bound = std::log10(room) - _log10Factorials[size_t(l) + 1] - k + 1e-6;
-            for (const Follow& follow : follows) {
-                if (!(follow.key < bound)) break;
-                if (follow.position <= k - 2)
-                    tries.emplace_back(follow.position + 1, _rows[size_t(follow.position)].cellOf[size_t(l)]);
+        Row& row = _rows[size_t(k)];
+        _bruteforce(row, 0, k, nullptr);
+        // Stretches of two characters or more, from the sequences of positions up to k − 2.
+        if (k >= 2) {
+            std::vector<double>& thresholds = _thresholds;
+            thresholds.resize(row.cheapestUpTo.size() - 1);
+            for (int l = 1; l < int(thresholds.size()); ++l) thresholds[size_t(l)] = _threshold(row, k, l);
+            const Follow* follows = _follows.data();
+            for (std::size_t f = 0, end = _followsUpTo[size_t(k) - 2]; f < end; ++f) {
+                const Follow& follow = follows[f];
+                if (!(follow.key < thresholds[size_t(follow.l)])) continue;
+                const Cell& previous = _rows[size_t(follow.position)].cells[size_t(follow.cell)];
+                const int kept = _offer(row, follow.l + 1, nullptr, follow.position + 1,
+                                        _bruteforceGuesses(k - follow.position) * previous.pi);
+                // The metrics of lengths l + 1 up to `kept` fell.
+                for (int m = follow.l + 1; m < kept; ++m) thresholds[size_t(m) - 1] = _threshold(row, k, m - 1);
             }
         }
-        _orderByStart(tries, k);
-        for (auto [i, c] : tries) {
-            const Cell& previous = _rows[size_t(i - 1)].cells[size_t(c)];
-            _bruteforce(i, k, previous.l + 1);
-        }
+        // Then the stretch of one character, after each sequence of position k − 1.
+        if (k >= 1)
+            for (const Cell& previous : _rows[size_t(k - 1)].cells)
+                if (!previous.isStretch()) _bruteforce(row, k, k, &previous);
     }
 
-    // Row k is final: its sequences that a stretch may follow, filed by length and key.
+    // For the tries at k after a sequence of length l, a bound of their keys: a sequence whose
+    // key is not below it cannot be cheaper than what k holds of length l + 1 or less. The
+    // try's metric is (l + 1)! × pi × 10^(k − position) + 10^(4l), in which the first term
+    // must stay below the room that the cheapest held leaves above the second one (an infinite
+    // cheapest leaves the room of the largest finite number: a try whose metric overflows is
+    // no cheaper). The room is taken generously (two units in the last place of the cheapest,
+    // for the rounding of the try's sum) and its logarithm from above, with a margin for the
+    // rounding of the keys and products: a few too many tries cost nothing, one too few would
+    // change the result.
+    double _threshold(const Row& row, int k, int l) const {
+        constexpr double largest = std::numeric_limits<double>::max();
+        const double cheapest = std::min(row.cheapestUpTo[size_t(l) + 1], largest);
+        const double room =
+            std::min((cheapest - _metricTerms[size_t(l) + 1].second) + std::fabs(cheapest) * 0x1p-51, largest);
+        if (!(room > 0)) return -std::numeric_limits<double>::infinity();
+        return log10AtLeast(room) - _log10Factorials[size_t(l) + 1] - k + 1e-6;
+    }
+
+    // Row k is final: its sequences that a stretch may follow, in its order.
     void _noteFollows(int k) {
-        if (_n <= shortPassword) return;
-        for (const Cell& cell : _rows[size_t(k)].cells) {
-            if (cell.isStretch()) continue;
-            std::vector<Follow>& follows = _follows[size_t(cell.l)];
-            const Follow follow{std::log10(cell.pi) - k, k};
-            follows.insert(std::upper_bound(follows.begin(), follows.end(), follow,
-                                            [](const Follow& a, const Follow& b) { return a.key < b.key; }),
-                           follow);
-        }
+        const std::vector<Cell>& cells = _rows[size_t(k)].cells;
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            if (!cells[c].isStretch()) _follows.push_back({std::log10(cells[c].pi) - k, k, cells[c].l, int(c)});
+        _followsUpTo[size_t(k)] = _follows.size();
     }
 
-    void _bruteforce(int i, int k, int l) {
-        const qsizetype length = k - i + 1;
-        const double guesses = _bruteforceGuesses(length);
-        double pi, g;
-        if (!_candidate(i, k, l, guesses, pi, g)) return;
-        _store(k, l, nullptr, i, pi, g);
+    // A stretch from i to k after the sequence `previous` ending at i − 1 (none when i is 0).
+    void _bruteforce(Row& row, int i, int k, const Cell* previous) {
+        const double guesses = _bruteforceGuesses(k - i + 1);
+        if (previous)
+            _offer(row, previous->l + 1, nullptr, i, guesses * previous->pi);
+        else
+            _offer(row, 1, nullptr, i, guesses);
     }
-
-    // Sorts the tries by start, then by cell: a counting sort by start (there are many),
-    // then the few of each start by cell.
-    void _orderByStart(std::vector<std::pair<int, int>>& tries, int k) {
-        std::vector<int>& firsts = _firsts;
-        firsts.assign(size_t(k) + 2, 0);
-        for (auto [i, c] : tries) ++firsts[size_t(i) + 1];
-        for (int i = 1; i <= k + 1; ++i) firsts[size_t(i)] += firsts[size_t(i) - 1];
-        std::vector<std::pair<int, int>>& ordered = _ordered;
-        ordered.resize(tries.size());
-        for (auto entry : tries) ordered[size_t(firsts[size_t(entry.first)]++)] = entry;
-        // firsts[i] now ends the tries of start i, each of another cell.
-        std::size_t begin = 0;
-        for (int i = 0; i <= k; ++i) {
-            const std::size_t end = size_t(firsts[size_t(i)]);
-            if (end - begin > 1)
-                std::sort(ordered.begin() + std::ptrdiff_t(begin), ordered.begin() + std::ptrdiff_t(end),
-                          [](const auto& a, const auto& b) { return a.second < b.second; });
-            begin = end;
-        }
-        tries.swap(ordered);
-    }
-
-    // Up to this length every stretch is simply tried: filing the sequences costs more.
-    static constexpr int shortPassword = 40;
 
     Lease _lease;
     const QString& _password;
@@ -509,10 +506,10 @@ private:
     std::vector<std::pair<double, double>>& _metricTerms;
     std::vector<double>& _log10Factorials;
     std::vector<double>& _bruteforceEstimates;
-    std::vector<std::vector<Follow>>& _follows;
-    std::vector<std::pair<int, int>>& _tries;
-    std::vector<std::pair<int, int>>& _ordered;
-    std::vector<int>& _firsts;
+    std::vector<double>& _stretchGuesses;
+    std::vector<Follow>& _follows;
+    std::vector<std::size_t>& _followsUpTo;
+    std::vector<double>& _thresholds;
 };
 
 }  // namespace

@@ -6,8 +6,6 @@
 #include <QDate>
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -212,23 +210,6 @@ double estimate_guesses(PasswordMatch& match, const QString& password) {
 
 namespace {
 
-// A bound no lower than log10(x) for x > 0, within 0.002 of it, for a fraction of the cost:
-// the binary exponent, and the base-2 logarithm of the mantissa's upper end from a table of 256.
-double log10AtLeast(double x) {
-    static const std::array<double, 256> mantissaLog2 = [] {
-        std::array<double, 256> table{};
-        for (int m = 0; m < 256; ++m) table[size_t(m)] = std::log2(1.0 + (m + 1) / 256.0);
-        return table;
-    }();
-    const auto bits = std::bit_cast<std::uint64_t>(x);
-    const int exponent = int((bits >> 52) & 0x7ff);
-    // Infinite, not a number or subnormal: no shortcut.
-    if (exponent == 0 || exponent == 0x7ff) return std::log10(x);
-    constexpr double log10Of2 = 0.30102999566398120;
-    // Rounding of the sum and product is far below the table's own margin.
-    return (double(exponent - 1023) + mantissaLog2[size_t((bits >> 44) & 0xff)]) * log10Of2 + 1e-12;
-}
-
 // The dynamic programme over end positions: for each k, the best sequences of each
 // length l that cover 0..k, in the order their lengths were first entered.
 class CoveringSearch {
@@ -244,7 +225,8 @@ public:
           _stretchGuesses(_lease.scratch->stretchGuesses),
           _follows(_lease.scratch->follows),
           _followsUpTo(_lease.scratch->followsUpTo),
-          _thresholds(_lease.scratch->thresholds) {
+          _byKey(_lease.scratch->byKey),
+          _far(_lease.scratch->far) {
         // The tables keep their memory from one search to the next on this thread.
         if (_rows.size() < size_t(_n)) _rows.resize(size_t(_n));
         for (int k = 0; k < _n; ++k) _rows[size_t(k)].cells.clear();
@@ -266,6 +248,7 @@ public:
                 std::max(_bruteforceEstimates[size_t(length)], minimumGuesses(length, _n));
         _follows.clear();
         _followsUpTo.resize(size_t(_n));
+        for (std::vector<KeyedFollow>& keyed : _byKey) keyed.clear();
         for (std::vector<PasswordMatch>& matches : lists)
             for (PasswordMatch& match : matches)
                 if (match.j >= 0 && match.j < _n && match.i >= 0 && match.i <= match.j)
@@ -352,14 +335,17 @@ private:
         std::vector<int> cellOf;           // by l: index in cells, -1 for none
         std::vector<double> cheapestUpTo;  // by l: NaN while none is held
     };
-    // A sequence that a bruteforce stretch may follow: the cell of length l at a position, and
-    // log10(pi) − position, as a stretch from position + 1 to k multiplies pi by
-    // 10^(k − position).
+    // A sequence that a bruteforce stretch may follow: its product, its length and where it ends.
     struct Follow {
-        double key;
-        int position;
+        double pi;
         int l;
-        int cell;
+        int position;
+    };
+    // A follow by log10(pi) − position: a stretch from position + 1 to k multiplies pi by
+    // 10^(k − position).
+    struct KeyedFollow {
+        double key;
+        std::uint32_t index;  // in the follows
     };
     struct Scratch {
         std::vector<Row> rows;
@@ -370,7 +356,8 @@ private:
         std::vector<double> stretchGuesses;                  // by length, in this password
         std::vector<Follow> follows;                         // by position, then cell
         std::vector<std::size_t> followsUpTo;                // by position: where its follows end
-        std::vector<double> thresholds;                      // by length: see _threshold
+        std::vector<std::vector<KeyedFollow>> byKey;         // by length, in a long password
+        std::vector<std::uint32_t> far;
     };
     // The calling thread's tables; a search within a search (a repeated block) takes others.
     struct Lease {
@@ -435,32 +422,48 @@ private:
 
     // Bruteforce stretches from every start i to k; a stretch only follows a non-bruteforce
     // match, and is tried for every length held at i − 1, in the order of i and then of that
-    // row. A try that cannot be kept changes nothing: a try is made only if it may be cheaper
-    // than what k holds of its length or less at that moment (see _threshold), a bound kept as
-    // tries lower those metrics.
+    // row: the sequences that a stretch may follow are kept in that order, in one table. A try
+    // that is not kept changes nothing: past a few hundred positions, those of the sequences
+    // that may be kept are found by their keys (see _tryFar), and the nearer ones are all tried.
     void _bruteforceUpdate(int k) {
         Row& row = _rows[size_t(k)];
         _bruteforce(row, 0, k, nullptr);
-        // Stretches of two characters or more, from the sequences of positions up to k − 2.
-        if (k >= 2) {
-            std::vector<double>& thresholds = _thresholds;
-            thresholds.resize(row.cheapestUpTo.size() - 1);
-            for (int l = 1; l < int(thresholds.size()); ++l) thresholds[size_t(l)] = _threshold(row, k, l);
-            const Follow* follows = _follows.data();
-            for (std::size_t f = 0, end = _followsUpTo[size_t(k) - 2]; f < end; ++f) {
-                const Follow& follow = follows[f];
-                if (!(follow.key < thresholds[size_t(follow.l)])) continue;
-                const Cell& previous = _rows[size_t(follow.position)].cells[size_t(follow.cell)];
-                const int kept = _offer(row, follow.l + 1, nullptr, follow.position + 1,
-                                        _bruteforceGuesses(k - follow.position) * previous.pi);
-                // The metrics of lengths l + 1 up to `kept` fell.
-                for (int m = follow.l + 1; m < kept; ++m) thresholds[size_t(m) - 1] = _threshold(row, k, m - 1);
+        // As _offer makes them, without the call for the many that are not kept; the tables
+        // read are not reallocated while k is filled.
+        const Follow* follows = _follows.data();
+        const double* guesses = _stretchGuesses.data();
+        const std::pair<double, double>* terms = _metricTerms.data();
+        const double* cheapest = row.cheapestUpTo.data();
+        const auto tryAfter = [&](const Follow& follow) {
+            const int l = follow.l + 1;
+            const double pi = guesses[k - follow.position] * follow.pi;
+            const double g = terms[l].first * pi + terms[l].second;
+            if (cheapest[l] <= g) return;
+            _store(row, l, nullptr, follow.position + 1, pi, g);
+        };
+        std::size_t near = 0;
+        if (const int far = k - nearPositions; far > 0) {
+            near = _followsUpTo[size_t(far) - 1];
+            for (const std::uint32_t f : _farTries(row, k, near)) tryAfter(follows[f]);
+        }
+        for (std::size_t f = near, end = k >= 1 ? _followsUpTo[size_t(k) - 1] : 0; f < end; ++f) tryAfter(follows[f]);
+    }
+
+    // Of the follows before `near`, in their order, those whose key is below the bound of
+    // their length (see _bound): metrics only fall while k is filled, so one whose key is not
+    // below it cannot be kept.
+    const std::vector<std::uint32_t>& _farTries(const Row& row, int k, std::size_t near) {
+        std::vector<std::uint32_t>& tries = _far;
+        tries.clear();
+        for (std::size_t l = 1; l < _byKey.size() && l + 1 < row.cheapestUpTo.size(); ++l) {
+            const double bound = _bound(row, k, int(l));
+            for (const KeyedFollow& follow : _byKey[l]) {
+                if (!(follow.key < bound)) break;
+                if (follow.index < near) tries.push_back(follow.index);
             }
         }
-        // Then the stretch of one character, after each sequence of position k − 1.
-        if (k >= 1)
-            for (const Cell& previous : _rows[size_t(k - 1)].cells)
-                if (!previous.isStretch()) _bruteforce(row, k, k, &previous);
+        std::sort(tries.begin(), tries.end());
+        return tries;
     }
 
     // For the tries at k after a sequence of length l, a bound of their keys: a sequence whose
@@ -469,25 +472,38 @@ private:
     // must stay below the room that the cheapest held leaves above the second one (an infinite
     // cheapest leaves the room of the largest finite number: a try whose metric overflows is
     // no cheaper). The room is taken generously (two units in the last place of the cheapest,
-    // for the rounding of the try's sum) and its logarithm from above, with a margin for the
-    // rounding of the keys and products: a few too many tries cost nothing, one too few would
-    // change the result.
-    double _threshold(const Row& row, int k, int l) const {
+    // for the rounding of the try's sum), with a margin for the rounding of the logarithms and
+    // products: a few too many tries cost nothing, one too few would change the result.
+    double _bound(const Row& row, int k, int l) const {
         constexpr double largest = std::numeric_limits<double>::max();
         const double cheapest = std::min(row.cheapestUpTo[size_t(l) + 1], largest);
         const double room =
             std::min((cheapest - _metricTerms[size_t(l) + 1].second) + std::fabs(cheapest) * 0x1p-51, largest);
         if (!(room > 0)) return -std::numeric_limits<double>::infinity();
-        return log10AtLeast(room) - _log10Factorials[size_t(l) + 1] - k + 1e-6;
+        return std::log10(room) - _log10Factorials[size_t(l) + 1] - k + 1e-6;
     }
 
-    // Row k is final: its sequences that a stretch may follow, in its order.
+    // Row k is final: its sequences that a stretch may follow, in its order, and in a long
+    // password also filed by length and key.
     void _noteFollows(int k) {
         const std::vector<Cell>& cells = _rows[size_t(k)].cells;
-        for (std::size_t c = 0; c < cells.size(); ++c)
-            if (!cells[c].isStretch()) _follows.push_back({std::log10(cells[c].pi) - k, k, cells[c].l, int(c)});
+        for (const Cell& cell : cells) {
+            if (cell.isStretch()) continue;
+            if (_n > nearPositions) {
+                if (_byKey.size() <= size_t(cell.l)) _byKey.resize(size_t(cell.l) + 1);
+                std::vector<KeyedFollow>& keyed = _byKey[size_t(cell.l)];
+                const KeyedFollow follow{std::log10(cell.pi) - k, std::uint32_t(_follows.size())};
+                keyed.insert(std::upper_bound(keyed.begin(), keyed.end(), follow,
+                                              [](const KeyedFollow& a, const KeyedFollow& b) { return a.key < b.key; }),
+                             follow);
+            }
+            _follows.push_back({cell.pi, cell.l, k});
+        }
         _followsUpTo[size_t(k)] = _follows.size();
     }
+
+    // Every follow is tried from this many positions on; farther ones, only if their key allows.
+    static constexpr int nearPositions = 256;
 
     // A stretch from i to k after the sequence `previous` ending at i − 1 (none when i is 0).
     void _bruteforce(Row& row, int i, int k, const Cell* previous) {
@@ -509,7 +525,8 @@ private:
     std::vector<double>& _stretchGuesses;
     std::vector<Follow>& _follows;
     std::vector<std::size_t>& _followsUpTo;
-    std::vector<double>& _thresholds;
+    std::vector<std::vector<KeyedFollow>>& _byKey;
+    std::vector<std::uint32_t>& _far;
 };
 
 }  // namespace

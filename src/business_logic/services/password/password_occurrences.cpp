@@ -4,6 +4,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -44,7 +45,7 @@ PasswordOccurrences::Digest PasswordOccurrences::_digest(const QString& password
 }
 
 void PasswordOccurrences::clear() {
-    _slots.clear();
+    std::fill(_slots.begin(), _slots.end(), Slot{});
     _used = 0;
 }
 
@@ -79,6 +80,30 @@ void PasswordOccurrences::add(const QString& password) {
         ++_used;
     }
     ++_slots[at].count;
+}
+
+void PasswordOccurrences::remove(const QString& password) {
+    if (password.isEmpty() || _used == 0) return;
+    const Digest digest = _digest(password);
+    const std::size_t mask = _slots.size() - 1;
+    std::size_t at = std::size_t(digest.first) & mask;
+    for (;; at = (at + 1) & mask) {
+        if (_slots[at].count == 0) return;
+        if (_slots[at].holds(digest)) break;
+    }
+    if (--_slots[at].count > 0) return;
+    --_used;
+    // The slot freed would cut the probe runs that pass it: each later slot of its run moves
+    // into the hole unless its home lies between the hole and itself.
+    std::size_t hole = at;
+    for (std::size_t next = (hole + 1) & mask; _slots[next].count != 0; next = (next + 1) & mask) {
+        const std::size_t home = std::size_t(_slots[next].first) & mask;
+        const bool homeAfterHole = hole <= next ? hole < home && home <= next : hole < home || home <= next;
+        if (homeAfterHole) continue;
+        _slots[hole] = _slots[next];
+        hole = next;
+    }
+    _slots[hole] = Slot{};
 }
 
 int PasswordOccurrences::count(const QString& password) const {

@@ -119,7 +119,8 @@ public:
         };
         line("wall", longestWall);
         line("cpu", longestCpu);
-        std::fprintf(stderr, "%s longest cpu ran: %s\n", operation, qPrintable(longestName()));
+        std::fprintf(stderr, "%s longest cpu ran: %s\n%s\n", operation, qPrintable(longestName()),
+                     qPrintable(sampler.histogramOfKept()));
     }
 
     const bool tracing = std::getenv("FRAME_BENCH_TASKS") != nullptr;
@@ -416,6 +417,7 @@ void BM_PersoEdit(benchmark::State& state) {
                                                           QStringLiteral("n3w-p4ss-%1!").arg(n), true);
         });
         edit.add(timing.until([&] { return editing.done(); }));
+        traced()->print("perso edit");
         editing.rethrow();
         state.PauseTiming();
         Timing typed;
@@ -469,6 +471,7 @@ void BM_PersoSynchroReceiving1000Events(benchmark::State& state) {
         Timing timing;
         Operation synchronising([&vault] { return vault.onB->launchDeviceSynchroThenRefreshState(); });
         synchro.add(timing.until([&] { return synchronising.done(); }));
+        traced()->print("perso synchro");
         synchronising.rethrow();
     }
     report(state, {{"", &synchro}});

@@ -103,6 +103,28 @@ public:
         return text;
     }
 
+    // The kept task's samples by innermost function of the program, most frequent first.
+    QString histogramOfKept() const {
+        std::map<QString, int> innermost;
+        for (const Sample& sample : _kept) {
+            QString last = QStringLiteral("(none)");
+            for (int f = 0; f < sample.depth; ++f) {
+                const QString name = _name(sample.frames[std::size_t(f)]);
+                if (!name.isEmpty()) {
+                    last = name;
+                    break;
+                }
+            }
+            ++innermost[last];
+        }
+        std::vector<std::pair<int, QString>> ordered;
+        for (const auto& [name, count] : innermost) ordered.emplace_back(count, name);
+        std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        QStringList lines;
+        for (const auto& [count, name] : ordered) lines << QStringLiteral("  %1 %2").arg(count, 3).arg(name);
+        return lines.join(QLatin1Char('\n'));
+    }
+
 private:
     static constexpr long kIntervalNs = 250'000;
 

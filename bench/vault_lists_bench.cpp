@@ -317,7 +317,7 @@ int firstOpenInThisProcess(const QString& path) {
 }
 
 // Timed: a fresh process per iteration, as above (its start and the reading of the file are not
-// counted); the medians of what it measured as counters. Paired: as the program opens, beside
+// counted); the medians of what it measured as counters, and the worst of the whole. Paired: as the program opens, beside
 // the content read through the whole document and beside the worker's heap left to grow as it
 // goes.
 void BM_FirstOpenInFreshProcess(benchmark::State& state) {
@@ -356,6 +356,7 @@ void BM_FirstOpenInFreshProcess(benchmark::State& state) {
     state.counters["install_ui_task_ms"] = median(install);
     state.counters["install_ui_task_cpu_ms"] = median(installCpu);
     state.counters["content_to_first_list_ms"] = median(total);
+    state.counters["content_to_first_list_ms_max"] = *std::max_element(total.begin(), total.end());
 }
 BENCHMARK(BM_FirstOpenInFreshProcess)
     ->ArgNames({"wholeDocument", "growHeap"})

@@ -1,6 +1,7 @@
 #include "business_logic/services/password/password_occurrences.h"
 
 #include "business_logic/services/cryptography/secret_bytes.h"
+#include "foundation/background_threads.h"
 
 #include <sodium.h>
 
@@ -12,6 +13,9 @@
 namespace kelvaro {
 
 namespace {
+
+// Below this size, freeing the table costs less than handing it to a worker.
+constexpr std::size_t kFreedOnAWorkerFrom = 64 * 1024;
 
 std::shared_ptr<const SecretBytes> freshKey() {
     if (sodium_init() < 0) throw std::runtime_error("libsodium could not be initialised");
@@ -51,7 +55,12 @@ void PasswordOccurrences::clear() {
 
 void PasswordOccurrences::release() {
     if (!_slots.empty()) sodium_memzero(_slots.data(), _slots.size() * sizeof(Slot));
-    std::vector<Slot>().swap(_slots);
+    // A large vault's table was made by the worker that opened it: freed on this thread, it
+    // would tidy that worker's heap here (milliseconds at a lock). Wiped, it is freed on a worker.
+    if (_slots.size() * sizeof(Slot) >= kFreedOnAWorkerFrom)
+        releaseOnWorker(std::exchange(_slots, {}));
+    else
+        std::vector<Slot>().swap(_slots);
     _used = 0;
 }
 

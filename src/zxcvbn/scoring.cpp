@@ -397,14 +397,13 @@ private:
     // The sequence of l parts with product pi ending at k, the last one (the match, or a
     // stretch when null) starting at `start`: kept unless a sequence of that length or shorter
     // ending at k is at least as cheap.
-    // Returns the length up to which (excluded) the cheapest metrics fell, 0 when not kept.
-    int _offer(Row& row, int l, PasswordMatch* match, int start, double pi) {
+    void _offer(Row& row, int l, PasswordMatch* match, int start, double pi) {
         const double g = _metricTerms[size_t(l)].first * pi + _metricTerms[size_t(l)].second;
-        if (row.cheapestUpTo[size_t(l)] <= g) return 0;
-        return _store(row, l, match, start, pi, g);
+        if (row.cheapestUpTo[size_t(l)] <= g) return;
+        _store(row, l, match, start, pi, g);
     }
 
-    int _store(Row& row, int l, PasswordMatch* match, int start, double pi, double g) {
+    void _store(Row& row, int l, PasswordMatch* match, int start, double pi, double g) {
         const Cell cell{pi, g, match, l, start, !match || match->pattern == Pattern::bruteforce};
         if (int& at = row.cellOf[size_t(l)]; at >= 0) {
             row.cells[size_t(at)] = cell;
@@ -415,19 +414,18 @@ private:
         std::vector<double>& cheapest = row.cheapestUpTo;
         // Held values never rise with the length, and stand after the lengths with none (NaN):
         // from the first one no greater than g, none changes.
-        std::size_t m = size_t(l);
-        for (; m < cheapest.size() && !(cheapest[m] <= g); ++m) cheapest[m] = g;
-        return int(m);
+        for (std::size_t m = size_t(l); m < cheapest.size() && !(cheapest[m] <= g); ++m) cheapest[m] = g;
     }
 
     // Bruteforce stretches from every start i to k; a stretch only follows a non-bruteforce
     // match, and is tried for every length held at i − 1, in the order of i and then of that
     // row: the sequences that a stretch may follow are kept in that order, in one table. A try
     // that is not kept changes nothing: past a few hundred positions, those of the sequences
-    // that may be kept are found by their keys (see _tryFar), and the nearer ones are all tried.
+    // that may be kept are found by their keys (see _farTries), and the nearer ones are all tried.
     void _bruteforceUpdate(int k) {
         Row& row = _rows[size_t(k)];
-        _bruteforce(row, 0, k, nullptr);
+        // The stretch of the whole, first.
+        _offer(row, 1, nullptr, 0, _bruteforceGuesses(k + 1));
         // As _offer makes them, without the call for the many that are not kept; the tables
         // read are not reallocated while k is filled.
         const Follow* follows = _follows.data();
@@ -502,17 +500,9 @@ private:
         _followsUpTo[size_t(k)] = _follows.size();
     }
 
-    // Every follow is tried from this many positions on; farther ones, only if their key allows.
+    // The follows up to this many positions before k are all tried; farther ones, only when
+    // their keys allow.
     static constexpr int nearPositions = 256;
-
-    // A stretch from i to k after the sequence `previous` ending at i − 1 (none when i is 0).
-    void _bruteforce(Row& row, int i, int k, const Cell* previous) {
-        const double guesses = _bruteforceGuesses(k - i + 1);
-        if (previous)
-            _offer(row, previous->l + 1, nullptr, i, guesses * previous->pi);
-        else
-            _offer(row, 1, nullptr, i, guesses);
-    }
 
     Lease _lease;
     const QString& _password;

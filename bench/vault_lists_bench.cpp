@@ -222,7 +222,7 @@ Opened openOnWorker(Screens& screens, const std::string& text, HeapRoom& showing
     return onWorkerWhileLooping([&text, counts = screens.passwordCounts.emptyAlike(), rootName = rootFolderName()] {
         const qint64 cpu = TimedApplication::threadCpuNs();
         const HeapRoom room =
-            gGrowHeap ? growThisThreadsHeap(RawPersoVaultContent::openingHeapBytes(text.size())) : HeapRoom();
+            gGrowHeap ? growThisWorkersHeap(RawPersoVaultContent::openingHeapBytes(text.size())) : HeapRoom();
         Opened result{parseAndFold(text), counts, std::nullopt};
         const PersoVaultStateUnlocked& folded = *result.state;
         for (const auto& account : folded.internetAccounts) result.passwordCounts->add(account->password);
@@ -317,9 +317,8 @@ int firstOpenInThisProcess(const QString& path) {
 }
 
 // Timed: a fresh process per iteration, as above (its start and the reading of the file are not
-// counted); the medians of what it measured as counters, and the worst of the whole. Paired: as the program opens, beside
-// the content read through the whole document and beside the worker's heap left to grow as it
-// goes.
+// counted); the medians of what it measured as counters, and the worst of the whole. Paired: as the program opens,
+// beside the content read through the whole document and beside the worker's heap left to grow as it goes.
 void BM_FirstOpenInFreshProcess(benchmark::State& state) {
     static QTemporaryFile* file = [] {
         auto* made = new QTemporaryFile;

@@ -34,9 +34,10 @@ screenshots: build
 	done
 	@ls build/screenshots
 
+# Every benchmark; any that fails (zxcvbn_bench when the estimates changed) fails the run.
 bench:
 	@$(MAKE) build PRESET=bench
-	@for b in build/bench/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+	@for b in build/bench/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
 
 # Each fuzz target for SECONDS seconds (clang, sanitizers; see tests/fuzz/).
 SECONDS ?= 60

@@ -4,9 +4,14 @@
 // UI thread in wall time and in the thread's own CPU time (a shared machine lengthens the wall
 // time of a task by the time other processes held the core), the UI thread's CPU time over the
 // whole operation, and the operation's own time until its result shows. Medians over the
-// iterations, in milliseconds. The bar for every task is half a 60 Hz frame, 8 ms. What the fake
-// servers take to answer stands for other machines: it is set aside from the UI thread's figures
-// (not from the operation's own time).
+// iterations, in milliseconds, and the worst of the longest tasks (…_max). The bar for every
+// task is half a 120 Hz frame, 4 ms of the thread's own time. What the fake servers take to
+// answer stands for other machines: it is set aside from the UI thread's figures (not from the
+// operation's own time).
+//
+// Each operation's label names the longest task (in CPU time) of its worst iteration: the
+// innermost function of the program that every sample of its stack ran, then the one most
+// samples ended in, with their share (see task_sampler.h).
 //
 // Operations: unlocking a personal vault and a pro vault until the first list shows, the
 // strengths arriving afterwards, a search keystroke typed in the same turn as the first list
@@ -17,6 +22,7 @@
 
 #include "restarted_pro_device.h"
 #include "simulated_vaults.h"
+#include "task_sampler.h"
 #include "timed_application.h"
 
 #include <benchmark/benchmark.h>
@@ -28,6 +34,7 @@
 #include <QProcess>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -57,11 +64,11 @@ double monotonicSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// Tells where the longest task of each operation ran, to find it in a profile: with
-// FRAME_BENCH_TASKS set, each operation prints its longest task in wall time and in CPU time,
-// with the UI thread's id, the task's span on the monotonic clock (the clock of
-// `perf record -k CLOCK_MONOTONIC`, for `perf script --tid --time`), the receiver's class and
-// the event's type (52 is a deferred delete, 43 a queued call, 1 a timer).
+// Tells where the longest task of each operation ran. Its stack is sampled while it runs, and
+// named (longestName()); with FRAME_BENCH_TASKS set, each operation also prints its longest task
+// in wall time and in CPU time, with the UI thread's id, the task's span on the monotonic clock
+// (the clock of `perf record -k CLOCK_MONOTONIC`, for `perf script --tid --time`), the
+// receiver's class and the event's type (52 is a deferred delete, 43 a queued call, 1 a timer).
 class TracedApplication final : public TimedApplication {
 public:
     using TimedApplication::TimedApplication;
@@ -71,7 +78,7 @@ public:
         int event = 0;
     };
     bool notify(QObject* receiver, QEvent* event) override {
-        if (!tracing || _depth > 0) {
+        if (_depth > 0) {
             ++_depth;
             const bool handled = TimedApplication::notify(receiver, event);
             --_depth;
@@ -82,16 +89,28 @@ public:
         const qint64 wall = longestTaskNs, cpu = longestTaskCpuNs;
         const qint64 cpuBefore = threadCpuNs(), aside = asideNs, asideCpu = asideCpuNs;
         ++_depth;
+        sampler.begin();
         const bool handled = TimedApplication::notify(receiver, event);
+        sampler.end();
         --_depth;
         task.end = monotonicSeconds();
         task.wallMs = (task.end - task.start) * 1e3 - ms(asideNs - aside);
         task.cpuMs = ms(threadCpuNs() - cpuBefore - (asideCpuNs - asideCpu));
         if (longestTaskNs != wall) longestWall = task;
-        if (longestTaskCpuNs != cpu) longestCpu = task;
+        if (longestTaskCpuNs != cpu) {
+            longestCpu = task;
+            sampler.keep();
+        }
         return handled;
     }
-    void forget() { longestWall = longestCpu = {}; }
+    void forget() {
+        longestWall = longestCpu = {};
+        sampler.forget();
+    }
+    QString longestName() const {
+        return sampler.describeKept() +
+               QStringLiteral(" (%1 event %2)").arg(QString::fromLatin1(longestCpu.receiver)).arg(longestCpu.event);
+    }
     void print(const char* operation) const {
         if (!tracing) return;
         const auto line = [&](const char* what, const Task& t) {
@@ -100,10 +119,13 @@ public:
         };
         line("wall", longestWall);
         line("cpu", longestCpu);
+        std::fprintf(stderr, "%s longest cpu ran: %s\n%s\n", operation, qPrintable(longestName()),
+                     qPrintable(sampler.histogramOfKept()));
     }
 
     const bool tracing = std::getenv("FRAME_BENCH_TASKS") != nullptr;
     Task longestWall, longestCpu;
+    TaskSampler sampler{asideNs, asideCpuNs};
 
 private:
     int _depth = 0;
@@ -113,32 +135,55 @@ TracedApplication* traced() {
     return static_cast<TracedApplication*>(app());
 }
 
-// One operation's figures.
+// One operation's figures, and what its longest task (in CPU time) ran.
 struct Figures {
     double longest = 0, longestCpu = 0, uiCpu = 0, whole = 0;
+    QString longestRan;
 };
 
-// The medians of each figure over the iterations, as counters under a prefix.
+// The figures of each iteration of an operation's part.
 class Medians {
 public:
     void add(const Figures& f) { _figures.push_back(f); }
-    void report(benchmark::State& state, const std::string& prefix) const {
-        if (_figures.empty()) return;
+
+    // The medians of each figure, and the worst of the longest tasks, as counters under the
+    // prefix; returns what the longest task of the worst iteration ran.
+    std::string report(benchmark::State& state, const std::string& prefix) const {
+        if (_figures.empty()) return {};
         const auto median = [this](double Figures::*field) {
             std::vector<double> values;
             for (const Figures& f : _figures) values.push_back(f.*field);
             std::sort(values.begin(), values.end());
             return values[values.size() / 2];
         };
+        const auto worst = [this](double Figures::*field) {
+            return std::max_element(_figures.begin(), _figures.end(),
+                                    [field](const Figures& a, const Figures& b) { return a.*field < b.*field; });
+        };
         state.counters[prefix + "longest_task_ms"] = median(&Figures::longest);
+        state.counters[prefix + "longest_task_ms_max"] = worst(&Figures::longest)->longest;
         state.counters[prefix + "longest_task_cpu_ms"] = median(&Figures::longestCpu);
+        state.counters[prefix + "longest_task_cpu_ms_max"] = worst(&Figures::longestCpu)->longestCpu;
         state.counters[prefix + "ui_cpu_ms"] = median(&Figures::uiCpu);
         state.counters[prefix + "whole_ms"] = median(&Figures::whole);
+        return worst(&Figures::longestCpu)->longestRan.toStdString();
     }
 
 private:
     std::vector<Figures> _figures;
 };
+
+// The figures of an operation's parts, each under its prefix; the label names, for each part,
+// what the longest task of its worst iteration ran.
+void report(benchmark::State& state, std::initializer_list<std::pair<std::string, const Medians*>> parts) {
+    std::string label;
+    for (const auto& [prefix, medians] : parts) {
+        const std::string ran = medians->report(state, prefix);
+        if (ran.empty()) continue;
+        label += (label.empty() ? "" : "; ") + (prefix.empty() ? std::string() : prefix) + "longest: " + ran;
+    }
+    state.SetLabel(label);
+}
 
 // Times what runs on the UI thread from now until done() holds: the operation is started by an
 // event of its own, as a click or a timer starts it, and the loop turns until it is over.
@@ -154,14 +199,19 @@ public:
     }
     template <class Done>
     Figures until(Done done) {
-        // An operation that never ends is reported by its caller's checks, not waited for forever.
+        // The loop sleeps until an event comes (a timer wakes it now and then, so that an
+        // operation that never ends is reported by its caller's checks, not waited for forever):
+        // turned without waiting, it would spin, and count its spinning as the UI thread's time.
         QDeadlineTimer deadline(std::chrono::minutes(1));
-        while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        QTimer wake;
+        wake.start(100);
+        while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         return now();
     }
     Figures now() const {
         return {ms(app()->longestTaskNs), ms(app()->longestTaskCpuNs),
-                ms(TimedApplication::threadCpuNs() - _cpu - (app()->asideCpuNs - _asideCpu)), ms(_wall.nsecsElapsed())};
+                ms(TimedApplication::threadCpuNs() - _cpu - (app()->asideCpuNs - _asideCpu)), ms(_wall.nsecsElapsed()),
+                traced()->longestName()};
     }
 
 private:
@@ -202,12 +252,14 @@ class ServerAside final : public FakeServer {
 public:
     explicit ServerAside(std::shared_ptr<FakeServer> server) : _server(std::move(server)) {}
     FakeResponse handle(const FakeRequest& request) override {
+        traced()->sampler.pause(true);
         QElapsedTimer wall;
         wall.start();
         const qint64 cpu = TimedApplication::threadCpuNs();
         FakeResponse response = _server->handle(request);
         app()->asideNs += wall.nsecsElapsed();
         app()->asideCpuNs += TimedApplication::threadCpuNs() - cpu;
+        traced()->sampler.pause(false);
         return response;
     }
 
@@ -263,9 +315,10 @@ void unlockPerso(benchmark::State& state, bool keystrokeAtOnce) {
         vault.screens.settle(kAccounts);
         state.ResumeTiming();
     }
-    unlock.report(state, "");
-    arrivals.report(state, "arrivals_");
-    if (keystrokeAtOnce) keystroke.report(state, "keystroke_");
+    if (keystrokeAtOnce)
+        report(state, {{"", &unlock}, {"arrivals_", &arrivals}, {"keystroke_", &keystroke}});
+    else
+        report(state, {{"", &unlock}, {"arrivals_", &arrivals}});
 }
 
 void BM_PersoUnlock(benchmark::State& state) {
@@ -279,7 +332,8 @@ void BM_PersoUnlockWithKeystrokeAtOnce(benchmark::State& state) {
 BENCHMARK(BM_PersoUnlockWithKeystrokeAtOnce)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // In a child process: the unlock timed until the device's first list shows, its figures written
-// on the standard output, and the process ended at once, as what it built needs no cleaning up.
+// on the standard output (then, on a line of its own, what its longest task ran), and the process ended at once, as
+// what it built needs no cleaning up.
 int timeUnlockForParent(SimulatedDevice& device, const char* operation, std::function<QCoro::Task<void>()> unlock) {
     QCoreApplication::processEvents();
     Screens screens{device};
@@ -289,7 +343,8 @@ int timeUnlockForParent(SimulatedDevice& device, const char* operation, std::fun
     traced()->print(operation);
     opening.rethrow();
     if (screens.rows() == 0) return 3;
-    std::printf("%f %f %f %f\n", opened.longest, opened.longestCpu, opened.uiCpu, opened.whole);
+    std::printf("%f %f %f %f\n%s\n", opened.longest, opened.longestCpu, opened.uiCpu, opened.whole,
+                qPrintable(opened.longestRan));
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -303,15 +358,17 @@ void inChildProcesses(benchmark::State& state, const QString& argument) {
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {argument});
         child.waitForFinished(120'000);
-        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+        const QList<QByteArray> figures = lines.value(0).split(' ');
         if (child.exitCode() != 0 || figures.size() != 4) {
             std::fprintf(stderr, "frame_bench: the child ended with %d\n", child.exitCode());
             state.SkipWithError("the child process measured nothing");
             return;
         }
-        unlock.add({figures[0].toDouble(), figures[1].toDouble(), figures[2].toDouble(), figures[3].toDouble()});
+        unlock.add({figures[0].toDouble(), figures[1].toDouble(), figures[2].toDouble(), figures[3].toDouble(),
+                    QString::fromUtf8(lines.value(1))});
     }
-    unlock.report(state, "");
+    report(state, {{"", &unlock}});
 }
 
 // The first unlock after the program started, in a process of its own (started with
@@ -360,6 +417,7 @@ void BM_PersoEdit(benchmark::State& state) {
                                                           QStringLiteral("n3w-p4ss-%1!").arg(n), true);
         });
         edit.add(timing.until([&] { return editing.done(); }));
+        traced()->print("perso edit");
         editing.rethrow();
         state.PauseTiming();
         Timing typed;
@@ -376,8 +434,7 @@ void BM_PersoEdit(benchmark::State& state) {
         vault.screens.search(QString());
         state.ResumeTiming();
     }
-    edit.report(state, "");
-    keystroke.report(state, "keystroke_");
+    report(state, {{"", &edit}, {"keystroke_", &keystroke}});
 }
 BENCHMARK(BM_PersoEdit)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
 
@@ -414,9 +471,10 @@ void BM_PersoSynchroReceiving1000Events(benchmark::State& state) {
         Timing timing;
         Operation synchronising([&vault] { return vault.onB->launchDeviceSynchroThenRefreshState(); });
         synchro.add(timing.until([&] { return synchronising.done(); }));
+        traced()->print("perso synchro");
         synchronising.rethrow();
     }
-    synchro.report(state, "");
+    report(state, {{"", &synchro}});
 }
 BENCHMARK(BM_PersoSynchroReceiving1000Events)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
@@ -441,7 +499,7 @@ void BM_PersoLock(benchmark::State& state) {
         locking.add(timing.until([&] { return asked && !vault.onB->rawContent() && vault.screens.listed() == 0; }));
         traced()->print("perso lock");
     }
-    locking.report(state, "");
+    report(state, {{"", &locking}});
 }
 BENCHMARK(BM_PersoLock)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
@@ -525,8 +583,7 @@ void BM_ProUnlock(benchmark::State& state) {
         pro->screens.settle(kAccounts);
         state.ResumeTiming();
     }
-    unlock.report(state, "");
-    arrivals.report(state, "arrivals_");
+    report(state, {{"", &unlock}, {"arrivals_", &arrivals}});
 }
 BENCHMARK(BM_ProUnlock)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
@@ -582,7 +639,7 @@ void BM_ProLock(benchmark::State& state) {
         traced()->print("pro lock");
         locking.rethrow();
     }
-    locks.report(state, "");
+    report(state, {{"", &locks}});
 }
 BENCHMARK(BM_ProLock)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 

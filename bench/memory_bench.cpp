@@ -21,6 +21,7 @@
 #include "business_logic/business_state/vault_state/perso_vault_state.h"
 #include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
 
+#include "events_in_order.h"
 #include "simulated_vaults.h"
 
 #include <benchmark/benchmark.h>
@@ -39,7 +40,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
-#include <ranges>
 
 // The live heap of the process: every allocation is counted on its way to the allocator's own
 // functions, the C library's or the one the program links in its place. Written by hand because
@@ -382,7 +382,7 @@ Measure measure(int accounts, bool again) {
         const RawPersoVaultContent content = RawPersoVaultContent::fromJsonString(text);
         const double read = heapInUse();
         const auto state = PersoVaultStateUnlocked::initWithEvents(
-            content.eventList | std::views::values, std::vector<std::pair<QString, std::vector<KelvaroEvent>>>{});
+            bench::EventsInOrder{content.eventList}, std::vector<std::pair<QString, std::vector<KelvaroEvent>>>{});
         m.eventsHeap = read - before;
         m.stateHeap = heapInUse() - read;
     }
@@ -428,11 +428,10 @@ Measure measureAfterStart(int accounts) {
     vault.lock();
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--after-start=%1,%2,%3")
-                       .arg(vault.b.dir.path())
-                       .arg(vault.onB->publicDescription().index)
-                       .arg(accounts)});
+    program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--after-start=%1,%2,%3")
+                                                                .arg(vault.b.dir.path())
+                                                                .arg(vault.onB->publicDescription().index)
+                                                                .arg(accounts)});
     program.waitForFinished(120'000);
     bool read = false;
     const double peak = program.readAllStandardOutput().trimmed().toDouble(&read);

@@ -50,7 +50,8 @@ RawProVaultContent buildContent() {
                 break;
             case 6:
                 content.applyEvent(CreditCardCreationEvent{id, "Card " + n, "4970" + n, "Holder",
-                                                           DateTime::local(2029, 1, 1, 0, 0, 0), "75001", "123"});
+                                                           DateTime::local(2029, 1, 1, 0, 0, 0), "75001",
+                                                           QStringLiteral("123")});
                 break;
             case 7:
                 content.applyEvent(IbanCreationEvent{id, "Iban " + n, "FR76" + n, "BICXFRPP", "Holder"});
@@ -61,7 +62,7 @@ RawProVaultContent buildContent() {
                                                                 {"https://site" + n + ".test/login"},
                                                                 "user" + n + "@corp.test",
                                                                 "Pw-" + n + "-Xq9!kL2#",
-                                                                "a note",
+                                                                QStringLiteral("a note"),
                                                                 std::nullopt,
                                                                 folder,
                                                                 date});

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 
 namespace kelvaro::bench {
@@ -32,10 +33,10 @@ public:
     }
     qint64 longestTaskNs = 0;
     qint64 longestTaskCpuNs = 0;
-    // Time the UI thread spent in work that stands for another machine (a fake server answering):
-    // set aside from the task that ran it.
-    qint64 asideNs = 0;
-    qint64 asideCpuNs = 0;
+    // Time the UI thread spent in work that stands for another machine (a fake server answering)
+    // or that measures it: set aside from the task that ran it. A signal handler may add to it.
+    std::atomic<qint64> asideNs = 0;
+    std::atomic<qint64> asideCpuNs = 0;
 };
 
 inline TimedApplication* app() {

@@ -19,6 +19,7 @@
 #include "foundation/json_io.h"
 #include "foundation/thread_heap.h"
 
+#include "events_in_order.h"
 #include "timed_application.h"
 
 #include <benchmark/benchmark.h>
@@ -107,7 +108,7 @@ bool gGrowHeap = true;
 std::shared_ptr<const PersoVaultStateUnlocked> parseAndFold(const std::string& text) {
     const RawPersoVaultContent content =
         gWholeDocument ? readWholeDocument(text) : RawPersoVaultContent::fromJsonString(text);
-    return PersoVaultStateUnlocked::initWithEvents(content.eventList | std::views::values,
+    return PersoVaultStateUnlocked::initWithEvents(bench::EventsInOrder{content.eventList},
                                                    std::vector<std::pair<QString, std::vector<KelvaroEvent>>>{});
 }
 
@@ -221,7 +222,7 @@ Opened openOnWorker(Screens& screens, const std::string& text, HeapRoom& showing
     return onWorkerWhileLooping([&text, counts = screens.passwordCounts.emptyAlike(), rootName = rootFolderName()] {
         const qint64 cpu = TimedApplication::threadCpuNs();
         const HeapRoom room =
-            gGrowHeap ? growThisThreadsHeap(RawPersoVaultContent::openingHeapBytes(text.size())) : HeapRoom();
+            gGrowHeap ? growThisWorkersHeap(RawPersoVaultContent::openingHeapBytes(text.size())) : HeapRoom();
         Opened result{parseAndFold(text), counts, std::nullopt};
         const PersoVaultStateUnlocked& folded = *result.state;
         for (const auto& account : folded.internetAccounts) result.passwordCounts->add(account->password);
@@ -316,9 +317,8 @@ int firstOpenInThisProcess(const QString& path) {
 }
 
 // Timed: a fresh process per iteration, as above (its start and the reading of the file are not
-// counted); the medians of what it measured as counters. Paired: as the program opens, beside
-// the content read through the whole document and beside the worker's heap left to grow as it
-// goes.
+// counted); the medians of what it measured as counters, and the worst of the whole. Paired: as the program opens,
+// beside the content read through the whole document and beside the worker's heap left to grow as it goes.
 void BM_FirstOpenInFreshProcess(benchmark::State& state) {
     static QTemporaryFile* file = [] {
         auto* made = new QTemporaryFile;
@@ -355,6 +355,7 @@ void BM_FirstOpenInFreshProcess(benchmark::State& state) {
     state.counters["install_ui_task_ms"] = median(install);
     state.counters["install_ui_task_cpu_ms"] = median(installCpu);
     state.counters["content_to_first_list_ms"] = median(total);
+    state.counters["content_to_first_list_ms_max"] = *std::max_element(total.begin(), total.end());
 }
 BENCHMARK(BM_FirstOpenInFreshProcess)
     ->ArgNames({"wholeDocument", "growHeap"})

@@ -1,9 +1,14 @@
 // Strength estimator timings on the corpus of bench/data (tools/zxcvbn_data/make_bench_corpus.py),
 // side by side with the C port of the public estimator when the build found it (libzxcvbn):
 // microseconds of processor time per password for each and their ratio, by length bucket.
-// Bars: ours ≤ 0.8 × the C port overall and in every bucket up to 40 characters, ≤ 2 × at 200
+// Bars: ours ≤ 0.8 × the C port overall and in every bucket up to 40 characters, ≤ 1 × at 200
 // characters; the first evaluation in a fresh process < 20 ms.
 // Run on one core: taskset -c 2 build/bench/bench/zxcvbn_bench
+//
+// After timing, the estimates of the whole corpus are compared with those recorded in
+// bench/data/zxcvbn_estimates.txt: an estimator made faster must estimate as before, and the
+// program fails, naming the passwords that differ, when it does not. `zxcvbn_bench --write-estimates`
+// records them again, after a change that is meant to change them.
 
 #include "zxcvbn/zxcvbn.h"
 
@@ -15,6 +20,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -130,6 +137,81 @@ BENCHMARK_CAPTURE(BM_Bucket, gt40, "gt40")->Unit(benchmark::kMillisecond)->MinTi
 BENCHMARK_CAPTURE(BM_Bucket, joined200, "joined200")->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_CAPTURE(BM_Bucket, random200, "random200")->Unit(benchmark::kMillisecond)->MinTime(2);
 
+// One line per password: the estimate, its log10, the score and the covering, each part with
+// its span and kind, and its estimate or, for a word, its list and rank (r: reversed, l: l33t),
+// written to the last digit.
+QByteArray estimatesOf(const std::vector<Password>& passwords) {
+    using kelvaro::zxcvbn::Pattern;
+    const auto number = [](double value) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g", value);
+        return QByteArray(text);
+    };
+    Zxcvbn estimator;
+    QByteArray lines;
+    for (const Password& password : passwords) {
+        const kelvaro::zxcvbn::Result result = estimator.evaluate(password.text, userInputs);
+        lines += QByteArray::number(result.guesses) + ' ' + number(result.guesses_log10) + ' ' + number(result.score);
+        for (const kelvaro::zxcvbn::PasswordMatch& match : result.sequence) {
+            lines += ' ' + kelvaro::zxcvbn::toName(match.pattern).toUtf8().left(2) + QByteArray::number(match.i) + '-' +
+                     QByteArray::number(match.j) + ':';
+            if (match.pattern == Pattern::dictionary)
+                lines += match.dictionary_name.toUtf8().left(3) + QByteArray::number(match.rank) +
+                         (match.reversed ? "r" : "") + (match.l33t ? "l" : "");
+            else
+                lines += number(match.guesses.value_or(-1));
+        }
+        lines += '\n';
+    }
+    return lines;
+}
+
+QByteArray corpusEstimates() {
+    QByteArray lines;
+    for (const char* name : {"ordinary", "joined200", "random200"}) lines += estimatesOf(readCorpus(name));
+    return lines;
+}
+
+const char* const estimatesPath = KELVARO_BENCH_DATA_DIR "/zxcvbn_estimates.txt";
+
+// 0 when the corpus is estimated as recorded; the differing lines (by password number) otherwise.
+int compareWithRecordedEstimates() {
+    QFile file(QString::fromUtf8(estimatesPath));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "zxcvbn_bench: %s cannot be read\n", estimatesPath);
+        return 1;
+    }
+    const QList<QByteArray> recorded = file.readAll().split('\n');
+    const QList<QByteArray> now = corpusEstimates().split('\n');
+    int differences = 0;
+    for (qsizetype k = 0; k < std::max(recorded.size(), now.size()); ++k) {
+        const QByteArray before = k < recorded.size() ? recorded[k] : QByteArray();
+        const QByteArray after = k < now.size() ? now[k] : QByteArray();
+        if (before == after) continue;
+        if (++differences <= 20)
+            std::fprintf(stderr, "password %lld:\n  recorded %s\n  now      %s\n", static_cast<long long>(k + 1),
+                         before.constData(), after.constData());
+    }
+    if (differences > 0) {
+        std::fprintf(stderr, "zxcvbn_bench: %d of the corpus's estimates differ from those recorded\n", differences);
+        return 1;
+    }
+    std::fprintf(stderr, "zxcvbn_bench: the corpus's %lld estimates are those recorded\n",
+                 static_cast<long long>(now.size() - 1));
+    return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--write-estimates") == 0) {
+        QFile file(QString::fromUtf8(estimatesPath));
+        return file.open(QIODevice::WriteOnly) && file.write(corpusEstimates()) >= 0 ? 0 : 1;
+    }
+    // After the timings: the first evaluation is timed in a process where nothing touched the estimator.
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return compareWithRecordedEstimates();
+}

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QThreadPool>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -122,6 +124,13 @@ HeapRoom prepareToShowLargeWork(std::size_t heapBytes) {
         if (backing) backing();
         startBackgroundThreads();
     });
+    return room;
+}
+
+HeapRoom growThisWorkersHeap(std::size_t heapBytes) {
+    HeapRoom room = growThisThreadsHeapBackedElsewhere(heapBytes);
+    // Not on a lowered thread: the sooner the pages are backed, the fewer the work faults in.
+    if (std::function<void()> backing = room.backing()) QThreadPool::globalInstance()->start(std::move(backing));
     return room;
 }
 

@@ -36,6 +36,11 @@ void startBackgroundThreads();
 // starts the pool's other threads, so that the task that first shows the result does neither.
 // The room is held until the result is shown.
 [[nodiscard]] HeapRoom prepareToShowLargeWork(std::size_t heapBytes);
+// Makes room in the calling worker's heap for the work it is about to do (opening a large vault
+// allocates some `heapBytes`), backed by another thread of Qt's shared pool meanwhile rather than
+// by the worker before it starts: the work begins at once, and faults in only the pages the
+// backing has not reached yet. The room is held until the work is done.
+[[nodiscard]] HeapRoom growThisWorkersHeap(std::size_t heapBytes);
 // Another such pool, for work that must not queue behind the shared one's (never deleted, as
 // the shared one).
 QThreadPool* newBackgroundPool();

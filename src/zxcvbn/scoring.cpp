@@ -222,18 +222,14 @@ public:
           _metricTerms(_lease.scratch->metricTerms),
           _log10Factorials(_lease.scratch->log10Factorials),
           _bruteforceEstimates(_lease.scratch->bruteforceEstimates),
+          _stretchGuesses(_lease.scratch->stretchGuesses),
           _follows(_lease.scratch->follows),
-          _tries(_lease.scratch->tries),
-          _ordered(_lease.scratch->ordered),
-          _firsts(_lease.scratch->firsts) {
+          _followsUpTo(_lease.scratch->followsUpTo),
+          _byKey(_lease.scratch->byKey),
+          _far(_lease.scratch->far) {
         // The tables keep their memory from one search to the next on this thread.
         if (_rows.size() < size_t(_n)) _rows.resize(size_t(_n));
-        for (int k = 0; k < _n; ++k) {
-            Row& row = _rows[size_t(k)];
-            row.cells.clear();
-            row.cellOf.clear();
-            row.cheapestUpTo.clear();
-        }
+        for (int k = 0; k < _n; ++k) _rows[size_t(k)].cells.clear();
         if (_byEnd.size() < size_t(_n)) _byEnd.resize(size_t(_n));
         for (int k = 0; k < _n; ++k) _byEnd[size_t(k)].clear();
         // The search asks for these for every candidate: compute each once.
@@ -246,8 +242,13 @@ public:
         if (_bruteforceEstimates.empty()) _bruteforceEstimates.resize(1);
         for (int length = int(_bruteforceEstimates.size()); length <= _n; ++length)
             _bruteforceEstimates.push_back(bruteforceEstimate(length));
-        if (_follows.size() < size_t(_n) + 2) _follows.resize(size_t(_n) + 2);
-        for (int l = 0; l < _n + 2; ++l) _follows[size_t(l)].clear();
+        _stretchGuesses.resize(size_t(_n) + 1);
+        for (int length = 1; length <= _n; ++length)
+            _stretchGuesses[size_t(length)] =
+                std::max(_bruteforceEstimates[size_t(length)], minimumGuesses(length, _n));
+        _follows.clear();
+        _followsUpTo.resize(size_t(_n));
+        for (std::vector<KeyedFollow>& keyed : _byKey) keyed.clear();
         for (std::vector<PasswordMatch>& matches : lists)
             for (PasswordMatch& match : matches)
                 if (match.j >= 0 && match.j < _n && match.i >= 0 && match.i <= match.j)
@@ -263,17 +264,27 @@ public:
     MatchSequence run() {
         MatchSequence result;
         if (_n == 0) return result;
+        int longest = 0;  // the longest sequence held so far
         for (int k = 0; k < _n; ++k) {
+            Row& row = _rows[size_t(k)];
+            // No sequence ending at k is longer than one of an earlier row plus one.
+            row.cellOf.assign(size_t(longest) + 2, -1);
+            row.cheapestUpTo.assign(size_t(longest) + 2, std::numeric_limits<double>::quiet_NaN());
             for (PasswordMatch* match : _byEnd[size_t(k)]) {
                 if (match->i == 0) {
-                    _update(match, 1);
-                } else {
-                    // Rows before k never change while k is being filled.
-                    for (const Cell& previous : _rows[size_t(match->i - 1)].cells) _update(match, previous.l + 1);
+                    _offer(row, 1, match, 0, estimate_guesses(*match, _password));
+                    continue;
                 }
+                // Rows before k never change while k is being filled.
+                const std::vector<Cell>& previousCells = _rows[size_t(match->i - 1)].cells;
+                if (previousCells.empty()) continue;
+                const double guesses = estimate_guesses(*match, _password);
+                for (const Cell& previous : previousCells)
+                    _offer(row, previous.l + 1, match, match->i, guesses * previous.pi);
             }
             _bruteforceUpdate(k);
             _noteFollows(k);
+            for (const Cell& cell : row.cells) longest = std::max(longest, cell.l);
         }
         const std::vector<Cell>& last = _rows[size_t(_n - 1)].cells;
         const Cell* best = &last.front();
@@ -307,26 +318,34 @@ public:
 
 private:
     struct Cell {
-        int l;
-        PasswordMatch* match;  // null for a bruteforce stretch, made only if the sequence is chosen
-        int start;
         double pi;
         double g;
+        PasswordMatch* match;  // null for a bruteforce stretch, made only if the sequence is chosen
+        int l;
+        int start;
         // A stretch never follows a stretch.
-        bool isStretch() const { return !match || match->pattern == Pattern::bruteforce; }
+        bool stretch;
+        bool isStretch() const { return stretch; }
     };
     // The sequences ending at one position: cells in the order their lengths were entered,
-    // the cell of each length, and the cheapest metric of each length or less.
+    // the cell of each length, and the cheapest metric of each length or less. The tables by
+    // length reach the longest length a sequence ending there can have.
     struct Row {
         std::vector<Cell> cells;
         std::vector<int> cellOf;           // by l: index in cells, -1 for none
-        std::vector<double> cheapestUpTo;  // by l, up to the longest length held
+        std::vector<double> cheapestUpTo;  // by l: NaN while none is held
     };
-    // A sequence that a bruteforce stretch may follow, ordered by log10(pi) − position: a
-    // stretch from position + 1 to k multiplies pi by 10^(k − position).
+    // A sequence that a bruteforce stretch may follow: its product, its length and where it ends.
     struct Follow {
-        double key;
+        double pi;
+        int l;
         int position;
+    };
+    // A follow by log10(pi) − position: a stretch from position + 1 to k multiplies pi by
+    // 10^(k − position).
+    struct KeyedFollow {
+        double key;
+        std::uint32_t index;  // in the follows
     };
     struct Scratch {
         std::vector<Row> rows;
@@ -334,9 +353,11 @@ private:
         std::vector<std::pair<double, double>> metricTerms;  // l! and (10^4)^(l-1), by l
         std::vector<double> log10Factorials;                 // log10(l!), by l
         std::vector<double> bruteforceEstimates;             // by length
-        std::vector<std::vector<Follow>> follows;            // by length
-        std::vector<std::pair<int, int>> tries, ordered;
-        std::vector<int> firsts;
+        std::vector<double> stretchGuesses;                  // by length, in this password
+        std::vector<Follow> follows;                         // by position, then cell
+        std::vector<std::size_t> followsUpTo;                // by position: where its follows end
+        std::vector<std::vector<KeyedFollow>> byKey;         // by length, in a long password
+        std::vector<std::uint32_t> far;
     };
     // The calling thread's tables; a search within a search (a repeated block) takes others.
     struct Lease {
@@ -358,9 +379,7 @@ private:
         Scratch* scratch;
     };
 
-    double _bruteforceGuesses(qsizetype length) const {
-        return std::max(_bruteforceEstimates[size_t(length)], minimumGuesses(length, _n));
-    }
+    double _bruteforceGuesses(qsizetype length) const { return _stretchGuesses[size_t(length)]; }
 
     const Cell* _cellAt(int k, int l) const {
         const Row& row = _rows[size_t(k)];
@@ -372,134 +391,118 @@ private:
     // (an estimate may be infinite, and an infinite sequence is still a sequence).
     double _cheapestUpTo(int k, int l) const {
         const std::vector<double>& cheapest = _rows[size_t(k)].cheapestUpTo;
-        if (cheapest.empty()) return std::numeric_limits<double>::quiet_NaN();
         return cheapest[size_t(std::min(l, int(cheapest.size()) - 1))];
     }
 
-    // The product and metric of the sequence of l matches ending with one estimated at
-    // `guesses` that starts at i; false when a sequence of that length or shorter ending
-    // at k is at least as cheap.
-    bool _candidate(int i, int k, int l, double guesses, double& pi, double& g) const {
-        pi = guesses;
-        if (l > 1) pi *= _cellAt(i - 1, l - 1)->pi;
-        g = _metricTerms[size_t(l)].first * pi + _metricTerms[size_t(l)].second;
-        return !(_cheapestUpTo(k, l) <= g);
+    // The sequence of l parts with product pi ending at k, the last one (the match, or a
+    // stretch when null) starting at `start`: kept unless a sequence of that length or shorter
+    // ending at k is at least as cheap.
+    void _offer(Row& row, int l, PasswordMatch* match, int start, double pi) {
+        const double g = _metricTerms[size_t(l)].first * pi + _metricTerms[size_t(l)].second;
+        if (row.cheapestUpTo[size_t(l)] <= g) return;
+        _store(row, l, match, start, pi, g);
     }
 
-    void _store(int k, int l, PasswordMatch* match, int start, double pi, double g) {
-        Row& row = _rows[size_t(k)];
-        if (int(row.cellOf.size()) <= l) row.cellOf.resize(size_t(l) + 1, -1);
-        if (row.cellOf[size_t(l)] >= 0) {
-            row.cells[size_t(row.cellOf[size_t(l)])] = Cell{l, match, start, pi, g};
+    void _store(Row& row, int l, PasswordMatch* match, int start, double pi, double g) {
+        const Cell cell{pi, g, match, l, start, !match || match->pattern == Pattern::bruteforce};
+        if (int& at = row.cellOf[size_t(l)]; at >= 0) {
+            row.cells[size_t(at)] = cell;
         } else {
-            row.cellOf[size_t(l)] = int(row.cells.size());
-            row.cells.push_back(Cell{l, match, start, pi, g});
+            at = int(row.cells.size());
+            row.cells.push_back(cell);
         }
         std::vector<double>& cheapest = row.cheapestUpTo;
-        if (int(cheapest.size()) <= l)
-            cheapest.resize(size_t(l) + 1,
-                            cheapest.empty() ? std::numeric_limits<double>::quiet_NaN() : cheapest.back());
         // Held values never rise with the length, and stand after the lengths with none (NaN):
         // from the first one no greater than g, none changes.
-        for (std::size_t m = size_t(l); m < cheapest.size(); ++m) {
-            if (cheapest[m] <= g) break;
-            cheapest[m] = g;
-        }
-    }
-
-    void _update(PasswordMatch* match, int l) {
-        double pi, g;
-        const double guesses = estimate_guesses(*match, _password);
-        if (_candidate(match->i, match->j, l, guesses, pi, g)) _store(match->j, l, match, match->i, pi, g);
+        for (std::size_t m = size_t(l); m < cheapest.size() && !(cheapest[m] <= g); ++m) cheapest[m] = g;
     }
 
     // Bruteforce stretches from every start i to k; a stretch only follows a non-bruteforce
     // match, and is tried for every length held at i − 1, in the order of i and then of that
-    // row. Metrics only fall while k is filled, so a candidate no cheaper than what k holds
-    // before the stretches can never be kept: only the others are tried, in that order. For
-    // stretches of two characters or more the estimate is 10^length, so for each length the
-    // sequences worth extending are the first ones by key (see Follow).
+    // row: the sequences that a stretch may follow are kept in that order, in one table. A try
+    // that is not kept changes nothing: past a few hundred positions, those of the sequences
+    // that may be kept are found by their keys (see _farTries), and the nearer ones are all tried.
     void _bruteforceUpdate(int k) {
-        _bruteforce(0, k, 1);
-        if (_n <= shortPassword) {
-            for (int i = 1; i <= k; ++i)
-                for (const Cell& previous : _rows[size_t(i - 1)].cells)
-                    if (!previous.isStretch()) _bruteforce(i, k, previous.l + 1);
-            return;
+        Row& row = _rows[size_t(k)];
+        // The stretch of the whole, first.
+        _offer(row, 1, nullptr, 0, _bruteforceGuesses(k + 1));
+        // As _offer makes them, without the call for the many that are not kept; the tables
+        // read are not reallocated while k is filled.
+        const Follow* follows = _follows.data();
+        const double* guesses = _stretchGuesses.data();
+        const std::pair<double, double>* terms = _metricTerms.data();
+        const double* cheapest = row.cheapestUpTo.data();
+        const auto tryAfter = [&](const Follow& follow) {
+            const int l = follow.l + 1;
+            const double pi = guesses[k - follow.position] * follow.pi;
+            const double g = terms[l].first * pi + terms[l].second;
+            if (cheapest[l] <= g) return;
+            _store(row, l, nullptr, follow.position + 1, pi, g);
+        };
+        std::size_t near = 0;
+        if (const int far = k - nearPositions; far > 0) {
+            near = _followsUpTo[size_t(far) - 1];
+            for (const std::uint32_t f : _farTries(row, k, near)) tryAfter(follows[f]);
         }
-        std::vector<std::pair<int, int>>& tries = _tries;  // (i, index in the row of i − 1)
+        for (std::size_t f = near, end = k >= 1 ? _followsUpTo[size_t(k) - 1] : 0; f < end; ++f) tryAfter(follows[f]);
+    }
+
+    // Of the follows before `near`, in their order, those whose key is below the bound of
+    // their length (see _bound): metrics only fall while k is filled, so one whose key is not
+    // below it cannot be kept.
+    const std::vector<std::uint32_t>& _farTries(const Row& row, int k, std::size_t near) {
+        std::vector<std::uint32_t>& tries = _far;
         tries.clear();
-        if (k >= 1) {
-            const Row& previous = _rows[size_t(k - 1)];
-            for (int c = 0; c < int(previous.cells.size()); ++c)
-                if (!previous.cells[size_t(c)].isStretch()) tries.emplace_back(k, c);
-        }
-        for (int l = 1; l < _n + 2; ++l) {
-            const std::vector<Follow>& follows = _follows[size_t(l)];
-            if (follows.empty()) continue;
-            const double room = _cheapestUpTo(k, l + 1) - _metricTerms[size_t(l) + 1].second;
-            if (!(room > 0)) continue;
-            // key < log10(room / (l + 1)!) − k, with a margin for rounding: a few too many
-            // tries cost nothing, one too few would change the result.
-            const double bound = std::log10(room) - _log10Factorials[size_t(l) + 1] - k + 1e-6;
-            for (const Follow& follow : follows) {
+        for (std::size_t l = 1; l < _byKey.size() && l + 1 < row.cheapestUpTo.size(); ++l) {
+            const double bound = _bound(row, k, int(l));
+            for (const KeyedFollow& follow : _byKey[l]) {
                 if (!(follow.key < bound)) break;
-                if (follow.position <= k - 2)
-                    tries.emplace_back(follow.position + 1, _rows[size_t(follow.position)].cellOf[size_t(l)]);
+                if (follow.index < near) tries.push_back(follow.index);
             }
         }
-        _orderByStart(tries, k);
-        for (auto [i, c] : tries) {
-            const Cell& previous = _rows[size_t(i - 1)].cells[size_t(c)];
-            _bruteforce(i, k, previous.l + 1);
-        }
+        std::sort(tries.begin(), tries.end());
+        return tries;
     }
 
-    // Row k is final: its sequences that a stretch may follow, filed by length and key.
+    // For the tries at k after a sequence of length l, a bound of their keys: a sequence whose
+    // key is not below it cannot be cheaper than what k holds of length l + 1 or less. The
+    // try's metric is (l + 1)! × pi × 10^(k − position) + 10^(4l), in which the first term
+    // must stay below the room that the cheapest held leaves above the second one (an infinite
+    // cheapest leaves the room of the largest finite number: a try whose metric overflows is
+    // no cheaper). The room is taken generously (two units in the last place of the cheapest,
+    // for the rounding of the try's sum), with a margin for the rounding of the logarithms and
+    // products: a few too many tries cost nothing, one too few would change the result.
+    double _bound(const Row& row, int k, int l) const {
+        constexpr double largest = std::numeric_limits<double>::max();
+        const double cheapest = std::min(row.cheapestUpTo[size_t(l) + 1], largest);
+        const double room =
+            std::min((cheapest - _metricTerms[size_t(l) + 1].second) + std::fabs(cheapest) * 0x1p-51, largest);
+        if (!(room > 0)) return -std::numeric_limits<double>::infinity();
+        return std::log10(room) - _log10Factorials[size_t(l) + 1] - k + 1e-6;
+    }
+
+    // Row k is final: its sequences that a stretch may follow, in its order, and in a long
+    // password also filed by length and key.
     void _noteFollows(int k) {
-        if (_n <= shortPassword) return;
-        for (const Cell& cell : _rows[size_t(k)].cells) {
+        const std::vector<Cell>& cells = _rows[size_t(k)].cells;
+        for (const Cell& cell : cells) {
             if (cell.isStretch()) continue;
-            std::vector<Follow>& follows = _follows[size_t(cell.l)];
-            const Follow follow{std::log10(cell.pi) - k, k};
-            follows.insert(std::upper_bound(follows.begin(), follows.end(), follow,
-                                            [](const Follow& a, const Follow& b) { return a.key < b.key; }),
-                           follow);
+            if (_n > nearPositions) {
+                if (_byKey.size() <= size_t(cell.l)) _byKey.resize(size_t(cell.l) + 1);
+                std::vector<KeyedFollow>& keyed = _byKey[size_t(cell.l)];
+                const KeyedFollow follow{std::log10(cell.pi) - k, std::uint32_t(_follows.size())};
+                keyed.insert(std::upper_bound(keyed.begin(), keyed.end(), follow,
+                                              [](const KeyedFollow& a, const KeyedFollow& b) { return a.key < b.key; }),
+                             follow);
+            }
+            _follows.push_back({cell.pi, cell.l, k});
         }
+        _followsUpTo[size_t(k)] = _follows.size();
     }
 
-    void _bruteforce(int i, int k, int l) {
-        const qsizetype length = k - i + 1;
-        const double guesses = _bruteforceGuesses(length);
-        double pi, g;
-        if (!_candidate(i, k, l, guesses, pi, g)) return;
-        _store(k, l, nullptr, i, pi, g);
-    }
-
-    // Sorts the tries by start, then by cell: a counting sort by start (there are many),
-    // then the few of each start by cell.
-    void _orderByStart(std::vector<std::pair<int, int>>& tries, int k) {
-        std::vector<int>& firsts = _firsts;
-        firsts.assign(size_t(k) + 2, 0);
-        for (auto [i, c] : tries) ++firsts[size_t(i) + 1];
-        for (int i = 1; i <= k + 1; ++i) firsts[size_t(i)] += firsts[size_t(i) - 1];
-        std::vector<std::pair<int, int>>& ordered = _ordered;
-        ordered.resize(tries.size());
-        for (auto entry : tries) ordered[size_t(firsts[size_t(entry.first)]++)] = entry;
-        // firsts[i] now ends the tries of start i, each of another cell.
-        std::size_t begin = 0;
-        for (int i = 0; i <= k; ++i) {
-            const std::size_t end = size_t(firsts[size_t(i)]);
-            if (end - begin > 1)
-                std::sort(ordered.begin() + std::ptrdiff_t(begin), ordered.begin() + std::ptrdiff_t(end),
-                          [](const auto& a, const auto& b) { return a.second < b.second; });
-            begin = end;
-        }
-        tries.swap(ordered);
-    }
-
-    // Up to this length every stretch is simply tried: filing the sequences costs more.
-    static constexpr int shortPassword = 40;
+    // The follows up to this many positions before k are all tried; farther ones, only when
+    // their keys allow.
+    static constexpr int nearPositions = 256;
 
     Lease _lease;
     const QString& _password;
@@ -509,10 +512,11 @@ private:
     std::vector<std::pair<double, double>>& _metricTerms;
     std::vector<double>& _log10Factorials;
     std::vector<double>& _bruteforceEstimates;
-    std::vector<std::vector<Follow>>& _follows;
-    std::vector<std::pair<int, int>>& _tries;
-    std::vector<std::pair<int, int>>& _ordered;
-    std::vector<int>& _firsts;
+    std::vector<double>& _stretchGuesses;
+    std::vector<Follow>& _follows;
+    std::vector<std::size_t>& _followsUpTo;
+    std::vector<std::vector<KeyedFollow>>& _byKey;
+    std::vector<std::uint32_t>& _far;
 };
 
 }  // namespace

@@ -77,6 +77,23 @@ TEST(Composition, AProgramWithoutOneOfItsSeamsIsRefusedWhenComposed) {
     EXPECT_TRUE(p.start());
 }
 
+// The window's first frame waits for none of the start's requests: the version check and the
+// emergency message are asked once the window has shown.
+TEST(Composition, TheStartAsksTheServerNothingBeforeTheWindowShows) {
+    ProgramWorld world;
+    RunningProgram p(world);
+    p.compose(p.seams());
+    ASSERT_TRUE(runTask(p.program->start()));
+    p.passTime();
+    const auto asked = [&world](const char* endpoint) { return world.network.transport.exchangesTo(endpoint).size(); };
+    EXPECT_EQ(asked("get-app-versions"), 0u);
+    EXPECT_EQ(asked("get-emergency-message"), 0u);
+    p.window->show();
+    p.passTime();
+    EXPECT_EQ(asked("get-app-versions"), 1u);
+    EXPECT_EQ(asked("get-emergency-message"), 1u);
+}
+
 // Whether a link opened a page or a dialog.
 bool linkIsHandled(RunningProgram& p, const QString& link) {
     const int pages = p.navigator().pageCount();

@@ -1,8 +1,10 @@
 #include "foundation/thread_heap.h"
+#include "foundation/background_threads.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QThreadPool>
 
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +68,18 @@ TEST(ThreadHeap, ALargeBlockFreedOnceNoRoomIsHeldGoesBack) {
         const std::size_t held = residentBytes();
         std::free(block);
         EXPECT_GT(held, residentBytes() + 4 * kMiB);
+    });
+}
+
+// A worker's room is backed by another thread while the worker goes on: once that thread is
+// done, the room is resident without the worker having touched it.
+TEST(ThreadHeap, AWorkersRoomIsBackedByAnotherThread) {
+    onFreshThread([] {
+        const std::size_t before = residentBytes();
+        const HeapRoom room = growThisWorkersHeap(24 * kMiB);
+        if (!room.backing() || before == 0) GTEST_SKIP() << "the C library's allocator does not serve";
+        QThreadPool::globalInstance()->waitForDone();
+        EXPECT_GT(residentBytes(), before + 12 * kMiB);
     });
 }
 

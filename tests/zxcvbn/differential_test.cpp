@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdio>
 #include <random>
 
@@ -227,6 +228,39 @@ TEST(Differential, FastMatchingAndCoveringAgreeWithTheRulesAppliedLiterally) {
                           << fast.toStdString() << "\nliteral:\n"
                           << literal.toStdString();
         }
+    }
+}
+
+// A text that nothing matches: no repeated block (a square-free word over three symbols, from
+// the Thue–Morse sequence), no run of keys or of characters, no word.
+QString matchless(int length) {
+    static const QString symbols = QStringLiteral("#&~");
+    QString text;
+    int ones = 0;
+    for (unsigned n = 1; text.size() < length; ++n) {
+        if (std::popcount(n) % 2 == 0) {
+            text.append(symbols[ones]);
+            ones = 0;
+        } else {
+            ++ones;
+        }
+    }
+    return text;
+}
+
+// Words hundreds of characters apart: the cheapest covering holds stretches of hundreds of
+// characters after a word.
+TEST(Differential, LongStretchesBetweenWordsAgreeWithTheRulesAppliedLiterally) {
+    const QStringList passwords{
+        QStringLiteral("password") + matchless(300),
+        QStringLiteral("dragon") + matchless(270) + QStringLiteral("monkey"),
+        matchless(20) + QStringLiteral("sunshine") + matchless(265) + QStringLiteral("letmein"),
+    };
+    Zxcvbn estimator;
+    for (const QString& password : passwords) {
+        SCOPED_TRACE(password.toStdString());
+        EXPECT_EQ(describe(estimator.evaluate(password, {})).toStdString(),
+                  describe(straightforward::evaluate(password, {}, false)).toStdString());
     }
 }
 

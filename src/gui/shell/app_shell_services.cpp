@@ -18,7 +18,9 @@ namespace kelvaro {
 namespace {
 
 // The process's Qt timers, held without ownership.
-std::shared_ptr<TimerFactory> processTimers() { return std::shared_ptr<TimerFactory>(&qtTimerFactory(), [](auto*) {}); }
+std::shared_ptr<TimerFactory> processTimers() {
+    return std::shared_ptr<TimerFactory>(&qtTimerFactory(), [](auto*) {});
+}
 
 }  // namespace
 
@@ -47,22 +49,39 @@ AppShellServices::AppShellServices(App& app, ShellFrame& frame, std::shared_ptr<
     _dialogs = std::make_unique<AppUpdateDialogService>(app, _updates);
 
     auto* emergency = _emergency.get();
-    app.banners().addBanner(new EmergencyMessageBanner(
-        emergencyMessageBannerState(),
-        {[emergency] { emergency->toggleEmergencyMessageBanner(); },
-         [urlLauncher](QString url) {
-             if (!urlLauncher) return;
-             detach(serviceOpenUrl(*urlLauncher, url), QStringLiteral("openEmergencyMessageLink"));
-         }}));
+    app.banners().addBanner(new EmergencyMessageBanner(emergencyMessageBannerState(),
+                                                       {[emergency] { emergency->toggleEmergencyMessageBanner(); },
+                                                        [urlLauncher](QString url) {
+                                                            if (!urlLauncher) return;
+                                                            detach(serviceOpenUrl(*urlLauncher, url),
+                                                                   QStringLiteral("openEmergencyMessageLink"));
+                                                        }}));
 
     app.banners().addBanner(new VaultNotSavedBanner(vaultSaveFailing()));
 
     auto& services = frame.services().services();
-    services.usePeriodicAppVersionCheck = [this] { _dialogs->start(); };
-    services.launchEmergencyMessagePeriodicFetch = [emergency] {
-        detach(emergency->launchEmergencyMessagePeriodicFetch(), QStringLiteral("launchEmergencyMessagePeriodicFetch"));
+    // Both start with a request, whose network and TLS set-up the first frame does not wait for;
+    // a pause asked before the first frame stands.
+    App* shown = &app;
+    const std::weak_ptr<bool> alive = _alive;
+    services.usePeriodicAppVersionCheck = [this, shown, alive] {
+        shown->afterFirstFrame([this, alive] {
+            if (!alive.expired()) _dialogs->start();
+        });
     };
-    services.pauseEmergencyMessagePeriodicFetch = [emergency] { emergency->pauseEmergencyMessagePeriodicFetch(); };
+    auto fetchWanted = std::make_shared<bool>(false);
+    services.launchEmergencyMessagePeriodicFetch = [emergency, shown, alive, fetchWanted] {
+        *fetchWanted = true;
+        shown->afterFirstFrame([emergency, alive, fetchWanted] {
+            if (alive.expired() || !std::exchange(*fetchWanted, false)) return;
+            detach(emergency->launchEmergencyMessagePeriodicFetch(),
+                   QStringLiteral("launchEmergencyMessagePeriodicFetch"));
+        });
+    };
+    services.pauseEmergencyMessagePeriodicFetch = [emergency, fetchWanted] {
+        *fetchWanted = false;
+        emergency->pauseEmergencyMessagePeriodicFetch();
+    };
 }
 
 AppShellServices::~AppShellServices() = default;

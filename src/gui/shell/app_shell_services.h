@@ -33,6 +33,7 @@ private:
     std::shared_ptr<AppUpdateStories> _updates;
     std::unique_ptr<EmergencyMessageStories> _emergency;
     std::unique_ptr<AppUpdateDialogService> _dialogs;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 }  // namespace kelvaro

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 namespace kelvaro {
 
@@ -71,6 +72,9 @@ AccountStrengthCache::Key keyWith(const HashKey& hashKey, const QString& passwor
     sodium_memzero(&state, sizeof state);
     return key;
 }
+
+// Below this many entries, freeing the table costs less than handing it to a worker.
+constexpr std::size_t kPreviousFreedOnAWorkerFrom = 1000;
 
 }  // namespace
 
@@ -210,6 +214,9 @@ DetailedStrength AccountStrengthCache::strengthNow(const InternetAccountState& a
 void AccountStrengthCache::startPass(std::size_t accounts) {
     State& s = *_state;
     s.queueRoom = accounts;
+    // The table of the pass before last holds an entry per account: a large vault's is freed on
+    // a worker, not in the frame that publishes the list.
+    if (s.previous.size() >= kPreviousFreedOnAWorkerFrom) releaseOnWorker(std::exchange(s.previous, {}));
     s.previous = std::move(s.current);
     s.current.clear();
 }

@@ -69,6 +69,34 @@ detail::AddressTable<std::size_t> buildOrder(
     return order;
 }
 
+// The credentials of a folder in the order of a build, from those of the former tree with the
+// replacements made, `renamed` telling which of them were renamed: the others keep their order
+// (their names did not change, nor their places in the lists), so each renamed one is placed
+// among them by a binary search, rather than the whole folder sorted again: a synchronisation
+// that renames a few accounts in each of many folders compared every name of each.
+void placeRenamed(std::vector<std::shared_ptr<const CredentialElementState>>& credentials,
+                  const std::vector<bool>& renamed, const detail::AddressTable<std::size_t>& order) {
+    using Element = std::shared_ptr<const CredentialElementState>;
+    const auto before = [&](const Element& a, const Element& b) {
+        const int byName = compareNamesNaturally(a->name, b->name);
+        return byName != 0 ? byName < 0 : *order.find(a.get()) < *order.find(b.get());
+    };
+    std::vector<Element> kept, moved;
+    kept.reserve(credentials.size());
+    for (std::size_t i = 0; i < credentials.size(); ++i)
+        (renamed[i] ? moved : kept).push_back(std::move(credentials[i]));
+    std::sort(moved.begin(), moved.end(), before);
+    credentials.clear();
+    auto from = kept.begin();
+    for (Element& element : moved) {
+        const auto at = std::upper_bound(from, kept.end(), element, before);
+        credentials.insert(credentials.end(), std::make_move_iterator(from), std::make_move_iterator(at));
+        credentials.push_back(std::move(element));
+        from = at;
+    }
+    credentials.insert(credentials.end(), std::make_move_iterator(from), std::make_move_iterator(kept.end()));
+}
+
 }  // namespace
 
 bool sameFolderPlaces(const std::vector<std::shared_ptr<const FolderState>>& former,
@@ -117,22 +145,19 @@ std::shared_ptr<const FolderTree> rebindFolderTree(
 
     // The same nodes in the same order, without recursion (another user of a shared vault
     // decides how deep the tree is); a node that holds a renamed element is sorted again.
+    std::vector<bool> renamed;
     auto copyNode = [&](const FolderTree& from) {
         auto node = std::make_unique<FolderTree>(from.id, from.name, from.parentID, from.isSharedVault);
         node->credentials.reserve(from.credentials.size());
-        bool renamed = false;
+        renamed.clear();
+        bool anyHere = false;
         for (const auto& element : from.credentials) {
             const Replacement* found = replaced.find(element.get());
             node->credentials.push_back(found ? found->now : element);
-            renamed = renamed || (found && found->renamed);
+            renamed.push_back(found && found->renamed);
+            anyHere = anyHere || renamed.back();
         }
-        if (renamed) {
-            const auto rank = [&](const auto& element) { return *order->find(element.get()); };
-            std::sort(node->credentials.begin(), node->credentials.end(), [&](const auto& a, const auto& b) {
-                const int byName = compareNamesNaturally(a->name, b->name);
-                return byName != 0 ? byName < 0 : rank(a) < rank(b);
-            });
-        }
+        if (anyHere) placeRenamed(node->credentials, renamed, *order);
         node->subfolders.reserve(from.subfolders.size());
         return node;
     };

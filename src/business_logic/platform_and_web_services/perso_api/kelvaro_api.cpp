@@ -4,11 +4,28 @@
 #include "business_logic/platform_and_web_services/perso_api/api_answer_rules.h"
 #include "business_logic/platform_and_web_services/perso_api/request_body.h"
 #include "business_logic/platform_and_web_services/transport/proxied_request.h"
+#include "foundation/background_threads.h"
 #include "foundation/exceptions/exceptions.h"
+
+#include <qcoro/qcorofuture.h>
 
 namespace kelvaro {
 
 using namespace perso_api;
+
+namespace {
+
+// Below this many characters an answer is read where it arrives: the thread hop would cost more.
+constexpr qsizetype kReadOnAWorkerFrom = 64 * 1024;
+
+// Its own lowered threads: a synchronisation's answer must not queue behind the weighing of a
+// vault just opened.
+QThreadPool& answerReadingPool() {
+    static QThreadPool* const pool = newBackgroundPool();
+    return *pool;
+}
+
+}  // namespace
 
 KelvaroApi::KelvaroApi(QString appVersion, QString baseUrl)
     : _appVersion(std::move(appVersion)), _baseUrl(std::move(baseUrl)) {}
@@ -43,8 +60,14 @@ QCoro::Task<PersoVaultEventsResponse> KelvaroApi::getPersoVaultEvents(QString va
                                {"syncAuthCode", text(syncAuthCode)},
                                {"deviceIndex", deviceIndex},
                                {"lastEventIndex", lastEventIndex}};
-    const auto response = co_await _post(QStringLiteral("get-perso-vault-events"), request, ApiVersion::v2);
-    co_return PersoVaultEventsResponse::fromMap(readAlways(response));
+    KelvaroApiResponse response = co_await _post(QStringLiteral("get-perso-vault-events"), request, ApiVersion::v2);
+    // The events of a long absence make an answer of megabytes: read on a worker rather than in
+    // a frame of the UI thread.
+    if (response.body.size() < kReadOnAWorkerFrom) co_return PersoVaultEventsResponse::fromMap(readAlways(response));
+    QFuture<PersoVaultEventsResponse> reading = runGivingWay(answerReadingPool(), [response = std::move(response)] {
+        return PersoVaultEventsResponse::fromMap(readAlways(response));
+    });
+    co_return co_await reading;
 }
 
 QCoro::Task<std::map<std::int64_t, std::int64_t>> KelvaroApi::updatePersoVaultEvents(

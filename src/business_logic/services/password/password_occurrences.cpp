@@ -1,9 +1,11 @@
 #include "business_logic/services/password/password_occurrences.h"
 
 #include "business_logic/services/cryptography/secret_bytes.h"
+#include "foundation/background_threads.h"
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -11,6 +13,9 @@
 namespace kelvaro {
 
 namespace {
+
+// Below this size, freeing the table costs less than handing it to a worker.
+constexpr std::size_t kFreedOnAWorkerFrom = 64 * 1024;
 
 std::shared_ptr<const SecretBytes> freshKey() {
     if (sodium_init() < 0) throw std::runtime_error("libsodium could not be initialised");
@@ -44,13 +49,18 @@ PasswordOccurrences::Digest PasswordOccurrences::_digest(const QString& password
 }
 
 void PasswordOccurrences::clear() {
-    _slots.clear();
+    std::fill(_slots.begin(), _slots.end(), Slot{});
     _used = 0;
 }
 
 void PasswordOccurrences::release() {
     if (!_slots.empty()) sodium_memzero(_slots.data(), _slots.size() * sizeof(Slot));
-    std::vector<Slot>().swap(_slots);
+    // A large vault's table was made by the worker that opened it: freed on this thread, it
+    // would tidy that worker's heap here (milliseconds at a lock). Wiped, it is freed on a worker.
+    if (_slots.size() * sizeof(Slot) >= kFreedOnAWorkerFrom)
+        releaseOnWorker(std::exchange(_slots, {}));
+    else
+        std::vector<Slot>().swap(_slots);
     _used = 0;
 }
 
@@ -79,6 +89,30 @@ void PasswordOccurrences::add(const QString& password) {
         ++_used;
     }
     ++_slots[at].count;
+}
+
+void PasswordOccurrences::remove(const QString& password) {
+    if (password.isEmpty() || _used == 0) return;
+    const Digest digest = _digest(password);
+    const std::size_t mask = _slots.size() - 1;
+    std::size_t at = std::size_t(digest.first) & mask;
+    for (;; at = (at + 1) & mask) {
+        if (_slots[at].count == 0) return;
+        if (_slots[at].holds(digest)) break;
+    }
+    if (--_slots[at].count > 0) return;
+    --_used;
+    // The slot freed would cut the probe runs that pass it: each later slot of its run moves
+    // into the hole unless its home lies between the hole and itself.
+    std::size_t hole = at;
+    for (std::size_t next = (hole + 1) & mask; _slots[next].count != 0; next = (next + 1) & mask) {
+        const std::size_t home = std::size_t(_slots[next].first) & mask;
+        const bool homeAfterHole = hole <= next ? hole < home && home <= next : hole < home || home <= next;
+        if (homeAfterHole) continue;
+        _slots[hole] = _slots[next];
+        hole = next;
+    }
+    _slots[hole] = Slot{};
 }
 
 int PasswordOccurrences::count(const QString& password) const {

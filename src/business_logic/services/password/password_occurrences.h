@@ -22,6 +22,8 @@ public:
 
     // Counts one more account using the password (an empty password is not counted).
     void add(const QString& password);
+    // Counts one account fewer using the password (none is counted below zero).
+    void remove(const QString& password);
     int count(const QString& password) const;
     // Forgets the counts; the key and the table's room stay, for counting again.
     void clear();

@@ -81,10 +81,12 @@ std::shared_ptr<PersoVaultOrchestrator> PersoVaultOrchestrator::create(std::shar
         if (!self) return;
         auto counted = std::exchange(self->_occurrencesCountedFor, nullptr);
         auto occurrences = std::exchange(self->_occurrencesCounted, std::nullopt);
-        if (counted && occurrences && counted == self->unlockedState())
+        if (counted && occurrences && counted == self->unlockedState()) {
             self->_passwordOccurenceMap = std::move(*occurrences);
-        else
+            self->_occurrencesOf = counted;
+        } else {
             self->recomputePasswordOccurenceMap();
+        }
     }));
     orchestrator->_ownListeners.push_back(orchestrator->subscribe([weak] {
         auto self = weak.lock();
@@ -378,6 +380,7 @@ void PersoVaultOrchestrator::_wipe() {
     _trustedContacts.emplace();
     _encryptedMasterPasswordBackup = QString();
     _passwordOccurenceMap.release();
+    _occurrencesOf.reset();
     _occurrencesCountedFor.reset();
     _occurrencesCounted.reset();
     // A kept fold's states are shared with the published one: the last of each goes wherever

@@ -506,6 +506,9 @@ private:
     std::optional<QString> _encryptedMasterPasswordBackup;
     // How many internet accounts use each password, by keyed hash. Cleared when locked.
     PasswordOccurrences _passwordOccurenceMap;
+    // The state whose accounts _passwordOccurenceMap counts: while a state replaces it, only the
+    // accounts that differ are counted again.
+    std::weak_ptr<const PersoVaultStateUnlocked> _occurrencesOf;
     std::shared_ptr<SecretBytes> _digestKey;
     std::shared_ptr<AsyncMutex> _fileLock;
     std::uint64_t _lockCount = 0;

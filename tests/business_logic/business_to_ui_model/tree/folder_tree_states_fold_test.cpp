@@ -196,6 +196,11 @@ TEST(FolderTreeStatesFold, EveryFoldShowsWhatATreeBuiltFromNothingShows) {
         {"a strong password made weak", [](FoldFixture& f) { f.accounts["s1/15"].password = "ab"; }},
         {"a note changed", [](FoldFixture& f) { f.accounts["14"].note = QStringLiteral("me@home"); }},
         {"a login changed", [](FoldFixture& f) { f.accounts["10"].login = "other"; }},
+        {"two accounts of a folder renamed, each past the other",
+         [](FoldFixture& f) {
+             f.accounts["12"].name = "Zebra";
+             f.accounts["13"].name = "Alpha";
+         }},
         {"an account created, another deleted",
          [](FoldFixture& f) {
              f.accounts["16"] = {"Mailbox", "2", "medium2", "me@box"};

@@ -554,5 +554,44 @@ TEST_F(KelvaroApiRulesTest, TransportFailuresReachTheCallerUnchanged) {
     EXPECT_EQ(outcomeOf(api.getVaultSyncID(C), showText), "vault9");
 }
 
+// The events of a long absence make an answer of megabytes, read away from the caller's thread:
+// it reads as a short one does, its error values and its faults alike.
+TEST_F(KelvaroApiRulesTest, ALongAnswerOfEventsReadsAsAShortOne) {
+    QStringList events;
+    for (int i = 0; i < 2000; ++i)
+        events << QStringLiteral(R"({"eventIndex":%1,"encryptedData":"%2","createdAt":"2026-01-15T10:00:00.000Z"})")
+                      .arg(i)
+                      .arg(QString(40, QLatin1Char('x')));
+    const QString body =
+        QStringLiteral(R"({"events":[)") + events.join(',') + QStringLiteral(R"(],"otherDevicesMissingEventIds":[1]})");
+    const QString padding(70'000, QLatin1Char('p'));
+    const auto show = [](const PersoVaultEventsResponse& r) {
+        return QStringLiteral("%1 events, last %2:%3, missing %4")
+            .arg(r.events.size())
+            .arg(r.events.back().eventIndex)
+            .arg(r.events.back().encryptedData.size())
+            .arg(r.otherDevicesMissingEventIndices.at(0));
+    };
+    const struct {
+        int status;
+        QString body;
+        QString outcome;
+    } cases[] = {
+        {200, body, "2000 events, last 1999:40, missing 1"},
+        {403, QStringLiteral(R"({"error":"device_revoked","detail":")") + padding + QStringLiteral(R"("})"),
+         "PersoDeviceRevokedException"},
+        {200, QStringLiteral(R"({"error":"bad_sync_id","detail":")") + padding + QStringLiteral(R"("})"),
+         "UnexpectedApiResult"},
+        {200, body.left(body.size() - 2), "JsonFormatError"},
+        {200, QString(body).replace(QStringLiteral(R"("eventIndex":1999)"), QStringLiteral(R"("eventIndex":"1999")")),
+         "JsonFormatError"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_GT(c.body.size(), 64 * 1024);
+        answer(c.status, c.body);
+        EXPECT_EQ(outcomeOf(api.getPersoVaultEvents(V, C, 7, 2), show), c.outcome) << c.outcome.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace kelvaro

@@ -51,6 +51,32 @@ TEST(PasswordOccurrences, ForgettingLeavesAWorkingCountUnderTheSameKey) {
     }
 }
 
+// Accounts that go, in a table three quarters full where the probe runs are long: every other
+// count stays readable, a password goes from the count once its last account goes, and one never
+// counted changes nothing.
+TEST(PasswordOccurrences, RemovingLeavesEveryOtherCountReadable) {
+    PasswordOccurrences counts;
+    const auto password = [](int i) { return QStringLiteral("pw-%1").arg(i); };
+    constexpr int kPasswords = 3000;
+    for (int i = 0; i < kPasswords; ++i) {
+        counts.add(password(i));
+        if (i % 5 == 0) counts.add(password(i));
+    }
+    counts.remove(QStringLiteral("never-counted"));
+    counts.remove(QString());
+    for (int i = 0; i < kPasswords; i += 2) counts.remove(password(i));
+    for (int i = 0; i < kPasswords; ++i) {
+        const int expected = (i % 5 == 0 ? 2 : 1) - (i % 2 == 0 ? 1 : 0);
+        ASSERT_EQ(counts.count(password(i)), expected) << i;
+    }
+    for (int i = 0; i < kPasswords; i += 10) counts.remove(password(i));
+    EXPECT_EQ(counts.count(password(0)), 0);
+    counts.remove(password(0));  // never below zero
+    counts.add(password(0));
+    EXPECT_EQ(counts.count(password(0)), 1);
+    for (int i = 1; i < kPasswords; i += 2) ASSERT_EQ(counts.count(password(i)), i % 5 == 0 ? 2 : 1) << i;
+}
+
 TEST(PasswordOccurrences, ACountFilledElsewhereUnderTheSameKeyReadsTheSame) {
     PasswordOccurrences counts;
     PasswordOccurrences filled = counts.emptyAlike();

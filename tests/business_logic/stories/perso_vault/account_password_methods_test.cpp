@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace kelvaro;
 using namespace kelvaro::testing;
 
@@ -31,6 +33,42 @@ TEST_F(AccountPasswords, ReuseIsCountedOnEveryStateAndForgottenAtLock) {
     vault->lock();
     EXPECT_EQ(vault->getPasswordOccurencesCount("same-pw"), 0);
     EXPECT_EQ(vault->getPasswordOccurencesCount("other-pw"), 0);
+}
+
+// Each new state recounts only the accounts it changed: after each kind of change, and after
+// more changes at once than are recounted one by one, every count is what counting every
+// account of the state gives.
+TEST_F(AccountPasswords, ReuseCountsFollowEveryKindOfChange) {
+    for (int i = 0; i < 8; ++i)
+        addAccount(QStringLiteral("1_%1").arg(i), i < 4 ? "shared" : "own-" + QString::number(i), {});
+    vault->_rebuildFullState();
+    const auto expectCountsOfEveryAccount = [this](const char* after) {
+        std::map<QString, int> expected;
+        for (const auto& account : vault->unlockedState()->internetAccounts)
+            if (!account->password.isEmpty()) ++expected[account->password];
+        for (const QString password : {"shared", "own-4", "own-5", "own-6", "own-7", "new", "bulk", ""})
+            EXPECT_EQ(vault->getPasswordOccurencesCount(password), expected[password])
+                << after << " " << password.toStdString();
+    };
+    runTask(vault->editInternetAccountPassword("1_0", "own-4"));
+    expectCountsOfEveryAccount("password edited");
+    runTask(vault->editInternetAccountName("1_1", "renamed"));
+    expectCountsOfEveryAccount("renamed");
+    runTask(vault->deleteInternetAccount("1_4", false));
+    expectCountsOfEveryAccount("deleted");
+    runTask(vault->editInternetAccountPassword("1_2", ""));
+    expectCountsOfEveryAccount("password emptied");
+    addAccount("1_20", "new", {});
+    addAccount("1_21", "shared", {});
+    vault->_rebuildFullState();
+    expectCountsOfEveryAccount("created");
+    for (int i = 0; i < 100; ++i) addAccount(QStringLiteral("1_%1").arg(100 + i), "bulk", {});
+    vault->_rebuildFullState();
+    expectCountsOfEveryAccount("many created");
+    for (int i = 0; i < 100; i += 2)
+        runTask(vault->deleteInternetAccount(QStringLiteral("1_%1").arg(100 + i), false, false));
+    vault->_rebuildFullState();
+    expectCountsOfEveryAccount("many deleted");
 }
 
 TEST_F(AccountPasswords, HistoryListsTheAccountsNonEmptyPasswordsOldestFirst) {

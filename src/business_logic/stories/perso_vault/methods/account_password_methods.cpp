@@ -7,13 +7,59 @@
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "foundation/exceptions/exceptions.h"
 
+#include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace kelvaro {
+
+namespace {
+
+using Accounts = std::vector<std::shared_ptr<const InternetAccountState>>;
+
+// Past this many accounts differing, counting every password again costs no more.
+constexpr std::size_t kRecountedAtMost = 64;
+
+// Updates the counts of the accounts `before` to those of `after` where they differ, a fold
+// keeping the very objects of the accounts it does not change; false, the counts untouched,
+// when too many differ. Any account not matched to itself is taken out or counted in, so the
+// counts are right whatever the lists' orders.
+bool countChangedPasswords(PasswordOccurrences& counts, const Accounts& before, const Accounts& after) {
+    std::vector<const InternetAccountState*> gone, come;
+    std::size_t i = 0, j = 0;
+    while (i < after.size() && j < before.size() && gone.size() + come.size() <= kRecountedAtMost) {
+        if (after[i] == before[j]) {
+            ++i, ++j;
+        } else if (j + 1 < before.size() && before[j + 1] == after[i]) {
+            gone.push_back(before[j++].get());
+        } else if (i + 1 < after.size() && after[i + 1] == before[j]) {
+            come.push_back(after[i++].get());
+        } else {
+            gone.push_back(before[j++].get());
+            come.push_back(after[i++].get());
+        }
+    }
+    if (gone.size() + come.size() + (before.size() - j) + (after.size() - i) > kRecountedAtMost) return false;
+    for (; j < before.size(); ++j) gone.push_back(before[j].get());
+    for (; i < after.size(); ++i) come.push_back(after[i].get());
+    for (const InternetAccountState* account : gone)
+        if (account) counts.remove(account->password);
+    for (const InternetAccountState* account : come)
+        if (account) counts.add(account->password);
+    return true;
+}
+
+}  // namespace
 
 void PersoVaultOrchestrator::recomputePasswordOccurenceMap() {
     const auto state = unlockedState();
     if (!state) return;
+    // The state counted is still held while this one replaces it: an edit recounts its account,
+    // not every password of the vault.
+    const auto counted = std::exchange(_occurrencesOf, state).lock();
+    if (counted && countChangedPasswords(_passwordOccurenceMap, counted->internetAccounts, state->internetAccounts))
+        return;
     _passwordOccurenceMap.clear();
     for (const auto& account : state->internetAccounts) {
         if (!account || account->password.isEmpty()) continue;

@@ -120,7 +120,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
                   rootName = rootFolderName()] {
         if (ciphertext) *ciphertext = QString();
         auto parsed = std::make_shared<ParsedContent>();
-        const HeapRoom room = growThisThreadsHeap(RawPersoVaultContent::openingHeapBytes(text->size()));
+        const HeapRoom room = growThisWorkersHeap(RawPersoVaultContent::openingHeapBytes(text->size()));
         try {
             parsed->content.emplace(RawPersoVaultContent::fromJsonString(text->view()));
             // A file older than what the device made since (a backup, a save that failed)

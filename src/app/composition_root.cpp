@@ -149,11 +149,6 @@ void push(Page* page) {
         delete page;
 }
 
-QCoro::Task<void> openInDefaultBrowser(std::shared_ptr<UrlLauncher> launcher, QString address) {
-    auto open = serviceOpenUrl(*launcher, std::move(address));
-    co_await std::move(open);
-}
-
 // A sensitive address (it holds a session key) is cleared from the clipboard like a password.
 QCoro::Task<bool> copyAddress(std::function<QCoro::Task<void>(QString, bool, bool)> copy, QString text,
                               bool sensitive) {
@@ -442,8 +437,10 @@ void ComposedProgram::_useBrowserExtensionSetups() {
     ports.infoToast = [](QString text) { KelvaroNotifications::info(text); };
     ports.successToast = [](QString text) { KelvaroNotifications::success(text); };
     ports.browserIcon = browserIcon;
-    ports.openUrl = [launcher = _seams.urlLauncher](QString address) {
-        return openInDefaultBrowser(launcher, std::move(address));
+    // The support stories are made with the screens, before any page can be shown.
+    ports.openUrl = [this](QString address) {
+        if (!_support) throw std::logic_error("an address is opened before the support stories exist");
+        return _support->storyOpenUrl(std::move(address));
     };
     ports.copy = [copy = _seams.copyToClipboard](QString text, bool sensitive) {
         return copyAddress(copy, std::move(text), sensitive);

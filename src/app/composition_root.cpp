@@ -10,9 +10,11 @@
 #include "business_logic/platform_and_web_services/persistors/device_uuid_persistor.h"
 #include "business_logic/platform_and_web_services/persistors/user_data_protector.h"
 #include "business_logic/platform_and_web_services/settings/browser_extension_unsafe_config_persistor.h"
+#include "business_logic/platform_and_web_services/settings/settings_persistors.h"
 #include "business_logic/platform_and_web_services/socket_server/socket_server.h"
 #include "business_logic/services/cryptography/crypto_random.h"
 #include "business_logic/services/helpers/url_launcher.h"
+#include "business_logic/stories/app/app_rating.h"
 #include "business_logic/stories/app/support_stories.h"
 #include "business_logic/stories/browser_extension/browser_extension_config_stories.h"
 #include "business_logic/stories/browser_extension/browser_extension_request_handler.h"
@@ -58,6 +60,7 @@
 #include "gui/shell/shell_frame.h"
 #include "gui/shell/start_error_page.h"
 #include "gui/shell/window_geometry.h"
+#include "gui/support/support_dialogs.h"
 
 #include <QCoreApplication>
 #include <QMainWindow>
@@ -149,9 +152,32 @@ void push(Page* page) {
         delete page;
 }
 
-QCoro::Task<void> openInDefaultBrowser(std::shared_ptr<UrlLauncher> launcher, QString address) {
-    auto open = serviceOpenUrl(*launcher, std::move(address));
-    co_await std::move(open);
+// The rating question over the page shown; none when no page is.
+QCoro::Task<std::optional<bool>> askForRating(bool isPerso) {
+    auto* navigator = Navigator::key();
+    if (!navigator) co_return std::nullopt;
+    auto answer = navigator->dialogs().open(new RatingDialog(isPerso));
+    co_return co_await std::move(answer);
+}
+
+// The request to rate the program: store installs only, which this platform never is.
+std::shared_ptr<AppRating> appRating(const std::shared_ptr<DeviceEnvironment>& environment) {
+    AppRating::Dependencies rating;
+    rating.canRateApp = false;
+    rating.isReviewServiceAvailable = []() -> QCoro::Task<bool> { co_return false; };
+    rating.persistor = std::make_shared<AppRatingPersistor>(environment->settings);
+    rating.clock = environment->clock;
+    rating.deviceIdCreationDate = [uuid = environment->deviceUuidPersistor] {
+        return [](std::shared_ptr<DeviceUUIDPersistor> persistor) -> QCoro::Task<std::optional<DateTime>> {
+            co_return co_await persistor->getUUIDCreationDate();
+        }(uuid);
+    };
+    rating.currentVaultIsPro = [weak = std::weak_ptr<DeviceEnvironment>(environment)] {
+        const auto held = weak.lock();
+        const auto current = held ? held->roots->currentVault.value() : std::nullopt;
+        return current && current->isPro;
+    };
+    return std::make_shared<AppRating>(std::move(rating));
 }
 
 // A sensitive address (it holds a session key) is cleared from the clipboard like a password.
@@ -203,6 +229,7 @@ private:
     std::shared_ptr<SecureClipboardPreferenceStories> _clipboardPreference;
     std::shared_ptr<ProgramPages> _pages;
     std::shared_ptr<SupportStories> _support;
+    std::shared_ptr<AppRating> _rating;
     std::shared_ptr<SocketServer> _socketServer;
     std::shared_ptr<BrowserExtensionConfigStories> _browserSetups;
     std::shared_ptr<BrowserExtensionPages> _browserPages;
@@ -358,6 +385,10 @@ void ComposedProgram::_useSettingsPages(ProgramPages::OtherPages& pages) {
     support.webSiteHost = _settings.webSiteHost;
     support.installType = _settings.installType;
     _support = std::make_shared<SupportStories>(std::move(support));
+    _rating = appRating(environment);
+    pages.suggestAppRating = [rating = _rating] {
+        detach(rating->storyRequestReviewOnce(askForRating), QStringLiteral("AppRating.storyRequestReviewOnce"));
+    };
 
     // The pages open after the frame is built: the shell's services exist by then.
     pages.openSettings = [this] { push(new SettingsScreen(_globalSettingsPorts())); };
@@ -385,6 +416,7 @@ GlobalSettingsPorts ComposedProgram::_globalSettingsPorts() const {
     wiring.canRateApp = false;
     wiring.isStoreApp = false;
     wiring.support = _support;
+    wiring.rating = _rating;
     wiring.updates = _shellServices->updates();
     wiring.appVersion = cachedAppVersion();
     return globalSettingsPorts(wiring);
@@ -442,8 +474,10 @@ void ComposedProgram::_useBrowserExtensionSetups() {
     ports.infoToast = [](QString text) { KelvaroNotifications::info(text); };
     ports.successToast = [](QString text) { KelvaroNotifications::success(text); };
     ports.browserIcon = browserIcon;
-    ports.openUrl = [launcher = _seams.urlLauncher](QString address) {
-        return openInDefaultBrowser(launcher, std::move(address));
+    // The support stories are made with the screens, before any page can be shown.
+    ports.openUrl = [this](QString address) {
+        if (!_support) throw std::logic_error("an address is opened before the support stories exist");
+        return _support->storyOpenUrl(std::move(address));
     };
     ports.copy = [copy = _seams.copyToClipboard](QString text, bool sensitive) {
         return copyAddress(copy, std::move(text), sensitive);

@@ -268,17 +268,7 @@ std::optional<std::int64_t> readOptStrictInt(const object& o, std::string_view k
 std::int64_t readTruncatedInt(const object& o, std::string_view key) {
     return asTruncatedInt(readValue(o, key), key);
 }
-std::optional<std::int64_t> readOptTruncatedInt(const object& o, std::string_view key) {
-    const value* v = find(o, key);
-    if (!v) return std::nullopt;
-    return asTruncatedInt(*v, key);
-}
 double readReal(const object& o, std::string_view key) { return asReal(readValue(o, key), key); }
-std::optional<double> readOptReal(const object& o, std::string_view key) {
-    const value* v = find(o, key);
-    if (!v) return std::nullopt;
-    return asReal(*v, key);
-}
 bool readBool(const object& o, std::string_view key) { return asBool(readValue(o, key), key); }
 std::optional<bool> readOptBool(const object& o, std::string_view key) {
     const value* v = find(o, key);

@@ -91,12 +91,6 @@ const char* toName(BiometryGetStatus status) {
     return "otherError";
 }
 
-std::optional<QString> toWireText(BiometryGetStatus status) {
-    for (const auto& [wire, s] : kGetStatusTexts)
-        if (s == status) return QString::fromLatin1(wire);
-    return std::nullopt;
-}
-
 BiometryGetStatus biometryGetStatusFromWireText(const std::optional<QString>& text) {
     if (text) {
         for (const auto& [wire, status] : kGetStatusTexts)

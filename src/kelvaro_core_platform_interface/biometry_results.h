@@ -38,8 +38,6 @@ enum class BiometryGetStatus {
 };
 
 const char* toName(BiometryGetStatus status);
-// The wire text of a status; otherError has none (any unlisted text reads as it).
-std::optional<QString> toWireText(BiometryGetStatus status);
 BiometryGetStatus biometryGetStatusFromWireText(const std::optional<QString>& text);
 
 struct BiometryGetResult {

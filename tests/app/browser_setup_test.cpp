@@ -177,6 +177,11 @@ TEST(BrowserSetup, AFailedSetUpOffersToStartAgain) {
         {"the extension never sends its proof", false, BrowserSetupSteps::timerExpired},
         {"the extension proves with another code", true, BrowserSetupSteps::hackDetected},
     };
+    // The address the page shows opens in the default browser.
+    ASSERT_TRUE(spinUntil(shown));
+    page->viewModel().openAddressPressed();
+    ASSERT_TRUE(spinUntil([&] { return world.launcher->opened.size() == 1; }));
+    EXPECT_EQ(world.launcher->opened.front(), QUrl(*page->viewModel().state().address));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failure);
         ASSERT_TRUE(spinUntil(shown));

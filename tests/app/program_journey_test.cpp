@@ -109,5 +109,21 @@ TEST(ProgramJourney, AFirstSessionThroughThePagesOfTheRunningProgram) {
     EXPECT_TRUE(keptAfterTimeToLive(again, QStringLiteral("first-Secret-81")));
 }
 
+// Each opening of a vault screen runs the rating request after its first frame; not being a
+// store install, the program asks nothing and counts nothing.
+TEST(ProgramJourney, TheVaultScreenAsksForARatingOnlyWhereAStoreCouldTakeIt) {
+    ProgramWorld world;
+    furnish(world);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    RunningProgram p(world);
+    ASSERT_TRUE(p.start());
+    unlock(p);
+    ASSERT_TRUE(spinUntil([&] { return p.reporter->logs.contains(QStringLiteral("storyRequestReviewOnce")); }));
+    settle();
+    EXPECT_EQ(p.dialogs().count(), 0);
+    EXPECT_FALSE(runTask(AppRatingPersistor(p.environment().settings).get()));
+    EXPECT_TRUE(p.reporter->reports.empty());
+}
+
 }  // namespace
 }  // namespace kelvaro

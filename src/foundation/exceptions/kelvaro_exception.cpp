@@ -24,16 +24,6 @@ const char* exceptionClassName(ExceptionKind kind) {
     return "KelvaroException";
 }
 
-const char* exceptionFamilyName(ExceptionKind kind) {
-    switch (kind) {
-#define KELVARO_X(cls, family, k, fields) \
-    case ExceptionKind::cls: return #family;
-        KELVARO_EXCEPTION_TABLE(KELVARO_X)
-#undef KELVARO_X
-    }
-    return "exceptions";
-}
-
 bool isUserExceptionKind(ExceptionKind kind) {
     switch (kind) {
 #define KELVARO_X(cls, family, k, fields) \

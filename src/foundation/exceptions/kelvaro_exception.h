@@ -25,7 +25,6 @@ inline constexpr int kExceptionClassCount = 0
     ;
 
 const char* exceptionClassName(ExceptionKind kind);
-const char* exceptionFamilyName(ExceptionKind kind);
 bool isUserExceptionKind(ExceptionKind kind);
 
 // Frames captured when an exception is built; rendered only when asked.
@@ -88,8 +87,8 @@ std::shared_ptr<const KelvaroException> asKelvaroException(const std::exception_
 #define KELVARO_P_BASE ProgrammingError
 
 // A class of the table without fields: its diagnostic text is its name.
-#define KELVARO_SIMPLE_EXCEPTION(cls, kindLetter)                         \
-    class cls final : public KELVARO_##kindLetter##_BASE {                \
+#define KELVARO_SIMPLE_EXCEPTION(cls, kindLetter)                          \
+    class cls final : public KELVARO_##kindLetter##_BASE {                 \
     public:                                                                \
         cls() = default;                                                   \
         ExceptionKind kind() const override { return ExceptionKind::cls; } \

@@ -105,13 +105,6 @@ void SearchFooter::setSearchActive(bool active) {
     _field->setTextMargins(0, 0, active ? _clear->sizeHint().width() : 0, 0);
 }
 
-void SearchFooter::setInitialText(const QString& text) {
-    if (text == _options.initialText) return;
-    _options.initialText = text;
-    _field->setText(text);
-    _field->setFocus();
-}
-
 namespace {
 
 // Darkens the window behind the open add menu; a press on it closes the menu.

@@ -52,8 +52,6 @@ public:
     QWidget* addMenuBackdrop() const { return _backdrop; }
 
     void setSearchActive(bool active);
-    // A new initial text from the caller: the field takes it and the focus.
-    void setInitialText(const QString& text);
 
 private:
     void _renderMenu();

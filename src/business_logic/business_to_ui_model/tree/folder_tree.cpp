@@ -121,10 +121,6 @@ const QString& FolderTree::searchableName() const {
     return *_searchableName;
 }
 
-std::shared_ptr<const FolderForDisplay> FolderTree::toFolderForDisplay() const {
-    return FlatWalk(*this).row(0);
-}
-
 void FolderTree::forEachNode(const std::function<void(const FolderTree& node, int depth)>& f) const {
     walkDepthFirst(*this, [&](const FolderTree& node, int depth) {
         f(node, depth);

@@ -81,9 +81,6 @@ public:
     bool hasAtLeastOnePassword() const;
     bool hasAtLeastOneTotp() const;
 
-    // The folder row of this node.
-    std::shared_ptr<const FolderForDisplay> toFolderForDisplay() const;
-
     // Every node of the tree, walked without recursion: f(node, depth) for this node (depth 0)
     // and then each folder below, depth first, sub-folders in order.
     void forEachNode(const std::function<void(const FolderTree& node, int depth)>& f) const;

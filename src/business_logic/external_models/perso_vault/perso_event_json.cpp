@@ -6,10 +6,6 @@
 
 namespace kelvaro::perso_event_json {
 
-boost::json::value parseDocument(std::string_view text, boost::json::storage_ptr storage) {
-    return json::parse(text, std::move(storage));
-}
-
 IndexedEventList readEventList(const boost::json::object& o) {
     const json::value* list = o.if_contains("eventList");
     if (list == nullptr) return {};

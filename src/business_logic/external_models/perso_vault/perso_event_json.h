@@ -12,10 +12,6 @@
 
 namespace kelvaro::perso_event_json {
 
-// Decodes the text into the given storage (a monotonic resource makes the big documents
-// cheap to build and drop); JsonFormatError when it is not JSON.
-boost::json::value parseDocument(std::string_view text, boost::json::storage_ptr storage);
-
 // "eventList": absent gives an empty list; present, it must be an object.
 IndexedEventList readEventList(const boost::json::object& o);
 // "eventQueue": absent gives an empty queue; present, an array of objects, each read by the

@@ -7,31 +7,30 @@ namespace {
 struct Entry {
     const char* displayName;
     const char* startCommand;  // null: none
-    const char* icon;
 };
 
 Entry entryOf(BrowserApp browser) {
     switch (browser) {
         case BrowserApp::googlechrome:
-            return {"Google Chrome", "chrome", "chrome.svg"};
+            return {"Google Chrome", "chrome"};
         case BrowserApp::firefox:
-            return {"Mozilla Firefox", "firefox", "mozillafirefox.svg"};
+            return {"Mozilla Firefox", "firefox"};
         case BrowserApp::edge:
-            return {"Microsoft Edge", "msedge", "edge.svg"};
+            return {"Microsoft Edge", "msedge"};
         case BrowserApp::safari:
-            return {"Safari", nullptr, "safari.svg"};
+            return {"Safari", nullptr};
         case BrowserApp::opera:
-            return {"Opera", "opera", "opera.svg"};
+            return {"Opera", "opera"};
         case BrowserApp::brave:
-            return {"Brave Browser", "brave", "brave.svg"};
+            return {"Brave Browser", "brave"};
         case BrowserApp::vivaldi:
-            return {"Vivaldi", "vivaldi", "vivaldi.svg"};
+            return {"Vivaldi", "vivaldi"};
         case BrowserApp::tor:
-            return {"Tor", "tor", "tor.svg"};
+            return {"Tor", "tor"};
         case BrowserApp::unknown:
-            return {"Unknown", nullptr, "chromium.svg"};
+            return {"Unknown", nullptr};
     }
-    return {"Unknown", nullptr, "chromium.svg"};
+    return {"Unknown", nullptr};
 }
 
 }  // namespace
@@ -51,10 +50,6 @@ std::optional<QString> windowsStartCommand(BrowserApp browser) {
     const char* command = entryOf(browser).startCommand;
     if (command == nullptr) return std::nullopt;
     return QString::fromLatin1(command);
-}
-
-QString browserIconFile(BrowserApp browser) {
-    return QString::fromLatin1(entryOf(browser).icon);
 }
 
 }  // namespace kelvaro

@@ -17,7 +17,5 @@ const std::vector<BrowserApp>& allBrowserApps();
 QString browserDisplayName(BrowserApp browser);
 // The name given to the Windows interpreter's "start"; none for Safari and the unlisted browser.
 std::optional<QString> windowsStartCommand(BrowserApp browser);
-// The icon's file name under the browsers' icon folder ("chrome.svg", ...).
-QString browserIconFile(BrowserApp browser);
 
 }  // namespace kelvaro

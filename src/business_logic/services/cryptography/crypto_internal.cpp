@@ -101,14 +101,6 @@ bool decodeCanonicalBase64Into(QStringView text, char* o) {
     return true;
 }
 
-QString textWithBase64Tail(const QByteArray& head, const QByteArray& bytes) {
-    QString text(head.size() + qsizetype(base64Length(std::size_t(bytes.size()))), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    for (const char c : head) *out++ = char16_t(static_cast<unsigned char>(c));
-    encodeBase64Into(bytes, out);
-    return text;
-}
-
 QByteArray decodeBase64(QStringView text, const char* what) {
     auto bytes = decodeCanonicalBase64(text);
     if (!bytes) throw CryptoFormatError(std::string("malformed base64 in ") + what);
@@ -229,23 +221,6 @@ QString decodeUtf8(const QByteArray& bytes, const char* what) {
 
 GuardedKey::GuardedKey(BytesView key) : _copy(key.guarded() ? SecretBytes() : SecretBytes::copyOf(key)), _view(key) {
     if (!key.guarded()) _view = BytesView(_copy);
-}
-
-QByteArray secretboxSeal(const QByteArray& message, const QByteArray& nonce, BytesView key) {
-    return secretboxSeal(std::string_view(message.constData(), std::size_t(message.size())), nonce, key);
-}
-
-QByteArray secretboxSeal(std::string_view message, const QByteArray& nonce, BytesView key) {
-    requireSize(key.size(), crypto_secretbox_keybytes(), "secret key");
-    requireSize(std::size_t(nonce.size()), crypto_secretbox_noncebytes(), "nonce");
-    const GuardedKey guarded(key);
-    QByteArray out(qsizetype(message.size() + crypto_secretbox_macbytes()), Qt::Uninitialized);
-    if (crypto_secretbox_easy(reinterpret_cast<unsigned char*>(out.data()),
-                              reinterpret_cast<const unsigned char*>(message.data()),
-                              static_cast<unsigned long long>(message.size()),
-                              reinterpret_cast<const unsigned char*>(nonce.constData()), guarded.data()) != 0)
-        throw SodiumException("crypto_secretbox_easy failed");
-    return out;
 }
 
 bool secretboxOpen(const QByteArray& ciphertext, const QByteArray& nonce, BytesView key, QByteArray& plain) {

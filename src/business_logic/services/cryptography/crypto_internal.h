@@ -61,8 +61,6 @@ void encodeBase64Into(const QByteArray& bytes, char16_t* out);
 // The same from raw bytes; `out` may lie before `in` in one buffer as long as it never passes
 // the bytes still to read (sealIntoText places them so).
 void encodeBase64Into(const unsigned char* in, std::size_t size, char16_t* out);
-// The ASCII head followed by the base64 of the bytes, built in one buffer of its final size.
-QString textWithBase64Tail(const QByteArray& head, const QByteArray& bytes);
 // Throws std::out_of_range naming the value when its size is not the expected one.
 void requireSize(std::size_t size, std::size_t expected, const char* what);
 void requireAtLeast(std::size_t size, std::size_t minimum, const char* what);
@@ -95,9 +93,7 @@ private:
     BytesView _view;
 };
 
-// crypto_secretbox_easy / _open_easy on byte buffers with size checks first.
-QByteArray secretboxSeal(const QByteArray& message, const QByteArray& nonce, BytesView key);
-QByteArray secretboxSeal(std::string_view message, const QByteArray& nonce, BytesView key);
+// crypto_secretbox_open_easy on byte buffers with size checks first.
 // False when the box does not authenticate under the key.
 bool secretboxOpen(const QByteArray& ciphertext, const QByteArray& nonce, BytesView key, QByteArray& plain);
 // The same where the box lies: the plaintext takes its place, the size shrinking by the tag's.

@@ -48,10 +48,6 @@ const QString& folderOf(const CSVParseResult& row) {
     return std::visit([](const auto& r) -> const QString& { return r.folder; }, row);
 }
 
-const QString& nameOf(const CSVParseResult& row) {
-    return std::visit([](const auto& r) -> const QString& { return r.name; }, row);
-}
-
 ImportType importTypeFromFilename(const QString& fileName) {
     if (fileName.endsWith(QLatin1String(".xml"))) return ImportType::keepass;
     if (fileName.endsWith(QLatin1String(".xlsx"))) return ImportType::xlsx;

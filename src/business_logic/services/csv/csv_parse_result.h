@@ -40,9 +40,8 @@ using CSVParseResult = std::variant<CSVParseResultInternetAccount, CSVParseResul
 
 std::size_t hashOf(const CSVParseResult& row);
 QString toString(const CSVParseResult& row);
-// The fields both kinds have.
+// The folder both kinds have.
 const QString& folderOf(const CSVParseResult& row);
-const QString& nameOf(const CSVParseResult& row);
 
 // The kinds of import file, chosen by the file name's extension.
 enum class ImportType { csv, keepass, xlsx, json };

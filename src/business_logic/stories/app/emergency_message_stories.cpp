@@ -6,7 +6,6 @@
 #include "foundation/async.h"
 #include "foundation/error_reporting.h"
 
-
 namespace kelvaro {
 
 namespace {
@@ -51,8 +50,6 @@ bool EmergencyMessageStories::isShowable(const EmergencyMessage& message, const 
     }
     return !message.hideLinux;
 }
-
-bool EmergencyMessageStories::fetchTimerArmed() const { return _timer && _timer->isActive(); }
 
 QCoro::Task<void> EmergencyMessageStories::launchEmergencyMessagePeriodicFetch() {
     if (_active) co_return;

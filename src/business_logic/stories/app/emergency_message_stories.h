@@ -53,7 +53,6 @@ public:
     void toggleEmergencyMessageBanner();
 
     bool isActive() const { return _active; }
-    bool fetchTimerArmed() const;
 
 private:
     QCoro::Task<void> _fetchCycle();

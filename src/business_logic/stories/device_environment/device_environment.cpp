@@ -257,7 +257,13 @@ void DeviceEnvironment::_fillServices() {
     vaultServices->generateDevicePairingCode = [vault](std::int64_t index) { return pairingCodeOf(vault(index)); };
     vaultServices->isCurrentDevice = [vault](std::int64_t index, std::int64_t deviceIndex) {
         auto orchestrator = vault(index);
-        return orchestrator && orchestrator->currentDeviceIndex() == deviceIndex;
+        return orchestrator && orchestrator->isCurrentDevice(deviceIndex);
+    };
+    vaultServices->getDevicesHavingOtherMasterPassword = [vault](std::int64_t index) {
+        auto orchestrator = vault(index);
+        if (!orchestrator) return QStringList();
+        const std::vector<QString> names = orchestrator->getDevicesHavingOtherMasterPassword();
+        return QStringList(names.begin(), names.end());
     };
     vaultServices->hasPassword = [vault](std::int64_t index) {
         auto orchestrator = vault(index);

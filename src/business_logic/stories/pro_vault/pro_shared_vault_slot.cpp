@@ -10,14 +10,6 @@
 
 namespace kelvaro {
 
-namespace {
-QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>> buildHeld(ProSharedVaultRemoteData remote,
-                                                                            SharingKeyPair sharingKeyPair,
-                                                                            std::shared_ptr<ProVaultOrchestrator>) {
-    co_return HeldProSharedVault::fromRemoteData(remote, sharingKeyPair);
-}
-}  // namespace
-
 std::vector<PendingProEvent> ProSharedVaultOrchestratorInterface::queueToSave() {
     std::vector<PendingProEvent> saved;
     for (const auto& event : pendingEvents()) saved.push_back(PendingProEvent::make(event));
@@ -51,21 +43,6 @@ RawProSharedVaultContent openProSharedVaultContent(const QString& encryptedData,
     } catch (const std::exception&) {
         throw UnableToDecryptProSharedVaultException(id, name);
     }
-}
-
-std::shared_ptr<HeldProSharedVault> HeldProSharedVault::fromRemoteData(const ProSharedVaultRemoteData& remote,
-                                                                       const SharingKeyPair& sharingKeyPair) {
-    const SecretBytes key = unsealProSharedVaultKey(remote, sharingKeyPair);
-    auto vault = std::make_shared<HeldProSharedVault>();
-    vault->_content = openProSharedVaultContent(remote.encryptedData, key, remote.id, remote.name);
-    vault->_remote = remote;
-    return vault;
-}
-
-ProSharedVaultFactory heldProSharedVaultFactory() {
-    return [](ProSharedVaultRemoteData remote, SharingKeyPair pair, std::shared_ptr<ProVaultOrchestrator> owner) {
-        return buildHeld(std::move(remote), std::move(pair), std::move(owner));
-    };
 }
 
 }  // namespace kelvaro

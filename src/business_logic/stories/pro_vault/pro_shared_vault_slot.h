@@ -1,7 +1,6 @@
 #pragma once
-// What the pro vault needs of the orchestrator of one of its shared vaults. The real one
-// (ProSharedVaultOrchestrator, shared/) synchronises itself; a held shared vault
-// (HeldProSharedVault) only opens the server's data, shows its content and keeps its queue.
+// What the pro vault needs of the orchestrator of one of its shared vaults
+// (ProSharedVaultOrchestrator, shared/, which synchronises itself).
 
 #include "business_logic/external_models/elements/access_level.h"
 #include "business_logic/external_models/events/event_variant.h"
@@ -66,29 +65,6 @@ RawProSharedVaultContent openProSharedVaultContent(const QString& encryptedData,
 using ProSharedVaultFactory = std::function<QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>>(
     ProSharedVaultRemoteData remote, SharingKeyPair sharingKeyPair, std::shared_ptr<ProVaultOrchestrator> owner)>;
 
-// A shared vault opened from the server's data, without operations of its own: its
-// synchronisation does nothing.
-class HeldProSharedVault final : public ProSharedVaultOrchestratorInterface {
-public:
-    static std::shared_ptr<HeldProSharedVault> fromRemoteData(const ProSharedVaultRemoteData& remote,
-                                                              const SharingKeyPair& sharingKeyPair);
-
-    std::int64_t id() const override { return _remote.id; }
-    QString name() const override { return _remote.name; }
-    AccessLevel accessLevel() const override { return _remote.accessLevel; }
-    const RawProSharedVaultContent& content() const override { return _content; }
-    std::vector<KelvaroEvent>& pendingEvents() override { return _pendingEvents; }
-    ProSharedVaultRemoteData cachableData() const override { return _remote; }
-    QCoro::Task<void> launchSynchro(SyncScope*) override { co_return; }
-    std::int64_t nextElementID() override { return _content.nextElementID().toLongLong(); }
-
-private:
-    ProSharedVaultRemoteData _remote;
-    RawProSharedVaultContent _content;
-    std::vector<KelvaroEvent> _pendingEvents;
-};
-
-ProSharedVaultFactory heldProSharedVaultFactory();
 // Opens ProSharedVaultOrchestrator, which synchronises itself through its pro vault.
 ProSharedVaultFactory proSharedVaultFactory();
 

@@ -351,11 +351,6 @@ void ProVaultOrchestrator::_wipe() {
     if (current && current->index == _publicDescription.index) environment->roots->currentVault.setValue(std::nullopt);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::_saveQueue(std::vector<PendingProEvent> queue, QString password) {
-    auto store = _services->pendingEventsStore;
-    co_await store->write(_publicDescription.index, std::move(queue), std::move(password));
-}
-
 QCoro::Task<void> ProVaultOrchestrator::_deleteLocally(SyncScope* scope) {
     auto self = shared_from_this();
     auto environment = _environment();

@@ -19,13 +19,13 @@
 #include "business_logic/external_models/pro_server/pro_authorized_device.h"
 #include "business_logic/external_models/pro_server/pro_shared_vault_recipient.h"
 #include "business_logic/external_models/pro_vault/raw_pro_vault_content.h"
+#include "business_logic/external_models/server_records/server_answer_enums.h"
 #include "business_logic/external_models/server_records/website_config.h"
 #include "business_logic/external_models/vault_list/vault_public_description.h"
 #include "business_logic/services/csv/csv_parse_result.h"
 #include "business_logic/services/password/password_occurrences.h"
 #include "business_logic/stories/access_policy.h"
 #include "business_logic/stories/autolock/autolocked_vault.h"
-#include "business_logic/external_models/server_records/server_answer_enums.h"
 #include "business_logic/stories/pro_vault/biometry_auth_result.h"
 #include "business_logic/stories/pro_vault/events/pro_vault_events_slots.h"
 #include "business_logic/stories/pro_vault/pro_pending_events_store.h"
@@ -381,8 +381,6 @@ private:
     QHash<QString, int> _plainOccurrences(const RawProVaultContent& content) const;
     // Re-queues the saved queue after an unlock and folds it into the content.
     QCoro::Task<void> _restoreSavedQueue(std::uint64_t token);
-    // Saves the queue as it is (deletes the file when it is empty).
-    QCoro::Task<void> _saveQueue(std::vector<PendingProEvent> queue, QString password);
     QCoro::Task<void> _deleteLocally(SyncScope* scope);
 
     std::weak_ptr<DeviceEnvironment> _weakEnvironment;

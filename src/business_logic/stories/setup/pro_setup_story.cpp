@@ -58,9 +58,10 @@ QString ProSetupStory::extractServerUrlFromSetupUrl(const QString& text) {
     const QUrl uri(trimmed, QUrl::TolerantMode);
     if (!uri.isValid()) throw std::invalid_argument("the set-up address does not parse");
     const bool setupPage = isAppLink(uri) || isHttpsPageOf(uri, {kProSetupWebAppHost, kProSetupMainWebHost});
-    if (!setupPage || !QUrlQuery(uri).hasQueryItem(kUrlKey)) return trimmed;
-    // The decoding of the "url" value is the discovery's.
-    return ::kelvaro::extractServerUrlFromSetupUrl(trimmed);
+    const QUrlQuery query(uri);
+    if (!setupPage || !query.hasQueryItem(kUrlKey)) return trimmed;
+    // The web application encodes the address once more than the query's own decoding undoes.
+    return QUrl::fromPercentEncoding(query.queryItemValue(kUrlKey, QUrl::FullyDecoded).trimmed().toUtf8());
 }
 
 QUrl ProSetupStory::_serverUriWithDefaultBankId(const QString& serverUrl) {

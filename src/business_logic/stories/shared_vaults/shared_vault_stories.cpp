@@ -94,13 +94,6 @@ AccessLevel SharedVaultStories::useAccessLevel(const QString& elementId) const {
     return vault ? vault->accessLevel(elementId) : AccessLevel::BlindAccess;
 }
 
-Subscription SharedVaultStories::watchAccessLevel(const QString& elementId,
-                                                  Observable<std::optional<CurrentVault>>& currentVault,
-                                                  std::function<void(AccessLevel)> onLevel) const {
-    onLevel(useAccessLevel(elementId));
-    return currentVault.subscribe([this, elementId, onLevel] { onLevel(useAccessLevel(elementId)); });
-}
-
 std::shared_ptr<const SharedVaultDTO> SharedVaultStories::usePersoSharedVault(const QString& elementId) const {
     const auto current = _d.currentVault ? _d.currentVault() : std::nullopt;
     if (!current || current->isPro || !_d.persoVault) return nullptr;

@@ -14,7 +14,6 @@
 #include "business_logic/external_models/perso_server/device_dto.h"
 #include "business_logic/stories/shared_vaults/pro_shared_vault_story_port.h"
 #include "business_logic/stories/story_scope.h"
-#include "foundation/observable.h"
 
 #include <QString>
 
@@ -68,9 +67,6 @@ public:
     // --- queries: no loader, no log, nothing reported ---
     // Blind without a current vault; owner outside shared vaults.
     AccessLevel useAccessLevel(const QString& elementId) const;
-    // useAccessLevel with the listen flag: called now and whenever the current vault changes.
-    Subscription watchAccessLevel(const QString& elementId, Observable<std::optional<CurrentVault>>& currentVault,
-                                  std::function<void(AccessLevel)> onLevel) const;
     // None unless the current vault is a personal one, unlocked.
     std::shared_ptr<const SharedVaultDTO> usePersoSharedVault(const QString& elementId) const;
     std::optional<std::int64_t> useMyRecipientIndex(const QString& elementId) const;

@@ -189,6 +189,7 @@ OpenedVaultServices ProgramPages::_openedVaultServices() {
     services.contactsTab = _options.otherPages.contactsTab;
     services.devicesTab = _options.otherPages.devicesTab;
     services.showBiometryOnboarding = _options.otherPages.showBiometryOnboarding;
+    services.suggestAppRating = _options.otherPages.suggestAppRating;
     services.openImport = [weak] {
         if (auto self = weak.lock()) push(self->importCredentialsScreen());
     };

@@ -83,19 +83,6 @@ TextFn addMenuEntryText(AddMenuEntry entry) {
 
 CredentialActions::CredentialActions(Dependencies dependencies) : _d(std::move(dependencies)) {}
 
-void CredentialActions::_error(const QString& text) const {
-    if (_d.toasts.error) _d.toasts.error(text);
-}
-void CredentialActions::_success(const QString& text) const {
-    if (_d.toasts.success) _d.toasts.success(text);
-}
-void CredentialActions::_info(const QString& text) const {
-    if (_d.toasts.info) _d.toasts.info(text);
-}
-void CredentialActions::_warning(const QString& text) const {
-    if (_d.toasts.warning) _d.toasts.warning(text);
-}
-
 std::vector<CredentialAction> CredentialActions::credentialEntries(const CredentialElementState& element,
                                                                    AccessLevel level) const {
     std::vector<CredentialAction> entries;

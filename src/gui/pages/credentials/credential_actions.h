@@ -72,11 +72,6 @@ private:
     QCoro::Task<void> _createFolder();
     QCoro::Task<void> _createSharedFolder();
 
-    void _error(const QString& text) const;
-    void _success(const QString& text) const;
-    void _info(const QString& text) const;
-    void _warning(const QString& text) const;
-
     Dependencies _d;
 };
 

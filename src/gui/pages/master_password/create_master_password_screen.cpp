@@ -134,10 +134,6 @@ CreateMasterPasswordScreen::CreateMasterPasswordScreen(CreateMasterPasswordViewM
     _render();
 }
 
-QLabel* CreateMasterPasswordScreen::mismatchLabel() const {
-    return _mismatch;
-}
-
 void CreateMasterPasswordScreen::_render() {
     const auto& state = _viewModel->state();
     _proposal->setText(state.proposal);

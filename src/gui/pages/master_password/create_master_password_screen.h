@@ -31,7 +31,6 @@ public:
     QToolButton* regenerateButton() const { return _regenerate; }
     QLabel* proposalLabel() const { return _proposal; }
     QLabel* passwordErrorLabel() const { return _passwordError; }
-    QLabel* mismatchLabel() const;
     MasterPasswordStrengthWidget* strengthWidget() const { return _strength; }
 
     // The dependencies of the current language.

@@ -1,12 +1,9 @@
 #include "gui/pages/pairing/pairing_view_models.h"
 
-#include "business_logic/stories/setup/scanned_codes.h"
 #include "gui/l10n/exception_translations.h"
 #include "gui/pages/vault_creation/vault_creation_view_models.h"
 
 #include <QPointer>
-#include <QUrl>
-#include <QUrlQuery>
 
 namespace kelvaro {
 
@@ -14,11 +11,6 @@ namespace {
 
 constexpr int kCodeGroups = 3;
 constexpr int kGroupLength = 8;
-
-// The "code" query value of a scanned link, "" when it has none.
-QString codeQueryOf(const QString& scanned) {
-    return QUrlQuery(QUrl(scanned).query()).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
-}
 
 // A program exception's own text, any other failure the generic one.
 std::function<void(StoryFailure)> failureToast(const TransferCodeViewModel::Common& common) {
@@ -160,12 +152,6 @@ QCoro::Task<void> VaultPairingViewModel::submit() {
 RecoverVaultViewModel::RecoverVaultViewModel(Dependencies dependencies, QObject* parent)
     : TransferCodeViewModel(std::move(dependencies.common), parent), _d(std::move(dependencies)) {}
 
-bool RecoverVaultViewModel::onScanned(const std::optional<QString>& scanned) {
-    if (!storyValidatePersoVaultRecoveryQrCode(scanned)) return false;
-    setCode(codeQueryOf(*scanned));
-    return true;
-}
-
 QCoro::Task<void> RecoverVaultViewModel::submit() {
     if (!_startSubmit() || !_d.submitCode) co_return;
     const Common common = _common;
@@ -195,12 +181,6 @@ ForgottenPasswordViewModel::ForgottenPasswordViewModel(Dependencies dependencies
     : TransferCodeViewModel(std::move(dependencies.common), parent), _d(std::move(dependencies)) {
     // The vault exists: the page has no name field.
     _withName = false;
-}
-
-bool ForgottenPasswordViewModel::onScanned(const std::optional<QString>& scanned) {
-    if (!storyValidatePersoPasswordForgottenQrCode(scanned)) return false;
-    setCode(codeQueryOf(*scanned));
-    return true;
 }
 
 QCoro::Task<void> ForgottenPasswordViewModel::submit() {

@@ -117,7 +117,6 @@ public:
     explicit RecoverVaultViewModel(Dependencies dependencies, QObject* parent = nullptr);
 
     QCoro::Task<void> submit() override;
-    bool onScanned(const std::optional<QString>& scanned);
 
 private:
     Dependencies _d;
@@ -138,7 +137,6 @@ public:
     explicit ForgottenPasswordViewModel(Dependencies dependencies, QObject* parent = nullptr);
 
     QCoro::Task<void> submit() override;
-    bool onScanned(const std::optional<QString>& scanned);
 
 private:
     Dependencies _d;

@@ -173,7 +173,8 @@ PersoSharedVaultInfosScreen* makePersoSharedVaultInfosScreen(std::shared_ptr<Dev
         }
     };
     d.myRecipientIndex = [stories, elementId] { return stories->useMyRecipientIndex(elementId); };
-    d.myLevel = [stories, elementId] { return stories->useAccessLevel(elementId); };
+    // Asked only while the personal vault is open and unlocked (the shared vault is shown).
+    d.myLevel = [stories, elementId] { return stories->storyGetMyAccessLevel(elementId); };
     d.recipientLevel = [stories, elementId](std::int64_t idx) {
         return stories->storyGetRecipientAccessLevel(elementId, idx);
     };

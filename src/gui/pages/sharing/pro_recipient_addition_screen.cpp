@@ -73,11 +73,6 @@ QPushButton* ProRecipientAdditionScreen::candidateRow(const QString& email) cons
     return found == _candidates.end() ? nullptr : found->second.data();
 }
 
-QPushButton* ProRecipientAdditionScreen::pickedRow(const QString& email) const {
-    const auto found = _picked.find(email);
-    return found == _picked.end() ? nullptr : found->second.data();
-}
-
 void ProRecipientAdditionScreen::_render() {
     const auto& s = _viewModel->state();
     if (_search->text() != s.fieldText) _search->setText(s.fieldText);

@@ -29,9 +29,8 @@ public:
     QLineEdit* searchField() const { return _search; }
     QToolButton* clearButton() const { return _clear; }
     QPushButton* addButton() const { return _add; }
-    // The row of a candidate or of a picked address (null when not shown).
+    // The row of a candidate (null when not shown).
     QPushButton* candidateRow(const QString& email) const;
-    QPushButton* pickedRow(const QString& email) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

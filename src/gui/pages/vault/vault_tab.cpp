@@ -25,20 +25,6 @@ QString vaultTabTitle(VaultTab tab) {
     return {};
 }
 
-QString vaultTabIconAsset(VaultTab tab) {
-    switch (tab) {
-        case VaultTab::credentials:
-            return QStringLiteral("assets/icons/keys.svg");
-        case VaultTab::payment:
-            return QStringLiteral("assets/icons/credit-card.svg");
-        case VaultTab::devices:
-            return QStringLiteral("assets/icons/devices.svg");
-        case VaultTab::contacts:
-            return QStringLiteral("assets/icons/users.svg");
-    }
-    return {};
-}
-
 IconName vaultTabIcon(VaultTab tab) {
     switch (tab) {
         case VaultTab::credentials:

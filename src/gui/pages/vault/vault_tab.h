@@ -16,8 +16,7 @@ enum class IconName;
 enum class VaultTab { credentials, payment, devices, contacts };
 
 QString vaultTabTitle(VaultTab tab);
-// The asset the design names, and the picture this program draws for it.
-QString vaultTabIconAsset(VaultTab tab);
+// The picture this program draws for the tab.
 IconName vaultTabIcon(VaultTab tab);
 
 // The tab's icon in a rounded box (white on dark blue when selected), an amber dot when the

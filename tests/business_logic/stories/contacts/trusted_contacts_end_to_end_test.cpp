@@ -1,5 +1,7 @@
 // Two people, three devices on the fake personal server: invitations, backups entrusted to a
 // contact, the loss of every device, a forgotten master password and a malformed message.
+#include "business_logic/business_to_ui_model/devices/device_states.h"
+#include "business_logic/business_to_ui_model/flags/master_password_flags.h"
 #include "business_logic/stories/contacts/contact_test_support.h"
 #include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/perso_vault/methods/password_recovery_stories.h"
@@ -81,6 +83,18 @@ TEST(TrustedContactsEndToEnd, BackupsFollowThePasswordAndHoldNoCopyUnderTheBuilt
     EXPECT_TRUE(opensWith(copies[1], kOldPassword));
     for (const auto& copy : copies) EXPECT_FALSE(opensWith(copy, noPasswordValue()));
     EXPECT_EQ(people.onX1->getDevicesHavingOtherMasterPassword(), std::vector<QString>{QStringLiteral("device 2")});
+    // The vault's password page warns of them through the device's flags, and only this device
+    // is this device while the vault is open.
+    auto& device = *people.x1.env;
+    device.roots->currentVault.setValue(CurrentVault{people.onX1->publicDescription().index, false});
+    EXPECT_EQ(device.masterPasswordFlags->devicesWithDifferentMasterPasswordState.value(),
+              QStringList{QStringLiteral("device 2")});
+    const std::int64_t self = *people.onX1->currentDeviceIndex();
+    EXPECT_TRUE(device.deviceStates->usePersoIsCurrentDevice(self)->value());
+    EXPECT_FALSE(device.deviceStates->usePersoIsCurrentDevice(self + 1)->value());
+    runTask(people.onX1->lockAndWait());
+    EXPECT_FALSE(device.deviceStates->usePersoIsCurrentDevice(self)->value());
+    EXPECT_EQ(device.masterPasswordFlags->devicesWithDifferentMasterPasswordState.value(), QStringList());
 
     // Y's vault records what it keeps, once each.
     runTask(people.onY->launchFullSynchro());

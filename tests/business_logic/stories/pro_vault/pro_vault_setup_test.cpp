@@ -150,6 +150,12 @@ TEST(ProServerDiscoveryTest, EachAnswerOfTheServerOrItsCheckEndsInItsCallback) {
     EXPECT_EQ(found.calls, std::vector<std::string>{"success"});
     EXPECT_EQ(found.url, kProUrl);
     EXPECT_EQ(found.config->bankName, QStringLiteral("Fake Company"));
+    // The "/pro-setup" page of another site is no set-up link: the server it names is not asked.
+    const int beforeOtherSite = net.server->requestCount(QStringLiteral("bank-config"));
+    EXPECT_NE(
+        findServer(net, device, QStringLiteral("https://elsewhere.test/pro-setup?url=https%3A%2F%2Fpro.test")).calls,
+        std::vector<std::string>{"success"});
+    EXPECT_EQ(net.server->requestCount(QStringLiteral("bank-config")), beforeOtherSite);
 
     EXPECT_EQ(findServer(net, device, QStringLiteral("https://unregistered.test")).calls,
               std::vector<std::string>{"unregistered"});

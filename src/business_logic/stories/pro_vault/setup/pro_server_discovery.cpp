@@ -1,17 +1,17 @@
 #include "business_logic/stories/pro_vault/setup/pro_server_discovery.h"
 
 #include "business_logic/business_state/loaders/loaders.h"
-#include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/platform_and_web_services/persistors/gpo_configuration_persistor.h"
+#include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api.h"
 #include "business_logic/services/helpers/gpo_configuration.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/pro_vault/setup/pro_setup_services.h"
+#include "business_logic/stories/setup/pro_setup_story.h"
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 
 #include <QUrl>
-#include <QUrlQuery>
 
 namespace kelvaro {
 
@@ -34,20 +34,6 @@ enum class Outcome { found, notFound, dnsFailure, socketFailure, unregistered, f
 
 }  // namespace
 
-QString extractServerUrlFromSetupUrl(const QString& text) {
-    const QString trimmed = text.trimmed();
-    const QUrl uri(trimmed, QUrl::StrictMode);
-    if (uri.isValid()) {
-        const QUrlQuery query(uri);
-        const bool appLink = uri.scheme() == QLatin1String("kelvaro") && uri.host() == QLatin1String("pro-setup");
-        const bool webLink = uri.scheme() == QLatin1String("https") && uri.path() == QLatin1String("/pro-setup");
-        if ((appLink || webLink) && query.hasQueryItem(QStringLiteral("url")))
-            return QUrl::fromPercentEncoding(
-                query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded).trimmed().toUtf8());
-    }
-    return trimmed;
-}
-
 QCoro::Task<void> storyCreateProVaultWithUrl(std::shared_ptr<DeviceEnvironment> environment,
                                              LoaderMessageBuilder loaderMessage, QString setupUrl,
                                              CreateProVaultCallbacks callbacks) {
@@ -61,9 +47,9 @@ QCoro::Task<void> storyCreateProVaultWithUrl(std::shared_ptr<DeviceEnvironment> 
     for (int hops = 0;; ++hops) {
         environment->reporter->addLog(kUrlStory);
         showLoader();
-        url = extractServerUrlFromSetupUrl(setupUrl);
         bool readConfig = false;
         try {
+            url = ProSetupStory::extractServerUrlFromSetupUrl(setupUrl);
             if (hops > kMaxProServerRedirects) throw ProServerMoveRefused("too many server moves");
             if (hops > 0 && !isAcceptableProServerUrl(url))
                 throw ProServerMoveRefused("a server move to an unsafe address");
@@ -94,7 +80,8 @@ QCoro::Task<void> storyCreateProVaultWithUrl(std::shared_ptr<DeviceEnvironment> 
     hideLoader();
     switch (outcome) {
         case Outcome::found:
-            if (callbacks.onSuccess) callbacks.onSuccess(ProVaultConfig{answer.bankName, answer.preventUpdatePopup}, url);
+            if (callbacks.onSuccess)
+                callbacks.onSuccess(ProVaultConfig{answer.bankName, answer.preventUpdatePopup}, url);
             co_return;
         case Outcome::notFound:
             try {

@@ -31,9 +31,6 @@ struct CreateProVaultCallbacks {
 // The text shown while the server of that company is checked.
 using LoaderMessageBuilder = std::function<QString(const QString& bankName)>;
 
-// The "url" query of a pro set-up link, else the trimmed text.
-QString extractServerUrlFromSetupUrl(const QString& text);
-
 QCoro::Task<void> storyCreateProVaultWithUrl(std::shared_ptr<DeviceEnvironment> environment,
                                              LoaderMessageBuilder loaderMessage, QString setupUrl,
                                              CreateProVaultCallbacks callbacks);

@@ -9,6 +9,7 @@
 #include "business_logic/services/cryptography/secret_bytes.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/device_environment/vault_file_store.h"
+#include "business_logic/stories/perso_shared_vault/perso_shared_vault_orchestrator.h"
 #include "business_logic/stories/perso_vault/folded_contents.h"
 #include "business_logic/stories/session/shown_vault_release.h"
 #include "foundation/async.h"
@@ -21,8 +22,6 @@
 #include <qcoro/qcorofuture.h>
 #include <sodium.h>
 
-#include <array>
-#include <chrono>
 #include <functional>
 #include <stdexcept>
 
@@ -57,12 +56,6 @@ constexpr std::size_t kTextOnAWorkerFrom = 2000;
 // From this many accounts on, a rebuild after a synchronisation counts the passwords' uses on a
 // worker.
 constexpr std::size_t kCountAwayFrom = 2000;
-
-// When a save failed, it is tried again after these delays, as long as it fails; then only the
-// next synchronisation tries.
-constexpr std::array<std::chrono::seconds, 5> kSaveRetryDelays{std::chrono::seconds(30), std::chrono::seconds(60),
-                                                               std::chrono::seconds(120), std::chrono::seconds(240),
-                                                               std::chrono::seconds(480)};
 
 QThreadPool& textWritingPool() {
     static QThreadPool* const pool = newBackgroundPool();
@@ -255,27 +248,17 @@ QCoro::Task<void> PersoVaultOrchestrator::_persist() {
 }
 
 void PersoVaultOrchestrator::_noteSave(bool saved) {
-    if (saved) {
-        _forgetSaveFailure();
-        return;
-    }
-    _fileBehind = true;
-    if (!_saveFailure) _saveFailure = std::make_unique<VaultSaveFailureHold>();
-    if ((_saveRetry && _saveRetry->isActive()) || _saveRetries >= kSaveRetryDelays.size()) return;
     auto environment = _weakEnvironment.lock();
     if (!environment) return;
     const std::weak_ptr<PersoVaultOrchestrator> weak = weak_from_this();
-    _saveRetry = environment->timers->singleShot(kSaveRetryDelays[_saveRetries++], [weak] {
-        if (auto self = weak.lock(); self && self->_fileBehind)
+    _failedSave.noteSave(saved, *environment->timers, [weak] {
+        if (auto self = weak.lock(); self && self->fileBehind())
             detach(self->_retrySave(), QStringLiteral("PersoVaultOrchestrator.retrySave"));
     });
 }
 
 void PersoVaultOrchestrator::_forgetSaveFailure() {
-    _fileBehind = false;
-    _saveFailure.reset();
-    _saveRetry.reset();
-    _saveRetries = 0;
+    _failedSave.forget();
 }
 
 QCoro::Task<void> PersoVaultOrchestrator::_retrySave() {
@@ -374,6 +357,9 @@ void PersoVaultOrchestrator::_wipe() {
     wipeText(_masterPassword);
     _masterPassword = QString();
     _biometrySetupPending = false;
+    for (const auto& [id, shared] : sharedVaultOrchestrators)
+        if (auto persoShared = std::dynamic_pointer_cast<PersoSharedVaultOrchestrator>(shared))
+            persoShared->forgetFailedSave();
     sharedVaultOrchestrators.clear();
     _trustedContacts.emplace();
     _encryptedMasterPasswordBackup = QString();

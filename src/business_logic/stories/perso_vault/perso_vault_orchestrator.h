@@ -9,6 +9,7 @@
 // leaves the vault as the lock left it.
 
 #include "business_logic/business_state/element_states/perso_device_state.h"
+#include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/business_state/vault_list/vault_orchestrator_interfaces.h"
 #include "business_logic/business_state/vault_state/perso_vault_state.h"
 #include "business_logic/business_to_ui_model/contacts/trusted_contact_cache.h"
@@ -50,8 +51,6 @@ namespace kelvaro {
 
 class AsyncMutex;
 class PersoSharedVaultOrchestrator;
-class TimerHandle;
-class VaultSaveFailureHold;
 struct ExportStructure;
 class DeviceEnvironment;
 class SecretBytes;
@@ -119,7 +118,7 @@ public:
     // few times, at growing intervals.
     QCoro::Task<void> _persist();
     // Whether the last save of the unlocked content failed: the file is behind the memory.
-    bool fileBehind() const { return _fileBehind; }
+    bool fileBehind() const { return _failedSave.fileBehind(); }
     // The content's text as it is now; a large vault's is written by a worker.
     QCoro::Task<QByteArray> _contentText();
     // Hides the vault at once (locked state published, no longer current) and wipes the
@@ -511,12 +510,9 @@ private:
     std::uint64_t _lockCount = 0;
     // A lock was asked and its wipe waits for the synchronisation lock; nothing is published.
     bool _wipePending = false;
-    // The last save of the unlocked content failed: the file is behind the memory.
-    bool _fileBehind = false;
-    // While the file is behind: the indicator's hold, and the next try of the timer.
-    std::unique_ptr<VaultSaveFailureHold> _saveFailure;
-    std::unique_ptr<TimerHandle> _saveRetry;
-    std::size_t _saveRetries = 0;
+    // Whether the last save of the unlocked content failed (the file is behind the memory), and
+    // what follows from it until a save succeeds.
+    FailedSaveRetries _failedSave;
     // The outcome of a save of the unlocked content.
     void _noteSave(bool saved);
     void _forgetSaveFailure();

@@ -4,6 +4,9 @@
 #include "business_logic/stories/elements/element_stories.h"
 #include "business_logic/stories/elements/story_benches.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,6 +20,19 @@ namespace {
 // Writes that failed so far, of those the disk was set to refuse.
 int refused(const PersoBench& v, int setUp) {
     return setUp - v.device.vaultFiles->failWrites;
+}
+
+// A folder with something in it where the only file of the pattern stands: no save can replace
+// it until the folder goes. Gives the folder's path.
+QString blockFile(const PersoBench& v, const QString& pattern) {
+    const QDir dir(v.device.dir.path());
+    const QStringList files = dir.entryList({pattern}, QDir::Files);
+    EXPECT_EQ(files.size(), 1);
+    if (files.size() != 1) return QString();
+    const QString path = dir.filePath(files.front());
+    EXPECT_TRUE(QFile::remove(path));
+    EXPECT_TRUE(dir.mkpath(files.front() + QStringLiteral("/in-the-way")));
+    return path;
 }
 
 }  // namespace
@@ -86,4 +102,31 @@ TEST(SaveFailure, TheTimerTriesAFewTimesThenLeavesItToTheNextSynchronisationOrTh
     ASSERT_TRUE(spinUntil([&] { return !v.vault->rawContent(); }));
     EXPECT_FALSE(vaultSaveFailing().value());
     EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+}
+
+TEST(SaveFailure, ASharedVaultNotSavedHereIsShownNotSavedUntilATryOfTheTimerSavesIt) {
+    PersoBench v;
+    const QString shared = runTask(v.vault->createSharedVault(QStringLiteral("Team"), QStringLiteral("Ann")));
+    const QString blocked = blockFile(v, QStringLiteral("*.sharedVault*"));
+    runTask(storyAddInternetAccount(v.device.env, {"Mail", "me", "pw", std::nullopt, shared + "/0_0", std::nullopt, {}},
+                                    {}));
+
+    // Sent, but not saved here: the indicator tells it as for the vault's own file.
+    EXPECT_TRUE(v.allSent());
+    EXPECT_FALSE(v.vault->fileBehind());
+    EXPECT_EQ(synchronizationState().value(), SyncState::notSaved);
+    EXPECT_TRUE(vaultSaveFailing().value());
+
+    ASSERT_TRUE(QDir(blocked).removeRecursively());
+    v.network.timers->advance(30s);
+    ASSERT_TRUE(spinUntil([&] { return !vaultSaveFailing().value(); }));
+    // The outcome of the synchronisation that could not save shows again.
+    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+
+    // The shared vault's file holds the account.
+    v.device.restart();
+    auto reopened = v.device.vault(v.vault->publicDescription().index);
+    runTask(reopened->authWithPassword("pw-1"));
+    EXPECT_TRUE(treeOf(*reopened->unlockedState()).contains("account " + shared + "/1_1_0 Mail " + shared + "/0_0"))
+        << treeOf(*reopened->unlockedState()).join(", ").toStdString();
 }

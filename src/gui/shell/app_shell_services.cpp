@@ -18,7 +18,9 @@ namespace kelvaro {
 namespace {
 
 // The process's Qt timers, held without ownership.
-std::shared_ptr<TimerFactory> processTimers() { return std::shared_ptr<TimerFactory>(&qtTimerFactory(), [](auto*) {}); }
+std::shared_ptr<TimerFactory> processTimers() {
+    return std::shared_ptr<TimerFactory>(&qtTimerFactory(), [](auto*) {});
+}
 
 }  // namespace
 
@@ -47,15 +49,16 @@ AppShellServices::AppShellServices(App& app, ShellFrame& frame, std::shared_ptr<
     _dialogs = std::make_unique<AppUpdateDialogService>(app, _updates);
 
     auto* emergency = _emergency.get();
-    app.banners().addBanner(new EmergencyMessageBanner(
-        emergencyMessageBannerState(),
-        {[emergency] { emergency->toggleEmergencyMessageBanner(); },
-         [urlLauncher](QString url) {
-             if (!urlLauncher) return;
-             detach(serviceOpenUrl(*urlLauncher, url), QStringLiteral("openEmergencyMessageLink"));
-         }}));
+    app.banners().addBanner(new EmergencyMessageBanner(emergencyMessageBannerState(),
+                                                       {[emergency] { emergency->toggleEmergencyMessageBanner(); },
+                                                        [urlLauncher](QString url) {
+                                                            if (!urlLauncher) return;
+                                                            detach(serviceOpenUrl(*urlLauncher, url),
+                                                                   QStringLiteral("openEmergencyMessageLink"));
+                                                        }}));
 
-    app.banners().addBanner(new VaultNotSavedBanner(vaultSaveFailing()));
+    app.banners().addBanner(
+        new VaultNotSavedBanner(vaultSaveFailing(), vaultChangesLostAtLock(), [] { dismissVaultChangesLostAtLock(); }));
 
     auto& services = frame.services().services();
     services.usePeriodicAppVersionCheck = [this] { _dialogs->start(); };

@@ -143,6 +143,12 @@ void noteVaultChangesLostAtLock(const QString& vaultName) {
     vaultChangesLostAtLock().setValue(std::move(names));
 }
 
+void withdrawVaultChangesLostAtLock(const QString& vaultName) {
+    QStringList names = vaultChangesLostAtLock().value();
+    names.removeAll(vaultName);
+    vaultChangesLostAtLock().setValue(std::move(names));
+}
+
 void dismissVaultChangesLostAtLock() {
     vaultChangesLostAtLock().setValue(QStringList{});
 }

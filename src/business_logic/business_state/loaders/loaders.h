@@ -87,6 +87,8 @@ private:
 // dismisses it.
 Observable<QStringList>& vaultChangesLostAtLock();
 void noteVaultChangesLostAtLock(const QString& vaultName);
+// A save that outlasted the lock's wait ended well after all.
+void withdrawVaultChangesLostAtLock(const QString& vaultName);
 void dismissVaultChangesLostAtLock();
 
 }  // namespace kelvaro

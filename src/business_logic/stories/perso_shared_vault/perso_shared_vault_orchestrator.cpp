@@ -143,35 +143,30 @@ QCoro::Task<void> PersoSharedVaultOrchestrator::_persistSharedVault() {
     const SecretBytes key = SecretBytes::fromBase64(_secretKey);
     const QString encrypted = environment->cryptography->encryptWithSecretKey(json, key);
     auto persistor = environment->persoSharedVaultPersistor;
+    auto saveLock = _saveLock;
+    auto saving = co_await saveLock->lock();
     std::exception_ptr failure;
     try {
         co_await persistor->write(_index, _elId, encrypted);
     } catch (...) {
         failure = std::current_exception();
     }
+    saving.release();
     if (!_saveFailureForgotten) {
         const std::weak_ptr<PersoSharedVaultOrchestrator> weak = weak_from_this();
         _failedSave.noteSave(failure == nullptr, *environment->timers, [weak] {
             if (auto vault = weak.lock(); vault && vault->fileBehind())
-                detach(vault->_retrySave(), QStringLiteral("PersoSharedVaultOrchestrator.retrySave"));
+                detach(retryFailedSave(vault->_persistSharedVault(), vault->_weakEnvironment,
+                                       QStringLiteral("A shared vault file")),
+                       QStringLiteral("PersoSharedVaultOrchestrator.retrySave"));
         });
     }
     if (failure) std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> PersoSharedVaultOrchestrator::_retrySave() {
-    auto self = shared_from_this();
-    std::exception_ptr failure;
-    try {
-        co_await _persistSharedVault();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // Reported when it first failed: a try that fails again is only logged.
-    if (failure)
-        if (auto environment = _weakEnvironment.lock())
-            environment->reporter->addLog(QStringLiteral("A shared vault file could not be saved again: ") +
-                                          describeError(failure));
+QCoro::Task<void> PersoSharedVaultOrchestrator::afterSaveUnderWay() {
+    auto saveLock = _saveLock;
+    auto guard = co_await saveLock->lock();
 }
 
 void PersoSharedVaultOrchestrator::forgetFailedSave() {

@@ -13,6 +13,7 @@
 #include "business_logic/external_models/perso_vault/raw_perso_shared_vault_content.h"
 #include "business_logic/stories/access_policy.h"
 #include "business_logic/stories/perso_vault/shared_vault_event_source.h"
+#include "foundation/async.h"
 
 #include <QString>
 
@@ -75,6 +76,8 @@ public:
     // The holding vault locks or lets this shared vault go: a save failure no longer shows, and
     // no timer saves again.
     void forgetFailedSave();
+    // Ends once the save under way, if any, has ended.
+    QCoro::Task<void> afterSaveUnderWay();
 
     // The accepted events by ascending index, then the queue; empty before the load.
     std::vector<KelvaroEvent> allSharedVaultEvents() const override;
@@ -147,7 +150,6 @@ private:
     QString _ownElementPrefix() const;
     void _report(const QString& tag, std::exception_ptr error) const;
     QCoro::Task<bool> _synchronizeSteps();
-    QCoro::Task<void> _retrySave();
 
     std::weak_ptr<DeviceEnvironment> _weakEnvironment;
     std::optional<RawPersoSharedVaultContent> _rawPersoSharedVaultContent;
@@ -164,6 +166,8 @@ private:
     const std::int64_t _currentDeviceIndex;
     FailedSaveRetries _failedSave;
     bool _saveFailureForgotten = false;
+    // Held by each save while it writes.
+    std::shared_ptr<AsyncMutex> _saveLock = std::make_shared<AsyncMutex>();
 };
 
 }  // namespace kelvaro

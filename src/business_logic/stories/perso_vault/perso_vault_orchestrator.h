@@ -123,11 +123,14 @@ public:
     QCoro::Task<QByteArray> _contentText();
     // Hides the vault at once (locked state published, no longer current) and wipes the
     // unlocked data inside the device's synchronisation lock: at once when it is free, after the
-    // running synchronisation otherwise (which still saves what it sent). Never waits, never
-    // writes.
+    // running synchronisation otherwise (which still saves what it sent). Never waits. A vault
+    // whose file (or a shared vault's) is behind is saved once more before the wipe, for 15 s
+    // at most; when that fails while changes have not reached the server either, the user is
+    // told that they are lost (vaultChangesLostAtLock) before the wipe.
     void lock(SyncScope* parent = nullptr) override;
-    // lock, then waits for the wipe and for a save already under way: once it returns, nothing
-    // of this orchestrator writes the vault file or its settings any more (until an unlock).
+    // The lock of a vault that is being removed: nothing is saved first, and it waits for the
+    // wipe and for a save already under way. Once it returns, nothing of this orchestrator writes
+    // the vault file or its settings any more (until an unlock).
     QCoro::Task<void> lockAndWait(SyncScope* parent = nullptr);
 
     // --- AuthMethods ---
@@ -446,6 +449,9 @@ private:
     void _ensureUnlockedSince(std::uint64_t token) const;
     // VaultLockedException when a lock came since the token was taken (an unlock it overtook).
     void _ensureNoLockSince(std::uint64_t token) const;
+    void _lock(SyncScope* parent, bool saveFirst);
+    // The lock's last save of the files that are behind.
+    QCoro::Task<void> _saveBeforeWipe();
     void _wipe();
     // What a lock shows at once: the vault leaves the screens and the browser extensions.
     void _hide();
@@ -516,7 +522,6 @@ private:
     // The outcome of a save of the unlocked content.
     void _noteSave(bool saved);
     void _forgetSaveFailure();
-    QCoro::Task<void> _retrySave();
     // The received events that could not be read, already reported (by server index).
     std::set<std::int64_t> _reportedUnreadableIndexes;
     std::vector<Subscription> _ownListeners;
@@ -549,6 +554,10 @@ public:
 // pairing data and contact backups made on one device open with it on another. Never logged,
 // never shown.
 const QString& noPasswordValue();
+
+// A timer's try of a save that failed (the file names the file in the log line): failing again,
+// it is only logged, as its first failure was reported.
+QCoro::Task<void> retryFailedSave(QCoro::Task<void> save, std::weak_ptr<DeviceEnvironment> environment, QString file);
 
 // A keyed digest under the vault's random key (safe on any thread: it reads the key only).
 QByteArray keyedDigest(const SecretBytes& key, const QString& text);

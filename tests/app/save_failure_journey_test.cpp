@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -15,25 +16,31 @@
 namespace kelvaro::testing {
 namespace {
 
+// A folder with something in it stands where the vault's file is: no save can replace it.
+QString blockVaultFile(ProgramWorld& world) {
+    return blockFileWithAFolder(world.dir.path(), QStringLiteral("*.DATA.txt"));
+}
+
+// The world's vault open, and the banner of saves.
+VaultNotSavedBanner* openVault(RunningProgram& p) {
+    if (!p.start()) return nullptr;
+    unlock(p);
+    if (::testing::Test::HasFatalFailure()) return nullptr;
+    return p.app().findChild<VaultNotSavedBanner*>();
+}
+
 TEST(SaveFailureJourney, AnAccountAddedWhenTheVaultCannotBeSavedHereIsShownUnsavedUntilItIs) {
     ProgramWorld world;
     furnish(world);
     if (::testing::Test::HasFatalFailure()) return;
     {
         RunningProgram p(world);
-        ASSERT_TRUE(p.start());
-        unlock(p);
-        auto* banner = p.app().findChild<VaultNotSavedBanner*>();
+        auto* banner = openVault(p);
         ASSERT_NE(banner, nullptr);
         EXPECT_FALSE(banner->isVisible());
 
-        // A folder with something in it stands where the vault's file is: no save can replace it.
-        const QDir dir(world.dir.path());
-        const QStringList files = dir.entryList({QStringLiteral("*.DATA.txt")}, QDir::Files);
-        ASSERT_EQ(files.size(), 1);
-        const QString path = dir.filePath(files.front());
-        ASSERT_TRUE(QFile::remove(path));
-        ASSERT_TRUE(dir.mkpath(files.front() + QStringLiteral("/in-the-way")));
+        const QString path = blockVaultFile(world);
+        ASSERT_FALSE(path.isEmpty());
 
         addAccount(p, QStringLiteral("Bank"), QStringLiteral("https://bank.test"), QStringLiteral("ann"),
                    QStringLiteral("third-Secret-33"));
@@ -59,6 +66,35 @@ TEST(SaveFailureJourney, AnAccountAddedWhenTheVaultCannotBeSavedHereIsShownUnsav
     ASSERT_TRUE(again.start());
     unlock(again);
     EXPECT_TRUE(account(again, QStringLiteral("Bank")));
+}
+
+// Offline and unable to save, the vault is locked: the lock tries once more, and says what it
+// could not keep.
+TEST(SaveFailureJourney, ALockThatCannotSaveAChangeTheServerLacksSaysItIsLost) {
+    ProgramWorld world;
+    furnish(world);
+    if (::testing::Test::HasFatalFailure()) return;
+    RunningProgram p(world);
+    auto* banner = openVault(p);
+    ASSERT_NE(banner, nullptr);
+
+    ASSERT_FALSE(blockVaultFile(world).isEmpty());
+    world.network.transport.dropConnection(RequestTarget::under(QUrl(SimulatedNetwork::kPersoServerOrigin)), 1 << 20);
+    addAccount(p, QStringLiteral("Bank"), QStringLiteral("https://bank.test"), QStringLiteral("ann"),
+               QStringLiteral("third-Secret-33"));
+    ASSERT_TRUE(spinUntil([&] { return banner->isVisible(); }));
+    EXPECT_FALSE(banner->closeButton()->isVisible());
+
+    QTest::mouseClick(p.current<VaultScreen>()->lockButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return p.current<VaultListScreen>() != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return banner->closeButton()->isVisible(); }));
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(banner->label()->text(),
+              QStringLiteral("Your vault “Home” locked before it could be saved on this computer: the changes it had "
+                             "not sent to the server are lost."));
+
+    QTest::mouseClick(banner->closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(banner->isVisible());
 }
 
 }  // namespace

@@ -778,6 +778,22 @@ void FakePersonalServer::damageEvent(const QString& vaultSyncId, std::int64_t ev
     _impl->vaults.at(vaultSyncId).log.events.at(eventIndex).encryptedData = encryptedData;
 }
 
+namespace {
+std::int64_t appendTo(EventLog& log, const QString& encryptedData, const DateTime& now) {
+    const auto index = log.nextIndex++;
+    log.events[index] = {index, encryptedData, now};
+    return index;
+}
+}  // namespace
+
+std::int64_t FakePersonalServer::appendEvent(const QString& vaultSyncId, const QString& encryptedData) {
+    return appendTo(_impl->vaults.at(vaultSyncId).log, encryptedData, _impl->now());
+}
+
+std::int64_t FakePersonalServer::appendSharedVaultEvent(const QString& sharedVaultId, const QString& encryptedData) {
+    return appendTo(_impl->sharedVaults.at(sharedVaultId).log, encryptedData, _impl->now());
+}
+
 QStringList FakePersonalServer::vaultIds() const {
     QStringList out;
     for (const auto& [id, vault] : _impl->vaults) out.append(id);

@@ -61,6 +61,10 @@ public:
     void loseStoredEvent(const QString& vaultSyncId, std::int64_t eventIndex);
     // Replaces the stored text of an event, as if it had been damaged.
     void damageEvent(const QString& vaultSyncId, std::int64_t eventIndex, const QString& encryptedData);
+    // Stores an event at the end of a vault's (or a shared vault's) log, as a device of another
+    // maker would send it; gives its index.
+    std::int64_t appendEvent(const QString& vaultSyncId, const QString& encryptedData);
+    std::int64_t appendSharedVaultEvent(const QString& sharedVaultId, const QString& encryptedData);
 
     // --- what the server holds ---
     struct StoredEvent {

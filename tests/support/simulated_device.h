@@ -31,7 +31,11 @@
 #include "support/temp_dir.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QUrl>
+
+#include <gtest/gtest.h>
 
 #include <coroutine>
 #include <deque>
@@ -94,7 +98,8 @@ public:
 struct YieldToEventLoop {
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
     }
     void await_resume() noexcept {}
 };
@@ -145,6 +150,24 @@ private:
     bool _holding = false;
     std::vector<std::coroutine_handle<>> _held;
 };
+
+// Puts a folder with something in it where the one file of the directory that matches the
+// pattern stands: no save can replace that file until the folder goes. Gives the folder's path,
+// or an empty text (and a test failure) when not exactly one file matches.
+inline QString blockFileWithAFolder(const QString& directory, const QString& pattern) {
+    const QDir dir(directory);
+    const QStringList files = dir.entryList({pattern}, QDir::Files);
+    if (files.size() != 1) {
+        ADD_FAILURE() << files.size() << " files match " << pattern.toStdString();
+        return QString();
+    }
+    const QString path = dir.filePath(files.front());
+    if (!QFile::remove(path) || !dir.mkpath(files.front() + QStringLiteral("/in-the-way"))) {
+        ADD_FAILURE() << "the file cannot be replaced by a folder";
+        return QString();
+    }
+    return path;
+}
 
 // What the simulated devices share: the fake personal server behind one fake transport, and
 // the time they all read.
@@ -253,7 +276,9 @@ private:
         options.persoServerBaseUrl = _persoServerBaseUrl;
         options.deviceMetadata = std::make_shared<DeviceMetadataProvider>(DeviceMetadataSources{
             QStringLiteral("linux"), QStringLiteral("Linux version ???"), nullptr, [] { return false; },
-            [name = _name] { return SystemDescription{QStringLiteral("Test OS"), QString(), QStringLiteral("1.0"), name}; }});
+            [name = _name] {
+                return SystemDescription{QStringLiteral("Test OS"), QString(), QStringLiteral("1.0"), name};
+            }});
         env = DeviceEnvironment::create(std::move(options));
         env->browserExtensionRefresh = [this] { ++browserRefreshes; };
         runTask(env->startUp());

@@ -11,5 +11,9 @@
         <source>Your vault could not be saved on this computer. Kelvaro will try again: keep it open until then.</source>
         <translation>Your vault could not be saved on this computer. Kelvaro will try again: keep it open until then.</translation>
     </message>
+    <message id="vault_changes_lost_at_lock">
+        <source>Your vault “%1” locked before it could be saved on this computer: the changes it had not sent to the server are lost.</source>
+        <translation>Your vault “%1” locked before it could be saved on this computer: the changes it had not sent to the server are lost.</translation>
+    </message>
 </context>
 </TS>

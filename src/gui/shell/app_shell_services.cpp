@@ -57,7 +57,8 @@ AppShellServices::AppShellServices(App& app, ShellFrame& frame, std::shared_ptr<
                                                                    QStringLiteral("openEmergencyMessageLink"));
                                                         }}));
 
-    app.banners().addBanner(new VaultNotSavedBanner(vaultSaveFailing()));
+    app.banners().addBanner(
+        new VaultNotSavedBanner(vaultSaveFailing(), vaultChangesLostAtLock(), [] { dismissVaultChangesLostAtLock(); }));
 
     auto& services = frame.services().services();
     // Both start with a request, whose network and TLS set-up the first frame does not wait for;

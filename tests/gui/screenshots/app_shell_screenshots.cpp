@@ -1,9 +1,11 @@
-// The update dialog, the emergency banner, the support dialog and the rating question.
+// The update dialog, the emergency banner, the banner of a vault not saved here, the support
+// dialog and the rating question.
 #include "gui/app_updates/app_update_dialog.h"
 #include "gui/emergency/emergency_message_banner.h"
 #include "gui/frame/app.h"
 #include "gui/frame/banner_container.h"
 #include "gui/frame/navigator.h"
+#include "gui/frame/vault_not_saved_banner.h"
 #include "gui/l10n/localization.h"
 #include "gui/screenshots/screenshot_registry.h"
 #include "foundation/exceptions/files_exceptions.h"
@@ -61,6 +63,19 @@ std::unique_ptr<QWidget> withBanner(bool open, bool link, bool longText) {
     return app;
 }
 
+std::unique_ptr<QWidget> withSaveBanner(bool saveFailing, QStringList changesLost) {
+    auto app = plainWindow();
+    auto* failing = new Observable<bool>(saveFailing);
+    auto* lost = new Observable<QStringList>(std::move(changesLost));
+    auto* banner = new VaultNotSavedBanner(*failing, *lost, [lost] { lost->setValue({}); });
+    QObject::connect(banner, &QObject::destroyed, [failing, lost] {
+        delete failing;
+        delete lost;
+    });
+    app->banners().addBanner(banner);
+    return app;
+}
+
 std::shared_ptr<SupportStories> sampleSupport() {
     auto stories = std::make_shared<SupportStories>(SupportStories::Dependencies{
         []() -> QCoro::Task<DeviceMetadata> {
@@ -86,6 +101,10 @@ const ScreenshotRegistration bannerLong(QStringLiteral("emergency-banner-long"),
                                         [] { return withBanner(true, true, true); });
 const ScreenshotRegistration bannerClosed(QStringLiteral("emergency-banner-closed"),
                                           [] { return withBanner(false, true, false); });
+const ScreenshotRegistration notSaved(QStringLiteral("vault-not-saved-banner"),
+                                      [] { return withSaveBanner(true, {}); });
+const ScreenshotRegistration changesLost(QStringLiteral("vault-changes-lost-banner"),
+                                         [] { return withSaveBanner(false, {QStringLiteral("Home")}); });
 const ScreenshotRegistration support(QStringLiteral("support-dialog"),
                                      [] { return withDialog(new SupportInfoDialog(sampleSupport())); });
 const ScreenshotRegistration ratingPerso(QStringLiteral("rating-perso"),

@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <array>
+#include <chrono>
 #include <functional>
 
 namespace kelvaro {
@@ -103,6 +105,52 @@ VaultSaveFailureHold::~VaultSaveFailureHold() {
     if (--indicatorParts().unsavedVaults > 0) return;
     vaultSaveFailing().setValue(false);
     showIndicator();
+}
+
+namespace {
+constexpr std::array<std::chrono::seconds, 5> kSaveRetryDelays{std::chrono::seconds(30), std::chrono::seconds(60),
+                                                               std::chrono::seconds(120), std::chrono::seconds(240),
+                                                               std::chrono::seconds(480)};
+}  // namespace
+
+FailedSaveRetries::FailedSaveRetries() = default;
+FailedSaveRetries::~FailedSaveRetries() = default;
+
+void FailedSaveRetries::noteSave(bool saved, TimerFactory& timers, std::function<void()> retry) {
+    if (saved) {
+        forget();
+        return;
+    }
+    if (!_hold) _hold = std::make_unique<VaultSaveFailureHold>();
+    if ((_retry && _retry->isActive()) || _tries >= kSaveRetryDelays.size()) return;
+    _retry = timers.singleShot(kSaveRetryDelays[_tries++], std::move(retry));
+}
+
+void FailedSaveRetries::forget() {
+    _hold.reset();
+    _retry.reset();
+    _tries = 0;
+}
+
+Observable<QStringList>& vaultChangesLostAtLock() {
+    static Observable<QStringList> names{QStringList{}};
+    return names;
+}
+
+void noteVaultChangesLostAtLock(const QString& vaultName) {
+    QStringList names = vaultChangesLostAtLock().value();
+    if (!names.contains(vaultName)) names.append(vaultName);
+    vaultChangesLostAtLock().setValue(std::move(names));
+}
+
+void withdrawVaultChangesLostAtLock(const QString& vaultName) {
+    QStringList names = vaultChangesLostAtLock().value();
+    names.removeAll(vaultName);
+    vaultChangesLostAtLock().setValue(std::move(names));
+}
+
+void dismissVaultChangesLostAtLock() {
+    vaultChangesLostAtLock().setValue(QStringList{});
 }
 
 }  // namespace kelvaro

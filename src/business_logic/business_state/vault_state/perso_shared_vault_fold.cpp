@@ -8,9 +8,6 @@
 namespace kelvaro {
 
 namespace {
-const QString kRoot = QStringLiteral("0_0");
-const QString kSharedStory = QStringLiteral("PersoVaultState.applyShareVaultEvents");
-
 template <class E, class... Ts>
 concept OneOf = (std::same_as<E, Ts> || ...);
 
@@ -47,8 +44,8 @@ void PersoVaultFold::applySharedVaultEvent(const KelvaroEvent& event) {
     auto parentOfCreation = [&](const QString& parentID) {
         return vault.oneElement ? s.placementOf(vault.id) : prefixed(parentID);
     };
-    auto refuse = [&](const QString& kindTag, std::optional<QString> message) {
-        s.refuse(kSharedStory, vault.id, kindTag, std::move(message));
+    auto refuse = [](const QString& kindTag, std::optional<QString> message) {
+        throw RefusedEventError(kindTag, std::move(message));
     };
 
     when(
@@ -150,11 +147,7 @@ void PersoVaultFold::applySharedVaultEvent(const KelvaroEvent& event) {
                 return a.copyWith({.parentID = prefixed(e.parentID)});
             });
         },
-        [&](const FolderCreationEvent& e) {
-            // "0_0" is the shared vault's own root folder, which the fold adds itself.
-            if (e.elId == kRoot) return;
-            s.createFolder(prefixed(e.elId), e.name, prefixed(e.parentID));
-        },
+        [&](const FolderCreationEvent& e) { s.createFolder(prefixed(e.elId), e.name, prefixed(e.parentID)); },
         [&](const FolderDeletionEvent& e) { s.folders.removeAll(prefixed(e.elId)); },
         [&](const FolderEditionEvent& e) {
             s.editFolder(prefixed(e.elId), [&](const FolderState& f) { return f.copyWith({.name = e.name}); });
@@ -174,7 +167,9 @@ void PersoVaultFold::applySharedVaultEvent(const KelvaroEvent& event) {
         [&]<CreditCardEvent E>(const E& e) { refuse(tagOf(e), QStringLiteral("Credit card cannot be shared")); },
         [&]<IbanEvent E>(const E& e) { refuse(tagOf(e), QStringLiteral("Iban cannot be shared")); },
         [&](const DeviceAdditionEvent& e) { refuse(tagOf(e), QStringLiteral("Cannot add device on a shared vault")); },
-        [&](const DeviceRemovalEvent& e) { refuse(tagOf(e), QStringLiteral("Cannot remove device on a shared vault")); },
+        [&](const DeviceRemovalEvent& e) {
+            refuse(tagOf(e), QStringLiteral("Cannot remove device on a shared vault"));
+        },
         [&]<TrustedContactEvent E>(const E& e) {
             refuse(tagOf(e), QStringLiteral("No trusted contacts on a shared vault"));
         },

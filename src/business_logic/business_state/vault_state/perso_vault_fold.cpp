@@ -5,8 +5,6 @@ namespace kelvaro {
 
 namespace {
 const QString kRoot = QStringLiteral("0_0");
-const QString kApplyEventStory = QStringLiteral("PersoVaultState.applyEvent");
-const QString kOwnLog = QStringLiteral("own");
 
 template <class E>
 concept SharedVaultOnlyEvent = std::same_as<E, SharedVaultNameEditionEvent> ||
@@ -18,15 +16,6 @@ concept WithoutEffectInOwnLog =
     std::same_as<E, SharedVaultUniqueElementSet> || std::same_as<E, GiveSharedVaultOwnershipEvent> ||
     std::same_as<E, RemoveSharedVaultOwnershipEvent> || std::same_as<E, UnknownEvent>;
 }  // namespace
-
-void PersoVaultFold::Impl::refuse(const QString& storyName, const QString& log, const QString& kindTag,
-                                  std::optional<QString> message) {
-    // A peer could fill a shared log with such events: one report per kind and log.
-    const QString key = log + QLatin1Char('\n') + kindTag;
-    if (reportedRefusals.contains(key)) return;
-    reportedRefusals.insert(key);
-    reportRefusedEvent(storyName, RefusedEventError(kindTag, std::move(message)));
-}
 
 QString PersoVaultFold::Impl::placementOf(const QString& sharedVaultId) const {
     const QString* folder = sharedVaultParentMap.first(sharedVaultId);
@@ -201,11 +190,8 @@ void PersoVaultFold::applyEvent(const KelvaroEvent& event) {
         [&](const CreditCardPostalCodeEditionEvent& e) {
             editCard(e.elId, [&](CreditCardDTO& c) { c.postalCode = e.postalCode; });
         },
-        // Devices.
+        // Devices: an index already listed is listed again; a removal takes every device of its index.
         [&](const DeviceAdditionEvent& e) {
-            // The earliest addition owns the index: a later one is a device that lost the index
-            // to it and took another.
-            if (s.devices.contains(e.deviceIndex)) return;
             s.devices.append(
                 e.deviceIndex,
                 DeviceDTO{.index = e.deviceIndex, .name = e.name, .appVersion = e.appVersion, .creationDate = e.date});
@@ -263,8 +249,7 @@ void PersoVaultFold::applyEvent(const KelvaroEvent& event) {
         [&](const SharedVaultDropEvent& e) { s.sharedVaults.removeAll(e.elId); },
         [&](const SharedVaultMoveToFolder& e) { s.sharedVaultParentMap.assign(e.sharedVaultId, e.elId); },
         [&]<SharedVaultOnlyEvent E>(const E& e) {
-            s.refuse(kApplyEventStory, kOwnLog, tagOf(e),
-                     QStringLiteral("Cannot add a shared vault event to a regular vault"));
+            throw RefusedEventError(tagOf(e), QStringLiteral("Cannot add a shared vault event to a regular vault"));
         },
         [&]<WithoutEffectInOwnLog E>(const E&) {});
 }

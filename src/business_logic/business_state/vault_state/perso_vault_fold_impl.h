@@ -6,8 +6,6 @@
 #include "business_logic/business_state/vault_state/perso_vault_state.h"
 #include "business_logic/business_state/vault_state/refused_event_error.h"
 
-#include <QSet>
-
 #include <cstdint>
 #include <optional>
 
@@ -49,10 +47,6 @@ struct PersoVaultFold::Impl {
         std::vector<PersoSharedVaultRecipient> recipients{};
     };
     std::optional<SharedVaultWork> shared;
-
-    // "<log>\n<kind>" of the refusals already reported in this fold.
-    QSet<QString> reportedRefusals;
-    void refuse(const QString& storyName, const QString& log, const QString& kindTag, std::optional<QString> message);
 
     // The folder where the user placed the shared vault, else the root.
     QString placementOf(const QString& sharedVaultId) const;

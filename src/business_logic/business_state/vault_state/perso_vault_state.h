@@ -89,9 +89,8 @@ public:
 
 // The fold step by step. Every event of a log is applied, in the log's order, as every device
 // of the vault applies it: an event the log holds twice is applied twice. An event of a kind
-// that a log may not hold has no effect and is reported as a programming error (once per kind
-// and log in one fold); the fold goes on, so one bad event, possibly written by another user of
-// a shared vault, never keeps the vault from opening.
+// that its log may not hold (a shared vault's name in the vault's own log, a credit card in a
+// shared vault's) ends the fold with a RefusedEventError, as it does on every other device.
 class PersoVaultFold {
 public:
     PersoVaultFold();
@@ -149,15 +148,22 @@ public:
 
     // What PersoVaultStateUnlocked::initWithEvents gives for the list's events in ascending
     // index, then the queue's, then the shared vaults' logs.
+    // A failing fold throws as initWithEvents does, and the next one starts over.
     template <class SharedVaultEvents>
     std::shared_ptr<const PersoVaultStateUnlocked> fold(const IndexedEventList& list,
                                                         const std::vector<KelvaroEvent>& queue,
                                                         const SharedVaultEvents& sharedVaultEvents) {
-        _followList(list);
-        for (const KelvaroEvent& event : queue) _fold->applyEvent(event);
-        for (const auto& [sharedVaultId, sharedEvents] : sharedVaultEvents)
-            _fold->applyShareVaultEvents(sharedVaultId, sharedEvents);
-        return _fold->snapshot();
+        try {
+            _followList(list);
+            for (const KelvaroEvent& event : queue) _fold->applyEvent(event);
+            for (const auto& [sharedVaultId, sharedEvents] : sharedVaultEvents)
+                _fold->applyShareVaultEvents(sharedVaultId, sharedEvents);
+            return _fold->snapshot();
+        } catch (...) {
+            // What it folded before the failure is no state of any log.
+            _fold.reset();
+            throw;
+        }
     }
     // Whether the last fold went through the whole list again.
     bool foldedWholeList() const { return _wholeList; }

@@ -1,6 +1,7 @@
 #pragma once
 // The failure of an event whose kind a vault's log may not hold: a payment event in a
-// shared vault, a shared-vault edition in a regular vault. The folds report it and go on.
+// shared vault, a shared-vault edition in a regular vault. It ends the whole fold, as it ends
+// it on every device of the vault.
 
 #include <QString>
 
@@ -21,8 +22,5 @@ private:
     QString _kindTag;
     std::optional<QString> _message;
 };
-
-// Reports the refusal as a programming error under the given story name.
-void reportRefusedEvent(const QString& storyName, const RefusedEventError& error);
 
 }  // namespace kelvaro

@@ -13,6 +13,7 @@
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/perso_vault/methods/element_numbering.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "foundation/async.h"
 #include "foundation/error_reporting.h"
 #include "foundation/json_io.h"
 
@@ -142,7 +143,35 @@ QCoro::Task<void> PersoSharedVaultOrchestrator::_persistSharedVault() {
     const SecretBytes key = SecretBytes::fromBase64(_secretKey);
     const QString encrypted = environment->cryptography->encryptWithSecretKey(json, key);
     auto persistor = environment->persoSharedVaultPersistor;
-    co_await persistor->write(_index, _elId, encrypted);
+    auto saveLock = _saveLock;
+    auto saving = co_await saveLock->lock();
+    std::exception_ptr failure;
+    try {
+        co_await persistor->write(_index, _elId, encrypted);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    saving.release();
+    if (!_saveFailureForgotten) {
+        const std::weak_ptr<PersoSharedVaultOrchestrator> weak = weak_from_this();
+        _failedSave.noteSave(failure == nullptr, *environment->timers, [weak] {
+            if (auto vault = weak.lock(); vault && vault->fileBehind())
+                detach(retryFailedSave(vault->_persistSharedVault(), vault->_weakEnvironment,
+                                       QStringLiteral("A shared vault file")),
+                       QStringLiteral("PersoSharedVaultOrchestrator.retrySave"));
+        });
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> PersoSharedVaultOrchestrator::afterSaveUnderWay() {
+    auto saveLock = _saveLock;
+    auto guard = co_await saveLock->lock();
+}
+
+void PersoSharedVaultOrchestrator::forgetFailedSave() {
+    _saveFailureForgotten = true;
+    _failedSave.forget();
 }
 
 // --- events, ids, recipients ---

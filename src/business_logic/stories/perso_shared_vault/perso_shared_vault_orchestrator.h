@@ -7,11 +7,13 @@
 // Everything runs on the event loop; only the synchronisation takes the device's
 // synchronisation lock. The holding personal vault owns one of these per shared vault.
 
+#include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/external_models/elements/access_level.h"
 #include "business_logic/external_models/perso_server/device_dto.h"
 #include "business_logic/external_models/perso_vault/raw_perso_shared_vault_content.h"
 #include "business_logic/stories/access_policy.h"
 #include "business_logic/stories/perso_vault/shared_vault_event_source.h"
+#include "foundation/async.h"
 
 #include <QString>
 
@@ -65,7 +67,17 @@ public:
     // Reads the local file. A missing file, or one that does not open under the key (reported),
     // gives an empty content that the next synchronisation refills from the server.
     QCoro::Task<void> initFromFile();
+    // Writes the local file. After a failure the synchronisation indicator shows that the vault
+    // is not saved on this computer until a save succeeds; a timer tries again a few times, at
+    // growing intervals, as every synchronisation does.
     QCoro::Task<void> _persistSharedVault();
+    // Whether the last save failed: the file is behind the memory.
+    bool fileBehind() const { return _failedSave.fileBehind(); }
+    // The holding vault locks or lets this shared vault go: a save failure no longer shows, and
+    // no timer saves again.
+    void forgetFailedSave();
+    // Ends once the save under way, if any, has ended.
+    QCoro::Task<void> afterSaveUnderWay();
 
     // The accepted events by ascending index, then the queue; empty before the load.
     std::vector<KelvaroEvent> allSharedVaultEvents() const override;
@@ -152,6 +164,10 @@ private:
     const QString _syncID;
     const QString _syncAuthCode;
     const std::int64_t _currentDeviceIndex;
+    FailedSaveRetries _failedSave;
+    bool _saveFailureForgotten = false;
+    // Held by each save while it writes.
+    std::shared_ptr<AsyncMutex> _saveLock = std::make_shared<AsyncMutex>();
 };
 
 }  // namespace kelvaro

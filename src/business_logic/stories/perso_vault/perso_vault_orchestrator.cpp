@@ -9,6 +9,7 @@
 #include "business_logic/services/cryptography/secret_bytes.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/device_environment/vault_file_store.h"
+#include "business_logic/stories/perso_shared_vault/perso_shared_vault_orchestrator.h"
 #include "business_logic/stories/perso_vault/folded_contents.h"
 #include "business_logic/stories/session/shown_vault_release.h"
 #include "foundation/async.h"
@@ -21,9 +22,10 @@
 #include <qcoro/qcorofuture.h>
 #include <sodium.h>
 
-#include <array>
 #include <chrono>
+#include <coroutine>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace kelvaro {
@@ -58,11 +60,44 @@ constexpr std::size_t kTextOnAWorkerFrom = 2000;
 // worker.
 constexpr std::size_t kCountAwayFrom = 2000;
 
-// When a save failed, it is tried again after these delays, as long as it fails; then only the
-// next synchronisation tries.
-constexpr std::array<std::chrono::seconds, 5> kSaveRetryDelays{std::chrono::seconds(30), std::chrono::seconds(60),
-                                                               std::chrono::seconds(120), std::chrono::seconds(240),
-                                                               std::chrono::seconds(480)};
+// The longest a lock waits for the save it tries before it wipes the vault: a disk that hangs
+// must not keep a locked vault's content in memory, nor every synchronisation waiting.
+constexpr std::chrono::seconds kLockSaveBound{15};
+
+// A task's answer or, once the delay has passed, false; the task goes on by itself.
+struct BoundedAnswer {
+    std::coroutine_handle<> waiter;
+    std::optional<bool> answer;
+    std::unique_ptr<TimerHandle> delay;
+
+    void give(bool value) {
+        if (answer) return;
+        answer = value;
+        if (auto resumed = std::exchange(waiter, nullptr)) resumed.resume();
+    }
+};
+
+struct BoundedAnswerAwaiter {
+    std::shared_ptr<BoundedAnswer> bounded;
+    bool await_ready() const noexcept { return bounded->answer.has_value(); }
+    void await_suspend(std::coroutine_handle<> h) { bounded->waiter = h; }
+    bool await_resume() {
+        bounded->delay.reset();
+        return *bounded->answer;
+    }
+};
+
+QCoro::Task<void> answerInto(std::shared_ptr<BoundedAnswer> bounded, QCoro::Task<bool> task) {
+    const bool answer = co_await std::move(task);
+    bounded->give(answer);
+}
+
+QCoro::Task<bool> answerWithin(TimerFactory& timers, std::chrono::milliseconds delay, QCoro::Task<bool> task) {
+    auto bounded = std::make_shared<BoundedAnswer>();
+    bounded->delay = timers.singleShot(delay, [bounded] { bounded->give(false); });
+    detach(answerInto(bounded, std::move(task)), QStringLiteral("PersoVaultOrchestrator.lock"));
+    co_return co_await BoundedAnswerAwaiter{bounded};
+}
 
 QThreadPool& textWritingPool() {
     static QThreadPool* const pool = newBackgroundPool();
@@ -257,41 +292,32 @@ QCoro::Task<void> PersoVaultOrchestrator::_persist() {
 }
 
 void PersoVaultOrchestrator::_noteSave(bool saved) {
-    if (saved) {
-        _forgetSaveFailure();
-        return;
-    }
-    _fileBehind = true;
-    if (!_saveFailure) _saveFailure = std::make_unique<VaultSaveFailureHold>();
-    if ((_saveRetry && _saveRetry->isActive()) || _saveRetries >= kSaveRetryDelays.size()) return;
     auto environment = _weakEnvironment.lock();
     if (!environment) return;
     const std::weak_ptr<PersoVaultOrchestrator> weak = weak_from_this();
-    _saveRetry = environment->timers->singleShot(kSaveRetryDelays[_saveRetries++], [weak] {
-        if (auto self = weak.lock(); self && self->_fileBehind)
-            detach(self->_retrySave(), QStringLiteral("PersoVaultOrchestrator.retrySave"));
+    _failedSave.noteSave(saved, *environment->timers, [weak] {
+        if (auto self = weak.lock(); self && self->fileBehind())
+            detach(retryFailedSave(self->_persist(), self->_weakEnvironment, QStringLiteral("The vault file")),
+                   QStringLiteral("PersoVaultOrchestrator.retrySave"));
     });
 }
 
 void PersoVaultOrchestrator::_forgetSaveFailure() {
-    _fileBehind = false;
-    _saveFailure.reset();
-    _saveRetry.reset();
-    _saveRetries = 0;
+    _failedSave.forget();
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::_retrySave() {
-    auto self = shared_from_this();
+QCoro::Task<void> retryFailedSave(QCoro::Task<void> save, std::weak_ptr<DeviceEnvironment> weakEnvironment,
+                                  QString file) {
     std::exception_ptr failure;
     try {
-        co_await _persist();
+        co_await std::move(save);
     } catch (...) {
         failure = std::current_exception();
     }
     // Reported when it first failed: a try that fails again is only logged.
     if (failure)
-        if (auto environment = _weakEnvironment.lock())
-            environment->reporter->addLog(QStringLiteral("The vault file could not be saved again: ") +
+        if (auto environment = weakEnvironment.lock())
+            environment->reporter->addLog(file + QStringLiteral(" could not be saved again: ") +
                                           describeError(failure));
 }
 
@@ -332,6 +358,10 @@ QCoro::Task<void> PersoVaultOrchestrator::_writeFile(QByteArray json, QString pa
 }
 
 void PersoVaultOrchestrator::lock(SyncScope* parent) {
+    _lock(parent, true);
+}
+
+void PersoVaultOrchestrator::_lock(SyncScope* parent, bool saveFirst) {
     auto environment = _weakEnvironment.lock();
     if (!environment) {
         _wipe();
@@ -343,26 +373,99 @@ void PersoVaultOrchestrator::lock(SyncScope* parent) {
     }
     detach(environment->syncLock->synchronized(
                parent,
-               [](SyncScope&, std::shared_ptr<PersoVaultOrchestrator> self) -> QCoro::Task<void> {
+               [](SyncScope&, std::shared_ptr<PersoVaultOrchestrator> self, bool saveFirst) -> QCoro::Task<void> {
+                   if (saveFirst) {
+                       auto saving = self->_saveBeforeWipe();
+                       co_await std::move(saving);
+                   }
                    self->_wipe();
-                   co_return;
                },
-               shared_from_this()),
+               shared_from_this(), saveFirst),
            QStringLiteral("PersoVaultOrchestrator.lock"));
+}
+
+namespace {
+// Saves the files that are behind, the vault's own first; whether every one is saved.
+QCoro::Task<bool> saveFilesBehind(std::shared_ptr<PersoVaultOrchestrator> vault,
+                                  std::vector<std::shared_ptr<PersoSharedVaultOrchestrator>> sharedVaults,
+                                  std::shared_ptr<ErrorReporter> reporter) {
+    std::exception_ptr failure;
+    if (vault->fileBehind()) {
+        try {
+            co_await vault->_persist();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    for (const auto& shared : sharedVaults) {
+        try {
+            co_await shared->_persistSharedVault();
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    // Reported when it first failed.
+    if (failure)
+        reporter->addLog(QStringLiteral("A vault could not be saved before its lock: ") + describeError(failure));
+    co_return failure == nullptr;
+}
+}  // namespace
+
+QCoro::Task<void> PersoVaultOrchestrator::_saveBeforeWipe() {
+    auto self = shared_from_this();
+    if (!_rawContent) co_return;
+    std::vector<std::shared_ptr<PersoSharedVaultOrchestrator>> sharedBehind;
+    for (const auto& [id, source] : sharedVaultOrchestrators)
+        if (auto shared = std::dynamic_pointer_cast<PersoSharedVaultOrchestrator>(source);
+            shared && shared->fileBehind())
+            sharedBehind.push_back(std::move(shared));
+    if (!fileBehind() && sharedBehind.empty()) co_return;
+    auto environment = _environment();
+    auto timers = environment->timers;
+    // Told that its changes are lost, the user is told otherwise when the save ends after all.
+    auto told = std::make_shared<bool>(false);
+    auto saveAll = [](std::shared_ptr<PersoVaultOrchestrator> vault,
+                      std::vector<std::shared_ptr<PersoSharedVaultOrchestrator>> sharedVaults,
+                      std::shared_ptr<ErrorReporter> reporter, std::shared_ptr<bool> told) -> QCoro::Task<bool> {
+        const bool saved = co_await saveFilesBehind(vault, std::move(sharedVaults), std::move(reporter));
+        if (saved && *told) withdrawVaultChangesLostAtLock(vault->publicDescription().name);
+        co_return saved;
+    };
+    auto saving = answerWithin(*timers, kLockSaveBound, saveAll(self, sharedBehind, environment->reporter, told));
+    if (co_await std::move(saving)) co_return;
+    // What the lock takes away with the content: the changes that no server holds either.
+    std::size_t unsent = fileBehind() && _rawContent ? _rawContent->eventQueue.size() : 0;
+    for (const auto& shared : sharedBehind)
+        if (shared->fileBehind() && shared->rawContent()) unsent += shared->rawContent()->eventQueue.size();
+    if (unsent == 0) co_return;
+    environment->reporter->addLog(QStringLiteral("The vault locks with changes saved nowhere: ") +
+                                  QString::number(unsent));
+    *told = true;
+    noteVaultChangesLostAtLock(_publicDescription.name);
 }
 
 QCoro::Task<void> PersoVaultOrchestrator::lockAndWait(SyncScope* parent) {
     auto self = shared_from_this();
     auto environment = _weakEnvironment.lock();
-    lock(parent);
+    std::vector<std::shared_ptr<PersoSharedVaultOrchestrator>> sharedVaults;
+    for (const auto& [id, source] : sharedVaultOrchestrators)
+        if (auto shared = std::dynamic_pointer_cast<PersoSharedVaultOrchestrator>(source))
+            sharedVaults.push_back(std::move(shared));
+    // Nothing is saved first: the vault is going, and its files with it.
+    _lock(parent, false);
     if (!environment) co_return;
     // The lock is FIFO: an empty turn queued after the wipe ends after it, and after the
     // synchronisation the wipe waited for.
     auto turn = environment->syncLock->synchronized(parent, [](SyncScope&) -> QCoro::Task<void> { co_return; });
     co_await std::move(turn);
-    // A save that began before the wipe still writes what it took: its end is awaited too.
+    // A save that began before the wipe (a timer's) still writes what it took: its end is
+    // awaited too, the shared vaults' included.
     auto fileLock = _fileLock;
     auto guard = co_await fileLock->lock();
+    for (const auto& shared : sharedVaults) {
+        auto saved = shared->afterSaveUnderWay();
+        co_await std::move(saved);
+    }
 }
 
 void PersoVaultOrchestrator::_wipe() {
@@ -376,6 +479,9 @@ void PersoVaultOrchestrator::_wipe() {
     wipeText(_masterPassword);
     _masterPassword = QString();
     _biometrySetupPending = false;
+    for (const auto& [id, shared] : sharedVaultOrchestrators)
+        if (auto persoShared = std::dynamic_pointer_cast<PersoSharedVaultOrchestrator>(shared))
+            persoShared->forgetFailedSave();
     sharedVaultOrchestrators.clear();
     _trustedContacts.emplace();
     _encryptedMasterPasswordBackup = QString();

@@ -9,6 +9,7 @@
 // leaves the vault as the lock left it.
 
 #include "business_logic/business_state/element_states/perso_device_state.h"
+#include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/business_state/vault_list/vault_orchestrator_interfaces.h"
 #include "business_logic/business_state/vault_state/perso_vault_state.h"
 #include "business_logic/business_to_ui_model/contacts/trusted_contact_cache.h"
@@ -50,8 +51,6 @@ namespace kelvaro {
 
 class AsyncMutex;
 class PersoSharedVaultOrchestrator;
-class TimerHandle;
-class VaultSaveFailureHold;
 struct ExportStructure;
 class DeviceEnvironment;
 class SecretBytes;
@@ -119,16 +118,19 @@ public:
     // few times, at growing intervals.
     QCoro::Task<void> _persist();
     // Whether the last save of the unlocked content failed: the file is behind the memory.
-    bool fileBehind() const { return _fileBehind; }
+    bool fileBehind() const { return _failedSave.fileBehind(); }
     // The content's text as it is now; a large vault's is written by a worker.
     QCoro::Task<QByteArray> _contentText();
     // Hides the vault at once (locked state published, no longer current) and wipes the
     // unlocked data inside the device's synchronisation lock: at once when it is free, after the
-    // running synchronisation otherwise (which still saves what it sent). Never waits, never
-    // writes.
+    // running synchronisation otherwise (which still saves what it sent). Never waits. A vault
+    // whose file (or a shared vault's) is behind is saved once more before the wipe, for 15 s
+    // at most; when that fails while changes have not reached the server either, the user is
+    // told that they are lost (vaultChangesLostAtLock) before the wipe.
     void lock(SyncScope* parent = nullptr) override;
-    // lock, then waits for the wipe and for a save already under way: once it returns, nothing
-    // of this orchestrator writes the vault file or its settings any more (until an unlock).
+    // The lock of a vault that is being removed: nothing is saved first, and it waits for the
+    // wipe and for a save already under way. Once it returns, nothing of this orchestrator writes
+    // the vault file or its settings any more (until an unlock).
     QCoro::Task<void> lockAndWait(SyncScope* parent = nullptr);
 
     // --- AuthMethods ---
@@ -447,6 +449,9 @@ private:
     void _ensureUnlockedSince(std::uint64_t token) const;
     // VaultLockedException when a lock came since the token was taken (an unlock it overtook).
     void _ensureNoLockSince(std::uint64_t token) const;
+    void _lock(SyncScope* parent, bool saveFirst);
+    // The lock's last save of the files that are behind.
+    QCoro::Task<void> _saveBeforeWipe();
     void _wipe();
     // What a lock shows at once: the vault leaves the screens and the browser extensions.
     void _hide();
@@ -514,16 +519,12 @@ private:
     std::uint64_t _lockCount = 0;
     // A lock was asked and its wipe waits for the synchronisation lock; nothing is published.
     bool _wipePending = false;
-    // The last save of the unlocked content failed: the file is behind the memory.
-    bool _fileBehind = false;
-    // While the file is behind: the indicator's hold, and the next try of the timer.
-    std::unique_ptr<VaultSaveFailureHold> _saveFailure;
-    std::unique_ptr<TimerHandle> _saveRetry;
-    std::size_t _saveRetries = 0;
+    // Whether the last save of the unlocked content failed (the file is behind the memory), and
+    // what follows from it until a save succeeds.
+    FailedSaveRetries _failedSave;
     // The outcome of a save of the unlocked content.
     void _noteSave(bool saved);
     void _forgetSaveFailure();
-    QCoro::Task<void> _retrySave();
     // The received events that could not be read, already reported (by server index).
     std::set<std::int64_t> _reportedUnreadableIndexes;
     std::vector<Subscription> _ownListeners;
@@ -556,6 +557,10 @@ public:
 // pairing data and contact backups made on one device open with it on another. Never logged,
 // never shown.
 const QString& noPasswordValue();
+
+// A timer's try of a save that failed (the file names the file in the log line): failing again,
+// it is only logged, as its first failure was reported.
+QCoro::Task<void> retryFailedSave(QCoro::Task<void> save, std::weak_ptr<DeviceEnvironment> environment, QString file);
 
 // A keyed digest under the vault's random key (safe on any thread: it reads the key only).
 QByteArray keyedDigest(const SecretBytes& key, const QString& text);

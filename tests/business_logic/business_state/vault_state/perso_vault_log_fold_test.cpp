@@ -2,9 +2,9 @@
 // random changes of the numbered list, the queue and the shared vaults' logs made of events of
 // every kind.
 #include "business_logic/business_state/vault_state/perso_vault_state.h"
+#include "business_logic/business_state/vault_state/refused_event_error.h"
 
 #include "event_builders.h"
-#include "support/recording_error_reporter.h"
 #include "support/test_paths.h"
 
 #include "foundation/json_io.h"
@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 
@@ -51,14 +52,37 @@ std::vector<json::object> eventKinds() {
     return kinds;
 }
 
+// Whether the fold refuses the event in the vault's own log, or in a shared vault's.
+bool refused(const KelvaroEvent& event, bool inSharedLog) {
+    try {
+        if (inSharedLog)
+            PersoVaultStateUnlocked::initWithEvents({}, {{QStringLiteral("s0"), {event}}});
+        else
+            PersoVaultStateUnlocked::initWithEvents({event});
+    } catch (const RefusedEventError&) {
+        return true;
+    }
+    return false;
+}
+
+// The kinds a log holds, and those it refuses.
+enum class Place { ownLog, sharedLog, refusedByOwnLog, refusedBySharedLog };
+
 // Events of every kind about a few elements, so that editions, moves and deletions meet the
 // elements they name.
 class EventMaker {
 public:
-    explicit EventMaker(unsigned seed) : _random(seed) {}
+    explicit EventMaker(unsigned seed) : _random(seed) {
+        for (json::object& kind : eventKinds()) {
+            const KelvaroEvent event = KelvaroEvent::fromJsonSafe(kind);
+            _kinds[refused(event, false) ? Place::refusedByOwnLog : Place::ownLog].push_back(kind);
+            _kinds[refused(event, true) ? Place::refusedBySharedLog : Place::sharedLog].push_back(kind);
+        }
+    }
 
-    KelvaroEvent next() {
-        json::object event = _kinds[_pick(_kinds.size())];
+    KelvaroEvent next(Place place = Place::ownLog) {
+        const std::vector<json::object>& kinds = _kinds[place];
+        json::object event = kinds[_pick(kinds.size())];
         for (auto& [key, value] : event) {
             const std::string_view name(key.data(), key.size());
             if (name == "elId")
@@ -79,7 +103,7 @@ public:
     std::size_t pick(std::size_t n) { return _pick(n); }
 
 private:
-    std::vector<json::object> _kinds = eventKinds();
+    std::map<Place, std::vector<json::object>> _kinds;
     std::mt19937 _random;
 
     std::size_t _pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(_random); }
@@ -182,7 +206,7 @@ void change(Logs& logs, EventMaker& make) {
             auto found =
                 std::find_if(logs.shared.begin(), logs.shared.end(), [&](const auto& e) { return e.first == id; });
             if (found == logs.shared.end()) found = logs.shared.insert(logs.shared.end(), {id, {}});
-            for (std::size_t n = 1 + make.pick(4); n > 0; --n) found->second.push_back(make.next());
+            for (std::size_t n = 1 + make.pick(4); n > 0; --n) found->second.push_back(make.next(Place::sharedLog));
             break;
         }
         case 9:  // a shared vault left, or its log taken back
@@ -210,7 +234,6 @@ TEST(PersoVaultLogFold, GivesTheWholeFoldAfterAnyChangeOfTheLogs) {
     for (const json::object& event : eventKinds()) kinds.insert(KelvaroEvent::fromJsonSafe(event).variant().index());
     ASSERT_EQ(kinds.size(), std::variant_size_v<KelvaroEventVariant>);
 
-    ScopedRecordingReporter reporter;  // kinds refused in a log are reported; not compared here
     int followed = 0, steps = 0;
     for (unsigned seed = 1; seed <= 12; ++seed) {
         EventMaker make(seed);
@@ -218,6 +241,16 @@ TEST(PersoVaultLogFold, GivesTheWholeFoldAfterAnyChangeOfTheLogs) {
         PersoVaultLogFold kept;
         for (int step = 0; step < 120; ++step, ++steps) {
             change(logs, make);
+            // Now and then a log also holds a kind it refuses: that fold fails, and the next
+            // one is whole again.
+            if (make.pick(10) == 0) {
+                Logs refusing = logs;
+                if (make.pick(2))
+                    refusing.queue.push_back(make.next(Place::refusedByOwnLog));
+                else
+                    refusing.shared.push_back({QStringLiteral("s1"), {make.next(Place::refusedBySharedLog)}});
+                EXPECT_THROW(kept.fold(logs.list, refusing.queue, refusing.shared), RefusedEventError);
+            }
             const auto state = kept.fold(logs.list, logs.queue, logs.shared);
             followed += !kept.foldedWholeList();
             ASSERT_EQ(describe(*state).toStdString(), describe(*foldWhole(logs)).toStdString())

@@ -4,6 +4,7 @@
 #include "state_summary.h"
 #include "support/recording_error_reporter.h"
 
+#include "business_logic/business_state/vault_state/refused_event_error.h"
 #include "business_logic/external_models/perso_vault/event_list_serializer.h"
 #include "foundation/exceptions/exceptions.h"
 
@@ -111,6 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 moveAccount("a", "g"), renameFolder("f", "F2")},
                                {},
                                "folders: f<0_0 \"F2\" | g<f \"G\"\naccounts: a<g \"A\""},
+                      FoldCase{"aDeviceIndexAddedAgainIsListedAgain",
+                               {addDevice(1, "laptop"), addDevice(2, "phone"), addDevice(1, "again")},
+                               {},
+                               "devices: 1 \"laptop\" | 2 \"phone\" | 1 \"again\""},
                       FoldCase{"devicesSharingAnIndexGoTogether",
                                {addDevice(1, "laptop"), addDevice(2, "phone"), addDevice(1, "again"), removeDevice(1)},
                                {},
@@ -189,17 +194,20 @@ INSTANTIATE_TEST_SUITE_P(
                    {addRecipient(1, "me"), addRecipient(2, "x"), addRecipient(2, "y"), addRecipient(3, "z"),
                     giveOwnership(3), unknownEvent(), removeRecipient(2)}}},
                  "folders: v/0_0<0_0 \"...\" shared\nsharedVaults: v \"...\" [1:me 3:z]"},
-        FoldCase{"aSharedRootFolderCreationIsIgnored",
+        // A folder created under the root's own id is a folder like any other; the root folder
+        // the fold adds comes after it.
+        FoldCase{"aFolderCreatedWithTheRootsIdStandsBesideTheRoot",
                  {createSharedVault("v")},
                  {{"v", {folder("0_0", "Fake"), folder("f", "F")}}},
-                 "folders: v/f<v/0_0 \"F\" | v/0_0<0_0 \"...\" shared\nsharedVaults: v \"...\" []"},
-        FoldCase{"everyEventOfTheSharedLogCountsAtTheSameDateToo",
-                 {createSharedVault("v")},
-                 {{"v",
-                   {account("a", "A"), renameAccount("a", "Bob"), renameAccount("a", "Robert"),
-                    renameAccount("a", "Bob"), nameSharedVault("Bob"), nameSharedVault("Robert"),
-                    nameSharedVault("Bob")}}},
-                 "folders: v/0_0<0_0 \"Bob\" shared\naccounts: v/a<v/0_0 \"Bob\"\nsharedVaults: v \"Bob\" []"},
+                 "folders: v/0_0<v/0_0 \"Fake\" | v/f<v/0_0 \"F\" | v/0_0<0_0 \"...\" shared\n"
+                 "sharedVaults: v \"...\" []"},
+        FoldCase{
+            "everyEventOfTheSharedLogCountsAtTheSameDateToo",
+            {createSharedVault("v")},
+            {{"v",
+              {account("a", "A"), renameAccount("a", "Bob"), renameAccount("a", "Robert"), renameAccount("a", "Bob"),
+               nameSharedVault("Bob"), nameSharedVault("Robert"), nameSharedVault("Bob")}}},
+            "folders: v/0_0<0_0 \"Bob\" shared\naccounts: v/a<v/0_0 \"Bob\"\nsharedVaults: v \"Bob\" []"},
         FoldCase{"twoSharedVaultsInOrder",
                  {createSharedVault("v"), createSharedVault("w")},
                  {{"w", {nameSharedVault("W")}}, {"v", {nameSharedVault("V")}}},
@@ -282,39 +290,80 @@ TEST(PersoVaultFold, ContactBackupFlagsFollowTheirEvents) {
     EXPECT_TRUE(c.invitationPending);
 }
 
-TEST(PersoVaultFold, RefusedKindInTheOwnLogIsReportedAndTheFoldGoesOn) {
-    ScopedRecordingReporter reporter;
-    const auto s = fold({account("a", "A"), nameSharedVault("N"), addRecipient(1, "x"), nameSharedVault("M"),
-                         renameAccount("a", "after")});
+// A kind that a log may not hold ends the whole fold, wherever it stands.
+struct RefusedCase {
+    const char* name;
+    Log own;
+    SharedLogs shared;
+    const char* message;
+};
 
-    EXPECT_EQ(summary(*s).toStdString(), "accounts: a<0_0 \"after\"");
-    // One report per refused kind, filed as a programming error.
-    ASSERT_EQ(reporter->reports.size(), 2u);
-    EXPECT_EQ(reporter->reports[0].storyName, "PersoVaultState.applyEvent");
-    EXPECT_TRUE(isProgrammingError(reporter->reports[0].error));
-    EXPECT_TRUE(reporter->reports[0].text.contains("Cannot add a shared vault event to a regular vault"));
-}
+class PersoFoldRefusals : public ::testing::TestWithParam<RefusedCase> {};
 
-TEST(PersoVaultFold, RefusedKindsInASharedLogAreReportedPerVaultAndSkipped) {
-    ScopedRecordingReporter reporter;
-    const auto s = fold({createSharedVault("v"), createSharedVault("w")},
-                        {{"v", {card("c", "C"), dropSharedVault("x"), account("a", "A"), card("d", "D")}},
-                         {"w", {addDevice(3, "d"), iban("i", "I"), addContact("r", "R")}}});
-
-    EXPECT_EQ(summary(*s).toStdString(),
-              "folders: v/0_0<0_0 \"...\" shared | w/0_0<0_0 \"...\" shared\naccounts: v/a<v/0_0 \"A\"\n"
-              "sharedVaults: v \"...\" [] | w \"...\" []");
-    QStringList texts;
-    for (const auto& report : reporter->reports) {
-        EXPECT_EQ(report.storyName, "PersoVaultState.applyShareVaultEvents");
-        texts.append(report.text);
+TEST_P(PersoFoldRefusals, EndTheFoldWithTheirMessage) {
+    const RefusedCase& c = GetParam();
+    try {
+        fold(c.own, c.shared);
+        ADD_FAILURE() << "the fold went on";
+    } catch (const RefusedEventError& e) {
+        EXPECT_STREQ(e.what(), c.message);
     }
-    EXPECT_EQ(texts.size(), 5);
-    for (const char* message :
-         {"Credit card cannot be shared", "Cannot drop a shared vault in a shared vault",
-          "Cannot add device on a shared vault", "Iban cannot be shared", "No trusted contacts on a shared vault"})
-        EXPECT_EQ(texts.filter(message).size(), 1) << message;
 }
+
+KelvaroEvent masterPasswordUpdate() {
+    MasterPasswordUpdate e;
+    e.deviceIndex = 1;
+    e.masterPwd = "pw";
+    e.date = at(1);
+    return e;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OwnAndSharedLogs, PersoFoldRefusals,
+    ::testing::Values(
+        RefusedCase{"aSharedVaultsNameInTheOwnLog",
+                    {account("a", "A"), nameSharedVault("N"), renameAccount("a", "after")},
+                    {},
+                    "Cannot add a shared vault event to a regular vault"},
+        RefusedCase{
+            "aRecipientInTheOwnLog", {addRecipient(1, "x")}, {}, "Cannot add a shared vault event to a regular vault"},
+        RefusedCase{"aRecipientsRemovalInTheOwnLog",
+                    {removeRecipient(1)},
+                    {},
+                    "Cannot add a shared vault event to a regular vault"},
+        RefusedCase{"aCardAfterGoodEventsOfASharedLog",
+                    {createSharedVault("v"), createSharedVault("w")},
+                    {{"v", {account("a", "A")}}, {"w", {nameSharedVault("W"), card("c", "C")}}},
+                    "Credit card cannot be shared"},
+        RefusedCase{"anIbanEdition", {createSharedVault("v")}, {{"v", {iban("i", "I")}}}, "Iban cannot be shared"},
+        RefusedCase{
+            "aDevice", {createSharedVault("v")}, {{"v", {addDevice(2, "d")}}}, "Cannot add device on a shared vault"},
+        RefusedCase{"aDevicesRemoval",
+                    {createSharedVault("v")},
+                    {{"v", {removeDevice(2)}}},
+                    "Cannot remove device on a shared vault"},
+        RefusedCase{"aContact",
+                    {createSharedVault("v")},
+                    {{"v", {confirmContact("r", "s")}}},
+                    "No trusted contacts on a shared vault"},
+        RefusedCase{"aSharedVaultInASharedVault",
+                    {createSharedVault("v")},
+                    {{"v", {createSharedVault("x")}}},
+                    "Cannot create a shared vault in a shared vault"},
+        RefusedCase{"aSharedVaultsDrop",
+                    {createSharedVault("v")},
+                    {{"v", {dropSharedVault("v")}}},
+                    "Cannot drop a shared vault in a shared vault"},
+        // The kinds refused without a message of their own are named.
+        RefusedCase{"aPlacementInASharedVault",
+                    {createSharedVault("v")},
+                    {{"v", {placeSharedVault("v", "f")}}},
+                    "Unimplemented event kind here: moveSharedVaultIntoFolder"},
+        RefusedCase{"aMasterPassword",
+                    {},
+                    {{"v", {masterPasswordUpdate()}}},
+                    "Unimplemented event kind here: updateMasterPassword"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PersoVaultFold, StatesAreNewObjectsEveryTime) {
     const Log log{account("a", "A")};

@@ -320,7 +320,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_deviceSynchroSteps() {
 
     // 10-11.
     co_await _forceUpdateBackupsIfNeeded();
-    if (receivedAny || !inserted.empty() || _fileBehind) co_await _persist();
+    if (receivedAny || !inserted.empty() || fileBehind()) co_await _persist();
 
     // 12-14.
     const auto& list = mutableRawContent().eventList;

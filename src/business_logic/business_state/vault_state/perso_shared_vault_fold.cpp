@@ -44,8 +44,8 @@ void PersoVaultFold::applySharedVaultEvent(const KelvaroEvent& event) {
     auto parentOfCreation = [&](const QString& parentID) {
         return vault.oneElement ? s.placementOf(vault.id) : prefixed(parentID);
     };
-    auto refuse = [](const QString& kindTag, std::optional<QString> message) {
-        throw RefusedEventError(kindTag, std::move(message));
+    auto refuse = [&s](const QString& kindTag, std::optional<QString> message) {
+        s.refuseInSharedLog(kindTag, std::move(message));
     };
 
     when(

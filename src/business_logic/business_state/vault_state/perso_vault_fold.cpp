@@ -17,6 +17,14 @@ concept WithoutEffectInOwnLog =
     std::same_as<E, RemoveSharedVaultOwnershipEvent> || std::same_as<E, UnknownEvent>;
 }  // namespace
 
+void PersoVaultFold::Impl::refuseInSharedLog(const QString& kindTag, std::optional<QString> message) {
+    const QString key = shared->id + QLatin1Char('\n') + kindTag;
+    if (reportedRefusals.contains(key)) return;
+    reportedRefusals.insert(key);
+    reportRefusedEvent(QStringLiteral("PersoVaultState.applyShareVaultEvents"),
+                       RefusedEventError(kindTag, std::move(message)));
+}
+
 QString PersoVaultFold::Impl::placementOf(const QString& sharedVaultId) const {
     const QString* folder = sharedVaultParentMap.first(sharedVaultId);
     return folder ? *folder : kRoot;

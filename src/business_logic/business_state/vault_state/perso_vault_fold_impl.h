@@ -6,6 +6,8 @@
 #include "business_logic/business_state/vault_state/perso_vault_state.h"
 #include "business_logic/business_state/vault_state/refused_event_error.h"
 
+#include <QSet>
+
 #include <cstdint>
 #include <optional>
 
@@ -47,6 +49,9 @@ struct PersoVaultFold::Impl {
         std::vector<PersoSharedVaultRecipient> recipients{};
     };
     std::optional<SharedVaultWork> shared;
+    // Refusals already reported, by log and kind: a member could fill a shared log with them.
+    QSet<QString> reportedRefusals;
+    void refuseInSharedLog(const QString& kindTag, std::optional<QString> message);
 
     // The folder where the user placed the shared vault, else the root.
     QString placementOf(const QString& sharedVaultId) const;

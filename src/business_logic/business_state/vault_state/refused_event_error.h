@@ -1,7 +1,9 @@
 #pragma once
 // The failure of an event whose kind a vault's log may not hold: a payment event in a
-// shared vault, a shared-vault edition in a regular vault. It ends the whole fold, as it ends
-// it on every device of the vault.
+// shared vault, a shared-vault edition in a regular vault. In the vault's own log, which only
+// the user's devices write, it ends the whole fold, as it does on every device of the vault. In
+// a shared vault's log, which any member's device writes, it is reported and passed over: one
+// faulty member must not keep every member out of their own vault.
 
 #include <QString>
 
@@ -22,5 +24,7 @@ private:
     QString _kindTag;
     std::optional<QString> _message;
 };
+
+void reportRefusedEvent(const QString& storyName, const RefusedEventError& error);
 
 }  // namespace kelvaro

@@ -3,6 +3,7 @@
 // every kind.
 #include "business_logic/business_state/vault_state/perso_vault_state.h"
 #include "business_logic/business_state/vault_state/refused_event_error.h"
+#include "support/recording_error_reporter.h"
 
 #include "event_builders.h"
 #include "support/test_paths.h"
@@ -52,8 +53,10 @@ std::vector<json::object> eventKinds() {
     return kinds;
 }
 
-// Whether the fold refuses the event in the vault's own log, or in a shared vault's.
+// Whether the fold refuses the event in the vault's own log (the fold fails), or in a shared
+// vault's (the event is reported and passed over).
 bool refused(const KelvaroEvent& event, bool inSharedLog) {
+    ScopedRecordingReporter reporter;
     try {
         if (inSharedLog)
             PersoVaultStateUnlocked::initWithEvents({}, {{QStringLiteral("s0"), {event}}});
@@ -62,7 +65,7 @@ bool refused(const KelvaroEvent& event, bool inSharedLog) {
     } catch (const RefusedEventError&) {
         return true;
     }
-    return false;
+    return !reporter->reports.empty();
 }
 
 // The kinds a log holds, and those it refuses.
@@ -241,15 +244,20 @@ TEST(PersoVaultLogFold, GivesTheWholeFoldAfterAnyChangeOfTheLogs) {
         PersoVaultLogFold kept;
         for (int step = 0; step < 120; ++step, ++steps) {
             change(logs, make);
-            // Now and then a log also holds a kind it refuses: that fold fails, and the next
-            // one is whole again.
+            // Now and then a log also holds a kind it refuses: in the vault's own log that fold
+            // fails, and the next one is whole again; in a shared log it is passed over.
             if (make.pick(10) == 0) {
                 Logs refusing = logs;
-                if (make.pick(2))
+                if (make.pick(2)) {
                     refusing.queue.push_back(make.next(Place::refusedByOwnLog));
-                else
+                    EXPECT_THROW(kept.fold(logs.list, refusing.queue, refusing.shared), RefusedEventError);
+                } else {
+                    ScopedRecordingReporter reporter;
                     refusing.shared.push_back({QStringLiteral("s1"), {make.next(Place::refusedBySharedLog)}});
-                EXPECT_THROW(kept.fold(logs.list, refusing.queue, refusing.shared), RefusedEventError);
+                    const auto passedOver = kept.fold(refusing.list, refusing.queue, refusing.shared);
+                    ASSERT_EQ(describe(*passedOver).toStdString(), describe(*foldWhole(refusing)).toStdString())
+                        << "seed " << seed << ", step " << step;
+                }
             }
             const auto state = kept.fold(logs.list, logs.queue, logs.shared);
             followed += !kept.foldedWholeList();

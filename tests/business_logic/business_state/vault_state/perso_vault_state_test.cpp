@@ -290,24 +290,36 @@ TEST(PersoVaultFold, ContactBackupFlagsFollowTheirEvents) {
     EXPECT_TRUE(c.invitationPending);
 }
 
-// A kind that a log may not hold ends the whole fold, wherever it stands.
+// A kind that a log may not hold. In the vault's own log, which only the user's devices write, it
+// ends the whole fold, wherever it stands. In a shared vault's log, which every member's device
+// writes, it is reported once per kind and log and passed over, and the rest of the log is folded.
 struct RefusedCase {
     const char* name;
     Log own;
     SharedLogs shared;
     const char* message;
+    const char* summaryWhenSkipped = nullptr;  // a shared log's case: what the fold gives
 };
 
 class PersoFoldRefusals : public ::testing::TestWithParam<RefusedCase> {};
 
-TEST_P(PersoFoldRefusals, EndTheFoldWithTheirMessage) {
+TEST_P(PersoFoldRefusals, EndTheFoldOfTheOwnLogAndArePassedOverInASharedOne) {
+    ScopedRecordingReporter reporter;
     const RefusedCase& c = GetParam();
-    try {
-        fold(c.own, c.shared);
-        ADD_FAILURE() << "the fold went on";
-    } catch (const RefusedEventError& e) {
-        EXPECT_STREQ(e.what(), c.message);
+    if (!c.summaryWhenSkipped) {
+        try {
+            fold(c.own, c.shared);
+            ADD_FAILURE() << "the fold went on";
+        } catch (const RefusedEventError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        return;
     }
+    EXPECT_EQ(summary(*fold(c.own, c.shared)).toStdString(), c.summaryWhenSkipped);
+    ASSERT_EQ(reporter->reports.size(), 1u);
+    EXPECT_EQ(reporter->reports[0].storyName, QStringLiteral("PersoVaultState.applyShareVaultEvents"));
+    EXPECT_TRUE(reporter->reports[0].text.contains(QString::fromUtf8(c.message)))
+        << reporter->reports[0].text.toStdString();
 }
 
 KelvaroEvent masterPasswordUpdate() {
@@ -320,49 +332,65 @@ KelvaroEvent masterPasswordUpdate() {
 
 INSTANTIATE_TEST_SUITE_P(
     OwnAndSharedLogs, PersoFoldRefusals,
-    ::testing::Values(
-        RefusedCase{"aSharedVaultsNameInTheOwnLog",
-                    {account("a", "A"), nameSharedVault("N"), renameAccount("a", "after")},
-                    {},
-                    "Cannot add a shared vault event to a regular vault"},
-        RefusedCase{
-            "aRecipientInTheOwnLog", {addRecipient(1, "x")}, {}, "Cannot add a shared vault event to a regular vault"},
-        RefusedCase{"aRecipientsRemovalInTheOwnLog",
-                    {removeRecipient(1)},
-                    {},
-                    "Cannot add a shared vault event to a regular vault"},
-        RefusedCase{"aCardAfterGoodEventsOfASharedLog",
-                    {createSharedVault("v"), createSharedVault("w")},
-                    {{"v", {account("a", "A")}}, {"w", {nameSharedVault("W"), card("c", "C")}}},
-                    "Credit card cannot be shared"},
-        RefusedCase{"anIbanEdition", {createSharedVault("v")}, {{"v", {iban("i", "I")}}}, "Iban cannot be shared"},
-        RefusedCase{
-            "aDevice", {createSharedVault("v")}, {{"v", {addDevice(2, "d")}}}, "Cannot add device on a shared vault"},
-        RefusedCase{"aDevicesRemoval",
-                    {createSharedVault("v")},
-                    {{"v", {removeDevice(2)}}},
-                    "Cannot remove device on a shared vault"},
-        RefusedCase{"aContact",
-                    {createSharedVault("v")},
-                    {{"v", {confirmContact("r", "s")}}},
-                    "No trusted contacts on a shared vault"},
-        RefusedCase{"aSharedVaultInASharedVault",
-                    {createSharedVault("v")},
-                    {{"v", {createSharedVault("x")}}},
-                    "Cannot create a shared vault in a shared vault"},
-        RefusedCase{"aSharedVaultsDrop",
-                    {createSharedVault("v")},
-                    {{"v", {dropSharedVault("v")}}},
-                    "Cannot drop a shared vault in a shared vault"},
-        // The kinds refused without a message of their own are named.
-        RefusedCase{"aPlacementInASharedVault",
-                    {createSharedVault("v")},
-                    {{"v", {placeSharedVault("v", "f")}}},
-                    "Unimplemented event kind here: moveSharedVaultIntoFolder"},
-        RefusedCase{"aMasterPassword",
-                    {},
-                    {{"v", {masterPasswordUpdate()}}},
-                    "Unimplemented event kind here: updateMasterPassword"}),
+    ::testing::Values(RefusedCase{"aSharedVaultsNameInTheOwnLog",
+                                  {account("a", "A"), nameSharedVault("N"), renameAccount("a", "after")},
+                                  {},
+                                  "Cannot add a shared vault event to a regular vault"},
+                      RefusedCase{"aRecipientInTheOwnLog",
+                                  {addRecipient(1, "x")},
+                                  {},
+                                  "Cannot add a shared vault event to a regular vault"},
+                      RefusedCase{"aRecipientsRemovalInTheOwnLog",
+                                  {removeRecipient(1)},
+                                  {},
+                                  "Cannot add a shared vault event to a regular vault"},
+                      RefusedCase{"aCardAfterGoodEventsOfASharedLog",
+                                  {createSharedVault("v"), createSharedVault("w")},
+                                  {{"v", {account("a", "A")}}, {"w", {nameSharedVault("W"), card("c", "C")}}},
+                                  "Credit card cannot be shared",
+                                  "folders: v/0_0<0_0 \"...\" shared | w/0_0<0_0 \"W\" shared\naccounts: v/a<v/0_0 "
+                                  "\"A\"\nsharedVaults: v \"...\" [] | w \"W\" []"},
+                      RefusedCase{"anIbanEdition",
+                                  {createSharedVault("v")},
+                                  {{"v", {iban("i", "I")}}},
+                                  "Iban cannot be shared",
+                                  "folders: v/0_0<0_0 \"...\" shared\nsharedVaults: v \"...\" []"},
+                      RefusedCase{"aDevice",
+                                  {createSharedVault("v")},
+                                  {{"v", {addDevice(2, "d")}}},
+                                  "Cannot add device on a shared vault",
+                                  "folders: v/0_0<0_0 \"...\" shared\nsharedVaults: v \"...\" []"},
+                      RefusedCase{"aDevicesRemoval",
+                                  {createSharedVault("v")},
+                                  {{"v", {removeDevice(2)}}},
+                                  "Cannot remove device on a shared vault",
+                                  "folders: v/0_0<0_0 \"...\" shared\nsharedVaults: v \"...\" []"},
+                      RefusedCase{"aContact",
+                                  {createSharedVault("v")},
+                                  {{"v", {confirmContact("r", "s")}}},
+                                  "No trusted contacts on a shared vault",
+                                  "folders: v/0_0<0_0 \"...\" shared\nsharedVaults: v \"...\" []"},
+                      RefusedCase{"aSharedVaultInASharedVault",
+                                  {createSharedVault("v")},
+                                  {{"v", {createSharedVault("x")}}},
+                                  "Cannot create a shared vault in a shared vault",
+                                  "folders: v/0_0<0_0 \"...\" shared\nsharedVaults: v \"...\" []"},
+                      RefusedCase{"aSharedVaultsDrop",
+                                  {createSharedVault("v")},
+                                  {{"v", {dropSharedVault("v")}}},
+                                  "Cannot drop a shared vault in a shared vault",
+                                  "folders: v/0_0<0_0 \"...\" shared\nsharedVaults: v \"...\" []"},
+                      // The kinds refused without a message of their own are named.
+                      RefusedCase{"aPlacementInASharedVault",
+                                  {createSharedVault("v")},
+                                  {{"v", {placeSharedVault("v", "f")}}},
+                                  "Unimplemented event kind here: moveSharedVaultIntoFolder",
+                                  "folders: v/0_0<0_0 \"...\" shared\nsharedVaults: v \"...\" []"},
+                      RefusedCase{"aMasterPassword",
+                                  {},
+                                  {{"v", {masterPasswordUpdate()}}},
+                                  "Unimplemented event kind here: updateMasterPassword",
+                                  "folders: v/0_0<0_0 \"...\" shared"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PersoVaultFold, StatesAreNewObjectsEveryTime) {

@@ -3,6 +3,7 @@
 #include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/perso_shared_vault/perso_shared_vault_orchestrator.h"
 #include "business_logic/stories/perso_vault/methods/received_events.h"
+#include "support/recording_error_reporter.h"
 #include "support/simulated_device.h"
 
 #include <gtest/gtest.h>
@@ -96,45 +97,49 @@ TEST(PeerWrittenLogs, AFolderCreatedUnderTheSharedRootsIdShowsOnEveryDevice) {
     EXPECT_EQ(foldersOf(*d.onB), foldersOf(*d.onA));
 }
 
-// A kind that its log may not hold fails the fold on every device: each keeps the vault it
-// showed until it locks, and none opens it again, with the error that says the data cannot be
-// read.
-TEST(PeerWrittenLogs, AKindItsLogRefusesKeepsTheVaultFromOpeningOnEveryDevice) {
-    struct Case {
-        const char* name;
-        void (*write)(OneVaultOnTwoDevices&);
-        const char* failure;
-    };
-    const Case cases[] = {
-        {"a shared vault's name in the vault's own log",
-         [](OneVaultOnTwoDevices& d) { d.peerWrites(SharedVaultNameEditionEvent{QStringLiteral("Renamed")}); },
-         "std: Cannot add a shared vault event to a regular vault"},
-        {"a credit card in the shared vault",
-         [](OneVaultOnTwoDevices& d) {
-             CreditCardCreationEvent card;
-             card.elId = QStringLiteral("2_1_0");
-             card.cardTitle = QStringLiteral("Card");
-             d.peerWritesInTheSharedVault(card);
-         },
-         "std: Credit card cannot be shared"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        OneVaultOnTwoDevices d;
-        const QStringList shown = foldersOf(*d.onA);
-        c.write(d);
-        for (const auto& vault : {d.onA, d.onB}) {
-            EXPECT_EQ(failureClass(vault->launchFullSynchro()), c.failure);
-            EXPECT_EQ(foldersOf(*vault), shown);
-        }
-        EXPECT_EQ(d.onA->_allVaultEvents(), d.onB->_allVaultEvents());
-        EXPECT_EQ(d.onA->_allSharedVaultEvents(d.sharedVault), d.onB->_allSharedVaultEvents(d.sharedVault));
+// A kind that the vault's own log may not hold fails the fold on every device: each keeps the
+// vault it showed until it locks, and none opens it again, with the error that says the data
+// cannot be read.
+TEST(PeerWrittenLogs, AKindTheOwnLogRefusesKeepsTheVaultFromOpeningOnEveryDevice) {
+    OneVaultOnTwoDevices d;
+    const QStringList shown = foldersOf(*d.onA);
+    d.peerWrites(SharedVaultNameEditionEvent{QStringLiteral("Renamed")});
+    for (const auto& vault : {d.onA, d.onB}) {
+        EXPECT_EQ(failureClass(vault->launchFullSynchro()), "std: Cannot add a shared vault event to a regular vault");
+        EXPECT_EQ(foldersOf(*vault), shown);
+    }
+    EXPECT_EQ(d.onA->_allVaultEvents(), d.onB->_allVaultEvents());
+    for (const auto& vault : {d.onA, d.onB}) {
+        vault->lock();
+        ASSERT_TRUE(spinUntil([&] { return !vault->rawContent(); }));
+        EXPECT_EQ(failureClass(vault->authWithoutPassword()), "CorruptedVaultDataException");
+        EXPECT_FALSE(vault->isUnlocked());
+    }
+}
 
-        for (const auto& vault : {d.onA, d.onB}) {
-            vault->lock();
-            ASSERT_TRUE(spinUntil([&] { return !vault->rawContent(); }));
-            EXPECT_EQ(failureClass(vault->authWithoutPassword()), "CorruptedVaultDataException");
-            EXPECT_FALSE(vault->isUnlocked());
-        }
+// A kind that a shared vault's log may not hold, written by any member's device, is reported
+// and passed over alike on every device: the rest of the shared vault shows, and the vault
+// still opens.
+TEST(PeerWrittenLogs, AKindASharedLogRefusesIsPassedOverAlikeOnEveryDevice) {
+    ScopedRecordingReporter reporter;
+    OneVaultOnTwoDevices d;
+    const QString root = d.sharedVault + QStringLiteral("/0_0");
+    CreditCardCreationEvent card;
+    card.elId = QStringLiteral("2_1_0");
+    card.cardTitle = QStringLiteral("Card");
+    d.peerWritesInTheSharedVault(card);
+    d.peerWritesInTheSharedVault(
+        FolderCreationEvent{QStringLiteral("2_1_1"), QStringLiteral("Later"), QStringLiteral("0_0")});
+    for (const auto& vault : {d.onA, d.onB}) runTask(vault->launchFullSynchro());
+    EXPECT_EQ(foldersOf(*d.onA), (QStringList{d.sharedVault + "/2_1_1<" + root + " Later", root + "<0_0 Team"}));
+    EXPECT_EQ(foldersOf(*d.onB), foldersOf(*d.onA));
+    EXPECT_TRUE(d.onA->unlockedState()->creditCards.empty());
+    EXPECT_FALSE(reporter->reports.empty());
+    for (const auto& vault : {d.onA, d.onB}) {
+        vault->lock();
+        ASSERT_TRUE(spinUntil([&] { return !vault->rawContent(); }));
+        runTask(vault->authWithoutPassword());
+        EXPECT_TRUE(vault->isUnlocked());
+        EXPECT_EQ(foldersOf(*vault), foldersOf(*d.onA));
     }
 }

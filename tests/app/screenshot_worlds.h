@@ -1,0 +1,381 @@
+#pragma once
+// The worlds that the shots of the pages inside an open vault are taken over, and how they are
+// taken: each shot is of the program that composeProgram builds over the fakes, started over a
+// world furnished once, its vault unlocked and the page reached the way a user reaches it.
+// Written with the galleries of the widget tests (see screenshot_shooting.h).
+#include "app/running_program.h"
+
+#include "business_logic/business_state/loaders/loaders.h"
+#include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/stories/shared_vaults/shared_vault_stories.h"
+#include "gui/pages/settings/settings_rows.h"
+#include "gui/pages/settings/vault_password.h"
+#include "gui/pages/settings/vault_settings.h"
+#include "gui/pages/sharing/perso_shared_vault_infos_screen.h"
+#include "gui/pages/vault/vault_tab.h"
+#include "gui/screenshots/screenshot_shooting.h"
+#include "gui/theme/kelvaro_theme_data.h"
+
+#include <QMenu>
+
+// The engine's test helpers bring a spinUntil of their own, as the pages' do: theirs is renamed.
+#define spinUntil engineSpinUntil
+#include "business_logic/stories/perso_shared_vault/shared_vault_test_support.h"
+#include "business_logic/stories/pro_vault/pro_vault_test_support.h"
+#undef spinUntil
+
+#include <gtest/gtest.h>
+
+namespace kelvaro::testing {
+
+// Anna's personal vault "Home", with a password: folders, accounts strong and weak, a secure
+// code, a card and an IBAN, her trusted contact Bruno and the folder "Family" shared with him.
+// Bruno's own device has his vault "Bruno".
+struct PersoWorld {
+    std::shared_ptr<SimulatedNetwork> servers = std::make_shared<SimulatedNetwork>();
+    ProgramWorld anna{servers};
+    ProgramWorld bruno{servers};
+};
+
+// The row of the element with that name in the open vault's list, or -1.
+inline int rowOf(RunningProgram& p, const QString& name, bool isFolder) {
+    auto* view = credentials(p);
+    if (!view) return -1;
+    const auto& rows = view->viewModel().rows();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].isFolder == isFolder && rows[i].element && rows[i].element->name == name) return int(i);
+    return -1;
+}
+
+inline QString folderId(RunningProgram& p, const QString& name) {
+    const int row = rowOf(p, name, true);
+    return row < 0 ? QString() : credentials(p)->viewModel().rows()[row].element->id;
+}
+
+inline std::shared_ptr<PersoVaultOrchestrator> currentPersonalVault(RunningProgram& p) {
+    const auto current = p.environment().roots->currentVault.value();
+    return current ? p.environment().personalVault(current->index) : nullptr;
+}
+
+// An account stored through its story, as the creation page stores it.
+inline void storeAccount(const std::shared_ptr<DeviceEnvironment>& env, const char* name, const char* login,
+                         const char* password, const QString& parent, QStringList urls) {
+    runTask(storyAddInternetAccount(env, {name, login, password, std::nullopt, parent, std::nullopt, urls}, {}));
+}
+
+// The engine helpers act on a simulated device's environment: the device is lent the program's.
+inline void lend(SimulatedDevice& device, RunningProgram& p) {
+    device.env = p.program->environment();
+}
+
+inline void furnish(PersoWorld& world) {
+    RunningProgram bruno(world.bruno);
+    ASSERT_TRUE(bruno.start());
+    createVaultWithPassword(bruno, QStringLiteral("Bruno"));
+    RunningProgram anna(world.anna);
+    ASSERT_TRUE(anna.start());
+    createVaultWithPassword(anna, QStringLiteral("Home"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    anna.navigator().makeKey();
+    KelvaroNotifications::setOverlay(&anna.app().toasts());
+
+    // Anna and Bruno are each other's trusted contacts.
+    auto home = currentPersonalVault(anna);
+    auto brunos = currentPersonalVault(bruno);
+    ASSERT_TRUE(home && brunos);
+    {
+        SimulatedDevice annaDevice(*world.servers), brunoDevice(*world.servers);
+        const auto annaOwn = annaDevice.env, brunoOwn = brunoDevice.env;
+        lend(annaDevice, anna);
+        lend(brunoDevice, bruno);
+        befriend(annaDevice, *home, brunoDevice, *brunos);
+        annaDevice.env = annaOwn;
+        brunoDevice.env = brunoOwn;
+    }
+    runTask(home->launchDeviceSynchro(nullptr));
+    runTask(brunos->launchDeviceSynchro(nullptr));
+
+    const auto env = anna.program->environment();
+    const QString root = QStringLiteral("0_0");
+    runTask(storyCreateFolder(env, QStringLiteral("Banking"), root, {}));
+    runTask(storyCreateFolder(env, QStringLiteral("Shopping"), root, {}));
+    anna.passTime();
+    const QString banking = folderId(anna, QStringLiteral("Banking"));
+    const QString shopping = folderId(anna, QStringLiteral("Shopping"));
+    ASSERT_FALSE(banking.isEmpty() || shopping.isEmpty());
+    storeAccount(env, "Mailbox", "anna.martin@example.com", "Dusk-Harbour-Lantern-58", root,
+                 {"https://mail.example.com"});
+    storeAccount(env, "Forum", "anna_m", "123456", root, {});
+    storeAccount(env, "My bank", "00412733", "q7#Vt9!mZ2&wL4pR", banking, {"https://bank.example.com"});
+    storeAccount(env, "Savings", "00412733", "Savings-2024", banking, {});
+    storeAccount(env, "Bookshop", "anna.martin@example.com", "Paper-Crane-Orbit-17", shopping,
+                 {"https://books.example.com"});
+    runTask(storyAddSecureCode(env, {QStringLiteral("Front door"), QStringLiteral("4821"), std::nullopt, root}, {}));
+    runTask(storyAddCreditCard(
+        env,
+        {QStringLiteral("Everyday card"), QStringLiteral("4970101234567890"), QStringLiteral("ANNA MARTIN"),
+         DateTime::local(2028, 9, 1), QStringLiteral("123"), QStringLiteral("75011")},
+        {}));
+    runTask(storyAddIban(env,
+                         {QStringLiteral("Current account"), QStringLiteral("FR7630006000011234567890189"),
+                          QStringLiteral("AGRIFRPP"), QStringLiteral("Anna Martin")},
+                         {}));
+    anna.passTime();
+
+    // The folder shared with Bruno, with an account in it.
+    SharedVaultStories stories(SharedVaultStories::fromEnvironment(env));
+    SharedVaultStories::CreatePersoFolderCallbacks create;
+    create.askDetails = [](QString) -> QCoro::Task<std::optional<SharedVaultStories::SharedFolderDetails>> {
+        co_return SharedVaultStories::SharedFolderDetails{QStringLiteral("Family"), QStringLiteral("Anna")};
+    };
+    runTask(stories.storyCreatePersoSharedVaultFolder(create));
+    anna.passTime();
+    const QString family = folderId(anna, QStringLiteral("Family"));
+    ASSERT_FALSE(family.isEmpty());
+    storeAccount(env, "Streaming", "family@example.com", "Velvet-Comet-Rain-93", family, {"https://tv.example.com"});
+    bool invited = false;
+    SharedVaultStories::AddRecipientCallbacks invite;
+    invite.chooseContact =
+        [](std::vector<std::shared_ptr<const TrustedContactState>> contacts) -> QCoro::Task<std::optional<QString>> {
+        co_return contacts.front()->id;
+    };
+    invite.onSuccess = [&invited] { invited = true; };
+    runTask(stories.storyPersoSharedVaultAddRecipient(invite, family));
+    anna.passTime();
+    ASSERT_TRUE(invited);
+
+    // The browsers this computer has, for the extension button's dialog.
+    world.anna.browsers->installed = {BrowserApp::googlechrome, BrowserApp::firefox, BrowserApp::edge};
+
+    for (RunningProgram* p : {&anna, &bruno}) {
+        p->navigator().makeKey();
+        QTest::mouseClick(p->current<VaultScreen>()->lockButton(), Qt::LeftButton);
+        ASSERT_TRUE(spinUntil([&] { return p->current<VaultListScreen>() != nullptr; }));
+    }
+}
+
+// A tab of the vault screen chosen with the pointer.
+inline void chooseTab(RunningProgram& p, VaultTab tab) {
+    auto* screen = p.current<VaultScreen>();
+    ASSERT_NE(screen, nullptr);
+    for (auto* segment : screen->segments())
+        if (segment->tab() == tab) QTest::mouseClick(segment, Qt::LeftButton);
+    settle();
+}
+
+// The menu of a row, opened on its dots.
+inline void openRowMenu(RunningProgram& p, const QString& name, bool isFolder) {
+    int row = -1;
+    ASSERT_TRUE(spinUntil([&] { return (row = rowOf(p, name, isFolder)) >= 0; })) << name.toStdString();
+    auto* list = credentials(p)->list();
+    list->scrollTo(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->geometryOf(row).menu.center());
+    settle();
+}
+
+// The accesses page of the shared folder, from its row's accesses button.
+inline void openFamilyAccesses(RunningProgram& p) {
+    int row = -1;
+    ASSERT_TRUE(spinUntil([&] {
+        row = rowOf(p, "Family", true);
+        return row >= 0 && credentials(p)->viewModel().rows()[row].accessesButton;
+    }));
+    auto* list = credentials(p)->list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->geometryOf(row).accesses.center());
+    ASSERT_TRUE(spinUntil([&] { return p.current<PersoSharedVaultInfosScreen>() != nullptr; }));
+    p.passTime();
+}
+
+inline VaultSettingsScreen* openVaultSettings(RunningProgram& p) {
+    QTest::mouseClick(p.current<VaultScreen>()->settingsButton(), Qt::LeftButton);
+    settle();
+    return p.current<VaultSettingsScreen>();
+}
+
+// The body of the vault screen's tab, once chosen.
+template <typename View>
+View* tabBody(RunningProgram& p) {
+    auto* screen = p.current<VaultScreen>();
+    return screen ? dynamic_cast<View*>(screen->body()) : nullptr;
+}
+
+// The entry of the menu open above the window that has that text, chosen.
+inline void chooseInMenu(const QString& text) {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "no menu open for " << text.toStdString();
+    for (auto* action : menu->actions()) {
+        if (action->text() != text) continue;
+        action->trigger();
+        menu->close();
+        settle();
+        return;
+    }
+    FAIL() << "no menu entry " << text.toStdString();
+}
+
+// The add menu of a search footer opened, and its entry at that position chosen.
+inline void chooseAddEntry(SearchFooter* footer, int entry) {
+    ASSERT_NE(footer, nullptr);
+    QTest::mouseClick(footer->addButton(), Qt::LeftButton);
+    settle();
+    ASSERT_NE(footer->addMenu(), nullptr);
+    const auto buttons = footer->addMenu()->findChildren<QToolButton*>();
+    ASSERT_LT(entry, buttons.size());
+    QTest::mouseClick(buttons.at(entry), Qt::LeftButton);
+    settle();
+}
+
+// Text typed in a search footer, and the search made once the typing pauses.
+inline void search(RunningProgram& p, SearchFooter* footer, const QString& text) {
+    ASSERT_NE(footer, nullptr);
+    QTest::keyClicks(footer->field(), text);
+    p.passTime();
+}
+
+// The dialog of that kind on top of the window, once it is shown.
+template <typename Dialog>
+Dialog* dialogOnTop(RunningProgram& p) {
+    Dialog* dialog = nullptr;
+    spinUntil([&] {
+        settle();
+        return (dialog = p.dialogs().count() ? dynamic_cast<Dialog*>(p.dialogs().top()) : nullptr) != nullptr;
+    });
+    return dialog;
+}
+
+// The page of that kind, once it is shown.
+template <typename Page>
+Page* pageShown(RunningProgram& p) {
+    Page* page = nullptr;
+    spinUntil([&] { return (page = p.current<Page>()) != nullptr; });
+    settle();
+    return page;
+}
+
+// What is done on the open vault's page before the shot.
+struct Scene {
+    QString name;
+    std::function<void(RunningProgram&)> reach;
+};
+
+// Alice's pro vault at her company: a few accounts, a folder, the shared folder "Team", a card
+// and an IBAN.
+struct ProWorld {
+    ProNetwork net;
+    // The world shares the pro network's servers, which outlive it.
+    ProgramWorld world{std::shared_ptr<SimulatedNetwork>(std::shared_ptr<void>(), &net.network)};
+    ProDevice pro{net, QStringLiteral("pc-alice")};
+};
+
+// The program's device keys protected by the test's in-memory keyring, never the machine's.
+inline bool startPro(RunningProgram& p, ProWorld& world) {
+    if (!p.start()) return false;
+    auto services = p.environment().proVaultServices;
+    auto protector =
+        std::make_shared<UserDataProtector>(world.pro.keyring, world.world.dir.file(QStringLiteral("key")));
+    services->authenticationKeyPairs =
+        std::make_shared<ProDeviceAuthenticationKeyPairPersistor>(p.environment().files, protector);
+    services->passwordBackupKeyPairs =
+        std::make_shared<ProDevicePasswordBackupKeyPairPersistor>(p.environment().files, protector);
+    return true;
+}
+
+inline void furnish(ProWorld& world) {
+    {
+        RunningProgram p(world.world);
+        ASSERT_TRUE(startPro(p, world));
+        const auto own = world.pro.device.env;
+        world.pro.device.env = p.program->environment();
+        auto vault = world.pro.setUpNewUser(kAlice);
+        world.pro.device.env = own;
+        runTask(vault->lock(nullptr));
+        p.passTime();
+    }
+    RunningProgram p(world.world);
+    ASSERT_TRUE(startPro(p, world));
+    unlockWith(p, kMasterPassword);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const auto env = p.program->environment();
+    const QString root = QStringLiteral("0_0");
+    runTask(storyCreateFolder(env, QStringLiteral("Suppliers"), root, {}));
+    SharedVaultStories stories(SharedVaultStories::fromEnvironment(env));
+    runTask(stories.storyCreateProSharedVaultFolder(QStringLiteral("Team"), {}));
+    p.passTime();
+    const QString suppliers = folderId(p, QStringLiteral("Suppliers"));
+    const QString team = folderId(p, QStringLiteral("Team"));
+    ASSERT_FALSE(suppliers.isEmpty() || team.isEmpty());
+    storeAccount(env, "Intranet", "alice", "Granite-Meadow-Swift-24", root, {"https://intranet.corp.test"});
+    storeAccount(env, "Expenses", "alice@corp.test", "expenses2024", root, {"https://expenses.corp.test"});
+    storeAccount(env, "Parcel carrier", "orders@corp.test", "Maple-Quartz-Tide-61", suppliers,
+                 {"https://ship.example.com"});
+    storeAccount(env, "Wiki", "team", "Copper-Lantern-Vale-36", team, {"https://wiki.corp.test"});
+    runTask(storyAddCreditCard(
+        env,
+        {QStringLiteral("Company card"), QStringLiteral("5500000000000004"), QStringLiteral("ALICE GARNIER"),
+         DateTime::local(2027, 3, 1), QStringLiteral("321"), QStringLiteral("69002")},
+        {}));
+    runTask(storyAddIban(env,
+                         {QStringLiteral("Payroll account"), QStringLiteral("FR7630006000011234567890189"),
+                          QStringLiteral("AGRIFRPP"), QStringLiteral("Corp SAS")},
+                         {}));
+    p.passTime();
+    QTest::mouseClick(p.current<VaultScreen>()->lockButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return p.current<VaultListScreen>() != nullptr; }));
+}
+
+// The program's look, as main() gives it, for the time of the shots; the other tests of this
+// program run without it.
+class ProgramTheme {
+public:
+    ProgramTheme() { KelvaroThemeData::apply(*qApp); }
+    ~ProgramTheme() {
+        qApp->setStyleSheet(_styleSheet);
+        qApp->setPalette(_palette);
+        qApp->setFont(_font);
+    }
+    ProgramTheme(const ProgramTheme&) = delete;
+    ProgramTheme& operator=(const ProgramTheme&) = delete;
+
+private:
+    QString _styleSheet = qApp->styleSheet();
+    QPalette _palette = qApp->palette();
+    QFont _font = qApp->font();
+};
+
+// How a program is started over a world and its vault opened.
+struct Opening {
+    std::function<bool(RunningProgram&)> start;
+    std::function<void(RunningProgram&)> unlock;
+};
+
+// Each scene in a program started afresh over the world, at the shot's size and in its language.
+inline void shootScenes(ProgramWorld& world, const Opening& opening, const Scene* begin, const Scene* end) {
+    for (const Scene* scene = begin; scene != end; ++scene) {
+        shootEach(scene->name, [&](const Shot& shot) {
+            RunningProgram p(world);
+            Localization::instance().setLanguage(shot.language);
+            QImage image;
+            EXPECT_TRUE(opening.start(p));
+            p.window->resize(shot.size);
+            settle();
+            opening.unlock(p);
+            // The synchronisation of the opening is over, as the button shows.
+            EXPECT_TRUE(spinUntil([&] {
+                p.passTime();
+                return synchronizationState().value() != SyncState::syncing;
+            }));
+            if (!::testing::Test::HasFatalFailure()) scene->reach(p);
+            settle();
+            image = grabWithPopups(*p.window);
+            // The menus go with the program.
+            if (auto* popup = QApplication::activePopupWidget()) popup->close();
+            return image;
+        });
+    }
+}
+
+inline void shootScenes(ProgramWorld& world, const Opening& opening, const std::vector<Scene>& scenes) {
+    shootScenes(world, opening, scenes.data(), scenes.data() + scenes.size());
+}
+
+}  // namespace kelvaro::testing

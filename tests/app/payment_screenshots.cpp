@@ -64,7 +64,7 @@ TEST(Screenshots, ThePaymentsOfAnOpenVault) {
     furnish(world);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
-    // Bruno's vault holds no card nor IBAN yet.
+    // Carla's vault holds no card nor IBAN yet.
     const std::vector<Scene> empty{
         {QStringLiteral("payments-empty"),
          [](RunningProgram& p) {
@@ -85,7 +85,7 @@ TEST(Screenshots, ThePaymentsOfAnOpenVault) {
              settle();
          }},
     };
-    shootScenes(world.bruno, kUnlocked, empty);
+    shootScenes(world.carla, kUnlocked, empty);
 
     const std::vector<Scene> scenes{
         {QStringLiteral("payments-card-revealed"),

@@ -28,13 +28,15 @@
 
 namespace kelvaro::testing {
 
-// Anna's personal vault "Home", with a password: folders, accounts strong and weak, a secure
-// code, a card and an IBAN, her trusted contact Bruno and the folder "Family" shared with him.
-// Bruno's own device has his vault "Bruno".
+// Anna's personal vault "Home", with a password: folders, accounts strong, weak and reused, one
+// with a one-time password, a secure code, a card and an IBAN, her trusted contact Bruno and the
+// folder "Family" shared with him. Bruno's own device has his vault "Bruno"; Carla's has her
+// vault "Carla", with nothing in it.
 struct PersoWorld {
     std::shared_ptr<SimulatedNetwork> servers = std::make_shared<SimulatedNetwork>();
     ProgramWorld anna{servers};
     ProgramWorld bruno{servers};
+    ProgramWorld carla{servers};
 };
 
 // The row of the element with that name in the open vault's list, or -1.
@@ -69,6 +71,14 @@ inline void lend(SimulatedDevice& device, RunningProgram& p) {
 }
 
 inline void furnish(PersoWorld& world) {
+    {
+        RunningProgram carla(world.carla);
+        ASSERT_TRUE(carla.start());
+        createVaultWithPassword(carla, QStringLiteral("Carla"));
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        QTest::mouseClick(carla.current<VaultScreen>()->lockButton(), Qt::LeftButton);
+        ASSERT_TRUE(spinUntil([&] { return carla.current<VaultListScreen>() != nullptr; }));
+    }
     RunningProgram bruno(world.bruno);
     ASSERT_TRUE(bruno.start());
     createVaultWithPassword(bruno, QStringLiteral("Bruno"));
@@ -107,9 +117,19 @@ inline void furnish(PersoWorld& world) {
                  {"https://mail.example.com"});
     storeAccount(env, "Forum", "anna_m", "123456", root, {});
     storeAccount(env, "My bank", "00412733", "q7#Vt9!mZ2&wL4pR", banking, {"https://bank.example.com"});
-    storeAccount(env, "Savings", "00412733", "Savings-2024", banking, {});
+    // The bookshop's password again: a reused one.
+    storeAccount(env, "Savings", "00412733", "Paper-Crane-Orbit-17", banking, {});
     storeAccount(env, "Bookshop", "anna.martin@example.com", "Paper-Crane-Orbit-17", shopping,
                  {"https://books.example.com"});
+    runTask(storyAddInternetAccount(env,
+                                    {QStringLiteral("Cloud console"),
+                                     QStringLiteral("anna.martin"),
+                                     QStringLiteral("Harvest-Quill-Ember-40"),
+                                     std::nullopt,
+                                     root,
+                                     TotpUrlDescriptor::fromSecret(QStringLiteral("JBSWY3DPEHPK3PXP")),
+                                     {QStringLiteral("https://console.example.com")}},
+                                    {}));
     runTask(storyAddSecureCode(env, {QStringLiteral("Front door"), QStringLiteral("4821"), std::nullopt, root}, {}));
     runTask(storyAddCreditCard(
         env,
@@ -168,7 +188,8 @@ inline void openRowMenu(RunningProgram& p, const QString& name, bool isFolder) {
     int row = -1;
     ASSERT_TRUE(spinUntil([&] { return (row = rowOf(p, name, isFolder)) >= 0; })) << name.toStdString();
     auto* list = credentials(p)->list();
-    list->scrollTo(list->model()->index(row, 0));
+    // Clear of the search footer, which floats over the list's foot.
+    list->scrollTo(list->model()->index(row, 0), QAbstractItemView::PositionAtCenter);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->geometryOf(row).menu.center());
     settle();
 }

@@ -28,53 +28,6 @@ namespace kelvaro::testing {
 namespace {
 namespace selection_screenshots {
 
-struct SelectedVault {
-    SimulatedNetwork network;
-    SimulatedDevice device{network};
-    Observable<LoadingState> loading;
-    FakeTimerFactory timers;
-};
-
-const ScreenshotRegistration selection(QStringLiteral("credential-selection"), [] {
-    auto* vault = new SelectedVault();
-    auto& device = vault->device;
-    auto home = device.createVault(QStringLiteral("Home"), QStringLiteral("Correct-Horse-42"));
-    device.env->roots->setCurrentVault(vaultIndexOf(device.env->vaultList->value().front()), false);
-    runTask(home->createFolder(QStringLiteral("Banking"), QStringLiteral("0_0")));
-    QString banking;
-    for (const auto& folder : device.env->vaultListStates->folderListState.value())
-        if (folder->name == QStringLiteral("Banking")) banking = folder->id;
-    for (const auto& [name, parent] : std::vector<std::pair<const char*, QString>>{
-             {"Mailbox", QStringLiteral("0_0")}, {"Forum", QStringLiteral("0_0")}, {"My bank", banking}})
-        runTask(storyAddInternetAccount(device.env,
-                                        {name, "anna", "Paper-Crane-17", std::nullopt, parent, std::nullopt, {}}, {}));
-
-    AppOptions options;
-    options.loadingState = &vault->loading;
-    options.timers = &vault->timers;
-    options.home = [vault]() -> Page* {
-        OpenedVaultServices services;
-        services.environment = vault->device.env;
-        services.timers = vault->network.timers.get();
-        return makeOpenedVaultScreen(std::move(services), VaultScreenOptions{});
-    };
-    auto app = std::make_unique<App>(std::move(options));
-    QObject::connect(app.get(), &QObject::destroyed, [vault] { delete vault; });
-    settle();
-    if (auto* view = app->findChild<CredentialsView*>()) {
-        auto& vm = view->viewModel();
-        for (const auto& row : vm.rows())
-            if (row.element->name == QStringLiteral("Mailbox"))
-                detach(view->actions().runCredentialAction(CredentialAction::select, row.element),
-                       QStringLiteral("screenshot"));
-        settle();
-        for (const auto& row : vm.rows())
-            if (row.element->name == QStringLiteral("My bank")) vm.onSelectionToggled(row.key, true);
-    }
-    settle();
-    return app;
-});
-
 std::unique_ptr<App> emptyApp(std::function<Page*()> home) {
     static Observable<LoadingState> loading;
     static FakeTimerFactory timers;

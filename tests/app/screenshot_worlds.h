@@ -113,7 +113,7 @@ inline void furnish(PersoWorld& world) {
     const QString banking = folderId(anna, QStringLiteral("Banking"));
     const QString shopping = folderId(anna, QStringLiteral("Shopping"));
     ASSERT_FALSE(banking.isEmpty() || shopping.isEmpty());
-    storeAccount(env, "Mailbox", "anna.martin@example.com", "Dusk-Harbour-Lantern-58", root,
+    storeAccount(env, "Mailbox", "anna.martin@example.com", "Dusk-Harbour-Lantern-56", root,
                  {"https://mail.example.com"});
     storeAccount(env, "Forum", "anna_m", "123456", root, {});
     storeAccount(env, "My bank", "00412733", "q7#Vt9!mZ2&wL4pR", banking, {"https://bank.example.com"});
@@ -121,16 +121,36 @@ inline void furnish(PersoWorld& world) {
     storeAccount(env, "Savings", "00412733", "Paper-Crane-Orbit-17", banking, {});
     storeAccount(env, "Bookshop", "anna.martin@example.com", "Paper-Crane-Orbit-17", shopping,
                  {"https://books.example.com"});
-    runTask(storyAddInternetAccount(env,
-                                    {QStringLiteral("Cloud console"),
-                                     QStringLiteral("anna.martin"),
-                                     QStringLiteral("Harvest-Quill-Ember-40"),
-                                     std::nullopt,
-                                     root,
-                                     TotpUrlDescriptor::fromSecret(QStringLiteral("JBSWY3DPEHPK3PXP")),
-                                     {QStringLiteral("https://console.example.com")}},
-                                    {}));
-    runTask(storyAddSecureCode(env, {QStringLiteral("Front door"), QStringLiteral("4821"), std::nullopt, root}, {}));
+    runTask(storyAddInternetAccount(
+        env,
+        {QStringLiteral("Cloud console"),
+         QStringLiteral("anna.martin"),
+         QStringLiteral("Harvest-Quill-Ember-40"),
+         QStringLiteral("Recovery codes are in the safe."),
+         root,
+         TotpUrlDescriptor::fromSecret(QStringLiteral("JBSWY3DPEHPK3PXP")),
+         {QStringLiteral("https://console.example.com/login"),
+          QStringLiteral("https://a-long-region-name.console.example.com/projects/home/overview")}},
+        {}));
+    // Its address carries its login over plain HTTP.
+    storeAccount(env, "Router", "admin", "Lichen-Pylon-Ferry-72", root, {"http://admin@router.example.com/"});
+    // Two passwords before the mailbox's own, in its history.
+    anna.passTime();
+    if (const auto mailbox = account(anna, QStringLiteral("Mailbox"))) {
+        // At fixed times, which the history shows.
+        const std::pair<const char*, DateTime> changes[] = {
+            {"Dusk-Harbour-Lantern-57", DateTime::local(2026, 2, 24, 9, 30, 0)},
+            {"Dusk-Harbour-Lantern-58", DateTime::local(2026, 4, 5, 18, 45, 0)}};
+        for (const auto& [password, when] : changes) {
+            world.anna.network.clock->set(when);
+            runTask(storyEditInternetAccount(env, mailbox->id,
+                                             {mailbox->name, mailbox->login, QString::fromLatin1(password),
+                                              std::nullopt, std::nullopt, mailbox->urls},
+                                             {}));
+        }
+    }
+    runTask(storyAddSecureCode(
+        env, {QStringLiteral("Front door"), QStringLiteral("4821"), QStringLiteral("Level -2, space 118"), root}, {}));
     runTask(storyAddCreditCard(
         env,
         {QStringLiteral("Everyday card"), QStringLiteral("4970101234567890"), QStringLiteral("ANNA MARTIN"),

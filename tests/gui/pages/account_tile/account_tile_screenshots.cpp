@@ -1,6 +1,5 @@
-// The unfolded internet account (owner with every card, blind recipient), its password
-// history, the note dialog and the insecure-address question, as the screenshot program shows
-// them.
+// The unfolded internet account of a blind recipient of a shared vault, as the screenshot
+// program shows it.
 #include "gui/dialogs/common_dialogs.h"
 #include "gui/frame/app.h"
 #include "gui/pages/account_tile/account_tile_wiring.h"
@@ -64,44 +63,8 @@ std::unique_ptr<QWidget> tileShot(AccessLevel level, AggStrength strength, bool 
     return page;
 }
 
-const ScreenshotRegistration owner(QStringLiteral("account-tile-owner"),
-                                   [] { return tileShot(AccessLevel::OwnerAccess, AggStrength::orange, false); });
-
-const ScreenshotRegistration revealed(QStringLiteral("account-tile-revealed-code"),
-                                      [] { return tileShot(AccessLevel::EditorAccess, AggStrength::red, true); });
-
-const ScreenshotRegistration green(QStringLiteral("account-tile-strong"),
-                                   [] { return tileShot(AccessLevel::OwnerAccess, AggStrength::green, false); });
-
 const ScreenshotRegistration blind(QStringLiteral("account-tile-blind"),
                                    [] { return tileShot(AccessLevel::BlindAccess, AggStrength::green, false); });
-
-const ScreenshotRegistration history(QStringLiteral("password-history"), [] {
-    auto app = screenshotWindow();
-    std::vector<PasswordHistoryEntry> entries = {
-        {QStringLiteral("a1"), QStringLiteral("hunter2"), DateTime::local(2024, 3, 9, 8, 5)},
-        {QStringLiteral("a1"), QStringLiteral("Tr0ub4dor&3"), DateTime::local(2025, 11, 23, 17, 42)},
-        {QStringLiteral("a1"), QStringLiteral("correct-horse-battery"), DateTime::local(2026, 1, 15, 10, 0)}};
-    auto* page = new PasswordHistory(
-        entries, [](QString) {}, [](QString) {});
-    app->navigator().push(page);
-    page->tiles()[1]->toggleObscured();
-    return app;
-});
-
-const ScreenshotRegistration note(QStringLiteral("account-tile-note-dialog"), [] {
-    auto app = screenshotWindow();
-    app->navigator().dialogs().show(new NoteDialog(QStringLiteral(
-        "Security question: name of the first pet.\nAnswer: Biscuit\n\nRecovery codes are in the safe.")));
-    return app;
-});
-
-const ScreenshotRegistration insecure(QStringLiteral("account-tile-insecure-link"), [] {
-    auto app = screenshotWindow();
-    auto answer = testing::start(confirmInsecureLink(app->navigator().dialogs()));
-    (void)answer;
-    return app;
-});
 
 }  // namespace account_tile_screenshots
 }  // namespace

@@ -1,4 +1,4 @@
-// The secure-code pages and the unfolded code's content, as the screenshot program shows them.
+// The unfolded code's content for a blind recipient, as the screenshot program shows it.
 #include "gui/pages/secure_code/secure_code_screens.h"
 #include "gui/pages/secure_code/secure_code_tile_content.h"
 #include "gui/screenshots/screenshot_registry.h"
@@ -25,36 +25,6 @@ std::shared_ptr<const SecureCodeState> sampleCode() {
                                   .note = QStringLiteral("Niveau -2, place 118")});
 }
 
-SecureCodeScreenDependencies dependencies() {
-    SecureCodeScreenDependencies d;
-    d.secureCode = [](const QString&) { return sampleCode(); };
-    return d;
-}
-
-template <typename Screen>
-std::unique_ptr<App> showPage(Screen* screen, std::function<void(Screen&)> prepare = {}) {
-    auto app = screenshotWindow();
-    app->navigator().push(screen);
-    testing::settle();
-    if (prepare) prepare(*screen);
-    testing::settle();
-    return app;
-}
-
-const ScreenshotRegistration creation(QStringLiteral("secure-code-new"),
-                                      [] { return showPage(new SecureCodeCreationScreen(dependencies())); });
-
-const ScreenshotRegistration refused(QStringLiteral("secure-code-new-refused"), [] {
-    return showPage<SecureCodeCreationScreen>(new SecureCodeCreationScreen(dependencies()), [](auto& screen) {
-        screen.form()->addFieldButton()->menu()->actions().at(0)->trigger();
-        screen.form()->saveButton()->click();
-    });
-});
-
-const ScreenshotRegistration edition(QStringLiteral("secure-code-edition"), [] {
-    return showPage(new SecureCodeEditionScreen(dependencies(), QStringLiteral("c1")));
-});
-
 std::unique_ptr<App> tile(AccessLevel level) {
     auto app = screenshotWindow();
     auto* page = new Page();
@@ -68,8 +38,6 @@ std::unique_ptr<App> tile(AccessLevel level) {
     return app;
 }
 
-const ScreenshotRegistration readable(QStringLiteral("secure-code-tile"),
-                                      [] { return tile(AccessLevel::ReaderAccess); });
 const ScreenshotRegistration blind(QStringLiteral("secure-code-tile-blind"),
                                    [] { return tile(AccessLevel::BlindAccess); });
 

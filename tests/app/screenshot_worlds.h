@@ -7,7 +7,10 @@
 
 #include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/stories/setup/perso_pairing_stories.h"
 #include "business_logic/stories/shared_vaults/shared_vault_stories.h"
+#include "gui/pages/devices/connect_new_device_screen.h"
+#include "gui/pages/devices/devices_views.h"
 #include "gui/pages/settings/settings_rows.h"
 #include "gui/pages/settings/vault_password.h"
 #include "gui/pages/settings/vault_settings.h"
@@ -30,13 +33,15 @@ namespace kelvaro::testing {
 
 // Anna's personal vault "Home", with a password: folders, accounts strong, weak and reused, one
 // with a one-time password, a secure code, a card and an IBAN, her trusted contact Bruno and the
-// folder "Family" shared with him. Bruno's own device has his vault "Bruno"; Carla's has her
-// vault "Carla", with nothing in it.
+// folder "Family" shared with him, on two devices of hers. Bruno's own device has his vault
+// "Bruno"; Carla's has her vault "Carla", with nothing in it.
 struct PersoWorld {
     std::shared_ptr<SimulatedNetwork> servers = std::make_shared<SimulatedNetwork>();
     ProgramWorld anna{servers};
     ProgramWorld bruno{servers};
     ProgramWorld carla{servers};
+    // Anna's second computer, paired with her vault.
+    ProgramWorld annasTablet{servers};
 };
 
 // The row of the element with that name in the open vault's list, or -1.
@@ -184,6 +189,45 @@ inline void furnish(PersoWorld& world) {
     anna.passTime();
     ASSERT_TRUE(invited);
 
+    // Her tablet types the code that her devices tab gives, and becomes the vault's second device.
+    {
+        for (auto* segment : anna.current<VaultScreen>()->segments())
+            if (segment->tab() == VaultTab::devices) QTest::mouseClick(segment, Qt::LeftButton);
+        settle();
+        auto* tab = dynamic_cast<PersoDevicesView*>(anna.current<VaultScreen>()->body());
+        ASSERT_NE(tab, nullptr);
+        QTest::mouseClick(tab->addButton(), Qt::LeftButton);
+        ConnectNewDeviceScreen* pairing = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (pairing = anna.current<ConnectNewDeviceScreen>()) != nullptr; }));
+        QTest::mouseClick(pairing->generateButton(), Qt::LeftButton);
+        ASSERT_TRUE(spinUntil([&] {
+            anna.passTime();
+            return !pairing->codeLabel()->text().isEmpty();
+        }));
+        const QString code = pairing->codeLabel()->text();
+        RunningProgram tablet(world.annasTablet);
+        ASSERT_TRUE(tablet.start());
+        CheckPairingCodeCallbacks cb;
+        cb.created = [](PersoVaultPublicDescription) {};
+        cb.askPassword = [](PasswordCheck check) -> QCoro::Task<std::optional<QString>> {
+            auto result = check(kVaultPassword);
+            co_await std::move(result);
+            co_return kVaultPassword;
+        };
+        runTask(PersoPairingStories::checkCode(tablet.program->environment(), code, QStringLiteral("Home"), cb));
+        tablet.passTime();
+        anna.navigator().makeKey();
+        KelvaroNotifications::setOverlay(&anna.app().toasts());
+        QTest::mouseClick(pairing->leaveButton(), Qt::LeftButton);
+        ASSERT_TRUE(spinUntil([&] {
+            anna.passTime();
+            return anna.current<VaultScreen>() != nullptr && tab->tiles().size() == 2;
+        }));
+        for (auto* segment : anna.current<VaultScreen>()->segments())
+            if (segment->tab() == VaultTab::credentials) QTest::mouseClick(segment, Qt::LeftButton);
+        settle();
+    }
+
     // The browsers this computer has, for the extension button's dialog.
     world.anna.browsers->installed = {BrowserApp::googlechrome, BrowserApp::firefox, BrowserApp::edge};
 
@@ -297,6 +341,8 @@ Page* pageShown(RunningProgram& p) {
 struct Scene {
     QString name;
     std::function<void(RunningProgram&)> reach;
+    // What ends the scene's waiting work once the shot is taken, if any.
+    std::function<void(RunningProgram&)> after = {};
 };
 
 // Alice's pro vault at her company: a few accounts, a folder, the shared folder "Team", a card
@@ -321,7 +367,8 @@ inline bool startPro(RunningProgram& p, ProWorld& world) {
     return true;
 }
 
-inline void furnish(ProWorld& world) {
+// The second device, "pc-home", is enrolled unless the world is to have Alice's computer only.
+inline void furnish(ProWorld& world, bool secondDevice = true) {
     {
         RunningProgram p(world.world);
         ASSERT_TRUE(startPro(p, world));
@@ -331,6 +378,10 @@ inline void furnish(ProWorld& world) {
         world.pro.device.env = own;
         runTask(vault->lock(nullptr));
         p.passTime();
+    }
+    if (secondDevice) {
+        ProDevice home(world.net, QStringLiteral("pc-home"));
+        home.enrol(kAlice);
     }
     RunningProgram p(world.world);
     ASSERT_TRUE(startPro(p, world));
@@ -389,10 +440,19 @@ struct Opening {
     std::function<void(RunningProgram&)> unlock;
 };
 
+// Each shot starts on the next hour: what a page tells of the time (a device last active some
+// hours ago, a one-time code) does not follow how long the shots before it took.
+inline void startOnTheHour(ProgramWorld& world) {
+    constexpr std::int64_t kHour = 3'600'000'000;
+    const DateTime now = world.network.clock->now();
+    world.network.clock->set(DateTime::fromWallMicros((now.wallMicros() / kHour + 1) * kHour, now.isUtc()));
+}
+
 // Each scene in a program started afresh over the world, at the shot's size and in its language.
 inline void shootScenes(ProgramWorld& world, const Opening& opening, const Scene* begin, const Scene* end) {
     for (const Scene* scene = begin; scene != end; ++scene) {
         shootEach(scene->name, [&](const Shot& shot) {
+            startOnTheHour(world);
             RunningProgram p(world);
             Localization::instance().setLanguage(shot.language);
             QImage image;
@@ -410,6 +470,7 @@ inline void shootScenes(ProgramWorld& world, const Opening& opening, const Scene
             image = grabWithPopups(*p.window);
             // The menus go with the program.
             if (auto* popup = QApplication::activePopupWidget()) popup->close();
+            if (scene->after) scene->after(p);
             return image;
         });
     }

@@ -9,6 +9,9 @@
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/stories/setup/perso_pairing_stories.h"
 #include "business_logic/stories/shared_vaults/shared_vault_stories.h"
+#include "gui/pages/contacts/contact_code_pages.h"
+#include "gui/pages/contacts/contact_list_view.h"
+#include "gui/pages/contacts/new_contact_screens.h"
 #include "gui/pages/devices/connect_new_device_screen.h"
 #include "gui/pages/devices/devices_views.h"
 #include "gui/pages/settings/settings_rows.h"
@@ -33,7 +36,8 @@ namespace kelvaro::testing {
 
 // Anna's personal vault "Home", with a password: folders, accounts strong, weak and reused, one
 // with a one-time password, a secure code, a card and an IBAN, her trusted contact Bruno and the
-// folder "Family" shared with him, on two devices of hers. Bruno's own device has his vault
+// folder "Family" shared with him, on two devices of hers. Bruno keeps her data and master
+// password backups; her invitation to Dana waits for an answer. Bruno's own device has his vault
 // "Bruno"; Carla's has her vault "Carla", with nothing in it.
 struct PersoWorld {
     std::shared_ptr<SimulatedNetwork> servers = std::make_shared<SimulatedNetwork>();
@@ -73,6 +77,22 @@ inline void storeAccount(const std::shared_ptr<DeviceEnvironment>& env, const ch
 // The engine helpers act on a simulated device's environment: the device is lent the program's.
 inline void lend(SimulatedDevice& device, RunningProgram& p) {
     device.env = p.program->environment();
+}
+
+// A tab of the vault screen chosen with the pointer.
+inline void chooseTab(RunningProgram& p, VaultTab tab) {
+    auto* screen = p.current<VaultScreen>();
+    ASSERT_NE(screen, nullptr);
+    for (auto* segment : screen->segments())
+        if (segment->tab() == tab) QTest::mouseClick(segment, Qt::LeftButton);
+    settle();
+}
+
+// The body of the vault screen's tab, once chosen.
+template <typename View>
+View* tabBody(RunningProgram& p) {
+    auto* screen = p.current<VaultScreen>();
+    return screen ? dynamic_cast<View*>(screen->body()) : nullptr;
 }
 
 inline void furnish(PersoWorld& world) {
@@ -189,6 +209,57 @@ inline void furnish(PersoWorld& world) {
     anna.passTime();
     ASSERT_TRUE(invited);
 
+    // She entrusts Bruno with her data and master password backups, and invites Dana, who has not
+    // answered yet.
+    {
+        chooseTab(anna, VaultTab::contacts);
+        auto* tab = tabBody<ContactListView>(anna);
+        ASSERT_NE(tab, nullptr);
+        const auto choose = [&](const char* entry) {
+            TrustedContactTile* tile = tab->tileOf(QStringLiteral("Bruno"));
+            ASSERT_NE(tile, nullptr);
+            for (QAction* action : tile->buildMenu()->actions())
+                if (action->text() == qtTrId(entry) && action->isEnabled()) {
+                    action->trigger();
+                    settle();
+                    return;
+                }
+            FAIL() << "no entry " << entry;
+        };
+        ASSERT_NO_FATAL_FAILURE(choose("contacts_entrust_data_backup"));
+        ConfirmationDialog* question = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (question = dynamic_cast<ConfirmationDialog*>(anna.dialogs().top())); }));
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        ASSERT_TRUE(spinUntil([&] {
+            anna.passTime();
+            auto* tile = tab->tileOf(QStringLiteral("Bruno"));
+            return tile && tile->contact()->hasMyDataBackup;
+        }));
+        ASSERT_NO_FATAL_FAILURE(choose("contacts_menu_send_password_backup"));
+        ASSERT_TRUE(spinUntil([&] {
+            anna.passTime();
+            auto* tile = tab->tileOf(QStringLiteral("Bruno"));
+            return tile && tile->contact()->hasMyMasterPasswordBackup;
+        }));
+        QTest::mouseClick(tab->addButton(), Qt::LeftButton);
+        tab->addMenu()->actions().at(1)->trigger();
+        tab->addMenu()->close();
+        auto* invitation = anna.current<NewContactScreen>();
+        ASSERT_NE(invitation, nullptr);
+        QTest::keyClicks(invitation->contactNameField(), QStringLiteral("Dana"));
+        QTest::mouseClick(invitation->nextButton(), Qt::LeftButton);
+        NewContactQRScreen* code = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            anna.passTime();
+            return (code = anna.current<NewContactQRScreen>()) != nullptr;
+        }));
+        QTest::mouseClick(code->finishButton(), Qt::LeftButton);
+        ASSERT_TRUE(spinUntil([&] {
+            anna.passTime();
+            return tab->tileOf(QStringLiteral("Dana")) != nullptr;
+        }));
+    }
+
     // Her tablet types the code that her devices tab gives, and becomes the vault's second device.
     {
         for (auto* segment : anna.current<VaultScreen>()->segments())
@@ -238,15 +309,6 @@ inline void furnish(PersoWorld& world) {
     }
 }
 
-// A tab of the vault screen chosen with the pointer.
-inline void chooseTab(RunningProgram& p, VaultTab tab) {
-    auto* screen = p.current<VaultScreen>();
-    ASSERT_NE(screen, nullptr);
-    for (auto* segment : screen->segments())
-        if (segment->tab() == tab) QTest::mouseClick(segment, Qt::LeftButton);
-    settle();
-}
-
 // The menu of a row, opened on its dots.
 inline void openRowMenu(RunningProgram& p, const QString& name, bool isFolder) {
     int row = -1;
@@ -275,13 +337,6 @@ inline VaultSettingsScreen* openVaultSettings(RunningProgram& p) {
     QTest::mouseClick(p.current<VaultScreen>()->settingsButton(), Qt::LeftButton);
     settle();
     return p.current<VaultSettingsScreen>();
-}
-
-// The body of the vault screen's tab, once chosen.
-template <typename View>
-View* tabBody(RunningProgram& p) {
-    auto* screen = p.current<VaultScreen>();
-    return screen ? dynamic_cast<View*>(screen->body()) : nullptr;
 }
 
 // The entry of the menu open above the window that has that text, chosen.

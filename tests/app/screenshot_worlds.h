@@ -38,7 +38,8 @@ namespace kelvaro::testing {
 // with a one-time password, a secure code, a card and an IBAN, her trusted contact Bruno and the
 // folder "Family" shared with him, on two devices of hers. Bruno keeps her data and master
 // password backups; her invitation to Dana waits for an answer. Bruno's own device has his vault
-// "Bruno"; Carla's has her vault "Carla", with nothing in it.
+// "Bruno"; Carla's has her vault "Carla", with nothing in it; Dora's her vault "Notes", without a
+// password.
 struct PersoWorld {
     std::shared_ptr<SimulatedNetwork> servers = std::make_shared<SimulatedNetwork>();
     ProgramWorld anna{servers};
@@ -46,6 +47,8 @@ struct PersoWorld {
     ProgramWorld carla{servers};
     // Anna's second computer, paired with her vault.
     ProgramWorld annasTablet{servers};
+    // Dora's vault "Notes", kept without a password.
+    ProgramWorld dora{servers};
 };
 
 // The row of the element with that name in the open vault's list, or -1.
@@ -96,6 +99,12 @@ View* tabBody(RunningProgram& p) {
 }
 
 inline void furnish(PersoWorld& world) {
+    {
+        RunningProgram dora(world.dora);
+        ASSERT_TRUE(dora.start());
+        createVault(dora, QStringLiteral("Notes"), false);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    }
     {
         RunningProgram carla(world.carla);
         ASSERT_TRUE(carla.start());
@@ -424,6 +433,8 @@ inline bool startPro(RunningProgram& p, ProWorld& world) {
 
 // The second device, "pc-home", is enrolled unless the world is to have Alice's computer only.
 inline void furnish(ProWorld& world, bool secondDevice = true) {
+    // The company lets its vaults stay open an hour at most.
+    world.net.server->settings.maxAutolockDelay = 3600;
     {
         RunningProgram p(world.world);
         ASSERT_TRUE(startPro(p, world));

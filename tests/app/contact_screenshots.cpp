@@ -15,6 +15,8 @@ namespace {
 
 ContactListView* contactsTab(RunningProgram& p) {
     chooseTab(p, VaultTab::contacts);
+    // The contacts' statuses, which the server gives, are in.
+    p.passTime();
     return tabBody<ContactListView>(p);
 }
 
@@ -87,7 +89,7 @@ TEST(Screenshots, TheTrustedContactsOfAnOpenVault) {
          }},
         {QStringLiteral("contacts-tile-menu"), [](RunningProgram& p) { openContactMenu(p, QStringLiteral("Bruno")); }},
         {QStringLiteral("contacts-tile-menu-pending"),
-         [](RunningProgram& p) { openContactMenu(p, QStringLiteral("Dana")); }},
+         [](RunningProgram& p) { openContactMenu(p, QStringLiteral("Eric")); }},
         {QStringLiteral("contacts-new"),
          [](RunningProgram& p) {
              addContact(p, 1);

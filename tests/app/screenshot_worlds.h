@@ -27,6 +27,7 @@
 // The engine's test helpers bring a spinUntil of their own, as the pages' do: theirs is renamed.
 #define spinUntil engineSpinUntil
 #include "business_logic/stories/perso_shared_vault/shared_vault_test_support.h"
+#include "business_logic/stories/pro_vault/pro_shared_vault_test_support.h"
 #include "business_logic/stories/pro_vault/pro_vault_test_support.h"
 #undef spinUntil
 
@@ -37,9 +38,9 @@ namespace kelvaro::testing {
 // Anna's personal vault "Home", with a password: folders, accounts strong, weak and reused, one
 // with a one-time password, a secure code, a card and an IBAN, her trusted contact Bruno and the
 // folder "Family" shared with him, on two devices of hers. Bruno keeps her data and master
-// password backups; her invitation to Dana waits for an answer. Bruno's own device has his vault
-// "Bruno"; Carla's has her vault "Carla", with nothing in it; Dora's her vault "Notes", without a
-// password.
+// password backups; Dora is her trusted contact too; her invitation to Eric waits for an answer.
+// Bruno's own device has his vault "Bruno"; Carla's has her vault "Carla", with nothing in it;
+// Dora's her vault "Dora", without a password.
 struct PersoWorld {
     std::shared_ptr<SimulatedNetwork> servers = std::make_shared<SimulatedNetwork>();
     ProgramWorld anna{servers};
@@ -47,7 +48,7 @@ struct PersoWorld {
     ProgramWorld carla{servers};
     // Anna's second computer, paired with her vault.
     ProgramWorld annasTablet{servers};
-    // Dora's vault "Notes", kept without a password.
+    // Dora's vault "Dora", kept without a password.
     ProgramWorld dora{servers};
 };
 
@@ -99,12 +100,10 @@ View* tabBody(RunningProgram& p) {
 }
 
 inline void furnish(PersoWorld& world) {
-    {
-        RunningProgram dora(world.dora);
-        ASSERT_TRUE(dora.start());
-        createVault(dora, QStringLiteral("Notes"), false);
-        ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    }
+    RunningProgram dora(world.dora);
+    ASSERT_TRUE(dora.start());
+    createVault(dora, QStringLiteral("Dora"), false);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     {
         RunningProgram carla(world.carla);
         ASSERT_TRUE(carla.start());
@@ -123,21 +122,21 @@ inline void furnish(PersoWorld& world) {
     anna.navigator().makeKey();
     KelvaroNotifications::setOverlay(&anna.app().toasts());
 
-    // Anna and Bruno are each other's trusted contacts.
+    // Anna is Bruno's trusted contact and Dora's, and they hers.
     auto home = currentPersonalVault(anna);
-    auto brunos = currentPersonalVault(bruno);
-    ASSERT_TRUE(home && brunos);
-    {
-        SimulatedDevice annaDevice(*world.servers), brunoDevice(*world.servers);
-        const auto annaOwn = annaDevice.env, brunoOwn = brunoDevice.env;
+    for (RunningProgram* friendly : {&bruno, &dora}) {
+        auto theirs = currentPersonalVault(*friendly);
+        ASSERT_TRUE(home && theirs);
+        SimulatedDevice annaDevice(*world.servers), theirDevice(*world.servers);
+        const auto annaOwn = annaDevice.env, theirOwn = theirDevice.env;
         lend(annaDevice, anna);
-        lend(brunoDevice, bruno);
-        befriend(annaDevice, *home, brunoDevice, *brunos);
+        lend(theirDevice, *friendly);
+        befriend(annaDevice, *home, theirDevice, *theirs);
         annaDevice.env = annaOwn;
-        brunoDevice.env = brunoOwn;
+        theirDevice.env = theirOwn;
+        runTask(theirs->launchDeviceSynchro(nullptr));
     }
     runTask(home->launchDeviceSynchro(nullptr));
-    runTask(brunos->launchDeviceSynchro(nullptr));
 
     const auto env = anna.program->environment();
     const QString root = QStringLiteral("0_0");
@@ -218,7 +217,7 @@ inline void furnish(PersoWorld& world) {
     anna.passTime();
     ASSERT_TRUE(invited);
 
-    // She entrusts Bruno with her data and master password backups, and invites Dana, who has not
+    // She entrusts Bruno with her data and master password backups, and invites Eric, who has not
     // answered yet.
     {
         chooseTab(anna, VaultTab::contacts);
@@ -255,7 +254,7 @@ inline void furnish(PersoWorld& world) {
         tab->addMenu()->close();
         auto* invitation = anna.current<NewContactScreen>();
         ASSERT_NE(invitation, nullptr);
-        QTest::keyClicks(invitation->contactNameField(), QStringLiteral("Dana"));
+        QTest::keyClicks(invitation->contactNameField(), QStringLiteral("Eric"));
         QTest::mouseClick(invitation->nextButton(), Qt::LeftButton);
         NewContactQRScreen* code = nullptr;
         ASSERT_TRUE(spinUntil([&] {
@@ -265,7 +264,7 @@ inline void furnish(PersoWorld& world) {
         QTest::mouseClick(code->finishButton(), Qt::LeftButton);
         ASSERT_TRUE(spinUntil([&] {
             anna.passTime();
-            return tab->tileOf(QStringLiteral("Dana")) != nullptr;
+            return tab->tileOf(QStringLiteral("Eric")) != nullptr;
         }));
     }
 
@@ -311,7 +310,7 @@ inline void furnish(PersoWorld& world) {
     // The browsers this computer has, for the extension button's dialog.
     world.anna.browsers->installed = {BrowserApp::googlechrome, BrowserApp::firefox, BrowserApp::edge};
 
-    for (RunningProgram* p : {&anna, &bruno}) {
+    for (RunningProgram* p : {&anna, &bruno, &dora}) {
         p->navigator().makeKey();
         QTest::mouseClick(p->current<VaultScreen>()->lockButton(), Qt::LeftButton);
         ASSERT_TRUE(spinUntil([&] { return p->current<VaultListScreen>() != nullptr; }));
@@ -329,17 +328,23 @@ inline void openRowMenu(RunningProgram& p, const QString& name, bool isFolder) {
     settle();
 }
 
-// The accesses page of the shared folder, from its row's accesses button.
-inline void openFamilyAccesses(RunningProgram& p) {
+// The accesses page of a shared folder, from its row's accesses button.
+inline void openAccesses(RunningProgram& p, const QString& folder) {
     int row = -1;
     ASSERT_TRUE(spinUntil([&] {
-        row = rowOf(p, "Family", true);
+        row = rowOf(p, folder, true);
         return row >= 0 && credentials(p)->viewModel().rows()[row].accessesButton;
-    }));
+    })) << folder.toStdString();
     auto* list = credentials(p)->list();
+    list->scrollTo(list->model()->index(row, 0), QAbstractItemView::PositionAtCenter);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->geometryOf(row).accesses.center());
-    ASSERT_TRUE(spinUntil([&] { return p.current<PersoSharedVaultInfosScreen>() != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return p.current<VaultScreen>() == nullptr; }));
     p.passTime();
+}
+
+inline void openFamilyAccesses(RunningProgram& p) {
+    openAccesses(p, QStringLiteral("Family"));
+    ASSERT_NE(p.current<PersoSharedVaultInfosScreen>(), nullptr);
 }
 
 inline VaultSettingsScreen* openVaultSettings(RunningProgram& p) {
@@ -409,8 +414,8 @@ struct Scene {
     std::function<void(RunningProgram&)> after = {};
 };
 
-// Alice's pro vault at her company: a few accounts, a folder, the shared folder "Team", a card
-// and an IBAN.
+// Alice's pro vault at her company: a few accounts, a folder, the shared folders "Team" and
+// "Projects" and those her colleague Bob shares with her, a card and an IBAN.
 struct ProWorld {
     ProNetwork net;
     // The world shares the pro network's servers, which outlive it.
@@ -431,10 +436,78 @@ inline bool startPro(RunningProgram& p, ProWorld& world) {
     return true;
 }
 
+// Alice's colleagues, each with a vault of their own: "Team" is shared with four of them, each at
+// a level of their own, and "Projects" with Rita alone; Bob shares "Board" with Alice blind and
+// "Handbook" with her as a reader.
+inline const QString kOlivier = QStringLiteral("olivier.longname-with-a-very-long-address@corp.test");
+inline const QString kEddy = QStringLiteral("eddy@corp.test");
+inline const QString kRita = QStringLiteral("rita@corp.test");
+inline const QString kBill = QStringLiteral("bill@corp.test");
+
+inline void shareAtTheCompany(ProWorld& world, RunningProgram& p) {
+    const auto current = p.environment().roots->currentVault.value();
+    ASSERT_TRUE(current);
+    const auto alice = proVaultOrchestrator(p.environment(), current->index);
+    ASSERT_NE(alice, nullptr);
+    std::vector<std::unique_ptr<ProDevice>> colleagues;
+    std::map<QString, std::shared_ptr<ProVaultOrchestrator>> vaults;
+    for (const QString& email :
+         {kBob, kOlivier, kEddy, kRita, kBill, QStringLiteral("robert@corp.test"), QStringLiteral("rose@corp.test")}) {
+        colleagues.push_back(std::make_unique<ProDevice>(world.net, QStringLiteral("pc-") + email.section('@', 0, 0)));
+        vaults[email] = colleagues.back()->setUpNewUser(email);
+    }
+    const auto share = [](ProVaultOrchestrator& owner, std::int64_t sharedVault,
+                          const std::vector<std::pair<QString, AccessLevel>>& recipients) {
+        for (const auto& [email, level] : recipients) {
+            runTask(owner.inviteRecipientToSharedVault(sharedVault, email));
+            if (level != AccessLevel::BlindAccess)
+                runTask(owner.updateRecipientsRightsOnSharedVault({recipientIdOf(owner, sharedVault, email)},
+                                                                  sharedVault, level));
+        }
+    };
+    // A shared vault's own folder is its root inside it: "sv<shared vault>/0_0".
+    bool isNumber = false;
+    const std::int64_t team =
+        folderId(p, QStringLiteral("Team")).section(QLatin1Char('/'), 0, 0).mid(2).toLongLong(&isNumber);
+    ASSERT_TRUE(isNumber) << folderId(p, QStringLiteral("Team")).toStdString();
+    share(*alice, team,
+          {{kOlivier, AccessLevel::OwnerAccess},
+           {kEddy, AccessLevel::EditorAccess},
+           {kRita, AccessLevel::ReaderAccess},
+           {kBill, AccessLevel::BlindAccess}});
+    const std::int64_t projects = runTask(alice->createSharedFolder(QStringLiteral("Projects")));
+    share(*alice, projects, {{kRita, AccessLevel::ReaderAccess}});
+
+    auto& bob = *vaults[kBob];
+    const std::int64_t board = runTask(bob.createSharedFolder(QStringLiteral("Board")));
+    auto shared = bob.sharedVault(board);
+    const QString account = QString::number(shared->nextElementID());
+    shared->pendingEvents().push_back(InternetAccountCreationEvent{account,
+                                                                   QStringLiteral("Payroll portal"),
+                                                                   {QStringLiteral("https://payroll.corp.test")},
+                                                                   QStringLiteral("board@corp.test"),
+                                                                   QStringLiteral("Ledger-Harbor-Quartz-19"),
+                                                                   QStringLiteral("Quarterly figures"),
+                                                                   std::nullopt,
+                                                                   QStringLiteral("0_0"),
+                                                                   DateTime::local(2026, 1, 12, 9, 0)});
+    shared->pendingEvents().push_back(SecureCodeCreationEvent{QString::number(shared->nextElementID() + 1),
+                                                              QStringLiteral("Boardroom door"), QStringLiteral("7305"),
+                                                              QStringLiteral("0_0"), QStringLiteral("Level 4")});
+    synchroniseShared(bob, board);
+    share(bob, board, {{kAlice, AccessLevel::BlindAccess}});
+    const std::int64_t handbook = runTask(bob.createSharedFolder(QStringLiteral("Handbook")));
+    share(bob, handbook, {{kAlice, AccessLevel::ReaderAccess}, {kEddy, AccessLevel::EditorAccess}});
+}
+
 // The second device, "pc-home", is enrolled unless the world is to have Alice's computer only.
 inline void furnish(ProWorld& world, bool secondDevice = true) {
     // The company lets its vaults stay open an hour at most.
     world.net.server->settings.maxAutolockDelay = 3600;
+    // A shot waits for its worker threads while the clock runs on: a challenge or a session must
+    // not expire meanwhile, however loaded the machine.
+    world.net.server->settings.challengeLifetime = std::chrono::hours(24);
+    world.net.server->settings.sessionLifetime = std::chrono::hours(24);
     {
         RunningProgram p(world.world);
         ASSERT_TRUE(startPro(p, world));
@@ -462,6 +535,7 @@ inline void furnish(ProWorld& world, bool secondDevice = true) {
     const QString suppliers = folderId(p, QStringLiteral("Suppliers"));
     const QString team = folderId(p, QStringLiteral("Team"));
     ASSERT_FALSE(suppliers.isEmpty() || team.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(shareAtTheCompany(world, p));
     storeAccount(env, "Intranet", "alice", "Granite-Meadow-Swift-24", root, {"https://intranet.corp.test"});
     storeAccount(env, "Expenses", "alice@corp.test", "expenses2024", root, {"https://expenses.corp.test"});
     storeAccount(env, "Parcel carrier", "orders@corp.test", "Maple-Quartz-Tide-61", suppliers,

@@ -1,19 +1,24 @@
 // The elements of an open vault as the program shows them: an account's tile open (its cards,
 // its one-time code, its password history, its note and the question over an insecure address),
-// the account and secure-code pages from the add menu, a row's menu and a link, and the
-// one-time-password key page.
+// the account and secure-code pages from the add menu, a row's menu and a link, the
+// one-time-password key page, and the import page with the export steps of other managers.
 #include "app/screenshot_worlds.h"
 
 #include "gui/controls/buttons.h"
 #include "gui/pages/account_tile/account_tile_wiring.h"
 #include "gui/pages/account_tile/password_history.h"
 #include "gui/pages/account_tile/totp_card.h"
+#include "gui/pages/import/export_password_from_another_manager_dialog.h"
+#include "gui/pages/import/import_credentials_screen.h"
+#include "gui/pages/import/password_manager_card.h"
 #include "gui/pages/secure_code/secure_code_screens.h"
 #include "gui/pages/totp/new_totp_scan_screen.h"
 #include "gui/pages/unlock/choose_vault_to_unlock.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +84,28 @@ void edit(RunningProgram& p, const QString& name) {
     openRowMenu(p, name, false);
     chooseInMenu(credentialActionText(CredentialAction::edit)());
     p.passTime();
+}
+
+// The import page, from the add menu.
+ImportCredentialsScreen* importPage(RunningProgram& p) {
+    const auto entries = credentials(p)->actions().addEntries();
+    const auto entry = std::find(entries.begin(), entries.end(), AddMenuEntry::importCredentials);
+    if (entry == entries.end()) return nullptr;
+    add(p, int(entry - entries.begin()));
+    return pageShown<ImportCredentialsScreen>(p);
+}
+
+// The export steps of the password manager whose card holds that name.
+void showExportSteps(RunningProgram& p, const QString& manager) {
+    auto* page = importPage(p);
+    ASSERT_NE(page, nullptr);
+    for (auto* card : page->cards()) {
+        if (!card->title().contains(manager)) continue;
+        QTest::mouseClick(card, Qt::LeftButton);
+        ASSERT_NE(dialogOnTop<ExportPasswordFromAnotherManagerDialog>(p), nullptr);
+        return;
+    }
+    FAIL() << "no card for " << manager.toStdString();
 }
 
 const Opening kUnlocked{[](RunningProgram& p) { return p.start(); }, [](RunningProgram& p) { unlock(p); }};
@@ -196,6 +223,20 @@ TEST(Screenshots, TheElementsOfAnOpenVault) {
              edit(p, QStringLiteral("Front door"));
              ASSERT_NE(pageShown<SecureCodeEditionScreen>(p), nullptr);
          }},
+        {QStringLiteral("import-credentials"), [](RunningProgram& p) { ASSERT_NE(importPage(p), nullptr); }},
+        // Its foot: the column names a hand-made file must use.
+        {QStringLiteral("import-credentials-columns"),
+         [](RunningProgram& p) {
+             auto* page = importPage(p);
+             ASSERT_NE(page, nullptr);
+             auto* scroll = page->findChild<QScrollArea*>();
+             ASSERT_NE(scroll, nullptr);
+             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+         }},
+        {QStringLiteral("import-help-chrome-desktop"),
+         [](RunningProgram& p) { showExportSteps(p, QStringLiteral("Chrome")); }},
+        {QStringLiteral("import-help-firefox"),
+         [](RunningProgram& p) { showExportSteps(p, QStringLiteral("Firefox")); }},
         {QStringLiteral("secure-code-tile"),
          [](RunningProgram& p) {
              const int row = rowOf(p, QStringLiteral("Front door"), false);

@@ -308,7 +308,8 @@ inline void furnish(PersoWorld& world) {
     }
 
     // The browsers this computer has, for the extension button's dialog.
-    world.anna.browsers->installed = {BrowserApp::googlechrome, BrowserApp::firefox, BrowserApp::edge};
+    world.anna.browsers->installed = {BrowserApp::googlechrome, BrowserApp::firefox, BrowserApp::edge,
+                                      BrowserApp::brave, BrowserApp::tor};
 
     for (RunningProgram* p : {&anna, &bruno, &dora}) {
         p->navigator().makeKey();

@@ -1,8 +1,11 @@
 // The settings of an open vault as the program shows them: a personal vault's to their foot, the
 // auto-lock delays, the renaming, deletion and export questions, and the password page of a vault
 // without a password and the question before one is removed; a pro vault's, with the delays its
-// company allows, its password page, and the export its company forbids.
+// company allows, its password page, and the export its company forbids; the browser extensions'
+// dialog, with the strengthened security chosen by the user or by the company.
 #include "app/screenshot_worlds.h"
+
+#include "gui/pages/browser_extension/browser_extension_statuses.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -37,6 +40,29 @@ void openAutolockDelays(RunningProgram& p) {
     ASSERT_NE(page, nullptr);
     QTest::mouseClick(page->autolockBox(), Qt::LeftButton);
     settle();
+}
+
+// The browser extensions' dialog, from the vault screen's button.
+BrowserExtensionStatuses* browserStatuses(RunningProgram& p) {
+    QTest::mouseClick(p.current<VaultScreen>()->browserExtensionButton(), Qt::LeftButton);
+    BrowserExtensionStatuses* statuses = nullptr;
+    spinUntil([&] {
+        settle();
+        statuses = p.dialogs().count() == 1 ? p.dialogs().top()->findChild<BrowserExtensionStatuses*>() : nullptr;
+        return statuses != nullptr;
+    });
+    p.passTime();
+    return statuses;
+}
+
+// The strengthened security switched on or off; the choice is kept for the vault.
+void switchSafeMode(RunningProgram& p) {
+    auto* statuses = p.dialogs().count() ? p.dialogs().top()->findChild<BrowserExtensionStatuses*>() : nullptr;
+    ASSERT_NE(statuses, nullptr);
+    auto* safeMode = statuses->findChild<SettingsSwitch*>();
+    ASSERT_NE(safeMode, nullptr);
+    QTest::mouseClick(safeMode, Qt::LeftButton);
+    p.passTime();
 }
 
 const Opening kUnlocked{[](RunningProgram& p) { return p.start(); }, [](RunningProgram& p) { unlock(p); }};
@@ -78,6 +104,13 @@ TEST(Screenshots, TheSettingsOfAnOpenPersonalVault) {
              QTest::mouseClick(page->removeButton(), Qt::LeftButton);
              ASSERT_NE(dialogOnTop<ConfirmationDialog>(p), nullptr);
          }},
+        {QStringLiteral("browser-statuses"), [](RunningProgram& p) { ASSERT_NE(browserStatuses(p), nullptr); }},
+        {QStringLiteral("browser-statuses-safe-mode"),
+         [](RunningProgram& p) {
+             ASSERT_NE(browserStatuses(p), nullptr);
+             switchSafeMode(p);
+         },
+         switchSafeMode},
     };
     shootScenes(world.anna, kUnlocked, scenes);
 
@@ -118,6 +151,13 @@ TEST(Screenshots, TheSettingsOfAnOpenProVault) {
                                             ASSERT_NE(dialogOnTop<InformationDialog>(p), nullptr);
                                         }}});
     world.net.server->settings.allowedToExport = true;
+
+    // The company's administrator has every browser set up the safe way; none is found here.
+    world.net.server->settings.adminForceSafeBrowserSetup = true;
+    shootScenes(world.world, opening, {{QStringLiteral("browser-statuses-none-admin"), [](RunningProgram& p) {
+                                            ASSERT_NE(browserStatuses(p), nullptr);
+                                        }}});
+    world.net.server->settings.adminForceSafeBrowserSetup = false;
 }
 
 }  // namespace

@@ -23,7 +23,12 @@ const Scene kPersoScenes[] = {
     {QStringLiteral("credentials-shared-credential-menu"),
      [](RunningProgram& p) { openRowMenu(p, "Streaming", false); }},
     {QStringLiteral("vault-screen-perso-payments"), [](RunningProgram& p) { chooseTab(p, VaultTab::payment); }},
-    {QStringLiteral("vault-screen-perso-devices"), [](RunningProgram& p) { chooseTab(p, VaultTab::devices); }},
+    {QStringLiteral("vault-screen-perso-devices"),
+     [](RunningProgram& p) {
+         chooseTab(p, VaultTab::devices);
+         p.passTime();
+         readDevicesLater(p);
+     }},
     {QStringLiteral("vault-screen-perso-contacts"), [](RunningProgram& p) { chooseTab(p, VaultTab::contacts); }},
     {QStringLiteral("vault-screen-perso-browser-statuses"),
      [](RunningProgram& p) {

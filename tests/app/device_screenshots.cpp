@@ -21,6 +21,7 @@ View* devicesTab(RunningProgram& p, std::size_t tiles) {
         return tab->tiles().size() == tiles;
     });
     p.passTime();
+    if constexpr (std::is_same_v<View, PersoDevicesView>) readDevicesLater(p);
     return tab;
 }
 

@@ -311,6 +311,9 @@ inline void furnish(PersoWorld& world) {
     world.anna.browsers->installed = {BrowserApp::googlechrome, BrowserApp::firefox, BrowserApp::edge,
                                       BrowserApp::brave, BrowserApp::tor};
 
+    // The shots are taken a year on: the tablet's last activity reads the same however long
+    // each shot takes.
+    world.servers->clock->set(DateTime::local(2027, 6, 1, 8, 0, 0));
     for (RunningProgram* p : {&anna, &bruno, &dora}) {
         p->navigator().makeKey();
         QTest::mouseClick(p->current<VaultScreen>()->lockButton(), Qt::LeftButton);
@@ -405,6 +408,27 @@ Page* pageShown(RunningProgram& p) {
     spinUntil([&] { return (page = p.current<Page>()) != nullptr; });
     settle();
     return page;
+}
+
+// The devices tab as it reads three hours after this device's last activity that it shows (the
+// tab reads the time again each minute, which is done here at once: letting the timers run that
+// long would lock the vault). The other devices were last active long before the shots.
+inline void readDevicesLater(RunningProgram& p) {
+    auto* tab = tabBody<PersoDevicesView>(p);
+    ASSERT_NE(tab, nullptr);
+    auto vault = currentPersonalVault(p);
+    ASSERT_NE(vault, nullptr);
+    const std::int64_t self = vault->rawContent()->metadata.currentDeviceIndex;
+    std::optional<DateTime> mine;
+    ASSERT_TRUE(spinUntil([&] {
+        for (const auto& status : p.environment().deviceStates->persoDeviceStatusesState.value())
+            if (status.deviceIndex == self) mine = status.activeAt;
+        if (!mine) p.passTime();
+        return mine.has_value();
+    })) << "this device's status";
+    p.world.network.clock->set(mine->addSeconds(3 * 3600));
+    tab->viewModel().refresh();
+    settle();
 }
 
 // What is done on the open vault's page before the shot.

@@ -58,21 +58,18 @@ const Scene kPersoScenes[] = {
 };
 
 TEST(Screenshots, PagesOfAnOpenPersonalVault) {
-    const ProgramTheme theme;
-    PersoWorld world;
-    furnish(world);
+    FurnishedShots<PersoWorld> shots;
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    const Opening opening{[](RunningProgram& p) { return p.start(); }, [](RunningProgram& p) { unlock(p); }};
+    auto& world = shots.world;
+    const Opening& opening = kOpenedWithItsPassword;
     shootScenes(world.anna, opening, std::begin(kPersoScenes), std::end(kPersoScenes));
 }
 
 TEST(Screenshots, PagesOfAnOpenProVault) {
-    const ProgramTheme theme;
-    ProWorld world;
-    furnish(world);
+    FurnishedShots<ProWorld> shots;
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    const Opening opening{[&world](RunningProgram& p) { return startPro(p, world); },
-                          [](RunningProgram& p) { unlockWith(p, kMasterPassword); }};
+    auto& world = shots.world;
+    const Opening opening = proOpening(world);
     const Scene scenes[] = {
         {QStringLiteral("vault-screen-pro"), [](RunningProgram&) {}},
         {QStringLiteral("vault-screen-pro-devices"), [](RunningProgram& p) { chooseTab(p, VaultTab::devices); }},

@@ -88,7 +88,7 @@ TEST(Screenshots, ThePartnersAccountsOfAnOpenVault) {
     PartnerWorld world;
     furnish(world);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    const Opening opening{[](RunningProgram& p) { return p.start(); }, [](RunningProgram& p) { unlock(p); }};
+    const Opening& opening = kOpenedWithItsPassword;
     const std::vector<Scene> creation{
         // The phone number is required.
         {QStringLiteral("connector-account-new"),

@@ -62,16 +62,13 @@ PersonalForgottenPasswordConfig* forgottenPasswordBlock(RunningProgram& p) {
     return p.current<VaultPasswordScreen>()->findChild<PersonalForgottenPasswordConfig*>();
 }
 
-const Opening kUnlocked{[](RunningProgram& p) { return p.start(); }, [](RunningProgram& p) { unlock(p); }};
-
 TEST(Screenshots, TheTrustedContactsOfAnOpenVault) {
-    const ProgramTheme theme;
-    PersoWorld world;
-    furnish(world);
+    FurnishedShots<PersoWorld> shots;
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    auto& world = shots.world;
 
     // Carla has no contact.
-    shootScenes(world.carla, kUnlocked,
+    shootScenes(world.carla, kOpenedWithItsPassword,
                 {
                     {QStringLiteral("contacts-empty"), [](RunningProgram& p) { ASSERT_NE(contactsTab(p), nullptr); }},
                     {QStringLiteral("contacts-forgotten-cannot-activate"),
@@ -124,7 +121,7 @@ TEST(Screenshots, TheTrustedContactsOfAnOpenVault) {
              ASSERT_NE(dialogOnTop<ConfirmationDialog>(p), nullptr);
          }},
     };
-    shootScenes(world.anna, kUnlocked, annas);
+    shootScenes(world.anna, kOpenedWithItsPassword, annas);
 
     // Bruno keeps Anna's backups and has entrusted her with none of his.
     const std::vector<Scene> brunos{
@@ -160,7 +157,7 @@ TEST(Screenshots, TheTrustedContactsOfAnOpenVault) {
              ASSERT_NE(dialogOnTop<TrustedContactPicker>(p), nullptr);
          }},
     };
-    shootScenes(world.bruno, kUnlocked, brunos);
+    shootScenes(world.bruno, kOpenedWithItsPassword, brunos);
 }
 
 }  // namespace

@@ -62,15 +62,12 @@ FolderPickerDialog* moveToPicker(RunningProgram& p) {
     return dialogOnTop<FolderPickerDialog>(p);
 }
 
-const Opening kUnlocked{[](RunningProgram& p) { return p.start(); }, [](RunningProgram& p) { unlock(p); }};
-
 TEST(Screenshots, TheCredentialListOfAnOpenVault) {
-    const ProgramTheme theme;
-    PersoWorld world;
-    furnish(world);
+    FurnishedShots<PersoWorld> shots;
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    auto& world = shots.world;
 
-    shootScenes(world.carla, kUnlocked, {{QStringLiteral("credentials-empty"), [](RunningProgram&) {}}});
+    shootScenes(world.carla, kOpenedWithItsPassword, {{QStringLiteral("credentials-empty"), [](RunningProgram&) {}}});
 
     const std::vector<Scene> scenes{
         {QStringLiteral("credentials-no-match"),
@@ -142,7 +139,7 @@ TEST(Screenshots, TheCredentialListOfAnOpenVault) {
              list(p)->scrollToBottom();
          }},
     };
-    shootScenes(world.anna, kUnlocked, scenes);
+    shootScenes(world.anna, kOpenedWithItsPassword, scenes);
 }
 
 }  // namespace

@@ -59,17 +59,14 @@ ConnectNewDeviceScreen* pairingPage(RunningProgram& p) {
     return pageShown<ConnectNewDeviceScreen>(p);
 }
 
-const Opening kUnlocked{[](RunningProgram& p) { return p.start(); }, [](RunningProgram& p) { unlock(p); }};
-
 TEST(Screenshots, TheDevicesOfAnOpenPersonalVault) {
-    const ProgramTheme theme;
-    PersoWorld world;
-    furnish(world);
+    FurnishedShots<PersoWorld> shots;
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    auto& world = shots.world;
 
-    shootScenes(world.carla, kUnlocked, {{QStringLiteral("devices-perso-single"), [](RunningProgram& p) {
-                                              ASSERT_NE(devicesTab<PersoDevicesView>(p, 1), nullptr);
-                                          }}});
+    shootScenes(world.carla, kOpenedWithItsPassword, {{QStringLiteral("devices-perso-single"), [](RunningProgram& p) {
+                                                           ASSERT_NE(devicesTab<PersoDevicesView>(p, 1), nullptr);
+                                                       }}});
 
     const std::vector<Scene> scenes{
         {QStringLiteral("devices-perso-list"),
@@ -89,16 +86,14 @@ TEST(Screenshots, TheDevicesOfAnOpenPersonalVault) {
          }},
         {QStringLiteral("devices-pairing-generate"), [](RunningProgram& p) { ASSERT_NE(pairingPage(p), nullptr); }},
     };
-    shootScenes(world.anna, kUnlocked, scenes);
+    shootScenes(world.anna, kOpenedWithItsPassword, scenes);
 }
 
 TEST(Screenshots, TheDevicesOfAnOpenProVault) {
-    const ProgramTheme theme;
-    ProWorld world;
-    furnish(world);
+    FurnishedShots<ProWorld> shots;
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    const Opening opening{[&world](RunningProgram& p) { return startPro(p, world); },
-                          [](RunningProgram& p) { unlockWith(p, kMasterPassword); }};
+    auto& world = shots.world;
+    const Opening opening = proOpening(world);
     const std::vector<Scene> scenes{
         {QStringLiteral("devices-pro-list"),
          [](RunningProgram& p) { ASSERT_NE(devicesTab<ProDevicesView>(p, 2), nullptr); }},
@@ -141,12 +136,10 @@ TEST(Screenshots, TheDevicesOfAnOpenProVault) {
 
 // Alice's computer is the only one of her account: revoking it is asked differently.
 TEST(Screenshots, TheOnlyDeviceOfAProAccount) {
-    const ProgramTheme theme;
-    ProWorld world;
-    furnish(world, false);
+    FurnishedShots<ProWorld> shots(false);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    const Opening opening{[&world](RunningProgram& p) { return startPro(p, world); },
-                          [](RunningProgram& p) { unlockWith(p, kMasterPassword); }};
+    auto& world = shots.world;
+    const Opening opening = proOpening(world);
     shootScenes(world.world, opening, {{QStringLiteral("devices-pro-revoke-this-only"), [](RunningProgram& p) {
                                             auto* tab = devicesTab<ProDevicesView>(p, 1);
                                             ASSERT_NE(tab, nullptr);

@@ -108,13 +108,10 @@ void showExportSteps(RunningProgram& p, const QString& manager) {
     FAIL() << "no card for " << manager.toStdString();
 }
 
-const Opening kUnlocked{[](RunningProgram& p) { return p.start(); }, [](RunningProgram& p) { unlock(p); }};
-
 TEST(Screenshots, TheElementsOfAnOpenVault) {
-    const ProgramTheme theme;
-    PersoWorld world;
-    furnish(world);
+    FurnishedShots<PersoWorld> shots;
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    auto& world = shots.world;
 
     const std::vector<Scene> scenes{
         {QStringLiteral("account-tile-owner"),
@@ -246,7 +243,7 @@ TEST(Screenshots, TheElementsOfAnOpenVault) {
              ASSERT_TRUE(spinUntil([&] { return list->expandedWidget() != nullptr; }));
          }},
     };
-    shootScenes(world.anna, kUnlocked, scenes);
+    shootScenes(world.anna, kOpenedWithItsPassword, scenes);
 }
 
 // The one-time code of an account, shown at a fixed time in a world of its own for each shot: the

@@ -56,13 +56,10 @@ void addPayment(RunningProgram& p, int entry) {
     p.passTime();
 }
 
-const Opening kUnlocked{[](RunningProgram& p) { return p.start(); }, [](RunningProgram& p) { unlock(p); }};
-
 TEST(Screenshots, ThePaymentsOfAnOpenVault) {
-    const ProgramTheme theme;
-    PersoWorld world;
-    furnish(world);
+    FurnishedShots<PersoWorld> shots;
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    auto& world = shots.world;
 
     // Carla's vault holds no card nor IBAN yet.
     const std::vector<Scene> empty{
@@ -85,7 +82,7 @@ TEST(Screenshots, ThePaymentsOfAnOpenVault) {
              settle();
          }},
     };
-    shootScenes(world.carla, kUnlocked, empty);
+    shootScenes(world.carla, kOpenedWithItsPassword, empty);
 
     const std::vector<Scene> scenes{
         {QStringLiteral("payments-card-revealed"),
@@ -139,16 +136,14 @@ TEST(Screenshots, ThePaymentsOfAnOpenVault) {
              ASSERT_NE(pageShown<IbanEditionScreen>(p), nullptr);
          }},
     };
-    shootScenes(world.anna, kUnlocked, scenes);
+    shootScenes(world.anna, kOpenedWithItsPassword, scenes);
 }
 
 TEST(Screenshots, ThePaymentsOfAnOpenProVault) {
-    const ProgramTheme theme;
-    ProWorld world;
-    furnish(world);
+    FurnishedShots<ProWorld> shots;
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    const Opening opening{[&world](RunningProgram& p) { return startPro(p, world); },
-                          [](RunningProgram& p) { unlockWith(p, kMasterPassword); }};
+    auto& world = shots.world;
+    const Opening opening = proOpening(world);
     const std::vector<Scene> scenes{
         {QStringLiteral("payments-pro-iban"),
          [](RunningProgram& p) { expandPayment(p, QStringLiteral("Payroll account")); }},

@@ -605,6 +605,27 @@ struct Opening {
     std::function<void(RunningProgram&)> unlock;
 };
 
+// A personal vault's world: started, and its vault opened with the world's password.
+inline const Opening kOpenedWithItsPassword{[](RunningProgram& p) { return p.start(); },
+                                            [](RunningProgram& p) { unlock(p); }};
+
+// Alice's pro vault, opened with her password.
+inline Opening proOpening(ProWorld& world) {
+    return {[&world](RunningProgram& p) { return startPro(p, world); },
+            [](RunningProgram& p) { unlockWith(p, kMasterPassword); }};
+}
+
+// A test's shots: the program's look, and the world furnished once for them.
+template <typename World>
+struct FurnishedShots {
+    template <typename... Options>
+    explicit FurnishedShots(Options... options) {
+        furnish(world, options...);
+    }
+    ProgramTheme theme;
+    World world;
+};
+
 // Each shot starts on the next hour: what a page tells of the time (a device last active some
 // hours ago, a one-time code) does not follow how long the shots before it took.
 inline void startOnTheHour(ProgramWorld& world) {

@@ -65,13 +65,10 @@ void switchSafeMode(RunningProgram& p) {
     p.passTime();
 }
 
-const Opening kUnlocked{[](RunningProgram& p) { return p.start(); }, [](RunningProgram& p) { unlock(p); }};
-
 TEST(Screenshots, TheSettingsOfAnOpenPersonalVault) {
-    const ProgramTheme theme;
-    PersoWorld world;
-    furnish(world);
+    FurnishedShots<PersoWorld> shots;
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    auto& world = shots.world;
 
     const std::vector<Scene> scenes{
         {QStringLiteral("settings-vault-bottom"),
@@ -112,7 +109,7 @@ TEST(Screenshots, TheSettingsOfAnOpenPersonalVault) {
          },
          switchSafeMode},
     };
-    shootScenes(world.anna, kUnlocked, scenes);
+    shootScenes(world.anna, kOpenedWithItsPassword, scenes);
 
     // Dora's vault opens without a password.
     const Opening open{
@@ -131,12 +128,10 @@ TEST(Screenshots, TheSettingsOfAnOpenPersonalVault) {
 }
 
 TEST(Screenshots, TheSettingsOfAnOpenProVault) {
-    const ProgramTheme theme;
-    ProWorld world;
-    furnish(world);
+    FurnishedShots<ProWorld> shots;
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    const Opening opening{[&world](RunningProgram& p) { return startPro(p, world); },
-                          [](RunningProgram& p) { unlockWith(p, kMasterPassword); }};
+    auto& world = shots.world;
+    const Opening opening = proOpening(world);
     const std::vector<Scene> scenes{
         {QStringLiteral("settings-vault-pro-limited"), [](RunningProgram& p) { ASSERT_NE(settingsPage(p), nullptr); }},
         {QStringLiteral("settings-vault-autolock-list"), openAutolockDelays},

@@ -76,12 +76,10 @@ void clearFaults(RunningProgram& p) {
 }
 
 TEST(Screenshots, SharingInAnOpenProVault) {
-    const ProgramTheme theme;
-    ProWorld world;
-    furnish(world);
+    FurnishedShots<ProWorld> shots;
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    const Opening opening{[&world](RunningProgram& p) { return startPro(p, world); },
-                          [](RunningProgram& p) { unlockWith(p, kMasterPassword); }};
+    auto& world = shots.world;
+    const Opening opening = proOpening(world);
     const std::vector<Scene> scenes{
         {QStringLiteral("pro-shared-vault-accesses"),
          [](RunningProgram& p) {
@@ -140,11 +138,10 @@ TEST(Screenshots, SharingInAnOpenProVault) {
 }
 
 TEST(Screenshots, SharingInAnOpenPersonalVault) {
-    const ProgramTheme theme;
-    PersoWorld world;
-    furnish(world);
+    FurnishedShots<PersoWorld> shots;
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    const Opening opening{[](RunningProgram& p) { return p.start(); }, [](RunningProgram& p) { unlock(p); }};
+    auto& world = shots.world;
+    const Opening& opening = kOpenedWithItsPassword;
     shootScenes(world.anna, opening,
                 {// Dora is a contact who has no access yet.
                  {QStringLiteral("perso-shared-vault-contact-picker"),

@@ -1,5 +1,5 @@
-// The account pages and the generator sheet in each of their states, as the screenshot
-// program shows them.
+// The account page whose saving failed, and the generator sheet with its draws fixed, as the
+// screenshot program shows them.
 #include "gui/pages/account_form/internet_account_form.h"
 #include "gui/pages/account_form/internet_account_screens.h"
 #include "gui/pages/generator/password_generator_sheet.h"
@@ -28,15 +28,16 @@ KelvaroPasswordGenerator::UniformDraw fixedDraw() {
 InternetAccountScreenDependencies dependencies(bool withFolders) {
     InternetAccountScreenDependencies deps;
     deps.form.websites = [] {
-        return std::vector<WebsiteConfig>{{QStringLiteral("Amazon"), QStringLiteral("https://www.amazon.com")},
-                                          {QStringLiteral("Netflix"), QStringLiteral("https://www.netflix.com")},
-                                          {QStringLiteral("La Banque Postale"), QStringLiteral("https://www.labanquepostale.fr")},
-                                          {QStringLiteral("Leboncoin"), QStringLiteral("https://www.leboncoin.fr")},
-                                          {QStringLiteral("Spotify"), QStringLiteral("https://accounts.spotify.com")},
-                                          {QStringLiteral("Twitter"), QStringLiteral("https://twitter.com/login")},
-                                          {QStringLiteral("Facebook"), QStringLiteral("https://www.facebook.com")},
-                                          {QStringLiteral("Google"), QStringLiteral("https://accounts.google.com")},
-                                          {QStringLiteral("Microsoft"), QStringLiteral("https://login.live.com")}};
+        return std::vector<WebsiteConfig>{
+            {QStringLiteral("Amazon"), QStringLiteral("https://www.amazon.com")},
+            {QStringLiteral("Netflix"), QStringLiteral("https://www.netflix.com")},
+            {QStringLiteral("La Banque Postale"), QStringLiteral("https://www.labanquepostale.fr")},
+            {QStringLiteral("Leboncoin"), QStringLiteral("https://www.leboncoin.fr")},
+            {QStringLiteral("Spotify"), QStringLiteral("https://accounts.spotify.com")},
+            {QStringLiteral("Twitter"), QStringLiteral("https://twitter.com/login")},
+            {QStringLiteral("Facebook"), QStringLiteral("https://www.facebook.com")},
+            {QStringLiteral("Google"), QStringLiteral("https://accounts.google.com")},
+            {QStringLiteral("Microsoft"), QStringLiteral("https://login.live.com")}};
     };
     deps.form.loginSuggestions = [](const QString& typed) {
         QStringList known{QStringLiteral("jean.dupont@example.com"), QStringLiteral("jdupont@work.example.com")};
@@ -52,15 +53,15 @@ InternetAccountScreenDependencies dependencies(bool withFolders) {
 }
 
 std::shared_ptr<const InternetAccountState> sampleAccount() {
-    return InternetAccountState::make({.id = QStringLiteral("acc-1"),
-                                       .name = QStringLiteral("La Banque Postale"),
-                                       .parentID = QStringLiteral("0_0"),
-                                       .urls = {QStringLiteral("https://www.labanquepostale.fr"),
-                                                QStringLiteral("https://m.labanquepostale.fr")},
-                                       .login = QStringLiteral("jean.dupont@example.com"),
-                                       .password = QStringLiteral("azerty123"),
-                                       .note = QStringLiteral("Joint account, card ending 4242"),
-                                       .totp = TotpUrlDescriptor::fromSecret(QStringLiteral("JBSWY3DPEHPK3PXP"))});
+    return InternetAccountState::make(
+        {.id = QStringLiteral("acc-1"),
+         .name = QStringLiteral("La Banque Postale"),
+         .parentID = QStringLiteral("0_0"),
+         .urls = {QStringLiteral("https://www.labanquepostale.fr"), QStringLiteral("https://m.labanquepostale.fr")},
+         .login = QStringLiteral("jean.dupont@example.com"),
+         .password = QStringLiteral("azerty123"),
+         .note = QStringLiteral("Joint account, card ending 4242"),
+         .totp = TotpUrlDescriptor::fromSecret(QStringLiteral("JBSWY3DPEHPK3PXP"))});
 }
 
 template <typename Screen>
@@ -69,57 +70,6 @@ Screen* push(App& app, Screen* screen) {
     testing::settle();
     return screen;
 }
-
-const ScreenshotRegistration empty(QStringLiteral("account-form-new-empty"), [] {
-    auto app = screenshotWindow();
-    push(*app, new InternetAccountCreationScreen(dependencies(true)));
-    return app;
-});
-
-const ScreenshotRegistration filled(QStringLiteral("account-form-new-filled"), [] {
-    auto app = screenshotWindow();
-    auto* page = push(*app, new InternetAccountCreationScreen(dependencies(false)));
-    auto& form = page->formViewModel();
-    form.setName(QStringLiteral("Ba"));
-    form.setLogin(QStringLiteral("jean"));
-    form.setPassword(QStringLiteral("password1"));
-    form.setObscured(false);
-    form.setPasswordFocused(true);
-    form.setFeedbackTexts(isFrench() ? KelvaroZxcvbn::frenchTranslations() : KelvaroZxcvbn::englishTranslations());
-    form.setUrl(form.state().urls.front().key, QStringLiteral("https://www.labanquepostale.fr"));
-    form.showNote();
-    form.setNote(QStringLiteral("Joint account"));
-    testing::settle();
-    return app;
-});
-
-const ScreenshotRegistration errors(QStringLiteral("account-form-new-errors"), [] {
-    auto app = screenshotWindow();
-    auto* page = push(*app, new InternetAccountCreationScreen(dependencies(false)));
-    auto& form = page->formViewModel();
-    form.addUrl();
-    form.addUrl();
-    form.setUrl(form.state().urls[1].key, QStringLiteral("https://bank example.com"));
-    form.submit();
-    testing::settle();
-    return app;
-});
-
-const ScreenshotRegistration fromLink(QStringLiteral("account-form-new-from-link"), [] {
-    auto app = screenshotWindow();
-    push(*app, new InternetAccountCreationScreen(
-                   dependencies(false), TotpInitialData{QStringLiteral("ACME"), QStringLiteral("alice"),
-                                                        TotpUrlDescriptor::fromSecret(QStringLiteral("JBSWY3DPEHPK3PXP"))}));
-    return app;
-});
-
-const ScreenshotRegistration edition(QStringLiteral("account-form-edition"), [] {
-    auto app = screenshotWindow();
-    auto deps = dependencies(true);
-    deps.account = [](const QString&) { return sampleAccount(); };
-    push(*app, new InternetAccountEditionScreen(deps, QStringLiteral("acc-1")));
-    return app;
-});
 
 const ScreenshotRegistration saveFailed(QStringLiteral("account-form-edition-failed"), [] {
     auto app = screenshotWindow();

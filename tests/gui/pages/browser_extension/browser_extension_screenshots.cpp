@@ -1,9 +1,10 @@
-// The browser-extension pages in each state, as the screenshot program shows them.
+// The browser set-up page in each state, which the vault list reaches as well, and the question
+// before a connected browser is let go, as the screenshot program shows them. The extensions'
+// dialog of an open vault is shot from the composed program.
 #include "browser_pages_world.h"
 
 #include "gui/frame/banner_container.h"
 #include "gui/pages/browser_extension/browser_extension_pages.h"
-#include "gui/pages/browser_extension/browser_extension_statuses.h"
 #include "gui/pages/browser_extension/browser_manual_setup_screen.h"
 #include "gui/pages/browser_extension/socket_error_banner.h"
 #include "gui/screenshots/screenshot_registry.h"
@@ -27,37 +28,6 @@ public:
 BrowserPagesWorld& worldOf(App& app) {
     return (new WorldHolder(&app))->world;
 }
-
-std::unique_ptr<App> statuses(std::function<void(BrowserPagesWorld&)> arrange) {
-    auto app = screenshotWindow();
-    auto& world = worldOf(*app);
-    arrange(world);
-    auto* dialog = new BrowserExtensionStatusesDialog(world.ports());
-    app->navigator().dialogs().show(dialog);
-    return app;
-}
-
-const ScreenshotRegistration several(QStringLiteral("browser-statuses"), [] {
-    return statuses([](BrowserPagesWorld& world) {
-        world.launcher->installed = {BrowserApp::googlechrome, BrowserApp::firefox, BrowserApp::edge, BrowserApp::brave,
-                                     BrowserApp::tor};
-        world.stories->browserChannelSessions.setValue({{BrowserApp::firefox, QStringLiteral("s-1")}});
-        world.stories->unidentifiedChannelSessions.setValue({QStringLiteral("s-2")});
-    });
-});
-
-const ScreenshotRegistration none(QStringLiteral("browser-statuses-none-admin"), [] {
-    return statuses([](BrowserPagesWorld& world) {
-        world.preferences->setBrowserSetupPreferencesForVault(4, {true, false});
-    });
-});
-
-const ScreenshotRegistration safeChosen(QStringLiteral("browser-statuses-safe-mode"), [] {
-    return statuses([](BrowserPagesWorld& world) {
-        world.launcher->installed = {BrowserApp::googlechrome, BrowserApp::vivaldi};
-        world.preferences->setBrowserSetupPreferencesForVault(kPersoVaultsPreferenceKey, {false, true});
-    });
-});
 
 QCoro::Task<void> askToDisconnect(Navigator* navigator) {
     co_await confirmBrowserDisconnection(navigator, QStringLiteral("Mozilla Firefox"));

@@ -28,6 +28,23 @@ void BM_K002Encrypt(benchmark::State& state) {
 }
 BENCHMARK(BM_K002Encrypt)->Arg(1 << 10)->Arg(1 << 20);
 
+// The former way, kept here only to compare with: the box sealed into a buffer of its own,
+// then the ASCII head and its base64 copied into the final text.
+QByteArray secretboxSeal(const QByteArray& message, const QByteArray& nonce, const kelvaro::SecretBytes& key) {
+    QByteArray out(message.size() + qsizetype(crypto_secretbox_macbytes()), Qt::Uninitialized);
+    if (crypto_secretbox_easy(reinterpret_cast<unsigned char*>(out.data()),
+                              reinterpret_cast<const unsigned char*>(message.constData()),
+                              static_cast<unsigned long long>(message.size()),
+                              reinterpret_cast<const unsigned char*>(nonce.constData()),
+                              reinterpret_cast<const unsigned char*>(key.data())) != 0)
+        std::abort();
+    return out;
+}
+
+QString textWithBase64Tail(const QByteArray& head, const QByteArray& bytes) {
+    return QString::fromLatin1(head) + QString::fromLatin1(bytes.toBase64());
+}
+
 // The same text made as before, for comparison: a UTF-8 copy of the message, the box in a
 // buffer of its own, then the final text.
 void BM_K002EncryptAsBefore(benchmark::State& state) {

@@ -344,7 +344,7 @@ Measure measure(int accounts, bool again) {
     vault.onA->lock();
     vault.lock();
     if (again) {
-        testing::runTask(vault.unlock());
+        kelvaro::testing::runTask(vault.unlock());
         vault.screens.settle(accounts);
         vault.lock();
     }
@@ -357,7 +357,7 @@ Measure measure(int accounts, bool again) {
         return m;
     }
     const double lockedHeap = restartHeapPeak();
-    testing::runTask(vault.unlock());
+    kelvaro::testing::runTask(vault.unlock());
     m.unlockPeakAboveLocked = statusBytes("VmHWM") - locked;
     m.unlockHeapPeak = double(liveHeapPeak.load()) - lockedHeap;
     restartHeapPeak();
@@ -398,8 +398,8 @@ int afterStartInThisProcess(const QString& argument) {
     const std::int64_t index = argument.section(QLatin1Char(','), 1, 1).toLongLong();
     const int accounts = argument.section(QLatin1Char(','), 2, 2).toInt();
     startApplication();
-    testing::SimulatedNetwork network;
-    testing::SimulatedDevice device(network, QStringLiteral("b"));
+    kelvaro::testing::SimulatedNetwork network;
+    kelvaro::testing::SimulatedDevice device(network, QStringLiteral("b"));
     if (!restartOnFilesOf(device, directory)) return 2;
     const std::shared_ptr<PersoVaultOrchestrator> vault = device.vault(index);
     QCoreApplication::processEvents();
@@ -407,7 +407,7 @@ int afterStartInThisProcess(const QString& argument) {
     const double locked = statusBytes("VmRSS");
     if (!resetPeak()) return 3;
     const Screens screens{device};
-    testing::runTask(unlockAndShow(vault, device.env, index));
+    kelvaro::testing::runTask(unlockAndShow(vault, device.env, index));
     QDeadlineTimer deadline(std::chrono::minutes(1));
     while (screens.listed() < std::size_t(accounts) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);

@@ -90,7 +90,7 @@ std::string vaultText(std::vector<KelvaroEvent> log) {
 // The content as it was read before: the whole document first, then the events out of it.
 RawPersoVaultContent readWholeDocument(const std::string& text) {
     boost::json::monotonic_resource resource;
-    const json::value root = perso_event_json::parseDocument(text, &resource);
+    const json::value root = json::parse(text, &resource);
     const json::object& o = json::asObject(root);
     RawPersoVaultContent content;
     content.eventList = perso_event_json::readEventList(o);

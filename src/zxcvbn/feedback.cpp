@@ -108,10 +108,6 @@ QStringList FeedbackTranslation::texts() const {
     return all;
 }
 
-const FeedbackTranslation& currentFeedbackTranslation() {
-    return translations();
-}
-
 Feedback get_feedback(double score, const std::vector<PasswordMatch>& sequence,
                       const std::optional<FeedbackTranslation>& feedbackTranslations, bool requireSpecialCharacters) {
     if (feedbackTranslations) translations() = *feedbackTranslations;

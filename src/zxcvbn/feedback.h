@@ -45,9 +45,6 @@ struct Feedback {
     bool operator==(const Feedback&) const = default;
 };
 
-// The process-wide current texts: the English defaults until a record is passed.
-const FeedbackTranslation& currentFeedbackTranslation();
-
 // A record passed here becomes the current one for every later call.
 Feedback get_feedback(double score, const std::vector<PasswordMatch>& sequence,
                       const std::optional<FeedbackTranslation>& feedbackTranslations, bool requireSpecialCharacters);

@@ -1,6 +1,8 @@
 #include "gui/shell/app_links.h"
 
 #include "business_logic/services/helpers/safe_uri.h"
+#include "business_logic/stories/setup/perso_pairing_stories.h"
+#include "business_logic/stories/setup/pro_setup_story.h"
 #include "foundation/async.h"
 #include "foundation/error_reporting.h"
 
@@ -63,9 +65,8 @@ std::optional<AppLinkKind> appLinkKindOf(const QUrl& link, const QString& webApp
     // The next kinds test the host only, whatever the scheme.
     if (host == QLatin1String("protocol") && hasKeys(link, {"url", "buttonId"})) return AppLinkKind::connector;
     if (host == QLatin1String("browser-setup")) return AppLinkKind::browserSetup;
-    if (isOwnLinkOrWebPage(link, webAppHost, QStringLiteral("pro-setup")) && hasKeys(link, {"url"}))
-        return AppLinkKind::proSetup;
-    if (host == QLatin1String("device-protocol") && hasKeys(link, {"code"})) return AppLinkKind::devicePairing;
+    if (ProSetupStory::isProSetupLink(link, webAppHost)) return AppLinkKind::proSetup;
+    if (PersoPairingStories::isDevicePairingLink(link)) return AppLinkKind::devicePairing;
     if (link.scheme() == kOtpauthScheme && host == QLatin1String("totp") && hasKeys(link, {"secret"}))
         return AppLinkKind::totp;
     return std::nullopt;

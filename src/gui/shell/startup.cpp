@@ -16,12 +16,6 @@ void Startup::replace(const QString& name, std::function<QCoro::Task<void>()> ru
     throw std::invalid_argument("unknown start-up step " + name.toStdString());
 }
 
-QStringList Startup::stepNames() const {
-    QStringList names;
-    for (const auto& step : _steps) names.append(step.name);
-    return names;
-}
-
 QCoro::Task<std::optional<StartupFailure>> Startup::run() {
     const auto steps = _steps;  // a step may change the sequence it runs in
     for (const auto& step : steps) {

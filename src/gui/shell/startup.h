@@ -39,7 +39,6 @@ public:
     void prepend(StartupStep step) { _steps.insert(_steps.begin(), std::move(step)); }
     // Replaces the work of the named step; std::invalid_argument for an unknown name.
     void replace(const QString& name, std::function<QCoro::Task<void>()> run);
-    QStringList stepNames() const;
 
     // Runs every step in order, each awaited before the next. Never throws: the first failure
     // is reported as "bootstrap" and returned.

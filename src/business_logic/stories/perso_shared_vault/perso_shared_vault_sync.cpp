@@ -8,6 +8,7 @@
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/perso_shared_vault/perso_shared_vault_orchestrator.h"
 #include "business_logic/stories/perso_vault/methods/element_numbering.h"
+#include "business_logic/stories/perso_vault/methods/received_events.h"
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/json_io.h"
@@ -57,10 +58,6 @@ std::optional<KelvaroEvent> readReceived(const ServerEventResponse& item, BytesV
     }
     std::fill(plain.begin(), plain.end(), '\0');
     return event;
-}
-
-QString encryptEvent(const KelvaroCryptographyV2& cryptography, const KelvaroEvent& event, BytesView key) {
-    return cryptography.encryptWithSecretKey(json::writeQString(KelvaroEvent::toJsonSafe(event)), key);
 }
 
 bool isRevocation(const std::exception_ptr& failure) {

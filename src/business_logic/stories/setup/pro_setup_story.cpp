@@ -23,10 +23,10 @@ namespace {
 const QString kUrlKey = QStringLiteral("url");
 const QString kProSetup = QStringLiteral("pro-setup");
 
-bool isHttpsPageOf(const QUrl& uri, std::initializer_list<const char*> hosts) {
+bool isHttpsPageOf(const QUrl& uri, std::initializer_list<QString> hosts) {
     if (uri.scheme() != QLatin1String("https") || uri.path() != QLatin1Char('/') + kProSetup) return false;
-    for (const char* host : hosts)
-        if (uri.host().compare(QLatin1String(host), Qt::CaseInsensitive) == 0) return true;
+    for (const QString& host : hosts)
+        if (!host.isEmpty() && uri.host().compare(host, Qt::CaseInsensitive) == 0) return true;
     return false;
 }
 
@@ -36,8 +36,8 @@ bool isAppLink(const QUrl& uri) {
 
 }  // namespace
 
-bool ProSetupStory::isProSetupLink(const QUrl& link) {
-    return (isAppLink(link) || isHttpsPageOf(link, {kProSetupWebAppHost})) && QUrlQuery(link).hasQueryItem(kUrlKey);
+bool ProSetupStory::isProSetupLink(const QUrl& link, const QString& webAppHost) {
+    return (isAppLink(link) || isHttpsPageOf(link, {webAppHost})) && QUrlQuery(link).hasQueryItem(kUrlKey);
 }
 
 QCoro::Task<void> ProSetupStory::handleProSetupLink(QUrl link,
@@ -57,7 +57,7 @@ QString ProSetupStory::extractServerUrlFromSetupUrl(const QString& text) {
     const QString trimmed = text.trimmed();
     const QUrl uri(trimmed, QUrl::TolerantMode);
     if (!uri.isValid()) throw std::invalid_argument("the set-up address does not parse");
-    const bool setupPage = isAppLink(uri) || isHttpsPageOf(uri, {kProSetupWebAppHost, kProSetupMainWebHost});
+    const bool setupPage = isAppLink(uri) || isHttpsPageOf(uri, {QLatin1String(kProSetupWebAppHost), QLatin1String(kProSetupMainWebHost)});
     const QUrlQuery query(uri);
     if (!setupPage || !query.hasQueryItem(kUrlKey)) return trimmed;
     // The web application encodes the address once more than the query's own decoding undoes.

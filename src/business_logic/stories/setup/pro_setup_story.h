@@ -49,7 +49,7 @@ struct ProResendEmailCallbacks {
 class ProSetupStory {
 public:
     // "kelvaro://pro-setup?url=…", or "https://<web app host>/pro-setup?url=…".
-    static bool isProSetupLink(const QUrl& link);
+    static bool isProSetupLink(const QUrl& link, const QString& webAppHost);
     // Hands the link's "url" to onLinkParseSuccess (the pro vault creation page); without a
     // "url", reports and does nothing.
     static QCoro::Task<void> handleProSetupLink(QUrl link, std::function<void(QString serverUrl)> onLinkParseSuccess);

@@ -139,7 +139,7 @@ TEST(ProSetupStory, SetUpLinksAndTypedAddresses) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(ProSetupStory::isProSetupLink(QUrl(QString::fromUtf8(c.text).trimmed())), c.isLink);
+        EXPECT_EQ(ProSetupStory::isProSetupLink(QUrl(QString::fromUtf8(c.text).trimmed()), QStringLiteral("app.kelvaro.com")), c.isLink);
         EXPECT_EQ(ProSetupStory::extractServerUrlFromSetupUrl(QString::fromUtf8(c.text)), QString::fromUtf8(c.server));
     }
     for (const char* same : {"https://pro.example", "https://pro.example/", " https://pro.example/1 "})

@@ -54,28 +54,16 @@ QCoro::Task<void> storyShareCredential(std::shared_ptr<DeviceEnvironment> enviro
         const QString parentId = element->parentID;
         const CredentialKind kind = element->kind();
         if (kind == CredentialKind::folder) throw std::invalid_argument("a folder is not shared as a credential");
-        if (current.isPro) {
-            auto vault = proVaultOrchestrator(*environment, current.index);
-            if (!vault) throw std::logic_error("no orchestrator for the current pro vault");
-            auto share =
-                kind == CredentialKind::internetAccount ? vault->setupSharedVaultWithUniqueInternetAccount(id, parentId)
-                : kind == CredentialKind::secureCode    ? vault->setupSharedVaultWithUniqueSecureCode(id, parentId)
-                                                     : vault->setupSharedVaultWithUniqueConnectorAccount(id, parentId);
-            co_await std::move(share);
-        } else {
+        std::optional<QString> displayName;
+        if (readVault(*environment, current, [](const auto& vault) { return vault.sharingNeedsMemberName(); })) {
             if (!cb.requestDisplayName) co_return;
             auto ask = cb.requestDisplayName(environment->vaultListStates->currentVaultNameState.value());
-            const std::optional<QString> displayName = co_await std::move(ask);
+            displayName = co_await std::move(ask);
             if (!displayName) co_return;
-            auto vault = environment->personalVault(current.index);
-            if (!vault) throw std::logic_error("no orchestrator for the current personal vault");
-            auto share = kind == CredentialKind::internetAccount
-                             ? vault->setupSharedVaultWithUniqueInternetAccount(id, parentId, *displayName)
-                         : kind == CredentialKind::secureCode
-                             ? vault->setupSharedVaultWithUniqueSecureCode(id, parentId, *displayName)
-                             : vault->setupSharedVaultWithUniqueConnectorAccount(id, parentId, *displayName);
-            co_await std::move(share);
         }
+        auto share = onVault(*environment, current,
+                             [&](auto& vault) { return vault.shareCredential(kind, id, parentId, displayName); });
+        co_await std::move(share);
         scope.finish();
         call(cb.onSuccess);
     };

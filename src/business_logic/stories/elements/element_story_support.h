@@ -1,12 +1,9 @@
 #pragma once
-// Helpers the element stories share: the current vault, and one call written once for both
-// orchestrators.
+// Helpers the element stories share: the current vault and its element operations.
 
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/stories/device_environment/device_environment.h"
-#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
-#include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
-#include "business_logic/stories/pro_vault/pro_vault_wiring.h"
+#include "business_logic/stories/elements/element_operations.h"
 #include "business_logic/stories/story_scope.h"
 
 #include <stdexcept>
@@ -39,65 +36,35 @@ inline CurrentVault requireCurrent(const DeviceEnvironment& environment) {
     return *current;
 }
 
-// Both orchestrators have the same element methods: the work is written once as a generic
-// lambda taking the orchestrator. It is looked up again for each call, as the vault list may
-// have replaced it meanwhile.
+// The work is written once, against the element operations that both kinds of vault offer.
+// The vault is looked up again for each call, as the vault list may have replaced it meanwhile,
+// and held until the work ends.
 template <typename F>
 QCoro::Task<void> onVault(const DeviceEnvironment& environment, CurrentVault current, F work) {
-    if (current.isPro) {
-        auto vault = proVaultOrchestrator(environment, current.index);
-        if (!vault) throw std::logic_error("no orchestrator for the current pro vault");
-        auto task = work(*vault);
-        co_await std::move(task);
-    } else {
-        auto vault = environment.personalVault(current.index);
-        if (!vault) throw std::logic_error("no orchestrator for the current personal vault");
-        auto task = work(*vault);
-        co_await std::move(task);
-    }
+    const auto vault = elementOperationsOf(environment, current);
+    auto task = work(*vault);
+    co_await std::move(task);
 }
 
 template <typename F>
 auto readVault(const DeviceEnvironment& environment, CurrentVault current, F read) {
-    if (current.isPro) {
-        auto vault = proVaultOrchestrator(environment, current.index);
-        if (!vault) throw std::logic_error("no orchestrator for the current pro vault");
-        return read(*vault);
-    }
-    auto vault = environment.personalVault(current.index);
-    if (!vault) throw std::logic_error("no orchestrator for the current personal vault");
+    const std::shared_ptr<const ElementOperations> vault = elementOperationsOf(environment, current);
     return read(*vault);
 }
 
 // The full synchronisation also covers the shared vaults where accounts and codes may sit;
 // its shared-vault failures are reported by itself and do not fail the story.
 inline QCoro::Task<void> fullSynchro(const DeviceEnvironment& environment, CurrentVault current) {
-    if (current.isPro) {
-        auto vault = proVaultOrchestrator(environment, current.index);
-        if (!vault) throw std::logic_error("no orchestrator for the current pro vault");
-        auto sync = vault->launchFullSynchro();
-        co_await std::move(sync);
-    } else {
-        auto vault = environment.personalVault(current.index);
-        if (!vault) throw std::logic_error("no orchestrator for the current personal vault");
-        auto sync = vault->launchFullSynchro();
-        co_await std::move(sync);
-    }
+    const auto vault = elementOperationsOf(environment, current);
+    auto sync = vault->synchroniseWithSharedVaults();
+    co_await std::move(sync);
 }
 
 // Cards and IBANs never sit in a shared vault: the vault's own synchronisation and a rebuild.
 inline QCoro::Task<void> vaultSynchroThenRefresh(const DeviceEnvironment& environment, CurrentVault current) {
-    if (current.isPro) {
-        auto vault = proVaultOrchestrator(environment, current.index);
-        if (!vault) throw std::logic_error("no orchestrator for the current pro vault");
-        auto sync = vault->launchProVaultSynchroThenRefreshState();
-        co_await std::move(sync);
-    } else {
-        auto vault = environment.personalVault(current.index);
-        if (!vault) throw std::logic_error("no orchestrator for the current personal vault");
-        auto sync = vault->launchDeviceSynchroThenRefreshState();
-        co_await std::move(sync);
-    }
+    const auto vault = elementOperationsOf(environment, current);
+    auto sync = vault->synchroniseThenRefresh();
+    co_await std::move(sync);
 }
 
 // Exactly one element of that id in the list, else a plain failure.

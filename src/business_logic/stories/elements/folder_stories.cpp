@@ -104,25 +104,20 @@ QCoro::Task<void> storyShareFolder(std::shared_ptr<DeviceEnvironment> environmen
         auto confirm = cb.confirm();
         if (!co_await std::move(confirm)) co_return;
         const auto current = requireCurrent(*environment);
+        const bool asksName =
+            readVault(*environment, current, [](const auto& vault) { return vault.sharingNeedsMemberName(); });
         std::optional<QString> displayName;
-        if (!current.isPro) {
+        if (asksName) {
             if (!cb.requestDisplayName) co_return;
             auto ask = cb.requestDisplayName(environment->vaultListStates->currentVaultNameState.value());
             displayName = co_await std::move(ask);
         }
         beginWork(scope);
-        if (current.isPro) {
-            auto vault = proVaultOrchestrator(*environment, current.index);
-            if (!vault) throw std::logic_error("no orchestrator for the current pro vault");
-            auto share = vault->makeFolderShared(folder->id, folder->name, folder->parentID);
-            co_await std::move(share);
-        } else {
-            if (!displayName) co_return;
-            auto vault = environment->personalVault(current.index);
-            if (!vault) throw std::logic_error("no orchestrator for the current personal vault");
-            auto share = vault->makeFolderShared(folder->id, folder->name, *displayName, folder->parentID);
-            co_await std::move(share);
-        }
+        if (asksName && !displayName) co_return;
+        auto share = onVault(*environment, current, [&](auto& vault) {
+            return vault.shareFolder(folder->id, folder->name, folder->parentID, displayName);
+        });
+        co_await std::move(share);
         scope.finish();
         call(cb.onSuccess);
     };

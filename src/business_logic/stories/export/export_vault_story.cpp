@@ -27,13 +27,9 @@ QCoro::Task<void> storyExportVault(std::shared_ptr<DeviceEnvironment> environmen
                                    ExportVaultCallbacks cb) {
     StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
         const CurrentVault current = requireCurrent(*environment);
-        if (current.isPro) {
-            const auto vault = proVaultOrchestrator(*environment, current.index);
-            if (!vault) throw std::logic_error("no orchestrator for the current pro vault");
-            if (!vault->allowedToExport()) {
-                call(cb.onExportNotAllowed);
-                co_return;
-            }
+        if (!readVault(*environment, current, [](const auto& vault) { return vault.allowedToExport(); })) {
+            call(cb.onExportNotAllowed);
+            co_return;
         }
         auto choice = cb.chooseFormat();
         const std::optional<ExportFormat> format = co_await std::move(choice);

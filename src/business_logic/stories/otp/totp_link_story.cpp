@@ -26,11 +26,7 @@ const F& required(const F& callback, const char* name) {
 
 // The accounts of the chosen vault, which must be unlocked.
 AccountList accountsOf(const DeviceEnvironment& environment, CurrentVault vault) {
-    return readVault(environment, vault, [](const auto& orchestrator) {
-        const auto state = orchestrator.unlockedState();
-        if (!state) throw VaultLockedException();
-        return AccountList(state->internetAccounts.begin(), state->internetAccounts.end());
-    });
+    return readVault(environment, vault, [](const auto& orchestrator) { return orchestrator.shownInternetAccounts(); });
 }
 
 AccountList candidatesFor(const AccountList& accounts, const TotpInitialData& data) {

@@ -297,7 +297,7 @@ TEST_F(EventMethods, AConnectorAccountIsDeletedOnlyWhenItsPartnerDeletedIt) {
 
 TEST_F(EventMethods, AFolderIsDeletedDepthFirstAndKeepsWhatItsPartnerRefused) {
     partner->setDeletionStatus("DENIED");
-    const auto kept = runTask(vault->deleteFolder("1_10", true, true));
+    const auto kept = runTask(vault->deleteFolderKeepingRefused("1_10", true, true));
     EXPECT_EQ(kept, (std::vector<PersoVaultOrchestrator::KeptConnectorAccount>{{"1_12", DeletionStatus::denied}}));
     EXPECT_EQ(taken(), (QStringList{"deleteInternetAccount 1_11", "deleteSecureCode 1_13", "deleteSecureCode 1_15",
                                     "deleteFolder 1_14", "deleteFolder 1_10"}));

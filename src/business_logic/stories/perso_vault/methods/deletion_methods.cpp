@@ -92,8 +92,8 @@ QCoro::Task<void> PersoVaultOrchestrator::deleteIban(QString id) {
     return _queueDeletionAndSynchronise(IbanDeletionEvent{id});
 }
 
-QCoro::Task<std::vector<PersoVaultOrchestrator::KeptConnectorAccount>> PersoVaultOrchestrator::deleteFolder(
-    QString id, bool withSync, bool withStateRebuild) {
+QCoro::Task<std::vector<PersoVaultOrchestrator::KeptConnectorAccount>>
+PersoVaultOrchestrator::deleteFolderKeepingRefused(QString id, bool withSync, bool withStateRebuild) {
     auto self = shared_from_this();
     const auto token = _requireUnlocked();
     // Every step reads the content as it was when the deletion began.

@@ -7,10 +7,48 @@
 
 namespace kelvaro {
 
-StoryScope::StoryScope(const StoryOptions& options) : _name(options.name), _tag(options.tag.value_or(options.name)) {
-    if (options.log) addLog(_name);
+namespace {
+
+void reportTo(const std::shared_ptr<ErrorReporter>& reporter, const QString& tag, std::exception_ptr error) {
+    if (!reporter) {
+        reportException(tag, std::move(error));
+        return;
+    }
+    QString trace = stackTraceOf(error);
+    if (trace.isEmpty()) trace = currentStackTrace();
+    reporter->reportException(trace, tag, std::move(error));
+}
+
+// The error callback belongs to the screen: a throwing callback must not escape the story.
+void callBack(const std::shared_ptr<ErrorReporter>& reporter, const QString& tag, const std::exception_ptr& error,
+              const StoryErrorCallback& onError, bool passFailure) {
+    if (!onError) return;
+    try {
+        onError(passFailure ? storyFailureOf(error) : nullptr);
+    } catch (...) {
+        reportTo(reporter, tag + QStringLiteral(" error callback"), std::current_exception());
+    }
+}
+
+}  // namespace
+
+StoryScope::StoryScope(const StoryOptions& options)
+    : _name(options.name),
+      _tag(options.tag.value_or(options.name)),
+      _reporter(options.reporter),
+      _report(options.report),
+      _passFailure(options.passFailure),
+      _callBackBeforeReport(options.callBackBeforeReport) {
+    if (options.log) logName();
     if (options.loader) showLoader();
     if (options.sync) startSync();
+}
+
+void StoryScope::logName() const {
+    if (_reporter)
+        _reporter->addLog(_name);
+    else
+        addLog(_name);
 }
 
 StoryScope::~StoryScope() {
@@ -21,6 +59,11 @@ void StoryScope::showLoader() {
     if (_loaderShown) return;
     _loaderShown = true;
     kelvaro::showLoader();
+}
+
+void StoryScope::showLoader(const QString& text) {
+    _loaderShown = true;
+    kelvaro::showLoader(text);
 }
 
 void StoryScope::hideLoader() {
@@ -49,22 +92,34 @@ void StoryScope::fail() {
     if (_syncStarted) syncLoaderFailure();
 }
 
-StoryFailure storyFailureOf(const std::exception_ptr& error) { return asKelvaroException(error); }
+void StoryScope::report(std::exception_ptr error) const {
+    reportTo(_reporter, _tag, std::move(error));
+}
+
+void StoryScope::report(std::exception_ptr error, const QString& tag) const {
+    reportTo(_reporter, tag, std::move(error));
+}
+
+void StoryScope::reportAndCallBack(std::exception_ptr error, const StoryErrorCallback& onError) const {
+    if (_callBackBeforeReport) callBack(_reporter, _tag, error, onError, _passFailure);
+    if (_report) report(error);
+    if (!_callBackBeforeReport) callBack(_reporter, _tag, error, onError, _passFailure);
+}
+
+StoryFailure storyFailureOf(const std::exception_ptr& error) {
+    return asKelvaroException(error);
+}
+
+StoryErrorCallback withoutFailure(std::function<void()> onError) {
+    if (!onError) return {};
+    return [onError = std::move(onError)](StoryFailure) { onError(); };
+}
 
 void reportStoryFailure(const QString& tag, std::exception_ptr error, const StoryErrorCallback& onError,
                         bool callBackBeforeReport) {
-    // The error callback belongs to the screen: a throwing callback must not escape the story.
-    const auto callBack = [&] {
-        if (!onError) return;
-        try {
-            onError(storyFailureOf(error));
-        } catch (...) {
-            reportException(tag + QStringLiteral(" error callback"), std::current_exception());
-        }
-    };
-    if (callBackBeforeReport) callBack();
-    reportException(tag, error);
-    if (!callBackBeforeReport) callBack();
+    if (callBackBeforeReport) callBack(nullptr, tag, error, onError, true);
+    reportTo(nullptr, tag, error);
+    if (!callBackBeforeReport) callBack(nullptr, tag, error, onError, true);
 }
 
 QCoro::Task<bool> runStory(StoryOptions options, StoryBody body, StoryErrorCallback onError) {
@@ -81,7 +136,7 @@ QCoro::Task<bool> runStory(StoryOptions options, StoryBody body, StoryErrorCallb
         co_return true;
     }
     scope.fail();
-    reportStoryFailure(scope.tag(), failure, onError, options.callBackBeforeReport);
+    scope.reportAndCallBack(failure, onError);
     co_return false;
 }
 

@@ -27,6 +27,8 @@
 
 namespace kelvaro {
 
+class ErrorReporter;
+
 // What an error callback receives: the program's own exception when the failure is one, null
 // otherwise (screens then show their generic text).
 using StoryFailure = std::shared_ptr<const KelvaroException>;
@@ -45,6 +47,14 @@ struct StoryOptions {
     bool sync = false;
     // A few stories call back before the report.
     bool callBackBeforeReport = false;
+    // The error callback receives null even for the program's own failures (screens that show
+    // one general text).
+    bool passFailure = true;
+    // Report a failure (a few stories only call back).
+    bool report = true;
+    // Where the name is logged and failures reported; null: the reporter installed for the
+    // process.
+    std::shared_ptr<ErrorReporter> reporter = nullptr;
 };
 
 class StoryScope {
@@ -58,9 +68,14 @@ public:
     const QString& name() const { return _name; }
     const QString& tag() const { return _tag; }
 
+    // Logs the name (again, for a story that starts over).
+    void logName() const;
+
     // The loader around dialogs: hidden before a callback opens a page or dialog, shown again
     // when the story goes on.
     void showLoader();
+    // Shows the loader with a text, or changes the text of the loader shown.
+    void showLoader(const QString& text);
     void hideLoader();
     // Starts the synchronisation indicator (once).
     void startSync();
@@ -71,12 +86,25 @@ public:
     // Failure: hides the loader and marks a started synchronisation failed.
     void fail();
 
+    // Reports a failure under the tag without ending the story: for work that failed after what
+    // the user asked for was done.
+    void report(std::exception_ptr error) const;
+    // The same under the name of a step of the story that reports by its own name.
+    void report(std::exception_ptr error, const QString& tag) const;
+    // Reports a failure (if the story reports) and calls the callback, as the end of a failed
+    // story does.
+    void reportAndCallBack(std::exception_ptr error, const StoryErrorCallback& onError) const;
+
     bool loaderShown() const { return _loaderShown; }
     bool syncStarted() const { return _syncStarted; }
 
 private:
     QString _name;
     QString _tag;
+    std::shared_ptr<ErrorReporter> _reporter;
+    bool _report = true;
+    bool _passFailure = true;
+    bool _callBackBeforeReport = false;
     bool _loaderShown = false;
     bool _syncStarted = false;
     bool _ended = false;
@@ -93,6 +121,9 @@ QCoro::Task<bool> runStory(StoryOptions options, StoryBody body, StoryErrorCallb
 // that catch a failure themselves and go on.
 void reportStoryFailure(const QString& tag, std::exception_ptr error, const StoryErrorCallback& onError,
                         bool callBackBeforeReport = false);
+
+// An error callback for screens whose callback takes no argument.
+StoryErrorCallback withoutFailure(std::function<void()> onError);
 
 // The program's own exception held by a failure, else null.
 StoryFailure storyFailureOf(const std::exception_ptr& error);

@@ -1,6 +1,7 @@
 #include "business_logic/stories/app/app_rating.h"
 
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
+#include "business_logic/stories/story_scope.h"
 #include "foundation/error_reporting.h"
 #include "foundation/json_io.h"
 
@@ -79,8 +80,10 @@ QCoro::Task<void> AppRating::_init() {
 }
 
 QCoro::Task<void> AppRating::storyRequestReviewOnce(Question question) {
-    addLog(QStringLiteral("storyRequestReviewOnce"));
-    try {
+    const StoryOptions options{.name = QStringLiteral("storyRequestReviewOnce"),
+                               .tag = QStringLiteral("AppRating.storyRequestReviewOnce"),
+                               .loader = false};
+    auto story = runStory(options, [this, question](StoryScope&) -> QCoro::Task<void> {
         auto init = _init();
         co_await std::move(init);
         if (!_mayAsk || _asking) co_return;
@@ -101,20 +104,19 @@ QCoro::Task<void> AppRating::storyRequestReviewOnce(Question question) {
             auto open = _d.openStoreListing();
             co_await std::move(open);
         }
-    } catch (...) {
-        reportException(QStringLiteral("AppRating.storyRequestReviewOnce"), std::current_exception());
-    }
+    });
+    co_await std::move(story);
 }
 
 QCoro::Task<void> AppRating::storyOpenStore() {
-    addLog(QStringLiteral("storyOpenStore"));
-    try {
+    const StoryOptions options{
+        .name = QStringLiteral("storyOpenStore"), .tag = QStringLiteral("AppRating.storyOpenStore"), .loader = false};
+    auto story = runStory(options, [this](StoryScope&) -> QCoro::Task<void> {
         if (!_d.openStoreListing) throw std::logic_error("no store on this platform");
         auto open = _d.openStoreListing();
         co_await std::move(open);
-    } catch (...) {
-        reportException(QStringLiteral("AppRating.storyOpenStore"), std::current_exception());
-    }
+    });
+    co_await std::move(story);
 }
 
 }  // namespace kelvaro

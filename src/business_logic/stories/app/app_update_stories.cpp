@@ -33,7 +33,9 @@ std::chrono::seconds AppUpdateStories::checkPeriod(double intervalInMinutes) {
     return serverIntervalPeriod(intervalInMinutes);
 }
 
-bool AppUpdateStories::checkTimerActive() const { return _checkTimer && _checkTimer->isActive(); }
+bool AppUpdateStories::checkTimerActive() const {
+    return _checkTimer && _checkTimer->isActive();
+}
 
 QCoro::Task<void> AppUpdateStories::checkForAppUpdates() {
     addLog(QStringLiteral("checkForAppUpdates"));

@@ -1,8 +1,8 @@
 #include "business_logic/stories/app/support_stories.h"
 
-#include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/external_models/server_records/install_type.h"
 #include "business_logic/services/helpers/url_launcher.h"
+#include "business_logic/stories/story_scope.h"
 #include "foundation/async.h"
 #include "foundation/error_reporting.h"
 
@@ -32,101 +32,102 @@ QUrl SupportStories::mailLink(const QString& address, const QString& subject, co
 }
 
 QCoro::Task<void> SupportStories::storyFetchRequiredSupportInfo(std::function<void()> onError) {
-    addLog(QStringLiteral("storyFetchRequiredSupportInfo"));
-    try {
-        auto metadataTask = _d.deviceMetadata();
-        const DeviceMetadata metadata = co_await std::move(metadataTask);
-        auto uuidTask = _d.deviceUuid();
-        const QString uuid = co_await std::move(uuidTask);
-        const std::optional<QString> syncId = _d.currentPersoVaultSyncId ? _d.currentPersoVaultSyncId() : std::nullopt;
-        const QString installType = metadata.installType == InstallType::store || _d.installType.isEmpty()
-                                        ? toName(metadata.installType)
-                                        : _d.installType;
-        _supportInfo.setValue(QStringLiteral("Device type: ") + metadata.deviceType + QStringLiteral("\nOS: ") +
-                              metadata.osFamily + QStringLiteral("\nOS Version: ") + metadata.osNameAndVersion +
-                              QStringLiteral("\nInstall type: ") + installType + QStringLiteral("\nKelvaro version: ") +
-                              _d.appVersion + QStringLiteral("\nDevice UUID: ") + uuid +
-                              QStringLiteral("\nVault sync id: ") + syncId.value_or(QStringLiteral("N/A")));
-    } catch (...) {
-        call(onError);
-        reportException(QStringLiteral("storyGetRequiredSupportInfo"), std::current_exception());
-    }
+    auto story = runStory(
+        {.name = QStringLiteral("storyFetchRequiredSupportInfo"),
+         .tag = QStringLiteral("storyGetRequiredSupportInfo"),
+         .loader = false,
+         .callBackBeforeReport = true},
+        [this](StoryScope&) -> QCoro::Task<void> {
+            auto metadataTask = _d.deviceMetadata();
+            const DeviceMetadata metadata = co_await std::move(metadataTask);
+            auto uuidTask = _d.deviceUuid();
+            const QString uuid = co_await std::move(uuidTask);
+            const std::optional<QString> syncId =
+                _d.currentPersoVaultSyncId ? _d.currentPersoVaultSyncId() : std::nullopt;
+            const QString installType = metadata.installType == InstallType::store || _d.installType.isEmpty()
+                                            ? toName(metadata.installType)
+                                            : _d.installType;
+            _supportInfo.setValue(QStringLiteral("Device type: ") + metadata.deviceType + QStringLiteral("\nOS: ") +
+                                  metadata.osFamily + QStringLiteral("\nOS Version: ") + metadata.osNameAndVersion +
+                                  QStringLiteral("\nInstall type: ") + installType +
+                                  QStringLiteral("\nKelvaro version: ") + _d.appVersion +
+                                  QStringLiteral("\nDevice UUID: ") + uuid + QStringLiteral("\nVault sync id: ") +
+                                  syncId.value_or(QStringLiteral("N/A")));
+        },
+        withoutFailure(std::move(onError)));
+    co_await std::move(story);
 }
 
 QCoro::Task<void> SupportStories::storyCopyLogsToClipboard(std::function<void()> onError,
                                                            std::function<void()> onSuccess) {
-    addLog(QStringLiteral("storyCopyLogsToClipboard"));
-    showLoader();
-    try {
-        const QString logs = _d.readLogs();
-        auto copy = _d.copySensitive(logs);
-        co_await std::move(copy);
-        hideLoader();
-        call(onSuccess);
-    } catch (...) {
-        hideLoader();
-        call(onError);
-        reportException(QStringLiteral("storyCopyLogsToClipboard"), std::current_exception());
-    }
+    auto story = runStory(
+        {.name = QStringLiteral("storyCopyLogsToClipboard"), .callBackBeforeReport = true},
+        [this, onSuccess](StoryScope& scope) -> QCoro::Task<void> {
+            const QString logs = _d.readLogs();
+            auto copy = _d.copySensitive(logs);
+            co_await std::move(copy);
+            scope.finish();
+            call(onSuccess);
+        },
+        withoutFailure(std::move(onError)));
+    co_await std::move(story);
 }
 
 QCoro::Task<void> SupportStories::storyOpenPrefilledEmail(QString logsPlaceholder, BodyBuilder bodyBuilder,
                                                           QString subject, std::function<void()> onError,
                                                           std::function<void()> onNoMail) {
-    showLoader();
-    addLog(QStringLiteral("storyOpenPrefilledEmail"));
-    try {
-        const QString context = _supportInfo.value();
-        QString logs;
-        try {
-            logs = _d.readLogs();
-        } catch (...) {
-            reportException(QStringLiteral("storyOpenPrefilledEmail"), std::current_exception());
-            logs.clear();
-        }
-        const auto tryOpen = [this](QUrl link) -> QCoro::Task<bool> {
+    // A mail that cannot be written is the user's to hear of, not a failure to report.
+    const StoryOptions options{.name = QStringLiteral("storyOpenPrefilledEmail"), .report = false};
+    auto story = runStory(
+        options,
+        [this, logsPlaceholder, bodyBuilder, subject, onNoMail](StoryScope& scope) -> QCoro::Task<void> {
+            const QString context = _supportInfo.value();
+            QString logs;
             try {
-                auto open = _d.urlLauncher->openUrl(std::move(link));
-                co_await std::move(open);
-                co_return true;
+                logs = _d.readLogs();
             } catch (...) {
-                co_return false;
+                scope.report(std::current_exception());
+                logs.clear();
             }
-        };
-        if (!logs.isEmpty() && logs.size() <= _d.maxLogsInMail) {
-            auto first = tryOpen(mailLink(_d.supportEmail, subject, bodyBuilder(context, logs)));
-            if (co_await std::move(first)) {
-                hideLoader();
-                co_return;
+            const auto tryOpen = [this](QUrl link) -> QCoro::Task<bool> {
+                try {
+                    auto open = _d.urlLauncher->openUrl(std::move(link));
+                    co_await std::move(open);
+                    co_return true;
+                } catch (...) {
+                    co_return false;
+                }
+            };
+            if (!logs.isEmpty() && logs.size() <= _d.maxLogsInMail) {
+                auto first = tryOpen(mailLink(_d.supportEmail, subject, bodyBuilder(context, logs)));
+                if (co_await std::move(first)) co_return;
             }
-        }
-        auto second = tryOpen(mailLink(_d.supportEmail, subject, bodyBuilder(context, logsPlaceholder)));
-        const bool opened = co_await std::move(second);
-        hideLoader();
-        if (!opened) call(onNoMail);
-    } catch (...) {
-        hideLoader();
-        call(onError);
-    }
+            auto second = tryOpen(mailLink(_d.supportEmail, subject, bodyBuilder(context, logsPlaceholder)));
+            const bool opened = co_await std::move(second);
+            scope.finish();
+            if (!opened) call(onNoMail);
+        },
+        withoutFailure(std::move(onError)));
+    co_await std::move(story);
 }
 
 QCoro::Task<void> SupportStories::storyOpenUrl(QString url) {
-    try {
-        auto open = serviceOpenUrl(*_d.urlLauncher, url);
-        co_await std::move(open);
-    } catch (...) {
-        reportException(QStringLiteral("storyOpenUrl"), std::current_exception());
-    }
+    auto story = runStory({.name = QStringLiteral("storyOpenUrl"), .log = false, .loader = false},
+                          [this, url](StoryScope&) -> QCoro::Task<void> {
+                              auto open = serviceOpenUrl(*_d.urlLauncher, url);
+                              co_await std::move(open);
+                          });
+    co_await std::move(story);
 }
 
 void SupportStories::storyOpenReleaseNotes() {
-    try {
-        const QString url =
-            QStringLiteral("https://") + _d.webSiteHost + QStringLiteral("/resources/release-notes/app");
-        detach(serviceOpenUrl(*_d.urlLauncher, url), QStringLiteral("storyOpenReleaseNotes"));
-    } catch (...) {
-        reportException(QStringLiteral("storyOpenReleaseNotes"), std::current_exception());
-    }
+    const QString url = QStringLiteral("https://") + _d.webSiteHost + QStringLiteral("/resources/release-notes/app");
+    detach(runStory({.name = QStringLiteral("storyOpenReleaseNotes"), .log = false, .loader = false},
+                    [this, url](StoryScope&) -> QCoro::Task<void> {
+                        auto open = serviceOpenUrl(*_d.urlLauncher, url);
+                        co_await std::move(open);
+                    }),
+           QStringLiteral("storyOpenReleaseNotes"));
 }
 
 }  // namespace kelvaro

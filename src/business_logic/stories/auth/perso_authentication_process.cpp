@@ -1,9 +1,9 @@
 #include "business_logic/stories/auth/perso_authentication_process.h"
 
 #include "business_logic/business_state/flags/app_visibility.h"
-#include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "business_logic/stories/story_scope.h"
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 
@@ -54,10 +54,10 @@ std::shared_ptr<PersoVaultOrchestrator> PersoAuthenticationProcess::_vault() con
     return vault;
 }
 
-QCoro::Task<bool> PersoAuthenticationProcess::tryAllAuthMethods() {
+QCoro::Task<bool> PersoAuthenticationProcess::tryAllAuthMethods(StoryScope& scope) {
     auto self = shared_from_this();
     addLog(QStringLiteral("PersoAuthenticationProcess.tryAllAuthMethods"));
-    showLoader();
+    scope.showLoader();
     std::exception_ptr failure;
     try {
         auto vault = _vault();
@@ -66,14 +66,14 @@ QCoro::Task<bool> PersoAuthenticationProcess::tryAllAuthMethods() {
         failure = std::current_exception();
     }
     if (!failure) {
-        hideLoader();
+        scope.hideLoader();
         co_return true;
     }
     if (!isWrongPassword(failure) && !isUnreadableFile(failure)) {
-        hideLoader();
+        scope.hideLoader();
         std::rethrow_exception(failure);
     }
-    showLoader();
+    scope.showLoader();
     bool unlocked = false;
     try {
         co_await _unlockPersoVaultWithBiometrics();
@@ -81,9 +81,9 @@ QCoro::Task<bool> PersoAuthenticationProcess::tryAllAuthMethods() {
     } catch (...) {
         // Biometry not set up, cancelled or refused: the dialog follows, without an error.
     }
-    hideLoader();
+    scope.hideLoader();
     if (unlocked) co_return true;
-    co_return co_await _unlockPersoVaultWithPassword();
+    co_return co_await _unlockPersoVaultWithPassword(scope);
 }
 
 QCoro::Task<void> PersoAuthenticationProcess::_unlockPersoVaultWithBiometrics() {
@@ -99,24 +99,26 @@ QCoro::Task<void> PersoAuthenticationProcess::_unlockPersoVaultWithBiometrics() 
     if (failure) std::rethrow_exception(failure);
 }
 
-QCoro::Task<bool> PersoAuthenticationProcess::_unlockPersoVaultWithPassword() {
+QCoro::Task<bool> PersoAuthenticationProcess::_unlockPersoVaultWithPassword(StoryScope& scope) {
     auto self = shared_from_this();
     PasswordPromptRequest request;
     request.vaultIndex = vaultIndex;
     request.isPro = false;
     request.vaultDescriptors = QStringList{_vault()->publicDescription().name};
     request.canShowForgotten = true;
-    request.onCheckPassword = [self](QString candidate) {
-        return self->_checkMasterPasswordCandidate(std::move(candidate));
+    // The dialog is awaited below: the scope outlives its checks.
+    request.onCheckPassword = [self, &scope](QString candidate) {
+        return self->_checkMasterPasswordCandidate(std::move(candidate), scope);
     };
     auto prompt = _showPasswordPrompt(std::move(request));
     const std::optional<QString> accepted = co_await std::move(prompt);
     co_return accepted.has_value();
 }
 
-QCoro::Task<CheckPasswordResult> PersoAuthenticationProcess::_checkMasterPasswordCandidate(QString candidate) {
+QCoro::Task<CheckPasswordResult> PersoAuthenticationProcess::_checkMasterPasswordCandidate(QString candidate,
+                                                                                           StoryScope& scope) {
     auto self = shared_from_this();
-    showLoader();
+    scope.showLoader();
     std::exception_ptr failure;
     try {
         auto vault = _vault();
@@ -125,20 +127,20 @@ QCoro::Task<CheckPasswordResult> PersoAuthenticationProcess::_checkMasterPasswor
         failure = std::current_exception();
     }
     if (!failure) {
-        hideLoader();
+        scope.hideLoader();
         co_return CheckPasswordSuccess{};
     }
     if (isWrongPassword(failure)) {
-        hideLoader();
+        scope.hideLoader();
         co_return CheckPasswordFailed{};
     }
     try {
-        reportException(QStringLiteral("_unlockPersoVaultWithPassword"), failure);
+        scope.report(failure, QStringLiteral("_unlockPersoVaultWithPassword"));
     } catch (...) {
-        hideLoader();
+        scope.hideLoader();
         throw;
     }
-    hideLoader();
+    scope.hideLoader();
     co_return CheckPasswordError{asKelvaroException(failure)};
 }
 

@@ -15,6 +15,7 @@ namespace kelvaro {
 
 class DeviceEnvironment;
 class PersoVaultOrchestrator;
+class StoryScope;
 
 class PersoAuthenticationProcess : public std::enable_shared_from_this<PersoAuthenticationProcess> {
     struct Private {};
@@ -30,14 +31,15 @@ public:
                                QString unlockText, QString cancelText, ShowPasswordPrompt showPasswordPrompt);
 
     // True when the vault is unlocked, false when the user cancelled the dialog. A failure of
-    // the password-less attempt other than a refused password is thrown on.
-    QCoro::Task<bool> tryAllAuthMethods();
+    // the password-less attempt other than a refused password is thrown on. The loader and the
+    // reports are those of the unlock story's scope, which outlives the dialog.
+    QCoro::Task<bool> tryAllAuthMethods(StoryScope& scope);
     // True when the dialog gave back a password (the vault is then unlocked).
-    QCoro::Task<bool> _unlockPersoVaultWithPassword();
+    QCoro::Task<bool> _unlockPersoVaultWithPassword(StoryScope& scope);
     // Throws on any biometric failure.
     QCoro::Task<void> _unlockPersoVaultWithBiometrics();
     // The dialog's check of one candidate; never throws unless reporting itself fails.
-    QCoro::Task<CheckPasswordResult> _checkMasterPasswordCandidate(QString candidate);
+    QCoro::Task<CheckPasswordResult> _checkMasterPasswordCandidate(QString candidate, StoryScope& scope);
 
     const std::int64_t vaultIndex;
     const QString unlockText;

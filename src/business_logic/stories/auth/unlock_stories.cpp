@@ -46,7 +46,7 @@ QCoro::Task<void> unlockBody(StoryScope& scope, std::shared_ptr<DeviceEnvironmen
                                                           callbacks.showPasswordPrompt);
         std::exception_ptr failure;
         try {
-            unlocked = co_await process->tryAllAuthMethods();
+            unlocked = co_await process->tryAllAuthMethods(scope);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -32,18 +32,6 @@ AutolockedVault* autolockedVault(const DeviceEnvironment& environment, const Cur
     return environment.personalVault(vault.index).get();
 }
 
-StoryOptions quietStory(const char* name) {
-    StoryOptions options;
-    options.name = QString::fromLatin1(name);
-    options.loader = false;
-    return options;
-}
-
-QCoro::Task<void> runQuietStory(const char* name, StoryBody body) {
-    auto run = runStory(quietStory(name), std::move(body));
-    co_await std::move(run);
-}
-
 QCoro::Task<void> applyServerDelays(std::shared_ptr<DeviceEnvironment> environment,
                                     std::optional<std::int64_t> serverDefault, std::optional<std::int64_t> serverMax,
                                     std::int64_t vaultIndex) {
@@ -129,33 +117,32 @@ QCoro::Task<void> subStoryApplyServerAutolockDelays(std::shared_ptr<DeviceEnviro
 }
 
 QCoro::Task<void> storyInitAutolockDelay(std::shared_ptr<DeviceEnvironment> environment) {
-    StoryBody body = [environment](StoryScope& scope) { return initDelayBody(scope, environment); };
-    auto run = runQuietStory("storyInitAutolockDelay", std::move(body));
+    auto run = runStory({.name = QStringLiteral("storyInitAutolockDelay"), .loader = false},
+                        [environment](StoryScope& scope) { return initDelayBody(scope, environment); });
     co_await std::move(run);
 }
 
 QCoro::Task<void> storySetAutolockDelay(std::shared_ptr<DeviceEnvironment> environment,
                                         std::optional<std::int64_t> seconds) {
-    if (!seconds) {
-        addLog(QStringLiteral("storySetAutolockDelay"));
-        co_return;
-    }
-    StoryBody body = [environment, value = *seconds](StoryScope& scope) {
-        return setDelayBody(scope, environment, value);
-    };
-    auto run = runQuietStory("storySetAutolockDelay", std::move(body));
+    auto run = runStory({.name = QStringLiteral("storySetAutolockDelay"), .loader = false},
+                        [environment, seconds](StoryScope& scope) -> QCoro::Task<void> {
+                            // No delay chosen: nothing to store.
+                            if (!seconds) co_return;
+                            co_await setDelayBody(scope, environment, *seconds);
+                        });
     co_await std::move(run);
 }
 
 QCoro::Task<void> storyInitShouldAutolockWithSession(std::shared_ptr<DeviceEnvironment> environment) {
-    StoryBody body = [environment](StoryScope& scope) { return initWithSessionBody(scope, environment); };
-    auto run = runQuietStory("storyInitShouldAutolockWithSession", std::move(body));
+    auto run = runStory({.name = QStringLiteral("storyInitShouldAutolockWithSession"), .loader = false},
+                        [environment](StoryScope& scope) { return initWithSessionBody(scope, environment); });
     co_await std::move(run);
 }
 
 QCoro::Task<void> storySetShouldAutolockWithSession(std::shared_ptr<DeviceEnvironment> environment, bool value) {
-    StoryBody body = [environment, value](StoryScope& scope) { return setWithSessionBody(scope, environment, value); };
-    auto run = runQuietStory("storySetShouldAutolockWithSession", std::move(body));
+    auto run =
+        runStory({.name = QStringLiteral("storySetShouldAutolockWithSession"), .loader = false},
+                 [environment, value](StoryScope& scope) { return setWithSessionBody(scope, environment, value); });
     co_await std::move(run);
 }
 

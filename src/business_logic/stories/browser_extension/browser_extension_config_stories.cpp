@@ -50,16 +50,6 @@ std::vector<QString> without(std::vector<QString> ids, const QString& id) {
     return ids;
 }
 
-// A disconnection's end: reported under the story's name when it failed.
-void endStory(StoryScope& scope, const std::exception_ptr& failure) {
-    if (!failure) {
-        scope.finish();
-        return;
-    }
-    scope.fail();
-    reportStoryFailure(scope.tag(), failure, {});
-}
-
 }  // namespace
 
 QString toString(BrowserSetupSteps step) {
@@ -403,15 +393,13 @@ QCoro::Task<void> BrowserExtensionConfigStories::getBrowserQuickSetupUrl(Browser
 }
 
 QCoro::Task<void> BrowserExtensionConfigStories::storyOpenQuickSetupUrl(BrowserApp browser, QString address) {
-    std::exception_ptr failure;
-    try {
-        const auto launcher = _deps.launcher;
-        auto open = launcher->open(browser, address);
-        co_await std::move(open);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) reportException(QStringLiteral("storyOpenQuickSetupUrl"), failure);
+    auto story = runStory({.name = QStringLiteral("storyOpenQuickSetupUrl"), .log = false, .loader = false},
+                          [this, browser, address](StoryScope&) -> QCoro::Task<void> {
+                              const auto launcher = _deps.launcher;
+                              auto open = launcher->open(browser, address);
+                              co_await std::move(open);
+                          });
+    co_await std::move(story);
 }
 
 QCoro::Task<void> BrowserExtensionConfigStories::recomputeAndPersistOrDeleteUnsafeConfig() {
@@ -437,40 +425,34 @@ QCoro::Task<void> BrowserExtensionConfigStories::recomputeAndPersistOrDeleteUnsa
 
 QCoro::Task<void> BrowserExtensionConfigStories::storyDisconnectBrowser(BrowserApp browser) {
     auto self = shared_from_this();
-    StoryScope scope({.name = QStringLiteral("storyDisconnectBrowser")});
-    std::exception_ptr failure;
-    try {
-        const auto sessions = browserChannelSessions.value();
-        if (const auto found = sessions.find(browser); found != sessions.end()) {
-            const QString sessionId = found->second;
-            auto revoke = _deps.server->revokeSession(sessionId);
-            co_await std::move(revoke);
-            _quickSessions.erase(sessionId);
-        }
-        auto next = browserChannelSessions.value();
-        next.erase(browser);
-        browserChannelSessions.setValue(std::move(next));
-        co_await recomputeAndPersistOrDeleteUnsafeConfig();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    endStory(scope, failure);
+    auto story =
+        runStory({.name = QStringLiteral("storyDisconnectBrowser")}, [this, browser](StoryScope&) -> QCoro::Task<void> {
+            const auto sessions = browserChannelSessions.value();
+            if (const auto found = sessions.find(browser); found != sessions.end()) {
+                const QString sessionId = found->second;
+                auto revoke = _deps.server->revokeSession(sessionId);
+                co_await std::move(revoke);
+                _quickSessions.erase(sessionId);
+            }
+            auto next = browserChannelSessions.value();
+            next.erase(browser);
+            browserChannelSessions.setValue(std::move(next));
+            co_await recomputeAndPersistOrDeleteUnsafeConfig();
+        });
+    co_await std::move(story);
 }
 
 QCoro::Task<void> BrowserExtensionConfigStories::storyDisconnectUnknownBrowser(QString sessionId) {
     auto self = shared_from_this();
-    StoryScope scope({.name = QStringLiteral("storyDisconnectUnknownBrowser")});
-    std::exception_ptr failure;
-    try {
-        auto revoke = _deps.server->revokeSession(sessionId);
-        co_await std::move(revoke);
-        _quickSessions.erase(sessionId);
-        unidentifiedChannelSessions.setValue(without(unidentifiedChannelSessions.value(), sessionId));
-        co_await recomputeAndPersistOrDeleteUnsafeConfig();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    endStory(scope, failure);
+    auto story = runStory(
+        {.name = QStringLiteral("storyDisconnectUnknownBrowser")}, [this, sessionId](StoryScope&) -> QCoro::Task<void> {
+            auto revoke = _deps.server->revokeSession(sessionId);
+            co_await std::move(revoke);
+            _quickSessions.erase(sessionId);
+            unidentifiedChannelSessions.setValue(without(unidentifiedChannelSessions.value(), sessionId));
+            co_await recomputeAndPersistOrDeleteUnsafeConfig();
+        });
+    co_await std::move(story);
 }
 
 QCoro::Task<void> BrowserExtensionConfigStories::disconnectAndForgetAllSessions() {
@@ -559,16 +541,14 @@ QCoro::Task<void> BrowserExtensionConfigStories::_enableCachedSessions() {
 }
 
 QCoro::Task<void> BrowserExtensionConfigStories::storyLoadAvailableBrowsers() {
-    std::exception_ptr failure;
-    try {
-        const auto launcher = _deps.launcher;
-        auto detection = launcher->installedBrowsers();
-        auto found = co_await std::move(detection);
-        availableBrowsers.setValue(std::move(found));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) reportException(QStringLiteral("storyLoadBrowsers"), failure);
+    auto story = runStory({.name = QStringLiteral("storyLoadBrowsers"), .log = false, .loader = false},
+                          [this](StoryScope&) -> QCoro::Task<void> {
+                              const auto launcher = _deps.launcher;
+                              auto detection = launcher->installedBrowsers();
+                              auto found = co_await std::move(detection);
+                              availableBrowsers.setValue(std::move(found));
+                          });
+    co_await std::move(story);
 }
 
 }  // namespace kelvaro

@@ -136,9 +136,7 @@ QCoro::Task<void> BrowserSetupPreferenceStories::cleanPersoBrowserSetupPreferenc
 
 QCoro::Task<void> BrowserSetupPreferenceStories::storyUpdateBrowserSetupUserPreference(bool useSafeMode,
                                                                                        UpdateCallbacks callbacks) {
-    StoryScope scope({.name = QStringLiteral("storyUpdateBrowserSetupUserPreference")});
-    std::exception_ptr failure;
-    try {
+    const StoryBody body = [this, useSafeMode, callbacks](StoryScope& scope) -> QCoro::Task<void> {
         const auto current = _ports.currentVault();
         if (!_ports.hasProVaults()) {
             BrowserExtensionForceSafePersistor persistor(_environment->settings);
@@ -173,16 +171,10 @@ QCoro::Task<void> BrowserSetupPreferenceStories::storyUpdateBrowserSetupUserPref
             setBrowserSetupPreferencesForVault(index, {admin, useSafeMode});
         }
         if (useSafeMode && onSafeModeChosen) co_await onSafeModeChosen();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) {
-        scope.finish();
-        co_return;
-    }
-    scope.fail();
-    reportStoryFailure(scope.tag(), failure, {});
-    if (callbacks.onError) callbacks.onError();
+    };
+    auto story = runStory({.name = QStringLiteral("storyUpdateBrowserSetupUserPreference")}, body,
+                          withoutFailure(callbacks.onError));
+    co_await std::move(story);
 }
 
 }  // namespace kelvaro

@@ -12,30 +12,16 @@ namespace kelvaro {
 
 namespace {
 
-// Differs from the other contact stories: no current vault ends quietly, and the callback hears
-// of the failure (with the exception) before the report.
-QCoro::Task<void> runProcedureStory(std::shared_ptr<DeviceEnvironment> environment, QString name,
-                                    std::optional<QString> contactRelationshipId, bool activate,
-                                    ForgottenPasswordProcedureCallbacks cb) {
-    const StoryOptions options{.name = name, .log = false, .loader = true, .sync = true, .callBackBeforeReport = true};
-    const StoryBody body = [&](StoryScope&) -> QCoro::Task<void> {
-        auto vault = currentPersoVaultOf(*environment);
-        if (activate) {
-            auto work = vault->initMasterPasswordBackupWithTrustedContact(*contactRelationshipId);
-            co_await std::move(work);
-        } else {
-            auto work = vault->cancelMasterPasswordBackupWithTrustedContact(*contactRelationshipId);
-            co_await std::move(work);
-        }
-        if (cb.onSuccess) cb.onSuccess();
-    };
-    auto story = runStory(options, body, cb.onError);
-    co_await std::move(story);
-}
-
 bool hasCurrentPersonalVault(const DeviceEnvironment& environment) {
     const auto current = environment.roots->currentVault.value();
     return current && !current->isPro;
+}
+
+// Differs from the other contact stories: no current vault ends quietly, and the callback hears
+// of the failure (with the exception) before the report.
+StoryOptions procedureStory(const char* name) {
+    return StoryOptions{
+        .name = QString::fromLatin1(name), .loader = false, .sync = false, .callBackBeforeReport = true};
 }
 
 }  // namespace
@@ -43,13 +29,19 @@ bool hasCurrentPersonalVault(const DeviceEnvironment& environment) {
 QCoro::Task<void> storyActivatForgottenPasswordProcedure(
     std::shared_ptr<DeviceEnvironment> environment, std::function<QCoro::Task<std::optional<QString>>()> pickContact,
     ForgottenPasswordProcedureCallbacks cb) {
-    const QString name = QStringLiteral("storyActivatForgottenPasswordProcedure");
-    addLog(name);
-    if (!pickContact) co_return;
-    auto picking = pickContact();
-    const std::optional<QString> picked = co_await std::move(picking);
-    if (!picked || !hasCurrentPersonalVault(*environment)) co_return;
-    auto story = runProcedureStory(environment, name, picked, true, std::move(cb));
+    const StoryBody body = [environment, pickContact, cb](StoryScope& scope) -> QCoro::Task<void> {
+        if (!pickContact) co_return;
+        auto picking = pickContact();
+        const std::optional<QString> picked = co_await std::move(picking);
+        if (!picked || !hasCurrentPersonalVault(*environment)) co_return;
+        scope.showLoader();
+        scope.startSync();
+        auto vault = currentPersoVaultOf(*environment);
+        auto work = vault->initMasterPasswordBackupWithTrustedContact(*picked);
+        co_await std::move(work);
+        if (cb.onSuccess) cb.onSuccess();
+    };
+    auto story = runStory(procedureStory("storyActivatForgottenPasswordProcedure"), body, cb.onError);
     co_await std::move(story);
 }
 
@@ -57,13 +49,19 @@ QCoro::Task<void> storyDeactivatForgottenPasswordProcedure(std::shared_ptr<Devic
                                                            QString contactRelationshipId,
                                                            std::function<QCoro::Task<bool>()> confirm,
                                                            ForgottenPasswordProcedureCallbacks cb) {
-    const QString name = QStringLiteral("storyDeactivatForgottenPasswordProcedure");
-    addLog(name);
-    if (!confirm) co_return;
-    auto asking = confirm();
-    const bool confirmed = co_await std::move(asking);
-    if (!confirmed || !hasCurrentPersonalVault(*environment)) co_return;
-    auto story = runProcedureStory(environment, name, contactRelationshipId, false, std::move(cb));
+    const StoryBody body = [environment, contactRelationshipId, confirm, cb](StoryScope& scope) -> QCoro::Task<void> {
+        if (!confirm) co_return;
+        auto asking = confirm();
+        const bool confirmed = co_await std::move(asking);
+        if (!confirmed || !hasCurrentPersonalVault(*environment)) co_return;
+        scope.showLoader();
+        scope.startSync();
+        auto vault = currentPersoVaultOf(*environment);
+        auto work = vault->cancelMasterPasswordBackupWithTrustedContact(contactRelationshipId);
+        co_await std::move(work);
+        if (cb.onSuccess) cb.onSuccess();
+    };
+    auto story = runStory(procedureStory("storyDeactivatForgottenPasswordProcedure"), body, cb.onError);
     co_await std::move(story);
 }
 

@@ -24,16 +24,17 @@ namespace {
 
 using Operation = std::function<QCoro::Task<void>(std::shared_ptr<PersoVaultOrchestrator>)>;
 
-// The common shape: confirmations first (any answer but true ends quietly), then the loader (and
-// the indicator), the orchestrator of the current vault, the operation, the success callback.
-QCoro::Task<void> runContactStory(std::shared_ptr<DeviceEnvironment> environment, QString name, bool sync,
-                                  std::vector<ContactConfirmation> confirmations, Operation operation,
-                                  std::function<void()> onSuccess, StoryErrorCallback onError) {
-    // The screens show a general error: the callback gets no exception.
-    StoryErrorCallback withoutArgument;
-    if (onError) withoutArgument = [onError](StoryFailure) { onError(nullptr); };
-    const StoryOptions options{.name = name, .loader = false, .sync = false};
-    const StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
+// The screens show a general error: the callback gets no exception.
+StoryOptions contactStory(const char* name) {
+    return StoryOptions{.name = QString::fromLatin1(name), .loader = false, .sync = false, .passFailure = false};
+}
+
+// Confirmations first (any answer but true ends quietly), then the loader (and the indicator),
+// the orchestrator of the current vault, the operation, the success callback.
+StoryBody contactBody(std::shared_ptr<DeviceEnvironment> environment, bool sync,
+                      std::vector<ContactConfirmation> confirmations, Operation operation,
+                      std::function<void()> onSuccess) {
+    return [environment, sync, confirmations, operation, onSuccess](StoryScope& scope) -> QCoro::Task<void> {
         for (const auto& confirm : confirmations) {
             if (!confirm) co_return;
             auto asked = confirm();
@@ -48,8 +49,6 @@ QCoro::Task<void> runContactStory(std::shared_ptr<DeviceEnvironment> environment
         scope.finish();
         if (onSuccess) onSuccess();
     };
-    auto story = runStory(options, body, withoutArgument);
-    co_await std::move(story);
 }
 
 // A list built outside the coroutine's initialisers (GCC 12 miscompiles those in coroutines).
@@ -71,17 +70,19 @@ QCoro::Task<void> storyInviteNewTrustedContact(std::shared_ptr<DeviceEnvironment
                                                std::optional<QString> presentName, QString myName,
                                                ContactCodeCallbacks cb) {
     auto code = std::make_shared<std::optional<PhysicalDataTransferDTO>>();
-    auto story = runContactStory(
-        environment, QStringLiteral("storyInviteNewTrustedContact"), true, std::vector<ContactConfirmation>{},
-        [environment, contactName, presentName, myName, code](auto vault) -> QCoro::Task<void> {
-            auto invitation = vault->generateTrustedContactInvitation(myName, contactName, presentName.has_value());
-            *code = co_await std::move(invitation);
-            co_await refreshDeviceStatuses(environment);
-        },
-        [code, cb] {
-            if (cb.onSuccess) cb.onSuccess(**code);
-        },
-        cb.onError);
+    auto story = runStory(contactStory("storyInviteNewTrustedContact"),
+                          contactBody(
+                              environment, true, std::vector<ContactConfirmation>{},
+                              [environment, contactName, presentName, myName, code](auto vault) -> QCoro::Task<void> {
+                                  auto invitation = vault->generateTrustedContactInvitation(myName, contactName,
+                                                                                            presentName.has_value());
+                                  *code = co_await std::move(invitation);
+                                  co_await refreshDeviceStatuses(environment);
+                              },
+                              [code, cb] {
+                                  if (cb.onSuccess) cb.onSuccess(**code);
+                              }),
+                          cb.onError);
     co_await std::move(story);
 }
 
@@ -89,59 +90,69 @@ QCoro::Task<void> storyReinviteTrustedContact(std::shared_ptr<DeviceEnvironment>
                                               ReinviteCallbacks cb) {
     auto code = std::make_shared<std::optional<PhysicalDataTransferDTO>>();
     auto myName = std::make_shared<QString>();
-    auto story = runContactStory(
-        environment, QStringLiteral("storyReinviteTrustedContact"), false, std::vector<ContactConfirmation>{},
-        [environment, contact, code, myName](auto vault) -> QCoro::Task<void> {
-            *myName = environment->vaultListStates->currentVaultNameState.value();
-            auto invitation = vault->generateTrustedContactInvitation(*myName, contact.name, true);
-            *code = co_await std::move(invitation);
-        },
-        [code, myName, cb] {
-            if (cb.onSuccess) cb.onSuccess(**code, *myName);
-        },
-        cb.onError);
+    auto story = runStory(contactStory("storyReinviteTrustedContact"),
+                          contactBody(
+                              environment, false, std::vector<ContactConfirmation>{},
+                              [environment, contact, code, myName](auto vault) -> QCoro::Task<void> {
+                                  *myName = environment->vaultListStates->currentVaultNameState.value();
+                                  auto invitation =
+                                      vault->generateTrustedContactInvitation(*myName, contact.name, true);
+                                  *code = co_await std::move(invitation);
+                              },
+                              [code, myName, cb] {
+                                  if (cb.onSuccess) cb.onSuccess(**code, *myName);
+                              }),
+                          cb.onError);
     co_await std::move(story);
 }
 
 QCoro::Task<void> storyChooseNewContactName(std::shared_ptr<DeviceEnvironment> environment, TrustedContactData data,
                                             QString name, ContactStoryCallbacks cb) {
-    auto story = runContactStory(
-        environment, QStringLiteral("storyChooseNewContactName"), true, std::vector<ContactConfirmation>{},
-        [environment, data, name](auto vault) -> QCoro::Task<void> {
-            co_await vault->acceptTrustedContactRelationship(data, name);
-            co_await refreshDeviceStatuses(environment);
-        },
-        cb.onSuccess, cb.onError);
+    auto story = runStory(contactStory("storyChooseNewContactName"),
+                          contactBody(
+                              environment, true, std::vector<ContactConfirmation>{},
+                              [environment, data, name](auto vault) -> QCoro::Task<void> {
+                                  co_await vault->acceptTrustedContactRelationship(data, name);
+                                  co_await refreshDeviceStatuses(environment);
+                              },
+                              cb.onSuccess),
+                          cb.onError);
     co_await std::move(story);
 }
 
 QCoro::Task<void> storyInitMasterPasswordBackupWithContact(std::shared_ptr<DeviceEnvironment> environment,
                                                            TrustedContactDTO contact, ContactStoryCallbacks cb) {
-    auto story = runContactStory(
-        environment, QStringLiteral("storyInitMasterPasswordBackupWithContact"), true,
-        std::vector<ContactConfirmation>{},
-        [id = contact.id](auto vault) { return vault->initMasterPasswordBackupWithTrustedContact(id); }, cb.onSuccess,
-        cb.onError);
+    auto story =
+        runStory(contactStory("storyInitMasterPasswordBackupWithContact"),
+                 contactBody(
+                     environment, true, std::vector<ContactConfirmation>{},
+                     [id = contact.id](auto vault) { return vault->initMasterPasswordBackupWithTrustedContact(id); },
+                     cb.onSuccess),
+                 cb.onError);
     co_await std::move(story);
 }
 
 QCoro::Task<void> storyCancelMasterPasswordBackupWithContact(std::shared_ptr<DeviceEnvironment> environment,
                                                              TrustedContactDTO contact, ContactConfirmation confirm,
                                                              ContactStoryCallbacks cb) {
-    auto story = runContactStory(
-        environment, QStringLiteral("storyCancelMasterPasswordBackupWithContact"), true,
-        confirmations(std::move(confirm)),
-        [id = contact.id](auto vault) { return vault->cancelMasterPasswordBackupWithTrustedContact(id); }, cb.onSuccess,
-        cb.onError);
+    auto story =
+        runStory(contactStory("storyCancelMasterPasswordBackupWithContact"),
+                 contactBody(
+                     environment, true, confirmations(std::move(confirm)),
+                     [id = contact.id](auto vault) { return vault->cancelMasterPasswordBackupWithTrustedContact(id); },
+                     cb.onSuccess),
+                 cb.onError);
     co_await std::move(story);
 }
 
 QCoro::Task<void> storyInitDataBackupWithContact(std::shared_ptr<DeviceEnvironment> environment,
                                                  TrustedContactDTO contact, ContactConfirmation confirm,
                                                  ContactStoryCallbacks cb) {
-    auto story = runContactStory(
-        environment, QStringLiteral("storyInitDataBackupWithContact"), false, confirmations(std::move(confirm)),
-        [id = contact.id](auto vault) { return vault->initDataBackupWithTrustedContact(id); }, cb.onSuccess,
+    auto story = runStory(
+        contactStory("storyInitDataBackupWithContact"),
+        contactBody(
+            environment, false, confirmations(std::move(confirm)),
+            [id = contact.id](auto vault) { return vault->initDataBackupWithTrustedContact(id); }, cb.onSuccess),
         cb.onError);
     co_await std::move(story);
 }
@@ -149,9 +160,11 @@ QCoro::Task<void> storyInitDataBackupWithContact(std::shared_ptr<DeviceEnvironme
 QCoro::Task<void> storyCancelDataBackupWithContact(std::shared_ptr<DeviceEnvironment> environment,
                                                    TrustedContactDTO contact, ContactConfirmation confirm,
                                                    ContactStoryCallbacks cb) {
-    auto story = runContactStory(
-        environment, QStringLiteral("storyCancelDataBackupWithContact"), true, confirmations(std::move(confirm)),
-        [id = contact.id](auto vault) { return vault->cancelDataBackupWithTrustedContact(id); }, cb.onSuccess,
+    auto story = runStory(
+        contactStory("storyCancelDataBackupWithContact"),
+        contactBody(
+            environment, true, confirmations(std::move(confirm)),
+            [id = contact.id](auto vault) { return vault->cancelDataBackupWithTrustedContact(id); }, cb.onSuccess),
         cb.onError);
     co_await std::move(story);
 }
@@ -171,17 +184,17 @@ QCoro::Task<void> storyGenerateContactMasterPasswordBackupCode(std::shared_ptr<D
         }
         co_return true;
     };
-    auto story = runContactStory(
-        environment, QStringLiteral("storyGenerateContactMasterPasswordBackupCode"), false,
-        confirmations(std::move(confirmIdentity), std::move(askVersion)),
-        [id = contact.id, code, allKeys](auto vault) -> QCoro::Task<void> {
-            auto transfer = vault->sendContactMasterPasswordBackup(id, *allKeys);
-            *code = co_await std::move(transfer);
-        },
-        [code, cb] {
-            if (cb.onSuccess) cb.onSuccess(**code);
-        },
-        cb.onError);
+    auto story = runStory(contactStory("storyGenerateContactMasterPasswordBackupCode"),
+                          contactBody(
+                              environment, false, confirmations(std::move(confirmIdentity), std::move(askVersion)),
+                              [id = contact.id, code, allKeys](auto vault) -> QCoro::Task<void> {
+                                  auto transfer = vault->sendContactMasterPasswordBackup(id, *allKeys);
+                                  *code = co_await std::move(transfer);
+                              },
+                              [code, cb] {
+                                  if (cb.onSuccess) cb.onSuccess(**code);
+                              }),
+                          cb.onError);
     co_await std::move(story);
 }
 
@@ -189,33 +202,37 @@ QCoro::Task<void> storyGenerateContactDataBackupCode(std::shared_ptr<DeviceEnvir
                                                      TrustedContactDTO contact, ContactConfirmation confirmIdentity,
                                                      ContactCodeCallbacks cb) {
     auto code = std::make_shared<std::optional<PhysicalDataTransferDTO>>();
-    auto story = runContactStory(
-        environment, QStringLiteral("storyGenerateContactDataBackupCode"), false,
-        confirmations(std::move(confirmIdentity)),
-        [id = contact.id, code](auto vault) -> QCoro::Task<void> {
-            auto transfer = vault->sendContactDataBackupToRestore(id);
-            *code = co_await std::move(transfer);
-        },
-        [code, cb] {
-            if (cb.onSuccess) cb.onSuccess(**code);
-        },
-        cb.onError);
+    auto story = runStory(contactStory("storyGenerateContactDataBackupCode"),
+                          contactBody(
+                              environment, false, confirmations(std::move(confirmIdentity)),
+                              [id = contact.id, code](auto vault) -> QCoro::Task<void> {
+                                  auto transfer = vault->sendContactDataBackupToRestore(id);
+                                  *code = co_await std::move(transfer);
+                              },
+                              [code, cb] {
+                                  if (cb.onSuccess) cb.onSuccess(**code);
+                              }),
+                          cb.onError);
     co_await std::move(story);
 }
 
 QCoro::Task<void> storyDeleteTrustedContact(std::shared_ptr<DeviceEnvironment> environment, TrustedContactDTO contact,
                                             ContactConfirmation confirm, ContactStoryCallbacks cb) {
-    auto story = runContactStory(
-        environment, QStringLiteral("storyDeleteTrustedContact"), true, confirmations(std::move(confirm)),
-        [id = contact.id](auto vault) { return vault->revokeTrustedContact(id); }, cb.onSuccess, cb.onError);
+    auto story = runStory(contactStory("storyDeleteTrustedContact"),
+                          contactBody(
+                              environment, true, confirmations(std::move(confirm)),
+                              [id = contact.id](auto vault) { return vault->revokeTrustedContact(id); }, cb.onSuccess),
+                          cb.onError);
     co_await std::move(story);
 }
 
 QCoro::Task<void> storyEditTrustedContactName(std::shared_ptr<DeviceEnvironment> environment, TrustedContactDTO contact,
                                               QString newName, ContactStoryCallbacks cb) {
-    auto story = runContactStory(
-        environment, QStringLiteral("storyEditTrustedContactName"), true, std::vector<ContactConfirmation>{},
-        [id = contact.id, newName](auto vault) { return vault->editTrustedContact(id, newName); }, cb.onSuccess,
+    auto story = runStory(
+        contactStory("storyEditTrustedContactName"),
+        contactBody(
+            environment, true, std::vector<ContactConfirmation>{},
+            [id = contact.id, newName](auto vault) { return vault->editTrustedContact(id, newName); }, cb.onSuccess),
         cb.onError);
     co_await std::move(story);
 }

@@ -35,9 +35,8 @@ namespace {
 // story then succeeds (the form closes, so the element is not made twice) and the failure goes
 // to the synchronisation indicator and the report.
 template <typename F>
-QCoro::Task<void> runCreation(std::shared_ptr<DeviceEnvironment> environment, const char* name, AddElementCallbacks cb,
-                              F create) {
-    StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
+StoryBody creationBody(std::shared_ptr<DeviceEnvironment> environment, std::function<void()> onSuccess, F create) {
+    return [environment, onSuccess, create](StoryScope& scope) -> QCoro::Task<void> {
         auto syncFailure = std::make_shared<std::exception_ptr>();
         const SyncFailureHandler keep = [syncFailure](std::exception_ptr failure) { *syncFailure = failure; };
         auto work = onVault(*environment, requireCurrent(*environment),
@@ -45,14 +44,16 @@ QCoro::Task<void> runCreation(std::shared_ptr<DeviceEnvironment> environment, co
         co_await std::move(work);
         if (*syncFailure) {
             scope.fail();
-            reportStoryFailure(scope.tag(), *syncFailure, {});
+            scope.report(*syncFailure);
         } else {
             scope.finish();
         }
-        call(cb.onSuccess);
+        call(onSuccess);
     };
-    auto story = runStory({.name = QString::fromLatin1(name), .sync = true}, std::move(body), plainError(cb.onError));
-    co_await std::move(story);
+}
+
+StoryOptions creationStory(const char* name) {
+    return StoryOptions{.name = QString::fromLatin1(name), .sync = true};
 }
 
 }  // namespace
@@ -60,40 +61,51 @@ QCoro::Task<void> runCreation(std::shared_ptr<DeviceEnvironment> environment, co
 QCoro::Task<void> storyAddInternetAccount(std::shared_ptr<DeviceEnvironment> environment, NewInternetAccount values,
                                           AddElementCallbacks cb) {
     const QStringList urls = validUrls(values.urls);
-    auto story =
-        runCreation(environment, "storyAddInternetAccount", std::move(cb),
-                    [&](auto& vault, const SyncFailureHandler& onSyncFailure) {
-                        return vault.createInternetAccount(values.name, values.login, values.password, values.note,
-                                                           urls, values.totp, values.parentID, onSyncFailure);
-                    });
+    auto story = runStory(creationStory("storyAddInternetAccount"),
+                          creationBody(environment, cb.onSuccess,
+                                       [values, urls](auto& vault, const SyncFailureHandler& onSyncFailure) {
+                                           return vault.createInternetAccount(
+                                               values.name, values.login, values.password, values.note, urls,
+                                               values.totp, values.parentID, onSyncFailure);
+                                       }),
+                          plainError(cb.onError));
     co_await std::move(story);
 }
 
 QCoro::Task<void> storyAddSecureCode(std::shared_ptr<DeviceEnvironment> environment, NewSecureCode values,
                                      AddElementCallbacks cb) {
-    auto story = runCreation(
-        environment, "storyAddSecureCode", std::move(cb), [&](auto& vault, const SyncFailureHandler& onSyncFailure) {
-            return vault.createSecureCode(values.name, values.code, values.note, values.parentID, onSyncFailure);
-        });
+    auto story = runStory(creationStory("storyAddSecureCode"),
+                          creationBody(environment, cb.onSuccess,
+                                       [values](auto& vault, const SyncFailureHandler& onSyncFailure) {
+                                           return vault.createSecureCode(values.name, values.code, values.note,
+                                                                         values.parentID, onSyncFailure);
+                                       }),
+                          plainError(cb.onError));
     co_await std::move(story);
 }
 
 QCoro::Task<void> storyAddCreditCard(std::shared_ptr<DeviceEnvironment> environment, CreditCardValues values,
                                      AddElementCallbacks cb) {
-    auto story = runCreation(
-        environment, "storyAddCreditCard", std::move(cb), [&](auto& vault, const SyncFailureHandler& onSyncFailure) {
-            return vault.createCreditCard(values.cardTitle, values.cardNumber, values.nameOnCard, values.expiryDate,
-                                          values.postalCode, values.cvv, onSyncFailure);
-        });
+    auto story = runStory(creationStory("storyAddCreditCard"),
+                          creationBody(environment, cb.onSuccess,
+                                       [values](auto& vault, const SyncFailureHandler& onSyncFailure) {
+                                           return vault.createCreditCard(values.cardTitle, values.cardNumber,
+                                                                         values.nameOnCard, values.expiryDate,
+                                                                         values.postalCode, values.cvv, onSyncFailure);
+                                       }),
+                          plainError(cb.onError));
     co_await std::move(story);
 }
 
 QCoro::Task<void> storyAddIban(std::shared_ptr<DeviceEnvironment> environment, IbanValues values,
                                AddElementCallbacks cb) {
-    auto story = runCreation(
-        environment, "storyAddIban", std::move(cb), [&](auto& vault, const SyncFailureHandler& onSyncFailure) {
-            return vault.createIban(values.ibanTitle, values.ibanNumber, values.bic, values.holderName, onSyncFailure);
-        });
+    auto story = runStory(creationStory("storyAddIban"),
+                          creationBody(environment, cb.onSuccess,
+                                       [values](auto& vault, const SyncFailureHandler& onSyncFailure) {
+                                           return vault.createIban(values.ibanTitle, values.ibanNumber, values.bic,
+                                                                   values.holderName, onSyncFailure);
+                                       }),
+                          plainError(cb.onError));
     co_await std::move(story);
 }
 

@@ -39,10 +39,6 @@ StoryErrorCallback deviceNameError(std::function<void(QString)> onError, QString
     };
 }
 
-StoryErrorCallback plainError(std::function<void()> onError) {
-    return [onError = std::move(onError)](StoryFailure) { call(onError); };
-}
-
 QCoro::Task<void> reloadProDevices(const std::shared_ptr<DeviceEnvironment>& environment) {
     auto states = environment->deviceStates;
     auto fetch = states->fetchProDevices();
@@ -160,7 +156,7 @@ QCoro::Task<void> storyEditProDeviceName(std::shared_ptr<DeviceEnvironment> envi
         co_await std::move(fetch);
         call(cb.onSuccess);
     };
-    auto run = runStory({.name = QStringLiteral("storyEditProDeviceName")}, std::move(body), plainError(cb.onError));
+    auto run = runStory({.name = QStringLiteral("storyEditProDeviceName")}, std::move(body), withoutFailure(cb.onError));
     co_await std::move(run);
 }
 

@@ -147,7 +147,7 @@ QCoro::Task<void> PersoPairingStories::onQuitPairingFromInviter(std::shared_ptr<
         }
         scope.hideLoader();
         if (refused) {
-            reportStoryFailure(scope.tag(), refused, cb.statusFailed);
+            scope.reportAndCallBack(refused, cb.statusFailed);
             co_return;
         }
         switch (*status) {
@@ -163,7 +163,7 @@ QCoro::Task<void> PersoPairingStories::onQuitPairingFromInviter(std::shared_ptr<
                 }
                 scope.hideLoader();
                 if (refused) {
-                    reportStoryFailure(scope.tag(), refused, cb.cancelFailed);
+                    scope.reportAndCallBack(refused, cb.cancelFailed);
                     co_return;
                 }
                 if (cb.cancelled) cb.cancelled();

@@ -114,7 +114,7 @@ QCoro::Task<void> ProSetupStory::onValidateEmail(std::shared_ptr<DeviceEnvironme
                 removalFailure = std::current_exception();
             }
             // The user was told of the revocation; a vault left behind is only reported.
-            if (removalFailure) reportStoryFailure(scope.tag(), removalFailure, {});
+            if (removalFailure) scope.report(removalFailure);
             co_return;
         }
         scope.finish();

@@ -21,12 +21,6 @@ void beginWork(StoryScope& scope) {
     scope.startSync();
 }
 
-StoryErrorCallback plainError(std::function<void()> onError) {
-    return [onError = std::move(onError)](StoryFailure) {
-        if (onError) onError();
-    };
-}
-
 StoryErrorCallback ownOrPlain(std::function<void()> onError, std::function<void(StoryFailure)> onOwnException) {
     return [onError = std::move(onError), onOwn = std::move(onOwnException)](StoryFailure failure) {
         if (failure && onOwn) {
@@ -155,36 +149,35 @@ using PersoOperation = std::function<QCoro::Task<void>(PersoVaultOrchestrator&)>
 
 }  // namespace
 
-static QCoro::Task<void> runPersoRecipientStory(const SharedVaultStories::Dependencies& d, const char* name,
-                                                SharedVaultStories::RecipientCallbacks cb, QString elementId,
-                                                std::optional<SharedVaultOperation> operation, PersoOperation work) {
-    auto story = runStory(
-        quietStart(name, false),
-        [&d, cb, elementId, operation, work](StoryScope& scope) -> QCoro::Task<void> {
-            const auto current = d.currentVault ? d.currentVault() : std::nullopt;
-            if (!current) co_return;
-            auto vault = !current->isPro && d.persoVault ? d.persoVault(current->index) : nullptr;
-            if (!vault) throw std::logic_error("the current vault is no personal vault");
-            if (operation) requireLevel(*vault, elementId, *operation);
-            beginWork(scope);
-            auto step = work(*vault);
-            co_await std::move(step);
-            scope.finish();
-            call(cb.onSuccess);
-        },
-        cb.onError);
-    co_await std::move(story);
+// A personal-vault recipient change: no current vault ends quietly; the level is checked before
+// anything shows.
+static StoryBody persoRecipientBody(const SharedVaultStories::Dependencies& d, std::function<void()> onSuccess,
+                                    QString elementId, std::optional<SharedVaultOperation> operation,
+                                    PersoOperation work) {
+    return [&d, onSuccess, elementId, operation, work](StoryScope& scope) -> QCoro::Task<void> {
+        const auto current = d.currentVault ? d.currentVault() : std::nullopt;
+        if (!current) co_return;
+        auto vault = !current->isPro && d.persoVault ? d.persoVault(current->index) : nullptr;
+        if (!vault) throw std::logic_error("the current vault is no personal vault");
+        if (operation) requireLevel(*vault, elementId, *operation);
+        beginWork(scope);
+        auto step = work(*vault);
+        co_await std::move(step);
+        scope.finish();
+        call(onSuccess);
+    };
 }
 
 QCoro::Task<void> SharedVaultStories::storyPersoSharedVaultRemoveOwnership(RecipientCallbacks cb,
                                                                            PersoSharedVaultRecipient recipient,
                                                                            QString elementId) {
     const std::int64_t idx = recipient.idx;
-    auto story =
-        runPersoRecipientStory(_d, "storyPersoSharedVaultRemoveOwnership", cb, elementId,
-                               SharedVaultOperation::manageRecipients, [elementId, idx](PersoVaultOrchestrator& v) {
-                                   return v.removeRecipientOwnershipOnSharedVault(elementId, idx);
-                               });
+    auto story = runStory(quietStart("storyPersoSharedVaultRemoveOwnership", false),
+                          persoRecipientBody(_d, cb.onSuccess, elementId, SharedVaultOperation::manageRecipients,
+                                             [elementId, idx](PersoVaultOrchestrator& v) {
+                                                 return v.removeRecipientOwnershipOnSharedVault(elementId, idx);
+                                             }),
+                          cb.onError);
     co_await std::move(story);
 }
 
@@ -192,9 +185,12 @@ QCoro::Task<void> SharedVaultStories::storyPersoSharedVaultGiveOwnership(Recipie
                                                                          PersoSharedVaultRecipient recipient,
                                                                          QString elementId) {
     const std::int64_t idx = recipient.idx;
-    auto story = runPersoRecipientStory(
-        _d, "storyPersoSharedVaultGiveOwnership", cb, elementId, SharedVaultOperation::manageRecipients,
-        [elementId, idx](PersoVaultOrchestrator& v) { return v.addRecipientOwnershipOnSharedVault(elementId, idx); });
+    auto story = runStory(quietStart("storyPersoSharedVaultGiveOwnership", false),
+                          persoRecipientBody(_d, cb.onSuccess, elementId, SharedVaultOperation::manageRecipients,
+                                             [elementId, idx](PersoVaultOrchestrator& v) {
+                                                 return v.addRecipientOwnershipOnSharedVault(elementId, idx);
+                                             }),
+                          cb.onError);
     co_await std::move(story);
 }
 
@@ -202,90 +198,88 @@ QCoro::Task<void> SharedVaultStories::storyPersoSharedVaultExcludeRecipient(Reci
                                                                             PersoSharedVaultRecipient recipient,
                                                                             QString elementId) {
     const std::int64_t idx = recipient.idx;
-    auto story = runPersoRecipientStory(
-        _d, "storyPersoSharedVaultExcludeRecipient", cb, elementId, SharedVaultOperation::manageRecipients,
-        [elementId, idx](PersoVaultOrchestrator& v) { return v.removeRecipientFromSharedVault(elementId, idx); });
+    auto story = runStory(quietStart("storyPersoSharedVaultExcludeRecipient", false),
+                          persoRecipientBody(_d, cb.onSuccess, elementId, SharedVaultOperation::manageRecipients,
+                                             [elementId, idx](PersoVaultOrchestrator& v) {
+                                                 return v.removeRecipientFromSharedVault(elementId, idx);
+                                             }),
+                          cb.onError);
     co_await std::move(story);
 }
 
 QCoro::Task<void> SharedVaultStories::storyPersoSharedVaultLeave(std::optional<std::int64_t> myRecipientIndex,
                                                                  RecipientCallbacks cb, QString elementId) {
     // Leaving asks no level: a reader may always leave.
-    auto story = runPersoRecipientStory(_d, "storyPersoSharedVaultLeave", cb, elementId, std::nullopt,
-                                        [elementId, myRecipientIndex](PersoVaultOrchestrator& v) {
-                                            return v.removeRecipientFromSharedVault(elementId, myRecipientIndex);
-                                        });
+    auto story = runStory(quietStart("storyPersoSharedVaultLeave", false),
+                          persoRecipientBody(_d, cb.onSuccess, elementId, std::nullopt,
+                                             [elementId, myRecipientIndex](PersoVaultOrchestrator& v) {
+                                                 return v.removeRecipientFromSharedVault(elementId, myRecipientIndex);
+                                             }),
+                          cb.onError);
     co_await std::move(story);
 }
 
 // --- leaving ---
 
 // A pro story that needs a current vault (none: a quiet end) and calls one operation.
-static QCoro::Task<void> runProStory(const SharedVaultStories::Dependencies& d, const char* name,
-                                     StoryErrorCallback onError, std::function<void()> onSuccess,
-                                     std::function<QCoro::Task<void>(ProSharedVaultStoryPort&)> work) {
-    auto story = runStory(
-        quietStart(name, true),
-        [&d, onSuccess, work](StoryScope& scope) -> QCoro::Task<void> {
-            const auto current = d.currentVault ? d.currentVault() : std::nullopt;
-            if (!current) co_return;
-            auto pro = current->isPro && d.proVault ? d.proVault(current->index) : nullptr;
-            if (!pro) throw std::logic_error("the current vault is no pro vault");
-            beginWork(scope);
-            auto step = work(*pro);
-            co_await std::move(step);
-            scope.finish();
-            call(onSuccess);
-        },
-        std::move(onError));
-    co_await std::move(story);
+static StoryBody proBody(const SharedVaultStories::Dependencies& d, std::function<void()> onSuccess,
+                         std::function<QCoro::Task<void>(ProSharedVaultStoryPort&)> work) {
+    return [&d, onSuccess, work](StoryScope& scope) -> QCoro::Task<void> {
+        const auto current = d.currentVault ? d.currentVault() : std::nullopt;
+        if (!current) co_return;
+        auto pro = current->isPro && d.proVault ? d.proVault(current->index) : nullptr;
+        if (!pro) throw std::logic_error("the current vault is no pro vault");
+        beginWork(scope);
+        auto step = work(*pro);
+        co_await std::move(step);
+        scope.finish();
+        call(onSuccess);
+    };
 }
 
 QCoro::Task<void> SharedVaultStories::storyProSharedVaultLeave(QString myRecipientId, PlainCallbacks cb,
                                                                std::int64_t sharedVaultId) {
-    auto story = runProStory(_d, "storyProSharedVaultLeave", plainError(cb.onError), cb.onSuccess,
-                             [myRecipientId, sharedVaultId](ProSharedVaultStoryPort& pro) {
-                                 return pro.leaveSharedVault(sharedVaultId, myRecipientId);
-                             });
+    auto story = runStory(quietStart("storyProSharedVaultLeave", true),
+                          proBody(_d, cb.onSuccess,
+                                  [myRecipientId, sharedVaultId](ProSharedVaultStoryPort& pro) {
+                                      return pro.leaveSharedVault(sharedVaultId, myRecipientId);
+                                  }),
+                          withoutFailure(cb.onError));
     co_await std::move(story);
 }
 
-static QCoro::Task<void> leaveOf(SharedVaultStories& stories, const SharedVaultStories::Dependencies& d,
-                                 const char* name, bool log, QString elementId, SharedVaultStories::PlainCallbacks cb) {
-    auto story = runStory(
-        quietStart(name, log),
-        [&d, elementId, cb](StoryScope& scope) -> QCoro::Task<void> {
-            beginWork(scope);
-            const auto current = d.currentVault ? d.currentVault() : std::nullopt;
-            if (!current) throw std::logic_error("no vault is open");
-            if (current->isPro) {
-                auto pro = d.proVault ? d.proVault(current->index) : nullptr;
-                if (!pro) throw std::logic_error("the current vault is no pro vault");
-                auto step = pro->leaveSharedVault(proSharedVaultIdOf(elementId), std::nullopt);
-                co_await std::move(step);
-            } else {
-                auto vault = d.persoVault ? d.persoVault(current->index) : nullptr;
-                if (!vault) throw std::logic_error("the current vault is no personal vault");
-                auto step =
-                    vault->removeRecipientFromSharedVault(elementId, vault->sharedVaultMyRecipientIndex(elementId));
-                co_await std::move(step);
-            }
-            scope.finish();
-            call(cb.onSuccess);
-        },
-        plainError(cb.onError));
-    co_await std::move(story);
-    (void)stories;
+static StoryBody leaveBody(const SharedVaultStories::Dependencies& d, QString elementId,
+                           std::function<void()> onSuccess) {
+    return [&d, elementId, onSuccess](StoryScope& scope) -> QCoro::Task<void> {
+        beginWork(scope);
+        const auto current = d.currentVault ? d.currentVault() : std::nullopt;
+        if (!current) throw std::logic_error("no vault is open");
+        if (current->isPro) {
+            auto pro = d.proVault ? d.proVault(current->index) : nullptr;
+            if (!pro) throw std::logic_error("the current vault is no pro vault");
+            auto step = pro->leaveSharedVault(proSharedVaultIdOf(elementId), std::nullopt);
+            co_await std::move(step);
+        } else {
+            auto vault = d.persoVault ? d.persoVault(current->index) : nullptr;
+            if (!vault) throw std::logic_error("the current vault is no personal vault");
+            auto step = vault->removeRecipientFromSharedVault(elementId, vault->sharedVaultMyRecipientIndex(elementId));
+            co_await std::move(step);
+        }
+        scope.finish();
+        call(onSuccess);
+    };
 }
 
 QCoro::Task<void> SharedVaultStories::storyLeaveSharedVault(QString elementId, PlainCallbacks cb) {
-    auto story = leaveOf(*this, _d, "storyLeaveSharedVault", true, elementId, cb);
+    auto story = runStory(quietStart("storyLeaveSharedVault", true), leaveBody(_d, elementId, cb.onSuccess),
+                          withoutFailure(cb.onError));
     co_await std::move(story);
 }
 
 QCoro::Task<void> SharedVaultStories::storyLeaveSharedCredential(std::shared_ptr<const CredentialElementState> element,
                                                                  PlainCallbacks cb) {
-    auto story = leaveOf(*this, _d, "storyLeaveSharedCredential", false, element->id, cb);
+    auto story = runStory(quietStart("storyLeaveSharedCredential", false), leaveBody(_d, element->id, cb.onSuccess),
+                          withoutFailure(cb.onError));
     co_await std::move(story);
 }
 
@@ -325,17 +319,19 @@ QCoro::Task<void> SharedVaultStories::storyProSharedVaultAddRecipients(std::vect
             scope.finish();
             if (allAdded) call(cb.onAllAdded);
         },
-        plainError(cb.onError));
+        withoutFailure(cb.onError));
     co_await std::move(story);
 }
 
 QCoro::Task<void> SharedVaultStories::storyProSharedVaultExcludeRecipients(PlainCallbacks cb,
                                                                            std::vector<QString> recipientIds,
                                                                            std::int64_t sharedVaultId) {
-    auto story = runProStory(_d, "storyProSharedVaultExcludeRecipients", plainError(cb.onError), cb.onSuccess,
-                             [recipientIds, sharedVaultId](ProSharedVaultStoryPort& pro) {
-                                 return pro.removeRecipientsFromSharedVault(recipientIds, sharedVaultId);
-                             });
+    auto story = runStory(quietStart("storyProSharedVaultExcludeRecipients", true),
+                          proBody(_d, cb.onSuccess,
+                                  [recipientIds, sharedVaultId](ProSharedVaultStoryPort& pro) {
+                                      return pro.removeRecipientsFromSharedVault(recipientIds, sharedVaultId);
+                                  }),
+                          withoutFailure(cb.onError));
     co_await std::move(story);
 }
 
@@ -343,103 +339,103 @@ QCoro::Task<void> SharedVaultStories::storyProSharedVaultUpdateRecipientsAccessL
                                                                                      RecipientCallbacks cb,
                                                                                      std::vector<QString> recipientIds,
                                                                                      std::int64_t sharedVaultId) {
-    auto story = runProStory(_d, "storyProSharedVaultUpdateRecipientsAccessLevel", cb.onError, cb.onSuccess,
-                             [level, recipientIds, sharedVaultId](ProSharedVaultStoryPort& pro) {
-                                 return pro.updateRecipientsRightsOnSharedVault(recipientIds, sharedVaultId, level);
-                             });
+    auto story =
+        runStory(quietStart("storyProSharedVaultUpdateRecipientsAccessLevel", true),
+                 proBody(_d, cb.onSuccess,
+                         [level, recipientIds, sharedVaultId](ProSharedVaultStoryPort& pro) {
+                             return pro.updateRecipientsRightsOnSharedVault(recipientIds, sharedVaultId, level);
+                         }),
+                 cb.onError);
     co_await std::move(story);
 }
 
 // --- shared folders and credentials shared alone ---
 
-static QCoro::Task<void> moveOf(const SharedVaultStories::Dependencies& d, const char* name, bool log,
-                                QString elementId, SharedVaultStories::MoveCallbacks cb) {
-    auto story = runStory(
-        quietStart(name, log),
-        [&d, elementId, cb](StoryScope& scope) -> QCoro::Task<void> {
-            auto pick = cb.pickFolder();
-            const std::optional<QString> folder = co_await std::move(pick);
-            if (!folder) co_return;
-            beginWork(scope);
-            const auto current = d.currentVault ? d.currentVault() : std::nullopt;
-            if (!current) throw std::logic_error("no vault is open");
-            if (current->isPro) {
-                auto pro = d.proVault ? d.proVault(current->index) : nullptr;
-                if (!pro) throw std::logic_error("the current vault is no pro vault");
-                auto step = pro->moveSharedVaultIntoFolder(elementId, *folder);
-                co_await std::move(step);
-            } else {
-                auto vault = d.persoVault ? d.persoVault(current->index) : nullptr;
-                if (!vault) throw std::logic_error("the current vault is no personal vault");
-                auto step = vault->moveSharedVaultIntoFolder(elementId, *folder);
-                co_await std::move(step);
-            }
-            scope.finish();
-            call(cb.onSuccess);
-        },
-        plainError(cb.onError));
-    co_await std::move(story);
+static StoryBody moveBody(const SharedVaultStories::Dependencies& d, QString elementId,
+                          SharedVaultStories::MoveCallbacks cb) {
+    return [&d, elementId, cb](StoryScope& scope) -> QCoro::Task<void> {
+        auto pick = cb.pickFolder();
+        const std::optional<QString> folder = co_await std::move(pick);
+        if (!folder) co_return;
+        beginWork(scope);
+        const auto current = d.currentVault ? d.currentVault() : std::nullopt;
+        if (!current) throw std::logic_error("no vault is open");
+        if (current->isPro) {
+            auto pro = d.proVault ? d.proVault(current->index) : nullptr;
+            if (!pro) throw std::logic_error("the current vault is no pro vault");
+            auto step = pro->moveSharedVaultIntoFolder(elementId, *folder);
+            co_await std::move(step);
+        } else {
+            auto vault = d.persoVault ? d.persoVault(current->index) : nullptr;
+            if (!vault) throw std::logic_error("the current vault is no personal vault");
+            auto step = vault->moveSharedVaultIntoFolder(elementId, *folder);
+            co_await std::move(step);
+        }
+        scope.finish();
+        call(cb.onSuccess);
+    };
 }
 
 QCoro::Task<void> SharedVaultStories::storyMoveSharedVault(QString elementId, MoveCallbacks cb) {
-    auto story = moveOf(_d, "storyMoveSharedVault", true, elementId, cb);
+    auto story =
+        runStory(quietStart("storyMoveSharedVault", true), moveBody(_d, elementId, cb), withoutFailure(cb.onError));
     co_await std::move(story);
 }
 
 QCoro::Task<void> SharedVaultStories::storyMoveSharedCredential(std::shared_ptr<const CredentialElementState> element,
                                                                 MoveCallbacks cb) {
-    auto story = moveOf(_d, "storyMoveSharedCredential", false, element->id, cb);
+    auto story = runStory(quietStart("storyMoveSharedCredential", false), moveBody(_d, element->id, cb),
+                          withoutFailure(cb.onError));
     co_await std::move(story);
 }
 
-static QCoro::Task<void> deleteOf(const SharedVaultStories::Dependencies& d, const char* name, bool log,
-                                  QString elementId, std::function<bool()> holdsOneTimePassword,
-                                  SharedVaultStories::DeleteCallbacks cb) {
-    auto story = runStory(
-        quietStart(name, log),
-        [&d, elementId, holdsOneTimePassword, cb](StoryScope& scope) -> QCoro::Task<void> {
-            if (holdsOneTimePassword()) {
-                call(cb.onOneTimePassword);
-                co_return;
-            }
-            auto question = cb.confirm();
-            const bool confirmed = co_await std::move(question);
-            if (!confirmed) co_return;
-            const auto current = d.currentVault ? d.currentVault() : std::nullopt;
-            if (!current) throw std::logic_error("no vault is open");
-            if (current->isPro) {
-                auto pro = d.proVault ? d.proVault(current->index) : nullptr;
-                if (!pro) throw std::logic_error("the current vault is no pro vault");
-                beginWork(scope);
-                auto step = pro->deleteSharedVault(proSharedVaultIdOf(elementId));
-                co_await std::move(step);
-            } else {
-                auto vault = d.persoVault ? d.persoVault(current->index) : nullptr;
-                if (!vault) throw std::logic_error("the current vault is no personal vault");
-                requireLevel(*vault, elementId, SharedVaultOperation::deleteSharedVault);
-                beginWork(scope);
-                auto step = vault->deleteSharedVaultForAllRecipients(elementId);
-                co_await std::move(step);
-            }
-            scope.finish();
-            call(cb.onSuccess);
-        },
-        ownOrPlain(cb.onError, cb.onOwnException));
-    co_await std::move(story);
+static StoryBody deleteBody(const SharedVaultStories::Dependencies& d, QString elementId,
+                            std::function<bool()> holdsOneTimePassword, SharedVaultStories::DeleteCallbacks cb) {
+    return [&d, elementId, holdsOneTimePassword, cb](StoryScope& scope) -> QCoro::Task<void> {
+        if (holdsOneTimePassword()) {
+            call(cb.onOneTimePassword);
+            co_return;
+        }
+        auto question = cb.confirm();
+        const bool confirmed = co_await std::move(question);
+        if (!confirmed) co_return;
+        const auto current = d.currentVault ? d.currentVault() : std::nullopt;
+        if (!current) throw std::logic_error("no vault is open");
+        if (current->isPro) {
+            auto pro = d.proVault ? d.proVault(current->index) : nullptr;
+            if (!pro) throw std::logic_error("the current vault is no pro vault");
+            beginWork(scope);
+            auto step = pro->deleteSharedVault(proSharedVaultIdOf(elementId));
+            co_await std::move(step);
+        } else {
+            auto vault = d.persoVault ? d.persoVault(current->index) : nullptr;
+            if (!vault) throw std::logic_error("the current vault is no personal vault");
+            requireLevel(*vault, elementId, SharedVaultOperation::deleteSharedVault);
+            beginWork(scope);
+            auto step = vault->deleteSharedVaultForAllRecipients(elementId);
+            co_await std::move(step);
+        }
+        scope.finish();
+        call(cb.onSuccess);
+    };
 }
 
 QCoro::Task<void> SharedVaultStories::storyDeleteSharedCredential(std::shared_ptr<const CredentialElementState> element,
                                                                   DeleteCallbacks cb) {
     const bool withCode = holdsOneTimePassword(*element);
-    auto story = deleteOf(
-        _d, "storyDeleteSharedCredential", false, element->id, [withCode] { return withCode; }, cb);
+    auto story = runStory(quietStart("storyDeleteSharedCredential", false),
+                          deleteBody(
+                              _d, element->id, [withCode] { return withCode; }, cb),
+                          ownOrPlain(cb.onError, cb.onOwnException));
     co_await std::move(story);
 }
 
 QCoro::Task<void> SharedVaultStories::storyDeleteSharedFolder(QString elementId, DeleteCallbacks cb) {
     auto holds = _d.folderHoldsOneTimePassword;
-    auto story = deleteOf(
-        _d, "storyDeleteSharedFolder", true, elementId, [holds, elementId] { return holds && holds(elementId); }, cb);
+    auto story = runStory(quietStart("storyDeleteSharedFolder", true),
+                          deleteBody(
+                              _d, elementId, [holds, elementId] { return holds && holds(elementId); }, cb),
+                          ownOrPlain(cb.onError, cb.onOwnException));
     co_await std::move(story);
 }
 
@@ -537,7 +533,7 @@ QCoro::Task<void> SharedVaultStories::storyRenameSharedVault(QString elementId, 
             scope.finish();
             call(cb.onSuccess);
         },
-        plainError(cb.onError));
+        withoutFailure(cb.onError));
     co_await std::move(story);
 }
 

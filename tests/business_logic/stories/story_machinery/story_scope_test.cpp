@@ -1,6 +1,6 @@
+#include "business_logic/stories/story_scope.h"
 #include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/stories/access_policy.h"
-#include "business_logic/stories/story_scope.h"
 #include "foundation/exceptions/exceptions.h"
 #include "support/recording_error_reporter.h"
 #include "support/run_task.h"
@@ -71,11 +71,11 @@ TEST_F(StoryScopeTest, OutcomesLeaveLoaderHiddenAndIndicatorSet) {
             }
             co_return;
         };
-        const bool result = runTask(runStory({.name = QStringLiteral("storyTest"), .sync = c.sync}, body,
-                                             [&](StoryFailure failure) {
-                                                 called = true;
-                                                 received = failure;
-                                             }));
+        const bool result =
+            runTask(runStory({.name = QStringLiteral("storyTest"), .sync = c.sync}, body, [&](StoryFailure failure) {
+                called = true;
+                received = failure;
+            }));
         EXPECT_EQ(result, c.expectedResult);
         EXPECT_TRUE(loaderDuringBody);
         EXPECT_FALSE(loadingStateNotifier().value().loading);
@@ -102,9 +102,9 @@ TEST_F(StoryScopeTest, TagCallbackOrderAndThrowingCallback) {
     for (bool before : {false, true}) {
         order.clear();
         reporter->reports.clear();
-        runTask(runStory({.name = QStringLiteral("storyA"), .tag = QStringLiteral("tagA"),
-                          .callBackBeforeReport = before},
-                         failing, [&](StoryFailure) { order << QString::number(reporter->reports.size()); }));
+        runTask(
+            runStory({.name = QStringLiteral("storyA"), .tag = QStringLiteral("tagA"), .callBackBeforeReport = before},
+                     failing, [&](StoryFailure) { order << QString::number(reporter->reports.size()); }));
         ASSERT_EQ(reporter->reports.size(), 1u);
         EXPECT_EQ(reporter->reports[0].storyName, QStringLiteral("tagA"));
         EXPECT_EQ(order, QStringList{before ? QStringLiteral("0") : QStringLiteral("1")});
@@ -136,6 +136,50 @@ TEST_F(StoryScopeTest, LoaderHiddenAroundDialogsAndNoLogWhenAsked) {
     EXPECT_TRUE(reporter->logs.isEmpty());
 }
 
+TEST_F(StoryScopeTest, FailureOptionsChooseReportCallbackAndReporter) {
+    struct Row {
+        const char* label;
+        bool passFailure;
+        bool report;
+        bool ownReporter;
+        bool expectedException;
+        int expectedGlobalReports;
+        int expectedOwnReports;
+    };
+    const Row rows[] = {
+        {"default", true, true, false, true, 1, 0},
+        {"general text only", false, true, false, false, 1, 0},
+        {"no report", true, false, false, true, 0, 0},
+        {"the environment's reporter", true, true, true, true, 0, 1},
+    };
+    auto failing = [](StoryScope&) -> QCoro::Task<void> {
+        throw WrongMasterPasswordException();
+        co_return;
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.label);
+        ScopedRecordingReporter global;
+        auto own = std::make_shared<testing::RecordingErrorReporter>();
+        int calls = 0;
+        StoryFailure received;
+        runTask(runStory({.name = QStringLiteral("storyD"),
+                          .passFailure = r.passFailure,
+                          .report = r.report,
+                          .reporter = r.ownReporter ? own : nullptr},
+                         failing, [&](StoryFailure failure) {
+                             ++calls;
+                             received = failure;
+                         }));
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(received != nullptr, r.expectedException);
+        EXPECT_EQ(static_cast<int>(global->reports.size()), r.expectedGlobalReports);
+        EXPECT_EQ(static_cast<int>(own->reports.size()), r.expectedOwnReports);
+        // The name goes where the reports go.
+        EXPECT_EQ(r.ownReporter ? own->logs : global->logs, QStringList{QStringLiteral("storyD")});
+        EXPECT_FALSE(loadingStateNotifier().value().loading);
+    }
+}
+
 TEST(AccessPolicyTest, EachLevelAllowsExactlyWhatItShould) {
     using Op = SharedVaultOperation;
     struct Row {
@@ -143,11 +187,11 @@ TEST(AccessPolicyTest, EachLevelAllowsExactlyWhatItShould) {
         bool blind, reader, editor, owner;
     };
     const Row rows[] = {
-        {Op::showSecrets, false, true, true, true},      {Op::addElement, false, false, true, true},
-        {Op::editElement, false, false, true, true},     {Op::moveWithin, false, false, true, true},
+        {Op::showSecrets, false, true, true, true},        {Op::addElement, false, false, true, true},
+        {Op::editElement, false, false, true, true},       {Op::moveWithin, false, false, true, true},
         {Op::renameSharedVault, false, false, true, true}, {Op::deleteElement, false, false, false, true},
-        {Op::moveOut, false, false, false, true},        {Op::manageRecipients, false, false, false, true},
-        {Op::unshare, false, false, false, true},        {Op::deleteSharedVault, false, false, false, true},
+        {Op::moveOut, false, false, false, true},          {Op::manageRecipients, false, false, false, true},
+        {Op::unshare, false, false, false, true},          {Op::deleteSharedVault, false, false, false, true},
         {Op::exportContent, false, false, false, true},
     };
     for (const auto& r : rows) {

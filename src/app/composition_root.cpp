@@ -77,18 +77,14 @@ void require(bool given, const char* seam) {
     if (!given) throw std::invalid_argument(std::string("the program needs ") + seam);
 }
 
-void popToRoot() {
-    if (auto* navigator = Navigator::key()) navigator->popToRoot();
-}
-
 // Once the next frame is drawn, every page above the vault list goes (a revoked pro vault is
 // about to be deleted under them).
-QCoro::Task<void> popToRootAfterNextFrame() {
+QCoro::Task<void> popToRootAfterNextFrame(WindowServices window) {
     Completion<bool> done;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [done]() mutable {
-            popToRoot();
+        [window, done]() mutable {
+            window.popToRoot();
             done.complete(true);
         },
         Qt::QueuedConnection);
@@ -111,23 +107,24 @@ QCoro::Task<void> fetchProBrowserSetupPreferences(std::shared_ptr<BrowserSetupPr
 
 // The vault screen's trusted-contacts tab, and the forgotten-password block of the vault
 // password page that follows the same contacts.
-std::function<QWidget*(std::shared_ptr<DeviceEnvironment>, QWidget*)> trustedContactsTab(QString webAppHost) {
-    return [webAppHost](std::shared_ptr<DeviceEnvironment> environment, QWidget* parent) -> QWidget* {
-        return makeContactListView(std::move(environment), webAppHost, parent);
+std::function<QWidget*(std::shared_ptr<DeviceEnvironment>, QWidget*)> trustedContactsTab(WindowServices window,
+                                                                                         QString webAppHost) {
+    return [window, webAppHost](std::shared_ptr<DeviceEnvironment> environment, QWidget* parent) -> QWidget* {
+        return makeContactListView(std::move(environment), window, webAppHost, parent);
     };
 }
 
 // A contact's invitation link: the personal vault that accepts it is chosen and opened first.
-AppLinkHandlers::Handler contactLinks(std::shared_ptr<DeviceEnvironment> environment,
+AppLinkHandlers::Handler contactLinks(std::shared_ptr<DeviceEnvironment> environment, WindowServices window,
                                       std::weak_ptr<ProgramPages> pages) {
-    return [environment, pages](QUrl link) -> QCoro::Task<void> {
+    return [environment, window, pages](QUrl link) -> QCoro::Task<void> {
         auto choose = [pages]() -> QCoro::Task<std::optional<std::int64_t>> {
             const auto held = pages.lock();
             if (!held) return []() -> QCoro::Task<std::optional<std::int64_t>> { co_return std::nullopt; }();
             return held->choosePersonalVault(qtTrId("choose_vault_to_unlock_contact"));
         };
         return handleContactProtocolLink(environment, std::move(link),
-                                         contactLinkCallbacks(environment, std::move(choose)));
+                                         contactLinkCallbacks(environment, window, std::move(choose)));
     };
 }
 
@@ -145,16 +142,9 @@ QCoro::Task<void> handleTotpLink(std::shared_ptr<DeviceEnvironment> environment,
     co_await std::move(handle);
 }
 
-void push(Page* page) {
-    if (auto* navigator = Navigator::key())
-        navigator->push(page);
-    else
-        delete page;
-}
-
 // The rating question over the page shown; none when no page is.
-QCoro::Task<std::optional<bool>> askForRating(bool isPerso) {
-    auto* navigator = Navigator::key();
+QCoro::Task<std::optional<bool>> askForRating(WindowServices window, bool isPerso) {
+    auto* navigator = window.navigator();
     if (!navigator) co_return std::nullopt;
     auto answer = navigator->dialogs().open(new RatingDialog(isPerso));
     co_return co_await std::move(answer);
@@ -225,6 +215,8 @@ private:
     PlatformSeams _seams;
     ProgramSettings _settings;
     std::shared_ptr<StartupContext> _context = std::make_shared<StartupContext>();
+    // The navigator and the toasts of this program's window, filled when its frame is built.
+    const WindowServices _window;
     Startup _startup;
     std::shared_ptr<SecureClipboardPreferenceStories> _clipboardPreference;
     std::shared_ptr<ProgramPages> _pages;
@@ -261,6 +253,7 @@ ComposedProgram::ComposedProgram(PlatformSeams seams, ProgramSettings settings)
     c.files = _seams.files;
     c.clock = _seams.clock;
     c.window = _seams.window;
+    c.windowServices = _window;
     c.platform = _seams.platform;
     c.platformFlags = _seams.platformFlags;
     c.listenToLogind = _seams.listenToLogind;
@@ -278,13 +271,15 @@ ComposedProgram::ComposedProgram(PlatformSeams seams, ProgramSettings settings)
     // (a files directory that cannot be had is a start-up failure); what needs it is put
     // together as the frame is.
     const std::weak_ptr<StartupContext> weak = _context;
-    c.seams.installProVaultRevokedUIEffect = [weak] {
+    c.seams.installProVaultRevokedUIEffect = [weak, window = _window] {
         const auto context = weak.lock();
         if (!context || !context->environment)
             throw std::logic_error("the pro vaults' hook is set before the device environment exists");
-        context->environment->proVaultServices->onProVaultRevokedUIEffect = popToRootAfterNextFrame;
+        context->environment->proVaultServices->onProVaultRevokedUIEffect = [window] {
+            return popToRootAfterNextFrame(window);
+        };
     };
-    c.seams.popToRoot = popToRoot;
+    c.seams.popToRoot = [window = _window] { window.popToRoot(); };
     c.seams.createSocketServer = [this] { _createSocketServer(); };
     c.seams.startServerSocket = [this] { return _startSocketServer(); };
     c.seams.runApp = [this] { _runApp(); };
@@ -318,6 +313,7 @@ void ComposedProgram::_composeScreens() {
     _clipboardPreference = std::make_shared<SecureClipboardPreferenceStories>(environment);
     ProgramPages::Options pages;
     pages.environment = environment;
+    pages.window = _window;
     pages.elementServices.shouldUseSecureClipboard = [preference = _clipboardPreference] {
         return preference->shouldUseSecureClipboardState().value();
     };
@@ -325,9 +321,9 @@ void ComposedProgram::_composeScreens() {
     pages.elementServices.urlLauncher = _seams.urlLauncher;
     pages.elementServices.isHttpBasicUrl = _seams.isHttpBasicUrl;
     pages.timers = _seams.pageTimers;
-    pages.otherPages.openTotpSetup = [] { return openNewTotpScanScreen(Navigator::key()); };
+    pages.otherPages.openTotpSetup = [window = _window] { return openNewTotpScanScreen(window.navigator()); };
     pages.otherPages.paymentsTab = paymentsTab;
-    pages.otherPages.contactsTab = trustedContactsTab(_settings.webAppHost);
+    pages.otherPages.contactsTab = trustedContactsTab(_window, _settings.webAppHost);
     pages.otherPages.devicesTab = devicesTab;
     _useSettingsPages(pages.otherPages);
     _useBiometryOnboarding(pages.otherPages);
@@ -339,8 +335,8 @@ void ComposedProgram::_composeScreens() {
     // The pro reset page opens from the pages it is given to, once they exist.
     pages.setupPages = {};
     const auto madePages = std::make_shared<std::weak_ptr<ProgramPages>>();
-    pages.setupPages.proVaultResetPassword = proVaultResetPasswordPage(environment, madePages);
-    useProSetupPages(pages.setupPages, environment);
+    pages.setupPages.proVaultResetPassword = proVaultResetPasswordPage(environment, _window, madePages);
+    useProSetupPages(pages.setupPages, environment, _window);
     _useTransferCodePages(pages.setupPages, madePages);
     _pages = ProgramPages::create(std::move(pages));
     *madePages = _pages;
@@ -350,7 +346,7 @@ void ComposedProgram::_composeScreens() {
 // password of a personal vault; the device-pairing links open the pairing page.
 void ComposedProgram::_useTransferCodePages(ProgramPages::SetupPages& pages,
                                             std::shared_ptr<std::weak_ptr<ProgramPages>> made) {
-    _transferCodePages = transferCodePages(_context->environment, std::move(made));
+    _transferCodePages = transferCodePages(_context->environment, _window, std::move(made));
     pages.pairing = [pairing = _transferCodePages.pairing] { return pairing(QString()); };
     pages.recover = _transferCodePages.recover;
     pages.forgottenPassword = _transferCodePages.forgottenPassword;
@@ -359,7 +355,7 @@ void ComposedProgram::_useTransferCodePages(ProgramPages::SetupPages& pages,
 // The offer of biometric unlock after a pairing or a first master password; this platform
 // reports biometry unavailable, so it shows only where the biometry seam has it.
 void ComposedProgram::_useBiometryOnboarding(ProgramPages::OtherPages& pages) {
-    pages.showBiometryOnboarding = biometryOnboarding(_context->environment);
+    pages.showBiometryOnboarding = biometryOnboarding(_context->environment, _window);
 }
 
 void ComposedProgram::_useSettingsPages(ProgramPages::OtherPages& pages) {
@@ -386,32 +382,38 @@ void ComposedProgram::_useSettingsPages(ProgramPages::OtherPages& pages) {
     support.installType = _settings.installType;
     _support = std::make_shared<SupportStories>(std::move(support));
     _rating = appRating(environment);
-    pages.suggestAppRating = [rating = _rating] {
-        detach(rating->storyRequestReviewOnce(askForRating), QStringLiteral("AppRating.storyRequestReviewOnce"));
+    pages.suggestAppRating = [rating = _rating, window = _window] {
+        detach(rating->storyRequestReviewOnce([window](bool isPerso) { return askForRating(window, isPerso); }),
+               QStringLiteral("AppRating.storyRequestReviewOnce"));
     };
 
     // The pages open after the frame is built: the shell's services exist by then.
-    pages.openSettings = [this] { push(new SettingsScreen(_globalSettingsPorts())); };
+    pages.openSettings = [this] { _window.push(new SettingsScreen(_globalSettingsPorts())); };
     pages.openVaultSettings = [this] {
         const std::weak_ptr<ProgramPages> weak = _pages;
-        auto openVaultPassword = [environment = _context->environment, weak] {
+        auto openVaultPassword = [environment = _context->environment, window = _window, weak] {
             VaultPasswordWiring wiring;
             wiring.environment = environment;
-            wiring.forgottenPasswordBlock = [environment] { return makeForgottenPasswordConfig(environment); };
+            wiring.window = window;
+            wiring.forgottenPasswordBlock = [environment, window] {
+                return makeForgottenPasswordConfig(environment, window);
+            };
             wiring.definePassword = [weak](std::function<void()> completion) {
                 if (auto held = weak.lock())
                     detach(held->definePassword(std::move(completion)), QStringLiteral("onDefinePasswordPressed"));
             };
-            push(makeVaultPasswordScreen(wiring));
+            window.push(makeVaultPasswordScreen(wiring));
         };
-        const VaultSettingsWiring wiring{_context->environment, _clipboardPreference, std::move(openVaultPassword)};
-        push(new VaultSettingsScreen(vaultSettingsPorts(wiring), _globalSettingsPorts()));
+        const VaultSettingsWiring wiring{_context->environment, _window, _clipboardPreference,
+                                         std::move(openVaultPassword)};
+        _window.push(new VaultSettingsScreen(vaultSettingsPorts(wiring), _globalSettingsPorts()));
     };
 }
 
 GlobalSettingsPorts ComposedProgram::_globalSettingsPorts() const {
     if (!_shellServices) throw std::logic_error("the settings are opened before the shell's services exist");
     GlobalSettingsWiring wiring;
+    wiring.window = _window;
     // Neither a store install nor a capture facility on this platform: not shown.
     wiring.canRateApp = false;
     wiring.isStoreApp = false;
@@ -470,9 +472,9 @@ void ComposedProgram::_useBrowserExtensionSetups() {
 
     BrowserExtensionPagePorts ports;
     ports.stories = _browserSetups;
-    ports.errorToast = [](QString text) { KelvaroNotifications::error(text); };
-    ports.infoToast = [](QString text) { KelvaroNotifications::info(text); };
-    ports.successToast = [](QString text) { KelvaroNotifications::success(text); };
+    ports.errorToast = [window = _window](QString text) { window.toasts().error(text); };
+    ports.infoToast = [window = _window](QString text) { window.toasts().info(text); };
+    ports.successToast = [window = _window](QString text) { window.toasts().success(text); };
     ports.browserIcon = browserIcon;
     // The support stories are made with the screens, before any page can be shown.
     ports.openUrl = [this](QString address) {
@@ -483,8 +485,7 @@ void ComposedProgram::_useBrowserExtensionSetups() {
         return copyAddress(copy, std::move(text), sensitive);
     };
     ports.timers = _seams.pageTimers;
-    _browserPages = BrowserExtensionPages::create(
-        std::move(ports), [this]() -> Navigator* { return _app ? &_app->navigator() : nullptr; });
+    _browserPages = BrowserExtensionPages::create(std::move(ports), [window = _window] { return window.navigator(); });
 }
 
 QCoro::Task<void> ComposedProgram::_startSocketServer() {
@@ -526,6 +527,7 @@ void ComposedProgram::_runApp() {
         return held->vaultListScreen();
     };
     options.timers = _seams.pageTimers;
+    options.window = _window;
     _app = new App(std::move(options), _seams.window);
     _seams.window->setCentralWidget(_app);
 
@@ -559,7 +561,7 @@ void ComposedProgram::_useAppLinks() {
         if (!held) throw std::logic_error("the program's pages are gone");
         return handleTotpLink(environment, held->totpLinkCallbacks(), std::move(link));
     };
-    handlers.contactProtocol = contactLinks(environment, pages);
+    handlers.contactProtocol = contactLinks(environment, _window, pages);
     handlers.connector = [environment, pages](QUrl link) -> QCoro::Task<void> {
         auto held = pages.lock();
         if (!held) throw std::logic_error("the program's pages are gone");
@@ -570,7 +572,7 @@ void ComposedProgram::_useAppLinks() {
         if (!held) throw std::logic_error("the browser set-up is gone");
         return held->showBrowserExtensionSetupsDialog();
     };
-    handlers.proSetup = proSetupLinkHandler(environment);
+    handlers.proSetup = proSetupLinkHandler(environment, _window);
     handlers.devicePairing = _transferCodePages.devicePairingLink;
 }
 

@@ -132,7 +132,6 @@ TEST(BrowserBridge, TwoProgramsSideBySideAnswerTheirExtensionsFromTheirOwnVaults
         SCOPED_TRACE(sides[i].account);
         Bridged& b = *programs[i];
         Bridged& other = *programs[1 - i];
-        b.program.navigator().makeKey();
         b.client->pushes.clear();
         other.client->pushes.clear();
 

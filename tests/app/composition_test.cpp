@@ -17,6 +17,7 @@
 #include "gui/pages/payments/payment_screens.h"
 #include "gui/pages/payments/payments_view.h"
 #include "gui/pages/pro_setup/pro_setup_screens.h"
+#include "gui/pages/settings/global_settings.h"
 #include "gui/pages/unlock/choose_vault_to_unlock.h"
 #include "gui/pages/vault/vault_tab.h"
 #include "support/fake_partner.h"
@@ -275,6 +276,38 @@ TEST(Composition, APartnersLinkOpensTheConnectorAccountCreation) {
     ASSERT_TRUE(spinUntil([&] { return (creation = p.current<CreateConnectorAccountScreen>()) != nullptr; }));
     EXPECT_EQ(creation->title().field->text(), QStringLiteral("partner.test"));
     ASSERT_EQ(creation->fields().size(), 1u);
+}
+
+// Two programs composed in one process (two devices side by side) each open their pages and
+// show their toasts in their own window, whichever was composed last.
+TEST(Composition, TwoProgramsInOneProcessKeepTheirPagesAndToastsToThemselves) {
+    ProgramWorld firstWorld;
+    ProgramWorld secondWorld(firstWorld.servers);
+    RunningProgram first(firstWorld);
+    ASSERT_TRUE(first.start());
+    RunningProgram second(secondWorld);
+    ASSERT_TRUE(second.start());
+
+    const struct {
+        const char* name;
+        RunningProgram& actor;
+        RunningProgram& other;
+    } cases[] = {{"the first program acts", first, second}, {"the second program acts", second, first}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int otherPages = c.other.navigator().pageCount();
+        const auto otherToasts = c.other.toasts();
+
+        // A page its window's vault list opens, and a toast of one of its stories.
+        QTest::mouseClick(c.actor.current<VaultListScreen>()->settingsButton(), Qt::LeftButton);
+        settle();
+        c.actor.program->pages().totpLinkCallbacks().onAccountUpdateError();
+
+        EXPECT_NE(c.actor.current<SettingsScreen>(), nullptr);
+        EXPECT_TRUE(c.actor.toastShown(qtTrId("totp_link_update_error")));
+        EXPECT_EQ(c.other.navigator().pageCount(), otherPages);
+        EXPECT_EQ(c.other.toasts(), otherToasts);
+    }
 }
 
 }  // namespace

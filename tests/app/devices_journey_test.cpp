@@ -56,12 +56,6 @@ Dialog* dialogOf(RunningProgram& p) {
     return dialog;
 }
 
-// The window the user is looking at: its dialogs and toasts are the ones shown.
-void lookAt(RunningProgram& p) {
-    p.navigator().makeKey();
-    KelvaroNotifications::setOverlay(&p.app().toasts());
-}
-
 // Whether the toast shows up as the story ends (it fades out a few seconds later).
 bool sawToast(RunningProgram& p, const QString& text) {
     return spinUntil([&] {
@@ -120,7 +114,6 @@ TEST(DevicesJourney, ADevicePairedFromTheTabIsListedWithItsStatusThenRevokedAndR
     ASSERT_EQ(created, 1);
 
     // Back on the laptop: leaving the page brings the new device in with a synchronisation.
-    lookAt(laptop);
     QTest::mouseClick(pairing->leaveButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] {
         laptop.passTime();
@@ -151,7 +144,6 @@ TEST(DevicesJourney, ADevicePairedFromTheTabIsListedWithItsStatusThenRevokedAndR
     })) << "the revoked device leaves the list at once";
 
     // The phone can no longer synchronise the vault.
-    lookAt(phone);
     StoryFailure refused;
     runTask(storyForceSync(phone.program->environment(), {[&](StoryFailure failure) { refused = failure; }}));
     ASSERT_NE(refused, nullptr);
@@ -178,7 +170,6 @@ TEST(DevicesJourney, ProDevicesAreListedRenamedAndRevokedAgainstTheProServer) {
         runTask(home->proApi()->updateDeviceMetadata(QStringLiteral("Home"), QStringLiteral("laptop"), InstallType::msi,
                                                      QStringLiteral("Debian 12")));
     }
-    lookAt(p);
     p.passTime();
 
     auto* list = p.current<VaultListScreen>();

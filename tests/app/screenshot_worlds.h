@@ -119,8 +119,6 @@ inline void furnish(PersoWorld& world) {
     ASSERT_TRUE(anna.start());
     createVaultWithPassword(anna, QStringLiteral("Home"));
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    anna.navigator().makeKey();
-    KelvaroNotifications::setOverlay(&anna.app().toasts());
 
     // Anna is Bruno's trusted contact and Dora's, and they hers.
     auto home = currentPersonalVault(anna);
@@ -295,8 +293,6 @@ inline void furnish(PersoWorld& world) {
         };
         runTask(PersoPairingStories::checkCode(tablet.program->environment(), code, QStringLiteral("Home"), cb));
         tablet.passTime();
-        anna.navigator().makeKey();
-        KelvaroNotifications::setOverlay(&anna.app().toasts());
         QTest::mouseClick(pairing->leaveButton(), Qt::LeftButton);
         ASSERT_TRUE(spinUntil([&] {
             anna.passTime();
@@ -315,7 +311,6 @@ inline void furnish(PersoWorld& world) {
     // each shot takes.
     world.servers->clock->set(DateTime::local(2027, 6, 1, 8, 0, 0));
     for (RunningProgram* p : {&anna, &bruno, &dora}) {
-        p->navigator().makeKey();
         QTest::mouseClick(p->current<VaultScreen>()->lockButton(), Qt::LeftButton);
         ASSERT_TRUE(spinUntil([&] { return p->current<VaultListScreen>() != nullptr; }));
     }

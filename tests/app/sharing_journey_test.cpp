@@ -127,12 +127,6 @@ void openAccesses(RunningProgram& p, const QString& folder) {
     settle();
 }
 
-// With two programs side by side, the one the user acts on: its pages and toasts.
-void actOn(RunningProgram& p) {
-    p.navigator().makeKey();
-    KelvaroNotifications::setOverlay(&p.app().toasts());
-}
-
 template <typename D>
 D* topDialog(RunningProgram& p) {
     D* dialog = nullptr;
@@ -367,7 +361,6 @@ TEST_F(SharingJourney, APersonalFolderSharedWithATrustedContactPickedOnTheAccess
     runTask(x->launchDeviceSynchro(nullptr));
 
     // Xavier shares a new folder and picks Yvonne among his trusted contacts.
-    actOn(px);
     SharedVaultStories xStories(SharedVaultStories::fromEnvironment(envX));
     SharedVaultStories::CreatePersoFolderCallbacks create;
     create.askDetails = [](QString) -> QCoro::Task<std::optional<SharedVaultStories::SharedFolderDetails>> {
@@ -402,7 +395,6 @@ TEST_F(SharingJourney, APersonalFolderSharedWithATrustedContactPickedOnTheAccess
     }));
 
     // Yvonne's device receives it and shows who has access.
-    actOn(py);
     {
         LentDevice lent(deviceY, envY);
         acceptSharedVaults(deviceY, *y, relationshipId, contactKey);

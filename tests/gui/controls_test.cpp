@@ -275,6 +275,8 @@ TEST(ButtonsTest, CopyButtonToastsTheOutcome) {
     };
     ClipboardButton copy(
         QStringLiteral("s3cret"), [] { return QStringLiteral("Password"); }, true);
+    // Its toasts show in the window it is in.
+    copy.setParent(window.navigator().currentPage());
     EXPECT_EQ(copy.toolTip(), QStringLiteral("Copy Password"));
     copy.click();
     settle();

@@ -56,10 +56,13 @@ Shown<ProDevicesView> proTab(ProDevicesResult result, bool needsMore) {
         co_await std::move(ask);
     };
     d.storyRename = [](ProAuthorizedDevice, QString, EditProDeviceNameCallbacks) -> QCoro::Task<void> { co_return; };
-    d.askName = askDeviceName;
-    d.confirmRevoke = confirmProRevocation;
     Shown<ProDevicesView> shown;
     shown.app = screenshotWindow();
+    const WindowServices window = shown.app->windowServices();
+    d.askName = [window](QString current) { return askDeviceName(window, std::move(current)); };
+    d.confirmRevoke = [window](ProRevokeQuestion question) {
+        return confirmProRevocation(window, std::move(question));
+    };
     shown.view = new ProDevicesView(std::move(d));
     shown.app->navigator().push(pageHolding(shown.view));
     testing::settle();
@@ -75,9 +78,9 @@ Shown<ConnectNewDeviceScreen> pairingPage(PairingCodeState state) {
         auto ask = cb.confirmCancellation();
         co_await std::move(ask);
     };
-    d.confirmCancel = confirmPairingCancellation;
     Shown<ConnectNewDeviceScreen> shown;
     shown.app = screenshotWindow();
+    d.confirmCancel = [window = shown.app->windowServices()] { return confirmPairingCancellation(window); };
     shown.view = new ConnectNewDeviceScreen(std::move(d));
     shown.app->navigator().push(shown.view);
     testing::settle();

@@ -317,7 +317,7 @@ TEST(Frame, ToastsStayAboveTheShownPagesBarOfActions) {
         const auto toasts = window.app->toasts().toasts();
         return toasts.empty() ? -1 : toasts.front()->geometry().bottom() + 1;
     };
-    KelvaroNotifications::success(QStringLiteral("Account created"));
+    window.services().toasts().success(QStringLiteral("Account created"));
     EXPECT_EQ(toastBottom(), bottom - 30 - FormPage::kBarHeight);
     // A page without such a bar: the usual place, 30 px above the edge.
     window.navigator().push(new PageA());

@@ -76,7 +76,9 @@ struct TestWindow {
 
     // Without a home of the test's own, the vault list of a device without vaults, as the
     // program's own home.
-    explicit TestWindow(std::function<Page*()> home = {}, TimerFactory* windowTimers = nullptr) {
+    // services: what the wiring made before the window was built reaches it through.
+    explicit TestWindow(std::function<Page*()> home = {}, TimerFactory* windowTimers = nullptr,
+                        WindowServices services = {}) {
         Localization::instance().setLanguage(Language::en);
         AppOptions options;
         options.home = home ? std::move(home) : [this]() -> Page* {
@@ -86,6 +88,7 @@ struct TestWindow {
         };
         options.loadingState = &loading;
         options.timers = windowTimers ? windowTimers : &timers;
+        options.window = std::move(services);
         app = std::make_unique<App>(std::move(options));
         app->resize(1024, 720);
         app->show();
@@ -97,6 +100,8 @@ struct TestWindow {
     }
     Navigator& navigator() { return app->navigator(); }
     DialogHost& dialogs() { return app->navigator().dialogs(); }
+    // The navigator and toasts of the window, for wiring that holds no widget.
+    const WindowServices& services() const { return app->windowServices(); }
 };
 
 }  // namespace kelvaro::testing

@@ -19,14 +19,14 @@ struct Toasts : ::testing::Test {
     testing::FakeTimerFactory timers;
     QWidget window;
     ToastOverlay* overlay = nullptr;
+    KelvaroNotifications toasts;
 
     void SetUp() override {
         window.resize(1024, 720);
         overlay = new ToastOverlay(&window, timers);
         overlay->setGeometry(window.rect());
-        KelvaroNotifications::setOverlay(overlay);
+        toasts = KelvaroNotifications(overlay);
     }
-    void TearDown() override { KelvaroNotifications::setOverlay(nullptr); }
 
     std::vector<QString> texts() const {
         std::vector<QString> out;
@@ -41,7 +41,7 @@ TEST_F(Toasts, StayFiveSecondsOrFifteenFromFiftyCharacters) {
     EXPECT_EQ(KelvaroNotifications::durationOf(short49), 5s);
     EXPECT_EQ(KelvaroNotifications::durationOf(long50), 15s);
 
-    KelvaroNotifications::notifyMultiple({{short49, NotificationType::info}, {long50, NotificationType::error}});
+    toasts.notifyMultiple({{short49, NotificationType::info}, {long50, NotificationType::error}});
     timers.advance(4999ms);
     EXPECT_EQ(texts().size(), 2u);
     timers.advance(1ms);
@@ -52,9 +52,9 @@ TEST_F(Toasts, StayFiveSecondsOrFifteenFromFiftyCharacters) {
 }
 
 TEST_F(Toasts, ASingleToastReplacesEverythingOnScreen) {
-    KelvaroNotifications::notifyMultiple({{QStringLiteral("Items deleted"), NotificationType::success},
-                                          {QStringLiteral("Cannot delete A"), NotificationType::error},
-                                          {QStringLiteral("Cannot delete B"), NotificationType::error}});
+    toasts.notifyMultiple({{QStringLiteral("Items deleted"), NotificationType::success},
+                           {QStringLiteral("Cannot delete A"), NotificationType::error},
+                           {QStringLiteral("Cannot delete B"), NotificationType::error}});
     const auto stacked = overlay->toasts();
     ASSERT_EQ(stacked.size(), 3u);
     EXPECT_EQ(overlay->offsetOf(stacked[0]), 30);
@@ -64,8 +64,8 @@ TEST_F(Toasts, ASingleToastReplacesEverythingOnScreen) {
     EXPECT_EQ(stacked[0]->geometry().bottom() + 1, 720 - 30);
     EXPECT_EQ(stacked[0]->geometry().center().x(), (1024 - 1) / 2);
 
-    KelvaroNotifications::success(QStringLiteral("Saved"));
-    KelvaroNotifications::error(QStringLiteral("Failed"));
+    toasts.success(QStringLiteral("Saved"));
+    toasts.error(QStringLiteral("Failed"));
     EXPECT_EQ(texts(), std::vector<QString>{QStringLiteral("Failed")});
     EXPECT_EQ(overlay->offsetOf(overlay->toasts()[0]), 30);
     timers.advance(5s);
@@ -74,9 +74,9 @@ TEST_F(Toasts, ASingleToastReplacesEverythingOnScreen) {
 }
 
 TEST_F(Toasts, ATextGivenTwiceInOneStackShowsOnceWithTheLastKind) {
-    KelvaroNotifications::notifyMultiple({{QStringLiteral("Same"), NotificationType::success},
-                                          {QStringLiteral("Other"), NotificationType::info},
-                                          {QStringLiteral("Same"), NotificationType::error}});
+    toasts.notifyMultiple({{QStringLiteral("Same"), NotificationType::success},
+                           {QStringLiteral("Other"), NotificationType::info},
+                           {QStringLiteral("Same"), NotificationType::error}});
     const auto shown = overlay->toasts();
     ASSERT_EQ(shown.size(), 2u);
     auto* first = static_cast<KelvaroToastWidget*>(shown[0]);

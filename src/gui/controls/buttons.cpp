@@ -5,6 +5,7 @@
 #include "foundation/qt_observer.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/popup_menu.h"
+#include "gui/frame/window_services.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
@@ -38,11 +39,13 @@ ClipboardButton::ClipboardButton(std::optional<QString> value, TextFn label, boo
         bindToolTip(this, [label = _label] { return qtTrId("clipboard_button_tooltip").arg(label()); });
     }
     setCursor(Qt::PointingHandCursor);
-    connect(this, &QPushButton::clicked, this,
-            [this] { detach(_copy(_value, _sensitive, _label()), QStringLiteral("ClipboardButton")); });
+    connect(this, &QPushButton::clicked, this, [this] {
+        detach(_copy(_value, _sensitive, _label(), windowServicesOf(this).toasts()), QStringLiteral("ClipboardButton"));
+    });
 }
 
-QCoro::Task<void> ClipboardButton::_copy(std::optional<QString> value, bool sensitive, QString label) {
+QCoro::Task<void> ClipboardButton::_copy(std::optional<QString> value, bool sensitive, QString label,
+                                         KelvaroNotifications toasts) {
     if (!value) co_return;
     bool copied = true;
     try {
@@ -51,9 +54,9 @@ QCoro::Task<void> ClipboardButton::_copy(std::optional<QString> value, bool sens
         copied = false;
     }
     if (copied)
-        KelvaroNotifications::info(qtTrId("clipboard_button_copied").arg(label));
+        toasts.info(qtTrId("clipboard_button_copied").arg(label));
     else
-        KelvaroNotifications::error(qtTrId("clipboard_button_failed"));
+        toasts.error(qtTrId("clipboard_button_failed"));
 }
 
 ObscureTextButton::ObscureTextButton(Observable<bool>& obscured, std::optional<int> iconSize,

@@ -4,6 +4,7 @@
 
 #include "foundation/observable.h"
 #include "gui/l10n/retranslate.h"
+#include "gui/notifications/kelvaro_notifications.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -35,7 +36,9 @@ public:
     void setValue(std::optional<QString> value) { _value = std::move(value); }
 
 private:
-    static QCoro::Task<void> _copy(std::optional<QString> value, bool sensitive, QString label);
+    // The toasts of the window the button was in when clicked: it may be gone when the copy ends.
+    static QCoro::Task<void> _copy(std::optional<QString> value, bool sensitive, QString label,
+                                   KelvaroNotifications toasts);
 
     std::optional<QString> _value;
     TextFn _label;

@@ -7,7 +7,6 @@
 #include "gui/frame/loading_overlay.h"
 #include "gui/frame/navigator.h"
 #include "gui/l10n/localization.h"
-#include "gui/notifications/kelvaro_notifications.h"
 #include "gui/notifications/toast_overlay.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
@@ -33,7 +32,8 @@ const char* kindName(NavigationEvent::Kind kind) {
 
 }  // namespace
 
-App::App(AppOptions options, QWidget* parent) : QWidget(parent), _services(std::move(options.services)) {
+App::App(AppOptions options, QWidget* parent)
+    : QWidget(parent), _services(std::move(options.services)), _window(std::move(options.window)) {
     setWindowTitle(QStringLiteral("Kelvaro"));
     setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(true);
@@ -43,6 +43,7 @@ App::App(AppOptions options, QWidget* parent) : QWidget(parent), _services(std::
     _banners = new BannerContainer(_navigator, this);
     _loading = new LoadingOverlay(_banners, *options.loadingState, this);
     _toasts = new ToastOverlay(this, *options.timers);
+    _window.attach(_navigator, _toasts);
 
     _navigator->addObserver([](const NavigationEvent& event) {
         // Page names only: breadcrumbs never carry what a page shows.
@@ -52,8 +53,6 @@ App::App(AppOptions options, QWidget* parent) : QWidget(parent), _services(std::
     });
     // The program gives its home page; a frame shown alone (its own tests) starts on a blank one.
     _navigator->push(options.home ? options.home() : new Page());
-    _navigator->makeKey();
-    KelvaroNotifications::setOverlay(_toasts);
     // Toasts keep clear of the shown page's bars of actions (a form's Save, the search bar).
     _toasts->setClearance([navigator = _navigator] {
         if (navigator->dialogs().count() > 0) return 0;
@@ -66,9 +65,7 @@ App::App(AppOptions options, QWidget* parent) : QWidget(parent), _services(std::
     _applyLanguage();
 }
 
-App::~App() {
-    if (KelvaroNotifications::overlay() == _toasts) KelvaroNotifications::setOverlay(nullptr);
-}
+App::~App() = default;
 
 void App::afterFirstFrame(std::function<void()> work) {
     if (_firstFrameDone) {

@@ -6,6 +6,7 @@
 #include "business_logic/business_state/loaders/loaders.h"
 #include "foundation/clock.h"
 #include "gui/frame/app_services_hook.h"
+#include "gui/frame/window_services.h"
 
 #include <QSize>
 #include <QWidget>
@@ -29,6 +30,8 @@ struct AppOptions {
     std::unique_ptr<AppServicesHook> services;
     Observable<LoadingState>* loadingState = &loadingStateNotifier();
     TimerFactory* timers = &qtTimerFactory();
+    // Filled with the window's navigator and toasts (the program made it for its pages).
+    WindowServices window;
 };
 
 class App final : public QWidget {
@@ -47,6 +50,8 @@ public:
     BannerContainer& banners() { return *_banners; }
     LoadingOverlay& loadingOverlay() { return *_loading; }
     ToastOverlay& toasts() { return *_toasts; }
+    // The navigator and the toasts, for what holds no widget of the window.
+    const WindowServices& windowServices() const { return _window; }
 
     // Work to run once the window has shown its first frame (queued until then).
     void afterFirstFrame(std::function<void()> work);
@@ -62,6 +67,7 @@ private:
     void _applyLanguage();
 
     std::unique_ptr<AppServicesHook> _services;
+    WindowServices _window;
     Navigator* _navigator;
     BannerContainer* _banners;
     LoadingOverlay* _loading;

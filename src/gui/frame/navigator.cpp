@@ -8,13 +8,6 @@
 
 namespace kelvaro {
 
-namespace {
-QPointer<Navigator>& keySlot() {
-    static QPointer<Navigator> slot;
-    return slot;
-}
-}  // namespace
-
 Page::Page(QWidget* parent) : QWidget(parent) {}
 
 QString Page::pageName() const { return QString::fromLatin1(metaObject()->className()).section(QLatin1String("::"), -1); }
@@ -73,10 +66,6 @@ Navigator::~Navigator() {
     for (auto& page : _pages)
         if (page) page->_result.complete(std::nullopt);
 }
-
-Navigator* Navigator::key() { return keySlot(); }
-
-void Navigator::makeKey() { keySlot() = this; }
 
 void Navigator::push(Page* page) {
     _pages.emplace_back(page);

@@ -62,11 +62,6 @@ public:
     explicit Navigator(QWidget* parent = nullptr);
     ~Navigator() override;
 
-    // The process-wide navigator (the one of the application window), for code that holds
-    // no widget; null while none exists.
-    static Navigator* key();
-    void makeKey();
-
     // The navigator takes ownership of the page.
     void push(Page* page);
     // Pushes and awaits what the page leaves with; nothing when it leaves without a T (back,

@@ -15,11 +15,6 @@ namespace kelvaro {
 
 namespace {
 
-QPointer<ToastOverlay>& overlaySlot() {
-    static QPointer<ToastOverlay> slot;
-    return slot;
-}
-
 // A toast takes the width its text needs on one line, up to this bound, past which it wraps.
 constexpr int kToastMaxWidth = 480;
 constexpr int kPadding = 12;
@@ -122,25 +117,23 @@ int KelvaroToastWidget::fontPixelSize() const {
     return _label->font().pixelSize();
 }
 
-void KelvaroNotifications::setOverlay(ToastOverlay* overlay) {
-    overlaySlot() = overlay;
-}
+KelvaroNotifications::KelvaroNotifications(ToastOverlay* overlay) : _overlay(overlay) {}
 
-ToastOverlay* KelvaroNotifications::overlay() {
-    return overlaySlot();
+ToastOverlay* KelvaroNotifications::overlay() const {
+    return _overlay;
 }
 
 std::chrono::milliseconds KelvaroNotifications::durationOf(const QString& text) {
     return text.size() >= 50 ? std::chrono::seconds(15) : std::chrono::seconds(5);
 }
 
-void KelvaroNotifications::notify(const QString& text, NotificationType type) {
+void KelvaroNotifications::notify(const QString& text, NotificationType type) const {
     auto* target = overlay();
     if (!target) return;
     target->showToast(new KelvaroToastWidget(text, type), 30, durationOf(text), true);
 }
 
-void KelvaroNotifications::notifyMultiple(const std::vector<std::pair<QString, NotificationType>>& entries) {
+void KelvaroNotifications::notifyMultiple(const std::vector<std::pair<QString, NotificationType>>& entries) const {
     auto* target = overlay();
     if (!target) return;
     // An ordered map: the first position of a text, the kind given last.

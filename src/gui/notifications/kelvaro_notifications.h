@@ -2,6 +2,7 @@
 // Toasts: short messages at the bottom centre of the window that leave by themselves, above
 // pages and dialogs. Texts arrive already in the user's language.
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -35,27 +36,30 @@ private:
     QLabel* _label;
 };
 
+// The toasts of one window (its overlay): a copy is cheap and drops every toast once the
+// overlay has gone, or when it was made without one.
 class KelvaroNotifications {
 public:
-    KelvaroNotifications() = delete;
+    explicit KelvaroNotifications(ToastOverlay* overlay = nullptr);
 
-    // The frame installs its overlay; without one, toasts are dropped.
-    static void setOverlay(ToastOverlay* overlay);
-    static ToastOverlay* overlay();
+    ToastOverlay* overlay() const;
 
-    static void error(const QString& text) { notify(text, NotificationType::error); }
-    static void success(const QString& text) { notify(text, NotificationType::success); }
-    static void info(const QString& text) { notify(text, NotificationType::info); }
-    static void warning(const QString& text) { notify(text, NotificationType::warning); }
+    void error(const QString& text) const { notify(text, NotificationType::error); }
+    void success(const QString& text) const { notify(text, NotificationType::success); }
+    void info(const QString& text) const { notify(text, NotificationType::info); }
+    void warning(const QString& text) const { notify(text, NotificationType::warning); }
 
     // One toast, 30 px above the bottom edge, replacing every toast on screen.
-    static void notify(const QString& text, NotificationType type);
+    void notify(const QString& text, NotificationType type) const;
     // One toast per entry, all shown together and stacked upwards (30, 94, 158 px…), each
     // leaving at its own time. A text given twice shows once, with the kind given last.
-    static void notifyMultiple(const std::vector<std::pair<QString, NotificationType>>& entries);
+    void notifyMultiple(const std::vector<std::pair<QString, NotificationType>>& entries) const;
 
     // 15 s for a text of 50 UTF-16 code units or more, else 5 s.
     static std::chrono::milliseconds durationOf(const QString& text);
+
+private:
+    QPointer<ToastOverlay> _overlay;
 };
 
 }  // namespace kelvaro

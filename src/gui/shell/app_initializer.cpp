@@ -150,10 +150,11 @@ void tellWhatTheStartUpRepaired(const Context& c) {
     if (c->environment && c->environment->vaultList->wasRepairedAtStartUp()) said.append(qtTrId("vault_list_repaired"));
     if (c->settings) {
         for (const auto& problem : c->settings->problems()) said.append(settingsProblemText(problem));
-        c->settings->setProblemListener(
-            [](const SettingsProblem& problem) { KelvaroNotifications::warning(settingsProblemText(problem)); });
+        c->settings->setProblemListener([window = c->windowServices](const SettingsProblem& problem) {
+            window.toasts().warning(settingsProblemText(problem));
+        });
     }
-    if (!said.isEmpty()) KelvaroNotifications::warning(said.join(QLatin1Char('\n')));
+    if (!said.isEmpty()) c->windowServices.toasts().warning(said.join(QLatin1Char('\n')));
 }
 
 QCoro::Task<void> loadDeviceUuid(Context c) {

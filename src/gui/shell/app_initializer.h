@@ -5,6 +5,7 @@
 
 #include "business_logic/platform_and_web_services/files/data_folder_lock.h"
 #include "business_logic/stories/device_environment/device_environment.h"
+#include "gui/frame/window_services.h"
 #include "gui/shell/startup.h"
 
 #include <QString>
@@ -54,6 +55,8 @@ struct StartupContext {
     std::shared_ptr<KelvaroFiles> files;
     std::shared_ptr<const Clock> clock;
     QWidget* window = nullptr;
+    // Its navigator and toasts, once the frame is built (what the start-up repaired is told there).
+    WindowServices windowServices;
     std::shared_ptr<PlatformQueries> platform;
     PlatformFlags* platformFlags = nullptr;  // the process's when none is given
     bool listenToLogind = true;

@@ -42,8 +42,9 @@ QString SupportInfoDialog::feedbackBody(const QString& context, const QString& l
     return qtTrId("global_settings_feedback_body").arg(context, logs);
 }
 
-SupportInfoDialog::SupportInfoDialog(std::shared_ptr<SupportStories> stories, QWidget* parent)
+SupportInfoDialog::SupportInfoDialog(std::shared_ptr<SupportStories> stories, WindowServices window, QWidget* parent)
     : AlertDialog<std::monostate>(parent), _stories(std::move(stories)) {
+    const KelvaroNotifications toasts = window.toasts();
     setDismissible(true);
     frame().setTitle([] { return qtTrId("support_title"); });
     auto* content = frame().content();
@@ -51,13 +52,13 @@ SupportInfoDialog::SupportInfoDialog(std::shared_ptr<SupportStories> stories, QW
     _mail = raised(this, IconName::mail, [] { return qtTrId("support_new_prefilled_email"); });
     content->addWidget(_mail, 0, Qt::AlignHCenter);
     std::weak_ptr<SupportStories> weak = _stories;
-    connect(_mail, &QPushButton::clicked, this, [weak] {
+    connect(_mail, &QPushButton::clicked, this, [weak, toasts] {
         auto s = weak.lock();
         if (!s) return;
         detach(s->storyOpenPrefilledEmail(
                    qtTrId("support_logs_placeholder"), &SupportInfoDialog::feedbackBody, qtTrId("support_mail_subject"),
-                   [] { KelvaroNotifications::error(qtTrId("error_generic")); },
-                   [] { KelvaroNotifications::error(qtTrId("support_no_mail_app")); }),
+                   [toasts] { toasts.error(qtTrId("error_generic")); },
+                   [toasts] { toasts.error(qtTrId("support_no_mail_app")); }),
                QStringLiteral("storyOpenPrefilledEmail"));
     });
 
@@ -84,11 +85,11 @@ SupportInfoDialog::SupportInfoDialog(std::shared_ptr<SupportStories> stories, QW
         this, [] { return QStringLiteral("2/2\n") + qtTrId("support_join_logs"); }, 18, true));
     _copyLogs = raised(this, IconName::copy, [] { return qtTrId("support_copy_logs"); });
     content->addWidget(_copyLogs, 0, Qt::AlignHCenter);
-    connect(_copyLogs, &QPushButton::clicked, this, [weak] {
+    connect(_copyLogs, &QPushButton::clicked, this, [weak, toasts] {
         auto s = weak.lock();
         if (!s) return;
-        detach(s->storyCopyLogsToClipboard([] { KelvaroNotifications::error(qtTrId("support_copy_failed")); },
-                                           [] { KelvaroNotifications::success(qtTrId("support_logs_copied")); }),
+        detach(s->storyCopyLogsToClipboard([toasts] { toasts.error(qtTrId("support_copy_failed")); },
+                                           [toasts] { toasts.success(qtTrId("support_logs_copied")); }),
                QStringLiteral("storyCopyLogsToClipboard"));
     });
 
@@ -99,8 +100,7 @@ SupportInfoDialog::SupportInfoDialog(std::shared_ptr<SupportStories> stories, QW
         _copyContext->setValue(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
     });
     _context->setText(_stories->currentVaultSupportInfo().value());
-    detach(_stories->storyFetchRequiredSupportInfo(
-               [] { KelvaroNotifications::error(qtTrId("support_device_info_failed")); }),
+    detach(_stories->storyFetchRequiredSupportInfo([toasts] { toasts.error(qtTrId("support_device_info_failed")); }),
            QStringLiteral("storyFetchRequiredSupportInfo"));
 }
 

@@ -4,6 +4,7 @@
 
 #include "business_logic/stories/app/support_stories.h"
 #include "gui/dialogs/alert_frame.h"
+#include "gui/frame/window_services.h"
 
 #include <memory>
 #include <variant>
@@ -18,7 +19,8 @@ class ClipboardButton;
 class SupportInfoDialog final : public AlertDialog<std::monostate> {
     Q_OBJECT
 public:
-    SupportInfoDialog(std::shared_ptr<SupportStories> stories, QWidget* parent = nullptr);
+    // Its toasts show in the window.
+    SupportInfoDialog(std::shared_ptr<SupportStories> stories, WindowServices window, QWidget* parent = nullptr);
 
     // The localised mail body around the context and the logs.
     static QString feedbackBody(const QString& context, const QString& logs);

@@ -187,7 +187,7 @@ TEST(SupportDialogTest, ShowsTheContextAndSendsThePrefilledMail) {
             co_return;
         },
         launcher, "support@kelvaro.test", "www.kelvaro.test"});
-    auto* dialog = new SupportInfoDialog(stories);
+    auto* dialog = new SupportInfoDialog(stories, w.services());
     auto outcome = start(w.dialogs().open(dialog));
     settle();
     EXPECT_TRUE(dialog->contextLabel()->text().contains("Device UUID: uuid-7"));

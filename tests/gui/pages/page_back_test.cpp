@@ -56,16 +56,19 @@ struct BackFixture {
                                          {}},
                                         {}));
         accountId = device.env->vaultListStates->internetAccountListState.value().front()->id;
+        const WindowServices shown;
         ProgramPages::Options options;
         options.environment = device.env;
+        options.window = shown;
         options.timers = network.timers.get();
         options.elementServices = completeElementServices(options.elementServices);
         pages = ProgramPages::create(options);
-        window = std::make_unique<TestWindow>([this] { return pages->vaultListScreen(); });
+        window = std::make_unique<TestWindow>([this] { return pages->vaultListScreen(); }, nullptr, shown);
     }
     InternetAccountScreenDependencies accountPages() {
         AccountFormServices services;
         services.environment = device.env;
+        services.window = window->services();
         services.timers = network.timers.get();
         return internetAccountScreenDependencies(services);
     }
@@ -111,6 +114,7 @@ std::vector<Case> pushedPages() {
          [](BackFixture& f) -> Page* {
              OpenedVaultServices services;
              services.environment = f.device.env;
+             services.window = f.window->services();
              services.timers = f.network.timers.get();
              services.elementServices = completeElementServices({});
              return makeOpenedVaultScreen(std::move(services), VaultScreenOptions{});

@@ -29,12 +29,14 @@ TEST(ProgramPagesPro, AProVaultOpensFromTheListWithItsMasterPassword) {
     runTask(vault->lock(nullptr));
     ASSERT_FALSE(vault->isUnlocked());
 
+    const WindowServices shown;
     ProgramPages::Options options;
     options.environment = device.device.env;
+    options.window = shown;
     options.timers = net.network.timers.get();
     options.elementServices = completeElementServices(options.elementServices);
     auto pages = ProgramPages::create(options);
-    TestWindow window([&] { return pages->vaultListScreen(); });
+    TestWindow window([&] { return pages->vaultListScreen(); }, nullptr, shown);
     auto* list = dynamic_cast<VaultListScreen*>(window.navigator().currentPage());
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->tiles().size(), 1u);

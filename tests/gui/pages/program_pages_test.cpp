@@ -37,12 +37,14 @@ struct ProgramFixture {
     std::unique_ptr<TestWindow> window;
 
     ProgramFixture() {
+        const WindowServices shown;
         ProgramPages::Options options;
         options.environment = device.env;
+        options.window = shown;
         options.timers = network.timers.get();
         options.elementServices = completeElementServices(options.elementServices);
         pages = ProgramPages::create(options);
-        window = std::make_unique<TestWindow>([this] { return pages->vaultListScreen(); });
+        window = std::make_unique<TestWindow>([this] { return pages->vaultListScreen(); }, nullptr, shown);
     }
     VaultListScreen* list() { return current<VaultListScreen>(*window); }
 };

@@ -50,12 +50,14 @@ struct QtTimersFlow {
     std::unique_ptr<TestWindow> window;
 
     QtTimersFlow() {
+        const WindowServices shown;
         ProgramPages::Options options;
         options.environment = device.env;
+        options.window = shown;
         options.timers = &qtTimerFactory();
         options.elementServices = completeElementServices(options.elementServices);
         pages = ProgramPages::create(options);
-        window = std::make_unique<TestWindow>([this] { return pages->vaultListScreen(); }, &qtTimerFactory());
+        window = std::make_unique<TestWindow>([this] { return pages->vaultListScreen(); }, &qtTimerFactory(), shown);
     }
 
     // A new personal vault named through the creation page; its page's proposal of a password

@@ -58,15 +58,17 @@ struct VaultFlow {
     VaultFlow() {
         QGuiApplication::clipboard()->clear();
 
+        const WindowServices shown;
         ProgramPages::Options options;
         options.environment = device.env;
+        options.window = shown;
         options.timers = network.timers.get();
         options.elementServices.copy = [clipboard = clipboard](QString text, bool isSensitive, bool useSecure) {
             return copyTo(clipboard, std::move(text), isSensitive && useSecure);
         };
         options.elementServices = completeElementServices(options.elementServices);
         pages = ProgramPages::create(options);
-        window = std::make_unique<TestWindow>([this] { return pages->vaultListScreen(); });
+        window = std::make_unique<TestWindow>([this] { return pages->vaultListScreen(); }, nullptr, shown);
     }
     // The loader's least display and the servers' answers run on fake timers.
     void passTime() {

@@ -105,8 +105,9 @@ const ScreenshotRegistration notSaved(QStringLiteral("vault-not-saved-banner"),
                                       [] { return withSaveBanner(true, {}); });
 const ScreenshotRegistration changesLost(QStringLiteral("vault-changes-lost-banner"),
                                          [] { return withSaveBanner(false, {QStringLiteral("Home")}); });
-const ScreenshotRegistration support(QStringLiteral("support-dialog"),
-                                     [] { return withDialog(new SupportInfoDialog(sampleSupport())); });
+const ScreenshotRegistration support(QStringLiteral("support-dialog"), [] {
+    return withDialog(new SupportInfoDialog(sampleSupport(), WindowServices()));
+});
 const ScreenshotRegistration ratingPerso(QStringLiteral("rating-perso"),
                                          [] { return withDialog(new RatingDialog(true)); });
 const ScreenshotRegistration ratingPro(QStringLiteral("rating-pro"),

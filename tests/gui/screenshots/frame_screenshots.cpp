@@ -66,10 +66,11 @@ const ScreenshotRegistration frameLoading(QStringLiteral("frame-loader-over-dial
 const ScreenshotRegistration frameToasts(QStringLiteral("frame-toasts"), [] {
     auto app = window();
     // Stacked toasts stand 64 px apart: one-line texts, as the stacked callers give.
-    KelvaroNotifications::notifyMultiple({{qtTrId("support_logs_copied"), NotificationType::success},
-                                          {qtTrId("exception_expired_code"), NotificationType::error},
-                                          {qtTrId("exception_pending_authorization"), NotificationType::warning},
-                                          {qtTrId("sync_button_success"), NotificationType::info}});
+    app->windowServices().toasts().notifyMultiple(
+        {{qtTrId("support_logs_copied"), NotificationType::success},
+         {qtTrId("exception_expired_code"), NotificationType::error},
+         {qtTrId("exception_pending_authorization"), NotificationType::warning},
+         {qtTrId("sync_button_success"), NotificationType::info}});
     return app;
 });
 

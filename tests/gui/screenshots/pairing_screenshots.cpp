@@ -48,10 +48,10 @@ std::unique_ptr<App> window() {
     return app;
 }
 
-TransferCodeViewModel::Common common() {
+TransferCodeViewModel::Common common(const App& app) {
     TransferCodeViewModel::Common c;
     c.isVaultNameTaken = [](const QString& name) { return name == QStringLiteral("Family"); };
-    c.errorToast = [](QString text) { KelvaroNotifications::error(text); };
+    c.errorToast = [window = app.windowServices()](QString text) { window.toasts().error(text); };
     return c;
 }
 
@@ -80,7 +80,7 @@ void fill(Screen* screen, Filled how) {
 std::unique_ptr<App> pairingPage(Filled how) {
     auto app = window();
     VaultPairingViewModel::Dependencies d;
-    d.common = common();
+    d.common = common(*app);
     d.checkCode = [](QString, QString, CheckPairingCodeCallbacks cb) { return refused(std::move(cb)); };
     auto* screen = new VaultPairingScreen(std::move(d), QString());
     app->navigator().push(screen);
@@ -91,7 +91,7 @@ std::unique_ptr<App> pairingPage(Filled how) {
 std::unique_ptr<App> recoverPage(Filled how) {
     auto app = window();
     RecoverVaultViewModel::Dependencies d;
-    d.common = common();
+    d.common = common(*app);
     d.submitCode = [](QString, QString, SubmitPersoVaultRecoveryCodeCallbacks cb) { return refused(std::move(cb)); };
     auto* screen = new RecoverVaultScreen(std::move(d));
     app->navigator().push(screen);
@@ -102,7 +102,7 @@ std::unique_ptr<App> recoverPage(Filled how) {
 std::unique_ptr<App> forgottenPage(Filled how) {
     auto app = window();
     ForgottenPasswordViewModel::Dependencies d;
-    d.common = common();
+    d.common = common(*app);
     d.submitCode = [](QString, std::int64_t, SubmitPersoPasswordForgottenCodeCallbacks cb) {
         return refused(std::move(cb));
     };
@@ -146,7 +146,7 @@ const ScreenshotRegistration biometryChosen(QStringLiteral("onboard-biometry-cho
                                             [] { return biometryOffer(true); });
 const ScreenshotRegistration biometryFailed(QStringLiteral("onboard-biometry-failed"), [] {
     auto app = window();
-    KelvaroNotifications::error(qtTrId("onboard_biometry_failed"));
+    app->windowServices().toasts().error(qtTrId("onboard_biometry_failed"));
     return app;
 });
 

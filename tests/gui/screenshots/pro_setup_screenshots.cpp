@@ -107,8 +107,8 @@ std::unique_ptr<QWidget> confirmationShot(QString code, std::function<void(ProVa
         if (resend) resend(cb);
         co_return;
     };
-    deps.errorToast = [](QString text) { KelvaroNotifications::error(text); };
-    deps.infoToast = [](QString text) { KelvaroNotifications::info(text); };
+    deps.errorToast = [window = app->windowServices()](QString text) { window.toasts().error(text); };
+    deps.infoToast = [window = app->windowServices()](QString text) { window.toasts().info(text); };
     auto* page = new EmailConfirmationScreen(std::move(deps));
     app->navigator().push(page);
     if (!code.isEmpty()) {

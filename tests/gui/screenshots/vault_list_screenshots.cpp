@@ -104,7 +104,7 @@ const ScreenshotRegistration deletionFailed(QStringLiteral("vault-list-delete-fa
     ShotState* state = nullptr;
     auto app = window(state);
     state->vaults.setValue(someVaults());
-    KelvaroNotifications::error(qtTrId("vault_list_delete_failed"));
+    app->windowServices().toasts().error(qtTrId("vault_list_delete_failed"));
     return app;
 });
 
@@ -178,7 +178,7 @@ const ScreenshotRegistration unlockError(QStringLiteral("unlock-error-toast"), [
     ShotState* state = nullptr;
     auto app = window(state);
     state->vaults.setValue(someVaults());
-    KelvaroNotifications::error(
+    app->windowServices().toasts().error(
         unlockErrorText(UiStoryOnSelectVaultForUnlockErrors::outdatedBiometricPasswordTemporized));
     return app;
 });
@@ -207,7 +207,7 @@ const ScreenshotRegistration createVaultPro(QStringLiteral("create-vault-pro-not
     auto* page = new CreateVaultScreen(everyKind());
     app->navigator().push(page);
     page->viewModel().choose(CreateVaultChoice::pro);
-    KelvaroNotifications::error(qtTrId("create_vault_pro_not_registered"));
+    app->windowServices().toasts().error(qtTrId("create_vault_pro_not_registered"));
     return app;
 });
 
@@ -254,7 +254,7 @@ const ScreenshotRegistration createVirginReady(QStringLiteral("create-virgin-vau
     page->nameField()->setText(QStringLiteral("Holidays"));
     page->viewModel().setName(QStringLiteral("Holidays"));
     page->termsCheckBox()->setChecked(true);
-    KelvaroNotifications::success(qtTrId("vault_created").arg(QStringLiteral("Holidays")));
+    app->windowServices().toasts().success(qtTrId("vault_created").arg(QStringLiteral("Holidays")));
     return app;
 });
 

@@ -196,10 +196,9 @@ TEST_F(ProductionStartupTest, ADamagedVaultListListsItsVaultsAgainAndSaysSo) {
         file.write(bytes);
     }
     ToastOverlay toasts(&window);
-    KelvaroNotifications::setOverlay(&toasts);
+    context->windowServices.attach(nullptr, &toasts);
     Startup startup = makeStartup();
     const bool started = testing::runTask(bootstrap(startup, nullptr));
-    KelvaroNotifications::setOverlay(nullptr);
 
     EXPECT_TRUE(started);
     const auto& list = context->environment->vaultList->rawVaultList();
@@ -227,7 +226,7 @@ protected:
     // The toast shown once the program runs, then the one after a read of the key.
     std::pair<QString, QString> startAndRead(const char* key) {
         ToastOverlay toasts(&window);
-        KelvaroNotifications::setOverlay(&toasts);
+        context->windowServices.attach(nullptr, &toasts);
         const auto shown = [&] {
             QStringList texts;
             for (const auto* toast : toasts.toasts())
@@ -246,7 +245,6 @@ protected:
         // A read once the program runs.
         testing::runTask(context->settings->getBool(QString::fromLatin1(key)));
         const QString afterRead = shown();
-        KelvaroNotifications::setOverlay(nullptr);
         return {atStart, afterRead};
     }
 };

@@ -16,7 +16,7 @@ namespace {
 
 DialogHost* dialogHost(const AccountFormServices& services) {
     if (services.dialogs) return services.dialogs();
-    auto* navigator = Navigator::key();
+    auto* navigator = services.window.navigator();
     return navigator ? &navigator->dialogs() : nullptr;
 }
 
@@ -34,8 +34,8 @@ QCoro::Task<bool> confirmTotpDeletion(DialogHost* host) {
     co_return co_await std::move(answer);
 }
 
-void closeAccountPages() {
-    auto* navigator = Navigator::key();
+void closeAccountPages(const WindowServices& window) {
+    auto* navigator = window.navigator();
     if (!navigator) return;
     // The form pages sit right above the vault screen that opened them.
     navigator->removePagesOfType<InternetAccountScreen>();
@@ -64,8 +64,8 @@ InternetAccountScreenDependencies internetAccountScreenDependencies(const Accoun
                                                                                                PlainCallbacks cb) {
             return storyCopyToClipboard(env, clipboard, std::move(text), true, std::move(cb));
         };
-        generator.infoToast = [](QString text) { KelvaroNotifications::info(text); };
-        generator.errorToast = [](QString text) { KelvaroNotifications::error(text); };
+        generator.infoToast = [toasts = services.window.toasts()](QString text) { toasts.info(text); };
+        generator.errorToast = [toasts = services.window.toasts()](QString text) { toasts.error(text); };
         return openGenerator(dialogHost(services), std::move(generator));
     };
     form.confirmTotpDeletion = [services] { return confirmTotpDeletion(dialogHost(services)); };
@@ -83,9 +83,10 @@ InternetAccountScreenDependencies internetAccountScreenDependencies(const Accoun
     page.storyEditInternetAccount = [env](QString id, InternetAccountValues values, EditElementCallbacks cb) {
         return storyEditInternetAccount(env, std::move(id), std::move(values), std::move(cb));
     };
-    page.successToast = [](QString text) { KelvaroNotifications::success(text); };
-    page.errorToast = [](QString text) { KelvaroNotifications::error(text); };
-    page.backToVaultScreen = services.backToVaultScreen ? services.backToVaultScreen : closeAccountPages;
+    page.successToast = [window = services.window](QString text) { window.toasts().success(text); };
+    page.errorToast = [window = services.window](QString text) { window.toasts().error(text); };
+    page.backToVaultScreen = services.backToVaultScreen ? services.backToVaultScreen
+                                                        : [window = services.window] { closeAccountPages(window); };
 
     deps.folderPicker = services.folderPicker;
     deps.hasFolders = [env] { return env->folderTreeStates->flatFolderListState.value().size() > 1; };

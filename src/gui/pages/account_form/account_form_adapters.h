@@ -5,6 +5,7 @@
 #include "business_logic/services/password/kelvaro_password_generator.h"
 #include "business_logic/stories/elements/element_stories.h"
 #include "foundation/clock.h"
+#include "gui/frame/window_services.h"
 #include "gui/pages/account_form/internet_account_screens.h"
 
 #include <memory>
@@ -16,6 +17,8 @@ class DialogHost;
 
 struct AccountFormServices {
     std::shared_ptr<DeviceEnvironment> environment;
+    // The window the pages show in: its navigator, dialogs and toasts.
+    WindowServices window;
     TimerFactory* timers = &qtTimerFactory();
     // The copy of a generated password (the secure-clipboard preference and the copy itself).
     ElementStoryServices clipboard;

@@ -34,7 +34,7 @@ QCoro::Task<bool> confirmInsecureLink(DialogHost& host) {
     co_return answer.value_or(false);
 }
 
-AccountTileDependencies accountTileDependencies(std::shared_ptr<DeviceEnvironment> environment,
+AccountTileDependencies accountTileDependencies(std::shared_ptr<DeviceEnvironment> environment, WindowServices window,
                                                 ElementStoryServices services,
                                                 std::function<AccessLevel(const QString&)> accessLevel) {
     AccountTileDependencies deps;
@@ -46,14 +46,14 @@ AccountTileDependencies accountTileDependencies(std::shared_ptr<DeviceEnvironmen
                                             OpenAccountLinkCallbacks cb) {
         return storyOpenAccountLink(environment, services, std::move(account), std::move(url), std::move(cb));
     };
-    deps.confirmInsecureLink = []() -> QCoro::Task<bool> {
-        auto* navigator = Navigator::key();
+    deps.confirmInsecureLink = [window]() -> QCoro::Task<bool> {
+        auto* navigator = window.navigator();
         if (!navigator) co_return false;
         auto ask = confirmInsecureLink(navigator->dialogs());
         co_return co_await std::move(ask);
     };
-    deps.showNote = [](QString note) {
-        if (auto* navigator = Navigator::key()) navigator->dialogs().show(new NoteDialog(std::move(note)));
+    deps.showNote = [window](QString note) {
+        if (auto* navigator = window.navigator()) navigator->dialogs().show(new NoteDialog(std::move(note)));
     };
     deps.passwordHistory = [environment](const QString& accountId) {
         return storyGetPasswordHistory(environment, accountId);
@@ -61,17 +61,17 @@ AccountTileDependencies accountTileDependencies(std::shared_ptr<DeviceEnvironmen
     deps.restorePassword = [environment](QString accountId, QString password, PlainCallbacks cb) {
         return storyRestoreAccountPassword(environment, std::move(accountId), std::move(password), std::move(cb));
     };
-    deps.openHistory = [](std::vector<PasswordHistoryEntry> entries, std::function<void(QString)> onRestore,
-                          std::function<void(QString)> onCopy) {
-        if (auto* navigator = Navigator::key())
+    deps.openHistory = [window](std::vector<PasswordHistoryEntry> entries, std::function<void(QString)> onRestore,
+                                std::function<void(QString)> onCopy) {
+        if (auto* navigator = window.navigator())
             navigator->push(new PasswordHistory(std::move(entries), std::move(onRestore), std::move(onCopy)));
     };
-    deps.closeHistory = [] {
-        if (auto* navigator = Navigator::key()) navigator->removePagesOfType<PasswordHistory>();
+    deps.closeHistory = [window] {
+        if (auto* navigator = window.navigator()) navigator->removePagesOfType<PasswordHistory>();
     };
-    deps.infoToast = [](QString text) { KelvaroNotifications::info(text); };
-    deps.successToast = [](QString text) { KelvaroNotifications::success(text); };
-    deps.errorToast = [](QString text) { KelvaroNotifications::error(text); };
+    deps.infoToast = [window](QString text) { window.toasts().info(text); };
+    deps.successToast = [window](QString text) { window.toasts().success(text); };
+    deps.errorToast = [window](QString text) { window.toasts().error(text); };
     return deps;
 }
 

@@ -3,6 +3,7 @@
 // navigator, dialogs and toasts.
 
 #include "gui/dialogs/alert_frame.h"
+#include "gui/frame/window_services.h"
 #include "gui/pages/account_tile/internet_account_tile_content.h"
 #include "gui/pages/account_tile/internet_account_tile_view_model.h"
 
@@ -33,7 +34,7 @@ private:
 QCoro::Task<bool> confirmInsecureLink(DialogHost& host);
 
 // accessLevel: the user's level on an element (useAccessLevel of the shared-vault stories).
-AccountTileDependencies accountTileDependencies(std::shared_ptr<DeviceEnvironment> environment,
+AccountTileDependencies accountTileDependencies(std::shared_ptr<DeviceEnvironment> environment, WindowServices window,
                                                 ElementStoryServices services,
                                                 std::function<AccessLevel(const QString&)> accessLevel);
 

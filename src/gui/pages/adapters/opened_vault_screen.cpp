@@ -22,6 +22,7 @@
 #include "gui/pages/selection/credential_selection_app_bar.h"
 #include "gui/pages/sharing/perso_shared_vault_infos_screen.h"
 #include "gui/pages/sharing/pro_shared_vault_infos_screen.h"
+#include "gui/pages/sharing/sharing_dialogs.h"
 #include "gui/pages/vault/vault_screen_wiring.h"
 #include "gui/pages/vault_list/vault_list_view_model.h"
 
@@ -31,16 +32,9 @@ namespace kelvaro {
 
 namespace {
 
-void pushVaultPage(Page* page) {
-    if (auto* navigator = Navigator::key())
-        navigator->push(page);
-    else
-        delete page;
-}
-
-QCoro::Task<std::optional<FolderRowPtr>> pickFolder(std::weak_ptr<DeviceEnvironment> weak) {
+QCoro::Task<std::optional<FolderRowPtr>> pickFolder(std::weak_ptr<DeviceEnvironment> weak, WindowServices window) {
     auto env = weak.lock();
-    auto* navigator = Navigator::key();
+    auto* navigator = window.navigator();
     if (!env || !navigator) co_return std::nullopt;
     auto pick = showFolderPicker(navigator->dialogs(), *env->folderTreeStates, {});
     co_return co_await std::move(pick);
@@ -63,22 +57,23 @@ AccountFormServices openedVaultFormServices(const OpenedVaultServices& services)
     std::weak_ptr<DeviceEnvironment> weak = services.environment;
     AccountFormServices form;
     form.environment = services.environment;
+    form.window = services.window;
     form.timers = services.timers;
     form.clipboard = services.elementServices;
     form.draw = services.draw;
     form.openTotpSetup = services.openTotpSetup;
-    form.folderPicker = [weak](QWidget* parent) -> FolderPickerField* {
+    form.folderPicker = [weak, window = services.window](QWidget* parent) -> FolderPickerField* {
         auto env = weak.lock();
         FolderRows folders = env ? env->folderTreeStates->flatFolderListState.value() : FolderRows{};
         return new FolderPickerFormField(
-            std::move(folders), [weak] { return pickFolder(weak); }, parent);
+            std::move(folders), [weak, window] { return pickFolder(weak, window); }, parent);
     };
-    form.backToVaultScreen = backToVaultScreen;
+    form.backToVaultScreen = [window = services.window] { backToVaultScreen(window); };
     return form;
 }
 
-void backToVaultScreen() {
-    auto* navigator = Navigator::key();
+void backToVaultScreen(const WindowServices& window) {
+    auto* navigator = window.navigator();
     if (!navigator) return;
     // Every page above the vault screen that opened them (a link may have opened one).
     while (!dynamic_cast<VaultScreen*>(navigator->currentPage()) && navigator->pageCount() > 1 && navigator->pop()) {
@@ -92,9 +87,11 @@ VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScre
     const auto listStates = makeCredentialListStates(env);
     const auto shared = std::make_shared<SharedVaultStories>(SharedVaultStories::fromEnvironment(env));
     const AccountFormServices form = openedVaultFormServices(services);
+    const WindowServices window = services.window;
+    const auto pushVaultPage = [window](Page* page) { window.push(page); };
 
     CredentialPagePorts pages;
-    pages.pushInternetAccountCreation = [form] {
+    pages.pushInternetAccountCreation = [form, pushVaultPage] {
         pushVaultPage(new InternetAccountCreationScreen(internetAccountScreenDependencies(form)));
     };
     pages.pushImportCredentials = services.openImport;
@@ -104,23 +101,25 @@ VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScre
         auto env = weak.lock();
         return env && env->roots->currentVault.value().has_value();
     };
-    pages.openAccesses = [weak, timers = services.timers](QString elementId, std::optional<QString> elementName) {
+    pages.openAccesses = [weak, window, pushVaultPage, timers = services.timers](QString elementId,
+                                                                                 std::optional<QString> elementName) {
         auto env = weak.lock();
         const auto vault = env ? env->roots->currentVault.value() : std::nullopt;
         if (!vault) return;
         if (vault->isPro)
-            pushVaultPage(makeProSharedVaultInfosScreen(env, std::move(elementId), std::move(elementName), timers));
+            pushVaultPage(
+                makeProSharedVaultInfosScreen(env, window, std::move(elementId), std::move(elementName), timers));
         else
-            pushVaultPage(makePersoSharedVaultInfosScreen(env, std::move(elementId), std::move(elementName)));
+            pushVaultPage(makePersoSharedVaultInfosScreen(env, window, std::move(elementId), std::move(elementName)));
     };
-    const SecureCodeScreenDependencies codes = secureCodeScreenDependencies(env, form.backToVaultScreen);
-    pages.pushSecureCodeCreation = [codes, picker = form.folderPicker] {
+    const SecureCodeScreenDependencies codes = secureCodeScreenDependencies(env, window, form.backToVaultScreen);
+    pages.pushSecureCodeCreation = [codes, pushVaultPage, picker = form.folderPicker] {
         pushVaultPage(new SecureCodeCreationScreen(codes, picker));
     };
     const ConnectorPageDependencies connectors =
-        connectorPageDependencies(env, services.elementServices.urlLauncher, form.backToVaultScreen);
+        connectorPageDependencies(env, window, services.elementServices.urlLauncher, form.backToVaultScreen);
     pages.hasEditionScreen = [](CredentialKind kind) { return kind != CredentialKind::folder; };
-    pages.pushEdition = [form, codes, connectors](CredentialPtr element) {
+    pages.pushEdition = [form, codes, connectors, pushVaultPage](CredentialPtr element) {
         if (!element) return;
         switch (element->kind()) {
             case CredentialKind::internetAccount:
@@ -137,15 +136,16 @@ VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScre
                 return;
         }
     };
-    pages.connectorAccountContent = [weak, launcher = services.elementServices.urlLauncher](
+    pages.connectorAccountContent = [weak, window, launcher = services.elementServices.urlLauncher](
                                         const CredentialElementState& element, QWidget* parent) -> QWidget* {
         auto env = weak.lock();
         if (!env) return nullptr;
         for (const auto& account : env->vaultListStates->connectorAccountListState.value())
-            if (account->id == element.id) return makeConnectorAccountTileContent(env, launcher, account, parent);
+            if (account->id == element.id)
+                return makeConnectorAccountTileContent(env, window, launcher, account, parent);
         return nullptr;
     };
-    pages.secureCodeContent = [weak, shared, elementServices = services.elementServices](
+    pages.secureCodeContent = [weak, shared, window, elementServices = services.elementServices](
                                   const CredentialElementState& element, QWidget* parent) -> QWidget* {
         auto env = weak.lock();
         if (!env) return nullptr;
@@ -153,18 +153,19 @@ VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScre
         if (!code) return nullptr;
         return new SecureCodeTileContent(
             std::move(code),
-            secureCodeTileDependencies(env, elementServices,
+            secureCodeTileDependencies(env, window, elementServices,
                                        [shared](const QString& id) { return shared->useAccessLevel(id); }),
             parent);
     };
-    pages.internetAccountContent = [weak, shared, elementServices = services.elementServices, timers = services.timers](
-                                       const CredentialElementState& element, QWidget* parent) -> QWidget* {
+    pages.internetAccountContent = [weak, shared, window, elementServices = services.elementServices,
+                                    timers = services.timers](const CredentialElementState& element,
+                                                              QWidget* parent) -> QWidget* {
         auto env = weak.lock();
         if (!env) return nullptr;
         // The account with its strength, as the tile's advice needs it.
         auto account = env->vaultListStates->useInternetAccount(element.id, nullptr);
         if (!account) return nullptr;
-        auto deps = accountTileDependencies(env, elementServices,
+        auto deps = accountTileDependencies(env, window, elementServices,
                                             [shared](const QString& id) { return shared->useAccessLevel(id); });
         // The one-time-code card runs on the device's clock; the tile's own delays on the page's timers.
         AccountTileWidgets widgets = accountTileWidgets(env);
@@ -174,6 +175,7 @@ VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScre
 
     VaultScreenWiring wiring;
     wiring.environment = env;
+    wiring.window = window;
     wiring.selection = selectionPort(listStates);
     wiring.initFoldedFolders = [listStates] { return listStates->foldedFolders.initForCurrentVault(); };
     wiring.definePassword = std::move(services.definePassword);
@@ -181,19 +183,22 @@ VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScre
     wiring.suggestAppRating = services.suggestAppRating;
     wiring.widgets.showBrowserExtensionSetups = services.showBrowserExtensionSetups;
     wiring.widgets.openSettings = services.openVaultSettings;
-    wiring.widgets.selectionAppBar = [env, listStates](QWidget* parent) -> QWidget* {
-        return makeCredentialSelectionAppBar(env, listStates, parent);
+    wiring.widgets.selectionAppBar = [env, window, listStates](QWidget* parent) -> QWidget* {
+        return makeCredentialSelectionAppBar(env, window, listStates, parent);
     };
-    wiring.widgets.credentials = [env, listStates, pages, timers = services.timers](QWidget* parent) -> QWidget* {
+    wiring.widgets.credentials = [env, window, listStates, pages,
+                                  timers = services.timers](QWidget* parent) -> QWidget* {
         CredentialsViewOptions view;
         view.timers = timers;
         view.pages = pages;
         view.listStates = listStates;
+        view.toasts = windowToasts(window);
         return makeCredentialsView(env, std::move(view), parent);
     };
     if (services.paymentsTab) {
         PaymentsServices payments;
         payments.environment = env;
+        payments.window = window;
         payments.elementServices = services.elementServices;
         payments.timers = services.timers;
         payments.backToVaultScreen = form.backToVaultScreen;
@@ -204,7 +209,7 @@ VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScre
     if (services.contactsTab)
         wiring.widgets.contacts = [env, tab = services.contactsTab](QWidget* parent) { return tab(env, parent); };
     if (services.devicesTab) {
-        const DevicesServices devices{env, services.timers};
+        const DevicesServices devices{env, services.timers, window};
         wiring.widgets.persoDevices = [devices, tab = services.devicesTab](QWidget* parent) -> QWidget* {
             return tab(devices, false, parent);
         };

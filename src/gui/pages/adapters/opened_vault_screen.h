@@ -6,6 +6,7 @@
 #include "business_logic/services/password/kelvaro_password_generator.h"
 #include "business_logic/stories/elements/element_stories.h"
 #include "foundation/clock.h"
+#include "gui/frame/window_services.h"
 
 #include <functional>
 
@@ -23,6 +24,7 @@ struct VaultScreenOptions;
 
 struct OpenedVaultServices {
     std::shared_ptr<DeviceEnvironment> environment;
+    WindowServices window;
     TimerFactory* timers = &qtTimerFactory();
     KelvaroPasswordGenerator::UniformDraw draw;  // libsodium's when none
     // Copies and links of the tiles and the generator; every member is given.
@@ -47,7 +49,7 @@ struct OpenedVaultServices {
 };
 
 // Closes every page above the vault screen that opened them.
-void backToVaultScreen();
+void backToVaultScreen(const WindowServices& window);
 
 VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScreenOptions& options);
 

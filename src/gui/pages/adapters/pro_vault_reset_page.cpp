@@ -10,9 +10,9 @@ namespace kelvaro {
 
 namespace {
 
-QCoro::Task<std::optional<QString>> chooseResetPassword(std::weak_ptr<ProgramPages> weak) {
+QCoro::Task<std::optional<QString>> chooseResetPassword(WindowServices window, std::weak_ptr<ProgramPages> weak) {
     auto pages = weak.lock();
-    auto* navigator = Navigator::key();
+    auto* navigator = window.navigator();
     if (!pages || !navigator) co_return std::nullopt;
     auto chosen = navigator->pushForResult<QString>(
         pages->createMasterPasswordScreen(qtTrId("master_password_choose_title"), true));
@@ -22,10 +22,12 @@ QCoro::Task<std::optional<QString>> chooseResetPassword(std::weak_ptr<ProgramPag
 }  // namespace
 
 std::function<Page*(std::int64_t vaultIndex)> proVaultResetPasswordPage(
-    std::shared_ptr<DeviceEnvironment> environment, std::shared_ptr<std::weak_ptr<ProgramPages>> pages) {
-    return [environment, pages](std::int64_t vaultIndex) -> Page* {
+    std::shared_ptr<DeviceEnvironment> environment, WindowServices window,
+    std::shared_ptr<std::weak_ptr<ProgramPages>> pages) {
+    return [environment, window, pages](std::int64_t vaultIndex) -> Page* {
         ProVaultResetPasswordPorts ports;
-        ports.chooseNewPassword = [pages] { return chooseResetPassword(*pages); };
+        ports.window = window;
+        ports.chooseNewPassword = [window, pages] { return chooseResetPassword(window, *pages); };
         ports.openVaultScreen = [pages] {
             if (auto held = pages->lock()) held->openVaultScreen(VaultScreenOptions{});
         };

@@ -45,50 +45,32 @@ namespace kelvaro {
 
 namespace {
 
-Navigator* navigator() {
-    return Navigator::key();
-}
-
-void popToRoot() {
-    if (auto* n = navigator()) n->popToRoot();
-}
-
-void pop() {
-    if (auto* n = navigator()) n->pop();
-}
-
-void push(Page* page) {
-    if (auto* n = navigator())
-        n->push(page);
-    else
-        delete page;
-}
-
 QCoro::Task<std::optional<QString>> chooseMasterPassword(std::weak_ptr<ProgramPages> weak, QString title,
                                                          bool requireSpecial) {
     auto self = weak.lock();
-    auto* n = navigator();
+    auto* n = self ? self->options().window.navigator() : nullptr;
     if (!self || !n) co_return std::nullopt;
     auto chosen = n->pushForResult<QString>(self->createMasterPasswordScreen(std::move(title), requireSpecial));
     co_return co_await std::move(chosen);
 }
 
-DialogHost* dialogs() {
-    auto* n = navigator();
+DialogHost* dialogs(const WindowServices& window) {
+    auto* n = window.navigator();
     return n && n->currentPage() ? &n->dialogs() : nullptr;
 }
 
 // "CANCEL" / "OK"; false when cancelled or when there is no page to ask on.
-QCoro::Task<bool> confirm(TextFn message) {
-    auto* host = dialogs();
+QCoro::Task<bool> confirm(WindowServices window, TextFn message) {
+    auto* host = dialogs(window);
     if (!host) co_return false;
     auto answer = showConfirmationDialog(
         *host, [] { return qtTrId("dialog_cancel"); }, std::move(message), [] { return qtTrId("dialog_ok"); });
     co_return co_await std::move(answer);
 }
 
-QCoro::Task<std::optional<QString>> pickAccount(std::vector<std::shared_ptr<const InternetAccountState>> accounts) {
-    auto* host = dialogs();
+QCoro::Task<std::optional<QString>> pickAccount(WindowServices window,
+                                                std::vector<std::shared_ptr<const InternetAccountState>> accounts) {
+    auto* host = dialogs(window);
     if (!host) co_return std::nullopt;
     auto pick = showInternetAccountPicker(*host, std::move(accounts));
     co_return co_await std::move(pick);
@@ -98,7 +80,7 @@ QCoro::Task<std::optional<QString>> pickAccount(std::vector<std::shared_ptr<cons
 QCoro::Task<ChosenVault> chooseVault(std::weak_ptr<ProgramPages> weak, QString message,
                                      bool personalVaultsOnly = false) {
     auto self = weak.lock();
-    auto* n = navigator();
+    auto* n = self ? self->options().window.navigator() : nullptr;
     if (!self || !n) co_return ChosenVault{};
     Completion<ChosenVault> answer;
     auto* page = self->chooseVaultToUnlock(
@@ -150,9 +132,10 @@ ProgramPages::ProgramPages(Private, Options options) : _options(std::move(option
 
 UnlockScreens ProgramPages::unlockScreens() {
     std::weak_ptr<ProgramPages> weak = weak_from_this();
+    const WindowServices window = _options.window;
     UnlockScreens screens;
-    screens.showPasswordDialog = [](PasswordDialogRequest request) -> QCoro::Task<std::optional<QString>> {
-        auto* n = navigator();
+    screens.showPasswordDialog = [window](PasswordDialogRequest request) -> QCoro::Task<std::optional<QString>> {
+        auto* n = window.navigator();
         if (!n) co_return std::nullopt;
         auto answer = showUnlockPasswordDialog(n->dialogs(), std::move(request));
         co_return co_await std::move(answer);
@@ -160,11 +143,11 @@ UnlockScreens ProgramPages::unlockScreens() {
     screens.pushCreateMasterPassword = [weak](QString title, bool requireSpecial) {
         return chooseMasterPassword(weak, std::move(title), requireSpecial);
     };
-    screens.errorToast = [](QString text) { KelvaroNotifications::error(text); };
+    screens.errorToast = [window](QString text) { window.toasts().error(text); };
     const auto& setup = _options.setupPages;
-    const auto pushing = [](std::function<Page*(std::int64_t)> make) -> std::function<void(std::int64_t)> {
+    const auto pushing = [window](std::function<Page*(std::int64_t)> make) -> std::function<void(std::int64_t)> {
         if (!make) return {};
-        return [make](std::int64_t index) { push(make(index)); };
+        return [window, make](std::int64_t index) { window.push(make(index)); };
     };
     screens.pushEmailConfirmation = pushing(setup.emailConfirmation);
     screens.pushForgottenPassword = pushing(setup.forgottenPassword);
@@ -176,6 +159,7 @@ OpenedVaultServices ProgramPages::_openedVaultServices() {
     std::weak_ptr<ProgramPages> weak = weak_from_this();
     OpenedVaultServices services;
     services.environment = _options.environment;
+    services.window = _options.window;
     services.timers = _options.timers;
     services.draw = _options.draw;
     services.elementServices = _options.elementServices;
@@ -191,31 +175,32 @@ OpenedVaultServices ProgramPages::_openedVaultServices() {
     services.showBiometryOnboarding = _options.otherPages.showBiometryOnboarding;
     services.suggestAppRating = _options.otherPages.suggestAppRating;
     services.openImport = [weak] {
-        if (auto self = weak.lock()) push(self->importCredentialsScreen());
+        if (auto self = weak.lock()) self->_options.window.push(self->importCredentialsScreen());
     };
     return services;
 }
 
 Page* ProgramPages::importCredentialsScreen() {
     const std::weak_ptr<DeviceEnvironment> environment = _options.environment;
+    const WindowServices window = _options.window;
     ImportCredentialsPorts ports;
     ports.storyOnImportPressed = [environment](ImportCallbacks callbacks) {
         return importInto(environment.lock(), std::move(callbacks));
     };
-    ports.pickFile = [](QString title, QStringList extensions) {
-        auto* n = navigator();
+    ports.pickFile = [window](QString title, QStringList extensions) {
+        auto* n = window.navigator();
         return pickImportFile(n ? n->window() : nullptr, std::move(title), std::move(extensions));
     };
-    ports.askDeleteImportedFile = [] { return askDeleteImportedFile(navigator()); };
-    ports.errorToast = [](QString text) { KelvaroNotifications::error(text); };
-    ports.successToast = [](QString text) { KelvaroNotifications::success(text); };
+    ports.askDeleteImportedFile = [window] { return askDeleteImportedFile(window.navigator()); };
+    ports.errorToast = [window](QString text) { window.toasts().error(text); };
+    ports.successToast = [window](QString text) { window.toasts().success(text); };
     ports.browserIcon = browserIcon;
     return new ImportCredentialsScreen(std::move(ports));
 }
 
 void ProgramPages::openVaultScreen(const VaultScreenOptions& options) {
     if (!_options.environment->roots->currentVault.value()) return;
-    push(makeOpenedVaultScreen(_openedVaultServices(), options));
+    _options.window.push(makeOpenedVaultScreen(_openedVaultServices(), options));
 }
 
 Page* ProgramPages::internetAccountCreationScreen(std::optional<TotpInitialData> totpInitialData) {
@@ -230,12 +215,12 @@ QCoro::Task<void> ProgramPages::definePassword(std::function<void()> onDefined) 
         [weak](bool requireSpecial) {
             return chooseMasterPassword(weak, qtTrId("master_password_choose_title"), requireSpecial);
         },
-        [onDefined = std::move(onDefined)] {
-            KelvaroNotifications::success(qtTrId("master_password_defined"));
+        [toasts = self->_options.window.toasts(), onDefined = std::move(onDefined)] {
+            toasts.success(qtTrId("master_password_defined"));
             if (onDefined) onDefined();
         },
-        [](QString text) {
-            KelvaroNotifications::error(qtTrId("master_password_define_failed") + QStringLiteral(": ") + text);
+        [toasts = self->_options.window.toasts()](QString text) {
+            toasts.error(qtTrId("master_password_define_failed") + QStringLiteral(": ") + text);
         },
         self->_options.otherPages.showBiometryOnboarding);
     co_await std::move(define);
@@ -246,8 +231,9 @@ QCoro::Task<bool> ProgramPages::unlockVaultForBrowser(std::int64_t vaultIndex, s
     closePasswordDialogIfShown();
     const auto vault = self->_options.environment->vaultList->vaultDTOWithId(vaultIndex);
     if (!vault) throw std::invalid_argument("No vault with id " + std::to_string(vaultIndex));
-    if (!navigator()) co_return false;
-    popToRoot();
+    const WindowServices pages = self->_options.window;
+    if (!pages.navigator()) co_return false;
+    pages.popToRoot();
     auto lock = self->_stories.lockAll();
     co_await std::move(lock);
     if (window) {
@@ -256,13 +242,13 @@ QCoro::Task<bool> ProgramPages::unlockVaultForBrowser(std::int64_t vaultIndex, s
     }
     auto frame = nextTurn();
     co_await std::move(frame);
-    if (!navigator()) co_return false;
+    if (!pages.navigator()) co_return false;
     const std::weak_ptr<ProgramPages> weak = self;
     const auto opened = std::make_shared<bool>(false);
     auto unlock = selectVaultToUnlock(self->_stories.storyOnSelectVaultForUnlock(), self->unlockScreens(), *vault,
-                                      [weak, opened] {
+                                      [weak, opened, pages] {
                                           auto held = weak.lock();
-                                          if (!held || !navigator()) return;
+                                          if (!held || !pages.navigator()) return;
                                           *opened = true;
                                           held->openVaultScreen(VaultScreenOptions{});
                                       });
@@ -272,12 +258,13 @@ QCoro::Task<bool> ProgramPages::unlockVaultForBrowser(std::int64_t vaultIndex, s
 
 QCoro::Task<void> ProgramPages::lockVaultForBrowser(std::int64_t vaultIndex) {
     auto environment = _options.environment;
+    const WindowServices window = _options.window;
     closePasswordDialogIfShown();
-    if (!navigator()) co_return;
+    if (!window.navigator()) co_return;
     const auto vault = environment->vaultList->vaultDTOWithId(vaultIndex);
     if (!vault) throw std::invalid_argument("No vault with id " + std::to_string(vaultIndex));
     // As the vault screen's lock: the pages over the vault go first.
-    popToRoot();
+    window.popToRoot();
     if (std::holds_alternative<ProVaultPublicDescription>(*vault)) {
         if (auto pro = proVaultOrchestrator(*environment, vaultIndex)) {
             auto lock = pro->lock();
@@ -290,25 +277,30 @@ QCoro::Task<void> ProgramPages::lockVaultForBrowser(std::int64_t vaultIndex) {
 
 TotpLinkCallbacks ProgramPages::totpLinkCallbacks() {
     std::weak_ptr<ProgramPages> weak = weak_from_this();
+    const WindowServices window = _options.window;
     TotpLinkCallbacks cb;
     cb.requestChooseVault = [weak] {
         return chooseVault(weak, chooseVaultToUnlockMessage(ChooseVaultToUnlockReason::totp));
     };
-    cb.requestConfirmationToEditAccount = [](QString name, QString login) {
-        return confirm([name, login] { return qtTrId("totp_link_edit_account_confirmation").arg(name, login); });
+    cb.requestConfirmationToEditAccount = [window](QString name, QString login) {
+        return confirm(window,
+                       [name, login] { return qtTrId("totp_link_edit_account_confirmation").arg(name, login); });
     };
-    cb.requestConfirmationToCreateAccount = [] {
-        return confirm([] { return qtTrId("totp_link_create_account_confirmation"); });
+    cb.requestConfirmationToCreateAccount = [window] {
+        return confirm(window, [] { return qtTrId("totp_link_create_account_confirmation"); });
     };
-    cb.onRequestConfirmationToEditAnExistingAccount = [](QString candidates) {
-        return confirm([candidates] { return qtTrId("totp_link_edit_existing_account_confirmation").arg(candidates); });
+    cb.onRequestConfirmationToEditAnExistingAccount = [window](QString candidates) {
+        return confirm(window,
+                       [candidates] { return qtTrId("totp_link_edit_existing_account_confirmation").arg(candidates); });
     };
-    cb.onRequestToPickAnAccount = pickAccount;
+    cb.onRequestToPickAnAccount = [window](std::vector<std::shared_ptr<const InternetAccountState>> accounts) {
+        return pickAccount(window, std::move(accounts));
+    };
     cb.onStartInternetAccountCreation = [weak](TotpInitialData data) {
-        if (auto self = weak.lock()) push(self->internetAccountCreationScreen(std::move(data)));
+        if (auto self = weak.lock()) self->_options.window.push(self->internetAccountCreationScreen(std::move(data)));
     };
-    cb.onAccountEdited = [](QString) { KelvaroNotifications::success(qtTrId("totp_link_account_edited")); };
-    cb.onAccountUpdateError = [] { KelvaroNotifications::error(qtTrId("totp_link_update_error")); };
+    cb.onAccountEdited = [window](QString) { window.toasts().success(qtTrId("totp_link_account_edited")); };
+    cb.onAccountUpdateError = [window] { window.toasts().error(qtTrId("totp_link_update_error")); };
     return cb;
 }
 
@@ -320,6 +312,7 @@ QCoro::Task<std::optional<std::int64_t>> ProgramPages::choosePersonalVault(QStri
 
 ConnectorStories::LinkCallbacks ProgramPages::connectorLinkCallbacks() {
     std::weak_ptr<ProgramPages> weak = weak_from_this();
+    const WindowServices window = _options.window;
     ConnectorStories::LinkCallbacks cb;
     cb.urlLauncher = _options.elementServices.urlLauncher;
     cb.onRequestChooseVault = [weak]() -> QCoro::Task<std::optional<ConnectorStories::ChosenVault>> {
@@ -328,38 +321,39 @@ ConnectorStories::LinkCallbacks ProgramPages::connectorLinkCallbacks() {
         if (!chosen.index) co_return std::nullopt;
         co_return ConnectorStories::ChosenVault{*chosen.index, chosen.isPro};
     };
-    cb.onNotAPartnerError = [] { KelvaroNotifications::info(qtTrId("connector_link_not_a_partner")); };
-    cb.onRequestAccountNameForAutoImport = [](std::optional<QString> host) -> QCoro::Task<std::optional<QString>> {
-        auto* n = navigator();
+    cb.onNotAPartnerError = [window] { window.toasts().info(qtTrId("connector_link_not_a_partner")); };
+    cb.onRequestAccountNameForAutoImport =
+        [window](std::optional<QString> host) -> QCoro::Task<std::optional<QString>> {
+        auto* n = window.navigator();
         if (!n) co_return std::nullopt;
         auto ask = showRequestConnectorAccountTitlePage(n->dialogs(), host.value_or(QString()));
         co_return co_await std::move(ask);
     };
-    cb.onImportDataError = [](QString detail) {
-        KelvaroNotifications::error(qtTrId("connector_link_import_error") + detail);
+    cb.onImportDataError = [window](QString detail) {
+        window.toasts().error(qtTrId("connector_link_import_error") + detail);
     };
-    cb.onAccountCreationError = [](QString detail) {
-        KelvaroNotifications::error(qtTrId("connector_link_creation_error") + detail);
+    cb.onAccountCreationError = [window](QString detail) {
+        window.toasts().error(qtTrId("connector_link_creation_error") + detail);
     };
-    cb.onAccountCreationSuccess = [](QString name) {
-        KelvaroNotifications::info(qtTrId("connector_link_imported").arg(name));
+    cb.onAccountCreationSuccess = [window](QString name) {
+        window.toasts().info(qtTrId("connector_link_imported").arg(name));
     };
-    cb.onGoToCreateConnectorAccount = [weak](QString url, QString buttonId,
-                                             std::vector<ButtonFieldDeclaration> fields) {
+    cb.onGoToCreateConnectorAccount = [weak, window](QString url, QString buttonId,
+                                                     std::vector<ButtonFieldDeclaration> fields) {
         auto self = weak.lock();
-        auto* n = navigator();
+        auto* n = window.navigator();
         if (!self || !n || !n->currentPage()) return;
         const OpenedVaultServices services = self->_openedVaultServices();
-        push(makeCreateConnectorAccountScreen(services.environment, services.elementServices.urlLauncher,
-                                              std::move(url), std::move(buttonId), std::move(fields),
-                                              openedVaultFormServices(services).backToVaultScreen));
+        window.push(makeCreateConnectorAccountScreen(services.environment, window, services.elementServices.urlLauncher,
+                                                     std::move(url), std::move(buttonId), std::move(fields),
+                                                     openedVaultFormServices(services).backToVaultScreen));
     };
-    cb.onConnectError = [](QString detail) {
-        KelvaroNotifications::error(qtTrId("connector_account_connect_error").arg(detail));
+    cb.onConnectError = [window](QString detail) {
+        window.toasts().error(qtTrId("connector_account_connect_error").arg(detail));
     };
-    cb.onLinkStoryError = [](StoryFailure failure) {
-        if (failure) KelvaroNotifications::error(errorText(failure.get()));
-        KelvaroNotifications::error(genericErrorText());
+    cb.onLinkStoryError = [window](StoryFailure failure) {
+        if (failure) window.toasts().error(errorText(failure.get()));
+        window.toasts().error(genericErrorText());
     };
     return cb;
 }
@@ -368,6 +362,7 @@ Page* ProgramPages::vaultListScreen() {
     auto self = shared_from_this();
     auto* env = _options.environment.get();
     auto screen = std::make_shared<QPointer<Page>>();
+    const WindowServices window = _options.window;
     VaultListViewModel::Dependencies deps;
     deps.vaultList = env->vaultList.get();
     deps.initialProVaultIndex = &env->roots->initialProVaultIndex;
@@ -376,19 +371,19 @@ Page* ProgramPages::vaultListScreen() {
                                    std::move(vault), std::move(onSuccess));
     };
     deps.storyDeleteLockedVault = _stories.storyDeleteLockedVault();
-    deps.confirmDeletion = [](TextFn title, TextFn message) -> QCoro::Task<bool> {
-        auto* n = navigator();
+    deps.confirmDeletion = [window](TextFn title, TextFn message) -> QCoro::Task<bool> {
+        auto* n = window.navigator();
         if (!n) co_return false;
         auto answer = showDeletionConfirmationDialog(n->dialogs(), std::move(message), std::move(title));
         co_return co_await std::move(answer);
     };
-    deps.errorToast = [](QString text) { KelvaroNotifications::error(text); };
-    deps.isShown = [screen] {
-        auto* n = navigator();
+    deps.errorToast = [window](QString text) { window.toasts().error(text); };
+    deps.isShown = [screen, window] {
+        auto* n = window.navigator();
         return *screen && n && n->isCurrent(*screen);
     };
     deps.openVaultScreen = [self](VaultScreenOptions options) { self->openVaultScreen(options); };
-    deps.openCreateVault = [self] { push(self->createVaultScreen()); };
+    deps.openCreateVault = [self, window] { window.push(self->createVaultScreen()); };
     deps.openSettings = _options.otherPages.openSettings;
     deps.showBrowserExtensionSetups = _options.otherPages.showBrowserExtensionSetups;
     deps.afterFrame = [](std::function<void()> work) {
@@ -401,45 +396,48 @@ Page* ProgramPages::vaultListScreen() {
 
 Page* ProgramPages::createVaultScreen() {
     auto self = shared_from_this();
+    const WindowServices window = _options.window;
     CreateVaultViewModel::Dependencies deps;
-    deps.openCreatePersoVault = [self] { push(self->createPersoVaultScreen()); };
+    deps.openCreatePersoVault = [self, window] { window.push(self->createPersoVaultScreen()); };
     const auto& setup = _options.setupPages;
     deps.storyCreateProVaultWithPreconfig = setup.storyCreateProVaultWithPreconfig;
-    if (auto make = setup.createProVault) deps.openCreateProVault = [make] { push(make()); };
+    if (auto make = setup.createProVault) deps.openCreateProVault = [window, make] { window.push(make()); };
     if (auto make = setup.proVaultEmailSetup)
-        deps.openProVaultEmailSetup = [make](ProVaultConfig config, QString url) {
-            push(make(std::move(config), std::move(url)));
+        deps.openProVaultEmailSetup = [window, make](ProVaultConfig config, QString url) {
+            window.push(make(std::move(config), std::move(url)));
         };
-    deps.popToRoot = popToRoot;
-    deps.errorToast = [](QString text) { KelvaroNotifications::error(text); };
+    deps.popToRoot = [window] { window.popToRoot(); };
+    deps.errorToast = [window](QString text) { window.toasts().error(text); };
     return new CreateVaultScreen(std::move(deps));
 }
 
 Page* ProgramPages::createPersoVaultScreen() {
     auto self = shared_from_this();
+    const WindowServices window = _options.window;
     CreatePersoVaultViewModel::Dependencies deps;
-    deps.openVirgin = [self] { push(self->createVirginVaultScreen()); };
-    if (auto make = _options.setupPages.pairing) deps.openPairing = [make] { push(make()); };
-    if (auto make = _options.setupPages.recover) deps.openRecover = [make] { push(make()); };
-    deps.back = pop;
+    deps.openVirgin = [self, window] { window.push(self->createVirginVaultScreen()); };
+    if (auto make = _options.setupPages.pairing) deps.openPairing = [window, make] { window.push(make()); };
+    if (auto make = _options.setupPages.recover) deps.openRecover = [window, make] { window.push(make()); };
+    deps.back = [window] { window.pop(); };
     return new CreatePersoVaultScreen(std::move(deps));
 }
 
 Page* ProgramPages::createVirginVaultScreen() {
     auto self = shared_from_this();
+    const WindowServices window = _options.window;
     CreateVirginVaultViewModel::Dependencies deps;
     deps.isVaultNameTaken = [env = _options.environment](const QString& name) {
         return env->vaultList->isVaultNameTaken(name);
     };
     deps.storyCreatePersoVault = _stories.storyCreatePersoVault();
-    deps.errorToast = [](QString text) { KelvaroNotifications::error(text); };
-    deps.successToast = [](QString text) { KelvaroNotifications::success(text); };
-    deps.popToRoot = popToRoot;
+    deps.errorToast = [window](QString text) { window.toasts().error(text); };
+    deps.successToast = [window](QString text) { window.toasts().success(text); };
+    deps.popToRoot = [window] { window.popToRoot(); };
     deps.openVaultScreen = [self](VaultScreenOptions options) { self->openVaultScreen(options); };
-    deps.openTermsOfUse = [] {
-        if (auto* n = navigator()) openTOS(*n);
+    deps.openTermsOfUse = [window] {
+        if (auto* n = window.navigator()) openTOS(*n);
     };
-    deps.back = pop;
+    deps.back = [window] { window.pop(); };
     return new CreateVirginVaultScreen(std::move(deps));
 }
 
@@ -457,6 +455,7 @@ ChooseVaultToUnlock* ProgramPages::chooseVaultToUnlock(QString message, bool per
                                                        std::function<void()> onCancel) {
     auto self = shared_from_this();
     auto env = _options.environment;
+    const WindowServices window = _options.window;
     ChooseVaultToUnlockViewModel::Dependencies deps;
     deps.vaultList = env->vaultList.get();
     deps.personalVaultsOnly = personalVaultsOnly;
@@ -466,7 +465,7 @@ ChooseVaultToUnlock* ProgramPages::chooseVaultToUnlock(QString message, bool per
         return selectVaultToUnlock(self->_stories.storyOnSelectVaultForUnlock(), self->unlockScreens(),
                                    std::move(vault), std::move(onSuccess));
     };
-    deps.popToRoot = popToRoot;
+    deps.popToRoot = [window] { window.popToRoot(); };
     deps.afterFrame = [](std::function<void()> work) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
     };

@@ -9,6 +9,7 @@
 #include "business_logic/stories/elements/element_stories.h"
 #include "business_logic/stories/otp/totp_link_story.h"
 #include "foundation/clock.h"
+#include "gui/frame/window_services.h"
 #include "gui/pages/adapters/device_stories.h"
 #include "gui/pages/unlock/select_vault_to_unlock.h"
 #include "gui/pages/vault_creation/vault_creation_view_models.h"
@@ -66,6 +67,8 @@ public:
     struct Options {
         // Required.
         std::shared_ptr<DeviceEnvironment> environment;
+        // The window the pages show in, filled once its frame is built.
+        WindowServices window;
         // Required, every member: copies, the address launcher, the HTTP basic question and the
         // current vault's secure-clipboard preference.
         ElementStoryServices elementServices;

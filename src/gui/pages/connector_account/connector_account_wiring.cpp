@@ -12,7 +12,7 @@
 namespace kelvaro {
 
 ConnectorPageDependencies connectorPageDependencies(std::shared_ptr<DeviceEnvironment> environment,
-                                                    std::shared_ptr<UrlLauncher> urlLauncher,
+                                                    WindowServices window, std::shared_ptr<UrlLauncher> urlLauncher,
                                                     std::function<void()> backToVaultScreen) {
     const auto env = std::move(environment);
     ConnectorPageDependencies d;
@@ -28,19 +28,19 @@ ConnectorPageDependencies connectorPageDependencies(std::shared_ptr<DeviceEnviro
         return ConnectorStories::onEditConnectorAccount(env, std::move(entries), std::move(title), std::move(note),
                                                         std::move(emails), std::move(account), std::move(cb));
     };
-    d.successToast = [](QString text) { KelvaroNotifications::success(text); };
-    d.errorToast = [](QString text) { KelvaroNotifications::error(text); };
+    d.successToast = [window](QString text) { window.toasts().success(text); };
+    d.errorToast = [window](QString text) { window.toasts().error(text); };
     d.backToVaultScreen = std::move(backToVaultScreen);
     d.loginSuggestions = [env](const QString& typed) {
         return env->vaultListStates->useLoginSuggestions(typed, nullptr);
     };
-    d.closePage = [] {
-        if (auto* navigator = Navigator::key()) navigator->pop();
+    d.closePage = [window] {
+        if (auto* navigator = window.navigator()) navigator->pop();
     };
     return d;
 }
 
-Page* makeCreateConnectorAccountScreen(std::shared_ptr<DeviceEnvironment> environment,
+Page* makeCreateConnectorAccountScreen(std::shared_ptr<DeviceEnvironment> environment, WindowServices window,
                                        std::shared_ptr<UrlLauncher> urlLauncher, QString url, QString buttonId,
                                        std::vector<ButtonFieldDeclaration> fields,
                                        std::function<void()> backToVaultScreen) {
@@ -50,22 +50,22 @@ Page* makeCreateConnectorAccountScreen(std::shared_ptr<DeviceEnvironment> enviro
         if (const auto* pro = std::get_if<ProVaultPublicDescription>(&*description)) inputs.vaultEmail = pro->email;
     const QString vaultName = environment->vaultListStates->currentVaultNameState.value();
     ConnectorPageDependencies d =
-        connectorPageDependencies(environment, std::move(urlLauncher), std::move(backToVaultScreen));
+        connectorPageDependencies(environment, window, std::move(urlLauncher), std::move(backToVaultScreen));
     // Only a page still on top goes back on success.
     auto shown = std::make_shared<QPointer<Page>>();
-    d.isShown = [shown] { return *shown && Navigator::key() && Navigator::key()->currentPage() == *shown; };
+    d.isShown = [shown, window] { return *shown && window.navigator() && window.navigator()->currentPage() == *shown; };
     auto* page = new CreateConnectorAccountScreen(std::move(inputs), std::move(d), vaultName);
     *shown = page;
     return page;
 }
 
-QWidget* makeConnectorAccountTileContent(std::shared_ptr<DeviceEnvironment> environment,
+QWidget* makeConnectorAccountTileContent(std::shared_ptr<DeviceEnvironment> environment, WindowServices window,
                                          std::shared_ptr<UrlLauncher> urlLauncher,
                                          std::shared_ptr<const ConnectorAccountState> account, QWidget* parent) {
-    auto connect = [environment, urlLauncher, account] {
+    auto connect = [environment, urlLauncher, account, window] {
         detach(ConnectorStories::connect(environment, urlLauncher, account->login, account->password, account->url,
-                                         [](QString errorText) {
-                                             KelvaroNotifications::error(
+                                         [window](QString errorText) {
+                                             window.toasts().error(
                                                  qtTrId("connector_account_connect_error").arg(errorText));
                                          }),
                QStringLiteral("ConnectorStories.connect"));

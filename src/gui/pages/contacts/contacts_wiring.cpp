@@ -23,28 +23,21 @@ namespace {
 
 const QString kAmberCaption = QStringLiteral("color: #F6A400;");
 
-void pushContactPage(Page* page) {
-    if (auto* navigator = Navigator::key())
-        navigator->push(page);
-    else
-        delete page;
-}
-
-DialogHost* contactDialogs() {
-    auto* navigator = Navigator::key();
+DialogHost* contactDialogs(const WindowServices& window) {
+    auto* navigator = window.navigator();
     return navigator ? &navigator->dialogs() : nullptr;
 }
 
-void successToast(QString text) {
-    KelvaroNotifications::success(text);
+std::function<void(QString)> successToast(WindowServices window) {
+    return [window](QString text) { window.toasts().success(text); };
 }
 
-void errorToast(QString text) {
-    KelvaroNotifications::error(text);
+std::function<void(QString)> errorToast(WindowServices window) {
+    return [window](QString text) { window.toasts().error(text); };
 }
 
-QCoro::Task<bool> open(ConfirmationDialog* dialog) {
-    auto* host = contactDialogs();
+QCoro::Task<bool> open(WindowServices window, ConfirmationDialog* dialog) {
+    auto* host = contactDialogs(window);
     if (!host || !dialog) {
         delete dialog;
         co_return false;
@@ -55,34 +48,34 @@ QCoro::Task<bool> open(ConfirmationDialog* dialog) {
 
 // The dialogs asked before a contact's actions. Every task is bound before it is awaited: this
 // compiler destroys twice the temporaries of an awaited call.
-QCoro::Task<bool> askAboutContact(ContactQuestion question, QString name) {
+QCoro::Task<bool> askAboutContact(WindowServices window, ContactQuestion question, QString name) {
     if (question == ContactQuestion::deletion) {
-        auto* host = contactDialogs();
+        auto* host = contactDialogs(window);
         if (!host) co_return false;
         TextFn message = [name] { return qtTrId("contacts_delete_message").arg(name); };
         TextFn title = [] { return qtTrId("contacts_delete_title"); };
         auto ask = showDeletionConfirmationDialog(*host, message, title);
         co_return co_await std::move(ask);
     }
-    auto ask = open(contactQuestionDialog(question, name));
+    auto ask = open(window, contactQuestionDialog(question, name));
     co_return co_await std::move(ask);
 }
 
-QCoro::Task<std::optional<QString>> askNewContactName(QString currentName) {
-    auto* host = contactDialogs();
+QCoro::Task<std::optional<QString>> askNewContactName(WindowServices window, QString currentName) {
+    auto* host = contactDialogs(window);
     if (!host) co_return std::nullopt;
     TextFn label = [] { return qtTrId("contacts_new_name_label"); };
     auto ask = showTextEditionDialog(*host, label, currentName);
     co_return co_await std::move(ask);
 }
 
-QCoro::Task<bool> confirmDeactivation(QString name) {
-    auto ask = open(forgottenPasswordDeactivationDialog(name));
+QCoro::Task<bool> confirmDeactivation(WindowServices window, QString name) {
+    auto ask = open(window, forgottenPasswordDeactivationDialog(name));
     co_return co_await std::move(ask);
 }
 
-QCoro::Task<std::optional<QString>> pickContact(ContactList candidates) {
-    auto* host = contactDialogs();
+QCoro::Task<std::optional<QString>> pickContact(WindowServices window, ContactList candidates) {
+    auto* host = contactDialogs(window);
     if (!host) co_return std::nullopt;
     auto pick = showTrustedContactPicker(*host, candidates);
     co_return co_await std::move(pick);
@@ -96,30 +89,32 @@ std::function<ContactList()> currentContacts(const std::shared_ptr<DeviceEnviron
 }
 
 NewContactSetNameViewModel::Dependencies setNameDependencies(std::shared_ptr<DeviceEnvironment> environment,
-                                                             TrustedContactData data) {
+                                                             const WindowServices& window, TrustedContactData data) {
     NewContactSetNameViewModel::Dependencies d;
     d.data = std::move(data);
     d.contacts = currentContacts(environment);
     d.accept = [environment](TrustedContactData contact, QString name, ContactStoryCallbacks cb) {
         return storyChooseNewContactName(environment, std::move(contact), std::move(name), std::move(cb));
     };
-    d.finish = backToVaultScreen;
-    d.successToast = successToast;
-    d.errorToast = errorToast;
+    d.finish = [window] { backToVaultScreen(window); };
+    d.successToast = successToast(window);
+    d.errorToast = errorToast(window);
     return d;
 }
 
-void openInvitation(QString webAppHost, InvitationPage page) {
-    pushContactPage(new NewContactQRScreen(std::move(page), std::move(webAppHost), backToVaultScreen));
+void openInvitation(const WindowServices& window, QString webAppHost, InvitationPage page) {
+    window.push(
+        new NewContactQRScreen(std::move(page), std::move(webAppHost), [window] { backToVaultScreen(window); }));
 }
 
 // The name page of an invitation read from a link, awaited until it is closed.
-QCoro::Task<void> showContactNamePage(std::weak_ptr<DeviceEnvironment> weak, TrustedContactData data) {
+QCoro::Task<void> showContactNamePage(std::weak_ptr<DeviceEnvironment> weak, WindowServices window,
+                                      TrustedContactData data) {
     const auto env = weak.lock();
-    auto* navigator = Navigator::key();
+    auto* navigator = window.navigator();
     if (!env || !navigator) co_return;
     auto shown = navigator->pushForResult<std::monostate>(
-        new NewContactSetNameScreen(setNameDependencies(env, std::move(data))));
+        new NewContactSetNameScreen(setNameDependencies(env, window, std::move(data))));
     co_await std::move(shown);
 }
 
@@ -179,8 +174,8 @@ ConfirmationDialog* forgottenPasswordDeactivationDialog(const QString& name) {
     return dialog;
 }
 
-ContactListView* makeContactListView(std::shared_ptr<DeviceEnvironment> environment, QString webAppHost,
-                                     QWidget* parent) {
+ContactListView* makeContactListView(std::shared_ptr<DeviceEnvironment> environment, WindowServices window,
+                                     QString webAppHost, QWidget* parent) {
     const auto env = environment;
     ContactListViewModel::Dependencies d;
     d.contacts = &env->vaultListStates->trustedContactListState;
@@ -222,27 +217,31 @@ ContactListView* makeContactListView(std::shared_ptr<DeviceEnvironment> environm
     d.deleteContact = [env](TrustedContactDTO c, ContactListViewModel::Confirm confirm, ContactStoryCallbacks cb) {
         return storyDeleteTrustedContact(env, std::move(c), std::move(confirm), std::move(cb));
     };
-    d.ask = askAboutContact;
-    d.askNewName = askNewContactName;
-    d.openDataBackupToRestore = [](ContactCodePage page) {
-        pushContactPage(new ContactBackupToRestoreScreen(std::move(page), backToVaultScreen));
+    d.ask = [window](ContactQuestion question, QString name) {
+        return askAboutContact(window, question, std::move(name));
     };
-    d.openMasterPasswordToRestore = [](ContactCodePage page) {
-        pushContactPage(new ContactMasterPasswordToRestoreScreen(std::move(page), backToVaultScreen));
+    d.askNewName = [window](QString currentName) { return askNewContactName(window, std::move(currentName)); };
+    d.openDataBackupToRestore = [window](ContactCodePage page) {
+        window.push(new ContactBackupToRestoreScreen(std::move(page), [window] { backToVaultScreen(window); }));
     };
-    d.openInvitation = [webAppHost](InvitationPage page) { openInvitation(webAppHost, std::move(page)); };
-    d.openScan = [env] {
+    d.openMasterPasswordToRestore = [window](ContactCodePage page) {
+        window.push(new ContactMasterPasswordToRestoreScreen(std::move(page), [window] { backToVaultScreen(window); }));
+    };
+    d.openInvitation = [window, webAppHost](InvitationPage page) {
+        openInvitation(window, webAppHost, std::move(page));
+    };
+    d.openScan = [env, window] {
         NewContactScanViewModel::Dependencies scan;
         scan.retrieve = [env](QString code, RetrieveContactNameCallbacks cb) {
             return storyRetrieveContactName(env, std::move(code), std::move(cb));
         };
-        scan.openSetName = [env](TrustedContactData data) {
-            pushContactPage(new NewContactSetNameScreen(setNameDependencies(env, std::move(data))));
+        scan.openSetName = [env, window](TrustedContactData data) {
+            window.push(new NewContactSetNameScreen(setNameDependencies(env, window, std::move(data))));
         };
-        scan.errorToast = errorToast;
-        pushContactPage(new NewContactScanScreen(std::move(scan)));
+        scan.errorToast = errorToast(window);
+        window.push(new NewContactScanScreen(std::move(scan)));
     };
-    d.openNewContact = [env, webAppHost] {
+    d.openNewContact = [env, window, webAppHost] {
         NewContactViewModel::Dependencies invite;
         invite.contacts = currentContacts(env);
         invite.myName = env->vaultListStates->currentVaultNameState.value();
@@ -251,16 +250,19 @@ ContactListView* makeContactListView(std::shared_ptr<DeviceEnvironment> environm
             return storyInviteNewTrustedContact(env, std::move(contactName), std::move(initialName), std::move(myName),
                                                 std::move(cb));
         };
-        invite.openInvitation = [webAppHost](InvitationPage page) { openInvitation(webAppHost, std::move(page)); };
-        invite.errorToast = errorToast;
-        pushContactPage(new NewContactScreen(std::move(invite)));
+        invite.openInvitation = [window, webAppHost](InvitationPage page) {
+            openInvitation(window, webAppHost, std::move(page));
+        };
+        invite.errorToast = errorToast(window);
+        window.push(new NewContactScreen(std::move(invite)));
     };
-    d.successToast = successToast;
-    d.errorToast = errorToast;
+    d.successToast = successToast(window);
+    d.errorToast = errorToast(window);
     return new ContactListView(std::move(d), parent);
 }
 
-QWidget* makeForgottenPasswordConfig(std::shared_ptr<DeviceEnvironment> environment, QWidget* parent) {
+QWidget* makeForgottenPasswordConfig(std::shared_ptr<DeviceEnvironment> environment, WindowServices window,
+                                     QWidget* parent) {
     const auto env = environment;
     ForgottenPasswordConfigViewModel::Dependencies d;
     d.contacts = &env->vaultListStates->trustedContactListState;
@@ -272,25 +274,28 @@ QWidget* makeForgottenPasswordConfig(std::shared_ptr<DeviceEnvironment> environm
                          ForgottenPasswordProcedureCallbacks cb) {
         return storyDeactivatForgottenPasswordProcedure(env, std::move(id), std::move(confirm), std::move(cb));
     };
-    d.pickContact = pickContact;
-    d.confirmDeactivation = confirmDeactivation;
-    d.successToast = successToast;
-    d.errorToast = errorToast;
+    d.pickContact = [window](ContactList candidates) { return pickContact(window, std::move(candidates)); };
+    d.confirmDeactivation = [window](QString name) { return confirmDeactivation(window, std::move(name)); };
+    d.successToast = successToast(window);
+    d.errorToast = errorToast(window);
     return new PersonalForgottenPasswordConfig(std::move(d), parent);
 }
 
 ContactProtocolCallbacks contactLinkCallbacks(
-    std::shared_ptr<DeviceEnvironment> environment,
+    std::shared_ptr<DeviceEnvironment> environment, WindowServices window,
     std::function<QCoro::Task<std::optional<std::int64_t>>()> choosePersonalVault) {
     ContactProtocolCallbacks cb;
     cb.contactProtocolRequestChooseVaultToUnlock = std::move(choosePersonalVault);
-    cb.contactProtocolOnSuccess = [weak = std::weak_ptr<DeviceEnvironment>(environment)](TrustedContactData data) {
-        return showContactNamePage(weak, std::move(data));
+    cb.contactProtocolOnSuccess = [weak = std::weak_ptr<DeviceEnvironment>(environment),
+                                   window](TrustedContactData data) {
+        return showContactNamePage(weak, window, std::move(data));
     };
-    cb.contactProtocolOnBadFormat = [] { errorToast(qtTrId("contacts_link_bad_format")); };
-    cb.contactProtocolBadCodeError = [] { errorToast(qtTrId("contacts_invalid_code")); };
-    cb.contactProtocolOnSelfInvitationError = [] { errorToast(qtTrId("contacts_self_invitation")); };
-    cb.contactProtocolOnInvitationRevokedError = [] { errorToast(qtTrId("contacts_invitation_cancelled")); };
+    cb.contactProtocolOnBadFormat = [window] { window.toasts().error(qtTrId("contacts_link_bad_format")); };
+    cb.contactProtocolBadCodeError = [window] { window.toasts().error(qtTrId("contacts_invalid_code")); };
+    cb.contactProtocolOnSelfInvitationError = [window] { window.toasts().error(qtTrId("contacts_self_invitation")); };
+    cb.contactProtocolOnInvitationRevokedError = [window] {
+        window.toasts().error(qtTrId("contacts_invitation_cancelled"));
+    };
     return cb;
 }
 

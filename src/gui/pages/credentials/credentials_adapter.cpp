@@ -150,9 +150,7 @@ CredentialsView* makeCredentialsView(std::shared_ptr<DeviceEnvironment> environm
             return createPersoSharedFolder(shared, anchor, std::move(cb));
         };
     }
-    deps.toasts = options.toasts.value_or(CredentialToasts{
-        [](QString t) { KelvaroNotifications::error(t); }, [](QString t) { KelvaroNotifications::success(t); },
-        [](QString t) { KelvaroNotifications::info(t); }, [](QString t) { KelvaroNotifications::warning(t); }});
+    deps.toasts = options.toasts.value_or(anchoredToasts([anchor]() -> QWidget* { return *anchor; }));
     deps.listStates = listStates.get();
     std::weak_ptr<DeviceEnvironment> weak = env;
     deps.currentVault = [weak]() -> std::optional<CurrentVault> {

@@ -21,16 +21,17 @@ namespace kelvaro {
 
 namespace {
 
-void deviceSuccessToast(QString text) {
-    KelvaroNotifications::success(text);
+std::function<void(QString)> deviceSuccessToast(WindowServices window) {
+    return [window](QString text) { window.toasts().success(text); };
 }
-void deviceErrorToast(QString text) {
-    KelvaroNotifications::error(text);
+std::function<void(QString)> deviceErrorToast(WindowServices window) {
+    return [window](QString text) { window.toasts().error(text); };
 }
 
 // "Cancel" and a red "Revoke", the first in capitals; the second as the caller writes it.
-QCoro::Task<bool> askRevocation(QString name, TextFn message, std::optional<TextFn> warning, bool confirmInCapitals) {
-    auto* navigator = Navigator::key();
+QCoro::Task<bool> askRevocation(WindowServices window, QString name, TextFn message, std::optional<TextFn> warning,
+                                bool confirmInCapitals) {
+    auto* navigator = window.navigator();
     if (!navigator) co_return false;
     ConfirmationOptions options;
     options.title = [name] { return qtTrId("device_list_revoke_device_title").arg(name); };
@@ -46,8 +47,8 @@ QCoro::Task<bool> askRevocation(QString name, TextFn message, std::optional<Text
     co_return co_await std::move(ask);
 }
 
-QCoro::Task<void> showSetupUrl(QString url) {
-    auto* navigator = Navigator::key();
+QCoro::Task<void> showSetupUrl(WindowServices window, QString url) {
+    auto* navigator = window.navigator();
     if (!navigator) co_return;
     auto show = showUrlDialog(navigator->dialogs(), std::move(url));
     co_await std::move(show);
@@ -57,22 +58,15 @@ QCoro::Task<void> nothing() {
     co_return;
 }
 
-void pushDevicePage(Page* page) {
-    if (auto* navigator = Navigator::key())
-        navigator->push(page);
-    else
-        delete page;
-}
-
 }  // namespace
 
-QCoro::Task<bool> confirmPersoRevocation(QString name) {
+QCoro::Task<bool> confirmPersoRevocation(WindowServices window, QString name) {
     auto ask = askRevocation(
-        std::move(name), [] { return qtTrId("devices_perso_revoke_message"); }, std::nullopt, true);
+        window, std::move(name), [] { return qtTrId("devices_perso_revoke_message"); }, std::nullopt, true);
     co_return co_await std::move(ask);
 }
 
-QCoro::Task<bool> confirmProRevocation(ProRevokeQuestion question) {
+QCoro::Task<bool> confirmProRevocation(WindowServices window, ProRevokeQuestion question) {
     const bool thisDevice = question.thisDevice;
     TextFn message = [thisDevice] {
         QString text = qtTrId("devices_pro_revoke_message");
@@ -84,20 +78,20 @@ QCoro::Task<bool> confirmProRevocation(ProRevokeQuestion question) {
     };
     std::optional<TextFn> warning;
     if (question.onlyDevice) warning = [] { return qtTrId("devices_pro_revoke_only_device"); };
-    auto ask = askRevocation(question.deviceName, std::move(message), std::move(warning), false);
+    auto ask = askRevocation(window, question.deviceName, std::move(message), std::move(warning), false);
     co_return co_await std::move(ask);
 }
 
-QCoro::Task<std::optional<QString>> askDeviceName(QString current) {
-    auto* navigator = Navigator::key();
+QCoro::Task<std::optional<QString>> askDeviceName(WindowServices window, QString current) {
+    auto* navigator = window.navigator();
     if (!navigator) co_return std::nullopt;
     auto ask = showTextEditionDialog(
         navigator->dialogs(), [] { return qtTrId("devices_rename_label"); }, std::move(current));
     co_return co_await std::move(ask);
 }
 
-QCoro::Task<bool> confirmPairingCancellation() {
-    auto* navigator = Navigator::key();
+QCoro::Task<bool> confirmPairingCancellation(WindowServices window) {
+    auto* navigator = window.navigator();
     if (!navigator) co_return false;
     ConfirmationOptions options;
     options.title = [] { return qtTrId("devices_pairing_leave_title"); };
@@ -113,6 +107,7 @@ PersoDevicesView* makePersoDevicesView(const DevicesServices& services, QWidget*
     const std::weak_ptr<DeviceEnvironment> weak = env;
     auto states = env->deviceStates;
     auto needsMore = std::shared_ptr<HookValue<bool>>(states->useNeedsMoreDevices());
+    const WindowServices window = services.window;
     PersoDevicesViewModel::Dependencies deps;
     deps.devices = &states->persoDeviceListState;
     deps.statuses = &states->persoDeviceStatusesState;
@@ -124,12 +119,12 @@ PersoDevicesView* makePersoDevicesView(const DevicesServices& services, QWidget*
         auto held = weak.lock();
         return held ? storyRevokePersoDevice(std::move(held), std::move(device), std::move(cb)) : nothing();
     };
-    deps.confirmRevoke = confirmPersoRevocation;
-    deps.openConnectNewDevice = [weak] {
-        if (auto held = weak.lock()) pushDevicePage(makeConnectNewDeviceScreen(held));
+    deps.confirmRevoke = [window](QString name) { return confirmPersoRevocation(window, std::move(name)); };
+    deps.openConnectNewDevice = [weak, window] {
+        if (auto held = weak.lock()) window.push(makeConnectNewDeviceScreen(held, window));
     };
-    deps.successToast = deviceSuccessToast;
-    deps.errorToast = deviceErrorToast;
+    deps.successToast = deviceSuccessToast(window);
+    deps.errorToast = deviceErrorToast(window);
     return new PersoDevicesView(std::move(deps), *services.timers, parent);
 }
 
@@ -139,6 +134,7 @@ ProDevicesView* makeProDevicesView(const DevicesServices& services, QWidget* par
     auto states = env->deviceStates;
     auto devices = std::shared_ptr<HookValue<ProDevicesResult>>(states->useProDevices());
     auto needsMore = std::shared_ptr<HookValue<bool>>(states->useNeedsMoreDevices());
+    const WindowServices window = services.window;
     ProDevicesViewModel::Dependencies deps;
     deps.devices = devices.get();
     deps.needsMoreDevices = needsMore.get();
@@ -155,9 +151,11 @@ ProDevicesView* makeProDevicesView(const DevicesServices& services, QWidget* par
         return held ? storyEditProDeviceName(std::move(held), std::move(device), std::move(name), std::move(cb))
                     : nothing();
     };
-    deps.askName = askDeviceName;
-    deps.confirmRevoke = confirmProRevocation;
-    deps.showSetupUrl = [weak] {
+    deps.askName = [window](QString current) { return askDeviceName(window, std::move(current)); };
+    deps.confirmRevoke = [window](ProRevokeQuestion question) {
+        return confirmProRevocation(window, std::move(question));
+    };
+    deps.showSetupUrl = [weak, window] {
         auto held = weak.lock();
         const auto current = held ? held->roots->currentVault.value() : std::nullopt;
         if (!current || !current->isPro) return;
@@ -168,24 +166,21 @@ ProDevicesView* makeProDevicesView(const DevicesServices& services, QWidget* par
             reportException(QStringLiteral("ProSetupStory.getProSetupUrl"), std::current_exception());
             return;
         }
-        detach(showSetupUrl(url), QStringLiteral("showUrlDialog"));
+        detach(showSetupUrl(window, url), QStringLiteral("showUrlDialog"));
     };
     // The vault is deleted under the pages above the vault list once the story goes on: they
     // leave on the next turn of the loop, not inside the story's callback.
-    deps.backToVaultList = [] {
+    deps.backToVaultList = [window] {
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [] {
-                if (auto* navigator = Navigator::key()) navigator->popToRoot();
-            },
-            Qt::QueuedConnection);
+            QCoreApplication::instance(), [window] { window.popToRoot(); }, Qt::QueuedConnection);
     };
-    deps.successToast = deviceSuccessToast;
-    deps.errorToast = deviceErrorToast;
+    deps.successToast = deviceSuccessToast(window);
+    deps.errorToast = deviceErrorToast(window);
     return new ProDevicesView(std::move(deps), parent);
 }
 
-ConnectNewDeviceScreen* makeConnectNewDeviceScreen(std::shared_ptr<DeviceEnvironment> environment) {
+ConnectNewDeviceScreen* makeConnectNewDeviceScreen(std::shared_ptr<DeviceEnvironment> environment,
+                                                   WindowServices window) {
     const std::weak_ptr<DeviceEnvironment> weak = environment;
     ConnectNewDeviceViewModel::Dependencies deps;
     deps.notifier =
@@ -201,9 +196,9 @@ ConnectNewDeviceScreen* makeConnectNewDeviceScreen(std::shared_ptr<DeviceEnviron
         return held ? PersoPairingStories::onQuitPairingFromInviter(std::move(held), notifier, std::move(cb))
                     : nothing();
     };
-    deps.confirmCancel = confirmPairingCancellation;
-    deps.errorToast = deviceErrorToast;
-    deps.infoToast = [](QString text) { KelvaroNotifications::info(text); };
+    deps.confirmCancel = [window] { return confirmPairingCancellation(window); };
+    deps.errorToast = deviceErrorToast(window);
+    deps.infoToast = [window](QString text) { window.toasts().info(text); };
     return new ConnectNewDeviceScreen(std::move(deps));
 }
 

@@ -3,6 +3,7 @@
 // window's navigator, dialogs and toasts.
 
 #include "foundation/clock.h"
+#include "gui/frame/window_services.h"
 #include "gui/pages/devices/pro_devices_view_model.h"
 
 #include <qcoro/qcorotask.h>
@@ -23,17 +24,20 @@ struct DevicesServices {
     std::shared_ptr<DeviceEnvironment> environment;
     // The minute that ages the tiles' "last active" times.
     TimerFactory* timers = &qtTimerFactory();
+    // The window the pages show in: its navigator, dialogs and toasts.
+    WindowServices window;
 };
 
 PersoDevicesView* makePersoDevicesView(const DevicesServices& services, QWidget* parent = nullptr);
 ProDevicesView* makeProDevicesView(const DevicesServices& services, QWidget* parent = nullptr);
-ConnectNewDeviceScreen* makeConnectNewDeviceScreen(std::shared_ptr<DeviceEnvironment> environment);
+ConnectNewDeviceScreen* makeConnectNewDeviceScreen(std::shared_ptr<DeviceEnvironment> environment,
+                                                   WindowServices window);
 
 // The questions of these pages, in the window's dialog layer: true (or a name) only on the
 // confirming button.
-QCoro::Task<bool> confirmPersoRevocation(QString deviceName);
-QCoro::Task<bool> confirmProRevocation(ProRevokeQuestion question);
-QCoro::Task<std::optional<QString>> askDeviceName(QString currentName);
-QCoro::Task<bool> confirmPairingCancellation();
+QCoro::Task<bool> confirmPersoRevocation(WindowServices window, QString deviceName);
+QCoro::Task<bool> confirmProRevocation(WindowServices window, ProRevokeQuestion question);
+QCoro::Task<std::optional<QString>> askDeviceName(WindowServices window, QString currentName);
+QCoro::Task<bool> confirmPairingCancellation(WindowServices window);
 
 }  // namespace kelvaro

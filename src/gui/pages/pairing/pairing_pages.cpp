@@ -21,8 +21,8 @@ namespace kelvaro {
 
 namespace {
 
-QCoro::Task<std::optional<QString>> askPassword(QString message, PasswordCheck check) {
-    auto* navigator = Navigator::key();
+QCoro::Task<std::optional<QString>> askPassword(WindowServices window, QString message, PasswordCheck check) {
+    auto* navigator = window.navigator();
     if (!navigator) co_return std::nullopt;
     PasswordDialogRequest request;
     request.message = std::move(message);
@@ -32,9 +32,9 @@ QCoro::Task<std::optional<QString>> askPassword(QString message, PasswordCheck c
 }
 
 // The personal vault's rules: no special character required.
-QCoro::Task<std::optional<QString>> chooseNewPassword(std::weak_ptr<ProgramPages> weak) {
+QCoro::Task<std::optional<QString>> chooseNewPassword(WindowServices window, std::weak_ptr<ProgramPages> weak) {
     auto pages = weak.lock();
-    auto* navigator = Navigator::key();
+    auto* navigator = window.navigator();
     if (!pages || !navigator) co_return std::nullopt;
     auto chosen = navigator->pushForResult<QString>(
         pages->createMasterPasswordScreen(qtTrId("forgotten_password_new_password"), false));
@@ -43,6 +43,7 @@ QCoro::Task<std::optional<QString>> chooseNewPassword(std::weak_ptr<ProgramPages
 
 // The page is known once made: the model asks whether it is the one shown.
 TransferCodeViewModel::Common common(const std::shared_ptr<DeviceEnvironment>& environment,
+                                     const WindowServices& window,
                                      const std::shared_ptr<std::weak_ptr<ProgramPages>>& pages,
                                      const std::shared_ptr<QPointer<Page>>& page) {
     TransferCodeViewModel::Common c;
@@ -50,13 +51,13 @@ TransferCodeViewModel::Common common(const std::shared_ptr<DeviceEnvironment>& e
         const auto held = weak.lock();
         return held && held->vaultList->isVaultNameTaken(name);
     };
-    c.errorToast = [](QString text) { KelvaroNotifications::error(text); };
-    c.successToast = [](QString text) { KelvaroNotifications::success(text); };
-    c.popToRoot = [] {
-        if (auto* navigator = Navigator::key()) navigator->popToRoot();
+    c.errorToast = [window](QString text) { window.toasts().error(text); };
+    c.successToast = [window](QString text) { window.toasts().success(text); };
+    c.popToRoot = [window] {
+        if (auto* navigator = window.navigator()) navigator->popToRoot();
     };
-    c.back = [] {
-        if (auto* navigator = Navigator::key()) navigator->pop();
+    c.back = [window] {
+        if (auto* navigator = window.navigator()) navigator->pop();
     };
     c.openVaultScreen = [pages](VaultScreenOptions options) {
         if (auto held = pages->lock()) held->openVaultScreen(options);
@@ -64,8 +65,8 @@ TransferCodeViewModel::Common common(const std::shared_ptr<DeviceEnvironment>& e
     c.afterFrame = [](std::function<void()> work) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
     };
-    c.isShown = [page] {
-        auto* navigator = Navigator::key();
+    c.isShown = [page, window] {
+        auto* navigator = window.navigator();
         return *page && navigator && navigator->isCurrent(*page);
     };
     return c;
@@ -108,9 +109,9 @@ P* remembered(const std::shared_ptr<QPointer<Page>>& page, P* made) {
     return made;
 }
 
-QCoro::Task<void> openPairingFromLink(std::function<Page*(QString)> pairing, QUrl link) {
-    auto handle = PersoPairingStories::handlePersoDevicePairingLink(std::move(link), [pairing](QString code) {
-        auto* navigator = Navigator::key();
+QCoro::Task<void> openPairingFromLink(WindowServices window, std::function<Page*(QString)> pairing, QUrl link) {
+    auto handle = PersoPairingStories::handlePersoDevicePairingLink(std::move(link), [pairing, window](QString code) {
+        auto* navigator = window.navigator();
         if (!navigator) return;
         navigator->push(pairing(std::move(code)));
     });
@@ -119,60 +120,64 @@ QCoro::Task<void> openPairingFromLink(std::function<Page*(QString)> pairing, QUr
 
 }  // namespace
 
-std::function<void()> biometryOnboarding(std::shared_ptr<DeviceEnvironment> environment) {
-    return [weak = std::weak_ptr<DeviceEnvironment>(environment)] {
-        auto* navigator = Navigator::key();
+std::function<void()> biometryOnboarding(std::shared_ptr<DeviceEnvironment> environment, WindowServices window) {
+    return [weak = std::weak_ptr<DeviceEnvironment>(environment), window] {
+        auto* navigator = window.navigator();
         if (!navigator || weak.expired()) return;
         OnBoardBiometryViewModel::Dependencies d;
         d.enableBiometryForCurrentVault = [weak](std::function<void(std::exception_ptr)> onError,
                                                  std::function<void()> onSuccess) {
             return enableBiometry(weak.lock(), std::move(onError), std::move(onSuccess));
         };
-        d.successToast = [](QString text) { KelvaroNotifications::success(text); };
-        d.errorToast = [](QString text) { KelvaroNotifications::error(text); };
+        d.successToast = [window](QString text) { window.toasts().success(text); };
+        d.errorToast = [window](QString text) { window.toasts().error(text); };
         detach(showOnBoardBiometry(navigator->dialogs(), std::move(d)), QStringLiteral("OnBoardBiometryView"));
     };
 }
 
-TransferCodePages transferCodePages(std::shared_ptr<DeviceEnvironment> environment,
+TransferCodePages transferCodePages(std::shared_ptr<DeviceEnvironment> environment, WindowServices window,
                                     std::shared_ptr<std::weak_ptr<ProgramPages>> pages) {
     TransferCodePages made;
-    made.pairing = [environment, pages](QString code) -> Page* {
+    made.pairing = [environment, window, pages](QString code) -> Page* {
         auto page = std::make_shared<QPointer<Page>>();
         VaultPairingViewModel::Dependencies d;
-        d.common = common(environment, pages, page);
+        d.common = common(environment, window, pages, page);
         d.checkCode = [weak = std::weak_ptr<DeviceEnvironment>(environment)](QString code, QString name,
                                                                              CheckPairingCodeCallbacks cb) {
             return checkPairingCode(weak.lock(), std::move(code), std::move(name), std::move(cb));
         };
-        d.askPassword = askPassword;
+        d.askPassword = [window](QString message, PasswordCheck check) {
+            return askPassword(window, std::move(message), std::move(check));
+        };
         return remembered(page, new VaultPairingScreen(std::move(d), std::move(code)));
     };
-    made.recover = [environment, pages]() -> Page* {
+    made.recover = [environment, window, pages]() -> Page* {
         auto page = std::make_shared<QPointer<Page>>();
         RecoverVaultViewModel::Dependencies d;
-        d.common = common(environment, pages, page);
+        d.common = common(environment, window, pages, page);
         d.submitCode = [weak = std::weak_ptr<DeviceEnvironment>(environment)](
                            QString code, QString name, SubmitPersoVaultRecoveryCodeCallbacks cb) {
             return submitRecoveryCode(weak.lock(), std::move(code), std::move(name), std::move(cb));
         };
-        d.askPassword = askPassword;
+        d.askPassword = [window](QString message, PasswordCheck check) {
+            return askPassword(window, std::move(message), std::move(check));
+        };
         return remembered(page, new RecoverVaultScreen(std::move(d)));
     };
-    made.forgottenPassword = [environment, pages](std::int64_t vaultIndex) -> Page* {
+    made.forgottenPassword = [environment, window, pages](std::int64_t vaultIndex) -> Page* {
         auto page = std::make_shared<QPointer<Page>>();
         ForgottenPasswordViewModel::Dependencies d;
-        d.common = common(environment, pages, page);
+        d.common = common(environment, window, pages, page);
         d.vaultIndex = vaultIndex;
         d.submitCode = [weak = std::weak_ptr<DeviceEnvironment>(environment)](
                            QString code, std::int64_t index, SubmitPersoPasswordForgottenCodeCallbacks cb) {
             return submitPasswordForgottenCode(weak.lock(), std::move(code), index, std::move(cb));
         };
-        d.chooseNewPassword = [pages] { return chooseNewPassword(*pages); };
+        d.chooseNewPassword = [window, pages] { return chooseNewPassword(window, *pages); };
         return remembered(page, new ForgottenPasswordScreen(std::move(d)));
     };
-    made.devicePairingLink = [pairing = made.pairing](QUrl link) {
-        return openPairingFromLink(pairing, std::move(link));
+    made.devicePairingLink = [window, pairing = made.pairing](QUrl link) {
+        return openPairingFromLink(window, pairing, std::move(link));
     };
     return made;
 }

@@ -3,6 +3,8 @@
 // window's dialogs, toasts and navigator, and the pages the program makes for them (the
 // new-password page, the vault screen).
 
+#include "gui/frame/window_services.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -28,10 +30,10 @@ struct TransferCodePages {
 };
 
 // The biometry offer for the open vault, over what the window shows.
-std::function<void()> biometryOnboarding(std::shared_ptr<DeviceEnvironment> environment);
+std::function<void()> biometryOnboarding(std::shared_ptr<DeviceEnvironment> environment, WindowServices window);
 
 // The program's pages are given once they exist.
-TransferCodePages transferCodePages(std::shared_ptr<DeviceEnvironment> environment,
+TransferCodePages transferCodePages(std::shared_ptr<DeviceEnvironment> environment, WindowServices window,
                                     std::shared_ptr<std::weak_ptr<ProgramPages>> pages);
 
 }  // namespace kelvaro

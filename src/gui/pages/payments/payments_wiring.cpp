@@ -12,19 +12,9 @@
 
 namespace kelvaro {
 
-namespace {
-
-void pushPaymentPage(Page* page) {
-    if (auto* navigator = Navigator::key())
-        navigator->push(page);
-    else
-        delete page;
-}
-
-}  // namespace
-
 PaymentScreenDependencies paymentScreenDependencies(const PaymentsServices& services) {
     const auto env = services.environment;
+    const WindowServices window = services.window;
     std::weak_ptr<DeviceEnvironment> weak = env;
     PaymentScreenDependencies d;
     d.storyAddCreditCard = [env](CreditCardValues values, AddElementCallbacks cb) {
@@ -48,25 +38,27 @@ PaymentScreenDependencies paymentScreenDependencies(const PaymentsServices& serv
         return e ? e->vaultListStates->useIban(id, nullptr) : nullptr;
     };
     d.today = [clock = env->clock] { return clock->now(); };
-    d.successToast = [](QString text) { KelvaroNotifications::success(text); };
-    d.errorToast = [](QString text) { KelvaroNotifications::error(text); };
+    d.successToast = [window](QString text) { window.toasts().success(text); };
+    d.errorToast = [window](QString text) { window.toasts().error(text); };
     d.backToVaultScreen = services.backToVaultScreen;
     return d;
 }
 
 PaymentTileDependencies paymentTileDependencies(const PaymentsServices& services) {
+    const WindowServices window = services.window;
     PaymentTileDependencies d;
     d.copy = [env = services.environment, elementServices = services.elementServices](
                  std::optional<QString> text, bool isSensitive, PlainCallbacks cb) {
         return storyCopyToClipboard(env, elementServices, std::move(text), isSensitive, std::move(cb));
     };
-    d.infoToast = [](QString text) { KelvaroNotifications::info(text); };
-    d.errorToast = [](QString text) { KelvaroNotifications::error(text); };
+    d.infoToast = [window](QString text) { window.toasts().info(text); };
+    d.errorToast = [window](QString text) { window.toasts().error(text); };
     return d;
 }
 
 PaymentsView* makePaymentsView(const PaymentsServices& services, QWidget* parent) {
     const auto env = services.environment;
+    const WindowServices window = services.window;
     FolderTreeStates* trees = env->folderTreeStates.get();
     const PaymentScreenDependencies pages = paymentScreenDependencies(services);
     PaymentsViewModel::Dependencies vm;
@@ -77,21 +69,21 @@ PaymentsView* makePaymentsView(const PaymentsServices& services, QWidget* parent
     vm.storyDeletePaymentSecret = [env](PaymentPtr element, DeletePaymentSecretCallbacks cb) {
         return storyDeletePaymentSecret(env, std::move(element), std::move(cb));
     };
-    vm.confirmDeletion = []() -> QCoro::Task<bool> {
-        auto* navigator = Navigator::key();
+    vm.confirmDeletion = [window]() -> QCoro::Task<bool> {
+        auto* navigator = window.navigator();
         if (!navigator) co_return false;
         auto ask =
             showDeletionConfirmationDialog(navigator->dialogs(), [] { return qtTrId("payment_delete_confirm"); });
         co_return co_await std::move(ask);
     };
-    vm.pushCreditCardCreation = [pages] { pushPaymentPage(new CreditCardCreationScreen(pages)); };
-    vm.pushIbanCreation = [pages] { pushPaymentPage(new IbanCreationScreen(pages)); };
-    vm.pushCreditCardEdition = [pages](QString id) {
-        pushPaymentPage(new CreditCardEditionScreen(pages, std::move(id)));
+    vm.pushCreditCardCreation = [pages, window] { window.push(new CreditCardCreationScreen(pages)); };
+    vm.pushIbanCreation = [pages, window] { window.push(new IbanCreationScreen(pages)); };
+    vm.pushCreditCardEdition = [pages, window](QString id) {
+        window.push(new CreditCardEditionScreen(pages, std::move(id)));
     };
-    vm.pushIbanEdition = [pages](QString id) { pushPaymentPage(new IbanEditionScreen(pages, std::move(id))); };
-    vm.successToast = [](QString text) { KelvaroNotifications::success(text); };
-    vm.errorToast = [](QString text) { KelvaroNotifications::error(text); };
+    vm.pushIbanEdition = [pages, window](QString id) { window.push(new IbanEditionScreen(pages, std::move(id))); };
+    vm.successToast = [window](QString text) { window.toasts().success(text); };
+    vm.errorToast = [window](QString text) { window.toasts().error(text); };
     const PaymentTileDependencies tile = paymentTileDependencies(services);
     auto* view = new PaymentsView(
         std::move(vm), [tile](PaymentPtr element) -> QWidget* { return new PaymentTileContent(element, tile); }, parent,

@@ -4,6 +4,7 @@
 
 #include "business_logic/stories/elements/element_stories.h"
 #include "foundation/clock.h"
+#include "gui/frame/window_services.h"
 #include "gui/pages/payments/payment_screen_view_models.h"
 #include "gui/pages/payments/payment_tile_content.h"
 
@@ -18,6 +19,8 @@ class PaymentsView;
 
 struct PaymentsServices {
     std::shared_ptr<DeviceEnvironment> environment;
+    // The window the pages show in: its navigator, dialogs and toasts.
+    WindowServices window;
     // Copies through the secure clipboard when the vault asks for it.
     ElementStoryServices elementServices;
     TimerFactory* timers = &qtTimerFactory();

@@ -17,21 +17,6 @@ namespace kelvaro {
 
 namespace {
 
-void pushProSetup(Page* page) {
-    if (auto* n = Navigator::key())
-        n->push(page);
-    else
-        delete page;
-}
-
-void popProSetup() {
-    if (auto* n = Navigator::key()) n->pop();
-}
-
-void popProSetupToRoot() {
-    if (auto* n = Navigator::key()) n->popToRoot();
-}
-
 // The pages' reactions in the form the server check calls them.
 CreateProVaultCallbacks checkCallbacks(CreateProVaultWithPreconfigCallbacks cb) {
     CreateProVaultCallbacks out;
@@ -57,7 +42,8 @@ QCoro::Task<void> missingDevice() {
 
 }  // namespace
 
-Page* createProVaultPage(std::shared_ptr<DeviceEnvironment> environment, std::optional<QString> url) {
+Page* createProVaultPage(std::shared_ptr<DeviceEnvironment> environment, WindowServices window,
+                         std::optional<QString> url) {
     const std::weak_ptr<DeviceEnvironment> weak = environment;
     CreateProVaultViewModel::Dependencies deps;
     deps.url = std::move(url);
@@ -68,18 +54,19 @@ Page* createProVaultPage(std::shared_ptr<DeviceEnvironment> environment, std::op
         return storyCreateProVaultWithUrl(std::move(held), loaderMessage(std::move(text)), std::move(setupUrl),
                                           checkCallbacks(std::move(cb)));
     };
-    deps.openProVaultEmailSetup = [weak](ProVaultConfig config, QString serverUrl) {
+    deps.openProVaultEmailSetup = [weak, window](ProVaultConfig config, QString serverUrl) {
         if (auto held = weak.lock())
-            pushProSetup(proVaultEmailSetupPage(std::move(held), std::move(config), std::move(serverUrl)));
+            window.push(proVaultEmailSetupPage(std::move(held), window, std::move(config), std::move(serverUrl)));
     };
-    deps.back = popProSetup;
+    deps.back = [window] { window.pop(); };
     deps.afterFrame = [](std::function<void()> work) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
     };
     return new CreateProVaultScreen(std::move(deps));
 }
 
-Page* proVaultEmailSetupPage(std::shared_ptr<DeviceEnvironment> environment, ProVaultConfig config, QString url) {
+Page* proVaultEmailSetupPage(std::shared_ptr<DeviceEnvironment> environment, WindowServices window,
+                             ProVaultConfig config, QString url) {
     const std::weak_ptr<DeviceEnvironment> weak = environment;
     ProVaultEmailSetupViewModel::Dependencies deps;
     deps.bankConfig = config;
@@ -89,15 +76,16 @@ Page* proVaultEmailSetupPage(std::shared_ptr<DeviceEnvironment> environment, Pro
         if (!held) return missingDevice();
         return ProSetupStory::proSetupSubmitEmail(std::move(held), config, std::move(email), url, std::move(cb));
     };
-    deps.popToRoot = popProSetupToRoot;
-    deps.openEmailConfirmation = [weak](std::int64_t vaultIndex) {
-        if (auto held = weak.lock()) pushProSetup(emailConfirmationPage(std::move(held), vaultIndex));
+    deps.popToRoot = [window] { window.popToRoot(); };
+    deps.openEmailConfirmation = [weak, window](std::int64_t vaultIndex) {
+        if (auto held = weak.lock()) window.push(emailConfirmationPage(std::move(held), window, vaultIndex));
     };
-    deps.back = popProSetup;
+    deps.back = [window] { window.pop(); };
     return new ProVaultEmailSetupScreen(std::move(deps));
 }
 
-Page* emailConfirmationPage(std::shared_ptr<DeviceEnvironment> environment, std::int64_t vaultIndex) {
+Page* emailConfirmationPage(std::shared_ptr<DeviceEnvironment> environment, WindowServices window,
+                            std::int64_t vaultIndex) {
     const std::weak_ptr<DeviceEnvironment> weak = environment;
     EmailConfirmationViewModel::Dependencies deps;
     deps.vaultIndex = vaultIndex;
@@ -112,13 +100,14 @@ Page* emailConfirmationPage(std::shared_ptr<DeviceEnvironment> environment, std:
         if (!held) return missingDevice();
         return ProSetupStory::onResendEmail(std::move(held), vaultIndex, std::move(cb));
     };
-    deps.popToRoot = popProSetupToRoot;
-    deps.errorToast = [](QString text) { KelvaroNotifications::error(text); };
-    deps.infoToast = [](QString text) { KelvaroNotifications::info(text); };
+    deps.popToRoot = [window] { window.popToRoot(); };
+    deps.errorToast = [window](QString text) { window.toasts().error(text); };
+    deps.infoToast = [window](QString text) { window.toasts().info(text); };
     return new EmailConfirmationScreen(std::move(deps));
 }
 
-void useProSetupPages(ProgramPages::SetupPages& pages, std::shared_ptr<DeviceEnvironment> environment) {
+void useProSetupPages(ProgramPages::SetupPages& pages, std::shared_ptr<DeviceEnvironment> environment,
+                      WindowServices window) {
     const std::weak_ptr<DeviceEnvironment> weak = environment;
     pages.storyCreateProVaultWithPreconfig = [weak](CreateProVaultWithPreconfigCallbacks cb) {
         auto held = weak.lock();
@@ -127,20 +116,20 @@ void useProSetupPages(ProgramPages::SetupPages& pages, std::shared_ptr<DeviceEnv
         return storyCreateProVaultWithPreconfig(std::move(held), loaderMessage(std::move(text)),
                                                 checkCallbacks(std::move(cb)));
     };
-    pages.createProVault = [weak]() -> Page* { return createProVaultPage(weak.lock(), std::nullopt); };
-    pages.proVaultEmailSetup = [weak](ProVaultConfig config, QString serverUrl) -> Page* {
-        return proVaultEmailSetupPage(weak.lock(), std::move(config), std::move(serverUrl));
+    pages.createProVault = [weak, window]() -> Page* { return createProVaultPage(weak.lock(), window, std::nullopt); };
+    pages.proVaultEmailSetup = [weak, window](ProVaultConfig config, QString serverUrl) -> Page* {
+        return proVaultEmailSetupPage(weak.lock(), window, std::move(config), std::move(serverUrl));
     };
-    pages.emailConfirmation = [weak](std::int64_t vaultIndex) -> Page* {
-        return emailConfirmationPage(weak.lock(), vaultIndex);
+    pages.emailConfirmation = [weak, window](std::int64_t vaultIndex) -> Page* {
+        return emailConfirmationPage(weak.lock(), window, vaultIndex);
     };
 }
 
-AppLinkHandlers::Handler proSetupLinkHandler(std::shared_ptr<DeviceEnvironment> environment) {
+AppLinkHandlers::Handler proSetupLinkHandler(std::shared_ptr<DeviceEnvironment> environment, WindowServices window) {
     const std::weak_ptr<DeviceEnvironment> weak = environment;
-    return [weak](QUrl link) {
-        return ProSetupStory::handleProSetupLink(std::move(link), [weak](QString serverUrl) {
-            if (auto held = weak.lock()) pushProSetup(createProVaultPage(std::move(held), std::move(serverUrl)));
+    return [weak, window](QUrl link) {
+        return ProSetupStory::handleProSetupLink(std::move(link), [weak, window](QString serverUrl) {
+            if (auto held = weak.lock()) window.push(createProVaultPage(std::move(held), window, std::move(serverUrl)));
         });
     };
 }

@@ -17,13 +17,17 @@ class DeviceEnvironment;
 class Page;
 
 // The set-up address page; with an address (a link's), submitted by itself after the first frame.
-Page* createProVaultPage(std::shared_ptr<DeviceEnvironment> environment, std::optional<QString> url);
-Page* proVaultEmailSetupPage(std::shared_ptr<DeviceEnvironment> environment, ProVaultConfig config, QString url);
-Page* emailConfirmationPage(std::shared_ptr<DeviceEnvironment> environment, std::int64_t vaultIndex);
+Page* createProVaultPage(std::shared_ptr<DeviceEnvironment> environment, WindowServices window,
+                         std::optional<QString> url);
+Page* proVaultEmailSetupPage(std::shared_ptr<DeviceEnvironment> environment, WindowServices window,
+                             ProVaultConfig config, QString url);
+Page* emailConfirmationPage(std::shared_ptr<DeviceEnvironment> environment, WindowServices window,
+                            std::int64_t vaultIndex);
 
 // Fills the pro members of the set-up pages: the preset's check, the three pages.
-void useProSetupPages(ProgramPages::SetupPages& pages, std::shared_ptr<DeviceEnvironment> environment);
+void useProSetupPages(ProgramPages::SetupPages& pages, std::shared_ptr<DeviceEnvironment> environment,
+                      WindowServices window);
 // A pro set-up link opens the address page with the link's server address.
-AppLinkHandlers::Handler proSetupLinkHandler(std::shared_ptr<DeviceEnvironment> environment);
+AppLinkHandlers::Handler proSetupLinkHandler(std::shared_ptr<DeviceEnvironment> environment, WindowServices window);
 
 }  // namespace kelvaro

@@ -10,6 +10,7 @@
 namespace kelvaro {
 
 SecureCodeScreenDependencies secureCodeScreenDependencies(std::shared_ptr<DeviceEnvironment> environment,
+                                                          WindowServices window,
                                                           std::function<void()> backToVaultScreen) {
     const auto env = std::move(environment);
     std::weak_ptr<DeviceEnvironment> weak = env;
@@ -28,14 +29,14 @@ SecureCodeScreenDependencies secureCodeScreenDependencies(std::shared_ptr<Device
         auto e = weak.lock();
         return e && e->folderTreeStates->flatFolderListState.value().size() > 1;
     };
-    d.successToast = [](QString text) { KelvaroNotifications::success(text); };
-    d.errorToast = [](QString text) { KelvaroNotifications::error(text); };
+    d.successToast = [window](QString text) { window.toasts().success(text); };
+    d.errorToast = [window](QString text) { window.toasts().error(text); };
     d.backToVaultScreen = std::move(backToVaultScreen);
     return d;
 }
 
 SecureCodeTileDependencies secureCodeTileDependencies(std::shared_ptr<DeviceEnvironment> environment,
-                                                      ElementStoryServices services,
+                                                      WindowServices window, ElementStoryServices services,
                                                       std::function<AccessLevel(const QString&)> accessLevel) {
     SecureCodeTileDependencies d;
     d.accessLevel = std::move(accessLevel);
@@ -43,11 +44,11 @@ SecureCodeTileDependencies secureCodeTileDependencies(std::shared_ptr<DeviceEnvi
                                                       PlainCallbacks cb) {
         return storyCopyToClipboard(env, services, std::move(text), isSensitive, std::move(cb));
     };
-    d.showNote = [](QString note) {
-        if (auto* navigator = Navigator::key()) navigator->dialogs().show(new NoteDialog(std::move(note)));
+    d.showNote = [window](QString note) {
+        if (auto* navigator = window.navigator()) navigator->dialogs().show(new NoteDialog(std::move(note)));
     };
-    d.infoToast = [](QString text) { KelvaroNotifications::info(text); };
-    d.errorToast = [](QString text) { KelvaroNotifications::error(text); };
+    d.infoToast = [window](QString text) { window.toasts().info(text); };
+    d.errorToast = [window](QString text) { window.toasts().error(text); };
     return d;
 }
 

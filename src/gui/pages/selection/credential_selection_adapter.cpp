@@ -3,14 +3,17 @@
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/shared_vaults/shared_vault_stories.h"
+#include "gui/frame/window_services.h"
 #include "gui/pages/credentials/credential_dialogs.h"
 #include "gui/pages/selection/credential_selection_app_bar.h"
+#include "gui/pages/sharing/sharing_dialogs.h"
 
 #include <QPointer>
 
 namespace kelvaro {
 
 CredentialSelectionAppBar* makeCredentialSelectionAppBar(std::shared_ptr<DeviceEnvironment> environment,
+                                                         WindowServices window,
                                                          std::shared_ptr<CredentialListStates> listStates,
                                                          QWidget* parent) {
     auto env = environment;
@@ -34,11 +37,9 @@ CredentialSelectionAppBar* makeCredentialSelectionAppBar(std::shared_ptr<DeviceE
                                          auto e = weak.lock();
                                          return e ? useUnusableFoldersForPicker(*e, elements) : QSet<QString>{};
                                      });
-    d.toasts = CredentialToasts{
-        [](QString t) { KelvaroNotifications::error(t); }, [](QString t) { KelvaroNotifications::success(t); },
-        [](QString t) { KelvaroNotifications::info(t); }, [](QString t) { KelvaroNotifications::warning(t); }};
-    d.notifyMultiple = [](const std::vector<std::pair<QString, NotificationType>>& lines) {
-        KelvaroNotifications::notifyMultiple(lines);
+    d.toasts = windowToasts(window);
+    d.notifyMultiple = [window](const std::vector<std::pair<QString, NotificationType>>& lines) {
+        window.toasts().notifyMultiple(lines);
     };
     d.isShown = [anchor] { return *anchor && (*anchor)->isVisible(); };
     auto* bar = new CredentialSelectionAppBar(std::move(d), parent);

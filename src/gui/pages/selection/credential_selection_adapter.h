@@ -3,6 +3,7 @@
 // list's tree and access levels, the dialogs and toasts of the window that shows it.
 
 #include "business_logic/business_to_ui_model/tree/credential_list_states.h"
+#include "gui/frame/window_services.h"
 
 #include <memory>
 
@@ -15,6 +16,7 @@ class DeviceEnvironment;
 
 // The list states are the credential list's own, so both show the same selection.
 CredentialSelectionAppBar* makeCredentialSelectionAppBar(std::shared_ptr<DeviceEnvironment> environment,
+                                                         WindowServices window,
                                                          std::shared_ptr<CredentialListStates> listStates,
                                                          QWidget* parent = nullptr);
 

@@ -28,15 +28,16 @@ namespace kelvaro {
 
 namespace {
 
-DialogHost* settingsDialogs() {
-    auto* navigator = Navigator::key();
+DialogHost* settingsDialogs(const WindowServices& window) {
+    auto* navigator = window.navigator();
     return navigator ? &navigator->dialogs() : nullptr;
 }
 
 }  // namespace
 
-QCoro::Task<std::optional<QString>> chooseExportSavePath(QString title, QString fileName, QString extension) {
-    auto* navigator = Navigator::key();
+QCoro::Task<std::optional<QString>> chooseExportSavePath(WindowServices window, QString title, QString fileName,
+                                                         QString extension) {
+    auto* navigator = window.navigator();
     if (!navigator) co_return std::nullopt;
     QPointer<QFileDialog> dialog = new QFileDialog(navigator->window(), title);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -51,6 +52,7 @@ QCoro::Task<std::optional<QString>> chooseExportSavePath(QString title, QString 
 VaultSettingsPorts vaultSettingsPorts(const VaultSettingsWiring& wiring) {
     auto env = wiring.environment;
     auto clipboard = wiring.secureClipboard;
+    const WindowServices window = wiring.window;
     AutolockDelayStates& delays = *env->autolockDelayStates;
     VaultSettingsPorts ports;
     ports.currentVault = [env] { return env->roots->currentVault.value(); };
@@ -73,39 +75,42 @@ VaultSettingsPorts vaultSettingsPorts(const VaultSettingsWiring& wiring) {
         return storyExportVault(env, std::move(title), std::move(cb));
     };
     ports.deleteVault = [env](DeleteUnlockedVaultCallbacks cb) { return storyDeleteUnlockedVault(env, std::move(cb)); };
-    ports.askNewName = [](QString current, TextValidator validator) -> QCoro::Task<std::optional<QString>> {
-        auto* host = settingsDialogs();
+    ports.askNewName = [window](QString current, TextValidator validator) -> QCoro::Task<std::optional<QString>> {
+        auto* host = settingsDialogs(window);
         if (!host) co_return std::nullopt;
         co_return co_await showTextEditionDialog(
             *host, [] { return qtTrId("settings_rename_label"); }, std::move(current), std::move(validator));
     };
-    ports.confirmDeletion = [](bool isPro) -> QCoro::Task<bool> {
-        auto* host = settingsDialogs();
+    ports.confirmDeletion = [window](bool isPro) -> QCoro::Task<bool> {
+        auto* host = settingsDialogs(window);
         if (!host) co_return false;
         co_return co_await showDeletionConfirmationDialog(
             *host, [isPro] { return qtTrId(isPro ? "vault_list_delete_pro_text" : "vault_list_delete_perso_text"); },
             TextFn([] { return qtTrId("vault_list_delete_perso_title"); }));
     };
-    ports.chooseExportFormat = []() -> QCoro::Task<std::optional<ExportFormat>> {
-        auto* host = settingsDialogs();
+    ports.chooseExportFormat = [window]() -> QCoro::Task<std::optional<ExportFormat>> {
+        auto* host = settingsDialogs(window);
         if (!host) co_return std::nullopt;
         co_return co_await showExportFormatDialog(*host);
     };
-    ports.chooseSavePath = chooseExportSavePath;
-    ports.showExportNotAllowed = []() -> QCoro::Task<void> {
-        if (auto* host = settingsDialogs()) co_await showExportNotAllowedDialog(*host);
+    ports.chooseSavePath = [window](QString title, QString fileName, QString extension) {
+        return chooseExportSavePath(window, std::move(title), std::move(fileName), std::move(extension));
+    };
+    ports.showExportNotAllowed = [window]() -> QCoro::Task<void> {
+        if (auto* host = settingsDialogs(window)) co_await showExportNotAllowedDialog(*host);
     };
     ports.openVaultPassword = wiring.openVaultPassword;
-    ports.popToRoot = [] {
-        if (auto* navigator = Navigator::key()) navigator->popToRoot();
+    ports.popToRoot = [window] {
+        if (auto* navigator = window.navigator()) navigator->popToRoot();
     };
-    ports.successToast = [](QString text) { KelvaroNotifications::success(text); };
-    ports.errorToast = [](QString text) { KelvaroNotifications::error(text); };
-    ports.infoToast = [](QString text) { KelvaroNotifications::info(text); };
+    ports.successToast = [window](QString text) { window.toasts().success(text); };
+    ports.errorToast = [window](QString text) { window.toasts().error(text); };
+    ports.infoToast = [window](QString text) { window.toasts().info(text); };
     return ports;
 }
 
 GlobalSettingsPorts globalSettingsPorts(const GlobalSettingsWiring& wiring) {
+    const WindowServices window = wiring.window;
     GlobalSettingsPorts ports;
     ports.canRateApp = wiring.canRateApp && wiring.rating;
     if (auto rating = wiring.rating) ports.openStore = [rating] { return rating->storyOpenStore(); };
@@ -115,33 +120,34 @@ GlobalSettingsPorts globalSettingsPorts(const GlobalSettingsWiring& wiring) {
                                                   std::function<void()> onAllowed, std::function<void()> onPrevented) {
             return capture->setPreventScreenCapture(prevent, duration, std::move(onAllowed), std::move(onPrevented));
         };
-        ports.askAllowDuration = []() -> QCoro::Task<std::optional<std::chrono::seconds>> {
-            auto* host = settingsDialogs();
+        ports.askAllowDuration = [window]() -> QCoro::Task<std::optional<std::chrono::seconds>> {
+            auto* host = settingsDialogs(window);
             if (!host) co_return std::nullopt;
             co_return co_await showScreenCaptureDurationDialog(*host);
         };
     }
     if (auto support = wiring.support) {
-        ports.showSupport = [support] {
-            if (auto* host = settingsDialogs()) host->show(new SupportInfoDialog(support));
+        ports.showSupport = [support, window] {
+            if (auto* host = settingsDialogs(window)) host->show(new SupportInfoDialog(support, window));
         };
         ports.openReleaseNotes = [support] { support->storyOpenReleaseNotes(); };
     }
     ports.isStoreApp = wiring.isStoreApp;
     if (auto updates = wiring.updates) ports.doUpdate = [updates] { return updates->doUpdate(); };
-    ports.openPrivacyPolicy = [] {
-        if (auto* navigator = Navigator::key()) openPrivacyPolicy(*navigator);
+    ports.openPrivacyPolicy = [window] {
+        if (auto* navigator = window.navigator()) openPrivacyPolicy(*navigator);
     };
-    ports.openTermsOfService = [] {
-        if (auto* navigator = Navigator::key()) openTOS(*navigator);
+    ports.openTermsOfService = [window] {
+        if (auto* navigator = window.navigator()) openTOS(*navigator);
     };
     ports.appVersion = wiring.appVersion;
-    ports.infoToast = [](QString text) { KelvaroNotifications::info(text); };
+    ports.infoToast = [window](QString text) { window.toasts().info(text); };
     return ports;
 }
 
 VaultPasswordScreen* makeVaultPasswordScreen(const VaultPasswordWiring& wiring) {
     auto env = wiring.environment;
+    const WindowServices window = wiring.window;
     auto screen = std::make_shared<QPointer<VaultPasswordScreen>>();
     VaultPasswordPorts ports;
     ports.currentVault = [env] { return env->roots->currentVault.value(); };
@@ -151,9 +157,9 @@ VaultPasswordScreen* makeVaultPasswordScreen(const VaultPasswordWiring& wiring) 
     ports.watch.push_back([env](std::function<void()> redraw) { return env->roots->currentVault.subscribe(redraw); });
     ports.biometryAvailable = [env] { return env->biometryFlags->biometryAvailable(); };
     ports.definePassword = wiring.definePassword;
-    ports.authenticate = [env]() -> QCoro::Task<bool> {
-        AskCheckedPassword ask = [](PasswordCheck check) -> QCoro::Task<std::optional<QString>> {
-            auto* host = settingsDialogs();
+    ports.authenticate = [env, window]() -> QCoro::Task<bool> {
+        AskCheckedPassword ask = [window](PasswordCheck check) -> QCoro::Task<std::optional<QString>> {
+            auto* host = settingsDialogs(window);
             if (!host) co_return std::nullopt;
             PasswordDialogRequest request;
             request.message = qtTrId("vault_password_prompt");
@@ -163,8 +169,8 @@ VaultPasswordScreen* makeVaultPasswordScreen(const VaultPasswordWiring& wiring) 
         co_return co_await storyAuthenticateToUpdateMasterPassword(env, qtTrId("dialog_cancel"),
                                                                    qtTrId("vault_password_auth_reason"), ask);
     };
-    ports.confirmRemoval = []() -> QCoro::Task<bool> {
-        auto* host = settingsDialogs();
+    ports.confirmRemoval = [window]() -> QCoro::Task<bool> {
+        auto* host = settingsDialogs(window);
         if (!host) co_return false;
         co_return co_await showPasswordRemovalConfirmation(*host);
     };
@@ -181,8 +187,8 @@ VaultPasswordScreen* makeVaultPasswordScreen(const VaultPasswordWiring& wiring) 
         auto* navigator = *screen ? (*screen)->navigator() : nullptr;
         return navigator && navigator->isCurrent(*screen);
     };
-    ports.successToast = [](QString text) { KelvaroNotifications::success(text); };
-    ports.errorToast = [](QString text) { KelvaroNotifications::error(text); };
+    ports.successToast = [window](QString text) { window.toasts().success(text); };
+    ports.errorToast = [window](QString text) { window.toasts().error(text); };
     auto* page = new VaultPasswordScreen(std::move(ports), wiring.forgottenPasswordBlock);
     *screen = page;
     return page;

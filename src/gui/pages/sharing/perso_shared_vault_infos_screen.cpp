@@ -159,7 +159,8 @@ void PersoSharedVaultInfosScreen::_placeAddButton() {
 }
 
 PersoSharedVaultInfosScreen* makePersoSharedVaultInfosScreen(std::shared_ptr<DeviceEnvironment> environment,
-                                                             QString elementId, std::optional<QString> elementName) {
+                                                             WindowServices window, QString elementId,
+                                                             std::optional<QString> elementName) {
     auto stories = std::make_shared<SharedVaultStories>(SharedVaultStories::fromEnvironment(environment));
     PersoSharedVaultInfosViewModel::Dependencies d;
     d.elementId = elementId;
@@ -200,7 +201,7 @@ PersoSharedVaultInfosScreen* makePersoSharedVaultInfosScreen(std::shared_ptr<Dev
         subscriptions.push_back(env->roots->vaultStateUpdateCounter.subscribe(onChange));
         return subscriptions;
     };
-    d.toasts = sharingToasts();
+    d.toasts = windowToasts(window);
     auto anchor = std::make_shared<QPointer<QWidget>>();
     d.ask = sharingQuestionsFor([anchor]() -> QWidget* { return *anchor; });
     d.addRecipient = [stories, elementId](SharedVaultStories::AddRecipientCallbacks cb) {
@@ -210,10 +211,8 @@ PersoSharedVaultInfosScreen* makePersoSharedVaultInfosScreen(std::shared_ptr<Dev
         return pickContactIn(*anchor, std::move(contacts));
     };
     d.isShown = sharingPageShown(anchor);
-    d.popToRoot = [] {
-        if (auto* n = Navigator::key()) n->popToRoot();
-    };
-    d.backToVaultScreen = backToVaultScreen;
+    d.popToRoot = [window] { window.popToRoot(); };
+    d.backToVaultScreen = [window] { backToVaultScreen(window); };
     auto* page = new PersoSharedVaultInfosScreen(std::move(d));
     *anchor = page;
     QObject::connect(page, &QObject::destroyed, [stories] {});

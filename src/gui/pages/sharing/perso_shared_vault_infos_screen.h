@@ -3,6 +3,7 @@
 // and the add button of owners.
 
 #include "gui/frame/navigator.h"
+#include "gui/frame/window_services.h"
 #include "gui/pages/sharing/perso_shared_vault_infos_view_model.h"
 
 #include <QPointer>
@@ -48,6 +49,7 @@ private:
 
 // The page for the element, over the device's current personal vault.
 PersoSharedVaultInfosScreen* makePersoSharedVaultInfosScreen(std::shared_ptr<DeviceEnvironment> environment,
-                                                             QString elementId, std::optional<QString> elementName);
+                                                             WindowServices window, QString elementId,
+                                                             std::optional<QString> elementName);
 
 }  // namespace kelvaro

@@ -171,7 +171,8 @@ void ProRecipientAdditionScreen::_placeAddButton() {
 }
 
 ProRecipientAdditionScreen* makeProRecipientAdditionScreen(std::shared_ptr<DeviceEnvironment> environment,
-                                                           ProRecipientAdditionInput input, TimerFactory* timers) {
+                                                           WindowServices window, ProRecipientAdditionInput input,
+                                                           TimerFactory* timers) {
     auto stories = std::make_shared<SharedVaultStories>(SharedVaultStories::fromEnvironment(environment));
     const std::int64_t sharedVaultId = input.sharedVaultId;
     auto candidates = std::make_shared<ProSharedVaultRecipientCandidateList>(
@@ -190,7 +191,7 @@ ProRecipientAdditionScreen* makeProRecipientAdditionScreen(std::shared_ptr<Devic
     };
     auto anchor = std::make_shared<QPointer<QWidget>>();
     d.ask = sharingQuestionsFor([anchor]() -> QWidget* { return *anchor; });
-    d.toasts = sharingToasts();
+    d.toasts = windowToasts(window);
     d.isShown = sharingPageShown(anchor);
     d.closeAdded = [anchor] {
         // After the current frame, so the last toast and the reload are drawn first.

@@ -3,6 +3,7 @@
 // addresses and the picked ones, and "Add <n>". It answers true once every address was added.
 
 #include "gui/frame/navigator.h"
+#include "gui/frame/window_services.h"
 #include "gui/pages/sharing/pro_recipient_addition_view_model.h"
 
 #include <QPointer>
@@ -51,6 +52,7 @@ private:
 };
 
 ProRecipientAdditionScreen* makeProRecipientAdditionScreen(std::shared_ptr<DeviceEnvironment> environment,
-                                                           ProRecipientAdditionInput input, TimerFactory* timers);
+                                                           WindowServices window, ProRecipientAdditionInput input,
+                                                           TimerFactory* timers);
 
 }  // namespace kelvaro

@@ -209,12 +209,12 @@ QCoro::Task<std::optional<EditAccessLevelResult>> askLevelIn(QPointer<QWidget> a
     co_return co_await std::move(ask);
 }
 
-QCoro::Task<bool> openAdditionFrom(std::weak_ptr<DeviceEnvironment> weak, TimerFactory* timers,
+QCoro::Task<bool> openAdditionFrom(std::weak_ptr<DeviceEnvironment> weak, WindowServices window, TimerFactory* timers,
                                    ProRecipientAdditionInput input) {
     auto env = weak.lock();
-    auto* navigator = Navigator::key();
+    auto* navigator = window.navigator();
     if (!env || !navigator) co_return false;
-    auto* page = makeProRecipientAdditionScreen(env, std::move(input), timers);
+    auto* page = makeProRecipientAdditionScreen(env, window, std::move(input), timers);
     env.reset();
     auto pushed = navigator->pushForResult<bool>(page);
     const auto answer = co_await std::move(pushed);
@@ -224,8 +224,8 @@ QCoro::Task<bool> openAdditionFrom(std::weak_ptr<DeviceEnvironment> weak, TimerF
 }  // namespace
 
 ProSharedVaultInfosScreen* makeProSharedVaultInfosScreen(std::shared_ptr<DeviceEnvironment> environment,
-                                                         QString elementId, std::optional<QString> elementName,
-                                                         TimerFactory* timers) {
+                                                         WindowServices window, QString elementId,
+                                                         std::optional<QString> elementName, TimerFactory* timers) {
     auto stories = std::make_shared<SharedVaultStories>(SharedVaultStories::fromEnvironment(environment));
     std::weak_ptr<DeviceEnvironment> weak = environment;
     const std::int64_t sharedVaultId = ElementIDX::parentProSharedVaultID(elementId).value_or(-1);
@@ -266,12 +266,12 @@ ProSharedVaultInfosScreen* makeProSharedVaultInfosScreen(std::shared_ptr<DeviceE
     auto anchor = std::make_shared<QPointer<QWidget>>();
     d.askLevel = [anchor](int count) { return askLevelIn(*anchor, count); };
     d.ask = sharingQuestionsFor([anchor]() -> QWidget* { return *anchor; });
-    d.openAddition = [weak, timers](ProRecipientAdditionInput input) {
-        return openAdditionFrom(weak, timers, std::move(input));
+    d.openAddition = [weak, window, timers](ProRecipientAdditionInput input) {
+        return openAdditionFrom(weak, window, timers, std::move(input));
     };
-    d.toasts = sharingToasts();
+    d.toasts = windowToasts(window);
     d.isShown = sharingPageShown(anchor);
-    d.backToVaultScreen = backToVaultScreen;
+    d.backToVaultScreen = [window] { backToVaultScreen(window); };
     auto* page = new ProSharedVaultInfosScreen(std::move(d));
     *anchor = page;
     // The recipient list lives as long as the page.

@@ -3,6 +3,7 @@
 // the owner's ticks and "Edit <n>", the leave button, and the add button of owners.
 
 #include "gui/frame/navigator.h"
+#include "gui/frame/window_services.h"
 #include "gui/pages/sharing/pro_shared_vault_infos_view_model.h"
 
 #include <QCheckBox>
@@ -54,7 +55,7 @@ private:
 
 // The page for the element, over the device's current pro vault.
 ProSharedVaultInfosScreen* makeProSharedVaultInfosScreen(std::shared_ptr<DeviceEnvironment> environment,
-                                                         QString elementId, std::optional<QString> elementName,
-                                                         TimerFactory* timers);
+                                                         WindowServices window, QString elementId,
+                                                         std::optional<QString> elementName, TimerFactory* timers);
 
 }  // namespace kelvaro

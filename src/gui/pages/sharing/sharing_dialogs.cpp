@@ -4,6 +4,7 @@
 #include "gui/dialogs/common_dialogs.h"
 #include "gui/frame/dialog_host.h"
 #include "gui/frame/navigator.h"
+#include "gui/frame/window_services.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/pages/vault/vault_screen.h"
 
@@ -36,16 +37,27 @@ AskSharingQuestion sharingQuestionsFor(std::function<QWidget*()> anchor) {
     return [anchor](SharingQuestion question) { return askIn(anchor(), std::move(question)); };
 }
 
-CredentialToasts sharingToasts() {
-    return CredentialToasts{
-        [](QString t) { KelvaroNotifications::error(t); }, [](QString t) { KelvaroNotifications::success(t); },
-        [](QString t) { KelvaroNotifications::info(t); }, [](QString t) { KelvaroNotifications::warning(t); }};
+namespace {
+
+CredentialToasts toastsOf(std::function<KelvaroNotifications()> toasts) {
+    return CredentialToasts{[toasts](QString t) { toasts().error(t); }, [toasts](QString t) { toasts().success(t); },
+                            [toasts](QString t) { toasts().info(t); }, [toasts](QString t) { toasts().warning(t); }};
+}
+
+}  // namespace
+
+CredentialToasts windowToasts(WindowServices window) {
+    return toastsOf([window] { return window.toasts(); });
+}
+
+CredentialToasts anchoredToasts(std::function<QWidget*()> anchor) {
+    return toastsOf([anchor] { return windowServicesOf(anchor()).toasts(); });
 }
 
 std::function<bool()> sharingPageShown(std::shared_ptr<QPointer<QWidget>> anchor) {
     return [anchor] {
         auto* page = dynamic_cast<Page*>(anchor->data());
-        return page && Navigator::key() && Navigator::key()->contains(page);
+        return page && page->navigator() && page->navigator()->contains(page);
     };
 }
 

@@ -4,6 +4,7 @@
 // toasts, whether a page is still shown, the way back to the vault screen, and the round
 // floating add button.
 
+#include "gui/frame/window_services.h"
 #include "gui/pages/sharing/shared_element_actions.h"
 
 #include "gui/l10n/retranslate.h"
@@ -18,7 +19,9 @@ namespace kelvaro {
 
 AskSharingQuestion sharingQuestionsFor(std::function<QWidget*()> anchor);
 
-CredentialToasts sharingToasts();
+CredentialToasts windowToasts(WindowServices window);
+// The toasts of the window that holds the anchor when they show (none once the anchor is gone).
+CredentialToasts anchoredToasts(std::function<QWidget*()> anchor);
 // Whether the anchor's page is still in the window's page stack.
 std::function<bool()> sharingPageShown(std::shared_ptr<QPointer<QWidget>> anchor);
 // A scrolling column below the page's bar, filling the rest of `outer`; `bottomMargin` keeps its

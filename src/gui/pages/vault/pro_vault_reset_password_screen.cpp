@@ -95,6 +95,7 @@ void ProVaultResetPasswordScreen::_render() {
 ProVaultResetPasswordScreen* makeProVaultResetPasswordScreen(std::shared_ptr<DeviceEnvironment> environment,
                                                              std::int64_t vaultIndex,
                                                              ProVaultResetPasswordPorts ports) {
+    const WindowServices window = ports.window;
     ProVaultResetPasswordViewModel::Dependencies d;
     d.vaultIndex = vaultIndex;
     d.storyRequest = [environment](std::int64_t index, RequestMasterPasswordResetCallbacks cb) {
@@ -105,11 +106,11 @@ ProVaultResetPasswordScreen* makeProVaultResetPasswordScreen(std::shared_ptr<Dev
     };
     d.chooseNewPassword = std::move(ports.chooseNewPassword);
     d.openVaultScreen = std::move(ports.openVaultScreen);
-    d.popToRoot = [] {
-        if (auto* navigator = Navigator::key()) navigator->popToRoot();
+    d.popToRoot = [window] {
+        if (auto* navigator = window.navigator()) navigator->popToRoot();
     };
-    d.errorToast = [](QString text) { KelvaroNotifications::error(text); };
-    d.successToast = [](QString text) { KelvaroNotifications::success(text); };
+    d.errorToast = [window](QString text) { window.toasts().error(text); };
+    d.successToast = [window](QString text) { window.toasts().success(text); };
     return new ProVaultResetPasswordScreen(std::move(d));
 }
 

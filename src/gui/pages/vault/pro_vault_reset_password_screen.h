@@ -3,6 +3,7 @@
 // company's server e-mailed.
 
 #include "gui/frame/navigator.h"
+#include "gui/frame/window_services.h"
 #include "gui/pages/vault/pro_vault_reset_password_view_model.h"
 
 class QLabel;
@@ -37,6 +38,7 @@ private:
 
 // What the page reaches beyond the device's stories.
 struct ProVaultResetPasswordPorts {
+    WindowServices window;
     std::function<QCoro::Task<std::optional<QString>>()> chooseNewPassword;
     std::function<void()> openVaultScreen;
 };

@@ -21,6 +21,7 @@ namespace kelvaro {
 
 VaultScreen* makeVaultScreen(VaultScreenWiring wiring, const VaultScreenOptions& options) {
     auto env = wiring.environment;
+    const WindowServices window = wiring.window;
     auto screen = std::make_shared<QPointer<VaultScreen>>();
     // The devices badge is a hook: it lives as long as the page.
     std::shared_ptr<HookValue<bool>> needsMoreDevices = env->deviceStates->useNeedsMoreDevices();
@@ -49,8 +50,8 @@ VaultScreen* makeVaultScreen(VaultScreenWiring wiring, const VaultScreenOptions&
     });
     deps.openingLoads.push_back([env] { return env->websiteListState->initWWebsiteList(); });
     deps.initAutolockDelay = [env] { return storyInitAutolockDelay(env); };
-    deps.confirmPasswordSetup = []() -> QCoro::Task<bool> {
-        auto* navigator = Navigator::key();
+    deps.confirmPasswordSetup = [window]() -> QCoro::Task<bool> {
+        auto* navigator = window.navigator();
         if (!navigator) co_return false;
         auto ask = showConfirmationDialog(
             navigator->dialogs(), [] { return qtTrId("vault_screen_password_prompt_later"); },
@@ -66,8 +67,8 @@ VaultScreen* makeVaultScreen(VaultScreenWiring wiring, const VaultScreenOptions&
     deps.armAutolock = [env](std::function<void()> onLock) -> std::shared_ptr<void> {
         return useAutolockWithTimer(env, std::move(onLock));
     };
-    deps.popToRoot = [] {
-        if (auto* navigator = Navigator::key()) navigator->popToRoot();
+    deps.popToRoot = [window] {
+        if (auto* navigator = window.navigator()) navigator->popToRoot();
     };
     deps.isShown = [screen] {
         auto* navigator = *screen ? (*screen)->navigator() : nullptr;
@@ -76,7 +77,7 @@ VaultScreen* makeVaultScreen(VaultScreenWiring wiring, const VaultScreenOptions&
     deps.afterFrame = [](std::function<void()> work) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
     };
-    deps.errorToast = [](QString text) { KelvaroNotifications::error(text); };
+    deps.errorToast = [window](QString text) { window.toasts().error(text); };
 
     auto widgets = std::move(wiring.widgets);
     if (!widgets.syncState) widgets.syncState = &synchronizationState();

@@ -5,6 +5,7 @@
 // sheet) comes from the caller; what is not given is not offered.
 
 #include "business_logic/stories/session/session_stories.h"
+#include "gui/frame/window_services.h"
 #include "gui/pages/vault/vault_screen.h"
 
 #include <memory>
@@ -16,6 +17,8 @@ struct VaultScreenOptions;
 
 struct VaultScreenWiring {
     std::shared_ptr<DeviceEnvironment> environment;
+    // The window the screen shows in: its navigator, dialogs and toasts.
+    WindowServices window;
     // Tab bodies, the selection app bar, the browser-extension and settings openers.
     VaultScreenWidgets widgets;
     VaultSelectionPort selection;

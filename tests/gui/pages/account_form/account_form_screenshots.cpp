@@ -77,7 +77,7 @@ const ScreenshotRegistration saveFailed(QStringLiteral("account-form-edition-fai
     deps.account = [](const QString&) { return sampleAccount(); };
     auto* page = push(*app, new InternetAccountEditionScreen(deps, QStringLiteral("acc-1")));
     page->form()->passwordField()->setFocus();
-    KelvaroNotifications::error(qtTrId("error_generic"));
+    app->windowServices().toasts().error(qtTrId("error_generic"));
     return app;
 });
 
@@ -102,7 +102,7 @@ const ScreenshotRegistration generatorCopied(QStringLiteral("password-generator-
     auto* page = push(*app, new InternetAccountCreationScreen(dependencies(false)));
     page->formViewModel().setPassword(QStringLiteral("k7#Rt2!vQp9@Lm4$"));
     page->formViewModel().setObscured(false);
-    KelvaroNotifications::info(qtTrId("clipboard_button_copied").arg(qtTrId("generator_password_label")));
+    app->windowServices().toasts().info(qtTrId("clipboard_button_copied").arg(qtTrId("generator_password_label")));
     return app;
 });
 

@@ -52,6 +52,7 @@ struct DeviceFixture {
     InternetAccountScreenDependencies dependencies() {
         AccountFormServices services;
         services.environment = device.env;
+        services.window = window->services();
         services.timers = network.timers.get();
         services.clipboard.copy = [this](QString text, bool sensitive, bool) -> QCoro::Task<void> {
             copies.emplace_back(std::move(text), sensitive);

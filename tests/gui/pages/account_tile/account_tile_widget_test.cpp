@@ -67,8 +67,8 @@ struct TileFixture {
             copies.push_back({text, sensitive, secure});
             co_return;
         };
-        auto deps =
-            accountTileDependencies(device.env, services, [](const QString&) { return AccessLevel::OwnerAccess; });
+        auto deps = accountTileDependencies(device.env, window->services(), services,
+                                            [](const QString&) { return AccessLevel::OwnerAccess; });
         auto* content = new InternetAccountTileContent(account(), std::move(deps), std::move(widgets));
         content->setParent(window->navigator().currentPage());
         content->resize(600, 500);

@@ -128,8 +128,9 @@ TEST(ConnectorAccountPages, CreatedAtThePartnerSignedInAndEditedOnADevice) {
 
     const std::vector<ButtonFieldDeclaration> fields = {{RequestableField::email, "Mail", true},
                                                         {RequestableField::newsletterConsent, "news", false}};
-    auto* page = dynamic_cast<CreateConnectorAccountScreen*>(makeCreateConnectorAccountScreen(
-        device.env, launcher, kPartnerUrl, "b1", fields, [&window] { window.navigator().popToRoot(); }));
+    auto* page = dynamic_cast<CreateConnectorAccountScreen*>(
+        makeCreateConnectorAccountScreen(device.env, window.services(), launcher, kPartnerUrl, "b1", fields,
+                                         [&window] { window.navigator().popToRoot(); }));
     ASSERT_NE(page, nullptr);
     window.navigator().push(page);
     settle();
@@ -153,14 +154,15 @@ TEST(ConnectorAccountPages, CreatedAtThePartnerSignedInAndEditedOnADevice) {
     ASSERT_EQ(launcher->opened.size(), 1);  // signed in after the creation
 
     // The tile's "Connect" signs in again with the stored account.
-    auto* tile = makeConnectorAccountTileContent(device.env, launcher, account, nullptr);
+    auto* tile = makeConnectorAccountTileContent(device.env, window.services(), launcher, account, nullptr);
     QTest::mouseClick(dynamic_cast<ConnectorAccountTileContent*>(tile)->connectButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return launcher->opened.size() == 2; }));
     EXPECT_TRUE(launcher->opened.back().toString().contains(QStringLiteral("userId=") + account->login));
     delete tile;
 
     // Edition: the e-mail entry only, checked, then sent to the partner.
-    auto* edition = new EditConnectorAccountScreen(account, connectorPageDependencies(device.env, launcher, {}));
+    auto* edition =
+        new EditConnectorAccountScreen(account, connectorPageDependencies(device.env, window.services(), launcher, {}));
     window.navigator().push(edition);
     settle();
     ASSERT_EQ(edition->emails().size(), 1u);

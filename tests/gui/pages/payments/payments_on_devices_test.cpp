@@ -37,8 +37,10 @@ struct TwoDevices : PairedDevices {
     std::vector<std::pair<QString, bool>> copies;  // text, sensitive
 
     TwoDevices() {
+        const WindowServices shown;
         PaymentsServices services;
         services.environment = phone.env;
+        services.window = shown;
         services.timers = network.timers.get();
         services.elementServices.copy = [this](QString text, bool sensitive, bool) -> QCoro::Task<void> {
             copies.emplace_back(std::move(text), sensitive);
@@ -46,14 +48,16 @@ struct TwoDevices : PairedDevices {
         };
         services.elementServices = completeElementServices(services.elementServices);
         services.backToVaultScreen = [this] { window->navigator().popToRoot(); };
-        window = std::make_unique<TestWindow>([this, services] {
-            auto* page = new HomePage();
-            auto* column = new QVBoxLayout(page);
-            column->setContentsMargins(0, 0, 0, 0);
-            view = makePaymentsView(services, page);
-            column->addWidget(view);
-            return page;
-        });
+        window = std::make_unique<TestWindow>(
+            [this, services] {
+                auto* page = new HomePage();
+                auto* column = new QVBoxLayout(page);
+                column->setContentsMargins(0, 0, 0, 0);
+                view = makePaymentsView(services, page);
+                column->addWidget(view);
+                return page;
+            },
+            nullptr, shown);
     }
 
     template <typename P>

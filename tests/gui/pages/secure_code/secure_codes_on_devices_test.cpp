@@ -43,7 +43,8 @@ TEST(SecureCodesOnDevices, ACodeIsCreatedCopiedEditedAndDeletedAndTheOtherDevice
     };
     services = completeElementServices(services);
     const auto env = f.phone.env;
-    const auto codes = secureCodeScreenDependencies(env, [&window] { window->navigator().popToRoot(); });
+    const WindowServices shown;
+    const auto codes = secureCodeScreenDependencies(env, shown, [&window] { window->navigator().popToRoot(); });
     auto shared = std::make_shared<SharedVaultStories>(SharedVaultStories::fromEnvironment(env));
     CredentialsViewOptions options;
     options.timers = f.network.timers.get();
@@ -54,22 +55,24 @@ TEST(SecureCodesOnDevices, ACodeIsCreatedCopiedEditedAndDeletedAndTheOtherDevice
     options.pages.pushEdition = [&window, codes](CredentialPtr element) {
         window->navigator().push(new SecureCodeEditionScreen(codes, element->id));
     };
-    options.pages.secureCodeContent = [env, services, shared](const CredentialElementState& element,
-                                                              QWidget* parent) -> QWidget* {
+    options.pages.secureCodeContent = [env, shown, services, shared](const CredentialElementState& element,
+                                                                     QWidget* parent) -> QWidget* {
         return new SecureCodeTileContent(
             env->vaultListStates->useSecureCode(element.id, nullptr),
-            secureCodeTileDependencies(env, services,
+            secureCodeTileDependencies(env, shown, services,
                                        [shared](const QString& id) { return shared->useAccessLevel(id); }),
             parent);
     };
     QPointer<CredentialsView> view;
-    window = std::make_unique<TestWindow>([&] {
-        auto* page = new HomePage();
-        auto* column = new QVBoxLayout(page);
-        view = makeCredentialsView(env, options, page);
-        column->addWidget(view);
-        return page;
-    });
+    window = std::make_unique<TestWindow>(
+        [&] {
+            auto* page = new HomePage();
+            auto* column = new QVBoxLayout(page);
+            view = makeCredentialsView(env, options, page);
+            column->addWidget(view);
+            return page;
+        },
+        nullptr, shown);
     ASSERT_TRUE(view);
     const auto entries = view->actions().addEntries();
     ASSERT_GE(entries.size(), 1u);

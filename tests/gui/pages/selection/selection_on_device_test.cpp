@@ -37,12 +37,16 @@ TEST(SelectionOnADevice, SelectsTwoAccountsAndMovesThemIntoAFolder) {
     for (const char* name : {"Mail", "Blog", "Wiki"})
         runTask(storyAddInternetAccount(device.env, {name, "me", "pw-1", std::nullopt, "0_0", std::nullopt, {}}, {}));
 
-    TestWindow window([&]() -> Page* {
-        OpenedVaultServices services;
-        services.environment = device.env;
-        services.timers = network.timers.get();
-        return makeOpenedVaultScreen(std::move(services), VaultScreenOptions{});
-    });
+    const WindowServices shown;
+    TestWindow window(
+        [&]() -> Page* {
+            OpenedVaultServices services;
+            services.environment = device.env;
+            services.window = shown;
+            services.timers = network.timers.get();
+            return makeOpenedVaultScreen(std::move(services), VaultScreenOptions{});
+        },
+        nullptr, shown);
     auto* screen = current<VaultScreen>(window);
     ASSERT_TRUE(screen);
     auto* view = window.app->findChild<CredentialsView*>();

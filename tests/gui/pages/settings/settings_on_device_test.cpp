@@ -48,8 +48,8 @@ protected:
         runTask(clipboard->useVaultClipboardPreference());
     }
 
-    VaultSettingsPorts ports() {
-        return vaultSettingsPorts({device.env, clipboard, [this] { ++passwordPageOpenings; }});
+    VaultSettingsPorts ports(const WindowServices& window = {}) {
+        return vaultSettingsPorts({device.env, window, clipboard, [this] { ++passwordPageOpenings; }});
     }
 
     // The vault settings page pushed over an empty home, as the vault screen's button pushes it.
@@ -77,7 +77,7 @@ protected:
 
 TEST_F(SettingsOnDevice, TheChosenAutolockDelayLocksTheVaultAfterIt) {
     TestWindow window([] { return new Page(); });
-    auto* page = open(window, ports());
+    auto* page = open(window, ports(window.services()));
     QComboBox* box = page->autolockBox();
     EXPECT_EQ(box->currentText(), "30min");
     const int oneMinute = box->findText("1min");
@@ -98,7 +98,7 @@ TEST_F(SettingsOnDevice, TheChosenAutolockDelayLocksTheVaultAfterIt) {
 
 TEST_F(SettingsOnDevice, AProServersMaximumDisablesTheLongerDelaysAndSaysWhy) {
     TestWindow window([] { return new Page(); });
-    auto* page = open(window, ports());
+    auto* page = open(window, ports(window.services()));
     EXPECT_FALSE(page->autolockLimitNote()->isVisibleTo(page));
     device.env->autolockDelayStates->setVaultDelays(index, {1800, 3600});
     settle();
@@ -136,7 +136,7 @@ TEST_F(SettingsOnDevice, AProServersMaximumDisablesTheLongerDelaysAndSaysWhy) {
 
 TEST_F(SettingsOnDevice, WithTheSecureClipboardOffACopyStays) {
     TestWindow window([] { return new Page(); });
-    auto* page = open(window, ports());
+    auto* page = open(window, ports(window.services()));
     ASSERT_TRUE(page->secureClipboardSwitch()->isChecked());
     QTest::mouseClick(page->secureClipboardSwitch(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return !clipboard->shouldUseSecureClipboardState().value(); }));
@@ -165,13 +165,13 @@ TEST_F(SettingsOnDevice, ExportsTheVaultAsCsvToTheChosenFile) {
     TempDir dir;
     const QString path = dir.file("out.csv");
     QString askedTitle, askedName;
-    auto vaultPorts = ports();
+    TestWindow window([] { return new Page(); });
+    auto vaultPorts = ports(window.services());
     vaultPorts.chooseSavePath = [&](QString title, QString fileName, QString) -> QCoro::Task<std::optional<QString>> {
         askedTitle = title;
         askedName = fileName;
         co_return path;
     };
-    TestWindow window([] { return new Page(); });
     auto* page = open(window, std::move(vaultPorts));
     page->exportRow()->tap();
     auto* formats = topDialog<ExportFormatDialog>(window);
@@ -234,7 +234,7 @@ TEST_F(SettingsOnDevice, RenamingRefusesAnotherVaultsNameAndKeepsTheSameNameSile
     device.createVault(QStringLiteral("Work"));
     device.env->roots->setCurrentVault(index, false);
     TestWindow window([] { return new Page(); });
-    auto* page = open(window, ports());
+    auto* page = open(window, ports(window.services()));
     EXPECT_EQ(page->heading()->text(), "Settings for vault Perso");
     ASSERT_TRUE(page->renameRow()->isVisibleTo(page));
 
@@ -267,7 +267,7 @@ TEST_F(SettingsOnDevice, RenamingRefusesAnotherVaultsNameAndKeepsTheSameNameSile
 
 TEST_F(SettingsOnDevice, DeletionAsksFirstThenRemovesTheVaultAndReturnsToTheRoot) {
     TestWindow window([] { return new Page(); });
-    auto* page = open(window, ports());
+    auto* page = open(window, ports(window.services()));
     page->deleteRow()->tap();
     auto* confirm = topDialog<ConfirmationDialog>(window);
     ASSERT_TRUE(confirm);
@@ -323,7 +323,7 @@ TEST_F(SettingsOnDevice, EveryEntryOfBothPagesDoesSomethingAndTheyFollowTheLangu
     TestWindow window([] { return new Page(); });
     auto* globalPage = new SettingsScreen(global());
     window.navigator().push(globalPage);
-    auto* page = new VaultSettingsScreen(ports(), global());
+    auto* page = new VaultSettingsScreen(ports(window.services()), global());
     window.navigator().push(page);
     settle();
 
@@ -379,13 +379,14 @@ TEST(ScreenCaptureSetting, AllowingAsksHowLongAndBlocksAgainAfterIt) {
         co_return;
     };
     auto stories = std::make_shared<ScreenCaptureStories>(platform, timers);
+    TestWindow window([] { return new Page(); });
     GlobalSettingsWiring wiring;
+    wiring.window = window.services();
     wiring.screenCapture = stories;
     auto ports = globalSettingsPorts(wiring);
     ToastRecorder toasts;
     ports.infoToast = toasts.success();
 
-    TestWindow window([] { return new Page(); });
     auto* list = new GlobalSettingsView(ports);
     auto* page = new Page();
     (new QVBoxLayout(page))->addWidget(list);

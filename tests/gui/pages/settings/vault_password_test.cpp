@@ -76,6 +76,7 @@ protected:
     }
     VaultPasswordScreen* open() {
         auto* page = makeVaultPasswordScreen({device.env,
+                                              window.services(),
                                               [this](std::function<void()> done) {
                                                   ++definitions;
                                                   done();

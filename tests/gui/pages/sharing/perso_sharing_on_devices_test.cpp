@@ -38,7 +38,7 @@ TEST_F(PersoSharingOnDevices, TheSecondUserSeesTheFolderAndItsAccesses) {
         return false;
     }));
 
-    auto* page = makePersoSharedVaultInfosScreen(deviceY.env, yShared + "/0_0", std::nullopt);
+    auto* page = makePersoSharedVaultInfosScreen(deviceY.env, window.services(), yShared + "/0_0", std::nullopt);
     window.navigator().push(page);
     const auto& s = page->viewModel().state();
     ASSERT_TRUE(s.hasVault);

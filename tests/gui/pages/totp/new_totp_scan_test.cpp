@@ -206,6 +206,7 @@ struct DeviceFixture {
     InternetAccountScreenDependencies dependencies() {
         AccountFormServices services;
         services.environment = device.env;
+        services.window = window->services();
         services.timers = network.timers.get();
         services.openTotpSetup = [this] { return openNewTotpScanScreen(&window->navigator()); };
         return internetAccountScreenDependencies(services);
@@ -222,8 +223,8 @@ struct DeviceFixture {
     // The account's code card, unfolded in the window.
     TotpCard* codeCard(const QString& name) {
         ElementStoryServices services;
-        auto deps =
-            accountTileDependencies(device.env, services, [](const QString&) { return AccessLevel::OwnerAccess; });
+        auto deps = accountTileDependencies(device.env, window->services(), services,
+                                            [](const QString&) { return AccessLevel::OwnerAccess; });
         auto* content = new InternetAccountTileContent(account(name), std::move(deps), accountTileWidgets(device.env),
                                                        window->navigator().currentPage());
         content->resize(600, 500);

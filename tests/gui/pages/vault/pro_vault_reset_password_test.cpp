@@ -95,13 +95,15 @@ TEST(ProVaultResetPassword, FromTheForgottenLinkToTheVaultOpenUnderTheNewPasswor
     runTask(vault->lock(nullptr));
 
     auto held = std::make_shared<std::weak_ptr<ProgramPages>>();
+    const WindowServices shown;
     ProgramPages::Options options;
     options.environment = device.device.env;
+    options.window = shown;
     options.elementServices = completeElementServices(options.elementServices);
-    options.setupPages.proVaultResetPassword = proVaultResetPasswordPage(device.device.env, held);
+    options.setupPages.proVaultResetPassword = proVaultResetPasswordPage(device.device.env, shown, held);
     auto pages = ProgramPages::create(options);
     *held = pages;
-    TestWindow window([&] { return pages->vaultListScreen(); });
+    TestWindow window([&] { return pages->vaultListScreen(); }, nullptr, shown);
 
     QTest::mouseClick(current<VaultListScreen>(window)->tiles().front(), Qt::LeftButton);
     UnlockPasswordDialog* prompt = nullptr;

@@ -36,6 +36,7 @@ struct ScreenFixture {
     VaultScreen* open() {
         VaultScreenWiring wiring;
         wiring.environment = device.env;
+        wiring.window = window->services();
         auto body = [](const char* text) {
             return [text](QWidget* parent) { return new QLabel(QString::fromLatin1(text), parent); };
         };

@@ -19,7 +19,7 @@
 #include "gui/pages/pro_setup/pro_setup_screens.h"
 #include "gui/pages/settings/global_settings.h"
 #include "gui/pages/unlock/choose_vault_to_unlock.h"
-#include "gui/pages/vault/vault_tab.h"
+#include "gui/pages/vault/vault_tab_segment.h"
 #include "support/fake_partner.h"
 
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"

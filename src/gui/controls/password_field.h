@@ -7,6 +7,7 @@
 #include "foundation/clock.h"
 #include "foundation/observable.h"
 #include "gui/l10n/retranslate.h"
+#include "gui/values/password_strength_estimate.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -23,15 +24,6 @@ class QLineEdit;
 namespace kelvaro {
 
 class ObscureTextButton;
-
-// What the bar shows: a score from 0 (weakest) to 4 and the estimator's advice.
-struct PasswordStrengthEstimate {
-    int score = 0;
-    QString warning;
-    bool operator==(const PasswordStrengthEstimate&) const = default;
-};
-
-using StrengthEstimator = std::function<PasswordStrengthEstimate(const QString& password)>;
 
 // The estimator of the program in the current language.
 StrengthEstimator defaultStrengthEstimator(bool requireSpecialCharacters = false);

@@ -56,8 +56,31 @@ InternetAccountForm::InternetAccountForm(InternetAccountFormViewModel* viewModel
     : QWidget(parent), _viewModel(viewModel) {
     QVBoxLayout* column = formColumn(this);
     QWidget* body = column->parentWidget();
+    // Top to bottom, in the order the fields are shown and tabbed through.
+    _buildWebsites(column, body);
+    _buildTitle(column, body);
+    _buildLogin(column, body);
+    _buildPassword(column, body);
+    _buildWarning(column, body);
+    _buildSuggestions(column, body);
+    _buildTotp(column, body);
+    // The addresses, one row each, built as the view-model lists them.
+    _urlColumn = new QVBoxLayout();
+    _urlColumn->setSpacing(6);
+    column->addSpacing(6);
+    column->addLayout(_urlColumn);
+    _buildFolder(column, body, std::move(folderPicker));
+    _buildNote(column, body);
+    _buildAddField(column, body);
+    column->addStretch();
 
-    // 1. Known websites matching the title.
+    // The button stays below the scrolling fields, clear of toasts.
+    _save = addFormSaveBar(this);
+    _wire();
+}
+
+// Known websites matching the title.
+void InternetAccountForm::_buildWebsites(QVBoxLayout* column, QWidget* body) {
     _websiteScroll = new QScrollArea(body);
     _websiteScroll->setFixedHeight(kSuggestionRowHeight + 12);
     _websiteScroll->setFrameShape(QFrame::NoFrame);
@@ -72,16 +95,20 @@ InternetAccountForm::InternetAccountForm(InternetAccountFormViewModel* viewModel
     _websiteScroll->setWidget(_websiteRow);
     _websiteScroll->setVisible(false);
     column->addWidget(_websiteScroll);
+}
 
-    // 2. Title.
+// Title.
+void InternetAccountForm::_buildTitle(QVBoxLayout* column, QWidget* body) {
     column->addWidget(formFieldLabel([] { return qtTrId("account_form_title_label"); }, body));
     _title = new QLineEdit(body);
     bindPlaceholder(_title, [] { return qtTrId("account_form_title_hint"); });
     column->addWidget(_title);
     _titleError = formErrorLabel(body);
     column->addWidget(_titleError);
+}
 
-    // 3, 4. Login and the vault's known logins.
+// Login and the vault's known logins.
+void InternetAccountForm::_buildLogin(QVBoxLayout* column, QWidget* body) {
     column->addSpacing(6);
     column->addWidget(formFieldLabel([] { return qtTrId("account_form_login_label"); }, body));
     _login = new QLineEdit(body);
@@ -95,8 +122,10 @@ InternetAccountForm::InternetAccountForm(InternetAccountFormViewModel* viewModel
     _loginLayout->addStretch();
     _loginRow->setVisible(false);
     column->addWidget(_loginRow);
+}
 
-    // 5. Password, with show/hide and the generator.
+// Password, with show/hide and the generator.
+void InternetAccountForm::_buildPassword(QVBoxLayout* column, QWidget* body) {
     column->addSpacing(6);
     column->addWidget(formFieldLabel([] { return qtTrId("account_form_password_label"); }, body));
     auto* passwordRow = new QHBoxLayout();
@@ -113,8 +142,10 @@ InternetAccountForm::InternetAccountForm(InternetAccountFormViewModel* viewModel
         IconName::generate, KelvaroColors::primary, [] { return qtTrId("account_form_generate_password"); }, body);
     passwordRow->addWidget(_generator);
     column->addLayout(passwordRow);
+}
 
-    // 6. The estimator's warning.
+// The estimator's warning.
+void InternetAccountForm::_buildWarning(QVBoxLayout* column, QWidget* body) {
     _warningRow = new QWidget(body);
     auto* warningLine = new QHBoxLayout(_warningRow);
     warningLine->setContentsMargins(0, 4, 0, 0);
@@ -128,8 +159,10 @@ InternetAccountForm::InternetAccountForm(InternetAccountFormViewModel* viewModel
     warningLine->addWidget(_warning, 1);
     _warningRow->setVisible(false);
     column->addWidget(_warningRow);
+}
 
-    // 7. Its suggestions, while the password field has the focus.
+// Its suggestions, while the password field has the focus.
+void InternetAccountForm::_buildSuggestions(QVBoxLayout* column, QWidget* body) {
     _suggestionBlock = new QWidget(body);
     auto* suggestionColumn = new QVBoxLayout(_suggestionBlock);
     suggestionColumn->setContentsMargins(0, 4, 0, 0);
@@ -144,8 +177,10 @@ InternetAccountForm::InternetAccountForm(InternetAccountFormViewModel* viewModel
     suggestionColumn->addWidget(_suggestionLines);
     _suggestionBlock->setVisible(false);
     column->addWidget(_suggestionBlock);
+}
 
-    // 8. The one-time-password key.
+// The one-time-password key.
+void InternetAccountForm::_buildTotp(QVBoxLayout* column, QWidget* body) {
     _totpRow = new QWidget(body);
     auto* totpLine = new QHBoxLayout(_totpRow);
     totpLine->setContentsMargins(0, 6, 0, 0);
@@ -164,14 +199,10 @@ InternetAccountForm::InternetAccountForm(InternetAccountFormViewModel* viewModel
     totpLine->addWidget(_totpDelete);
     _totpRow->setVisible(false);
     column->addWidget(_totpRow);
+}
 
-    // 9. Addresses.
-    _urlColumn = new QVBoxLayout();
-    _urlColumn->setSpacing(6);
-    column->addSpacing(6);
-    column->addLayout(_urlColumn);
-
-    // 10. Folder.
+// Folder.
+void InternetAccountForm::_buildFolder(QVBoxLayout* column, QWidget* body, const FolderPickerFactory& folderPicker) {
     _folderBox = new QWidget(body);
     auto* folderColumn = new QVBoxLayout(_folderBox);
     folderColumn->setContentsMargins(0, 6, 0, 0);
@@ -193,8 +224,10 @@ InternetAccountForm::InternetAccountForm(InternetAccountFormViewModel* viewModel
     }
     _folderBox->setVisible(_viewModel->withFolderPicker());
     column->addWidget(_folderBox);
+}
 
-    // 11. Note.
+// Note.
+void InternetAccountForm::_buildNote(QVBoxLayout* column, QWidget* body) {
     _noteBox = new QWidget(body);
     auto* noteColumn = new QVBoxLayout(_noteBox);
     noteColumn->setContentsMargins(0, 6, 0, 0);
@@ -206,8 +239,10 @@ InternetAccountForm::InternetAccountForm(InternetAccountFormViewModel* viewModel
     noteColumn->addWidget(_note);
     _noteBox->setVisible(false);
     column->addWidget(_noteBox);
+}
 
-    // 12. "Add a field".
+// "Add a field".
+void InternetAccountForm::_buildAddField(QVBoxLayout* column, QWidget* body) {
     column->addSpacing(10);
     _addField = new AddFieldButton(
         {MenuEntry{[] { return qtTrId("account_form_add_url"); }, [this] { _viewModel->addUrl(); }},
@@ -219,11 +254,9 @@ InternetAccountForm::InternetAccountForm(InternetAccountFormViewModel* viewModel
     actions.at(0)->setIcon(kelvaroIcon(IconName::website, KelvaroColors::primary));
     actions.at(2)->setIcon(kelvaroIcon(IconName::qrScanner, KelvaroColors::primary));
     column->addWidget(_addField, 0, Qt::AlignLeft);
-    column->addStretch();
+}
 
-    // The button stays below the scrolling fields, clear of toasts.
-    _save = addFormSaveBar(this);
-
+void InternetAccountForm::_wire() {
     connect(_title, &QLineEdit::textEdited, this, [this](const QString& text) { _viewModel->setName(text); });
     connect(_login, &QLineEdit::textEdited, this, [this](const QString& text) { _viewModel->setLogin(text); });
     connect(_password, &QLineEdit::textEdited, this, [this](const QString& text) { _viewModel->setPassword(text); });

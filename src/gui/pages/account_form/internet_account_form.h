@@ -74,6 +74,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void _buildWebsites(QVBoxLayout* column, QWidget* body);
+    void _buildTitle(QVBoxLayout* column, QWidget* body);
+    void _buildLogin(QVBoxLayout* column, QWidget* body);
+    void _buildPassword(QVBoxLayout* column, QWidget* body);
+    void _buildWarning(QVBoxLayout* column, QWidget* body);
+    void _buildSuggestions(QVBoxLayout* column, QWidget* body);
+    void _buildTotp(QVBoxLayout* column, QWidget* body);
+    void _buildFolder(QVBoxLayout* column, QWidget* body, const FolderPickerFactory& folderPicker);
+    void _buildNote(QVBoxLayout* column, QWidget* body);
+    void _buildAddField(QVBoxLayout* column, QWidget* body);
+    void _wire();
     void _render();
     void _renderUrls();
     void _renderTotp();

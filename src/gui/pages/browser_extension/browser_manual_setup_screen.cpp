@@ -52,6 +52,28 @@ BrowserManualSetupScreen::BrowserManualSetupScreen(BrowserExtensionPagePorts por
     setReadableWidget(scroll, area);
     outer->addWidget(scroll);
 
+    _buildCode(column, body, browser);
+    _buildAddressBlock(column, body);
+    _activate = _mainButton(
+        column, body, [] { return qtTrId("bx_activate_code"); }, &BrowserManualSetupViewModel::activatePressed);
+    _step = new QLabel(body);
+    _step->setWordWrap(true);
+    _step->setAlignment(Qt::AlignHCenter);
+    column->addWidget(_step);
+    _restart = _mainButton(
+        column, body, [] { return qtTrId("bx_setup_restart"); }, &BrowserManualSetupViewModel::restartPressed);
+    auto* note = new QLabel(body);
+    note->setWordWrap(true);
+    note->setAlignment(Qt::AlignHCenter);
+    bindText(note, [] { return qtTrId("bx_setup_note"); });
+    column->addWidget(note);
+
+    _wire();
+    _render();
+}
+
+// The browser's icon and the code to memorize under it.
+void BrowserManualSetupScreen::_buildCode(QVBoxLayout* column, QWidget* body, BrowserApp browser) {
     const auto& pagePorts = _viewModel->ports();
     auto* icon = new QLabel(body);
     if (pagePorts.browserIcon) icon->setPixmap(pagePorts.browserIcon(browser, 50));
@@ -67,8 +89,10 @@ BrowserManualSetupScreen::BrowserManualSetupScreen(BrowserExtensionPagePorts por
     _code->setStyleSheet(
         QStringLiteral("font-size: 22px; font-weight: 700; color: %1;").arg(KelvaroColors::primary.name()));
     column->addWidget(_code, 0, Qt::AlignHCenter);
+}
 
-    // The address block: at most 400 wide.
+// The address block: at most 400 wide.
+void BrowserManualSetupScreen::_buildAddressBlock(QVBoxLayout* column, QWidget* body) {
     _addressBlock = new QWidget(body);
     _addressBlock->setFixedWidth(400);
     auto* block = new QVBoxLayout(_addressBlock);
@@ -85,7 +109,6 @@ BrowserManualSetupScreen::BrowserManualSetupScreen(BrowserExtensionPagePorts por
     _address->setCursor(Qt::PointingHandCursor);
     _address->setFixedWidth(350);
     _address->setStyleSheet(QStringLiteral("text-align: left;"));
-    connect(_address, &QPushButton::clicked, this, [this] { _viewModel->openAddressPressed(); });
     addressRow->addWidget(_address, 1);
     auto* copy = new QToolButton(_addressBlock);
     copy->setIcon(kelvaroIcon(IconName::copy, KelvaroColors::primary, 20));
@@ -95,35 +118,24 @@ BrowserManualSetupScreen::BrowserManualSetupScreen(BrowserExtensionPagePorts por
     addressRow->addWidget(copy);
     block->addLayout(addressRow);
     column->addWidget(_addressBlock, 0, Qt::AlignHCenter);
+}
 
-    // The page's main buttons, centred in the column.
-    const auto mainButton = [&](std::function<QString()> text, void (BrowserManualSetupViewModel::*press)()) {
-        auto* button = new QPushButton(body);
-        KelvaroThemeData::setRole(button, "filled");
-        button->setCursor(Qt::PointingHandCursor);
-        bindText(button, std::move(text));
-        connect(button, &QPushButton::clicked, _viewModel, press);
-        column->addWidget(button, 0, Qt::AlignHCenter);
-        return button;
-    };
-    _activate = mainButton([] { return qtTrId("bx_activate_code"); }, &BrowserManualSetupViewModel::activatePressed);
+// One of the page's main buttons, centred in the column.
+QPushButton* BrowserManualSetupScreen::_mainButton(QVBoxLayout* column, QWidget* body, std::function<QString()> text,
+                                                   void (BrowserManualSetupViewModel::*press)()) {
+    auto* button = new QPushButton(body);
+    KelvaroThemeData::setRole(button, "filled");
+    button->setCursor(Qt::PointingHandCursor);
+    bindText(button, std::move(text));
+    connect(button, &QPushButton::clicked, _viewModel, press);
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    return button;
+}
 
-    _step = new QLabel(body);
-    _step->setWordWrap(true);
-    _step->setAlignment(Qt::AlignHCenter);
-    column->addWidget(_step);
-
-    _restart = mainButton([] { return qtTrId("bx_setup_restart"); }, &BrowserManualSetupViewModel::restartPressed);
-
-    auto* note = new QLabel(body);
-    note->setWordWrap(true);
-    note->setAlignment(Qt::AlignHCenter);
-    bindText(note, [] { return qtTrId("bx_setup_note"); });
-    column->addWidget(note);
-
+void BrowserManualSetupScreen::_wire() {
+    connect(_address, &QPushButton::clicked, this, [this] { _viewModel->openAddressPressed(); });
     connect(_viewModel, &BrowserManualSetupViewModel::changed, this, &BrowserManualSetupScreen::_render);
     retranslate(this, [this] { _render(); });
-    _render();
 }
 
 void BrowserManualSetupScreen::showEvent(QShowEvent* event) {

@@ -4,9 +4,12 @@
 #include "gui/frame/navigator.h"
 #include "gui/pages/browser_extension/browser_manual_setup_view_model.h"
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace kelvaro {
 
@@ -25,6 +28,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void _buildCode(QVBoxLayout* column, QWidget* body, BrowserApp browser);
+    void _buildAddressBlock(QVBoxLayout* column, QWidget* body);
+    QPushButton* _mainButton(QVBoxLayout* column, QWidget* body, std::function<QString()> text,
+                             void (BrowserManualSetupViewModel::*press)());
+    void _wire();
     void _render();
 
     BrowserManualSetupViewModel* _viewModel;

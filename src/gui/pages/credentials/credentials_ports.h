@@ -9,7 +9,6 @@
 #include "business_logic/stories/elements/element_stories.h"
 #include "business_logic/stories/elements/folder_stories.h"
 #include "business_logic/stories/story_scope.h"
-#include "gui/dialogs/common_dialogs.h"
 #include "gui/l10n/retranslate.h"
 
 #include <QSet>
@@ -25,6 +24,9 @@
 class QWidget;
 
 namespace kelvaro {
+
+// The folder creation dialog's answer (common_dialogs.h).
+struct FolderCreation;
 
 using CredentialPtr = std::shared_ptr<const CredentialElementState>;
 using FolderRowPtr = std::shared_ptr<const FolderForDisplay>;

@@ -136,6 +136,26 @@ IconName addEntryIcon(AddMenuEntry entry) {
 CredentialsView::CredentialsView(CredentialsViewModel::Dependencies dependencies,
                                  std::shared_ptr<CredentialActions> actions, QWidget* parent, TimerFactory* timers)
     : QWidget(parent), _actions(std::move(actions)) {
+    _offerMenusWithEntriesOnly(dependencies);
+    _viewModel = new CredentialsViewModel(std::move(dependencies), this);
+    setAttribute(Qt::WA_StyledBackground);
+    setObjectName(QStringLiteral("credentialsView"));
+    setStyleSheet(QStringLiteral("#credentialsView { background: white; }"));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _statistics = new ShieldStatistics(this);
+    column->addWidget(_statistics);
+    column->addLayout(_buildBulkFoldingRow());
+    column->addWidget(_buildStack(), 1);
+    column->addWidget(_buildFooter(timers));
+    _wire();
+    _list->reload();
+    _render();
+}
+
+void CredentialsView::_offerMenusWithEntriesOnly(CredentialsViewModel::Dependencies& dependencies) const {
     // A menu is shown only when it would offer something.
     std::weak_ptr<CredentialActions> weakActions = _actions;
     if (!dependencies.credentialMenuHasEntries)
@@ -148,17 +168,9 @@ CredentialsView::CredentialsView(CredentialsViewModel::Dependencies dependencies
             auto a = weakActions.lock();
             return a && !a->folderEntries(f, level).empty();
         };
-    _viewModel = new CredentialsViewModel(std::move(dependencies), this);
-    setAttribute(Qt::WA_StyledBackground);
-    setObjectName(QStringLiteral("credentialsView"));
-    setStyleSheet(QStringLiteral("#credentialsView { background: white; }"));
+}
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    _statistics = new ShieldStatistics(this);
-    column->addWidget(_statistics);
-
+QLayout* CredentialsView::_buildBulkFoldingRow() {
     auto* top = new QHBoxLayout();
     top->setContentsMargins(8, 0, 8, 0);
     _bulk = new QToolButton(this);
@@ -168,18 +180,26 @@ CredentialsView::CredentialsView(CredentialsViewModel::Dependencies dependencies
     _bulk->setStyleSheet(
         QStringLiteral("QToolButton { color: #2C5384; border: none; background: transparent;"
                        " font-size: 13px; padding: 4px; }"));
-    connect(_bulk, &QToolButton::clicked, this, [this] { _viewModel->onBulkFoldingPressed(); });
     bindText(_bulk, [this] { return _bulkText(); });
     top->addWidget(_bulk);
     top->addStretch();
-    column->addLayout(top);
+    return top;
+}
 
+QWidget* CredentialsView::_buildStack() {
     _stack = new QStackedWidget(this);
     _empty = centredText(_stack);
     bindText(_empty, [] { return qtTrId("credentials_empty"); });
     _noMatch = centredText(_stack);
     bindText(_noMatch, [] { return qtTrId("credentials_no_match"); });
+    _list = new CredentialListView(&_viewModel->rows(), _listCallbacks(), false, _stack);
+    _stack->addWidget(_empty);
+    _stack->addWidget(_list);
+    _stack->addWidget(_noMatch);
+    return _stack;
+}
 
+CredentialListCallbacks CredentialsView::_listCallbacks() {
     CredentialListCallbacks callbacks;
     QPointer<CredentialsView> self(this);
     callbacks.onTap = [self](const CredentialRow& row) {
@@ -197,20 +217,18 @@ CredentialsView::CredentialsView(CredentialsViewModel::Dependencies dependencies
     callbacks.expandedTile = [self](const CredentialRow& row, QWidget* parent) -> QWidget* {
         return self ? self->_expandedTile(row, parent) : nullptr;
     };
-    _list = new CredentialListView(&_viewModel->rows(), std::move(callbacks), false, _stack);
-    _stack->addWidget(_empty);
-    _stack->addWidget(_list);
-    _stack->addWidget(_noMatch);
-    column->addWidget(_stack, 1);
+    return callbacks;
+}
 
+QWidget* CredentialsView::_buildFooter(TimerFactory* timers) {
     _filters = new QToolButton(this);
     _filters->setFixedSize(44, 44);
     _filters->setIconSize({40, 40});
     _filters->setCursor(Qt::PointingHandCursor);
     _filters->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     bindToolTip(_filters, [] { return qtTrId("credentials_filters_title"); });
-    connect(_filters, &QToolButton::clicked, this, [this] { openFilters(); });
 
+    QPointer<CredentialsView> self(this);
     SearchFooter::Options footer;
     footer.initialText = _viewModel->state().search;
     footer.searchActive = _viewModel->state().clearVisible;
@@ -222,6 +240,7 @@ CredentialsView::CredentialsView(CredentialsViewModel::Dependencies dependencies
     };
     footer.actions = {_filters};
     if (timers) footer.timers = timers;
+    std::weak_ptr<CredentialActions> weakActions = _actions;
     for (AddMenuEntry entry : _actions->addEntries()) {
         footer.addEntries.push_back(
             {addMenuEntryText(entry), kelvaroIcon(addEntryIcon(entry), Qt::white, 20), [weakActions, entry] {
@@ -230,13 +249,15 @@ CredentialsView::CredentialsView(CredentialsViewModel::Dependencies dependencies
     }
     if (!footer.addEntries.empty()) footer.addMenuOpen = &_addMenuOpen;
     _footer = new SearchFooter(std::move(footer), this);
-    column->addWidget(_footer);
+    return _footer;
+}
 
+void CredentialsView::_wire() {
+    connect(_bulk, &QToolButton::clicked, this, [this] { _viewModel->onBulkFoldingPressed(); });
+    connect(_filters, &QToolButton::clicked, this, [this] { openFilters(); });
     connect(_viewModel, &CredentialsViewModel::changed, this, &CredentialsView::_render);
     connect(_viewModel, &CredentialsViewModel::rowsChanged, _list, &CredentialListView::reload);
     connect(_viewModel, &CredentialsViewModel::rowsUpdated, _list, &CredentialListView::rowsUpdated);
-    _list->reload();
-    _render();
 }
 
 CredentialsView::~CredentialsView() {

@@ -74,6 +74,12 @@ public:
     CredentialFiltersDialog* openFilters();
 
 private:
+    void _offerMenusWithEntriesOnly(CredentialsViewModel::Dependencies& dependencies) const;
+    QLayout* _buildBulkFoldingRow();
+    QWidget* _buildStack();
+    CredentialListCallbacks _listCallbacks();
+    QWidget* _buildFooter(TimerFactory* timers);
+    void _wire();
     void _render();
     QString _bulkText() const;
     QWidget* _expandedTile(const CredentialRow& row, QWidget* parent);

@@ -7,8 +7,7 @@
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
 #include "gui/dialogs/common_dialogs.h"
 #include "gui/frame/dialog_host.h"
-#include "gui/pages/credentials/credentials_ports.h"
-#include "gui/pages/credentials/credentials_view_model.h"
+#include "gui/pages/credentials/folder_picker_view_model.h"
 
 #include <QObject>
 #include <QSet>
@@ -25,43 +24,6 @@ namespace kelvaro {
 
 class CredentialListView;
 class SearchFooter;
-
-class FolderPickerViewModel final : public QObject {
-    Q_OBJECT
-public:
-    struct Dependencies {
-        FolderTreeStates* trees = nullptr;
-        // Folder ids that cannot be chosen.
-        QSet<QString> unusable;
-        // "CANCEL" / "OK" on the text.
-        std::function<QCoro::Task<bool>(TextFn message)> confirm;
-        // The picker is still open.
-        std::function<bool()> isShown;
-        std::function<void(FolderRowPtr)> onChosen;
-    };
-    explicit FolderPickerViewModel(Dependencies dependencies, QObject* parent = nullptr);
-    ~FolderPickerViewModel() override;
-
-    const std::vector<CredentialRow>& rows() const { return _rows; }
-    const QString& search() const;
-    bool isDisabled(const CredentialRow& row) const { return _d.unusable.contains(row.key.id); }
-
-    QCoro::Task<void> onTapped(CredentialKey key);
-    void onSearch(const QString& text);
-    void onClear();
-
-signals:
-    void rowsChanged();
-    void changed();
-
-private:
-    void _build();
-
-    Dependencies _d;
-    std::vector<CredentialRow> _rows;
-    std::vector<Subscription> _subscriptions;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
-};
 
 class FolderPickerDialog final : public Dialog<FolderRowPtr> {
     Q_OBJECT

@@ -54,6 +54,21 @@ CreateMasterPasswordScreen::CreateMasterPasswordScreen(CreateMasterPasswordViewM
     setReadableWidget(scroll, body);
     outer->addWidget(scroll);
 
+    _buildProposal(column, body);
+    _buildPasswordFields(column, body, timers);
+    column->addStretch();
+
+    _submit = new QPushButton(body);
+    KelvaroThemeData::setRole(_submit, "filled");
+    bindText(_submit, [] { return qtTrId("master_password_submit"); });
+    column->addWidget(_submit, 0, Qt::AlignHCenter);
+
+    _wire();
+    _render();
+}
+
+// The proposed passphrase, its heading and the button that draws another.
+void CreateMasterPasswordScreen::_buildProposal(QVBoxLayout* column, QWidget* body) {
     auto* headingRow = new QHBoxLayout();
     auto* heading = new QLabel(body);
     heading->setWordWrap(true);
@@ -64,7 +79,6 @@ CreateMasterPasswordScreen::CreateMasterPasswordScreen(CreateMasterPasswordViewM
     _regenerate->setAutoRaise(true);
     _regenerate->setIconSize({24, 24});
     bindToolTip(_regenerate, [] { return qtTrId("master_password_regenerate"); });
-    connect(_regenerate, &QToolButton::clicked, this, [this] { _viewModel->regenerate(); });
     headingRow->addWidget(_regenerate);
     column->addLayout(headingRow);
 
@@ -81,7 +95,10 @@ CreateMasterPasswordScreen::CreateMasterPasswordScreen(CreateMasterPasswordViewM
         bindText(rule, [] { return qtTrId("master_password_rule_pro"); });
         column->addWidget(rule);
     }
+}
 
+// The password and its repeat, each with its error line, and the strength under them.
+void CreateMasterPasswordScreen::_buildPasswordFields(QVBoxLayout* column, QWidget* body, TimerFactory* timers) {
     PasswordField::Options passwordOptions;
     passwordOptions.label = [] { return qtTrId("master_password_field_label"); };
     passwordOptions.showStrength = false;
@@ -107,17 +124,14 @@ CreateMasterPasswordScreen::CreateMasterPasswordScreen(CreateMasterPasswordViewM
     _strength = new MasterPasswordStrengthWidget(body);
     column->addSpacing(6);
     column->addWidget(_strength);
-    column->addStretch();
-
-    _submit = new QPushButton(body);
-    KelvaroThemeData::setRole(_submit, "filled");
-    bindText(_submit, [] { return qtTrId("master_password_submit"); });
-    column->addWidget(_submit, 0, Qt::AlignHCenter);
-
-    for (auto* field : {_password->field(), _repeat->field()}) {
+    for (auto* field : {_password->field(), _repeat->field()})
         field->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+}
+
+void CreateMasterPasswordScreen::_wire() {
+    connect(_regenerate, &QToolButton::clicked, this, [this] { _viewModel->regenerate(); });
+    for (auto* field : {_password->field(), _repeat->field()})
         connect(field, &QLineEdit::returnPressed, this, [this] { _viewModel->submit(); });
-    }
     connect(_password->field(), &QLineEdit::textChanged, this,
             [this](const QString& text) { _viewModel->setPassword(text); });
     connect(_repeat->field(), &QLineEdit::textChanged, this,
@@ -131,7 +145,6 @@ CreateMasterPasswordScreen::CreateMasterPasswordScreen(CreateMasterPasswordViewM
         applyLanguage(deps);
         _viewModel->setTexts(deps.texts, deps.feedback);
     });
-    _render();
 }
 
 void CreateMasterPasswordScreen::_render() {

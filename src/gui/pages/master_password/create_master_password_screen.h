@@ -10,6 +10,7 @@
 class QLabel;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace kelvaro {
 
@@ -37,6 +38,9 @@ public:
     static void applyLanguage(CreateMasterPasswordViewModel::Dependencies& dependencies);
 
 private:
+    void _buildProposal(QVBoxLayout* column, QWidget* body);
+    void _buildPasswordFields(QVBoxLayout* column, QWidget* body, TimerFactory* timers);
+    void _wire();
     void _render();
 
     CreateMasterPasswordViewModel* _viewModel;

@@ -7,10 +7,11 @@
 #include "business_logic/services/password/passphrase.h"
 #include "business_logic/services/password/password_validator.h"
 #include "foundation/clock.h"
-#include "gui/controls/password_field.h"
+#include "gui/values/password_strength_estimate.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>

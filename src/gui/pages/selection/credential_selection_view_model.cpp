@@ -2,6 +2,7 @@
 
 #include "foundation/async.h"
 #include "gui/l10n/exception_translations.h"
+#include "gui/notifications/kelvaro_notifications.h"
 
 namespace kelvaro {
 

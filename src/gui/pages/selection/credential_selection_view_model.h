@@ -6,7 +6,6 @@
 #include "business_logic/business_to_ui_model/tree/credential_list_states.h"
 #include "business_logic/business_to_ui_model/tree/folder_tree.h"
 #include "business_logic/stories/elements/folder_stories.h"
-#include "gui/notifications/kelvaro_notifications.h"
 #include "gui/pages/credentials/credentials_ports.h"
 
 #include <QObject>
@@ -15,6 +14,9 @@
 #include <memory>
 
 namespace kelvaro {
+
+// The kinds of lines a notification shows (kelvaro_notifications.h).
+enum class NotificationType;
 
 struct SelectionAppBarState {
     bool active = false;

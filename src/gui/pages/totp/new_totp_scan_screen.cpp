@@ -2,6 +2,7 @@
 
 #include "gui/controls/buttons.h"
 #include "gui/controls/form_parts.h"
+#include "gui/controls/formatters.h"
 #include "gui/frame/readable_width.h"
 #include "gui/pages/vault_list/page_chrome.h"
 #include "gui/theme/kelvaro_theme_data.h"

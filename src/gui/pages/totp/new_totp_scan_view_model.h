@@ -4,7 +4,7 @@
 // only when its key is Base32 the code generator can read.
 
 #include "business_logic/external_models/totp/totp_url_descriptor.h"
-#include "gui/controls/formatters.h"
+#include "gui/values/text_formatters.h"
 
 #include <QObject>
 #include <QString>

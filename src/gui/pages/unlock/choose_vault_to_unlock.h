@@ -2,9 +2,8 @@
 // The page that asks which vault should receive what arrived through a link, unlocks the
 // chosen vault and opens it. At most one such page is in the stack.
 
-#include "business_logic/business_state/state_roots/current_vault.h"
 #include "gui/frame/navigator.h"
-#include "gui/pages/vault_list/vault_list_view_model.h"
+#include "gui/pages/unlock/choose_vault_to_unlock_view_model.h"
 
 #include <QObject>
 
@@ -12,45 +11,6 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace kelvaro {
-
-class ChooseVaultToUnlockViewModel final : public QObject {
-    Q_OBJECT
-public:
-    struct Dependencies {
-        Observable<std::vector<VaultPublicDescription>>* vaultList = nullptr;
-        bool personalVaultsOnly = false;
-        std::function<std::optional<CurrentVault>()> currentVault;
-        std::function<QCoro::Task<void>()> lockAll;
-        std::function<QCoro::Task<void>(VaultPublicDescription, std::function<void()> onSuccess)> selectVaultToUnlock;
-        // The page is the one shown.
-        std::function<bool()> isShown;
-        std::function<void()> popToRoot;
-        std::function<void(std::function<void()>)> afterFrame;
-        std::function<void(VaultScreenOptions)> openVaultScreen;
-        // The caller's actions.
-        std::function<void(std::int64_t vaultIndex, bool isPro)> onChoice;
-        std::function<void()> onCancel;
-        // Leaves the page.
-        std::function<void()> close;
-    };
-    explicit ChooseVaultToUnlockViewModel(Dependencies dependencies, QObject* parent = nullptr);
-
-    // The vaults listed, in the list's order.
-    const std::vector<VaultPublicDescription>& vaults() const { return _vaults; }
-    QCoro::Task<void> onVaultPressed(VaultPublicDescription vault);
-    void onClosePressed();
-
-signals:
-    void changed();
-
-private:
-    void _refresh(const std::vector<VaultPublicDescription>& all);
-    void _chosen(const VaultPublicDescription& vault);
-
-    Dependencies _dependencies;
-    std::vector<VaultPublicDescription> _vaults;
-    Subscription _subscription;
-};
 
 class ChooseVaultToUnlock final : public Page {
     Q_OBJECT

@@ -3,7 +3,7 @@
 #include "gui/controls/icons.h"
 #include "gui/controls/sync_button.h"
 #include "gui/pages/account_tile/card_parts.h"
-#include "gui/pages/vault/vault_tab.h"
+#include "gui/pages/vault/vault_tab_segment.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QHBoxLayout>
@@ -38,18 +38,8 @@ VaultScreen::VaultScreen(VaultScreenViewModel::Dependencies dependencies, VaultS
                          bool shouldPromptPasswordSetup, bool shouldSuggestBiometry, QWidget* parent)
     : Page(parent), _widgets(std::move(widgets)) {
     if (!dependencies.tabAvailable) {
-        dependencies.tabAvailable = [w = &_widgets](VaultTab tab, bool isPro) {
-            switch (tab) {
-                case VaultTab::credentials:
-                    return bool(w->credentials);
-                case VaultTab::payment:
-                    return bool(w->payment);
-                case VaultTab::devices:
-                    return bool(isPro ? w->proDevices : w->persoDevices);
-                case VaultTab::contacts:
-                    return bool(w->contacts);
-            }
-            return false;
+        dependencies.tabAvailable = [bodies = _tabBodies()](VaultTab tab, bool isPro) {
+            return vaultTabHasBody(bodies, tab, isPro);
         };
     }
     _viewModel =
@@ -64,51 +54,7 @@ VaultScreen::VaultScreen(VaultScreenViewModel::Dependencies dependencies, VaultS
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // App bar.
-    _appBar = new QFrame(_content);
-    KelvaroThemeData::setRole(_appBar, "appBar");
-    auto* bar = new QHBoxLayout(_appBar);
-    bar->setContentsMargins(16, 6, 8, 6);
-    bar->setSpacing(4);
-    _title = new QLabel(_appBar);
-    KelvaroThemeData::setRole(_title, "title");
-    _title->setTextFormat(Qt::PlainText);
-    bar->addWidget(_title, 1);
-    _proTitle = new QWidget(_appBar);
-    auto* proRow = new QHBoxLayout(_proTitle);
-    proRow->setContentsMargins(0, 0, 0, 0);
-    proRow->setSpacing(10);
-    proRow->addWidget(new ProVaultLabel(_proTitle), 0, Qt::AlignVCenter);
-    auto* lines = new QVBoxLayout();
-    lines->setSpacing(0);
-    _bankName = new QLabel(_proTitle);
-    _bankName->setTextFormat(Qt::PlainText);
-    _bankName->setStyleSheet(QStringLiteral("color: #2C5384; font-weight: 700; font-size: 16px;"));
-    // A long address is cut rather than pushing the actions out of the window.
-    _email = new CardSubtitle(_proTitle);
-    _email->setStyleSheet(QStringLiteral("color: #2C5384; font-size: 12px; background: transparent;"));
-    lines->addWidget(_bankName);
-    lines->addWidget(_email);
-    proRow->addLayout(lines);
-    bar->addWidget(_proTitle, 1);
-    if (_widgets.syncState && _widgets.online) {
-        _sync = new SyncButton([this] { _viewModel->onForceSync(); }, *_widgets.syncState, *_widgets.online, _appBar);
-        bar->addWidget(_sync);
-    }
-    _extension = appBarButton(
-        IconName::extension, [] { return qtTrId("vault_screen_browser_extension_tooltip"); },
-        _widgets.showBrowserExtensionSetups, _appBar);
-    _extension->setVisible(bool(_widgets.showBrowserExtensionSetups));
-    bar->addWidget(_extension);
-    _settings = appBarButton(
-        IconName::settings, [] { return qtTrId("vault_screen_settings_tooltip"); }, _widgets.openSettings, _appBar);
-    _settings->setVisible(bool(_widgets.openSettings));
-    bar->addWidget(_settings);
-    _lock = appBarButton(
-        IconName::logout, [] { return qtTrId("vault_screen_lock_tooltip"); }, [this] { _viewModel->onLock(); },
-        _appBar);
-    bar->addWidget(_lock);
-    column->addWidget(_appBar);
+    column->addWidget(_buildAppBar());
     if (_widgets.selectionAppBar) {
         _selectionBar = _widgets.selectionAppBar(_content);
         column->addWidget(_selectionBar);
@@ -133,6 +79,62 @@ VaultScreen::VaultScreen(VaultScreenViewModel::Dependencies dependencies, VaultS
     connect(_viewModel, &VaultScreenViewModel::changed, this, &VaultScreen::_render);
     _render();
     _viewModel->open();
+}
+
+VaultTabBodies VaultScreen::_tabBodies() const {
+    return {bool(_widgets.credentials), bool(_widgets.payment), bool(_widgets.persoDevices), bool(_widgets.proDevices),
+            bool(_widgets.contacts)};
+}
+
+QWidget* VaultScreen::_buildAppBar() {
+    _appBar = new QFrame(_content);
+    KelvaroThemeData::setRole(_appBar, "appBar");
+    auto* bar = new QHBoxLayout(_appBar);
+    bar->setContentsMargins(16, 6, 8, 6);
+    bar->setSpacing(4);
+    _title = new QLabel(_appBar);
+    KelvaroThemeData::setRole(_title, "title");
+    _title->setTextFormat(Qt::PlainText);
+    bar->addWidget(_title, 1);
+    bar->addWidget(_buildProTitle(), 1);
+    if (_widgets.syncState && _widgets.online) {
+        _sync = new SyncButton([this] { _viewModel->onForceSync(); }, *_widgets.syncState, *_widgets.online, _appBar);
+        bar->addWidget(_sync);
+    }
+    _extension = appBarButton(
+        IconName::extension, [] { return qtTrId("vault_screen_browser_extension_tooltip"); },
+        _widgets.showBrowserExtensionSetups, _appBar);
+    _extension->setVisible(bool(_widgets.showBrowserExtensionSetups));
+    bar->addWidget(_extension);
+    _settings = appBarButton(
+        IconName::settings, [] { return qtTrId("vault_screen_settings_tooltip"); }, _widgets.openSettings, _appBar);
+    _settings->setVisible(bool(_widgets.openSettings));
+    bar->addWidget(_settings);
+    _lock = appBarButton(
+        IconName::logout, [] { return qtTrId("vault_screen_lock_tooltip"); }, [this] { _viewModel->onLock(); },
+        _appBar);
+    bar->addWidget(_lock);
+    return _appBar;
+}
+
+QWidget* VaultScreen::_buildProTitle() {
+    _proTitle = new QWidget(_appBar);
+    auto* proRow = new QHBoxLayout(_proTitle);
+    proRow->setContentsMargins(0, 0, 0, 0);
+    proRow->setSpacing(10);
+    proRow->addWidget(new ProVaultLabel(_proTitle), 0, Qt::AlignVCenter);
+    auto* lines = new QVBoxLayout();
+    lines->setSpacing(0);
+    _bankName = new QLabel(_proTitle);
+    _bankName->setTextFormat(Qt::PlainText);
+    _bankName->setStyleSheet(QStringLiteral("color: #2C5384; font-weight: 700; font-size: 16px;"));
+    // A long address is cut rather than pushing the actions out of the window.
+    _email = new CardSubtitle(_proTitle);
+    _email->setStyleSheet(QStringLiteral("color: #2C5384; font-size: 12px; background: transparent;"));
+    lines->addWidget(_bankName);
+    lines->addWidget(_email);
+    proRow->addLayout(lines);
+    return _proTitle;
 }
 
 QWidget* VaultScreen::body() const {

@@ -7,6 +7,7 @@
 #include "gui/controls/panels.h"
 #include "gui/frame/navigator.h"
 #include "gui/pages/vault/vault_screen_view_model.h"
+#include "gui/pages/vault/vault_tab_segment.h"
 
 #include <functional>
 #include <map>
@@ -21,7 +22,6 @@ namespace kelvaro {
 
 class CardSubtitle;
 class SyncButton;
-class VaultTabSegment;
 
 using TabBodyFactory = std::function<QWidget*(QWidget* parent)>;
 
@@ -64,6 +64,9 @@ public:
     QWidget* selectionAppBar() const { return _selectionBar; }
 
 private:
+    VaultTabBodies _tabBodies() const;
+    QWidget* _buildAppBar();
+    QWidget* _buildProTitle();
     void _render();
     void _renderTabs();
     QWidget* _bodyFor(VaultTab tab, bool isPro);

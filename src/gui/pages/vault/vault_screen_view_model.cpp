@@ -7,6 +7,20 @@
 
 namespace kelvaro {
 
+bool vaultTabHasBody(const VaultTabBodies& bodies, VaultTab tab, bool isPro) {
+    switch (tab) {
+        case VaultTab::credentials:
+            return bodies.credentials;
+        case VaultTab::payment:
+            return bodies.payment;
+        case VaultTab::devices:
+            return isPro ? bodies.proDevices : bodies.persoDevices;
+        case VaultTab::contacts:
+            return bodies.contacts;
+    }
+    return false;
+}
+
 VaultScreenViewModel::VaultScreenViewModel(Dependencies dependencies, bool shouldPromptPasswordSetup,
                                            bool shouldSuggestBiometry, QObject* parent)
     : QObject(parent),

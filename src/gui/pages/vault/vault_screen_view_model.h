@@ -32,6 +32,17 @@ struct VaultSelectionPort {
     std::function<void()> reset;
 };
 
+// The tab bodies a build was given; the devices tab has one body per vault kind.
+struct VaultTabBodies {
+    bool credentials = false;
+    bool payment = false;
+    bool persoDevices = false;
+    bool proDevices = false;
+    bool contacts = false;
+};
+// Whether the tab has a body in a vault of that kind.
+bool vaultTabHasBody(const VaultTabBodies& bodies, VaultTab tab, bool isPro);
+
 struct VaultScreenState {
     // False while there is no current vault, or its name or description is missing: the page
     // shows nothing then.

@@ -251,6 +251,39 @@ TEST(VaultScreenViewModel, LockingReturnsToTheRootOnlyFromTheShownPage) {
     EXPECT_EQ(f.log, std::vector<QString>{"popToRoot"});
 }
 
+// A build offers a tab where it has a body for it; the devices tab needs the body of the open
+// vault's kind, so a build with only one of them offers devices in that kind of vault alone.
+TEST(VaultScreenViewModel, ATabIsOfferedWhereTheBuildHasItsBody) {
+    const VaultTabBodies none;
+    VaultTabBodies persoDevicesOnly;
+    persoDevicesOnly.persoDevices = true;
+    VaultTabBodies proDevicesOnly;
+    proDevicesOnly.proDevices = true;
+    const VaultTabBodies all{true, true, true, true, true};
+    VaultTabBodies noPayment = all;
+    noPayment.payment = false;
+    struct Case {
+        VaultTabBodies bodies;
+        VaultTab tab;
+        bool isPro;
+        bool offered;
+    };
+    const Case cases[] = {
+        {none, VaultTab::credentials, false, false},
+        {all, VaultTab::credentials, true, true},
+        {persoDevicesOnly, VaultTab::devices, false, true},
+        {persoDevicesOnly, VaultTab::devices, true, false},
+        {proDevicesOnly, VaultTab::devices, true, true},
+        {proDevicesOnly, VaultTab::devices, false, false},
+        {noPayment, VaultTab::payment, false, false},
+        {noPayment, VaultTab::contacts, false, true},
+        {all, VaultTab::payment, true, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vaultTabHasBody(c.bodies, c.tab, c.isPro), c.offered)
+            << "tab " << int(c.tab) << (c.isPro ? " in a pro vault" : " in a personal vault");
+}
+
 }  // namespace vault_screen_view_model_test
 }  // namespace
 }  // namespace kelvaro

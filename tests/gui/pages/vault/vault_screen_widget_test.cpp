@@ -6,7 +6,7 @@
 #include "gui/controls/sync_button.h"
 #include "gui/gui_test_support.h"
 #include "gui/pages/pages_test_support.h"
-#include "gui/pages/vault/vault_tab.h"
+#include "gui/pages/vault/vault_tab_segment.h"
 #include "gui/pages/vault_list/vault_list_view_model.h"
 #include "support/simulated_device.h"
 

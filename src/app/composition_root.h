@@ -73,7 +73,7 @@ struct PlatformSeams {
     std::shared_ptr<ErrorReporter> reporter;
     QString persoServerBaseUrl;
     std::shared_ptr<PlatformQueries> platform;
-    // Where the platform's answers are kept; the process's when none.
+    // Where the platform's answers are kept; the device environment's when none.
     PlatformFlags* platformFlags = nullptr;
     bool listenToLogind = true;
     SystemTrayService::Options tray;

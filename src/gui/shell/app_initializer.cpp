@@ -199,7 +199,10 @@ Startup buildStartup(std::shared_ptr<StartupContext> context) {
     // The business logic.
     startup.append({QStringLiteral("fetchIsChromeOS"), [c] { return fetchIsChromeOS(platformOf(c)); }});
     startup.append({QStringLiteral("checkIOS16OrLess"), [c] {
-                        return checkIOS16OrLess(platformOf(c), c->platformFlags ? *c->platformFlags : platformFlags());
+                        if (!c->platformFlags && !c->environment)
+                            throw std::logic_error("platform answers kept before the device environment exists");
+                        return checkIOS16OrLess(platformOf(c),
+                                                c->platformFlags ? *c->platformFlags : *c->environment->platformFlags);
                     }});
     startup.append(plain(QStringLiteral("initAppVersionCache"), [c] {
         initAppVersionCache(c->appVersionWithBuild);

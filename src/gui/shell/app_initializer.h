@@ -55,7 +55,7 @@ struct StartupContext {
     std::shared_ptr<const Clock> clock;
     QWidget* window = nullptr;
     std::shared_ptr<PlatformQueries> platform;
-    PlatformFlags* platformFlags = nullptr;  // the process's when none is given
+    PlatformFlags* platformFlags = nullptr;  // the device environment's when none is given
     bool listenToLogind = true;
     // The device's seams (its files, clock and version are the ones above).
     DeviceEnvironment::Options environmentOptions;

@@ -25,6 +25,7 @@
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
 #include "business_logic/platform_and_web_services/settings/simple_storage.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "business_logic/services/helpers/platform_flags.h"
 #include "business_logic/stories/autolock/autolock_delay.h"
 #include "business_logic/stories/autolock/autolock_stories.h"
 #include "business_logic/stories/device_environment/biometric_store.h"
@@ -203,6 +204,7 @@ DeviceEnvironment::DeviceEnvironment(Private, Options options)
       deviceMetadata(options.deviceMetadata ? options.deviceMetadata : std::make_shared<DeviceMetadataProvider>()),
       autolockDelayStates(std::make_shared<AutolockDelayStates>()),
       physicalTransfers(std::make_shared<PhysicalTransferStories>(api, reporter)),
+      platformFlags(std::make_shared<PlatformFlags>()),
       _directory(claimDirectory(*files)) {
     localLogger->setAppVersion(appVersion);
 }

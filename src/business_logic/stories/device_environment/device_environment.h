@@ -43,6 +43,7 @@ class PersoSharedVaultPersistor;
 class PersoVaultOrchestrator;
 class PersoVaultPersistor;
 class PhysicalTransferStories;
+class PlatformFlags;
 class ProVaultOfflineCachePersistor;
 class ProVaultOrchestratorInterface;
 struct ProVaultServices;
@@ -135,6 +136,8 @@ public:
     const std::shared_ptr<AutolockDelayStates> autolockDelayStates;
     // The receiving side of one-time transfers, with the transfer it last fetched.
     const std::shared_ptr<PhysicalTransferStories> physicalTransfers;
+    // The platform's answers, asked once at start-up.
+    const std::shared_ptr<PlatformFlags> platformFlags;
 
     // What the pro vaults of the device share (made when the environment is created).
     std::shared_ptr<ProVaultServices> proVaultServices;

@@ -180,7 +180,8 @@ Startup buildStartup(std::shared_ptr<StartupContext> context) {
     const Context c = std::move(context);
     Startup startup;
     // Error reporting first: every later step can report its failure.
-    startup.append(plain(QStringLiteral("initAppFlavor"), [] { initAppFlavor(); }));
+    // Written into the options of the device environment, made by the next step.
+    startup.append(plain(QStringLiteral("initAppFlavor"), [c] { c->environmentOptions.appFlavor = AppFlavor::prod; }));
     startup.append(plain(QStringLiteral("KelvaroFiles.getFilesDir"), [c] { makeFileOwners(c); }));
     startup.append({QStringLiteral("initializeErrorReporter"), [c] { return initErrorReporter(c); }});
 

@@ -207,6 +207,7 @@ DeviceEnvironment::DeviceEnvironment(Private, Options options)
       platformFlags(std::make_shared<PlatformFlags>()),
       _directory(claimDirectory(*files)) {
     localLogger->setAppVersion(appVersion);
+    if (options.appFlavor) appFlavor.set(*options.appFlavor);
 }
 
 DeviceEnvironment::~DeviceEnvironment() {

@@ -8,6 +8,7 @@
 //
 // The program builds one in its composition root and hands it to the screens it builds.
 
+#include "business_logic/business_state/flags/app_flavor.h"
 #include "business_logic/services/cryptography/crypto_random.h"
 #include "business_logic/services/cryptography/cryptography_parameters.h"
 #include "foundation/clock.h"
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kelvaro {
 
@@ -81,6 +83,8 @@ public:
         QString persoServerBaseUrl;
         // None: this machine's description.
         std::shared_ptr<DeviceMetadataProvider> deviceMetadata;
+        // The build flavour, written by the start-up (none: not written).
+        std::optional<AppFlavor> appFlavor;
     };
 
     // A second live environment over the same directory is refused (std::logic_error): two
@@ -138,6 +142,8 @@ public:
     const std::shared_ptr<PhysicalTransferStories> physicalTransfers;
     // The platform's answers, asked once at start-up.
     const std::shared_ptr<PlatformFlags> platformFlags;
+    // The build flavour, written once.
+    AppFlavorValue appFlavor;
 
     // What the pro vaults of the device share (made when the environment is created).
     std::shared_ptr<ProVaultServices> proVaultServices;

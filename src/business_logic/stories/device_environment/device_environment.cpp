@@ -1,6 +1,7 @@
 #include "business_logic/stories/device_environment/device_environment.h"
 
 #include "business_logic/business_state/flags/biometry_flags.h"
+#include "business_logic/business_state/flags/emergency_message_banner_state.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
 #include "business_logic/business_state/vault_list/vault_list_store.h"
@@ -205,6 +206,7 @@ DeviceEnvironment::DeviceEnvironment(Private, Options options)
       autolockDelayStates(std::make_shared<AutolockDelayStates>()),
       physicalTransfers(std::make_shared<PhysicalTransferStories>(api, reporter)),
       platformFlags(std::make_shared<PlatformFlags>()),
+      emergencyMessageBanner(std::make_shared<Observable<EmergencyMessageBannerState>>()),
       _directory(claimDirectory(*files)) {
     localLogger->setAppVersion(appVersion);
     if (options.appFlavor) appFlavor.set(*options.appFlavor);

@@ -56,6 +56,7 @@ class SimpleStorage;
 class StateRoots;
 class SyncLock;
 class DeviceUUIDPersistor;
+struct EmergencyMessageBannerState;
 class GpoConfigurationPersistor;
 class VaultFileStore;
 class VaultListOrchestrator;
@@ -144,6 +145,8 @@ public:
     const std::shared_ptr<PlatformFlags> platformFlags;
     // The build flavour, written once.
     AppFlavorValue appFlavor;
+    // What the emergency-message banner shows (not visible, without a message, at first).
+    const std::shared_ptr<Observable<EmergencyMessageBannerState>> emergencyMessageBanner;
 
     // What the pro vaults of the device share (made when the environment is created).
     std::shared_ptr<ProVaultServices> proVaultServices;

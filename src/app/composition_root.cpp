@@ -271,6 +271,7 @@ ComposedProgram::ComposedProgram(PlatformSeams seams, ProgramSettings settings)
     device.reporter = _seams.reporter;
     device.persoServerBaseUrl = _seams.persoServerBaseUrl;
     device.deviceMetadata = _seams.deviceMetadata;
+    device.connectivitySource = _seams.connectivity;
     _startup = buildStartup(_context);
     if (_seams.registerPlatform) _startup.prepend({QStringLiteral("registerPlatform"), _seams.registerPlatform});
 
@@ -576,8 +577,7 @@ void ComposedProgram::_useAppLinks() {
 
 // Changes made to a pro vault while offline are sent once the network is back.
 void ComposedProgram::_useConnectivity() {
-    auto& network = connectivity();
-    if (_seams.connectivity) network.setSource(_seams.connectivity);
+    auto& network = _context->environment->connectivity();
     _syncWhenNetworkReturns = network.whenRestored(
         [device = std::weak_ptr<DeviceEnvironment>(_context->environment)] { return onConnectivityRestored(device); });
 }

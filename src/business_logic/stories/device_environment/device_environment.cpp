@@ -1,5 +1,6 @@
 #include "business_logic/stories/device_environment/device_environment.h"
 
+#include "business_logic/business_state/connectivity/kelvaro_connectivity.h"
 #include "business_logic/business_state/flags/biometry_flags.h"
 #include "business_logic/business_state/flags/emergency_message_banner_state.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
@@ -207,7 +208,8 @@ DeviceEnvironment::DeviceEnvironment(Private, Options options)
       physicalTransfers(std::make_shared<PhysicalTransferStories>(api, reporter)),
       platformFlags(std::make_shared<PlatformFlags>()),
       emergencyMessageBanner(std::make_shared<Observable<EmergencyMessageBannerState>>()),
-      _directory(claimDirectory(*files)) {
+      _directory(claimDirectory(*files)),
+      _connectivitySource(std::move(options.connectivitySource)) {
     localLogger->setAppVersion(appVersion);
     if (options.appFlavor) appFlavor.set(*options.appFlavor);
 }
@@ -236,6 +238,14 @@ std::shared_ptr<PersoVaultOrchestrator> DeviceEnvironment::personalVault(std::in
 std::shared_ptr<PersoVaultOrchestrator> DeviceEnvironment::newPersoVaultOrchestrator(
     const PersoVaultPublicDescription& description) {
     return PersoVaultOrchestrator::create(shared_from_this(), description);
+}
+
+KelvaroConnectivity& DeviceEnvironment::connectivity() {
+    // Made at first use: a device that never asks starts no network listener.
+    if (!_connectivity)
+        _connectivity = std::make_shared<KelvaroConnectivity>(
+            _connectivitySource ? _connectivitySource : std::make_shared<QtConnectivitySource>());
+    return *_connectivity;
 }
 
 void DeviceEnvironment::_followCurrentVault() {

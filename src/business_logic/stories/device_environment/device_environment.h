@@ -30,12 +30,14 @@ class BiometricStore;
 class BiometryFlags;
 struct BiometryServices;
 class CascadeRegistry;
+class ConnectivitySource;
 class DeviceMetadataProvider;
 class DeviceStates;
 class ErrorReporter;
 class FolderTreeStates;
 class HasPasswordPersistor;
 class KelvaroApi;
+class KelvaroConnectivity;
 class KelvaroCryptographyV2;
 class KelvaroFiles;
 struct ListStateServices;
@@ -86,6 +88,8 @@ public:
         std::shared_ptr<DeviceMetadataProvider> deviceMetadata;
         // The build flavour, written by the start-up (none: not written).
         std::optional<AppFlavor> appFlavor;
+        // Tells when the network goes and comes back; none: the platform's network information.
+        std::shared_ptr<ConnectivitySource> connectivitySource;
     };
 
     // A second live environment over the same directory is refused (std::logic_error): two
@@ -102,6 +106,9 @@ public:
     std::shared_ptr<PersoVaultOrchestrator> personalVault(std::int64_t index) const;
     // A new locked orchestrator of this device (not yet in the vault list).
     std::shared_ptr<PersoVaultOrchestrator> newPersoVaultOrchestrator(const PersoVaultPublicDescription& description);
+
+    // Whether the device is online, listening to its source from the first use on.
+    KelvaroConnectivity& connectivity();
 
     // --- what the device owns ---
     const std::shared_ptr<KelvaroFiles> files;
@@ -169,6 +176,8 @@ private:
     void _followCurrentVault();
     QString _directory;
     Subscription _autolockFollowsCurrentVault;
+    std::shared_ptr<ConnectivitySource> _connectivitySource;
+    std::shared_ptr<KelvaroConnectivity> _connectivity;
 };
 
 }  // namespace kelvaro

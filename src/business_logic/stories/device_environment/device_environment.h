@@ -154,6 +154,9 @@ public:
     AppFlavorValue appFlavor;
     // What the emergency-message banner shows (not visible, without a message, at first).
     const std::shared_ptr<Observable<EmergencyMessageBannerState>> emergencyMessageBanner;
+    // True while an unlock runs: the browser-extension bridge then answers an extension's unlock
+    // request at once instead of opening a second dialog. A flag, not a lock.
+    bool unlockInProgress = false;
 
     // What the pro vaults of the device share (made when the environment is created).
     std::shared_ptr<ProVaultServices> proVaultServices;

@@ -300,7 +300,7 @@ ComposedProgram::~ComposedProgram() {
     _frame.reset();
     _shellServices.reset();
     _clipboardLockWatch.reset();
-    setAppWindow(nullptr);  // before the window it watches goes
+    if (_context->environment) _context->environment->appWindow.reset();  // before the window it watches goes
     _context->appWindow.reset();
 }
 
@@ -535,7 +535,11 @@ void ComposedProgram::_runApp() {
     App* app = _app;
     _frame = std::make_unique<ShellFrame>(
         ShellFrame::Options{_seams.window, _seams.appLinks, _settings.webAppHost,
-                            [] { return std::shared_ptr<WindowControl>(appWindow()); }, std::move(tray), nullptr,
+                            [weak = std::weak_ptr<DeviceEnvironment>(environment)] {
+                                const auto held = weak.lock();
+                                return std::shared_ptr<WindowControl>(held ? held->appWindow : nullptr);
+                            },
+                            std::move(tray), environment->isAppVisible.get(),
                             [app](std::function<void()> work) { app->afterFirstFrame(std::move(work)); }});
     _shellServices =
         std::make_unique<AppShellServices>(*_app, *_frame, environment, _seams.urlLauncher,

@@ -189,13 +189,16 @@ Startup buildStartup(std::shared_ptr<StartupContext> context) {
     startup.append(plain(QStringLiteral("windowManager.ensureInitialized"), [c] {
         if (!c->window) throw std::logic_error("no application window");
         c->appWindow = std::make_shared<QtAppWindow>(c->window);
-        setAppWindow(c->appWindow);
+        if (c->environment) c->environment->appWindow = c->appWindow;
     }));
     startup.append(plain(QStringLiteral("KelvaroPlatform.isStoreApp"), [] { KelvaroPlatform::isStoreApp(); }));
     startup.append(
         seam(QStringLiteral("ProSynchro.onProVaultRevokedUIEffect"), c, &StartupSeams::installProVaultRevokedUIEffect));
     startup.append(
-        plain(QStringLiteral("_AppVisibilityListener.start"), [c] { appVisibilityListener().start(c->appWindow); }));
+        plain(QStringLiteral("_AppVisibilityListener.start"), [c] {
+            if (!c->environment) throw std::logic_error("visibility followed before the device environment exists");
+            AppVisibilityListener(c->environment->isAppVisible).start(c->appWindow);
+        }));
 
     // The business logic.
     startup.append({QStringLiteral("fetchIsChromeOS"), [c] { return fetchIsChromeOS(platformOf(c)); }});

@@ -208,6 +208,7 @@ DeviceEnvironment::DeviceEnvironment(Private, Options options)
       physicalTransfers(std::make_shared<PhysicalTransferStories>(api, reporter)),
       platformFlags(std::make_shared<PlatformFlags>()),
       emergencyMessageBanner(std::make_shared<Observable<EmergencyMessageBannerState>>()),
+      isAppVisible(std::make_shared<Observable<bool>>(false)),
       _directory(claimDirectory(*files)),
       _connectivitySource(std::move(options.connectivitySource)) {
     localLogger->setAppVersion(appVersion);

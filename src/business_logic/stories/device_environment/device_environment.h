@@ -25,6 +25,7 @@
 
 namespace kelvaro {
 
+class AppWindow;
 class AutolockDelayStates;
 class BiometricStore;
 class BiometryFlags;
@@ -157,6 +158,10 @@ public:
     // True while an unlock runs: the browser-extension bridge then answers an extension's unlock
     // request at once instead of opening a second dialog. A flag, not a lock.
     bool unlockInProgress = false;
+    // Whether the application window is visible (false until the visibility listener starts).
+    const std::shared_ptr<Observable<bool>> isAppVisible;
+    // The application window, set by the start-up runner (none on a device without one).
+    std::shared_ptr<AppWindow> appWindow;
 
     // What the pro vaults of the device share (made when the environment is created).
     std::shared_ptr<ProVaultServices> proVaultServices;

@@ -264,6 +264,7 @@ ComposedProgram::ComposedProgram(PlatformSeams seams, ProgramSettings settings)
     device.reporter = _seams.reporter;
     device.persoServerBaseUrl = _seams.persoServerBaseUrl;
     device.deviceMetadata = _seams.deviceMetadata;
+    device.connectivitySource = _seams.connectivity;
     _startup = buildStartup(_context);
     if (_seams.registerPlatform) _startup.prepend({QStringLiteral("registerPlatform"), _seams.registerPlatform});
 
@@ -294,7 +295,7 @@ ComposedProgram::~ComposedProgram() {
     _frame.reset();
     _shellServices.reset();
     _clipboardLockWatch.reset();
-    setAppWindow(nullptr);  // before the window it watches goes
+    if (_context->environment) _context->environment->appWindow.reset();  // before the window it watches goes
     _context->appWindow.reset();
 }
 
@@ -536,7 +537,11 @@ void ComposedProgram::_runApp() {
     App* app = _app;
     _frame = std::make_unique<ShellFrame>(
         ShellFrame::Options{_seams.window, _seams.appLinks, _settings.webAppHost,
-                            [] { return std::shared_ptr<WindowControl>(appWindow()); }, std::move(tray), nullptr,
+                            [weak = std::weak_ptr<DeviceEnvironment>(environment)] {
+                                const auto held = weak.lock();
+                                return std::shared_ptr<WindowControl>(held ? held->appWindow : nullptr);
+                            },
+                            std::move(tray), environment->isAppVisible.get(),
                             [app](std::function<void()> work) { app->afterFirstFrame(std::move(work)); }});
     _shellServices =
         std::make_unique<AppShellServices>(*_app, *_frame, environment, _seams.urlLauncher,
@@ -578,8 +583,7 @@ void ComposedProgram::_useAppLinks() {
 
 // Changes made to a pro vault while offline are sent once the network is back.
 void ComposedProgram::_useConnectivity() {
-    auto& network = connectivity();
-    if (_seams.connectivity) network.setSource(_seams.connectivity);
+    auto& network = _context->environment->connectivity();
     _syncWhenNetworkReturns = network.whenRestored(
         [device = std::weak_ptr<DeviceEnvironment>(_context->environment)] { return onConnectivityRestored(device); });
 }

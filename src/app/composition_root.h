@@ -73,7 +73,7 @@ struct PlatformSeams {
     std::shared_ptr<ErrorReporter> reporter;
     QString persoServerBaseUrl;
     std::shared_ptr<PlatformQueries> platform;
-    // Where the platform's answers are kept; the process's when none.
+    // Where the platform's answers are kept; the device environment's when none.
     PlatformFlags* platformFlags = nullptr;
     bool listenToLogind = true;
     SystemTrayService::Options tray;
@@ -105,8 +105,8 @@ public:
     // The start-up, then the frame in the window, or the start-error page when it failed.
     // True when it succeeded.
     virtual QCoro::Task<bool> start() = 0;
-    // Its steps, in order, before start() runs them (the tests replace the two that set
-    // once-per-process values: the build flavour and the error-reporting client).
+    // Its steps, in order, before start() runs them (the tests replace the one that sets a
+    // once-per-process value: the error-reporting client).
     virtual Startup& startup() = 0;
 
     virtual const std::shared_ptr<DeviceEnvironment>& environment() const = 0;

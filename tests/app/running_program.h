@@ -6,7 +6,6 @@
 // directory and servers.
 
 #include "app/composition_root.h"
-#include "business_logic/business_state/flags/app_flavor.h"
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
 #include "business_logic/platform_and_web_services/device_metadata/device_metadata_provider.h"
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
@@ -95,12 +94,6 @@ struct ProgramWorld {
     ProgramWorld() : ProgramWorld(nullptr) {}
     explicit ProgramWorld(std::shared_ptr<SimulatedNetwork> shared)
         : servers(shared ? std::move(shared) : std::make_shared<SimulatedNetwork>()) {
-        // Once per test process: the build flavour.
-        static const bool flavour = [] {
-            initAppFlavor();
-            return true;
-        }();
-        (void)flavour;
         Localization::instance().setLanguage(Language::en);
         QGuiApplication::clipboard()->clear();
         KelvaroPlatformChannel::setMessenger(platformChannel.messenger());
@@ -172,8 +165,7 @@ public:
 
     void compose(PlatformSeams given) {
         program = composeProgram(std::move(given), settings());
-        // The two steps that set once-per-process values; the build flavour is set by the world.
-        program->startup().replace(QStringLiteral("initAppFlavor"), succeed);
+        // The step that sets a once-per-process value.
         program->startup().replace(QStringLiteral("initializeErrorReporter"), succeed);
     }
 

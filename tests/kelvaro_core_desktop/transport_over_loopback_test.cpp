@@ -38,11 +38,18 @@ protected:
         native = std::make_shared<KelvaroCoreDesktop>(options);
         native->attach();
         MethodChannelKelvaroCore::registerWith(messenger);
-        ProxiedRequest::setLocalLogWriter([this](const QString& line) { localLog.append(line); });
     }
     ~TransportOverLoopback() override {
-        ProxiedRequest::setLocalLogWriter(nullptr);
         KelvaroCorePlatform::setInstance(nullptr);
+    }
+
+    // The requests, with their lines into this test's local log.
+    QCoro::Task<KelvaroApiResponse> postForJSON(QUrl url, boost::json::object body) {
+        return ProxiedRequest::postForJSON(std::move(url), std::move(body), writer());
+    }
+    QCoro::Task<KelvaroApiResponse> getForJSON(QUrl url) { return ProxiedRequest::getForJSON(std::move(url), writer()); }
+    ProxiedRequest::LocalLogWriter writer() {
+        return [this](const QString& line) { localLog.append(line); };
     }
 
     // Turns the event loop until the server has seen `count` requests.
@@ -81,7 +88,7 @@ TEST_F(TransportOverLoopback, PostReturnsA404ForTheCallerToJudge) {
     const QUrl url = server.url("/api/v1/get-data?lang=fr&q=a%20b");
     boost::json::object body{{"appVersion", "6.0.0"}, {"deviceId", 7}};
 
-    const auto response = runTaskRethrowing(ProxiedRequest::postForJSON(url, body));
+    const auto response = runTaskRethrowing(postForJSON(url, body));
 
     EXPECT_EQ(response.statusCode, 404);
     EXPECT_EQ(response.reasonPhrase, "404");
@@ -123,7 +130,7 @@ TEST_F(TransportOverLoopback, BrokenServerAnswersRaiseAndEverythingBelow500Passe
         server.on("/endpoint", {c.status, c.body, {}});
         const QUrl url = server.url("/endpoint");
         try {
-            const auto response = runTaskRethrowing(ProxiedRequest::postForJSON(url, {}));
+            const auto response = runTaskRethrowing(postForJSON(url, {}));
             EXPECT_FALSE(c.raises);
             EXPECT_EQ(response.statusCode, c.status);
             EXPECT_TRUE(localLog.isEmpty());
@@ -156,7 +163,7 @@ TEST_F(TransportOverLoopback, EveryStatusIsACompleteAnswerWithoutError) {
         EXPECT_EQ(answer->value("responseContent"), QString::fromUtf8(body));
         EXPECT_FALSE(answer->contains("error"));
 
-        EXPECT_EQ(runTaskRethrowing(ProxiedRequest::postForJSON(url, {})).statusCode, status);
+        EXPECT_EQ(runTaskRethrowing(postForJSON(url, {})).statusCode, status);
         EXPECT_EQ(runTaskRethrowing(ProxiedRequest::getBytes(url)), body);
         EXPECT_TRUE(reporter->reports.empty());
     }
@@ -183,7 +190,7 @@ TEST_F(TransportOverLoopback, ABodyCutMidTransferIsATransportFailure) {
         EXPECT_FALSE(answer->value("error").toString().isEmpty());
 
         EXPECT_THROW(runTaskRethrowing(ProxiedRequest::getBytes(url)), HttpTransportException);
-        EXPECT_THROW(runTaskRethrowing(ProxiedRequest::postForJSON(url, {})), HttpTransportException);
+        EXPECT_THROW(runTaskRethrowing(postForJSON(url, {})), HttpTransportException);
     }
     EXPECT_TRUE(reporter->reports.empty());
 }
@@ -195,7 +202,7 @@ TEST_F(TransportOverLoopback, APostIsSentOnceEvenWhenTheConnectionClosesBeforeTh
         SCOPED_TRACE(size);
         server.received.clear();
         const boost::json::object body{{"data", std::string(std::size_t(size), 'x')}};
-        EXPECT_THROW(runTaskRethrowing(ProxiedRequest::postForJSON(server.url("/closes"), body)),
+        EXPECT_THROW(runTaskRethrowing(postForJSON(server.url("/closes"), body)),
                      HttpTransportException);
         ASSERT_EQ(server.received.size(), 1u);
         EXPECT_GE(server.received[0].body.size(), size);
@@ -203,7 +210,7 @@ TEST_F(TransportOverLoopback, APostIsSentOnceEvenWhenTheConnectionClosesBeforeTh
     // The same body still goes whole to a server that answers.
     server.on("/answers", {200, "{}", {}});
     const boost::json::object body{{"data", std::string(200'000, 'y')}};
-    EXPECT_EQ(runTaskRethrowing(ProxiedRequest::postForJSON(server.url("/answers"), body)).statusCode, 200);
+    EXPECT_EQ(runTaskRethrowing(postForJSON(server.url("/answers"), body)).statusCode, 200);
     ASSERT_EQ(server.received.size(), 2u);
     EXPECT_EQ(server.received[1].body.size(), qsizetype(json::write(body).size()));
 }
@@ -211,8 +218,8 @@ TEST_F(TransportOverLoopback, APostIsSentOnceEvenWhenTheConnectionClosesBeforeTh
 TEST_F(TransportOverLoopback, NoCookieIsKeptBetweenRequests) {
     server.on("/login", {200, "{}", {{"Set-Cookie", "session=abc; Path=/"}}});
     server.on("/next", {200, "{}", {}});
-    runTaskRethrowing(ProxiedRequest::postForJSON(server.url("/login"), {}));
-    runTaskRethrowing(ProxiedRequest::postForJSON(server.url("/next"), {}));
+    runTaskRethrowing(postForJSON(server.url("/login"), {}));
+    runTaskRethrowing(postForJSON(server.url("/next"), {}));
     runTaskRethrowing(ProxiedRequest::getBytes(server.url("/next")));
     ASSERT_EQ(server.received.size(), 3u);
     EXPECT_FALSE(server.received[1].headers.contains("cookie"));
@@ -223,13 +230,13 @@ TEST_F(TransportOverLoopback, LogsAndFailuresShowAddressesWithoutUserInfoOrQuery
     server.on("/api", {500, "{}", {}});
     const QString shown = QStringLiteral("http://127.0.0.1:%1/api").arg(server.port);
     const QUrl url(QStringLiteral("http://me:s3cret@127.0.0.1:%1/api?token=t0ken").arg(server.port));
-    EXPECT_THROW(runTaskRethrowing(ProxiedRequest::postForJSON(url, {})), ServerInternalErrorException);
+    EXPECT_THROW(runTaskRethrowing(postForJSON(url, {})), ServerInternalErrorException);
 
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
     const QUrl closed(QStringLiteral("http://me:s3cret@127.0.0.1:%1/x?token=t0ken").arg(probe.serverPort()));
     probe.close();
-    EXPECT_THROW(runTaskRethrowing(ProxiedRequest::getForJSON(closed)), HttpTransportException);
+    EXPECT_THROW(runTaskRethrowing(getForJSON(closed)), HttpTransportException);
     EXPECT_THROW(runTaskRethrowing(ProxiedRequest::getBytes(closed)), HttpTransportException);
 
     ASSERT_EQ(reporter->logs, QStringList{"POST " + shown + " -> 500"});
@@ -247,7 +254,7 @@ TEST_F(TransportOverLoopback, LogsAndFailuresShowAddressesWithoutUserInfoOrQuery
 TEST_F(TransportOverLoopback, RedirectsAreNeverFollowed) {
     server.on("/old", {301, "", {{"Location", server.url("/new").toEncoded()}}});
     server.on("/new", {200, "{}", {}});
-    const auto response = runTaskRethrowing(ProxiedRequest::getForJSON(server.url("/old")));
+    const auto response = runTaskRethrowing(getForJSON(server.url("/old")));
     EXPECT_EQ(response.statusCode, 301);
     ASSERT_EQ(server.received.size(), 1u);
     EXPECT_EQ(server.received.front().target, "/old");
@@ -260,7 +267,7 @@ TEST_F(TransportOverLoopback, AClosedPortIsATransportFailure) {
     probe.close();
 
     try {
-        runTaskRethrowing(ProxiedRequest::postForJSON(url, {}));
+        runTaskRethrowing(postForJSON(url, {}));
         FAIL() << "nothing listens there";
     } catch (const HttpTransportException& e) {
         EXPECT_EQ(e.method, "POST");
@@ -274,7 +281,7 @@ TEST_F(TransportOverLoopback, AClosedPortIsATransportFailure) {
 
 TEST_F(TransportOverLoopback, AServerThatNeverAnswersIsCutAtTheTimeOut) {
     server.on("/slow", {200, "", {}, true});
-    auto request = ProxiedRequest::postForJSON(server.url("/slow"), {});
+    auto request = postForJSON(server.url("/slow"), {});
     waitForRequests(1);
 
     timers->advance(std::chrono::milliseconds(29'999));
@@ -296,7 +303,7 @@ TEST_F(TransportOverLoopback, AServerThatNeverAnswersIsCutAtTheTimeOut) {
 TEST_F(TransportOverLoopback, GetForJsonCarriesTheHeadersAndNoBody) {
     server.on("/config", {200, R"({"a":1})", {}});
     const QUrl url = server.url("/config");
-    const auto response = runTaskRethrowing(ProxiedRequest::getForJSON(url));
+    const auto response = runTaskRethrowing(getForJSON(url));
     EXPECT_EQ(response.body, R"({"a":1})");
     ASSERT_EQ(server.received.size(), 1u);
     const auto& sent = server.received.front();

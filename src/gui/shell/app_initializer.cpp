@@ -181,7 +181,8 @@ Startup buildStartup(std::shared_ptr<StartupContext> context) {
     const Context c = std::move(context);
     Startup startup;
     // Error reporting first: every later step can report its failure.
-    startup.append(plain(QStringLiteral("initAppFlavor"), [] { initAppFlavor(); }));
+    // Written into the options of the device environment, made by the next step.
+    startup.append(plain(QStringLiteral("initAppFlavor"), [c] { c->environmentOptions.appFlavor = AppFlavor::prod; }));
     startup.append(plain(QStringLiteral("KelvaroFiles.getFilesDir"), [c] { makeFileOwners(c); }));
     startup.append({QStringLiteral("initializeErrorReporter"), [c] { return initErrorReporter(c); }});
 
@@ -189,18 +190,24 @@ Startup buildStartup(std::shared_ptr<StartupContext> context) {
     startup.append(plain(QStringLiteral("windowManager.ensureInitialized"), [c] {
         if (!c->window) throw std::logic_error("no application window");
         c->appWindow = std::make_shared<QtAppWindow>(c->window);
-        setAppWindow(c->appWindow);
+        if (c->environment) c->environment->appWindow = c->appWindow;
     }));
     startup.append(plain(QStringLiteral("KelvaroPlatform.isStoreApp"), [] { KelvaroPlatform::isStoreApp(); }));
     startup.append(
         seam(QStringLiteral("ProSynchro.onProVaultRevokedUIEffect"), c, &StartupSeams::installProVaultRevokedUIEffect));
     startup.append(
-        plain(QStringLiteral("_AppVisibilityListener.start"), [c] { appVisibilityListener().start(c->appWindow); }));
+        plain(QStringLiteral("_AppVisibilityListener.start"), [c] {
+            if (!c->environment) throw std::logic_error("visibility followed before the device environment exists");
+            AppVisibilityListener(c->environment->isAppVisible).start(c->appWindow);
+        }));
 
     // The business logic.
     startup.append({QStringLiteral("fetchIsChromeOS"), [c] { return fetchIsChromeOS(platformOf(c)); }});
     startup.append({QStringLiteral("checkIOS16OrLess"), [c] {
-                        return checkIOS16OrLess(platformOf(c), c->platformFlags ? *c->platformFlags : platformFlags());
+                        if (!c->platformFlags && !c->environment)
+                            throw std::logic_error("platform answers kept before the device environment exists");
+                        return checkIOS16OrLess(platformOf(c),
+                                                c->platformFlags ? *c->platformFlags : *c->environment->platformFlags);
                     }});
     startup.append(plain(QStringLiteral("initAppVersionCache"), [c] {
         initAppVersionCache(c->appVersionWithBuild);

@@ -58,7 +58,7 @@ struct StartupContext {
     // Its navigator and toasts, once the frame is built (what the start-up repaired is told there).
     WindowServices windowServices;
     std::shared_ptr<PlatformQueries> platform;
-    PlatformFlags* platformFlags = nullptr;  // the process's when none is given
+    PlatformFlags* platformFlags = nullptr;  // the device environment's when none is given
     bool listenToLogind = true;
     // The device's seams (its files, clock and version are the ones above).
     DeviceEnvironment::Options environmentOptions;

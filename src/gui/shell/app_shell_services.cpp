@@ -45,11 +45,11 @@ AppShellServices::AppShellServices(App& app, ShellFrame& frame, std::shared_ptr<
             auto call = api->getEmergencyMessage();
             co_return EmergencyMessageWithCheckInterval::fromDTO(co_await std::move(call));
         }),
-        processTimers(), environment->clock, settings.appVersion});
+        processTimers(), environment->clock, settings.appVersion, environment->emergencyMessageBanner.get()});
     _dialogs = std::make_unique<AppUpdateDialogService>(app, _updates);
 
     auto* emergency = _emergency.get();
-    app.banners().addBanner(new EmergencyMessageBanner(emergencyMessageBannerState(),
+    app.banners().addBanner(new EmergencyMessageBanner(*environment->emergencyMessageBanner,
                                                        {[emergency] { emergency->toggleEmergencyMessageBanner(); },
                                                         [urlLauncher](QString url) {
                                                             if (!urlLauncher) return;

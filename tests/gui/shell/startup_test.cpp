@@ -83,7 +83,6 @@ protected:
     // their test forms; the others run as in production.
     Startup makeStartup() {
         Startup startup = buildStartup(context);
-        startup.replace(QStringLiteral("initAppFlavor"), succeed);
         startup.replace(QStringLiteral("initializeErrorReporter"), succeed);
         startup.replace(QStringLiteral("fetchBiometryAvailability"), succeed);
         return startup;

@@ -149,9 +149,4 @@ void KelvaroConnectivity::_onEvent(const std::vector<ConnectivityResult>& result
     if (restored) _restoredWork->notify("onConnectivityRestored");
 }
 
-KelvaroConnectivity& connectivity() {
-    static KelvaroConnectivity instance(std::make_shared<QtConnectivitySource>());
-    return instance;
-}
-
 }  // namespace kelvaro

@@ -76,7 +76,4 @@ private:
     std::optional<bool> _previousValue;
 };
 
-// The process-wide value, on the platform's network information, created at first use.
-KelvaroConnectivity& connectivity();
-
 }  // namespace kelvaro

@@ -24,13 +24,4 @@ AppFlavor AppFlavorValue::get() const {
     return *_flavor;
 }
 
-AppFlavorValue& appFlavor() {
-    static AppFlavorValue instance;
-    return instance;
-}
-
-void initAppFlavor() {
-    appFlavor().set(AppFlavor::prod);
-}
-
 }  // namespace kelvaro

@@ -1,6 +1,6 @@
 #pragma once
 // The build flavour. Under dev the error reporter runs the application without starting error
-// reporting; this program always runs as prod.
+// reporting; this program always runs as prod. Each device environment holds its own.
 
 #include <optional>
 
@@ -22,9 +22,5 @@ public:
 private:
     std::optional<AppFlavor> _flavor;
 };
-
-AppFlavorValue& appFlavor();
-// Sets the process-wide flavour to prod.
-void initAppFlavor();
 
 }  // namespace kelvaro

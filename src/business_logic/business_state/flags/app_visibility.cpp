@@ -8,17 +8,12 @@
 
 namespace kelvaro {
 
-Observable<bool>& isAppVisibleNotifier() {
-    static Observable<bool> instance(false);
-    return instance;
-}
-
 void AppVisibilityListener::start(std::shared_ptr<AppWindow> window) {
     _isAppVisible.setValue(true);
     if (!window) return;
-    detach(_readMinimized(window, &_isAppVisible), QStringLiteral("appVisibilityListener.start"));
+    detach(_readMinimized(window, _owned, &_isAppVisible), QStringLiteral("appVisibilityListener.start"));
     Observable<bool>* isAppVisible = &_isAppVisible;
-    window->addListener([isAppVisible](WindowEvent event) {
+    window->addListener([owned = _owned, isAppVisible](WindowEvent event) {
         switch (event) {
             case WindowEvent::focus:
                 isAppVisible->setValue(true);
@@ -35,39 +30,16 @@ void AppVisibilityListener::start(std::shared_ptr<AppWindow> window) {
 }
 
 QCoro::Task<void> AppVisibilityListener::_readMinimized(std::shared_ptr<AppWindow> window,
+                                                        std::shared_ptr<Observable<bool>> owned,
                                                         Observable<bool>* isAppVisible) {
     const bool minimized = co_await window->isMinimized();
     isAppVisible->setValue(!minimized);
-}
-
-AppVisibilityListener& appVisibilityListener() {
-    static AppVisibilityListener instance(isAppVisibleNotifier());
-    return instance;
-}
-
-namespace {
-std::shared_ptr<AppWindow>& appWindowSlot() {
-    static std::shared_ptr<AppWindow> window;
-    return window;
-}
-}  // namespace
-
-std::shared_ptr<AppWindow> appWindow() {
-    return appWindowSlot();
-}
-
-void setAppWindow(std::shared_ptr<AppWindow> window) {
-    appWindowSlot() = std::move(window);
 }
 
 QCoro::Task<void> hackFixWindowsTextInputWritabilityAfterWindowsHello(std::shared_ptr<AppWindow> window) {
     if (!window) co_return;
     co_await window->hide();
     co_await window->show();
-}
-
-QCoro::Task<void> hackFixWindowsTextInputWritabilityAfterWindowsHello() {
-    return hackFixWindowsTextInputWritabilityAfterWindowsHello(appWindow());
 }
 
 }  // namespace kelvaro

@@ -24,12 +24,12 @@ public:
     virtual void addListener(std::function<void(WindowEvent)> listener) = 0;
 };
 
-// False until the visibility listener starts.
-Observable<bool>& isAppVisibleNotifier();
-
 class AppVisibilityListener {
 public:
     explicit AppVisibilityListener(Observable<bool>& isAppVisible) : _isAppVisible(isAppVisible) {}
+    // Keeps the value alive for the window's listener, which may outlive this object.
+    explicit AppVisibilityListener(std::shared_ptr<Observable<bool>> isAppVisible)
+        : _owned(isAppVisible), _isAppVisible(*isAppVisible) {}
 
     // Visible at once; then not visible when the window manager says the window is minimised;
     // then focus makes it visible, and minimise or close not visible. Called once, by the
@@ -37,20 +37,14 @@ public:
     void start(std::shared_ptr<AppWindow> window);
 
 private:
-    static QCoro::Task<void> _readMinimized(std::shared_ptr<AppWindow> window, Observable<bool>* isAppVisible);
+    static QCoro::Task<void> _readMinimized(std::shared_ptr<AppWindow> window, std::shared_ptr<Observable<bool>> owned,
+                                            Observable<bool>* isAppVisible);
 
+    std::shared_ptr<Observable<bool>> _owned;
     Observable<bool>& _isAppVisible;
 };
 
-// The process-wide listener, on isAppVisibleNotifier.
-AppVisibilityListener& appVisibilityListener();
-
-// The application window, installed by the start-up runner (none in tests that do not set it).
-std::shared_ptr<AppWindow> appWindow();
-void setAppWindow(std::shared_ptr<AppWindow> window);
-
 // Hides the window, then shows it again. Does nothing without a window.
 QCoro::Task<void> hackFixWindowsTextInputWritabilityAfterWindowsHello(std::shared_ptr<AppWindow> window);
-QCoro::Task<void> hackFixWindowsTextInputWritabilityAfterWindowsHello();
 
 }  // namespace kelvaro

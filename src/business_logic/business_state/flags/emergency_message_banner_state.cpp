@@ -24,9 +24,4 @@ QString EmergencyMessageBannerState::toString() const {
              emergencyMessage ? emergencyMessage->toString() : QStringLiteral("null"));
 }
 
-Observable<EmergencyMessageBannerState>& emergencyMessageBannerState() {
-    static Observable<EmergencyMessageBannerState> instance;
-    return instance;
-}
-
 }  // namespace kelvaro

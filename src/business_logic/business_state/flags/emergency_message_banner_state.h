@@ -28,7 +28,4 @@ struct EmergencyMessageBannerState {
     QString toString() const;
 };
 
-// Starts not visible, without a message.
-Observable<EmergencyMessageBannerState>& emergencyMessageBannerState();
-
 }  // namespace kelvaro

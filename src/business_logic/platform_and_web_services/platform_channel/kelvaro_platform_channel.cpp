@@ -11,6 +11,8 @@ namespace kelvaro {
 
 namespace {
 
+// One per process: the platform's channel is the companion's, registered once by the facade, and
+// the session's lock is the whole desktop session's, whatever the devices in the process.
 std::shared_ptr<ChannelMessenger>& messengerSlot() {
     static std::shared_ptr<ChannelMessenger> messenger = ChannelMessenger::shared();
     return messenger;

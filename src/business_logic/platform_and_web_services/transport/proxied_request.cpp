@@ -6,28 +6,12 @@
 #include "foundation/json_io.h"
 #include "foundation/redaction.h"
 
-#include <mutex>
 
 namespace kelvaro {
 
 namespace {
 
-std::mutex& writerMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::function<void(const QString&)>& writerSlot() {
-    static std::function<void(const QString&)> writer;
-    return writer;
-}
-
-void writeLocalLog(const QString& line) {
-    std::function<void(const QString&)> writer;
-    {
-        std::lock_guard lock(writerMutex());
-        writer = writerSlot();
-    }
+void writeLocalLog(const ProxiedRequest::LocalLogWriter& writer, const QString& line) {
     if (writer) writer(line);
 }
 
@@ -39,7 +23,7 @@ bool isBrokenServerAnswer(const ProxiedNativeRequestResult& result) {
 
 // Shared by the two JSON operations; they differ in the success line and the story name.
 QCoro::Task<KelvaroApiResponse> requestForJSON(QUrl url, QString method, std::optional<QString> data, QString storyName,
-                                               bool breadcrumb) {
+                                               bool breadcrumb, ProxiedRequest::LocalLogWriter localLog) {
     const QString address = addressOf(url);
     // What logs and exceptions show: no user-info, no query.
     const QString shown = redactedUrl(url);
@@ -51,7 +35,7 @@ QCoro::Task<KelvaroApiResponse> requestForJSON(QUrl url, QString method, std::op
         if (breadcrumb)
             addLog(line);
         else
-            writeLocalLog(line);
+            writeLocalLog(localLog, line);
         if (isBrokenServerAnswer(result)) {
             auto error =
                 std::make_exception_ptr(ServerInternalErrorException(result.statusCode, result.responseContent, shown));
@@ -62,25 +46,22 @@ QCoro::Task<KelvaroApiResponse> requestForJSON(QUrl url, QString method, std::op
     } catch (...) {
         failure = std::current_exception();
     }
-    writeLocalLog(method + QStringLiteral(" ") + shown + QStringLiteral(" -> error ") +
+    writeLocalLog(localLog, method + QStringLiteral(" ") + shown + QStringLiteral(" -> error ") +
                   redactUrlsIn(describeError(failure)));
     std::rethrow_exception(failure);
 }
 
 }  // namespace
 
-void ProxiedRequest::setLocalLogWriter(std::function<void(const QString&)> writer) {
-    std::lock_guard lock(writerMutex());
-    writerSlot() = std::move(writer);
-}
-
-QCoro::Task<KelvaroApiResponse> ProxiedRequest::postForJSON(QUrl url, boost::json::object body) {
+QCoro::Task<KelvaroApiResponse> ProxiedRequest::postForJSON(QUrl url, boost::json::object body,
+                                                            LocalLogWriter localLog) {
     return requestForJSON(std::move(url), QStringLiteral("POST"), json::writeQString(body),
-                          QStringLiteral("postForJson"), true);
+                          QStringLiteral("postForJson"), true, std::move(localLog));
 }
 
-QCoro::Task<KelvaroApiResponse> ProxiedRequest::getForJSON(QUrl url) {
-    return requestForJSON(std::move(url), QStringLiteral("GET"), std::nullopt, QStringLiteral("getForJSON"), false);
+QCoro::Task<KelvaroApiResponse> ProxiedRequest::getForJSON(QUrl url, LocalLogWriter localLog) {
+    return requestForJSON(std::move(url), QStringLiteral("GET"), std::nullopt, QStringLiteral("getForJSON"), false,
+                          std::move(localLog));
 }
 
 QCoro::Task<std::optional<QByteArray>> ProxiedRequest::getBytes(QUrl url) {

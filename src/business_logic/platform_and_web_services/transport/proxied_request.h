@@ -23,18 +23,19 @@ class ProxiedRequest {
 public:
     ProxiedRequest() = delete;
 
+    // Where the request lines of a device's local log go (none: dropped).
+    using LocalLogWriter = std::function<void(const QString& line)>;
+
     // Any status from 1 to 499 is returned for the caller to judge. 500 and above, or a body
     // that begins with "<!DOCTYPE html>", raises ServerInternalErrorException (reported); no
     // HTTP answer raises HttpTransportException.
-    static QCoro::Task<KelvaroApiResponse> postForJSON(QUrl url, boost::json::object body);
-    static QCoro::Task<KelvaroApiResponse> getForJSON(QUrl url);
+    static QCoro::Task<KelvaroApiResponse> postForJSON(QUrl url, boost::json::object body,
+                                                       LocalLogWriter localLog = {});
+    static QCoro::Task<KelvaroApiResponse> getForJSON(QUrl url, LocalLogWriter localLog = {});
     // The body of any HTTP answer, whatever its status; no answer raises HttpTransportException.
     static QCoro::Task<std::optional<QByteArray>> getBytes(QUrl url);
     // Whether an "https" site asks for HTTP basic authentication; false on any failure.
     static QCoro::Task<bool> isHTTPBasicUrl(QUrl url);
-
-    // Where the request lines of the local log go; installed at start-up (none: dropped).
-    static void setLocalLogWriter(std::function<void(const QString& line)> writer);
 };
 
 }  // namespace kelvaro

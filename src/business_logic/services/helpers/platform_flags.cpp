@@ -7,11 +7,6 @@ void PlatformFlags::setIOS16OrLess(bool value) {
     _isIOS16OrLess = value;
 }
 
-PlatformFlags& platformFlags() {
-    static PlatformFlags flags;
-    return flags;
-}
-
 QCoro::Task<void> checkIOS16OrLess(std::shared_ptr<PlatformQueries> platform, PlatformFlags& flags) {
     const bool answer = co_await platform->isIOS16OrLess();
     flags.setIOS16OrLess(answer);

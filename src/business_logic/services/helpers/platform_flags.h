@@ -22,7 +22,7 @@ public:
     PlatformFlagAlreadySet() : std::logic_error("isIOS16OrLess is already set") {}
 };
 
-// Where the answer of checkIOS16OrLess is kept; it can be set only once.
+// Where the answer of checkIOS16OrLess is kept (one per device environment); it can be set only once.
 class PlatformFlags {
 public:
     // False until checkIOS16OrLess has stored the platform's answer.
@@ -35,12 +35,9 @@ private:
     std::optional<bool> _isIOS16OrLess;
 };
 
-// The process's flags.
-PlatformFlags& platformFlags();
-
 // Awaits the platform's answer and stores it in flags; a second call fails with
 // PlatformFlagAlreadySet.
-QCoro::Task<void> checkIOS16OrLess(std::shared_ptr<PlatformQueries> platform, PlatformFlags& flags = platformFlags());
+QCoro::Task<void> checkIOS16OrLess(std::shared_ptr<PlatformQueries> platform, PlatformFlags& flags);
 // Awaits the platform's ChromeOS answer and keeps nothing.
 QCoro::Task<void> fetchIsChromeOS(std::shared_ptr<PlatformQueries> platform);
 

@@ -28,7 +28,8 @@ public:
         std::shared_ptr<const Clock> clock;
         // The cached app version.
         QString appVersion;
-        Observable<EmergencyMessageBannerState>* bannerState = &emergencyMessageBannerState();
+        // The device's banner state (required).
+        Observable<EmergencyMessageBannerState>* bannerState = nullptr;
     };
 
     explicit EmergencyMessageStories(Dependencies dependencies);

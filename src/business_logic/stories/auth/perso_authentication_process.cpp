@@ -95,7 +95,7 @@ QCoro::Task<void> PersoAuthenticationProcess::_unlockPersoVaultWithBiometrics() 
     } catch (...) {
         failure = std::current_exception();
     }
-    co_await hackFixWindowsTextInputWritabilityAfterWindowsHello();
+    co_await hackFixWindowsTextInputWritabilityAfterWindowsHello(_environment->appWindow);
     if (failure) std::rethrow_exception(failure);
 }
 

@@ -314,7 +314,7 @@ QCoro::Task<ProBiometricUnlock> ProAuthenticationProcess::_getMasterPasswordWith
     } catch (...) {
         failure = std::current_exception();
     }
-    co_await hackFixWindowsTextInputWritabilityAfterWindowsHello();
+    co_await hackFixWindowsTextInputWritabilityAfterWindowsHello(_environment->appWindow);
     if (failure) std::rethrow_exception(failure);
     co_return std::move(*result);
 }

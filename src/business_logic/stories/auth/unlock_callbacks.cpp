@@ -24,9 +24,4 @@ QString toString(UiStoryOnSelectVaultForUnlockErrors value) {
     return QStringLiteral("UiStoryOnSelectVaultForUnlockErrors.") + QLatin1String(toName(value));
 }
 
-bool& unlockInProgress() {
-    static bool flag = false;
-    return flag;
-}
-
 }  // namespace kelvaro

@@ -55,8 +55,4 @@ struct UnlockCallbacks {
     std::function<void(std::shared_ptr<const KelvaroException> failure)> showErrorToast;
 };
 
-// True while an unlock runs: the browser-extension bridge then answers an extension's unlock
-// request at once instead of opening a second dialog. A flag, not a lock.
-bool& unlockInProgress();
-
 }  // namespace kelvaro

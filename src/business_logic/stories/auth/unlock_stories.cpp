@@ -15,8 +15,12 @@ namespace {
 
 // Clears the flag on every way out, a failing report included.
 struct UnlockInProgressGuard {
-    UnlockInProgressGuard() { unlockInProgress() = true; }
-    ~UnlockInProgressGuard() { unlockInProgress() = false; }
+    explicit UnlockInProgressGuard(std::shared_ptr<DeviceEnvironment> environment)
+        : environment(std::move(environment)) {
+        this->environment->unlockInProgress = true;
+    }
+    ~UnlockInProgressGuard() { environment->unlockInProgress = false; }
+    std::shared_ptr<DeviceEnvironment> environment;
     UnlockInProgressGuard(const UnlockInProgressGuard&) = delete;
     UnlockInProgressGuard& operator=(const UnlockInProgressGuard&) = delete;
 };
@@ -78,7 +82,7 @@ QCoro::Task<void> storyOnSelectVaultForUnlock(std::shared_ptr<DeviceEnvironment>
                                               VaultPublicDescription vaultDescription, QString cancelText,
                                               QString unlockText, UnlockCallbacks callbacks,
                                               std::optional<UnlockServices> services) {
-    UnlockInProgressGuard inProgress;
+    UnlockInProgressGuard inProgress(environment);
     UnlockServices used = services ? std::move(*services) : unlockServices(environment);
     StoryBody body = [environment, vaultDescription, cancelText, unlockText, callbacks, used](StoryScope& scope) {
         return unlockBody(scope, environment, vaultDescription, cancelText, unlockText, callbacks, used);

@@ -185,7 +185,8 @@ void AutolockTimerEffect::_run() {
 
 std::unique_ptr<AutolockTimerEffect> useAutolockWithTimer(std::shared_ptr<DeviceEnvironment> environment,
                                                           std::function<void()> onLock) {
-    return std::make_unique<AutolockTimerEffect>(std::move(environment), std::move(onLock), isAppVisibleNotifier());
+    auto& isAppVisible = *environment->isAppVisible;
+    return std::make_unique<AutolockTimerEffect>(std::move(environment), std::move(onLock), isAppVisible);
 }
 
 }  // namespace kelvaro

@@ -156,8 +156,9 @@ struct BrowserExtensionRequestHandler::Requests {
     static Reply unlockVault(Self self, boost::json::object request, RequestLoader&) {
         const std::int64_t vaultId = json::readStrictInt(request, "vaultId");
         // Tested and set before any wait: two requests arriving together start one unlock.
-        if (unlockInProgress()) co_return boost::json::object{};
-        unlockInProgress() = true;
+        auto environment = requireEnvironment(self->_environment);
+        if (environment->unlockInProgress) co_return boost::json::object{};
+        environment->unlockInProgress = true;
         auto unlock = self->_ports.onUnlockVaultBrowserRequest;
         bool unlocked = false;
         std::exception_ptr failure;
@@ -166,11 +167,11 @@ struct BrowserExtensionRequestHandler::Requests {
         } catch (...) {
             failure = std::current_exception();
         }
-        unlockInProgress() = false;
+        environment->unlockInProgress = false;
         if (failure) std::rethrow_exception(failure);
         // Answered, so that the extension does not wait for an unlock that will not come.
         if (!unlocked) co_return errorReply("cancelled");
-        refreshExtensions(*requireEnvironment(self->_environment));
+        refreshExtensions(*environment);
         co_return boost::json::object{};
     }
 

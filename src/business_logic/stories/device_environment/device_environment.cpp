@@ -1,6 +1,8 @@
 #include "business_logic/stories/device_environment/device_environment.h"
 
+#include "business_logic/business_state/connectivity/kelvaro_connectivity.h"
 #include "business_logic/business_state/flags/biometry_flags.h"
+#include "business_logic/business_state/flags/emergency_message_banner_state.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
 #include "business_logic/business_state/vault_list/vault_list_store.h"
@@ -25,6 +27,7 @@
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
 #include "business_logic/platform_and_web_services/settings/simple_storage.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "business_logic/services/helpers/platform_flags.h"
 #include "business_logic/stories/autolock/autolock_delay.h"
 #include "business_logic/stories/autolock/autolock_stories.h"
 #include "business_logic/stories/device_environment/biometric_store.h"
@@ -203,8 +206,13 @@ DeviceEnvironment::DeviceEnvironment(Private, Options options)
       deviceMetadata(options.deviceMetadata ? options.deviceMetadata : std::make_shared<DeviceMetadataProvider>()),
       autolockDelayStates(std::make_shared<AutolockDelayStates>()),
       physicalTransfers(std::make_shared<PhysicalTransferStories>(api, reporter)),
-      _directory(claimDirectory(*files)) {
+      platformFlags(std::make_shared<PlatformFlags>()),
+      emergencyMessageBanner(std::make_shared<Observable<EmergencyMessageBannerState>>()),
+      isAppVisible(std::make_shared<Observable<bool>>(false)),
+      _directory(claimDirectory(*files)),
+      _connectivitySource(std::move(options.connectivitySource)) {
     localLogger->setAppVersion(appVersion);
+    if (options.appFlavor) appFlavor.set(*options.appFlavor);
 }
 
 DeviceEnvironment::~DeviceEnvironment() {
@@ -231,6 +239,14 @@ std::shared_ptr<PersoVaultOrchestrator> DeviceEnvironment::personalVault(std::in
 std::shared_ptr<PersoVaultOrchestrator> DeviceEnvironment::newPersoVaultOrchestrator(
     const PersoVaultPublicDescription& description) {
     return PersoVaultOrchestrator::create(shared_from_this(), description);
+}
+
+KelvaroConnectivity& DeviceEnvironment::connectivity() {
+    // Made at first use: a device that never asks starts no network listener.
+    if (!_connectivity)
+        _connectivity = std::make_shared<KelvaroConnectivity>(
+            _connectivitySource ? _connectivitySource : std::make_shared<QtConnectivitySource>());
+    return *_connectivity;
 }
 
 void DeviceEnvironment::_followCurrentVault() {

@@ -8,6 +8,7 @@
 //
 // The program builds one in its composition root and hands it to the screens it builds.
 
+#include "business_logic/business_state/flags/app_flavor.h"
 #include "business_logic/services/cryptography/crypto_random.h"
 #include "business_logic/services/cryptography/cryptography_parameters.h"
 #include "foundation/clock.h"
@@ -20,20 +21,24 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kelvaro {
 
+class AppWindow;
 class AutolockDelayStates;
 class BiometricStore;
 class BiometryFlags;
 struct BiometryServices;
 class CascadeRegistry;
+class ConnectivitySource;
 class DeviceMetadataProvider;
 class DeviceStates;
 class ErrorReporter;
 class FolderTreeStates;
 class HasPasswordPersistor;
 class KelvaroApi;
+class KelvaroConnectivity;
 class KelvaroCryptographyV2;
 class KelvaroFiles;
 struct ListStateServices;
@@ -43,6 +48,7 @@ class PersoSharedVaultPersistor;
 class PersoVaultOrchestrator;
 class PersoVaultPersistor;
 class PhysicalTransferStories;
+class PlatformFlags;
 class ProVaultOfflineCachePersistor;
 class ProVaultOrchestratorInterface;
 struct ProVaultServices;
@@ -53,6 +59,7 @@ class SimpleStorage;
 class StateRoots;
 class SyncLock;
 class DeviceUUIDPersistor;
+struct EmergencyMessageBannerState;
 class GpoConfigurationPersistor;
 class VaultFileStore;
 class VaultListOrchestrator;
@@ -80,6 +87,10 @@ public:
         QString persoServerBaseUrl;
         // None: this machine's description.
         std::shared_ptr<DeviceMetadataProvider> deviceMetadata;
+        // The build flavour, written by the start-up (none: not written).
+        std::optional<AppFlavor> appFlavor;
+        // Tells when the network goes and comes back; none: the platform's network information.
+        std::shared_ptr<ConnectivitySource> connectivitySource;
     };
 
     // A second live environment over the same directory is refused (std::logic_error): two
@@ -96,6 +107,9 @@ public:
     std::shared_ptr<PersoVaultOrchestrator> personalVault(std::int64_t index) const;
     // A new locked orchestrator of this device (not yet in the vault list).
     std::shared_ptr<PersoVaultOrchestrator> newPersoVaultOrchestrator(const PersoVaultPublicDescription& description);
+
+    // Whether the device is online, listening to its source from the first use on.
+    KelvaroConnectivity& connectivity();
 
     // --- what the device owns ---
     const std::shared_ptr<KelvaroFiles> files;
@@ -135,6 +149,19 @@ public:
     const std::shared_ptr<AutolockDelayStates> autolockDelayStates;
     // The receiving side of one-time transfers, with the transfer it last fetched.
     const std::shared_ptr<PhysicalTransferStories> physicalTransfers;
+    // The platform's answers, asked once at start-up.
+    const std::shared_ptr<PlatformFlags> platformFlags;
+    // The build flavour, written once.
+    AppFlavorValue appFlavor;
+    // What the emergency-message banner shows (not visible, without a message, at first).
+    const std::shared_ptr<Observable<EmergencyMessageBannerState>> emergencyMessageBanner;
+    // True while an unlock runs: the browser-extension bridge then answers an extension's unlock
+    // request at once instead of opening a second dialog. A flag, not a lock.
+    bool unlockInProgress = false;
+    // Whether the application window is visible (false until the visibility listener starts).
+    const std::shared_ptr<Observable<bool>> isAppVisible;
+    // The application window, set by the start-up runner (none on a device without one).
+    std::shared_ptr<AppWindow> appWindow;
 
     // What the pro vaults of the device share (made when the environment is created).
     std::shared_ptr<ProVaultServices> proVaultServices;
@@ -157,6 +184,8 @@ private:
     void _followCurrentVault();
     QString _directory;
     Subscription _autolockFollowsCurrentVault;
+    std::shared_ptr<ConnectivitySource> _connectivitySource;
+    std::shared_ptr<KelvaroConnectivity> _connectivity;
 };
 
 }  // namespace kelvaro

@@ -81,7 +81,7 @@ VaultScreen* makeVaultScreen(VaultScreenWiring wiring, const VaultScreenOptions&
 
     auto widgets = std::move(wiring.widgets);
     if (!widgets.syncState) widgets.syncState = &synchronizationState();
-    if (!widgets.online) widgets.online = &connectivity();
+    if (!widgets.online) widgets.online = &env->connectivity();
     if (!widgets.offline.currentVault) {
         widgets.offline.currentVault = [env] { return env->roots->currentVault.value(); };
         widgets.offline.connectivity = widgets.online;

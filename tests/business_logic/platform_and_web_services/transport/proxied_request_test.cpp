@@ -29,11 +29,18 @@ class ProxiedRequestTest : public ::testing::Test {
 protected:
     ProxiedRequestTest() {
         MethodChannelKelvaroCore::registerWith(native.messenger());
-        ProxiedRequest::setLocalLogWriter([this](const QString& line) { localLog.append(line); });
     }
     ~ProxiedRequestTest() override {
-        ProxiedRequest::setLocalLogWriter(nullptr);
         KelvaroCorePlatform::setInstance(nullptr);
+    }
+
+    // The requests, with their lines into this test's local log.
+    QCoro::Task<KelvaroApiResponse> postForJSON(QUrl url, boost::json::object body) {
+        return ProxiedRequest::postForJSON(std::move(url), std::move(body), writer());
+    }
+    QCoro::Task<KelvaroApiResponse> getForJSON(QUrl url) { return ProxiedRequest::getForJSON(std::move(url), writer()); }
+    ProxiedRequest::LocalLogWriter writer() {
+        return [this](const QString& line) { localLog.append(line); };
     }
 
     FakeChannel native;
@@ -51,8 +58,8 @@ TEST_F(ProxiedRequestTest, EachOperationDescribesItsRequest) {
     };
     const std::vector<Case> cases{
         {"POST with a query",
-         [] {
-             runTaskRethrowing(ProxiedRequest::postForJSON(QUrl("https://api.example.org/v1/get-x?a=1&b=%C3%A9"),
+         [this] {
+             runTaskRethrowing(postForJSON(QUrl("https://api.example.org/v1/get-x?a=1&b=%C3%A9"),
                                                            {{"appVersion", "6.0.0"}}));
          },
          {{"host", "api.example.org"},
@@ -67,9 +74,9 @@ TEST_F(ProxiedRequestTest, EachOperationDescribesItsRequest) {
           {"headers", json},
           {"responseHeadersToFetch", ChannelList{}}}},
         {"GET on its own port",
-         [] {
+         [this] {
              runTaskRethrowing(
-                 ProxiedRequest::getForJSON(QUrl("http://partner.example:8080/button-config?buttonId=b1")));
+                 getForJSON(QUrl("http://partner.example:8080/button-config?buttonId=b1")));
          },
          {{"host", "partner.example"},
           {"scheme", "http"},
@@ -122,7 +129,7 @@ TEST_F(ProxiedRequestTest, AnErrorBesideASuccessfulAnswerIsReportedAndTheAnswerK
     native.answer(kMethod, answer);
     const QUrl url("https://api.example.org/v1/ping");
 
-    const auto response = runTaskRethrowing(ProxiedRequest::postForJSON(url, {}));
+    const auto response = runTaskRethrowing(postForJSON(url, {}));
 
     EXPECT_EQ(response.body, R"({"ok":true})");
     ASSERT_EQ(reporter->reports.size(), 1u);
@@ -137,7 +144,7 @@ TEST_F(ProxiedRequestTest, AnErrorBesideASuccessfulAnswerIsReportedAndTheAnswerK
     reporter->reports.clear();
     answer.insert("error", "");
     native.answer(kMethod, answer);
-    runTaskRethrowing(ProxiedRequest::postForJSON(url, {}));
+    runTaskRethrowing(postForJSON(url, {}));
     EXPECT_TRUE(reporter->reports.empty());
 }
 
@@ -152,7 +159,7 @@ TEST_F(ProxiedRequestTest, NoHttpAnswerIsATransportFailureWithItsLine) {
         localLog.clear();
         native.answer(kMethod, answer);
         try {
-            runTaskRethrowing(ProxiedRequest::getForJSON(url));
+            runTaskRethrowing(getForJSON(url));
             FAIL() << "no answer arrived";
         } catch (const HttpTransportException& e) {
             // The address as logs may show it: no query.
@@ -170,9 +177,9 @@ TEST_F(ProxiedRequestTest, NoHttpAnswerIsATransportFailureWithItsLine) {
 TEST_F(ProxiedRequestTest, CompanionFailuresPropagateUnchangedAndAreLogged) {
     const QUrl url("https://api.example.org/v1/x");
     native.answer(kMethod, ChannelValue());
-    EXPECT_THROW(runTaskRethrowing(ProxiedRequest::postForJSON(url, {})), CompanionError);
+    EXPECT_THROW(runTaskRethrowing(postForJSON(url, {})), CompanionError);
     native.replyError(kMethod, "native_crash", "boom");
-    EXPECT_THROW(runTaskRethrowing(ProxiedRequest::postForJSON(url, {})), ChannelErrorReply);
+    EXPECT_THROW(runTaskRethrowing(postForJSON(url, {})), ChannelErrorReply);
     ASSERT_EQ(localLog.size(), 2);
     EXPECT_TRUE(localLog[0].startsWith("POST https://api.example.org/v1/x -> error "));
     EXPECT_TRUE(localLog[1].startsWith("POST https://api.example.org/v1/x -> error "));
@@ -182,7 +189,7 @@ TEST_F(ProxiedRequestTest, CompanionFailuresPropagateUnchangedAndAreLogged) {
 TEST_F(ProxiedRequestTest, WithoutACompanionJsonRequestsAreUnimplementedAndLogged) {
     KelvaroCorePlatform::setInstance(nullptr);
     const QUrl url("https://api.example.org/v1/x");
-    EXPECT_THROW(runTaskRethrowing(ProxiedRequest::getForJSON(url)), UnimplementedOperationError);
+    EXPECT_THROW(runTaskRethrowing(getForJSON(url)), UnimplementedOperationError);
     EXPECT_EQ(localLog, QStringList{"GET https://api.example.org/v1/x -> error UnimplementedError"});
     localLog.clear();
     EXPECT_THROW(runTaskRethrowing(ProxiedRequest::getBytes(url)), UnimplementedOperationError);

@@ -78,6 +78,7 @@ TEST_F(PersoUnlockStoryTest, EachRoadOpensTheVaultOnlyWhenItShould) {
         if (c.biometry) device.biometry->copies[index] = kPassword;
         if (c.prompt) device.biometry->script.push_back(BiometryGetResult{*c.prompt, std::nullopt, std::nullopt});
         auto screen = std::make_shared<ScriptedScreen>(c.typed);
+        screen->environment = device.env;
         bool currentAtSuccess = false;
         auto callbacks = screen->callbacks();
         auto counted = callbacks.onSuccess;
@@ -98,7 +99,7 @@ TEST_F(PersoUnlockStoryTest, EachRoadOpensTheVaultOnlyWhenItShould) {
         EXPECT_TRUE(screen->toasts.empty());
         EXPECT_TRUE(reporter->reports.empty());
         EXPECT_FALSE(loadingStateNotifier().value().loading);
-        EXPECT_FALSE(unlockInProgress());
+        EXPECT_FALSE(device.env->unlockInProgress);
         if (c.dialogs > 0) {
             const auto& request = screen->prompts.front();
             EXPECT_TRUE(screen->unlockInProgressInDialog);
@@ -133,7 +134,7 @@ TEST_F(PersoUnlockStoryTest, ALockRightAfterTheOpeningWinsOverShowingTheVault) {
     EXPECT_EQ(screen->successes, 0);
     EXPECT_TRUE(screen->errors.empty());
     EXPECT_TRUE(reporter->reports.empty());
-    EXPECT_FALSE(unlockInProgress());
+    EXPECT_FALSE(device.env->unlockInProgress);
 }
 
 // A vault that does not read is reported, and the user is told why it does not open: a tap on
@@ -155,7 +156,7 @@ TEST_F(PersoUnlockStoryTest, AVaultThatDoesNotReadIsReportedAndSaysSo) {
     ASSERT_FALSE(reporter->reports.empty());
     EXPECT_EQ(reporter->reports.back().storyName, QStringLiteral("storyOnSelectVaultForUnlock"));
     EXPECT_FALSE(loadingStateNotifier().value().loading);
-    EXPECT_FALSE(unlockInProgress());
+    EXPECT_FALSE(device.env->unlockInProgress);
 }
 
 }  // namespace

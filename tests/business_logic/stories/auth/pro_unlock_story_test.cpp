@@ -82,7 +82,7 @@ TEST_F(ProUnlockStoryTest, AWrongPasswordIsAnsweredInTheDialogAndNotKeptThenTheR
     EXPECT_TRUE(screen->errors.empty());
     EXPECT_TRUE(reporter->reports.empty());
     EXPECT_FALSE(loadingStateNotifier().value().loading);
-    EXPECT_FALSE(unlockInProgress());
+    EXPECT_FALSE(laptop.device.env->unlockInProgress);
 }
 
 TEST_F(ProUnlockStoryTest, ABlockedAccountCountsDownAndLeavesNoPasswordBehind) {

@@ -3,6 +3,7 @@
 
 #include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/stories/auth/unlock_callbacks.h"
+#include "business_logic/stories/device_environment/device_environment.h"
 
 #include <QStringList>
 
@@ -46,6 +47,8 @@ public:
     std::vector<QString> toasts;  // class names, "Unknown error" for none
     int successes = 0;
     int newPasswordQuestions = 0;
+    // The device whose unlock flag the dialog reads.
+    std::shared_ptr<DeviceEnvironment> environment;
     bool unlockInProgressInDialog = false;
     bool loaderInDialog = false;
 
@@ -70,7 +73,7 @@ private:
         self->prompts.push_back(request);
         // The check holds the unlock process: the record keeps what the dialog was shown only.
         self->prompts.back().onCheckPassword = nullptr;
-        self->unlockInProgressInDialog = unlockInProgress();
+        self->unlockInProgressInDialog = self->environment && self->environment->unlockInProgress;
         self->loaderInDialog = loadingStateNotifier().value().loading;
         while (!self->candidates.empty()) {
             const QString candidate = self->candidates.front();

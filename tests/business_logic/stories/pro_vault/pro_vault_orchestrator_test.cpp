@@ -170,18 +170,17 @@ TEST_F(ProVaultOrchestratorTest, RestoredConnectivitySendsOnlyWhatWasQueuedWhile
     ProDevice other(net, QStringLiteral("other"));
     auto busy = other.setUpNewUser(QStringLiteral("bob@corp.test"));
     busy->queueEvent(accountCreation(busy->mutableRawContent().nextElementID(), "pw"));
-    const bool wasVisible = isAppVisibleNotifier().value();
     const auto uploads = [&] { return net.server->requestCount(QStringLiteral("update-vault-data")); };
 
-    isAppVisibleNotifier().setValue(false);
+    other.device.env->isAppVisible->setValue(false);
     runTask(onConnectivityRestored(other.device.env));
     EXPECT_EQ(uploads(), 0);
     EXPECT_EQ(busy->pendingEvents().size(), 1u);
 
-    isAppVisibleNotifier().setValue(true);
+    laptop.device.env->isAppVisible->setValue(true);
+    other.device.env->isAppVisible->setValue(true);
     runTask(onConnectivityRestored(laptop.device.env));
     runTask(onConnectivityRestored(other.device.env));
-    isAppVisibleNotifier().setValue(wasVisible);
     EXPECT_EQ(uploads(), 1);
     EXPECT_TRUE(busy->pendingEvents().empty());
     EXPECT_TRUE(idle->isUnlocked());

@@ -22,7 +22,7 @@ void ProVaultEventsSteps::ensureUnlockedSince(const ProVaultOrchestrator& vault,
 
 void ProVaultEventsSteps::requireOnline(const ProVaultOrchestrator& vault) {
     const auto& isOnline = vault.services()->events.isOnline;
-    if (!(isOnline ? isOnline() : connectivity().value())) throw ForbiddenOperationWhenOffline();
+    if (!(isOnline ? isOnline() : vault._environment()->connectivity().value())) throw ForbiddenOperationWhenOffline();
 }
 
 void ProVaultEventsSteps::endOperation(ProVaultOrchestrator& vault, std::uint64_t token, std::exception_ptr failure,

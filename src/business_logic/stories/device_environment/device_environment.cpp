@@ -134,9 +134,9 @@ QCoro::Task<void> setupAuthenticationOn(std::weak_ptr<DeviceEnvironment> weak, C
     auto orchestrator = environment->personalVault(current.index);
     if (!orchestrator) throw std::logic_error("no personal vault has that index");
     if (withBiometrics) {
-        co_await orchestrator->setupAuthenticationWithBiometrics();
+        co_await orchestrator->biometry().setupAuthenticationWithBiometrics();
     } else {
-        co_await orchestrator->setupAuthenticationWithoutBiometrics();
+        co_await orchestrator->biometry().setupAuthenticationWithoutBiometrics();
     }
 }
 

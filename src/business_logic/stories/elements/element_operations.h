@@ -52,8 +52,8 @@ public:
     // Always in the vault's root folder.
     virtual QCoro::Task<void> createConnectorAccount(QString name, QString partnerUrl, QString partnerUserId,
                                                      QString password, JsonObjectList accountData) = 0;
-    virtual QCoro::Task<void> createCreditCard(QString title, QString number, QString nameOnCard,
-                                               DateTime expiryDate, QString postalCode, std::optional<QString> cvv,
+    virtual QCoro::Task<void> createCreditCard(QString title, QString number, QString nameOnCard, DateTime expiryDate,
+                                               QString postalCode, std::optional<QString> cvv,
                                                SyncFailureHandler onSyncFailure = {}) = 0;
     virtual QCoro::Task<void> createIban(QString title, QString number, QString bic, QString holderName,
                                          SyncFailureHandler onSyncFailure = {}) = 0;
@@ -109,8 +109,7 @@ public:
                                              bool withStateRebuild = true) = 0;
     virtual QCoro::Task<void> moveConnectorAccount(QString id, QString targetFolderId, bool withSync,
                                                    bool withStateRebuild = true) = 0;
-    virtual QCoro::Task<void> moveFolder(QString id, QString targetFolderId, bool withSync,
-                                         bool withStateRebuild) = 0;
+    virtual QCoro::Task<void> moveFolder(QString id, QString targetFolderId, bool withSync, bool withStateRebuild) = 0;
     // Places the shared vault holding the id in a folder of the vault (this member's own placement).
     virtual QCoro::Task<void> moveSharedVaultIntoFolder(QString idInSharedVault, QString targetFolderId,
                                                         bool withSync = true) = 0;

@@ -147,7 +147,8 @@ PersoVaultOrchestrator::PersoVaultOrchestrator(Private, std::shared_ptr<DeviceEn
       AutolockedVault(environment->timers, environment->reporter),
       _weakEnvironment(environment),
       _publicDescription(std::move(description)),
-      _fileLock(std::make_shared<AsyncMutex>()) {
+      _fileLock(std::make_shared<AsyncMutex>()),
+      _biometry(std::make_unique<PersoVaultBiometry>(*this)) {
     auto key = std::make_shared<SecretBytes>(crypto_generichash_KEYBYTES);
     randombytes_buf(key->data(), key->size());
     _digestKey = std::move(key);

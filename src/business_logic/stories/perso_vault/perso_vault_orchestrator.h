@@ -28,6 +28,7 @@
 #include "business_logic/services/password/password_occurrences.h"
 #include "business_logic/stories/autolock/autolocked_vault.h"
 #include "business_logic/stories/elements/element_operations.h"
+#include "business_logic/stories/perso_vault/perso_vault_biometry.h"
 #include "business_logic/stories/perso_vault/shared_vault_event_source.h"
 #include "foundation/mapped_bytes.h"
 #include "foundation/observable.h"
@@ -154,11 +155,8 @@ public:
     // its highest index); std::logic_error when there is none.
     QString _getLastPasswordBackupKey() const;
 
-    // --- BiometryMethods ---
-    QCoro::Task<void> setupAuthenticationWithBiometrics();
-    QCoro::Task<void> setupAuthenticationWithoutBiometrics();
-    QCoro::Task<void> _updateMasterPasswordInKeychain();
-    QCoro::Task<bool> checkAuthorizationWithBiometry(QString prompt, QString cancelText);
+    // The copy of the master password behind the biometric prompt.
+    PersoVaultBiometry& biometry() const { return *_biometry; }
 
     // --- PersoEventMethods (methods/perso_event_methods.cpp, deletion_methods.cpp, move_methods.cpp,
     // folder_methods.cpp) ---
@@ -250,14 +248,16 @@ public:
     // the target, then the source's deletion (never a partner request).
     QCoro::Task<void> moveInternetAccount(QString id, QString targetFolderId, bool withSync,
                                           bool withStateRebuild = true) override;
-    QCoro::Task<void> moveSecureCode(QString id, QString targetFolderId, bool withSync, bool withStateRebuild = true) override;
+    QCoro::Task<void> moveSecureCode(QString id, QString targetFolderId, bool withSync,
+                                     bool withStateRebuild = true) override;
     QCoro::Task<void> moveConnectorAccount(QString id, QString targetFolderId, bool withSync,
                                            bool withStateRebuild = true) override;
     // Across containers the folder is recreated in the target, its content moved into it, and
     // only the emptied source folder is deleted.
     QCoro::Task<void> moveFolder(QString id, QString targetFolderId, bool withSync, bool withStateRebuild) override;
     // Places the shared vault holding the id in a personal folder (this member's own placement).
-    QCoro::Task<void> moveSharedVaultIntoFolder(QString idInSharedVault, QString targetFolderId, bool withSync = true) override;
+    QCoro::Task<void> moveSharedVaultIntoFolder(QString idInSharedVault, QString targetFolderId,
+                                                bool withSync = true) override;
 
     // Folders: both synchronise and rebuild. Renaming a shared vault's root folder renames the
     // shared vault.
@@ -461,6 +461,8 @@ protected:
     void _autolockVault() override { lock(nullptr); }
 
 private:
+    friend class PersoVaultBiometry;
+
     std::shared_ptr<DeviceEnvironment> _environment() const;
     // A token of the current unlocked period: a lock changes it.
     std::uint64_t _unlockToken() const { return _lockCount; }
@@ -547,6 +549,7 @@ private:
     // The received events that could not be read, already reported (by server index).
     std::set<std::int64_t> _reportedUnreadableIndexes;
     std::vector<Subscription> _ownListeners;
+    const std::unique_ptr<PersoVaultBiometry> _biometry;
 
     // --- opening off the UI thread (methods/auth_methods.cpp, perso_vault_orchestrator.cpp) ---
     // What a worker makes of the decrypted text: the content, the state folded from its own

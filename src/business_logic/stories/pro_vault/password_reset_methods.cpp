@@ -165,7 +165,7 @@ QCoro::Task<void> ProVaultOrchestrator::updateMasterPassword(QString newMasterPa
     auto self = shared_from_this();
     auto lock = _environment()->syncLock;
     co_await lock->synchronized(nullptr, newPasswordBody, self, newMasterPassword, kChangeOutdatedRetries);
-    co_await _updateMasterPasswordInKeychain();
+    co_await biometry().updateMasterPasswordInKeychain();
     co_await registerPasswordBackups();
 }
 
@@ -208,7 +208,7 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::updateMasterP
     auto lock = _environment()->syncLock;
     // The reset's upload is not retried: "outdated" fails it.
     co_await lock->synchronized(nullptr, newPasswordBody, self, newMasterPassword, 0);
-    co_await _updateMasterPasswordInKeychain();
+    co_await biometry().updateMasterPasswordInKeychain();
     std::exception_ptr backupFailure;
     try {
         co_await registerPasswordBackups();

@@ -31,6 +31,7 @@
 #include "business_logic/stories/pro_vault/events/pro_vault_events_slots.h"
 #include "business_logic/stories/pro_vault/pro_pending_events_store.h"
 #include "business_logic/stories/pro_vault/pro_shared_vault_slot.h"
+#include "business_logic/stories/pro_vault/pro_vault_biometry.h"
 #include "foundation/observable.h"
 
 #include <QByteArray>
@@ -248,14 +249,8 @@ public:
     // Never fails; a device the server deleted takes its vault off this device.
     QCoro::Task<void> subStorySyncProVaultDeviceMetadata();
 
-    // Biometry
-    // VaultLockedException when no master password is held.
-    QCoro::Task<void> setupAuthenticationWithBiometrics();
-    QCoro::Task<void> setupAuthenticationWithoutBiometrics();
-    QCoro::Task<void> _updateMasterPasswordInKeychain();
-    QCoro::Task<bool> isBiometrySetup();
-    QCoro::Task<bool> checkAuthorizationWithBiometry(QString prompt, QString cancelText);
-    QCoro::Task<BiometryAuthResult> proAuthenticateWithBiometry(QString prompt, QString cancelText);
+    // The copy of the master password behind the biometric prompt.
+    ProVaultBiometry& biometry() const { return *_biometry; }
 
     // Master-password change, backups and reset
     QCoro::Task<void> updateMasterPassword(QString newMasterPassword);
@@ -341,7 +336,8 @@ public:
     // deleted: a failure between the two leaves a copy, never a loss.
     QCoro::Task<void> moveInternetAccount(QString id, QString targetFolderId, bool withSync,
                                           bool withStateRebuild = true) override;
-    QCoro::Task<void> moveSecureCode(QString id, QString targetFolderId, bool withSync, bool withStateRebuild = true) override;
+    QCoro::Task<void> moveSecureCode(QString id, QString targetFolderId, bool withSync,
+                                     bool withStateRebuild = true) override;
     QCoro::Task<void> moveConnectorAccount(QString id, QString targetFolderId, bool withSync,
                                            bool withStateRebuild = true) override;
     // A folder showing a shared vault is not moved into a shared vault
@@ -349,7 +345,8 @@ public:
     // of the vault is placed there.
     QCoro::Task<void> moveFolder(QString id, QString targetFolderId, bool withSync, bool withStateRebuild) override;
     // idInSharedVault: any id inside the shared vault ("sv7/0_0", "sv7/3").
-    QCoro::Task<void> moveSharedVaultIntoFolder(QString idInSharedVault, QString targetFolderId, bool withSync = true) override;
+    QCoro::Task<void> moveSharedVaultIntoFolder(QString idInSharedVault, QString targetFolderId,
+                                                bool withSync = true) override;
     QCoro::Task<void> makeFolderShared(QString folderId, QString folderName, QString parentId);
     // Queues the event (ids inside the shared vault) in that shared vault and, when asked,
     // synchronises it. std::out_of_range, before queuing, for a shared vault the vault does not hold.
@@ -382,6 +379,7 @@ protected:
 
 private:
     friend struct ProSynchroSteps;
+    friend class ProVaultBiometry;
 
     std::shared_ptr<DeviceEnvironment> _environment() const;
     std::uint64_t _unlockToken() const { return _lockCount; }
@@ -414,6 +412,7 @@ private:
     std::vector<Subscription> _ownListeners;
     // Made by the opening's worker, for the first rebuild (pro_vault_made_ahead.h).
     std::shared_ptr<struct ProVaultMadeAhead> _madeAhead;
+    const std::unique_ptr<ProVaultBiometry> _biometry;
 };
 
 }  // namespace kelvaro

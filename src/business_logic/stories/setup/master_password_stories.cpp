@@ -108,11 +108,11 @@ QCoro::Task<bool> storyAuthenticateToUpdateMasterPassword(std::shared_ptr<Device
         bool byBiometry = false;
         if (current->isPro) {
             auto vault = proVaultOf(*environment, current->index);
-            auto check = vault->checkAuthorizationWithBiometry(promptReason, cancelLabel);
+            auto check = vault->biometry().checkAuthorizationWithBiometry(promptReason, cancelLabel);
             byBiometry = co_await std::move(check);
         } else {
             auto vault = persoVaultOf(*environment, current->index);
-            auto check = vault->checkAuthorizationWithBiometry(promptReason, cancelLabel);
+            auto check = vault->biometry().checkAuthorizationWithBiometry(promptReason, cancelLabel);
             byBiometry = co_await std::move(check);
         }
         scope.hideLoader();

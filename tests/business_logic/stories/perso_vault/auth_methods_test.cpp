@@ -349,12 +349,12 @@ TEST_F(Auth, AStaleBiometricCopyIsReplacedByTheNextPasswordUnlock) {
 
 TEST_F(Auth, BiometricConfirmationAndSetUp) {
     auto vault = device.createVault("Perso", QStringLiteral("Confirm-1"));
-    EXPECT_FALSE(runTask(vault->checkAuthorizationWithBiometry("p", "c")));
-    runTask(vault->setupAuthenticationWithBiometrics());
+    EXPECT_FALSE(runTask(vault->biometry().checkAuthorizationWithBiometry("p", "c")));
+    runTask(vault->biometry().setupAuthenticationWithBiometrics());
     EXPECT_EQ(device.biometry->copies[indexOf(vault)], "Confirm-1");
-    EXPECT_TRUE(runTask(vault->checkAuthorizationWithBiometry("p", "c")));
+    EXPECT_TRUE(runTask(vault->biometry().checkAuthorizationWithBiometry("p", "c")));
     device.biometry->script.push_back(BiometryGetResult{BiometryGetStatus::failedAuth, std::nullopt, std::nullopt});
-    EXPECT_FALSE(runTask(vault->checkAuthorizationWithBiometry("p", "c")));
-    runTask(vault->setupAuthenticationWithoutBiometrics());
+    EXPECT_FALSE(runTask(vault->biometry().checkAuthorizationWithBiometry("p", "c")));
+    runTask(vault->biometry().setupAuthenticationWithoutBiometrics());
     EXPECT_FALSE(device.biometry->copies.count(indexOf(vault)));
 }

@@ -42,37 +42,37 @@ TEST_F(ProBiometryTest, EachPromptOutcomeGivesItsResult) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(toName(c.prompt.status));
-        runTask(vault->setupAuthenticationWithBiometrics());
+        runTask(vault->biometry().setupAuthenticationWithBiometrics());
         biometry.script.push_back(c.prompt);
-        EXPECT_EQ(runTask(vault->proAuthenticateWithBiometry(QStringLiteral("Unlock"), QStringLiteral("Cancel"))),
+        EXPECT_EQ(runTask(vault->biometry().proAuthenticateWithBiometry(QStringLiteral("Unlock"), QStringLiteral("Cancel"))),
                   c.expected);
-        EXPECT_EQ(runTask(vault->isBiometrySetup()), c.staysSetUp);
+        EXPECT_EQ(runTask(vault->biometry().isBiometrySetup()), c.staysSetUp);
     }
     // Switched off: the next attempt asks nothing.
     const int prompts = biometry.prompts;
-    EXPECT_EQ(runTask(vault->proAuthenticateWithBiometry(QStringLiteral("Unlock"), QStringLiteral("Cancel"))),
+    EXPECT_EQ(runTask(vault->biometry().proAuthenticateWithBiometry(QStringLiteral("Unlock"), QStringLiteral("Cancel"))),
               BiometryAuthResult{BiometryAuthCancelled{}});
-    EXPECT_FALSE(runTask(vault->checkAuthorizationWithBiometry(QStringLiteral("Confirm"), QStringLiteral("Cancel"))));
+    EXPECT_FALSE(runTask(vault->biometry().checkAuthorizationWithBiometry(QStringLiteral("Confirm"), QStringLiteral("Cancel"))));
     EXPECT_EQ(biometry.prompts, prompts);
 
-    runTask(vault->setupAuthenticationWithBiometrics());
+    runTask(vault->biometry().setupAuthenticationWithBiometrics());
     biometry.script.push_back(answer(S::otherError));
-    EXPECT_EQ(failureClass(vault->proAuthenticateWithBiometry(QStringLiteral("Unlock"), QStringLiteral("Cancel"))),
+    EXPECT_EQ(failureClass(vault->biometry().proAuthenticateWithBiometry(QStringLiteral("Unlock"), QStringLiteral("Cancel"))),
               "BiometricOtherException");
 }
 
 TEST_F(ProBiometryTest, AConfirmationNeedsAValueAndALockedVaultCannotBeSetUp) {
-    runTask(vault->setupAuthenticationWithBiometrics());
+    runTask(vault->biometry().setupAuthenticationWithBiometrics());
     EXPECT_EQ(biometry.copies.at(vault->publicDescription().index), kMasterPassword);
     biometry.script.push_back(answer(BiometryGetStatus::ok));
-    EXPECT_FALSE(runTask(vault->checkAuthorizationWithBiometry(QStringLiteral("Confirm"), QStringLiteral("Cancel"))));
-    EXPECT_TRUE(runTask(vault->checkAuthorizationWithBiometry(QStringLiteral("Confirm"), QStringLiteral("Cancel"))));
+    EXPECT_FALSE(runTask(vault->biometry().checkAuthorizationWithBiometry(QStringLiteral("Confirm"), QStringLiteral("Cancel"))));
+    EXPECT_TRUE(runTask(vault->biometry().checkAuthorizationWithBiometry(QStringLiteral("Confirm"), QStringLiteral("Cancel"))));
 
-    runTask(vault->setupAuthenticationWithoutBiometrics());
-    runTask(vault->_updateMasterPasswordInKeychain());  // not set up: stores nothing
+    runTask(vault->biometry().setupAuthenticationWithoutBiometrics());
+    runTask(vault->biometry().updateMasterPasswordInKeychain());  // not set up: stores nothing
     EXPECT_TRUE(biometry.copies.empty());
     runTask(vault->lock());
-    EXPECT_EQ(failureClass(vault->setupAuthenticationWithBiometrics()), "VaultLockedException");
+    EXPECT_EQ(failureClass(vault->biometry().setupAuthenticationWithBiometrics()), "VaultLockedException");
 }
 
 }  // namespace

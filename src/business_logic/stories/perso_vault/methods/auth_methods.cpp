@@ -401,7 +401,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_changeMasterPassword(QString newPassw
 
     if (registering) {
         try {
-            co_await _updateMasterPasswordInKeychain();
+            co_await biometry().updateMasterPasswordInKeychain();
         } catch (...) {
             // The store undoes a copy it could not write; the password change itself stands.
             failure = std::current_exception();
@@ -411,7 +411,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_changeMasterPassword(QString newPassw
             failure = nullptr;
         }
     } else {
-        detach(setupAuthenticationWithoutBiometrics(), tag);
+        detach(biometry().setupAuthenticationWithoutBiometrics(), tag);
         const std::vector<TrustedContactCache> contacts = trustedContacts();
         for (const auto& contact : contacts) {
             if (!contact.myDataBackup) continue;

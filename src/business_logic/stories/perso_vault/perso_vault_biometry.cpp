@@ -1,0 +1,46 @@
+// The copy of the master password kept behind the system's biometric prompt.
+
+#include "business_logic/stories/perso_vault/perso_vault_biometry.h"
+#include "business_logic/stories/device_environment/biometric_store.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "foundation/exceptions/exceptions.h"
+
+namespace kelvaro {
+
+QCoro::Task<void> PersoVaultBiometry::setupAuthenticationWithBiometrics() {
+    auto self = _vault.shared_from_this();
+    if (!self->isUnlocked() || !self->_masterPassword) throw VaultLockedException();
+    auto biometry = self->_environment()->biometry;
+    co_await biometry->setupBiometry(self->_publicDescription.index, *self->_masterPassword);
+}
+
+QCoro::Task<void> PersoVaultBiometry::setupAuthenticationWithoutBiometrics() {
+    auto self = _vault.shared_from_this();
+    auto biometry = self->_environment()->biometry;
+    co_await biometry->unsetupBiometry(self->_publicDescription.index);
+}
+
+QCoro::Task<void> PersoVaultBiometry::updateMasterPasswordInKeychain() {
+    auto self = _vault.shared_from_this();
+    auto biometry = self->_environment()->biometry;
+    const auto token = self->_unlockToken();
+    if (!co_await biometry->hasBiometrySetup(self->_publicDescription.index)) co_return;
+    self->_ensureUnlockedSince(token);
+    co_await setupAuthenticationWithBiometrics();
+}
+
+QCoro::Task<bool> PersoVaultBiometry::checkAuthorizationWithBiometry(QString prompt, QString cancelText) {
+    auto self = _vault.shared_from_this();
+    auto biometry = self->_environment()->biometry;
+    const std::int64_t index = self->_publicDescription.index;
+    if (!co_await biometry->hasBiometrySetup(index)) co_return false;
+    BiometryGetResult read =
+        co_await biometry->getPasswordWithBiometry(index, std::move(prompt), std::move(cancelText));
+    // The value is not compared: a successful biometric check is the confirmation.
+    const bool confirmed = read.status == BiometryGetStatus::ok && read.itemValue.has_value();
+    if (read.itemValue) read.itemValue->fill(QChar(u'\0'));
+    co_return confirmed;
+}
+
+}  // namespace kelvaro

@@ -1,5 +1,7 @@
 #include "gui/values/text_formatters.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace kelvaro {

@@ -2,6 +2,7 @@
 
 #include "foundation/qt_observer.h"
 #include "gui/controls/icons.h"
+#include "gui/l10n/retranslate.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QKeyEvent>

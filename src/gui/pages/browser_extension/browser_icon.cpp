@@ -12,7 +12,7 @@ namespace kelvaro {
 namespace {
 
 // A theme that the desktop has not set up (no theme name, or a session without one) finds
-// nothing through QIcon: the files are looked for where the icon theme specification puts them.
+// nothing through QIcon: the files are looked for in the desktop's usual icon folders (hicolor, then pixmaps).
 QIcon iconFileNamed(const QString& name, const QStringList& dataDirectories) {
     static const char* const kSizes[] = {"scalable", "512x512", "256x256", "128x128", "96x96", "64x64",
                                          "48x48",    "32x32",   "24x24",   "22x22",   "16x16"};

@@ -22,14 +22,24 @@ QCoro::Task<bool> PersistorBiometricStore::hasBiometrySetup(std::int64_t vaultIn
     co_return co_await persistor->hasBiometrySetup(vaultIndex);
 }
 
-QCoro::Task<BiometryGetResult> PersistorBiometricStore::getPasswordWithBiometry(std::int64_t vaultIndex,
-                                                                                QString prompt, QString cancelText) {
+QCoro::Task<BiometryGetResult> PersistorBiometricStore::getPasswordWithBiometry(std::int64_t vaultIndex, QString prompt,
+                                                                                QString cancelText) {
     auto persistor = _persistor;
     co_return co_await persistor->getPasswordWithBiometry(vaultIndex, std::move(prompt), std::move(cancelText));
 }
 
 QCoro::Task<bool> PersistorBiometricStore::isBiometryAvailable() {
     co_return co_await BiometryPersistor::isBiometryAvailable();
+}
+
+QCoro::Task<bool> confirmWithBiometry(std::shared_ptr<BiometricStore> store, std::int64_t vaultIndex, QString prompt,
+                                      QString cancelText) {
+    if (!co_await store->hasBiometrySetup(vaultIndex)) co_return false;
+    BiometryGetResult read =
+        co_await store->getPasswordWithBiometry(vaultIndex, std::move(prompt), std::move(cancelText));
+    const bool confirmed = read.status == BiometryGetStatus::ok && read.itemValue.has_value();
+    if (read.itemValue) read.itemValue->fill(QChar(u'\0'));
+    co_return confirmed;
 }
 
 }  // namespace kelvaro

@@ -31,6 +31,12 @@ public:
     virtual QCoro::Task<bool> isBiometryAvailable() = 0;
 };
 
+// Whether the user confirms who they are with the vault's biometric copy, read behind the system's
+// prompt: false when the vault has none or the read does not succeed. The copy read is wiped,
+// never compared: a successful biometric check is the confirmation.
+QCoro::Task<bool> confirmWithBiometry(std::shared_ptr<BiometricStore> store, std::int64_t vaultIndex, QString prompt,
+                                      QString cancelText);
+
 // The companion's biometric keychain and the vault's "USES_BIOMETRY" setting.
 class PersistorBiometricStore final : public BiometricStore {
 public:

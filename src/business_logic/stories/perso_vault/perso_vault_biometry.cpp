@@ -32,15 +32,8 @@ QCoro::Task<void> PersoVaultBiometry::updateMasterPasswordInKeychain() {
 
 QCoro::Task<bool> PersoVaultBiometry::checkAuthorizationWithBiometry(QString prompt, QString cancelText) {
     auto self = _vault.shared_from_this();
-    auto biometry = self->_environment()->biometry;
-    const std::int64_t index = self->_publicDescription.index;
-    if (!co_await biometry->hasBiometrySetup(index)) co_return false;
-    BiometryGetResult read =
-        co_await biometry->getPasswordWithBiometry(index, std::move(prompt), std::move(cancelText));
-    // The value is not compared: a successful biometric check is the confirmation.
-    const bool confirmed = read.status == BiometryGetStatus::ok && read.itemValue.has_value();
-    if (read.itemValue) read.itemValue->fill(QChar(u'\0'));
-    co_return confirmed;
+    co_return co_await confirmWithBiometry(self->_environment()->biometry, self->_publicDescription.index,
+                                           std::move(prompt), std::move(cancelText));
 }
 
 }  // namespace kelvaro

@@ -1,5 +1,6 @@
 #include "foundation/cascade_value_notifier.h"
 
+#include "foundation/background_threads.h"
 #include "foundation/error_reporting.h"
 
 #include <QString>
@@ -64,6 +65,10 @@ std::optional<int> CascadeRegistry::depthOf(int index) const {
 namespace detail {
 void reportCascadeComputeFailure(std::exception_ptr error) {
     reportException(QStringLiteral("CascadeValueNotifier.recompute"), std::move(error));
+}
+
+void letGoOnWorker(std::shared_ptr<void> held) {
+    releaseOnWorker(std::move(held));
 }
 }  // namespace detail
 

@@ -6,6 +6,7 @@
 
 #include "foundation/observable.h"
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -51,6 +52,10 @@ private:
 namespace detail {
 // Reports a compute that threw; the value keeps its old value.
 void reportCascadeComputeFailure(std::exception_ptr error);
+// From this many entries on, a replaced value that may go on a worker does.
+inline constexpr std::size_t kLetGoOnWorkerFrom = 256;
+// Lets the last reference to a replaced value go on a worker.
+void letGoOnWorker(std::shared_ptr<void> held);
 }  // namespace detail
 
 template <typename T>
@@ -81,11 +86,22 @@ public:
 
     ~CascadeValueNotifier() override { _registry->removeCascadeNotifier(_cascadeIdx); }
 
+    // A large value (a vault's whole list) made elsewhere is let go on a worker when replaced:
+    // freeing thousands of entries would take the UI thread milliseconds, when a vault locks
+    // say. Only for values whose parts may be destroyed on any thread (no QObject).
+    void letReplacedGoOnWorker() { _replacedOnWorker = true; }
+
     int cascadeIdx() const { return _cascadeIdx; }
     const std::shared_ptr<CascadeRegistry>& registry() const { return _registry; }
 
 protected:
     const char* _notifyContext() const override { return "CascadeValueNotifier.notifyListeners"; }
+    void _letGo(T& replaced) override {
+        if constexpr (requires { replaced.size(); }) {
+            if (_replacedOnWorker && replaced.size() >= detail::kLetGoOnWorkerFrom)
+                detail::letGoOnWorker(std::make_shared<T>(std::move(replaced)));
+        }
+    }
 
 private:
     void _recompute() {
@@ -104,6 +120,7 @@ private:
     std::shared_ptr<CascadeRegistry> _registry;
     int _cascadeIdx = -1;
     Subscription _propagation;
+    bool _replacedOnWorker = false;
 };
 
 }  // namespace kelvaro

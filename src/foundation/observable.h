@@ -90,7 +90,10 @@ public:
 
     void setValue(T newValue) {
         if (_value == newValue) return;
-        _value = std::move(newValue);
+        {
+            T replaced = std::exchange(_value, std::move(newValue));
+            _letGo(replaced);
+        }
         // Held here so the list outlives this value if a listener destroys it.
         const auto listeners = _listeners;
         listeners->notify(_notifyContext());
@@ -114,6 +117,9 @@ public:
 
 protected:
     virtual const char* _notifyContext() const { return "Observable.notifyListeners"; }
+    // Where a replaced value goes: unless taken from here, it is destroyed at once, before the
+    // listeners hear of its successor.
+    virtual void _letGo(T& replaced) { (void)replaced; }
 
 private:
     T _value;

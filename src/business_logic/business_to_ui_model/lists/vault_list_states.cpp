@@ -124,6 +124,8 @@ VaultListStates::VaultListStates(StateRoots& roots, VaultListOrchestrator& vault
                              _suggestionsMade.cascadeIdx()},
                             QStringList{}, roots.currentVault.registry()) {
     _strengths->setOnResults([this] { _strengthArrivals.setValue(_strengthArrivals.value() + 1); });
+    internetAccountListState.letReplacedGoOnWorker();
+    loginSuggestionsState.letReplacedGoOnWorker();
 }
 
 VaultListStates::~VaultListStates() {

@@ -63,8 +63,10 @@ public:
     // cache then serves this index alone. Given the index the cache served until now, the
     // credentials it held (the very same element objects) are paired by address, and copies at
     // the same position that share their texts are paired too, without a look at their texts.
+    // With textsLater, the cache's texts follow in its finishLayout().
     FolderTreeIndex(std::shared_ptr<const FolderTree> tree, SearchTextCache& texts,
-                    const FolderTreeIndex* former = nullptr);
+                    const FolderTreeIndex* former = nullptr,
+                    bool textsLater = false);
     FolderTreeIndex(const FolderTreeIndex&) = delete;
     FolderTreeIndex& operator=(const FolderTreeIndex&) = delete;
 

@@ -40,7 +40,7 @@ void FolderTree::formatAndApplySearch(const QString& search, const CredentialFil
 // --- the flat index ---
 
 FolderTreeIndex::FolderTreeIndex(std::shared_ptr<const FolderTree> tree, SearchTextCache& texts,
-                                 const FolderTreeIndex* former)
+                                 const FolderTreeIndex* former, bool textsLater)
     : _tree(std::move(tree)), _texts(&texts) {
     if (former) {  // a tree much like it
         _nodes.reserve(former->_nodes.size());
@@ -73,7 +73,7 @@ FolderTreeIndex::FolderTreeIndex(std::shared_ptr<const FolderTree> tree, SearchT
     for (const auto* element : _elements) elements.push_back(element->get());
     std::vector<std::size_t> sameAs = former ? _sameAs(*former, elements) : std::vector<std::size_t>{};
     // The tree keeps its elements alive for as long as the texts read them.
-    _texts->layOut(std::move(elements), _tree, sameAs);
+    _texts->layOut(std::move(elements), _tree, sameAs, textsLater);
     _layout = _texts->layout();
 }
 

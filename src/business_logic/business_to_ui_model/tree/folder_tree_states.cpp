@@ -169,7 +169,10 @@ FolderTreeStates::FolderTreeStates(StateRoots& roots, VaultListStates& lists)
           },
           {lists.creditCardListState.cascadeIdx(), lists.ibanListState.cascadeIdx(),
            paymentSearchQueryState.cascadeIdx()},
-          PaymentList{}, roots.currentVault.registry()) {}
+          PaymentList{}, roots.currentVault.registry()) {
+    flatFolderListState.letReplacedGoOnWorker();
+    flatFilteredFolderListState.letReplacedGoOnWorker();
+}
 
 FolderTreeStates::TreeInputs FolderTreeStates::_treeInputs(const CredentialFilter& filter,
                                                            const QString& search) const {
@@ -228,9 +231,16 @@ void FolderTreeStates::_releaseElements() {
 void FolderTreeStates::_warmTexts() {
     _warmingPending = false;
     if (!_shownTree || _searchTexts.size() == 0) return;
-    if (!_searchIndex || _searchIndex->tree() != _shownTree)
-        releaseAway(std::exchange(_searchIndex,
-                                  std::make_unique<FolderTreeIndex>(_shownTree, _searchTexts, _searchIndex.get())));
+    if (!_searchIndex || _searchIndex->tree() != _shownTree) {
+        // The index in this turn, its texts in the next (or at the keystroke that needs them
+        // first): a large vault's two would make one long task together.
+        releaseAway(std::exchange(
+            _searchIndex, std::make_unique<FolderTreeIndex>(_shownTree, _searchTexts, _searchIndex.get(), true)));
+        if (!_searchTexts.layoutFinished())
+            QTimer::singleShot(0, [this, alive = std::weak_ptr<int>(_alive)] {
+                if (alive.lock()) _searchTexts.finishLayout();
+            });
+    }
     _prepareTextsAway(credentialFilterState.value());
 }
 

@@ -123,7 +123,8 @@ void SearchTextCache::_hold(std::shared_ptr<const void> holder) {
 }
 
 void SearchTextCache::layOut(std::vector<const CredentialElementState*> elements, std::shared_ptr<const void> holder,
-                             const std::vector<std::size_t>& sameAs) {
+                             const std::vector<std::size_t>& sameAs, bool textsLater) {
+    finishLayout();
     static std::atomic<std::uint64_t> layouts{0};
     _layout = ++layouts;
     const std::size_t count = elements.size();
@@ -222,7 +223,17 @@ void SearchTextCache::layOut(std::vector<const CredentialElementState*> elements
         std::vector<std::uint32_t>().swap(_haystackStart);
     }
     if (!_fields) return;
+    _haystackFrom = std::move(from);
+    if (!textsLater) finishLayout();
+}
 
+void SearchTextCache::finishLayout() {
+    if (!_haystackFrom) return;
+    const std::vector<std::size_t> from = *std::exchange(_haystackFrom, std::nullopt);
+    constexpr std::size_t kNew = kNotLaidOut;
+    const std::size_t count = from.size();
+    std::size_t fresh = 0;
+    for (const std::size_t j : from) fresh += j == kNew;
     std::string haystack;
     {
         std::size_t length = 0;
@@ -338,7 +349,12 @@ void SearchTextCache::_addTexts(const Fields& fields, Entry& entry, const RawTex
 }
 
 void SearchTextCache::prepare(const Fields& fields) {
-    if (_fields == fields) return;
+    if (_fields == fields) {
+        finishLayout();
+        return;
+    }
+    // Every text is made below, in the current order.
+    _haystackFrom.reset();
     std::vector<Piece> pieces(1);
     Piece& piece = pieces[0];
     piece.end = _entries.size();
@@ -388,6 +404,7 @@ bool SearchTextCache::adoptPieces(const Fields& fields, const std::vector<const 
 
 void SearchTextCache::_layPieces(const Fields& fields, std::vector<Piece>& pieces) {
     _fields = fields;
+    _haystackFrom.reset();  // the pieces hold every text, in the current order
     if (pieces.size() == 1) {
         // Already where it goes.
         _haystack = std::move(pieces[0].haystack);
@@ -419,6 +436,7 @@ void SearchTextCache::_layPieces(const Fields& fields, std::vector<Piece>& piece
 }
 
 bool SearchTextCache::matches(std::size_t position, std::string_view text) const {
+    Q_ASSERT(layoutFinished());
     const std::uint32_t start = _haystackStart[position];
     return std::string_view(_haystack).substr(start, _haystackStart[position + 1] - start).find(text) !=
            std::string_view::npos;

@@ -54,8 +54,13 @@ public:
     // that shares its texts (kNotLaidOut when none): those are taken over without a look at
     // their texts.
     static constexpr std::size_t kNotLaidOut = std::size_t(-1);
+    // With textsLater, the prepared texts are moved into the new order, and those of the new
+    // elements made, by finishLayout(): a large vault's layout and its texts then take a turn
+    // each. Whatever reads the texts (prepare()) finishes the layout first.
     void layOut(std::vector<const CredentialElementState*> elements, std::shared_ptr<const void> holder,
-                const std::vector<std::size_t>& sameAs = {});
+                const std::vector<std::size_t>& sameAs = {}, bool textsLater = false);
+    void finishLayout();
+    bool layoutFinished() const { return !_haystackFrom; }
     // Whether the two elements hold every text the layout reads from in the very same storage
     // (a copy made for another field, such as a password changed): they read the same
     // without a look at a character.
@@ -156,6 +161,9 @@ private:
     std::optional<Fields> _fields;
     std::string _haystack;
     std::vector<std::uint32_t> _haystackStart;
+    // Until the layout is finished, the haystack is still the former layout's: for each element,
+    // where its texts lie there (kNotLaidOut for an element whose texts are to be made).
+    std::optional<std::vector<std::size_t>> _haystackFrom;
     std::optional<std::vector<std::exception_ptr>> _deferredReports;
     std::uint64_t _layout = 0;
 };
@@ -210,6 +218,7 @@ private:
 
 template <class F>
 void SearchTextCache::forEachMatch(std::string_view text, const F& f) const {
+    Q_ASSERT(layoutFinished());
     const std::string_view haystack(_haystack);
     std::size_t position = 0;
     std::size_t at = haystack.find(text);

@@ -3,6 +3,7 @@
 #include "business_logic/external_models/events/event_fields.h"
 #include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
 #include "business_logic/external_models/totp/totp_descriptor_converter.h"
+#include "foundation/background_threads.h"
 #include "foundation/json_io.h"
 
 #include <boost/json/object.hpp>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <string>
 #include <tuple>
+#include <utility>
 
 namespace kelvaro {
 
@@ -192,6 +194,17 @@ void PersoContentTextCache::keep(Written& written) {
 }
 
 void PersoContentTextCache::clear() {
+    // A large vault's text is megabytes: a worker wipes and frees it, not the UI thread, right
+    // after.
+    struct WipedWhenFreed {
+        QByteArray text;
+        WipedWhenFreed(QByteArray held) : text(std::move(held)) {}
+        WipedWhenFreed(WipedWhenFreed&&) = default;
+        ~WipedWhenFreed() { wipeUnshared(text); }
+    };
+    constexpr qsizetype kWipedAwayFrom = 256 * 1024;
+    if (_listText.isDetached() && _listText.size() >= kWipedAwayFrom)
+        releaseOnWorker(WipedWhenFreed(std::exchange(_listText, QByteArray())));
     wipeUnshared(_listText);
     _upTo.reset();
     _stamp = 0;

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,14 @@ public:
 
     static RawPersoVaultContent virgin() { return RawPersoVaultContent(); }
 
+    // Every event in the order of the log: the accepted ones by ascending index, then the queue;
+    // read in place, for the scans that run on each new state.
+    template <typename Visit>
+    void forEachEvent(Visit&& visit) const {
+        for (const auto& [index, event] : eventList) visit(event);
+        for (const KelvaroEvent& event : eventQueue) visit(event);
+    }
+
     // Every key is optional; a present key of the wrong type (null included), a queued
     // value that is not an object or bad metadata throws JsonFormatError. Bad entries of
     // the event list are skipped and reported (EventListSerializer).
@@ -50,5 +59,12 @@ public:
     // the pairing payload encrypt.
     QByteArray toJsonText() const;
 };
+
+// From this many events on, walking a vault's log takes the UI thread milliseconds: such work
+// is spread over turns of the event loop, or done by workers.
+inline constexpr std::size_t kLargeLogFrom = 2000;
+inline bool isLargeLog(const RawPersoVaultContent& content) {
+    return content.eventList.size() + content.eventQueue.size() >= kLargeLogFrom;
+}
 
 }  // namespace kelvaro

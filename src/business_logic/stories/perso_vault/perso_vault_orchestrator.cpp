@@ -17,6 +17,7 @@
 #include "foundation/clock.h"
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
+#include "foundation/next_turn.h"
 #include "foundation/sync_lock.h"
 
 #include <qcoro/qcorofuture.h>
@@ -229,6 +230,12 @@ void PersoVaultOrchestrator::_rebuildFullState() {
 
 QCoro::Task<void> PersoVaultOrchestrator::_rebuildFullStateInTurns() {
     auto self = shared_from_this();
+    // A large vault's fold starts a turn of its own: what ran before it in this turn (a
+    // synchronisation's walks of the log) and the fold would make one long task together.
+    if (_rawContent && isLargeLog(*_rawContent)) {
+        co_await nextTurn();
+        if (!isUnlocked()) co_return;
+    }
     // Held weakly: the state this one replaces is let go where _replaceState lets it go.
     const std::weak_ptr<const PersoVaultStateUnlocked> published = unlockedState();
     auto state = _foldAll();

@@ -63,6 +63,56 @@ TEST(SearchTextCache, TextsTakenOverFindWhatEachElementHoldsNow) {
     EXPECT_EQ(found(texts, "bank"), std::vector<std::size_t>({3}));
 }
 
+// A layout whose texts follow later finds what one laid at once finds, once read: also when a
+// second layout comes before the first is finished, and when the fields searched change meanwhile.
+TEST(SearchTextCache, TextsLaidLaterFindWhatTextsLaidAtOnceFind) {
+    const SearchTextCache::Fields namesAndLogins{.names = true, .origins = false, .logins = true};
+    const auto mail = site("1", "Mail", "me@mail");
+    const auto bank = site("2", "Bank", "me@bank");
+    const auto shop = site("0", "Shop", "shopper");
+    const auto bankRenamed = site("2", "Savings", "me@bank");
+    // Most elements stay as they were: a layout of mostly new elements drops its texts instead.
+    const auto mostly = [](std::vector<std::shared_ptr<const CredentialElementState>> changed) {
+        for (int i = 0; i < 4; ++i)
+            changed.push_back(site(QString::number(10 + i), QStringLiteral("Same %1").arg(i), QStringLiteral("x")));
+        return changed;
+    };
+    using Layout = std::vector<std::shared_ptr<const CredentialElementState>>;
+    const Layout first = mostly({mail, bank});
+    constexpr std::size_t kNone = SearchTextCache::kNotLaidOut;
+    const std::vector<std::pair<Layout, std::vector<std::size_t>>> layouts = {
+        {first, {}},
+        // A creation shifts the rest; an edit gives Bank new texts.
+        {{shop, mail, bankRenamed, first[2], first[3], first[4], first[5]}, {kNone, 0, kNone, 2, 3, 4, 5}},
+        // Shop deleted, Bank's old name back.
+        {{mail, bank, first[2], first[3], first[4], first[5]}, {1, kNone, 3, 4, 5, 6}},
+    };
+    const char* const queries[] = {"mail", "bank", "savings", "shop", "me@", "shopper", "same"};
+    struct Case {
+        const char* name;
+        bool finishEach;  // read after each layout, or only after the last
+    };
+    for (const Case& c : {Case{"each layout read", true}, Case{"layouts overtaking each other", false}}) {
+        SCOPED_TRACE(c.name);
+        SearchTextCache atOnce, later;
+        layOut(atOnce, layouts[0].first);
+        atOnce.prepare(namesAndLogins);
+        layOut(later, layouts[0].first);
+        later.prepare(namesAndLogins);
+        for (std::size_t step = 1; step < layouts.size(); ++step) {
+            layOut(atOnce, layouts[step].first, layouts[step].second);
+            std::vector<const CredentialElementState*> pointers;
+            for (const auto& element : layouts[step].first) pointers.push_back(element.get());
+            later.layOut(std::move(pointers), std::make_shared<const Layout>(layouts[step].first),
+                         layouts[step].second, true);
+            EXPECT_FALSE(later.layoutFinished());
+            if (c.finishEach || step + 1 == layouts.size()) later.prepare(namesAndLogins);
+            if (!later.layoutFinished()) continue;
+            for (const char* query : queries) EXPECT_EQ(found(later, query), found(atOnce, query)) << query;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kelvaro::testing
 

@@ -25,7 +25,8 @@ std::vector<QString> PersoVaultOrchestrator::_masterPasswordsOfDevices(
     // built-in value into every data backup.
     std::map<std::int64_t, QString> joinedUnder;
     std::optional<QString> lastUpdate;
-    for (const auto& event : _allVaultEvents()) {
+    // Read in place: this runs on every new state the screens are shown.
+    _rawContent->forEachEvent([&](const KelvaroEvent& event) {
         if (const auto* update = std::get_if<MasterPasswordUpdate>(&event.variant())) {
             own[update->deviceIndex] = update->masterPwd;
             lastUpdate = update->masterPwd;
@@ -33,7 +34,7 @@ std::vector<QString> PersoVaultOrchestrator::_masterPasswordsOfDevices(
             if (lastUpdate && !joinedUnder.contains(addition->deviceIndex))
                 joinedUnder[addition->deviceIndex] = *lastUpdate;
         }
-    }
+    });
     const std::int64_t current = _rawContent->metadata.currentDeviceIndex;
     for (const auto& device : state->devices) {
         if (ownPassword && device.index == current) {

@@ -15,6 +15,7 @@
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/json_io.h"
+#include "foundation/next_turn.h"
 #include "foundation/sync_lock.h"
 
 #include <boost/json.hpp>
@@ -321,6 +322,8 @@ QCoro::Task<void> PersoVaultOrchestrator::_deviceSynchroSteps() {
     // 10-11.
     co_await _forceUpdateBackupsIfNeeded();
     if (receivedAny || !inserted.empty() || fileBehind()) co_await _persist();
+    // The walks of a large log below get a turn of their own, apart from the save's end.
+    if (isLargeLog(mutableRawContent())) co_await nextTurn();
 
     // 12-14.
     const auto& list = mutableRawContent().eventList;

@@ -77,6 +77,15 @@ PasswordGeneratorSheet::PasswordGeneratorSheet(PasswordGeneratorViewModel::Depen
     column->setContentsMargins(24, 8, 24, 12);
     column->setSpacing(4);
 
+    _buildHeader(column);
+    _buildProposals(column);
+    _buildLength(column);
+    _wire();
+    _render();
+}
+
+// "Regenerate", the title and the close button.
+void PasswordGeneratorSheet::_buildHeader(QVBoxLayout* column) {
     auto* header = new QHBoxLayout();
     _regenerate = iconButton(
         IconName::sync, [] { return qtTrId("generator_regenerate"); }, this);
@@ -90,7 +99,10 @@ PasswordGeneratorSheet::PasswordGeneratorSheet(PasswordGeneratorViewModel::Depen
         IconName::close, [] { return qtTrId("generator_close"); }, this);
     header->addWidget(_close);
     column->addLayout(header);
+}
 
+// One row per proposal, between dividers; a click on a row picks its proposal.
+void PasswordGeneratorSheet::_buildProposals(QVBoxLayout* column) {
     for (const auto& texts : rowTexts()) {
         column->addWidget(horizontalDivider(this));
         const GeneratorProposal which = texts.which;
@@ -127,7 +139,10 @@ PasswordGeneratorSheet::PasswordGeneratorSheet(PasswordGeneratorViewModel::Depen
         _proposals[static_cast<int>(which)] = proposal;
     }
     column->addWidget(horizontalDivider(this));
+}
 
+// The length, its two steps and its slider.
+void PasswordGeneratorSheet::_buildLength(QVBoxLayout* column) {
     auto* lengthTitle = new QLabel(this);
     lengthTitle->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
     bindText(lengthTitle, [] { return qtTrId("generator_length_title"); });
@@ -154,14 +169,15 @@ PasswordGeneratorSheet::PasswordGeneratorSheet(PasswordGeneratorViewModel::Depen
     _plus = stepButton(QStringLiteral("+"), this);
     lengthRow->addWidget(_plus);
     column->addLayout(lengthRow);
+}
 
+void PasswordGeneratorSheet::_wire() {
     connect(_regenerate, &QToolButton::clicked, this, [this] { _viewModel->regenerate(); });
     connect(_close, &QToolButton::clicked, this, [this] { cancel(); });
     connect(_minus, &QToolButton::clicked, this, [this] { _viewModel->decrement(); });
     connect(_plus, &QToolButton::clicked, this, [this] { _viewModel->increment(); });
     connect(_slider, &QSlider::valueChanged, this, [this](int value) { _viewModel->setLength(value); });
     connect(_viewModel, &PasswordGeneratorViewModel::changed, this, &PasswordGeneratorSheet::_render);
-    _render();
 }
 
 void PasswordGeneratorSheet::_render() {
@@ -174,8 +190,8 @@ void PasswordGeneratorSheet::_render() {
         const QSignalBlocker quiet(_slider);
         _slider->setValue(state.length);
     }
-    _minus->setEnabled(state.length > PasswordGeneratorViewModel::kMinLength);
-    _plus->setEnabled(state.length < PasswordGeneratorViewModel::kMaxLength);
+    _minus->setEnabled(state.canShorten());
+    _plus->setEnabled(state.canLengthen());
 }
 
 void PasswordGeneratorSheet::paintEvent(QPaintEvent*) {

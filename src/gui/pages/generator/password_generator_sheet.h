@@ -13,6 +13,7 @@
 class QLabel;
 class QSlider;
 class QToolButton;
+class QVBoxLayout;
 
 namespace kelvaro {
 
@@ -41,6 +42,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void _buildHeader(QVBoxLayout* column);
+    void _buildProposals(QVBoxLayout* column);
+    void _buildLength(QVBoxLayout* column);
+    void _wire();
     void _render();
 
     PasswordGeneratorViewModel* _viewModel;

@@ -16,6 +16,10 @@ VaultPasswordViewModel::VaultPasswordViewModel(VaultPasswordPorts ports, QObject
     refresh();
 }
 
+QString VaultPasswordViewModel::explanation() const {
+    return _state.isPro ? qtTrId("vault_password_pro_explanation") : qtTrId("vault_password_perso_explanation");
+}
+
 void VaultPasswordViewModel::refresh() {
     VaultPasswordState next;
     const auto current = _ports.currentVault ? _ports.currentVault() : std::nullopt;

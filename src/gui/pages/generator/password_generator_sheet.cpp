@@ -105,40 +105,45 @@ void PasswordGeneratorSheet::_buildHeader(QVBoxLayout* column) {
 void PasswordGeneratorSheet::_buildProposals(QVBoxLayout* column) {
     for (const auto& texts : rowTexts()) {
         column->addWidget(horizontalDivider(this));
-        const GeneratorProposal which = texts.which;
-        auto* row = new ClickableArea([this, which] { _viewModel->pick(which); }, std::nullopt, this);
-        auto* line = new QHBoxLayout();
-        line->setContentsMargins(4, 4, 4, 4);
-        auto* words = new QVBoxLayout();
-        words->setSpacing(2);
-        auto* heading = new QLabel(row);
-        heading->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
-        bindText(heading, texts.title);
-        words->addWidget(heading);
-        if (texts.recommendation) {
-            auto* advice = new QLabel(row);
-            advice->setWordWrap(true);
-            advice->setStyleSheet(QStringLiteral("font-size: 12px; font-style: italic;"));
-            bindText(advice, *texts.recommendation);
-            words->addWidget(advice);
-        }
-        auto* proposal = new QLabel(row);
-        proposal->setTextFormat(Qt::PlainText);
-        proposal->setWordWrap(true);
-        // Fixed width, so that O and 0, l and 1 read apart.
-        proposal->setStyleSheet(QStringLiteral("font-family: \"%1\", monospace; font-size: 19px; font-weight: 700;")
-                                    .arg(QLatin1String(KelvaroThemeData::kMonospaceFamily)));
-        words->addWidget(proposal);
-        line->addLayout(words, 1);
-        auto* arrow = new QLabel(row);
-        arrow->setPixmap(iconPixmap(IconName::chevronRight, KelvaroColors::primary, 24, devicePixelRatioF()));
-        line->addWidget(arrow);
-        row->content()->addLayout(line);
-        column->addWidget(row);
-        _rows[static_cast<int>(which)] = row;
-        _proposals[static_cast<int>(which)] = proposal;
+        column->addWidget(_buildProposalRow(texts.which, texts.title, texts.recommendation));
     }
     column->addWidget(horizontalDivider(this));
+}
+
+// The proposal's title, its advice when it has one, the proposal itself and an arrow.
+ClickableArea* PasswordGeneratorSheet::_buildProposalRow(GeneratorProposal which, const TextFn& title,
+                                                         const std::optional<TextFn>& recommendation) {
+    auto* row = new ClickableArea([this, which] { _viewModel->pick(which); }, std::nullopt, this);
+    auto* line = new QHBoxLayout();
+    line->setContentsMargins(4, 4, 4, 4);
+    auto* words = new QVBoxLayout();
+    words->setSpacing(2);
+    auto* heading = new QLabel(row);
+    heading->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
+    bindText(heading, title);
+    words->addWidget(heading);
+    if (recommendation) {
+        auto* advice = new QLabel(row);
+        advice->setWordWrap(true);
+        advice->setStyleSheet(QStringLiteral("font-size: 12px; font-style: italic;"));
+        bindText(advice, *recommendation);
+        words->addWidget(advice);
+    }
+    auto* proposal = new QLabel(row);
+    proposal->setTextFormat(Qt::PlainText);
+    proposal->setWordWrap(true);
+    // Fixed width, so that O and 0, l and 1 read apart.
+    proposal->setStyleSheet(QStringLiteral("font-family: \"%1\", monospace; font-size: 19px; font-weight: 700;")
+                                .arg(QLatin1String(KelvaroThemeData::kMonospaceFamily)));
+    words->addWidget(proposal);
+    line->addLayout(words, 1);
+    auto* arrow = new QLabel(row);
+    arrow->setPixmap(iconPixmap(IconName::chevronRight, KelvaroColors::primary, 24, devicePixelRatioF()));
+    line->addWidget(arrow);
+    row->content()->addLayout(line);
+    _rows[static_cast<int>(which)] = row;
+    _proposals[static_cast<int>(which)] = proposal;
+    return row;
 }
 
 // The length, its two steps and its slider.

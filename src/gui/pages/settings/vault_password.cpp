@@ -105,9 +105,8 @@ void VaultPasswordScreen::_wire() {
         _biometrySwitch->setChecked(_viewModel->state().biometryEnabled);
         detach(_viewModel->setBiometry(checked), QStringLiteral("VaultPassword.biometry"));
     });
-    _biometry->setOnTap([this] {
-        detach(_viewModel->setBiometry(!_viewModel->state().biometryEnabled), QStringLiteral("VaultPassword.biometry"));
-    });
+    _biometry->setOnTap(
+        [this] { detach(_viewModel->toggleBiometry(), QStringLiteral("VaultPassword.biometry")); });
     connect(_viewModel, &VaultPasswordViewModel::changed, this, &VaultPasswordScreen::_render);
     retranslate(this, [this] { _render(); });
 }

@@ -68,6 +68,10 @@ QCoro::Task<void> VaultPasswordViewModel::removePassword() {
     co_await ports.removePassword(std::move(cb));
 }
 
+QCoro::Task<void> VaultPasswordViewModel::toggleBiometry() {
+    return setBiometry(!_state.biometryEnabled);
+}
+
 QCoro::Task<void> VaultPasswordViewModel::setBiometry(bool enabled) {
     const VaultPasswordPorts ports = _ports;
     const auto& change = enabled ? ports.enableBiometry : ports.disableBiometry;

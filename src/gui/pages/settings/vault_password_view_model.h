@@ -77,6 +77,8 @@ public:
     QCoro::Task<void> removePassword();
     // Asks for biometric unlocking on or off.
     QCoro::Task<void> setBiometry(bool enabled);
+    // A tap on the biometry line asks for the other value.
+    QCoro::Task<void> toggleBiometry();
 
 signals:
     void changed();

@@ -147,6 +147,30 @@ TEST(PasswordDialogViewModel, ClosesWithTheTypedTextOrNothingAndIgnoresALateSucc
     }
 }
 
+TEST(PasswordDialogViewModel, TheVaultsLinesTakeTheTitleAndPushTheMessageUnder) {
+    const QString message = QStringLiteral("Type your master password");
+    struct Case {
+        const char* name;
+        QStringList lines;
+        QString title;
+        std::optional<QString> under;
+    };
+    const std::vector<Case> cases{
+        {"no lines", {}, message, std::nullopt},
+        {"one line", {QStringLiteral("Family")}, QStringLiteral("Family"), message},
+        {"two lines", {QStringLiteral("Family"), QStringLiteral("Pro")}, QStringLiteral("Family\nPro"), message},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        PasswordDialogRequest request;
+        request.message = message;
+        request.vaultNameDescriptors = each.lines;
+        const PasswordDialogViewModel model(request, [](std::optional<QString>) {});
+        EXPECT_EQ(model.title(), each.title);
+        EXPECT_EQ(model.messageUnderTitle(), each.under);
+    }
+}
+
 TEST(PasswordDialog, VaultLinesTitleAndTheProgramMayCloseItOnlyWhileItsOwnButtonsHaveNot) {
     TestWindow window;
     PasswordDialogRequest request;

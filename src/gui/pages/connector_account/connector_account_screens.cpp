@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -63,70 +64,83 @@ CreateConnectorAccountScreen::CreateConnectorAccountScreen(ConnectorCreationInpu
     page->addWidget(form, 1);
     bindText(_create, [] { return qtTrId("connector_account_create_button"); });
 
+    _buildHeading(column);
+    _title = addField(
+        column, [] { return qtTrId("connector_account_title"); }, std::nullopt);
+    _title.field->setText(_viewModel->title());
+    std::vector<QLineEdit*> lines{_title.field};
+    for (std::size_t i = 0; i < _viewModel->inputs().fields.size(); ++i)
+        if (QLineEdit* line = _buildField(column, i)) lines.push_back(line);
+    column->addStretch();
+    _wire(lines);
+    _render();
+}
+
+// What is created, and at which address.
+void CreateConnectorAccountScreen::_buildHeading(QVBoxLayout* column) {
     auto* heading = new QLabel(column->parentWidget());
     heading->setAlignment(Qt::AlignCenter);
     heading->setWordWrap(true);
     heading->setTextFormat(Qt::PlainText);
     heading->setStyleSheet(QStringLiteral("color: #2C5384; font-size: 16px; font-weight: 600;"));
-    const QString url = _viewModel->inputs().url;
-    bindText(heading, [url] { return qtTrId("connector_account_create_heading") + QLatin1Char('\n') + url; });
+    QPointer<CreateConnectorAccountViewModel> vm(_viewModel);
+    bindText(heading, [vm] { return vm ? vm->heading() : QString(); });
     column->addWidget(heading);
-    _title = addField(
-        column, [] { return qtTrId("connector_account_title"); }, std::nullopt);
-    _title.field->setText(_viewModel->title());
-    connect(_title.field, &QLineEdit::textChanged, this, [this](const QString& t) { _viewModel->setTitle(t); });
+}
 
-    const auto& fields = _viewModel->inputs().fields;
-    // Enter in the last text field presses the button, unless the newsletter box comes last.
-    std::vector<QLineEdit*> lines{_title.field};
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].type == RequestableField::newsletterConsent) {
-            auto* box = new QCheckBox(column->parentWidget());
-            bindText(box, [] { return qtTrId("connector_account_newsletter"); });
-            connect(box, &QCheckBox::clicked, this, [this, i] { _viewModel->toggleNewsletter(i); });
-            column->addWidget(box);
-            _boxes.push_back(box);
-            _fields.push_back({});
-            _suggestions.push_back(nullptr);
-            continue;
-        }
-        const QString key = fields[i].key;
-        LabelledField f = addField(
-            column, [key] { return key; }, std::nullopt);
-        f.field->setInputMethodHints(keyboardOf(fields[i].type) | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
-        f.field->setText(_viewModel->values().at(qsizetype(i)));
-        connect(f.field, &QLineEdit::textChanged, this, [this, i](const QString& t) { _viewModel->setValue(i, t); });
-        _fields.push_back(f);
-        SuggestionRow* suggestions = nullptr;
-        if (fields[i].type == RequestableField::email) {
-            suggestions = new SuggestionRow(
-                [this, i](int pressed) {
-                    const QString login = _suggestions[i]->labels().at(pressed);
-                    _viewModel->selectLogin(i, login);
-                },
-                column->parentWidget());
-            suggestions->setFixedHeight(SuggestionRow::kHeight);
-            suggestions->hide();
-            column->addWidget(suggestions);
-        }
-        _suggestions.push_back(suggestions);
-        _boxes.push_back(nullptr);
-        lines.push_back(f.field);
+// The declared field at `index`: the newsletter box, or a text field (with the known logins under
+// an e-mail field), whose line is returned.
+QLineEdit* CreateConnectorAccountScreen::_buildField(QVBoxLayout* column, std::size_t index) {
+    const ButtonFieldDeclaration& declared = _viewModel->inputs().fields[index];
+    if (declared.type == RequestableField::newsletterConsent) {
+        auto* box = new QCheckBox(column->parentWidget());
+        bindText(box, [] { return qtTrId("connector_account_newsletter"); });
+        connect(box, &QCheckBox::clicked, this, [this, index] { _viewModel->toggleNewsletter(index); });
+        column->addWidget(box);
+        _boxes.push_back(box);
+        _fields.push_back({});
+        _suggestions.push_back(nullptr);
+        return nullptr;
     }
-    column->addStretch();
-    const bool lastIsBox = !fields.empty() && fields.back().type == RequestableField::newsletterConsent;
+    const QString key = declared.key;
+    LabelledField f = addField(
+        column, [key] { return key; }, std::nullopt);
+    f.field->setInputMethodHints(keyboardOf(declared.type) | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    f.field->setText(_viewModel->values().at(qsizetype(index)));
+    connect(f.field, &QLineEdit::textChanged, this,
+            [this, index](const QString& t) { _viewModel->setValue(index, t); });
+    _fields.push_back(f);
+    SuggestionRow* suggestions = nullptr;
+    if (declared.type == RequestableField::email) {
+        suggestions = new SuggestionRow(
+            [this, index](int pressed) {
+                const QString login = _suggestions[index]->labels().at(pressed);
+                _viewModel->selectLogin(index, login);
+            },
+            column->parentWidget());
+        suggestions->setFixedHeight(SuggestionRow::kHeight);
+        suggestions->hide();
+        column->addWidget(suggestions);
+    }
+    _suggestions.push_back(suggestions);
+    _boxes.push_back(nullptr);
+    return f.field;
+}
+
+// Enter moves to the next text field; in the last one it may press the button.
+void CreateConnectorAccountScreen::_wire(const std::vector<QLineEdit*>& lines) {
+    connect(_title.field, &QLineEdit::textChanged, this, [this](const QString& t) { _viewModel->setTitle(t); });
     for (std::size_t i = 0; i < lines.size(); ++i) {
         QLineEdit* next = i + 1 < lines.size() ? lines[i + 1] : nullptr;
-        connect(lines[i], &QLineEdit::returnPressed, this, [this, next, last = i + 1 == lines.size(), lastIsBox] {
+        connect(lines[i], &QLineEdit::returnPressed, this, [this, next] {
             if (next)
                 next->setFocus();
-            else if (last && !lastIsBox && !_viewModel->inputs().fields.empty())
+            else if (_viewModel->returnInLastFieldSubmits())
                 _viewModel->submit();
         });
     }
     connect(_create, &QPushButton::clicked, this, [this] { _viewModel->submit(); });
     connect(_viewModel, &CreateConnectorAccountViewModel::changed, this, &CreateConnectorAccountScreen::_render);
-    _render();
 }
 
 void CreateConnectorAccountScreen::_render() {

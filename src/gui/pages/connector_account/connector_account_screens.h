@@ -13,9 +13,11 @@
 
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace kelvaro {
 
@@ -38,6 +40,9 @@ public:
     QPushButton* createButton() const { return _create; }
 
 private:
+    void _buildHeading(QVBoxLayout* column);
+    QLineEdit* _buildField(QVBoxLayout* column, std::size_t index);
+    void _wire(const std::vector<QLineEdit*>& lines);
     void _render();
 
     CreateConnectorAccountViewModel* _viewModel;

@@ -68,6 +68,14 @@ void CreateConnectorAccountViewModel::setValue(std::size_t index, const QString&
     emit changed();
 }
 
+QString CreateConnectorAccountViewModel::heading() const {
+    return qtTrId("connector_account_create_heading") + QLatin1Char('\n') + _inputs.url;
+}
+
+bool CreateConnectorAccountViewModel::returnInLastFieldSubmits() const {
+    return !_inputs.fields.empty() && _inputs.fields.back().type != RequestableField::newsletterConsent;
+}
+
 QStringList CreateConnectorAccountViewModel::loginSuggestions(std::size_t index) const {
     if (index >= _inputs.fields.size() || _inputs.fields[index].type != RequestableField::email || !_d.loginSuggestions)
         return {};

@@ -67,6 +67,10 @@ public:
     const std::optional<QString>& titleError() const { return _titleError; }
     const std::vector<std::optional<QString>>& fieldErrors() const { return _fieldErrors; }
     bool busy() const { return _busy; }
+    // The heading: what is created, and at which address, in the current language.
+    QString heading() const;
+    // Enter in the last text field presses the button, unless the newsletter box comes last.
+    bool returnInLastFieldSubmits() const;
 
     void setTitle(const QString& text) { _title = text; }
     void setValue(std::size_t index, const QString& text);
@@ -106,6 +110,10 @@ public:
     const std::optional<QString>& titleError() const { return _titleError; }
     const std::vector<std::optional<QString>>& emailErrors() const { return _emailErrors; }
     bool busy() const { return _busy; }
+    // The heading: what is created, and at which address, in the current language.
+    QString heading() const;
+    // Enter in the last text field presses the button, unless the newsletter box comes last.
+    bool returnInLastFieldSubmits() const;
 
     void setTitle(const QString& text) { _title = text; }
     void setNote(const QString& text) { _note = text; }

@@ -4,31 +4,18 @@
 // on, and "OK".
 
 #include "gui/dialogs/alert_frame.h"
+#include "gui/pages/credentials/credential_filter_boxes.h"
 #include "gui/pages/credentials/credentials_view_model.h"
 
 #include <QCheckBox>
 
+#include <initializer_list>
 #include <variant>
 #include <vector>
 
 class QPushButton;
 
 namespace kelvaro {
-
-enum class CredentialFilterBox {
-    hideRootElements,
-    showUnsharedItems,
-    showSharedItems,
-    showInternetAccounts,
-    showWeakPasswords,
-    showVeryWeakPasswords,
-    showSecureCodes,
-    searchInLogins,
-    searchInNotes,
-    searchInFolderNames,
-    searchInCredentialNames,
-    searchInUrlOrigins,
-};
 
 class CredentialFiltersDialog final : public AlertDialog<std::monostate> {
     Q_OBJECT
@@ -39,6 +26,10 @@ public:
     QPushButton* okButton() const { return _ok; }
 
 private:
+    void _addBox(CredentialFilterBox box);
+    void _addSection(TextFn title, std::initializer_list<CredentialFilterBox> boxes);
+    void _buildTreeExplanation();
+    void _buildScrollHint();
     void _render();
 
     CredentialsViewModel& _viewModel;

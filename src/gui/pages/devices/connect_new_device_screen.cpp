@@ -54,6 +54,16 @@ ConnectNewDeviceScreen::ConnectNewDeviceScreen(ConnectNewDeviceViewModel::Depend
                  })
                  .exit;
 
+    QWidget* content = _buildScroll(outer);
+    _buildGenerateBody(content);
+    _buildLoadingBody(content);
+    _buildCodeBody(content);
+    _wire();
+    _render();
+}
+
+// The scrolling area and, in it, the stack of the page's three bodies.
+QWidget* ConnectNewDeviceScreen::_buildScroll(QVBoxLayout* outer) {
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -65,7 +75,11 @@ ConnectNewDeviceScreen::ConnectNewDeviceScreen(ConnectNewDeviceViewModel::Depend
     _bodies = new QStackedLayout(content);
     setReadableWidget(scroll, area);
     outer->addWidget(scroll, 1);
+    return content;
+}
 
+// What pairing does, and the button that generates the code.
+void ConnectNewDeviceScreen::_buildGenerateBody(QWidget* content) {
     QVBoxLayout* layout = nullptr;
     _generateBody = column(content, layout);
     auto* explanation = new QLabel(_generateBody);
@@ -77,16 +91,21 @@ ConnectNewDeviceScreen::ConnectNewDeviceScreen(ConnectNewDeviceViewModel::Depend
     bindText(_generate, [] { return qtTrId("devices_pairing_generate"); });
     layout->addWidget(_generate, 0, Qt::AlignHCenter);
     layout->addStretch(1);
-    connect(_generate, &QPushButton::clicked, this, [vm] {
-        if (vm) detach(vm->onGenerate(), QStringLiteral("PairingCodeState.generateCode"));
-    });
     _bodies->addWidget(_generateBody);
+}
 
+// While the code is being made.
+void ConnectNewDeviceScreen::_buildLoadingBody(QWidget* content) {
+    QVBoxLayout* layout = nullptr;
     _loadingBody = column(content, layout);
     layout->addWidget(new Loader(KelvaroColors::primary, _loadingBody), 0, Qt::AlignHCenter);
     layout->addStretch(1);
     _bodies->addWidget(_loadingBody);
+}
 
+// The code, its QR code and its copy button.
+void ConnectNewDeviceScreen::_buildCodeBody(QWidget* content) {
+    QVBoxLayout* layout = nullptr;
     _codeBody = column(content, layout);
     auto* instruction = new QLabel(_codeBody);
     instruction->setWordWrap(true);
@@ -114,9 +133,14 @@ ConnectNewDeviceScreen::ConnectNewDeviceScreen(ConnectNewDeviceViewModel::Depend
     layout->addLayout(codeRow);
     layout->addStretch(1);
     _bodies->addWidget(_codeBody);
+}
 
+void ConnectNewDeviceScreen::_wire() {
+    QPointer<ConnectNewDeviceViewModel> vm(_viewModel);
+    connect(_generate, &QPushButton::clicked, this, [vm] {
+        if (vm) detach(vm->onGenerate(), QStringLiteral("PairingCodeState.generateCode"));
+    });
     connect(_viewModel, &ConnectNewDeviceViewModel::changed, this, &ConnectNewDeviceScreen::_render);
-    _render();
 }
 
 void ConnectNewDeviceScreen::_render() {

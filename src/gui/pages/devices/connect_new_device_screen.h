@@ -10,6 +10,7 @@ class QLabel;
 class QPushButton;
 class QStackedLayout;
 class QToolButton;
+class QVBoxLayout;
 
 namespace kelvaro {
 
@@ -31,6 +32,11 @@ public:
     ClipboardButton* copyButton() const { return _copy; }
 
 private:
+    QWidget* _buildScroll(QVBoxLayout* outer);
+    void _buildGenerateBody(QWidget* content);
+    void _buildLoadingBody(QWidget* content);
+    void _buildCodeBody(QWidget* content);
+    void _wire();
     void _render();
 
     ConnectNewDeviceViewModel* _viewModel;

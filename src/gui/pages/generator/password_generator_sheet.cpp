@@ -77,6 +77,15 @@ PasswordGeneratorSheet::PasswordGeneratorSheet(PasswordGeneratorViewModel::Depen
     column->setContentsMargins(24, 8, 24, 12);
     column->setSpacing(4);
 
+    _buildHeader(column);
+    _buildProposals(column);
+    _buildLength(column);
+    _wire();
+    _render();
+}
+
+// "Regenerate", the title and the close button.
+void PasswordGeneratorSheet::_buildHeader(QVBoxLayout* column) {
     auto* header = new QHBoxLayout();
     _regenerate = iconButton(
         IconName::sync, [] { return qtTrId("generator_regenerate"); }, this);
@@ -90,44 +99,55 @@ PasswordGeneratorSheet::PasswordGeneratorSheet(PasswordGeneratorViewModel::Depen
         IconName::close, [] { return qtTrId("generator_close"); }, this);
     header->addWidget(_close);
     column->addLayout(header);
+}
 
+// One row per proposal, between dividers; a click on a row picks its proposal.
+void PasswordGeneratorSheet::_buildProposals(QVBoxLayout* column) {
     for (const auto& texts : rowTexts()) {
         column->addWidget(horizontalDivider(this));
-        const GeneratorProposal which = texts.which;
-        auto* row = new ClickableArea([this, which] { _viewModel->pick(which); }, std::nullopt, this);
-        auto* line = new QHBoxLayout();
-        line->setContentsMargins(4, 4, 4, 4);
-        auto* words = new QVBoxLayout();
-        words->setSpacing(2);
-        auto* heading = new QLabel(row);
-        heading->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
-        bindText(heading, texts.title);
-        words->addWidget(heading);
-        if (texts.recommendation) {
-            auto* advice = new QLabel(row);
-            advice->setWordWrap(true);
-            advice->setStyleSheet(QStringLiteral("font-size: 12px; font-style: italic;"));
-            bindText(advice, *texts.recommendation);
-            words->addWidget(advice);
-        }
-        auto* proposal = new QLabel(row);
-        proposal->setTextFormat(Qt::PlainText);
-        proposal->setWordWrap(true);
-        // Fixed width, so that O and 0, l and 1 read apart.
-        proposal->setStyleSheet(QStringLiteral("font-family: \"%1\", monospace; font-size: 19px; font-weight: 700;")
-                                    .arg(QLatin1String(KelvaroThemeData::kMonospaceFamily)));
-        words->addWidget(proposal);
-        line->addLayout(words, 1);
-        auto* arrow = new QLabel(row);
-        arrow->setPixmap(iconPixmap(IconName::chevronRight, KelvaroColors::primary, 24, devicePixelRatioF()));
-        line->addWidget(arrow);
-        row->content()->addLayout(line);
-        column->addWidget(row);
-        _rows[static_cast<int>(which)] = row;
-        _proposals[static_cast<int>(which)] = proposal;
+        column->addWidget(_buildProposalRow(texts.which, texts.title, texts.recommendation));
     }
     column->addWidget(horizontalDivider(this));
+}
 
+// The proposal's title, its advice when it has one, the proposal itself and an arrow.
+ClickableArea* PasswordGeneratorSheet::_buildProposalRow(GeneratorProposal which, const TextFn& title,
+                                                         const std::optional<TextFn>& recommendation) {
+    auto* row = new ClickableArea([this, which] { _viewModel->pick(which); }, std::nullopt, this);
+    auto* line = new QHBoxLayout();
+    line->setContentsMargins(4, 4, 4, 4);
+    auto* words = new QVBoxLayout();
+    words->setSpacing(2);
+    auto* heading = new QLabel(row);
+    heading->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
+    bindText(heading, title);
+    words->addWidget(heading);
+    if (recommendation) {
+        auto* advice = new QLabel(row);
+        advice->setWordWrap(true);
+        advice->setStyleSheet(QStringLiteral("font-size: 12px; font-style: italic;"));
+        bindText(advice, *recommendation);
+        words->addWidget(advice);
+    }
+    auto* proposal = new QLabel(row);
+    proposal->setTextFormat(Qt::PlainText);
+    proposal->setWordWrap(true);
+    // Fixed width, so that O and 0, l and 1 read apart.
+    proposal->setStyleSheet(QStringLiteral("font-family: \"%1\", monospace; font-size: 19px; font-weight: 700;")
+                                .arg(QLatin1String(KelvaroThemeData::kMonospaceFamily)));
+    words->addWidget(proposal);
+    line->addLayout(words, 1);
+    auto* arrow = new QLabel(row);
+    arrow->setPixmap(iconPixmap(IconName::chevronRight, KelvaroColors::primary, 24, devicePixelRatioF()));
+    line->addWidget(arrow);
+    row->content()->addLayout(line);
+    _rows[static_cast<int>(which)] = row;
+    _proposals[static_cast<int>(which)] = proposal;
+    return row;
+}
+
+// The length, its two steps and its slider.
+void PasswordGeneratorSheet::_buildLength(QVBoxLayout* column) {
     auto* lengthTitle = new QLabel(this);
     lengthTitle->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
     bindText(lengthTitle, [] { return qtTrId("generator_length_title"); });
@@ -154,14 +174,15 @@ PasswordGeneratorSheet::PasswordGeneratorSheet(PasswordGeneratorViewModel::Depen
     _plus = stepButton(QStringLiteral("+"), this);
     lengthRow->addWidget(_plus);
     column->addLayout(lengthRow);
+}
 
+void PasswordGeneratorSheet::_wire() {
     connect(_regenerate, &QToolButton::clicked, this, [this] { _viewModel->regenerate(); });
     connect(_close, &QToolButton::clicked, this, [this] { cancel(); });
     connect(_minus, &QToolButton::clicked, this, [this] { _viewModel->decrement(); });
     connect(_plus, &QToolButton::clicked, this, [this] { _viewModel->increment(); });
     connect(_slider, &QSlider::valueChanged, this, [this](int value) { _viewModel->setLength(value); });
     connect(_viewModel, &PasswordGeneratorViewModel::changed, this, &PasswordGeneratorSheet::_render);
-    _render();
 }
 
 void PasswordGeneratorSheet::_render() {
@@ -174,8 +195,8 @@ void PasswordGeneratorSheet::_render() {
         const QSignalBlocker quiet(_slider);
         _slider->setValue(state.length);
     }
-    _minus->setEnabled(state.length > PasswordGeneratorViewModel::kMinLength);
-    _plus->setEnabled(state.length < PasswordGeneratorViewModel::kMaxLength);
+    _minus->setEnabled(state.canShorten());
+    _plus->setEnabled(state.canLengthen());
 }
 
 void PasswordGeneratorSheet::paintEvent(QPaintEvent*) {

@@ -3,6 +3,7 @@
 // "Regenerate" and close, the four proposals, and the length row.
 
 #include "gui/frame/dialog_host.h"
+#include "gui/l10n/retranslate.h"
 #include "gui/pages/generator/password_generator_view_model.h"
 
 #include <qcoro/qcorotask.h>
@@ -13,6 +14,7 @@
 class QLabel;
 class QSlider;
 class QToolButton;
+class QVBoxLayout;
 
 namespace kelvaro {
 
@@ -41,6 +43,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void _buildHeader(QVBoxLayout* column);
+    void _buildProposals(QVBoxLayout* column);
+    ClickableArea* _buildProposalRow(GeneratorProposal which, const TextFn& title,
+                                     const std::optional<TextFn>& recommendation);
+    void _buildLength(QVBoxLayout* column);
+    void _wire();
     void _render();
 
     PasswordGeneratorViewModel* _viewModel;

@@ -37,6 +37,10 @@ void PasswordGeneratorViewModel::regenerate() {
     emit changed();
 }
 
+bool PasswordGeneratorState::canShorten() const { return length > PasswordGeneratorViewModel::kMinLength; }
+
+bool PasswordGeneratorState::canLengthen() const { return length < PasswordGeneratorViewModel::kMaxLength; }
+
 void PasswordGeneratorViewModel::decrement() { setLength(_state.length - 1); }
 
 void PasswordGeneratorViewModel::increment() { setLength(_state.length + 1); }

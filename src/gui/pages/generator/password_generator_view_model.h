@@ -27,6 +27,9 @@ struct PasswordGeneratorState {
     bool operator==(const PasswordGeneratorState&) const = default;
 
     const QString& proposal(GeneratorProposal which) const;
+    // Whether a step down or up stays in the length's range.
+    bool canShorten() const;
+    bool canLengthen() const;
 };
 
 class PasswordGeneratorViewModel final : public QObject {

@@ -46,16 +46,33 @@ PasswordDialog::PasswordDialog(PasswordDialogRequest request, QWidget* parent, s
             if (self) self->finish(std::move(password));
         },
         this);
-    const auto& asked = _viewModel->request();
-    if (asked.vaultNameDescriptors.isEmpty()) {
-        frame().setTitle([message = asked.message] { return message; });
-    } else {
-        frame().setTitle([lines = asked.vaultNameDescriptors] { return lines.join(QLatin1Char('\n')); });
-        auto* message = new QLabel(asked.message, this);
+    _buildTitle();
+    _buildPassword();
+    if (_viewModel->request().onForgotPasswordPressed) {
+        _forgotten = new QPushButton(this);
+        KelvaroThemeData::setRole(_forgotten, "text");
+        bindText(_forgotten, [] { return qtTrId("unlock_password_forgotten"); });
+        frame().content()->addWidget(_forgotten, 0, Qt::AlignLeft);
+    }
+    _buildButtons();
+    _wire();
+    _password->field()->setFocus();
+    _render();
+}
+
+// The title, and the message under it when the vault's lines are the title.
+void PasswordDialog::_buildTitle() {
+    frame().setTitle([title = _viewModel->title()] { return title; });
+    if (const std::optional<QString> text = _viewModel->messageUnderTitle()) {
+        auto* message = new QLabel(*text, this);
         message->setWordWrap(true);
         message->setContentsMargins(0, 16, 0, 16);
         frame().content()->addWidget(message);
     }
+}
+
+// The password field, the check's outcome under it and the place of the retry countdown.
+void PasswordDialog::_buildPassword() {
     PasswordField::Options options;
     options.label = [] { return qtTrId("master_password_field_label"); };
     options.showStrength = false;
@@ -71,35 +88,38 @@ PasswordDialog::PasswordDialog(PasswordDialogRequest request, QWidget* parent, s
     _countdownSlot = new QVBoxLayout();
     _countdownSlot->setContentsMargins(0, 0, 0, 0);
     frame().content()->addLayout(_countdownSlot);
-    if (asked.onForgotPasswordPressed) {
-        _forgotten = new QPushButton(this);
-        KelvaroThemeData::setRole(_forgotten, "text");
-        bindText(_forgotten, [] { return qtTrId("unlock_password_forgotten"); });
-        connect(_forgotten, &QPushButton::clicked, this, [this] {
-            shownDialog().shown = false;
-            _viewModel->forgotPassword();
-        });
-        frame().content()->addWidget(_forgotten, 0, Qt::AlignLeft);
-    }
-    const auto submit = [this] { detach(_viewModel->submit(), QStringLiteral("PasswordDialog")); };
-    connect(_password->field(), &QLineEdit::textChanged, this,
-            [this](const QString& text) { _viewModel->setText(text); });
-    connect(_password->revealButton(), &QAbstractButton::clicked, this,
-            [this] { _viewModel->setObscured(_password->isObscured()); });
-    // Enter does nothing while tries are blocked (the view-model refuses it).
-    connect(_password->field(), &QLineEdit::returnPressed, this, submit);
+}
+
+// "Cancel" and "Continue"; a press on either of the dialog's own buttons ends its showing.
+void PasswordDialog::_buildButtons() {
     _cancel = frame().addButton([] { return qtTrId("dialog_cancel"); }, "text",
                                 [this] {
                                     shownDialog().shown = false;
                                     _viewModel->cancel();
                                 });
-    _continue = frame().addButton([] { return qtTrId("unlock_password_continue"); }, "text", submit);
+    _continue = frame().addButton([] { return qtTrId("unlock_password_continue"); }, "text", [this] { _submit(); });
+}
+
+void PasswordDialog::_submit() {
+    detach(_viewModel->submit(), QStringLiteral("PasswordDialog"));
+}
+
+void PasswordDialog::_wire() {
+    if (_forgotten)
+        connect(_forgotten, &QPushButton::clicked, this, [this] {
+            shownDialog().shown = false;
+            _viewModel->forgotPassword();
+        });
+    connect(_password->field(), &QLineEdit::textChanged, this,
+            [this](const QString& text) { _viewModel->setText(text); });
+    connect(_password->revealButton(), &QAbstractButton::clicked, this,
+            [this] { _viewModel->setObscured(_password->isObscured()); });
+    // Enter does nothing while tries are blocked (the view-model refuses it).
+    connect(_password->field(), &QLineEdit::returnPressed, this, &PasswordDialog::_submit);
     // Closed from elsewhere (a tap outside, the program): a late outcome changes nothing.
     connect(this, &DialogBase::closed, _viewModel, &PasswordDialogViewModel::markFinished);
     connect(_viewModel, &PasswordDialogViewModel::changed, this, &PasswordDialog::_render);
     connect(_viewModel, &PasswordDialogViewModel::refused, this, &PasswordDialog::_onRefused);
-    _password->field()->setFocus();
-    _render();
 }
 
 QString PasswordDialog::errorText() const {

@@ -37,6 +37,11 @@ public:
     NextRetryTimer* countdown() const { return _countdown; }
 
 private:
+    void _buildTitle();
+    void _buildPassword();
+    void _buildButtons();
+    void _wire();
+    void _submit();
     void _render();
     void _onRefused();
 

@@ -10,6 +10,16 @@ PasswordDialogViewModel::PasswordDialogViewModel(PasswordDialogRequest request,
                                                  std::function<void(std::optional<QString>)> finish, QObject* parent)
     : QObject(parent), _request(std::move(request)), _finishDialog(std::move(finish)) {}
 
+QString PasswordDialogViewModel::title() const {
+    return _request.vaultNameDescriptors.isEmpty() ? _request.message
+                                                   : _request.vaultNameDescriptors.join(QLatin1Char('\n'));
+}
+
+std::optional<QString> PasswordDialogViewModel::messageUnderTitle() const {
+    if (_request.vaultNameDescriptors.isEmpty()) return std::nullopt;
+    return _request.message;
+}
+
 void PasswordDialogViewModel::setText(const QString& text) {
     if (text == _state.text) return;
     _state.text = text;

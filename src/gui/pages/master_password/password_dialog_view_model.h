@@ -52,6 +52,10 @@ public:
 
     const PasswordDialogState& state() const { return _state; }
     const PasswordDialogRequest& request() const { return _request; }
+    // The vault's lines when given, else the message.
+    QString title() const;
+    // The message, when the vault's lines took the title.
+    std::optional<QString> messageUnderTitle() const;
     bool canContinue() const { return !_state.retryDate && !_state.checking && !_finished; }
 
     void setText(const QString& text);

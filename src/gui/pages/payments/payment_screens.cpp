@@ -55,7 +55,22 @@ CreditCardForm::CreditCardForm(CreditCardFormViewModel* viewModel, bool nextFiel
     _fields.push_back(addField(
         column, [] { return qtTrId("payment_card_name_label"); },
         TextFn([] { return qtTrId("payment_card_name_hint"); })));
-    // Expiry date and CVV side by side.
+    _buildExpiryAndCvv(column);
+    _fields.push_back(addField(
+        column, [] { return qtTrId("payment_card_postal_code_label"); }, std::nullopt));
+    column->addStretch();
+
+    // The stored texts go in first: the formatters start from them and format only what is typed.
+    const auto& t = _viewModel->texts();
+    const QString initial[] = {t.cardTitle, t.cardNumber, t.nameOnCard, t.expiryDate, t.cvv, t.postalCode};
+    for (std::size_t i = 0; i < _fields.size(); ++i) _fields[i].field->setText(initial[i]);
+    _installFormatters();
+    _wire();
+    _render();
+}
+
+// Expiry date and CVV side by side.
+void CreditCardForm::_buildExpiryAndCvv(QVBoxLayout* column) {
     auto* row = new QHBoxLayout();
     row->setSpacing(16);
     auto* left = new QVBoxLayout();
@@ -76,14 +91,11 @@ CreditCardForm::CreditCardForm(CreditCardFormViewModel* viewModel, bool nextFiel
     _fields.push_back(addField(
         rightColumn, [] { return qtTrId("payment_cvv"); }, TextFn([] { return QStringLiteral("123"); })));
     right->addWidget(rightBox);
-    _fields.push_back(addField(
-        column, [] { return qtTrId("payment_card_postal_code_label"); }, std::nullopt));
-    column->addStretch();
+}
 
-    const auto& t = _viewModel->texts();
-    const QString initial[] = {t.cardTitle, t.cardNumber, t.nameOnCard, t.expiryDate, t.cvv, t.postalCode};
-    for (std::size_t i = 0; i < _fields.size(); ++i) _fields[i].field->setText(initial[i]);
-
+// Digits only in the number and the CVV, the number in groups of four, the name in capitals, the
+// expiry date as MM/YY.
+void CreditCardForm::_installFormatters() {
     QLineEdit* number = _fields[1].field;
     number->setInputMethodHints(Qt::ImhDigitsOnly);
     number->setMaxLength(23);
@@ -101,7 +113,9 @@ CreditCardForm::CreditCardForm(CreditCardFormViewModel* viewModel, bool nextFiel
     cvv->setInputMethodHints(Qt::ImhDigitsOnly);
     cvv->setMaxLength(5);
     installFormatters(cvv, {digitsFilter()});
+}
 
+void CreditCardForm::_wire() {
     for (int i = 0; i < int(_fields.size()); ++i) {
         connect(_fields[std::size_t(i)].field, &QLineEdit::textChanged, this, [this] { _pushTexts(); });
         // The postal code always submits.
@@ -109,7 +123,6 @@ CreditCardForm::CreditCardForm(CreditCardFormViewModel* viewModel, bool nextFiel
     }
     connect(_save, &QPushButton::clicked, this, [this] { _viewModel->submit(); });
     connect(_viewModel, &CreditCardFormViewModel::changed, this, &CreditCardForm::_render);
-    _render();
 }
 
 void CreditCardForm::showEvent(QShowEvent* event) {

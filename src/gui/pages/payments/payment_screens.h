@@ -13,6 +13,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace kelvaro {
 
@@ -35,6 +36,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void _buildExpiryAndCvv(QVBoxLayout* column);
+    void _installFormatters();
+    void _wire();
     void _render();
     void _pushTexts();
     void _onReturn(int index);

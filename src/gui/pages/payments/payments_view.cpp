@@ -80,13 +80,25 @@ PaymentsView::PaymentsView(PaymentsViewModel::Dependencies dependencies, Content
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    _buildHint(column);
+    _buildBodies(column);
+    _buildFooter(column, timers);
+    connect(_viewModel, &PaymentsViewModel::changed, this, &PaymentsView::_render);
+    _render();
+}
+
+// The safety hint, in a box of its own that hides with it.
+void PaymentsView::_buildHint(QVBoxLayout* column) {
     auto* hintBox = new QWidget(this);
     auto* hintRow = new QVBoxLayout(hintBox);
     hintRow->setContentsMargins(12, 8, 12, 4);
     _hint = new SafetyHintTile(hintBox);
     hintRow->addWidget(_hint);
     column->addWidget(hintBox);
+}
 
+// One of three bodies: the "first element" button, the list, or the no-match text.
+void PaymentsView::_buildBodies(QVBoxLayout* column) {
     _stack = new QStackedWidget(this);
     _emptyArea = new QWidget(_stack);
     auto* emptyColumn = new QVBoxLayout(_emptyArea);
@@ -103,6 +115,15 @@ PaymentsView::PaymentsView(PaymentsViewModel::Dependencies dependencies, Content
     _noMatch->setStyleSheet(QStringLiteral("color: #2C5384; font-size: 16px;"));
     bindText(_noMatch, [] { return qtTrId("payment_no_match"); });
 
+    _list = new PaymentListView(_listCallbacks(), _stack);
+    _stack->addWidget(_emptyArea);
+    _stack->addWidget(_list);
+    _stack->addWidget(_noMatch);
+    column->addWidget(_stack, 1);
+}
+
+// A tile's tap and menu go to the view model; its expanded body comes from the page's factory.
+PaymentListView::Callbacks PaymentsView::_listCallbacks() {
     QPointer<PaymentsView> self(this);
     PaymentListView::Callbacks list;
     list.onTap = [self](const PaymentPtr& element) {
@@ -114,12 +135,12 @@ PaymentsView::PaymentsView(PaymentsViewModel::Dependencies dependencies, Content
     list.content = [self](const PaymentPtr& element) -> QWidget* {
         return self && self->_content ? self->_content(element) : nullptr;
     };
-    _list = new PaymentListView(std::move(list), _stack);
-    _stack->addWidget(_emptyArea);
-    _stack->addWidget(_list);
-    _stack->addWidget(_noMatch);
-    column->addWidget(_stack, 1);
+    return list;
+}
 
+// The search field and the add menu with its two entries.
+void PaymentsView::_buildFooter(QVBoxLayout* column, TimerFactory* timers) {
+    QPointer<PaymentsView> self(this);
     SearchFooter::Options footer;
     footer.initialText = _viewModel->state().search;
     footer.searchActive = _viewModel->state().clearVisible;
@@ -143,9 +164,6 @@ PaymentsView::PaymentsView(PaymentsViewModel::Dependencies dependencies, Content
     footer.addMenuOpen = &_viewModel->addMenuOpen();
     _footer = new SearchFooter(std::move(footer), this);
     column->addWidget(_footer);
-
-    connect(_viewModel, &PaymentsViewModel::changed, this, &PaymentsView::_render);
-    _render();
 }
 
 PaymentsView::~PaymentsView() {

@@ -16,6 +16,7 @@
 
 class QLabel;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace kelvaro {
 
@@ -61,6 +62,10 @@ public:
     void openTileMenu(const PaymentPtr& element, QPoint globalPos);
 
 private:
+    void _buildHint(QVBoxLayout* column);
+    void _buildBodies(QVBoxLayout* column);
+    PaymentListView::Callbacks _listCallbacks();
+    void _buildFooter(QVBoxLayout* column, TimerFactory* timers);
     void _render();
 
     PaymentsViewModel* _viewModel;

@@ -20,6 +20,25 @@ SecureCodeForm::SecureCodeForm(SecureCodeFormViewModel* viewModel, bool nextFiel
     : QWidget(parent), _viewModel(viewModel) {
     QVBoxLayout* column = formFrame(this, _save);
     QWidget* body = column->parentWidget();
+    _buildFields(column, body);
+    if (folderPicker) {
+        // The field carries its own label.
+        _folder = folderPicker(body);
+        column->addWidget(_folder);
+    }
+    _buildNote(column, body);
+    column->addStretch();
+
+    const auto& v = _viewModel->values();
+    _title.field->setText(v.name);
+    _code.field->setText(v.code);
+    _note->setPlainText(v.note);
+    _wire(nextFieldMode);
+    _render();
+}
+
+// What a secure code is, then its title and the code.
+void SecureCodeForm::_buildFields(QVBoxLayout* column, QWidget* body) {
     auto* explanation = new QLabel(body);
     explanation->setWordWrap(true);
     explanation->setStyleSheet(QStringLiteral("color: #2C5384;"));
@@ -32,13 +51,10 @@ SecureCodeForm::SecureCodeForm(SecureCodeFormViewModel* viewModel, bool nextFiel
     _code = addField(
         column, [] { return qtTrId("secure_code_code"); }, TextFn([] { return QStringLiteral("1234"); }));
     _code.field->setInputMethodHints(Qt::ImhNoAutoUppercase);
-    if (folderPicker) {
-        // The field carries its own label.
-        _folder = folderPicker(body);
-        column->addWidget(_folder);
-        connect(_folder, &FolderPickerField::folderChosen, this,
-                [this](const QString& id) { _viewModel->setFolder(id); });
-    }
+}
+
+// The note, and the button that shows it while it is hidden.
+void SecureCodeForm::_buildNote(QVBoxLayout* column, QWidget* body) {
     _noteBox = new QWidget(body);
     auto* noteColumn = new QVBoxLayout(_noteBox);
     noteColumn->setContentsMargins(0, 0, 0, 0);
@@ -51,12 +67,12 @@ SecureCodeForm::SecureCodeForm(SecureCodeFormViewModel* viewModel, bool nextFiel
         {MenuEntry{[] { return qtTrId("account_form_note"); }, [this] { _viewModel->showNote(); }}}, body);
     _addField->menu()->actions().at(0)->setIcon(kelvaroIcon(IconName::note, KelvaroColors::primary));
     column->addWidget(_addField, 0, Qt::AlignLeft);
-    column->addStretch();
+}
 
-    const auto& v = _viewModel->values();
-    _title.field->setText(v.name);
-    _code.field->setText(v.code);
-    _note->setPlainText(v.note);
+void SecureCodeForm::_wire(bool nextFieldMode) {
+    if (_folder)
+        connect(_folder, &FolderPickerField::folderChosen, this,
+                [this](const QString& id) { _viewModel->setFolder(id); });
     connect(_title.field, &QLineEdit::textChanged, this, [this](const QString& t) { _viewModel->setName(t); });
     connect(_code.field, &QLineEdit::textChanged, this, [this](const QString& t) { _viewModel->setCode(t); });
     connect(_note, &QPlainTextEdit::textChanged, this, [this] { _viewModel->setNote(_note->toPlainText()); });
@@ -66,21 +82,23 @@ SecureCodeForm::SecureCodeForm(SecureCodeFormViewModel* viewModel, bool nextFiel
         else
             _viewModel->submit();
     });
-    connect(_code.field, &QLineEdit::returnPressed, this, [this, nextFieldMode] {
-        if (!nextFieldMode) {
-            _viewModel->submit();
-            return;
-        }
-        if (_folder)
-            _folder->setFocus();
-        else if (_viewModel->noteShown())
-            _note->setFocus();
-        else
-            _addField->setFocus();
-    });
+    connect(_code.field, &QLineEdit::returnPressed, this, [this, nextFieldMode] { _onCodeReturn(nextFieldMode); });
     connect(_save, &QPushButton::clicked, this, [this] { _viewModel->submit(); });
     connect(_viewModel, &SecureCodeFormViewModel::changed, this, &SecureCodeForm::_render);
-    _render();
+}
+
+// Enter in the code: on to the next field shown, or submit.
+void SecureCodeForm::_onCodeReturn(bool nextFieldMode) {
+    if (!nextFieldMode) {
+        _viewModel->submit();
+        return;
+    }
+    if (_folder)
+        _folder->setFocus();
+    else if (_viewModel->noteShown())
+        _note->setFocus();
+    else
+        _addField->setFocus();
 }
 
 void SecureCodeForm::showEvent(QShowEvent* event) {

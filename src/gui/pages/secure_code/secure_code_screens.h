@@ -12,6 +12,7 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace kelvaro {
 
@@ -37,6 +38,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void _buildFields(QVBoxLayout* column, QWidget* body);
+    void _buildNote(QVBoxLayout* column, QWidget* body);
+    void _wire(bool nextFieldMode);
+    void _onCodeReturn(bool nextFieldMode);
     void _render();
 
     SecureCodeFormViewModel* _viewModel;

@@ -37,7 +37,19 @@ VaultPasswordScreen::VaultPasswordScreen(VaultPasswordPorts ports, std::function
     _explanation->setTextFormat(Qt::PlainText);
     KelvaroThemeData::setRole(_explanation, "body");
     column->addWidget(_explanation);
+    _buildDevicesWarning(column, body);
+    _buildButtons(column, body);
+    _buildBiometry(column, body);
+    if (forgottenPasswordBlock) {
+        _forgotten = forgottenPasswordBlock();
+        if (_forgotten) column->addWidget(_forgotten);
+    }
+    column->addStretch();
+    _wire();
+}
 
+// The devices whose password differs from this one's.
+void VaultPasswordScreen::_buildDevicesWarning(QVBoxLayout* column, QWidget* body) {
     auto* warningContent = new QWidget();
     auto* warningColumn = new QVBoxLayout(warningContent);
     warningColumn->setContentsMargins(0, 0, 0, 0);
@@ -55,7 +67,10 @@ VaultPasswordScreen::VaultPasswordScreen(VaultPasswordPorts ports, std::function
     _warning = new WarningContainer(warningContent, _warningHolder);
     warningPlace->addWidget(_warning);
     column->addWidget(_warningHolder);
+}
 
+// Define, change and remove, centred one under the other.
+void VaultPasswordScreen::_buildButtons(QVBoxLayout* column, QWidget* body) {
     auto button = [&](TextFn text, const char* role) {
         auto* b = new QPushButton(body);
         KelvaroThemeData::setRole(b, role);
@@ -64,53 +79,50 @@ VaultPasswordScreen::VaultPasswordScreen(VaultPasswordPorts ports, std::function
         return b;
     };
     _define = button([] { return qtTrId("vault_password_define"); }, "filled");
-    connect(_define, &QPushButton::clicked, this, [this] { _viewModel->definePassword(); });
     _edit = button([] { return qtTrId("vault_password_edit"); }, "filled");
-    connect(_edit, &QPushButton::clicked, this,
-            [this] { detach(_viewModel->editPassword(), QStringLiteral("VaultPassword.edit")); });
     _remove = button([] { return qtTrId("vault_password_remove"); }, "clear");
-    connect(_remove, &QPushButton::clicked, this,
-            [this] { detach(_viewModel->removePassword(), QStringLiteral("VaultPassword.remove")); });
+}
 
+// Biometric unlocking, under a divider.
+void VaultPasswordScreen::_buildBiometry(QVBoxLayout* column, QWidget* body) {
     _biometryDivider = settingsDivider(body);
     column->addWidget(_biometryDivider);
     _biometry = new SettingsRow([] { return qtTrId("vault_password_biometry"); }, {}, body);
     _biometry->setLeadingIcon(IconName::shieldOutline, KelvaroColors::primary);
     _biometrySwitch = new SettingsSwitch();
     _biometry->setTrailing(_biometrySwitch);
+    column->addWidget(_biometry);
+}
+
+void VaultPasswordScreen::_wire() {
+    connect(_define, &QPushButton::clicked, this, [this] { _viewModel->definePassword(); });
+    connect(_edit, &QPushButton::clicked, this,
+            [this] { detach(_viewModel->editPassword(), QStringLiteral("VaultPassword.edit")); });
+    connect(_remove, &QPushButton::clicked, this,
+            [this] { detach(_viewModel->removePassword(), QStringLiteral("VaultPassword.remove")); });
+    // The switch shows the stored value until the story has changed it.
     connect(_biometrySwitch, &SettingsSwitch::clicked, this, [this](bool checked) {
         _biometrySwitch->setChecked(_viewModel->state().biometryEnabled);
         detach(_viewModel->setBiometry(checked), QStringLiteral("VaultPassword.biometry"));
     });
-    _biometry->setOnTap([this] {
-        detach(_viewModel->setBiometry(!_viewModel->state().biometryEnabled), QStringLiteral("VaultPassword.biometry"));
-    });
-    column->addWidget(_biometry);
-
-    if (forgottenPasswordBlock) {
-        _forgotten = forgottenPasswordBlock();
-        if (_forgotten) column->addWidget(_forgotten);
-    }
-    column->addStretch();
-
+    _biometry->setOnTap(
+        [this] { detach(_viewModel->toggleBiometry(), QStringLiteral("VaultPassword.biometry")); });
     connect(_viewModel, &VaultPasswordViewModel::changed, this, &VaultPasswordScreen::_render);
     retranslate(this, [this] { _render(); });
 }
 
 void VaultPasswordScreen::_render() {
     const VaultPasswordState& state = _viewModel->state();
-    _explanation->setText(state.isPro ? qtTrId("vault_password_pro_explanation")
-                                      : qtTrId("vault_password_perso_explanation"));
-    const bool personalWithPassword = !state.isPro && state.hasPassword;
-    _warningHolder->setVisible(personalWithPassword && !state.devicesWithDifferentPassword.isEmpty());
+    _explanation->setText(_viewModel->explanation());
+    _warningHolder->setVisible(state.showsDevicesWarning());
     _devices->setText(state.devicesWithDifferentPassword.join(QLatin1Char('\n')));
-    _define->setVisible(state.hasVault && !state.hasPassword);
-    _edit->setVisible(state.hasPassword);
-    _remove->setVisible(personalWithPassword);
+    _define->setVisible(state.showsDefine());
+    _edit->setVisible(state.showsEdit());
+    _remove->setVisible(state.showsRemove());
     _biometryDivider->setVisible(state.showBiometry);
     _biometry->setVisible(state.showBiometry);
     _biometrySwitch->setChecked(state.biometryEnabled);
-    if (_forgotten) _forgotten->setVisible(personalWithPassword);
+    if (_forgotten) _forgotten->setVisible(state.showsRemove());
 }
 
 }  // namespace kelvaro

@@ -8,6 +8,7 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace kelvaro {
 
@@ -40,6 +41,10 @@ public:
     SettingsSwitch* biometrySwitch() const { return _biometrySwitch; }
 
 private:
+    void _buildDevicesWarning(QVBoxLayout* column, QWidget* body);
+    void _buildButtons(QVBoxLayout* column, QWidget* body);
+    void _buildBiometry(QVBoxLayout* column, QWidget* body);
+    void _wire();
     void _render();
 
     VaultPasswordViewModel* _viewModel;

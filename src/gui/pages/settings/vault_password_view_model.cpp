@@ -16,6 +16,10 @@ VaultPasswordViewModel::VaultPasswordViewModel(VaultPasswordPorts ports, QObject
     refresh();
 }
 
+QString VaultPasswordViewModel::explanation() const {
+    return _state.isPro ? qtTrId("vault_password_pro_explanation") : qtTrId("vault_password_perso_explanation");
+}
+
 void VaultPasswordViewModel::refresh() {
     VaultPasswordState next;
     const auto current = _ports.currentVault ? _ports.currentVault() : std::nullopt;
@@ -62,6 +66,10 @@ QCoro::Task<void> VaultPasswordViewModel::removePassword() {
         if (ports.errorToast) ports.errorToast(qtTrId("vault_password_remove_failed").arg(errorText(failure.get())));
     };
     co_await ports.removePassword(std::move(cb));
+}
+
+QCoro::Task<void> VaultPasswordViewModel::toggleBiometry() {
+    return setBiometry(!_state.biometryEnabled);
 }
 
 QCoro::Task<void> VaultPasswordViewModel::setBiometry(bool enabled) {

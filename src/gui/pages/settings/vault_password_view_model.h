@@ -54,6 +54,12 @@ struct VaultPasswordState {
     bool biometryEnabled = false;
     QStringList devicesWithDifferentPassword;
     bool operator==(const VaultPasswordState&) const = default;
+
+    bool showsDefine() const { return hasVault && !hasPassword; }
+    bool showsEdit() const { return hasPassword; }
+    // Only a personal vault's password can be removed; the forgotten-password block shows with it.
+    bool showsRemove() const { return !isPro && hasPassword; }
+    bool showsDevicesWarning() const { return showsRemove() && !devicesWithDifferentPassword.isEmpty(); }
 };
 
 class VaultPasswordViewModel final : public QObject {
@@ -63,12 +69,16 @@ public:
 
     const VaultPasswordState& state() const { return _state; }
     void refresh();
+    // What the page says of the password, in the current language.
+    QString explanation() const;
 
     void definePassword();
     QCoro::Task<void> editPassword();
     QCoro::Task<void> removePassword();
     // Asks for biometric unlocking on or off.
     QCoro::Task<void> setBiometry(bool enabled);
+    // A tap on the biometry line asks for the other value.
+    QCoro::Task<void> toggleBiometry();
 
 signals:
     void changed();

@@ -1,6 +1,5 @@
 #include "gui/pages/settings/vault_settings.h"
 
-#include "business_logic/stories/autolock/autolock_delay.h"
 #include "foundation/async.h"
 #include "gui/controls/icons.h"
 #include "gui/pages/settings/settings_rows.h"
@@ -16,44 +15,47 @@
 
 namespace kelvaro {
 
-namespace {
-
-QString durationText(std::int64_t seconds) {
-    for (const AutolockDurationOption& option : platformDurationOptions())
-        if (option.seconds == seconds) return option.label;
-    return QString::number(seconds) + QStringLiteral("s");
-}
-
-}  // namespace
-
 VaultSettingsScreen::VaultSettingsScreen(VaultSettingsPorts ports, GlobalSettingsPorts globalPorts, QWidget* parent)
     : Page(parent) {
     _viewModel = new VaultSettingsViewModel(std::move(ports), this);
 
     auto* column = addSettingsPageFrame(this, [] { return qtTrId("settings_title"); });
     auto* body = column->parentWidget();
+    _buildHeading(column, body);
+    _buildAutolock(column, body);
+    _buildSwitches(column, body);
+    _buildVaultActions(column, body);
+    _buildGlobal(column, body, std::move(globalPorts));
+    column->addStretch();
+    _wire();
+}
 
-    auto addLine = [&](QWidget* line) {
-        column->addWidget(line);
-        auto* divider = settingsDivider(body);
-        column->addWidget(divider);
-        return divider;
-    };
+// A row of the page followed by its divider, which is returned.
+QWidget* VaultSettingsScreen::_addLine(QVBoxLayout* column, QWidget* body, QWidget* line) {
+    column->addWidget(line);
+    auto* divider = settingsDivider(body);
+    column->addWidget(divider);
+    return divider;
+}
 
+// The vault's name, then the row that opens its password page.
+void VaultSettingsScreen::_buildHeading(QVBoxLayout* column, QWidget* body) {
     _heading = new QLabel(body);
     _heading->setWordWrap(true);
     _heading->setTextFormat(Qt::PlainText);
     _heading->setContentsMargins(16, 12, 16, 12);
     _heading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #2C5384;"));
-    addLine(_heading);
+    _addLine(column, body, _heading);
 
     _password = new SettingsRow([] { return qtTrId("settings_vault_password"); }, {}, body);
-    _password->setOnTap([this] { _viewModel->openVaultPassword(); });
     auto* chevron = new QLabel();
     chevron->setPixmap(kelvaroIcon(IconName::chevronRight, KelvaroColors::primary, 24).pixmap(24, 24));
     _password->setTrailing(chevron);
-    addLine(_password);
+    _addLine(column, body, _password);
+}
 
+// The auto-lock delay and, under it, why the longest delays cannot be chosen.
+void VaultSettingsScreen::_buildAutolock(QVBoxLayout* column, QWidget* body) {
     auto* autolock = new SettingsRow([] { return qtTrId("settings_autolock_title"); },
                                      TextFn([] { return qtTrId("settings_autolock_subtitle"); }), body);
     _autolock = new QComboBox();
@@ -63,50 +65,41 @@ VaultSettingsScreen::VaultSettingsScreen(VaultSettingsPorts ports, GlobalSetting
     // refuses included.
     _autolock->setItemDelegate(new QStyledItemDelegate(_autolock));
     autolock->setTrailing(_autolock);
-    connect(_autolock, &QComboBox::activated, this,
-            [this](int index) { _viewModel->chooseAutolockDelay(_autolock->itemData(index).toLongLong()); });
     column->addWidget(autolock);
-    // Why the longest delays cannot be chosen.
     _limitNote = new QLabel(body);
     _limitNote->setWordWrap(true);
     _limitNote->setContentsMargins(16, 0, 16, 10);
     KelvaroThemeData::setRole(_limitNote, "small");
     column->addWidget(_limitNote);
     column->addWidget(settingsDivider(body));
+}
 
-    auto* withSession = new SettingsRow([] { return qtTrId("settings_autolock_with_session"); }, {}, body);
+// Locking with the system session, and the secure clipboard.
+void VaultSettingsScreen::_buildSwitches(QVBoxLayout* column, QWidget* body) {
+    _withSessionRow = new SettingsRow([] { return qtTrId("settings_autolock_with_session"); }, {}, body);
     _withSession = new SettingsSwitch();
-    withSession->setTrailing(_withSession);
-    connect(_withSession, &SettingsSwitch::clicked, this, [this](bool checked) {
-        _withSession->setChecked(_viewModel->state().autolockWithSession);
-        _viewModel->setAutolockWithSession(checked);
-    });
-    withSession->setOnTap([this] { _viewModel->setAutolockWithSession(!_viewModel->state().autolockWithSession); });
-    addLine(withSession);
+    _withSessionRow->setTrailing(_withSession);
+    _addLine(column, body, _withSessionRow);
 
-    auto* clipboard = new SettingsRow([] { return qtTrId("settings_secure_clipboard"); }, {}, body);
+    _clipboardRow = new SettingsRow([] { return qtTrId("settings_secure_clipboard"); }, {}, body);
     _clipboard = new SettingsSwitch();
-    clipboard->setTrailing(_clipboard);
-    connect(_clipboard, &SettingsSwitch::clicked, this, [this](bool checked) {
-        _clipboard->setChecked(_viewModel->state().secureClipboard);
-        _viewModel->setSecureClipboard(checked);
-    });
-    clipboard->setOnTap([this] { _viewModel->setSecureClipboard(!_viewModel->state().secureClipboard); });
-    addLine(clipboard);
+    _clipboardRow->setTrailing(_clipboard);
+    _addLine(column, body, _clipboardRow);
+}
 
+// Rename, export and delete.
+void VaultSettingsScreen::_buildVaultActions(QVBoxLayout* column, QWidget* body) {
     _rename = new SettingsRow([] { return qtTrId("settings_rename_vault"); }, {}, body);
-    _rename->setOnTap([this] { detach(_viewModel->rename(), QStringLiteral("storyRenamePersoVault")); });
-    _renameDivider = addLine(_rename);
-
+    _renameDivider = _addLine(column, body, _rename);
     _export = new SettingsRow([] { return qtTrId("settings_export_data"); }, {}, body);
-    _export->setOnTap([this] { detach(_viewModel->exportData(), QStringLiteral("storyExportVault")); });
-    addLine(_export);
-
+    _addLine(column, body, _export);
     _delete = new SettingsRow([] { return qtTrId("settings_delete_vault"); }, {}, body);
     _delete->setDanger();
-    _delete->setOnTap([this] { detach(_viewModel->deleteVault(), QStringLiteral("storyDeleteUnlockedVault")); });
-    addLine(_delete);
+    _addLine(column, body, _delete);
+}
 
+// The program's settings and the legal links, under their own heading.
+void VaultSettingsScreen::_buildGlobal(QVBoxLayout* column, QWidget* body, GlobalSettingsPorts globalPorts) {
     column->addSpacing(24);
     auto* globalHeading = new QLabel(body);
     globalHeading->setContentsMargins(16, 8, 16, 8);
@@ -117,15 +110,33 @@ VaultSettingsScreen::VaultSettingsScreen(VaultSettingsPorts ports, GlobalSetting
     _global = new GlobalSettingsView(std::move(globalPorts), body);
     column->addWidget(_global);
     addLegalLinks(column, _global->viewModel(), version, body);
-    column->addStretch();
+}
 
+void VaultSettingsScreen::_wire() {
+    _password->setOnTap([this] { _viewModel->openVaultPassword(); });
+    connect(_autolock, &QComboBox::activated, this,
+            [this](int index) { _viewModel->chooseAutolockDelay(_autolock->itemData(index).toLongLong()); });
+    // A switch shows the stored value until the story has changed it.
+    connect(_withSession, &SettingsSwitch::clicked, this, [this](bool checked) {
+        _withSession->setChecked(_viewModel->state().autolockWithSession);
+        _viewModel->setAutolockWithSession(checked);
+    });
+    _withSessionRow->setOnTap([this] { _viewModel->toggleAutolockWithSession(); });
+    connect(_clipboard, &SettingsSwitch::clicked, this, [this](bool checked) {
+        _clipboard->setChecked(_viewModel->state().secureClipboard);
+        _viewModel->setSecureClipboard(checked);
+    });
+    _clipboardRow->setOnTap([this] { _viewModel->toggleSecureClipboard(); });
+    _rename->setOnTap([this] { detach(_viewModel->rename(), QStringLiteral("storyRenamePersoVault")); });
+    _export->setOnTap([this] { detach(_viewModel->exportData(), QStringLiteral("storyExportVault")); });
+    _delete->setOnTap([this] { detach(_viewModel->deleteVault(), QStringLiteral("storyDeleteUnlockedVault")); });
     connect(_viewModel, &VaultSettingsViewModel::changed, this, &VaultSettingsScreen::_render);
     retranslate(this, [this] { _render(); });
 }
 
 void VaultSettingsScreen::_render() {
     const VaultSettingsState& state = _viewModel->state();
-    _heading->setText(qtTrId("settings_vault_heading") + state.vaultName);
+    _heading->setText(_viewModel->heading());
 
     const QSignalBlocker blocker(_autolock);
     _autolock->clear();
@@ -145,9 +156,9 @@ void VaultSettingsScreen::_render() {
         }
     }
     _autolock->setCurrentIndex(_autolock->findData(QVariant::fromValue<qlonglong>(state.autolockDelay)));
-    _limitNote->setVisible(state.autolockLimit.has_value());
-    if (state.autolockLimit)
-        _limitNote->setText(qtTrId("settings_autolock_limited").arg(durationText(*state.autolockLimit)));
+    const std::optional<QString> limitNote = _viewModel->autolockLimitNote();
+    _limitNote->setVisible(limitNote.has_value());
+    if (limitNote) _limitNote->setText(*limitNote);
 
     _withSession->setChecked(state.autolockWithSession);
     _clipboard->setChecked(state.secureClipboard);

@@ -8,6 +8,7 @@
 
 class QComboBox;
 class QLabel;
+class QVBoxLayout;
 
 namespace kelvaro {
 
@@ -32,6 +33,13 @@ public:
     GlobalSettingsView* globalSettings() const { return _global; }
 
 private:
+    QWidget* _addLine(QVBoxLayout* column, QWidget* body, QWidget* line);
+    void _buildHeading(QVBoxLayout* column, QWidget* body);
+    void _buildAutolock(QVBoxLayout* column, QWidget* body);
+    void _buildSwitches(QVBoxLayout* column, QWidget* body);
+    void _buildVaultActions(QVBoxLayout* column, QWidget* body);
+    void _buildGlobal(QVBoxLayout* column, QWidget* body, GlobalSettingsPorts globalPorts);
+    void _wire();
     void _render();
 
     VaultSettingsViewModel* _viewModel;
@@ -39,7 +47,9 @@ private:
     SettingsRow* _password;
     QComboBox* _autolock;
     QLabel* _limitNote;
+    SettingsRow* _withSessionRow;
     SettingsSwitch* _withSession;
+    SettingsRow* _clipboardRow;
     SettingsSwitch* _clipboard;
     SettingsRow* _rename;
     QWidget* _renameDivider;

@@ -34,6 +34,19 @@ std::vector<AutolockChoice> VaultSettingsViewModel::autolockChoices(std::int64_t
     return choices;
 }
 
+QString VaultSettingsViewModel::durationLabel(std::int64_t seconds) {
+    for (const AutolockDurationOption& option : platformDurationOptions())
+        if (option.seconds == seconds) return option.label;
+    return QString::number(seconds) + QStringLiteral("s");
+}
+
+QString VaultSettingsViewModel::heading() const { return qtTrId("settings_vault_heading") + _state.vaultName; }
+
+std::optional<QString> VaultSettingsViewModel::autolockLimitNote() const {
+    if (!_state.autolockLimit) return std::nullopt;
+    return qtTrId("settings_autolock_limited").arg(durationLabel(*_state.autolockLimit));
+}
+
 void VaultSettingsViewModel::refresh() {
     VaultSettingsState next;
     const auto current = _ports.currentVault ? _ports.currentVault() : std::nullopt;
@@ -69,6 +82,10 @@ void VaultSettingsViewModel::setAutolockWithSession(bool value) {
 void VaultSettingsViewModel::setSecureClipboard(bool value) {
     detach(_ports.setSecureClipboard(value), QStringLiteral("SecureClipboardPreferenceStories.changePref"));
 }
+
+void VaultSettingsViewModel::toggleAutolockWithSession() { setAutolockWithSession(!_state.autolockWithSession); }
+
+void VaultSettingsViewModel::toggleSecureClipboard() { setSecureClipboard(!_state.secureClipboard); }
 
 void VaultSettingsViewModel::openVaultPassword() {
     if (_ports.openVaultPassword) _ports.openVaultPassword();

@@ -91,10 +91,20 @@ public:
 
     // The auto-lock choices within a maximum.
     static std::vector<AutolockChoice> autolockChoices(std::int64_t maxDelay);
+    // A delay as the choices name it; one that is not a choice, in seconds.
+    static QString durationLabel(std::int64_t seconds);
+
+    // In the current language.
+    QString heading() const;
+    // Why the longest delays cannot be chosen; none when all can.
+    std::optional<QString> autolockLimitNote() const;
 
     void chooseAutolockDelay(std::int64_t seconds);
     void setAutolockWithSession(bool value);
     void setSecureClipboard(bool value);
+    // A tap on a switch's row turns it over.
+    void toggleAutolockWithSession();
+    void toggleSecureClipboard();
     void openVaultPassword();
     // The stories outlive the page: each runs with copies of the ports it needs.
     QCoro::Task<void> rename();

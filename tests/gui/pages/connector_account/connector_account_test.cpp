@@ -90,6 +90,29 @@ TEST(CreateConnectorAccount, OffersKnownLoginsUnderEMailFieldsOnly) {
     EXPECT_TRUE(vm.loginSuggestions(1).isEmpty());
 }
 
+TEST(CreateConnectorAccount, EnterInTheLastTextFieldSubmitsUnlessTheNewsletterBoxComesLast) {
+    const ButtonFieldDeclaration mail{RequestableField::email, "Mail", true};
+    const ButtonFieldDeclaration news{RequestableField::newsletterConsent, "news", false};
+    const ButtonFieldDeclaration phone{RequestableField::phoneNumber, "Phone", false};
+    struct Case {
+        const char* name;
+        std::vector<ButtonFieldDeclaration> fields;
+        bool submits;
+    };
+    const std::vector<Case> cases{
+        {"only the title", {}, false},
+        {"a text field last", {mail}, true},
+        {"the box last", {mail, news}, false},
+        {"the box first", {news, phone}, true},
+        {"only the box", {news}, false},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        CreateConnectorAccountViewModel vm({kPartnerUrl, "b1", each.fields, std::nullopt}, {});
+        EXPECT_EQ(vm.returnInLastFieldSubmits(), each.submits);
+    }
+}
+
 TEST(ConnectorAccountTitleDialog, AnswersTheTypedTitleOrNothing) {
     TestWindow window([] { return new Page(); });
     // Cancelled: nothing.

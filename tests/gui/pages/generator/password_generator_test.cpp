@@ -58,22 +58,27 @@ TEST(PasswordGenerator, ProposalsFollowTheLengthHeldToEightThroughThirtyButThePi
         std::function<void()> act;
         int length;
         int words;
+        bool canShorten = true;
+        bool canLengthen = true;
     };
     const std::vector<Step> steps{
         {"opening", [] {}, 16, 10},
         {"slider to 10", [&] { model.setLength(10); }, 10, 6},
-        {"slider to 8", [&] { model.setLength(8); }, 8, 5},
-        {"minus at 8", [&] { model.decrement(); }, 8, 5},
-        {"slider below the range", [&] { model.setLength(3); }, 8, 5},
+        {"slider to 8", [&] { model.setLength(8); }, 8, 5, false},
+        {"minus at 8", [&] { model.decrement(); }, 8, 5, false},
+        {"slider below the range", [&] { model.setLength(3); }, 8, 5, false},
         {"plus", [&] { model.increment(); }, 9, Passphrase::wordCount(9)},
-        {"slider above the range", [&] { model.setLength(99); }, 30, 18},
-        {"plus at 30", [&] { model.increment(); }, 30, 18},
+        {"slider to 29", [&] { model.setLength(29); }, 29, Passphrase::wordCount(29)},
+        {"slider above the range", [&] { model.setLength(99); }, 30, 18, true, false},
+        {"plus at 30", [&] { model.increment(); }, 30, 18, true, false},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
         step.act();
         const auto& state = model.state();
         EXPECT_EQ(state.length, step.length);
+        EXPECT_EQ(state.canShorten(), step.canShorten);
+        EXPECT_EQ(state.canLengthen(), step.canLengthen);
         EXPECT_EQ(state.withSpecialCharacters.size(), step.length);
         EXPECT_EQ(state.withoutSpecialCharacters.size(), step.length);
         EXPECT_TRUE(sixDigits.match(state.numericPin).hasMatch()) << state.numericPin.toStdString();

@@ -3,6 +3,7 @@
 #include "gui/pages/selection/credential_selection_view_model.h"
 
 #include "../credentials/credentials_test_support.h"
+#include "gui/notifications/kelvaro_notifications.h"
 #include "gui/qstring_printer.h"
 #include "support/run_task.h"
 

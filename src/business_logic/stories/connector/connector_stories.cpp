@@ -97,7 +97,7 @@ QCoro::Task<void> onVault(std::shared_ptr<DeviceEnvironment> environment, Chosen
     // The orchestrator is held while its method runs.
     if (target.isPro) {
         auto vault = proVault(*environment, target.index);
-        auto task = call(*vault);
+        auto task = call(vault->elements());
         co_await std::move(task);
     } else {
         auto vault = persoVault(*environment, target.index);

@@ -106,7 +106,8 @@ ProVaultOrchestrator::ProVaultOrchestrator(Private, std::shared_ptr<DeviceEnviro
       _services(std::move(services)),
       _publicDescription(std::move(description)),
       _nbRecipientsBySharedVault(std::make_shared<Observable<SharedVaultRecipientCounts>>()),
-      _biometry(std::make_unique<ProVaultBiometry>(*this)) {
+      _biometry(std::make_unique<ProVaultBiometry>(*this)),
+      _elements(std::make_unique<ProVaultElements>(*this)) {
     _proApi = KelvaroProApi::create(_publicDescription, dependenciesOf(_services, _weakEnvironment));
 }
 

@@ -28,6 +28,7 @@
 #include "business_logic/stories/autolock/autolocked_vault.h"
 #include "business_logic/stories/elements/element_operations.h"
 #include "business_logic/stories/pro_vault/biometry_auth_result.h"
+#include "business_logic/stories/pro_vault/events/pro_vault_elements.h"
 #include "business_logic/stories/pro_vault/events/pro_vault_events_slots.h"
 #include "business_logic/stories/pro_vault/pro_pending_events_store.h"
 #include "business_logic/stories/pro_vault/pro_shared_vault_slot.h"
@@ -103,7 +104,6 @@ std::shared_ptr<ProVaultServices> makeProVaultServices(const DeviceEnvironment& 
 class ProVaultOrchestrator final : public Observable<ProVaultState>,
                                    public ProVaultOrchestratorInterface,
                                    public AutolockedVault,
-                                   public ElementOperations,
                                    public std::enable_shared_from_this<ProVaultOrchestrator> {
     struct Private {};
 
@@ -143,7 +143,7 @@ public:
     void setNbRecipients(std::int64_t sharedVaultId, int count);
     const std::shared_ptr<KelvaroProApi>& proApi() const { return _proApi; }
     const std::optional<QString>& lastUpdatedAt() const { return _lastUpdatedAt; }
-    bool allowedToExport() const override { return _allowedToExport; }
+    bool allowedToExport() const { return _allowedToExport; }
     // std::logic_error before the first unlock or set-up.
     bool allowedOffline() const;
 
@@ -163,17 +163,13 @@ public:
     // The statistics sent with an upload of this content (the held one when none is given).
     VaultStats _stats() const;
     VaultStats _statsOf(const RawProVaultContent& content) const;
-    AccessLevel accessLevel(const QString& elementId) const override;
+    // Owner outside shared vaults; else the user's own level in the element's shared vault.
+    AccessLevel accessLevel(const QString& elementId) const;
     // std::logic_error while locked.
     bool hasExistingSameAccount(const QString& url, const std::optional<QString>& login,
                                 const std::optional<QString>& password) const;
     // False while locked; constant time.
     bool checkPassword(const QString& candidate) const;
-    std::vector<PasswordHistoryEntry> getPasswordEditionHistory(const QString& accountId) const override;
-    // The rows of an export (pro_export_methods.cpp): the vault's internet accounts, then its
-    // secure codes, then those of each shared vault the user owns, in the orchestrators' order;
-    // no connector account. std::logic_error while locked.
-    std::vector<ExportStructure> generateExport() const override;
 
     // --- server calls ---
     QCoro::Task<void> checkDevice(QString code);
@@ -251,6 +247,8 @@ public:
 
     // The copy of the master password behind the biometric prompt.
     ProVaultBiometry& biometry() const { return *_biometry; }
+    // Its elements and folders: what the stories change in the vault.
+    ProVaultElements& elements() const { return *_elements; }
 
     // Master-password change, backups and reset
     QCoro::Task<void> updateMasterPassword(QString newMasterPassword);
@@ -269,110 +267,6 @@ public:
     // after each "outdated" up to the given count; the new password is held only once the
     // server has it.
     QCoro::Task<void> _uploadWithNewPassword(SyncScope& scope, QString newMasterPassword, int outdatedRetries);
-    // --- Element events, folders and moves ---
-    // Creations take their id from the counter of the container that receives them (the
-    // parent's shared vault, or the vault itself), synchronise it and rebuild the state, also
-    // when the synchronisation fails. Every operation refuses a locked vault with
-    // VaultLockedException before it queues anything. Given onSyncFailure, a synchronisation
-    // that fails once the element is queued is handed to it instead of being passed on.
-    QCoro::Task<void> createInternetAccount(QString name, QString login, QString password, std::optional<QString> note,
-                                            QStringList urls, std::optional<TotpUrlDescriptor> totp, QString parentId,
-                                            SyncFailureHandler onSyncFailure = {}) override;
-    QCoro::Task<void> createSecureCode(QString name, QString code, std::optional<QString> note, QString parentId,
-                                       SyncFailureHandler onSyncFailure = {}) override;
-    // Always in the vault's root folder, without a note.
-    QCoro::Task<void> createConnectorAccount(QString name, QString partnerUrl, QString partnerUserId, QString password,
-                                             JsonObjectList accountData) override;
-    QCoro::Task<void> createCreditCard(QString title, QString number, QString nameOnCard, DateTime expiryDate,
-                                       QString postalCode, std::optional<QString> cvv,
-                                       SyncFailureHandler onSyncFailure = {}) override;
-    QCoro::Task<void> createIban(QString title, QString number, QString bic, QString holderName,
-                                 SyncFailureHandler onSyncFailure = {}) override;
-    // Editions only queue (in the element's container), unless withSync: then the container is
-    // synchronised and the state rebuilt; a failed synchronisation is passed on without rebuild.
-    QCoro::Task<void> editInternetAccountName(QString id, QString name) override;
-    QCoro::Task<void> editInternetAccountLogin(QString id, QString login, bool withSync = false) override;
-    QCoro::Task<void> editInternetAccountPassword(QString id, QString password, bool withSync = false) override;
-    // The list is stored as given.
-    QCoro::Task<void> editInternetAccountUrls(QString id, QStringList urls, bool withSync = false) override;
-    QCoro::Task<void> editInternetAccountNote(QString id, std::optional<QString> note) override;
-    QCoro::Task<void> editInternetAccountTotp(QString id, std::optional<TotpUrlDescriptor> totp) override;
-    QCoro::Task<void> editSecureCodeName(QString id, QString name) override;
-    QCoro::Task<void> editSecureCodeCode(QString id, QString code) override;
-    QCoro::Task<void> editSecureCodeNote(QString id, std::optional<QString> note) override;
-    QCoro::Task<void> editConnectorAccountName(QString id, QString name) override;
-    QCoro::Task<void> editConnectorAccountNote(QString id, std::optional<QString> note) override;
-    QCoro::Task<void> editConnectorAccountData(QString id, JsonObjectList accountData) override;
-    QCoro::Task<void> editCreditCardTitle(QString id, QString title) override;
-    QCoro::Task<void> editCreditCardNumber(QString id, QString number) override;
-    QCoro::Task<void> editCreditCardNameOnCard(QString id, QString nameOnCard) override;
-    QCoro::Task<void> editCreditCardExpiryDate(QString id, DateTime expiryDate) override;
-    QCoro::Task<void> editCreditCardCVV(QString id, std::optional<QString> cvv) override;
-    QCoro::Task<void> editCreditCardPostalCode(QString id, QString postalCode) override;
-    QCoro::Task<void> editIbanTitle(QString id, QString title) override;
-    QCoro::Task<void> editIbanNumber(QString id, QString number) override;
-    QCoro::Task<void> editIbanHolderName(QString id, QString holderName) override;
-    QCoro::Task<void> editIbanBic(QString id, QString bic) override;
-    // Appends the URL and synchronises; nothing for an empty URL or a locked vault;
-    // std::out_of_range for an account the state does not hold.
-    QCoro::Task<void> addInternetAccountUrl(QString id, QString url) override;
-    QCoro::Task<void> deleteInternetAccount(QString id, bool withSync, bool withStateRebuild = true) override;
-    QCoro::Task<void> deleteSecureCode(QString id, bool withSync, bool withStateRebuild = true) override;
-    // Asks the partner first; the account stays (and nothing is queued) unless it answers done.
-    QCoro::Task<DeletionStatus> deleteConnectorAccount(std::shared_ptr<const ConnectorAccountState> account,
-                                                       bool withSync, bool withStateRebuild = true) override;
-    // Without asking the partner; always synchronises and rebuilds.
-    QCoro::Task<void> forceDeleteConnectorAccount(std::shared_ptr<const ConnectorAccountState> account) override;
-    QCoro::Task<void> deleteCreditCard(QString id) override;
-    QCoro::Task<void> deleteIban(QString id) override;
-    QCoro::Task<void> createFolder(QString name, QString parentId) override;
-    // The root folder of a shared folder renames its shared vault.
-    QCoro::Task<void> editFolderName(QString id, QString name) override;
-    // Deletes the folder and what it holds, each element in its own container. A shared vault
-    // shown inside it is never deleted for its members: it moves to the folder's parent.
-    QCoro::Task<void> deleteFolder(QString id, bool withSync, bool withStateRebuild) override;
-    // Moves refuse to run offline (ForbiddenOperationWhenOffline). Across containers an element
-    // is copied into the destination, the destination uploaded, and only then the source
-    // deleted: a failure between the two leaves a copy, never a loss.
-    QCoro::Task<void> moveInternetAccount(QString id, QString targetFolderId, bool withSync,
-                                          bool withStateRebuild = true) override;
-    QCoro::Task<void> moveSecureCode(QString id, QString targetFolderId, bool withSync,
-                                     bool withStateRebuild = true) override;
-    QCoro::Task<void> moveConnectorAccount(QString id, QString targetFolderId, bool withSync,
-                                           bool withStateRebuild = true) override;
-    // A folder showing a shared vault is not moved into a shared vault
-    // (MoveSharedVaultInsideSharedVaultException); a shared folder's root moved into a folder
-    // of the vault is placed there.
-    QCoro::Task<void> moveFolder(QString id, QString targetFolderId, bool withSync, bool withStateRebuild) override;
-    // idInSharedVault: any id inside the shared vault ("sv7/0_0", "sv7/3").
-    QCoro::Task<void> moveSharedVaultIntoFolder(QString idInSharedVault, QString targetFolderId,
-                                                bool withSync = true) override;
-    QCoro::Task<void> makeFolderShared(QString folderId, QString folderName, QString parentId);
-    // Queues the event (ids inside the shared vault) in that shared vault and, when asked,
-    // synchronises it. std::out_of_range, before queuing, for a shared vault the vault does not hold.
-    QCoro::Task<void> _applyAndSyncEventForSharedVault(std::int64_t sharedVaultId, KelvaroEvent event,
-                                                       bool synchronise);
-    friend struct ProVaultEventsSteps;
-
-    // --- the rest of ElementOperations (events/pro_element_operations.cpp) ---
-    // A colleague is known by the company's directory: sharing asks no name.
-    bool sharingNeedsMemberName() const override { return false; }
-    QCoro::Task<void> shareCredential(CredentialKind kind, QString id, QString parentId,
-                                      std::optional<QString> memberName) override;
-    QCoro::Task<void> shareFolder(QString folderId, QString folderName, QString parentId,
-                                  std::optional<QString> memberName) override;
-    std::vector<std::shared_ptr<const InternetAccountState>> shownInternetAccounts() const override;
-    QCoro::Task<void> synchroniseWithSharedVaults() override;
-    QCoro::Task<void> synchroniseThenRefresh() override;
-
-    // --- import (pro_import_methods.cpp) ---
-    // Reads the whole file on a worker, then queues its creation events together in the pending
-    // events, recounts the passwords and rebuilds the state (which shows them once synchronised).
-    // A file that does not read, or a lock meanwhile, queues nothing.
-    QCoro::Task<void> importDataFromFile(QByteArray bytes, ImportType type) override;
-    // The vault's synchronisation, then a rebuild; a failure is passed on without it and the
-    // events stay pending.
-    QCoro::Task<void> syncAfterImport() override;
 
 protected:
     void _autolockVault() override;
@@ -380,6 +274,8 @@ protected:
 private:
     friend struct ProSynchroSteps;
     friend class ProVaultBiometry;
+    friend class ProVaultElements;
+    friend struct ProVaultEventsSteps;
 
     std::shared_ptr<DeviceEnvironment> _environment() const;
     std::uint64_t _unlockToken() const { return _lockCount; }
@@ -413,6 +309,7 @@ private:
     // Made by the opening's worker, for the first rebuild (pro_vault_made_ahead.h).
     std::shared_ptr<struct ProVaultMadeAhead> _madeAhead;
     const std::unique_ptr<ProVaultBiometry> _biometry;
+    const std::unique_ptr<ProVaultElements> _elements;
 };
 
 }  // namespace kelvaro

@@ -92,7 +92,7 @@ TEST_F(ProVaultOrchestratorTest, QueriesReadTheVaultAndItsSharedVaultsAndNothing
     for (const auto& c : cases)
         EXPECT_EQ(vault->hasExistingSameAccount(c.url, c.login, c.password), c.expected) << c.url;
 
-    const auto history = vault->getPasswordEditionHistory(sharedAccount);
+    const auto history = vault->elements().getPasswordEditionHistory(sharedAccount);
     ASSERT_EQ(history.size(), 2u);
     EXPECT_EQ(history[0].password, "older");
     EXPECT_EQ(history[1].password, "same");

@@ -83,7 +83,7 @@ QCoro::Task<void> ProVaultOrchestrator::registerPasswordBackupForCurrentDevice()
         if (holdsBackupKey(*_rawProVaultContent, deviceId, pair.publicKey)) break;
         if (attempt == kBackupKeyAttempts) throw PasswordBackupFailedException();
         putBackupKey(*_rawProVaultContent, deviceId, pair.publicKey);
-        co_await _launchProVaultSynchro(nullptr, false);
+        co_await synchro().launchProVaultSynchro(nullptr, false);
     }
     auto keyPairs = _services->passwordBackupKeyPairs;
     co_await keyPairs->set(_publicDescription.index, pair);
@@ -107,7 +107,7 @@ QCoro::Task<void> ProVaultOrchestrator::_registerPasswordBackupIfNeeded(bool nee
 }
 
 QCoro::Task<void> ProVaultOrchestrator::_uploadWithNewPassword(SyncScope& scope, QString newMasterPassword,
-                                                                int outdatedRetries) {
+                                                               int outdatedRetries) {
     auto self = shared_from_this();
     auto environment = _environment();
     auto cryptography = environment->cryptography;
@@ -138,7 +138,7 @@ QCoro::Task<void> ProVaultOrchestrator::_uploadWithNewPassword(SyncScope& scope,
         if (++outdated > outdatedRetries) throw OutdatedDataException();
         // Another device uploaded meanwhile: its copy is adopted (with what this device has
         // queued replayed onto it) under the old password, then encrypted again.
-        co_await _launchProVaultSynchro(&scope, false);
+        co_await synchro().launchProVaultSynchro(&scope, false);
     }
     if (_unlockedSince(token)) _lastUpdatedAt = newStamp;
     // The server holds the new password's text: the offline copy follows even if the vault
@@ -204,7 +204,7 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::updateMasterP
     auto self = shared_from_this();
     auto api = _proApi;
     co_await api->fullReauth();
-    std::vector<std::exception_ptr> errors = co_await initVaultData(true);
+    std::vector<std::exception_ptr> errors = co_await synchro().initVaultData(true);
     auto lock = _environment()->syncLock;
     // The reset's upload is not retried: "outdated" fails it.
     co_await lock->synchronized(nullptr, newPasswordBody, self, newMasterPassword, 0);

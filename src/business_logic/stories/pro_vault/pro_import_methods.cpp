@@ -31,7 +31,7 @@ QCoro::Task<void> ProVaultElements::importDataFromFile(QByteArray bytes, ImportT
 
 QCoro::Task<void> ProVaultElements::syncAfterImport() {
     auto self = _vault.shared_from_this();
-    co_await _vault._launchProVaultSynchro();
+    co_await _vault.synchro().launchProVaultSynchro();
     _vault.rebuildFullState();
 }
 

@@ -107,7 +107,8 @@ ProVaultOrchestrator::ProVaultOrchestrator(Private, std::shared_ptr<DeviceEnviro
       _publicDescription(std::move(description)),
       _nbRecipientsBySharedVault(std::make_shared<Observable<SharedVaultRecipientCounts>>()),
       _biometry(std::make_unique<ProVaultBiometry>(*this)),
-      _elements(std::make_unique<ProVaultElements>(*this)) {
+      _elements(std::make_unique<ProVaultElements>(*this)),
+      _synchro(std::make_unique<ProVaultSynchro>(*this)) {
     _proApi = KelvaroProApi::create(_publicDescription, dependenciesOf(_services, _weakEnvironment));
 }
 

@@ -33,6 +33,7 @@
 #include "business_logic/stories/pro_vault/pro_pending_events_store.h"
 #include "business_logic/stories/pro_vault/pro_shared_vault_slot.h"
 #include "business_logic/stories/pro_vault/pro_vault_biometry.h"
+#include "business_logic/stories/pro_vault/pro_vault_synchro.h"
 #include "foundation/observable.h"
 
 #include <QByteArray>
@@ -160,9 +161,6 @@ public:
 
     // --- queries ---
     int getPasswordOccurencesCount(const QString& password) const;
-    // The statistics sent with an upload of this content (the held one when none is given).
-    VaultStats _stats() const;
-    VaultStats _statsOf(const RawProVaultContent& content) const;
     // Owner outside shared vaults; else the user's own level in the element's shared vault.
     AccessLevel accessLevel(const QString& elementId) const;
     // std::logic_error while locked.
@@ -181,21 +179,8 @@ public:
     // --- first use ---
     QCoro::Task<void> setupVirginData(DeviceChallenge challenge, QString masterPassword);
 
-    // --- ProSynchro ---
-    QCoro::Task<void> _launchProVaultSynchro(SyncScope* parent = nullptr, bool onlyIfNeededAfterOfflineChanges = false);
-    QCoro::Task<void> launchProVaultSynchroThenRefreshState(SyncScope* parent = nullptr);
-    QCoro::Task<void> launchFullSynchro(SyncScope* parent = nullptr, bool onlyIfNeededAfterOfflineChanges = false);
-    // The failures that did not prevent the unlock.
-    QCoro::Task<std::vector<std::exception_ptr>> initVaultData(bool refreshBrowserExtensions);
-    QCoro::Task<std::vector<std::exception_ptr>> initVaultDataOffline(RawProVaultOfflineCacheContent cache);
-
     // Pro shared vaults: their synchronisation, operations and recipients
     friend class ProSharedVaultOrchestrator;
-    // Synchronises the held shared vault, writes it into the offline copy and stores its
-    // recipient count (inside the synchronisation lock; std::logic_error when not held).
-    QCoro::Task<void> _launchProSharedVaultSynchro(std::int64_t sharedVaultId, SyncScope* parent = nullptr);
-    static QCoro::Task<void> _sharedVaultSynchroBody(SyncScope& scope, std::shared_ptr<ProVaultOrchestrator> self,
-                                                     std::int64_t sharedVaultId);
     // A new shared vault owned by the user; no name: a one-element shared vault named "-".
     QCoro::Task<std::int64_t> createSharedFolder(std::optional<QString> name, bool withStateRebuild = true);
     // Shares one credential of the vault (its id and the folder that holds it) alone.
@@ -249,6 +234,8 @@ public:
     ProVaultBiometry& biometry() const { return *_biometry; }
     // Its elements and folders: what the stories change in the vault.
     ProVaultElements& elements() const { return *_elements; }
+    // Its synchronisation with the server and the loads of its data at an unlock.
+    ProVaultSynchro& synchro() const { return *_synchro; }
 
     // Master-password change, backups and reset
     QCoro::Task<void> updateMasterPassword(QString newMasterPassword);
@@ -276,6 +263,7 @@ private:
     friend class ProVaultBiometry;
     friend class ProVaultElements;
     friend struct ProVaultEventsSteps;
+    friend class ProVaultSynchro;
 
     std::shared_ptr<DeviceEnvironment> _environment() const;
     std::uint64_t _unlockToken() const { return _lockCount; }
@@ -286,8 +274,9 @@ private:
     QString _heldPassword() const;
     // How many internet accounts of the content and of the shared vaults use each password.
     QHash<QString, int> _plainOccurrences(const RawProVaultContent& content) const;
-    // Re-queues the saved queue after an unlock and folds it into the content.
-    QCoro::Task<void> _restoreSavedQueue(std::uint64_t token);
+    // The statistics sent with an upload of this content (the held one when none is given).
+    VaultStats _stats() const;
+    VaultStats _statsOf(const RawProVaultContent& content) const;
     QCoro::Task<void> _deleteLocally(SyncScope* scope);
 
     std::weak_ptr<DeviceEnvironment> _weakEnvironment;
@@ -310,6 +299,7 @@ private:
     std::shared_ptr<struct ProVaultMadeAhead> _madeAhead;
     const std::unique_ptr<ProVaultBiometry> _biometry;
     const std::unique_ptr<ProVaultElements> _elements;
+    const std::unique_ptr<ProVaultSynchro> _synchro;
 };
 
 }  // namespace kelvaro

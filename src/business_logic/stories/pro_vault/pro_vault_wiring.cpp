@@ -77,7 +77,7 @@ QCoro::Task<void> onConnectivityRestored(std::weak_ptr<DeviceEnvironment> weak) 
     try {
         for (const auto& vault : vaults) {
             syncLoaderStart();
-            co_await vault->launchFullSynchro(nullptr, true);
+            co_await vault->synchro().launchFullSynchro(nullptr, true);
             syncLoaderSuccess();
         }
     } catch (...) {

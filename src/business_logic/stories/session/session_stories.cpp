@@ -78,7 +78,7 @@ QCoro::Task<void> storyForceSync(std::shared_ptr<DeviceEnvironment> environment,
         scope.startSync();
         if (current->isPro) {
             if (auto vault = proVaultOrchestrator(*environment, current->index)) {
-                auto sync = vault->launchFullSynchro();
+                auto sync = vault->synchro().launchFullSynchro();
                 co_await std::move(sync);
                 environment->roots->proCacheMode.value = false;
                 auto fetch = reloadProDevices(environment);
@@ -156,7 +156,8 @@ QCoro::Task<void> storyEditProDeviceName(std::shared_ptr<DeviceEnvironment> envi
         co_await std::move(fetch);
         call(cb.onSuccess);
     };
-    auto run = runStory({.name = QStringLiteral("storyEditProDeviceName")}, std::move(body), withoutFailure(cb.onError));
+    auto run =
+        runStory({.name = QStringLiteral("storyEditProDeviceName")}, std::move(body), withoutFailure(cb.onError));
     co_await std::move(run);
 }
 

@@ -84,7 +84,7 @@ TEST(BrowserExtensionAccessTest, EachLevelGetsExactlyWhatItMaySeeAndChange) {
         SCOPED_TRACE(toName(level.level).toStdString());
         if (level.level != AccessLevel::BlindAccess) {
             runTask(a->updateRecipientsRightsOnSharedVault({bobId}, sv, level.level));
-            runTask(b->launchFullSynchro());
+            runTask(b->synchro().launchFullSynchro());
         }
         ASSERT_EQ(b->accessLevel(accountId), level.level);
 

@@ -129,7 +129,7 @@ TEST(ProGenerateExport, TheVaultThenEachSharedVaultTheUserOwnsButNoConnector) {
     for (const auto& r : runTask(a->getRecipientsForSharedVaults(hers)))
         if (r.email == kBob) bobId = r.id;
     runTask(a->updateRecipientsRightsOnSharedVault({bobId}, hers, AccessLevel::ReaderAccess));
-    runTask(b->launchFullSynchro());
+    runTask(b->synchro().launchFullSynchro());
     ASSERT_EQ(b->accessLevel(stateID(hers, "0_0")), AccessLevel::ReaderAccess);
 
     const QString teamLine = "Team/Sub | Account " + teamAccount + " | me | pw-t | https://example.test |  | ";

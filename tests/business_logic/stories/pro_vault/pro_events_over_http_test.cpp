@@ -77,7 +77,7 @@ TEST(ProEventsOverHttp, TwoDevicesEditMoveAcrossASharedFolderAndDeleteThenConver
     runTask(desktopVault->elements().moveInternetAccount(idOf(*desktopVault, "Mail"), "0_0", true));
     runTask(desktopVault->elements().deleteInternetAccount(idOf(*desktopVault, "Old"), true));
 
-    runTask(laptopVault->launchFullSynchro());
+    runTask(laptopVault->synchro().launchFullSynchro());
     const QStringList converged{"own Mail me mail-pw-2", "shared Wiki team wiki-pw"};
     EXPECT_EQ(accountsOf(*desktopVault), converged);
     EXPECT_EQ(accountsOf(*laptopVault), converged);

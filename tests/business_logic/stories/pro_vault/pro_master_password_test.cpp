@@ -48,7 +48,7 @@ TEST_F(ProMasterPasswordTest, AChangeRacingAnotherUploadReloadsOnceAndKeepsBothC
     // The desktop uploads an account after the laptop loaded the vault.
     const QString id = b->mutableRawContent().nextElementID();
     b->queueEvent(accountCreation(id, QStringLiteral("pw-b")));
-    runTask(b->launchProVaultSynchroThenRefreshState());
+    runTask(b->synchro().launchProVaultSynchroThenRefreshState());
     const int uploads = net.server->requestCount(QStringLiteral("update-vault-data"));
 
     runTask(a->updateMasterPassword(kProNewPassword));
@@ -77,7 +77,7 @@ TEST_F(ProMasterPasswordTest, TheChangeKeepsTheOfflineCopyAndTheBiometricCopyInS
     auto cache = runTask(laptop.services()->offlineCache->readOfflineCache(a->publicDescription().index));
     ASSERT_TRUE(cache.has_value());
     a->setMasterPassword(kProNewPassword);
-    runTask(a->initVaultDataOffline(std::move(*cache)));
+    runTask(a->synchro().initVaultDataOffline(std::move(*cache)));
     EXPECT_TRUE(a->isUnlocked());
 }
 
@@ -93,7 +93,7 @@ TEST_F(ProMasterPasswordTest, ABackupKeyThatAMergeDroppedIsPutBackAndTheKeysAreC
 
     // Mismatches: the desktop's stored key differs from the listed one, or is missing.
     runTask(desktop.services()->passwordBackupKeyPairs->set(b->publicDescription().index,
-                                                           KelvaroCryptographyV2::generateEncryptionKeyPair()));
+                                                            KelvaroCryptographyV2::generateEncryptionKeyPair()));
     EXPECT_TRUE(runTask(b->hasMismatchedPublicPasswordBackupKey()));
     b->mutableRawContent().devicePasswordBackupPublicKeyList.clear();
     EXPECT_TRUE(runTask(b->hasMismatchedPublicPasswordBackupKey()));
@@ -138,7 +138,7 @@ TEST_F(ProMasterPasswordTest, AResetWithoutTheDeviceKeyFailsAndTheHeldPasswordCa
     runTask(b->lock());
     EXPECT_EQ(runTask(b->requestPasswordReset()), PasswordResetRequestStatus::mailSent);
     desktop.device.env->files->deleteAllFilesStartingWith(vaultFileStem(b->publicDescription().index) +
-                                                         QStringLiteral(".devicePasswordBackupKeyPair"));
+                                                          QStringLiteral(".devicePasswordBackupKeyPair"));
     EXPECT_EQ(failureClass(b->verifyResetToken(*net.server->resetTokenOf(kAlice))), "CannotDecryptBackupData");
     EXPECT_FALSE(b->proApi()->hasMasterPassword());
 }
@@ -150,9 +150,8 @@ QCoro::Task<std::optional<QString>> give(std::optional<QString> password) {
 TEST_F(ProMasterPasswordTest, TheResetStoriesEndInTheRightCallbackEvenWhenTheBackupFails) {
     runTask(a->lock());
     std::vector<std::string> calls;
-    RequestMasterPasswordResetCallbacks request{
-        [&](StoryFailure) { calls.push_back("error"); }, [&] { calls.push_back("mail"); },
-        [&] { calls.push_back("admin"); }};
+    RequestMasterPasswordResetCallbacks request{[&](StoryFailure) { calls.push_back("error"); },
+                                                [&] { calls.push_back("mail"); }, [&] { calls.push_back("admin"); }};
     runTask(storyRequestMasterPasswordReset(laptop.device.env, a->publicDescription().index, request));
     EXPECT_EQ(calls, std::vector<std::string>{"mail"});
     const auto token = net.server->resetTokenOf(kAlice);

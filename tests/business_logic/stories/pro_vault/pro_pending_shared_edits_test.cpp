@@ -86,7 +86,7 @@ TEST_F(ProPendingSharedEdits, ALockDuringTheUploadDoesNotOfferTheUploadedEditsAg
     transport.delay(QStringLiteral("update-shared-vault-data"), std::chrono::seconds(1));
     const auto sent = [&] { return transport.exchangesTo(QStringLiteral("update-shared-vault-data")).size(); };
     const auto before = sent();
-    auto sync = laptopVault->_launchProSharedVaultSynchro(sharedId);
+    auto sync = laptopVault->synchro().launchProSharedVaultSynchro(sharedId);
     ASSERT_TRUE(spinUntil([&] { return sent() > before; }));
     auto locking = laptopVault->lock();
     net.network.timers->advance(std::chrono::seconds(1));
@@ -111,10 +111,10 @@ TEST_F(ProPendingSharedEdits, AMoveAcrossContainersCarriesTheEditsStillQueued) {
 
     runTask(laptopVault->elements().moveInternetAccount(mail, stateID(sharedId, "0_0"), true));
     runTask(laptopVault->elements().moveInternetAccount(wiki, "0_0", true));
-    runTask(laptopVault->launchFullSynchro());
+    runTask(laptopVault->synchro().launchFullSynchro());
 
     EXPECT_EQ(teamSeenByDesktop(), QStringList{"Mail mail-pw-2"});
-    runTask(desktopVault->launchFullSynchro());
+    runTask(desktopVault->synchro().launchFullSynchro());
     QStringList own;
     for (const auto& account : desktopVault->unlockedState()->internetAccounts)
         if (!ElementIDX::isShared(account->id)) own << account->name + " " + account->password;

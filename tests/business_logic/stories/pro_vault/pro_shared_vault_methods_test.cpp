@@ -25,8 +25,7 @@ protected:
         queueSharedAccount(*a, id, QStringLiteral("pw"));
         synchroniseShared(*a, id);
         runTask(a->inviteRecipientToSharedVault(id, kBob));
-        if (level != AccessLevel::BlindAccess)
-            runTask(a->updateRecipientsRightsOnSharedVault({bobId(id)}, id, level));
+        if (level != AccessLevel::BlindAccess) runTask(a->updateRecipientsRightsOnSharedVault({bobId(id)}, id, level));
         runTask(b->lock());
         bobPc.unlockOnline(b);
         return id;
@@ -55,8 +54,8 @@ TEST_F(ProSharedVaultMethodsTest, CreationSendsTheNameOrADashAndHoldsTheVaultAsI
         QString expectedName;
         bool oneElement;
     };
-    for (const Case& c : {Case{QStringLiteral("Team"), QStringLiteral("Team"), false},
-                          Case{std::nullopt, QStringLiteral("-"), true}}) {
+    for (const Case& c :
+         {Case{QStringLiteral("Team"), QStringLiteral("Team"), false}, Case{std::nullopt, QStringLiteral("-"), true}}) {
         SCOPED_TRACE(c.expectedName.toStdString());
         const std::int64_t id = runTask(a->createSharedFolder(c.name));
         const auto& sent = net.server->requests().back();
@@ -160,7 +159,7 @@ TEST_F(ProSharedVaultMethodsTest, ACredentialSharedAloneLeavesTheVaultAndComesBa
     auto creation = accountCreation(account, QStringLiteral("pw"));
     std::get<InternetAccountCreationEvent>(creation.variant()).parentID = folder;
     a->queueEvent(creation);
-    runTask(a->launchProVaultSynchroThenRefreshState());
+    runTask(a->synchro().launchProVaultSynchroThenRefreshState());
 
     runTask(a->setupSharedVaultWithUniqueInternetAccount(account, folder));
     ASSERT_EQ(a->sharedVaultOrchestrators().size(), 1u);
@@ -199,7 +198,7 @@ TEST_F(ProSharedVaultMethodsTest, AnUnshareInterruptedAtEitherStepLosesNothing) 
         EXPECT_EQ(net.server->accessLevelIn(id, kAlice), QStringLiteral("owner"));
         EXPECT_EQ(sharedAccountNames(*a, id).size(), 1u);
 
-        runTask(a->launchFullSynchro());
+        runTask(a->synchro().launchFullSynchro());
         EXPECT_TRUE(a->pendingEvents().empty());
         EXPECT_EQ(a->rawContent().internetAccountList.size(), accountsBefore + (c.copiesKept ? 1 : 0));
         EXPECT_TRUE(a->sharedVault(id));

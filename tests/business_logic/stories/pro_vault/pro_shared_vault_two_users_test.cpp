@@ -28,7 +28,8 @@ TEST(ProSharedVaultTwoUsersTest, ASharedFolderFromBlindToEditorThenUnsharedKeeps
     const std::int64_t sv = runTask(a->createSharedFolder(QStringLiteral("Team")));
     const QString first = queueSharedAccount(*a, sv, QStringLiteral("pw-1"));
     const QString sub = QString::number(a->sharedVault(sv)->nextElementID());
-    a->sharedVault(sv)->pendingEvents().push_back(FolderCreationEvent{sub, QStringLiteral("Sub"), QStringLiteral("0_0")});
+    a->sharedVault(sv)->pendingEvents().push_back(
+        FolderCreationEvent{sub, QStringLiteral("Sub"), QStringLiteral("0_0")});
     const QString second = queueSharedAccount(*a, sv, QStringLiteral("pw-2"));
     a->sharedVault(sv)->pendingEvents().push_back(
         InternetAccountMoveEvent{second, sub, DateTime::local(2026, 3, 2, 9, 0, 0)});
@@ -48,7 +49,7 @@ TEST(ProSharedVaultTwoUsersTest, ASharedFolderFromBlindToEditorThenUnsharedKeeps
 
     const std::int64_t bobId = recipientIdOf(*a, sv, kBob);
     runTask(a->updateRecipientsRightsOnSharedVault({bobId}, sv, AccessLevel::ReaderAccess));
-    runTask(b->launchFullSynchro());
+    runTask(b->synchro().launchFullSynchro());
     EXPECT_EQ(b->accessLevel(firstInState), AccessLevel::ReaderAccess);
     EXPECT_TRUE(seesSecrets(b->accessLevel(firstInState)));
 
@@ -64,11 +65,11 @@ TEST(ProSharedVaultTwoUsersTest, ASharedFolderFromBlindToEditorThenUnsharedKeeps
 
     // As an editor he edits, and Alice sees it.
     runTask(a->updateRecipientsRightsOnSharedVault({bobId}, sv, AccessLevel::EditorAccess));
-    runTask(b->launchFullSynchro());
+    runTask(b->synchro().launchFullSynchro());
     EXPECT_NO_THROW(b->checkSharedVaultAccess(firstInState, SharedVaultOperation::editElement));
     b->sharedVault(sv)->pendingEvents().push_back(sharedRenaming(first, QStringLiteral("By Bob")));
     runTask(b->sharedVault(sv)->launchSynchro(nullptr));
-    runTask(a->launchFullSynchro());
+    runTask(a->synchro().launchFullSynchro());
     EXPECT_EQ(accountNames(*a).at(firstInState), QStringLiteral("By Bob"));
 
     // Bob cannot unshare; Alice can, and keeps every element in her vault.

@@ -38,7 +38,7 @@ protected:
         vault->queueEvent(SecureCodeCreationEvent{next(), "Door", "1234", "1", std::nullopt});
         vault->queueEvent(FolderCreationEvent{next(), "Sub", "1"});
         vault->queueEvent(SecureCodeCreationEvent{next(), "Safe", "9876", "5", std::nullopt});
-        runTask(vault->launchProVaultSynchroThenRefreshState());
+        runTask(vault->synchro().launchProVaultSynchroThenRefreshState());
 
         RawProSharedVaultContent teamContent = RawProSharedVaultContent::empty(false);
         teamContent.lastElementID = 2;
@@ -186,8 +186,8 @@ TEST_F(ProFoldersAndMoves, ACrossContainerMoveThatFailsAfterTheCopyWasUploadedLe
     EXPECT_TRUE(tree(*onPhone).contains("account T/3 Mail T/0_0"));
 
     net.network.transport.clearFaults();
-    runTask(vault->launchFullSynchro());
-    runTask(onPhone->launchFullSynchro());
+    runTask(vault->synchro().launchFullSynchro());
+    runTask(onPhone->synchro().launchFullSynchro());
     for (const auto& device : {vault, onPhone}) {
         const QStringList lines = tree(*device);
         EXPECT_EQ(lines.filter(" Mail ").size(), 1) << lines.join('\n').toStdString();

@@ -43,11 +43,11 @@ std::vector<std::shared_ptr<const InternetAccountState>> ProVaultElements::shown
 }
 
 QCoro::Task<void> ProVaultElements::synchroniseWithSharedVaults() {
-    return _vault.launchFullSynchro();
+    return _vault.synchro().launchFullSynchro();
 }
 
 QCoro::Task<void> ProVaultElements::synchroniseThenRefresh() {
-    return _vault.launchProVaultSynchroThenRefreshState();
+    return _vault.synchro().launchProVaultSynchroThenRefreshState();
 }
 
 }  // namespace kelvaro

@@ -75,7 +75,7 @@ QCoro::Task<void> ProVaultEventsSteps::route(Self self, KelvaroEvent event, QStr
         co_return;
     }
     self->queueEvent(std::move(event));
-    if (synchronise) co_await self->_launchProVaultSynchro();
+    if (synchronise) co_await self->synchro().launchProVaultSynchro();
 }
 
 QCoro::Task<void> ProVaultEventsSteps::synchroniseContainerOf(Self self, QString elementId) {
@@ -83,7 +83,7 @@ QCoro::Task<void> ProVaultEventsSteps::synchroniseContainerOf(Self self, QString
         auto held = sharedVaultOf(*self, elementId);
         co_await held->launchSynchro(nullptr);
     } else {
-        co_await self->_launchProVaultSynchro();
+        co_await self->synchro().launchProVaultSynchro();
     }
 }
 

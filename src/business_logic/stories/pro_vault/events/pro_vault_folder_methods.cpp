@@ -231,7 +231,7 @@ QCoro::Task<void> ProVaultElements::moveSharedVaultIntoFolder(QString idInShared
     if (!withSync) co_return;
     std::exception_ptr failure;
     try {
-        co_await _vault._launchProVaultSynchro();
+        co_await _vault.synchro().launchProVaultSynchro();
     } catch (...) {
         failure = std::current_exception();
     }

@@ -109,7 +109,7 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultSetup::firstUnlock(std::sha
         co_await vault->setupVirginData(challenge, masterPassword);
         co_return std::vector<std::exception_ptr>{};
     }
-    co_return co_await vault->initVaultData(true);
+    co_return co_await vault->synchro().initVaultData(true);
 }
 
 }  // namespace kelvaro

@@ -25,10 +25,14 @@ std::shared_ptr<const CredentialElementState> findElement(const ProVaultStateUnl
         return nullptr;
     };
     switch (kind) {
-        case CredentialKind::internetAccount: return find(state.internetAccounts);
-        case CredentialKind::secureCode: return find(state.secureCodes);
-        case CredentialKind::connectorAccount: return find(state.connectorAccounts);
-        case CredentialKind::folder: return find(state.folders);
+        case CredentialKind::internetAccount:
+            return find(state.internetAccounts);
+        case CredentialKind::secureCode:
+            return find(state.secureCodes);
+        case CredentialKind::connectorAccount:
+            return find(state.connectorAccounts);
+        case CredentialKind::folder:
+            return find(state.folders);
     }
     return nullptr;
 }
@@ -67,7 +71,7 @@ QCoro::Task<void> ProVaultOrchestrator::_shareAlone(CredentialKind kind, QString
     const auto element = state ? findElement(*state, kind, elementId) : nullptr;
     if (!element) throw std::logic_error("the credential to share is not in the vault");
     const std::int64_t sharedVaultId = co_await self->createSharedFolder(std::nullopt, true);
-    co_await self->_launchProSharedVaultSynchro(sharedVaultId);
+    co_await self->synchro().launchProSharedVaultSynchro(sharedVaultId);
     self->queueEvent(SharedVaultMoveToFolder{QString::number(sharedVaultId), folderId});
     // The copy first, uploaded; the credential leaves the vault only once it is there.
     auto shared = self->sharedVault(sharedVaultId);
@@ -75,9 +79,9 @@ QCoro::Task<void> ProVaultOrchestrator::_shareAlone(CredentialKind kind, QString
     const QString newId = QString::number(shared->nextElementID());
     shared->pendingEvents().push_back(
         copyCreationEvent(*element, newId, QStringLiteral("0_0"), _environment()->clock->now()));
-    co_await self->_launchProSharedVaultSynchro(sharedVaultId);
+    co_await self->synchro().launchProSharedVaultSynchro(sharedVaultId);
     self->queueEvent(deletionEvent(kind, elementId));
-    co_await self->launchProVaultSynchroThenRefreshState();
+    co_await self->synchro().launchProVaultSynchroThenRefreshState();
 }
 
 QCoro::Task<void> ProVaultOrchestrator::setupSharedVaultWithUniqueInternetAccount(QString elementId, QString folderId) {
@@ -89,19 +93,18 @@ QCoro::Task<void> ProVaultOrchestrator::setupSharedVaultWithUniqueSecureCode(QSt
 }
 
 QCoro::Task<void> ProVaultOrchestrator::setupSharedVaultWithUniqueConnectorAccount(QString elementId,
-                                                                                  QString folderId) {
-    co_await _shareAlone(CredentialKind::connectorAccount, std::move(elementId),
-                        std::move(folderId));
+                                                                                   QString folderId) {
+    co_await _shareAlone(CredentialKind::connectorAccount, std::move(elementId), std::move(folderId));
 }
 
 QCoro::Task<void> ProVaultOrchestrator::_unshare(std::int64_t sharedVaultId, QString destinationFolderId) {
     // Only an owner: anyone else would keep a readable copy of what others share.
     checkSharedVaultAccess(sharedVaultId, SharedVaultOperation::unshare);
-    if (ElementIDX::isShared(destinationFolderId))
-        throw MoveSharedVaultInsideSharedVaultException();
+    if (ElementIDX::isShared(destinationFolderId)) throw MoveSharedVaultInsideSharedVaultException();
     auto self = shared_from_this();
     // What is still queued in the shared vault must be in the content that is copied.
-    if (!sharedVault(sharedVaultId)->pendingEvents().empty()) co_await _launchProSharedVaultSynchro(sharedVaultId);
+    if (!sharedVault(sharedVaultId)->pendingEvents().empty())
+        co_await synchro().launchProSharedVaultSynchro(sharedVaultId);
     const auto held = sharedVault(sharedVaultId);
     if (!held) throw VaultLockedException();
     const auto shared = ProSharedVaultState::fromRawContent(sharedVaultId, held->content(), held->name());
@@ -124,9 +127,7 @@ QCoro::Task<void> ProVaultOrchestrator::_unshare(std::int64_t sharedVaultId, QSt
         copy(*shared->rootFolder, destinationFolderId);
         root = newIds.value(shared->rootFolder->id);
     }
-    const auto parentOf = [&](const CredentialElementState& element) {
-        return newIds.value(element.parentID, root);
-    };
+    const auto parentOf = [&](const CredentialElementState& element) { return newIds.value(element.parentID, root); };
     for (const auto& folder : parentsFirst(shared->folders, shared->rootFolder->id)) copy(*folder, parentOf(*folder));
     for (const auto& account : shared->internetAccounts) copy(*account, parentOf(*account));
     for (const auto& account : shared->connectorAccounts) copy(*account, parentOf(*account));
@@ -135,7 +136,7 @@ QCoro::Task<void> ProVaultOrchestrator::_unshare(std::int64_t sharedVaultId, QSt
 
     std::exception_ptr failure;
     try {
-        co_await _launchProVaultSynchro();
+        co_await synchro().launchProVaultSynchro();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -154,7 +155,7 @@ QCoro::Task<void> ProVaultOrchestrator::_unshare(std::int64_t sharedVaultId, QSt
     }
     if (!isUnlocked()) throw VaultLockedException();
     co_await deleteSharedVault(sharedVaultId, false);
-    co_await launchFullSynchro();
+    co_await synchro().launchFullSynchro();
 }
 
 QCoro::Task<void> ProVaultOrchestrator::unshareSharedInternetAccount(QString elementId, QString destinationFolderId) {

@@ -108,7 +108,8 @@ ProVaultOrchestrator::ProVaultOrchestrator(Private, std::shared_ptr<DeviceEnviro
       _nbRecipientsBySharedVault(std::make_shared<Observable<SharedVaultRecipientCounts>>()),
       _biometry(std::make_unique<ProVaultBiometry>(*this)),
       _elements(std::make_unique<ProVaultElements>(*this)),
-      _synchro(std::make_unique<ProVaultSynchro>(*this)) {
+      _synchro(std::make_unique<ProVaultSynchro>(*this)),
+      _sharing(std::make_unique<ProVaultSharing>(*this)) {
     _proApi = KelvaroProApi::create(_publicDescription, dependenciesOf(_services, _weakEnvironment));
 }
 

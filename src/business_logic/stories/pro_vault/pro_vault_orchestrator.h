@@ -34,6 +34,7 @@
 #include "business_logic/stories/pro_vault/pro_shared_vault_slot.h"
 #include "business_logic/stories/pro_vault/pro_vault_biometry.h"
 #include "business_logic/stories/pro_vault/pro_vault_synchro.h"
+#include "business_logic/stories/pro_vault/shared/pro_vault_sharing.h"
 #include "foundation/observable.h"
 
 #include <QByteArray>
@@ -181,44 +182,8 @@ public:
 
     // Pro shared vaults: their synchronisation, operations and recipients
     friend class ProSharedVaultOrchestrator;
-    // A new shared vault owned by the user; no name: a one-element shared vault named "-".
-    QCoro::Task<std::int64_t> createSharedFolder(std::optional<QString> name, bool withStateRebuild = true);
-    // Shares one credential of the vault (its id and the folder that holds it) alone.
-    QCoro::Task<void> setupSharedVaultWithUniqueInternetAccount(QString elementId, QString folderId);
-    QCoro::Task<void> setupSharedVaultWithUniqueSecureCode(QString elementId, QString folderId);
-    QCoro::Task<void> setupSharedVaultWithUniqueConnectorAccount(QString elementId, QString folderId);
-    // Owner only. The credential shared alone comes back into the vault's folder; the vault is
-    // uploaded with it before the shared vault is deleted, so a failure between loses nothing.
-    QCoro::Task<void> unshareSharedInternetAccount(QString elementId, QString destinationFolderId);
-    QCoro::Task<void> unshareSharedSecureCode(QString elementId, QString destinationFolderId);
-    QCoro::Task<void> unshareSharedConnectorAccount(QString elementId, QString destinationFolderId);
-    // Owner only. Every element of the shared folder comes back into the vault, under a folder
-    // of the shared folder's name in the destination, in the same order of steps.
-    QCoro::Task<void> unshareSharedFolder(std::int64_t sharedVaultId, QString destinationFolderId);
-    // Owner only: deletes the shared vault for every recipient.
-    QCoro::Task<void> deleteSharedVault(std::int64_t sharedVaultId, bool withStateRebuild = true);
-    QCoro::Task<void> renameSharedVault(std::int64_t sharedVaultId, QString newName);
-    // Without an id, the user's own is looked up by the vault's e-mail. The last owner cannot
-    // leave (LastOwnerException, before any change).
-    QCoro::Task<void> leaveSharedVault(std::int64_t sharedVaultId, std::optional<std::int64_t> myRecipientId = {});
-    // The colleague joins blind.
-    QCoro::Task<void> inviteRecipientToSharedVault(std::int64_t sharedVaultId, QString emailAddress);
-    // A change that would leave no owner fails with LastOwnerException before any change.
-    QCoro::Task<void> updateRecipientsRightsOnSharedVault(std::vector<std::int64_t> recipientIds,
-                                                          std::int64_t sharedVaultId, AccessLevel accessLevel);
-    QCoro::Task<void> removeRecipientsFromSharedVault(std::vector<std::int64_t> recipientIds,
-                                                      std::int64_t sharedVaultId);
-    QCoro::Task<std::vector<ProSharedVaultRecipientWithEmail>> getRecipientsForSharedVaults(std::int64_t sharedVaultId);
-    QCoro::Task<QStringList> getMatchingEmailAddressesForSharing(QString emailAddressSearch);
     // The name of the element's shared vault (std::logic_error when it is not held).
     QString getSharedVaultName(const QString& elementId) const;
-    // SharedVaultAccessDeniedException when the user's level in the element's shared vault does
-    // not allow the operation; an element outside shared vaults is the user's own.
-    void checkSharedVaultAccess(const QString& elementId, SharedVaultOperation operation) const;
-    void checkSharedVaultAccess(std::int64_t sharedVaultId, SharedVaultOperation operation) const;
-    QCoro::Task<void> _shareAlone(CredentialKind kind, QString elementId, QString folderId);
-    QCoro::Task<void> _unshare(std::int64_t sharedVaultId, QString destinationFolderId);
-    QCoro::Task<void> _unshareElement(QString elementId, QString destinationFolderId);
 
     // Configuration refresh, server moves and device metadata
     // Refreshes the configuration, then reports the device description; never fails.
@@ -236,6 +201,8 @@ public:
     ProVaultElements& elements() const { return *_elements; }
     // Its synchronisation with the server and the loads of its data at an unlock.
     ProVaultSynchro& synchro() const { return *_synchro; }
+    // Its shared vaults, what it shares and with whom.
+    ProVaultSharing& sharing() const { return *_sharing; }
 
     // Master-password change, backups and reset
     QCoro::Task<void> updateMasterPassword(QString newMasterPassword);
@@ -264,6 +231,7 @@ private:
     friend class ProVaultElements;
     friend struct ProVaultEventsSteps;
     friend class ProVaultSynchro;
+    friend class ProVaultSharing;
 
     std::shared_ptr<DeviceEnvironment> _environment() const;
     std::uint64_t _unlockToken() const { return _lockCount; }
@@ -300,6 +268,7 @@ private:
     const std::unique_ptr<ProVaultBiometry> _biometry;
     const std::unique_ptr<ProVaultElements> _elements;
     const std::unique_ptr<ProVaultSynchro> _synchro;
+    const std::unique_ptr<ProVaultSharing> _sharing;
 };
 
 }  // namespace kelvaro

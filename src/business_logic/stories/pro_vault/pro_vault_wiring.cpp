@@ -34,12 +34,12 @@ QCoro::Task<std::vector<WebsiteConfig>> urlListOf(std::shared_ptr<ProVaultOrches
 QCoro::Task<std::vector<ProSharedVaultRecipientWithEmail>> recipientsOf(std::shared_ptr<ProVaultOrchestrator> vault,
                                                                         std::int64_t sharedVaultId) {
     if (!vault) throw std::logic_error("no pro vault has that index");
-    co_return co_await vault->getRecipientsForSharedVaults(sharedVaultId);
+    co_return co_await vault->sharing().getRecipientsForSharedVaults(sharedVaultId);
 }
 
 QCoro::Task<QStringList> matchingAddressesOf(std::shared_ptr<ProVaultOrchestrator> vault, QString search) {
     if (!vault) throw std::logic_error("no pro vault has that index");
-    co_return co_await vault->getMatchingEmailAddressesForSharing(std::move(search));
+    co_return co_await vault->sharing().getMatchingEmailAddressesForSharing(std::move(search));
 }
 
 QCoro::Task<void> deleteVaultOfDevice(std::weak_ptr<DeviceEnvironment> weak,
@@ -102,13 +102,13 @@ void installProVaults(DeviceEnvironment& environment) {
     services->events.createSharedFolder =
         [](std::shared_ptr<ProVaultOrchestrator> vault,
            QString name) -> QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>> {
-        auto creation = vault->createSharedFolder(std::move(name), false);
+        auto creation = vault->sharing().createSharedFolder(std::move(name), false);
         const std::int64_t id = co_await std::move(creation);
         co_return vault->sharedVault(id);
     };
     services->events.renameSharedVault = [](std::shared_ptr<ProVaultOrchestrator> vault, std::int64_t sharedVaultId,
                                             QString name) {
-        return vault->renameSharedVault(sharedVaultId, std::move(name));
+        return vault->sharing().renameSharedVault(sharedVaultId, std::move(name));
     };
     // A revoked device keeps nothing of the vault: the same removal as the user's.
     services->deleteProVaultFromVaultListAndLocalData =

@@ -106,7 +106,7 @@ TEST(ProGenerateExport, TheVaultThenEachSharedVaultTheUserOwnsButNoConnector) {
     runTask(b->elements().createSecureCode("Alarm", "9876", std::nullopt, "0_0"));
     runTask(b->elements().createConnectorAccount("Partner", "https://partner.test", "u1", "pw-p", {}));
     // A folder he shares (owner), with a sub-folder; an account he shares alone, shown at the root.
-    const std::int64_t owned = runTask(b->createSharedFolder(QStringLiteral("Team")));
+    const std::int64_t owned = runTask(b->sharing().createSharedFolder(QStringLiteral("Team")));
     const QString sub = QString::number(b->sharedVault(owned)->nextElementID());
     b->sharedVault(owned)->pendingEvents().push_back(FolderCreationEvent{sub, QStringLiteral("Sub"), "0_0"});
     const QString teamAccount = queueSharedAccount(*b, owned, QStringLiteral("pw-t"));
@@ -115,20 +115,20 @@ TEST(ProGenerateExport, TheVaultThenEachSharedVaultTheUserOwnsButNoConnector) {
     synchroniseShared(*b, owned);
     runTask(b->elements().createInternetAccount("Alone", "solo", "pw-a", std::nullopt, {}, std::nullopt, "0_0"));
     const QString alone = b->unlockedState()->listInternetAccountsWithParentID("0_0").front()->id;
-    runTask(b->setupSharedVaultWithUniqueInternetAccount(alone, "0_0"));
+    runTask(b->sharing().setupSharedVaultWithUniqueInternetAccount(alone, "0_0"));
 
     // A folder Alice shares with him, where he is a reader.
-    const std::int64_t hers = runTask(a->createSharedFolder(QStringLiteral("Hers")));
+    const std::int64_t hers = runTask(a->sharing().createSharedFolder(QStringLiteral("Hers")));
     queueSharedAccount(*a, hers, QStringLiteral("pw-h"));
     synchroniseShared(*a, hers);
-    runTask(a->inviteRecipientToSharedVault(hers, kBob));
+    runTask(a->sharing().inviteRecipientToSharedVault(hers, kBob));
     // He receives it at his next unlock.
     runTask(b->lock());
     ASSERT_TRUE(bobPc.unlockOnline(b).empty());
     std::int64_t bobId = -1;
-    for (const auto& r : runTask(a->getRecipientsForSharedVaults(hers)))
+    for (const auto& r : runTask(a->sharing().getRecipientsForSharedVaults(hers)))
         if (r.email == kBob) bobId = r.id;
-    runTask(a->updateRecipientsRightsOnSharedVault({bobId}, hers, AccessLevel::ReaderAccess));
+    runTask(a->sharing().updateRecipientsRightsOnSharedVault({bobId}, hers, AccessLevel::ReaderAccess));
     runTask(b->synchro().launchFullSynchro());
     ASSERT_EQ(b->accessLevel(stateID(hers, "0_0")), AccessLevel::ReaderAccess);
 

@@ -53,7 +53,7 @@ TEST(ProEventsOverHttp, TwoDevicesEditMoveAcrossASharedFolderAndDeleteThenConver
     ProDevice desktop(net, QStringLiteral("desktop"));
     auto laptopVault = enrolOverHttp(laptop, server);
     ASSERT_TRUE(laptopVault->isUnlocked());
-    const std::int64_t team = runTask(laptopVault->createSharedFolder(QStringLiteral("Team")));
+    const std::int64_t team = runTask(laptopVault->sharing().createSharedFolder(QStringLiteral("Team")));
     const QString teamRoot = stateID(team, "0_0");
 
     runTask(laptopVault->elements().createInternetAccount("Mail", "me", "mail-pw", std::nullopt, {"https://mail.test"},

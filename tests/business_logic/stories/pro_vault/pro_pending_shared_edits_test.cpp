@@ -18,7 +18,7 @@ protected:
         laptop.services()->events.isOnline = [] { return true; };
         runTask(laptopVault->lock());
         laptop.unlockOnline(laptopVault);
-        sharedId = runTask(laptopVault->createSharedFolder(QStringLiteral("Team")));
+        sharedId = runTask(laptopVault->sharing().createSharedFolder(QStringLiteral("Team")));
         runTask(laptopVault->elements().createInternetAccount(
             "Wiki", "me", "wiki-pw", std::nullopt, {"https://wiki.test"}, std::nullopt, stateID(sharedId, "0_0")));
         desktopVault = desktop.enrol(kAlice);

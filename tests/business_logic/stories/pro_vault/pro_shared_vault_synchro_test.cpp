@@ -19,7 +19,7 @@ protected:
         laptopVault = laptop.setUpNewUser(kAlice);
         runTask(laptopVault->lock());
         laptop.unlockOnline(laptopVault);  // writes the offline copy
-        sharedId = runTask(laptopVault->createSharedFolder(QStringLiteral("Team")));
+        sharedId = runTask(laptopVault->sharing().createSharedFolder(QStringLiteral("Team")));
         desktopVault = desktop.enrol(kAlice);
         desktop.unlockOnline(desktopVault);
         ASSERT_TRUE(heldShared(*desktopVault, sharedId));
@@ -45,7 +45,7 @@ TEST_F(ProSharedVaultSynchroTest, NothingQueuedFetchesOnceAndANewerCopyIsTakenWi
     // The other device adds an account and renames the folder.
     const QString id = queueSharedAccount(*desktopVault, sharedId, QStringLiteral("pw"));
     synchroniseShared(*desktopVault, sharedId);
-    runTask(desktopVault->renameSharedVault(sharedId, QStringLiteral("Team 2")));
+    runTask(desktopVault->sharing().renameSharedVault(sharedId, QStringLiteral("Team 2")));
 
     synchroniseShared(*laptopVault, sharedId);
     const auto held = heldShared(*laptopVault, sharedId);

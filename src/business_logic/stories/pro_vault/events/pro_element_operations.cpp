@@ -12,11 +12,11 @@ QCoro::Task<void> ProVaultElements::shareCredential(CredentialKind kind, QString
                                                     std::optional<QString>) {
     switch (kind) {
         case CredentialKind::internetAccount:
-            return _vault.setupSharedVaultWithUniqueInternetAccount(std::move(id), std::move(parentId));
+            return _vault.sharing().setupSharedVaultWithUniqueInternetAccount(std::move(id), std::move(parentId));
         case CredentialKind::secureCode:
-            return _vault.setupSharedVaultWithUniqueSecureCode(std::move(id), std::move(parentId));
+            return _vault.sharing().setupSharedVaultWithUniqueSecureCode(std::move(id), std::move(parentId));
         case CredentialKind::connectorAccount:
-            return _vault.setupSharedVaultWithUniqueConnectorAccount(std::move(id), std::move(parentId));
+            return _vault.sharing().setupSharedVaultWithUniqueConnectorAccount(std::move(id), std::move(parentId));
         case CredentialKind::folder:
             break;
     }

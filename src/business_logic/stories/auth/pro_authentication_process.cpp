@@ -149,7 +149,7 @@ QCoro::Task<bool> ProAuthenticationProcess::createOrUnlockProVault(bool isRetryi
             if (password) {
                 showLoader();
                 auto vault = _vault();
-                co_await vault->setupVirginData(*device, *password);
+                co_await vault->server().setupVirginData(*device, *password);
                 auto devices = _environment->deviceStates;
                 co_await devices->fetchProDevices();
                 hideLoader();

@@ -3,7 +3,11 @@
 // pro server. While the vault is unlocked it holds the decrypted content, the queue of local
 // events not yet uploaded, one orchestrator per shared vault of the user, and the server
 // client with the master password; it publishes the state rebuilt from the content (the value
-// screens observe). Its synchronisation with the server (ProSynchro) is in pro_synchro.cpp.
+// screens observe). What it does with them is done by the collaborators it owns, each reached
+// through an accessor: its elements and folders (ProVaultElements), its synchronisation with
+// the server (ProVaultSynchro), its shared vaults and recipients (ProVaultSharing), its master
+// password (ProVaultPassword), what it asks of its server (ProVaultServer) and its biometric copy
+// (ProVaultBiometry).
 //
 // Every operation runs on the event loop. After each suspension an operation checks that no
 // lock came meanwhile; one that finds the vault locked stops without writing anything.
@@ -33,7 +37,9 @@
 #include "business_logic/stories/pro_vault/pro_pending_events_store.h"
 #include "business_logic/stories/pro_vault/pro_shared_vault_slot.h"
 #include "business_logic/stories/pro_vault/pro_vault_biometry.h"
+#include "business_logic/stories/pro_vault/pro_vault_password.h"
 #include "business_logic/stories/pro_vault/pro_vault_synchro.h"
+#include "business_logic/stories/pro_vault/setup/pro_vault_server.h"
 #include "business_logic/stories/pro_vault/shared/pro_vault_sharing.h"
 #include "foundation/observable.h"
 
@@ -170,30 +176,10 @@ public:
     // False while locked; constant time.
     bool checkPassword(const QString& candidate) const;
 
-    // --- server calls ---
-    QCoro::Task<void> checkDevice(QString code);
-    QCoro::Task<std::vector<WebsiteConfig>> getUrlList();
-    QCoro::Task<std::vector<ProAuthorizedDevice>> getAuthorizedDevices();
-    QCoro::Task<void> revokeDeviceAuthenticated(QString deviceId);
-    QCoro::Task<void> renameDevice(QString deviceId, QString newName);
-
-    // --- first use ---
-    QCoro::Task<void> setupVirginData(DeviceChallenge challenge, QString masterPassword);
-
     // Pro shared vaults: their synchronisation, operations and recipients
     friend class ProSharedVaultOrchestrator;
     // The name of the element's shared vault (std::logic_error when it is not held).
     QString getSharedVaultName(const QString& elementId) const;
-
-    // Configuration refresh, server moves and device metadata
-    // Refreshes the configuration, then reports the device description; never fails.
-    QCoro::Task<void> _silentlyUpdateProConfig();
-    // Follows the server's moves (bounded, each new server checked first); never fails.
-    QCoro::Task<void> subStoryUpdateProVaultConfig();
-    QCoro::Task<void> _updateNewProVaultConfigInList(std::optional<ProVaultConfig> newConfig,
-                                                     std::optional<QString> newServerUrl);
-    // Never fails; a device the server deleted takes its vault off this device.
-    QCoro::Task<void> subStorySyncProVaultDeviceMetadata();
 
     // The copy of the master password behind the biometric prompt.
     ProVaultBiometry& biometry() const { return *_biometry; }
@@ -203,24 +189,10 @@ public:
     ProVaultSynchro& synchro() const { return *_synchro; }
     // Its shared vaults, what it shares and with whom.
     ProVaultSharing& sharing() const { return *_sharing; }
-
-    // Master-password change, backups and reset
-    QCoro::Task<void> updateMasterPassword(QString newMasterPassword);
-    QCoro::Task<void> registerPasswordBackups();
-    QCoro::Task<void> registerPasswordBackupForCurrentDevice();
-    QCoro::Task<bool> hasMismatchedPublicPasswordBackupKey();
-    // After an online unlock; a failure is reported, the unlock stands.
-    QCoro::Task<void> _registerPasswordBackupIfNeeded(bool needsPasswordBackup);
-    QCoro::Task<PasswordResetRequestStatus> requestPasswordReset();
-    QCoro::Task<void> verifyResetToken(QString resetToken);
-    // The failures that did not prevent the reset.
-    QCoro::Task<std::vector<std::exception_ptr>> updateMasterPasswordFromLockedVault(QString newMasterPassword);
-    // Forgets a password held for an unlock that will not happen (nothing while unlocked).
-    void clearHeldPassword();
-    // Inside the lock: the content encrypted with the new password is uploaded, reloading
-    // after each "outdated" up to the given count; the new password is held only once the
-    // server has it.
-    QCoro::Task<void> _uploadWithNewPassword(SyncScope& scope, QString newMasterPassword, int outdatedRetries);
+    // Its master password: change, backups and reset.
+    ProVaultPassword& password() const { return *_password; }
+    // Its server: first upload, devices, websites list, configuration refresh.
+    ProVaultServer& server() const { return *_server; }
 
 protected:
     void _autolockVault() override;
@@ -232,6 +204,8 @@ private:
     friend struct ProVaultEventsSteps;
     friend class ProVaultSynchro;
     friend class ProVaultSharing;
+    friend class ProVaultPassword;
+    friend class ProVaultServer;
 
     std::shared_ptr<DeviceEnvironment> _environment() const;
     std::uint64_t _unlockToken() const { return _lockCount; }
@@ -269,6 +243,8 @@ private:
     const std::unique_ptr<ProVaultElements> _elements;
     const std::unique_ptr<ProVaultSynchro> _synchro;
     const std::unique_ptr<ProVaultSharing> _sharing;
+    const std::unique_ptr<ProVaultPassword> _password;
+    const std::unique_ptr<ProVaultServer> _server;
 };
 
 }  // namespace kelvaro

@@ -23,12 +23,12 @@ std::shared_ptr<ProVaultOrchestrator> proVaultOf(const std::weak_ptr<DeviceEnvir
 
 QCoro::Task<std::vector<ProAuthorizedDevice>> authorizedDevicesOf(std::shared_ptr<ProVaultOrchestrator> vault) {
     if (!vault) throw std::logic_error("no pro vault has that index");
-    co_return co_await vault->getAuthorizedDevices();
+    co_return co_await vault->server().getAuthorizedDevices();
 }
 
 QCoro::Task<std::vector<WebsiteConfig>> urlListOf(std::shared_ptr<ProVaultOrchestrator> vault) {
     if (!vault) throw std::logic_error("no pro vault has that index");
-    co_return co_await vault->getUrlList();
+    co_return co_await vault->server().getUrlList();
 }
 
 QCoro::Task<std::vector<ProSharedVaultRecipientWithEmail>> recipientsOf(std::shared_ptr<ProVaultOrchestrator> vault,
@@ -93,10 +93,10 @@ QCoro::Task<void> onConnectivityRestored(std::weak_ptr<DeviceEnvironment> weak) 
 void installProVaults(DeviceEnvironment& environment) {
     auto services = makeProVaultServices(environment);
     services->registerPasswordBackups = [](std::shared_ptr<ProVaultOrchestrator> vault) {
-        return vault->registerPasswordBackups();
+        return vault->password().registerPasswordBackups();
     };
     services->registerPasswordBackupIfNeeded = [](std::shared_ptr<ProVaultOrchestrator> vault, bool needed) {
-        return vault->_registerPasswordBackupIfNeeded(needed);
+        return vault->password().registerPasswordBackupIfNeeded(needed);
     };
     // Folder sharing and renaming a shared folder's root go through the shared vaults' family.
     services->events.createSharedFolder =

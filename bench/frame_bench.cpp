@@ -529,7 +529,7 @@ struct ProVault {
         }
         for (int i = 0; i < kAccounts; ++i)
             content.applyEvent(accountCreation(content.nextElementID(), i, folders[std::size_t(i % kFolders)]));
-        runTask(vault->launchProVaultSynchroThenRefreshState());
+        runTask(vault->synchro().launchProVaultSynchroThenRefreshState());
         device.device.env->roots->setCurrentVault(vault->publicDescription().index, true);
         runTask(vault->lock(nullptr));
         QCoreApplication::processEvents();
@@ -552,7 +552,7 @@ void lockPro(ProVault& pro) {
 // story does: the lock took it away.
 QCoro::Task<void> unlockProAndShow(std::shared_ptr<ProVaultOrchestrator> vault,
                                    std::shared_ptr<DeviceEnvironment> env) {
-    co_await vault->initVaultData(true);
+    co_await vault->synchro().initVaultData(true);
     co_await nextTurn();
     env->roots->setCurrentVault(vault->publicDescription().index, true);
 }

@@ -479,10 +479,10 @@ inline void shareAtTheCompany(ProWorld& world, RunningProgram& p) {
     const auto share = [](ProVaultOrchestrator& owner, std::int64_t sharedVault,
                           const std::vector<std::pair<QString, AccessLevel>>& recipients) {
         for (const auto& [email, level] : recipients) {
-            runTask(owner.inviteRecipientToSharedVault(sharedVault, email));
+            runTask(owner.sharing().inviteRecipientToSharedVault(sharedVault, email));
             if (level != AccessLevel::BlindAccess)
-                runTask(owner.updateRecipientsRightsOnSharedVault({recipientIdOf(owner, sharedVault, email)},
-                                                                  sharedVault, level));
+                runTask(owner.sharing().updateRecipientsRightsOnSharedVault({recipientIdOf(owner, sharedVault, email)},
+                                                                            sharedVault, level));
         }
     };
     // A shared vault's own folder is its root inside it: "sv<shared vault>/0_0".
@@ -495,11 +495,11 @@ inline void shareAtTheCompany(ProWorld& world, RunningProgram& p) {
            {kEddy, AccessLevel::EditorAccess},
            {kRita, AccessLevel::ReaderAccess},
            {kBill, AccessLevel::BlindAccess}});
-    const std::int64_t projects = runTask(alice->createSharedFolder(QStringLiteral("Projects")));
+    const std::int64_t projects = runTask(alice->sharing().createSharedFolder(QStringLiteral("Projects")));
     share(*alice, projects, {{kRita, AccessLevel::ReaderAccess}});
 
     auto& bob = *vaults[kBob];
-    const std::int64_t board = runTask(bob.createSharedFolder(QStringLiteral("Board")));
+    const std::int64_t board = runTask(bob.sharing().createSharedFolder(QStringLiteral("Board")));
     auto shared = bob.sharedVault(board);
     const QString account = QString::number(shared->nextElementID());
     shared->pendingEvents().push_back(InternetAccountCreationEvent{account,
@@ -516,7 +516,7 @@ inline void shareAtTheCompany(ProWorld& world, RunningProgram& p) {
                                                               QStringLiteral("0_0"), QStringLiteral("Level 4")});
     synchroniseShared(bob, board);
     share(bob, board, {{kAlice, AccessLevel::BlindAccess}});
-    const std::int64_t handbook = runTask(bob.createSharedFolder(QStringLiteral("Handbook")));
+    const std::int64_t handbook = runTask(bob.sharing().createSharedFolder(QStringLiteral("Handbook")));
     share(bob, handbook, {{kAlice, AccessLevel::ReaderAccess}, {kEddy, AccessLevel::EditorAccess}});
 }
 

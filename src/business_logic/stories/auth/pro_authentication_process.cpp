@@ -149,7 +149,7 @@ QCoro::Task<bool> ProAuthenticationProcess::createOrUnlockProVault(bool isRetryi
             if (password) {
                 showLoader();
                 auto vault = _vault();
-                co_await vault->setupVirginData(*device, *password);
+                co_await vault->server().setupVirginData(*device, *password);
                 auto devices = _environment->deviceStates;
                 co_await devices->fetchProDevices();
                 hideLoader();
@@ -410,7 +410,7 @@ QCoro::Task<std::vector<std::exception_ptr>> ProAuthenticationProcess::_unlockPr
         co_await std::move(setup);
         biometricPasswordOutdated = false;
     }
-    co_return co_await vault->initVaultData(true);
+    co_return co_await vault->synchro().initVaultData(true);
 }
 
 QCoro::Task<bool> ProAuthenticationProcess::_unlockProVaultOffline(bool isTransportFailure) {
@@ -504,7 +504,7 @@ ProAuthenticationProcess::_unlockProVaultWithPasswordOffline(std::int64_t index,
     auto cache = _environment->proVaultServices->offlineCache;
     auto copy = co_await cache->readOfflineCache(index);
     if (!copy) co_return std::pair<bool, std::vector<std::exception_ptr>>{false, {}};
-    auto errors = co_await vault->initVaultDataOffline(std::move(*copy));
+    auto errors = co_await vault->synchro().initVaultDataOffline(std::move(*copy));
     co_return std::pair<bool, std::vector<std::exception_ptr>>{true, std::move(errors)};
 }
 

@@ -59,7 +59,7 @@ QCoro::Task<void> storeProPasswordBehindBiometry(std::weak_ptr<DeviceEnvironment
 
 QCoro::Task<void> refreshConfiguration(std::shared_ptr<ProVaultOrchestrator> vault) {
     // Follows the server's moves; never fails.
-    co_await vault->subStoryUpdateProVaultConfig();
+    co_await vault->server().subStoryUpdateProVaultConfig();
 }
 
 QCoro::Task<void> deleteProVault(std::weak_ptr<DeviceEnvironment> weak, std::int64_t index) {

@@ -92,7 +92,7 @@ template <typename F>
 QCoro::Task<void> onOrchestrator(const UnlockedVaultForBE& vault, F call) {
     if (vault.pro()) {
         auto pro = vault.pro();
-        co_await call(*pro);
+        co_await call(pro->elements());
     } else {
         auto perso = vault.perso();
         co_await call(*perso);

@@ -74,7 +74,7 @@ std::shared_ptr<ProVaultOrchestrator> proVault(const DeviceEnvironment& environm
 QCoro::Task<void> fullSynchro(std::shared_ptr<DeviceEnvironment> environment, ChosenVault target) {
     if (target.isPro) {
         auto vault = proVault(*environment, target.index);
-        auto sync = vault->launchFullSynchro();
+        auto sync = vault->synchro().launchFullSynchro();
         co_await std::move(sync);
     } else {
         // The personal synchronisation reports its own failures and carries on.
@@ -97,7 +97,7 @@ QCoro::Task<void> onVault(std::shared_ptr<DeviceEnvironment> environment, Chosen
     // The orchestrator is held while its method runs.
     if (target.isPro) {
         auto vault = proVault(*environment, target.index);
-        auto task = call(*vault);
+        auto task = call(vault->elements());
         co_await std::move(task);
     } else {
         auto vault = persoVault(*environment, target.index);

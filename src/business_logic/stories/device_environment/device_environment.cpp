@@ -100,7 +100,7 @@ public:
     }
     void startSilentProVaultRefresh(const std::shared_ptr<ProVaultOrchestratorInterface>& orchestrator) override {
         if (auto vault = std::dynamic_pointer_cast<ProVaultOrchestrator>(orchestrator))
-            detach(vault->_silentlyUpdateProConfig(), QStringLiteral("_silentlyUpdateProConfig"));
+            detach(vault->server().silentlyUpdateProConfig(), QStringLiteral("_silentlyUpdateProConfig"));
     }
 
 private:

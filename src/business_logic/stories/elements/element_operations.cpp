@@ -12,7 +12,7 @@ namespace kelvaro {
 std::shared_ptr<ElementOperations> elementOperationsOf(const DeviceEnvironment& environment, CurrentVault vault) {
     // Each kind of vault has its own entries in the vault list: the one place that looks at it.
     if (vault.isPro) {
-        std::shared_ptr<ElementOperations> found = proVaultOrchestrator(environment, vault.index);
+        std::shared_ptr<ElementOperations> found = proVaultElements(environment, vault.index);
         if (!found) throw std::logic_error("no orchestrator for the current pro vault");
         return found;
     }

@@ -136,7 +136,7 @@ QCoro::Task<void> PersoSharedVaultOrchestrator::initFromFile() {
     _isInitialized = true;
 }
 
-QCoro::Task<void> PersoSharedVaultOrchestrator::_persistSharedVault() {
+QCoro::Task<void> PersoSharedVaultOrchestrator::persistSharedVault() {
     auto self = shared_from_this();
     auto environment = _environment();
     const QString json = json::writeQString(_content().toJson());
@@ -156,7 +156,7 @@ QCoro::Task<void> PersoSharedVaultOrchestrator::_persistSharedVault() {
         const std::weak_ptr<PersoSharedVaultOrchestrator> weak = weak_from_this();
         _failedSave.noteSave(failure == nullptr, *environment->timers, [weak] {
             if (auto vault = weak.lock(); vault && vault->fileBehind())
-                detach(retryFailedSave(vault->_persistSharedVault(), vault->_weakEnvironment,
+                detach(retryFailedSave(vault->persistSharedVault(), vault->_weakEnvironment,
                                        QStringLiteral("A shared vault file")),
                        QStringLiteral("PersoSharedVaultOrchestrator.retrySave"));
         });
@@ -287,7 +287,7 @@ QCoro::Task<void> PersoSharedVaultOrchestrator::inviteTrustedContactToShareVault
     const std::int64_t idx = _nextRecipientIndex();
     _content().eventQueue.push_back(SharedVaultRecipientAdditionEvent{idx, contactVaultId, std::move(contactName)});
     _refreshVaultRecipientList();
-    co_await _persistSharedVault();
+    co_await persistSharedVault();
 
     auto api = environment->api;
     auto cryptography = environment->cryptography;

@@ -70,7 +70,7 @@ public:
     // Writes the local file. After a failure the synchronisation indicator shows that the vault
     // is not saved on this computer until a save succeeds; a timer tries again a few times, at
     // growing intervals, as every synchronisation does.
-    QCoro::Task<void> _persistSharedVault();
+    QCoro::Task<void> persistSharedVault();
     // Whether the last save failed: the file is behind the memory.
     bool fileBehind() const { return _failedSave.fileBehind(); }
     // The holding vault locks or lets this shared vault go: a save failure no longer shows, and
@@ -89,13 +89,8 @@ public:
     QString nextSharedElementID() override;
     QCoro::Task<void> synchronizeSharedVault(SyncScope* parent) override;
 
-    // Derives the recipients, owners and my index from every event, in log order.
-    void _refreshVaultRecipientList();
-
     AccessLevel myAccessLevel() const;
     AccessLevel recipientAccessLevel(std::int64_t idx) const;
-    // The highest recipient index plus one; std::logic_error without any recipient.
-    std::int64_t _nextRecipientIndex() const;
 
     // The contact becomes the next recipient: the addition is queued and saved, the contact gets
     // the shared vault's id and key, the server lets the contact in with the accepted events,
@@ -122,11 +117,6 @@ public:
     // Brings the shared vault level with the server; true when it was revoked or is gone (and
     // has been dropped locally). Other failures are reported, the content saved, and thrown.
     QCoro::Task<bool> synchronize(SyncScope* parent = nullptr);
-    // Drops the first queued copy equal to the received event: one received copy cancels one
-    // queued copy.
-    void _dropLocalDuplicatedEvents(const KelvaroEvent& received);
-    // Drops the queued events of that kind (variant index) on that element dated strictly earlier.
-    void _resolveSharedVaultEditionConflicts(std::size_t kind, const QString& elId, const DateTime& date);
 
     // --- fields ---
     bool isInitialized() const { return _isInitialized; }
@@ -139,6 +129,15 @@ public:
     const QString& elId() const { return _elId; }
 
 private:
+    // Derives the recipients, owners and my index from every event, in log order.
+    void _refreshVaultRecipientList();
+    // The highest recipient index plus one; std::logic_error without any recipient.
+    std::int64_t _nextRecipientIndex() const;
+    // Drops the first queued copy equal to the received event: one received copy cancels one
+    // queued copy.
+    void _dropLocalDuplicatedEvents(const KelvaroEvent& received);
+    // Drops the queued events of that kind (variant index) on that element dated strictly earlier.
+    void _resolveSharedVaultEditionConflicts(std::size_t kind, const QString& elId, const DateTime& date);
     std::shared_ptr<DeviceEnvironment> _environment() const;
     RawPersoSharedVaultContent& _content();
     // The shared-vault access policy, checked before anything changes or is sent.

@@ -127,7 +127,7 @@ QCoro::Task<bool> PersoSharedVaultOrchestrator::synchronize(SyncScope* parent) {
             // What was merged so far, and the queue, are kept.
             std::exception_ptr persistFailure;
             try {
-                if (vault->_rawPersoSharedVaultContent) co_await vault->_persistSharedVault();
+                if (vault->_rawPersoSharedVaultContent) co_await vault->persistSharedVault();
             } catch (...) {
                 persistFailure = std::current_exception();
             }
@@ -214,7 +214,7 @@ QCoro::Task<bool> PersoSharedVaultOrchestrator::_synchronizeSteps() {
     // 9-11.
     _refreshVaultRecipientList();
     _raiseElementCounter();
-    co_await _persistSharedVault();
+    co_await persistSharedVault();
     const auto& list = _content().eventList;
     const std::int64_t highest = list.empty() ? -1 : list.rbegin()->first;
     std::vector<std::int64_t> missing;

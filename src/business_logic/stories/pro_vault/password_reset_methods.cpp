@@ -39,63 +39,63 @@ void putBackupKey(RawProVaultContent& content, const QString& deviceId, const QS
 
 QCoro::Task<void> newPasswordBody(SyncScope& scope, std::shared_ptr<ProVaultOrchestrator> self, QString password,
                                   int outdatedRetries) {
-    co_await self->_uploadWithNewPassword(scope, std::move(password), outdatedRetries);
+    co_await self->password().uploadWithNewPassword(scope, std::move(password), outdatedRetries);
 }
 
 }  // namespace
 
-QCoro::Task<void> ProVaultOrchestrator::registerPasswordBackups() {
-    auto self = shared_from_this();
-    if (!_rawProVaultContent || !_masterPassword) throw VaultLockedException();
-    const QString password = _heldPassword();
+QCoro::Task<void> ProVaultPassword::registerPasswordBackups() {
+    auto self = _vault.shared_from_this();
+    if (!_vault._rawProVaultContent || !_vault._masterPassword) throw VaultLockedException();
+    const QString password = _vault._heldPassword();
     std::vector<ProPasswordBackup> backups;
-    for (const auto& entry : _rawProVaultContent->devicePasswordBackupPublicKeyList)
+    for (const auto& entry : _vault._rawProVaultContent->devicePasswordBackupPublicKeyList)
         backups.push_back(
             ProPasswordBackup{KelvaroCryptographyV2::encryptWithPublicKey(password, entry.publicKey), entry.deviceId});
-    auto api = _proApi;
+    auto api = _vault._proApi;
     co_await api->backupPassword(std::move(backups));
 }
 
-QCoro::Task<bool> ProVaultOrchestrator::hasMismatchedPublicPasswordBackupKey() {
-    auto self = shared_from_this();
-    if (!_rawProVaultContent) throw VaultLockedException();
+QCoro::Task<bool> ProVaultPassword::hasMismatchedPublicPasswordBackupKey() {
+    auto self = _vault.shared_from_this();
+    if (!_vault._rawProVaultContent) throw VaultLockedException();
     std::optional<QString> listed;
-    for (const auto& entry : _rawProVaultContent->devicePasswordBackupPublicKeyList) {
-        if (entry.deviceId != _publicDescription.deviceId) continue;
+    for (const auto& entry : _vault._rawProVaultContent->devicePasswordBackupPublicKeyList) {
+        if (entry.deviceId != _vault._publicDescription.deviceId) continue;
         listed = entry.publicKey;
         break;
     }
-    auto keyPairs = _services->passwordBackupKeyPairs;
-    const auto stored = co_await keyPairs->get(_publicDescription.index);
+    auto keyPairs = _vault._services->passwordBackupKeyPairs;
+    const auto stored = co_await keyPairs->get(_vault._publicDescription.index);
     co_return !(listed && stored && *listed == stored->publicKey);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::registerPasswordBackupForCurrentDevice() {
-    auto self = shared_from_this();
-    if (!_rawProVaultContent || !_masterPassword) throw VaultLockedException();
-    const std::uint64_t token = _unlockToken();
-    const QString deviceId = _publicDescription.deviceId;
+QCoro::Task<void> ProVaultPassword::registerPasswordBackupForCurrentDevice() {
+    auto self = _vault.shared_from_this();
+    if (!_vault._rawProVaultContent || !_vault._masterPassword) throw VaultLockedException();
+    const std::uint64_t token = _vault._unlockToken();
+    const QString deviceId = _vault._publicDescription.deviceId;
     const auto pair = KelvaroCryptographyV2::generateEncryptionKeyPair();
     // The list is plain content, not an event: a merge that adopts another device's newer copy
     // drops it, so it is put back until the uploaded content holds it.
     for (int attempt = 0;; ++attempt) {
-        if (!_unlockedSince(token)) throw VaultLockedException();
-        if (holdsBackupKey(*_rawProVaultContent, deviceId, pair.publicKey)) break;
+        if (!_vault._unlockedSince(token)) throw VaultLockedException();
+        if (holdsBackupKey(*_vault._rawProVaultContent, deviceId, pair.publicKey)) break;
         if (attempt == kBackupKeyAttempts) throw PasswordBackupFailedException();
-        putBackupKey(*_rawProVaultContent, deviceId, pair.publicKey);
-        co_await _launchProVaultSynchro(nullptr, false);
+        putBackupKey(*_vault._rawProVaultContent, deviceId, pair.publicKey);
+        co_await _vault.synchro().launchProVaultSynchro(nullptr, false);
     }
-    auto keyPairs = _services->passwordBackupKeyPairs;
-    co_await keyPairs->set(_publicDescription.index, pair);
-    if (!_unlockedSince(token)) throw VaultLockedException();
-    std::vector<ProPasswordBackup> backups{
-        ProPasswordBackup{KelvaroCryptographyV2::encryptWithPublicKey(_heldPassword(), pair.publicKey), deviceId}};
-    auto api = _proApi;
+    auto keyPairs = _vault._services->passwordBackupKeyPairs;
+    co_await keyPairs->set(_vault._publicDescription.index, pair);
+    if (!_vault._unlockedSince(token)) throw VaultLockedException();
+    std::vector<ProPasswordBackup> backups{ProPasswordBackup{
+        KelvaroCryptographyV2::encryptWithPublicKey(_vault._heldPassword(), pair.publicKey), deviceId}};
+    auto api = _vault._proApi;
     co_await api->backupPassword(std::move(backups));
 }
 
-QCoro::Task<void> ProVaultOrchestrator::_registerPasswordBackupIfNeeded(bool needsPasswordBackup) {
-    auto self = shared_from_this();
+QCoro::Task<void> ProVaultPassword::registerPasswordBackupIfNeeded(bool needsPasswordBackup) {
+    auto self = _vault.shared_from_this();
     std::exception_ptr failure;
     try {
         if (needsPasswordBackup || co_await hasMismatchedPublicPasswordBackupKey())
@@ -103,31 +103,31 @@ QCoro::Task<void> ProVaultOrchestrator::_registerPasswordBackupIfNeeded(bool nee
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) _report(QStringLiteral("ProVaultOrchestrator.registerPasswordBackupForCurrentDevice"), failure);
+    if (failure) _vault._report(QStringLiteral("ProVaultOrchestrator.registerPasswordBackupForCurrentDevice"), failure);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::_uploadWithNewPassword(SyncScope& scope, QString newMasterPassword,
-                                                                int outdatedRetries) {
-    auto self = shared_from_this();
-    auto environment = _environment();
+QCoro::Task<void> ProVaultPassword::uploadWithNewPassword(SyncScope& scope, QString newMasterPassword,
+                                                          int outdatedRetries) {
+    auto self = _vault.shared_from_this();
+    auto environment = _vault._environment();
     auto cryptography = environment->cryptography;
-    auto services = _services;
-    const std::int64_t index = _publicDescription.index;
-    if (!_rawProVaultContent || !_masterPassword) throw VaultLockedException();
-    const std::uint64_t token = _unlockToken();
-    const QString oldPassword = _heldPassword();
+    auto services = _vault._services;
+    const std::int64_t index = _vault._publicDescription.index;
+    if (!_vault._rawProVaultContent || !_vault._masterPassword) throw VaultLockedException();
+    const std::uint64_t token = _vault._unlockToken();
+    const QString oldPassword = _vault._heldPassword();
     QString encrypted;
     QString newStamp;
     for (int outdated = 0;;) {
-        if (!_unlockedSince(token)) throw VaultLockedException();
-        if (!_lastUpdatedAt) throw std::logic_error("a pro vault is uploaded before it was loaded");
-        const QString stamp = *_lastUpdatedAt;
-        const VaultStats stats = _stats();
+        if (!_vault._unlockedSince(token)) throw VaultLockedException();
+        if (!_vault._lastUpdatedAt) throw std::logic_error("a pro vault is uploaded before it was loaded");
+        const QString stamp = *_vault._lastUpdatedAt;
+        const VaultStats stats = _vault._stats();
         auto sealing =
-            cryptography->encryptUtf8WithPassword(_rawProVaultContent->toJsonText(), newMasterPassword, true);
+            cryptography->encryptUtf8WithPassword(_vault._rawProVaultContent->toJsonText(), newMasterPassword, true);
         encrypted = co_await std::move(sealing);
-        if (!_unlockedSince(token)) throw VaultLockedException();
-        auto api = _proApi;
+        if (!_vault._unlockedSince(token)) throw VaultLockedException();
+        auto api = _vault._proApi;
         bool wasOutdated = false;
         try {
             newStamp = co_await api->updateVaultData(stamp, encrypted, stats);
@@ -138,21 +138,21 @@ QCoro::Task<void> ProVaultOrchestrator::_uploadWithNewPassword(SyncScope& scope,
         if (++outdated > outdatedRetries) throw OutdatedDataException();
         // Another device uploaded meanwhile: its copy is adopted (with what this device has
         // queued replayed onto it) under the old password, then encrypted again.
-        co_await _launchProVaultSynchro(&scope, false);
+        co_await _vault.synchro().launchProVaultSynchro(&scope, false);
     }
-    if (_unlockedSince(token)) _lastUpdatedAt = newStamp;
+    if (_vault._unlockedSince(token)) _vault._lastUpdatedAt = newStamp;
     // The server holds the new password's text: the offline copy follows even if the vault
     // locked meanwhile, or it would still open with the old password.
-    if (_allowedOffline) {
+    if (_vault._allowedOffline) {
         auto cache = services->offlineCache;
-        co_await cache->updateProVaultOfflineCache(*_allowedOffline, newStamp, encrypted, index);
+        co_await cache->updateProVaultOfflineCache(*_vault._allowedOffline, newStamp, encrypted, index);
     }
-    if (!_unlockedSince(token)) throw VaultLockedException();
-    setMasterPassword(newMasterPassword);
-    if (!_pendingEvents.empty()) {
+    if (!_vault._unlockedSince(token)) throw VaultLockedException();
+    _vault.setMasterPassword(newMasterPassword);
+    if (!_vault._pendingEvents.empty()) {
         // The saved queue must open with the password the vault now has.
         auto store = services->pendingEventsStore;
-        co_await store->write(index, _pendingEvents, newMasterPassword);
+        co_await store->write(index, _vault._pendingEvents, newMasterPassword);
     }
     // So must the shared vaults' saved queues, if any.
     auto sharedStore = services->pendingEventsStore;
@@ -161,26 +161,26 @@ QCoro::Task<void> ProVaultOrchestrator::_uploadWithNewPassword(SyncScope& scope,
     co_await std::move(rekeying);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::updateMasterPassword(QString newMasterPassword) {
-    auto self = shared_from_this();
-    auto lock = _environment()->syncLock;
+QCoro::Task<void> ProVaultPassword::updateMasterPassword(QString newMasterPassword) {
+    auto self = _vault.shared_from_this();
+    auto lock = _vault._environment()->syncLock;
     co_await lock->synchronized(nullptr, newPasswordBody, self, newMasterPassword, kChangeOutdatedRetries);
-    co_await biometry().updateMasterPasswordInKeychain();
+    co_await _vault.biometry().updateMasterPasswordInKeychain();
     co_await registerPasswordBackups();
 }
 
-QCoro::Task<PasswordResetRequestStatus> ProVaultOrchestrator::requestPasswordReset() {
-    auto self = shared_from_this();
-    auto api = _proApi;
+QCoro::Task<PasswordResetRequestStatus> ProVaultPassword::requestPasswordReset() {
+    auto self = _vault.shared_from_this();
+    auto api = _vault._proApi;
     co_return co_await api->requestPasswordReset();
 }
 
-QCoro::Task<void> ProVaultOrchestrator::verifyResetToken(QString resetToken) {
-    auto self = shared_from_this();
-    auto api = _proApi;
+QCoro::Task<void> ProVaultPassword::verifyResetToken(QString resetToken) {
+    auto self = _vault.shared_from_this();
+    auto api = _vault._proApi;
     const QString sealed = co_await api->getPasswordBackup(std::move(resetToken));
-    auto keyPairs = _services->passwordBackupKeyPairs;
-    const auto pair = co_await keyPairs->get(_publicDescription.index);
+    auto keyPairs = _vault._services->passwordBackupKeyPairs;
+    const auto pair = co_await keyPairs->get(_vault._publicDescription.index);
     if (!pair) throw CannotDecryptBackupData();
     QString oldPassword;
     try {
@@ -189,26 +189,26 @@ QCoro::Task<void> ProVaultOrchestrator::verifyResetToken(QString resetToken) {
         // A backup sealed to another key, or not a sealed box at all.
         throw CannotDecryptBackupData();
     }
-    setMasterPassword(oldPassword);
+    _vault.setMasterPassword(oldPassword);
     oldPassword.fill(QChar(u'\0'));
 }
 
-void ProVaultOrchestrator::clearHeldPassword() {
-    if (isUnlocked()) return;
-    _masterPassword.reset();
-    _proApi->clearMasterPassword();
+void ProVaultPassword::clearHeldPassword() {
+    if (_vault.isUnlocked()) return;
+    _vault._masterPassword.reset();
+    _vault._proApi->clearMasterPassword();
 }
 
-QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::updateMasterPasswordFromLockedVault(
+QCoro::Task<std::vector<std::exception_ptr>> ProVaultPassword::updateMasterPasswordFromLockedVault(
     QString newMasterPassword) {
-    auto self = shared_from_this();
-    auto api = _proApi;
+    auto self = _vault.shared_from_this();
+    auto api = _vault._proApi;
     co_await api->fullReauth();
-    std::vector<std::exception_ptr> errors = co_await initVaultData(true);
-    auto lock = _environment()->syncLock;
+    std::vector<std::exception_ptr> errors = co_await _vault.synchro().initVaultData(true);
+    auto lock = _vault._environment()->syncLock;
     // The reset's upload is not retried: "outdated" fails it.
     co_await lock->synchronized(nullptr, newPasswordBody, self, newMasterPassword, 0);
-    co_await biometry().updateMasterPasswordInKeychain();
+    co_await _vault.biometry().updateMasterPasswordInKeychain();
     std::exception_ptr backupFailure;
     try {
         co_await registerPasswordBackups();
@@ -218,7 +218,7 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::updateMasterP
         backupFailure = std::current_exception();
     }
     if (backupFailure) {
-        _report(QStringLiteral("ProVaultOrchestrator.updateMasterPasswordFromLockedVault"), backupFailure);
+        _vault._report(QStringLiteral("ProVaultOrchestrator.updateMasterPasswordFromLockedVault"), backupFailure);
         errors.push_back(std::make_exception_ptr(PasswordBackupFailedException()));
     }
     co_return errors;

@@ -25,7 +25,7 @@ std::shared_ptr<ProVaultOrchestrator> vaultOf(const std::weak_ptr<DeviceEnvironm
 QCoro::Task<void> requestBody(StoryScope& scope, std::weak_ptr<DeviceEnvironment> environment, std::int64_t index,
                               RequestMasterPasswordResetCallbacks callbacks) {
     auto vault = vaultOf(environment, index);
-    const PasswordResetRequestStatus status = co_await vault->requestPasswordReset();
+    const PasswordResetRequestStatus status = co_await vault->password().requestPasswordReset();
     scope.finish();
     switch (status) {
         case PasswordResetRequestStatus::mailSent:
@@ -37,10 +37,10 @@ QCoro::Task<void> requestBody(StoryScope& scope, std::weak_ptr<DeviceEnvironment
     }
 }
 
-QCoro::Task<void> verifyBody(StoryScope& scope, std::weak_ptr<DeviceEnvironment> weak, QString code,
-                             std::int64_t index, VerifyMasterPasswordResetCodeCallbacks callbacks) {
+QCoro::Task<void> verifyBody(StoryScope& scope, std::weak_ptr<DeviceEnvironment> weak, QString code, std::int64_t index,
+                             VerifyMasterPasswordResetCodeCallbacks callbacks) {
     auto vault = vaultOf(weak, index);
-    co_await vault->verifyResetToken(std::move(code));
+    co_await vault->password().verifyResetToken(std::move(code));
     scope.hideLoader();
     std::optional<QString> password;
     if (callbacks.newPasswordProvider) {
@@ -49,11 +49,11 @@ QCoro::Task<void> verifyBody(StoryScope& scope, std::weak_ptr<DeviceEnvironment>
     }
     if (!password) {
         // No unlock follows: the password taken from the backup is not kept.
-        vault->clearHeldPassword();
+        vault->password().clearHeldPassword();
         co_return;
     }
     scope.showLoader();
-    const auto nonFatal = co_await vault->updateMasterPasswordFromLockedVault(*password);
+    const auto nonFatal = co_await vault->password().updateMasterPasswordFromLockedVault(*password);
     password->fill(QChar(u'\0'));
     for (const auto& error : nonFatal) {
         QString stack = stackTraceOf(error);
@@ -69,7 +69,8 @@ QCoro::Task<void> verifyBody(StoryScope& scope, std::weak_ptr<DeviceEnvironment>
 }  // namespace
 
 QCoro::Task<void> storyRequestMasterPasswordReset(std::shared_ptr<DeviceEnvironment> environment,
-                                                  std::int64_t vaultIndex, RequestMasterPasswordResetCallbacks callbacks) {
+                                                  std::int64_t vaultIndex,
+                                                  RequestMasterPasswordResetCallbacks callbacks) {
     const std::weak_ptr<DeviceEnvironment> weak = environment;
     auto onError = callbacks.onError;
     StoryBody body = [weak, vaultIndex, callbacks](StoryScope& scope) {
@@ -89,7 +90,7 @@ QCoro::Task<void> storyVerifyMasterPasswordResetCode(std::shared_ptr<DeviceEnvir
     const bool ended = co_await runStory(StoryOptions{.name = kVerifyStory}, std::move(body), std::move(onError));
     // A failure before the unlock leaves no password of the backup behind.
     if (!ended) {
-        if (auto vault = proVaultOrchestrator(*environment, vaultIndex)) vault->clearHeldPassword();
+        if (auto vault = proVaultOrchestrator(*environment, vaultIndex)) vault->password().clearHeldPassword();
     }
 }
 

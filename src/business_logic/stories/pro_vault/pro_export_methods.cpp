@@ -11,8 +11,8 @@
 
 namespace kelvaro {
 
-std::vector<ExportStructure> ProVaultOrchestrator::generateExport() const {
-    const auto state = unlockedState();
+std::vector<ExportStructure> ProVaultElements::generateExport() const {
+    const auto state = _vault.unlockedState();
     if (!state) throw std::logic_error("generateExport on a locked pro vault");
     FolderPaths paths(state->folders);
 
@@ -40,7 +40,7 @@ std::vector<ExportStructure> ProVaultOrchestrator::generateExport() const {
     };
     append(own);
     // Only an owner exports a shared vault's content.
-    for (const auto& [id, sharedVault] : _sharedVaultOrchestrators) {
+    for (const auto& [id, sharedVault] : _vault._sharedVaultOrchestrators) {
         if (!sharedVault || sharedVault->accessLevel() != AccessLevel::OwnerAccess) continue;
         if (const auto found = shared.find(id); found != shared.end()) append(*found);
     }

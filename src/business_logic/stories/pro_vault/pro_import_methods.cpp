@@ -10,29 +10,29 @@
 
 namespace kelvaro {
 
-QCoro::Task<void> ProVaultOrchestrator::importDataFromFile(QByteArray bytes, ImportType type) {
-    auto self = shared_from_this();
-    if (!isUnlocked() || !unlockedState()) throw VaultLockedException();
-    const auto token = _unlockToken();
+QCoro::Task<void> ProVaultElements::importDataFromFile(QByteArray bytes, ImportType type) {
+    auto self = _vault.shared_from_this();
+    if (!_vault.isUnlocked() || !_vault.unlockedState()) throw VaultLockedException();
+    const auto token = _vault._unlockToken();
     // A large file is read away from the screens; the reading touches nothing of the vault.
     auto parse = fileWorkOnWorker([bytes = std::move(bytes), type] { return parseImportFile(bytes, type); });
     const std::vector<CSVParseResult> rows = co_await std::move(parse);
-    if (!_unlockedSince(token)) throw VaultLockedException();
+    if (!_vault._unlockedSince(token)) throw VaultLockedException();
     // Every imported element lands in the vault itself, never in a shared vault.
     importRows(rows, ImportTarget{
-                         .addEvent = [this](KelvaroEvent event) { queueEvent(std::move(event)); },
-                         .getFolders = [this] { return unlockedState()->folders; },
-                         .nextElementID = [this] { return mutableRawContent().nextElementID(); },
-                         .now = _environment()->clock->now(),
+                         .addEvent = [this](KelvaroEvent event) { _vault.queueEvent(std::move(event)); },
+                         .getFolders = [this] { return _vault.unlockedState()->folders; },
+                         .nextElementID = [this] { return _vault.mutableRawContent().nextElementID(); },
+                         .now = _vault._environment()->clock->now(),
                      });
-    recomputePasswordOccurenceMap();
-    rebuildFullState();
+    _vault.recomputePasswordOccurenceMap();
+    _vault.rebuildFullState();
 }
 
-QCoro::Task<void> ProVaultOrchestrator::syncAfterImport() {
-    auto self = shared_from_this();
-    co_await _launchProVaultSynchro();
-    rebuildFullState();
+QCoro::Task<void> ProVaultElements::syncAfterImport() {
+    auto self = _vault.shared_from_this();
+    co_await _vault.synchro().launchProVaultSynchro();
+    _vault.rebuildFullState();
 }
 
 }  // namespace kelvaro

@@ -451,7 +451,7 @@ QCoro::Task<void> synchroBody(SyncScope& scope, std::shared_ptr<ProVaultOrchestr
 QCoro::Task<void> refreshBody(SyncScope& scope, std::shared_ptr<ProVaultOrchestrator> self) {
     std::exception_ptr failure;
     try {
-        co_await self->_launchProVaultSynchro(&scope, false);
+        co_await self->synchro().launchProVaultSynchro(&scope, false);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -462,7 +462,7 @@ QCoro::Task<void> refreshBody(SyncScope& scope, std::shared_ptr<ProVaultOrchestr
 QCoro::Task<void> fullBody(SyncScope& scope, std::shared_ptr<ProVaultOrchestrator> self, bool onlyIfNeeded) {
     std::exception_ptr failure;
     try {
-        co_await self->_launchProVaultSynchro(&scope, onlyIfNeeded);
+        co_await self->synchro().launchProVaultSynchro(&scope, onlyIfNeeded);
         // One after the other, in the map's order; a failure does not stop the others.
         const auto sharedVaults = self->sharedVaultOrchestrators();
         for (const auto& [id, orchestrator] : sharedVaults) {
@@ -482,36 +482,35 @@ QCoro::Task<void> fullBody(SyncScope& scope, std::shared_ptr<ProVaultOrchestrato
 }
 }  // namespace
 
-QCoro::Task<void> ProVaultOrchestrator::_launchProVaultSynchro(SyncScope* parent,
-                                                               bool onlyIfNeededAfterOfflineChanges) {
-    auto environment = _environment();
+QCoro::Task<void> ProVaultSynchro::launchProVaultSynchro(SyncScope* parent, bool onlyIfNeededAfterOfflineChanges) {
+    auto environment = _vault._environment();
     auto lock = environment->syncLock;
-    co_await lock->synchronized(parent, synchroBody, shared_from_this(), onlyIfNeededAfterOfflineChanges);
+    co_await lock->synchronized(parent, synchroBody, _vault.shared_from_this(), onlyIfNeededAfterOfflineChanges);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::launchProVaultSynchroThenRefreshState(SyncScope* parent) {
-    auto environment = _environment();
+QCoro::Task<void> ProVaultSynchro::launchProVaultSynchroThenRefreshState(SyncScope* parent) {
+    auto environment = _vault._environment();
     auto lock = environment->syncLock;
-    co_await lock->synchronized(parent, refreshBody, shared_from_this());
+    co_await lock->synchronized(parent, refreshBody, _vault.shared_from_this());
 }
 
-QCoro::Task<void> ProVaultOrchestrator::launchFullSynchro(SyncScope* parent, bool onlyIfNeededAfterOfflineChanges) {
-    auto environment = _environment();
+QCoro::Task<void> ProVaultSynchro::launchFullSynchro(SyncScope* parent, bool onlyIfNeededAfterOfflineChanges) {
+    auto environment = _vault._environment();
     auto lock = environment->syncLock;
-    co_await lock->synchronized(parent, fullBody, shared_from_this(), onlyIfNeededAfterOfflineChanges);
+    co_await lock->synchronized(parent, fullBody, _vault.shared_from_this(), onlyIfNeededAfterOfflineChanges);
 }
 
-QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData(bool refreshBrowserExtensions) {
-    auto self = shared_from_this();
-    auto environment = _environment();
-    auto services = _services;
-    const std::int64_t index = _publicDescription.index;
-    const std::uint64_t token = _lockCount;  // an unlock that a lock overtakes stops
+QCoro::Task<std::vector<std::exception_ptr>> ProVaultSynchro::initVaultData(bool refreshBrowserExtensions) {
+    auto self = _vault.shared_from_this();
+    auto environment = _vault._environment();
+    auto services = _vault._services;
+    const std::int64_t index = _vault._publicDescription.index;
+    const std::uint64_t token = _vault._lockCount;  // an unlock that a lock overtakes stops
     std::vector<std::exception_ptr> errors;
     const ProDataResponse answer = co_await ProSynchroSteps::fetch(nullptr, self, false);
-    if (_lockCount != token) throw VaultLockedException();
-    auto opened = co_await KelvaroCryptographyV2::decryptWithPassword(answer.encryptedData, _heldPassword());
-    if (_lockCount != token) throw VaultLockedException();
+    if (_vault._lockCount != token) throw VaultLockedException();
+    auto opened = co_await KelvaroCryptographyV2::decryptWithPassword(answer.encryptedData, _vault._heldPassword());
+    if (_vault._lockCount != token) throw VaultLockedException();
     if (!opened.authenticationSuccess || !opened.value) throw WrongMasterPasswordException();
     co_await services->offlineCache->updateFullOfflineCache(answer.allowedOffline, answer.allowedToExport,
                                                             answer.lastUpdatedAt, answer.encryptedData,
@@ -520,69 +519,69 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultData
         co_await services->applyServerAutolockDelays(answer.defaultAutolockDelay, answer.maxAutolockDelay, index);
     const std::shared_ptr<ProSynchroSteps::Opening> opening =
         co_await ProSynchroSteps::readAway(self, std::move(*opened.value));
-    if (_lockCount != token) throw VaultLockedException();
+    if (_vault._lockCount != token) throw VaultLockedException();
     RawProVaultContent content = std::move(*opening->content);
     auto sharedVaults =
         co_await ProSynchroSteps::openSharedVaults(self, answer.sharedVaults, content.sharingKeyPair, true, &errors);
-    if (_lockCount != token) throw VaultLockedException();
-    _lastUpdatedAt = answer.lastUpdatedAt;
-    _allowedOffline = answer.allowedOffline;
-    _allowedToExport = answer.allowedToExport;
-    _sharedVaultOrchestrators = std::move(sharedVaults);
-    _rawProVaultContent = std::move(content);
-    _madeAhead = opening->madeAhead;
-    const std::uint64_t unlocked = _unlockToken();
+    if (_vault._lockCount != token) throw VaultLockedException();
+    _vault._lastUpdatedAt = answer.lastUpdatedAt;
+    _vault._allowedOffline = answer.allowedOffline;
+    _vault._allowedToExport = answer.allowedToExport;
+    _vault._sharedVaultOrchestrators = std::move(sharedVaults);
+    _vault._rawProVaultContent = std::move(content);
+    _vault._madeAhead = opening->madeAhead;
+    const std::uint64_t unlocked = _vault._unlockToken();
     co_await ProSynchroSteps::restoreQueue(self, unlocked);
-    if (!_unlockedSince(unlocked)) throw VaultLockedException();
+    if (!_vault._unlockedSince(unlocked)) throw VaultLockedException();
     co_await ProSynchroSteps::restoreSharedQueues(self, unlocked);
-    if (!_unlockedSince(unlocked)) throw VaultLockedException();
-    rebuildFullState();
+    if (!_vault._unlockedSince(unlocked)) throw VaultLockedException();
+    _vault.rebuildFullState();
     opening->showingRoom = {};
     if (services->registerPasswordBackupIfNeeded)
         co_await services->registerPasswordBackupIfNeeded(self, answer.needsPasswordBackup);
     if (refreshBrowserExtensions && environment->browserExtensionRefresh) environment->browserExtensionRefresh();
-    if (_unlockedSince(unlocked) && !_pendingEvents.empty()) {
+    if (_vault._unlockedSince(unlocked) && !_vault._pendingEvents.empty()) {
         // Edits saved by an earlier session reach the server now; if it refuses, they stay queued.
         try {
             co_await launchProVaultSynchroThenRefreshState();
         } catch (...) {
-            _report(QStringLiteral("ProSynchro.initVaultData"), std::current_exception());
+            _vault._report(QStringLiteral("ProSynchro.initVaultData"), std::current_exception());
         }
     }
     co_await ProSynchroSteps::uploadRestoredSharedQueues(self, unlocked);
     co_return errors;
 }
 
-QCoro::Task<std::vector<std::exception_ptr>> ProVaultOrchestrator::initVaultDataOffline(
+QCoro::Task<std::vector<std::exception_ptr>> ProVaultSynchro::initVaultDataOffline(
     RawProVaultOfflineCacheContent cache) {
-    auto self = shared_from_this();
-    auto environment = _environment();
-    const std::uint64_t token = _lockCount;
+    auto self = _vault.shared_from_this();
+    auto environment = _vault._environment();
+    const std::uint64_t token = _vault._lockCount;
     std::vector<std::exception_ptr> errors;
     // The masked challenge is not needed to decrypt.
-    auto opened =
-        co_await KelvaroCryptographyV2::decryptWithPassword(cache.encryptedDataWithoutChallenge, _heldPassword());
-    if (_lockCount != token) throw VaultLockedException();
+    auto opened = co_await KelvaroCryptographyV2::decryptWithPassword(cache.encryptedDataWithoutChallenge,
+                                                                      _vault._heldPassword());
+    if (_vault._lockCount != token) throw VaultLockedException();
     if (!opened.authenticationSuccess || !opened.value) throw WrongMasterPasswordException();
     const std::shared_ptr<ProSynchroSteps::Opening> opening =
         co_await ProSynchroSteps::readAway(self, std::move(*opened.value));
-    if (_lockCount != token) throw VaultLockedException();
+    if (_vault._lockCount != token) throw VaultLockedException();
     RawProVaultContent content = std::move(*opening->content);
     auto sharedVaults =
         co_await ProSynchroSteps::openSharedVaults(self, cache.sharedVaults, content.sharingKeyPair, false, &errors);
-    if (_lockCount != token) throw VaultLockedException();
-    _lastUpdatedAt = cache.lastUpdatedAt;
-    _allowedToExport = cache.allowedToExport;
-    _allowedOffline = true;
-    _sharedVaultOrchestrators = std::move(sharedVaults);
-    _rawProVaultContent = std::move(content);
-    _madeAhead = opening->madeAhead;
-    const std::uint64_t unlocked = _unlockToken();
+    if (_vault._lockCount != token) throw VaultLockedException();
+    _vault._lastUpdatedAt = cache.lastUpdatedAt;
+    _vault._allowedToExport = cache.allowedToExport;
+    _vault._allowedOffline = true;
+    _vault._sharedVaultOrchestrators = std::move(sharedVaults);
+    _vault._rawProVaultContent = std::move(content);
+    _vault._madeAhead = opening->madeAhead;
+    const std::uint64_t unlocked = _vault._unlockToken();
     co_await ProSynchroSteps::restoreQueue(self, unlocked);
-    if (!_unlockedSince(unlocked)) throw VaultLockedException();
+    if (!_vault._unlockedSince(unlocked)) throw VaultLockedException();
     co_await ProSynchroSteps::restoreSharedQueues(self, unlocked);
-    if (!_unlockedSince(unlocked)) throw VaultLockedException();
-    rebuildFullState();
+    if (!_vault._unlockedSince(unlocked)) throw VaultLockedException();
+    _vault.rebuildFullState();
     opening->showingRoom = {};
     if (environment->browserExtensionRefresh) environment->browserExtensionRefresh();
     co_return errors;

@@ -106,7 +106,12 @@ ProVaultOrchestrator::ProVaultOrchestrator(Private, std::shared_ptr<DeviceEnviro
       _services(std::move(services)),
       _publicDescription(std::move(description)),
       _nbRecipientsBySharedVault(std::make_shared<Observable<SharedVaultRecipientCounts>>()),
-      _biometry(std::make_unique<ProVaultBiometry>(*this)) {
+      _biometry(std::make_unique<ProVaultBiometry>(*this)),
+      _elements(std::make_unique<ProVaultElements>(*this)),
+      _synchro(std::make_unique<ProVaultSynchro>(*this)),
+      _sharing(std::make_unique<ProVaultSharing>(*this)),
+      _password(std::make_unique<ProVaultPassword>(*this)),
+      _server(std::make_unique<ProVaultServer>(*this)) {
     _proApi = KelvaroProApi::create(_publicDescription, dependenciesOf(_services, _weakEnvironment));
 }
 
@@ -214,66 +219,6 @@ bool ProVaultOrchestrator::checkPassword(const QString& candidate) const {
     const auto held = std::as_const(*_masterPassword).span();
     const auto given = std::as_const(other).span();
     return held.size() == given.size() && sodium_memcmp(held.data(), given.data(), held.size()) == 0;
-}
-
-QCoro::Task<void> ProVaultOrchestrator::checkDevice(QString code) {
-    auto api = _proApi;
-    co_await api->checkDevice(std::move(code));
-}
-
-QCoro::Task<std::vector<WebsiteConfig>> ProVaultOrchestrator::getUrlList() {
-    auto api = _proApi;
-    co_return co_await api->getUrlList();
-}
-
-QCoro::Task<std::vector<ProAuthorizedDevice>> ProVaultOrchestrator::getAuthorizedDevices() {
-    auto api = _proApi;
-    co_return co_await api->getAuthorizedDevices();
-}
-
-QCoro::Task<void> ProVaultOrchestrator::revokeDeviceAuthenticated(QString deviceId) {
-    auto api = _proApi;
-    co_await api->revokeAnyDeviceWhithFullAuthentication(std::move(deviceId));
-}
-
-QCoro::Task<void> ProVaultOrchestrator::renameDevice(QString deviceId, QString newName) {
-    auto api = _proApi;
-    co_await api->renameDevice(std::move(deviceId), std::move(newName));
-}
-
-QCoro::Task<void> ProVaultOrchestrator::setupVirginData(DeviceChallenge challenge, QString masterPassword) {
-    auto self = shared_from_this();
-    auto environment = _environment();
-    auto services = _services;
-    const std::int64_t index = _publicDescription.index;
-    setMasterPassword(masterPassword);
-    const auto sharing = KelvaroCryptographyV2::generateEncryptionKeyPair();
-    auto backupPairs = services->passwordBackupKeyPairs;
-    const auto backupPair = co_await backupPairs->get(index);
-    if (!backupPair) throw std::logic_error("the pro vault's password-backup key pair is missing");
-    // Held only once the server has it: a failed first upload leaves no half-open vault.
-    RawProVaultContent content = RawProVaultContent::empty(_publicDescription.deviceId, backupPair->publicKey,
-                                                           SharingKeyPair{sharing.publicKey, sharing.privateKey});
-    const std::uint64_t token = _unlockToken();
-    auto cryptography = environment->cryptography;
-    auto sealing = cryptography->encryptUtf8WithPassword(content.toJsonText(), masterPassword, true);
-    const QString encrypted = co_await std::move(sealing);
-    auto signingPairs = services->authenticationKeyPairs;
-    const auto signingPair = co_await signingPairs->get(index);
-    if (!signingPair) throw std::logic_error("the pro vault's device key pair is missing");
-    const QString signedChallenge =
-        KelvaroCryptographyV2::signWithPrivateKey(challenge.deviceChallenge, signingPair->privateKey);
-    auto api = _proApi;
-    const auto added = co_await api->addProVaultData(signedChallenge, encrypted, sharing.publicKey);
-    if (_lockCount != token) throw VaultLockedException();
-    _rawProVaultContent.emplace(std::move(content));
-    _lastUpdatedAt = added.lastUpdatedAt;
-    _allowedOffline = added.allowedOffline;
-    if (services->applyServerAutolockDelays)
-        co_await services->applyServerAutolockDelays(added.defaultAutolockDelay, added.maxAutolockDelay, index);
-    if (!_unlockedSince(token)) co_return;
-    rebuildFullState();
-    if (services->registerPasswordBackups) co_await services->registerPasswordBackups(self);
 }
 
 QCoro::Task<void> ProVaultOrchestrator::lock(SyncScope*) {

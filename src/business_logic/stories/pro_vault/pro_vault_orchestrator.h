@@ -3,7 +3,11 @@
 // pro server. While the vault is unlocked it holds the decrypted content, the queue of local
 // events not yet uploaded, one orchestrator per shared vault of the user, and the server
 // client with the master password; it publishes the state rebuilt from the content (the value
-// screens observe). Its synchronisation with the server (ProSynchro) is in pro_synchro.cpp.
+// screens observe). What it does with them is done by the collaborators it owns, each reached
+// through an accessor: its elements and folders (ProVaultElements), its synchronisation with
+// the server (ProVaultSynchro), its shared vaults and recipients (ProVaultSharing), its master
+// password (ProVaultPassword), what it asks of its server (ProVaultServer) and its biometric copy
+// (ProVaultBiometry).
 //
 // Every operation runs on the event loop. After each suspension an operation checks that no
 // lock came meanwhile; one that finds the vault locked stops without writing anything.
@@ -28,10 +32,15 @@
 #include "business_logic/stories/autolock/autolocked_vault.h"
 #include "business_logic/stories/elements/element_operations.h"
 #include "business_logic/stories/pro_vault/biometry_auth_result.h"
+#include "business_logic/stories/pro_vault/events/pro_vault_elements.h"
 #include "business_logic/stories/pro_vault/events/pro_vault_events_slots.h"
 #include "business_logic/stories/pro_vault/pro_pending_events_store.h"
 #include "business_logic/stories/pro_vault/pro_shared_vault_slot.h"
 #include "business_logic/stories/pro_vault/pro_vault_biometry.h"
+#include "business_logic/stories/pro_vault/pro_vault_password.h"
+#include "business_logic/stories/pro_vault/pro_vault_synchro.h"
+#include "business_logic/stories/pro_vault/setup/pro_vault_server.h"
+#include "business_logic/stories/pro_vault/shared/pro_vault_sharing.h"
 #include "foundation/observable.h"
 
 #include <QByteArray>
@@ -103,7 +112,6 @@ std::shared_ptr<ProVaultServices> makeProVaultServices(const DeviceEnvironment& 
 class ProVaultOrchestrator final : public Observable<ProVaultState>,
                                    public ProVaultOrchestratorInterface,
                                    public AutolockedVault,
-                                   public ElementOperations,
                                    public std::enable_shared_from_this<ProVaultOrchestrator> {
     struct Private {};
 
@@ -143,7 +151,7 @@ public:
     void setNbRecipients(std::int64_t sharedVaultId, int count);
     const std::shared_ptr<KelvaroProApi>& proApi() const { return _proApi; }
     const std::optional<QString>& lastUpdatedAt() const { return _lastUpdatedAt; }
-    bool allowedToExport() const override { return _allowedToExport; }
+    bool allowedToExport() const { return _allowedToExport; }
     // std::logic_error before the first unlock or set-up.
     bool allowedOffline() const;
 
@@ -160,219 +168,31 @@ public:
 
     // --- queries ---
     int getPasswordOccurencesCount(const QString& password) const;
-    // The statistics sent with an upload of this content (the held one when none is given).
-    VaultStats _stats() const;
-    VaultStats _statsOf(const RawProVaultContent& content) const;
-    AccessLevel accessLevel(const QString& elementId) const override;
+    // Owner outside shared vaults; else the user's own level in the element's shared vault.
+    AccessLevel accessLevel(const QString& elementId) const;
     // std::logic_error while locked.
     bool hasExistingSameAccount(const QString& url, const std::optional<QString>& login,
                                 const std::optional<QString>& password) const;
     // False while locked; constant time.
     bool checkPassword(const QString& candidate) const;
-    std::vector<PasswordHistoryEntry> getPasswordEditionHistory(const QString& accountId) const override;
-    // The rows of an export (pro_export_methods.cpp): the vault's internet accounts, then its
-    // secure codes, then those of each shared vault the user owns, in the orchestrators' order;
-    // no connector account. std::logic_error while locked.
-    std::vector<ExportStructure> generateExport() const override;
-
-    // --- server calls ---
-    QCoro::Task<void> checkDevice(QString code);
-    QCoro::Task<std::vector<WebsiteConfig>> getUrlList();
-    QCoro::Task<std::vector<ProAuthorizedDevice>> getAuthorizedDevices();
-    QCoro::Task<void> revokeDeviceAuthenticated(QString deviceId);
-    QCoro::Task<void> renameDevice(QString deviceId, QString newName);
-
-    // --- first use ---
-    QCoro::Task<void> setupVirginData(DeviceChallenge challenge, QString masterPassword);
-
-    // --- ProSynchro ---
-    QCoro::Task<void> _launchProVaultSynchro(SyncScope* parent = nullptr, bool onlyIfNeededAfterOfflineChanges = false);
-    QCoro::Task<void> launchProVaultSynchroThenRefreshState(SyncScope* parent = nullptr);
-    QCoro::Task<void> launchFullSynchro(SyncScope* parent = nullptr, bool onlyIfNeededAfterOfflineChanges = false);
-    // The failures that did not prevent the unlock.
-    QCoro::Task<std::vector<std::exception_ptr>> initVaultData(bool refreshBrowserExtensions);
-    QCoro::Task<std::vector<std::exception_ptr>> initVaultDataOffline(RawProVaultOfflineCacheContent cache);
 
     // Pro shared vaults: their synchronisation, operations and recipients
     friend class ProSharedVaultOrchestrator;
-    // Synchronises the held shared vault, writes it into the offline copy and stores its
-    // recipient count (inside the synchronisation lock; std::logic_error when not held).
-    QCoro::Task<void> _launchProSharedVaultSynchro(std::int64_t sharedVaultId, SyncScope* parent = nullptr);
-    static QCoro::Task<void> _sharedVaultSynchroBody(SyncScope& scope, std::shared_ptr<ProVaultOrchestrator> self,
-                                                     std::int64_t sharedVaultId);
-    // A new shared vault owned by the user; no name: a one-element shared vault named "-".
-    QCoro::Task<std::int64_t> createSharedFolder(std::optional<QString> name, bool withStateRebuild = true);
-    // Shares one credential of the vault (its id and the folder that holds it) alone.
-    QCoro::Task<void> setupSharedVaultWithUniqueInternetAccount(QString elementId, QString folderId);
-    QCoro::Task<void> setupSharedVaultWithUniqueSecureCode(QString elementId, QString folderId);
-    QCoro::Task<void> setupSharedVaultWithUniqueConnectorAccount(QString elementId, QString folderId);
-    // Owner only. The credential shared alone comes back into the vault's folder; the vault is
-    // uploaded with it before the shared vault is deleted, so a failure between loses nothing.
-    QCoro::Task<void> unshareSharedInternetAccount(QString elementId, QString destinationFolderId);
-    QCoro::Task<void> unshareSharedSecureCode(QString elementId, QString destinationFolderId);
-    QCoro::Task<void> unshareSharedConnectorAccount(QString elementId, QString destinationFolderId);
-    // Owner only. Every element of the shared folder comes back into the vault, under a folder
-    // of the shared folder's name in the destination, in the same order of steps.
-    QCoro::Task<void> unshareSharedFolder(std::int64_t sharedVaultId, QString destinationFolderId);
-    // Owner only: deletes the shared vault for every recipient.
-    QCoro::Task<void> deleteSharedVault(std::int64_t sharedVaultId, bool withStateRebuild = true);
-    QCoro::Task<void> renameSharedVault(std::int64_t sharedVaultId, QString newName);
-    // Without an id, the user's own is looked up by the vault's e-mail. The last owner cannot
-    // leave (LastOwnerException, before any change).
-    QCoro::Task<void> leaveSharedVault(std::int64_t sharedVaultId, std::optional<std::int64_t> myRecipientId = {});
-    // The colleague joins blind.
-    QCoro::Task<void> inviteRecipientToSharedVault(std::int64_t sharedVaultId, QString emailAddress);
-    // A change that would leave no owner fails with LastOwnerException before any change.
-    QCoro::Task<void> updateRecipientsRightsOnSharedVault(std::vector<std::int64_t> recipientIds,
-                                                          std::int64_t sharedVaultId, AccessLevel accessLevel);
-    QCoro::Task<void> removeRecipientsFromSharedVault(std::vector<std::int64_t> recipientIds,
-                                                      std::int64_t sharedVaultId);
-    QCoro::Task<std::vector<ProSharedVaultRecipientWithEmail>> getRecipientsForSharedVaults(std::int64_t sharedVaultId);
-    QCoro::Task<QStringList> getMatchingEmailAddressesForSharing(QString emailAddressSearch);
     // The name of the element's shared vault (std::logic_error when it is not held).
     QString getSharedVaultName(const QString& elementId) const;
-    // SharedVaultAccessDeniedException when the user's level in the element's shared vault does
-    // not allow the operation; an element outside shared vaults is the user's own.
-    void checkSharedVaultAccess(const QString& elementId, SharedVaultOperation operation) const;
-    void checkSharedVaultAccess(std::int64_t sharedVaultId, SharedVaultOperation operation) const;
-    QCoro::Task<void> _shareAlone(CredentialKind kind, QString elementId, QString folderId);
-    QCoro::Task<void> _unshare(std::int64_t sharedVaultId, QString destinationFolderId);
-    QCoro::Task<void> _unshareElement(QString elementId, QString destinationFolderId);
-
-    // Configuration refresh, server moves and device metadata
-    // Refreshes the configuration, then reports the device description; never fails.
-    QCoro::Task<void> _silentlyUpdateProConfig();
-    // Follows the server's moves (bounded, each new server checked first); never fails.
-    QCoro::Task<void> subStoryUpdateProVaultConfig();
-    QCoro::Task<void> _updateNewProVaultConfigInList(std::optional<ProVaultConfig> newConfig,
-                                                     std::optional<QString> newServerUrl);
-    // Never fails; a device the server deleted takes its vault off this device.
-    QCoro::Task<void> subStorySyncProVaultDeviceMetadata();
 
     // The copy of the master password behind the biometric prompt.
     ProVaultBiometry& biometry() const { return *_biometry; }
-
-    // Master-password change, backups and reset
-    QCoro::Task<void> updateMasterPassword(QString newMasterPassword);
-    QCoro::Task<void> registerPasswordBackups();
-    QCoro::Task<void> registerPasswordBackupForCurrentDevice();
-    QCoro::Task<bool> hasMismatchedPublicPasswordBackupKey();
-    // After an online unlock; a failure is reported, the unlock stands.
-    QCoro::Task<void> _registerPasswordBackupIfNeeded(bool needsPasswordBackup);
-    QCoro::Task<PasswordResetRequestStatus> requestPasswordReset();
-    QCoro::Task<void> verifyResetToken(QString resetToken);
-    // The failures that did not prevent the reset.
-    QCoro::Task<std::vector<std::exception_ptr>> updateMasterPasswordFromLockedVault(QString newMasterPassword);
-    // Forgets a password held for an unlock that will not happen (nothing while unlocked).
-    void clearHeldPassword();
-    // Inside the lock: the content encrypted with the new password is uploaded, reloading
-    // after each "outdated" up to the given count; the new password is held only once the
-    // server has it.
-    QCoro::Task<void> _uploadWithNewPassword(SyncScope& scope, QString newMasterPassword, int outdatedRetries);
-    // --- Element events, folders and moves ---
-    // Creations take their id from the counter of the container that receives them (the
-    // parent's shared vault, or the vault itself), synchronise it and rebuild the state, also
-    // when the synchronisation fails. Every operation refuses a locked vault with
-    // VaultLockedException before it queues anything. Given onSyncFailure, a synchronisation
-    // that fails once the element is queued is handed to it instead of being passed on.
-    QCoro::Task<void> createInternetAccount(QString name, QString login, QString password, std::optional<QString> note,
-                                            QStringList urls, std::optional<TotpUrlDescriptor> totp, QString parentId,
-                                            SyncFailureHandler onSyncFailure = {}) override;
-    QCoro::Task<void> createSecureCode(QString name, QString code, std::optional<QString> note, QString parentId,
-                                       SyncFailureHandler onSyncFailure = {}) override;
-    // Always in the vault's root folder, without a note.
-    QCoro::Task<void> createConnectorAccount(QString name, QString partnerUrl, QString partnerUserId, QString password,
-                                             JsonObjectList accountData) override;
-    QCoro::Task<void> createCreditCard(QString title, QString number, QString nameOnCard, DateTime expiryDate,
-                                       QString postalCode, std::optional<QString> cvv,
-                                       SyncFailureHandler onSyncFailure = {}) override;
-    QCoro::Task<void> createIban(QString title, QString number, QString bic, QString holderName,
-                                 SyncFailureHandler onSyncFailure = {}) override;
-    // Editions only queue (in the element's container), unless withSync: then the container is
-    // synchronised and the state rebuilt; a failed synchronisation is passed on without rebuild.
-    QCoro::Task<void> editInternetAccountName(QString id, QString name) override;
-    QCoro::Task<void> editInternetAccountLogin(QString id, QString login, bool withSync = false) override;
-    QCoro::Task<void> editInternetAccountPassword(QString id, QString password, bool withSync = false) override;
-    // The list is stored as given.
-    QCoro::Task<void> editInternetAccountUrls(QString id, QStringList urls, bool withSync = false) override;
-    QCoro::Task<void> editInternetAccountNote(QString id, std::optional<QString> note) override;
-    QCoro::Task<void> editInternetAccountTotp(QString id, std::optional<TotpUrlDescriptor> totp) override;
-    QCoro::Task<void> editSecureCodeName(QString id, QString name) override;
-    QCoro::Task<void> editSecureCodeCode(QString id, QString code) override;
-    QCoro::Task<void> editSecureCodeNote(QString id, std::optional<QString> note) override;
-    QCoro::Task<void> editConnectorAccountName(QString id, QString name) override;
-    QCoro::Task<void> editConnectorAccountNote(QString id, std::optional<QString> note) override;
-    QCoro::Task<void> editConnectorAccountData(QString id, JsonObjectList accountData) override;
-    QCoro::Task<void> editCreditCardTitle(QString id, QString title) override;
-    QCoro::Task<void> editCreditCardNumber(QString id, QString number) override;
-    QCoro::Task<void> editCreditCardNameOnCard(QString id, QString nameOnCard) override;
-    QCoro::Task<void> editCreditCardExpiryDate(QString id, DateTime expiryDate) override;
-    QCoro::Task<void> editCreditCardCVV(QString id, std::optional<QString> cvv) override;
-    QCoro::Task<void> editCreditCardPostalCode(QString id, QString postalCode) override;
-    QCoro::Task<void> editIbanTitle(QString id, QString title) override;
-    QCoro::Task<void> editIbanNumber(QString id, QString number) override;
-    QCoro::Task<void> editIbanHolderName(QString id, QString holderName) override;
-    QCoro::Task<void> editIbanBic(QString id, QString bic) override;
-    // Appends the URL and synchronises; nothing for an empty URL or a locked vault;
-    // std::out_of_range for an account the state does not hold.
-    QCoro::Task<void> addInternetAccountUrl(QString id, QString url) override;
-    QCoro::Task<void> deleteInternetAccount(QString id, bool withSync, bool withStateRebuild = true) override;
-    QCoro::Task<void> deleteSecureCode(QString id, bool withSync, bool withStateRebuild = true) override;
-    // Asks the partner first; the account stays (and nothing is queued) unless it answers done.
-    QCoro::Task<DeletionStatus> deleteConnectorAccount(std::shared_ptr<const ConnectorAccountState> account,
-                                                       bool withSync, bool withStateRebuild = true) override;
-    // Without asking the partner; always synchronises and rebuilds.
-    QCoro::Task<void> forceDeleteConnectorAccount(std::shared_ptr<const ConnectorAccountState> account) override;
-    QCoro::Task<void> deleteCreditCard(QString id) override;
-    QCoro::Task<void> deleteIban(QString id) override;
-    QCoro::Task<void> createFolder(QString name, QString parentId) override;
-    // The root folder of a shared folder renames its shared vault.
-    QCoro::Task<void> editFolderName(QString id, QString name) override;
-    // Deletes the folder and what it holds, each element in its own container. A shared vault
-    // shown inside it is never deleted for its members: it moves to the folder's parent.
-    QCoro::Task<void> deleteFolder(QString id, bool withSync, bool withStateRebuild) override;
-    // Moves refuse to run offline (ForbiddenOperationWhenOffline). Across containers an element
-    // is copied into the destination, the destination uploaded, and only then the source
-    // deleted: a failure between the two leaves a copy, never a loss.
-    QCoro::Task<void> moveInternetAccount(QString id, QString targetFolderId, bool withSync,
-                                          bool withStateRebuild = true) override;
-    QCoro::Task<void> moveSecureCode(QString id, QString targetFolderId, bool withSync,
-                                     bool withStateRebuild = true) override;
-    QCoro::Task<void> moveConnectorAccount(QString id, QString targetFolderId, bool withSync,
-                                           bool withStateRebuild = true) override;
-    // A folder showing a shared vault is not moved into a shared vault
-    // (MoveSharedVaultInsideSharedVaultException); a shared folder's root moved into a folder
-    // of the vault is placed there.
-    QCoro::Task<void> moveFolder(QString id, QString targetFolderId, bool withSync, bool withStateRebuild) override;
-    // idInSharedVault: any id inside the shared vault ("sv7/0_0", "sv7/3").
-    QCoro::Task<void> moveSharedVaultIntoFolder(QString idInSharedVault, QString targetFolderId,
-                                                bool withSync = true) override;
-    QCoro::Task<void> makeFolderShared(QString folderId, QString folderName, QString parentId);
-    // Queues the event (ids inside the shared vault) in that shared vault and, when asked,
-    // synchronises it. std::out_of_range, before queuing, for a shared vault the vault does not hold.
-    QCoro::Task<void> _applyAndSyncEventForSharedVault(std::int64_t sharedVaultId, KelvaroEvent event,
-                                                       bool synchronise);
-    friend struct ProVaultEventsSteps;
-
-    // --- the rest of ElementOperations (events/pro_element_operations.cpp) ---
-    // A colleague is known by the company's directory: sharing asks no name.
-    bool sharingNeedsMemberName() const override { return false; }
-    QCoro::Task<void> shareCredential(CredentialKind kind, QString id, QString parentId,
-                                      std::optional<QString> memberName) override;
-    QCoro::Task<void> shareFolder(QString folderId, QString folderName, QString parentId,
-                                  std::optional<QString> memberName) override;
-    std::vector<std::shared_ptr<const InternetAccountState>> shownInternetAccounts() const override;
-    QCoro::Task<void> synchroniseWithSharedVaults() override;
-    QCoro::Task<void> synchroniseThenRefresh() override;
-
-    // --- import (pro_import_methods.cpp) ---
-    // Reads the whole file on a worker, then queues its creation events together in the pending
-    // events, recounts the passwords and rebuilds the state (which shows them once synchronised).
-    // A file that does not read, or a lock meanwhile, queues nothing.
-    QCoro::Task<void> importDataFromFile(QByteArray bytes, ImportType type) override;
-    // The vault's synchronisation, then a rebuild; a failure is passed on without it and the
-    // events stay pending.
-    QCoro::Task<void> syncAfterImport() override;
+    // Its elements and folders: what the stories change in the vault.
+    ProVaultElements& elements() const { return *_elements; }
+    // Its synchronisation with the server and the loads of its data at an unlock.
+    ProVaultSynchro& synchro() const { return *_synchro; }
+    // Its shared vaults, what it shares and with whom.
+    ProVaultSharing& sharing() const { return *_sharing; }
+    // Its master password: change, backups and reset.
+    ProVaultPassword& password() const { return *_password; }
+    // Its server: first upload, devices, websites list, configuration refresh.
+    ProVaultServer& server() const { return *_server; }
 
 protected:
     void _autolockVault() override;
@@ -380,6 +200,12 @@ protected:
 private:
     friend struct ProSynchroSteps;
     friend class ProVaultBiometry;
+    friend class ProVaultElements;
+    friend struct ProVaultEventsSteps;
+    friend class ProVaultSynchro;
+    friend class ProVaultSharing;
+    friend class ProVaultPassword;
+    friend class ProVaultServer;
 
     std::shared_ptr<DeviceEnvironment> _environment() const;
     std::uint64_t _unlockToken() const { return _lockCount; }
@@ -390,8 +216,9 @@ private:
     QString _heldPassword() const;
     // How many internet accounts of the content and of the shared vaults use each password.
     QHash<QString, int> _plainOccurrences(const RawProVaultContent& content) const;
-    // Re-queues the saved queue after an unlock and folds it into the content.
-    QCoro::Task<void> _restoreSavedQueue(std::uint64_t token);
+    // The statistics sent with an upload of this content (the held one when none is given).
+    VaultStats _stats() const;
+    VaultStats _statsOf(const RawProVaultContent& content) const;
     QCoro::Task<void> _deleteLocally(SyncScope* scope);
 
     std::weak_ptr<DeviceEnvironment> _weakEnvironment;
@@ -413,6 +240,11 @@ private:
     // Made by the opening's worker, for the first rebuild (pro_vault_made_ahead.h).
     std::shared_ptr<struct ProVaultMadeAhead> _madeAhead;
     const std::unique_ptr<ProVaultBiometry> _biometry;
+    const std::unique_ptr<ProVaultElements> _elements;
+    const std::unique_ptr<ProVaultSynchro> _synchro;
+    const std::unique_ptr<ProVaultSharing> _sharing;
+    const std::unique_ptr<ProVaultPassword> _password;
+    const std::unique_ptr<ProVaultServer> _server;
 };
 
 }  // namespace kelvaro

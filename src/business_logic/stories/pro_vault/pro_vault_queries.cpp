@@ -75,7 +75,7 @@ bool ProVaultOrchestrator::hasExistingSameAccount(const QString& url, const std:
     return false;
 }
 
-std::vector<PasswordHistoryEntry> ProVaultOrchestrator::getPasswordEditionHistory(const QString& accountId) const {
+std::vector<PasswordHistoryEntry> ProVaultElements::getPasswordEditionHistory(const QString& accountId) const {
     std::vector<PasswordHistoryEntry> entries;
     const auto keep = [&entries](const std::vector<PasswordHistoryEntry>& history, const QString& id) {
         for (const auto& entry : history)
@@ -83,11 +83,11 @@ std::vector<PasswordHistoryEntry> ProVaultOrchestrator::getPasswordEditionHistor
     };
     if (ElementIDX::isShared(accountId)) {
         const auto sharedId = ElementIDX::parentProSharedVaultID(accountId);
-        const auto orchestrator = sharedId ? sharedVault(*sharedId) : nullptr;
+        const auto orchestrator = sharedId ? _vault.sharedVault(*sharedId) : nullptr;
         if (!orchestrator) throw std::logic_error("the history of a shared vault that is not held");
         keep(orchestrator->content().passwordHistory, ElementIDX::elementIDInSharedVault(accountId));
     } else {
-        keep(rawContent().passwordHistory, accountId);
+        keep(_vault.rawContent().passwordHistory, accountId);
     }
     return entries;
 }

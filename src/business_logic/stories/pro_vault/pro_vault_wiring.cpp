@@ -23,23 +23,23 @@ std::shared_ptr<ProVaultOrchestrator> proVaultOf(const std::weak_ptr<DeviceEnvir
 
 QCoro::Task<std::vector<ProAuthorizedDevice>> authorizedDevicesOf(std::shared_ptr<ProVaultOrchestrator> vault) {
     if (!vault) throw std::logic_error("no pro vault has that index");
-    co_return co_await vault->getAuthorizedDevices();
+    co_return co_await vault->server().getAuthorizedDevices();
 }
 
 QCoro::Task<std::vector<WebsiteConfig>> urlListOf(std::shared_ptr<ProVaultOrchestrator> vault) {
     if (!vault) throw std::logic_error("no pro vault has that index");
-    co_return co_await vault->getUrlList();
+    co_return co_await vault->server().getUrlList();
 }
 
 QCoro::Task<std::vector<ProSharedVaultRecipientWithEmail>> recipientsOf(std::shared_ptr<ProVaultOrchestrator> vault,
                                                                         std::int64_t sharedVaultId) {
     if (!vault) throw std::logic_error("no pro vault has that index");
-    co_return co_await vault->getRecipientsForSharedVaults(sharedVaultId);
+    co_return co_await vault->sharing().getRecipientsForSharedVaults(sharedVaultId);
 }
 
 QCoro::Task<QStringList> matchingAddressesOf(std::shared_ptr<ProVaultOrchestrator> vault, QString search) {
     if (!vault) throw std::logic_error("no pro vault has that index");
-    co_return co_await vault->getMatchingEmailAddressesForSharing(std::move(search));
+    co_return co_await vault->sharing().getMatchingEmailAddressesForSharing(std::move(search));
 }
 
 QCoro::Task<void> deleteVaultOfDevice(std::weak_ptr<DeviceEnvironment> weak,
@@ -58,6 +58,12 @@ std::shared_ptr<ProVaultOrchestrator> proVaultOrchestrator(const DeviceEnvironme
     return std::dynamic_pointer_cast<ProVaultOrchestrator>(environment.vaultList->proVault(vaultIndex));
 }
 
+std::shared_ptr<ElementOperations> proVaultElements(const DeviceEnvironment& environment, std::int64_t vaultIndex) {
+    auto vault = proVaultOrchestrator(environment, vaultIndex);
+    if (!vault) return nullptr;
+    return std::shared_ptr<ElementOperations>(vault, &vault->elements());
+}
+
 QCoro::Task<void> onConnectivityRestored(std::weak_ptr<DeviceEnvironment> weak) {
     auto environment = weak.lock();
     if (!environment) co_return;
@@ -71,7 +77,7 @@ QCoro::Task<void> onConnectivityRestored(std::weak_ptr<DeviceEnvironment> weak) 
     try {
         for (const auto& vault : vaults) {
             syncLoaderStart();
-            co_await vault->launchFullSynchro(nullptr, true);
+            co_await vault->synchro().launchFullSynchro(nullptr, true);
             syncLoaderSuccess();
         }
     } catch (...) {
@@ -87,22 +93,22 @@ QCoro::Task<void> onConnectivityRestored(std::weak_ptr<DeviceEnvironment> weak) 
 void installProVaults(DeviceEnvironment& environment) {
     auto services = makeProVaultServices(environment);
     services->registerPasswordBackups = [](std::shared_ptr<ProVaultOrchestrator> vault) {
-        return vault->registerPasswordBackups();
+        return vault->password().registerPasswordBackups();
     };
     services->registerPasswordBackupIfNeeded = [](std::shared_ptr<ProVaultOrchestrator> vault, bool needed) {
-        return vault->_registerPasswordBackupIfNeeded(needed);
+        return vault->password().registerPasswordBackupIfNeeded(needed);
     };
     // Folder sharing and renaming a shared folder's root go through the shared vaults' family.
     services->events.createSharedFolder =
         [](std::shared_ptr<ProVaultOrchestrator> vault,
            QString name) -> QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>> {
-        auto creation = vault->createSharedFolder(std::move(name), false);
+        auto creation = vault->sharing().createSharedFolder(std::move(name), false);
         const std::int64_t id = co_await std::move(creation);
         co_return vault->sharedVault(id);
     };
     services->events.renameSharedVault = [](std::shared_ptr<ProVaultOrchestrator> vault, std::int64_t sharedVaultId,
                                             QString name) {
-        return vault->renameSharedVault(sharedVaultId, std::move(name));
+        return vault->sharing().renameSharedVault(sharedVaultId, std::move(name));
     };
     // A revoked device keeps nothing of the vault: the same removal as the user's.
     services->deleteProVaultFromVaultListAndLocalData =

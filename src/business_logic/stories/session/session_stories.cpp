@@ -78,7 +78,7 @@ QCoro::Task<void> storyForceSync(std::shared_ptr<DeviceEnvironment> environment,
         scope.startSync();
         if (current->isPro) {
             if (auto vault = proVaultOrchestrator(*environment, current->index)) {
-                auto sync = vault->launchFullSynchro();
+                auto sync = vault->synchro().launchFullSynchro();
                 co_await std::move(sync);
                 environment->roots->proCacheMode.value = false;
                 auto fetch = reloadProDevices(environment);
@@ -124,7 +124,7 @@ QCoro::Task<void> storyRevokeProDevice(std::shared_ptr<DeviceEnvironment> enviro
         const auto current = currentOf(*environment);
         auto vault = current && current->isPro ? proVaultOrchestrator(*environment, current->index) : nullptr;
         if (!vault) throw std::logic_error("no pro vault is open");
-        auto revoke = vault->revokeDeviceAuthenticated(device.deviceId);
+        auto revoke = vault->server().revokeDeviceAuthenticated(device.deviceId);
         co_await std::move(revoke);
         if (device.deviceId == vault->publicDescription().deviceId) {
             call(cb.onThisDeviceRevoked);
@@ -149,14 +149,15 @@ QCoro::Task<void> storyEditProDeviceName(std::shared_ptr<DeviceEnvironment> envi
         const auto current = currentOf(*environment);
         auto vault = current && current->isPro ? proVaultOrchestrator(*environment, current->index) : nullptr;
         if (!vault) throw std::logic_error("no pro vault is open");
-        auto rename = vault->renameDevice(device.deviceId, newName);
+        auto rename = vault->server().renameDevice(device.deviceId, newName);
         co_await std::move(rename);
         scope.finish();
         auto fetch = reloadProDevices(environment);
         co_await std::move(fetch);
         call(cb.onSuccess);
     };
-    auto run = runStory({.name = QStringLiteral("storyEditProDeviceName")}, std::move(body), withoutFailure(cb.onError));
+    auto run =
+        runStory({.name = QStringLiteral("storyEditProDeviceName")}, std::move(body), withoutFailure(cb.onError));
     co_await std::move(run);
 }
 

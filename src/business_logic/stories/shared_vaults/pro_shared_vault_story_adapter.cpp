@@ -31,41 +31,41 @@ public:
     QCoro::Task<void> leaveSharedVault(std::int64_t sharedVaultId, std::optional<QString> recipientId) override {
         std::optional<std::int64_t> id;
         if (recipientId) id = numericIds({*recipientId}).front();
-        return _vault->leaveSharedVault(sharedVaultId, id);
+        return _vault->sharing().leaveSharedVault(sharedVaultId, id);
     }
     QCoro::Task<void> inviteRecipientToSharedVault(std::int64_t sharedVaultId, QString email) override {
-        return _vault->inviteRecipientToSharedVault(sharedVaultId, std::move(email));
+        return _vault->sharing().inviteRecipientToSharedVault(sharedVaultId, std::move(email));
     }
     QCoro::Task<void> updateRecipientsRightsOnSharedVault(std::vector<QString> recipientIds, std::int64_t sharedVaultId,
                                                           AccessLevel level) override {
-        return _vault->updateRecipientsRightsOnSharedVault(numericIds(recipientIds), sharedVaultId, level);
+        return _vault->sharing().updateRecipientsRightsOnSharedVault(numericIds(recipientIds), sharedVaultId, level);
     }
     QCoro::Task<void> deleteSharedVault(std::int64_t sharedVaultId) override {
-        return _vault->deleteSharedVault(sharedVaultId);
+        return _vault->sharing().deleteSharedVault(sharedVaultId);
     }
     QCoro::Task<void> unshareSharedInternetAccount(QString id, QString parentFolderId) override {
-        return _vault->unshareSharedInternetAccount(std::move(id), std::move(parentFolderId));
+        return _vault->sharing().unshareSharedInternetAccount(std::move(id), std::move(parentFolderId));
     }
     QCoro::Task<void> unshareSharedSecureCode(QString id, QString parentFolderId) override {
-        return _vault->unshareSharedSecureCode(std::move(id), std::move(parentFolderId));
+        return _vault->sharing().unshareSharedSecureCode(std::move(id), std::move(parentFolderId));
     }
     QCoro::Task<void> unshareSharedConnectorAccount(QString id, QString parentFolderId) override {
-        return _vault->unshareSharedConnectorAccount(std::move(id), std::move(parentFolderId));
+        return _vault->sharing().unshareSharedConnectorAccount(std::move(id), std::move(parentFolderId));
     }
     QCoro::Task<void> createSharedFolder(QString name) override {
         auto vault = _vault;
-        auto creation = vault->createSharedFolder(std::move(name));
+        auto creation = vault->sharing().createSharedFolder(std::move(name));
         co_await std::move(creation);
     }
     QCoro::Task<void> removeRecipientsFromSharedVault(std::vector<QString> recipientIds,
                                                       std::int64_t sharedVaultId) override {
-        return _vault->removeRecipientsFromSharedVault(numericIds(recipientIds), sharedVaultId);
+        return _vault->sharing().removeRecipientsFromSharedVault(numericIds(recipientIds), sharedVaultId);
     }
     QCoro::Task<void> moveSharedVaultIntoFolder(QString elementId, QString folderId) override {
-        return _vault->moveSharedVaultIntoFolder(std::move(elementId), std::move(folderId));
+        return _vault->elements().moveSharedVaultIntoFolder(std::move(elementId), std::move(folderId));
     }
     QCoro::Task<void> editFolderName(QString elementId, QString name) override {
-        return _vault->editFolderName(std::move(elementId), std::move(name));
+        return _vault->elements().editFolderName(std::move(elementId), std::move(name));
     }
 
 private:

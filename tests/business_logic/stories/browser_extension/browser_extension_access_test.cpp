@@ -36,7 +36,7 @@ TEST(BrowserExtensionAccessTest, EachLevelGetsExactlyWhatItMaySeeAndChange) {
     auto b = bobPc.setUpNewUser(kBob);
 
     // Alice shares a folder holding an account with a one-time-password secret.
-    const std::int64_t sv = runTask(a->createSharedFolder(QStringLiteral("Team")));
+    const std::int64_t sv = runTask(a->sharing().createSharedFolder(QStringLiteral("Team")));
     const QString idInShared = QString::number(a->sharedVault(sv)->nextElementID());
     InternetAccountCreationEvent creation =
         std::get<InternetAccountCreationEvent>(accountCreation(idInShared, QStringLiteral("Team-pw-2026!x")));
@@ -44,7 +44,7 @@ TEST(BrowserExtensionAccessTest, EachLevelGetsExactlyWhatItMaySeeAndChange) {
     creation.totp = TotpUrlDescriptor::fromSecret(QStringLiteral("JBSWY3DPEHPK3PXP"));
     a->sharedVault(sv)->pendingEvents().push_back(creation);
     synchroniseShared(*a, sv);
-    runTask(a->inviteRecipientToSharedVault(sv, kBob));
+    runTask(a->sharing().inviteRecipientToSharedVault(sv, kBob));
     runTask(b->lock());
     ASSERT_TRUE(bobPc.unlockOnline(b).empty());
     const QString accountId = stateID(sv, idInShared);
@@ -83,8 +83,8 @@ TEST(BrowserExtensionAccessTest, EachLevelGetsExactlyWhatItMaySeeAndChange) {
     for (const auto& level : levels) {
         SCOPED_TRACE(toName(level.level).toStdString());
         if (level.level != AccessLevel::BlindAccess) {
-            runTask(a->updateRecipientsRightsOnSharedVault({bobId}, sv, level.level));
-            runTask(b->launchFullSynchro());
+            runTask(a->sharing().updateRecipientsRightsOnSharedVault({bobId}, sv, level.level));
+            runTask(b->synchro().launchFullSynchro());
         }
         ASSERT_EQ(b->accessLevel(accountId), level.level);
 

@@ -50,7 +50,7 @@ protected:
 
     std::shared_ptr<const ConnectorAccountState> newConnector() {
         const QString user = partner->addAccount("partner-pw", {});
-        runTask(vault->createConnectorAccount("Shop", kPartnerUrl, user, "partner-pw", {}));
+        runTask(vault->elements().createConnectorAccount("Shop", kPartnerUrl, user, "partner-pw", {}));
         return vault->unlockedState()->connectorAccounts.back();
     }
 

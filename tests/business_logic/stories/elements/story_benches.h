@@ -8,6 +8,7 @@
 #include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/perso_vault/perso_event_test_support.h"
 #include "business_logic/stories/pro_vault/pro_events_test_support.h"
+#include "business_logic/stories/vault_elements_of.h"
 
 #include <QSet>
 

@@ -8,6 +8,7 @@
 #include "business_logic/services/export/export_structure.h"
 #include "business_logic/stories/csv/import_data_helper.h"
 #include "business_logic/stories/pro_vault/pro_vault_test_support.h"
+#include "business_logic/stories/vault_elements_of.h"
 #include "foundation/exceptions/exceptions.h"
 #include "support/outside_readers.h"
 #include "support/recording_error_reporter.h"
@@ -253,7 +254,7 @@ TEST(ExportVaultStory, AProVaultWhoseCompanyForbidsExportsIsRefusedBeforeAnyQues
     runTask(vault->lock());
     ASSERT_TRUE(laptop.unlockOnline(vault).empty());
     laptop.device.env->roots->setCurrentVault(vault->publicDescription().index, true);
-    runTask(vault->createSecureCode("Alarm", "9876", std::nullopt, "0_0"));
+    runTask(vault->elements().createSecureCode("Alarm", "9876", std::nullopt, "0_0"));
     TempDir dir;
     screen.format = ExportFormat::json;
     screen.path = dir.file("pro.json");
@@ -484,12 +485,12 @@ namespace {
 // (where the vault has them) connector accounts. Every name is distinct.
 template <typename Vault>
 void fillSparse(Vault& vault, bool connectors) {
-    runTask(vault.createFolder("Dossier", "0_0"));
+    runTask(elementsOf(vault).createFolder("Dossier", "0_0"));
     const QString folder = vault.unlockedState()->folders.front()->id;
     enum : int { urls = 1, login = 2, password = 4, note = 8, totp = 16, inFolder = 32 };
     for (int kept = 0; kept < 64; ++kept) {
         const auto has = [kept](int field) { return (kept & field) != 0; };
-        runTask(vault.createInternetAccount(
+        runTask(elementsOf(vault).createInternetAccount(
             "Account " + QString::number(kept), has(login) ? "me" : "",
             has(password) ? "pw " + QString::number(kept) : "",
             has(note) ? std::optional<QString>("note\nline 2") : std::nullopt,
@@ -498,13 +499,14 @@ void fillSparse(Vault& vault, bool connectors) {
             has(inFolder) ? folder : "0_0"));
     }
     for (int kept = 0; kept < 4; ++kept) {
-        runTask(vault.createSecureCode("Code " + QString::number(kept), "0042",
-                                       kept & 1 ? std::optional<QString>("a note") : std::nullopt,
-                                       kept & 2 ? folder : "0_0"));
+        runTask(elementsOf(vault).createSecureCode("Code " + QString::number(kept), "0042",
+                                                   kept & 1 ? std::optional<QString>("a note") : std::nullopt,
+                                                   kept & 2 ? folder : "0_0"));
     }
     if (connectors) {
-        runTask(vault.createConnectorAccount("Connector", "https://partner.test", "user-7", "pw", {}));
-        runTask(vault.createConnectorAccount("Connector without password", "https://partner.test", "user-8", "", {}));
+        runTask(elementsOf(vault).createConnectorAccount("Connector", "https://partner.test", "user-7", "pw", {}));
+        runTask(elementsOf(vault).createConnectorAccount("Connector without password", "https://partner.test", "user-8",
+                                                         "", {}));
     }
 }
 
@@ -523,7 +525,7 @@ std::map<QString, Kind> kindsOf(const Vault& vault) {
 template <typename Vault>
 std::map<QString, Kind> kindsBackOf(const Vault& vault) {
     std::map<QString, Kind> kinds = kindsOf(vault);
-    for (const auto& row : vault.generateExport()) {
+    for (const auto& row : elementsOf(vault).generateExport()) {
         kinds.try_emplace(row.name, Kind::account);
         if (row.urls.isEmpty() && row.username.isEmpty() && row.totp.isEmpty() && !row.password.isEmpty())
             kinds[row.name] = Kind::code;
@@ -534,7 +536,7 @@ std::map<QString, Kind> kindsBackOf(const Vault& vault) {
 // "kind | folder | name | username | password | urls | note | totp" of each exported row, sorted.
 template <typename Vault>
 std::vector<std::string> sortedRowsOf(const Vault& vault, const std::map<QString, Kind>& kinds) {
-    auto rows = vault.generateExport();
+    auto rows = elementsOf(vault).generateExport();
     sortExportEntries(rows);
     std::vector<std::string> lines;
     for (const auto& r : rows) {
@@ -590,7 +592,7 @@ TEST(ExportRoundTrip, SparseElementsComeBackAsTheirKindWithTheirFields) {
     };
     const auto exporter = newVault("exporter");
     fillSparse(*exporter, false);
-    ASSERT_EQ(exporter->generateExport().size(), 68u);
+    ASSERT_EQ(exporter->elements().generateExport().size(), 68u);
     // The company's leave to export comes with the vault's data at an unlock.
     runTask(exporter->lock());
     ASSERT_TRUE(devices.front()->unlockOnline(exporter).empty());
@@ -599,8 +601,8 @@ TEST(ExportRoundTrip, SparseElementsComeBackAsTheirKindWithTheirFields) {
         devices.front()->device.env, *exporter,
         [&newVault](const QByteArray& bytes, ImportType type) {
             const auto vault = newVault("importer-" + QString::number(int(type)));
-            runTask(vault->importDataFromFile(bytes, type));
-            runTask(vault->syncAfterImport());
+            runTask(vault->elements().importDataFromFile(bytes, type));
+            runTask(vault->elements().syncAfterImport());
             return sortedRowsOf(*vault, kindsOf(*vault));
         },
         "pro");

@@ -99,43 +99,43 @@ TEST(ProGenerateExport, TheVaultThenEachSharedVaultTheUserOwnsButNoConnector) {
     auto b = bobPc.setUpNewUser(kBob);
 
     // Bob's vault: a folder, an account in it, a code at the root, a connector account.
-    runTask(b->createFolder("Projects", "0_0"));
+    runTask(b->elements().createFolder("Projects", "0_0"));
     const QString projects = b->unlockedState()->folders.front()->id;
-    runTask(b->createInternetAccount("Wiki", "bob", "pw-w", QString("n"), {"https://wiki.test", ""}, std::nullopt,
-                                     projects));
-    runTask(b->createSecureCode("Alarm", "9876", std::nullopt, "0_0"));
-    runTask(b->createConnectorAccount("Partner", "https://partner.test", "u1", "pw-p", {}));
+    runTask(b->elements().createInternetAccount("Wiki", "bob", "pw-w", QString("n"), {"https://wiki.test", ""},
+                                                std::nullopt, projects));
+    runTask(b->elements().createSecureCode("Alarm", "9876", std::nullopt, "0_0"));
+    runTask(b->elements().createConnectorAccount("Partner", "https://partner.test", "u1", "pw-p", {}));
     // A folder he shares (owner), with a sub-folder; an account he shares alone, shown at the root.
-    const std::int64_t owned = runTask(b->createSharedFolder(QStringLiteral("Team")));
+    const std::int64_t owned = runTask(b->sharing().createSharedFolder(QStringLiteral("Team")));
     const QString sub = QString::number(b->sharedVault(owned)->nextElementID());
     b->sharedVault(owned)->pendingEvents().push_back(FolderCreationEvent{sub, QStringLiteral("Sub"), "0_0"});
     const QString teamAccount = queueSharedAccount(*b, owned, QStringLiteral("pw-t"));
     b->sharedVault(owned)->pendingEvents().push_back(
         InternetAccountMoveEvent{teamAccount, sub, DateTime::local(2026, 3, 2, 9, 0, 0)});
     synchroniseShared(*b, owned);
-    runTask(b->createInternetAccount("Alone", "solo", "pw-a", std::nullopt, {}, std::nullopt, "0_0"));
+    runTask(b->elements().createInternetAccount("Alone", "solo", "pw-a", std::nullopt, {}, std::nullopt, "0_0"));
     const QString alone = b->unlockedState()->listInternetAccountsWithParentID("0_0").front()->id;
-    runTask(b->setupSharedVaultWithUniqueInternetAccount(alone, "0_0"));
+    runTask(b->sharing().setupSharedVaultWithUniqueInternetAccount(alone, "0_0"));
 
     // A folder Alice shares with him, where he is a reader.
-    const std::int64_t hers = runTask(a->createSharedFolder(QStringLiteral("Hers")));
+    const std::int64_t hers = runTask(a->sharing().createSharedFolder(QStringLiteral("Hers")));
     queueSharedAccount(*a, hers, QStringLiteral("pw-h"));
     synchroniseShared(*a, hers);
-    runTask(a->inviteRecipientToSharedVault(hers, kBob));
+    runTask(a->sharing().inviteRecipientToSharedVault(hers, kBob));
     // He receives it at his next unlock.
     runTask(b->lock());
     ASSERT_TRUE(bobPc.unlockOnline(b).empty());
     std::int64_t bobId = -1;
-    for (const auto& r : runTask(a->getRecipientsForSharedVaults(hers)))
+    for (const auto& r : runTask(a->sharing().getRecipientsForSharedVaults(hers)))
         if (r.email == kBob) bobId = r.id;
-    runTask(a->updateRecipientsRightsOnSharedVault({bobId}, hers, AccessLevel::ReaderAccess));
-    runTask(b->launchFullSynchro());
+    runTask(a->sharing().updateRecipientsRightsOnSharedVault({bobId}, hers, AccessLevel::ReaderAccess));
+    runTask(b->synchro().launchFullSynchro());
     ASSERT_EQ(b->accessLevel(stateID(hers, "0_0")), AccessLevel::ReaderAccess);
 
     const QString teamLine = "Team/Sub | Account " + teamAccount + " | me | pw-t | https://example.test |  | ";
-    EXPECT_EQ(linesOf(b->generateExport()),
+    EXPECT_EQ(linesOf(b->elements().generateExport()),
               (QStringList{"Projects | Wiki | bob | pw-w | https://wiki.test | n | ", " | Alarm |  | 9876 |  |  | ",
                            teamLine, " | Alone | solo | pw-a |  |  | "}));
     runTask(b->lock());
-    EXPECT_THROW(b->generateExport(), std::logic_error);
+    EXPECT_THROW(b->elements().generateExport(), std::logic_error);
 }

@@ -61,7 +61,7 @@ inline std::shared_ptr<ProVaultOrchestrator> setUpNewProUser(DeviceEnvironment& 
     server.addUser(email);
     auto vault = enrolProDevice(env, server, deviceId, email);
     const auto challenges = runTask(vault->proApi()->getAuthenticationChallenges());
-    runTask(vault->setupVirginData(std::get<DeviceChallenge>(challenges), kMasterPassword));
+    runTask(vault->server().setupVirginData(std::get<DeviceChallenge>(challenges), kMasterPassword));
     return vault;
 }
 

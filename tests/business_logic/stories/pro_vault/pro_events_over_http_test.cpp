@@ -53,16 +53,18 @@ TEST(ProEventsOverHttp, TwoDevicesEditMoveAcrossASharedFolderAndDeleteThenConver
     ProDevice desktop(net, QStringLiteral("desktop"));
     auto laptopVault = enrolOverHttp(laptop, server);
     ASSERT_TRUE(laptopVault->isUnlocked());
-    const std::int64_t team = runTask(laptopVault->createSharedFolder(QStringLiteral("Team")));
+    const std::int64_t team = runTask(laptopVault->sharing().createSharedFolder(QStringLiteral("Team")));
     const QString teamRoot = stateID(team, "0_0");
 
-    runTask(laptopVault->createInternetAccount("Mail", "me", "mail-pw", std::nullopt, {"https://mail.test"},
-                                               std::nullopt, "0_0"));
-    runTask(laptopVault->createInternetAccount("Wiki", "me", "wiki-pw", std::nullopt, {}, std::nullopt, teamRoot));
-    runTask(laptopVault->createInternetAccount("Old", "me", "old-pw", std::nullopt, {}, std::nullopt, "0_0"));
-    runTask(laptopVault->editInternetAccountPassword(idOf(*laptopVault, "Mail"), "mail-pw-2"));
+    runTask(laptopVault->elements().createInternetAccount("Mail", "me", "mail-pw", std::nullopt, {"https://mail.test"},
+                                                          std::nullopt, "0_0"));
+    runTask(laptopVault->elements().createInternetAccount("Wiki", "me", "wiki-pw", std::nullopt, {}, std::nullopt,
+                                                          teamRoot));
+    runTask(
+        laptopVault->elements().createInternetAccount("Old", "me", "old-pw", std::nullopt, {}, std::nullopt, "0_0"));
+    runTask(laptopVault->elements().editInternetAccountPassword(idOf(*laptopVault, "Mail"), "mail-pw-2"));
     // Moved with its edit still queued: the copy in the shared folder carries it.
-    runTask(laptopVault->moveInternetAccount(idOf(*laptopVault, "Mail"), teamRoot, true));
+    runTask(laptopVault->elements().moveInternetAccount(idOf(*laptopVault, "Mail"), teamRoot, true));
 
     auto desktopVault = enrolOverHttp(desktop, server);
     ASSERT_TRUE(desktopVault->isUnlocked());
@@ -71,11 +73,11 @@ TEST(ProEventsOverHttp, TwoDevicesEditMoveAcrossASharedFolderAndDeleteThenConver
     EXPECT_EQ(accountsOf(*desktopVault), afterLaptop);
 
     // The desktop edits in the shared folder, moves an account out of it and deletes another.
-    runTask(desktopVault->editInternetAccountLogin(idOf(*desktopVault, "Wiki"), "team", true));
-    runTask(desktopVault->moveInternetAccount(idOf(*desktopVault, "Mail"), "0_0", true));
-    runTask(desktopVault->deleteInternetAccount(idOf(*desktopVault, "Old"), true));
+    runTask(desktopVault->elements().editInternetAccountLogin(idOf(*desktopVault, "Wiki"), "team", true));
+    runTask(desktopVault->elements().moveInternetAccount(idOf(*desktopVault, "Mail"), "0_0", true));
+    runTask(desktopVault->elements().deleteInternetAccount(idOf(*desktopVault, "Old"), true));
 
-    runTask(laptopVault->launchFullSynchro());
+    runTask(laptopVault->synchro().launchFullSynchro());
     const QStringList converged{"own Mail me mail-pw-2", "shared Wiki team wiki-pw"};
     EXPECT_EQ(accountsOf(*desktopVault), converged);
     EXPECT_EQ(accountsOf(*laptopVault), converged);

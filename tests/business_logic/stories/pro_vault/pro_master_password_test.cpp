@@ -48,10 +48,10 @@ TEST_F(ProMasterPasswordTest, AChangeRacingAnotherUploadReloadsOnceAndKeepsBothC
     // The desktop uploads an account after the laptop loaded the vault.
     const QString id = b->mutableRawContent().nextElementID();
     b->queueEvent(accountCreation(id, QStringLiteral("pw-b")));
-    runTask(b->launchProVaultSynchroThenRefreshState());
+    runTask(b->synchro().launchProVaultSynchroThenRefreshState());
     const int uploads = net.server->requestCount(QStringLiteral("update-vault-data"));
 
-    runTask(a->updateMasterPassword(kProNewPassword));
+    runTask(a->password().updateMasterPassword(kProNewPassword));
     // The outdated attempt, the reload's own attempt, the upload under the new password.
     EXPECT_EQ(net.server->requestCount(QStringLiteral("update-vault-data")), uploads + 3);
     EXPECT_FALSE(serverContent(*net.server, kAlice, kMasterPassword).has_value());
@@ -70,14 +70,14 @@ TEST_F(ProMasterPasswordTest, AChangeRacingAnotherUploadReloadsOnceAndKeepsBothC
 
 TEST_F(ProMasterPasswordTest, TheChangeKeepsTheOfflineCopyAndTheBiometricCopyInStep) {
     laptop.device.biometry->copies[a->publicDescription().index] = kMasterPassword;
-    runTask(a->updateMasterPassword(kProNewPassword));
+    runTask(a->password().updateMasterPassword(kProNewPassword));
     EXPECT_EQ(laptop.device.biometry->copies.at(a->publicDescription().index), kProNewPassword);
     EXPECT_TRUE(desktop.device.biometry->copies.empty());
     runTask(a->lock());
     auto cache = runTask(laptop.services()->offlineCache->readOfflineCache(a->publicDescription().index));
     ASSERT_TRUE(cache.has_value());
     a->setMasterPassword(kProNewPassword);
-    runTask(a->initVaultDataOffline(std::move(*cache)));
+    runTask(a->synchro().initVaultDataOffline(std::move(*cache)));
     EXPECT_TRUE(a->isUnlocked());
 }
 
@@ -85,35 +85,36 @@ TEST_F(ProMasterPasswordTest, ABackupKeyThatAMergeDroppedIsPutBackAndTheKeysAreC
     EXPECT_EQ(backupKeyDevices(), (std::vector<QString>{QStringLiteral("laptop"), QStringLiteral("desktop")}));
     // The laptop's content predates the desktop's key; its new key goes up through a merge
     // that adopts the desktop's copy and would lose the key if it were not put back.
-    EXPECT_TRUE(runTask(a->hasMismatchedPublicPasswordBackupKey()) == false);
-    runTask(a->registerPasswordBackupForCurrentDevice());
+    EXPECT_TRUE(runTask(a->password().hasMismatchedPublicPasswordBackupKey()) == false);
+    runTask(a->password().registerPasswordBackupForCurrentDevice());
     EXPECT_EQ(backupKeyDevices(), (std::vector<QString>{QStringLiteral("desktop"), QStringLiteral("laptop")}));
-    EXPECT_FALSE(runTask(a->hasMismatchedPublicPasswordBackupKey()));
+    EXPECT_FALSE(runTask(a->password().hasMismatchedPublicPasswordBackupKey()));
     EXPECT_EQ(backupPassword(laptop, a->publicDescription().index), kMasterPassword);
 
     // Mismatches: the desktop's stored key differs from the listed one, or is missing.
     runTask(desktop.services()->passwordBackupKeyPairs->set(b->publicDescription().index,
-                                                           KelvaroCryptographyV2::generateEncryptionKeyPair()));
-    EXPECT_TRUE(runTask(b->hasMismatchedPublicPasswordBackupKey()));
+                                                            KelvaroCryptographyV2::generateEncryptionKeyPair()));
+    EXPECT_TRUE(runTask(b->password().hasMismatchedPublicPasswordBackupKey()));
     b->mutableRawContent().devicePasswordBackupPublicKeyList.clear();
-    EXPECT_TRUE(runTask(b->hasMismatchedPublicPasswordBackupKey()));
+    EXPECT_TRUE(runTask(b->password().hasMismatchedPublicPasswordBackupKey()));
 }
 
 TEST_F(ProMasterPasswordTest, TheFullResetOpensTheVaultWithTheNewPasswordOnBothDevices) {
     net.server->settings.passwordResetNeedsAdmin = true;
     runTask(a->lock());
     runTask(b->lock());
-    EXPECT_EQ(runTask(a->requestPasswordReset()), PasswordResetRequestStatus::pendingAdminCheck);
-    EXPECT_EQ(failureClass(a->verifyResetToken(QStringLiteral("guess"))),
+    EXPECT_EQ(runTask(a->password().requestPasswordReset()), PasswordResetRequestStatus::pendingAdminCheck);
+    EXPECT_EQ(failureClass(a->password().verifyResetToken(QStringLiteral("guess"))),
               "PasswordResetRequestNotYetAuthorizedException");
 
     net.server->grantPasswordReset(kAlice);
     const auto token = net.server->resetTokenOf(kAlice);
     ASSERT_TRUE(token.has_value());
-    EXPECT_EQ(failureClass(a->verifyResetToken(QStringLiteral("wrong"))), "PasswordResetRequestBadTokenException");
-    runTask(a->verifyResetToken(*token));
+    EXPECT_EQ(failureClass(a->password().verifyResetToken(QStringLiteral("wrong"))),
+              "PasswordResetRequestBadTokenException");
+    runTask(a->password().verifyResetToken(*token));
     EXPECT_FALSE(a->isUnlocked());
-    EXPECT_TRUE(runTask(a->updateMasterPasswordFromLockedVault(kProNewPassword)).empty());
+    EXPECT_TRUE(runTask(a->password().updateMasterPasswordFromLockedVault(kProNewPassword)).empty());
     EXPECT_TRUE(a->isUnlocked());
     EXPECT_TRUE(a->checkPassword(kProNewPassword));
 
@@ -121,25 +122,26 @@ TEST_F(ProMasterPasswordTest, TheFullResetOpensTheVaultWithTheNewPasswordOnBothD
     for (const auto& vault : {a, b}) expectOpensOnlyWith(vault, kMasterPassword, kProNewPassword);
     EXPECT_EQ(backupPassword(desktop, b->publicDescription().index), kProNewPassword);
     // The token was used up.
-    EXPECT_FALSE(failureClass(a->verifyResetToken(*token)).empty());
+    EXPECT_FALSE(failureClass(a->password().verifyResetToken(*token)).empty());
 }
 
 TEST_F(ProMasterPasswordTest, AResetWithoutTheDeviceKeyFailsAndTheHeldPasswordCanBeDropped) {
     runTask(a->lock());
-    EXPECT_EQ(runTask(a->requestPasswordReset()), PasswordResetRequestStatus::mailSent);
+    EXPECT_EQ(runTask(a->password().requestPasswordReset()), PasswordResetRequestStatus::mailSent);
     const auto token = net.server->resetTokenOf(kAlice);
     ASSERT_TRUE(token.has_value());
-    runTask(a->verifyResetToken(*token));
+    runTask(a->password().verifyResetToken(*token));
     EXPECT_TRUE(a->proApi()->hasMasterPassword());
-    a->clearHeldPassword();
+    a->password().clearHeldPassword();
     EXPECT_FALSE(a->proApi()->hasMasterPassword());
 
     // The desktop lost its backup key pair: its backup cannot be opened.
     runTask(b->lock());
-    EXPECT_EQ(runTask(b->requestPasswordReset()), PasswordResetRequestStatus::mailSent);
+    EXPECT_EQ(runTask(b->password().requestPasswordReset()), PasswordResetRequestStatus::mailSent);
     desktop.device.env->files->deleteAllFilesStartingWith(vaultFileStem(b->publicDescription().index) +
-                                                         QStringLiteral(".devicePasswordBackupKeyPair"));
-    EXPECT_EQ(failureClass(b->verifyResetToken(*net.server->resetTokenOf(kAlice))), "CannotDecryptBackupData");
+                                                          QStringLiteral(".devicePasswordBackupKeyPair"));
+    EXPECT_EQ(failureClass(b->password().verifyResetToken(*net.server->resetTokenOf(kAlice))),
+              "CannotDecryptBackupData");
     EXPECT_FALSE(b->proApi()->hasMasterPassword());
 }
 
@@ -150,9 +152,8 @@ QCoro::Task<std::optional<QString>> give(std::optional<QString> password) {
 TEST_F(ProMasterPasswordTest, TheResetStoriesEndInTheRightCallbackEvenWhenTheBackupFails) {
     runTask(a->lock());
     std::vector<std::string> calls;
-    RequestMasterPasswordResetCallbacks request{
-        [&](StoryFailure) { calls.push_back("error"); }, [&] { calls.push_back("mail"); },
-        [&] { calls.push_back("admin"); }};
+    RequestMasterPasswordResetCallbacks request{[&](StoryFailure) { calls.push_back("error"); },
+                                                [&] { calls.push_back("mail"); }, [&] { calls.push_back("admin"); }};
     runTask(storyRequestMasterPasswordReset(laptop.device.env, a->publicDescription().index, request));
     EXPECT_EQ(calls, std::vector<std::string>{"mail"});
     const auto token = net.server->resetTokenOf(kAlice);

@@ -18,9 +18,9 @@ protected:
         laptop.services()->events.isOnline = [] { return true; };
         runTask(laptopVault->lock());
         laptop.unlockOnline(laptopVault);
-        sharedId = runTask(laptopVault->createSharedFolder(QStringLiteral("Team")));
-        runTask(laptopVault->createInternetAccount("Wiki", "me", "wiki-pw", std::nullopt, {"https://wiki.test"},
-                                                   std::nullopt, stateID(sharedId, "0_0")));
+        sharedId = runTask(laptopVault->sharing().createSharedFolder(QStringLiteral("Team")));
+        runTask(laptopVault->elements().createInternetAccount(
+            "Wiki", "me", "wiki-pw", std::nullopt, {"https://wiki.test"}, std::nullopt, stateID(sharedId, "0_0")));
         desktopVault = desktop.enrol(kAlice);
         desktop.unlockOnline(desktopVault);
     }
@@ -56,10 +56,10 @@ protected:
 TEST_F(ProPendingSharedEdits, AnEditQueuedInASharedVaultSurvivesALockAndIsUploadedOnce) {
     const QString wiki = idOf("Wiki");
     net.network.transport.forceStatus(QStringLiteral("update-shared-vault-data"), 500, {}, 1 << 20);
-    EXPECT_FALSE(failureClass(laptopVault->createInternetAccount("Mail", "me", "mail-pw", std::nullopt, {},
-                                                                 std::nullopt, stateID(sharedId, "0_0")))
+    EXPECT_FALSE(failureClass(laptopVault->elements().createInternetAccount("Mail", "me", "mail-pw", std::nullopt, {},
+                                                                            std::nullopt, stateID(sharedId, "0_0")))
                      .empty());
-    runTask(laptopVault->editInternetAccountPassword(wiki, "wiki-pw-2"));
+    runTask(laptopVault->elements().editInternetAccountPassword(wiki, "wiki-pw-2"));
     ASSERT_EQ(laptopVault->sharedVault(sharedId)->pendingEvents().size(), 2u);
 
     runTask(laptopVault->lock());
@@ -81,12 +81,12 @@ TEST_F(ProPendingSharedEdits, AnEditQueuedInASharedVaultSurvivesALockAndIsUpload
 }
 
 TEST_F(ProPendingSharedEdits, ALockDuringTheUploadDoesNotOfferTheUploadedEditsAgain) {
-    runTask(laptopVault->editInternetAccountName(idOf("Wiki"), "Wiki 2"));
+    runTask(laptopVault->elements().editInternetAccountName(idOf("Wiki"), "Wiki 2"));
     auto& transport = net.network.transport;
     transport.delay(QStringLiteral("update-shared-vault-data"), std::chrono::seconds(1));
     const auto sent = [&] { return transport.exchangesTo(QStringLiteral("update-shared-vault-data")).size(); };
     const auto before = sent();
-    auto sync = laptopVault->_launchProSharedVaultSynchro(sharedId);
+    auto sync = laptopVault->synchro().launchProSharedVaultSynchro(sharedId);
     ASSERT_TRUE(spinUntil([&] { return sent() > before; }));
     auto locking = laptopVault->lock();
     net.network.timers->advance(std::chrono::seconds(1));
@@ -101,19 +101,20 @@ TEST_F(ProPendingSharedEdits, ALockDuringTheUploadDoesNotOfferTheUploadedEditsAg
 }
 
 TEST_F(ProPendingSharedEdits, AMoveAcrossContainersCarriesTheEditsStillQueued) {
-    runTask(laptopVault->createInternetAccount("Mail", "me", "mail-pw", std::nullopt, {}, std::nullopt, "0_0"));
+    runTask(
+        laptopVault->elements().createInternetAccount("Mail", "me", "mail-pw", std::nullopt, {}, std::nullopt, "0_0"));
     const QString mail = idOf("Mail");
     const QString wiki = idOf("Wiki");
     // Queued only: neither container is synchronised before the moves.
-    runTask(laptopVault->editInternetAccountPassword(mail, "mail-pw-2"));
-    runTask(laptopVault->editInternetAccountName(wiki, "Wiki 2"));
+    runTask(laptopVault->elements().editInternetAccountPassword(mail, "mail-pw-2"));
+    runTask(laptopVault->elements().editInternetAccountName(wiki, "Wiki 2"));
 
-    runTask(laptopVault->moveInternetAccount(mail, stateID(sharedId, "0_0"), true));
-    runTask(laptopVault->moveInternetAccount(wiki, "0_0", true));
-    runTask(laptopVault->launchFullSynchro());
+    runTask(laptopVault->elements().moveInternetAccount(mail, stateID(sharedId, "0_0"), true));
+    runTask(laptopVault->elements().moveInternetAccount(wiki, "0_0", true));
+    runTask(laptopVault->synchro().launchFullSynchro());
 
     EXPECT_EQ(teamSeenByDesktop(), QStringList{"Mail mail-pw-2"});
-    runTask(desktopVault->launchFullSynchro());
+    runTask(desktopVault->synchro().launchFullSynchro());
     QStringList own;
     for (const auto& account : desktopVault->unlockedState()->internetAccounts)
         if (!ElementIDX::isShared(account->id)) own << account->name + " " + account->password;

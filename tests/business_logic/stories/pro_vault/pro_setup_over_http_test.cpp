@@ -46,14 +46,14 @@ TEST(ProSetupOverHttp, AdminApprovedSetUpAndResetThroughTheDevelopmentServer) {
     // The reset, approved by the administrator; the token arrives by "mail".
     ASSERT_EQ(server.postHook("pro/set-reset-needs-admin", R"({"needsAdmin":true})"), 204);
     runTask(vault->lock());
-    EXPECT_EQ(runTask(vault->requestPasswordReset()), PasswordResetRequestStatus::pendingAdminCheck);
+    EXPECT_EQ(runTask(vault->password().requestPasswordReset()), PasswordResetRequestStatus::pendingAdminCheck);
     const QString grant = QStringLiteral(R"({"email":"%1"})").arg(server.companyUser());
     ASSERT_EQ(server.postHook("pro/grant-password-reset", grant.toUtf8()), 204);
     const auto mail = server.awaitLine(QRegularExpression(R"(^mail to \S+: password reset token: (\S+)$)"));
     ASSERT_TRUE(mail.has_value());
-    runTask(vault->verifyResetToken(mail->captured(1)));
+    runTask(vault->password().verifyResetToken(mail->captured(1)));
     const QString fresh = QStringLiteral("fresh password over http");
-    runTask(vault->updateMasterPasswordFromLockedVault(fresh));
+    runTask(vault->password().updateMasterPasswordFromLockedVault(fresh));
     EXPECT_TRUE(vault->isUnlocked());
 
     expectOpensOnlyWith(vault, kMasterPassword, fresh);

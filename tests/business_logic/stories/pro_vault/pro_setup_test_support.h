@@ -50,9 +50,9 @@ inline void expectOpensOnlyWith(const std::shared_ptr<ProVaultOrchestrator>& vau
                                 const QString& accepted) {
     runTask(vault->lock());
     vault->setMasterPassword(refused);
-    EXPECT_EQ(failureClass(vault->initVaultData(false)), "WrongMasterPasswordException");
+    EXPECT_EQ(failureClass(vault->synchro().initVaultData(false)), "WrongMasterPasswordException");
     vault->setMasterPassword(accepted);
-    runTask(vault->initVaultData(false));
+    runTask(vault->synchro().initVaultData(false));
     EXPECT_TRUE(vault->isUnlocked());
 }
 

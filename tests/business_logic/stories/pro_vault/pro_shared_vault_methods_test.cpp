@@ -21,12 +21,12 @@ protected:
 
     // A folder of Alice's shared with Bob at that level; Bob holds it.
     std::int64_t shareWithBob(AccessLevel level) {
-        const std::int64_t id = runTask(a->createSharedFolder(QStringLiteral("Team")));
+        const std::int64_t id = runTask(a->sharing().createSharedFolder(QStringLiteral("Team")));
         queueSharedAccount(*a, id, QStringLiteral("pw"));
         synchroniseShared(*a, id);
-        runTask(a->inviteRecipientToSharedVault(id, kBob));
+        runTask(a->sharing().inviteRecipientToSharedVault(id, kBob));
         if (level != AccessLevel::BlindAccess)
-            runTask(a->updateRecipientsRightsOnSharedVault({bobId(id)}, id, level));
+            runTask(a->sharing().updateRecipientsRightsOnSharedVault({bobId(id)}, id, level));
         runTask(b->lock());
         bobPc.unlockOnline(b);
         return id;
@@ -34,7 +34,7 @@ protected:
 
     std::int64_t bobId(std::int64_t id) { return idOf(id, kBob); }
     std::int64_t idOf(std::int64_t id, const QString& email) {
-        for (const auto& recipient : runTask(a->getRecipientsForSharedVaults(id)))
+        for (const auto& recipient : runTask(a->sharing().getRecipientsForSharedVaults(id)))
             if (recipient.email == email) return recipient.id;
         throw std::runtime_error("no such recipient");
     }
@@ -55,10 +55,10 @@ TEST_F(ProSharedVaultMethodsTest, CreationSendsTheNameOrADashAndHoldsTheVaultAsI
         QString expectedName;
         bool oneElement;
     };
-    for (const Case& c : {Case{QStringLiteral("Team"), QStringLiteral("Team"), false},
-                          Case{std::nullopt, QStringLiteral("-"), true}}) {
+    for (const Case& c :
+         {Case{QStringLiteral("Team"), QStringLiteral("Team"), false}, Case{std::nullopt, QStringLiteral("-"), true}}) {
         SCOPED_TRACE(c.expectedName.toStdString());
-        const std::int64_t id = runTask(a->createSharedFolder(c.name));
+        const std::int64_t id = runTask(a->sharing().createSharedFolder(c.name));
         const auto& sent = net.server->requests().back();
         EXPECT_EQ(sent.endpoint, QStringLiteral("create-shared-vault"));
         EXPECT_EQ(json::readString(sent.body, "sharedVaultName"), c.expectedName);
@@ -81,15 +81,16 @@ TEST_F(ProSharedVaultMethodsTest, OperationsAboveTheUsersLevelAreRefusedBeforeAn
     const std::int64_t aliceId = idOf(id, kAlice);
     const QString account = stateID(id, QStringLiteral("1"));
     const std::vector<std::pair<const char*, std::function<QCoro::Task<void>()>>> operations{
-        {"rename", [&] { return b->renameSharedVault(id, QStringLiteral("Mine")); }},
-        {"invite", [&] { return b->inviteRecipientToSharedVault(id, kAlice); }},
-        {"levels", [&] { return b->updateRecipientsRightsOnSharedVault({aliceId}, id, AccessLevel::BlindAccess); }},
-        {"exclude", [&] { return b->removeRecipientsFromSharedVault({aliceId}, id); }},
-        {"delete", [&] { return b->deleteSharedVault(id); }},
-        {"unshare folder", [&] { return b->unshareSharedFolder(id, QStringLiteral("0_0")); }},
-        {"unshare account", [&] { return b->unshareSharedInternetAccount(account, QStringLiteral("0_0")); }},
+        {"rename", [&] { return b->sharing().renameSharedVault(id, QStringLiteral("Mine")); }},
+        {"invite", [&] { return b->sharing().inviteRecipientToSharedVault(id, kAlice); }},
+        {"levels",
+         [&] { return b->sharing().updateRecipientsRightsOnSharedVault({aliceId}, id, AccessLevel::BlindAccess); }},
+        {"exclude", [&] { return b->sharing().removeRecipientsFromSharedVault({aliceId}, id); }},
+        {"delete", [&] { return b->sharing().deleteSharedVault(id); }},
+        {"unshare folder", [&] { return b->sharing().unshareSharedFolder(id, QStringLiteral("0_0")); }},
+        {"unshare account", [&] { return b->sharing().unshareSharedInternetAccount(account, QStringLiteral("0_0")); }},
         // A shared vault the user does not hold counts as blind.
-        {"not held", [&] { return b->deleteSharedVault(id + 100); }},
+        {"not held", [&] { return b->sharing().deleteSharedVault(id + 100); }},
     };
     for (const auto& [name, operation] : operations) {
         SCOPED_TRACE(name);
@@ -102,16 +103,16 @@ TEST_F(ProSharedVaultMethodsTest, OperationsAboveTheUsersLevelAreRefusedBeforeAn
 }
 
 TEST_F(ProSharedVaultMethodsTest, LevelsCountsAndTheLastOwner) {
-    const std::int64_t id = runTask(a->createSharedFolder(QStringLiteral("Team")));
-    runTask(a->inviteRecipientToSharedVault(id, kBob));
+    const std::int64_t id = runTask(a->sharing().createSharedFolder(QStringLiteral("Team")));
+    runTask(a->sharing().inviteRecipientToSharedVault(id, kBob));
     EXPECT_EQ(a->nbRecipientsBySharedVault()->value().at(id), 2);  // none held yet: 1 + 1
     EXPECT_EQ(json::readString(net.server->requests().back().body, "accessLevel"), QStringLiteral("blind"));
 
     // Another's level changes on the server only; the user's own at once, locally too.
-    runTask(a->updateRecipientsRightsOnSharedVault({bobId(id)}, id, AccessLevel::OwnerAccess));
+    runTask(a->sharing().updateRecipientsRightsOnSharedVault({bobId(id)}, id, AccessLevel::OwnerAccess));
     EXPECT_EQ(net.server->accessLevelIn(id, kBob), QStringLiteral("owner"));
     EXPECT_EQ(heldShared(*a, id)->accessLevel(), AccessLevel::OwnerAccess);
-    runTask(a->updateRecipientsRightsOnSharedVault({idOf(id, kAlice)}, id, AccessLevel::EditorAccess));
+    runTask(a->sharing().updateRecipientsRightsOnSharedVault({idOf(id, kAlice)}, id, AccessLevel::EditorAccess));
     EXPECT_EQ(heldShared(*a, id)->accessLevel(), AccessLevel::EditorAccess);
 
     // Bob is now the only owner: he can be neither demoted, excluded nor leave.
@@ -120,16 +121,16 @@ TEST_F(ProSharedVaultMethodsTest, LevelsCountsAndTheLastOwner) {
     const std::int64_t bob = bobId(id);
     const int changes = requests("update-recipients-rights-on-shared-vault");
     const int removals = requests("remove-recipients-from-shared-vault");
-    EXPECT_EQ(failureClass(b->updateRecipientsRightsOnSharedVault({bob}, id, AccessLevel::ReaderAccess)),
+    EXPECT_EQ(failureClass(b->sharing().updateRecipientsRightsOnSharedVault({bob}, id, AccessLevel::ReaderAccess)),
               "LastOwnerException");
-    EXPECT_EQ(failureClass(b->removeRecipientsFromSharedVault({bob}, id)), "LastOwnerException");
-    EXPECT_EQ(failureClass(b->leaveSharedVault(id, bob)), "LastOwnerException");
+    EXPECT_EQ(failureClass(b->sharing().removeRecipientsFromSharedVault({bob}, id)), "LastOwnerException");
+    EXPECT_EQ(failureClass(b->sharing().leaveSharedVault(id, bob)), "LastOwnerException");
     EXPECT_EQ(requests("update-recipients-rights-on-shared-vault"), changes);
     EXPECT_EQ(requests("remove-recipients-from-shared-vault"), removals);
     EXPECT_EQ(net.server->accessLevelIn(id, kBob), QStringLiteral("owner"));
 
     // Excluding Alice leaves one recipient.
-    runTask(b->removeRecipientsFromSharedVault({idOf(id, kAlice)}, id));
+    runTask(b->sharing().removeRecipientsFromSharedVault({idOf(id, kAlice)}, id));
     EXPECT_EQ(b->nbRecipientsBySharedVault()->value().at(id), 1);
     EXPECT_FALSE(net.server->accessLevelIn(id, kAlice));
 }
@@ -145,7 +146,7 @@ TEST_F(ProSharedVaultMethodsTest, LeavingDropsTheSharedVaultAndItsOfflineCopy) {
     ASSERT_TRUE(hasCopy());
     // With his recipient id known, no list is asked for.
     const int lists = requests("get-recipients-for-shared-vault");
-    runTask(b->leaveSharedVault(id, bobId(id)));
+    runTask(b->sharing().leaveSharedVault(id, bobId(id)));
     EXPECT_EQ(requests("get-recipients-for-shared-vault"), lists + 1);  // the test's own lookup
     EXPECT_FALSE(b->sharedVault(id));
     EXPECT_FALSE(hasCopy());
@@ -160,9 +161,9 @@ TEST_F(ProSharedVaultMethodsTest, ACredentialSharedAloneLeavesTheVaultAndComesBa
     auto creation = accountCreation(account, QStringLiteral("pw"));
     std::get<InternetAccountCreationEvent>(creation.variant()).parentID = folder;
     a->queueEvent(creation);
-    runTask(a->launchProVaultSynchroThenRefreshState());
+    runTask(a->synchro().launchProVaultSynchroThenRefreshState());
 
-    runTask(a->setupSharedVaultWithUniqueInternetAccount(account, folder));
+    runTask(a->sharing().setupSharedVaultWithUniqueInternetAccount(account, folder));
     ASSERT_EQ(a->sharedVaultOrchestrators().size(), 1u);
     const std::int64_t id = a->sharedVaultOrchestrators().front().first;
     EXPECT_TRUE(a->rawContent().internetAccountList.empty());
@@ -172,7 +173,7 @@ TEST_F(ProSharedVaultMethodsTest, ACredentialSharedAloneLeavesTheVaultAndComesBa
     EXPECT_EQ(shown[0]->id, stateID(id, QStringLiteral("1")));
     EXPECT_EQ(shown[0]->parentID, folder);  // still where it was
 
-    runTask(a->unshareSharedInternetAccount(shown[0]->id, folder));
+    runTask(a->sharing().unshareSharedInternetAccount(shown[0]->id, folder));
     EXPECT_TRUE(a->sharedVaultOrchestrators().empty());
     ASSERT_EQ(a->rawContent().internetAccountList.size(), 1u);
     EXPECT_EQ(a->rawContent().internetAccountList[0].parentID, folder);
@@ -187,19 +188,19 @@ TEST_F(ProSharedVaultMethodsTest, AnUnshareInterruptedAtEitherStepLosesNothing) 
     };
     for (const Case& c : {Case{"update-vault-data", false}, Case{"delete-shared-vault", true}}) {
         SCOPED_TRACE(c.failing);
-        const std::int64_t id = runTask(a->createSharedFolder(QStringLiteral("Team")));
+        const std::int64_t id = runTask(a->sharing().createSharedFolder(QStringLiteral("Team")));
         queueSharedAccount(*a, id, QStringLiteral("pw"));
         synchroniseShared(*a, id);
         const auto accountsBefore = a->rawContent().internetAccountList.size();
 
         net.network.transport.forceStatus(QString::fromUtf8(c.failing), 500);
-        EXPECT_FALSE(failureClass(a->unshareSharedFolder(id, QStringLiteral("0_0"))).empty());
+        EXPECT_FALSE(failureClass(a->sharing().unshareSharedFolder(id, QStringLiteral("0_0"))).empty());
         // The shared vault and its content stay, for everyone.
         EXPECT_TRUE(a->sharedVault(id));
         EXPECT_EQ(net.server->accessLevelIn(id, kAlice), QStringLiteral("owner"));
         EXPECT_EQ(sharedAccountNames(*a, id).size(), 1u);
 
-        runTask(a->launchFullSynchro());
+        runTask(a->synchro().launchFullSynchro());
         EXPECT_TRUE(a->pendingEvents().empty());
         EXPECT_EQ(a->rawContent().internetAccountList.size(), accountsBefore + (c.copiesKept ? 1 : 0));
         EXPECT_TRUE(a->sharedVault(id));

@@ -19,7 +19,7 @@ protected:
         laptopVault = laptop.setUpNewUser(kAlice);
         runTask(laptopVault->lock());
         laptop.unlockOnline(laptopVault);  // writes the offline copy
-        sharedId = runTask(laptopVault->createSharedFolder(QStringLiteral("Team")));
+        sharedId = runTask(laptopVault->sharing().createSharedFolder(QStringLiteral("Team")));
         desktopVault = desktop.enrol(kAlice);
         desktop.unlockOnline(desktopVault);
         ASSERT_TRUE(heldShared(*desktopVault, sharedId));
@@ -45,7 +45,7 @@ TEST_F(ProSharedVaultSynchroTest, NothingQueuedFetchesOnceAndANewerCopyIsTakenWi
     // The other device adds an account and renames the folder.
     const QString id = queueSharedAccount(*desktopVault, sharedId, QStringLiteral("pw"));
     synchroniseShared(*desktopVault, sharedId);
-    runTask(desktopVault->renameSharedVault(sharedId, QStringLiteral("Team 2")));
+    runTask(desktopVault->sharing().renameSharedVault(sharedId, QStringLiteral("Team 2")));
 
     synchroniseShared(*laptopVault, sharedId);
     const auto held = heldShared(*laptopVault, sharedId);
@@ -67,7 +67,7 @@ TEST_F(ProSharedVaultSynchroTest, QueuedCreationsTakeNumbersAboveTheServersAndAF
     const QString stampBefore = heldShared(*laptopVault, sharedId)->lastUpdatedAt();
 
     net.network.transport.forceStatus(QStringLiteral("update-shared-vault-data"), 500);
-    EXPECT_FALSE(failureClass(laptopVault->_launchProSharedVaultSynchro(sharedId)).empty());
+    EXPECT_FALSE(failureClass(laptopVault->synchro().launchProSharedVaultSynchro(sharedId)).empty());
     auto held = heldShared(*laptopVault, sharedId);
     EXPECT_EQ(held->lastUpdatedAt(), stampBefore);
     EXPECT_EQ(held->pendingEvents().size(), 2u);
@@ -94,7 +94,7 @@ TEST_F(ProSharedVaultSynchroTest, AnEventQueuedWhileTheMergedCopyUploadsFollowsI
 
     auto& transport = net.network.transport;
     transport.delay("update-shared-vault-data", std::chrono::seconds(1));
-    auto sync = laptopVault->_launchProSharedVaultSynchro(sharedId);
+    auto sync = laptopVault->synchro().launchProSharedVaultSynchro(sharedId);
     ASSERT_TRUE(spinUntil([&] { return transport.exchangesTo("update-shared-vault-data").size() == 2; }));
     // Made on what the screens still show: the local number of the new account, and a new one.
     auto held = heldShared(*laptopVault, sharedId);
@@ -150,7 +150,7 @@ TEST_F(ProSharedVaultSynchroTest, WhatIsFoldedWhileTheSynchronisationWaitsIsKept
         // A move or a sharing folds the queue while the synchronisation waits on the server.
         transport.delay(c.waitingOn, std::chrono::seconds(1));
         const auto sent = transport.exchangesTo(c.waitingOn).size();
-        auto sync = laptopVault->_launchProSharedVaultSynchro(sharedId);
+        auto sync = laptopVault->synchro().launchProSharedVaultSynchro(sharedId);
         ASSERT_TRUE(spinUntil([&] { return transport.exchangesTo(c.waitingOn).size() == sent + 1; }));
         const QString renamed = QStringLiteral("Renamed while waiting %1").arg(n);
         const QString password = QStringLiteral("made while waiting %1").arg(n);
@@ -183,9 +183,9 @@ TEST_F(ProSharedVaultSynchroTest, AQueueCarriedOverToARebuiltSharedVaultNeverLan
     // The desktop changes the vault itself, so the laptop rebuilds its shared vaults from the
     // server's data and carries the queue over.
     desktopVault->queueEvent(accountCreation(desktopVault->mutableRawContent().nextElementID(), QStringLiteral("pw")));
-    runTask(desktopVault->launchProVaultSynchroThenRefreshState());
+    runTask(desktopVault->synchro().launchProVaultSynchroThenRefreshState());
     const auto before = laptopVault->sharedVault(sharedId);
-    runTask(laptopVault->launchFullSynchro());
+    runTask(laptopVault->synchro().launchFullSynchro());
     ASSERT_NE(laptopVault->sharedVault(sharedId), before);
 
     synchroniseShared(*desktopVault, sharedId);

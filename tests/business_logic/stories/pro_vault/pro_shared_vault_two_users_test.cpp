@@ -25,16 +25,17 @@ TEST(ProSharedVaultTwoUsersTest, ASharedFolderFromBlindToEditorThenUnsharedKeeps
     auto b = bobPc.setUpNewUser(kBob);
 
     // Alice shares a folder holding two accounts, one of them in a sub-folder.
-    const std::int64_t sv = runTask(a->createSharedFolder(QStringLiteral("Team")));
+    const std::int64_t sv = runTask(a->sharing().createSharedFolder(QStringLiteral("Team")));
     const QString first = queueSharedAccount(*a, sv, QStringLiteral("pw-1"));
     const QString sub = QString::number(a->sharedVault(sv)->nextElementID());
-    a->sharedVault(sv)->pendingEvents().push_back(FolderCreationEvent{sub, QStringLiteral("Sub"), QStringLiteral("0_0")});
+    a->sharedVault(sv)->pendingEvents().push_back(
+        FolderCreationEvent{sub, QStringLiteral("Sub"), QStringLiteral("0_0")});
     const QString second = queueSharedAccount(*a, sv, QStringLiteral("pw-2"));
     a->sharedVault(sv)->pendingEvents().push_back(
         InternetAccountMoveEvent{second, sub, DateTime::local(2026, 3, 2, 9, 0, 0)});
     synchroniseShared(*a, sv);
 
-    runTask(a->inviteRecipientToSharedVault(sv, kBob));
+    runTask(a->sharing().inviteRecipientToSharedVault(sv, kBob));
     EXPECT_EQ(net.server->accessLevelIn(sv, kBob), QStringLiteral("blind"));
     EXPECT_EQ(a->nbRecipientsBySharedVault()->value().at(sv), 2);
 
@@ -47,13 +48,13 @@ TEST(ProSharedVaultTwoUsersTest, ASharedFolderFromBlindToEditorThenUnsharedKeeps
     EXPECT_FALSE(seesSecrets(b->accessLevel(firstInState)));
 
     const std::int64_t bobId = recipientIdOf(*a, sv, kBob);
-    runTask(a->updateRecipientsRightsOnSharedVault({bobId}, sv, AccessLevel::ReaderAccess));
-    runTask(b->launchFullSynchro());
+    runTask(a->sharing().updateRecipientsRightsOnSharedVault({bobId}, sv, AccessLevel::ReaderAccess));
+    runTask(b->synchro().launchFullSynchro());
     EXPECT_EQ(b->accessLevel(firstInState), AccessLevel::ReaderAccess);
     EXPECT_TRUE(seesSecrets(b->accessLevel(firstInState)));
 
     // A reader's edit is refused before any call; one queued anyway never reaches the server.
-    EXPECT_THROW(b->checkSharedVaultAccess(firstInState, SharedVaultOperation::editElement),
+    EXPECT_THROW(b->sharing().checkSharedVaultAccess(firstInState, SharedVaultOperation::editElement),
                  SharedVaultAccessDeniedException);
     const int uploads = net.server->requestCount(QStringLiteral("update-shared-vault-data"));
     b->sharedVault(sv)->pendingEvents().push_back(sharedRenaming(first, QStringLiteral("By a reader")));
@@ -63,19 +64,20 @@ TEST(ProSharedVaultTwoUsersTest, ASharedFolderFromBlindToEditorThenUnsharedKeeps
     EXPECT_EQ(sharedAccountNames(*b, sv).at(first), QStringLiteral("Account ") + first);
 
     // As an editor he edits, and Alice sees it.
-    runTask(a->updateRecipientsRightsOnSharedVault({bobId}, sv, AccessLevel::EditorAccess));
-    runTask(b->launchFullSynchro());
-    EXPECT_NO_THROW(b->checkSharedVaultAccess(firstInState, SharedVaultOperation::editElement));
+    runTask(a->sharing().updateRecipientsRightsOnSharedVault({bobId}, sv, AccessLevel::EditorAccess));
+    runTask(b->synchro().launchFullSynchro());
+    EXPECT_NO_THROW(b->sharing().checkSharedVaultAccess(firstInState, SharedVaultOperation::editElement));
     b->sharedVault(sv)->pendingEvents().push_back(sharedRenaming(first, QStringLiteral("By Bob")));
     runTask(b->sharedVault(sv)->launchSynchro(nullptr));
-    runTask(a->launchFullSynchro());
+    runTask(a->synchro().launchFullSynchro());
     EXPECT_EQ(accountNames(*a).at(firstInState), QStringLiteral("By Bob"));
 
     // Bob cannot unshare; Alice can, and keeps every element in her vault.
-    EXPECT_EQ(failureClass(b->unshareSharedFolder(sv, QStringLiteral("0_0"))), "SharedVaultAccessDeniedException");
+    EXPECT_EQ(failureClass(b->sharing().unshareSharedFolder(sv, QStringLiteral("0_0"))),
+              "SharedVaultAccessDeniedException");
     // An account still queued in the shared folder comes back too.
     const QString queued = queueSharedAccount(*a, sv, QStringLiteral("pw-3"));
-    runTask(a->unshareSharedFolder(sv, QStringLiteral("0_0")));
+    runTask(a->sharing().unshareSharedFolder(sv, QStringLiteral("0_0")));
     EXPECT_FALSE(a->sharedVault(sv));
     EXPECT_FALSE(net.server->accessLevelIn(sv, kAlice));
     const std::map<QString, QString> expected{{QStringLiteral("Team"), QStringLiteral("<root>")},

@@ -54,35 +54,38 @@ TEST_F(ProElementEvents, CreationsTakeTheIdOfTheParentsContainerAndAreUploadedTh
     const Step steps[] = {
         {"account at the root",
          [](ProVaultOrchestrator& v) {
-             return v.createInternetAccount("Mail", "me", "pw", std::nullopt, {"https://mail.test"}, std::nullopt,
-                                            "0_0");
+             return v.elements().createInternetAccount("Mail", "me", "pw", std::nullopt, {"https://mail.test"},
+                                                       std::nullopt, "0_0");
          },
          "account 1 Mail 0_0", 1, 4},
         {"code at the shared root",
-         [this](ProVaultOrchestrator& v) { return v.createSecureCode("Door", "1234", std::nullopt, sv("0_0")); },
+         [this](ProVaultOrchestrator& v) {
+             return v.elements().createSecureCode("Door", "1234", std::nullopt, sv("0_0"));
+         },
          "code sv" + s + "/5 Door sv" + s + "/0_0", 1, 5},
         {"account in a shared sub-folder",
          [this](ProVaultOrchestrator& v) {
-             return v.createInternetAccount("Bank", "me", "pw2", "note", {}, std::nullopt, sv("1"));
+             return v.elements().createInternetAccount("Bank", "me", "pw2", "note", {}, std::nullopt, sv("1"));
          },
          "account sv" + s + "/6 Bank sv" + s + "/1", 1, 6},
-        {"folder in the vault", [](ProVaultOrchestrator& v) { return v.createFolder("Work", "0_0"); },
+        {"folder in the vault", [](ProVaultOrchestrator& v) { return v.elements().createFolder("Work", "0_0"); },
          "folder 2 Work 0_0", 2, 6},
-        {"folder in the shared vault", [this](ProVaultOrchestrator& v) { return v.createFolder("Sub", sv("1")); },
+        {"folder in the shared vault",
+         [this](ProVaultOrchestrator& v) { return v.elements().createFolder("Sub", sv("1")); },
          "folder sv" + s + "/7 Sub sv" + s + "/1", 2, 7},
         {"connector account, always at the vault's root",
          [&partnerUser](ProVaultOrchestrator& v) {
-             return v.createConnectorAccount("Shop", kPartnerUrl, partnerUser, "partner-pw", {});
+             return v.elements().createConnectorAccount("Shop", kPartnerUrl, partnerUser, "partner-pw", {});
          },
          "connector 3 Shop 0_0", 3, 7},
         {"card",
          [](ProVaultOrchestrator& v) {
-             return v.createCreditCard("Visa", "4970 1234", "Me", DateTime::local(2028, 1, 1, 0, 0, 0), "75001",
-                                       std::nullopt);
+             return v.elements().createCreditCard("Visa", "4970 1234", "Me", DateTime::local(2028, 1, 1, 0, 0, 0),
+                                                  "75001", std::nullopt);
          },
          "card 4 Visa", 4, 7},
-        {"IBAN", [](ProVaultOrchestrator& v) { return v.createIban("Bank", "FR76", "BICX", "Me"); }, "iban 5 Bank", 5,
-         7},
+        {"IBAN", [](ProVaultOrchestrator& v) { return v.elements().createIban("Bank", "FR76", "BICX", "Me"); },
+         "iban 5 Bank", 5, 7},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
@@ -107,28 +110,29 @@ TEST_F(ProElementEvents, CreationsTakeTheIdOfTheParentsContainerAndAreUploadedTh
 TEST_F(ProElementEvents, AFailedUploadStillRebuildsKeepsTheCreationQueuedAndItsIdTaken) {
     net.network.transport.forceStatus("update-shared-vault-data", 500);
     const auto* before = vault->unlockedState().get();
-    EXPECT_NE(failureClass(vault->createSecureCode("Door", "1234", std::nullopt, sv("0_0"))), "");
+    EXPECT_NE(failureClass(vault->elements().createSecureCode("Door", "1234", std::nullopt, sv("0_0"))), "");
     EXPECT_NE(vault->unlockedState().get(), before);
     EXPECT_EQ(briefsOf(shared().pendingEvents()), QStringList{"createSecureCode 5>0_0"});
     EXPECT_EQ(shared().content().lastElementID, 5);
 
     // An unknown shared vault fails before anything is taken or queued.
     const QString unknown = stateID(team.id + 40, "0_0");
-    EXPECT_NE(failureClass(vault->createFolder("Lost", unknown)), "");
+    EXPECT_NE(failureClass(vault->elements().createFolder("Lost", unknown)), "");
     EXPECT_EQ(vault->rawContent().lastElementIndex, 0);
     EXPECT_TRUE(vault->pendingEvents().empty());
 }
 
 TEST_F(ProElementEvents, EditionsQueueInTheElementsContainerAndOnlyWithSyncUpload) {
-    runTask(vault->createInternetAccount("Mail", "me", "pw", std::nullopt, {"https://mail.test"}, std::nullopt, "0_0"));
+    runTask(vault->elements().createInternetAccount("Mail", "me", "pw", std::nullopt, {"https://mail.test"},
+                                                    std::nullopt, "0_0"));
     const int synchros = shared().synchros;
     const auto* state = vault->unlockedState().get();
 
-    runTask(vault->editInternetAccountPassword(sv("2"), "new-pw"));
-    runTask(vault->editInternetAccountNote(sv("2"), "n"));
-    runTask(vault->editInternetAccountName("1", "Mail 2"));
-    runTask(vault->editIbanTitle("9", "Other"));
-    runTask(vault->editCreditCardCVV("8", "123"));
+    runTask(vault->elements().editInternetAccountPassword(sv("2"), "new-pw"));
+    runTask(vault->elements().editInternetAccountNote(sv("2"), "n"));
+    runTask(vault->elements().editInternetAccountName("1", "Mail 2"));
+    runTask(vault->elements().editIbanTitle("9", "Other"));
+    runTask(vault->elements().editCreditCardCVV("8", "123"));
     EXPECT_EQ(briefsOf(shared().pendingEvents()),
               (QStringList{"editInternetAccountPassword 2", "editInternetAccountNote 2"}));
     EXPECT_EQ(pendingOf(*vault), (QStringList{"editInternetAccountName 1", "editIbanTitle 9", "editCreditCardCvv 8"}));
@@ -136,15 +140,15 @@ TEST_F(ProElementEvents, EditionsQueueInTheElementsContainerAndOnlyWithSyncUploa
     EXPECT_EQ(vault->unlockedState().get(), state);
 
     // withSync uploads the container and shows what it holds.
-    runTask(vault->editInternetAccountLogin(sv("2"), "someone", true));
+    runTask(vault->elements().editInternetAccountLogin(sv("2"), "someone", true));
     EXPECT_TRUE(shared().pendingEvents().empty());
     std::map<QString, QString> logins;
     for (const auto& account : vault->unlockedState()->internetAccounts) logins[account->id] = account->login;
     EXPECT_EQ(logins[sv("2")], "someone");
-    EXPECT_EQ(vault->getPasswordEditionHistory(sv("2")).back().password, "new-pw");
+    EXPECT_EQ(vault->elements().getPasswordEditionHistory(sv("2")).back().password, "new-pw");
 
     // The URL list goes in as given, placeholders included.
-    runTask(vault->editInternetAccountUrls("1", {"https://", "https://mail.test"}));
+    runTask(vault->elements().editInternetAccountUrls("1", {"https://", "https://mail.test"}));
     const auto& last = vault->pendingEvents().back().event;
     EXPECT_EQ(std::get<InternetAccountUrlsEditionEvent>(last.variant()).urls,
               (QStringList{"https://", "https://mail.test"}));
@@ -154,80 +158,93 @@ TEST_F(ProElementEvents, EveryOperationRefusesALockedVaultAndQueuesNothing) {
     const auto account = ConnectorAccountState::fromDTO(ConnectorAccountDTO{});
     runTask(vault->lock());
     const std::vector<std::pair<const char*, Op>> ops = {
-        {"editInternetAccountName", [](ProVaultOrchestrator& v) { return v.editInternetAccountName("1", "x"); }},
-        {"editInternetAccountLogin", [](ProVaultOrchestrator& v) { return v.editInternetAccountLogin("1", "x"); }},
+        {"editInternetAccountName",
+         [](ProVaultOrchestrator& v) { return v.elements().editInternetAccountName("1", "x"); }},
+        {"editInternetAccountLogin",
+         [](ProVaultOrchestrator& v) { return v.elements().editInternetAccountLogin("1", "x"); }},
         {"editInternetAccountPassword",
-         [](ProVaultOrchestrator& v) { return v.editInternetAccountPassword("sv1/2", "x"); }},
-        {"editInternetAccountUrls", [](ProVaultOrchestrator& v) { return v.editInternetAccountUrls("1", {}); }},
+         [](ProVaultOrchestrator& v) { return v.elements().editInternetAccountPassword("sv1/2", "x"); }},
+        {"editInternetAccountUrls",
+         [](ProVaultOrchestrator& v) { return v.elements().editInternetAccountUrls("1", {}); }},
         {"editInternetAccountNote",
-         [](ProVaultOrchestrator& v) { return v.editInternetAccountNote("1", std::nullopt); }},
+         [](ProVaultOrchestrator& v) { return v.elements().editInternetAccountNote("1", std::nullopt); }},
         {"editInternetAccountTotp",
-         [](ProVaultOrchestrator& v) { return v.editInternetAccountTotp("1", std::nullopt); }},
-        {"editSecureCodeName", [](ProVaultOrchestrator& v) { return v.editSecureCodeName("1", "x"); }},
-        {"editSecureCodeCode", [](ProVaultOrchestrator& v) { return v.editSecureCodeCode("1", "x"); }},
-        {"editSecureCodeNote", [](ProVaultOrchestrator& v) { return v.editSecureCodeNote("1", "x"); }},
-        {"editConnectorAccountName", [](ProVaultOrchestrator& v) { return v.editConnectorAccountName("1", "x"); }},
-        {"editConnectorAccountNote", [](ProVaultOrchestrator& v) { return v.editConnectorAccountNote("1", "x"); }},
-        {"editConnectorAccountData", [](ProVaultOrchestrator& v) { return v.editConnectorAccountData("1", {}); }},
-        {"editCreditCardTitle", [](ProVaultOrchestrator& v) { return v.editCreditCardTitle("1", "x"); }},
-        {"editCreditCardNumber", [](ProVaultOrchestrator& v) { return v.editCreditCardNumber("1", "x"); }},
-        {"editCreditCardNameOnCard", [](ProVaultOrchestrator& v) { return v.editCreditCardNameOnCard("1", "x"); }},
+         [](ProVaultOrchestrator& v) { return v.elements().editInternetAccountTotp("1", std::nullopt); }},
+        {"editSecureCodeName", [](ProVaultOrchestrator& v) { return v.elements().editSecureCodeName("1", "x"); }},
+        {"editSecureCodeCode", [](ProVaultOrchestrator& v) { return v.elements().editSecureCodeCode("1", "x"); }},
+        {"editSecureCodeNote", [](ProVaultOrchestrator& v) { return v.elements().editSecureCodeNote("1", "x"); }},
+        {"editConnectorAccountName",
+         [](ProVaultOrchestrator& v) { return v.elements().editConnectorAccountName("1", "x"); }},
+        {"editConnectorAccountNote",
+         [](ProVaultOrchestrator& v) { return v.elements().editConnectorAccountNote("1", "x"); }},
+        {"editConnectorAccountData",
+         [](ProVaultOrchestrator& v) { return v.elements().editConnectorAccountData("1", {}); }},
+        {"editCreditCardTitle", [](ProVaultOrchestrator& v) { return v.elements().editCreditCardTitle("1", "x"); }},
+        {"editCreditCardNumber", [](ProVaultOrchestrator& v) { return v.elements().editCreditCardNumber("1", "x"); }},
+        {"editCreditCardNameOnCard",
+         [](ProVaultOrchestrator& v) { return v.elements().editCreditCardNameOnCard("1", "x"); }},
         {"editCreditCardExpiryDate",
-         [](ProVaultOrchestrator& v) { return v.editCreditCardExpiryDate("1", DateTime::local(2030, 1, 1, 0, 0, 0)); }},
-        {"editCreditCardCVV", [](ProVaultOrchestrator& v) { return v.editCreditCardCVV("1", "x"); }},
-        {"editCreditCardPostalCode", [](ProVaultOrchestrator& v) { return v.editCreditCardPostalCode("1", "x"); }},
-        {"editIbanTitle", [](ProVaultOrchestrator& v) { return v.editIbanTitle("1", "x"); }},
-        {"editIbanNumber", [](ProVaultOrchestrator& v) { return v.editIbanNumber("1", "x"); }},
-        {"editIbanHolderName", [](ProVaultOrchestrator& v) { return v.editIbanHolderName("1", "x"); }},
-        {"editIbanBic", [](ProVaultOrchestrator& v) { return v.editIbanBic("1", "x"); }},
+         [](ProVaultOrchestrator& v) {
+             return v.elements().editCreditCardExpiryDate("1", DateTime::local(2030, 1, 1, 0, 0, 0));
+         }},
+        {"editCreditCardCVV", [](ProVaultOrchestrator& v) { return v.elements().editCreditCardCVV("1", "x"); }},
+        {"editCreditCardPostalCode",
+         [](ProVaultOrchestrator& v) { return v.elements().editCreditCardPostalCode("1", "x"); }},
+        {"editIbanTitle", [](ProVaultOrchestrator& v) { return v.elements().editIbanTitle("1", "x"); }},
+        {"editIbanNumber", [](ProVaultOrchestrator& v) { return v.elements().editIbanNumber("1", "x"); }},
+        {"editIbanHolderName", [](ProVaultOrchestrator& v) { return v.elements().editIbanHolderName("1", "x"); }},
+        {"editIbanBic", [](ProVaultOrchestrator& v) { return v.elements().editIbanBic("1", "x"); }},
         {"createInternetAccount",
          [](ProVaultOrchestrator& v) {
-             return v.createInternetAccount("a", "b", "c", std::nullopt, {}, std::nullopt, "0_0");
+             return v.elements().createInternetAccount("a", "b", "c", std::nullopt, {}, std::nullopt, "0_0");
          }},
-        {"createFolder", [](ProVaultOrchestrator& v) { return v.createFolder("f", "0_0"); }},
-        {"deleteInternetAccount", [](ProVaultOrchestrator& v) { return v.deleteInternetAccount("1", true); }},
-        {"deleteSecureCode", [](ProVaultOrchestrator& v) { return v.deleteSecureCode("1", false, false); }},
+        {"createFolder", [](ProVaultOrchestrator& v) { return v.elements().createFolder("f", "0_0"); }},
+        {"deleteInternetAccount",
+         [](ProVaultOrchestrator& v) { return v.elements().deleteInternetAccount("1", true); }},
+        {"deleteSecureCode", [](ProVaultOrchestrator& v) { return v.elements().deleteSecureCode("1", false, false); }},
         {"forceDeleteConnectorAccount",
-         [account](ProVaultOrchestrator& v) { return v.forceDeleteConnectorAccount(account); }},
-        {"deleteCreditCard", [](ProVaultOrchestrator& v) { return v.deleteCreditCard("1"); }},
-        {"deleteIban", [](ProVaultOrchestrator& v) { return v.deleteIban("1"); }},
-        {"deleteFolder", [](ProVaultOrchestrator& v) { return v.deleteFolder("1", true, true); }},
-        {"editFolderName", [](ProVaultOrchestrator& v) { return v.editFolderName("1", "x"); }},
-        {"moveInternetAccount", [](ProVaultOrchestrator& v) { return v.moveInternetAccount("1", "0_0", true); }},
-        {"moveFolder", [](ProVaultOrchestrator& v) { return v.moveFolder("1", "0_0", true, true); }},
+         [account](ProVaultOrchestrator& v) { return v.elements().forceDeleteConnectorAccount(account); }},
+        {"deleteCreditCard", [](ProVaultOrchestrator& v) { return v.elements().deleteCreditCard("1"); }},
+        {"deleteIban", [](ProVaultOrchestrator& v) { return v.elements().deleteIban("1"); }},
+        {"deleteFolder", [](ProVaultOrchestrator& v) { return v.elements().deleteFolder("1", true, true); }},
+        {"editFolderName", [](ProVaultOrchestrator& v) { return v.elements().editFolderName("1", "x"); }},
+        {"moveInternetAccount",
+         [](ProVaultOrchestrator& v) { return v.elements().moveInternetAccount("1", "0_0", true); }},
+        {"moveFolder", [](ProVaultOrchestrator& v) { return v.elements().moveFolder("1", "0_0", true, true); }},
     };
     for (const auto& [name, op] : ops) {
         EXPECT_EQ(failureClass(op(*vault)), "VaultLockedException") << name;
         EXPECT_TRUE(vault->pendingEvents().empty()) << name;
     }
-    EXPECT_EQ(failureClass(vault->deleteConnectorAccount(account, true)), "VaultLockedException");
+    EXPECT_EQ(failureClass(vault->elements().deleteConnectorAccount(account, true)), "VaultLockedException");
     EXPECT_EQ(partnerDeletionRequests(net.network), 0);
 }
 
 TEST_F(ProElementEvents, DeletionsFollowTheirFlagsAndAConnectorGoesOnlyWhenItsPartnerConfirms) {
     const QString partnerUser = partner->addAccount("partner-pw", {});
-    runTask(vault->createConnectorAccount("Shop", kPartnerUrl, partnerUser, "partner-pw", {}));
-    runTask(vault->createSecureCode("Door", "1234", std::nullopt, sv("1")));
-    runTask(vault->createCreditCard("Visa", "4970", "Me", DateTime::local(2028, 1, 1, 0, 0, 0), "75001", "123"));
+    runTask(vault->elements().createConnectorAccount("Shop", kPartnerUrl, partnerUser, "partner-pw", {}));
+    runTask(vault->elements().createSecureCode("Door", "1234", std::nullopt, sv("1")));
+    runTask(
+        vault->elements().createCreditCard("Visa", "4970", "Me", DateTime::local(2028, 1, 1, 0, 0, 0), "75001", "123"));
     const auto connector = vault->unlockedState()->connectorAccounts.at(0);
 
     // Without synchronisation nor rebuild the deletion is only queued.
     const auto* state = vault->unlockedState().get();
-    runTask(vault->deleteSecureCode(sv("5"), false, false));
+    runTask(vault->elements().deleteSecureCode(sv("5"), false, false));
     EXPECT_EQ(briefsOf(shared().pendingEvents()), QStringList{"deleteSecureCode 5"});
     EXPECT_EQ(vault->unlockedState().get(), state);
 
     // A partner that does not confirm keeps the account, and so does the vault (rebuilt all the same).
     partner->setDeletionStatus("DENIED");
-    EXPECT_EQ(runTask(vault->deleteConnectorAccount(connector, true)), DeletionStatus::denied);
+    EXPECT_EQ(runTask(vault->elements().deleteConnectorAccount(connector, true)), DeletionStatus::denied);
     EXPECT_TRUE(vault->pendingEvents().empty());
     EXPECT_NE(vault->unlockedState().get(), state);
     EXPECT_TRUE(treeOf(*vault).contains("connector 1 Shop 0_0"));
 
     partner->setDeletionStatus("DONE");
-    EXPECT_EQ(runTask(vault->deleteConnectorAccount(connector, true)), DeletionStatus::done);
-    runTask(vault->deleteInternetAccount(sv("2"), true));
-    runTask(vault->deleteCreditCard("2"));
+    EXPECT_EQ(runTask(vault->elements().deleteConnectorAccount(connector, true)), DeletionStatus::done);
+    runTask(vault->elements().deleteInternetAccount(sv("2"), true));
+    runTask(vault->elements().deleteCreditCard("2"));
     EXPECT_EQ(partnerDeletionRequests(net.network), 2);
     EXPECT_TRUE(shared().pendingEvents().empty());
     EXPECT_EQ(treeOf(*vault), (QStringList{"folder sv" + QString::number(team.id) + "/0_0 Team 0_0",
@@ -235,26 +252,29 @@ TEST_F(ProElementEvents, DeletionsFollowTheirFlagsAndAConnectorGoesOnlyWhenItsPa
                                                QString::number(team.id) + "/0_0"}));
 
     // A forced deletion never asks the partner; a failed upload still rebuilds.
-    runTask(vault->createConnectorAccount("Shop", kPartnerUrl, partnerUser, "partner-pw", {}));
+    runTask(vault->elements().createConnectorAccount("Shop", kPartnerUrl, partnerUser, "partner-pw", {}));
     net.network.transport.forceStatus("update-vault-data", 500);
     state = vault->unlockedState().get();
-    EXPECT_NE(failureClass(vault->forceDeleteConnectorAccount(vault->unlockedState()->connectorAccounts.at(0))), "");
+    EXPECT_NE(
+        failureClass(vault->elements().forceDeleteConnectorAccount(vault->unlockedState()->connectorAccounts.at(0))),
+        "");
     EXPECT_NE(vault->unlockedState().get(), state);
     EXPECT_EQ(pendingOf(*vault), QStringList{"deleteConnectorAccount 3"});
     EXPECT_EQ(partnerDeletionRequests(net.network), 2);
 }
 
 TEST_F(ProElementEvents, AUrlAddedByTheBrowserIsAppendedAndUploaded) {
-    runTask(vault->addInternetAccountUrl(sv("2"), ""));
+    runTask(vault->elements().addInternetAccountUrl(sv("2"), ""));
     EXPECT_TRUE(shared().pendingEvents().empty());
-    runTask(vault->addInternetAccountUrl(sv("2"), "https://wiki.test"));
-    runTask(vault->addInternetAccountUrl(sv("2"), "https://docs.test"));
+    runTask(vault->elements().addInternetAccountUrl(sv("2"), "https://wiki.test"));
+    runTask(vault->elements().addInternetAccountUrl(sv("2"), "https://docs.test"));
     QStringList urls;
     for (const auto& account : vault->unlockedState()->internetAccounts)
         if (account->id == sv("2")) urls = account->urls;
     EXPECT_EQ(urls, (QStringList{"https://wiki.test", "https://wiki.test", "https://docs.test"}));
     EXPECT_TRUE(shared().pendingEvents().empty());
-    EXPECT_THAT(failureClass(vault->addInternetAccountUrl("77", "https://x.test")), ::testing::StartsWith("std: "));
+    EXPECT_THAT(failureClass(vault->elements().addInternetAccountUrl("77", "https://x.test")),
+                ::testing::StartsWith("std: "));
 }
 
 }  // namespace

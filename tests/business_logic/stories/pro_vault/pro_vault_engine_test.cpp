@@ -59,7 +59,7 @@ TEST_F(ProVaultEngineTest, AnOfflineEditSurvivesLockAndRestartAndReachesTheServe
     laptop.unlockOnline(vault);
     EXPECT_TRUE(laptop.hasOfflineCache(index));
     const QString online = createAccount(*vault, QStringLiteral("pw-online"));
-    runTask(vault->launchProVaultSynchroThenRefreshState());
+    runTask(vault->synchro().launchProVaultSynchroThenRefreshState());
     EXPECT_TRUE(vault->pendingEvents().empty());
     runTask(vault->lock());
     EXPECT_FALSE(vault->isUnlocked());
@@ -71,7 +71,7 @@ TEST_F(ProVaultEngineTest, AnOfflineEditSurvivesLockAndRestartAndReachesTheServe
     EXPECT_TRUE(vault->allowedOffline());
     EXPECT_EQ(accountNames(*vault).count(online), 1u);
     const QString offline = createAccount(*vault, QStringLiteral("pw-offline"));
-    EXPECT_FALSE(failureClass(vault->launchProVaultSynchroThenRefreshState()).empty());
+    EXPECT_FALSE(failureClass(vault->synchro().launchProVaultSynchroThenRefreshState()).empty());
     EXPECT_EQ(vault->pendingEvents().size(), 1u);
     EXPECT_EQ(accountNames(*vault).count(offline), 1u);  // folded for the screens already
     runTask(vault->lock());
@@ -108,13 +108,13 @@ TEST_F(ProVaultEngineTest, AnUnlockShowsTheEditsAnEarlierSessionLeftQueued) {
     runTask(vault->lock());
     laptop.unlockOnline(vault);
     const QString kept = createAccount(*vault, QStringLiteral("pw-kept"));
-    runTask(vault->launchProVaultSynchroThenRefreshState());
+    runTask(vault->synchro().launchProVaultSynchroThenRefreshState());
     runTask(vault->lock());
 
     net.unreachable();
     EXPECT_TRUE(laptop.unlockOffline(vault).empty());
     const QString queued = createAccount(*vault, QStringLiteral("pw-queued"));
-    EXPECT_FALSE(failureClass(vault->launchProVaultSynchroThenRefreshState()).empty());
+    EXPECT_FALSE(failureClass(vault->synchro().launchProVaultSynchroThenRefreshState()).empty());
     runTask(vault->lock());
     laptop.restart();
     vault = laptop.vault(index);
@@ -136,7 +136,7 @@ TEST_F(ProVaultEngineTest, ConcurrentDevicesMergeWithRenumberedCreationsAndConve
 
     // Both devices create elements from the same counter.
     const QString fromB = createAccount(*b, QStringLiteral("pw-b"));
-    runTask(b->launchProVaultSynchroThenRefreshState());
+    runTask(b->synchro().launchProVaultSynchroThenRefreshState());
     const std::int64_t serverCounter = b->rawContent().lastElementIndex;
 
     const QString folderId = a->mutableRawContent().nextElementID();
@@ -151,7 +151,7 @@ TEST_F(ProVaultEngineTest, ConcurrentDevicesMergeWithRenumberedCreationsAndConve
     auto& transport = net.network.transport;
     const auto before = transport.exchangesTo("update-vault-data").size();
     transport.delay("update-vault-data", std::chrono::seconds(1), 2);
-    auto sync = a->launchProVaultSynchroThenRefreshState();
+    auto sync = a->synchro().launchProVaultSynchroThenRefreshState();
     ASSERT_TRUE(spinUntil([&] { return transport.exchangesTo("update-vault-data").size() == before + 1; }));
     net.network.timers->advance(std::chrono::seconds(1));
     ASSERT_TRUE(spinUntil([&] { return transport.exchangesTo("update-vault-data").size() == before + 2; }));
@@ -171,9 +171,9 @@ TEST_F(ProVaultEngineTest, ConcurrentDevicesMergeWithRenumberedCreationsAndConve
     ASSERT_EQ(a->pendingEvents().size(), 1u);  // only the event the upload did not hold
     EXPECT_EQ(a->mutableRawContent().nextElementID(), QString::number(serverCounter + 3));
 
-    runTask(a->launchProVaultSynchroThenRefreshState());
+    runTask(a->synchro().launchProVaultSynchroThenRefreshState());
     EXPECT_TRUE(a->pendingEvents().empty());
-    runTask(b->launchFullSynchro());  // nothing queued: adopts the server's newer copy
+    runTask(b->synchro().launchFullSynchro());  // nothing queued: adopts the server's newer copy
     const auto names = accountNames(*b);
     EXPECT_EQ(names, accountNames(*a));
     EXPECT_EQ(names.size(), 2u);
@@ -207,7 +207,7 @@ TEST_F(ProVaultEngineTest, ARefusalOfOfflineUseOrAnAdminRevocationDeletesTheCopy
     net.server->revokeDevice(QStringLiteral("laptop"));
     net.server->expireSessions();
     createAccount(*vault, QStringLiteral("pw"));
-    EXPECT_EQ(failureClass(vault->launchFullSynchro()), "RevokedByAdminException");
+    EXPECT_EQ(failureClass(vault->synchro().launchFullSynchro()), "RevokedByAdminException");
     EXPECT_FALSE(vault->isUnlocked());
     EXPECT_FALSE(laptop.hasOfflineCache(index));
     EXPECT_FALSE(laptop.device.env->roots->currentVault.value().has_value());
@@ -224,7 +224,7 @@ TEST_F(ProVaultEngineTest, ARevocationDuringAMergeRemovesTheVaultWithoutWaitingF
     auto b = desktop.enrol(kAlice);
     desktop.unlockOnline(b);
     createAccount(*b, QStringLiteral("pw-b"));
-    runTask(b->launchProVaultSynchroThenRefreshState());
+    runTask(b->synchro().launchProVaultSynchroThenRefreshState());
 
     auto callbacks = std::make_shared<int>(0);
     laptop.services()->onProVaultRevokedUIEffect = [callbacks] {
@@ -234,7 +234,7 @@ TEST_F(ProVaultEngineTest, ARevocationDuringAMergeRemovesTheVaultWithoutWaitingF
     createAccount(*a, QStringLiteral("pw-a"));
     net.network.transport.forceStatus(RequestTarget::under(QUrl(kProUrl), QStringLiteral("get-vault-data")), 403,
                                       QStringLiteral(R"({"error":"revoked"})"));
-    EXPECT_EQ(failureClass(a->launchFullSynchro()), "ProDeviceRevokedException");
+    EXPECT_EQ(failureClass(a->synchro().launchFullSynchro()), "ProDeviceRevokedException");
     EXPECT_EQ(*callbacks, 1);
     EXPECT_FALSE(a->isUnlocked());
     EXPECT_TRUE(a->pendingEvents().empty());
@@ -255,7 +255,7 @@ TEST_F(ProVaultEngineTest, ALockedVaultNeitherUploadsNorForgetsAndALockDuringAnU
     // The lock comes while the upload is in flight: the content and password go at once, the
     // answer changes nothing in memory, and the server's copy is not offered again later.
     net.network.transport.delay("update-vault-data", std::chrono::seconds(1));
-    auto sync = vault->launchProVaultSynchroThenRefreshState();
+    auto sync = vault->synchro().launchProVaultSynchroThenRefreshState();
     ASSERT_TRUE(spinUntil([&] { return net.network.transport.exchangesTo("update-vault-data").size() == 1; }));
     auto lock = vault->lock();
     net.network.timers->advance(std::chrono::seconds(1));
@@ -265,7 +265,7 @@ TEST_F(ProVaultEngineTest, ALockedVaultNeitherUploadsNorForgetsAndALockDuringAnU
     runTask(std::move(lock));
     EXPECT_FALSE(vault->isUnlocked());
     const auto uploads = net.server->requestCount(QStringLiteral("update-vault-data"));
-    runTask(vault->launchFullSynchro());
+    runTask(vault->synchro().launchFullSynchro());
     EXPECT_EQ(net.server->requestCount(QStringLiteral("update-vault-data")), uploads);
 
     laptop.unlockOnline(vault);

@@ -38,7 +38,7 @@ protected:
         vault->queueEvent(SecureCodeCreationEvent{next(), "Door", "1234", "1", std::nullopt});
         vault->queueEvent(FolderCreationEvent{next(), "Sub", "1"});
         vault->queueEvent(SecureCodeCreationEvent{next(), "Safe", "9876", "5", std::nullopt});
-        runTask(vault->launchProVaultSynchroThenRefreshState());
+        runTask(vault->synchro().launchProVaultSynchroThenRefreshState());
 
         RawProSharedVaultContent teamContent = RawProSharedVaultContent::empty(false);
         teamContent.lastElementID = 2;
@@ -95,27 +95,27 @@ TEST_F(ProFoldersAndMoves, ElementsMoveInsideAContainerUnderTheirIdAndAcrossAsAC
     };
     const Step steps[] = {
         {"vault to a shared root",
-         [this](ProVaultOrchestrator& v) { return v.moveInternetAccount("2", t("0_0"), true); },
+         [this](ProVaultOrchestrator& v) { return v.elements().moveInternetAccount("2", t("0_0"), true); },
          {"account T/3 Mail T/0_0"},
          {"account 2 Mail 1"}},
         {"inside the shared vault",
-         [this](ProVaultOrchestrator& v) { return v.moveInternetAccount(t("3"), t("1"), true); },
+         [this](ProVaultOrchestrator& v) { return v.elements().moveInternetAccount(t("3"), t("1"), true); },
          {"account T/3 Mail T/1"},
          {"account T/3 Mail T/0_0"}},
         {"inside the vault",
-         [](ProVaultOrchestrator& v) { return v.moveSecureCode("4", "5", true); },
+         [](ProVaultOrchestrator& v) { return v.elements().moveSecureCode("4", "5", true); },
          {"code 4 Door 5"},
          {"code 4 Door 1"}},
         {"connector to a shared folder",
-         [this](ProVaultOrchestrator& v) { return v.moveConnectorAccount("3", t("1"), true); },
+         [this](ProVaultOrchestrator& v) { return v.elements().moveConnectorAccount("3", t("1"), true); },
          {"connector T/4 Shop T/1"},
          {"connector 3 Shop 1"}},
         {"shared vault to shared vault",
-         [this](ProVaultOrchestrator& v) { return v.moveSecureCode("6", o("0_0"), true); },
+         [this](ProVaultOrchestrator& v) { return v.elements().moveSecureCode("6", o("0_0"), true); },
          {"code O/1 Safe O/0_0"},
          {"code 6 Safe 5"}},
         {"shared vault back to the vault",
-         [this](ProVaultOrchestrator& v) { return v.moveInternetAccount(t("3"), "0_0", true); },
+         [this](ProVaultOrchestrator& v) { return v.elements().moveInternetAccount(t("3"), "0_0", true); },
          {"account 7 Mail 0_0"},
          {"account T/3 Mail T/1"}},
     };
@@ -131,7 +131,7 @@ TEST_F(ProFoldersAndMoves, ElementsMoveInsideAContainerUnderTheirIdAndAcrossAsAC
     }
     // The partner keeps a moved connector account; a copy starts the password history again.
     EXPECT_EQ(partnerDeletionRequests(net.network), 0);
-    const auto history = vault->getPasswordEditionHistory("7");
+    const auto history = vault->elements().getPasswordEditionHistory("7");
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].password, "mail-pw");
     // Bob sees the shared vault as Alice left it.
@@ -143,11 +143,14 @@ TEST_F(ProFoldersAndMoves, ElementsMoveInsideAContainerUnderTheirIdAndAcrossAsAC
 TEST_F(ProFoldersAndMoves, MovesAreRefusedOfflineBeforeAnythingIsQueued) {
     online = false;
     const std::vector<std::pair<const char*, Op>> moves = {
-        {"same container", [](ProVaultOrchestrator& v) { return v.moveSecureCode("4", "5", false); }},
-        {"account across", [this](ProVaultOrchestrator& v) { return v.moveInternetAccount("2", t("1"), false); }},
-        {"connector across", [this](ProVaultOrchestrator& v) { return v.moveConnectorAccount("3", t("1"), false); }},
-        {"folder", [](ProVaultOrchestrator& v) { return v.moveFolder("5", "0_0", false, false); }},
-        {"folder across", [this](ProVaultOrchestrator& v) { return v.moveFolder("5", t("0_0"), false, false); }},
+        {"same container", [](ProVaultOrchestrator& v) { return v.elements().moveSecureCode("4", "5", false); }},
+        {"account across",
+         [this](ProVaultOrchestrator& v) { return v.elements().moveInternetAccount("2", t("1"), false); }},
+        {"connector across",
+         [this](ProVaultOrchestrator& v) { return v.elements().moveConnectorAccount("3", t("1"), false); }},
+        {"folder", [](ProVaultOrchestrator& v) { return v.elements().moveFolder("5", "0_0", false, false); }},
+        {"folder across",
+         [this](ProVaultOrchestrator& v) { return v.elements().moveFolder("5", t("0_0"), false, false); }},
     };
     const auto counter = vault->rawContent().lastElementIndex;
     for (const auto& [what, op] : moves) {
@@ -159,9 +162,9 @@ TEST_F(ProFoldersAndMoves, MovesAreRefusedOfflineBeforeAnythingIsQueued) {
     EXPECT_EQ(vault->rawContent().lastElementIndex, counter);
 
     // Placing a shared vault is each user's own affair, offline too.
-    runTask(vault->moveSharedVaultIntoFolder(t("0_0"), "5", false));
+    runTask(vault->elements().moveSharedVaultIntoFolder(t("0_0"), "5", false));
     EXPECT_EQ(pendingOf(*vault), QStringList{"moveSharedVaultIntoFolder " + QString::number(team.id) + " 5"});
-    EXPECT_EQ(failureClass(vault->moveSharedVaultIntoFolder(t("0_0"), o("0_0"), false)),
+    EXPECT_EQ(failureClass(vault->elements().moveSharedVaultIntoFolder(t("0_0"), o("0_0"), false)),
               "MoveSharedVaultInsideSharedVaultException");
     EXPECT_EQ(vault->pendingEvents().size(), 1u);
 }
@@ -172,7 +175,7 @@ TEST_F(ProFoldersAndMoves, ACrossContainerMoveThatFailsAfterTheCopyWasUploadedLe
     useUploadingSharedVaults(phone, onPhone);
 
     net.network.transport.forceStatus("update-vault-data", 500);
-    EXPECT_NE(failureClass(vault->moveInternetAccount("2", t("0_0"), true)), "");
+    EXPECT_NE(failureClass(vault->elements().moveInternetAccount("2", t("0_0"), true)), "");
     // The copy is on the server; the source's deletion waits in the vault's queue.
     const auto onServer = serverContentOf(*vault, team);
     ASSERT_EQ(onServer.internetAccountList.size(), 2u);
@@ -183,8 +186,8 @@ TEST_F(ProFoldersAndMoves, ACrossContainerMoveThatFailsAfterTheCopyWasUploadedLe
     EXPECT_TRUE(tree(*onPhone).contains("account T/3 Mail T/0_0"));
 
     net.network.transport.clearFaults();
-    runTask(vault->launchFullSynchro());
-    runTask(onPhone->launchFullSynchro());
+    runTask(vault->synchro().launchFullSynchro());
+    runTask(onPhone->synchro().launchFullSynchro());
     for (const auto& device : {vault, onPhone}) {
         const QStringList lines = tree(*device);
         EXPECT_EQ(lines.filter(" Mail ").size(), 1) << lines.join('\n').toStdString();
@@ -193,11 +196,11 @@ TEST_F(ProFoldersAndMoves, ACrossContainerMoveThatFailsAfterTheCopyWasUploadedLe
 }
 
 TEST_F(ProFoldersAndMoves, DeletingAFolderPlacesTheSharedVaultsItShowsInItsParentAndDeletesTheRest) {
-    runTask(vault->moveSharedVaultIntoFolder(t("0_0"), "5"));
+    runTask(vault->elements().moveSharedVaultIntoFolder(t("0_0"), "5"));
     ASSERT_TRUE(tree(*vault).contains("folder T/0_0 Team 5"));
     partner->setDeletionStatus("DENIED");
 
-    runTask(vault->deleteFolder("1", true, true));
+    runTask(vault->elements().deleteFolder("1", true, true));
     EXPECT_EQ(tree(*vault), (QStringList{"account T/2 Wiki T/1", "connector 3 Shop 1", "folder O/0_0 Other 0_0",
                                          "folder T/0_0 Team 0_0", "folder T/1 Inner T/0_0"}));
     EXPECT_EQ(partnerDeletionRequests(net.network), 1);
@@ -210,12 +213,12 @@ TEST_F(ProFoldersAndMoves, DeletingAFolderPlacesTheSharedVaultsItShowsInItsParen
     EXPECT_TRUE(net.server->accessLevelIn(team.id, kAlice).has_value());
 
     // The root of a shared folder is not deleted as a folder.
-    EXPECT_THAT(failureClass(vault->deleteFolder(t("0_0"), true, true)), ::testing::StartsWith("std: "));
+    EXPECT_THAT(failureClass(vault->elements().deleteFolder(t("0_0"), true, true)), ::testing::StartsWith("std: "));
     EXPECT_TRUE(vault->pendingEvents().empty());
 }
 
 TEST_F(ProFoldersAndMoves, AFolderMovedAcrossContainersIsUploadedAtTheDestinationBeforeItLeavesTheSource) {
-    runTask(vault->moveFolder("1", t("0_0"), true, true));
+    runTask(vault->elements().moveFolder("1", t("0_0"), true, true));
     EXPECT_LT(lastRequest("update-shared-vault-data"), lastRequest("update-vault-data"));
     EXPECT_EQ(tree(*vault),
               (QStringList{"account T/2 Wiki T/1", "account T/4 Mail T/3", "code T/6 Door T/3", "code T/8 Safe T/7",
@@ -224,16 +227,17 @@ TEST_F(ProFoldersAndMoves, AFolderMovedAcrossContainersIsUploadedAtTheDestinatio
     EXPECT_EQ(partnerDeletionRequests(net.network), 0);
 
     // Inside one container the folder keeps its id and its content.
-    runTask(vault->moveFolder(t("7"), t("1"), true, true));
+    runTask(vault->elements().moveFolder(t("7"), t("1"), true, true));
     EXPECT_TRUE(tree(*vault).contains("folder T/7 Sub T/1"));
     EXPECT_TRUE(tree(*vault).contains("code T/8 Safe T/7"));
 
     // A folder showing a shared vault does not go into a shared vault; a shared folder's root
     // moved into a folder of the vault is placed there.
-    runTask(vault->createFolder("Holder", "0_0"));
-    runTask(vault->moveFolder(t("0_0"), "7", true, true));
+    runTask(vault->elements().createFolder("Holder", "0_0"));
+    runTask(vault->elements().moveFolder(t("0_0"), "7", true, true));
     EXPECT_TRUE(tree(*vault).contains("folder T/0_0 Team 7"));
-    EXPECT_EQ(failureClass(vault->moveFolder("7", o("0_0"), true, true)), "MoveSharedVaultInsideSharedVaultException");
+    EXPECT_EQ(failureClass(vault->elements().moveFolder("7", o("0_0"), true, true)),
+              "MoveSharedVaultInsideSharedVaultException");
     EXPECT_TRUE(vault->pendingEvents().empty());
     EXPECT_TRUE(held(other).pendingEvents().empty());
 }
@@ -242,15 +246,15 @@ TEST_F(ProFoldersAndMoves, FolderNamesAndSharingGoThroughTheSharedFolderOperatio
     std::vector<std::pair<std::int64_t, QString>> renames;
     auto& hooks = laptop.services()->events;
     // Not available until the shared vaults' family provides it.
-    EXPECT_THAT(failureClass(vault->editFolderName(t("0_0"), "Crew")), ::testing::StartsWith("std: "));
+    EXPECT_THAT(failureClass(vault->elements().editFolderName(t("0_0"), "Crew")), ::testing::StartsWith("std: "));
     hooks.renameSharedVault = [&renames](std::shared_ptr<ProVaultOrchestrator>, std::int64_t id,
                                          QString name) -> QCoro::Task<void> {
         renames.emplace_back(id, name);
         co_return;
     };
-    runTask(vault->editFolderName(t("0_0"), "Crew"));
-    runTask(vault->editFolderName(t("1"), "Outer"));
-    runTask(vault->editFolderName("5", "Below"));
+    runTask(vault->elements().editFolderName(t("0_0"), "Crew"));
+    runTask(vault->elements().editFolderName(t("1"), "Outer"));
+    runTask(vault->elements().editFolderName("5", "Below"));
     EXPECT_EQ(renames, (std::vector<std::pair<std::int64_t, QString>>{{team.id, "Crew"}}));
     EXPECT_TRUE(tree(*vault).contains("folder T/1 Outer T/0_0"));
     EXPECT_TRUE(tree(*vault).contains("folder 5 Below 1"));
@@ -268,7 +272,7 @@ TEST_F(ProFoldersAndMoves, FolderNamesAndSharingGoThroughTheSharedFolderOperatio
             remote, created.keyBase64, RawProSharedVaultContent::empty(false), [v] { return v->proApi(); },
             laptop.device.env->syncLock);
     };
-    runTask(vault->makeFolderShared("1", "Shared projects", "0_0"));
+    runTask(vault->elements().makeFolderShared("1", "Shared projects", "0_0"));
     const QString s = "sv" + QString::number(created.id) + "/";
     EXPECT_EQ(treeOf(*vault).filter(s),
               (QStringList{"account " + s + "1 Mail " + s + "0_0", "code " + s + "3 Door " + s + "0_0",
@@ -279,10 +283,11 @@ TEST_F(ProFoldersAndMoves, FolderNamesAndSharingGoThroughTheSharedFolderOperatio
     EXPECT_TRUE(vault->pendingEvents().empty());
 
     // A folder already in a shared vault, or one showing a shared folder, is not shared.
-    EXPECT_THAT(failureClass(vault->makeFolderShared(t("1"), "x", t("0_0"))), ::testing::StartsWith("std: "));
-    runTask(vault->createFolder("Holder", "0_0"));
-    runTask(vault->moveSharedVaultIntoFolder(t("0_0"), "6"));
-    EXPECT_EQ(failureClass(vault->makeFolderShared("6", "x", "0_0")),
+    EXPECT_THAT(failureClass(vault->elements().makeFolderShared(t("1"), "x", t("0_0"))),
+                ::testing::StartsWith("std: "));
+    runTask(vault->elements().createFolder("Holder", "0_0"));
+    runTask(vault->elements().moveSharedVaultIntoFolder(t("0_0"), "6"));
+    EXPECT_EQ(failureClass(vault->elements().makeFolderShared("6", "x", "0_0")),
               "CannotShareAFolderAlreadyContainingASharedFolder");
 }
 
@@ -292,9 +297,9 @@ TEST_F(ProFoldersAndMoves, AnEditorChangesTheSharedVaultButNeitherDeletesNorTake
     desktop.services()->events.isOnline = [] { return true; };
     auto& bobTeam = dynamic_cast<UploadingSharedVault&>(*bobVault->sharedVault(team.id));
     const std::vector<std::pair<const char*, Op>> refused = {
-        {"delete", [this](ProVaultOrchestrator& v) { return v.deleteInternetAccount(t("2"), true); }},
-        {"delete folder", [this](ProVaultOrchestrator& v) { return v.deleteFolder(t("1"), true, true); }},
-        {"move out", [this](ProVaultOrchestrator& v) { return v.moveInternetAccount(t("2"), "0_0", true); }},
+        {"delete", [this](ProVaultOrchestrator& v) { return v.elements().deleteInternetAccount(t("2"), true); }},
+        {"delete folder", [this](ProVaultOrchestrator& v) { return v.elements().deleteFolder(t("1"), true, true); }},
+        {"move out", [this](ProVaultOrchestrator& v) { return v.elements().moveInternetAccount(t("2"), "0_0", true); }},
     };
     for (const auto& [what, op] : refused) {
         EXPECT_THAT(failureClass(op(*bobVault)), ::testing::StartsWith("std: the access level")) << what;
@@ -303,9 +308,9 @@ TEST_F(ProFoldersAndMoves, AnEditorChangesTheSharedVaultButNeitherDeletesNorTake
     }
     EXPECT_EQ(bobTeam.content().lastElementID, 2);
 
-    runTask(bobVault->editInternetAccountPassword(t("2"), "bob-pw", true));
-    runTask(bobVault->createFolder("Bob's", t("0_0")));
-    runTask(bobVault->moveInternetAccount(t("2"), t("3"), true));
+    runTask(bobVault->elements().editInternetAccountPassword(t("2"), "bob-pw", true));
+    runTask(bobVault->elements().createFolder("Bob's", t("0_0")));
+    runTask(bobVault->elements().moveInternetAccount(t("2"), t("3"), true));
     EXPECT_TRUE(tree(*bobVault).contains("account T/2 Wiki T/3"));
     runTask(vault->lock());
     laptop.unlockOnline(vault);

@@ -61,7 +61,7 @@ TEST_F(ProVaultOrchestratorTest, QueriesReadTheVaultAndItsSharedVaultsAndNothing
     auto withPort = accountCreation(vault->mutableRawContent().nextElementID(), QStringLiteral("p"));
     std::get<InternetAccountCreationEvent>(withPort.variant()).urls = QStringList{"https://port.test:8443/x"};
     vault->queueEvent(withPort);
-    runTask(vault->launchProVaultSynchroThenRefreshState());
+    runTask(vault->synchro().launchProVaultSynchroThenRefreshState());
     runTask(vault->lock());
     EXPECT_TRUE(laptop.unlockOnline(vault).empty());
 
@@ -92,7 +92,7 @@ TEST_F(ProVaultOrchestratorTest, QueriesReadTheVaultAndItsSharedVaultsAndNothing
     for (const auto& c : cases)
         EXPECT_EQ(vault->hasExistingSameAccount(c.url, c.login, c.password), c.expected) << c.url;
 
-    const auto history = vault->getPasswordEditionHistory(sharedAccount);
+    const auto history = vault->elements().getPasswordEditionHistory(sharedAccount);
     ASSERT_EQ(history.size(), 2u);
     EXPECT_EQ(history[0].password, "older");
     EXPECT_EQ(history[1].password, "same");
@@ -150,11 +150,11 @@ TEST_F(ProVaultOrchestratorTest, AnAdoptionKeepsTheQueuesOfTheSharedVaultsItRebu
     auto b = desktop.enrol(kAlice);
     desktop.unlockOnline(b);
     b->queueEvent(accountCreation(b->mutableRawContent().nextElementID(), "pw-b"));
-    runTask(b->launchProVaultSynchroThenRefreshState());
+    runTask(b->synchro().launchProVaultSynchroThenRefreshState());
 
     auto before = a->sharedVault(sharedId);
     before->pendingEvents().push_back(accountCreation("2", "queued in the shared vault"));
-    runTask(a->launchFullSynchro());  // the vault's own queue is empty: the newer copy is adopted
+    runTask(a->synchro().launchFullSynchro());  // the vault's own queue is empty: the newer copy is adopted
     auto after = a->sharedVault(sharedId);
     ASSERT_TRUE(after);
     EXPECT_NE(after, before);

@@ -66,7 +66,7 @@ TEST_F(ProVaultSetupTest, AdminApprovalThenFirstPasswordAndASecondDeviceOfTheSam
     for (const auto& entry : held->devicePasswordBackupPublicKeyList) listed.push_back(entry.deviceId);
     EXPECT_EQ(listed, (std::vector<QString>{laptopId, desktopId}));
     EXPECT_TRUE(net.server->passwordBackupOf(kAlice, desktopId).has_value());
-    EXPECT_FALSE(runTask(other->hasMismatchedPublicPasswordBackupKey()));
+    EXPECT_FALSE(runTask(other->password().hasMismatchedPublicPasswordBackupKey()));
 }
 
 TEST_F(ProVaultSetupTest, AMailedCodeConfirmsTheDeviceAndAWrongOneDoesNot) {

@@ -61,14 +61,14 @@ public:
 
     std::vector<std::exception_ptr> unlockOnline(const std::shared_ptr<ProVaultOrchestrator>& vault) {
         vault->setMasterPassword(kMasterPassword);
-        return runTask(vault->initVaultData(true));
+        return runTask(vault->synchro().initVaultData(true));
     }
 
     std::vector<std::exception_ptr> unlockOffline(const std::shared_ptr<ProVaultOrchestrator>& vault) {
         auto cache = runTask(services()->offlineCache->readOfflineCache(vault->publicDescription().index));
         if (!cache) throw std::runtime_error("no offline copy");
         vault->setMasterPassword(kMasterPassword);
-        return runTask(vault->initVaultDataOffline(std::move(*cache)));
+        return runTask(vault->synchro().initVaultDataOffline(std::move(*cache)));
     }
 
     bool hasOfflineCache(std::int64_t index) { return runTask(services()->offlineCache->hasOfflineCache(index)); }

@@ -1,8 +1,8 @@
 // Removing a pro vault from this device: the server must revoke the device first; a server gone
 // for good lets the user remove the vault here only.
-#include "business_logic/stories/pro_vault/pro_vault_test_support.h"
 #include "business_logic/platform_and_web_services/settings/simple_storage.h"
 #include "business_logic/stories/engine_test_support.h"
+#include "business_logic/stories/pro_vault/pro_vault_test_support.h"
 #include "business_logic/stories/setup/vault_removal_stories.h"
 #include "foundation/sync_lock.h"
 
@@ -74,8 +74,10 @@ TEST(ProVaultRemoval, TheVaultStaysWhileTheServerCannotRevokeTheDevice) {
         OneProVault t;
         ASSERT_TRUE(t.listed());
         ASSERT_GT(t.files(), 0);
-        if (c.status == 0) t.net.unreachable();
-        else if (c.status != 200) t.net.network.transport.forceStatus(QStringLiteral("revoke-device"), c.status, {}, 5);
+        if (c.status == 0)
+            t.net.unreachable();
+        else if (c.status != 200)
+            t.net.network.transport.forceStatus(QStringLiteral("revoke-device"), c.status, {}, 5);
         const int errors = t.remove(c.confirmWithoutServer);
         EXPECT_EQ(errors, c.removed ? 0 : 1);
         EXPECT_EQ(t.listed(), !c.removed);
@@ -93,7 +95,8 @@ TEST(ProVaultRemoval, ARevokedDeviceKeepsNothingOfThatVaultAndAllOfTheOthers) {
     auto perso = t.pc.device.createVault("Perso");
     const std::int64_t other = perso->publicDescription().index;
     for (const std::int64_t i : {t.index, other}) {
-        runTask(env->settings->set(SimpleStorage::buildKeyForVault(i, "AUTOLOCK_WITH_SESSION"), boost::json::value(true)));
+        runTask(
+            env->settings->set(SimpleStorage::buildKeyForVault(i, "AUTOLOCK_WITH_SESSION"), boost::json::value(true)));
         t.pc.device.biometry->copies[i] = kMasterPassword;
     }
     const int otherFiles = t.files(other);
@@ -104,13 +107,13 @@ TEST(ProVaultRemoval, ARevokedDeviceKeepsNothingOfThatVaultAndAllOfTheOthers) {
     auto onLaptop = laptop.enrol(kAlice);
     laptop.unlockOnline(onLaptop);
     onLaptop->queueEvent(accountCreation(onLaptop->mutableRawContent().nextElementID(), QStringLiteral("pw-l")));
-    runTask(onLaptop->launchProVaultSynchroThenRefreshState());
+    runTask(onLaptop->synchro().launchProVaultSynchroThenRefreshState());
     t.vault->queueEvent(accountCreation(t.vault->mutableRawContent().nextElementID(), QStringLiteral("pw")));
 
     // That read learns of the revocation and removes the vault inside the synchronisation lock.
     t.net.network.transport.forceStatus(RequestTarget::under(QUrl(kProUrl), QStringLiteral("get-vault-data")), 403,
                                         QStringLiteral(R"({"error":"revoked"})"));
-    EXPECT_EQ(failureClass(t.vault->launchFullSynchro()), "ProDeviceRevokedException");
+    EXPECT_EQ(failureClass(t.vault->synchro().launchFullSynchro()), "ProDeviceRevokedException");
     QCoreApplication::processEvents();
     EXPECT_FALSE(env->syncLock->isHeld());
     EXPECT_FALSE(t.listed());

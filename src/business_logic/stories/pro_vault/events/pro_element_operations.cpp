@@ -8,38 +8,46 @@
 
 namespace kelvaro {
 
-QCoro::Task<void> ProVaultOrchestrator::shareCredential(CredentialKind kind, QString id, QString parentId,
-                                                        std::optional<QString>) {
+QCoro::Task<void> ProVaultElements::shareCredential(CredentialKind kind, QString id, QString parentId,
+                                                    std::optional<QString>) {
     switch (kind) {
         case CredentialKind::internetAccount:
-            return setupSharedVaultWithUniqueInternetAccount(std::move(id), std::move(parentId));
+            return _vault.sharing().setupSharedVaultWithUniqueInternetAccount(std::move(id), std::move(parentId));
         case CredentialKind::secureCode:
-            return setupSharedVaultWithUniqueSecureCode(std::move(id), std::move(parentId));
+            return _vault.sharing().setupSharedVaultWithUniqueSecureCode(std::move(id), std::move(parentId));
         case CredentialKind::connectorAccount:
-            return setupSharedVaultWithUniqueConnectorAccount(std::move(id), std::move(parentId));
+            return _vault.sharing().setupSharedVaultWithUniqueConnectorAccount(std::move(id), std::move(parentId));
         case CredentialKind::folder:
             break;
     }
     throw std::invalid_argument("a folder is not shared as a credential");
 }
 
-QCoro::Task<void> ProVaultOrchestrator::shareFolder(QString folderId, QString folderName, QString parentId,
-                                                    std::optional<QString>) {
+QCoro::Task<void> ProVaultElements::shareFolder(QString folderId, QString folderName, QString parentId,
+                                                std::optional<QString>) {
     return makeFolderShared(std::move(folderId), std::move(folderName), std::move(parentId));
 }
 
-std::vector<std::shared_ptr<const InternetAccountState>> ProVaultOrchestrator::shownInternetAccounts() const {
-    const auto state = unlockedState();
+AccessLevel ProVaultElements::accessLevel(const QString& elementId) const {
+    return _vault.accessLevel(elementId);
+}
+
+bool ProVaultElements::allowedToExport() const {
+    return _vault.allowedToExport();
+}
+
+std::vector<std::shared_ptr<const InternetAccountState>> ProVaultElements::shownInternetAccounts() const {
+    const auto state = _vault.unlockedState();
     if (!state) throw VaultLockedException();
     return {state->internetAccounts.begin(), state->internetAccounts.end()};
 }
 
-QCoro::Task<void> ProVaultOrchestrator::synchroniseWithSharedVaults() {
-    return launchFullSynchro();
+QCoro::Task<void> ProVaultElements::synchroniseWithSharedVaults() {
+    return _vault.synchro().launchFullSynchro();
 }
 
-QCoro::Task<void> ProVaultOrchestrator::synchroniseThenRefresh() {
-    return launchProVaultSynchroThenRefreshState();
+QCoro::Task<void> ProVaultElements::synchroniseThenRefresh() {
+    return _vault.synchro().launchProVaultSynchroThenRefreshState();
 }
 
 }  // namespace kelvaro

@@ -72,136 +72,142 @@ QCoro::Task<void> deleteElement(std::shared_ptr<ProVaultOrchestrator> self, Kelv
 
 // --- creations ---
 
-QCoro::Task<void> ProVaultOrchestrator::createInternetAccount(QString name, QString login, QString password,
-                                                              std::optional<QString> note, QStringList urls,
-                                                              std::optional<TotpUrlDescriptor> totp, QString parentId,
-                                                              SyncFailureHandler onSyncFailure) {
+QCoro::Task<void> ProVaultElements::createInternetAccount(QString name, QString login, QString password,
+                                                          std::optional<QString> note, QStringList urls,
+                                                          std::optional<TotpUrlDescriptor> totp, QString parentId,
+                                                          SyncFailureHandler onSyncFailure) {
     KelvaroEvent event =
-        InternetAccountCreationEvent{{}, name, urls, login, password, note, totp, {}, Steps::now(*this)};
-    return createElement(shared_from_this(), std::move(event), parentId, std::move(onSyncFailure));
+        InternetAccountCreationEvent{{}, name, urls, login, password, note, totp, {}, Steps::now(_vault)};
+    return createElement(_vault.shared_from_this(), std::move(event), parentId, std::move(onSyncFailure));
 }
 
-QCoro::Task<void> ProVaultOrchestrator::createSecureCode(QString name, QString code, std::optional<QString> note,
-                                                         QString parentId, SyncFailureHandler onSyncFailure) {
+QCoro::Task<void> ProVaultElements::createSecureCode(QString name, QString code, std::optional<QString> note,
+                                                     QString parentId, SyncFailureHandler onSyncFailure) {
     KelvaroEvent event = SecureCodeCreationEvent{{}, name, code, {}, note};
-    return createElement(shared_from_this(), std::move(event), parentId, std::move(onSyncFailure));
+    return createElement(_vault.shared_from_this(), std::move(event), parentId, std::move(onSyncFailure));
 }
 
-QCoro::Task<void> ProVaultOrchestrator::createConnectorAccount(QString name, QString partnerUrl, QString partnerUserId,
-                                                               QString password, JsonObjectList accountData) {
+QCoro::Task<void> ProVaultElements::createConnectorAccount(QString name, QString partnerUrl, QString partnerUserId,
+                                                           QString password, JsonObjectList accountData) {
     const QString root = ProVaultEventsSteps::root();
-    KelvaroEvent event = ConnectorAccountCreationEvent{{},           name, partnerUrl,        partnerUserId, password,
-                                                       std::nullopt, root, Steps::now(*this), accountData};
-    return createElement(shared_from_this(), std::move(event), std::nullopt);
+    KelvaroEvent event = ConnectorAccountCreationEvent{{},           name, partnerUrl,         partnerUserId, password,
+                                                       std::nullopt, root, Steps::now(_vault), accountData};
+    return createElement(_vault.shared_from_this(), std::move(event), std::nullopt);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::createCreditCard(QString title, QString number, QString nameOnCard,
-                                                         DateTime expiryDate, QString postalCode,
-                                                         std::optional<QString> cvv, SyncFailureHandler onSyncFailure) {
+QCoro::Task<void> ProVaultElements::createCreditCard(QString title, QString number, QString nameOnCard,
+                                                     DateTime expiryDate, QString postalCode,
+                                                     std::optional<QString> cvv, SyncFailureHandler onSyncFailure) {
     KelvaroEvent event = CreditCardCreationEvent{{}, title, number, nameOnCard, expiryDate, postalCode, cvv};
-    return createElement(shared_from_this(), std::move(event), std::nullopt, std::move(onSyncFailure));
+    return createElement(_vault.shared_from_this(), std::move(event), std::nullopt, std::move(onSyncFailure));
 }
 
-QCoro::Task<void> ProVaultOrchestrator::createIban(QString title, QString number, QString bic, QString holderName,
-                                                   SyncFailureHandler onSyncFailure) {
+QCoro::Task<void> ProVaultElements::createIban(QString title, QString number, QString bic, QString holderName,
+                                               SyncFailureHandler onSyncFailure) {
     KelvaroEvent event = IbanCreationEvent{{}, title, number, bic, holderName};
-    return createElement(shared_from_this(), std::move(event), std::nullopt, std::move(onSyncFailure));
+    return createElement(_vault.shared_from_this(), std::move(event), std::nullopt, std::move(onSyncFailure));
 }
 
 // --- editions ---
 
-QCoro::Task<void> ProVaultOrchestrator::editInternetAccountName(QString id, QString name) {
-    return edit(shared_from_this(), InternetAccountNameEditionEvent{id, name, Steps::now(*this)}, id, false);
+QCoro::Task<void> ProVaultElements::editInternetAccountName(QString id, QString name) {
+    return edit(_vault.shared_from_this(), InternetAccountNameEditionEvent{id, name, Steps::now(_vault)}, id, false);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::editInternetAccountLogin(QString id, QString login, bool withSync) {
-    return edit(shared_from_this(), InternetAccountLoginEditionEvent{id, login, Steps::now(*this)}, id, withSync);
+QCoro::Task<void> ProVaultElements::editInternetAccountLogin(QString id, QString login, bool withSync) {
+    return edit(_vault.shared_from_this(), InternetAccountLoginEditionEvent{id, login, Steps::now(_vault)}, id,
+                withSync);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::editInternetAccountPassword(QString id, QString password, bool withSync) {
-    return edit(shared_from_this(), InternetAccountPasswordEditionEvent{id, password, Steps::now(*this)}, id, withSync);
+QCoro::Task<void> ProVaultElements::editInternetAccountPassword(QString id, QString password, bool withSync) {
+    return edit(_vault.shared_from_this(), InternetAccountPasswordEditionEvent{id, password, Steps::now(_vault)}, id,
+                withSync);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::editInternetAccountUrls(QString id, QStringList urls, bool withSync) {
-    return edit(shared_from_this(), InternetAccountUrlsEditionEvent{id, urls, Steps::now(*this)}, id, withSync);
+QCoro::Task<void> ProVaultElements::editInternetAccountUrls(QString id, QStringList urls, bool withSync) {
+    return edit(_vault.shared_from_this(), InternetAccountUrlsEditionEvent{id, urls, Steps::now(_vault)}, id, withSync);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::editInternetAccountNote(QString id, std::optional<QString> note) {
-    return edit(shared_from_this(), InternetAccountNoteEditionEvent{id, note, Steps::now(*this)}, id, false);
+QCoro::Task<void> ProVaultElements::editInternetAccountNote(QString id, std::optional<QString> note) {
+    return edit(_vault.shared_from_this(), InternetAccountNoteEditionEvent{id, note, Steps::now(_vault)}, id, false);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::editInternetAccountTotp(QString id, std::optional<TotpUrlDescriptor> totp) {
-    return edit(shared_from_this(), InternetAccountTotpEditionEvent{id, totp, Steps::now(*this)}, id, false);
+QCoro::Task<void> ProVaultElements::editInternetAccountTotp(QString id, std::optional<TotpUrlDescriptor> totp) {
+    return edit(_vault.shared_from_this(), InternetAccountTotpEditionEvent{id, totp, Steps::now(_vault)}, id, false);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::editSecureCodeName(QString id, QString name) {
-    return edit(shared_from_this(), SecureCodeNameEditionEvent{id, name, Steps::now(*this)}, id, false);
+QCoro::Task<void> ProVaultElements::editSecureCodeName(QString id, QString name) {
+    return edit(_vault.shared_from_this(), SecureCodeNameEditionEvent{id, name, Steps::now(_vault)}, id, false);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::editSecureCodeCode(QString id, QString code) {
-    return edit(shared_from_this(), SecureCodeCodeEditionEvent{id, code, Steps::now(*this)}, id, false);
+QCoro::Task<void> ProVaultElements::editSecureCodeCode(QString id, QString code) {
+    return edit(_vault.shared_from_this(), SecureCodeCodeEditionEvent{id, code, Steps::now(_vault)}, id, false);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::editSecureCodeNote(QString id, std::optional<QString> note) {
-    return edit(shared_from_this(), SecureCodeNoteEditionEvent{id, note, Steps::now(*this)}, id, false);
+QCoro::Task<void> ProVaultElements::editSecureCodeNote(QString id, std::optional<QString> note) {
+    return edit(_vault.shared_from_this(), SecureCodeNoteEditionEvent{id, note, Steps::now(_vault)}, id, false);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::editConnectorAccountName(QString id, QString name) {
-    return edit(shared_from_this(), ConnectorAccountNameEditionEvent{id, name, Steps::now(*this)}, id, false);
+QCoro::Task<void> ProVaultElements::editConnectorAccountName(QString id, QString name) {
+    return edit(_vault.shared_from_this(), ConnectorAccountNameEditionEvent{id, name, Steps::now(_vault)}, id, false);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::editConnectorAccountNote(QString id, std::optional<QString> note) {
-    return edit(shared_from_this(), ConnectorAccountNoteEditionEvent{id, note, Steps::now(*this)}, id, false);
+QCoro::Task<void> ProVaultElements::editConnectorAccountNote(QString id, std::optional<QString> note) {
+    return edit(_vault.shared_from_this(), ConnectorAccountNoteEditionEvent{id, note, Steps::now(_vault)}, id, false);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::editConnectorAccountData(QString id, JsonObjectList accountData) {
-    return edit(shared_from_this(), ConnectorAccountDataEditionEvent{id, accountData, Steps::now(*this)}, id, false);
+QCoro::Task<void> ProVaultElements::editConnectorAccountData(QString id, JsonObjectList accountData) {
+    return edit(_vault.shared_from_this(), ConnectorAccountDataEditionEvent{id, accountData, Steps::now(_vault)}, id,
+                false);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::editCreditCardTitle(QString id, QString title) {
-    return edit(shared_from_this(), CreditCardTitleEditionEvent{id, title, Steps::now(*this)}, id, false);
+QCoro::Task<void> ProVaultElements::editCreditCardTitle(QString id, QString title) {
+    return edit(_vault.shared_from_this(), CreditCardTitleEditionEvent{id, title, Steps::now(_vault)}, id, false);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::editCreditCardNumber(QString id, QString number) {
-    return edit(shared_from_this(), CreditCardNumberEditionEvent{id, number, Steps::now(*this)}, id, false);
+QCoro::Task<void> ProVaultElements::editCreditCardNumber(QString id, QString number) {
+    return edit(_vault.shared_from_this(), CreditCardNumberEditionEvent{id, number, Steps::now(_vault)}, id, false);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::editCreditCardNameOnCard(QString id, QString nameOnCard) {
-    return edit(shared_from_this(), CreditCardNameOnCardEditionEvent{id, nameOnCard, Steps::now(*this)}, id, false);
+QCoro::Task<void> ProVaultElements::editCreditCardNameOnCard(QString id, QString nameOnCard) {
+    return edit(_vault.shared_from_this(), CreditCardNameOnCardEditionEvent{id, nameOnCard, Steps::now(_vault)}, id,
+                false);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::editCreditCardExpiryDate(QString id, DateTime expiryDate) {
-    return edit(shared_from_this(), CreditCardExpiryDateEditionEvent{id, expiryDate, Steps::now(*this)}, id, false);
+QCoro::Task<void> ProVaultElements::editCreditCardExpiryDate(QString id, DateTime expiryDate) {
+    return edit(_vault.shared_from_this(), CreditCardExpiryDateEditionEvent{id, expiryDate, Steps::now(_vault)}, id,
+                false);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::editCreditCardCVV(QString id, std::optional<QString> cvv) {
-    return edit(shared_from_this(), CreditCardCvvEditionEvent{id, Steps::now(*this), cvv}, id, false);
+QCoro::Task<void> ProVaultElements::editCreditCardCVV(QString id, std::optional<QString> cvv) {
+    return edit(_vault.shared_from_this(), CreditCardCvvEditionEvent{id, Steps::now(_vault), cvv}, id, false);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::editCreditCardPostalCode(QString id, QString postalCode) {
-    return edit(shared_from_this(), CreditCardPostalCodeEditionEvent{id, postalCode, Steps::now(*this)}, id, false);
+QCoro::Task<void> ProVaultElements::editCreditCardPostalCode(QString id, QString postalCode) {
+    return edit(_vault.shared_from_this(), CreditCardPostalCodeEditionEvent{id, postalCode, Steps::now(_vault)}, id,
+                false);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::editIbanTitle(QString id, QString title) {
-    return edit(shared_from_this(), IbanTitleEditionEvent{id, title, Steps::now(*this)}, id, false);
+QCoro::Task<void> ProVaultElements::editIbanTitle(QString id, QString title) {
+    return edit(_vault.shared_from_this(), IbanTitleEditionEvent{id, title, Steps::now(_vault)}, id, false);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::editIbanNumber(QString id, QString number) {
-    return edit(shared_from_this(), IbanNumberEditionEvent{id, number, Steps::now(*this)}, id, false);
+QCoro::Task<void> ProVaultElements::editIbanNumber(QString id, QString number) {
+    return edit(_vault.shared_from_this(), IbanNumberEditionEvent{id, number, Steps::now(_vault)}, id, false);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::editIbanHolderName(QString id, QString holderName) {
-    return edit(shared_from_this(), IbanHolderNameEditionEvent{id, holderName, Steps::now(*this)}, id, false);
+QCoro::Task<void> ProVaultElements::editIbanHolderName(QString id, QString holderName) {
+    return edit(_vault.shared_from_this(), IbanHolderNameEditionEvent{id, holderName, Steps::now(_vault)}, id, false);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::editIbanBic(QString id, QString bic) {
-    return edit(shared_from_this(), IbanBicEditionEvent{id, bic, Steps::now(*this)}, id, false);
+QCoro::Task<void> ProVaultElements::editIbanBic(QString id, QString bic) {
+    return edit(_vault.shared_from_this(), IbanBicEditionEvent{id, bic, Steps::now(_vault)}, id, false);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::addInternetAccountUrl(QString id, QString url) {
-    auto self = shared_from_this();
-    const auto state = unlockedState();
-    if (url.isEmpty() || !isUnlocked() || !state) co_return;
+QCoro::Task<void> ProVaultElements::addInternetAccountUrl(QString id, QString url) {
+    auto self = _vault.shared_from_this();
+    const auto state = _vault.unlockedState();
+    if (url.isEmpty() || !_vault.isUnlocked() || !state) co_return;
     for (const auto& account : state->internetAccounts) {
         if (account->id != id) continue;
         QStringList urls = account->urls;
@@ -215,25 +221,25 @@ QCoro::Task<void> ProVaultOrchestrator::addInternetAccountUrl(QString id, QStrin
 
 // --- deletions ---
 
-QCoro::Task<void> ProVaultOrchestrator::deleteInternetAccount(QString id, bool withSync, bool withStateRebuild) {
-    return deleteElement(shared_from_this(), InternetAccountDeletionEvent{id}, id, withSync, withStateRebuild);
+QCoro::Task<void> ProVaultElements::deleteInternetAccount(QString id, bool withSync, bool withStateRebuild) {
+    return deleteElement(_vault.shared_from_this(), InternetAccountDeletionEvent{id}, id, withSync, withStateRebuild);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::deleteSecureCode(QString id, bool withSync, bool withStateRebuild) {
-    return deleteElement(shared_from_this(), SecureCodeDeletionEvent{id}, id, withSync, withStateRebuild);
+QCoro::Task<void> ProVaultElements::deleteSecureCode(QString id, bool withSync, bool withStateRebuild) {
+    return deleteElement(_vault.shared_from_this(), SecureCodeDeletionEvent{id}, id, withSync, withStateRebuild);
 }
 
-QCoro::Task<DeletionStatus> ProVaultOrchestrator::deleteConnectorAccount(
+QCoro::Task<DeletionStatus> ProVaultElements::deleteConnectorAccount(
     std::shared_ptr<const ConnectorAccountState> account, bool withSync, bool withStateRebuild) {
-    auto self = shared_from_this();
-    const auto token = Steps::requireUnlocked(*this);
-    Steps::requireAccess(*this, account->id, SharedVaultOperation::deleteElement);
+    auto self = _vault.shared_from_this();
+    const auto token = Steps::requireUnlocked(_vault);
+    Steps::requireAccess(_vault, account->id, SharedVaultOperation::deleteElement);
     auto request = connector_api::deleteAccountAndData(account->url, account->login, account->password);
     const DeletionStatus status = co_await std::move(request);
-    Steps::ensureUnlockedSince(*this, token);
+    Steps::ensureUnlockedSince(_vault, token);
     if (status != DeletionStatus::done) {
         // The partner kept the account: so does the vault.
-        Steps::endOperation(*this, token, nullptr, withStateRebuild);
+        Steps::endOperation(_vault, token, nullptr, withStateRebuild);
         co_return status;
     }
     auto step =
@@ -242,25 +248,25 @@ QCoro::Task<DeletionStatus> ProVaultOrchestrator::deleteConnectorAccount(
     co_return DeletionStatus::done;
 }
 
-QCoro::Task<void> ProVaultOrchestrator::forceDeleteConnectorAccount(
-    std::shared_ptr<const ConnectorAccountState> account) {
-    return deleteElement(shared_from_this(), ConnectorAccountDeletionEvent{account->id}, account->id, true, true);
+QCoro::Task<void> ProVaultElements::forceDeleteConnectorAccount(std::shared_ptr<const ConnectorAccountState> account) {
+    return deleteElement(_vault.shared_from_this(), ConnectorAccountDeletionEvent{account->id}, account->id, true,
+                         true);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::deleteCreditCard(QString id) {
-    return deleteElement(shared_from_this(), CreditCardDeletionEvent{id}, id, true, true);
+QCoro::Task<void> ProVaultElements::deleteCreditCard(QString id) {
+    return deleteElement(_vault.shared_from_this(), CreditCardDeletionEvent{id}, id, true, true);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::deleteIban(QString id) {
-    return deleteElement(shared_from_this(), IbanDeletionEvent{id}, id, true, true);
+QCoro::Task<void> ProVaultElements::deleteIban(QString id) {
+    return deleteElement(_vault.shared_from_this(), IbanDeletionEvent{id}, id, true, true);
 }
 
 // --- shared vaults ---
 
-QCoro::Task<void> ProVaultOrchestrator::_applyAndSyncEventForSharedVault(std::int64_t sharedVaultId, KelvaroEvent event,
-                                                                         bool synchronise) {
-    auto self = shared_from_this();
-    auto held = sharedVault(sharedVaultId);
+QCoro::Task<void> ProVaultElements::_applyAndSyncEventForSharedVault(std::int64_t sharedVaultId, KelvaroEvent event,
+                                                                     bool synchronise) {
+    auto self = _vault.shared_from_this();
+    auto held = _vault.sharedVault(sharedVaultId);
     if (!held) throw std::out_of_range("the pro vault holds no shared vault of that id");
     held->pendingEvents().push_back(std::move(event));
     if (synchronise) co_await held->launchSynchro(nullptr);

@@ -69,12 +69,13 @@ void ProVaultEventsSteps::foldQueues(ProVaultOrchestrator& vault) {
 QCoro::Task<void> ProVaultEventsSteps::route(Self self, KelvaroEvent event, QString elementId, bool synchronise) {
     if (ElementIDX::isShared(elementId)) {
         const std::int64_t sharedVaultId = sharedVaultOf(*self, elementId)->id();
-        auto step = self->_applyAndSyncEventForSharedVault(sharedVaultId, withInnerIds(std::move(event)), synchronise);
+        auto step = self->elements()._applyAndSyncEventForSharedVault(sharedVaultId, withInnerIds(std::move(event)),
+                                                                      synchronise);
         co_await std::move(step);
         co_return;
     }
     self->queueEvent(std::move(event));
-    if (synchronise) co_await self->_launchProVaultSynchro();
+    if (synchronise) co_await self->synchro().launchProVaultSynchro();
 }
 
 QCoro::Task<void> ProVaultEventsSteps::synchroniseContainerOf(Self self, QString elementId) {
@@ -82,7 +83,7 @@ QCoro::Task<void> ProVaultEventsSteps::synchroniseContainerOf(Self self, QString
         auto held = sharedVaultOf(*self, elementId);
         co_await held->launchSynchro(nullptr);
     } else {
-        co_await self->_launchProVaultSynchro();
+        co_await self->synchro().launchProVaultSynchro();
     }
 }
 
@@ -128,7 +129,7 @@ QCoro::Task<void> ProVaultEventsSteps::deleteFolderTree(Self self, QString folde
         } else if (askPartners && step.element->kind() == CredentialKind::connectorAccount) {
             // A partner that does not confirm keeps the account, and so does the vault.
             auto account = std::static_pointer_cast<const ConnectorAccountState>(step.element);
-            auto deletion = self->deleteConnectorAccount(account, false, false);
+            auto deletion = self->elements().deleteConnectorAccount(account, false, false);
             co_await std::move(deletion);
         } else {
             auto deletion = route(self, deletionEvent(step.element->kind(), step.element->id), step.element->id, false);

@@ -103,11 +103,11 @@ QCoro::Task<void> moveElement(std::shared_ptr<ProVaultOrchestrator> self, Creden
 
 // --- folders ---
 
-QCoro::Task<void> ProVaultOrchestrator::createFolder(QString name, QString parentId) {
-    auto self = shared_from_this();
-    const auto token = Steps::requireUnlocked(*this);
-    Steps::requireAccess(*this, parentId, SharedVaultOperation::addElement);
-    const QString id = Steps::nextIdIn(*this, parentId);
+QCoro::Task<void> ProVaultElements::createFolder(QString name, QString parentId) {
+    auto self = _vault.shared_from_this();
+    const auto token = Steps::requireUnlocked(_vault);
+    Steps::requireAccess(_vault, parentId, SharedVaultOperation::addElement);
+    const QString id = Steps::nextIdIn(_vault, parentId);
     std::exception_ptr failure;
     try {
         auto step = Steps::route(self, FolderCreationEvent{id, name, parentId}, id, true);
@@ -115,78 +115,78 @@ QCoro::Task<void> ProVaultOrchestrator::createFolder(QString name, QString paren
     } catch (...) {
         failure = std::current_exception();
     }
-    Steps::endOperation(*this, token, failure, true);
+    Steps::endOperation(_vault, token, failure, true);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::editFolderName(QString id, QString name) {
-    auto self = shared_from_this();
-    const auto token = Steps::requireUnlocked(*this);
+QCoro::Task<void> ProVaultElements::editFolderName(QString id, QString name) {
+    auto self = _vault.shared_from_this();
+    const auto token = Steps::requireUnlocked(_vault);
     Steps::requireAccess(
-        *this, id, isSharedRoot(id) ? SharedVaultOperation::renameSharedVault : SharedVaultOperation::editElement);
+        _vault, id, isSharedRoot(id) ? SharedVaultOperation::renameSharedVault : SharedVaultOperation::editElement);
     std::exception_ptr failure;
     try {
         if (isSharedRoot(id)) {
-            const auto held = Steps::sharedVaultOf(*this, id);
-            const auto& rename = _services->events.renameSharedVault;
+            const auto held = Steps::sharedVaultOf(_vault, id);
+            const auto& rename = _vault._services->events.renameSharedVault;
             if (!rename) throw std::logic_error("renaming a shared vault is not available");
             auto step = rename(self, held->id(), name);
             co_await std::move(step);
         } else {
-            auto step = Steps::route(self, FolderEditionEvent{id, name, Steps::now(*this)}, id, true);
+            auto step = Steps::route(self, FolderEditionEvent{id, name, Steps::now(_vault)}, id, true);
             co_await std::move(step);
         }
     } catch (...) {
         failure = std::current_exception();
     }
-    Steps::endOperation(*this, token, failure, true);
+    Steps::endOperation(_vault, token, failure, true);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::deleteFolder(QString id, bool withSync, bool withStateRebuild) {
-    return Steps::deleteFolderTree(shared_from_this(), std::move(id), withSync, withStateRebuild, true);
+QCoro::Task<void> ProVaultElements::deleteFolder(QString id, bool withSync, bool withStateRebuild) {
+    return Steps::deleteFolderTree(_vault.shared_from_this(), std::move(id), withSync, withStateRebuild, true);
 }
 
 // --- moves ---
 
-QCoro::Task<void> ProVaultOrchestrator::moveInternetAccount(QString id, QString targetFolderId, bool withSync,
-                                                            bool withStateRebuild) {
-    return moveElement(shared_from_this(), CredentialKind::internetAccount, std::move(id), std::move(targetFolderId),
-                       withSync, withStateRebuild);
+QCoro::Task<void> ProVaultElements::moveInternetAccount(QString id, QString targetFolderId, bool withSync,
+                                                        bool withStateRebuild) {
+    return moveElement(_vault.shared_from_this(), CredentialKind::internetAccount, std::move(id),
+                       std::move(targetFolderId), withSync, withStateRebuild);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::moveSecureCode(QString id, QString targetFolderId, bool withSync,
-                                                       bool withStateRebuild) {
-    return moveElement(shared_from_this(), CredentialKind::secureCode, std::move(id), std::move(targetFolderId),
-                       withSync, withStateRebuild);
-}
-
-QCoro::Task<void> ProVaultOrchestrator::moveConnectorAccount(QString id, QString targetFolderId, bool withSync,
-                                                             bool withStateRebuild) {
-    return moveElement(shared_from_this(), CredentialKind::connectorAccount, std::move(id), std::move(targetFolderId),
-                       withSync, withStateRebuild);
-}
-
-QCoro::Task<void> ProVaultOrchestrator::moveFolder(QString id, QString targetFolderId, bool withSync,
+QCoro::Task<void> ProVaultElements::moveSecureCode(QString id, QString targetFolderId, bool withSync,
                                                    bool withStateRebuild) {
-    auto self = shared_from_this();
-    Steps::requireOnline(*this);
-    const auto token = Steps::requireUnlocked(*this);
+    return moveElement(_vault.shared_from_this(), CredentialKind::secureCode, std::move(id), std::move(targetFolderId),
+                       withSync, withStateRebuild);
+}
+
+QCoro::Task<void> ProVaultElements::moveConnectorAccount(QString id, QString targetFolderId, bool withSync,
+                                                         bool withStateRebuild) {
+    return moveElement(_vault.shared_from_this(), CredentialKind::connectorAccount, std::move(id),
+                       std::move(targetFolderId), withSync, withStateRebuild);
+}
+
+QCoro::Task<void> ProVaultElements::moveFolder(QString id, QString targetFolderId, bool withSync,
+                                               bool withStateRebuild) {
+    auto self = _vault.shared_from_this();
+    Steps::requireOnline(_vault);
+    const auto token = Steps::requireUnlocked(_vault);
     if (isSharedRoot(id)) {
         // A shared folder is only ever placed, in a folder of the vault.
         auto step = moveSharedVaultIntoFolder(id, targetFolderId, withSync);
         co_await std::move(step);
         co_return;
     }
-    requireMoveAccess(*this, id, targetFolderId);
+    requireMoveAccess(_vault, id, targetFolderId);
     if (inSameContainer(id, targetFolderId)) {
         // The content keeps its ids and moves with the folder.
-        auto step = Steps::route(self, FolderMoveEvent{id, targetFolderId, Steps::now(*this)}, id, withSync);
+        auto step = Steps::route(self, FolderMoveEvent{id, targetFolderId, Steps::now(_vault)}, id, withSync);
         co_await std::move(step);
-        Steps::endOperation(*this, token, nullptr, withStateRebuild);
+        Steps::endOperation(_vault, token, nullptr, withStateRebuild);
         co_return;
     }
     // Every step reads the tree as it was when the move began, with what is still queued.
-    Steps::foldQueues(*this);
-    const auto steps = walkFolder(*unlockedState(), id);
+    Steps::foldQueues(_vault);
+    const auto steps = walkFolder(*_vault.unlockedState(), id);
     if (!steps.front().element) throw std::out_of_range("the pro vault's state holds no folder of that id");
     // Copied out of their shared vaults, they would be deleted for all their members.
     if (showsSharedVault(steps)) throw MoveSharedVaultInsideSharedVaultException();
@@ -206,56 +206,56 @@ QCoro::Task<void> ProVaultOrchestrator::moveFolder(QString id, QString targetFol
         } else if (step.folderId != id) {
             removals.emplace_back(FolderDeletionEvent{step.folderId}, step.folderId);
         }
-        Steps::ensureUnlockedSince(*this, token);
+        Steps::ensureUnlockedSince(_vault, token);
     }
     auto upload = Steps::synchroniseContainerOf(self, targetFolderId);
     co_await std::move(upload);
-    Steps::ensureUnlockedSince(*this, token);
+    Steps::ensureUnlockedSince(_vault, token);
     for (auto& [removal, elementId] : removals) {
         auto step = Steps::route(self, std::move(removal), elementId, false);
         co_await std::move(step);
     }
     auto deletion = Steps::route(self, FolderDeletionEvent{id}, id, withSync);
     co_await std::move(deletion);
-    Steps::endOperation(*this, token, nullptr, withStateRebuild);
+    Steps::endOperation(_vault, token, nullptr, withStateRebuild);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::moveSharedVaultIntoFolder(QString idInSharedVault, QString targetFolderId,
-                                                                  bool withSync) {
-    auto self = shared_from_this();
+QCoro::Task<void> ProVaultElements::moveSharedVaultIntoFolder(QString idInSharedVault, QString targetFolderId,
+                                                              bool withSync) {
+    auto self = _vault.shared_from_this();
     // A shared vault is never shown inside a shared vault.
     if (ElementIDX::isShared(targetFolderId)) throw MoveSharedVaultInsideSharedVaultException();
-    const auto token = Steps::requireUnlocked(*this);
+    const auto token = Steps::requireUnlocked(_vault);
     // Each member places the shared vault in their own vault, never in the shared vault.
-    Steps::placeSharedVault(*this, idInSharedVault, targetFolderId);
+    Steps::placeSharedVault(_vault, idInSharedVault, targetFolderId);
     if (!withSync) co_return;
     std::exception_ptr failure;
     try {
-        co_await _launchProVaultSynchro();
+        co_await _vault.synchro().launchProVaultSynchro();
     } catch (...) {
         failure = std::current_exception();
     }
-    Steps::endOperation(*this, token, failure, true);
+    Steps::endOperation(_vault, token, failure, true);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::makeFolderShared(QString folderId, QString folderName, QString parentId) {
-    auto self = shared_from_this();
-    Steps::requireOnline(*this);
-    const auto token = Steps::requireUnlocked(*this);
+QCoro::Task<void> ProVaultElements::makeFolderShared(QString folderId, QString folderName, QString parentId) {
+    auto self = _vault.shared_from_this();
+    Steps::requireOnline(_vault);
+    const auto token = Steps::requireUnlocked(_vault);
     if (ElementIDX::isShared(folderId))
         throw std::logic_error("Cannot share a folder that is already in a shared vault");
-    if (unlockedState()->hasSharedVaultChild(folderId)) throw CannotShareAFolderAlreadyContainingASharedFolder();
+    if (_vault.unlockedState()->hasSharedVaultChild(folderId)) throw CannotShareAFolderAlreadyContainingASharedFolder();
     // The copies carry the edits still queued for the elements they replace.
-    Steps::foldQueues(*this);
-    const auto state = unlockedState();
-    const auto& create = _services->events.createSharedFolder;
+    Steps::foldQueues(_vault);
+    const auto state = _vault.unlockedState();
+    const auto& create = _vault._services->events.createSharedFolder;
     if (!create) throw std::logic_error("sharing a folder is not available");
     auto creation = create(self, folderName);
     auto held = co_await std::move(creation);
-    Steps::ensureUnlockedSince(*this, token);
+    Steps::ensureUnlockedSince(_vault, token);
     if (!held) throw std::logic_error("the shared folder was not created");
     const std::int64_t sharedVaultId = held->id();
-    if (!sharedVault(sharedVaultId)) _sharedVaultOrchestrators.emplace_back(sharedVaultId, held);
+    if (!_vault.sharedVault(sharedVaultId)) _vault._sharedVaultOrchestrators.emplace_back(sharedVaultId, held);
 
     // The content is copied from the state as it was before the shared folder existed. A
     // one-element shared vault inside is not copied: the deletion below places it outside.
@@ -269,11 +269,12 @@ QCoro::Task<void> ProVaultOrchestrator::makeFolderShared(QString folderId, QStri
             auto copy = copyInto(self, *step.element, copies.at(step.folderId));
             co_await std::move(copy);
         }
-        Steps::ensureUnlockedSince(*this, token);
+        Steps::ensureUnlockedSince(_vault, token);
     }
-    if (!ElementIDX::isShared(parentId)) queueEvent(SharedVaultMoveToFolder{QString::number(sharedVaultId), parentId});
+    if (!ElementIDX::isShared(parentId))
+        _vault.queueEvent(SharedVaultMoveToFolder{QString::number(sharedVaultId), parentId});
     co_await held->launchSynchro(nullptr);
-    Steps::ensureUnlockedSince(*this, token);
+    Steps::ensureUnlockedSince(_vault, token);
     // The copies live on in the shared folder: the partners are not asked.
     auto removal = Steps::deleteFolderTree(self, folderId, true, true, false);
     co_await std::move(removal);

@@ -44,20 +44,20 @@ QCoro::Task<void> updateDeviceMetadataInVaultList(std::shared_ptr<VaultListOrche
 
 }  // namespace
 
-QCoro::Task<void> ProVaultOrchestrator::_silentlyUpdateProConfig() {
-    auto self = shared_from_this();
+QCoro::Task<void> ProVaultServer::silentlyUpdateProConfig() {
+    auto self = _vault.shared_from_this();
     co_await subStoryUpdateProVaultConfig();
     co_await subStorySyncProVaultDeviceMetadata();
 }
 
-QCoro::Task<void> ProVaultOrchestrator::subStoryUpdateProVaultConfig() {
-    auto self = shared_from_this();
-    _addLog(QStringLiteral("subStoryUpdateProVaultConfig"));
+QCoro::Task<void> ProVaultServer::subStoryUpdateProVaultConfig() {
+    auto self = _vault.shared_from_this();
+    _vault._addLog(QStringLiteral("subStoryUpdateProVaultConfig"));
     std::exception_ptr failure;
     try {
-        auto environment = _environment();
+        auto environment = _vault._environment();
         auto personalApi = environment->api;
-        const QString storedUrl = _publicDescription.serverUrl;
+        const QString storedUrl = _vault._publicDescription.serverUrl;
         ProConfigResponse answer = co_await KelvaroProApi::getProConfig(storedUrl);
         // The vault stays on its server until the end of the chain is known to be a pro server
         // whose configuration could be read; only then is the new address written.
@@ -74,53 +74,53 @@ QCoro::Task<void> ProVaultOrchestrator::subStoryUpdateProVaultConfig() {
         const ProVaultConfig fresh = configOf(answer);
         if (current != storedUrl) {
             co_await _updateNewProVaultConfigInList(fresh, current);
-        } else if (!(fresh == _publicDescription.config)) {
+        } else if (!(fresh == _vault._publicDescription.config)) {
             co_await _updateNewProVaultConfigInList(fresh, std::nullopt);
         }
-        if (_services->getBrowserSetupPreferences) co_await _services->getBrowserSetupPreferences(self);
+        if (_vault._services->getBrowserSetupPreferences) co_await _vault._services->getBrowserSetupPreferences(self);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) _report(QStringLiteral("subStoryUpdateProVaultConfig"), failure);
+    if (failure) _vault._report(QStringLiteral("subStoryUpdateProVaultConfig"), failure);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::_updateNewProVaultConfigInList(std::optional<ProVaultConfig> newConfig,
-                                                                       std::optional<QString> newServerUrl) {
-    auto self = shared_from_this();
+QCoro::Task<void> ProVaultServer::_updateNewProVaultConfigInList(std::optional<ProVaultConfig> newConfig,
+                                                                 std::optional<QString> newServerUrl) {
+    auto self = _vault.shared_from_this();
     if (newServerUrl && newServerUrl->isEmpty()) newServerUrl.reset();
     if (!newConfig && !newServerUrl) co_return;
-    auto environment = _environment();
+    auto environment = _vault._environment();
     auto vaultList = environment->vaultList;
     auto apply = [newConfig, newServerUrl](ProVaultPublicDescription& entry) {
         if (newServerUrl) entry.serverUrl = *newServerUrl;
         if (newConfig) entry.config = *newConfig;
     };
     // The list is written first: a failed write leaves the vault and its client as they were.
-    co_await vaultList->changeRawVaultList(changeProEntry(_publicDescription.index, apply));
-    ProVaultPublicDescription description = _publicDescription;
+    co_await vaultList->changeRawVaultList(changeProEntry(_vault._publicDescription.index, apply));
+    ProVaultPublicDescription description = _vault._publicDescription;
     apply(description);
-    setPublicDescription(std::move(description));
+    _vault.setPublicDescription(std::move(description));
 }
 
-QCoro::Task<void> ProVaultOrchestrator::subStorySyncProVaultDeviceMetadata() {
-    auto self = shared_from_this();
-    _addLog(QStringLiteral("subStorySyncProVaultDeviceMetadata"));
+QCoro::Task<void> ProVaultServer::subStorySyncProVaultDeviceMetadata() {
+    auto self = _vault.shared_from_this();
+    _vault._addLog(QStringLiteral("subStorySyncProVaultDeviceMetadata"));
     std::exception_ptr failure;
     bool revoked = false;
     try {
-        auto environment = _environment();
+        auto environment = _vault._environment();
         auto vaultList = environment->vaultList;
         auto provider = environment->deviceMetadata;
         const DeviceMetadata current = co_await provider->getDeviceMetadataWithCache();
-        const std::int64_t index = _publicDescription.index;
+        const std::int64_t index = _vault._publicDescription.index;
         // What the list remembers of the last report (the orchestrator's copy is not updated).
-        auto stored = _publicDescription.deviceMetadata;
+        auto stored = _vault._publicDescription.deviceMetadata;
         for (const auto& entry : vaultList->rawVaultList().proVaultList)
             if (entry.index == index) stored = entry.deviceMetadata;
         const ProVaultDeviceMetadata now{current.deviceName, current.osNameAndVersion, environment->appVersion,
                                          current.installType};
         if (stored && sameMetadata(*stored, now)) co_return;
-        auto api = _proApi;
+        auto api = _vault._proApi;
         try {
             co_await api->updateDeviceMetadata(current.deviceName, current.deviceType, current.installType,
                                                current.osNameAndVersion);
@@ -133,19 +133,19 @@ QCoro::Task<void> ProVaultOrchestrator::subStorySyncProVaultDeviceMetadata() {
         failure = std::current_exception();
     }
     if (revoked) {
-        _addLog(QStringLiteral("Device revoked, deleting"));
-        auto services = _services;
+        _vault._addLog(QStringLiteral("Device revoked, deleting"));
+        auto services = _vault._services;
         try {
             if (services->deleteProVaultFromVaultListAndLocalData) {
                 co_await services->deleteProVaultFromVaultListAndLocalData(self, nullptr);
             } else {
-                co_await _deleteLocally(nullptr);
+                co_await _vault._deleteLocally(nullptr);
             }
         } catch (...) {
             failure = std::current_exception();
         }
     }
-    if (failure) _report(QStringLiteral("subStorySyncProVaultDeviceMetadata"), failure);
+    if (failure) _vault._report(QStringLiteral("subStorySyncProVaultDeviceMetadata"), failure);
 }
 
 }  // namespace kelvaro

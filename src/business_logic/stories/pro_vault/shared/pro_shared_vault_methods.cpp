@@ -43,90 +43,92 @@ bool ownerRemains(const Recipients& recipients, const std::vector<std::int64_t>&
 
 }  // namespace
 
-void ProVaultOrchestrator::checkSharedVaultAccess(std::int64_t sharedVaultId, SharedVaultOperation operation) const {
-    if (!isUnlocked()) throw VaultLockedException();
-    const auto held = sharedVault(sharedVaultId);
+void ProVaultSharing::checkSharedVaultAccess(std::int64_t sharedVaultId, SharedVaultOperation operation) const {
+    if (!_vault.isUnlocked()) throw VaultLockedException();
+    const auto held = _vault.sharedVault(sharedVaultId);
     if (!AccessPolicy::allows(held ? held->accessLevel() : AccessLevel::BlindAccess, operation))
         throw SharedVaultAccessDeniedException();
 }
 
-void ProVaultOrchestrator::checkSharedVaultAccess(const QString& elementId, SharedVaultOperation operation) const {
-    if (!isUnlocked()) throw VaultLockedException();
-    if (!AccessPolicy::allows(accessLevel(elementId), operation)) throw SharedVaultAccessDeniedException();
+void ProVaultSharing::checkSharedVaultAccess(const QString& elementId, SharedVaultOperation operation) const {
+    if (!_vault.isUnlocked()) throw VaultLockedException();
+    if (!AccessPolicy::allows(_vault.accessLevel(elementId), operation)) throw SharedVaultAccessDeniedException();
 }
 
-QCoro::Task<std::int64_t> ProVaultOrchestrator::createSharedFolder(std::optional<QString> name,
-                                                                   bool withStateRebuild) {
-    if (!isUnlocked()) throw VaultLockedException();
-    auto self = shared_from_this();
-    auto environment = _environment();
-    auto api = _proApi;
-    auto cache = _services->offlineCache;
-    const std::uint64_t token = _unlockToken();
-    const std::int64_t index = _publicDescription.index;
+QCoro::Task<std::int64_t> ProVaultSharing::createSharedFolder(std::optional<QString> name, bool withStateRebuild) {
+    if (!_vault.isUnlocked()) throw VaultLockedException();
+    auto self = _vault.shared_from_this();
+    auto environment = _vault._environment();
+    auto api = _vault._proApi;
+    auto cache = _vault._services->offlineCache;
+    const std::uint64_t token = _vault._unlockToken();
+    const std::int64_t index = _vault._publicDescription.index;
 
     SecretBytes key = environment->cryptography->generateSecretKeyForEncryption();
     const QString encryptedKey =
-        KelvaroCryptographyV2::encryptWithPublicKey(key.toBase64(), rawContent().sharingKeyPair.publicKey);
+        KelvaroCryptographyV2::encryptWithPublicKey(key.toBase64(), _vault.rawContent().sharingKeyPair.publicKey);
     RawProSharedVaultContent content = RawProSharedVaultContent::empty(!name.has_value());
     const QString encryptedData = environment->cryptography->encryptWithSecretKey(
         QString::fromStdString(boost::json::serialize(content.toJson())), key);
     const QString serverName = name.value_or(QStringLiteral("-"));
 
-    const auto [sharedVaultId, lastUpdatedAt] = co_await api->createProSharedVault(encryptedData, encryptedKey, serverName);
+    const auto [sharedVaultId, lastUpdatedAt] =
+        co_await api->createProSharedVault(encryptedData, encryptedKey, serverName);
     // Locked meanwhile: the next unlock receives it from the server.
-    if (!_unlockedSince(token)) throw VaultLockedException();
+    if (!_vault._unlockedSince(token)) throw VaultLockedException();
     auto orchestrator = std::make_shared<ProSharedVaultOrchestrator>(
         AccessLevel::OwnerAccess, encryptedKey, lastUpdatedAt, serverName, std::move(content), sharedVaultId,
         std::move(key), ProSharedVaultOrchestrator::contextOf(self));
-    _sharedVaultOrchestrators.emplace_back(sharedVaultId, orchestrator);
-    co_await cache->updateProSharedVaultOfflineCache(allowedOffline(), orchestrator->getCachableSharedVaultData(),
-                                                     index);
-    if (withStateRebuild && _unlockedSince(token)) rebuildFullState();
+    _vault._sharedVaultOrchestrators.emplace_back(sharedVaultId, orchestrator);
+    co_await cache->updateProSharedVaultOfflineCache(_vault.allowedOffline(),
+                                                     orchestrator->getCachableSharedVaultData(), index);
+    if (withStateRebuild && _vault._unlockedSince(token)) _vault.rebuildFullState();
     co_return sharedVaultId;
 }
 
-QCoro::Task<void> ProVaultOrchestrator::deleteSharedVault(std::int64_t sharedVaultId, bool withStateRebuild) {
+QCoro::Task<void> ProVaultSharing::deleteSharedVault(std::int64_t sharedVaultId, bool withStateRebuild) {
     checkSharedVaultAccess(sharedVaultId, SharedVaultOperation::deleteSharedVault);
-    auto self = shared_from_this();
-    auto api = _proApi;
-    auto cache = _services->offlineCache;
-    const std::uint64_t token = _unlockToken();
+    auto self = _vault.shared_from_this();
+    auto api = _vault._proApi;
+    auto cache = _vault._services->offlineCache;
+    const std::uint64_t token = _vault._unlockToken();
     co_await api->deleteSharedVaultData(sharedVaultId);
-    if (!_unlockedSince(token)) co_return;
-    std::erase_if(_sharedVaultOrchestrators, [sharedVaultId](const auto& entry) { return entry.first == sharedVaultId; });
-    co_await cache->removeProSharedVaultOfflineCache(allowedOffline(), sharedVaultId, _publicDescription.index);
-    if (withStateRebuild && _unlockedSince(token)) rebuildFullState();
+    if (!_vault._unlockedSince(token)) co_return;
+    std::erase_if(_vault._sharedVaultOrchestrators,
+                  [sharedVaultId](const auto& entry) { return entry.first == sharedVaultId; });
+    co_await cache->removeProSharedVaultOfflineCache(_vault.allowedOffline(), sharedVaultId,
+                                                     _vault._publicDescription.index);
+    if (withStateRebuild && _vault._unlockedSince(token)) _vault.rebuildFullState();
 }
 
-QCoro::Task<void> ProVaultOrchestrator::renameSharedVault(std::int64_t sharedVaultId, QString newName) {
+QCoro::Task<void> ProVaultSharing::renameSharedVault(std::int64_t sharedVaultId, QString newName) {
     checkSharedVaultAccess(sharedVaultId, SharedVaultOperation::renameSharedVault);
-    auto self = shared_from_this();
-    auto api = _proApi;
-    auto cache = _services->offlineCache;
-    const std::uint64_t token = _unlockToken();
+    auto self = _vault.shared_from_this();
+    auto api = _vault._proApi;
+    auto cache = _vault._services->offlineCache;
+    const std::uint64_t token = _vault._unlockToken();
     co_await api->renameSharedVaultData(newName, sharedVaultId);
-    if (!_unlockedSince(token)) co_return;
-    auto held = std::dynamic_pointer_cast<ProSharedVaultOrchestrator>(sharedVault(sharedVaultId));
+    if (!_vault._unlockedSince(token)) co_return;
+    auto held = std::dynamic_pointer_cast<ProSharedVaultOrchestrator>(_vault.sharedVault(sharedVaultId));
     if (!held) throw std::logic_error("the renamed shared vault is not held");
     held->setName(newName);
-    co_await cache->updateProSharedVaultOfflineCache(allowedOffline(), held->getCachableSharedVaultData(),
-                                                     _publicDescription.index);
-    if (_unlockedSince(token)) rebuildFullState();
+    co_await cache->updateProSharedVaultOfflineCache(_vault.allowedOffline(), held->getCachableSharedVaultData(),
+                                                     _vault._publicDescription.index);
+    if (_vault._unlockedSince(token)) _vault.rebuildFullState();
 }
 
-QCoro::Task<void> ProVaultOrchestrator::leaveSharedVault(std::int64_t sharedVaultId,
-                                                         std::optional<std::int64_t> myRecipientId) {
-    if (!isUnlocked()) throw VaultLockedException();
-    auto self = shared_from_this();
-    auto api = _proApi;
-    auto cache = _services->offlineCache;
-    const std::uint64_t token = _unlockToken();
-    const auto held = sharedVault(sharedVaultId);
+QCoro::Task<void> ProVaultSharing::leaveSharedVault(std::int64_t sharedVaultId,
+                                                    std::optional<std::int64_t> myRecipientId) {
+    if (!_vault.isUnlocked()) throw VaultLockedException();
+    auto self = _vault.shared_from_this();
+    auto api = _vault._proApi;
+    auto cache = _vault._services->offlineCache;
+    const std::uint64_t token = _vault._unlockToken();
+    const auto held = _vault.sharedVault(sharedVaultId);
     // An owner may be the last one: the list tells before anything is removed.
     if (!myRecipientId || !held || held->accessLevel() == AccessLevel::OwnerAccess) {
         const Recipients recipients = co_await api->getRecipientsForSharedVaults(sharedVaultId);
-        const auto* own = ownEntry(recipients, _publicDescription.email);
+        const auto* own = ownEntry(recipients, _vault._publicDescription.email);
         if (!myRecipientId) {
             if (!own) throw std::logic_error("the user is not among the shared vault's recipients");
             myRecipientId = own->id;
@@ -135,72 +137,73 @@ QCoro::Task<void> ProVaultOrchestrator::leaveSharedVault(std::int64_t sharedVaul
     }
     std::vector<std::int64_t> ids{*myRecipientId};
     co_await api->removeRecipientsFromSharedVault(std::move(ids), sharedVaultId);
-    if (!_unlockedSince(token)) co_return;
-    std::erase_if(_sharedVaultOrchestrators, [sharedVaultId](const auto& entry) { return entry.first == sharedVaultId; });
+    if (!_vault._unlockedSince(token)) co_return;
+    std::erase_if(_vault._sharedVaultOrchestrators,
+                  [sharedVaultId](const auto& entry) { return entry.first == sharedVaultId; });
     // What the user no longer receives leaves the offline copy too.
-    co_await cache->removeProSharedVaultOfflineCache(allowedOffline(), sharedVaultId, _publicDescription.index);
-    if (_unlockedSince(token)) rebuildFullState();
+    co_await cache->removeProSharedVaultOfflineCache(_vault.allowedOffline(), sharedVaultId,
+                                                     _vault._publicDescription.index);
+    if (_vault._unlockedSince(token)) _vault.rebuildFullState();
 }
 
-QCoro::Task<void> ProVaultOrchestrator::inviteRecipientToSharedVault(std::int64_t sharedVaultId,
-                                                                     QString emailAddress) {
+QCoro::Task<void> ProVaultSharing::inviteRecipientToSharedVault(std::int64_t sharedVaultId, QString emailAddress) {
     checkSharedVaultAccess(sharedVaultId, SharedVaultOperation::manageRecipients);
-    auto self = shared_from_this();
-    auto api = _proApi;
-    const std::uint64_t token = _unlockToken();
+    auto self = _vault.shared_from_this();
+    auto api = _vault._proApi;
+    const std::uint64_t token = _vault._unlockToken();
     const auto recipient = co_await api->getRecipientPublicKey(std::move(emailAddress));
-    if (!_unlockedSince(token)) throw VaultLockedException();
-    auto held = std::dynamic_pointer_cast<ProSharedVaultOrchestrator>(sharedVault(sharedVaultId));
+    if (!_vault._unlockedSince(token)) throw VaultLockedException();
+    auto held = std::dynamic_pointer_cast<ProSharedVaultOrchestrator>(_vault.sharedVault(sharedVaultId));
     if (!held) throw std::logic_error("the shared vault of the invitation is not held");
     const QString sealed = KelvaroCryptographyV2::encryptWithPublicKey(held->secretKeyBase64(), recipient.publicKey);
     co_await api->addRecipientToSharedVault(AccessLevel::BlindAccess, sealed, recipient.id, sharedVaultId);
-    if (!_unlockedSince(token)) co_return;
-    const auto counts = _nbRecipientsBySharedVault->value();
+    if (!_vault._unlockedSince(token)) co_return;
+    const auto counts = _vault._nbRecipientsBySharedVault->value();
     const auto known = counts.find(sharedVaultId);
-    setNbRecipients(sharedVaultId, (known == counts.end() ? 1 : known->second) + 1);
+    _vault.setNbRecipients(sharedVaultId, (known == counts.end() ? 1 : known->second) + 1);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::updateRecipientsRightsOnSharedVault(std::vector<std::int64_t> recipientIds,
-                                                                            std::int64_t sharedVaultId,
-                                                                            AccessLevel accessLevel) {
+QCoro::Task<void> ProVaultSharing::updateRecipientsRightsOnSharedVault(std::vector<std::int64_t> recipientIds,
+                                                                       std::int64_t sharedVaultId,
+                                                                       AccessLevel accessLevel) {
     checkSharedVaultAccess(sharedVaultId, SharedVaultOperation::manageRecipients);
-    auto self = shared_from_this();
-    auto api = _proApi;
-    const std::uint64_t token = _unlockToken();
+    auto self = _vault.shared_from_this();
+    auto api = _vault._proApi;
+    const std::uint64_t token = _vault._unlockToken();
     const Recipients recipients = co_await api->getRecipientsForSharedVaults(sharedVaultId);
     if (!ownerRemains(recipients, recipientIds, accessLevel)) throw LastOwnerException();
     co_await api->updateRecipientsRightsOnSharedVault(recipientIds, sharedVaultId, accessLevel);
-    if (!_unlockedSince(token)) co_return;
-    const auto* own = ownEntry(recipients, _publicDescription.email);
+    if (!_vault._unlockedSince(token)) co_return;
+    const auto* own = ownEntry(recipients, _vault._publicDescription.email);
     if (!own) throw std::logic_error("the user is not among the shared vault's recipients");
     if (!contains(recipientIds, own->id)) co_return;
-    if (auto held = std::dynamic_pointer_cast<ProSharedVaultOrchestrator>(sharedVault(sharedVaultId)))
+    if (auto held = std::dynamic_pointer_cast<ProSharedVaultOrchestrator>(_vault.sharedVault(sharedVaultId)))
         held->setAccessLevel(accessLevel);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::removeRecipientsFromSharedVault(std::vector<std::int64_t> recipientIds,
-                                                                        std::int64_t sharedVaultId) {
+QCoro::Task<void> ProVaultSharing::removeRecipientsFromSharedVault(std::vector<std::int64_t> recipientIds,
+                                                                   std::int64_t sharedVaultId) {
     checkSharedVaultAccess(sharedVaultId, SharedVaultOperation::manageRecipients);
-    auto self = shared_from_this();
-    auto api = _proApi;
-    const std::uint64_t token = _unlockToken();
+    auto self = _vault.shared_from_this();
+    auto api = _vault._proApi;
+    const std::uint64_t token = _vault._unlockToken();
     const Recipients recipients = co_await api->getRecipientsForSharedVaults(sharedVaultId);
     if (!ownerRemains(recipients, recipientIds, std::nullopt)) throw LastOwnerException();
     co_await api->removeRecipientsFromSharedVault(recipientIds, sharedVaultId);
-    if (!_unlockedSince(token)) co_return;
+    if (!_vault._unlockedSince(token)) co_return;
     const auto remaining = std::count_if(recipients.begin(), recipients.end(),
                                          [&](const auto& recipient) { return !contains(recipientIds, recipient.id); });
-    setNbRecipients(sharedVaultId, int(remaining));
+    _vault.setNbRecipients(sharedVaultId, int(remaining));
 }
 
-QCoro::Task<std::vector<ProSharedVaultRecipientWithEmail>> ProVaultOrchestrator::getRecipientsForSharedVaults(
+QCoro::Task<std::vector<ProSharedVaultRecipientWithEmail>> ProVaultSharing::getRecipientsForSharedVaults(
     std::int64_t sharedVaultId) {
-    auto api = _proApi;
+    auto api = _vault._proApi;
     co_return co_await api->getRecipientsForSharedVaults(sharedVaultId);
 }
 
-QCoro::Task<QStringList> ProVaultOrchestrator::getMatchingEmailAddressesForSharing(QString emailAddressSearch) {
-    auto api = _proApi;
+QCoro::Task<QStringList> ProVaultSharing::getMatchingEmailAddressesForSharing(QString emailAddressSearch) {
+    auto api = _vault._proApi;
     co_return co_await api->getMatchingEmailAddressesForSharing(std::move(emailAddressSearch));
 }
 

@@ -25,10 +25,14 @@ std::shared_ptr<const CredentialElementState> findElement(const ProVaultStateUnl
         return nullptr;
     };
     switch (kind) {
-        case CredentialKind::internetAccount: return find(state.internetAccounts);
-        case CredentialKind::secureCode: return find(state.secureCodes);
-        case CredentialKind::connectorAccount: return find(state.connectorAccounts);
-        case CredentialKind::folder: return find(state.folders);
+        case CredentialKind::internetAccount:
+            return find(state.internetAccounts);
+        case CredentialKind::secureCode:
+            return find(state.secureCodes);
+        case CredentialKind::connectorAccount:
+            return find(state.connectorAccounts);
+        case CredentialKind::folder:
+            return find(state.folders);
     }
     return nullptr;
 }
@@ -59,60 +63,58 @@ std::vector<std::shared_ptr<const FolderState>> parentsFirst(std::vector<std::sh
 
 }  // namespace
 
-QCoro::Task<void> ProVaultOrchestrator::_shareAlone(CredentialKind kind, QString elementId, QString folderId) {
-    if (!isUnlocked()) throw VaultLockedException();
-    auto self = shared_from_this();
+QCoro::Task<void> ProVaultSharing::_shareAlone(CredentialKind kind, QString elementId, QString folderId) {
+    if (!_vault.isUnlocked()) throw VaultLockedException();
+    auto self = _vault.shared_from_this();
     if (ElementIDX::isShared(elementId)) throw std::logic_error("the credential to share is already shared");
     const auto state = self->unlockedState();
     const auto element = state ? findElement(*state, kind, elementId) : nullptr;
     if (!element) throw std::logic_error("the credential to share is not in the vault");
-    const std::int64_t sharedVaultId = co_await self->createSharedFolder(std::nullopt, true);
-    co_await self->_launchProSharedVaultSynchro(sharedVaultId);
+    const std::int64_t sharedVaultId = co_await self->sharing().createSharedFolder(std::nullopt, true);
+    co_await self->synchro().launchProSharedVaultSynchro(sharedVaultId);
     self->queueEvent(SharedVaultMoveToFolder{QString::number(sharedVaultId), folderId});
     // The copy first, uploaded; the credential leaves the vault only once it is there.
     auto shared = self->sharedVault(sharedVaultId);
     if (!shared) throw VaultLockedException();
     const QString newId = QString::number(shared->nextElementID());
     shared->pendingEvents().push_back(
-        copyCreationEvent(*element, newId, QStringLiteral("0_0"), _environment()->clock->now()));
-    co_await self->_launchProSharedVaultSynchro(sharedVaultId);
+        copyCreationEvent(*element, newId, QStringLiteral("0_0"), _vault._environment()->clock->now()));
+    co_await self->synchro().launchProSharedVaultSynchro(sharedVaultId);
     self->queueEvent(deletionEvent(kind, elementId));
-    co_await self->launchProVaultSynchroThenRefreshState();
+    co_await self->synchro().launchProVaultSynchroThenRefreshState();
 }
 
-QCoro::Task<void> ProVaultOrchestrator::setupSharedVaultWithUniqueInternetAccount(QString elementId, QString folderId) {
+QCoro::Task<void> ProVaultSharing::setupSharedVaultWithUniqueInternetAccount(QString elementId, QString folderId) {
     co_await _shareAlone(CredentialKind::internetAccount, std::move(elementId), std::move(folderId));
 }
 
-QCoro::Task<void> ProVaultOrchestrator::setupSharedVaultWithUniqueSecureCode(QString elementId, QString folderId) {
+QCoro::Task<void> ProVaultSharing::setupSharedVaultWithUniqueSecureCode(QString elementId, QString folderId) {
     co_await _shareAlone(CredentialKind::secureCode, std::move(elementId), std::move(folderId));
 }
 
-QCoro::Task<void> ProVaultOrchestrator::setupSharedVaultWithUniqueConnectorAccount(QString elementId,
-                                                                                  QString folderId) {
-    co_await _shareAlone(CredentialKind::connectorAccount, std::move(elementId),
-                        std::move(folderId));
+QCoro::Task<void> ProVaultSharing::setupSharedVaultWithUniqueConnectorAccount(QString elementId, QString folderId) {
+    co_await _shareAlone(CredentialKind::connectorAccount, std::move(elementId), std::move(folderId));
 }
 
-QCoro::Task<void> ProVaultOrchestrator::_unshare(std::int64_t sharedVaultId, QString destinationFolderId) {
+QCoro::Task<void> ProVaultSharing::_unshare(std::int64_t sharedVaultId, QString destinationFolderId) {
     // Only an owner: anyone else would keep a readable copy of what others share.
     checkSharedVaultAccess(sharedVaultId, SharedVaultOperation::unshare);
-    if (ElementIDX::isShared(destinationFolderId))
-        throw MoveSharedVaultInsideSharedVaultException();
-    auto self = shared_from_this();
+    if (ElementIDX::isShared(destinationFolderId)) throw MoveSharedVaultInsideSharedVaultException();
+    auto self = _vault.shared_from_this();
     // What is still queued in the shared vault must be in the content that is copied.
-    if (!sharedVault(sharedVaultId)->pendingEvents().empty()) co_await _launchProSharedVaultSynchro(sharedVaultId);
-    const auto held = sharedVault(sharedVaultId);
+    if (!_vault.sharedVault(sharedVaultId)->pendingEvents().empty())
+        co_await _vault.synchro().launchProSharedVaultSynchro(sharedVaultId);
+    const auto held = _vault.sharedVault(sharedVaultId);
     if (!held) throw VaultLockedException();
     const auto shared = ProSharedVaultState::fromRawContent(sharedVaultId, held->content(), held->name());
-    const DateTime date = _environment()->clock->now();
+    const DateTime date = _vault._environment()->clock->now();
 
     // Copies into the vault: a folder of the shared folder's name holds what the shared folder
     // held; a credential shared alone comes back alone.
     std::vector<KelvaroEvent> copies;
     std::vector<std::pair<CredentialKind, QString>> copied;
     QHash<QString, QString> newIds;
-    auto& content = mutableRawContent();
+    auto& content = _vault.mutableRawContent();
     const auto copy = [&](const CredentialElementState& element, const QString& parent) {
         const QString newId = content.nextElementID();
         newIds.insert(element.id, newId);
@@ -124,58 +126,56 @@ QCoro::Task<void> ProVaultOrchestrator::_unshare(std::int64_t sharedVaultId, QSt
         copy(*shared->rootFolder, destinationFolderId);
         root = newIds.value(shared->rootFolder->id);
     }
-    const auto parentOf = [&](const CredentialElementState& element) {
-        return newIds.value(element.parentID, root);
-    };
+    const auto parentOf = [&](const CredentialElementState& element) { return newIds.value(element.parentID, root); };
     for (const auto& folder : parentsFirst(shared->folders, shared->rootFolder->id)) copy(*folder, parentOf(*folder));
     for (const auto& account : shared->internetAccounts) copy(*account, parentOf(*account));
     for (const auto& account : shared->connectorAccounts) copy(*account, parentOf(*account));
     for (const auto& code : shared->secureCodes) copy(*code, parentOf(*code));
-    for (auto& event : copies) queueEvent(std::move(event));
+    for (auto& event : copies) _vault.queueEvent(std::move(event));
 
     std::exception_ptr failure;
     try {
-        co_await _launchProVaultSynchro();
+        co_await _vault.synchro().launchProVaultSynchro();
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
         // Not uploaded: the copies go again, so that the shared vault, which stays, is not
         // doubled by a later upload.
-        if (isUnlocked()) {
+        if (_vault.isUnlocked()) {
             for (auto it = copied.rbegin(); it != copied.rend(); ++it) {
                 KelvaroEvent deletion = deletionEvent(it->first, it->second);
-                mutableRawContent().applyEvent(deletion);
-                queueEvent(std::move(deletion));
+                _vault.mutableRawContent().applyEvent(deletion);
+                _vault.queueEvent(std::move(deletion));
             }
-            rebuildFullState();
+            _vault.rebuildFullState();
         }
         std::rethrow_exception(failure);
     }
-    if (!isUnlocked()) throw VaultLockedException();
+    if (!_vault.isUnlocked()) throw VaultLockedException();
     co_await deleteSharedVault(sharedVaultId, false);
-    co_await launchFullSynchro();
+    co_await _vault.synchro().launchFullSynchro();
 }
 
-QCoro::Task<void> ProVaultOrchestrator::unshareSharedInternetAccount(QString elementId, QString destinationFolderId) {
+QCoro::Task<void> ProVaultSharing::unshareSharedInternetAccount(QString elementId, QString destinationFolderId) {
     co_await _unshareElement(std::move(elementId), std::move(destinationFolderId));
 }
 
-QCoro::Task<void> ProVaultOrchestrator::unshareSharedSecureCode(QString elementId, QString destinationFolderId) {
+QCoro::Task<void> ProVaultSharing::unshareSharedSecureCode(QString elementId, QString destinationFolderId) {
     co_await _unshareElement(std::move(elementId), std::move(destinationFolderId));
 }
 
-QCoro::Task<void> ProVaultOrchestrator::unshareSharedConnectorAccount(QString elementId, QString destinationFolderId) {
+QCoro::Task<void> ProVaultSharing::unshareSharedConnectorAccount(QString elementId, QString destinationFolderId) {
     co_await _unshareElement(std::move(elementId), std::move(destinationFolderId));
 }
 
-QCoro::Task<void> ProVaultOrchestrator::_unshareElement(QString elementId, QString destinationFolderId) {
+QCoro::Task<void> ProVaultSharing::_unshareElement(QString elementId, QString destinationFolderId) {
     const auto sharedVaultId = ElementIDX::parentProSharedVaultID(elementId);
     if (!sharedVaultId) throw std::logic_error("the credential to unshare is not in a shared vault");
     co_await _unshare(*sharedVaultId, std::move(destinationFolderId));
 }
 
-QCoro::Task<void> ProVaultOrchestrator::unshareSharedFolder(std::int64_t sharedVaultId, QString destinationFolderId) {
+QCoro::Task<void> ProVaultSharing::unshareSharedFolder(std::int64_t sharedVaultId, QString destinationFolderId) {
     co_await _unshare(sharedVaultId, std::move(destinationFolderId));
 }
 

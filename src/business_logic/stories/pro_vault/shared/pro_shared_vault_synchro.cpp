@@ -1,4 +1,4 @@
-// ProSynchro._launchProSharedVaultSynchro: one shared vault synchronised from its pro vault,
+// ProVaultSynchro::launchProSharedVaultSynchro: one shared vault synchronised from its pro vault,
 // then its offline copy and its recipient count; and the factory of the real orchestrators.
 #include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api.h"
 #include "business_logic/stories/device_environment/device_environment.h"
@@ -15,9 +15,8 @@ namespace kelvaro {
 
 namespace {
 
-QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>> openReal(ProSharedVaultRemoteData remote,
-                                                                           SharingKeyPair pair,
-                                                                           std::shared_ptr<ProVaultOrchestrator> owner) {
+QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>> openReal(
+    ProSharedVaultRemoteData remote, SharingKeyPair pair, std::shared_ptr<ProVaultOrchestrator> owner) {
     co_return ProSharedVaultOrchestrator::open(remote, pair, owner);
 }
 
@@ -41,9 +40,8 @@ std::shared_ptr<ProSharedVaultOrchestrator> ProSharedVaultOrchestrator::open(
     return fromRemoteData(remote, sharingKeyPair, contextOf(owner), owner->_environment()->reporter);
 }
 
-QCoro::Task<void> ProVaultOrchestrator::_sharedVaultSynchroBody(SyncScope& scope,
-                                                                std::shared_ptr<ProVaultOrchestrator> self,
-                                                                std::int64_t sharedVaultId) {
+QCoro::Task<void> ProVaultSynchro::_sharedVaultSynchroBody(SyncScope& scope, std::shared_ptr<ProVaultOrchestrator> self,
+                                                           std::int64_t sharedVaultId) {
     if (!self->isUnlocked()) throw VaultLockedException();
     auto shared = std::dynamic_pointer_cast<ProSharedVaultOrchestrator>(self->sharedVault(sharedVaultId));
     if (!shared) throw std::logic_error("the shared vault to synchronise is not held");
@@ -78,10 +76,10 @@ QCoro::Task<void> ProVaultOrchestrator::_sharedVaultSynchroBody(SyncScope& scope
     self->setNbRecipients(sharedVaultId, int(recipients.size()));
 }
 
-QCoro::Task<void> ProVaultOrchestrator::_launchProSharedVaultSynchro(std::int64_t sharedVaultId, SyncScope* parent) {
-    auto environment = _environment();
+QCoro::Task<void> ProVaultSynchro::launchProSharedVaultSynchro(std::int64_t sharedVaultId, SyncScope* parent) {
+    auto environment = _vault._environment();
     auto lock = environment->syncLock;
-    co_await lock->synchronized(parent, &ProVaultOrchestrator::_sharedVaultSynchroBody, shared_from_this(),
+    co_await lock->synchronized(parent, &ProVaultSynchro::_sharedVaultSynchroBody, _vault.shared_from_this(),
                                 sharedVaultId);
 }
 

@@ -1,0 +1,47 @@
+#pragma once
+// The master password of one pro vault: its change, the per-device backups that make an
+// administrator-approved reset possible, and the reset itself (password_reset_methods.cpp).
+// Owned by its vault, whose held password and content it works on.
+
+#include "business_logic/external_models/server_records/server_answer_enums.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <vector>
+
+namespace kelvaro {
+
+class ProVaultOrchestrator;
+class SyncScope;
+
+class ProVaultPassword {
+public:
+    explicit ProVaultPassword(ProVaultOrchestrator& vault) : _vault(vault) {}
+    ProVaultPassword(const ProVaultPassword&) = delete;
+    ProVaultPassword& operator=(const ProVaultPassword&) = delete;
+
+    QCoro::Task<void> updateMasterPassword(QString newMasterPassword);
+    QCoro::Task<void> registerPasswordBackups();
+    QCoro::Task<void> registerPasswordBackupForCurrentDevice();
+    QCoro::Task<bool> hasMismatchedPublicPasswordBackupKey();
+    // After an online unlock; a failure is reported, the unlock stands.
+    QCoro::Task<void> registerPasswordBackupIfNeeded(bool needsPasswordBackup);
+    QCoro::Task<PasswordResetRequestStatus> requestPasswordReset();
+    QCoro::Task<void> verifyResetToken(QString resetToken);
+    // The failures that did not prevent the reset.
+    QCoro::Task<std::vector<std::exception_ptr>> updateMasterPasswordFromLockedVault(QString newMasterPassword);
+    // Forgets a password held for an unlock that will not happen (nothing while unlocked).
+    void clearHeldPassword();
+    // Inside the lock: the content encrypted with the new password is uploaded, reloading
+    // after each "outdated" up to the given count; the new password is held only once the
+    // server has it.
+    QCoro::Task<void> uploadWithNewPassword(SyncScope& scope, QString newMasterPassword, int outdatedRetries);
+
+private:
+    ProVaultOrchestrator& _vault;
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,72 @@
+#pragma once
+// What a pro vault shares with colleagues: its shared vaults (created, renamed, deleted, left),
+// the credentials and folders it shares or takes back, the recipients of each shared vault and
+// their access levels. Owned by its vault, which holds the shared vaults' orchestrators.
+
+#include "business_logic/business_state/element_states/credential_element_state.h"
+#include "business_logic/external_models/elements/access_level.h"
+#include "business_logic/external_models/pro_server/pro_shared_vault_recipient.h"
+#include "business_logic/stories/access_policy.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace kelvaro {
+
+class ProVaultOrchestrator;
+
+class ProVaultSharing {
+public:
+    explicit ProVaultSharing(ProVaultOrchestrator& vault) : _vault(vault) {}
+    ProVaultSharing(const ProVaultSharing&) = delete;
+    ProVaultSharing& operator=(const ProVaultSharing&) = delete;
+
+    // A new shared vault owned by the user; no name: a one-element shared vault named "-".
+    QCoro::Task<std::int64_t> createSharedFolder(std::optional<QString> name, bool withStateRebuild = true);
+    // Shares one credential of the vault (its id and the folder that holds it) alone.
+    QCoro::Task<void> setupSharedVaultWithUniqueInternetAccount(QString elementId, QString folderId);
+    QCoro::Task<void> setupSharedVaultWithUniqueSecureCode(QString elementId, QString folderId);
+    QCoro::Task<void> setupSharedVaultWithUniqueConnectorAccount(QString elementId, QString folderId);
+    // Owner only. The credential shared alone comes back into the vault's folder; the vault is
+    // uploaded with it before the shared vault is deleted, so a failure between loses nothing.
+    QCoro::Task<void> unshareSharedInternetAccount(QString elementId, QString destinationFolderId);
+    QCoro::Task<void> unshareSharedSecureCode(QString elementId, QString destinationFolderId);
+    QCoro::Task<void> unshareSharedConnectorAccount(QString elementId, QString destinationFolderId);
+    // Owner only. Every element of the shared folder comes back into the vault, under a folder
+    // of the shared folder's name in the destination, in the same order of steps.
+    QCoro::Task<void> unshareSharedFolder(std::int64_t sharedVaultId, QString destinationFolderId);
+    // Owner only: deletes the shared vault for every recipient.
+    QCoro::Task<void> deleteSharedVault(std::int64_t sharedVaultId, bool withStateRebuild = true);
+    QCoro::Task<void> renameSharedVault(std::int64_t sharedVaultId, QString newName);
+    // Without an id, the user's own is looked up by the vault's e-mail. The last owner cannot
+    // leave (LastOwnerException, before any change).
+    QCoro::Task<void> leaveSharedVault(std::int64_t sharedVaultId, std::optional<std::int64_t> myRecipientId = {});
+    // The colleague joins blind.
+    QCoro::Task<void> inviteRecipientToSharedVault(std::int64_t sharedVaultId, QString emailAddress);
+    // A change that would leave no owner fails with LastOwnerException before any change.
+    QCoro::Task<void> updateRecipientsRightsOnSharedVault(std::vector<std::int64_t> recipientIds,
+                                                          std::int64_t sharedVaultId, AccessLevel accessLevel);
+    QCoro::Task<void> removeRecipientsFromSharedVault(std::vector<std::int64_t> recipientIds,
+                                                      std::int64_t sharedVaultId);
+    QCoro::Task<std::vector<ProSharedVaultRecipientWithEmail>> getRecipientsForSharedVaults(std::int64_t sharedVaultId);
+    QCoro::Task<QStringList> getMatchingEmailAddressesForSharing(QString emailAddressSearch);
+    // SharedVaultAccessDeniedException when the user's level in the element's shared vault does
+    // not allow the operation; an element outside shared vaults is the user's own.
+    void checkSharedVaultAccess(const QString& elementId, SharedVaultOperation operation) const;
+    void checkSharedVaultAccess(std::int64_t sharedVaultId, SharedVaultOperation operation) const;
+
+private:
+    QCoro::Task<void> _shareAlone(CredentialKind kind, QString elementId, QString folderId);
+    QCoro::Task<void> _unshare(std::int64_t sharedVaultId, QString destinationFolderId);
+    QCoro::Task<void> _unshareElement(QString elementId, QString destinationFolderId);
+
+    ProVaultOrchestrator& _vault;
+};
+
+}  // namespace kelvaro

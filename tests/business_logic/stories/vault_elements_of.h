@@ -1,0 +1,30 @@
+#pragma once
+// The element operations and the full synchronisation of an open vault of either kind, for tests
+// written once for both.
+
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
+
+namespace kelvaro::testing {
+
+inline ElementOperations& elementsOf(PersoVaultOrchestrator& vault) {
+    return vault;
+}
+inline const ElementOperations& elementsOf(const PersoVaultOrchestrator& vault) {
+    return vault;
+}
+inline ElementOperations& elementsOf(ProVaultOrchestrator& vault) {
+    return vault.elements();
+}
+inline const ElementOperations& elementsOf(const ProVaultOrchestrator& vault) {
+    return vault.elements();
+}
+
+inline auto launchFullSynchroOf(PersoVaultOrchestrator& vault) {
+    return vault.launchFullSynchro();
+}
+inline auto launchFullSynchroOf(ProVaultOrchestrator& vault) {
+    return vault.synchro().launchFullSynchro();
+}
+
+}  // namespace kelvaro::testing

@@ -74,7 +74,7 @@ TEST(EngineOverDesktopTransport, AnUploadWhoseAnswerIsLostLeavesOneCopyOnTheServ
 
     // The server stores the upload, then the connection closes before its answer.
     const KelvaroEvent created = accountCreation("1_0", "pw");
-    onA->addEvent(created);
+    onA->elements().addEvent(created);
     ASSERT_EQ(server.postHook("personal/drop-next-answer", R"({"endpoint":"update-perso-vault-events"})"), 204);
     EXPECT_EQ(failureClass(onA->launchDeviceSynchro()), "HttpTransportException");
     EXPECT_EQ(copiesOnServer(a, *onA, created), 1);

@@ -101,7 +101,7 @@ QCoro::Task<void> onVault(std::shared_ptr<DeviceEnvironment> environment, Chosen
         co_await std::move(task);
     } else {
         auto vault = persoVault(*environment, target.index);
-        auto task = call(*vault);
+        auto task = call(vault->elements());
         co_await std::move(task);
     }
 }

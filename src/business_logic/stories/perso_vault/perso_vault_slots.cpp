@@ -150,7 +150,7 @@ QCoro::Task<std::pair<bool, std::exception_ptr>> PersoVaultOrchestrator::_pullTr
             KelvaroEvent event = when(
                 received,
                 [&](const QString& serverSharedVaultID, const QString& sharedVaultSecret) -> KelvaroEvent {
-                    return SharedVaultCreationEvent{_nextElementID(), serverSharedVaultID, sharedVaultSecret};
+                    return SharedVaultCreationEvent{elements().nextElementID(), serverSharedVaultID, sharedVaultSecret};
                 },
                 [&]() -> KelvaroEvent { return ContactDataBackup{contactRelationshipId}; },
                 [&]() -> KelvaroEvent { return ContactDataBackupCancellation{contactRelationshipId}; },

@@ -37,7 +37,7 @@ void call(const std::function<void()>& callback) {
 
 // The engine checks again; the story refuses first, saying which operation the level forbids.
 void requireLevel(const PersoVaultOrchestrator& vault, const QString& elementId, SharedVaultOperation operation) {
-    if (!AccessPolicy::allows(vault.accessLevel(elementId), operation))
+    if (!AccessPolicy::allows(vault.elements().accessLevel(elementId), operation))
         throw SharedVaultAccessRefused("Your access level does not allow " +
                                        AccessPolicy::operationName(operation).toStdString() + ".");
 }
@@ -85,7 +85,7 @@ AccessLevel SharedVaultStories::useAccessLevel(const QString& elementId) const {
         return level.value_or(AccessLevel::BlindAccess);
     }
     auto vault = _d.persoVault ? _d.persoVault(current->index) : nullptr;
-    return vault ? vault->accessLevel(elementId) : AccessLevel::BlindAccess;
+    return vault ? vault->elements().accessLevel(elementId) : AccessLevel::BlindAccess;
 }
 
 std::shared_ptr<const SharedVaultDTO> SharedVaultStories::usePersoSharedVault(const QString& elementId) const {
@@ -107,7 +107,7 @@ std::optional<std::int64_t> SharedVaultStories::useMyRecipientIndex(const QStrin
 }
 
 AccessLevel SharedVaultStories::storyGetMyAccessLevel(const QString& elementId) const {
-    return _perso(_current())->accessLevel(elementId);
+    return _perso(_current())->elements().accessLevel(elementId);
 }
 
 AccessLevel SharedVaultStories::storyGetRecipientAccessLevel(const QString& elementId,
@@ -368,7 +368,7 @@ static StoryBody moveBody(const SharedVaultStories::Dependencies& d, QString ele
         } else {
             auto vault = d.persoVault ? d.persoVault(current->index) : nullptr;
             if (!vault) throw std::logic_error("the current vault is no personal vault");
-            auto step = vault->moveSharedVaultIntoFolder(elementId, *folder);
+            auto step = vault->elements().moveSharedVaultIntoFolder(elementId, *folder);
             co_await std::move(step);
         }
         scope.finish();
@@ -527,7 +527,7 @@ QCoro::Task<void> SharedVaultStories::storyRenameSharedVault(QString elementId, 
             } else {
                 auto vault = _perso(current);
                 requireLevel(*vault, elementId, SharedVaultOperation::renameSharedVault);
-                auto step = vault->editFolderName(elementId, newName);
+                auto step = vault->elements().editFolderName(elementId, newName);
                 co_await std::move(step);
             }
             scope.finish();

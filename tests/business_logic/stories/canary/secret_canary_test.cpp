@@ -150,19 +150,21 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
     auto onA1 = a1.createVault("Perso A", c.masterA);
     TotpUrlDescriptor totp = TotpUrlDescriptor::fromSecret(c.otpSecret);
     asStory("storyCreateAccount", [&] {
-        return onA1->createInternetAccount(QStringLiteral("Mail"), QStringLiteral("me"), c.accountPassword, c.note,
-                                             QStringList{QStringLiteral("https://mail.example.test")}, totp,
-                                             QStringLiteral("0_0"));
+        return onA1->elements().createInternetAccount(QStringLiteral("Mail"), QStringLiteral("me"), c.accountPassword,
+                                                      c.note, QStringList{QStringLiteral("https://mail.example.test")},
+                                                      totp, QStringLiteral("0_0"));
     });
     asStory("storyCreateCode", [&] {
-        return onA1->createSecureCode(QStringLiteral("Door"), c.secureCode, std::nullopt, QStringLiteral("0_0"));
+        return onA1->elements().createSecureCode(QStringLiteral("Door"), c.secureCode, std::nullopt,
+                                                 QStringLiteral("0_0"));
     });
     asStory("storyCreateCard", [&] {
-        return onA1->createCreditCard(QStringLiteral("Card"), c.cardNumber, QStringLiteral("A"),
-                                        DateTime::local(2030, 1, 1, 0, 0, 0), QStringLiteral("69000"), c.cvv);
+        return onA1->elements().createCreditCard(QStringLiteral("Card"), c.cardNumber, QStringLiteral("A"),
+                                                 DateTime::local(2030, 1, 1, 0, 0, 0), QStringLiteral("69000"), c.cvv);
     });
     asStory("storyCreateIban", [&] {
-        return onA1->createIban(QStringLiteral("Bank"), c.iban, QStringLiteral("BNPAFRPP"), QStringLiteral("A"));
+        return onA1->elements().createIban(QStringLiteral("Bank"), c.iban, QStringLiteral("BNPAFRPP"),
+                                           QStringLiteral("A"));
     });
     runTask(onA1->launchDeviceSynchro());
 
@@ -180,9 +182,8 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
     // Faults on the second device's uploads: each failure is reported, then it converges.
     const QString a2Sync = QStringLiteral("get-perso-vault-events");
     network.transport.forceStatus(a2Sync, 500, QStringLiteral("{\"error\":\"boom\"}"));
-    asStory("storyEditPassword", [&] {
-        return onA2->editInternetAccountPassword(accountId, c.editedPassword, true);
-    });
+    asStory("storyEditPassword",
+            [&] { return onA2->elements().editInternetAccountPassword(accountId, c.editedPassword, true); });
     network.transport.answerHtml(a2Sync, 200);
     asStory("storyForceSync", [&] { return onA2->launchDeviceSynchroThenRefreshState(); });
     network.transport.dropConnection(a2Sync);
@@ -205,8 +206,8 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
     // User B: a vault of its own on the same server.
     auto onB1 = b1.createVault("Perso B", c.masterB);
     asStory("storyCreateAccount", [&] {
-        return onB1->createInternetAccount(QStringLiteral("Shop"), QStringLiteral("b"), c.accountPasswordB,
-                                             std::nullopt, QStringList{}, std::nullopt, QStringLiteral("0_0"));
+        return onB1->elements().createInternetAccount(QStringLiteral("Shop"), QStringLiteral("b"), c.accountPasswordB,
+                                                      std::nullopt, QStringList{}, std::nullopt, QStringLiteral("0_0"));
     });
     runTask(onB1->launchDeviceSynchro());
 
@@ -223,17 +224,20 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
 
     // A shares a folder of secrets with B; B's edit in it fails once on the shared vault's
     // upload, then reaches A.
-    asStory("storyCreateFolder", [&] { return onA1->createFolder(QStringLiteral("Team"), QStringLiteral("0_0")); });
+    asStory("storyCreateFolder",
+            [&] { return onA1->elements().createFolder(QStringLiteral("Team"), QStringLiteral("0_0")); });
     const QString teamFolder = idNamed(onA1->unlockedState()->folders, QStringLiteral("Team"));
     asStory("storyCreateAccount", [&] {
-        return onA1->createInternetAccount(QStringLiteral("Team mail"), QStringLiteral("team"), c.sharedPassword,
-                                             c.sharedNote, QStringList{}, std::nullopt, teamFolder);
+        return onA1->elements().createInternetAccount(QStringLiteral("Team mail"), QStringLiteral("team"),
+                                                      c.sharedPassword, c.sharedNote, QStringList{}, std::nullopt,
+                                                      teamFolder);
     });
     asStory("storyCreateCode", [&] {
-        return onA1->createSecureCode(QStringLiteral("Team door"), c.sharedCode, std::nullopt, teamFolder);
+        return onA1->elements().createSecureCode(QStringLiteral("Team door"), c.sharedCode, std::nullopt, teamFolder);
     });
     asStory("storyShareFolder", [&] {
-        return onA1->makeFolderShared(teamFolder, QStringLiteral("Team"), QStringLiteral("A"), QStringLiteral("0_0"));
+        return onA1->elements().makeFolderShared(teamFolder, QStringLiteral("Team"), QStringLiteral("A"),
+                                                 QStringLiteral("0_0"));
     });
     ASSERT_FALSE(onA1->sharedVaultOrchestrators.empty());
     const QString shared = onA1->sharedVaultOrchestrators.back().first;
@@ -247,9 +251,8 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
     ASSERT_FALSE(sharedAccount.isEmpty());
     network.transport.forceStatus(QStringLiteral("update-shared-vault-events"), 500,
                                   QStringLiteral("{\"error\":\"boom\"}"));
-    asStory("storyEditPassword", [&] {
-        return onB1->editInternetAccountPassword(sharedAccount, c.sharedEditedPassword, true);
-    });
+    asStory("storyEditPassword",
+            [&] { return onB1->elements().editInternetAccountPassword(sharedAccount, c.sharedEditedPassword, true); });
     asStory("storyForceSync", [&] { return ignoringResult(onB1->launchFullSynchro()); });
     runTask(onA1->launchFullSynchro());
     QStringList sharedPasswords;

@@ -97,14 +97,14 @@ protected:
     }
     // "Work" > account "Mail", code "Door"; "Work" > "Sub" > account "Bank"; "Home" empty.
     void fill(std::optional<TotpUrlDescriptor> bankSecret = std::nullopt) {
-        runTask(vault().createFolder("Work", "0_0"));
-        runTask(vault().createFolder("Home", "0_0"));
-        runTask(vault().createFolder("Sub", folderId("Work")));
-        runTask(vault().createInternetAccount("Mail", "me", "pw", std::nullopt, {"https://mail.test"}, std::nullopt,
-                                              folderId("Work")));
-        runTask(vault().createSecureCode("Door", "1234", std::nullopt, folderId("Work")));
-        runTask(vault().createInternetAccount("Bank", "me", "pw", std::nullopt, {"https://bank.test"}, bankSecret,
-                                              folderId("Sub")));
+        runTask(elementsOf(vault()).createFolder("Work", "0_0"));
+        runTask(elementsOf(vault()).createFolder("Home", "0_0"));
+        runTask(elementsOf(vault()).createFolder("Sub", folderId("Work")));
+        runTask(elementsOf(vault()).createInternetAccount("Mail", "me", "pw", std::nullopt, {"https://mail.test"},
+                                                          std::nullopt, folderId("Work")));
+        runTask(elementsOf(vault()).createSecureCode("Door", "1234", std::nullopt, folderId("Work")));
+        runTask(elementsOf(vault()).createInternetAccount("Bank", "me", "pw", std::nullopt, {"https://bank.test"},
+                                                          bankSecret, folderId("Sub")));
     }
     std::shared_ptr<CredentialSelectionState> select(const QStringList& names) {
         auto selection = std::make_shared<CredentialSelectionState>();
@@ -135,7 +135,7 @@ TYPED_TEST(FolderStories, FoldersAreCreatedRenamedAndDeletedWithWhatTheyHold) {
     Seen seen;
     runTask(storyCreateFolder(this->env(), "Work", "0_0", seen.folder()));
     runTask(storyCreateFolder(this->env(), "Sub", this->folderId("Work"), seen.folder()));
-    runTask(this->vault().createSecureCode("Door", "1234", std::nullopt, this->folderId("Sub")));
+    runTask(elementsOf(this->vault()).createSecureCode("Door", "1234", std::nullopt, this->folderId("Sub")));
     runTask(storyRenameFolder(this->env(), this->folderId("Work"), "Job", seen.folder()));
     EXPECT_EQ(seen.successes, 3);
     EXPECT_FALSE(this->folderId("Job").isEmpty());
@@ -269,7 +269,8 @@ TYPED_TEST(FolderStories, AMultipleDeletionDeletesTheOwnedElementsAndLeavesSelec
     this->fill();
     Seen seen;
     // A one-time-password secret among the selected accounts: refused before any question.
-    runTask(this->vault().editInternetAccountTotp(this->element("Bank")->id, TotpUrlDescriptor::fromSecret("ABC")));
+    runTask(elementsOf(this->vault())
+                .editInternetAccountTotp(this->element("Bank")->id, TotpUrlDescriptor::fromSecret("ABC")));
     runTask(this->vault().launchFullSynchro());
     auto withSecret = this->select({"Mail", "Bank"});
     runTask(storyDeleteSelected(this->env(), withSecret, seen.deleteSelected()));

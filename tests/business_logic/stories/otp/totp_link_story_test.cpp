@@ -82,7 +82,8 @@ protected:
     }
     std::shared_ptr<DeviceEnvironment> env() { return bench.env(); }
     void add(const char* name, const char* login, QStringList urls) {
-        runTask(bench.vault->createInternetAccount(name, login, "pw", std::nullopt, urls, std::nullopt, "0_0"));
+        runTask(
+            elementsOf(*bench.vault).createInternetAccount(name, login, "pw", std::nullopt, urls, std::nullopt, "0_0"));
     }
     std::shared_ptr<const InternetAccountState> named(const QString& name, const QString& login = "me") {
         for (const auto& a : bench.state()->internetAccounts)

@@ -113,8 +113,8 @@ TEST_F(OneUser, RecipientsOwnersAndMyIndexFollowTheLogInOrder) {
 
 TEST_F(OneUser, ElementIdsNeverRepeatAfterALostOrUnreadableFile) {
     const QString shared = runTask(vault->createSharedVault(QString("Team"), "Me"));
-    runTask(vault->createInternetAccount("A", "me", "pw", std::nullopt, {}, std::nullopt, shared + "/0_0"));
-    runTask(vault->createInternetAccount("B", "me", "pw", std::nullopt, {}, std::nullopt, shared + "/0_0"));
+    runTask(vault->elements().createInternetAccount("A", "me", "pw", std::nullopt, {}, std::nullopt, shared + "/0_0"));
+    runTask(vault->elements().createInternetAccount("B", "me", "pw", std::nullopt, {}, std::nullopt, shared + "/0_0"));
     const auto original = vault->_persoSharedVault(shared + "/0_0");
     const std::vector<KelvaroEvent> before = original->allSharedVaultEvents();
 
@@ -208,7 +208,7 @@ TEST_F(OneUser, FailuresOfTheSynchronisation) {
     const auto index = vault->publicDescription().index;
 
     // An answer that leaves out an inserted id keeps the queue.
-    runTask(vault->createFolder("F", shared + "/0_0"));  // queued and uploaded
+    runTask(vault->elements().createFolder("F", shared + "/0_0"));  // queued and uploaded
     sharedVault->addEvent(FolderCreationEvent{"1_1_9", "G", "0_0"});
     network.personalServer->shortenNextInsertedEventIdsMap();
     EXPECT_EQ(failureClass(sharedVault->synchronize(nullptr)), "IncompleteServerUpdateException");
@@ -230,9 +230,9 @@ TEST_F(OneUser, TheListFollowsCreationsAndDropsAndTheCleanUpRunsOnce) {
     const QString e2 = runTask(vault->createSharedVault(QString("Two"), "Me"));
     const auto index = vault->publicDescription().index;
     // A drop whose creation is not in the log, and a creation whose id is no element id.
-    vault->addEvent(SharedVaultDropEvent{"7_7"});
-    vault->addEvent(SharedVaultCreationEvent{"../../x", "server", newKey()});
-    vault->addEvent(SharedVaultDropEvent{e1});
+    vault->elements().addEvent(SharedVaultDropEvent{"7_7"});
+    vault->elements().addEvent(SharedVaultCreationEvent{"../../x", "server", newKey()});
+    vault->elements().addEvent(SharedVaultDropEvent{e1});
     const int before = callsTo("acknowledge-shared-vault-revocation");
     runTask(vault->launchDeviceSynchro(nullptr));
 
@@ -261,16 +261,16 @@ TEST_F(OneUser, TheListFollowsCreationsAndDropsAndTheCleanUpRunsOnce) {
 TEST_F(OneUser, AccessLevelsAndOwnerChecks) {
     const QString shared = runTask(vault->createSharedVault(QString("Team"), "Me"));
     for (const QString& id : {QString("0_0"), QString("1_3")})
-        EXPECT_EQ(vault->accessLevel(id), AccessLevel::OwnerAccess);
-    EXPECT_EQ(vault->accessLevel("9_9/0_0"), AccessLevel::ReaderAccess);
-    EXPECT_EQ(vault->accessLevel(shared + "/0_0"), AccessLevel::OwnerAccess);
+        EXPECT_EQ(vault->elements().accessLevel(id), AccessLevel::OwnerAccess);
+    EXPECT_EQ(vault->elements().accessLevel("9_9/0_0"), AccessLevel::ReaderAccess);
+    EXPECT_EQ(vault->elements().accessLevel(shared + "/0_0"), AccessLevel::OwnerAccess);
     EXPECT_EQ(failureClass(vault->removeRecipientFromSharedVault("9_9/0_0", 1)),
               "std: no personal shared vault is open under that id");
 
     // Handing ownership to nobody else and dropping mine leaves me a reader, who may not
     // remove anyone else but may still leave.
     runTask(vault->removeRecipientOwnershipOnSharedVault(shared + "/0_0", 1));
-    EXPECT_EQ(vault->accessLevel(shared + "/0_0"), AccessLevel::ReaderAccess);
+    EXPECT_EQ(vault->elements().accessLevel(shared + "/0_0"), AccessLevel::ReaderAccess);
     const auto sharedVault = vault->_persoSharedVault(shared + "/0_0");
     const auto queuedBefore = sharedVault->allSharedVaultEvents().size();
     EXPECT_EQ(failureClass(sharedVault->removeRecipientWithSync(5)), "std: You must be owner to remove a recipient.");
@@ -280,9 +280,9 @@ TEST_F(OneUser, AccessLevelsAndOwnerChecks) {
 }
 
 TEST_F(OneUser, OneCredentialIsSharedAloneAndTakenBack) {
-    runTask(vault->createFolder("F", "0_0"));
+    runTask(vault->elements().createFolder("F", "0_0"));
     const QString folder = vault->unlockedState()->folders.front()->id;
-    runTask(vault->createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, folder));
+    runTask(vault->elements().createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, folder));
     const QString account = vault->unlockedState()->internetAccounts.front()->id;
 
     runTask(vault->setupSharedVaultWithUniqueInternetAccount(account, folder, "Me"));

@@ -31,10 +31,10 @@ struct SharedVaultOverHttp : ::testing::Test {
         runTask(y->launchDeviceSynchro());
         const auto [relationshipId, contactKey] = befriend(*deviceX, *x, *deviceY, *y);
 
-        runTask(x->createFolder("Work", "0_0"));
+        runTask(x->elements().createFolder("Work", "0_0"));
         const QString folder = x->unlockedState()->folders.front()->id;
-        runTask(x->createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, folder));
-        runTask(x->makeFolderShared(folder, "Work", "Xavier", "0_0"));
+        runTask(x->elements().createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, folder));
+        runTask(x->elements().makeFolderShared(folder, "Work", "Xavier", "0_0"));
         xShared = x->sharedVaultOrchestrators.back().first;
         EXPECT_TRUE(runTask(x->inviteConfirmedTrustedContactToShareVault(xShared + "/0_0", relationshipId)));
         acceptSharedVaults(*deviceY, *y, relationshipId, contactKey);
@@ -48,7 +48,7 @@ TEST_F(SharedVaultOverHttp, AContactSeesTheSharedFolderAndItsEdits) {
     const QString yAccount = y->unlockedState()->internetAccounts.front()->id;
     runTask(x->addRecipientOwnershipOnSharedVault(xShared + "/0_0", 2));
     EXPECT_TRUE(runTask(y->launchFullSynchro()).empty());
-    runTask(y->editInternetAccountName(yAccount, "Team mail"));
+    runTask(y->elements().editInternetAccountName(yAccount, "Team mail"));
     EXPECT_TRUE(runTask(y->launchFullSynchro()).empty());
     EXPECT_TRUE(runTask(x->launchFullSynchro()).empty());
     ASSERT_EQ(x->unlockedState()->internetAccounts.size(), 1u);
@@ -61,9 +61,9 @@ TEST_F(SharedVaultOverHttp, AContactSeesTheSharedFolderAndItsEdits) {
 // stored once, and the contact shows it once.
 TEST_F(SharedVaultOverHttp, ASharedCreationWhoseAnswerWasDroppedIsStoredOnce) {
     ASSERT_EQ(server.postHook("personal/drop-next-answer", R"({"endpoint":"update-shared-vault-events"})"), 204);
-    EXPECT_EQ(
-        failureClass(x->createInternetAccount("Bank", "me", "pw", std::nullopt, {}, std::nullopt, xShared + "/0_0")),
-        "HttpTransportException");
+    EXPECT_EQ(failureClass(x->elements().createInternetAccount("Bank", "me", "pw", std::nullopt, {}, std::nullopt,
+                                                               xShared + "/0_0")),
+              "HttpTransportException");
     EXPECT_TRUE(runTask(x->launchFullSynchro()).empty());
     EXPECT_TRUE(runTask(x->launchFullSynchro()).empty());
     EXPECT_TRUE(runTask(y->launchFullSynchro()).empty());

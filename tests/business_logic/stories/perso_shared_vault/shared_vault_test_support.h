@@ -59,8 +59,8 @@ inline void acceptSharedVaults(SimulatedDevice& device, PersoVaultOrchestrator& 
         const auto message = trustedContactMessageFromJson(json::parse(opened.value->toStdString()).as_object());
         const auto* shared = std::get_if<SharedVaultMessage>(&message);
         ASSERT_NE(shared, nullptr);
-        vault.addEvent(
-            SharedVaultCreationEvent{vault._nextElementID(), shared->serverSharedVaultID, shared->sharedVaultSecret});
+        vault.elements().addEvent(SharedVaultCreationEvent{vault.elements().nextElementID(),
+                                                           shared->serverSharedVaultID, shared->sharedVaultSecret});
     }
     runTask(device.env->api->cleanUpContactMessages(relationshipId, *m.syncID, m.syncAuthCode, m.currentDeviceIndex));
 }
@@ -89,11 +89,11 @@ struct TwoUsers : ::testing::Test {
     // X shares a new folder holding one account and invites Y, who accepts; gives (X's shared
     // vault id, Y's shared vault id).
     std::pair<QString, QString> shareFolderWithY() {
-        runTask(x->createFolder("Work", "0_0"));
+        runTask(x->elements().createFolder("Work", "0_0"));
         const QString folder = x->unlockedState()->folders.front()->id;
-        runTask(
-            x->createInternetAccount("Mail", "me", "pw", std::nullopt, {"https://mail.test"}, std::nullopt, folder));
-        runTask(x->makeFolderShared(folder, "Work", "Xavier", "0_0"));
+        runTask(x->elements().createInternetAccount("Mail", "me", "pw", std::nullopt, {"https://mail.test"},
+                                                    std::nullopt, folder));
+        runTask(x->elements().makeFolderShared(folder, "Work", "Xavier", "0_0"));
         const QString xShared = x->sharedVaultOrchestrators.back().first;
         EXPECT_TRUE(runTask(x->inviteConfirmedTrustedContactToShareVault(xShared + "/0_0", relationshipId)));
         acceptSharedVaults(*y, deviceY);

@@ -19,7 +19,7 @@ TEST_F(TwoUsers, AFolderSharedWithAContactIsEditedByBothOnceTheContactIsOwner) {
     EXPECT_TRUE(yAccounts.front().startsWith(yShared + "/1_1_"));
     EXPECT_TRUE(yAccounts.front().endsWith(" Mail " + yShared + "/0_0"));
     const QString yAccountId = yAccounts.front().section(' ', 0, 0);
-    EXPECT_EQ(y->accessLevel(yAccountId), AccessLevel::ReaderAccess);
+    EXPECT_EQ(y->elements().accessLevel(yAccountId), AccessLevel::ReaderAccess);
     EXPECT_EQ(y->sharedVaultMyRecipientIndex(yAccountId), 2);
     const auto* dto = y->unlockedState()->sharedVaults.find(yShared);
     ASSERT_NE(dto, nullptr);
@@ -31,24 +31,24 @@ TEST_F(TwoUsers, AFolderSharedWithAContactIsEditedByBothOnceTheContactIsOwner) {
 
     // A reader's rename is refused before any server call.
     network.transport.clearExchanges();
-    EXPECT_EQ(failureClass(y->editFolderName(yShared + "/0_0", "Mine")),
+    EXPECT_EQ(failureClass(y->elements().editFolderName(yShared + "/0_0", "Mine")),
               "std: You must be owner to rename a shared vault.");
     EXPECT_EQ(failureClass(y->addRecipientOwnershipOnSharedVault(yShared + "/0_0", 2)),
               "std: You must be owner to change the owners of a shared vault.");
     EXPECT_EQ(failureClass(y->inviteConfirmedTrustedContactToShareVault(yShared + "/0_0", relationshipId)),
               "std: You must be owner to invite a recipient.");
-    EXPECT_EQ(failureClass(y->editInternetAccountName(yAccountId, "Mine")),
+    EXPECT_EQ(failureClass(y->elements().editInternetAccountName(yAccountId, "Mine")),
               "std: Your access level does not allow editing an element.");
-    EXPECT_EQ(failureClass(y->createFolder("Mine", yShared + "/0_0")),
+    EXPECT_EQ(failureClass(y->elements().createFolder("Mine", yShared + "/0_0")),
               "std: Your access level does not allow adding an element.");
     EXPECT_TRUE(network.transport.exchanges().empty());
 
     // X promotes Y; Y edits; X sees it.
     runTask(x->addRecipientOwnershipOnSharedVault(xShared + "/0_0", 2));
     EXPECT_TRUE(fullSynchro(*y).empty());
-    EXPECT_EQ(y->accessLevel(yAccountId), AccessLevel::OwnerAccess);
+    EXPECT_EQ(y->elements().accessLevel(yAccountId), AccessLevel::OwnerAccess);
     EXPECT_EQ(x->getRecipientAccessLevel(xShared + "/0_0", 2), AccessLevel::OwnerAccess);
-    runTask(y->editInternetAccountName(yAccountId, "Mail (team)"));
+    runTask(y->elements().editInternetAccountName(yAccountId, "Mail (team)"));
     EXPECT_TRUE(fullSynchro(*y).empty());
     EXPECT_TRUE(fullSynchro(*x).empty());
     EXPECT_EQ(accountsOf(*x->unlockedState()),
@@ -117,9 +117,9 @@ TEST_F(TwoUsers, RenamesOfASharedAccountAtTheSameDateEndOnTheLastOne) {
     const QString yAccount = y->unlockedState()->internetAccounts.front()->id;
     const QString xAccount = x->unlockedState()->internetAccounts.front()->id;
 
-    runTask(y->editInternetAccountName(yAccount, "Bob"));
+    runTask(y->elements().editInternetAccountName(yAccount, "Bob"));
     EXPECT_TRUE(fullSynchro(*y).empty());
-    for (const char* name : {"Bob", "Robert", "Bob"}) runTask(x->editInternetAccountName(xAccount, name));
+    for (const char* name : {"Bob", "Robert", "Bob"}) runTask(x->elements().editInternetAccountName(xAccount, name));
     EXPECT_TRUE(fullSynchro(*x).empty());
     EXPECT_TRUE(fullSynchro(*y).empty());
 
@@ -139,7 +139,7 @@ TEST_F(TwoUsers, AnOlderFolderOfTheDeviceNeverGivesASharedIdAgain) {
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         backup[name] = file.readAll();
     }
-    runTask(x->createInternetAccount("A", "me", "pw-a", std::nullopt, {}, std::nullopt, xShared + "/0_0"));
+    runTask(x->elements().createInternetAccount("A", "me", "pw-a", std::nullopt, {}, std::nullopt, xShared + "/0_0"));
     for (const auto& [name, bytes] : backup) {
         QFile file(folder.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -149,8 +149,8 @@ TEST_F(TwoUsers, AnOlderFolderOfTheDeviceNeverGivesASharedIdAgain) {
     auto restored = deviceX.vault(x->publicDescription().index);
     runTask(restored->authWithoutPassword());
     network.transport.dropConnection("get-shared-vault-events");
-    EXPECT_EQ(failureClass(
-                  restored->createInternetAccount("B", "me", "pw-b", std::nullopt, {}, std::nullopt, xShared + "/0_0")),
+    EXPECT_EQ(failureClass(restored->elements().createInternetAccount("B", "me", "pw-b", std::nullopt, {}, std::nullopt,
+                                                                      xShared + "/0_0")),
               "HttpTransportException");
     EXPECT_TRUE(fullSynchro(*restored).empty());
     EXPECT_TRUE(fullSynchro(*y).empty());
@@ -168,9 +168,9 @@ TEST_F(TwoUsers, AnOlderFolderOfTheDeviceNeverGivesASharedIdAgain) {
 TEST_F(TwoUsers, ASharedCreationWhoseAnswerWasLostIsStoredOnce) {
     const auto [xShared, yShared] = shareFolderWithY();
     network.transport.loseAnswer("update-shared-vault-events");
-    EXPECT_EQ(
-        failureClass(x->createInternetAccount("Bank", "me", "pw", std::nullopt, {}, std::nullopt, xShared + "/0_0")),
-        "HttpTransportException");
+    EXPECT_EQ(failureClass(x->elements().createInternetAccount("Bank", "me", "pw", std::nullopt, {}, std::nullopt,
+                                                               xShared + "/0_0")),
+              "HttpTransportException");
     EXPECT_TRUE(fullSynchro(*x).empty());
     EXPECT_TRUE(fullSynchro(*x).empty());
     EXPECT_TRUE(fullSynchro(*y).empty());

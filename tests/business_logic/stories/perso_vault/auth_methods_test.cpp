@@ -227,7 +227,7 @@ TEST_F(Auth, ASynchronisationRacingAPasswordChangeSavesUnderTheNewPassword) {
         auto vault = device.createVault("Perso", c.oldPassword);
         const auto index = vault->publicDescription().index;
         runTask(vault->launchDeviceSynchro());
-        vault->addEvent(accountCreation("1_0", "account-pw"));
+        vault->elements().addEvent(accountCreation("1_0", "account-pw"));
 
         // The change holds the vault file while its write waits; meanwhile a synchronisation
         // uploads the queue and waits to save it.

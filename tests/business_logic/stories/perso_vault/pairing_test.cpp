@@ -51,7 +51,7 @@ TEST(Pairing, PairedAndRestoredDevicesShareTheVaultAndRecordTheirPassword) {
             if (account->name == "mail") return account->id;
         return QString();
     }();
-    runTask(onA->editInternetAccountName(mailId, "mail (work)"));
+    runTask(onA->elements().editInternetAccountName(mailId, "mail (work)"));
     synchroniseAll({onA, onB});
     EXPECT_EQ(accountNames(*onA), (QStringList{"bank", "mail (work)", "shop"}));
     EXPECT_EQ(accountNames(*onB), accountNames(*onA));

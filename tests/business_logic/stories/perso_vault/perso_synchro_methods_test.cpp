@@ -408,10 +408,10 @@ TEST(PersoSynchro, ACreationWhoseAnswerWasLostIsStoredOnce) {
     const std::vector<Case> cases{
         {"account",
          [](PersoVaultOrchestrator& v) {
-             return v.createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, "0_0");
+             return v.elements().createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, "0_0");
          },
          [](const PersoVaultStateUnlocked& s) { return s.internetAccounts.size(); }},
-        {"IBAN", [](PersoVaultOrchestrator& v) { return v.createIban("Savings", "FR76", "BIC", "Me"); },
+        {"IBAN", [](PersoVaultOrchestrator& v) { return v.elements().createIban("Savings", "FR76", "BIC", "Me"); },
          [](const PersoVaultStateUnlocked& s) { return s.ibans.size(); }},
     };
     for (const auto& c : cases) {

@@ -135,12 +135,12 @@ struct TwoDevicesOverHttp : ::testing::Test {
 // B's rename to "Bob" is on the server when A, within one tick of the clock, renames the same
 // account "Bob", "Robert", "Bob": both devices end on A's last choice.
 TEST_F(TwoDevicesOverHttp, RenamesAtTheSameDateEndOnTheLastOneOnBothDevices) {
-    runTask(onA->createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, "0_0"));
+    runTask(onA->elements().createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, "0_0"));
     runTask(onB->launchDeviceSynchroThenRefreshState());
 
-    runTask(onB->editInternetAccountName("1_0", "Bob"));
+    runTask(onB->elements().editInternetAccountName("1_0", "Bob"));
     runTask(onB->launchDeviceSynchroThenRefreshState());
-    for (const char* name : {"Bob", "Robert", "Bob"}) runTask(onA->editInternetAccountName("1_0", name));
+    for (const char* name : {"Bob", "Robert", "Bob"}) runTask(onA->elements().editInternetAccountName("1_0", name));
     runTask(onA->launchDeviceSynchroThenRefreshState());
     runTask(onB->launchDeviceSynchroThenRefreshState());
 
@@ -154,7 +154,7 @@ TEST_F(TwoDevicesOverHttp, RenamesAtTheSameDateEndOnTheLastOneOnBothDevices) {
 // and the next synchronisations of A recognise it rather than send it again.
 TEST_F(TwoDevicesOverHttp, ACreationWhoseAnswerWasDroppedIsStoredOnce) {
     ASSERT_EQ(server.postHook("personal/drop-next-answer", R"({"endpoint":"update-perso-vault-events"})"), 204);
-    EXPECT_EQ(failureClass(onA->createIban("Savings", "FR76", "BIC", "Me")), "HttpTransportException");
+    EXPECT_EQ(failureClass(onA->elements().createIban("Savings", "FR76", "BIC", "Me")), "HttpTransportException");
     runTask(onA->launchDeviceSynchro());
     runTask(onA->launchDeviceSynchroThenRefreshState());
     runTask(onB->launchDeviceSynchroThenRefreshState());
@@ -174,8 +174,9 @@ TEST_F(TwoDevicesOverHttp, ACreationWhoseAnswerWasDroppedIsStoredOnce) {
 // shows it, A shows that it is not saved on this computer, and A's timer saves it once it can.
 TEST_F(TwoDevicesOverHttp, AnAccountSentButNotSavedHereIsSavedByTheTimerOnceItCan) {
     a->vaultFiles->failWrites = 2;  // the synchronisation's save and its error path's
-    EXPECT_EQ(failureClass(onA->createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, "0_0")),
-              "std: disk full");
+    EXPECT_EQ(
+        failureClass(onA->elements().createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, "0_0")),
+        "std: disk full");
     EXPECT_TRUE(vaultSaveFailing().value());
     EXPECT_EQ(synchronizationState().value(), SyncState::notSaved);
     runTask(onB->launchDeviceSynchroThenRefreshState());

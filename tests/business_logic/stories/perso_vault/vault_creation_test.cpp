@@ -37,7 +37,7 @@ TEST(VaultCreation, ANewVaultHoldsItsBackupKeyAndThisDeviceAndOpensWithoutPasswo
     runTask(reopened->authWithoutPassword());
     EXPECT_EQ(reopened->rawContent()->metadata, content.metadata);
     EXPECT_EQ(reopened->encryptedMasterPasswordBackup(), vault->encryptedMasterPasswordBackup());
-    EXPECT_EQ(reopened->_nextElementID(), "1_0");
+    EXPECT_EQ(reopened->elements().nextElementID(), "1_0");
 }
 
 TEST(VaultCreation, AVaultCreatedOfflineRegistersAtItsFirstSynchronisation) {

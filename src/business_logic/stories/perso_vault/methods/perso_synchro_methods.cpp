@@ -284,7 +284,8 @@ QCoro::Task<void> PersoVaultOrchestrator::_deviceSynchroSteps() {
         // A creation queued before another element's with its id reached this device goes out
         // under a new id.
         if (createsAnyOf(content.eventQueue, createdIds))
-            renumberTakenCreations(content.eventQueue, content.eventList, [this] { return _nextElementID(); });
+            renumberTakenCreations(content.eventQueue, content.eventList,
+                                   [this] { return elements().nextElementID(); });
     }
 
     // 5-6. What leaves the queue later is exactly this snapshot.

@@ -56,7 +56,7 @@ QCoro::Task<QString> PersoVaultOrchestrator::createSharedVault(std::optional<QSt
     auto environment = _environment();
     co_await _ensureVaultServerRegistration();
     _ensureUnlockedSince(token);
-    const QString elId = _nextElementID();
+    const QString elId = elements().nextElementID();
     const PersoVaultMetadata metadata = mutableRawContent().metadata;
     const QString syncId = metadata.syncID.value_or(QString());
     auto api = environment->api;
@@ -95,13 +95,15 @@ static QCoro::Task<void> moveOfKind(std::shared_ptr<PersoVaultOrchestrator> vaul
                                     QString target, bool withSync, bool withStateRebuild) {
     switch (kind) {
         case SharedKind::internetAccount:
-            co_await vault->moveInternetAccount(std::move(id), std::move(target), withSync, withStateRebuild);
+            co_await vault->elements().moveInternetAccount(std::move(id), std::move(target), withSync,
+                                                           withStateRebuild);
             break;
         case SharedKind::secureCode:
-            co_await vault->moveSecureCode(std::move(id), std::move(target), withSync, withStateRebuild);
+            co_await vault->elements().moveSecureCode(std::move(id), std::move(target), withSync, withStateRebuild);
             break;
         case SharedKind::connectorAccount:
-            co_await vault->moveConnectorAccount(std::move(id), std::move(target), withSync, withStateRebuild);
+            co_await vault->elements().moveConnectorAccount(std::move(id), std::move(target), withSync,
+                                                            withStateRebuild);
             break;
     }
 }
@@ -110,7 +112,7 @@ static QCoro::Task<void> setupUnique(std::shared_ptr<PersoVaultOrchestrator> vau
                                      QString parentId, QString creatorName) {
     auto creation = vault->createSharedVault(std::nullopt, std::move(creatorName), false);
     const QString sharedVaultId = co_await std::move(creation);
-    auto placement = vault->moveSharedVaultIntoFolder(rootOf(sharedVaultId), parentId, false);
+    auto placement = vault->elements().moveSharedVaultIntoFolder(rootOf(sharedVaultId), parentId, false);
     co_await std::move(placement);
     auto move = moveOfKind(vault, kind, std::move(id), rootOf(sharedVaultId), true, true);
     co_await std::move(move);
@@ -238,10 +240,10 @@ QCoro::Task<void> PersoVaultOrchestrator::cleanUpRemovedSharedVaults() {
 
 // --- access levels ---
 
-AccessLevel PersoVaultOrchestrator::accessLevel(const QString& id) const {
+AccessLevel PersoVaultElements::accessLevel(const QString& id) const {
     if (!ElementIDX::isShared(id)) return AccessLevel::OwnerAccess;
     try {
-        return _persoSharedVault(id)->myAccessLevel();
+        return _vault._persoSharedVault(id)->myAccessLevel();
     } catch (const std::out_of_range&) {
         return AccessLevel::ReaderAccess;
     }

@@ -200,12 +200,12 @@ struct TrustedContacts {
             relationship = data.contactRelationshipID;
         });
         onOpenVault(x, [&](PersoVaultOrchestrator& onX) {
-            runTask(onX.launchFullSynchro());
+            runTask(onX.synchro().launchFullSynchro());
             runTask(backup(onX, relationship));
         });
         QStringList codes;
         onOpenVault(y, [&](PersoVaultOrchestrator& onY) {
-            runTask(onY.launchFullSynchro());
+            runTask(onY.synchro().launchFullSynchro());
             for (int i = 0; i < 2; ++i) codes << runTask(handBack(onY, relationship)).physicalTransferCodes;
         });
         return codes;

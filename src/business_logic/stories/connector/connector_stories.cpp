@@ -79,7 +79,7 @@ QCoro::Task<void> fullSynchro(std::shared_ptr<DeviceEnvironment> environment, Ch
     } else {
         // The personal synchronisation reports its own failures and carries on.
         auto vault = persoVault(*environment, target.index);
-        auto sync = vault->launchFullSynchro();
+        auto sync = vault->synchro().launchFullSynchro();
         co_await std::move(sync);
     }
 }

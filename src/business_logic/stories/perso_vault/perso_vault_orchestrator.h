@@ -30,6 +30,7 @@
 #include "business_logic/stories/elements/element_operations.h"
 #include "business_logic/stories/perso_vault/perso_vault_biometry.h"
 #include "business_logic/stories/perso_vault/perso_vault_elements.h"
+#include "business_logic/stories/perso_vault/perso_vault_synchro.h"
 #include "business_logic/stories/perso_vault/shared_vault_event_source.h"
 #include "foundation/mapped_bytes.h"
 #include "foundation/observable.h"
@@ -159,6 +160,8 @@ public:
     PersoVaultBiometry& biometry() const { return *_biometry; }
     // What the stories do to the elements and folders.
     PersoVaultElements& elements() const { return *_elements; }
+    // Its synchronisation with the server and the vault's other devices.
+    PersoVaultSynchro& synchro() const { return *_synchro; }
 
     // SharedVaultMethods: queues the event in the shared vault registered under the id and,
     // with withSync, synchronises it; std::out_of_range when none is registered.
@@ -204,34 +207,6 @@ public:
     // login and the password. VaultLockedException while locked.
     bool hasExistingSameAccount(const QUrl& address, const std::optional<QString>& login,
                                 const std::optional<QString>& password) const;
-
-    // --- PersoSynchroMethods ---
-    // Receives the other devices' events, resolves edit conflicts with the queue, sends the
-    // queue and the events others miss, saves the vault and reports this device's status. A
-    // failure is reported, the vault saved, and the failure thrown again.
-    QCoro::Task<void> launchDeviceSynchro(SyncScope* parent = nullptr);
-    // The device synchronisation, then a rebuild of the state even when it failed.
-    QCoro::Task<void> launchDeviceSynchroThenRefreshState(SyncScope* parent = nullptr);
-    // Device, contacts and shared vaults under one hold of the lock. Gives the failures of the
-    // contacts and shared vaults (each a KelvaroException), in the order met; those of the
-    // device synchronisation are thrown after the rebuild.
-    QCoro::Task<std::vector<std::exception_ptr>> launchFullSynchro(SyncScope* parent = nullptr);
-    // Registers on the server a vault that has no synchronisation id yet, and saves it.
-    QCoro::Task<void> _ensureVaultServerRegistration();
-    // Drops the first queued copy equal to the received event (the server's copy of an event
-    // this device sent): one received copy cancels one queued copy.
-    void _dropLocalDuplicatedEvents(const KelvaroEvent& received);
-    // Drops the queued events of that kind (variant index) and element dated strictly
-    // earlier than the received edit.
-    void _resolveEditionConflicts(std::size_t kind, const QString& elId, const DateTime& date);
-
-    // --- PersoVaultDevices ---
-    // The server's statuses of the vault's devices, in its order.
-    QCoro::Task<std::vector<DeviceStatus>> getDeviceSyncStatuses();
-    // False while locked.
-    bool isCurrentDevice(std::int64_t deviceIndex) const;
-    // Queues the removal, synchronises it to the other devices, then revokes on the server.
-    QCoro::Task<void> revokeDevice(std::int64_t deviceIndex);
 
     // --- slots of the families built later ---
     // TrustedContactMethods: pulls a contact's messages; whether the vault changed, and the
@@ -312,12 +287,6 @@ public:
     // when what it holds is not pairing data.
     static QCoro::Task<DevicePairingDataToTransfer> decryptPairingDataWithPassword(QString payload, QString password);
     static QCoro::Task<DevicePairingDataToTransfer> decryptPairingDataWithDefaultPassword(QString payload);
-    // Makes this device's index its own in the vault's log before it creates anything: sends
-    // its queued addition alone and, when an earlier addition in the log holds the same index,
-    // moves to the next free one and tries again. Leaves the whole server log in the list.
-    QCoro::Task<void> _claimDeviceIndex(SyncScope* parent = nullptr);
-    // Its rounds, inside the held lock.
-    QCoro::Task<void> _claimDeviceIndexSteps();
 
 protected:
     void _autolockVault() override { lock(nullptr); }
@@ -325,6 +294,7 @@ protected:
 private:
     friend class PersoVaultBiometry;
     friend class PersoVaultElements;
+    friend class PersoVaultSynchro;
 
     std::shared_ptr<DeviceEnvironment> _environment() const;
     // A token of the current unlocked period: a lock changes it.
@@ -361,8 +331,6 @@ private:
     // (VaultLockedException).
     QCoro::Task<void> _writeFile(QByteArray json, QString password, QString backupLine,
                                  std::optional<std::uint64_t> token = std::nullopt);
-    // The steps of launchDeviceSynchro inside the held lock, without its error path.
-    QCoro::Task<void> _deviceSynchroSteps();
 
     // --- helpers of PersoEventMethods ---
     // The token of the current unlocked period; VaultLockedException while locked.
@@ -396,11 +364,10 @@ private:
     // The outcome of a save of the unlocked content.
     void _noteSave(bool saved);
     void _forgetSaveFailure();
-    // The received events that could not be read, already reported (by server index).
-    std::set<std::int64_t> _reportedUnreadableIndexes;
     std::vector<Subscription> _ownListeners;
     const std::unique_ptr<PersoVaultBiometry> _biometry;
     const std::unique_ptr<PersoVaultElements> _elements;
+    const std::unique_ptr<PersoVaultSynchro> _synchro;
 
     // --- opening off the UI thread (methods/auth_methods.cpp, perso_vault_orchestrator.cpp) ---
     // What a worker makes of the decrypted text: the content, the state folded from its own

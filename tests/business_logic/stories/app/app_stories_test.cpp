@@ -482,7 +482,7 @@ TEST(SupportStoriesTest, TheComposedMailAndTheLogsOfAWholeRunHoldNoSecret) {
     runTask(vault->elements().createInternetAccount("Mail", "me", password, QStringLiteral("mail-canary-note-55"),
                                                     QStringList{}, std::nullopt, "0_0"));
     network.transport.forceStatus(QStringLiteral("get-perso-vault-events"), 500);
-    EXPECT_THROW(runTask(vault->launchDeviceSynchro()), std::exception);
+    EXPECT_THROW(runTask(vault->synchro().launchDeviceSynchro()), std::exception);
     vault->lock();
     QCoreApplication::processEvents();
     EXPECT_THROW(runTask(vault->authWithPassword(QStringLiteral("mail-canary-wrong-12"))), std::exception);

@@ -288,7 +288,7 @@ TEST_F(AutolockTest, ActivityAndShowingTheWindowPostponeTheLock) {
 TEST_F(AutolockTest, ALockDuringASynchronisationHidesTheVaultAtOnceAndLosesNothing) {
     auto vault = openVault(QStringLiteral("Perso"));
     const std::int64_t index = vault->publicDescription().index;
-    runTask(vault->launchDeviceSynchro());
+    runTask(vault->synchro().launchDeviceSynchro());
     runTask(storySetAutolockDelay(device.env, 30));
     AutolockTimerEffect effect(
         device.env, [this] { ++locks; }, visible);
@@ -298,7 +298,7 @@ TEST_F(AutolockTest, ALockDuringASynchronisationHidesTheVaultAtOnceAndLosesNothi
     auto& transport = network.transport;
     transport.clearExchanges();
     transport.delay("update-perso-vault-events", seconds(60));
-    auto synchro = vault->launchDeviceSynchro();
+    auto synchro = vault->synchro().launchDeviceSynchro();
     ASSERT_TRUE(spinUntil([&] { return !transport.exchangesTo("update-perso-vault-events").empty(); }));
 
     visible.setValue(false);

@@ -166,7 +166,7 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
         return onA1->elements().createIban(QStringLiteral("Bank"), c.iban, QStringLiteral("BNPAFRPP"),
                                            QStringLiteral("A"));
     });
-    runTask(onA1->launchDeviceSynchro());
+    runTask(onA1->synchro().launchDeviceSynchro());
 
     auto onA2 = a2.createVault("Perso A", c.masterA);
     {
@@ -175,7 +175,7 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
         content.metadata.currentDeviceIndex = 2;
         content.eventQueue.clear();
     }
-    runTask(onA2->launchDeviceSynchroThenRefreshState());
+    runTask(onA2->synchro().launchDeviceSynchroThenRefreshState());
     ASSERT_EQ(onA2->unlockedState()->internetAccounts.size(), 1u);
     const QString accountId = onA2->unlockedState()->internetAccounts.front()->id;
 
@@ -185,12 +185,12 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
     asStory("storyEditPassword",
             [&] { return onA2->elements().editInternetAccountPassword(accountId, c.editedPassword, true); });
     network.transport.answerHtml(a2Sync, 200);
-    asStory("storyForceSync", [&] { return onA2->launchDeviceSynchroThenRefreshState(); });
+    asStory("storyForceSync", [&] { return onA2->synchro().launchDeviceSynchroThenRefreshState(); });
     network.transport.dropConnection(a2Sync);
-    asStory("storyForceSync", [&] { return onA2->launchDeviceSynchroThenRefreshState(); });
+    asStory("storyForceSync", [&] { return onA2->synchro().launchDeviceSynchroThenRefreshState(); });
     network.transport.clearFaults();
-    asStory("storyForceSync", [&] { return onA2->launchDeviceSynchroThenRefreshState(); });
-    runTask(onA1->launchDeviceSynchroThenRefreshState());
+    asStory("storyForceSync", [&] { return onA2->synchro().launchDeviceSynchroThenRefreshState(); });
+    runTask(onA1->synchro().launchDeviceSynchroThenRefreshState());
 
     // Lock, a wrong password, the right one, a restart.
     onA1->lock();
@@ -209,7 +209,7 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
         return onB1->elements().createInternetAccount(QStringLiteral("Shop"), QStringLiteral("b"), c.accountPasswordB,
                                                       std::nullopt, QStringList{}, std::nullopt, QStringLiteral("0_0"));
     });
-    runTask(onB1->launchDeviceSynchro());
+    runTask(onB1->synchro().launchDeviceSynchro());
 
     // A third device of A pairs with a code; A and B become trusted contacts, and A entrusts B
     // with a password backup and a data backup.
@@ -219,8 +219,8 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
     const QString relationship = makeContacts(onA1, onB1);
     asStory("storyBackUpPassword", [&] { return onA1->initMasterPasswordBackupWithTrustedContact(relationship); });
     asStory("storyBackUpData", [&] { return onA1->initDataBackupWithTrustedContactRAW(relationship); });
-    runTask(onB1->launchFullSynchro());
-    runTask(onA3->launchFullSynchro());
+    runTask(onB1->synchro().launchFullSynchro());
+    runTask(onA3->synchro().launchFullSynchro());
 
     // A shares a folder of secrets with B; B's edit in it fails once on the shared vault's
     // upload, then reaches A.
@@ -244,17 +244,17 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
     asStory("storyShareWithContact", [&] {
         return ignoringResult(onA1->inviteConfirmedTrustedContactToShareVault(shared + "/0_0", relationship));
     });
-    runTask(onB1->launchFullSynchro());
+    runTask(onB1->synchro().launchFullSynchro());
     runTask(onA1->addRecipientOwnershipOnSharedVault(shared + "/0_0", 2));
-    runTask(onB1->launchFullSynchro());
+    runTask(onB1->synchro().launchFullSynchro());
     const QString sharedAccount = idNamed(onB1->unlockedState()->internetAccounts, QStringLiteral("Team mail"));
     ASSERT_FALSE(sharedAccount.isEmpty());
     network.transport.forceStatus(QStringLiteral("update-shared-vault-events"), 500,
                                   QStringLiteral("{\"error\":\"boom\"}"));
     asStory("storyEditPassword",
             [&] { return onB1->elements().editInternetAccountPassword(sharedAccount, c.sharedEditedPassword, true); });
-    asStory("storyForceSync", [&] { return ignoringResult(onB1->launchFullSynchro()); });
-    runTask(onA1->launchFullSynchro());
+    asStory("storyForceSync", [&] { return ignoringResult(onB1->synchro().launchFullSynchro()); });
+    runTask(onA1->synchro().launchFullSynchro());
     QStringList sharedPasswords;
     for (const auto& account : onA1->unlockedState()->internetAccounts)
         if (account->name == QLatin1String("Team mail")) sharedPasswords << account->password;

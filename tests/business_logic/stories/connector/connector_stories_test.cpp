@@ -59,7 +59,7 @@ struct Connector : ::testing::Test {
                                                  {{"type", "firstname"}, {"key", "first"}, {"mandatory", false}}}},
                    {"generalConfigVersion", "1"}});
         vault = device.createVault("Perso");
-        runTask(vault->launchDeviceSynchro());
+        runTask(vault->synchro().launchDeviceSynchro());
         device.env->roots->setCurrentVault(vault->publicDescription().index, false);
         choice = ConnectorStories::ChosenVault{vault->publicDescription().index, false};
 
@@ -342,12 +342,12 @@ TEST_F(Connector, AnAccountAddedOnAnotherDeviceIsFoundAfterAFullSynchronisation)
     metadata.currentDeviceIndex = 2;
     other->mutableRawContent().metadata = metadata;
     other->mutableRawContent().eventQueue.clear();
-    runTask(other->launchDeviceSynchroThenRefreshState(nullptr));
+    runTask(other->synchro().launchDeviceSynchroThenRefreshState(nullptr));
     laptop.env->roots->setCurrentVault(other->publicDescription().index, false);
 
     const QString userId = partner->addAccount("pw-1", {});
     runTask(vault->elements().createConnectorAccount("Shop", kPartnerUrl, userId, "pw-1", {}));
-    runTask(vault->launchDeviceSynchro());
+    runTask(vault->synchro().launchDeviceSynchro());
     network.transport.clearExchanges();
     ASSERT_FALSE(laptop.env->vaultListStates->findConnectorAccount(kPartnerUrl));
 

@@ -116,7 +116,7 @@ TEST(TrustedContactPull, PendingRevokedAndUnknownMessages) {
         Contacts people;
         runTask(people.onX->revokeTrustedContact(people.relationship));
         EXPECT_TRUE(people.onX->trustedContacts().empty());
-        const auto errors = runTask(people.onY->launchFullSynchro());
+        const auto errors = runTask(people.onY->synchro().launchFullSynchro());
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(asKelvaroException(errors[0])->className(), std::string("RevokedContactException"));
         EXPECT_TRUE(people.onY->trustedContacts().empty());
@@ -141,7 +141,7 @@ TEST(TrustedContactInvitation, RefusedCodesAndNamesTouchNothing) {
     EXPECT_TRUE(people.network.transport.exchangesTo("create-trusted-contact-relationship").empty());
     SimulatedDevice z(people.network);
     auto onZ = z.createVault("Perso");
-    runTask(onZ->launchDeviceSynchro());
+    runTask(onZ->synchro().launchDeviceSynchro());
     const auto data = runTask(onZ->retrieveContactDataFromPairingCode(again.physicalTransferCodes));
     const auto& zoe = people.onX->trustedContacts().back();
     EXPECT_EQ(zoe.name, QStringLiteral("Zoe"));
@@ -155,14 +155,14 @@ TEST(TrustedContactInvitation, AcceptanceOfflineIsConfirmedByALaterPull) {
     SimulatedDevice x(network), y(network);
     auto onX = x.createVault("Perso");
     auto onY = y.createVault("Perso");
-    runTask(onY->launchDeviceSynchro());
+    runTask(onY->synchro().launchDeviceSynchro());
     const auto code = runTask(onX->generateTrustedContactInvitation("Xavier", "Yvonne", false));
     const auto data = runTask(onY->retrieveContactDataFromPairingCode(code.physicalTransferCodes));
     network.transport.dropConnection("get-contact-vault-id");
     EXPECT_EQ(failureClass(onY->acceptTrustedContactRelationship(data, "Xavier")), "");
     EXPECT_EQ(summary(onY->trustedContacts()), QStringList{data.contactRelationshipID + " Xavier"});
     EXPECT_EQ(reportsTagged(y, "TrustedContactMethods.acceptTrustedContactRelationship"), 1);
-    const auto errors = runTask(onY->launchFullSynchro());
+    const auto errors = runTask(onY->synchro().launchFullSynchro());
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(summary(onY->trustedContacts()), QStringList{data.contactRelationshipID + " Xavier confirmed"});
 }
@@ -172,7 +172,7 @@ TEST(PasswordBackupHandBack, AllKeysOrTheNewestAlone) {
     for (const char* key : {"a2V5MQ==", "a2V5Mg==", "a2V5Mw=="})
         people.send(QStringLiteral(R"({"passwordBackupKey":"%1","T":"masterPasswordBackup"})").arg(key));
     people.send(R"({"T":"dropMasterPasswordBackup"})");
-    runTask(people.onY->launchFullSynchro());
+    runTask(people.onY->synchro().launchFullSynchro());
     for (const auto& [allKeys, expected] : {std::pair{true, QStringLiteral(R"(["a2V5MQ==","a2V5Mg==","a2V5Mw=="])")},
                                             std::pair{false, QStringLiteral("a2V5Mw==")}}) {
         const auto code = runTask(people.onY->sendContactMasterPasswordBackup(people.relationship, allKeys));
@@ -199,17 +199,17 @@ TEST(PasswordBackupForcedRefresh, AFailureLeavesTheFlagUnsetAndTheWholeRefreshRu
     ASSERT_FALSE(runTask(flag.getForced(index)));
 
     people.network.transport.forceStatus("send-message-to-trusted-contact", 500);
-    EXPECT_EQ(failureClass(onX->launchDeviceSynchro()), "");
+    EXPECT_EQ(failureClass(onX->synchro().launchDeviceSynchro()), "");
     EXPECT_FALSE(runTask(flag.getForced(index)));
     EXPECT_EQ(reportsTagged(people.x, "PersoSynchroMethods._forceUpdateBackupsIfNeeded"), 1);
 
     const auto before =
         people.network.personalServer->pendingMessages(people.relationship, syncIdOf(people.onY)).size();
-    runTask(onX->launchDeviceSynchro());
+    runTask(onX->synchro().launchDeviceSynchro());
     EXPECT_TRUE(runTask(flag.getForced(index)));
     EXPECT_EQ(people.network.personalServer->pendingMessages(people.relationship, syncIdOf(people.onY)).size(),
               before + 1);
-    runTask(onX->launchDeviceSynchro());  // once only
+    runTask(onX->synchro().launchDeviceSynchro());  // once only
     EXPECT_EQ(people.network.personalServer->pendingMessages(people.relationship, syncIdOf(people.onY)).size(),
               before + 1);
 }

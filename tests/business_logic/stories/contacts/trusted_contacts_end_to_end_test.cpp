@@ -28,11 +28,11 @@ struct TwoPeople {
         runTask(onX1->registerPassword(kOldPassword));
         queue(onX1, accountCreation("1_0", "pw-a"));
         queue(onX1, accountCreation("1_1", "pw-b"));
-        runTask(onX1->launchDeviceSynchroThenRefreshState());
+        runTask(onX1->synchro().launchDeviceSynchroThenRefreshState());
         onX2 = pairDevice(x2, onX1, kOldPassword, 2);
         onY = y.createVault("Perso");
         relationship = makeContacts(onX1, onY);
-        runTask(onX2->launchFullSynchro());
+        runTask(onX2->synchro().launchFullSynchro());
     }
     static void queue(const std::shared_ptr<PersoVaultOrchestrator>& vault, KelvaroEvent event) {
         vault->mutableRawContent().eventQueue.push_back(std::move(event));
@@ -97,7 +97,7 @@ TEST(TrustedContactsEndToEnd, BackupsFollowThePasswordAndHoldNoCopyUnderTheBuilt
     EXPECT_EQ(device.masterPasswordFlags->devicesWithDifferentMasterPasswordState.value(), QStringList());
 
     // Y's vault records what it keeps, once each.
-    runTask(people.onY->launchFullSynchro());
+    runTask(people.onY->synchro().launchFullSynchro());
     int keys = 0, data = 0;
     for (const auto& event : people.onY->_allVaultEvents()) {
         keys += std::holds_alternative<ContactPasswordBackup>(event.variant());
@@ -114,7 +114,7 @@ TEST(TrustedContactsEndToEnd, ANewDeviceRestoresTheVaultThroughTheContact) {
     TwoPeople people;
     runTask(people.onX1->initDataBackupWithTrustedContact(people.relationship));
     runTask(people.onX1->registerPassword(kNewPassword));
-    runTask(people.onY->launchFullSynchro());
+    runTask(people.onY->synchro().launchFullSynchro());
     const QString vaultId = syncIdOf(people.onX1);
 
     // Every device of X is lost; Y hands the backup back.
@@ -146,7 +146,7 @@ TEST(TrustedContactsEndToEnd, ANewDeviceRestoresTheVaultThroughTheContact) {
 TEST(TrustedContactsEndToEnd, ForgottenPasswordIsReplacedWithTheKeysTheContactHandsBack) {
     TwoPeople people;
     runTask(people.onX1->initMasterPasswordBackupWithTrustedContact(people.relationship));
-    runTask(people.onY->launchFullSynchro());
+    runTask(people.onY->synchro().launchFullSynchro());
     const std::int64_t index = people.onX1->publicDescription().index;
     people.onX1->lock();
     QCoreApplication::processEvents();
@@ -168,7 +168,7 @@ TEST(TrustedContactsEndToEnd, ForgottenPasswordIsReplacedWithTheKeysTheContactHa
     EXPECT_EQ(failureClass(people.onX1->authWithPassword(kOldPassword)), "WrongMasterPasswordException");
     EXPECT_EQ(failureClass(people.onX1->authWithPassword(kNewPassword)), "");
     // The other devices learn of the change.
-    runTask(people.onX2->launchFullSynchro());
+    runTask(people.onX2->synchro().launchFullSynchro());
     EXPECT_EQ(people.onX2->getDevicesHavingOtherMasterPassword(), std::vector<QString>{QStringLiteral("device")});
 }
 
@@ -186,14 +186,14 @@ TEST(TrustedContactsEndToEnd, MalformedMessageIsReportedOnceAndSkipped) {
     runTask(people.onX1->initMasterPasswordBackupWithTrustedContact(people.relationship));
 
     std::vector<std::exception_ptr> errors;
-    ASSERT_NO_THROW(errors = runTask(people.onY->launchFullSynchro()));
+    ASSERT_NO_THROW(errors = runTask(people.onY->synchro().launchFullSynchro()));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(asKelvaroException(errors[0])->className(), std::string("ContactMessageDecryptionException"));
     EXPECT_EQ(reportsTagged(people.y, pullTag), 2);
     EXPECT_TRUE(people.onY->unlockedState()->trustedContacts.front().iHaveHisMasterPasswordBackup);
 
     // Later synchronisations neither fail nor report it again.
-    const auto again = runTask(people.onY->launchFullSynchro());
+    const auto again = runTask(people.onY->synchro().launchFullSynchro());
     EXPECT_TRUE(again.empty());
     EXPECT_EQ(reportsTagged(people.y, pullTag), 2);
     int keys = 0;

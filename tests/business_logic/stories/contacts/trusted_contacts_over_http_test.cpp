@@ -26,7 +26,7 @@ TEST(TrustedContactsOverHttp, ContactsAndADataBackupHandedBackThroughTheDevelopm
     const QString relationship = makeContacts(onX, onY);
     EXPECT_EQ(onX->trustedContacts().front().serverId, syncIdOf(onY));
     runTask(onX->initDataBackupWithTrustedContact(relationship));
-    const auto errors = runTask(onY->launchFullSynchro());
+    const auto errors = runTask(onY->synchro().launchFullSynchro());
     EXPECT_TRUE(errors.empty());
     EXPECT_TRUE(onY->unlockedState()->trustedContacts.front().iHaveHisDataBackup);
 

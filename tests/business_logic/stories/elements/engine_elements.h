@@ -1,6 +1,6 @@
 #pragma once
-// What a test reaches the element operations of either engine's vault through, so that one
-// test body serves both.
+// What a test reaches the element operations and the full synchronisation of either engine's
+// vault through, so that one test body serves both.
 
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
@@ -15,6 +15,14 @@ inline ElementOperations& elementsOf(ProVaultOrchestrator& vault) {
 }
 inline const ElementOperations& elementsOf(const ProVaultOrchestrator& vault) {
     return vault;
+}
+
+// The vault, its contacts and its shared vaults synchronised; the failures met are left out.
+inline QCoro::Task<void> synchroniseAll(PersoVaultOrchestrator& vault) {
+    co_await vault.synchro().launchFullSynchro();
+}
+inline QCoro::Task<void> synchroniseAll(ProVaultOrchestrator& vault) {
+    return vault.launchFullSynchro();
 }
 
 }  // namespace kelvaro::testing

@@ -271,7 +271,7 @@ TYPED_TEST(FolderStories, AMultipleDeletionDeletesTheOwnedElementsAndLeavesSelec
     // A one-time-password secret among the selected accounts: refused before any question.
     runTask(elementsOf(this->vault())
                 .editInternetAccountTotp(this->element("Bank")->id, TotpUrlDescriptor::fromSecret("ABC")));
-    runTask(this->vault().launchFullSynchro());
+    runTask(synchroniseAll(this->vault()));
     auto withSecret = this->select({"Mail", "Bank"});
     runTask(storyDeleteSelected(this->env(), withSecret, seen.deleteSelected()));
     EXPECT_EQ(seen.refusals, 1);

@@ -12,7 +12,7 @@ struct OneUser : ::testing::Test {
     SimulatedDevice device{network};
     std::shared_ptr<PersoVaultOrchestrator> vault = device.createVault("Perso");
 
-    void SetUp() override { runTask(vault->launchDeviceSynchro(nullptr)); }
+    void SetUp() override { runTask(vault->synchro().launchDeviceSynchro(nullptr)); }
 
     QString syncId() const { return syncIdOf(*vault); }
 
@@ -234,14 +234,14 @@ TEST_F(OneUser, TheListFollowsCreationsAndDropsAndTheCleanUpRunsOnce) {
     vault->elements().addEvent(SharedVaultCreationEvent{"../../x", "server", newKey()});
     vault->elements().addEvent(SharedVaultDropEvent{e1});
     const int before = callsTo("acknowledge-shared-vault-revocation");
-    runTask(vault->launchDeviceSynchro(nullptr));
+    runTask(vault->synchro().launchDeviceSynchro(nullptr));
 
     ASSERT_EQ(vault->sharedVaultOrchestrators.size(), 1u);
     EXPECT_EQ(vault->sharedVaultOrchestrators.front().first, e2);
     EXPECT_FALSE(runTask(device.env->persoSharedVaultPersistor->hasFile(index, e1)));
     EXPECT_TRUE(runTask(device.env->persoSharedVaultPersistor->hasFile(index, e2)));
     EXPECT_EQ(callsTo("acknowledge-shared-vault-revocation"), before + 1);
-    runTask(vault->launchDeviceSynchro(nullptr));
+    runTask(vault->synchro().launchDeviceSynchro(nullptr));
     EXPECT_EQ(callsTo("acknowledge-shared-vault-revocation"), before + 1);
     EXPECT_FALSE(vault->unlockedState()->sharedVaults.contains(e1));
     EXPECT_TRUE(vault->unlockedState()->sharedVaults.contains(e2));

@@ -27,8 +27,8 @@ struct SharedVaultOverHttp : ::testing::Test {
         deviceY.emplace(network);
         x = deviceX->createVault("Xavier");
         y = deviceY->createVault("Yvonne");
-        runTask(x->launchDeviceSynchro());
-        runTask(y->launchDeviceSynchro());
+        runTask(x->synchro().launchDeviceSynchro());
+        runTask(y->synchro().launchDeviceSynchro());
         const auto [relationshipId, contactKey] = befriend(*deviceX, *x, *deviceY, *y);
 
         runTask(x->elements().createFolder("Work", "0_0"));
@@ -38,7 +38,7 @@ struct SharedVaultOverHttp : ::testing::Test {
         xShared = x->sharedVaultOrchestrators.back().first;
         EXPECT_TRUE(runTask(x->inviteConfirmedTrustedContactToShareVault(xShared + "/0_0", relationshipId)));
         acceptSharedVaults(*deviceY, *y, relationshipId, contactKey);
-        EXPECT_TRUE(runTask(y->launchFullSynchro()).empty());
+        EXPECT_TRUE(runTask(y->synchro().launchFullSynchro()).empty());
     }
     QString yShared() const { return y->sharedVaultOrchestrators.back().first; }
 };
@@ -47,10 +47,10 @@ TEST_F(SharedVaultOverHttp, AContactSeesTheSharedFolderAndItsEdits) {
     ASSERT_EQ(y->unlockedState()->internetAccounts.size(), 1u);
     const QString yAccount = y->unlockedState()->internetAccounts.front()->id;
     runTask(x->addRecipientOwnershipOnSharedVault(xShared + "/0_0", 2));
-    EXPECT_TRUE(runTask(y->launchFullSynchro()).empty());
+    EXPECT_TRUE(runTask(y->synchro().launchFullSynchro()).empty());
     runTask(y->elements().editInternetAccountName(yAccount, "Team mail"));
-    EXPECT_TRUE(runTask(y->launchFullSynchro()).empty());
-    EXPECT_TRUE(runTask(x->launchFullSynchro()).empty());
+    EXPECT_TRUE(runTask(y->synchro().launchFullSynchro()).empty());
+    EXPECT_TRUE(runTask(x->synchro().launchFullSynchro()).empty());
     ASSERT_EQ(x->unlockedState()->internetAccounts.size(), 1u);
     EXPECT_EQ(x->unlockedState()->internetAccounts.front()->name, "Team mail");
     // Both hold the same log of the shared vault.
@@ -64,9 +64,9 @@ TEST_F(SharedVaultOverHttp, ASharedCreationWhoseAnswerWasDroppedIsStoredOnce) {
     EXPECT_EQ(failureClass(x->elements().createInternetAccount("Bank", "me", "pw", std::nullopt, {}, std::nullopt,
                                                                xShared + "/0_0")),
               "HttpTransportException");
-    EXPECT_TRUE(runTask(x->launchFullSynchro()).empty());
-    EXPECT_TRUE(runTask(x->launchFullSynchro()).empty());
-    EXPECT_TRUE(runTask(y->launchFullSynchro()).empty());
+    EXPECT_TRUE(runTask(x->synchro().launchFullSynchro()).empty());
+    EXPECT_TRUE(runTask(x->synchro().launchFullSynchro()).empty());
+    EXPECT_TRUE(runTask(y->synchro().launchFullSynchro()).empty());
 
     EXPECT_EQ(x->_allSharedVaultEvents(xShared), y->_allSharedVaultEvents(yShared()));
     for (const auto& vault : {x, y}) {

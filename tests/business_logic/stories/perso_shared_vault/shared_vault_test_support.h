@@ -75,8 +75,8 @@ struct TwoUsers : ::testing::Test {
     QString contactKey;
 
     void SetUp() override {
-        runTask(x->launchDeviceSynchro(nullptr));
-        runTask(y->launchDeviceSynchro(nullptr));
+        runTask(x->synchro().launchDeviceSynchro(nullptr));
+        runTask(y->synchro().launchDeviceSynchro(nullptr));
         befriend();
     }
 
@@ -97,13 +97,13 @@ struct TwoUsers : ::testing::Test {
         const QString xShared = x->sharedVaultOrchestrators.back().first;
         EXPECT_TRUE(runTask(x->inviteConfirmedTrustedContactToShareVault(xShared + "/0_0", relationshipId)));
         acceptSharedVaults(*y, deviceY);
-        runTask(y->launchFullSynchro(nullptr));
+        runTask(y->synchro().launchFullSynchro(nullptr));
         EXPECT_EQ(y->sharedVaultOrchestrators.size(), 1u);
         return {xShared, y->sharedVaultOrchestrators.empty() ? QString() : y->sharedVaultOrchestrators.back().first};
     }
 
     std::vector<std::exception_ptr> fullSynchro(PersoVaultOrchestrator& vault) {
-        return runTask(vault.launchFullSynchro(nullptr));
+        return runTask(vault.synchro().launchFullSynchro(nullptr));
     }
 
     int callsTo(const char* endpoint) { return int(network.transport.exchangesTo(endpoint).size()); }

@@ -69,7 +69,7 @@ struct TwoDevicesOfOneVault : Servers {
         content.metadata.currentDeviceIndex = 2;
         content.metadata.lastElementIndex = -1;
         content.eventQueue.clear();
-        runTask(onTwo->launchDeviceSynchroThenRefreshState());
+        runTask(onTwo->synchro().launchDeviceSynchroThenRefreshState());
     }
 
     // Device 1 started again over its folder, and unlocked.
@@ -109,7 +109,7 @@ TEST(ElementNumbering, AnOlderVaultFileNeverGivesAnIdAgain) {
         ASSERT_EQ(treeOf(*reopened->unlockedState()), QStringList{"account 1_0 First 0_0"});
         if (older == Older::saveFailedAfterUpload) {
             // A comes back from the server before B is made.
-            runTask(reopened->launchDeviceSynchroThenRefreshState());
+            runTask(reopened->synchro().launchDeviceSynchroThenRefreshState());
             ASSERT_EQ(treeOf(*reopened->unlockedState()).size(), 2);
             runTask(
                 reopened->elements().createInternetAccount("B", "me", "pw-b", std::nullopt, {}, std::nullopt, "0_0"));
@@ -126,9 +126,9 @@ TEST(ElementNumbering, AnOlderVaultFileNeverGivesAnIdAgain) {
                                                                               std::nullopt, folder)),
                       "HttpTransportException");
             runTask(reopened->elements().editInternetAccountName("1_1", "B renamed"));
-            runTask(reopened->launchDeviceSynchroThenRefreshState());
+            runTask(reopened->synchro().launchDeviceSynchroThenRefreshState());
         }
-        runTask(d.onTwo->launchDeviceSynchroThenRefreshState());
+        runTask(d.onTwo->synchro().launchDeviceSynchroThenRefreshState());
 
         const QStringList expected =
             older == Older::backupPutBack
@@ -157,7 +157,7 @@ TEST(ElementNumbering, AFileQueueingACreationOfATakenIdOpensWithBothElements) {
 
     auto reopened = d.reopenOne();
     EXPECT_EQ(treeOf(*reopened->unlockedState()), (QStringList{"account 1_0 First 0_0", "account 1_1 B renamed 0_0"}));
-    runTask(reopened->launchDeviceSynchroThenRefreshState());
-    runTask(d.onTwo->launchDeviceSynchroThenRefreshState());
+    runTask(reopened->synchro().launchDeviceSynchroThenRefreshState());
+    runTask(d.onTwo->synchro().launchDeviceSynchroThenRefreshState());
     EXPECT_EQ(treeOf(*d.onTwo->unlockedState()), (QStringList{"account 1_0 First 0_0", "account 1_1 B renamed 0_0"}));
 }

@@ -17,7 +17,7 @@ namespace {
 // Every device synchronises twice, in turn, so that each has seen what all the others sent.
 void synchroniseAll(const std::vector<std::shared_ptr<PersoVaultOrchestrator>>& vaults) {
     for (int pass = 0; pass < 2; ++pass)
-        for (const auto& vault : vaults) runTask(vault->launchDeviceSynchroThenRefreshState());
+        for (const auto& vault : vaults) runTask(vault->synchro().launchDeviceSynchroThenRefreshState());
 }
 
 QCoro::Task<void> bothAtOnce(QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>>& first,
@@ -117,9 +117,9 @@ TEST(Pairing, DevicesPairedFromTheSameLogNeverShareAnIndex) {
         EXPECT_EQ(serverDeviceIndexes(network, *onA->syncId()), (std::vector<std::int64_t>{1, 2, 3}));
 
         // Revoking one device leaves the other one working.
-        runTask(onA->revokeDevice(*onB->currentDeviceIndex()));
-        EXPECT_EQ(failureClass(onB->launchDeviceSynchro()), "PersoDeviceRevokedException");
-        EXPECT_EQ(failureClass(onC->launchDeviceSynchro()), "");
+        runTask(onA->synchro().revokeDevice(*onB->currentDeviceIndex()));
+        EXPECT_EQ(failureClass(onB->synchro().launchDeviceSynchro()), "PersoDeviceRevokedException");
+        EXPECT_EQ(failureClass(onC->synchro().launchDeviceSynchro()), "");
     }
 }
 
@@ -129,7 +129,7 @@ TEST(Pairing, TheInvitingDeviceSendsWhatItStillHeldQueuedFirst) {
     SimulatedNetwork network;
     SimulatedDevice a(network, "laptop"), b(network, "phone"), c(network, "tablet");
     auto onA = newVault(a);
-    runTask(onA->launchDeviceSynchro());
+    runTask(onA->synchro().launchDeviceSynchro());
     auto onB = b.createVault("Perso");
     onB->mutableRawContent().metadata = onA->rawContent()->metadata;
     onB->mutableRawContent().metadata.currentDeviceIndex = 2;

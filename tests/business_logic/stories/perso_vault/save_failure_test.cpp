@@ -90,7 +90,7 @@ TEST(SaveFailure, TheTimerTriesAFewTimesThenLeavesItToTheNextSynchronisationOrTh
 
     // A synchronisation tries again, and so does the lock; the account is on the server, so
     // the lock loses nothing.
-    EXPECT_EQ(failureClass(v.vault->launchDeviceSynchro()), "std: disk full");
+    EXPECT_EQ(failureClass(v.vault->synchro().launchDeviceSynchro()), "std: disk full");
     EXPECT_EQ(refused(v, 1000), 9);
     dismissVaultChangesLostAtLock();
     v.vault->lock();

@@ -20,7 +20,7 @@ struct TwoDevices : ::testing::Test {
 
     void SetUp() override {
         network.transport.registerServer(QUrl(kPartnerUrl), partner);
-        kelvaro::testing::runTask(a->launchDeviceSynchro(nullptr));  // registers A's vault on the server
+        kelvaro::testing::runTask(a->synchro().launchDeviceSynchro(nullptr));  // registers A's vault on the server
         PersoVaultMetadata metadata = a->rawContent()->metadata;
         metadata.currentDeviceIndex = 2;
         b->mutableRawContent().metadata = metadata;
@@ -31,8 +31,8 @@ struct TwoDevices : ::testing::Test {
     // A's events reach the server (each operation synchronises) and then B; returns B's tree,
     // which must be A's.
     QStringList handOver() {
-        kelvaro::testing::runTask(a->launchDeviceSynchro(nullptr));
-        kelvaro::testing::runTask(b->launchDeviceSynchroThenRefreshState(nullptr));
+        kelvaro::testing::runTask(a->synchro().launchDeviceSynchro(nullptr));
+        kelvaro::testing::runTask(b->synchro().launchDeviceSynchroThenRefreshState(nullptr));
         a->_rebuildFullState();
         const QStringList seenByB = treeOf(*b->unlockedState());
         EXPECT_EQ(seenByB, treeOf(*a->unlockedState()));

@@ -32,7 +32,7 @@ struct RecoveryContacts {
         onX = x.createVault("Perso", password);
         onX->mutableRawContent().eventQueue.push_back(accountCreation("1_0", "pw-a"));
         onX->mutableRawContent().eventQueue.push_back(accountCreation("1_1", "pw-b"));
-        runTask(onX->launchDeviceSynchroThenRefreshState());
+        runTask(onX->synchro().launchDeviceSynchroThenRefreshState());
         onY = y.createVault("Perso");
         relationship = makeContacts(onX, onY);
     }
@@ -82,7 +82,7 @@ TEST(PersoVaultRecoveryStories, ANewDeviceRestoresTheVaultTheContactHandsBack) {
         SCOPED_TRACE(c.name);
         RecoveryContacts t(c.password);
         runTask(t.onX->initDataBackupWithTrustedContact(t.relationship));
-        runTask(t.onY->launchFullSynchro());
+        runTask(t.onY->synchro().launchFullSynchro());
         // Every device of X is lost; Y hands the backup back to a new one.
         const QString code = runTask(t.onY->sendContactDataBackupToRestore(t.relationship)).physicalTransferCodes;
         SimulatedDevice fresh(t.network);
@@ -116,7 +116,7 @@ TEST(PersoVaultRecoveryStories, ANewDeviceRestoresTheVaultTheContactHandsBack) {
 TEST(PersoVaultRecoveryStories, ATakenNameOrAnUsedTransferRestoresNothing) {
     RecoveryContacts t(kRecoveryOldPassword);
     runTask(t.onX->initDataBackupWithTrustedContact(t.relationship));
-    runTask(t.onY->launchFullSynchro());
+    runTask(t.onY->synchro().launchFullSynchro());
     const QString code = runTask(t.onY->sendContactDataBackupToRestore(t.relationship)).physicalTransferCodes;
     SimulatedDevice fresh(t.network);
     fresh.createVault("Mine");
@@ -141,7 +141,7 @@ TEST(PersoVaultRecoveryStories, AForgottenPasswordIsReplacedWithTheKeysTheContac
         SCOPED_TRACE(givesUp ? "gives up" : "new password");
         RecoveryContacts t(kRecoveryOldPassword);
         runTask(t.onX->initMasterPasswordBackupWithTrustedContact(t.relationship));
-        runTask(t.onY->launchFullSynchro());
+        runTask(t.onY->synchro().launchFullSynchro());
         const std::int64_t index = t.onX->publicDescription().index;
         t.onX->lock();
         QCoreApplication::processEvents();

@@ -420,7 +420,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_changeMasterPassword(QString newPassw
         }
     }
     if (_lockCount != token) co_return;
-    co_await launchDeviceSynchro(nullptr);
+    co_await synchro().launchDeviceSynchro(nullptr);
 }
 
 bool PersoVaultOrchestrator::checkPassword(const QString& password) const {

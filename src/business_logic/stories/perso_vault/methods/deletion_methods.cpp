@@ -77,7 +77,7 @@ QCoro::Task<void> PersoVaultElements::_queueDeletionAndSynchronise(KelvaroEvent 
     _vault.mutableRawContent().eventQueue.push_back(std::move(deletion));
     std::exception_ptr failure;
     try {
-        co_await _vault.launchDeviceSynchro(nullptr);
+        co_await _vault.synchro().launchDeviceSynchro(nullptr);
     } catch (...) {
         failure = std::current_exception();
     }

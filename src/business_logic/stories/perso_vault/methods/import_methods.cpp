@@ -26,7 +26,7 @@ QCoro::Task<void> PersoVaultElements::importDataFromFile(QByteArray bytes, Impor
 
 QCoro::Task<void> PersoVaultElements::syncAfterImport() {
     auto self = _vault.shared_from_this();
-    co_await _vault.launchDeviceSynchro(nullptr);
+    co_await _vault.synchro().launchDeviceSynchro(nullptr);
     _vault._rebuildFullState();
 }
 

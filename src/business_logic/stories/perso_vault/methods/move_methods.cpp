@@ -44,7 +44,7 @@ QCoro::Task<void> PersoVaultElements::_moveElementAcross(std::shared_ptr<const C
         const QString newId = nextElementID();
         _vault.mutableRawContent().eventQueue.push_back(
             copyCreationEvent(*element, newId, targetFolderId, _vault._now()));
-        if (withSync) co_await _vault.launchDeviceSynchro(nullptr);
+        if (withSync) co_await _vault.synchro().launchDeviceSynchro(nullptr);
     }
     _vault._ensureUnlockedSince(token);
     // A moved connector account lives on as its copy: the partner is not asked.
@@ -158,7 +158,7 @@ QCoro::Task<void> PersoVaultElements::moveSharedVaultIntoFolder(QString idInShar
     if (!withSync) co_return;
     std::exception_ptr failure;
     try {
-        co_await _vault.launchDeviceSynchro(nullptr);
+        co_await _vault.synchro().launchDeviceSynchro(nullptr);
     } catch (...) {
         failure = std::current_exception();
     }

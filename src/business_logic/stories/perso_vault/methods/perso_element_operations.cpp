@@ -44,12 +44,12 @@ std::vector<std::shared_ptr<const InternetAccountState>> PersoVaultElements::sho
 
 QCoro::Task<void> PersoVaultElements::synchroniseWithSharedVaults() {
     auto self = _vault.shared_from_this();
-    auto sync = _vault.launchFullSynchro();
+    auto sync = _vault.synchro().launchFullSynchro();
     co_await std::move(sync);
 }
 
 QCoro::Task<void> PersoVaultElements::synchroniseThenRefresh() {
-    return _vault.launchDeviceSynchroThenRefreshState();
+    return _vault.synchro().launchDeviceSynchroThenRefreshState();
 }
 
 }  // namespace kelvaro

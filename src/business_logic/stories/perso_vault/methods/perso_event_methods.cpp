@@ -93,7 +93,7 @@ QCoro::Task<void> PersoVaultElements::_routeElementEvent(KelvaroEvent event, QSt
         co_return;
     }
     _vault.mutableRawContent().eventQueue.push_back(std::move(event));
-    if (withSync) co_await _vault.launchDeviceSynchro(nullptr);
+    if (withSync) co_await _vault.synchro().launchDeviceSynchro(nullptr);
 }
 
 QCoro::Task<void> PersoVaultElements::_synchronizeContainerOf(QString id) {
@@ -102,7 +102,7 @@ QCoro::Task<void> PersoVaultElements::_synchronizeContainerOf(QString id) {
         auto target = _vault._sharedVault(ElementIDX::parentSharedVaultID(id));
         co_await target->synchronizeSharedVault(nullptr);
     } else {
-        co_await _vault.launchDeviceSynchro(nullptr);
+        co_await _vault.synchro().launchDeviceSynchro(nullptr);
     }
 }
 
@@ -129,7 +129,7 @@ QCoro::Task<void> PersoVaultElements::_createElement(KelvaroEvent event, QString
         withIds(event, nextElementID(), personalOnly ? std::nullopt : std::optional<QString>(parentId));
         _vault.mutableRawContent().eventQueue.push_back(std::move(event));
         try {
-            co_await _vault.launchDeviceSynchro(nullptr);
+            co_await _vault.synchro().launchDeviceSynchro(nullptr);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -192,7 +192,7 @@ QCoro::Task<void> PersoVaultElements::_edit(KelvaroEvent event, QString elementI
     try {
         if (personalOnly) {
             _vault.mutableRawContent().eventQueue.push_back(std::move(event));
-            if (withSync) co_await _vault.launchDeviceSynchro(nullptr);
+            if (withSync) co_await _vault.synchro().launchDeviceSynchro(nullptr);
         } else {
             auto step = _routeElementEvent(std::move(event), elementId, withSync);
             co_await std::move(step);

@@ -54,7 +54,7 @@ QCoro::Task<QString> PersoVaultOrchestrator::createSharedVault(std::optional<QSt
     auto self = shared_from_this();
     const auto token = _requireUnlocked();
     auto environment = _environment();
-    co_await _ensureVaultServerRegistration();
+    co_await synchro().ensureVaultServerRegistration();
     _ensureUnlockedSince(token);
     const QString elId = elements().nextElementID();
     const PersoVaultMetadata metadata = mutableRawContent().metadata;
@@ -75,7 +75,7 @@ QCoro::Task<QString> PersoVaultOrchestrator::createSharedVault(std::optional<QSt
     if (withSyncAndStateRebuild) {
         std::exception_ptr failure;
         try {
-            co_await launchDeviceSynchro(nullptr);
+            co_await synchro().launchDeviceSynchro(nullptr);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -291,7 +291,7 @@ static QCoro::Task<void> changeOwnership(std::shared_ptr<PersoVaultOrchestrator>
     auto shared = vault->_persoSharedVault(id);
     shared->addEvent(std::move(event));
     co_await shared->synchronize(nullptr);
-    auto sync = vault->launchDeviceSynchroThenRefreshState(nullptr);
+    auto sync = vault->synchro().launchDeviceSynchroThenRefreshState(nullptr);
     co_await std::move(sync);
 }
 
@@ -325,7 +325,7 @@ QCoro::Task<void> PersoVaultOrchestrator::removeRecipientFromSharedVault(QString
         // Gone from the state at once, even when the synchronisation below fails.
         std::erase_if(sharedVaultOrchestrators, [&](const auto& entry) { return entry.first == sharedVaultId; });
         try {
-            co_await launchDeviceSynchro(nullptr);
+            co_await synchro().launchDeviceSynchro(nullptr);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -345,7 +345,7 @@ QCoro::Task<void> PersoVaultOrchestrator::deleteSharedVaultForAllRecipients(QStr
     co_await shared->cleanUpForRemoval();
     std::exception_ptr failure;
     try {
-        co_await launchDeviceSynchro(nullptr);
+        co_await synchro().launchDeviceSynchro(nullptr);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -51,7 +51,7 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::generateTrustedCont
     auto self = shared_from_this();
     auto environment = _environment();
     const auto token = _requireUnlocked();
-    co_await _ensureVaultServerRegistration();
+    co_await synchro().ensureVaultServerRegistration();
     _ensureUnlockedSince(token);
     const QString firstHalf = KelvaroPasswordGenerator::generateSecureRandomString(kCodeHalfLength);
     const QString secondHalf = KelvaroPasswordGenerator::generateSecureRandomString(kCodeHalfLength);
@@ -128,7 +128,7 @@ QCoro::Task<void> PersoVaultOrchestrator::acceptTrustedContactRelationship(Trust
         _ensureUnlockedSince(token);
         mutableRawContent().eventQueue.push_back(
             TrustedContactConfirmationEvent{data.contactRelationshipID, contactVaultId});
-        co_await launchDeviceSynchro();
+        co_await synchro().launchDeviceSynchro();
     } catch (...) {
         failure = std::current_exception();
     }

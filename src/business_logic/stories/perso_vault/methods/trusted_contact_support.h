@@ -29,7 +29,7 @@ inline Caller callerOf(const PersoVaultMetadata& metadata) {
 inline QCoro::Task<void> synchroniseThenRefresh(std::shared_ptr<PersoVaultOrchestrator> vault) {
     std::exception_ptr failure;
     try {
-        co_await vault->launchDeviceSynchroThenRefreshState();
+        co_await vault->synchro().launchDeviceSynchroThenRefreshState();
     } catch (...) {
         failure = std::current_exception();
     }

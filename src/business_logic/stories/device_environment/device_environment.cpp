@@ -278,7 +278,7 @@ void DeviceEnvironment::_fillServices() {
     vaultServices->getDevicesHavingOtherMasterPassword = [vault](std::int64_t index) {
         auto orchestrator = vault(index);
         if (!orchestrator) return QStringList();
-        const std::vector<QString> names = orchestrator->getDevicesHavingOtherMasterPassword();
+        const std::vector<QString> names = orchestrator->contacts().getDevicesHavingOtherMasterPassword();
         return QStringList(names.begin(), names.end());
     };
     vaultServices->hasPassword = [vault](std::int64_t index) {

@@ -150,7 +150,8 @@ PersoVaultOrchestrator::PersoVaultOrchestrator(Private, std::shared_ptr<DeviceEn
       _fileLock(std::make_shared<AsyncMutex>()),
       _biometry(std::make_unique<PersoVaultBiometry>(*this)),
       _elements(std::make_unique<PersoVaultElements>(*this)),
-      _synchro(std::make_unique<PersoVaultSynchro>(*this)) {
+      _synchro(std::make_unique<PersoVaultSynchro>(*this)),
+      _contacts(std::make_unique<PersoVaultContacts>(*this)) {
     auto key = std::make_shared<SecretBytes>(crypto_generichash_KEYBYTES);
     randombytes_buf(key->data(), key->size());
     _digestKey = std::move(key);

@@ -29,6 +29,7 @@
 #include "business_logic/stories/autolock/autolocked_vault.h"
 #include "business_logic/stories/elements/element_operations.h"
 #include "business_logic/stories/perso_vault/perso_vault_biometry.h"
+#include "business_logic/stories/perso_vault/perso_vault_contacts.h"
 #include "business_logic/stories/perso_vault/perso_vault_elements.h"
 #include "business_logic/stories/perso_vault/perso_vault_synchro.h"
 #include "business_logic/stories/perso_vault/shared_vault_event_source.h"
@@ -162,6 +163,8 @@ public:
     PersoVaultElements& elements() const { return *_elements; }
     // Its synchronisation with the server and the vault's other devices.
     PersoVaultSynchro& synchro() const { return *_synchro; }
+    // Its trusted contacts and the backups they hold for it.
+    PersoVaultContacts& contacts() const { return *_contacts; }
 
     // SharedVaultMethods: queues the event in the shared vault registered under the id and,
     // with withSync, synchronises it; std::out_of_range when none is registered.
@@ -209,67 +212,11 @@ public:
                                 const std::optional<QString>& password) const;
 
     // --- slots of the families built later ---
-    // TrustedContactMethods: pulls a contact's messages; whether the vault changed, and the
-    // failure met (a KelvaroException) if any.
-    QCoro::Task<std::pair<bool, std::exception_ptr>> _pullTrustedContactEvents(QString contactRelationshipId);
-    // PasswordBackupMethods: refreshes the backups held by contacts when needed; reports and
-    // swallows its own failures.
-    QCoro::Task<void> _forceUpdateBackupsIfNeeded();
     // SharedVaultMethods: drops the shared vaults whose drop event is in the log, then rebuilds
     // the state.
     QCoro::Task<void> cleanUpRemovedSharedVaults();
     // SharedVaultMethods: one orchestrator per shared vault of the events.
     QCoro::Task<void> _refreshSharedVaultList();
-    // TrustedContactMethods: the working contact list from the events.
-    void _refreshTrustedContactList();
-    // DataBackupMethods: sends the contact a new backup of this vault's master passwords; with
-    // ownPassword, as this device's password (a change not made yet).
-    QCoro::Task<void> _createDataBackupWithContact(QString contactRelationshipId, QString contactSecretKey,
-                                                   std::optional<QString> ownPassword = std::nullopt);
-
-    // Trusted contacts, password backups and data backups
-    // (methods/trusted_contact_methods.cpp, password_backup_methods.cpp, data_backup_methods.cpp)
-    // A fresh invitation code. A re-invitation reuses the relationship and key of the first
-    // contact of that display name and fails when there is none.
-    QCoro::Task<PhysicalDataTransferDTO> generateTrustedContactInvitation(QString myName, QString contactName,
-                                                                          bool isReinvitation);
-    // The invitation behind a code (invitation id, A, B); read on the invited vault.
-    QCoro::Task<TrustedContactData> retrieveContactDataFromPairingCode(QString code);
-    // Records the contact; the server's part is tried, reported on failure and completed by a
-    // later pull.
-    QCoro::Task<void> acceptTrustedContactRelationship(TrustedContactData data, QString contactName);
-    QCoro::Task<void> revokeTrustedContact(QString contactRelationshipId);
-    QCoro::Task<void> editTrustedContact(QString contactRelationshipId, QString name);
-    // The message under the contact key; RevokedContactException when the contact left.
-    QCoro::Task<void> _sendMessageToTrustedContact(TrustedContactCache contact, TrustedContactMessage message);
-    // The first contact of that relationship; std::out_of_range when there is none.
-    TrustedContactCache _trustedContact(const QString& contactRelationshipId) const;
-    // The master password of each device of the unlocked state, in the state's order: this
-    // device's is the one in memory; another's is its last "updateMasterPassword", else the
-    // last one of any device logged before its addition (the password it was paired under),
-    // else the built-in no-password value. ownPassword, when given, is this device's.
-    std::vector<QString> _masterPasswordsOfDevices(const std::optional<QString>& ownPassword = std::nullopt) const;
-
-    QCoro::Task<void> initMasterPasswordBackupWithTrustedContactRAW(QString contactRelationshipId);
-    QCoro::Task<void> initMasterPasswordBackupWithTrustedContact(QString contactRelationshipId);
-    QCoro::Task<void> cancelMasterPasswordBackupWithTrustedContact(QString contactRelationshipId);
-    QCoro::Task<void> forceRefreshPasswordBackupOnContactsSide(QString passwordBackupKey, QString contactRelationshipId,
-                                                               QString contactSecretKey);
-    // Hands back the keys received from that contact (all of them as a JSON array, or the
-    // newest alone) as a one-time password-recovery transfer.
-    QCoro::Task<PhysicalDataTransferDTO> sendContactMasterPasswordBackup(QString contactRelationshipId, bool allKeys);
-    // The names of the devices whose master password is not this device's; empty while locked.
-    std::vector<QString> getDevicesHavingOtherMasterPassword() const;
-
-    QCoro::Task<void> initDataBackupWithTrustedContactRAW(QString contactRelationshipId);
-    QCoro::Task<void> initDataBackupWithTrustedContact(QString contactRelationshipId);
-    QCoro::Task<void> cancelDataBackupWithTrustedContact(QString contactRelationshipId);
-    // Hands back the backup that contact entrusted to this vault, as a one-time data-recovery
-    // transfer.
-    QCoro::Task<PhysicalDataTransferDTO> sendContactDataBackupToRestore(QString contactRelationshipId);
-    // Leaves the data on the server under a fresh pair of codes (A for the server, A+B the
-    // password) and gives the code to carry.
-    QCoro::Task<PhysicalDataTransferDTO> _sendOneTimeTransfer(QString data, PhysicalDataTransferType type);
 
     // Sets the unlocked content of a new vault (creation, restore, pairing).
     void _setUnlockedContent(RawPersoVaultContent content, QString masterPassword,
@@ -295,6 +242,7 @@ private:
     friend class PersoVaultBiometry;
     friend class PersoVaultElements;
     friend class PersoVaultSynchro;
+    friend class PersoVaultContacts;
 
     std::shared_ptr<DeviceEnvironment> _environment() const;
     // A token of the current unlocked period: a lock changes it.
@@ -368,6 +316,7 @@ private:
     const std::unique_ptr<PersoVaultBiometry> _biometry;
     const std::unique_ptr<PersoVaultElements> _elements;
     const std::unique_ptr<PersoVaultSynchro> _synchro;
+    const std::unique_ptr<PersoVaultContacts> _contacts;
 
     // --- opening off the UI thread (methods/auth_methods.cpp, perso_vault_orchestrator.cpp) ---
     // What a worker makes of the decrypted text: the content, the state folded from its own

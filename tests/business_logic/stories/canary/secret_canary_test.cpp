@@ -217,8 +217,9 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
     auto onA3 = kelvaro::testing::pairDevice(a3, pairingCode.physicalTransferCodes, std::optional<QString>(c.masterA));
     ASSERT_TRUE(onA3->isUnlocked());
     const QString relationship = makeContacts(onA1, onB1);
-    asStory("storyBackUpPassword", [&] { return onA1->initMasterPasswordBackupWithTrustedContact(relationship); });
-    asStory("storyBackUpData", [&] { return onA1->initDataBackupWithTrustedContactRAW(relationship); });
+    asStory("storyBackUpPassword",
+            [&] { return onA1->contacts().initMasterPasswordBackupWithTrustedContact(relationship); });
+    asStory("storyBackUpData", [&] { return onA1->contacts().initDataBackupWithTrustedContactRAW(relationship); });
     runTask(onB1->synchro().launchFullSynchro());
     runTask(onA3->synchro().launchFullSynchro());
 

@@ -110,7 +110,8 @@ QString invitationBetween(SimulatedDevice& x, SimulatedDevice& y, std::shared_pt
     onY = y.createVault("Perso");
     runTask(onX->synchro().launchDeviceSynchro());
     runTask(onY->synchro().launchDeviceSynchro());
-    return runTask(onX->generateTrustedContactInvitation(QStringLiteral("Xavier"), QStringLiteral("Yvonne"), false))
+    return runTask(onX->contacts().generateTrustedContactInvitation(QStringLiteral("Xavier"), QStringLiteral("Yvonne"),
+                                                                    false))
         .physicalTransferCodes;
 }
 
@@ -229,7 +230,7 @@ TEST(ContactStories, HandBackAndBackupStoriesOnTheCurrentVault) {
     EXPECT_FALSE(shouldShowPasswordBackupWarning(*x.env, onX->unlockedState()->trustedContacts));
     // A second key, so that the version question shows what it chooses.
     onX->mutableRawContent().eventQueue.push_back(PasswordBackupKeyGenerationEvent{"bmV3ZXI="});
-    runTask(onX->initMasterPasswordBackupWithTrustedContact(relationship));
+    runTask(onX->contacts().initMasterPasswordBackupWithTrustedContact(relationship));
     runTask(onY->synchro().launchFullSynchro());
 
     for (const auto& [recent, expected] : {std::pair{false, QStringLiteral("bmV3ZXI=")}, std::pair{true, QString()}}) {

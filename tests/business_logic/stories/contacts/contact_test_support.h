@@ -41,10 +41,11 @@ inline std::shared_ptr<PersoVaultOrchestrator> pairDevice(SimulatedDevice& devic
 inline QString makeContacts(const std::shared_ptr<PersoVaultOrchestrator>& x,
                             const std::shared_ptr<PersoVaultOrchestrator>& y) {
     if (!y->syncId() || y->syncId()->isEmpty()) runTask(y->synchro().launchDeviceSynchro());
-    const PhysicalDataTransferDTO code =
-        runTask(x->generateTrustedContactInvitation(QStringLiteral("Xavier"), QStringLiteral("Yvonne"), false));
-    const TrustedContactData data = runTask(y->retrieveContactDataFromPairingCode(code.physicalTransferCodes));
-    runTask(y->acceptTrustedContactRelationship(data, QStringLiteral("Xavier")));
+    const PhysicalDataTransferDTO code = runTask(
+        x->contacts().generateTrustedContactInvitation(QStringLiteral("Xavier"), QStringLiteral("Yvonne"), false));
+    const TrustedContactData data =
+        runTask(y->contacts().retrieveContactDataFromPairingCode(code.physicalTransferCodes));
+    runTask(y->contacts().acceptTrustedContactRelationship(data, QStringLiteral("Xavier")));
     runTask(x->synchro().launchFullSynchro());
     return data.contactRelationshipID;
 }
@@ -98,7 +99,7 @@ inline std::shared_ptr<PersoVaultOrchestrator> restoreOn(SimulatedDevice& device
     const SecretBytes key = SecretBytes::fromBase64(backupKey);
     vault->_setUnlockedContent(std::move(content), password,
                                device.env->cryptography->encryptWithSecretKey(password, key));
-    vault->_refreshTrustedContactList();
+    vault->contacts().refreshTrustedContactList();
     vault->_rebuildFullState();
     runTask(vault->_persist());
     runTask(device.env->vaultList->addPersoVault(vault));

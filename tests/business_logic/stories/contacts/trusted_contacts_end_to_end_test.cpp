@@ -67,8 +67,8 @@ TEST(TrustedContactsEndToEnd, InvitationAcceptedAndConfirmedOnBothSides) {
 
 TEST(TrustedContactsEndToEnd, BackupsFollowThePasswordAndHoldNoCopyUnderTheBuiltInValue) {
     TwoPeople people;
-    runTask(people.onX1->initMasterPasswordBackupWithTrustedContact(people.relationship));
-    runTask(people.onX1->initDataBackupWithTrustedContact(people.relationship));
+    runTask(people.onX1->contacts().initMasterPasswordBackupWithTrustedContact(people.relationship));
+    runTask(people.onX1->contacts().initDataBackupWithTrustedContact(people.relationship));
 
     // x2 joined under the password: one copy, and it is not readable with the built-in value.
     QStringList copies = people.copies();
@@ -82,7 +82,8 @@ TEST(TrustedContactsEndToEnd, BackupsFollowThePasswordAndHoldNoCopyUnderTheBuilt
     EXPECT_TRUE(opensWith(copies[0], kNewPassword));
     EXPECT_TRUE(opensWith(copies[1], kOldPassword));
     for (const auto& copy : copies) EXPECT_FALSE(opensWith(copy, noPasswordValue()));
-    EXPECT_EQ(people.onX1->getDevicesHavingOtherMasterPassword(), std::vector<QString>{QStringLiteral("device 2")});
+    EXPECT_EQ(people.onX1->contacts().getDevicesHavingOtherMasterPassword(),
+              std::vector<QString>{QStringLiteral("device 2")});
     // The vault's password page warns of them through the device's flags, and only this device
     // is this device while the vault is open.
     auto& device = *people.x1.env;
@@ -112,13 +113,14 @@ TEST(TrustedContactsEndToEnd, BackupsFollowThePasswordAndHoldNoCopyUnderTheBuilt
 
 TEST(TrustedContactsEndToEnd, ANewDeviceRestoresTheVaultThroughTheContact) {
     TwoPeople people;
-    runTask(people.onX1->initDataBackupWithTrustedContact(people.relationship));
+    runTask(people.onX1->contacts().initDataBackupWithTrustedContact(people.relationship));
     runTask(people.onX1->registerPassword(kNewPassword));
     runTask(people.onY->synchro().launchFullSynchro());
     const QString vaultId = syncIdOf(people.onX1);
 
     // Every device of X is lost; Y hands the backup back.
-    const PhysicalDataTransferDTO code = runTask(people.onY->sendContactDataBackupToRestore(people.relationship));
+    const PhysicalDataTransferDTO code =
+        runTask(people.onY->contacts().sendContactDataBackupToRestore(people.relationship));
     SimulatedDevice fresh(people.network);
     const QString text =
         runTask(readOneTimeTransfer(fresh.env, code.physicalTransferCodes, PhysicalDataTransferType::dataRecovery));
@@ -145,7 +147,7 @@ TEST(TrustedContactsEndToEnd, ANewDeviceRestoresTheVaultThroughTheContact) {
 
 TEST(TrustedContactsEndToEnd, ForgottenPasswordIsReplacedWithTheKeysTheContactHandsBack) {
     TwoPeople people;
-    runTask(people.onX1->initMasterPasswordBackupWithTrustedContact(people.relationship));
+    runTask(people.onX1->contacts().initMasterPasswordBackupWithTrustedContact(people.relationship));
     runTask(people.onY->synchro().launchFullSynchro());
     const std::int64_t index = people.onX1->publicDescription().index;
     people.onX1->lock();
@@ -153,7 +155,7 @@ TEST(TrustedContactsEndToEnd, ForgottenPasswordIsReplacedWithTheKeysTheContactHa
     ASSERT_FALSE(people.onX1->isUnlocked());
 
     const PhysicalDataTransferDTO code =
-        runTask(people.onY->sendContactMasterPasswordBackup(people.relationship, true));
+        runTask(people.onY->contacts().sendContactMasterPasswordBackup(people.relationship, true));
     const QString keys = runTask(
         readOneTimeTransfer(people.x1.env, code.physicalTransferCodes, PhysicalDataTransferType::passwordRecovery));
     auto recovered =
@@ -169,7 +171,8 @@ TEST(TrustedContactsEndToEnd, ForgottenPasswordIsReplacedWithTheKeysTheContactHa
     EXPECT_EQ(failureClass(people.onX1->authWithPassword(kNewPassword)), "");
     // The other devices learn of the change.
     runTask(people.onX2->synchro().launchFullSynchro());
-    EXPECT_EQ(people.onX2->getDevicesHavingOtherMasterPassword(), std::vector<QString>{QStringLiteral("device")});
+    EXPECT_EQ(people.onX2->contacts().getDevicesHavingOtherMasterPassword(),
+              std::vector<QString>{QStringLiteral("device")});
 }
 
 TEST(TrustedContactsEndToEnd, MalformedMessageIsReportedOnceAndSkipped) {
@@ -183,7 +186,7 @@ TEST(TrustedContactsEndToEnd, MalformedMessageIsReportedOnceAndSkipped) {
                                 people.x1.env->cryptography->encryptWithSecretKey("{\"T\":\"dataBackup\"}", otherKey)})
         runTask(api->sendMessageToTrustedContact(*metadata.syncID, metadata.syncAuthCode, metadata.currentDeviceIndex,
                                                  people.relationship, text));
-    runTask(people.onX1->initMasterPasswordBackupWithTrustedContact(people.relationship));
+    runTask(people.onX1->contacts().initMasterPasswordBackupWithTrustedContact(people.relationship));
 
     std::vector<std::exception_ptr> errors;
     ASSERT_NO_THROW(errors = runTask(people.onY->synchro().launchFullSynchro()));

@@ -189,7 +189,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
         const bool waited = !refresh.isReady();
         co_await std::move(refresh);
         _ensureUnlockedSince(token);
-        _refreshTrustedContactList();
+        contacts().refreshTrustedContactList();
         // Without shared vaults the state folded on the worker is the whole state; with them
         // the shared vaults' events are folded in here.
         if (!waited && sharedVaultOrchestrators.empty() && _rawContent->eventList.size() == listed &&
@@ -327,7 +327,8 @@ QCoro::Task<void> PersoVaultOrchestrator::_changeMasterPassword(QString newPassw
             const std::vector<TrustedContactCache> contacts = trustedContacts();
             for (const auto& contact : contacts) {
                 if (!contact.myDataBackup) continue;
-                co_await _createDataBackupWithContact(contact.contactRelationshipID, contact.secretKey, newPassword);
+                co_await this->contacts().createDataBackupWithContact(contact.contactRelationshipID, contact.secretKey,
+                                                                      newPassword);
                 _ensureUnlockedSince(token);
             }
         } catch (...) {
@@ -415,7 +416,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_changeMasterPassword(QString newPassw
         const std::vector<TrustedContactCache> contacts = trustedContacts();
         for (const auto& contact : contacts) {
             if (!contact.myDataBackup) continue;
-            co_await _createDataBackupWithContact(contact.contactRelationshipID, contact.secretKey);
+            co_await this->contacts().createDataBackupWithContact(contact.contactRelationshipID, contact.secretKey);
             _ensureUnlockedSince(token);
         }
     }

@@ -320,14 +320,14 @@ QCoro::Task<void> PersoVaultSynchro::_deviceSynchroSteps() {
     }
 
     // 10-11.
-    co_await _vault._forceUpdateBackupsIfNeeded();
+    co_await _vault.contacts().forceUpdateBackupsIfNeeded();
     if (receivedAny || !inserted.empty() || _vault.fileBehind()) co_await _vault._persist();
 
     // 12-14.
     const auto& list = _vault.mutableRawContent().eventList;
     const std::int64_t highest = list.empty() ? -1 : list.rbegin()->first;
     std::vector<std::int64_t> missing = missingIndexes(list);
-    _vault._refreshTrustedContactList();
+    _vault.contacts().refreshTrustedContactList();
     co_await _vault._refreshSharedVaultList();
     co_await _vault.cleanUpRemovedSharedVaults();
 
@@ -376,7 +376,7 @@ QCoro::Task<std::vector<std::exception_ptr>> PersoVaultSynchro::launchFullSynchr
                 const std::vector<TrustedContactCache> contacts = vault->trustedContacts();
                 for (const auto& contact : contacts) {
                     const auto [didChange, error] =
-                        co_await vault->_pullTrustedContactEvents(contact.contactRelationshipID);
+                        co_await vault->contacts().pullTrustedContactEvents(contact.contactRelationshipID);
                     if (error) errors->push_back(error);
                     changed = changed || didChange;
                 }

@@ -79,7 +79,7 @@ QCoro::Task<void> finishReceivedVault(std::shared_ptr<DeviceEnvironment> environ
             MasterPasswordUpdate{content.metadata.currentDeviceIndex, masterPassword, environment->clock->now()});
     }
     co_await vault->_refreshSharedVaultList();
-    vault->_refreshTrustedContactList();
+    vault->contacts().refreshTrustedContactList();
     vault->_rebuildFullState();
     co_await vault->_persist();
     auto vaultList = environment->vaultList;

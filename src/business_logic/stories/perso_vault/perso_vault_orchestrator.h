@@ -31,6 +31,7 @@
 #include "business_logic/stories/perso_vault/perso_vault_biometry.h"
 #include "business_logic/stories/perso_vault/perso_vault_contacts.h"
 #include "business_logic/stories/perso_vault/perso_vault_elements.h"
+#include "business_logic/stories/perso_vault/perso_vault_sharing.h"
 #include "business_logic/stories/perso_vault/perso_vault_synchro.h"
 #include "business_logic/stories/perso_vault/shared_vault_event_source.h"
 #include "foundation/mapped_bytes.h"
@@ -165,43 +166,8 @@ public:
     PersoVaultSynchro& synchro() const { return *_synchro; }
     // Its trusted contacts and the backups they hold for it.
     PersoVaultContacts& contacts() const { return *_contacts; }
-
-    // SharedVaultMethods: queues the event in the shared vault registered under the id and,
-    // with withSync, synchronises it; std::out_of_range when none is registered.
-    QCoro::Task<void> _applySharedEvent(QString sharedVaultId, KelvaroEvent event, bool withSync);
-
-    // --- SharedVaultMethods (methods/shared_vault_methods.cpp) ---
-    // The shared vault of an id is the one registered under its shared vault part; every
-    // operation but accessLevel fails with std::out_of_range when none is.
-
-    // Registers a new shared vault on the server, queues its creation here and synchronises it;
-    // gives its element id. Without a name it holds one credential.
-    QCoro::Task<QString> createSharedVault(std::optional<QString> name, QString creatorName,
-                                           bool withSyncAndStateRebuild = true);
-    // Shares one credential: a new unnamed shared vault placed in the element's folder, then the
-    // element moved into its root.
-    QCoro::Task<void> setupSharedVaultWithUniqueInternetAccount(QString id, QString parentId, QString creatorName);
-    QCoro::Task<void> setupSharedVaultWithUniqueSecureCode(QString id, QString parentId, QString creatorName);
-    QCoro::Task<void> setupSharedVaultWithUniqueConnectorAccount(QString id, QString parentId, QString creatorName);
-    std::optional<std::int64_t> sharedVaultMyRecipientIndex(const QString& id) const;
-    AccessLevel getRecipientAccessLevel(const QString& id, std::int64_t recipientIndex) const;
-    // False, sending nothing, while the contact has not confirmed. Owner only.
-    QCoro::Task<bool> inviteConfirmedTrustedContactToShareVault(QString id, QString contactRelationshipId);
-    // Owner only; synchronise the shared vault, then this vault, and rebuild.
-    QCoro::Task<void> addRecipientOwnershipOnSharedVault(QString id, std::int64_t recipientIndex);
-    QCoro::Task<void> removeRecipientOwnershipOnSharedVault(QString id, std::int64_t recipientIndex);
-    // My own index (or none when mine is none too) is leaving: the shared vault is dropped here.
-    QCoro::Task<void> removeRecipientFromSharedVault(QString id, std::optional<std::int64_t> recipientIndex);
-    // Owner only: every recipient removed on the server, the shared vault dropped here.
-    QCoro::Task<void> deleteSharedVaultForAllRecipients(QString id);
-    // Moves the credential back into a folder of this vault, then deletes its shared vault.
-    QCoro::Task<void> unshareSharedInternetAccount(QString id, QString targetFolderId);
-    QCoro::Task<void> unshareSharedSecureCode(QString id, QString targetFolderId);
-    QCoro::Task<void> unshareSharedConnectorAccount(QString id, QString targetFolderId);
-    // The shared vault's accepted events, then its queue.
-    std::vector<KelvaroEvent> _allSharedVaultEvents(const QString& sharedVaultId) const;
-    // The personal shared vault orchestrator of an id; std::out_of_range when none is registered.
-    std::shared_ptr<PersoSharedVaultOrchestrator> _persoSharedVault(const QString& id) const;
+    // The personal shared vaults it holds and their members.
+    PersoVaultSharing& sharing() const { return *_sharing; }
 
     // --- AccountPasswordMethods (the occurrence count the list states read) ---
     void recomputePasswordOccurenceMap();
@@ -210,13 +176,6 @@ public:
     // login and the password. VaultLockedException while locked.
     bool hasExistingSameAccount(const QUrl& address, const std::optional<QString>& login,
                                 const std::optional<QString>& password) const;
-
-    // --- slots of the families built later ---
-    // SharedVaultMethods: drops the shared vaults whose drop event is in the log, then rebuilds
-    // the state.
-    QCoro::Task<void> cleanUpRemovedSharedVaults();
-    // SharedVaultMethods: one orchestrator per shared vault of the events.
-    QCoro::Task<void> _refreshSharedVaultList();
 
     // Sets the unlocked content of a new vault (creation, restore, pairing).
     void _setUnlockedContent(RawPersoVaultContent content, QString masterPassword,
@@ -243,6 +202,7 @@ private:
     friend class PersoVaultElements;
     friend class PersoVaultSynchro;
     friend class PersoVaultContacts;
+    friend class PersoVaultSharing;
 
     std::shared_ptr<DeviceEnvironment> _environment() const;
     // A token of the current unlocked period: a lock changes it.
@@ -317,6 +277,7 @@ private:
     const std::unique_ptr<PersoVaultElements> _elements;
     const std::unique_ptr<PersoVaultSynchro> _synchro;
     const std::unique_ptr<PersoVaultContacts> _contacts;
+    const std::unique_ptr<PersoVaultSharing> _sharing;
 
     // --- opening off the UI thread (methods/auth_methods.cpp, perso_vault_orchestrator.cpp) ---
     // What a worker makes of the decrypted text: the content, the state folded from its own

@@ -243,10 +243,10 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
     ASSERT_FALSE(onA1->sharedVaultOrchestrators.empty());
     const QString shared = onA1->sharedVaultOrchestrators.back().first;
     asStory("storyShareWithContact", [&] {
-        return ignoringResult(onA1->inviteConfirmedTrustedContactToShareVault(shared + "/0_0", relationship));
+        return ignoringResult(onA1->sharing().inviteConfirmedTrustedContactToShareVault(shared + "/0_0", relationship));
     });
     runTask(onB1->synchro().launchFullSynchro());
-    runTask(onA1->addRecipientOwnershipOnSharedVault(shared + "/0_0", 2));
+    runTask(onA1->sharing().addRecipientOwnershipOnSharedVault(shared + "/0_0", 2));
     runTask(onB1->synchro().launchFullSynchro());
     const QString sharedAccount = idNamed(onB1->unlockedState()->internetAccounts, QStringLiteral("Team mail"));
     ASSERT_FALSE(sharedAccount.isEmpty());

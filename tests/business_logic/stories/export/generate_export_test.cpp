@@ -88,7 +88,7 @@ TEST_F(TwoUsers, ASharedFolderIsExportedByItsOwnersOnly) {
     // A reader of the shared folder.
     EXPECT_EQ(linesOf(y->elements().generateExport()), QStringList{" | Own code |  | 42 |  |  | "});
 
-    runTask(x->addRecipientOwnershipOnSharedVault(xShared + "/0_0", 2));
+    runTask(x->sharing().addRecipientOwnershipOnSharedVault(xShared + "/0_0", 2));
     EXPECT_TRUE(fullSynchro(*y).empty());
     EXPECT_EQ(linesOf(y->elements().generateExport()),
               (QStringList{"Work | Mail | me | pw | https://mail.test |  | ", " | Own code |  | 42 |  |  | "}));

@@ -36,7 +36,7 @@ struct SharedVaultOverHttp : ::testing::Test {
         runTask(x->elements().createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, folder));
         runTask(x->elements().makeFolderShared(folder, "Work", "Xavier", "0_0"));
         xShared = x->sharedVaultOrchestrators.back().first;
-        EXPECT_TRUE(runTask(x->inviteConfirmedTrustedContactToShareVault(xShared + "/0_0", relationshipId)));
+        EXPECT_TRUE(runTask(x->sharing().inviteConfirmedTrustedContactToShareVault(xShared + "/0_0", relationshipId)));
         acceptSharedVaults(*deviceY, *y, relationshipId, contactKey);
         EXPECT_TRUE(runTask(y->synchro().launchFullSynchro()).empty());
     }
@@ -46,7 +46,7 @@ struct SharedVaultOverHttp : ::testing::Test {
 TEST_F(SharedVaultOverHttp, AContactSeesTheSharedFolderAndItsEdits) {
     ASSERT_EQ(y->unlockedState()->internetAccounts.size(), 1u);
     const QString yAccount = y->unlockedState()->internetAccounts.front()->id;
-    runTask(x->addRecipientOwnershipOnSharedVault(xShared + "/0_0", 2));
+    runTask(x->sharing().addRecipientOwnershipOnSharedVault(xShared + "/0_0", 2));
     EXPECT_TRUE(runTask(y->synchro().launchFullSynchro()).empty());
     runTask(y->elements().editInternetAccountName(yAccount, "Team mail"));
     EXPECT_TRUE(runTask(y->synchro().launchFullSynchro()).empty());
@@ -54,7 +54,7 @@ TEST_F(SharedVaultOverHttp, AContactSeesTheSharedFolderAndItsEdits) {
     ASSERT_EQ(x->unlockedState()->internetAccounts.size(), 1u);
     EXPECT_EQ(x->unlockedState()->internetAccounts.front()->name, "Team mail");
     // Both hold the same log of the shared vault.
-    EXPECT_EQ(x->_allSharedVaultEvents(xShared), y->_allSharedVaultEvents(yShared()));
+    EXPECT_EQ(x->sharing().allSharedVaultEvents(xShared), y->sharing().allSharedVaultEvents(yShared()));
 }
 
 // The development server stores an account of the shared folder and drops its answer: it is
@@ -68,7 +68,7 @@ TEST_F(SharedVaultOverHttp, ASharedCreationWhoseAnswerWasDroppedIsStoredOnce) {
     EXPECT_TRUE(runTask(x->synchro().launchFullSynchro()).empty());
     EXPECT_TRUE(runTask(y->synchro().launchFullSynchro()).empty());
 
-    EXPECT_EQ(x->_allSharedVaultEvents(xShared), y->_allSharedVaultEvents(yShared()));
+    EXPECT_EQ(x->sharing().allSharedVaultEvents(xShared), y->sharing().allSharedVaultEvents(yShared()));
     for (const auto& vault : {x, y}) {
         QStringList names;
         for (const auto& account : vault->unlockedState()->internetAccounts) names << account->name;

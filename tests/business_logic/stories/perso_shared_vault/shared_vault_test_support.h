@@ -95,7 +95,7 @@ struct TwoUsers : ::testing::Test {
                                                     std::nullopt, folder));
         runTask(x->elements().makeFolderShared(folder, "Work", "Xavier", "0_0"));
         const QString xShared = x->sharedVaultOrchestrators.back().first;
-        EXPECT_TRUE(runTask(x->inviteConfirmedTrustedContactToShareVault(xShared + "/0_0", relationshipId)));
+        EXPECT_TRUE(runTask(x->sharing().inviteConfirmedTrustedContactToShareVault(xShared + "/0_0", relationshipId)));
         acceptSharedVaults(*y, deviceY);
         runTask(y->synchro().launchFullSynchro(nullptr));
         EXPECT_EQ(y->sharedVaultOrchestrators.size(), 1u);

@@ -20,7 +20,7 @@ TEST_F(TwoUsers, AFolderSharedWithAContactIsEditedByBothOnceTheContactIsOwner) {
     EXPECT_TRUE(yAccounts.front().endsWith(" Mail " + yShared + "/0_0"));
     const QString yAccountId = yAccounts.front().section(' ', 0, 0);
     EXPECT_EQ(y->elements().accessLevel(yAccountId), AccessLevel::ReaderAccess);
-    EXPECT_EQ(y->sharedVaultMyRecipientIndex(yAccountId), 2);
+    EXPECT_EQ(y->sharing().sharedVaultMyRecipientIndex(yAccountId), 2);
     const auto* dto = y->unlockedState()->sharedVaults.find(yShared);
     ASSERT_NE(dto, nullptr);
     EXPECT_EQ((*dto)->name, "Work");
@@ -33,9 +33,9 @@ TEST_F(TwoUsers, AFolderSharedWithAContactIsEditedByBothOnceTheContactIsOwner) {
     network.transport.clearExchanges();
     EXPECT_EQ(failureClass(y->elements().editFolderName(yShared + "/0_0", "Mine")),
               "std: You must be owner to rename a shared vault.");
-    EXPECT_EQ(failureClass(y->addRecipientOwnershipOnSharedVault(yShared + "/0_0", 2)),
+    EXPECT_EQ(failureClass(y->sharing().addRecipientOwnershipOnSharedVault(yShared + "/0_0", 2)),
               "std: You must be owner to change the owners of a shared vault.");
-    EXPECT_EQ(failureClass(y->inviteConfirmedTrustedContactToShareVault(yShared + "/0_0", relationshipId)),
+    EXPECT_EQ(failureClass(y->sharing().inviteConfirmedTrustedContactToShareVault(yShared + "/0_0", relationshipId)),
               "std: You must be owner to invite a recipient.");
     EXPECT_EQ(failureClass(y->elements().editInternetAccountName(yAccountId, "Mine")),
               "std: Your access level does not allow editing an element.");
@@ -44,10 +44,10 @@ TEST_F(TwoUsers, AFolderSharedWithAContactIsEditedByBothOnceTheContactIsOwner) {
     EXPECT_TRUE(network.transport.exchanges().empty());
 
     // X promotes Y; Y edits; X sees it.
-    runTask(x->addRecipientOwnershipOnSharedVault(xShared + "/0_0", 2));
+    runTask(x->sharing().addRecipientOwnershipOnSharedVault(xShared + "/0_0", 2));
     EXPECT_TRUE(fullSynchro(*y).empty());
     EXPECT_EQ(y->elements().accessLevel(yAccountId), AccessLevel::OwnerAccess);
-    EXPECT_EQ(x->getRecipientAccessLevel(xShared + "/0_0", 2), AccessLevel::OwnerAccess);
+    EXPECT_EQ(x->sharing().getRecipientAccessLevel(xShared + "/0_0", 2), AccessLevel::OwnerAccess);
     runTask(y->elements().editInternetAccountName(yAccountId, "Mail (team)"));
     EXPECT_TRUE(fullSynchro(*y).empty());
     EXPECT_TRUE(fullSynchro(*x).empty());
@@ -55,7 +55,8 @@ TEST_F(TwoUsers, AFolderSharedWithAContactIsEditedByBothOnceTheContactIsOwner) {
               QStringList{xShared + "/" + yAccountId.section('/', 1) + " Mail (team) " + xShared + "/0_0"});
 
     // Y leaves: gone at once on Y's side, and from X's recipients after X's synchronisation.
-    runTask(y->removeRecipientFromSharedVault(yAccountId, y->sharedVaultMyRecipientIndex(yAccountId)));
+    runTask(
+        y->sharing().removeRecipientFromSharedVault(yAccountId, y->sharing().sharedVaultMyRecipientIndex(yAccountId)));
     EXPECT_TRUE(y->sharedVaultOrchestrators.empty());
     EXPECT_TRUE(accountsOf(*y->unlockedState()).isEmpty());
     EXPECT_TRUE(fullSynchro(*x).empty());
@@ -75,11 +76,11 @@ TEST_F(TwoUsers, AFolderSharedWithAContactIsEditedByBothOnceTheContactIsOwner) {
 TEST_F(TwoUsers, DeletingForAllRemovesTheContactsCopyAtItsNextSynchronisation) {
     const auto [xShared, yShared] = shareFolderWithY();
     // A reader may not delete for all.
-    EXPECT_EQ(failureClass(y->deleteSharedVaultForAllRecipients(yShared + "/0_0")),
+    EXPECT_EQ(failureClass(y->sharing().deleteSharedVaultForAllRecipients(yShared + "/0_0")),
               "std: You must be owner to revoke recipients from a vault.");
     EXPECT_EQ(y->sharedVaultOrchestrators.size(), 1u);
 
-    runTask(x->deleteSharedVaultForAllRecipients(xShared + "/0_0"));
+    runTask(x->sharing().deleteSharedVaultForAllRecipients(xShared + "/0_0"));
     EXPECT_TRUE(x->sharedVaultOrchestrators.empty());
     EXPECT_TRUE(accountsOf(*x->unlockedState()).isEmpty());
     EXPECT_FALSE(runTask(deviceX.env->persoSharedVaultPersistor->hasFile(x->publicDescription().index, xShared)));
@@ -98,12 +99,13 @@ TEST_F(TwoUsers, DeletingForAllRemovesTheContactsCopyAtItsNextSynchronisation) {
 }
 
 TEST_F(TwoUsers, AnInvitationWaitsForTheContactsConfirmation) {
-    const QString shared = runTask(x->createSharedVault(QString("Team"), "Xavier"));
+    const QString shared = runTask(x->sharing().createSharedVault(QString("Team"), "Xavier"));
     x->trustedContacts().push_back({"pending-relationship", "Zoe", contactKey, std::nullopt});
     network.transport.clearExchanges();
-    EXPECT_FALSE(runTask(x->inviteConfirmedTrustedContactToShareVault(shared + "/0_0", "pending-relationship")));
+    EXPECT_FALSE(
+        runTask(x->sharing().inviteConfirmedTrustedContactToShareVault(shared + "/0_0", "pending-relationship")));
     EXPECT_TRUE(network.transport.exchanges().empty());
-    EXPECT_EQ(failureClass(x->inviteConfirmedTrustedContactToShareVault(shared + "/0_0", "nobody")),
+    EXPECT_EQ(failureClass(x->sharing().inviteConfirmedTrustedContactToShareVault(shared + "/0_0", "nobody")),
               "std: no trusted contact has that relationship id");
     EXPECT_EQ((*x->unlockedState()->sharedVaults.find(shared))->recipients.size(), 1u);
 }
@@ -112,7 +114,7 @@ TEST_F(TwoUsers, AnInvitationWaitsForTheContactsConfirmation) {
 // "Robert", "Bob": the shared log ends with X's last choice, which both show.
 TEST_F(TwoUsers, RenamesOfASharedAccountAtTheSameDateEndOnTheLastOne) {
     const auto [xShared, yShared] = shareFolderWithY();
-    runTask(x->addRecipientOwnershipOnSharedVault(xShared + "/0_0", 2));
+    runTask(x->sharing().addRecipientOwnershipOnSharedVault(xShared + "/0_0", 2));
     EXPECT_TRUE(fullSynchro(*y).empty());
     const QString yAccount = y->unlockedState()->internetAccounts.front()->id;
     const QString xAccount = x->unlockedState()->internetAccounts.front()->id;
@@ -123,7 +125,7 @@ TEST_F(TwoUsers, RenamesOfASharedAccountAtTheSameDateEndOnTheLastOne) {
     EXPECT_TRUE(fullSynchro(*x).empty());
     EXPECT_TRUE(fullSynchro(*y).empty());
 
-    EXPECT_EQ(x->_allSharedVaultEvents(xShared), y->_allSharedVaultEvents(yShared));
+    EXPECT_EQ(x->sharing().allSharedVaultEvents(xShared), y->sharing().allSharedVaultEvents(yShared));
     EXPECT_EQ(x->unlockedState()->internetAccounts.front()->name, "Bob");
     EXPECT_EQ(y->unlockedState()->internetAccounts.front()->name, "Bob");
 }
@@ -175,7 +177,7 @@ TEST_F(TwoUsers, ASharedCreationWhoseAnswerWasLostIsStoredOnce) {
     EXPECT_TRUE(fullSynchro(*x).empty());
     EXPECT_TRUE(fullSynchro(*y).empty());
 
-    EXPECT_EQ(x->_allSharedVaultEvents(xShared), y->_allSharedVaultEvents(yShared));
+    EXPECT_EQ(x->sharing().allSharedVaultEvents(xShared), y->sharing().allSharedVaultEvents(yShared));
     for (const auto& vault : {x, y}) {
         QStringList names;
         for (const auto& account : vault->unlockedState()->internetAccounts) names << account->name;

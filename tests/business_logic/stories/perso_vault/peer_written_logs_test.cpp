@@ -29,7 +29,7 @@ struct OneVaultOnTwoDevices {
     OneVaultOnTwoDevices() {
         onA = a.createVault("Perso");
         runTask(onA->synchro().launchDeviceSynchro());
-        sharedVault = runTask(onA->createSharedVault(QStringLiteral("Team"), QStringLiteral("Ann")));
+        sharedVault = runTask(onA->sharing().createSharedVault(QStringLiteral("Team"), QStringLiteral("Ann")));
         onB = b.createVault("Perso");
         auto& content = onB->mutableRawContent();
         content.metadata = onA->rawContent()->metadata;
@@ -44,7 +44,7 @@ struct OneVaultOnTwoDevices {
             *metadata.syncID, encryptEvent(*a.env->cryptography, event, SecretBytes::fromBase64(metadata.syncKey)));
     }
     void peerWritesInTheSharedVault(const KelvaroEvent& event) {
-        const auto shared = onA->_persoSharedVault(sharedVault + QStringLiteral("/0_0"));
+        const auto shared = onA->sharing().persoSharedVault(sharedVault + QStringLiteral("/0_0"));
         network.personalServer->appendSharedVaultEvent(
             shared->place().serverId,
             encryptEvent(*a.env->cryptography, event, SecretBytes::fromBase64(shared->secretKey())));

@@ -103,7 +103,7 @@ TEST(SaveFailure, TheTimerTriesAFewTimesThenLeavesItToTheNextSynchronisationOrTh
 
 TEST(SaveFailure, ASharedVaultNotSavedHereIsShownNotSavedUntilATryOfTheTimerSavesIt) {
     PersoBench v;
-    const QString shared = runTask(v.vault->createSharedVault(QStringLiteral("Team"), QStringLiteral("Ann")));
+    const QString shared = runTask(v.vault->sharing().createSharedVault(QStringLiteral("Team"), QStringLiteral("Ann")));
     const QString blocked = blockFile(v, QStringLiteral("*.sharedVault*"));
     runTask(storyAddInternetAccount(v.device.env, {"Mail", "me", "pw", std::nullopt, shared + "/0_0", std::nullopt, {}},
                                     {}));
@@ -135,7 +135,8 @@ TEST(SaveFailure, ALockSavesWhatTheLastSaveCouldNot) {
         SCOPED_TRACE(inSharedVault ? "in a shared vault" : "in the vault");
         PersoBench v;
         dismissVaultChangesLostAtLock();
-        const QString shared = runTask(v.vault->createSharedVault(QStringLiteral("Team"), QStringLiteral("Ann")));
+        const QString shared =
+            runTask(v.vault->sharing().createSharedVault(QStringLiteral("Team"), QStringLiteral("Ann")));
         v.offline();
         QString blocked;
         if (inSharedVault)
@@ -202,7 +203,7 @@ TEST(SaveFailure, ALockThatCannotSaveTellsWhatIsLostAndLocksAll) {
 TEST(SaveFailure, ARemovedVaultIsNotSavedAtItsLockAndLeavesNoFile) {
     PersoBench v;
     dismissVaultChangesLostAtLock();
-    const QString shared = runTask(v.vault->createSharedVault(QStringLiteral("Team"), QStringLiteral("Ann")));
+    const QString shared = runTask(v.vault->sharing().createSharedVault(QStringLiteral("Team"), QStringLiteral("Ann")));
     v.offline();
     v.device.vaultFiles->failWrites = 1;
     runTask(storyAddInternetAccount(v.device.env, {"Mail", "me", "pw", std::nullopt, "0_0", std::nullopt, {}}, {}));

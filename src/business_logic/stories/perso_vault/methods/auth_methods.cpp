@@ -184,7 +184,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
         _logFold = std::move(*parsed->logFold);
         parsed->logFold.reset();
         loaded = true;
-        auto refresh = _refreshSharedVaultList();
+        auto refresh = sharing().refreshSharedVaultList();
         // A refresh that did not wait let nothing change the content meanwhile.
         const bool waited = !refresh.isReady();
         co_await std::move(refresh);

@@ -23,8 +23,8 @@ QCoro::Task<void> PersoVaultElements::editFolderName(QString id, QString name) {
     try {
         if (ElementIDX::isShared(id) && ElementIDX::elementIDInSharedVault(id) == QLatin1String(kRootFolderId)) {
             // A shared vault's root folder is the shared vault: its name is the shared vault's.
-            auto step =
-                _vault._applySharedEvent(ElementIDX::parentSharedVaultID(id), SharedVaultNameEditionEvent{name}, true);
+            auto step = _vault.sharing()._applySharedEvent(ElementIDX::parentSharedVaultID(id),
+                                                           SharedVaultNameEditionEvent{name}, true);
             co_await std::move(step);
         } else {
             auto step = _routeElementEvent(FolderEditionEvent{id, name, _vault._now()}, id, true);
@@ -43,7 +43,7 @@ QCoro::Task<void> PersoVaultElements::makeFolderShared(QString folderId, QString
     if (ElementIDX::isShared(folderId))
         throw std::runtime_error("Cannot share a folder that is already in a shared vault");
     if (_vault.unlockedState()->hasSharedVaultChild(folderId)) throw CannotShareAFolderAlreadyContainingASharedFolder();
-    auto creation = _vault.createSharedVault(folderName, std::move(memberName), false);
+    auto creation = _vault.sharing().createSharedVault(folderName, std::move(memberName), false);
     const QString sharedVaultId = co_await std::move(creation);
     _vault._ensureUnlockedSince(token);
     const QString sharedRoot = sharedVaultId + QLatin1Char('/') + QLatin1String(kRootFolderId);

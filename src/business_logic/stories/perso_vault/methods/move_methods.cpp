@@ -35,7 +35,7 @@ QCoro::Task<void> PersoVaultElements::_moveElementAcross(std::shared_ptr<const C
         const QString sharedVaultId = ElementIDX::parentSharedVaultID(targetFolderId);
         auto target = _vault._sharedVault(sharedVaultId);
         const QString newId = target->nextSharedElementID();
-        auto copy = _vault._applySharedEvent(
+        auto copy = _vault.sharing()._applySharedEvent(
             sharedVaultId,
             copyCreationEvent(*element, newId, ElementIDX::elementIDInSharedVault(targetFolderId), _vault._now()),
             withSync);

@@ -19,11 +19,14 @@ QCoro::Task<void> PersoVaultElements::shareCredential(CredentialKind kind, QStri
     if (!memberName) throw std::invalid_argument("a personal shared vault needs the member's name");
     switch (kind) {
         case CredentialKind::internetAccount:
-            return _vault.setupSharedVaultWithUniqueInternetAccount(std::move(id), std::move(parentId), *memberName);
+            return _vault.sharing().setupSharedVaultWithUniqueInternetAccount(std::move(id), std::move(parentId),
+                                                                              *memberName);
         case CredentialKind::secureCode:
-            return _vault.setupSharedVaultWithUniqueSecureCode(std::move(id), std::move(parentId), *memberName);
+            return _vault.sharing().setupSharedVaultWithUniqueSecureCode(std::move(id), std::move(parentId),
+                                                                         *memberName);
         case CredentialKind::connectorAccount:
-            return _vault.setupSharedVaultWithUniqueConnectorAccount(std::move(id), std::move(parentId), *memberName);
+            return _vault.sharing().setupSharedVaultWithUniqueConnectorAccount(std::move(id), std::move(parentId),
+                                                                               *memberName);
         case CredentialKind::folder:
             break;
     }

@@ -77,9 +77,9 @@ void PersoVaultElements::addEvent(KelvaroEvent event) {
     _vault.mutableRawContent().eventQueue.push_back(std::move(event));
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::_applySharedEvent(QString sharedVaultId, KelvaroEvent event, bool withSync) {
-    auto self = shared_from_this();
-    auto target = _sharedVault(sharedVaultId);
+QCoro::Task<void> PersoVaultSharing::_applySharedEvent(QString sharedVaultId, KelvaroEvent event, bool withSync) {
+    auto self = _vault.shared_from_this();
+    auto target = _vault._sharedVault(sharedVaultId);
     target->addEvent(std::move(event));
     if (withSync) co_await target->synchronizeSharedVault(nullptr);
 }
@@ -87,8 +87,8 @@ QCoro::Task<void> PersoVaultOrchestrator::_applySharedEvent(QString sharedVaultI
 QCoro::Task<void> PersoVaultElements::_routeElementEvent(KelvaroEvent event, QString elementId, bool withSync) {
     auto self = _vault.shared_from_this();
     if (ElementIDX::isShared(elementId)) {
-        auto step = _vault._applySharedEvent(ElementIDX::parentSharedVaultID(elementId), withInnerIds(std::move(event)),
-                                             withSync);
+        auto step = _vault.sharing()._applySharedEvent(ElementIDX::parentSharedVaultID(elementId),
+                                                       withInnerIds(std::move(event)), withSync);
         co_await std::move(step);
         co_return;
     }

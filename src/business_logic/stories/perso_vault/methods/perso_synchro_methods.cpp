@@ -328,8 +328,8 @@ QCoro::Task<void> PersoVaultSynchro::_deviceSynchroSteps() {
     const std::int64_t highest = list.empty() ? -1 : list.rbegin()->first;
     std::vector<std::int64_t> missing = missingIndexes(list);
     _vault.contacts().refreshTrustedContactList();
-    co_await _vault._refreshSharedVaultList();
-    co_await _vault.cleanUpRemovedSharedVaults();
+    co_await _vault.sharing().refreshSharedVaultList();
+    co_await _vault.sharing().cleanUpRemovedSharedVaults();
 
     // 15-16.
     co_await api->updateDeviceSyncStatus(syncId, metadata.syncAuthCode, metadata.currentDeviceIndex, highest,

@@ -78,7 +78,7 @@ QCoro::Task<void> finishReceivedVault(std::shared_ptr<DeviceEnvironment> environ
         content.eventQueue.push_back(
             MasterPasswordUpdate{content.metadata.currentDeviceIndex, masterPassword, environment->clock->now()});
     }
-    co_await vault->_refreshSharedVaultList();
+    co_await vault->sharing().refreshSharedVaultList();
     vault->contacts().refreshTrustedContactList();
     vault->_rebuildFullState();
     co_await vault->_persist();

@@ -98,7 +98,7 @@ protected:
     const char* _notifyContext() const override { return "CascadeValueNotifier.notifyListeners"; }
     void _letGo(T& replaced) override {
         if constexpr (requires { replaced.size(); }) {
-            if (_replacedOnWorker && replaced.size() >= detail::kLetGoOnWorkerFrom)
+            if (_replacedOnWorker && std::size_t(replaced.size()) >= detail::kLetGoOnWorkerFrom)
                 detail::letGoOnWorker(std::make_shared<T>(std::move(replaced)));
         }
     }

@@ -190,22 +190,22 @@ struct TrustedContacts {
     QStringList codesFromContact(Backup backup, HandBack handBack) {
         PhysicalDataTransferDTO invitation;
         onOpenVault(x, [&](PersoVaultOrchestrator& onX) {
-            invitation = runTask(
-                onX.generateTrustedContactInvitation(QStringLiteral("Xavier"), QStringLiteral("Yvonne"), false));
+            invitation = runTask(onX.contacts().generateTrustedContactInvitation(QStringLiteral("Xavier"),
+                                                                                 QStringLiteral("Yvonne"), false));
         });
         onOpenVault(y, [&](PersoVaultOrchestrator& onY) {
             const TrustedContactData data =
-                runTask(onY.retrieveContactDataFromPairingCode(invitation.physicalTransferCodes));
-            runTask(onY.acceptTrustedContactRelationship(data, QStringLiteral("Xavier")));
+                runTask(onY.contacts().retrieveContactDataFromPairingCode(invitation.physicalTransferCodes));
+            runTask(onY.contacts().acceptTrustedContactRelationship(data, QStringLiteral("Xavier")));
             relationship = data.contactRelationshipID;
         });
         onOpenVault(x, [&](PersoVaultOrchestrator& onX) {
-            runTask(onX.launchFullSynchro());
+            runTask(onX.synchro().launchFullSynchro());
             runTask(backup(onX, relationship));
         });
         QStringList codes;
         onOpenVault(y, [&](PersoVaultOrchestrator& onY) {
-            runTask(onY.launchFullSynchro());
+            runTask(onY.synchro().launchFullSynchro());
             for (int i = 0; i < 2; ++i) codes << runTask(handBack(onY, relationship)).physicalTransferCodes;
         });
         return codes;
@@ -228,9 +228,11 @@ TEST(PairingJourney, AVaultIsRestoredThroughATrustedContact) {
     ASSERT_FALSE(HasFatalFailure());
     const QStringList codes = t.codesFromContact(
         [](PersoVaultOrchestrator& x, QString relationship) {
-            return x.initDataBackupWithTrustedContact(relationship);
+            return x.contacts().initDataBackupWithTrustedContact(relationship);
         },
-        [](PersoVaultOrchestrator& y, QString relationship) { return y.sendContactDataBackupToRestore(relationship); });
+        [](PersoVaultOrchestrator& y, QString relationship) {
+            return y.contacts().sendContactDataBackupToRestore(relationship);
+        });
     ASSERT_EQ(codes.size(), 2);
 
     ProgramWorld fresh(t.x.servers);
@@ -270,10 +272,10 @@ TEST(PairingJourney, AForgottenPasswordIsResetWithAContactsCode) {
     ASSERT_FALSE(HasFatalFailure());
     const QStringList codes = t.codesFromContact(
         [](PersoVaultOrchestrator& x, QString relationship) {
-            return x.initMasterPasswordBackupWithTrustedContact(relationship);
+            return x.contacts().initMasterPasswordBackupWithTrustedContact(relationship);
         },
         [](PersoVaultOrchestrator& y, QString relationship) {
-            return y.sendContactMasterPasswordBackup(relationship, true);
+            return y.contacts().sendContactMasterPasswordBackup(relationship, true);
         });
     ASSERT_EQ(codes.size(), 2);
 

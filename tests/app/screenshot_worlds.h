@@ -132,9 +132,9 @@ inline void furnish(PersoWorld& world) {
         befriend(annaDevice, *home, theirDevice, *theirs);
         annaDevice.env = annaOwn;
         theirDevice.env = theirOwn;
-        runTask(theirs->launchDeviceSynchro(nullptr));
+        runTask(theirs->synchro().launchDeviceSynchro(nullptr));
     }
-    runTask(home->launchDeviceSynchro(nullptr));
+    runTask(home->synchro().launchDeviceSynchro(nullptr));
 
     const auto env = anna.program->environment();
     const QString root = QStringLiteral("0_0");

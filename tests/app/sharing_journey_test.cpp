@@ -358,7 +358,7 @@ TEST_F(SharingJourney, APersonalFolderSharedWithATrustedContactPickedOnTheAccess
         LentDevice lentX(deviceX, envX), lentY(deviceY, envY);
         std::tie(relationshipId, contactKey) = befriend(deviceX, *x, deviceY, *y);
     }
-    runTask(x->launchDeviceSynchro(nullptr));
+    runTask(x->synchro().launchDeviceSynchro(nullptr));
 
     // Xavier shares a new folder and picks Yvonne among his trusted contacts.
     SharedVaultStories xStories(SharedVaultStories::fromEnvironment(envX));
@@ -399,7 +399,7 @@ TEST_F(SharingJourney, APersonalFolderSharedWithATrustedContactPickedOnTheAccess
         LentDevice lent(deviceY, envY);
         acceptSharedVaults(deviceY, *y, relationshipId, contactKey);
     }
-    runTask(y->launchFullSynchro(nullptr));
+    runTask(y->synchro().launchFullSynchro(nullptr));
     py.passTime();
     // A reader sees the group icon alone.
     ASSERT_TRUE(spinUntil([&] { return (shown = accessesShown(py, "Work")).has_value(); }));

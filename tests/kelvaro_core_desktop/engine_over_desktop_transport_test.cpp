@@ -65,25 +65,25 @@ TEST(EngineOverDesktopTransport, AnUploadWhoseAnswerIsLostLeavesOneCopyOnTheServ
     SimulatedDevice a(network), b(network);
 
     auto onA = a.createVault("Perso");
-    runTask(onA->launchDeviceSynchro());
+    runTask(onA->synchro().launchDeviceSynchro());
     auto onB = b.createVault("Perso");
     onB->mutableRawContent().metadata = onA->rawContent()->metadata;
     onB->mutableRawContent().metadata.currentDeviceIndex = 2;
     onB->mutableRawContent().eventQueue.clear();
-    runTask(onB->launchDeviceSynchro());
+    runTask(onB->synchro().launchDeviceSynchro());
 
     // The server stores the upload, then the connection closes before its answer.
     const KelvaroEvent created = accountCreation("1_0", "pw");
-    onA->addEvent(created);
+    onA->elements().addEvent(created);
     ASSERT_EQ(server.postHook("personal/drop-next-answer", R"({"endpoint":"update-perso-vault-events"})"), 204);
-    EXPECT_EQ(failureClass(onA->launchDeviceSynchro()), "HttpTransportException");
+    EXPECT_EQ(failureClass(onA->synchro().launchDeviceSynchro()), "HttpTransportException");
     EXPECT_EQ(copiesOnServer(a, *onA, created), 1);
 
     // The next synchronisation finds its own event on the server and does not send it again.
-    runTask(onA->launchDeviceSynchroThenRefreshState());
+    runTask(onA->synchro().launchDeviceSynchroThenRefreshState());
     EXPECT_TRUE(onA->rawContent()->eventQueue.empty());
     EXPECT_EQ(copiesOnServer(a, *onA, created), 1);
-    runTask(onB->launchDeviceSynchroThenRefreshState());
+    runTask(onB->synchro().launchDeviceSynchroThenRefreshState());
     for (const auto& vault : {onA, onB}) {
         ASSERT_EQ(vault->unlockedState()->internetAccounts.size(), 1u);
         EXPECT_EQ(vault->unlockedState()->internetAccounts[0]->id, "1_0");

@@ -7,11 +7,8 @@
 
 namespace kelvaro::testing {
 
-inline ElementOperations& elementsOf(PersoVaultOrchestrator& vault) {
-    return vault;
-}
-inline const ElementOperations& elementsOf(const PersoVaultOrchestrator& vault) {
-    return vault;
+inline ElementOperations& elementsOf(const PersoVaultOrchestrator& vault) {
+    return vault.elements();
 }
 inline ElementOperations& elementsOf(ProVaultOrchestrator& vault) {
     return vault.elements();
@@ -20,8 +17,9 @@ inline const ElementOperations& elementsOf(const ProVaultOrchestrator& vault) {
     return vault.elements();
 }
 
+// The vault, its contacts and its shared vaults synchronised.
 inline auto launchFullSynchroOf(PersoVaultOrchestrator& vault) {
-    return vault.launchFullSynchro();
+    return vault.synchro().launchFullSynchro();
 }
 inline auto launchFullSynchroOf(ProVaultOrchestrator& vault) {
     return vault.synchro().launchFullSynchro();

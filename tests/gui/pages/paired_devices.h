@@ -18,7 +18,7 @@ struct PairedDevices {
 
     PairedDevices() {
         vault = phone.createVault(QStringLiteral("Perso"), QStringLiteral("pw-1"));
-        runTask(vault->launchDeviceSynchro());
+        runTask(vault->synchro().launchDeviceSynchro());
         phone.env->roots->setCurrentVault(vault->publicDescription().index, false);
         // The laptop joins with the vault's keys as its second device.
         laptopVault = laptop.createVault(QStringLiteral("Perso"), QStringLiteral("pw-1"));
@@ -28,13 +28,13 @@ struct PairedDevices {
         content.eventQueue.clear();
         content.eventQueue.push_back(
             DeviceAdditionEvent{2, QStringLiteral("laptop"), laptop.env->appVersion, laptop.clock->now()});
-        runTask(laptopVault->launchDeviceSynchroThenRefreshState());
+        runTask(laptopVault->synchro().launchDeviceSynchroThenRefreshState());
         laptop.env->roots->setCurrentVault(laptopVault->publicDescription().index, false);
     }
 
     // The laptop's lists once it has pulled the vault.
     VaultListStates& laptopLists() {
-        runTask(laptopVault->launchDeviceSynchroThenRefreshState());
+        runTask(laptopVault->synchro().launchDeviceSynchroThenRefreshState());
         return *laptop.env->vaultListStates;
     }
 };

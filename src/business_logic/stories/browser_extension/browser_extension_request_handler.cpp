@@ -95,7 +95,7 @@ QCoro::Task<void> onOrchestrator(const UnlockedVaultForBE& vault, F call) {
         co_await call(pro->elements());
     } else {
         auto perso = vault.perso();
-        co_await call(*perso);
+        co_await call(perso->elements());
     }
 }
 

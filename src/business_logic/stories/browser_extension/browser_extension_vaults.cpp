@@ -49,7 +49,7 @@ std::shared_ptr<const InternetAccountState> UnlockedVaultForBE::account(const QS
 }
 
 AccessLevel UnlockedVaultForBE::accessLevel(const QString& elementId) const {
-    return _pro ? _pro->accessLevel(elementId) : _perso->accessLevel(elementId);
+    return _pro ? _pro->accessLevel(elementId) : _perso->elements().accessLevel(elementId);
 }
 
 void UnlockedVaultForBE::requireAccess(const QString& elementId, SharedVaultOperation operation) const {

@@ -79,7 +79,7 @@ QCoro::Task<void> fullSynchro(std::shared_ptr<DeviceEnvironment> environment, Ch
     } else {
         // The personal synchronisation reports its own failures and carries on.
         auto vault = persoVault(*environment, target.index);
-        auto sync = vault->launchFullSynchro();
+        auto sync = vault->synchro().launchFullSynchro();
         co_await std::move(sync);
     }
 }
@@ -101,7 +101,7 @@ QCoro::Task<void> onVault(std::shared_ptr<DeviceEnvironment> environment, Chosen
         co_await std::move(task);
     } else {
         auto vault = persoVault(*environment, target.index);
-        auto task = call(*vault);
+        auto task = call(vault->elements());
         co_await std::move(task);
     }
 }

@@ -89,7 +89,7 @@ QCoro::Task<void> handleContactProtocolLink(std::shared_ptr<DeviceEnvironment> e
         std::exception_ptr refusal;
         std::optional<TrustedContactData> data;
         try {
-            auto retrieval = vault->retrieveContactDataFromPairingCode(code);
+            auto retrieval = vault->contacts().retrieveContactDataFromPairingCode(code);
             data = co_await std::move(retrieval);
         } catch (const SelfInvitationException&) {
             refusal = std::current_exception();

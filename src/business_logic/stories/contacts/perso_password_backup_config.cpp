@@ -37,7 +37,7 @@ QCoro::Task<void> storyActivatForgottenPasswordProcedure(
         scope.showLoader();
         scope.startSync();
         auto vault = currentPersoVaultOf(*environment);
-        auto work = vault->initMasterPasswordBackupWithTrustedContact(*picked);
+        auto work = vault->contacts().initMasterPasswordBackupWithTrustedContact(*picked);
         co_await std::move(work);
         if (cb.onSuccess) cb.onSuccess();
     };
@@ -57,7 +57,7 @@ QCoro::Task<void> storyDeactivatForgottenPasswordProcedure(std::shared_ptr<Devic
         scope.showLoader();
         scope.startSync();
         auto vault = currentPersoVaultOf(*environment);
-        auto work = vault->cancelMasterPasswordBackupWithTrustedContact(contactRelationshipId);
+        auto work = vault->contacts().cancelMasterPasswordBackupWithTrustedContact(contactRelationshipId);
         co_await std::move(work);
         if (cb.onSuccess) cb.onSuccess();
     };

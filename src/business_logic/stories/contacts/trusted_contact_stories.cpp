@@ -74,8 +74,8 @@ QCoro::Task<void> storyInviteNewTrustedContact(std::shared_ptr<DeviceEnvironment
                           contactBody(
                               environment, true, std::vector<ContactConfirmation>{},
                               [environment, contactName, presentName, myName, code](auto vault) -> QCoro::Task<void> {
-                                  auto invitation = vault->generateTrustedContactInvitation(myName, contactName,
-                                                                                            presentName.has_value());
+                                  auto invitation = vault->contacts().generateTrustedContactInvitation(
+                                      myName, contactName, presentName.has_value());
                                   *code = co_await std::move(invitation);
                                   co_await refreshDeviceStatuses(environment);
                               },
@@ -96,7 +96,7 @@ QCoro::Task<void> storyReinviteTrustedContact(std::shared_ptr<DeviceEnvironment>
                               [environment, contact, code, myName](auto vault) -> QCoro::Task<void> {
                                   *myName = environment->vaultListStates->currentVaultNameState.value();
                                   auto invitation =
-                                      vault->generateTrustedContactInvitation(*myName, contact.name, true);
+                                      vault->contacts().generateTrustedContactInvitation(*myName, contact.name, true);
                                   *code = co_await std::move(invitation);
                               },
                               [code, myName, cb] {
@@ -112,7 +112,7 @@ QCoro::Task<void> storyChooseNewContactName(std::shared_ptr<DeviceEnvironment> e
                           contactBody(
                               environment, true, std::vector<ContactConfirmation>{},
                               [environment, data, name](auto vault) -> QCoro::Task<void> {
-                                  co_await vault->acceptTrustedContactRelationship(data, name);
+                                  co_await vault->contacts().acceptTrustedContactRelationship(data, name);
                                   co_await refreshDeviceStatuses(environment);
                               },
                               cb.onSuccess),
@@ -122,50 +122,53 @@ QCoro::Task<void> storyChooseNewContactName(std::shared_ptr<DeviceEnvironment> e
 
 QCoro::Task<void> storyInitMasterPasswordBackupWithContact(std::shared_ptr<DeviceEnvironment> environment,
                                                            TrustedContactDTO contact, ContactStoryCallbacks cb) {
-    auto story =
-        runStory(contactStory("storyInitMasterPasswordBackupWithContact"),
-                 contactBody(
-                     environment, true, std::vector<ContactConfirmation>{},
-                     [id = contact.id](auto vault) { return vault->initMasterPasswordBackupWithTrustedContact(id); },
-                     cb.onSuccess),
-                 cb.onError);
+    auto story = runStory(
+        contactStory("storyInitMasterPasswordBackupWithContact"),
+        contactBody(
+            environment, true, std::vector<ContactConfirmation>{},
+            [id = contact.id](auto vault) { return vault->contacts().initMasterPasswordBackupWithTrustedContact(id); },
+            cb.onSuccess),
+        cb.onError);
     co_await std::move(story);
 }
 
 QCoro::Task<void> storyCancelMasterPasswordBackupWithContact(std::shared_ptr<DeviceEnvironment> environment,
                                                              TrustedContactDTO contact, ContactConfirmation confirm,
                                                              ContactStoryCallbacks cb) {
-    auto story =
-        runStory(contactStory("storyCancelMasterPasswordBackupWithContact"),
-                 contactBody(
-                     environment, true, confirmations(std::move(confirm)),
-                     [id = contact.id](auto vault) { return vault->cancelMasterPasswordBackupWithTrustedContact(id); },
-                     cb.onSuccess),
-                 cb.onError);
+    auto story = runStory(contactStory("storyCancelMasterPasswordBackupWithContact"),
+                          contactBody(
+                              environment, true, confirmations(std::move(confirm)),
+                              [id = contact.id](auto vault) {
+                                  return vault->contacts().cancelMasterPasswordBackupWithTrustedContact(id);
+                              },
+                              cb.onSuccess),
+                          cb.onError);
     co_await std::move(story);
 }
 
 QCoro::Task<void> storyInitDataBackupWithContact(std::shared_ptr<DeviceEnvironment> environment,
                                                  TrustedContactDTO contact, ContactConfirmation confirm,
                                                  ContactStoryCallbacks cb) {
-    auto story = runStory(
-        contactStory("storyInitDataBackupWithContact"),
-        contactBody(
-            environment, false, confirmations(std::move(confirm)),
-            [id = contact.id](auto vault) { return vault->initDataBackupWithTrustedContact(id); }, cb.onSuccess),
-        cb.onError);
+    auto story =
+        runStory(contactStory("storyInitDataBackupWithContact"),
+                 contactBody(
+                     environment, false, confirmations(std::move(confirm)),
+                     [id = contact.id](auto vault) { return vault->contacts().initDataBackupWithTrustedContact(id); },
+                     cb.onSuccess),
+                 cb.onError);
     co_await std::move(story);
 }
 
 QCoro::Task<void> storyCancelDataBackupWithContact(std::shared_ptr<DeviceEnvironment> environment,
                                                    TrustedContactDTO contact, ContactConfirmation confirm,
                                                    ContactStoryCallbacks cb) {
-    auto story = runStory(
-        contactStory("storyCancelDataBackupWithContact"),
-        contactBody(
-            environment, true, confirmations(std::move(confirm)),
-            [id = contact.id](auto vault) { return vault->cancelDataBackupWithTrustedContact(id); }, cb.onSuccess),
-        cb.onError);
+    auto story =
+        runStory(contactStory("storyCancelDataBackupWithContact"),
+                 contactBody(
+                     environment, true, confirmations(std::move(confirm)),
+                     [id = contact.id](auto vault) { return vault->contacts().cancelDataBackupWithTrustedContact(id); },
+                     cb.onSuccess),
+                 cb.onError);
     co_await std::move(story);
 }
 
@@ -188,7 +191,7 @@ QCoro::Task<void> storyGenerateContactMasterPasswordBackupCode(std::shared_ptr<D
                           contactBody(
                               environment, false, confirmations(std::move(confirmIdentity), std::move(askVersion)),
                               [id = contact.id, code, allKeys](auto vault) -> QCoro::Task<void> {
-                                  auto transfer = vault->sendContactMasterPasswordBackup(id, *allKeys);
+                                  auto transfer = vault->contacts().sendContactMasterPasswordBackup(id, *allKeys);
                                   *code = co_await std::move(transfer);
                               },
                               [code, cb] {
@@ -206,7 +209,7 @@ QCoro::Task<void> storyGenerateContactDataBackupCode(std::shared_ptr<DeviceEnvir
                           contactBody(
                               environment, false, confirmations(std::move(confirmIdentity)),
                               [id = contact.id, code](auto vault) -> QCoro::Task<void> {
-                                  auto transfer = vault->sendContactDataBackupToRestore(id);
+                                  auto transfer = vault->contacts().sendContactDataBackupToRestore(id);
                                   *code = co_await std::move(transfer);
                               },
                               [code, cb] {
@@ -218,11 +221,12 @@ QCoro::Task<void> storyGenerateContactDataBackupCode(std::shared_ptr<DeviceEnvir
 
 QCoro::Task<void> storyDeleteTrustedContact(std::shared_ptr<DeviceEnvironment> environment, TrustedContactDTO contact,
                                             ContactConfirmation confirm, ContactStoryCallbacks cb) {
-    auto story = runStory(contactStory("storyDeleteTrustedContact"),
-                          contactBody(
-                              environment, true, confirmations(std::move(confirm)),
-                              [id = contact.id](auto vault) { return vault->revokeTrustedContact(id); }, cb.onSuccess),
-                          cb.onError);
+    auto story = runStory(
+        contactStory("storyDeleteTrustedContact"),
+        contactBody(
+            environment, true, confirmations(std::move(confirm)),
+            [id = contact.id](auto vault) { return vault->contacts().revokeTrustedContact(id); }, cb.onSuccess),
+        cb.onError);
     co_await std::move(story);
 }
 
@@ -232,7 +236,8 @@ QCoro::Task<void> storyEditTrustedContactName(std::shared_ptr<DeviceEnvironment>
         contactStory("storyEditTrustedContactName"),
         contactBody(
             environment, true, std::vector<ContactConfirmation>{},
-            [id = contact.id, newName](auto vault) { return vault->editTrustedContact(id, newName); }, cb.onSuccess),
+            [id = contact.id, newName](auto vault) { return vault->contacts().editTrustedContact(id, newName); },
+            cb.onSuccess),
         cb.onError);
     co_await std::move(story);
 }
@@ -245,7 +250,7 @@ QCoro::Task<void> storyRetrieveContactName(std::shared_ptr<DeviceEnvironment> en
         std::optional<TrustedContactData> data;
         try {
             auto vault = currentPersoVaultOf(*environment);
-            auto retrieval = vault->retrieveContactDataFromPairingCode(code);
+            auto retrieval = vault->contacts().retrieveContactDataFromPairingCode(code);
             data = co_await std::move(retrieval);
         } catch (const SelfInvitationException&) {
             refusal = std::current_exception();

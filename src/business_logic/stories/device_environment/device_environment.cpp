@@ -147,7 +147,7 @@ QCoro::Task<PhysicalDataTransferDTO> pairingCodeOf(std::shared_ptr<PersoVaultOrc
 
 QCoro::Task<std::vector<DeviceStatus>> deviceSyncStatusesOf(std::shared_ptr<PersoVaultOrchestrator> vault) {
     if (!vault) throw std::logic_error("no personal vault has that index");
-    co_return co_await vault->getDeviceSyncStatuses();
+    co_return co_await vault->synchro().getDeviceSyncStatuses();
 }
 
 std::shared_ptr<KelvaroFiles> requireFiles(const DeviceEnvironment::Options& options) {
@@ -273,12 +273,12 @@ void DeviceEnvironment::_fillServices() {
     vaultServices->generateDevicePairingCode = [vault](std::int64_t index) { return pairingCodeOf(vault(index)); };
     vaultServices->isCurrentDevice = [vault](std::int64_t index, std::int64_t deviceIndex) {
         auto orchestrator = vault(index);
-        return orchestrator && orchestrator->isCurrentDevice(deviceIndex);
+        return orchestrator && orchestrator->synchro().isCurrentDevice(deviceIndex);
     };
     vaultServices->getDevicesHavingOtherMasterPassword = [vault](std::int64_t index) {
         auto orchestrator = vault(index);
         if (!orchestrator) return QStringList();
-        const std::vector<QString> names = orchestrator->getDevicesHavingOtherMasterPassword();
+        const std::vector<QString> names = orchestrator->contacts().getDevicesHavingOtherMasterPassword();
         return QStringList(names.begin(), names.end());
     };
     vaultServices->hasPassword = [vault](std::int64_t index) {

@@ -16,9 +16,10 @@ std::shared_ptr<ElementOperations> elementOperationsOf(const DeviceEnvironment& 
         if (!found) throw std::logic_error("no orchestrator for the current pro vault");
         return found;
     }
-    std::shared_ptr<ElementOperations> found = environment.personalVault(vault.index);
-    if (!found) throw std::logic_error("no orchestrator for the current personal vault");
-    return found;
+    const auto personal = environment.personalVault(vault.index);
+    if (!personal) throw std::logic_error("no orchestrator for the current personal vault");
+    // Shares the orchestrator's ownership: the operations live as long as their vault.
+    return std::shared_ptr<ElementOperations>(personal, &personal->elements());
 }
 
 }  // namespace kelvaro

@@ -149,7 +149,11 @@ PersoVaultOrchestrator::PersoVaultOrchestrator(Private, std::shared_ptr<DeviceEn
       _weakEnvironment(environment),
       _publicDescription(std::move(description)),
       _fileLock(std::make_shared<AsyncMutex>()),
-      _biometry(std::make_unique<PersoVaultBiometry>(*this)) {
+      _biometry(std::make_unique<PersoVaultBiometry>(*this)),
+      _elements(std::make_unique<PersoVaultElements>(*this)),
+      _synchro(std::make_unique<PersoVaultSynchro>(*this)),
+      _contacts(std::make_unique<PersoVaultContacts>(*this)),
+      _sharing(std::make_unique<PersoVaultSharing>(*this)) {
     auto key = std::make_shared<SecretBytes>(crypto_generichash_KEYBYTES);
     randombytes_buf(key->data(), key->size());
     _digestKey = std::move(key);

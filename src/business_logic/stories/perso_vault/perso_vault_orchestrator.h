@@ -29,6 +29,10 @@
 #include "business_logic/stories/autolock/autolocked_vault.h"
 #include "business_logic/stories/elements/element_operations.h"
 #include "business_logic/stories/perso_vault/perso_vault_biometry.h"
+#include "business_logic/stories/perso_vault/perso_vault_contacts.h"
+#include "business_logic/stories/perso_vault/perso_vault_elements.h"
+#include "business_logic/stories/perso_vault/perso_vault_sharing.h"
+#include "business_logic/stories/perso_vault/perso_vault_synchro.h"
 #include "business_logic/stories/perso_vault/shared_vault_event_source.h"
 #include "foundation/mapped_bytes.h"
 #include "foundation/observable.h"
@@ -60,7 +64,6 @@ class SecretBytes;
 class PersoVaultOrchestrator final : public Observable<PersoVaultState>,
                                      public PersoVaultOrchestratorInterface,
                                      public AutolockedVault,
-                                     public ElementOperations,
                                      public std::enable_shared_from_this<PersoVaultOrchestrator> {
     struct Private {};
 
@@ -157,282 +160,22 @@ public:
 
     // The copy of the master password behind the biometric prompt.
     PersoVaultBiometry& biometry() const { return *_biometry; }
-
-    // --- PersoEventMethods (methods/perso_event_methods.cpp, deletion_methods.cpp, move_methods.cpp,
-    // folder_methods.cpp) ---
-    // Every operation below fails with VaultLockedException on a locked vault, and when a lock
-    // comes while it waits; an id holding "/" names an element of that personal shared vault,
-    // whose event goes to the shared vault under the inner ids.
-
-    // This device's index, "_" and the next element number (stored back into the metadata).
-    QString _nextElementID();
-    // Appends to the queue; no synchronisation, no rebuild (the importer's sink).
-    void addEvent(KelvaroEvent event);
-
-    // Creations queue one event where the parent lies, synchronise that container and rebuild
-    // (also after a failed synchronisation, whose failure is then passed on). Given
-    // onSyncFailure, a synchronisation that fails once the element is queued is handed to it
-    // instead: the creation itself stands.
-    QCoro::Task<void> createInternetAccount(QString name, QString login, QString password, std::optional<QString> note,
-                                            QStringList urls, std::optional<TotpUrlDescriptor> totp, QString parentId,
-                                            SyncFailureHandler onSyncFailure = {}) override;
-    QCoro::Task<void> createSecureCode(QString name, QString code, std::optional<QString> note, QString parentId,
-                                       SyncFailureHandler onSyncFailure = {}) override;
-    // Always in the personal root folder.
-    QCoro::Task<void> createConnectorAccount(QString name, QString partnerUrl, QString partnerUserId, QString password,
-                                             JsonObjectList accountData) override;
-    // The card number is stored as its digits alone.
-    QCoro::Task<void> createCreditCard(QString title, QString number, QString nameOnCard, DateTime expiryDate,
-                                       QString postalCode, std::optional<QString> cvv,
-                                       SyncFailureHandler onSyncFailure = {}) override;
-    QCoro::Task<void> createIban(QString title, QString number, QString bic, QString holderName,
-                                 SyncFailureHandler onSyncFailure = {}) override;
-
-    // Editions queue one event, none when the value is already the element's; with withSync
-    // they synchronise the element's container and rebuild.
-    QCoro::Task<void> editInternetAccountName(QString id, QString name) override;
-    QCoro::Task<void> editInternetAccountLogin(QString id, QString login, bool withSync = false) override;
-    QCoro::Task<void> editInternetAccountPassword(QString id, QString password, bool withSync = false) override;
-    // The "https://" placeholders of empty fields are left out.
-    QCoro::Task<void> editInternetAccountUrls(QString id, QStringList urls, bool withSync = false) override;
-    QCoro::Task<void> editInternetAccountNote(QString id, std::optional<QString> note) override;
-    QCoro::Task<void> editInternetAccountTotp(QString id, std::optional<TotpUrlDescriptor> totp) override;
-    QCoro::Task<void> editSecureCodeName(QString id, QString name) override;
-    QCoro::Task<void> editSecureCodeCode(QString id, QString code) override;
-    QCoro::Task<void> editSecureCodeNote(QString id, std::optional<QString> note) override;
-    QCoro::Task<void> editConnectorAccountName(QString id, QString name) override;
-    QCoro::Task<void> editConnectorAccountNote(QString id, std::optional<QString> note) override;
-    QCoro::Task<void> editConnectorAccountData(QString id, JsonObjectList accountData) override;
-    QCoro::Task<void> editCreditCardTitle(QString id, QString title) override;
-    // Stored as typed.
-    QCoro::Task<void> editCreditCardNumber(QString id, QString number) override;
-    QCoro::Task<void> editCreditCardNameOnCard(QString id, QString nameOnCard) override;
-    QCoro::Task<void> editCreditCardExpiryDate(QString id, DateTime expiryDate) override;
-    QCoro::Task<void> editCreditCardCVV(QString id, std::optional<QString> cvv) override;
-    QCoro::Task<void> editCreditCardPostalCode(QString id, QString postalCode) override;
-    QCoro::Task<void> editIbanTitle(QString id, QString title) override;
-    QCoro::Task<void> editIbanNumber(QString id, QString number) override;
-    QCoro::Task<void> editIbanHolderName(QString id, QString holderName) override;
-    QCoro::Task<void> editIbanBic(QString id, QString bic) override;
-    // Appends the URL to the account's list and synchronises; an empty URL does nothing.
-    // std::out_of_range when the state has no such account.
-    QCoro::Task<void> addInternetAccountUrl(QString id, QString url) override;
-
-    // Deletions: one event per element. withStateRebuild rebuilds also after a failure.
-    QCoro::Task<void> deleteInternetAccount(QString id, bool withSync, bool withStateRebuild = true) override;
-    QCoro::Task<void> deleteSecureCode(QString id, bool withSync, bool withStateRebuild = true) override;
-    // Asks the partner first; only `done` queues the deletion. Any other status keeps the
-    // account and is returned.
-    QCoro::Task<DeletionStatus> deleteConnectorAccount(std::shared_ptr<const ConnectorAccountState> account,
-                                                       bool withSync, bool withStateRebuild = true) override;
-    // Without asking the partner; always synchronises and rebuilds.
-    QCoro::Task<void> forceDeleteConnectorAccount(std::shared_ptr<const ConnectorAccountState> account) override;
-    QCoro::Task<void> deleteCreditCard(QString id) override;
-    QCoro::Task<void> deleteIban(QString id) override;
-    // Queues a card or IBAN deletion, then synchronises.
-    QCoro::Task<void> _queueDeletionAndSynchronise(KelvaroEvent deletion);
-    // A connector account kept because its partner did not answer `done`.
-    struct KeptConnectorAccount {
-        QString id;
-        DeletionStatus status;
-        bool operator==(const KeptConnectorAccount&) const = default;
-    };
-    // Deletes what the state shows in the folder, depth first, then the folder; gives the
-    // connector accounts that stayed (they keep their folder id).
-    QCoro::Task<std::vector<KeptConnectorAccount>> deleteFolderKeepingRefused(QString id, bool withSync,
-                                                                              bool withStateRebuild);
-    // The same, for a story, which the connector accounts kept do not concern.
-    QCoro::Task<void> deleteFolder(QString id, bool withSync, bool withStateRebuild) override;
-
-    // Moves: one move event inside a container; across containers a copy under a new id in
-    // the target, then the source's deletion (never a partner request).
-    QCoro::Task<void> moveInternetAccount(QString id, QString targetFolderId, bool withSync,
-                                          bool withStateRebuild = true) override;
-    QCoro::Task<void> moveSecureCode(QString id, QString targetFolderId, bool withSync,
-                                     bool withStateRebuild = true) override;
-    QCoro::Task<void> moveConnectorAccount(QString id, QString targetFolderId, bool withSync,
-                                           bool withStateRebuild = true) override;
-    // Across containers the folder is recreated in the target, its content moved into it, and
-    // only the emptied source folder is deleted.
-    QCoro::Task<void> moveFolder(QString id, QString targetFolderId, bool withSync, bool withStateRebuild) override;
-    // Places the shared vault holding the id in a personal folder (this member's own placement).
-    QCoro::Task<void> moveSharedVaultIntoFolder(QString idInSharedVault, QString targetFolderId,
-                                                bool withSync = true) override;
-
-    // Folders: both synchronise and rebuild. Renaming a shared vault's root folder renames the
-    // shared vault.
-    QCoro::Task<void> createFolder(QString name, QString parentId) override;
-    QCoro::Task<void> editFolderName(QString id, QString name) override;
-    // Turns a personal folder into a personal shared vault (the shared-vault family's work).
-    QCoro::Task<void> makeFolderShared(QString folderId, QString folderName, QString memberName, QString parentId);
-
-    // SharedVaultMethods: queues the event in the shared vault registered under the id and,
-    // with withSync, synchronises it; std::out_of_range when none is registered.
-    QCoro::Task<void> _applySharedEvent(QString sharedVaultId, KelvaroEvent event, bool withSync);
-
-    // --- SharedVaultMethods (methods/shared_vault_methods.cpp) ---
-    // The shared vault of an id is the one registered under its shared vault part; every
-    // operation but accessLevel fails with std::out_of_range when none is.
-
-    // Registers a new shared vault on the server, queues its creation here and synchronises it;
-    // gives its element id. Without a name it holds one credential.
-    QCoro::Task<QString> createSharedVault(std::optional<QString> name, QString creatorName,
-                                           bool withSyncAndStateRebuild = true);
-    // Shares one credential: a new unnamed shared vault placed in the element's folder, then the
-    // element moved into its root.
-    QCoro::Task<void> setupSharedVaultWithUniqueInternetAccount(QString id, QString parentId, QString creatorName);
-    QCoro::Task<void> setupSharedVaultWithUniqueSecureCode(QString id, QString parentId, QString creatorName);
-    QCoro::Task<void> setupSharedVaultWithUniqueConnectorAccount(QString id, QString parentId, QString creatorName);
-    // Owner outside shared vaults; else mine in the shared vault (reader when it is not
-    // registered or I am no recipient).
-    AccessLevel accessLevel(const QString& id) const override;
-    std::optional<std::int64_t> sharedVaultMyRecipientIndex(const QString& id) const;
-    AccessLevel getRecipientAccessLevel(const QString& id, std::int64_t recipientIndex) const;
-    // False, sending nothing, while the contact has not confirmed. Owner only.
-    QCoro::Task<bool> inviteConfirmedTrustedContactToShareVault(QString id, QString contactRelationshipId);
-    // Owner only; synchronise the shared vault, then this vault, and rebuild.
-    QCoro::Task<void> addRecipientOwnershipOnSharedVault(QString id, std::int64_t recipientIndex);
-    QCoro::Task<void> removeRecipientOwnershipOnSharedVault(QString id, std::int64_t recipientIndex);
-    // My own index (or none when mine is none too) is leaving: the shared vault is dropped here.
-    QCoro::Task<void> removeRecipientFromSharedVault(QString id, std::optional<std::int64_t> recipientIndex);
-    // Owner only: every recipient removed on the server, the shared vault dropped here.
-    QCoro::Task<void> deleteSharedVaultForAllRecipients(QString id);
-    // Moves the credential back into a folder of this vault, then deletes its shared vault.
-    QCoro::Task<void> unshareSharedInternetAccount(QString id, QString targetFolderId);
-    QCoro::Task<void> unshareSharedSecureCode(QString id, QString targetFolderId);
-    QCoro::Task<void> unshareSharedConnectorAccount(QString id, QString targetFolderId);
-    // The shared vault's accepted events, then its queue.
-    std::vector<KelvaroEvent> _allSharedVaultEvents(const QString& sharedVaultId) const;
-    // The personal shared vault orchestrator of an id; std::out_of_range when none is registered.
-    std::shared_ptr<PersoSharedVaultOrchestrator> _persoSharedVault(const QString& id) const;
-
-    // --- the rest of ElementOperations (methods/perso_element_operations.cpp) ---
-    // The name the user shows to the other members is asked at each sharing.
-    bool sharingNeedsMemberName() const override { return true; }
-    // std::invalid_argument without a member name.
-    QCoro::Task<void> shareCredential(CredentialKind kind, QString id, QString parentId,
-                                      std::optional<QString> memberName) override;
-    QCoro::Task<void> shareFolder(QString folderId, QString folderName, QString parentId,
-                                  std::optional<QString> memberName) override;
-    std::vector<std::shared_ptr<const InternetAccountState>> shownInternetAccounts() const override;
-    // A personal vault is always its user's to export.
-    bool allowedToExport() const override { return true; }
-    QCoro::Task<void> synchroniseWithSharedVaults() override;
-    QCoro::Task<void> synchroniseThenRefresh() override;
-
-    // --- import (methods/import_methods.cpp) ---
-    // Reads the whole file on a worker, then queues its creation events together and rebuilds
-    // the state; nothing is sent. A file that does not read, or a lock meanwhile, queues nothing.
-    QCoro::Task<void> importDataFromFile(QByteArray bytes, ImportType type) override;
-    // The device synchronisation, then a rebuild; a failed synchronisation is passed on without it.
-    QCoro::Task<void> syncAfterImport() override;
+    // What the stories do to the elements and folders.
+    PersoVaultElements& elements() const { return *_elements; }
+    // Its synchronisation with the server and the vault's other devices.
+    PersoVaultSynchro& synchro() const { return *_synchro; }
+    // Its trusted contacts and the backups they hold for it.
+    PersoVaultContacts& contacts() const { return *_contacts; }
+    // The personal shared vaults it holds and their members.
+    PersoVaultSharing& sharing() const { return *_sharing; }
 
     // --- AccountPasswordMethods (the occurrence count the list states read) ---
     void recomputePasswordOccurenceMap();
     int getPasswordOccurencesCount(const QString& password) const;
-    // The passwords an internet account had, oldest first (empty ones left out).
-    std::vector<PasswordHistoryEntry> getPasswordEditionHistory(const QString& id) const override;
     // Whether an internet account of the state has the address's origin and, when given, the
     // login and the password. VaultLockedException while locked.
     bool hasExistingSameAccount(const QUrl& address, const std::optional<QString>& login,
                                 const std::optional<QString>& password) const;
-
-    // --- ExportMethods (methods/export_methods.cpp) ---
-    // The rows of an export: the internet accounts, then the secure codes, then the connector
-    // accounts of the state, each in its order, leaving out the elements of the personal shared
-    // vaults where the user is not an owner. VaultLockedException while locked.
-    std::vector<ExportStructure> generateExport() const override;
-
-    // --- PersoSynchroMethods ---
-    // Receives the other devices' events, resolves edit conflicts with the queue, sends the
-    // queue and the events others miss, saves the vault and reports this device's status. A
-    // failure is reported, the vault saved, and the failure thrown again.
-    QCoro::Task<void> launchDeviceSynchro(SyncScope* parent = nullptr);
-    // The device synchronisation, then a rebuild of the state even when it failed.
-    QCoro::Task<void> launchDeviceSynchroThenRefreshState(SyncScope* parent = nullptr);
-    // Device, contacts and shared vaults under one hold of the lock. Gives the failures of the
-    // contacts and shared vaults (each a KelvaroException), in the order met; those of the
-    // device synchronisation are thrown after the rebuild.
-    QCoro::Task<std::vector<std::exception_ptr>> launchFullSynchro(SyncScope* parent = nullptr);
-    // Registers on the server a vault that has no synchronisation id yet, and saves it.
-    QCoro::Task<void> _ensureVaultServerRegistration();
-    // Drops the first queued copy equal to the received event (the server's copy of an event
-    // this device sent): one received copy cancels one queued copy.
-    void _dropLocalDuplicatedEvents(const KelvaroEvent& received);
-    // Drops the queued events of that kind (variant index) and element dated strictly
-    // earlier than the received edit.
-    void _resolveEditionConflicts(std::size_t kind, const QString& elId, const DateTime& date);
-
-    // --- PersoVaultDevices ---
-    // The server's statuses of the vault's devices, in its order.
-    QCoro::Task<std::vector<DeviceStatus>> getDeviceSyncStatuses();
-    // False while locked.
-    bool isCurrentDevice(std::int64_t deviceIndex) const;
-    // Queues the removal, synchronises it to the other devices, then revokes on the server.
-    QCoro::Task<void> revokeDevice(std::int64_t deviceIndex);
-
-    // --- slots of the families built later ---
-    // TrustedContactMethods: pulls a contact's messages; whether the vault changed, and the
-    // failure met (a KelvaroException) if any.
-    QCoro::Task<std::pair<bool, std::exception_ptr>> _pullTrustedContactEvents(QString contactRelationshipId);
-    // PasswordBackupMethods: refreshes the backups held by contacts when needed; reports and
-    // swallows its own failures.
-    QCoro::Task<void> _forceUpdateBackupsIfNeeded();
-    // SharedVaultMethods: drops the shared vaults whose drop event is in the log, then rebuilds
-    // the state.
-    QCoro::Task<void> cleanUpRemovedSharedVaults();
-    // SharedVaultMethods: one orchestrator per shared vault of the events.
-    QCoro::Task<void> _refreshSharedVaultList();
-    // TrustedContactMethods: the working contact list from the events.
-    void _refreshTrustedContactList();
-    // DataBackupMethods: sends the contact a new backup of this vault's master passwords; with
-    // ownPassword, as this device's password (a change not made yet).
-    QCoro::Task<void> _createDataBackupWithContact(QString contactRelationshipId, QString contactSecretKey,
-                                                   std::optional<QString> ownPassword = std::nullopt);
-
-    // Trusted contacts, password backups and data backups
-    // (methods/trusted_contact_methods.cpp, password_backup_methods.cpp, data_backup_methods.cpp)
-    // A fresh invitation code. A re-invitation reuses the relationship and key of the first
-    // contact of that display name and fails when there is none.
-    QCoro::Task<PhysicalDataTransferDTO> generateTrustedContactInvitation(QString myName, QString contactName,
-                                                                          bool isReinvitation);
-    // The invitation behind a code (invitation id, A, B); read on the invited vault.
-    QCoro::Task<TrustedContactData> retrieveContactDataFromPairingCode(QString code);
-    // Records the contact; the server's part is tried, reported on failure and completed by a
-    // later pull.
-    QCoro::Task<void> acceptTrustedContactRelationship(TrustedContactData data, QString contactName);
-    QCoro::Task<void> revokeTrustedContact(QString contactRelationshipId);
-    QCoro::Task<void> editTrustedContact(QString contactRelationshipId, QString name);
-    // The message under the contact key; RevokedContactException when the contact left.
-    QCoro::Task<void> _sendMessageToTrustedContact(TrustedContactCache contact, TrustedContactMessage message);
-    // The first contact of that relationship; std::out_of_range when there is none.
-    TrustedContactCache _trustedContact(const QString& contactRelationshipId) const;
-    // The master password of each device of the unlocked state, in the state's order: this
-    // device's is the one in memory; another's is its last "updateMasterPassword", else the
-    // last one of any device logged before its addition (the password it was paired under),
-    // else the built-in no-password value. ownPassword, when given, is this device's.
-    std::vector<QString> _masterPasswordsOfDevices(const std::optional<QString>& ownPassword = std::nullopt) const;
-
-    QCoro::Task<void> initMasterPasswordBackupWithTrustedContactRAW(QString contactRelationshipId);
-    QCoro::Task<void> initMasterPasswordBackupWithTrustedContact(QString contactRelationshipId);
-    QCoro::Task<void> cancelMasterPasswordBackupWithTrustedContact(QString contactRelationshipId);
-    QCoro::Task<void> forceRefreshPasswordBackupOnContactsSide(QString passwordBackupKey, QString contactRelationshipId,
-                                                               QString contactSecretKey);
-    // Hands back the keys received from that contact (all of them as a JSON array, or the
-    // newest alone) as a one-time password-recovery transfer.
-    QCoro::Task<PhysicalDataTransferDTO> sendContactMasterPasswordBackup(QString contactRelationshipId, bool allKeys);
-    // The names of the devices whose master password is not this device's; empty while locked.
-    std::vector<QString> getDevicesHavingOtherMasterPassword() const;
-
-    QCoro::Task<void> initDataBackupWithTrustedContactRAW(QString contactRelationshipId);
-    QCoro::Task<void> initDataBackupWithTrustedContact(QString contactRelationshipId);
-    QCoro::Task<void> cancelDataBackupWithTrustedContact(QString contactRelationshipId);
-    // Hands back the backup that contact entrusted to this vault, as a one-time data-recovery
-    // transfer.
-    QCoro::Task<PhysicalDataTransferDTO> sendContactDataBackupToRestore(QString contactRelationshipId);
-    // Leaves the data on the server under a fresh pair of codes (A for the server, A+B the
-    // password) and gives the code to carry.
-    QCoro::Task<PhysicalDataTransferDTO> _sendOneTimeTransfer(QString data, PhysicalDataTransferType type);
 
     // Sets the unlocked content of a new vault (creation, restore, pairing).
     void _setUnlockedContent(RawPersoVaultContent content, QString masterPassword,
@@ -450,18 +193,16 @@ public:
     // when what it holds is not pairing data.
     static QCoro::Task<DevicePairingDataToTransfer> decryptPairingDataWithPassword(QString payload, QString password);
     static QCoro::Task<DevicePairingDataToTransfer> decryptPairingDataWithDefaultPassword(QString payload);
-    // Makes this device's index its own in the vault's log before it creates anything: sends
-    // its queued addition alone and, when an earlier addition in the log holds the same index,
-    // moves to the next free one and tries again. Leaves the whole server log in the list.
-    QCoro::Task<void> _claimDeviceIndex(SyncScope* parent = nullptr);
-    // Its rounds, inside the held lock.
-    QCoro::Task<void> _claimDeviceIndexSteps();
 
 protected:
     void _autolockVault() override { lock(nullptr); }
 
 private:
     friend class PersoVaultBiometry;
+    friend class PersoVaultElements;
+    friend class PersoVaultSynchro;
+    friend class PersoVaultContacts;
+    friend class PersoVaultSharing;
 
     std::shared_ptr<DeviceEnvironment> _environment() const;
     // A token of the current unlocked period: a lock changes it.
@@ -498,8 +239,6 @@ private:
     // (VaultLockedException).
     QCoro::Task<void> _writeFile(QByteArray json, QString password, QString backupLine,
                                  std::optional<std::uint64_t> token = std::nullopt);
-    // The steps of launchDeviceSynchro inside the held lock, without its error path.
-    QCoro::Task<void> _deviceSynchroSteps();
 
     // --- helpers of PersoEventMethods ---
     // The token of the current unlocked period; VaultLockedException while locked.
@@ -509,19 +248,6 @@ private:
     void _endOperation(std::uint64_t token, std::exception_ptr failure, bool rebuild);
     std::shared_ptr<SharedVaultEventSource> _sharedVault(const QString& sharedVaultId) const;
     DateTime _now() const;
-    // Sends an event of the element named by the id (full ids in the event) to its container.
-    QCoro::Task<void> _routeElementEvent(KelvaroEvent event, QString elementId, bool withSync);
-    // Synchronises the container that holds the id.
-    QCoro::Task<void> _synchronizeContainerOf(QString id);
-    QCoro::Task<void> _edit(KelvaroEvent event, QString elementId, bool unchanged, bool personalOnly, bool withSync);
-    // Gives the creation event its new id and parent in the parent's container, queues it there,
-    // synchronises and rebuilds.
-    QCoro::Task<void> _createElement(KelvaroEvent event, QString parentId, bool personalOnly,
-                                     SyncFailureHandler onSyncFailure);
-    QCoro::Task<void> _moveElement(QString id, QString targetFolderId, bool withSync, bool withStateRebuild);
-    // Copies the element into the target folder's container, then deletes the source.
-    QCoro::Task<void> _moveElementAcross(std::shared_ptr<const CredentialElementState> element, QString targetFolderId,
-                                         bool withSync);
 
     std::weak_ptr<DeviceEnvironment> _weakEnvironment;
     const PersoVaultPublicDescription _publicDescription;
@@ -546,10 +272,12 @@ private:
     // The outcome of a save of the unlocked content.
     void _noteSave(bool saved);
     void _forgetSaveFailure();
-    // The received events that could not be read, already reported (by server index).
-    std::set<std::int64_t> _reportedUnreadableIndexes;
     std::vector<Subscription> _ownListeners;
     const std::unique_ptr<PersoVaultBiometry> _biometry;
+    const std::unique_ptr<PersoVaultElements> _elements;
+    const std::unique_ptr<PersoVaultSynchro> _synchro;
+    const std::unique_ptr<PersoVaultContacts> _contacts;
+    const std::unique_ptr<PersoVaultSharing> _sharing;
 
     // --- opening off the UI thread (methods/auth_methods.cpp, perso_vault_orchestrator.cpp) ---
     // What a worker makes of the decrypted text: the content, the state folded from its own

@@ -19,8 +19,8 @@
 
 namespace kelvaro {
 
-void PersoVaultOrchestrator::_refreshTrustedContactList() {
-    if (!_rawContent) return;
+void PersoVaultContacts::refreshTrustedContactList() {
+    if (!_vault._rawContent) return;
     // A new list object: a walk over the previous one keeps a consistent list.
     std::vector<TrustedContactCache> contacts;
     auto entry = [&contacts](const QString& id) -> TrustedContactCache& {
@@ -69,24 +69,24 @@ void PersoVaultOrchestrator::_refreshTrustedContactList() {
         } catch (const std::exception& e) {
             const std::exception_ptr failure =
                 std::make_exception_ptr(std::runtime_error(std::string("Contact event parsing failed - ") + e.what()));
-            _report(QStringLiteral("TrustedContactMethods._refreshTrustedContactList.handleTrustedContactEvents"),
-                    failure);
+            _vault._report(
+                QStringLiteral("TrustedContactMethods._refreshTrustedContactList.handleTrustedContactEvents"), failure);
         }
     };
-    for (const auto& [index, event] : _rawContent->eventList) handle(event);
-    for (const auto& event : _rawContent->eventQueue) handle(event);
-    _trustedContacts = std::move(contacts);
+    for (const auto& [index, event] : _vault._rawContent->eventList) handle(event);
+    for (const auto& event : _vault._rawContent->eventQueue) handle(event);
+    _vault._trustedContacts = std::move(contacts);
 }
 
-QCoro::Task<std::pair<bool, std::exception_ptr>> PersoVaultOrchestrator::_pullTrustedContactEvents(
+QCoro::Task<std::pair<bool, std::exception_ptr>> PersoVaultContacts::pullTrustedContactEvents(
     QString contactRelationshipId) {
-    auto self = shared_from_this();
-    auto environment = _environment();
+    auto self = _vault.shared_from_this();
+    auto environment = _vault._environment();
     auto api = environment->api;
     const QString tag = QStringLiteral("TrustedContactMethods._pullTrustedContactEvents");
-    const auto token = _requireUnlocked();
+    const auto token = _vault._requireUnlocked();
     const TrustedContactCache contact = _trustedContact(contactRelationshipId);
-    const contact_support::Caller caller = contact_support::callerOf(mutableRawContent().metadata);
+    const contact_support::Caller caller = contact_support::callerOf(_vault.mutableRawContent().metadata);
     bool changed = false;
     std::exception_ptr error;
 
@@ -96,14 +96,14 @@ QCoro::Task<std::pair<bool, std::exception_ptr>> PersoVaultOrchestrator::_pullTr
         if (!contact.serverId) {
             const QString contactVaultId = co_await api->getContactVaultId(contactRelationshipId, caller.syncId,
                                                                            caller.authCode, caller.deviceIndex);
-            _ensureUnlockedSince(token);
-            mutableRawContent().eventQueue.push_back(
+            _vault._ensureUnlockedSince(token);
+            _vault.mutableRawContent().eventQueue.push_back(
                 TrustedContactConfirmationEvent{contactRelationshipId, contactVaultId});
             changed = true;
         }
         messages =
             co_await api->getContactMessages(contactRelationshipId, caller.syncId, caller.authCode, caller.deviceIndex);
-        _ensureUnlockedSince(token);
+        _vault._ensureUnlockedSince(token);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -116,14 +116,14 @@ QCoro::Task<std::pair<bool, std::exception_ptr>> PersoVaultOrchestrator::_pullTr
         } catch (const VaultLockedException&) {
             throw;
         } catch (const KelvaroException&) {
-            _report(QStringLiteral("TrustedContactMethods._pullTrustedContactsEvents"), failure);
+            _vault._report(QStringLiteral("TrustedContactMethods._pullTrustedContactsEvents"), failure);
             co_return std::pair<bool, std::exception_ptr>{changed, failure};
         }
         // Revoked by the contact: the relationship is cleaned up and dropped here too.
         co_await api->cleanupContactRelationship(contactRelationshipId, caller.syncId, caller.authCode,
                                                  caller.deviceIndex);
-        _ensureUnlockedSince(token);
-        mutableRawContent().eventQueue.push_back(TrustedContactDropEvent{contactRelationshipId});
+        _vault._ensureUnlockedSince(token);
+        _vault.mutableRawContent().eventQueue.push_back(TrustedContactDropEvent{contactRelationshipId});
         co_return std::pair<bool, std::exception_ptr>{true, failure};
     }
 
@@ -141,7 +141,7 @@ QCoro::Task<std::pair<bool, std::exception_ptr>> PersoVaultOrchestrator::_pullTr
         }
         if (!plain) {
             error = std::make_exception_ptr(ContactMessageDecryptionException(contact.name));
-            _report(tag, unreadable ? unreadable : error);
+            _vault._report(tag, unreadable ? unreadable : error);
             continue;
         }
         try {
@@ -150,7 +150,8 @@ QCoro::Task<std::pair<bool, std::exception_ptr>> PersoVaultOrchestrator::_pullTr
             KelvaroEvent event = when(
                 received,
                 [&](const QString& serverSharedVaultID, const QString& sharedVaultSecret) -> KelvaroEvent {
-                    return SharedVaultCreationEvent{_nextElementID(), serverSharedVaultID, sharedVaultSecret};
+                    return SharedVaultCreationEvent{_vault.elements().nextElementID(), serverSharedVaultID,
+                                                    sharedVaultSecret};
                 },
                 [&]() -> KelvaroEvent { return ContactDataBackup{contactRelationshipId}; },
                 [&]() -> KelvaroEvent { return ContactDataBackupCancellation{contactRelationshipId}; },
@@ -158,66 +159,67 @@ QCoro::Task<std::pair<bool, std::exception_ptr>> PersoVaultOrchestrator::_pullTr
                     return ContactPasswordBackup{contactRelationshipId, passwordBackupKey};
                 },
                 [&]() -> KelvaroEvent { return ContactPasswordBackupCancellation{contactRelationshipId}; });
-            mutableRawContent().eventQueue.push_back(std::move(event));
+            _vault.mutableRawContent().eventQueue.push_back(std::move(event));
         } catch (...) {
-            _report(tag, std::current_exception());
+            _vault._report(tag, std::current_exception());
         }
         plain->fill(QChar(u'\0'));
     }
     if (!messages.isEmpty()) changed = true;
-    if (changed) co_await _persist();
-    _ensureUnlockedSince(token);
+    if (changed) co_await _vault._persist();
+    _vault._ensureUnlockedSince(token);
     co_await api->cleanUpContactMessages(contactRelationshipId, caller.syncId, caller.authCode, caller.deviceIndex);
     co_return std::pair<bool, std::exception_ptr>{changed, error};
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::_forceUpdateBackupsIfNeeded() {
-    auto self = shared_from_this();
-    auto environment = _environment();
-    const std::int64_t index = _publicDescription.index;
+QCoro::Task<void> PersoVaultContacts::forceUpdateBackupsIfNeeded() {
+    auto self = _vault.shared_from_this();
+    auto environment = _vault._environment();
+    const std::int64_t index = _vault._publicDescription.index;
     auto flag = std::make_shared<ShouldForceBackupUpdates>(environment->settings);
     std::exception_ptr failure;
     try {
-        const auto token = _requireUnlocked();
+        const auto token = _vault._requireUnlocked();
         if (co_await flag->getForced(index)) co_return;
-        _ensureUnlockedSince(token);
-        const QString backupKey = _getLastPasswordBackupKey();
+        _vault._ensureUnlockedSince(token);
+        const QString backupKey = _vault._getLastPasswordBackupKey();
         {
             const SecretBytes key = SecretBytes::fromBase64(backupKey);
-            _encryptedMasterPasswordBackup = environment->cryptography->encryptWithSecretKey(*_masterPassword, key);
+            _vault._encryptedMasterPasswordBackup =
+                environment->cryptography->encryptWithSecretKey(*_vault._masterPassword, key);
         }
-        const std::vector<TrustedContactCache> contacts = trustedContacts();
+        const std::vector<TrustedContactCache> contacts = _vault.trustedContacts();
         for (const auto& contact : contacts) {
             if (!contact.myPasswordBackup) continue;
             co_await forceRefreshPasswordBackupOnContactsSide(backupKey, contact.contactRelationshipID,
                                                               contact.secretKey);
-            _ensureUnlockedSince(token);
+            _vault._ensureUnlockedSince(token);
         }
         for (const auto& contact : contacts) {
             if (!contact.myDataBackup) continue;
-            co_await _createDataBackupWithContact(contact.contactRelationshipID, contact.secretKey);
-            _ensureUnlockedSince(token);
+            co_await createDataBackupWithContact(contact.contactRelationshipID, contact.secretKey);
+            _vault._ensureUnlockedSince(token);
         }
         co_await flag->setForced(index);
     } catch (...) {
         failure = std::current_exception();
     }
     // Not set: the whole refresh runs again at the next synchronisation.
-    if (failure) _report(QStringLiteral("PersoSynchroMethods._forceUpdateBackupsIfNeeded"), failure);
+    if (failure) _vault._report(QStringLiteral("PersoSynchroMethods._forceUpdateBackupsIfNeeded"), failure);
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::_createDataBackupWithContact(QString contactRelationshipId,
-                                                                       QString contactSecretKey,
-                                                                       std::optional<QString> ownPassword) {
-    auto self = shared_from_this();
-    auto environment = _environment();
-    if (!unlockedState()) throw VaultLockedException();
-    const auto token = _requireUnlocked();
-    const contact_support::Caller caller = contact_support::callerOf(mutableRawContent().metadata);
+QCoro::Task<void> PersoVaultContacts::createDataBackupWithContact(QString contactRelationshipId,
+                                                                  QString contactSecretKey,
+                                                                  std::optional<QString> ownPassword) {
+    auto self = _vault.shared_from_this();
+    auto environment = _vault._environment();
+    if (!_vault.unlockedState()) throw VaultLockedException();
+    const auto token = _vault._requireUnlocked();
+    const contact_support::Caller caller = contact_support::callerOf(_vault.mutableRawContent().metadata);
     QStringList passwords;
     for (const QString& password : _masterPasswordsOfDevices(ownPassword))
         if (!passwords.contains(password)) passwords.append(password);
-    const PersoVaultMetadata& metadata = mutableRawContent().metadata;
+    const PersoVaultMetadata& metadata = _vault.mutableRawContent().metadata;
     const QString payload = json::writeQString(DataBackupToEncrypt{metadata.syncKey, metadata.syncAuthCode}.toJson());
     auto cryptography = environment->cryptography;
     boost::json::array copies;
@@ -225,7 +227,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_createDataBackupWithContact(QString c
         const QString copy = co_await cryptography->encryptWithPassword(payload, password, false);
         copies.push_back(json::stringValue(copy));
     }
-    _ensureUnlockedSince(token);
+    _vault._ensureUnlockedSince(token);
     const SecretBytes key = SecretBytes::fromBase64(contactSecretKey);
     const QString entrusted = cryptography->encryptWithSecretKey(json::writeQString(copies), key);
     auto api = environment->api;

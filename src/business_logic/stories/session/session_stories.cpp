@@ -85,7 +85,7 @@ QCoro::Task<void> storyForceSync(std::shared_ptr<DeviceEnvironment> environment,
                 co_await std::move(fetch);
             }
         } else if (auto vault = environment->personalVault(current->index)) {
-            auto sync = vault->launchFullSynchro();
+            auto sync = vault->synchro().launchFullSynchro();
             co_await std::move(sync);
         }
         scope.finish();
@@ -105,7 +105,7 @@ QCoro::Task<void> storyRevokePersoDevice(std::shared_ptr<DeviceEnvironment> envi
         const auto current = currentOf(*environment);
         auto vault = current && !current->isPro ? environment->personalVault(current->index) : nullptr;
         if (!vault) throw std::logic_error("no personal vault is open");
-        auto revoke = vault->revokeDevice(device->index);
+        auto revoke = vault->synchro().revokeDevice(device->index);
         co_await std::move(revoke);
         scope.finish();
         call(cb.onSuccess);

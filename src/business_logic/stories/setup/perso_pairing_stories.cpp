@@ -176,7 +176,7 @@ QCoro::Task<void> PersoPairingStories::onQuitPairingFromInviter(std::shared_ptr<
                 const auto current = environment->roots->currentVault.value();
                 if (current && !current->isPro) {
                     if (auto vault = environment->personalVault(current->index)) {
-                        auto synchro = vault->launchFullSynchro();
+                        auto synchro = vault->synchro().launchFullSynchro();
                         co_await std::move(synchro);
                     }
                 }

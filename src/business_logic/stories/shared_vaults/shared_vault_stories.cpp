@@ -37,7 +37,7 @@ void call(const std::function<void()>& callback) {
 
 // The engine checks again; the story refuses first, saying which operation the level forbids.
 void requireLevel(const PersoVaultOrchestrator& vault, const QString& elementId, SharedVaultOperation operation) {
-    if (!AccessPolicy::allows(vault.accessLevel(elementId), operation))
+    if (!AccessPolicy::allows(vault.elements().accessLevel(elementId), operation))
         throw SharedVaultAccessRefused("Your access level does not allow " +
                                        AccessPolicy::operationName(operation).toStdString() + ".");
 }
@@ -85,7 +85,7 @@ AccessLevel SharedVaultStories::useAccessLevel(const QString& elementId) const {
         return level.value_or(AccessLevel::BlindAccess);
     }
     auto vault = _d.persoVault ? _d.persoVault(current->index) : nullptr;
-    return vault ? vault->accessLevel(elementId) : AccessLevel::BlindAccess;
+    return vault ? vault->elements().accessLevel(elementId) : AccessLevel::BlindAccess;
 }
 
 std::shared_ptr<const SharedVaultDTO> SharedVaultStories::usePersoSharedVault(const QString& elementId) const {
@@ -103,16 +103,16 @@ std::optional<std::int64_t> SharedVaultStories::useMyRecipientIndex(const QStrin
     const auto current = _d.currentVault ? _d.currentVault() : std::nullopt;
     if (!current || current->isPro || !_d.persoVault) return std::nullopt;
     auto vault = _d.persoVault(current->index);
-    return vault ? vault->sharedVaultMyRecipientIndex(elementId) : std::nullopt;
+    return vault ? vault->sharing().sharedVaultMyRecipientIndex(elementId) : std::nullopt;
 }
 
 AccessLevel SharedVaultStories::storyGetMyAccessLevel(const QString& elementId) const {
-    return _perso(_current())->accessLevel(elementId);
+    return _perso(_current())->elements().accessLevel(elementId);
 }
 
 AccessLevel SharedVaultStories::storyGetRecipientAccessLevel(const QString& elementId,
                                                              std::int64_t recipientIndex) const {
-    return _perso(_current())->getRecipientAccessLevel(elementId, recipientIndex);
+    return _perso(_current())->sharing().getRecipientAccessLevel(elementId, recipientIndex);
 }
 
 // --- personal recipients ---
@@ -134,7 +134,7 @@ QCoro::Task<void> SharedVaultStories::storyPersoSharedVaultAddRecipient(AddRecip
             auto vault = _perso(*current);
             requireLevel(*vault, elementId, SharedVaultOperation::manageRecipients);
             beginWork(scope);
-            auto invitation = vault->inviteConfirmedTrustedContactToShareVault(elementId, *chosen);
+            auto invitation = vault->sharing().inviteConfirmedTrustedContactToShareVault(elementId, *chosen);
             const bool invited = co_await std::move(invitation);
             scope.finish();
             call(invited ? cb.onSuccess : cb.onNotConfirmed);
@@ -172,12 +172,13 @@ QCoro::Task<void> SharedVaultStories::storyPersoSharedVaultRemoveOwnership(Recip
                                                                            PersoSharedVaultRecipient recipient,
                                                                            QString elementId) {
     const std::int64_t idx = recipient.idx;
-    auto story = runStory(quietStart("storyPersoSharedVaultRemoveOwnership", false),
-                          persoRecipientBody(_d, cb.onSuccess, elementId, SharedVaultOperation::manageRecipients,
-                                             [elementId, idx](PersoVaultOrchestrator& v) {
-                                                 return v.removeRecipientOwnershipOnSharedVault(elementId, idx);
-                                             }),
-                          cb.onError);
+    auto story =
+        runStory(quietStart("storyPersoSharedVaultRemoveOwnership", false),
+                 persoRecipientBody(_d, cb.onSuccess, elementId, SharedVaultOperation::manageRecipients,
+                                    [elementId, idx](PersoVaultOrchestrator& v) {
+                                        return v.sharing().removeRecipientOwnershipOnSharedVault(elementId, idx);
+                                    }),
+                 cb.onError);
     co_await std::move(story);
 }
 
@@ -188,7 +189,7 @@ QCoro::Task<void> SharedVaultStories::storyPersoSharedVaultGiveOwnership(Recipie
     auto story = runStory(quietStart("storyPersoSharedVaultGiveOwnership", false),
                           persoRecipientBody(_d, cb.onSuccess, elementId, SharedVaultOperation::manageRecipients,
                                              [elementId, idx](PersoVaultOrchestrator& v) {
-                                                 return v.addRecipientOwnershipOnSharedVault(elementId, idx);
+                                                 return v.sharing().addRecipientOwnershipOnSharedVault(elementId, idx);
                                              }),
                           cb.onError);
     co_await std::move(story);
@@ -201,7 +202,7 @@ QCoro::Task<void> SharedVaultStories::storyPersoSharedVaultExcludeRecipient(Reci
     auto story = runStory(quietStart("storyPersoSharedVaultExcludeRecipient", false),
                           persoRecipientBody(_d, cb.onSuccess, elementId, SharedVaultOperation::manageRecipients,
                                              [elementId, idx](PersoVaultOrchestrator& v) {
-                                                 return v.removeRecipientFromSharedVault(elementId, idx);
+                                                 return v.sharing().removeRecipientFromSharedVault(elementId, idx);
                                              }),
                           cb.onError);
     co_await std::move(story);
@@ -210,12 +211,13 @@ QCoro::Task<void> SharedVaultStories::storyPersoSharedVaultExcludeRecipient(Reci
 QCoro::Task<void> SharedVaultStories::storyPersoSharedVaultLeave(std::optional<std::int64_t> myRecipientIndex,
                                                                  RecipientCallbacks cb, QString elementId) {
     // Leaving asks no level: a reader may always leave.
-    auto story = runStory(quietStart("storyPersoSharedVaultLeave", false),
-                          persoRecipientBody(_d, cb.onSuccess, elementId, std::nullopt,
-                                             [elementId, myRecipientIndex](PersoVaultOrchestrator& v) {
-                                                 return v.removeRecipientFromSharedVault(elementId, myRecipientIndex);
-                                             }),
-                          cb.onError);
+    auto story =
+        runStory(quietStart("storyPersoSharedVaultLeave", false),
+                 persoRecipientBody(_d, cb.onSuccess, elementId, std::nullopt,
+                                    [elementId, myRecipientIndex](PersoVaultOrchestrator& v) {
+                                        return v.sharing().removeRecipientFromSharedVault(elementId, myRecipientIndex);
+                                    }),
+                 cb.onError);
     co_await std::move(story);
 }
 
@@ -262,7 +264,8 @@ static StoryBody leaveBody(const SharedVaultStories::Dependencies& d, QString el
         } else {
             auto vault = d.persoVault ? d.persoVault(current->index) : nullptr;
             if (!vault) throw std::logic_error("the current vault is no personal vault");
-            auto step = vault->removeRecipientFromSharedVault(elementId, vault->sharedVaultMyRecipientIndex(elementId));
+            auto step = vault->sharing().removeRecipientFromSharedVault(
+                elementId, vault->sharing().sharedVaultMyRecipientIndex(elementId));
             co_await std::move(step);
         }
         scope.finish();
@@ -368,7 +371,7 @@ static StoryBody moveBody(const SharedVaultStories::Dependencies& d, QString ele
         } else {
             auto vault = d.persoVault ? d.persoVault(current->index) : nullptr;
             if (!vault) throw std::logic_error("the current vault is no personal vault");
-            auto step = vault->moveSharedVaultIntoFolder(elementId, *folder);
+            auto step = vault->elements().moveSharedVaultIntoFolder(elementId, *folder);
             co_await std::move(step);
         }
         scope.finish();
@@ -412,7 +415,7 @@ static StoryBody deleteBody(const SharedVaultStories::Dependencies& d, QString e
             if (!vault) throw std::logic_error("the current vault is no personal vault");
             requireLevel(*vault, elementId, SharedVaultOperation::deleteSharedVault);
             beginWork(scope);
-            auto step = vault->deleteSharedVaultForAllRecipients(elementId);
+            auto step = vault->sharing().deleteSharedVaultForAllRecipients(elementId);
             co_await std::move(step);
         }
         scope.finish();
@@ -465,13 +468,13 @@ QCoro::Task<void> SharedVaultStories::storyUnshareCredential(std::shared_ptr<con
                 auto vault = _perso(current);
                 if (kind != CredentialKind::folder) requireLevel(*vault, id, SharedVaultOperation::unshare);
                 if (kind == CredentialKind::internetAccount) {
-                    auto step = vault->unshareSharedInternetAccount(id, parent);
+                    auto step = vault->sharing().unshareSharedInternetAccount(id, parent);
                     co_await std::move(step);
                 } else if (kind == CredentialKind::secureCode) {
-                    auto step = vault->unshareSharedSecureCode(id, parent);
+                    auto step = vault->sharing().unshareSharedSecureCode(id, parent);
                     co_await std::move(step);
                 } else if (kind == CredentialKind::connectorAccount) {
-                    auto step = vault->unshareSharedConnectorAccount(id, parent);
+                    auto step = vault->sharing().unshareSharedConnectorAccount(id, parent);
                     co_await std::move(step);
                 }
             }
@@ -491,7 +494,7 @@ QCoro::Task<void> SharedVaultStories::storyCreatePersoSharedVaultFolder(CreatePe
             if (!details) co_return;
             beginWork(scope);
             auto vault = _perso(_current());
-            auto creation = vault->createSharedVault(details->folderName, details->creatorName);
+            auto creation = vault->sharing().createSharedVault(details->folderName, details->creatorName);
             co_await std::move(creation);
             scope.finish();
             call(cb.onSuccess);
@@ -527,7 +530,7 @@ QCoro::Task<void> SharedVaultStories::storyRenameSharedVault(QString elementId, 
             } else {
                 auto vault = _perso(current);
                 requireLevel(*vault, elementId, SharedVaultOperation::renameSharedVault);
-                auto step = vault->editFolderName(elementId, newName);
+                auto step = vault->elements().editFolderName(elementId, newName);
                 co_await std::move(step);
             }
             scope.finish();

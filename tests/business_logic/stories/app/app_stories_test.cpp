@@ -479,10 +479,10 @@ TEST(SupportStoriesTest, TheComposedMailAndTheLogsOfAWholeRunHoldNoSecret) {
     const QString master = QStringLiteral("mail-canary-master-91");
     const QString password = QStringLiteral("mail-canary-password-37");
     auto vault = device.createVault("Perso", master);
-    runTask(vault->createInternetAccount("Mail", "me", password, QStringLiteral("mail-canary-note-55"), QStringList{},
-                                         std::nullopt, "0_0"));
+    runTask(vault->elements().createInternetAccount("Mail", "me", password, QStringLiteral("mail-canary-note-55"),
+                                                    QStringList{}, std::nullopt, "0_0"));
     network.transport.forceStatus(QStringLiteral("get-perso-vault-events"), 500);
-    EXPECT_THROW(runTask(vault->launchDeviceSynchro()), std::exception);
+    EXPECT_THROW(runTask(vault->synchro().launchDeviceSynchro()), std::exception);
     vault->lock();
     QCoreApplication::processEvents();
     EXPECT_THROW(runTask(vault->authWithPassword(QStringLiteral("mail-canary-wrong-12"))), std::exception);

@@ -288,17 +288,17 @@ TEST_F(AutolockTest, ActivityAndShowingTheWindowPostponeTheLock) {
 TEST_F(AutolockTest, ALockDuringASynchronisationHidesTheVaultAtOnceAndLosesNothing) {
     auto vault = openVault(QStringLiteral("Perso"));
     const std::int64_t index = vault->publicDescription().index;
-    runTask(vault->launchDeviceSynchro());
+    runTask(vault->synchro().launchDeviceSynchro());
     runTask(storySetAutolockDelay(device.env, 30));
     AutolockTimerEffect effect(
         device.env, [this] { ++locks; }, visible);
 
-    const QString id = vault->_nextElementID();
-    vault->addEvent(accountCreation(id, QStringLiteral("kept")));
+    const QString id = vault->elements().nextElementID();
+    vault->elements().addEvent(accountCreation(id, QStringLiteral("kept")));
     auto& transport = network.transport;
     transport.clearExchanges();
     transport.delay("update-perso-vault-events", seconds(60));
-    auto synchro = vault->launchDeviceSynchro();
+    auto synchro = vault->synchro().launchDeviceSynchro();
     ASSERT_TRUE(spinUntil([&] { return !transport.exchangesTo("update-perso-vault-events").empty(); }));
 
     visible.setValue(false);

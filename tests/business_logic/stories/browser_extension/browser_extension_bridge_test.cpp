@@ -135,17 +135,18 @@ class BrowserExtensionBridgeTest : public ::testing::Test {
 protected:
     BrowserExtensionBridgeTest() {
         vault = program.device.createVault(QStringLiteral("Perso"));
-        runTask(vault->createFolder(QStringLiteral("folder 9"), kRoot));
-        runTask(vault->createFolder(QStringLiteral("Folder 10"), kRoot));
+        runTask(vault->elements().createFolder(QStringLiteral("folder 9"), kRoot));
+        runTask(vault->elements().createFolder(QStringLiteral("Folder 10"), kRoot));
         const QString folder9 = folderId(QStringLiteral("folder 9"));
-        runTask(vault->createInternetAccount(QStringLiteral("Zeta"), QStringLiteral("zed@mail.test"),
-                                             QStringLiteral("password"), std::nullopt,
-                                             {QStringLiteral("https://zeta.example/login")}, std::nullopt, kRoot));
-        runTask(vault->createInternetAccount(QStringLiteral("alpha"), QStringLiteral("al@mail.test"),
-                                             QStringLiteral("k7#Vq!2rLw9@xZp4&Tn"), std::nullopt,
-                                             {QStringLiteral("https://alpha.example")}, totp(), kRoot));
-        runTask(vault->createInternetAccount(QStringLiteral("Nested"), QStringLiteral("n@mail.test"),
-                                             QStringLiteral("nested-pw"), std::nullopt, {}, std::nullopt, folder9));
+        runTask(vault->elements().createInternetAccount(
+            QStringLiteral("Zeta"), QStringLiteral("zed@mail.test"), QStringLiteral("password"), std::nullopt,
+            {QStringLiteral("https://zeta.example/login")}, std::nullopt, kRoot));
+        runTask(vault->elements().createInternetAccount(QStringLiteral("alpha"), QStringLiteral("al@mail.test"),
+                                                        QStringLiteral("k7#Vq!2rLw9@xZp4&Tn"), std::nullopt,
+                                                        {QStringLiteral("https://alpha.example")}, totp(), kRoot));
+        runTask(vault->elements().createInternetAccount(QStringLiteral("Nested"), QStringLiteral("n@mail.test"),
+                                                        QStringLiteral("nested-pw"), std::nullopt, {}, std::nullopt,
+                                                        folder9));
         locked = program.device.createVault(QStringLiteral("Locked"));
         locked->lock();
         program.session = program.connectExtension();
@@ -404,8 +405,9 @@ TEST(BrowserExtensionStrengthsTest, TheVaultListWaitsABoundedTimeForStrengthsBei
             weighing.push_back([work, done] { done(work()); });
         });
         auto vault = program.device.createVault(QStringLiteral("Perso"));
-        runTask(vault->createInternetAccount(QStringLiteral("Zeta"), QStringLiteral("zed@mail.test"),
-                                             QStringLiteral("password"), std::nullopt, {}, std::nullopt, kRoot));
+        runTask(vault->elements().createInternetAccount(QStringLiteral("Zeta"), QStringLiteral("zed@mail.test"),
+                                                        QStringLiteral("password"), std::nullopt, {}, std::nullopt,
+                                                        kRoot));
         program.session = program.connectExtension();
         const auto weighAll = [&] {
             for (auto& batch : std::exchange(weighing, {})) batch();

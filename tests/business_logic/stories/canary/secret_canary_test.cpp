@@ -150,21 +150,23 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
     auto onA1 = a1.createVault("Perso A", c.masterA);
     TotpUrlDescriptor totp = TotpUrlDescriptor::fromSecret(c.otpSecret);
     asStory("storyCreateAccount", [&] {
-        return onA1->createInternetAccount(QStringLiteral("Mail"), QStringLiteral("me"), c.accountPassword, c.note,
-                                             QStringList{QStringLiteral("https://mail.example.test")}, totp,
-                                             QStringLiteral("0_0"));
+        return onA1->elements().createInternetAccount(QStringLiteral("Mail"), QStringLiteral("me"), c.accountPassword,
+                                                      c.note, QStringList{QStringLiteral("https://mail.example.test")},
+                                                      totp, QStringLiteral("0_0"));
     });
     asStory("storyCreateCode", [&] {
-        return onA1->createSecureCode(QStringLiteral("Door"), c.secureCode, std::nullopt, QStringLiteral("0_0"));
+        return onA1->elements().createSecureCode(QStringLiteral("Door"), c.secureCode, std::nullopt,
+                                                 QStringLiteral("0_0"));
     });
     asStory("storyCreateCard", [&] {
-        return onA1->createCreditCard(QStringLiteral("Card"), c.cardNumber, QStringLiteral("A"),
-                                        DateTime::local(2030, 1, 1, 0, 0, 0), QStringLiteral("69000"), c.cvv);
+        return onA1->elements().createCreditCard(QStringLiteral("Card"), c.cardNumber, QStringLiteral("A"),
+                                                 DateTime::local(2030, 1, 1, 0, 0, 0), QStringLiteral("69000"), c.cvv);
     });
     asStory("storyCreateIban", [&] {
-        return onA1->createIban(QStringLiteral("Bank"), c.iban, QStringLiteral("BNPAFRPP"), QStringLiteral("A"));
+        return onA1->elements().createIban(QStringLiteral("Bank"), c.iban, QStringLiteral("BNPAFRPP"),
+                                           QStringLiteral("A"));
     });
-    runTask(onA1->launchDeviceSynchro());
+    runTask(onA1->synchro().launchDeviceSynchro());
 
     auto onA2 = a2.createVault("Perso A", c.masterA);
     {
@@ -173,23 +175,22 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
         content.metadata.currentDeviceIndex = 2;
         content.eventQueue.clear();
     }
-    runTask(onA2->launchDeviceSynchroThenRefreshState());
+    runTask(onA2->synchro().launchDeviceSynchroThenRefreshState());
     ASSERT_EQ(onA2->unlockedState()->internetAccounts.size(), 1u);
     const QString accountId = onA2->unlockedState()->internetAccounts.front()->id;
 
     // Faults on the second device's uploads: each failure is reported, then it converges.
     const QString a2Sync = QStringLiteral("get-perso-vault-events");
     network.transport.forceStatus(a2Sync, 500, QStringLiteral("{\"error\":\"boom\"}"));
-    asStory("storyEditPassword", [&] {
-        return onA2->editInternetAccountPassword(accountId, c.editedPassword, true);
-    });
+    asStory("storyEditPassword",
+            [&] { return onA2->elements().editInternetAccountPassword(accountId, c.editedPassword, true); });
     network.transport.answerHtml(a2Sync, 200);
-    asStory("storyForceSync", [&] { return onA2->launchDeviceSynchroThenRefreshState(); });
+    asStory("storyForceSync", [&] { return onA2->synchro().launchDeviceSynchroThenRefreshState(); });
     network.transport.dropConnection(a2Sync);
-    asStory("storyForceSync", [&] { return onA2->launchDeviceSynchroThenRefreshState(); });
+    asStory("storyForceSync", [&] { return onA2->synchro().launchDeviceSynchroThenRefreshState(); });
     network.transport.clearFaults();
-    asStory("storyForceSync", [&] { return onA2->launchDeviceSynchroThenRefreshState(); });
-    runTask(onA1->launchDeviceSynchroThenRefreshState());
+    asStory("storyForceSync", [&] { return onA2->synchro().launchDeviceSynchroThenRefreshState(); });
+    runTask(onA1->synchro().launchDeviceSynchroThenRefreshState());
 
     // Lock, a wrong password, the right one, a restart.
     onA1->lock();
@@ -205,10 +206,10 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
     // User B: a vault of its own on the same server.
     auto onB1 = b1.createVault("Perso B", c.masterB);
     asStory("storyCreateAccount", [&] {
-        return onB1->createInternetAccount(QStringLiteral("Shop"), QStringLiteral("b"), c.accountPasswordB,
-                                             std::nullopt, QStringList{}, std::nullopt, QStringLiteral("0_0"));
+        return onB1->elements().createInternetAccount(QStringLiteral("Shop"), QStringLiteral("b"), c.accountPasswordB,
+                                                      std::nullopt, QStringList{}, std::nullopt, QStringLiteral("0_0"));
     });
-    runTask(onB1->launchDeviceSynchro());
+    runTask(onB1->synchro().launchDeviceSynchro());
 
     // A third device of A pairs with a code; A and B become trusted contacts, and A entrusts B
     // with a password backup and a data backup.
@@ -216,42 +217,45 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
     auto onA3 = kelvaro::testing::pairDevice(a3, pairingCode.physicalTransferCodes, std::optional<QString>(c.masterA));
     ASSERT_TRUE(onA3->isUnlocked());
     const QString relationship = makeContacts(onA1, onB1);
-    asStory("storyBackUpPassword", [&] { return onA1->initMasterPasswordBackupWithTrustedContact(relationship); });
-    asStory("storyBackUpData", [&] { return onA1->initDataBackupWithTrustedContactRAW(relationship); });
-    runTask(onB1->launchFullSynchro());
-    runTask(onA3->launchFullSynchro());
+    asStory("storyBackUpPassword",
+            [&] { return onA1->contacts().initMasterPasswordBackupWithTrustedContact(relationship); });
+    asStory("storyBackUpData", [&] { return onA1->contacts().initDataBackupWithTrustedContactRAW(relationship); });
+    runTask(onB1->synchro().launchFullSynchro());
+    runTask(onA3->synchro().launchFullSynchro());
 
     // A shares a folder of secrets with B; B's edit in it fails once on the shared vault's
     // upload, then reaches A.
-    asStory("storyCreateFolder", [&] { return onA1->createFolder(QStringLiteral("Team"), QStringLiteral("0_0")); });
+    asStory("storyCreateFolder",
+            [&] { return onA1->elements().createFolder(QStringLiteral("Team"), QStringLiteral("0_0")); });
     const QString teamFolder = idNamed(onA1->unlockedState()->folders, QStringLiteral("Team"));
     asStory("storyCreateAccount", [&] {
-        return onA1->createInternetAccount(QStringLiteral("Team mail"), QStringLiteral("team"), c.sharedPassword,
-                                             c.sharedNote, QStringList{}, std::nullopt, teamFolder);
+        return onA1->elements().createInternetAccount(QStringLiteral("Team mail"), QStringLiteral("team"),
+                                                      c.sharedPassword, c.sharedNote, QStringList{}, std::nullopt,
+                                                      teamFolder);
     });
     asStory("storyCreateCode", [&] {
-        return onA1->createSecureCode(QStringLiteral("Team door"), c.sharedCode, std::nullopt, teamFolder);
+        return onA1->elements().createSecureCode(QStringLiteral("Team door"), c.sharedCode, std::nullopt, teamFolder);
     });
     asStory("storyShareFolder", [&] {
-        return onA1->makeFolderShared(teamFolder, QStringLiteral("Team"), QStringLiteral("A"), QStringLiteral("0_0"));
+        return onA1->elements().makeFolderShared(teamFolder, QStringLiteral("Team"), QStringLiteral("A"),
+                                                 QStringLiteral("0_0"));
     });
     ASSERT_FALSE(onA1->sharedVaultOrchestrators.empty());
     const QString shared = onA1->sharedVaultOrchestrators.back().first;
     asStory("storyShareWithContact", [&] {
-        return ignoringResult(onA1->inviteConfirmedTrustedContactToShareVault(shared + "/0_0", relationship));
+        return ignoringResult(onA1->sharing().inviteConfirmedTrustedContactToShareVault(shared + "/0_0", relationship));
     });
-    runTask(onB1->launchFullSynchro());
-    runTask(onA1->addRecipientOwnershipOnSharedVault(shared + "/0_0", 2));
-    runTask(onB1->launchFullSynchro());
+    runTask(onB1->synchro().launchFullSynchro());
+    runTask(onA1->sharing().addRecipientOwnershipOnSharedVault(shared + "/0_0", 2));
+    runTask(onB1->synchro().launchFullSynchro());
     const QString sharedAccount = idNamed(onB1->unlockedState()->internetAccounts, QStringLiteral("Team mail"));
     ASSERT_FALSE(sharedAccount.isEmpty());
     network.transport.forceStatus(QStringLiteral("update-shared-vault-events"), 500,
                                   QStringLiteral("{\"error\":\"boom\"}"));
-    asStory("storyEditPassword", [&] {
-        return onB1->editInternetAccountPassword(sharedAccount, c.sharedEditedPassword, true);
-    });
-    asStory("storyForceSync", [&] { return ignoringResult(onB1->launchFullSynchro()); });
-    runTask(onA1->launchFullSynchro());
+    asStory("storyEditPassword",
+            [&] { return onB1->elements().editInternetAccountPassword(sharedAccount, c.sharedEditedPassword, true); });
+    asStory("storyForceSync", [&] { return ignoringResult(onB1->synchro().launchFullSynchro()); });
+    runTask(onA1->synchro().launchFullSynchro());
     QStringList sharedPasswords;
     for (const auto& account : onA1->unlockedState()->internetAccounts)
         if (account->name == QLatin1String("Team mail")) sharedPasswords << account->password;

@@ -59,7 +59,7 @@ struct Connector : ::testing::Test {
                                                  {{"type", "firstname"}, {"key", "first"}, {"mandatory", false}}}},
                    {"generalConfigVersion", "1"}});
         vault = device.createVault("Perso");
-        runTask(vault->launchDeviceSynchro());
+        runTask(vault->synchro().launchDeviceSynchro());
         device.env->roots->setCurrentVault(vault->publicDescription().index, false);
         choice = ConnectorStories::ChosenVault{vault->publicDescription().index, false};
 
@@ -131,7 +131,7 @@ TEST(ConnectorLinks, AConnectorLinkNeedsTheProtocolHostAUrlAndAButton) {
 
 TEST_F(Connector, ALinkToAStoredAccountSignsInWithoutAskingWhetherThePartnerIsOne) {
     const QString userId = partner->addAccount("pw-1", {});
-    runTask(vault->createConnectorAccount("Shop", kPartnerUrl, userId, "pw-1", {}));
+    runTask(vault->elements().createConnectorAccount("Shop", kPartnerUrl, userId, "pw-1", {}));
     network.transport.clearExchanges();
 
     runTask(ConnectorStories::handleConnectorLink(device.env, link(), s));
@@ -252,8 +252,8 @@ TEST_F(Connector, CreationMakesThePartnerAccountStoresItAndSignsIn) {
 
 TEST_F(Connector, EditingSendsTheFieldsToThePartnerOnlyWhenAnEmailChanged) {
     const QString userId = partner->addAccount("pw-1", {emailField("a", "a@x.test"), emailField("b", "b@x.test")});
-    runTask(vault->createConnectorAccount("Shop", kPartnerUrl, userId, "pw-1",
-                                          {emailField("a", "a@x.test"), emailField("b", "b@x.test")}));
+    runTask(vault->elements().createConnectorAccount("Shop", kPartnerUrl, userId, "pw-1",
+                                                     {emailField("a", "a@x.test"), emailField("b", "b@x.test")}));
     const auto current = [&] { return byName("Shop"); };
     QStringList outcome;
     const ConnectorStories::EditCallbacks cb{[&] { outcome << "error"; }, [&] { outcome << "none"; },
@@ -283,7 +283,8 @@ TEST_F(Connector, EditingSendsTheFieldsToThePartnerOnlyWhenAnEmailChanged) {
     EXPECT_EQ(current()->accountData[1].get(), both[1].as_object());
 
     // The partner refuses the change (the password changed at the partner): nothing is stored.
-    runTask(vault->createConnectorAccount("Other", kPartnerUrl, "unknown-user", "pw", {emailField("a", "a@x.test")}));
+    runTask(vault->elements().createConnectorAccount("Other", kPartnerUrl, "unknown-user", "pw",
+                                                     {emailField("a", "a@x.test")}));
     const auto other = byName("Other");
     outcome.clear();
     runTask(ConnectorStories::onEditConnectorAccount(device.env, other->accountData, "Renamed", "", {"z@x.test"}, other,
@@ -297,7 +298,7 @@ TEST_F(Connector, EditingSendsTheFieldsToThePartnerOnlyWhenAnEmailChanged) {
 
 TEST_F(Connector, AnAccountWithAFieldOtherThanEmailCannotBeEdited) {
     const boost::json::object name{{"type", "firstname"}, {"key", "first"}, {"value", "Ann"}};
-    runTask(vault->createConnectorAccount("Shop", kPartnerUrl, "u", "pw", {name}));
+    runTask(vault->elements().createConnectorAccount("Shop", kPartnerUrl, "u", "pw", {name}));
     int errors = 0;
     runTask(ConnectorStories::onEditConnectorAccount(device.env, accounts().front()->accountData, "Renamed", "",
                                                      {"a@x.test"}, accounts().front(), {.onError = [&] { ++errors; }}));
@@ -341,12 +342,12 @@ TEST_F(Connector, AnAccountAddedOnAnotherDeviceIsFoundAfterAFullSynchronisation)
     metadata.currentDeviceIndex = 2;
     other->mutableRawContent().metadata = metadata;
     other->mutableRawContent().eventQueue.clear();
-    runTask(other->launchDeviceSynchroThenRefreshState(nullptr));
+    runTask(other->synchro().launchDeviceSynchroThenRefreshState(nullptr));
     laptop.env->roots->setCurrentVault(other->publicDescription().index, false);
 
     const QString userId = partner->addAccount("pw-1", {});
-    runTask(vault->createConnectorAccount("Shop", kPartnerUrl, userId, "pw-1", {}));
-    runTask(vault->launchDeviceSynchro());
+    runTask(vault->elements().createConnectorAccount("Shop", kPartnerUrl, userId, "pw-1", {}));
+    runTask(vault->synchro().launchDeviceSynchro());
     network.transport.clearExchanges();
     ASSERT_FALSE(laptop.env->vaultListStates->findConnectorAccount(kPartnerUrl));
 

@@ -63,7 +63,7 @@ TEST(ContactLinks, TheLinkStoryAsksForAVaultOnlyForWellFormedCodes) {
     SimulatedNetwork network;
     SimulatedDevice y(network);
     auto onY = y.createVault("Perso");
-    runTask(onY->launchDeviceSynchro());
+    runTask(onY->synchro().launchDeviceSynchro());
     ScopedRecordingReporter reporter;
 
     struct Case {
@@ -108,9 +108,10 @@ QString invitationBetween(SimulatedDevice& x, SimulatedDevice& y, std::shared_pt
                           std::shared_ptr<PersoVaultOrchestrator>& onY) {
     onX = x.createVault("Perso");
     onY = y.createVault("Perso");
-    runTask(onX->launchDeviceSynchro());
-    runTask(onY->launchDeviceSynchro());
-    return runTask(onX->generateTrustedContactInvitation(QStringLiteral("Xavier"), QStringLiteral("Yvonne"), false))
+    runTask(onX->synchro().launchDeviceSynchro());
+    runTask(onY->synchro().launchDeviceSynchro());
+    return runTask(onX->contacts().generateTrustedContactInvitation(QStringLiteral("Xavier"), QStringLiteral("Yvonne"),
+                                                                    false))
         .physicalTransferCodes;
 }
 
@@ -229,8 +230,8 @@ TEST(ContactStories, HandBackAndBackupStoriesOnTheCurrentVault) {
     EXPECT_FALSE(shouldShowPasswordBackupWarning(*x.env, onX->unlockedState()->trustedContacts));
     // A second key, so that the version question shows what it chooses.
     onX->mutableRawContent().eventQueue.push_back(PasswordBackupKeyGenerationEvent{"bmV3ZXI="});
-    runTask(onX->initMasterPasswordBackupWithTrustedContact(relationship));
-    runTask(onY->launchFullSynchro());
+    runTask(onX->contacts().initMasterPasswordBackupWithTrustedContact(relationship));
+    runTask(onY->synchro().launchFullSynchro());
 
     for (const auto& [recent, expected] : {std::pair{false, QStringLiteral("bmV3ZXI=")}, std::pair{true, QString()}}) {
         std::optional<PhysicalDataTransferDTO> code;

@@ -33,19 +33,20 @@ inline std::shared_ptr<PersoVaultOrchestrator> pairDevice(SimulatedDevice& devic
     content.eventQueue.push_back(DeviceAdditionEvent{deviceIndex,
                                                      QStringLiteral("device ") + QString::number(deviceIndex),
                                                      device.env->appVersion, device.clock->now()});
-    runTask(vault->launchDeviceSynchroThenRefreshState());
+    runTask(vault->synchro().launchDeviceSynchroThenRefreshState());
     return vault;
 }
 
 // X invites Y by code, Y accepts, X's pull confirms; gives the relationship id.
 inline QString makeContacts(const std::shared_ptr<PersoVaultOrchestrator>& x,
                             const std::shared_ptr<PersoVaultOrchestrator>& y) {
-    if (!y->syncId() || y->syncId()->isEmpty()) runTask(y->launchDeviceSynchro());
-    const PhysicalDataTransferDTO code =
-        runTask(x->generateTrustedContactInvitation(QStringLiteral("Xavier"), QStringLiteral("Yvonne"), false));
-    const TrustedContactData data = runTask(y->retrieveContactDataFromPairingCode(code.physicalTransferCodes));
-    runTask(y->acceptTrustedContactRelationship(data, QStringLiteral("Xavier")));
-    runTask(x->launchFullSynchro());
+    if (!y->syncId() || y->syncId()->isEmpty()) runTask(y->synchro().launchDeviceSynchro());
+    const PhysicalDataTransferDTO code = runTask(
+        x->contacts().generateTrustedContactInvitation(QStringLiteral("Xavier"), QStringLiteral("Yvonne"), false));
+    const TrustedContactData data =
+        runTask(y->contacts().retrieveContactDataFromPairingCode(code.physicalTransferCodes));
+    runTask(y->contacts().acceptTrustedContactRelationship(data, QStringLiteral("Xavier")));
+    runTask(x->synchro().launchFullSynchro());
     return data.contactRelationshipID;
 }
 
@@ -98,11 +99,11 @@ inline std::shared_ptr<PersoVaultOrchestrator> restoreOn(SimulatedDevice& device
     const SecretBytes key = SecretBytes::fromBase64(backupKey);
     vault->_setUnlockedContent(std::move(content), password,
                                device.env->cryptography->encryptWithSecretKey(password, key));
-    vault->_refreshTrustedContactList();
+    vault->contacts().refreshTrustedContactList();
     vault->_rebuildFullState();
     runTask(vault->_persist());
     runTask(device.env->vaultList->addPersoVault(vault));
-    runTask(vault->launchFullSynchro());
+    runTask(vault->synchro().launchFullSynchro());
     return vault;
 }
 

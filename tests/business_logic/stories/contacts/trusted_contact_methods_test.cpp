@@ -74,7 +74,7 @@ TEST(TrustedContactList, RebuiltFromTheLogWithBrokenEventsReportedAndSkipped) {
         SimulatedDevice device(network);
         auto vault = device.createVault("Perso");
         for (const auto& event : c.events) vault->mutableRawContent().eventQueue.push_back(event);
-        vault->_refreshTrustedContactList();
+        vault->contacts().refreshTrustedContactList();
         EXPECT_EQ(summary(vault->trustedContacts()), c.expected);
         const QString tag =
             QStringLiteral("TrustedContactMethods._refreshTrustedContactList.handleTrustedContactEvents");
@@ -91,9 +91,9 @@ TEST(TrustedContactPull, PendingRevokedAndUnknownMessages) {
         SimulatedNetwork network;
         SimulatedDevice x(network);
         auto onX = x.createVault("Perso");
-        runTask(onX->generateTrustedContactInvitation("Xavier", "Yvonne", false));
+        runTask(onX->contacts().generateTrustedContactInvitation("Xavier", "Yvonne", false));
         const auto [changed, error] =
-            runTask(onX->_pullTrustedContactEvents(onX->trustedContacts().front().contactRelationshipID));
+            runTask(onX->contacts().pullTrustedContactEvents(onX->trustedContacts().front().contactRelationshipID));
         EXPECT_FALSE(changed);
         EXPECT_FALSE(error);
         EXPECT_TRUE(x.reporter->reports.empty());
@@ -103,7 +103,7 @@ TEST(TrustedContactPull, PendingRevokedAndUnknownMessages) {
         Contacts people;
         people.send(R"({"T":"somethingNew"})");
         people.send(R"({"T":"dataBackup"})");
-        const auto [changed, error] = runTask(people.onY->_pullTrustedContactEvents(people.relationship));
+        const auto [changed, error] = runTask(people.onY->contacts().pullTrustedContactEvents(people.relationship));
         EXPECT_TRUE(changed);
         EXPECT_FALSE(error);
         EXPECT_EQ(reportsTagged(people.y, kPullTag), 1);
@@ -114,9 +114,9 @@ TEST(TrustedContactPull, PendingRevokedAndUnknownMessages) {
     {
         SCOPED_TRACE("revoked by the contact");
         Contacts people;
-        runTask(people.onX->revokeTrustedContact(people.relationship));
+        runTask(people.onX->contacts().revokeTrustedContact(people.relationship));
         EXPECT_TRUE(people.onX->trustedContacts().empty());
-        const auto errors = runTask(people.onY->launchFullSynchro());
+        const auto errors = runTask(people.onY->synchro().launchFullSynchro());
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(asKelvaroException(errors[0])->className(), std::string("RevokedContactException"));
         EXPECT_TRUE(people.onY->trustedContacts().empty());
@@ -127,22 +127,22 @@ TEST(TrustedContactPull, PendingRevokedAndUnknownMessages) {
 TEST(TrustedContactInvitation, RefusedCodesAndNamesTouchNothing) {
     Contacts people;
     people.network.transport.clearExchanges();
-    EXPECT_NE(failureClass(people.onX->generateTrustedContactInvitation("Xavier", "Nobody", true)), "");
+    EXPECT_NE(failureClass(people.onX->contacts().generateTrustedContactInvitation("Xavier", "Nobody", true)), "");
     EXPECT_TRUE(people.network.transport.exchangesTo("create-trusted-contact-relationship").empty());
     EXPECT_EQ(people.onX->trustedContacts().size(), 1u);
-    EXPECT_NE(failureClass(people.onY->retrieveContactDataFromPairingCode("invitation1-ABCDEFGH")), "");
+    EXPECT_NE(failureClass(people.onY->contacts().retrieveContactDataFromPairingCode("invitation1-ABCDEFGH")), "");
     EXPECT_TRUE(people.network.transport.exchangesTo("get-contact-invitation-data").empty());
 
     // A re-invitation of a pending contact keeps its relationship and key, with a fresh code.
-    const auto first = runTask(people.onX->generateTrustedContactInvitation("Xavier", "Zoe", false));
+    const auto first = runTask(people.onX->contacts().generateTrustedContactInvitation("Xavier", "Zoe", false));
     people.network.transport.clearExchanges();
-    const auto again = runTask(people.onX->generateTrustedContactInvitation("Xavier", "Zoe", true));
+    const auto again = runTask(people.onX->contacts().generateTrustedContactInvitation("Xavier", "Zoe", true));
     EXPECT_NE(again.physicalTransferCodes, first.physicalTransferCodes);
     EXPECT_TRUE(people.network.transport.exchangesTo("create-trusted-contact-relationship").empty());
     SimulatedDevice z(people.network);
     auto onZ = z.createVault("Perso");
-    runTask(onZ->launchDeviceSynchro());
-    const auto data = runTask(onZ->retrieveContactDataFromPairingCode(again.physicalTransferCodes));
+    runTask(onZ->synchro().launchDeviceSynchro());
+    const auto data = runTask(onZ->contacts().retrieveContactDataFromPairingCode(again.physicalTransferCodes));
     const auto& zoe = people.onX->trustedContacts().back();
     EXPECT_EQ(zoe.name, QStringLiteral("Zoe"));
     EXPECT_EQ(data.contactRelationshipID, zoe.contactRelationshipID);
@@ -155,14 +155,14 @@ TEST(TrustedContactInvitation, AcceptanceOfflineIsConfirmedByALaterPull) {
     SimulatedDevice x(network), y(network);
     auto onX = x.createVault("Perso");
     auto onY = y.createVault("Perso");
-    runTask(onY->launchDeviceSynchro());
-    const auto code = runTask(onX->generateTrustedContactInvitation("Xavier", "Yvonne", false));
-    const auto data = runTask(onY->retrieveContactDataFromPairingCode(code.physicalTransferCodes));
+    runTask(onY->synchro().launchDeviceSynchro());
+    const auto code = runTask(onX->contacts().generateTrustedContactInvitation("Xavier", "Yvonne", false));
+    const auto data = runTask(onY->contacts().retrieveContactDataFromPairingCode(code.physicalTransferCodes));
     network.transport.dropConnection("get-contact-vault-id");
-    EXPECT_EQ(failureClass(onY->acceptTrustedContactRelationship(data, "Xavier")), "");
+    EXPECT_EQ(failureClass(onY->contacts().acceptTrustedContactRelationship(data, "Xavier")), "");
     EXPECT_EQ(summary(onY->trustedContacts()), QStringList{data.contactRelationshipID + " Xavier"});
     EXPECT_EQ(reportsTagged(y, "TrustedContactMethods.acceptTrustedContactRelationship"), 1);
-    const auto errors = runTask(onY->launchFullSynchro());
+    const auto errors = runTask(onY->synchro().launchFullSynchro());
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(summary(onY->trustedContacts()), QStringList{data.contactRelationshipID + " Xavier confirmed"});
 }
@@ -172,23 +172,23 @@ TEST(PasswordBackupHandBack, AllKeysOrTheNewestAlone) {
     for (const char* key : {"a2V5MQ==", "a2V5Mg==", "a2V5Mw=="})
         people.send(QStringLiteral(R"({"passwordBackupKey":"%1","T":"masterPasswordBackup"})").arg(key));
     people.send(R"({"T":"dropMasterPasswordBackup"})");
-    runTask(people.onY->launchFullSynchro());
+    runTask(people.onY->synchro().launchFullSynchro());
     for (const auto& [allKeys, expected] : {std::pair{true, QStringLiteral(R"(["a2V5MQ==","a2V5Mg==","a2V5Mw=="])")},
                                             std::pair{false, QStringLiteral("a2V5Mw==")}}) {
-        const auto code = runTask(people.onY->sendContactMasterPasswordBackup(people.relationship, allKeys));
+        const auto code = runTask(people.onY->contacts().sendContactMasterPasswordBackup(people.relationship, allKeys));
         EXPECT_EQ(runTask(readOneTimeTransfer(people.x.env, code.physicalTransferCodes,
                                               PhysicalDataTransferType::passwordRecovery)),
                   expected);
     }
-    EXPECT_EQ(failureClass(people.onX->sendContactMasterPasswordBackup(people.relationship, true)),
+    EXPECT_EQ(failureClass(people.onX->contacts().sendContactMasterPasswordBackup(people.relationship, true)),
               "NoMasterPasswordBackupForThisContact");
-    EXPECT_EQ(failureClass(people.onX->sendContactDataBackupToRestore(people.relationship)),
+    EXPECT_EQ(failureClass(people.onX->contacts().sendContactDataBackupToRestore(people.relationship)),
               "NoDataBackupForThisContact");
 }
 
 TEST(PasswordBackupForcedRefresh, AFailureLeavesTheFlagUnsetAndTheWholeRefreshRunsAgain) {
     Contacts people;
-    runTask(people.onX->initMasterPasswordBackupWithTrustedContact(people.relationship));
+    runTask(people.onX->contacts().initMasterPasswordBackupWithTrustedContact(people.relationship));
     // Forget that the refresh ran, as on a device that never did it.
     auto onX = people.onX;
     ShouldForceBackupUpdates flag(people.x.env->settings);
@@ -199,17 +199,17 @@ TEST(PasswordBackupForcedRefresh, AFailureLeavesTheFlagUnsetAndTheWholeRefreshRu
     ASSERT_FALSE(runTask(flag.getForced(index)));
 
     people.network.transport.forceStatus("send-message-to-trusted-contact", 500);
-    EXPECT_EQ(failureClass(onX->launchDeviceSynchro()), "");
+    EXPECT_EQ(failureClass(onX->synchro().launchDeviceSynchro()), "");
     EXPECT_FALSE(runTask(flag.getForced(index)));
     EXPECT_EQ(reportsTagged(people.x, "PersoSynchroMethods._forceUpdateBackupsIfNeeded"), 1);
 
     const auto before =
         people.network.personalServer->pendingMessages(people.relationship, syncIdOf(people.onY)).size();
-    runTask(onX->launchDeviceSynchro());
+    runTask(onX->synchro().launchDeviceSynchro());
     EXPECT_TRUE(runTask(flag.getForced(index)));
     EXPECT_EQ(people.network.personalServer->pendingMessages(people.relationship, syncIdOf(people.onY)).size(),
               before + 1);
-    runTask(onX->launchDeviceSynchro());  // once only
+    runTask(onX->synchro().launchDeviceSynchro());  // once only
     EXPECT_EQ(people.network.personalServer->pendingMessages(people.relationship, syncIdOf(people.onY)).size(),
               before + 1);
 }

@@ -28,11 +28,11 @@ struct TwoPeople {
         runTask(onX1->registerPassword(kOldPassword));
         queue(onX1, accountCreation("1_0", "pw-a"));
         queue(onX1, accountCreation("1_1", "pw-b"));
-        runTask(onX1->launchDeviceSynchroThenRefreshState());
+        runTask(onX1->synchro().launchDeviceSynchroThenRefreshState());
         onX2 = pairDevice(x2, onX1, kOldPassword, 2);
         onY = y.createVault("Perso");
         relationship = makeContacts(onX1, onY);
-        runTask(onX2->launchFullSynchro());
+        runTask(onX2->synchro().launchFullSynchro());
     }
     static void queue(const std::shared_ptr<PersoVaultOrchestrator>& vault, KelvaroEvent event) {
         vault->mutableRawContent().eventQueue.push_back(std::move(event));
@@ -67,8 +67,8 @@ TEST(TrustedContactsEndToEnd, InvitationAcceptedAndConfirmedOnBothSides) {
 
 TEST(TrustedContactsEndToEnd, BackupsFollowThePasswordAndHoldNoCopyUnderTheBuiltInValue) {
     TwoPeople people;
-    runTask(people.onX1->initMasterPasswordBackupWithTrustedContact(people.relationship));
-    runTask(people.onX1->initDataBackupWithTrustedContact(people.relationship));
+    runTask(people.onX1->contacts().initMasterPasswordBackupWithTrustedContact(people.relationship));
+    runTask(people.onX1->contacts().initDataBackupWithTrustedContact(people.relationship));
 
     // x2 joined under the password: one copy, and it is not readable with the built-in value.
     QStringList copies = people.copies();
@@ -82,7 +82,8 @@ TEST(TrustedContactsEndToEnd, BackupsFollowThePasswordAndHoldNoCopyUnderTheBuilt
     EXPECT_TRUE(opensWith(copies[0], kNewPassword));
     EXPECT_TRUE(opensWith(copies[1], kOldPassword));
     for (const auto& copy : copies) EXPECT_FALSE(opensWith(copy, noPasswordValue()));
-    EXPECT_EQ(people.onX1->getDevicesHavingOtherMasterPassword(), std::vector<QString>{QStringLiteral("device 2")});
+    EXPECT_EQ(people.onX1->contacts().getDevicesHavingOtherMasterPassword(),
+              std::vector<QString>{QStringLiteral("device 2")});
     // The vault's password page warns of them through the device's flags, and only this device
     // is this device while the vault is open.
     auto& device = *people.x1.env;
@@ -97,7 +98,7 @@ TEST(TrustedContactsEndToEnd, BackupsFollowThePasswordAndHoldNoCopyUnderTheBuilt
     EXPECT_EQ(device.masterPasswordFlags->devicesWithDifferentMasterPasswordState.value(), QStringList());
 
     // Y's vault records what it keeps, once each.
-    runTask(people.onY->launchFullSynchro());
+    runTask(people.onY->synchro().launchFullSynchro());
     int keys = 0, data = 0;
     for (const auto& event : people.onY->_allVaultEvents()) {
         keys += std::holds_alternative<ContactPasswordBackup>(event.variant());
@@ -112,13 +113,14 @@ TEST(TrustedContactsEndToEnd, BackupsFollowThePasswordAndHoldNoCopyUnderTheBuilt
 
 TEST(TrustedContactsEndToEnd, ANewDeviceRestoresTheVaultThroughTheContact) {
     TwoPeople people;
-    runTask(people.onX1->initDataBackupWithTrustedContact(people.relationship));
+    runTask(people.onX1->contacts().initDataBackupWithTrustedContact(people.relationship));
     runTask(people.onX1->registerPassword(kNewPassword));
-    runTask(people.onY->launchFullSynchro());
+    runTask(people.onY->synchro().launchFullSynchro());
     const QString vaultId = syncIdOf(people.onX1);
 
     // Every device of X is lost; Y hands the backup back.
-    const PhysicalDataTransferDTO code = runTask(people.onY->sendContactDataBackupToRestore(people.relationship));
+    const PhysicalDataTransferDTO code =
+        runTask(people.onY->contacts().sendContactDataBackupToRestore(people.relationship));
     SimulatedDevice fresh(people.network);
     const QString text =
         runTask(readOneTimeTransfer(fresh.env, code.physicalTransferCodes, PhysicalDataTransferType::dataRecovery));
@@ -145,15 +147,15 @@ TEST(TrustedContactsEndToEnd, ANewDeviceRestoresTheVaultThroughTheContact) {
 
 TEST(TrustedContactsEndToEnd, ForgottenPasswordIsReplacedWithTheKeysTheContactHandsBack) {
     TwoPeople people;
-    runTask(people.onX1->initMasterPasswordBackupWithTrustedContact(people.relationship));
-    runTask(people.onY->launchFullSynchro());
+    runTask(people.onX1->contacts().initMasterPasswordBackupWithTrustedContact(people.relationship));
+    runTask(people.onY->synchro().launchFullSynchro());
     const std::int64_t index = people.onX1->publicDescription().index;
     people.onX1->lock();
     QCoreApplication::processEvents();
     ASSERT_FALSE(people.onX1->isUnlocked());
 
     const PhysicalDataTransferDTO code =
-        runTask(people.onY->sendContactMasterPasswordBackup(people.relationship, true));
+        runTask(people.onY->contacts().sendContactMasterPasswordBackup(people.relationship, true));
     const QString keys = runTask(
         readOneTimeTransfer(people.x1.env, code.physicalTransferCodes, PhysicalDataTransferType::passwordRecovery));
     auto recovered =
@@ -168,8 +170,9 @@ TEST(TrustedContactsEndToEnd, ForgottenPasswordIsReplacedWithTheKeysTheContactHa
     EXPECT_EQ(failureClass(people.onX1->authWithPassword(kOldPassword)), "WrongMasterPasswordException");
     EXPECT_EQ(failureClass(people.onX1->authWithPassword(kNewPassword)), "");
     // The other devices learn of the change.
-    runTask(people.onX2->launchFullSynchro());
-    EXPECT_EQ(people.onX2->getDevicesHavingOtherMasterPassword(), std::vector<QString>{QStringLiteral("device")});
+    runTask(people.onX2->synchro().launchFullSynchro());
+    EXPECT_EQ(people.onX2->contacts().getDevicesHavingOtherMasterPassword(),
+              std::vector<QString>{QStringLiteral("device")});
 }
 
 TEST(TrustedContactsEndToEnd, MalformedMessageIsReportedOnceAndSkipped) {
@@ -183,17 +186,17 @@ TEST(TrustedContactsEndToEnd, MalformedMessageIsReportedOnceAndSkipped) {
                                 people.x1.env->cryptography->encryptWithSecretKey("{\"T\":\"dataBackup\"}", otherKey)})
         runTask(api->sendMessageToTrustedContact(*metadata.syncID, metadata.syncAuthCode, metadata.currentDeviceIndex,
                                                  people.relationship, text));
-    runTask(people.onX1->initMasterPasswordBackupWithTrustedContact(people.relationship));
+    runTask(people.onX1->contacts().initMasterPasswordBackupWithTrustedContact(people.relationship));
 
     std::vector<std::exception_ptr> errors;
-    ASSERT_NO_THROW(errors = runTask(people.onY->launchFullSynchro()));
+    ASSERT_NO_THROW(errors = runTask(people.onY->synchro().launchFullSynchro()));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(asKelvaroException(errors[0])->className(), std::string("ContactMessageDecryptionException"));
     EXPECT_EQ(reportsTagged(people.y, pullTag), 2);
     EXPECT_TRUE(people.onY->unlockedState()->trustedContacts.front().iHaveHisMasterPasswordBackup);
 
     // Later synchronisations neither fail nor report it again.
-    const auto again = runTask(people.onY->launchFullSynchro());
+    const auto again = runTask(people.onY->synchro().launchFullSynchro());
     EXPECT_TRUE(again.empty());
     EXPECT_EQ(reportsTagged(people.y, pullTag), 2);
     int keys = 0;

@@ -25,12 +25,12 @@ TEST(TrustedContactsOverHttp, ContactsAndADataBackupHandedBackThroughTheDevelopm
     auto onY = y.createVault("Perso");
     const QString relationship = makeContacts(onX, onY);
     EXPECT_EQ(onX->trustedContacts().front().serverId, syncIdOf(onY));
-    runTask(onX->initDataBackupWithTrustedContact(relationship));
-    const auto errors = runTask(onY->launchFullSynchro());
+    runTask(onX->contacts().initDataBackupWithTrustedContact(relationship));
+    const auto errors = runTask(onY->synchro().launchFullSynchro());
     EXPECT_TRUE(errors.empty());
     EXPECT_TRUE(onY->unlockedState()->trustedContacts.front().iHaveHisDataBackup);
 
-    const auto code = runTask(onY->sendContactDataBackupToRestore(relationship));
+    const auto code = runTask(onY->contacts().sendContactDataBackupToRestore(relationship));
     const QString text =
         runTask(readOneTimeTransfer(fresh.env, code.physicalTransferCodes, PhysicalDataTransferType::dataRecovery));
     const auto handedBack = DataBackupToRestore::fromJson(json::asObject(json::parse(text.toStdString())));

@@ -19,7 +19,8 @@ protected:
         TwoUsers::SetUp();
         syncLoaderSuccess();
         std::tie(xShared, yShared) = shareFolderWithY();
-        runTask(y->createInternetAccount("Own", "me", "pw", std::nullopt, {"https://own.test"}, std::nullopt, "0_0"));
+        runTask(y->elements().createInternetAccount("Own", "me", "pw", std::nullopt, {"https://own.test"}, std::nullopt,
+                                                    "0_0"));
         deviceY.env->roots->setCurrentVault(y->publicDescription().index, false);
         QCoreApplication::processEvents();
     }

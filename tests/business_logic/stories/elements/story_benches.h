@@ -32,7 +32,7 @@ struct PersoBench {
 
     PersoBench() {
         vault = device.createVault("Perso", QStringLiteral("pw-1"));
-        runTask(vault->launchDeviceSynchro());
+        runTask(vault->synchro().launchDeviceSynchro());
         device.env->roots->setCurrentVault(vault->publicDescription().index, false);
     }
     std::shared_ptr<DeviceEnvironment> env() { return device.env; }

@@ -86,30 +86,31 @@ struct ExportedPersoVault {
 
     void fill() {
         auto& v = *vault;
-        runTask(v.createFolder("Perso", "0_0"));
+        runTask(v.elements().createFolder("Perso", "0_0"));
         const QString perso = folder("Perso");
-        runTask(v.createFolder("Travail ✈", perso));
-        runTask(v.createFolder("日本", "0_0"));
-        runTask(v.createFolder("עברית", "0_0"));
+        runTask(v.elements().createFolder("Travail ✈", perso));
+        runTask(v.elements().createFolder("日本", "0_0"));
+        runTask(v.elements().createFolder("עברית", "0_0"));
         TotpUrlDescriptor totp{"JBSWY3DPEHPK3PXP", QString("SHA256"), 8, 60};
-        runTask(
-            v.createInternetAccount("Crème brûlée", "chef@cuisine.fr", " p@ss,wörd\"1 ", QString("Ligne 1\nLigne 2\n"),
-                                    {"https://cuisine.fr/login?next=/", "https://b.test"}, totp, folder("Travail ✈")));
-        runTask(v.createInternetAccount("🔑 Keys 🎉", "", "=1+2", std::nullopt, {"https://maps.test/@48.85,2.35"},
-                                        std::nullopt, "0_0"));
+        runTask(v.elements().createInternetAccount(
+            "Crème brûlée", "chef@cuisine.fr", " p@ss,wörd\"1 ", QString("Ligne 1\nLigne 2\n"),
+            {"https://cuisine.fr/login?next=/", "https://b.test"}, totp, folder("Travail ✈")));
+        runTask(v.elements().createInternetAccount("🔑 Keys 🎉", "", "=1+2", std::nullopt,
+                                                   {"https://maps.test/@48.85,2.35"}, std::nullopt, "0_0"));
         QStringList lines;
         for (int i = 0; i < 60; ++i) lines << QString("سطر %1 — line %1, with \"quotes\"").arg(i);
-        runTask(v.createInternetAccount("مرحبا بالعالم", "محمد", "-secret", lines.join('\n'), {}, std::nullopt,
-                                        folder("עברית")));
+        runTask(v.elements().createInternetAccount("مرحبا بالعالم", "محمد", "-secret", lines.join('\n'), {},
+                                                   std::nullopt, folder("עברית")));
         // Neither address nor login: its one-time-password secret keeps it an account.
-        runTask(v.createInternetAccount("你好世界", "", "", std::nullopt, {}, TotpUrlDescriptor::fromSecret("GEZDGNBV"),
-                                        folder("日本")));
-        runTask(v.createInternetAccount("", "login only", "@at", std::nullopt, {}, std::nullopt, "0_0"));
-        runTask(v.createSecureCode("Door 🚪", "0042", QString("code\r\nnote"), perso));
-        runTask(v.createSecureCode("+Alarm", "+33", std::nullopt, "0_0"));
-        runTask(v.createConnectorAccount("Partner", "https://partner.test", "user-7", "pw3", {}));
-        runTask(v.createCreditCard("Card", "4970100000000000", "Me", DateTime::local(2030, 1), "75001", "123"));
-        runTask(v.createIban("Iban", "FR7630006000011234567890189", "AGRIFRPP", "Me"));
+        runTask(v.elements().createInternetAccount("你好世界", "", "", std::nullopt, {},
+                                                   TotpUrlDescriptor::fromSecret("GEZDGNBV"), folder("日本")));
+        runTask(v.elements().createInternetAccount("", "login only", "@at", std::nullopt, {}, std::nullopt, "0_0"));
+        runTask(v.elements().createSecureCode("Door 🚪", "0042", QString("code\r\nnote"), perso));
+        runTask(v.elements().createSecureCode("+Alarm", "+33", std::nullopt, "0_0"));
+        runTask(v.elements().createConnectorAccount("Partner", "https://partner.test", "user-7", "pw3", {}));
+        runTask(
+            v.elements().createCreditCard("Card", "4970100000000000", "Me", DateTime::local(2030, 1), "75001", "123"));
+        runTask(v.elements().createIban("Iban", "FR7630006000011234567890189", "AGRIFRPP", "Me"));
     }
 
     QString folder(const QString& name) const {
@@ -119,7 +120,7 @@ struct ExportedPersoVault {
     }
 
     std::vector<ExportStructure> sortedRows() const {
-        auto rows = vault->generateExport();
+        auto rows = vault->elements().generateExport();
         sortExportEntries(rows);
         for (auto& row : rows) row.elementId.clear();
         return rows;
@@ -281,7 +282,7 @@ TEST(ExportVaultStory, ACancelledSaveDialogSaysNoFileWasSelected) {
 
 TEST(ExportVaultStory, TheFileReplacesAnyOtherWholeAndOnlyItsOwnerReadsIt) {
     ExportedPersoVault v;
-    runTask(v.vault->createSecureCode("Door", "0042", std::nullopt, "0_0"));
+    runTask(v.vault->elements().createSecureCode("Door", "0042", std::nullopt, "0_0"));
     TempDir dir;
     const QString path = dir.file("export.json");
     {
@@ -309,8 +310,8 @@ TEST(ExportVaultStory, TheFileReplacesAnyOtherWholeAndOnlyItsOwnerReadsIt) {
 TEST(ExportVaultStory, FailuresAreReportedAndWriteNothing) {
     ExportedPersoVault v;
     ScopedRecordingReporter reporter;
-    runTask(
-        v.vault->createInternetAccount("Huge note", "me", "pw", QString(40000, QChar('n')), {}, std::nullopt, "0_0"));
+    runTask(v.vault->elements().createInternetAccount("Huge note", "me", "pw", QString(40000, QChar('n')), {},
+                                                      std::nullopt, "0_0"));
     TempDir dir;
 
     const struct {
@@ -469,7 +470,8 @@ TEST(ExportRoundTrip, TheImportGivesBackEveryElementInEachFormatItReads) {
 
         // Into a new vault, as when moving to another program and back.
         ExportedPersoVault other;
-        runTask(other.vault->importDataFromFile(readAll(*screen.path), importTypeFromFilename(*screen.path)));
+        runTask(
+            other.vault->elements().importDataFromFile(readAll(*screen.path), importTypeFromFilename(*screen.path)));
         EXPECT_EQ(other.sortedRows(), expected) << what;
         const auto state = other.vault->unlockedState();
         std::map<QString, Kind> back;
@@ -573,13 +575,13 @@ TEST(ExportRoundTrip, SparseElementsComeBackAsTheirKindWithTheirFields) {
     {
         ExportedPersoVault exporter;
         fillSparse(*exporter.vault, true);
-        ASSERT_EQ(exporter.vault->generateExport().size(), 70u);
+        ASSERT_EQ(exporter.vault->elements().generateExport().size(), 70u);
         std::vector<std::unique_ptr<ExportedPersoVault>> importers;
         checkRoundTrips(
             exporter.device.env, *exporter.vault,
             [&importers](const QByteArray& bytes, ImportType type) {
                 const auto& vault = *importers.emplace_back(std::make_unique<ExportedPersoVault>())->vault;
-                runTask(importers.back()->vault->importDataFromFile(bytes, type));
+                runTask(importers.back()->vault->elements().importDataFromFile(bytes, type));
                 return sortedRowsOf(vault, kindsOf(vault));
             },
             "perso");

@@ -57,37 +57,40 @@ TEST(PersoGenerateExport, AccountsThenCodesThenConnectorsButNoPaymentSecret) {
     SimulatedNetwork network;
     SimulatedDevice device(network);
     auto vault = device.createVault("Perso");
-    runTask(vault->createFolder("Work", "0_0"));
+    runTask(vault->elements().createFolder("Work", "0_0"));
     const QString work = vault->unlockedState()->folders.front()->id;
-    runTask(vault->createFolder("A/B", work));
+    runTask(vault->elements().createFolder("A/B", work));
     const QString ab = vault->unlockedState()->listFoldersWithParentID(work).front()->id;
-    runTask(vault->createInternetAccount("Mail", "me", "pw1", std::nullopt, {"", "https://", "https://mail.test"},
-                                         TotpUrlDescriptor::fromSecret("JBSWY3DP"), ab));
-    runTask(vault->createInternetAccount("Bank", "", "pw2", QString("a note\nline 2"), {}, std::nullopt, "0_0"));
-    runTask(vault->createSecureCode("Door", "1234", std::nullopt, work));
-    runTask(vault->createConnectorAccount("Partner", "https://partner.test", "user-7", "pw3", {}));
-    runTask(vault->createCreditCard("Card", "4970100000000000", "Me", DateTime::local(2030, 1), "75001", "123"));
-    runTask(vault->createIban("Iban", "FR7630006000011234567890189", "AGRIFRPP", "Me"));
+    runTask(vault->elements().createInternetAccount("Mail", "me", "pw1", std::nullopt,
+                                                    {"", "https://", "https://mail.test"},
+                                                    TotpUrlDescriptor::fromSecret("JBSWY3DP"), ab));
+    runTask(
+        vault->elements().createInternetAccount("Bank", "", "pw2", QString("a note\nline 2"), {}, std::nullopt, "0_0"));
+    runTask(vault->elements().createSecureCode("Door", "1234", std::nullopt, work));
+    runTask(vault->elements().createConnectorAccount("Partner", "https://partner.test", "user-7", "pw3", {}));
+    runTask(
+        vault->elements().createCreditCard("Card", "4970100000000000", "Me", DateTime::local(2030, 1), "75001", "123"));
+    runTask(vault->elements().createIban("Iban", "FR7630006000011234567890189", "AGRIFRPP", "Me"));
 
-    EXPECT_EQ(linesOf(vault->generateExport()),
+    EXPECT_EQ(linesOf(vault->elements().generateExport()),
               (QStringList{"Work/A\\B | Mail | me | pw1 | https://mail.test |  | "
                            "otpauth://totp/?secret=JBSWY3DP",
                            " | Bank |  | pw2 |  | a note\nline 2 | ", "Work | Door |  | 1234 |  |  | ",
                            " | Partner | user-7 | pw3 | https://partner.test |  | "}));
     vault->lock();
-    EXPECT_THROW(vault->generateExport(), VaultLockedException);
+    EXPECT_THROW(vault->elements().generateExport(), VaultLockedException);
 }
 
 TEST_F(TwoUsers, ASharedFolderIsExportedByItsOwnersOnly) {
     const auto [xShared, yShared] = shareFolderWithY();
-    runTask(y->createSecureCode("Own code", "42", std::nullopt, "0_0"));
-    EXPECT_EQ(linesOf(x->generateExport()), QStringList{"Work | Mail | me | pw | https://mail.test |  | "});
+    runTask(y->elements().createSecureCode("Own code", "42", std::nullopt, "0_0"));
+    EXPECT_EQ(linesOf(x->elements().generateExport()), QStringList{"Work | Mail | me | pw | https://mail.test |  | "});
     // A reader of the shared folder.
-    EXPECT_EQ(linesOf(y->generateExport()), QStringList{" | Own code |  | 42 |  |  | "});
+    EXPECT_EQ(linesOf(y->elements().generateExport()), QStringList{" | Own code |  | 42 |  |  | "});
 
-    runTask(x->addRecipientOwnershipOnSharedVault(xShared + "/0_0", 2));
+    runTask(x->sharing().addRecipientOwnershipOnSharedVault(xShared + "/0_0", 2));
     EXPECT_TRUE(fullSynchro(*y).empty());
-    EXPECT_EQ(linesOf(y->generateExport()),
+    EXPECT_EQ(linesOf(y->elements().generateExport()),
               (QStringList{"Work | Mail | me | pw | https://mail.test |  | ", " | Own code |  | 42 |  |  | "}));
 }
 

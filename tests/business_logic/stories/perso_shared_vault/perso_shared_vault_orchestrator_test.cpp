@@ -12,7 +12,7 @@ struct OneUser : ::testing::Test {
     SimulatedDevice device{network};
     std::shared_ptr<PersoVaultOrchestrator> vault = device.createVault("Perso");
 
-    void SetUp() override { runTask(vault->launchDeviceSynchro(nullptr)); }
+    void SetUp() override { runTask(vault->synchro().launchDeviceSynchro(nullptr)); }
 
     QString syncId() const { return syncIdOf(*vault); }
 
@@ -112,10 +112,10 @@ TEST_F(OneUser, RecipientsOwnersAndMyIndexFollowTheLogInOrder) {
 }
 
 TEST_F(OneUser, ElementIdsNeverRepeatAfterALostOrUnreadableFile) {
-    const QString shared = runTask(vault->createSharedVault(QString("Team"), "Me"));
-    runTask(vault->createInternetAccount("A", "me", "pw", std::nullopt, {}, std::nullopt, shared + "/0_0"));
-    runTask(vault->createInternetAccount("B", "me", "pw", std::nullopt, {}, std::nullopt, shared + "/0_0"));
-    const auto original = vault->_persoSharedVault(shared + "/0_0");
+    const QString shared = runTask(vault->sharing().createSharedVault(QString("Team"), "Me"));
+    runTask(vault->elements().createInternetAccount("A", "me", "pw", std::nullopt, {}, std::nullopt, shared + "/0_0"));
+    runTask(vault->elements().createInternetAccount("B", "me", "pw", std::nullopt, {}, std::nullopt, shared + "/0_0"));
+    const auto original = vault->sharing().persoSharedVault(shared + "/0_0");
     const std::vector<KelvaroEvent> before = original->allSharedVaultEvents();
 
     struct Case {
@@ -144,8 +144,8 @@ TEST_F(OneUser, ElementIdsNeverRepeatAfterALostOrUnreadableFile) {
 }
 
 TEST_F(OneUser, ReceivedEditsDropOnlyOlderQueuedEditsOfTheirKindAndElement) {
-    const QString shared = runTask(vault->createSharedVault(QString("Team"), "Me"));
-    const auto mine = vault->_persoSharedVault(shared + "/0_0");
+    const QString shared = runTask(vault->sharing().createSharedVault(QString("Team"), "Me"));
+    const auto mine = vault->sharing().persoSharedVault(shared + "/0_0");
     // The same shared vault on this vault's second device.
     auto other = open("1_50", mine->place().serverId, mine->secretKey(), 2);
     runTask(other->initFromFile());
@@ -182,8 +182,8 @@ TEST_F(OneUser, ReceivedEditsDropOnlyOlderQueuedEditsOfTheirKindAndElement) {
 }
 
 TEST_F(OneUser, ANameChosenAgainOfflineSurvivesTheSameNameReceived) {
-    const QString shared = runTask(vault->createSharedVault(QString("Team"), "Me"));
-    const auto mine = vault->_persoSharedVault(shared + "/0_0");
+    const QString shared = runTask(vault->sharing().createSharedVault(QString("Team"), "Me"));
+    const auto mine = vault->sharing().persoSharedVault(shared + "/0_0");
     auto other = open("1_50", mine->place().serverId, mine->secretKey(), 2);
     runTask(other->initFromFile());
     ASSERT_FALSE(runTask(other->synchronize(nullptr)));
@@ -203,12 +203,12 @@ TEST_F(OneUser, ANameChosenAgainOfflineSurvivesTheSameNameReceived) {
 }
 
 TEST_F(OneUser, FailuresOfTheSynchronisation) {
-    const QString shared = runTask(vault->createSharedVault(QString("Team"), "Me"));
-    const auto sharedVault = vault->_persoSharedVault(shared + "/0_0");
+    const QString shared = runTask(vault->sharing().createSharedVault(QString("Team"), "Me"));
+    const auto sharedVault = vault->sharing().persoSharedVault(shared + "/0_0");
     const auto index = vault->publicDescription().index;
 
     // An answer that leaves out an inserted id keeps the queue.
-    runTask(vault->createFolder("F", shared + "/0_0"));  // queued and uploaded
+    runTask(vault->elements().createFolder("F", shared + "/0_0"));  // queued and uploaded
     sharedVault->addEvent(FolderCreationEvent{"1_1_9", "G", "0_0"});
     network.personalServer->shortenNextInsertedEventIdsMap();
     EXPECT_EQ(failureClass(sharedVault->synchronize(nullptr)), "IncompleteServerUpdateException");
@@ -226,22 +226,22 @@ TEST_F(OneUser, FailuresOfTheSynchronisation) {
 }
 
 TEST_F(OneUser, TheListFollowsCreationsAndDropsAndTheCleanUpRunsOnce) {
-    const QString e1 = runTask(vault->createSharedVault(QString("One"), "Me"));
-    const QString e2 = runTask(vault->createSharedVault(QString("Two"), "Me"));
+    const QString e1 = runTask(vault->sharing().createSharedVault(QString("One"), "Me"));
+    const QString e2 = runTask(vault->sharing().createSharedVault(QString("Two"), "Me"));
     const auto index = vault->publicDescription().index;
     // A drop whose creation is not in the log, and a creation whose id is no element id.
-    vault->addEvent(SharedVaultDropEvent{"7_7"});
-    vault->addEvent(SharedVaultCreationEvent{"../../x", "server", newKey()});
-    vault->addEvent(SharedVaultDropEvent{e1});
+    vault->elements().addEvent(SharedVaultDropEvent{"7_7"});
+    vault->elements().addEvent(SharedVaultCreationEvent{"../../x", "server", newKey()});
+    vault->elements().addEvent(SharedVaultDropEvent{e1});
     const int before = callsTo("acknowledge-shared-vault-revocation");
-    runTask(vault->launchDeviceSynchro(nullptr));
+    runTask(vault->synchro().launchDeviceSynchro(nullptr));
 
     ASSERT_EQ(vault->sharedVaultOrchestrators.size(), 1u);
     EXPECT_EQ(vault->sharedVaultOrchestrators.front().first, e2);
     EXPECT_FALSE(runTask(device.env->persoSharedVaultPersistor->hasFile(index, e1)));
     EXPECT_TRUE(runTask(device.env->persoSharedVaultPersistor->hasFile(index, e2)));
     EXPECT_EQ(callsTo("acknowledge-shared-vault-revocation"), before + 1);
-    runTask(vault->launchDeviceSynchro(nullptr));
+    runTask(vault->synchro().launchDeviceSynchro(nullptr));
     EXPECT_EQ(callsTo("acknowledge-shared-vault-revocation"), before + 1);
     EXPECT_FALSE(vault->unlockedState()->sharedVaults.contains(e1));
     EXPECT_TRUE(vault->unlockedState()->sharedVaults.contains(e2));
@@ -259,36 +259,36 @@ TEST_F(OneUser, TheListFollowsCreationsAndDropsAndTheCleanUpRunsOnce) {
 }
 
 TEST_F(OneUser, AccessLevelsAndOwnerChecks) {
-    const QString shared = runTask(vault->createSharedVault(QString("Team"), "Me"));
+    const QString shared = runTask(vault->sharing().createSharedVault(QString("Team"), "Me"));
     for (const QString& id : {QString("0_0"), QString("1_3")})
-        EXPECT_EQ(vault->accessLevel(id), AccessLevel::OwnerAccess);
-    EXPECT_EQ(vault->accessLevel("9_9/0_0"), AccessLevel::ReaderAccess);
-    EXPECT_EQ(vault->accessLevel(shared + "/0_0"), AccessLevel::OwnerAccess);
-    EXPECT_EQ(failureClass(vault->removeRecipientFromSharedVault("9_9/0_0", 1)),
+        EXPECT_EQ(vault->elements().accessLevel(id), AccessLevel::OwnerAccess);
+    EXPECT_EQ(vault->elements().accessLevel("9_9/0_0"), AccessLevel::ReaderAccess);
+    EXPECT_EQ(vault->elements().accessLevel(shared + "/0_0"), AccessLevel::OwnerAccess);
+    EXPECT_EQ(failureClass(vault->sharing().removeRecipientFromSharedVault("9_9/0_0", 1)),
               "std: no personal shared vault is open under that id");
 
     // Handing ownership to nobody else and dropping mine leaves me a reader, who may not
     // remove anyone else but may still leave.
-    runTask(vault->removeRecipientOwnershipOnSharedVault(shared + "/0_0", 1));
-    EXPECT_EQ(vault->accessLevel(shared + "/0_0"), AccessLevel::ReaderAccess);
-    const auto sharedVault = vault->_persoSharedVault(shared + "/0_0");
+    runTask(vault->sharing().removeRecipientOwnershipOnSharedVault(shared + "/0_0", 1));
+    EXPECT_EQ(vault->elements().accessLevel(shared + "/0_0"), AccessLevel::ReaderAccess);
+    const auto sharedVault = vault->sharing().persoSharedVault(shared + "/0_0");
     const auto queuedBefore = sharedVault->allSharedVaultEvents().size();
     EXPECT_EQ(failureClass(sharedVault->removeRecipientWithSync(5)), "std: You must be owner to remove a recipient.");
     EXPECT_EQ(sharedVault->allSharedVaultEvents().size(), queuedBefore);
-    runTask(vault->removeRecipientFromSharedVault(shared + "/0_0", 1));
+    runTask(vault->sharing().removeRecipientFromSharedVault(shared + "/0_0", 1));
     EXPECT_TRUE(vault->sharedVaultOrchestrators.empty());
 }
 
 TEST_F(OneUser, OneCredentialIsSharedAloneAndTakenBack) {
-    runTask(vault->createFolder("F", "0_0"));
+    runTask(vault->elements().createFolder("F", "0_0"));
     const QString folder = vault->unlockedState()->folders.front()->id;
-    runTask(vault->createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, folder));
+    runTask(vault->elements().createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, folder));
     const QString account = vault->unlockedState()->internetAccounts.front()->id;
 
-    runTask(vault->setupSharedVaultWithUniqueInternetAccount(account, folder, "Me"));
+    runTask(vault->sharing().setupSharedVaultWithUniqueInternetAccount(account, folder, "Me"));
     ASSERT_EQ(vault->sharedVaultOrchestrators.size(), 1u);
     const QString shared = vault->sharedVaultOrchestrators.front().first;
-    EXPECT_EQ(briefs(vault->_allSharedVaultEvents(shared)).mid(0, 3),
+    EXPECT_EQ(briefs(vault->sharing().allSharedVaultEvents(shared)).mid(0, 3),
               (QStringList{"sharedVaultSetUniqueElement", "sharedVaultEditName", "sharedVaultAddRecipient"}));
     const QString* placedIn = vault->unlockedState()->sharedVaultParentMap.find(shared);
     ASSERT_NE(placedIn, nullptr);
@@ -299,7 +299,7 @@ TEST_F(OneUser, OneCredentialIsSharedAloneAndTakenBack) {
     EXPECT_TRUE(accounts.front().startsWith(shared + "/1_1_"));
     EXPECT_TRUE(accounts.front().endsWith(" Mail " + folder));
 
-    runTask(vault->unshareSharedInternetAccount(accounts.front().section(' ', 0, 0), folder));
+    runTask(vault->sharing().unshareSharedInternetAccount(accounts.front().section(' ', 0, 0), folder));
     EXPECT_TRUE(vault->sharedVaultOrchestrators.empty());
     const QStringList back = accountsOf(*vault->unlockedState());
     ASSERT_EQ(back.size(), 1);

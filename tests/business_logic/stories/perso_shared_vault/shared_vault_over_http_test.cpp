@@ -27,18 +27,18 @@ struct SharedVaultOverHttp : ::testing::Test {
         deviceY.emplace(network);
         x = deviceX->createVault("Xavier");
         y = deviceY->createVault("Yvonne");
-        runTask(x->launchDeviceSynchro());
-        runTask(y->launchDeviceSynchro());
+        runTask(x->synchro().launchDeviceSynchro());
+        runTask(y->synchro().launchDeviceSynchro());
         const auto [relationshipId, contactKey] = befriend(*deviceX, *x, *deviceY, *y);
 
-        runTask(x->createFolder("Work", "0_0"));
+        runTask(x->elements().createFolder("Work", "0_0"));
         const QString folder = x->unlockedState()->folders.front()->id;
-        runTask(x->createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, folder));
-        runTask(x->makeFolderShared(folder, "Work", "Xavier", "0_0"));
+        runTask(x->elements().createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, folder));
+        runTask(x->elements().makeFolderShared(folder, "Work", "Xavier", "0_0"));
         xShared = x->sharedVaultOrchestrators.back().first;
-        EXPECT_TRUE(runTask(x->inviteConfirmedTrustedContactToShareVault(xShared + "/0_0", relationshipId)));
+        EXPECT_TRUE(runTask(x->sharing().inviteConfirmedTrustedContactToShareVault(xShared + "/0_0", relationshipId)));
         acceptSharedVaults(*deviceY, *y, relationshipId, contactKey);
-        EXPECT_TRUE(runTask(y->launchFullSynchro()).empty());
+        EXPECT_TRUE(runTask(y->synchro().launchFullSynchro()).empty());
     }
     QString yShared() const { return y->sharedVaultOrchestrators.back().first; }
 };
@@ -46,29 +46,29 @@ struct SharedVaultOverHttp : ::testing::Test {
 TEST_F(SharedVaultOverHttp, AContactSeesTheSharedFolderAndItsEdits) {
     ASSERT_EQ(y->unlockedState()->internetAccounts.size(), 1u);
     const QString yAccount = y->unlockedState()->internetAccounts.front()->id;
-    runTask(x->addRecipientOwnershipOnSharedVault(xShared + "/0_0", 2));
-    EXPECT_TRUE(runTask(y->launchFullSynchro()).empty());
-    runTask(y->editInternetAccountName(yAccount, "Team mail"));
-    EXPECT_TRUE(runTask(y->launchFullSynchro()).empty());
-    EXPECT_TRUE(runTask(x->launchFullSynchro()).empty());
+    runTask(x->sharing().addRecipientOwnershipOnSharedVault(xShared + "/0_0", 2));
+    EXPECT_TRUE(runTask(y->synchro().launchFullSynchro()).empty());
+    runTask(y->elements().editInternetAccountName(yAccount, "Team mail"));
+    EXPECT_TRUE(runTask(y->synchro().launchFullSynchro()).empty());
+    EXPECT_TRUE(runTask(x->synchro().launchFullSynchro()).empty());
     ASSERT_EQ(x->unlockedState()->internetAccounts.size(), 1u);
     EXPECT_EQ(x->unlockedState()->internetAccounts.front()->name, "Team mail");
     // Both hold the same log of the shared vault.
-    EXPECT_EQ(x->_allSharedVaultEvents(xShared), y->_allSharedVaultEvents(yShared()));
+    EXPECT_EQ(x->sharing().allSharedVaultEvents(xShared), y->sharing().allSharedVaultEvents(yShared()));
 }
 
 // The development server stores an account of the shared folder and drops its answer: it is
 // stored once, and the contact shows it once.
 TEST_F(SharedVaultOverHttp, ASharedCreationWhoseAnswerWasDroppedIsStoredOnce) {
     ASSERT_EQ(server.postHook("personal/drop-next-answer", R"({"endpoint":"update-shared-vault-events"})"), 204);
-    EXPECT_EQ(
-        failureClass(x->createInternetAccount("Bank", "me", "pw", std::nullopt, {}, std::nullopt, xShared + "/0_0")),
-        "HttpTransportException");
-    EXPECT_TRUE(runTask(x->launchFullSynchro()).empty());
-    EXPECT_TRUE(runTask(x->launchFullSynchro()).empty());
-    EXPECT_TRUE(runTask(y->launchFullSynchro()).empty());
+    EXPECT_EQ(failureClass(x->elements().createInternetAccount("Bank", "me", "pw", std::nullopt, {}, std::nullopt,
+                                                               xShared + "/0_0")),
+              "HttpTransportException");
+    EXPECT_TRUE(runTask(x->synchro().launchFullSynchro()).empty());
+    EXPECT_TRUE(runTask(x->synchro().launchFullSynchro()).empty());
+    EXPECT_TRUE(runTask(y->synchro().launchFullSynchro()).empty());
 
-    EXPECT_EQ(x->_allSharedVaultEvents(xShared), y->_allSharedVaultEvents(yShared()));
+    EXPECT_EQ(x->sharing().allSharedVaultEvents(xShared), y->sharing().allSharedVaultEvents(yShared()));
     for (const auto& vault : {x, y}) {
         QStringList names;
         for (const auto& account : vault->unlockedState()->internetAccounts) names << account->name;

@@ -39,7 +39,7 @@ inline std::pair<QString, QString> befriend(SimulatedDevice& deviceX, PersoVault
         auto& queue = vault.mutableRawContent().eventQueue;
         queue.push_back(TrustedContactAdditionEvent{relationshipId, name, contactKey});
         queue.push_back(TrustedContactConfirmationEvent{relationshipId, serverId});
-        vault._refreshTrustedContactList();
+        vault.contacts().refreshTrustedContactList();
     };
     addContact(x, y.publicDescription().name, *my.syncID);
     addContact(y, x.publicDescription().name, *mx.syncID);
@@ -59,8 +59,8 @@ inline void acceptSharedVaults(SimulatedDevice& device, PersoVaultOrchestrator& 
         const auto message = trustedContactMessageFromJson(json::parse(opened.value->toStdString()).as_object());
         const auto* shared = std::get_if<SharedVaultMessage>(&message);
         ASSERT_NE(shared, nullptr);
-        vault.addEvent(
-            SharedVaultCreationEvent{vault._nextElementID(), shared->serverSharedVaultID, shared->sharedVaultSecret});
+        vault.elements().addEvent(SharedVaultCreationEvent{vault.elements().nextElementID(),
+                                                           shared->serverSharedVaultID, shared->sharedVaultSecret});
     }
     runTask(device.env->api->cleanUpContactMessages(relationshipId, *m.syncID, m.syncAuthCode, m.currentDeviceIndex));
 }
@@ -75,8 +75,8 @@ struct TwoUsers : ::testing::Test {
     QString contactKey;
 
     void SetUp() override {
-        runTask(x->launchDeviceSynchro(nullptr));
-        runTask(y->launchDeviceSynchro(nullptr));
+        runTask(x->synchro().launchDeviceSynchro(nullptr));
+        runTask(y->synchro().launchDeviceSynchro(nullptr));
         befriend();
     }
 
@@ -89,21 +89,21 @@ struct TwoUsers : ::testing::Test {
     // X shares a new folder holding one account and invites Y, who accepts; gives (X's shared
     // vault id, Y's shared vault id).
     std::pair<QString, QString> shareFolderWithY() {
-        runTask(x->createFolder("Work", "0_0"));
+        runTask(x->elements().createFolder("Work", "0_0"));
         const QString folder = x->unlockedState()->folders.front()->id;
-        runTask(
-            x->createInternetAccount("Mail", "me", "pw", std::nullopt, {"https://mail.test"}, std::nullopt, folder));
-        runTask(x->makeFolderShared(folder, "Work", "Xavier", "0_0"));
+        runTask(x->elements().createInternetAccount("Mail", "me", "pw", std::nullopt, {"https://mail.test"},
+                                                    std::nullopt, folder));
+        runTask(x->elements().makeFolderShared(folder, "Work", "Xavier", "0_0"));
         const QString xShared = x->sharedVaultOrchestrators.back().first;
-        EXPECT_TRUE(runTask(x->inviteConfirmedTrustedContactToShareVault(xShared + "/0_0", relationshipId)));
+        EXPECT_TRUE(runTask(x->sharing().inviteConfirmedTrustedContactToShareVault(xShared + "/0_0", relationshipId)));
         acceptSharedVaults(*y, deviceY);
-        runTask(y->launchFullSynchro(nullptr));
+        runTask(y->synchro().launchFullSynchro(nullptr));
         EXPECT_EQ(y->sharedVaultOrchestrators.size(), 1u);
         return {xShared, y->sharedVaultOrchestrators.empty() ? QString() : y->sharedVaultOrchestrators.back().first};
     }
 
     std::vector<std::exception_ptr> fullSynchro(PersoVaultOrchestrator& vault) {
-        return runTask(vault.launchFullSynchro(nullptr));
+        return runTask(vault.synchro().launchFullSynchro(nullptr));
     }
 
     int callsTo(const char* endpoint) { return int(network.transport.exchangesTo(endpoint).size()); }

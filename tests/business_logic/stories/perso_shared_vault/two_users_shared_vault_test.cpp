@@ -19,8 +19,8 @@ TEST_F(TwoUsers, AFolderSharedWithAContactIsEditedByBothOnceTheContactIsOwner) {
     EXPECT_TRUE(yAccounts.front().startsWith(yShared + "/1_1_"));
     EXPECT_TRUE(yAccounts.front().endsWith(" Mail " + yShared + "/0_0"));
     const QString yAccountId = yAccounts.front().section(' ', 0, 0);
-    EXPECT_EQ(y->accessLevel(yAccountId), AccessLevel::ReaderAccess);
-    EXPECT_EQ(y->sharedVaultMyRecipientIndex(yAccountId), 2);
+    EXPECT_EQ(y->elements().accessLevel(yAccountId), AccessLevel::ReaderAccess);
+    EXPECT_EQ(y->sharing().sharedVaultMyRecipientIndex(yAccountId), 2);
     const auto* dto = y->unlockedState()->sharedVaults.find(yShared);
     ASSERT_NE(dto, nullptr);
     EXPECT_EQ((*dto)->name, "Work");
@@ -31,31 +31,32 @@ TEST_F(TwoUsers, AFolderSharedWithAContactIsEditedByBothOnceTheContactIsOwner) {
 
     // A reader's rename is refused before any server call.
     network.transport.clearExchanges();
-    EXPECT_EQ(failureClass(y->editFolderName(yShared + "/0_0", "Mine")),
+    EXPECT_EQ(failureClass(y->elements().editFolderName(yShared + "/0_0", "Mine")),
               "std: You must be owner to rename a shared vault.");
-    EXPECT_EQ(failureClass(y->addRecipientOwnershipOnSharedVault(yShared + "/0_0", 2)),
+    EXPECT_EQ(failureClass(y->sharing().addRecipientOwnershipOnSharedVault(yShared + "/0_0", 2)),
               "std: You must be owner to change the owners of a shared vault.");
-    EXPECT_EQ(failureClass(y->inviteConfirmedTrustedContactToShareVault(yShared + "/0_0", relationshipId)),
+    EXPECT_EQ(failureClass(y->sharing().inviteConfirmedTrustedContactToShareVault(yShared + "/0_0", relationshipId)),
               "std: You must be owner to invite a recipient.");
-    EXPECT_EQ(failureClass(y->editInternetAccountName(yAccountId, "Mine")),
+    EXPECT_EQ(failureClass(y->elements().editInternetAccountName(yAccountId, "Mine")),
               "std: Your access level does not allow editing an element.");
-    EXPECT_EQ(failureClass(y->createFolder("Mine", yShared + "/0_0")),
+    EXPECT_EQ(failureClass(y->elements().createFolder("Mine", yShared + "/0_0")),
               "std: Your access level does not allow adding an element.");
     EXPECT_TRUE(network.transport.exchanges().empty());
 
     // X promotes Y; Y edits; X sees it.
-    runTask(x->addRecipientOwnershipOnSharedVault(xShared + "/0_0", 2));
+    runTask(x->sharing().addRecipientOwnershipOnSharedVault(xShared + "/0_0", 2));
     EXPECT_TRUE(fullSynchro(*y).empty());
-    EXPECT_EQ(y->accessLevel(yAccountId), AccessLevel::OwnerAccess);
-    EXPECT_EQ(x->getRecipientAccessLevel(xShared + "/0_0", 2), AccessLevel::OwnerAccess);
-    runTask(y->editInternetAccountName(yAccountId, "Mail (team)"));
+    EXPECT_EQ(y->elements().accessLevel(yAccountId), AccessLevel::OwnerAccess);
+    EXPECT_EQ(x->sharing().getRecipientAccessLevel(xShared + "/0_0", 2), AccessLevel::OwnerAccess);
+    runTask(y->elements().editInternetAccountName(yAccountId, "Mail (team)"));
     EXPECT_TRUE(fullSynchro(*y).empty());
     EXPECT_TRUE(fullSynchro(*x).empty());
     EXPECT_EQ(accountsOf(*x->unlockedState()),
               QStringList{xShared + "/" + yAccountId.section('/', 1) + " Mail (team) " + xShared + "/0_0"});
 
     // Y leaves: gone at once on Y's side, and from X's recipients after X's synchronisation.
-    runTask(y->removeRecipientFromSharedVault(yAccountId, y->sharedVaultMyRecipientIndex(yAccountId)));
+    runTask(
+        y->sharing().removeRecipientFromSharedVault(yAccountId, y->sharing().sharedVaultMyRecipientIndex(yAccountId)));
     EXPECT_TRUE(y->sharedVaultOrchestrators.empty());
     EXPECT_TRUE(accountsOf(*y->unlockedState()).isEmpty());
     EXPECT_TRUE(fullSynchro(*x).empty());
@@ -75,11 +76,11 @@ TEST_F(TwoUsers, AFolderSharedWithAContactIsEditedByBothOnceTheContactIsOwner) {
 TEST_F(TwoUsers, DeletingForAllRemovesTheContactsCopyAtItsNextSynchronisation) {
     const auto [xShared, yShared] = shareFolderWithY();
     // A reader may not delete for all.
-    EXPECT_EQ(failureClass(y->deleteSharedVaultForAllRecipients(yShared + "/0_0")),
+    EXPECT_EQ(failureClass(y->sharing().deleteSharedVaultForAllRecipients(yShared + "/0_0")),
               "std: You must be owner to revoke recipients from a vault.");
     EXPECT_EQ(y->sharedVaultOrchestrators.size(), 1u);
 
-    runTask(x->deleteSharedVaultForAllRecipients(xShared + "/0_0"));
+    runTask(x->sharing().deleteSharedVaultForAllRecipients(xShared + "/0_0"));
     EXPECT_TRUE(x->sharedVaultOrchestrators.empty());
     EXPECT_TRUE(accountsOf(*x->unlockedState()).isEmpty());
     EXPECT_FALSE(runTask(deviceX.env->persoSharedVaultPersistor->hasFile(x->publicDescription().index, xShared)));
@@ -98,12 +99,13 @@ TEST_F(TwoUsers, DeletingForAllRemovesTheContactsCopyAtItsNextSynchronisation) {
 }
 
 TEST_F(TwoUsers, AnInvitationWaitsForTheContactsConfirmation) {
-    const QString shared = runTask(x->createSharedVault(QString("Team"), "Xavier"));
+    const QString shared = runTask(x->sharing().createSharedVault(QString("Team"), "Xavier"));
     x->trustedContacts().push_back({"pending-relationship", "Zoe", contactKey, std::nullopt});
     network.transport.clearExchanges();
-    EXPECT_FALSE(runTask(x->inviteConfirmedTrustedContactToShareVault(shared + "/0_0", "pending-relationship")));
+    EXPECT_FALSE(
+        runTask(x->sharing().inviteConfirmedTrustedContactToShareVault(shared + "/0_0", "pending-relationship")));
     EXPECT_TRUE(network.transport.exchanges().empty());
-    EXPECT_EQ(failureClass(x->inviteConfirmedTrustedContactToShareVault(shared + "/0_0", "nobody")),
+    EXPECT_EQ(failureClass(x->sharing().inviteConfirmedTrustedContactToShareVault(shared + "/0_0", "nobody")),
               "std: no trusted contact has that relationship id");
     EXPECT_EQ((*x->unlockedState()->sharedVaults.find(shared))->recipients.size(), 1u);
 }
@@ -112,18 +114,18 @@ TEST_F(TwoUsers, AnInvitationWaitsForTheContactsConfirmation) {
 // "Robert", "Bob": the shared log ends with X's last choice, which both show.
 TEST_F(TwoUsers, RenamesOfASharedAccountAtTheSameDateEndOnTheLastOne) {
     const auto [xShared, yShared] = shareFolderWithY();
-    runTask(x->addRecipientOwnershipOnSharedVault(xShared + "/0_0", 2));
+    runTask(x->sharing().addRecipientOwnershipOnSharedVault(xShared + "/0_0", 2));
     EXPECT_TRUE(fullSynchro(*y).empty());
     const QString yAccount = y->unlockedState()->internetAccounts.front()->id;
     const QString xAccount = x->unlockedState()->internetAccounts.front()->id;
 
-    runTask(y->editInternetAccountName(yAccount, "Bob"));
+    runTask(y->elements().editInternetAccountName(yAccount, "Bob"));
     EXPECT_TRUE(fullSynchro(*y).empty());
-    for (const char* name : {"Bob", "Robert", "Bob"}) runTask(x->editInternetAccountName(xAccount, name));
+    for (const char* name : {"Bob", "Robert", "Bob"}) runTask(x->elements().editInternetAccountName(xAccount, name));
     EXPECT_TRUE(fullSynchro(*x).empty());
     EXPECT_TRUE(fullSynchro(*y).empty());
 
-    EXPECT_EQ(x->_allSharedVaultEvents(xShared), y->_allSharedVaultEvents(yShared));
+    EXPECT_EQ(x->sharing().allSharedVaultEvents(xShared), y->sharing().allSharedVaultEvents(yShared));
     EXPECT_EQ(x->unlockedState()->internetAccounts.front()->name, "Bob");
     EXPECT_EQ(y->unlockedState()->internetAccounts.front()->name, "Bob");
 }
@@ -139,7 +141,7 @@ TEST_F(TwoUsers, AnOlderFolderOfTheDeviceNeverGivesASharedIdAgain) {
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         backup[name] = file.readAll();
     }
-    runTask(x->createInternetAccount("A", "me", "pw-a", std::nullopt, {}, std::nullopt, xShared + "/0_0"));
+    runTask(x->elements().createInternetAccount("A", "me", "pw-a", std::nullopt, {}, std::nullopt, xShared + "/0_0"));
     for (const auto& [name, bytes] : backup) {
         QFile file(folder.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -149,8 +151,8 @@ TEST_F(TwoUsers, AnOlderFolderOfTheDeviceNeverGivesASharedIdAgain) {
     auto restored = deviceX.vault(x->publicDescription().index);
     runTask(restored->authWithoutPassword());
     network.transport.dropConnection("get-shared-vault-events");
-    EXPECT_EQ(failureClass(
-                  restored->createInternetAccount("B", "me", "pw-b", std::nullopt, {}, std::nullopt, xShared + "/0_0")),
+    EXPECT_EQ(failureClass(restored->elements().createInternetAccount("B", "me", "pw-b", std::nullopt, {}, std::nullopt,
+                                                                      xShared + "/0_0")),
               "HttpTransportException");
     EXPECT_TRUE(fullSynchro(*restored).empty());
     EXPECT_TRUE(fullSynchro(*y).empty());
@@ -168,14 +170,14 @@ TEST_F(TwoUsers, AnOlderFolderOfTheDeviceNeverGivesASharedIdAgain) {
 TEST_F(TwoUsers, ASharedCreationWhoseAnswerWasLostIsStoredOnce) {
     const auto [xShared, yShared] = shareFolderWithY();
     network.transport.loseAnswer("update-shared-vault-events");
-    EXPECT_EQ(
-        failureClass(x->createInternetAccount("Bank", "me", "pw", std::nullopt, {}, std::nullopt, xShared + "/0_0")),
-        "HttpTransportException");
+    EXPECT_EQ(failureClass(x->elements().createInternetAccount("Bank", "me", "pw", std::nullopt, {}, std::nullopt,
+                                                               xShared + "/0_0")),
+              "HttpTransportException");
     EXPECT_TRUE(fullSynchro(*x).empty());
     EXPECT_TRUE(fullSynchro(*x).empty());
     EXPECT_TRUE(fullSynchro(*y).empty());
 
-    EXPECT_EQ(x->_allSharedVaultEvents(xShared), y->_allSharedVaultEvents(yShared));
+    EXPECT_EQ(x->sharing().allSharedVaultEvents(xShared), y->sharing().allSharedVaultEvents(yShared));
     for (const auto& vault : {x, y}) {
         QStringList names;
         for (const auto& account : vault->unlockedState()->internetAccounts) names << account->name;

@@ -15,8 +15,9 @@ struct AccountPasswords : ::testing::Test {
     std::shared_ptr<PersoVaultOrchestrator> vault = device.createVault("Perso");
 
     void addAccount(const QString& id, const QString& password, QStringList urls, const QString& login = "me") {
-        vault->addEvent(InternetAccountCreationEvent{id, "Account " + id, std::move(urls), login, password,
-                                                     std::nullopt, std::nullopt, "0_0", network.clock->now()});
+        vault->elements().addEvent(InternetAccountCreationEvent{id, "Account " + id, std::move(urls), login, password,
+                                                                std::nullopt, std::nullopt, "0_0",
+                                                                network.clock->now()});
     }
 };
 }  // namespace
@@ -26,7 +27,7 @@ TEST_F(AccountPasswords, ReuseIsCountedOnEveryStateAndForgottenAtLock) {
     vault->_rebuildFullState();
     EXPECT_EQ(vault->getPasswordOccurencesCount("same-pw"), 3);
 
-    runTask(vault->editInternetAccountPassword("1_2", "other-pw", true));
+    runTask(vault->elements().editInternetAccountPassword("1_2", "other-pw", true));
     EXPECT_EQ(vault->getPasswordOccurencesCount("same-pw"), 2);
     EXPECT_EQ(vault->getPasswordOccurencesCount("other-pw"), 1);
 
@@ -50,13 +51,13 @@ TEST_F(AccountPasswords, ReuseCountsFollowEveryKindOfChange) {
             EXPECT_EQ(vault->getPasswordOccurencesCount(password), expected[password])
                 << after << " " << password.toStdString();
     };
-    runTask(vault->editInternetAccountPassword("1_0", "own-4"));
+    runTask(vault->elements().editInternetAccountPassword("1_0", "own-4"));
     expectCountsOfEveryAccount("password edited");
-    runTask(vault->editInternetAccountName("1_1", "renamed"));
+    runTask(vault->elements().editInternetAccountName("1_1", "renamed"));
     expectCountsOfEveryAccount("renamed");
-    runTask(vault->deleteInternetAccount("1_4", false));
+    runTask(vault->elements().deleteInternetAccount("1_4", false));
     expectCountsOfEveryAccount("deleted");
-    runTask(vault->editInternetAccountPassword("1_2", ""));
+    runTask(vault->elements().editInternetAccountPassword("1_2", ""));
     expectCountsOfEveryAccount("password emptied");
     addAccount("1_20", "new", {});
     addAccount("1_21", "shared", {});
@@ -66,7 +67,7 @@ TEST_F(AccountPasswords, ReuseCountsFollowEveryKindOfChange) {
     vault->_rebuildFullState();
     expectCountsOfEveryAccount("many created");
     for (int i = 0; i < 100; i += 2)
-        runTask(vault->deleteInternetAccount(QStringLiteral("1_%1").arg(100 + i), false, false));
+        runTask(vault->elements().deleteInternetAccount(QStringLiteral("1_%1").arg(100 + i), false, false));
     vault->_rebuildFullState();
     expectCountsOfEveryAccount("many deleted");
 }
@@ -76,20 +77,20 @@ TEST_F(AccountPasswords, HistoryListsTheAccountsNonEmptyPasswordsOldestFirst) {
     addAccount("1_1", "elsewhere", {});
     vault->_rebuildFullState();
     network.clock->advance(std::chrono::hours(1));
-    runTask(vault->editInternetAccountPassword("1_0", "", false));
-    runTask(vault->editInternetAccountPassword("1_0", "second", false));
-    const auto history = vault->getPasswordEditionHistory("1_0");
+    runTask(vault->elements().editInternetAccountPassword("1_0", "", false));
+    runTask(vault->elements().editInternetAccountPassword("1_0", "second", false));
+    const auto history = vault->elements().getPasswordEditionHistory("1_0");
     ASSERT_EQ(history.size(), 2u);
     EXPECT_EQ(history[0].password, "first");
     EXPECT_EQ(history[1].password, "second");
     EXPECT_EQ(history[1].date, network.clock->now());
-    EXPECT_TRUE(vault->getPasswordEditionHistory("1_9").empty());
+    EXPECT_TRUE(vault->elements().getPasswordEditionHistory("1_9").empty());
 
     auto shared = std::make_shared<MemorySharedVault>();
     shared->addEvent(InternetAccountPasswordEditionEvent{"2_1_0", "inner", network.clock->now()});
     vault->sharedVaultOrchestrators.emplace_back("3_7", shared);
-    ASSERT_EQ(vault->getPasswordEditionHistory("3_7/2_1_0").size(), 1u);
-    EXPECT_THROW(vault->getPasswordEditionHistory("9_9/2_1_0"), std::out_of_range);
+    ASSERT_EQ(vault->elements().getPasswordEditionHistory("3_7/2_1_0").size(), 1u);
+    EXPECT_THROW(vault->elements().getPasswordEditionHistory("9_9/2_1_0"), std::out_of_range);
 }
 
 TEST_F(AccountPasswords, AnExistingAccountIsFoundByOriginLoginAndPassword) {

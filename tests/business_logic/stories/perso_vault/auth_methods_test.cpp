@@ -226,8 +226,8 @@ TEST_F(Auth, ASynchronisationRacingAPasswordChangeSavesUnderTheNewPassword) {
         SCOPED_TRACE(c.name);
         auto vault = device.createVault("Perso", c.oldPassword);
         const auto index = vault->publicDescription().index;
-        runTask(vault->launchDeviceSynchro());
-        vault->addEvent(accountCreation("1_0", "account-pw"));
+        runTask(vault->synchro().launchDeviceSynchro());
+        vault->elements().addEvent(accountCreation("1_0", "account-pw"));
 
         // The change holds the vault file while its write waits; meanwhile a synchronisation
         // uploads the queue and waits to save it.
@@ -235,7 +235,7 @@ TEST_F(Auth, ASynchronisationRacingAPasswordChangeSavesUnderTheNewPassword) {
         auto change = c.oldPassword ? vault->removePassword() : vault->registerPassword(c.newPassword);
         ASSERT_TRUE(spinUntil([&] { return device.vaultFiles->heldWrites() == 1; }));
         network.transport.clearExchanges();
-        auto synchro = vault->launchDeviceSynchro();
+        auto synchro = vault->synchro().launchDeviceSynchro();
         ASSERT_TRUE(spinUntil([&] {
             const auto uploads = network.transport.exchangesTo("update-perso-vault-events");
             return !uploads.empty() && uploads.back().response;

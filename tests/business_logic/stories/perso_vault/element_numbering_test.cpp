@@ -62,14 +62,14 @@ struct TwoDevicesOfOneVault : Servers {
 
     explicit TwoDevicesOfOneVault(bool overHttp = false) : Servers(overHttp) {
         onOne = one.createVault("Perso");
-        runTask(onOne->createInternetAccount("First", "me", "pw", std::nullopt, {}, std::nullopt, "0_0"));
+        runTask(onOne->elements().createInternetAccount("First", "me", "pw", std::nullopt, {}, std::nullopt, "0_0"));
         onTwo = two.createVault("Perso");
         auto& content = onTwo->mutableRawContent();
         content.metadata = onOne->rawContent()->metadata;
         content.metadata.currentDeviceIndex = 2;
         content.metadata.lastElementIndex = -1;
         content.eventQueue.clear();
-        runTask(onTwo->launchDeviceSynchroThenRefreshState());
+        runTask(onTwo->synchro().launchDeviceSynchroThenRefreshState());
     }
 
     // Device 1 started again over its folder, and unlocked.
@@ -100,8 +100,8 @@ TEST(ElementNumbering, AnOlderVaultFileNeverGivesAnIdAgain) {
         const auto backup = copyOfFolder(d.one);
         // Account A reaches the server; with a full disk its save fails and the file stays as it was.
         if (older == Older::saveFailedAfterUpload) d.one.vaultFiles->failWrites = 2;
-        const std::string creation =
-            failureClass(d.onOne->createInternetAccount("A", "me", "pw-a", std::nullopt, {}, std::nullopt, "0_0"));
+        const std::string creation = failureClass(
+            d.onOne->elements().createInternetAccount("A", "me", "pw-a", std::nullopt, {}, std::nullopt, "0_0"));
         EXPECT_EQ(creation, older == Older::saveFailedAfterUpload ? "std: disk full" : "");
         if (older == Older::backupPutBack) putBack(d.one, backup);
 
@@ -109,25 +109,26 @@ TEST(ElementNumbering, AnOlderVaultFileNeverGivesAnIdAgain) {
         ASSERT_EQ(treeOf(*reopened->unlockedState()), QStringList{"account 1_0 First 0_0"});
         if (older == Older::saveFailedAfterUpload) {
             // A comes back from the server before B is made.
-            runTask(reopened->launchDeviceSynchroThenRefreshState());
+            runTask(reopened->synchro().launchDeviceSynchroThenRefreshState());
             ASSERT_EQ(treeOf(*reopened->unlockedState()).size(), 2);
-            runTask(reopened->createInternetAccount("B", "me", "pw-b", std::nullopt, {}, std::nullopt, "0_0"));
+            runTask(
+                reopened->elements().createInternetAccount("B", "me", "pw-b", std::nullopt, {}, std::nullopt, "0_0"));
         } else {
             // Offline, B, a folder and an account inside it are made before A is known; then
             // one synchronisation sends them.
             d.network.transport.dropConnection("get-perso-vault-events", 3);
-            EXPECT_EQ(
-                failureClass(reopened->createInternetAccount("B", "me", "pw-b", std::nullopt, {}, std::nullopt, "0_0")),
-                "HttpTransportException");
-            EXPECT_EQ(failureClass(reopened->createFolder("Work", "0_0")), "HttpTransportException");
-            const QString folder = reopened->unlockedState()->folders.front()->id;
-            EXPECT_EQ(failureClass(
-                          reopened->createInternetAccount("C", "me", "pw-c", std::nullopt, {}, std::nullopt, folder)),
+            EXPECT_EQ(failureClass(reopened->elements().createInternetAccount("B", "me", "pw-b", std::nullopt, {},
+                                                                              std::nullopt, "0_0")),
                       "HttpTransportException");
-            runTask(reopened->editInternetAccountName("1_1", "B renamed"));
-            runTask(reopened->launchDeviceSynchroThenRefreshState());
+            EXPECT_EQ(failureClass(reopened->elements().createFolder("Work", "0_0")), "HttpTransportException");
+            const QString folder = reopened->unlockedState()->folders.front()->id;
+            EXPECT_EQ(failureClass(reopened->elements().createInternetAccount("C", "me", "pw-c", std::nullopt, {},
+                                                                              std::nullopt, folder)),
+                      "HttpTransportException");
+            runTask(reopened->elements().editInternetAccountName("1_1", "B renamed"));
+            runTask(reopened->synchro().launchDeviceSynchroThenRefreshState());
         }
-        runTask(d.onTwo->launchDeviceSynchroThenRefreshState());
+        runTask(d.onTwo->synchro().launchDeviceSynchroThenRefreshState());
 
         const QStringList expected =
             older == Older::backupPutBack
@@ -156,7 +157,7 @@ TEST(ElementNumbering, AFileQueueingACreationOfATakenIdOpensWithBothElements) {
 
     auto reopened = d.reopenOne();
     EXPECT_EQ(treeOf(*reopened->unlockedState()), (QStringList{"account 1_0 First 0_0", "account 1_1 B renamed 0_0"}));
-    runTask(reopened->launchDeviceSynchroThenRefreshState());
-    runTask(d.onTwo->launchDeviceSynchroThenRefreshState());
+    runTask(reopened->synchro().launchDeviceSynchroThenRefreshState());
+    runTask(d.onTwo->synchro().launchDeviceSynchroThenRefreshState());
     EXPECT_EQ(treeOf(*d.onTwo->unlockedState()), (QStringList{"account 1_0 First 0_0", "account 1_1 B renamed 0_0"}));
 }

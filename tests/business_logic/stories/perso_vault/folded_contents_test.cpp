@@ -107,18 +107,18 @@ TEST(FoldedContents, ARebuildWithNothingNewKeepsTheStateShown) {
     SimulatedDevice device{network};
     auto vault = device.createVault("Perso");
     vault->mutableRawContent().eventQueue.push_back(accountCreation("1_0", "pw"));
-    runTask(vault->launchDeviceSynchroThenRefreshState());
+    runTask(vault->synchro().launchDeviceSynchroThenRefreshState());
     const auto shown = vault->unlockedState();
     ASSERT_TRUE(shown);
     const int counter = device.env->roots->vaultStateUpdateCounter.value();
 
-    runTask(vault->launchDeviceSynchroThenRefreshState());
+    runTask(vault->synchro().launchDeviceSynchroThenRefreshState());
     EXPECT_EQ(vault->unlockedState(), shown);
     EXPECT_EQ(device.env->roots->vaultStateUpdateCounter.value(), counter);
 
     vault->mutableRawContent().eventQueue.push_back(InternetAccountNameEditionEvent{
         .elId = "1_0", .name = "Renamed", .date = DateTime::local(2026, 1, 15, 11, 0, 0)});
-    runTask(vault->launchDeviceSynchroThenRefreshState());
+    runTask(vault->synchro().launchDeviceSynchroThenRefreshState());
     ASSERT_NE(vault->unlockedState(), shown);
     ASSERT_EQ(vault->unlockedState()->internetAccounts.size(), 1u);
     EXPECT_EQ(vault->unlockedState()->internetAccounts[0]->name, "Renamed");

@@ -25,10 +25,10 @@ TEST(PairingOverHttp, ANewDeviceJoinsThroughTheDevelopmentServer) {
     EXPECT_EQ(accountNames(*onB), QStringList{"mail"});
 
     runTask(createAccount(onB, "shop"));
-    runTask(onA->launchDeviceSynchroThenRefreshState());
+    runTask(onA->synchro().launchDeviceSynchroThenRefreshState());
     EXPECT_EQ(accountNames(*onA), (QStringList{"mail", "shop"}));
     EXPECT_EQ(masterPasswordOfDevice(*onA, 2), "over the wire");
-    EXPECT_EQ(runTask(onA->getDeviceSyncStatuses()).size(), 2u);
+    EXPECT_EQ(runTask(onA->synchro().getDeviceSyncStatuses()).size(), 2u);
     // The code was used: the server refuses it now.
     EXPECT_THROW(
         runTask(b.env->physicalTransfers->checkPhysicalDataTransferCode(code, PhysicalDataTransferType::devicePairing)),

@@ -15,9 +15,9 @@ using namespace kelvaro::testing;
 namespace {
 
 // Every device synchronises twice, in turn, so that each has seen what all the others sent.
-void synchroniseAll(const std::vector<std::shared_ptr<PersoVaultOrchestrator>>& vaults) {
+void launchFullSynchroOf(const std::vector<std::shared_ptr<PersoVaultOrchestrator>>& vaults) {
     for (int pass = 0; pass < 2; ++pass)
-        for (const auto& vault : vaults) runTask(vault->launchDeviceSynchroThenRefreshState());
+        for (const auto& vault : vaults) runTask(vault->synchro().launchDeviceSynchroThenRefreshState());
 }
 
 QCoro::Task<void> bothAtOnce(QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>>& first,
@@ -51,8 +51,8 @@ TEST(Pairing, PairedAndRestoredDevicesShareTheVaultAndRecordTheirPassword) {
             if (account->name == "mail") return account->id;
         return QString();
     }();
-    runTask(onA->editInternetAccountName(mailId, "mail (work)"));
-    synchroniseAll({onA, onB});
+    runTask(onA->elements().editInternetAccountName(mailId, "mail (work)"));
+    launchFullSynchroOf({onA, onB});
     EXPECT_EQ(accountNames(*onA), (QStringList{"bank", "mail (work)", "shop"}));
     EXPECT_EQ(accountNames(*onB), accountNames(*onA));
 
@@ -66,7 +66,7 @@ TEST(Pairing, PairedAndRestoredDevicesShareTheVaultAndRecordTheirPassword) {
     EXPECT_EQ(accountNames(*onC), accountNames(*onA));
     EXPECT_TRUE(onC->rawContent()->eventQueue.empty()) << "the restore ends synchronised";
 
-    synchroniseAll({onA, onB, onC});
+    launchFullSynchroOf({onA, onB, onC});
     for (const auto& vault : {onA, onB, onC}) {
         SCOPED_TRACE(vault->currentDeviceIndex().value_or(-1));
         for (std::int64_t device : {1, 2, 3}) EXPECT_EQ(masterPasswordOfDevice(*vault, device), "correct horse");
@@ -105,7 +105,7 @@ TEST(Pairing, DevicesPairedFromTheSameLogNeverShareAnIndex) {
 
         runTask(createAccount(onB, "from B"));
         runTask(createAccount(onC, "from C"));
-        synchroniseAll({onA, onB, onC});
+        launchFullSynchroOf({onA, onB, onC});
         // The addition that lost its index stays in the log: every device lists it, as every
         // device of the vault folds each addition.
         const auto listed = atOnce ? std::vector<std::int64_t>{1, 2, 2, 3} : std::vector<std::int64_t>{1, 2, 3};
@@ -117,9 +117,9 @@ TEST(Pairing, DevicesPairedFromTheSameLogNeverShareAnIndex) {
         EXPECT_EQ(serverDeviceIndexes(network, *onA->syncId()), (std::vector<std::int64_t>{1, 2, 3}));
 
         // Revoking one device leaves the other one working.
-        runTask(onA->revokeDevice(*onB->currentDeviceIndex()));
-        EXPECT_EQ(failureClass(onB->launchDeviceSynchro()), "PersoDeviceRevokedException");
-        EXPECT_EQ(failureClass(onC->launchDeviceSynchro()), "");
+        runTask(onA->synchro().revokeDevice(*onB->currentDeviceIndex()));
+        EXPECT_EQ(failureClass(onB->synchro().launchDeviceSynchro()), "PersoDeviceRevokedException");
+        EXPECT_EQ(failureClass(onC->synchro().launchDeviceSynchro()), "");
     }
 }
 
@@ -129,7 +129,7 @@ TEST(Pairing, TheInvitingDeviceSendsWhatItStillHeldQueuedFirst) {
     SimulatedNetwork network;
     SimulatedDevice a(network, "laptop"), b(network, "phone"), c(network, "tablet");
     auto onA = newVault(a);
-    runTask(onA->launchDeviceSynchro());
+    runTask(onA->synchro().launchDeviceSynchro());
     auto onB = b.createVault("Perso");
     onB->mutableRawContent().metadata = onA->rawContent()->metadata;
     onB->mutableRawContent().metadata.currentDeviceIndex = 2;

@@ -91,9 +91,9 @@ inline std::vector<std::int64_t> serverDeviceIndexes(SimulatedNetwork& network, 
 }
 
 inline QCoro::Task<void> createAccount(const std::shared_ptr<PersoVaultOrchestrator>& vault, const QString& name) {
-    return vault->createInternetAccount(name, QStringLiteral("me"), QStringLiteral("pw-") + name, std::nullopt,
-                                        QStringList{QStringLiteral("https://example.test")}, std::nullopt,
-                                        QStringLiteral("0_0"));
+    return vault->elements().createInternetAccount(name, QStringLiteral("me"), QStringLiteral("pw-") + name,
+                                                   std::nullopt, QStringList{QStringLiteral("https://example.test")},
+                                                   std::nullopt, QStringLiteral("0_0"));
 }
 
 }  // namespace kelvaro::testing

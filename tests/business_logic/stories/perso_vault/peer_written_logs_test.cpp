@@ -28,14 +28,14 @@ struct OneVaultOnTwoDevices {
 
     OneVaultOnTwoDevices() {
         onA = a.createVault("Perso");
-        runTask(onA->launchDeviceSynchro());
-        sharedVault = runTask(onA->createSharedVault(QStringLiteral("Team"), QStringLiteral("Ann")));
+        runTask(onA->synchro().launchDeviceSynchro());
+        sharedVault = runTask(onA->sharing().createSharedVault(QStringLiteral("Team"), QStringLiteral("Ann")));
         onB = b.createVault("Perso");
         auto& content = onB->mutableRawContent();
         content.metadata = onA->rawContent()->metadata;
         content.metadata.currentDeviceIndex = 2;
         content.eventQueue.clear();
-        for (const auto& vault : {onA, onB}) runTask(vault->launchFullSynchro());
+        for (const auto& vault : {onA, onB}) runTask(vault->synchro().launchFullSynchro());
     }
 
     void peerWrites(const KelvaroEvent& event) {
@@ -44,7 +44,7 @@ struct OneVaultOnTwoDevices {
             *metadata.syncID, encryptEvent(*a.env->cryptography, event, SecretBytes::fromBase64(metadata.syncKey)));
     }
     void peerWritesInTheSharedVault(const KelvaroEvent& event) {
-        const auto shared = onA->_persoSharedVault(sharedVault + QStringLiteral("/0_0"));
+        const auto shared = onA->sharing().persoSharedVault(sharedVault + QStringLiteral("/0_0"));
         network.personalServer->appendSharedVaultEvent(
             shared->place().serverId,
             encryptEvent(*a.env->cryptography, event, SecretBytes::fromBase64(shared->secretKey())));
@@ -76,13 +76,13 @@ TEST(PeerWrittenLogs, ADeviceIndexAddedTwiceIsListedTwiceAndRemovedOnceOnEveryDe
     d.peerWrites(deviceAddition(2, QStringLiteral("phone")));
     d.peerWrites(deviceAddition(2, QStringLiteral("phone again")));
     for (const auto& vault : {d.onA, d.onB}) {
-        runTask(vault->launchDeviceSynchroThenRefreshState());
+        runTask(vault->synchro().launchDeviceSynchroThenRefreshState());
         EXPECT_EQ(devicesOf(*vault), (QStringList{"1 device", "2 phone", "2 phone again"}));
     }
 
     d.peerWrites(DeviceRemovalEvent{2});
     for (const auto& vault : {d.onA, d.onB}) {
-        runTask(vault->launchDeviceSynchroThenRefreshState());
+        runTask(vault->synchro().launchDeviceSynchroThenRefreshState());
         EXPECT_EQ(devicesOf(*vault), QStringList{"1 device"});
     }
 }
@@ -92,7 +92,7 @@ TEST(PeerWrittenLogs, AFolderCreatedUnderTheSharedRootsIdShowsOnEveryDevice) {
     const QString root = d.sharedVault + QStringLiteral("/0_0");
     d.peerWritesInTheSharedVault(
         FolderCreationEvent{QStringLiteral("0_0"), QStringLiteral("Copy"), QStringLiteral("0_0")});
-    for (const auto& vault : {d.onA, d.onB}) runTask(vault->launchFullSynchro());
+    for (const auto& vault : {d.onA, d.onB}) runTask(vault->synchro().launchFullSynchro());
     EXPECT_EQ(foldersOf(*d.onA), (QStringList{root + "<" + root + " Copy", root + "<0_0 Team"}));
     EXPECT_EQ(foldersOf(*d.onB), foldersOf(*d.onA));
 }
@@ -105,7 +105,8 @@ TEST(PeerWrittenLogs, AKindTheOwnLogRefusesKeepsTheVaultFromOpeningOnEveryDevice
     const QStringList shown = foldersOf(*d.onA);
     d.peerWrites(SharedVaultNameEditionEvent{QStringLiteral("Renamed")});
     for (const auto& vault : {d.onA, d.onB}) {
-        EXPECT_EQ(failureClass(vault->launchFullSynchro()), "std: Cannot add a shared vault event to a regular vault");
+        EXPECT_EQ(failureClass(vault->synchro().launchFullSynchro()),
+                  "std: Cannot add a shared vault event to a regular vault");
         EXPECT_EQ(foldersOf(*vault), shown);
     }
     EXPECT_EQ(d.onA->_allVaultEvents(), d.onB->_allVaultEvents());
@@ -130,7 +131,7 @@ TEST(PeerWrittenLogs, AKindASharedLogRefusesIsPassedOverAlikeOnEveryDevice) {
     d.peerWritesInTheSharedVault(card);
     d.peerWritesInTheSharedVault(
         FolderCreationEvent{QStringLiteral("2_1_1"), QStringLiteral("Later"), QStringLiteral("0_0")});
-    for (const auto& vault : {d.onA, d.onB}) runTask(vault->launchFullSynchro());
+    for (const auto& vault : {d.onA, d.onB}) runTask(vault->synchro().launchFullSynchro());
     EXPECT_EQ(foldersOf(*d.onA), (QStringList{d.sharedVault + "/2_1_1<" + root + " Later", root + "<0_0 Team"}));
     EXPECT_EQ(foldersOf(*d.onB), foldersOf(*d.onA));
     EXPECT_TRUE(d.onA->unlockedState()->creditCards.empty());

@@ -29,17 +29,17 @@ struct EventMethods : ::testing::Test {
         network.transport.registerServer(QUrl(kPartnerUrl), partner);
         partnerUserId = partner->addAccount("partner-pw", {});
         const DateTime date = network.clock->now();
-        vault->addEvent(FolderCreationEvent{"1_10", "Folder", "0_0"});
-        vault->addEvent(InternetAccountCreationEvent{
+        vault->elements().addEvent(FolderCreationEvent{"1_10", "Folder", "0_0"});
+        vault->elements().addEvent(InternetAccountCreationEvent{
             "1_11", "Mail", {"https://mail.test"}, "me", "pw", std::nullopt, std::nullopt, "1_10", date});
-        vault->addEvent(ConnectorAccountCreationEvent{
+        vault->elements().addEvent(ConnectorAccountCreationEvent{
             "1_12", "Shop", kPartnerUrl, partnerUserId, "partner-pw", std::nullopt, "1_10", date, {}});
-        vault->addEvent(SecureCodeCreationEvent{"1_13", "Door", "1234", "1_10", std::nullopt});
-        vault->addEvent(FolderCreationEvent{"1_14", "Sub", "1_10"});
-        vault->addEvent(SecureCodeCreationEvent{"1_15", "Safe", "9876", "1_14", QStringLiteral("hall")});
-        vault->addEvent(CreditCardCreationEvent{"1_16", "Visa", "4970", "Me", DateTime::local(2028, 3, 1, 0, 0, 0),
-                                                "75001", QStringLiteral("123")});
-        vault->addEvent(IbanCreationEvent{"1_17", "Bank", "FR76", "BICX", "Me"});
+        vault->elements().addEvent(SecureCodeCreationEvent{"1_13", "Door", "1234", "1_10", std::nullopt});
+        vault->elements().addEvent(FolderCreationEvent{"1_14", "Sub", "1_10"});
+        vault->elements().addEvent(SecureCodeCreationEvent{"1_15", "Safe", "9876", "1_14", QStringLiteral("hall")});
+        vault->elements().addEvent(CreditCardCreationEvent{
+            "1_16", "Visa", "4970", "Me", DateTime::local(2028, 3, 1, 0, 0, 0), "75001", QStringLiteral("123")});
+        vault->elements().addEvent(IbanCreationEvent{"1_17", "Bank", "FR76", "BICX", "Me"});
         vault->mutableRawContent().metadata.lastElementIndex = 17;
         vault->sharedVaultOrchestrators.emplace_back("3_7", shared);
         vault->_rebuildFullState();
@@ -77,14 +77,14 @@ struct EventMethods : ::testing::Test {
 
 TEST_F(EventMethods, CreationsTakeTheNextIdsAndQueueTheGivenValues) {
     const DateTime now = network.clock->now();
-    runTask(
-        vault->createInternetAccount("Web", "bob", "s3cret", std::nullopt, {"https://web.test"}, std::nullopt, "1_14"));
-    runTask(vault->createSecureCode("Alarm", "0000", QStringLiteral("note"), "0_0"));
-    runTask(vault->createConnectorAccount("Club", kPartnerUrl, "u-9", "pw-9", {}));
-    runTask(vault->createCreditCard("Amex", "4970 1234-5678", "Bob", DateTime::local(2029, 1, 1, 0, 0, 0), "69000",
-                                    std::nullopt));
-    runTask(vault->createIban("Savings", "FR12", "BIC2", "Bob"));
-    runTask(vault->createFolder("Bills", "0_0"));
+    runTask(vault->elements().createInternetAccount("Web", "bob", "s3cret", std::nullopt, {"https://web.test"},
+                                                    std::nullopt, "1_14"));
+    runTask(vault->elements().createSecureCode("Alarm", "0000", QStringLiteral("note"), "0_0"));
+    runTask(vault->elements().createConnectorAccount("Club", kPartnerUrl, "u-9", "pw-9", {}));
+    runTask(vault->elements().createCreditCard("Amex", "4970 1234-5678", "Bob", DateTime::local(2029, 1, 1, 0, 0, 0),
+                                               "69000", std::nullopt));
+    runTask(vault->elements().createIban("Savings", "FR12", "BIC2", "Bob"));
+    runTask(vault->elements().createFolder("Bills", "0_0"));
 
     const std::vector<KelvaroEvent> expected{
         InternetAccountCreationEvent{
@@ -118,28 +118,37 @@ TEST_F(EventMethods, ElementsOfASharedVaultGoToItsQueueUnderTheirInnerIds) {
     } cases[] = {
         // Field edits only queue: the calling story synchronises once at the end.
         {"edit name",
-         [&] { return vault->editInternetAccountName("3_7/2_1_5", "New"); },
+         [&] { return vault->elements().editInternetAccountName("3_7/2_1_5", "New"); },
          {"editInternetAccountName 2_1_5"},
          0},
         {"edit login with sync",
-         [&] { return vault->editInternetAccountLogin("3_7/2_1_5", "bob", true); },
+         [&] { return vault->elements().editInternetAccountLogin("3_7/2_1_5", "bob", true); },
          {"editInternetAccountLogin 2_1_5"},
          1},
         {"create code",
-         [&] { return vault->createSecureCode("Door", "1", std::nullopt, "3_7/0_0"); },
+         [&] { return vault->elements().createSecureCode("Door", "1", std::nullopt, "3_7/0_0"); },
          {"createSecureCode 2_1_0>0_0"},
          1},
-        {"create folder", [&] { return vault->createFolder("Sub", "3_7/0_0"); }, {"createFolder 2_1_1>0_0"}, 1},
+        {"create folder",
+         [&] { return vault->elements().createFolder("Sub", "3_7/0_0"); },
+         {"createFolder 2_1_1>0_0"},
+         1},
         {"rename the shared vault",
-         [&] { return vault->editFolderName("3_7/0_0", "Renamed"); },
+         [&] { return vault->elements().editFolderName("3_7/0_0", "Renamed"); },
          {"sharedVaultEditName"},
          1},
-        {"rename a folder", [&] { return vault->editFolderName("3_7/2_1_1", "Inner"); }, {"editFolder 2_1_1"}, 1},
+        {"rename a folder",
+         [&] { return vault->elements().editFolderName("3_7/2_1_1", "Inner"); },
+         {"editFolder 2_1_1"},
+         1},
         {"move a folder inside",
-         [&] { return vault->moveFolder("3_7/2_1_1", "3_7/0_0", true, true); },
+         [&] { return vault->elements().moveFolder("3_7/2_1_1", "3_7/0_0", true, true); },
          {"moveFolder 2_1_1>0_0"},
          1},
-        {"delete code", [&] { return vault->deleteSecureCode("3_7/2_1_0", true); }, {"deleteSecureCode 2_1_0"}, 1},
+        {"delete code",
+         [&] { return vault->elements().deleteSecureCode("3_7/2_1_0", true); },
+         {"deleteSecureCode 2_1_0"},
+         1},
     };
     for (const auto& c : cases) {
         const int syncsBefore = shared->syncs;
@@ -153,9 +162,9 @@ TEST_F(EventMethods, ElementsOfASharedVaultGoToItsQueueUnderTheirInnerIds) {
     EXPECT_TRUE(lines.contains("folder 3_7/2_1_1 Inner 3_7/0_0"));
 
     // No shared vault open under the id: nothing queued anywhere, no id used.
-    EXPECT_EQ(failureClass(vault->createSecureCode("X", "1", std::nullopt, "9_9/0_0")),
+    EXPECT_EQ(failureClass(vault->elements().createSecureCode("X", "1", std::nullopt, "9_9/0_0")),
               "std: no personal shared vault is open under that id");
-    EXPECT_EQ(failureClass(vault->editSecureCodeName("9_9/2_1_0", "X")),
+    EXPECT_EQ(failureClass(vault->elements().editSecureCodeName("9_9/2_1_0", "X")),
               "std: no personal shared vault is open under that id");
     EXPECT_EQ(taken(), QStringList());
     EXPECT_EQ(takenShared(), QStringList());
@@ -164,7 +173,7 @@ TEST_F(EventMethods, ElementsOfASharedVaultGoToItsQueueUnderTheirInnerIds) {
 
 TEST_F(EventMethods, ACreationWhoseSynchronisationFailsIsShownAndStaysQueued) {
     shared->failSync = true;
-    EXPECT_EQ(failureClass(vault->createSecureCode("Door", "1", std::nullopt, "3_7/0_0")),
+    EXPECT_EQ(failureClass(vault->elements().createSecureCode("Door", "1", std::nullopt, "3_7/0_0")),
               "std: shared vault unreachable");
     EXPECT_EQ(takenShared(), QStringList{"createSecureCode 2_1_0>0_0"});
     EXPECT_TRUE(tree().contains("code 3_7/2_1_0 Door 3_7/0_0"));
@@ -176,35 +185,37 @@ TEST_F(EventMethods, EditionsQueueOneEventOnlyWhenTheValueChanges) {
         PersoOp change;
         PersoOp same;
     } cases[] = {
-        {"editInternetAccountName 1_11", [&] { return vault->editInternetAccountName("1_11", "Mail 2"); },
-         [&] { return vault->editInternetAccountName("1_11", "Mail"); }},
-        {"editInternetAccountLogin 1_11", [&] { return vault->editInternetAccountLogin("1_11", "you"); },
-         [&] { return vault->editInternetAccountLogin("1_11", "me"); }},
-        {"editInternetAccountPassword 1_11", [&] { return vault->editInternetAccountPassword("1_11", "pw2"); },
-         [&] { return vault->editInternetAccountPassword("1_11", "pw"); }},
+        {"editInternetAccountName 1_11", [&] { return vault->elements().editInternetAccountName("1_11", "Mail 2"); },
+         [&] { return vault->elements().editInternetAccountName("1_11", "Mail"); }},
+        {"editInternetAccountLogin 1_11", [&] { return vault->elements().editInternetAccountLogin("1_11", "you"); },
+         [&] { return vault->elements().editInternetAccountLogin("1_11", "me"); }},
+        {"editInternetAccountPassword 1_11",
+         [&] { return vault->elements().editInternetAccountPassword("1_11", "pw2"); },
+         [&] { return vault->elements().editInternetAccountPassword("1_11", "pw"); }},
         {"editInternetAccountUrls 1_11",
          [&] {
-             return vault->editInternetAccountUrls("1_11", {"https://", "https://new.test", "https://"});
+             return vault->elements().editInternetAccountUrls("1_11", {"https://", "https://new.test", "https://"});
          },
          [&] {
-             return vault->editInternetAccountUrls("1_11", {"https://mail.test", "https://"});
+             return vault->elements().editInternetAccountUrls("1_11", {"https://mail.test", "https://"});
          }},
-        {"editInternetAccountNote 1_11", [&] { return vault->editInternetAccountNote("1_11", QStringLiteral("n")); },
-         [&] { return vault->editInternetAccountNote("1_11", std::nullopt); }},
-        {"editSecureCodeName 1_15", [&] { return vault->editSecureCodeName("1_15", "Vault"); },
-         [&] { return vault->editSecureCodeName("1_15", "Safe"); }},
-        {"editSecureCodeCode 1_15", [&] { return vault->editSecureCodeCode("1_15", "1111"); },
-         [&] { return vault->editSecureCodeCode("1_15", "9876"); }},
-        {"editSecureCodeNote 1_15", [&] { return vault->editSecureCodeNote("1_15", std::nullopt); },
-         [&] { return vault->editSecureCodeNote("1_15", QStringLiteral("hall")); }},
-        {"editConnectorAccountName 1_12", [&] { return vault->editConnectorAccountName("1_12", "Store"); },
-         [&] { return vault->editConnectorAccountName("1_12", "Shop"); }},
-        {"editCreditCardNumber 1_16", [&] { return vault->editCreditCardNumber("1_16", "4970 12"); },
-         [&] { return vault->editCreditCardNumber("1_16", "4970"); }},
-        {"editCreditCardCvv 1_16", [&] { return vault->editCreditCardCVV("1_16", std::nullopt); },
-         [&] { return vault->editCreditCardCVV("1_16", QStringLiteral("123")); }},
-        {"editIbanBic 1_17", [&] { return vault->editIbanBic("1_17", "BICY"); },
-         [&] { return vault->editIbanBic("1_17", "BICX"); }},
+        {"editInternetAccountNote 1_11",
+         [&] { return vault->elements().editInternetAccountNote("1_11", QStringLiteral("n")); },
+         [&] { return vault->elements().editInternetAccountNote("1_11", std::nullopt); }},
+        {"editSecureCodeName 1_15", [&] { return vault->elements().editSecureCodeName("1_15", "Vault"); },
+         [&] { return vault->elements().editSecureCodeName("1_15", "Safe"); }},
+        {"editSecureCodeCode 1_15", [&] { return vault->elements().editSecureCodeCode("1_15", "1111"); },
+         [&] { return vault->elements().editSecureCodeCode("1_15", "9876"); }},
+        {"editSecureCodeNote 1_15", [&] { return vault->elements().editSecureCodeNote("1_15", std::nullopt); },
+         [&] { return vault->elements().editSecureCodeNote("1_15", QStringLiteral("hall")); }},
+        {"editConnectorAccountName 1_12", [&] { return vault->elements().editConnectorAccountName("1_12", "Store"); },
+         [&] { return vault->elements().editConnectorAccountName("1_12", "Shop"); }},
+        {"editCreditCardNumber 1_16", [&] { return vault->elements().editCreditCardNumber("1_16", "4970 12"); },
+         [&] { return vault->elements().editCreditCardNumber("1_16", "4970"); }},
+        {"editCreditCardCvv 1_16", [&] { return vault->elements().editCreditCardCVV("1_16", std::nullopt); },
+         [&] { return vault->elements().editCreditCardCVV("1_16", QStringLiteral("123")); }},
+        {"editIbanBic 1_17", [&] { return vault->elements().editIbanBic("1_17", "BICY"); },
+         [&] { return vault->elements().editIbanBic("1_17", "BICX"); }},
     };
     for (const auto& c : cases) {
         runTask(c.same());
@@ -231,14 +242,14 @@ TEST_F(EventMethods, EditionsQueueOneEventOnlyWhenTheValueChanges) {
 }
 
 TEST_F(EventMethods, AddingAUrlAppendsItAndSynchronises) {
-    runTask(vault->addInternetAccountUrl("1_11", ""));
+    runTask(vault->elements().addInternetAccountUrl("1_11", ""));
     EXPECT_EQ(taken(), QStringList());
-    runTask(vault->addInternetAccountUrl("1_11", "https://mail.test"));
+    runTask(vault->elements().addInternetAccountUrl("1_11", "https://mail.test"));
     EXPECT_EQ(taken(), QStringList{"editInternetAccountUrls 1_11"});
     // Synchronised and rebuilt: the same address is there twice.
     EXPECT_EQ(vault->unlockedState()->listInternetAccountsWithParentID("1_10").front()->urls,
               (QStringList{"https://mail.test", "https://mail.test"}));
-    EXPECT_EQ(failureClass(vault->addInternetAccountUrl("1_99", "https://x.test")),
+    EXPECT_EQ(failureClass(vault->elements().addInternetAccountUrl("1_99", "https://x.test")),
               "std: no internet account has that id");
     EXPECT_EQ(taken(), QStringList());
 }
@@ -248,27 +259,27 @@ TEST_F(EventMethods, EveryOperationOnALockedVaultFailsAndQueuesNothing) {
     ASSERT_FALSE(vault->isUnlocked());
     const auto account = InternetAccountState::make({.id = "1_11"});
     const std::pair<const char*, PersoOp> ops[] = {
-        {"create", [&] { return vault->createFolder("F", "0_0"); }},
-        {"edit account", [&] { return vault->editInternetAccountName("1_11", "X"); }},
-        {"edit card", [&] { return vault->editCreditCardTitle("1_16", "X"); }},
-        {"edit iban", [&] { return vault->editIbanTitle("1_17", "X"); }},
-        {"add url", [&] { return vault->addInternetAccountUrl("1_11", "https://x.test"); }},
-        {"delete", [&] { return vault->deleteInternetAccount("1_11", true); }},
+        {"create", [&] { return vault->elements().createFolder("F", "0_0"); }},
+        {"edit account", [&] { return vault->elements().editInternetAccountName("1_11", "X"); }},
+        {"edit card", [&] { return vault->elements().editCreditCardTitle("1_16", "X"); }},
+        {"edit iban", [&] { return vault->elements().editIbanTitle("1_17", "X"); }},
+        {"add url", [&] { return vault->elements().addInternetAccountUrl("1_11", "https://x.test"); }},
+        {"delete", [&] { return vault->elements().deleteInternetAccount("1_11", true); }},
         {"delete folder",
          [&]() -> QCoro::Task<void> {
-             auto deletion = vault->deleteFolder(QStringLiteral("1_10"), true, true);
+             auto deletion = vault->elements().deleteFolder(QStringLiteral("1_10"), true, true);
              co_await std::move(deletion);
          }},
-        {"move", [&] { return vault->moveFolder("1_14", "0_0", true, true); }},
-        {"place shared vault", [&] { return vault->moveSharedVaultIntoFolder("3_7/0_0", "0_0"); }},
-        {"share", [&] { return vault->makeFolderShared("1_10", "Folder", "Me", "0_0"); }},
+        {"move", [&] { return vault->elements().moveFolder("1_14", "0_0", true, true); }},
+        {"place shared vault", [&] { return vault->elements().moveSharedVaultIntoFolder("3_7/0_0", "0_0"); }},
+        {"share", [&] { return vault->elements().makeFolderShared("1_10", "Folder", "Me", "0_0"); }},
     };
     for (const auto& [name, op] : ops) EXPECT_EQ(failureClass(op()), "VaultLockedException") << name;
     EXPECT_FALSE(vault->rawContent());
 }
 
 TEST_F(EventMethods, ALockDuringThePartnerRequestStopsTheDeletion) {
-    auto task = vault->deleteConnectorAccount(connector("1_12"), true);
+    auto task = vault->elements().deleteConnectorAccount(connector("1_12"), true);
     vault->lock();
     EXPECT_EQ(failureClass(std::move(task)), "VaultLockedException");
     EXPECT_FALSE(vault->rawContent());
@@ -287,7 +298,7 @@ TEST_F(EventMethods, AConnectorAccountIsDeletedOnlyWhenItsPartnerDeletedIt) {
     };
     for (const auto& c : cases) {
         partner->setDeletionStatus(c.wire);
-        EXPECT_EQ(runTask(vault->deleteConnectorAccount(connector("1_12"), true)), c.status) << c.wire;
+        EXPECT_EQ(runTask(vault->elements().deleteConnectorAccount(connector("1_12"), true)), c.status) << c.wire;
         EXPECT_EQ(taken(), c.queued) << c.wire;
     }
     EXPECT_EQ(partnerDeletionRequests(network), 4);
@@ -297,8 +308,8 @@ TEST_F(EventMethods, AConnectorAccountIsDeletedOnlyWhenItsPartnerDeletedIt) {
 
 TEST_F(EventMethods, AFolderIsDeletedDepthFirstAndKeepsWhatItsPartnerRefused) {
     partner->setDeletionStatus("DENIED");
-    const auto kept = runTask(vault->deleteFolderKeepingRefused("1_10", true, true));
-    EXPECT_EQ(kept, (std::vector<PersoVaultOrchestrator::KeptConnectorAccount>{{"1_12", DeletionStatus::denied}}));
+    const auto kept = runTask(vault->elements().deleteFolderKeepingRefused("1_10", true, true));
+    EXPECT_EQ(kept, (std::vector<PersoVaultElements::KeptConnectorAccount>{{"1_12", DeletionStatus::denied}}));
     EXPECT_EQ(taken(), (QStringList{"deleteInternetAccount 1_11", "deleteSecureCode 1_13", "deleteSecureCode 1_15",
                                     "deleteFolder 1_14", "deleteFolder 1_10"}));
     EXPECT_EQ(partnerDeletionRequests(network), 1);
@@ -307,22 +318,22 @@ TEST_F(EventMethods, AFolderIsDeletedDepthFirstAndKeepsWhatItsPartnerRefused) {
 }
 
 TEST_F(EventMethods, AFolderDeletionEndsOnFoldersMovedIntoEachOther) {
-    vault->addEvent(FolderMoveEvent{"1_10", "1_14", network.clock->now()});
+    vault->elements().addEvent(FolderMoveEvent{"1_10", "1_14", network.clock->now()});
     vault->_rebuildFullState();
     mark = queue().size();
     partner->setDeletionStatus("DONE");
-    runTask(vault->deleteFolder("1_10", false, true));
+    runTask(vault->elements().deleteFolder("1_10", false, true));
     EXPECT_EQ(taken(),
               (QStringList{"deleteInternetAccount 1_11", "deleteConnectorAccount 1_12", "deleteSecureCode 1_13",
                            "deleteSecureCode 1_15", "deleteFolder 1_14", "deleteFolder 1_10"}));
 }
 
 TEST_F(EventMethods, MovesInsideAContainerKeepIdsAndAcrossCopyThenDelete) {
-    runTask(vault->moveInternetAccount("1_11", "1_14", true));
+    runTask(vault->elements().moveInternetAccount("1_11", "1_14", true));
     EXPECT_EQ(taken(), QStringList{"moveInternetAccount 1_11>1_14"});
     EXPECT_EQ(takenShared(), QStringList());
 
-    runTask(vault->moveInternetAccount("1_11", "3_7/0_0", true));
+    runTask(vault->elements().moveInternetAccount("1_11", "3_7/0_0", true));
     EXPECT_EQ(takenShared(), QStringList{"createInternetAccount 2_1_0>0_0"});
     EXPECT_EQ(taken(), QStringList{"deleteInternetAccount 1_11"});
     EXPECT_EQ(shared->syncs, 1);
@@ -330,23 +341,23 @@ TEST_F(EventMethods, MovesInsideAContainerKeepIdsAndAcrossCopyThenDelete) {
 
     // Out of the shared vault: a copy in the personal vault, the source deleted in the shared
     // vault, and the partner never asked.
-    runTask(vault->moveConnectorAccount("1_12", "3_7/0_0", false));
+    runTask(vault->elements().moveConnectorAccount("1_12", "3_7/0_0", false));
     EXPECT_EQ(takenShared(), QStringList{"createConnectorAccount 2_1_1>0_0"});
     EXPECT_EQ(taken(), QStringList{"deleteConnectorAccount 1_12"});
-    runTask(vault->moveConnectorAccount("3_7/2_1_1", "1_14", false));
+    runTask(vault->elements().moveConnectorAccount("3_7/2_1_1", "1_14", false));
     EXPECT_EQ(taken(), QStringList{"createConnectorAccount 1_18>1_14"});
     EXPECT_EQ(takenShared(), QStringList{"deleteConnectorAccount 2_1_1"});
     EXPECT_TRUE(tree().contains("connector 1_18 Shop 1_14"));
     EXPECT_EQ(partnerDeletionRequests(network), 0);
 
-    EXPECT_EQ(failureClass(vault->moveSecureCode("1_99", "3_7/0_0", true)),
+    EXPECT_EQ(failureClass(vault->elements().moveSecureCode("1_99", "3_7/0_0", true)),
               "std: the state has no element with that id");
     EXPECT_EQ(taken(), QStringList());
     EXPECT_EQ(takenShared(), QStringList());
 }
 
 TEST_F(EventMethods, AFolderMovedAcrossContainersIsRecreatedAndOnlyItsEmptiedSourceDeleted) {
-    runTask(vault->moveFolder("1_10", "3_7/0_0", true, true));
+    runTask(vault->elements().moveFolder("1_10", "3_7/0_0", true, true));
     EXPECT_EQ(takenShared(), (QStringList{"createFolder 2_1_0>0_0", "createInternetAccount 2_1_1>2_1_0",
                                           "createConnectorAccount 2_1_2>2_1_0", "createSecureCode 2_1_3>2_1_0",
                                           "createFolder 2_1_4>2_1_0", "createSecureCode 2_1_5>2_1_4"}));
@@ -361,7 +372,7 @@ TEST_F(EventMethods, AFolderMovedAcrossContainersIsRecreatedAndOnlyItsEmptiedSou
                                    "folder 3_7/2_1_4 Sub 3_7/2_1_0"}));
 
     // And back into the personal vault.
-    runTask(vault->moveFolder("3_7/2_1_0", "0_0", false, true));
+    runTask(vault->elements().moveFolder("3_7/2_1_0", "0_0", false, true));
     EXPECT_EQ(taken(), (QStringList{"createFolder 1_18>0_0", "createInternetAccount 1_19>1_18",
                                     "createConnectorAccount 1_20>1_18", "createSecureCode 1_21>1_18",
                                     "createFolder 1_22>1_18", "createSecureCode 1_23>1_22"}));
@@ -372,21 +383,21 @@ TEST_F(EventMethods, AFolderMovedAcrossContainersIsRecreatedAndOnlyItsEmptiedSou
 }
 
 TEST_F(EventMethods, ASharedVaultIsPlacedOnlyInAPersonalFolder) {
-    runTask(vault->moveSharedVaultIntoFolder("3_7/0_0", "1_10"));
+    runTask(vault->elements().moveSharedVaultIntoFolder("3_7/0_0", "1_10"));
     EXPECT_EQ(taken(), QStringList{"moveSharedVaultIntoFolder 1_10"});
     EXPECT_EQ(std::get<SharedVaultMoveToFolder>(queue().back().variant()).sharedVaultId, "3_7");
     EXPECT_TRUE(tree().contains("folder 3_7/0_0 Team 1_10"));
-    EXPECT_EQ(failureClass(vault->moveSharedVaultIntoFolder("3_7/0_0", "3_7/2_1_0")),
+    EXPECT_EQ(failureClass(vault->elements().moveSharedVaultIntoFolder("3_7/0_0", "3_7/2_1_0")),
               "MoveSharedVaultInsideSharedVaultException");
     EXPECT_EQ(taken(), QStringList());
 }
 
 TEST_F(EventMethods, SharingRefusesFoldersOfOrHoldingASharedVault) {
-    EXPECT_EQ(failureClass(vault->makeFolderShared("3_7/0_0", "Team", "Me", "0_0")),
+    EXPECT_EQ(failureClass(vault->elements().makeFolderShared("3_7/0_0", "Team", "Me", "0_0")),
               "std: Cannot share a folder that is already in a shared vault");
-    runTask(vault->moveSharedVaultIntoFolder("3_7/0_0", "1_14"));
+    runTask(vault->elements().moveSharedVaultIntoFolder("3_7/0_0", "1_14"));
     taken();
-    EXPECT_EQ(failureClass(vault->makeFolderShared("1_10", "Folder", "Me", "0_0")),
+    EXPECT_EQ(failureClass(vault->elements().makeFolderShared("1_10", "Folder", "Me", "0_0")),
               "CannotShareAFolderAlreadyContainingASharedFolder");
     EXPECT_EQ(taken(), QStringList());
     EXPECT_EQ(takenShared(), QStringList());

@@ -62,13 +62,13 @@ struct Devices {
     Devices() {
         onA = a.createVault("Perso");
         queue(onA, {accountCreation("1_0", "first")});
-        runTask(onA->launchDeviceSynchro());
+        runTask(onA->synchro().launchDeviceSynchro());
         onB = b.createVault("Perso");
         auto& content = onB->mutableRawContent();
         content.metadata = onA->rawContent()->metadata;
         content.metadata.currentDeviceIndex = 2;
         content.eventQueue.clear();
-        runTask(onB->launchDeviceSynchro());
+        runTask(onB->synchro().launchDeviceSynchro());
     }
     QString syncId() const { return *onA->rawContent()->metadata.syncID; }
     std::size_t serverCount() const { return network.personalServer->eventsOf(syncId()).size(); }
@@ -91,9 +91,9 @@ TEST(PersoSynchro, EditsOfOneFieldConvergeOnTheLaterDateWhateverTheOrderOfArriva
         queue(d.onA, {nameEdit("1_0", "from A", c.laterOnA ? late : early), loginEdit("1_0", "login A", early)});
         queue(d.onB, {nameEdit("1_0", "from B", c.laterOnA ? early : late), passwordEdit("1_0", "pwd B", early)});
         auto first = c.aSyncsFirst ? d.onA : d.onB, second = c.aSyncsFirst ? d.onB : d.onA;
-        runTask(first->launchDeviceSynchroThenRefreshState());
-        runTask(second->launchDeviceSynchroThenRefreshState());
-        runTask(first->launchDeviceSynchroThenRefreshState());
+        runTask(first->synchro().launchDeviceSynchroThenRefreshState());
+        runTask(second->synchro().launchDeviceSynchroThenRefreshState());
+        runTask(first->synchro().launchDeviceSynchroThenRefreshState());
 
         const QString winner = c.laterOnA ? "from A" : "from B";
         for (const auto& vault : {d.onA, d.onB}) {
@@ -126,12 +126,12 @@ TEST(PersoSynchro, RenamesAtTheSameDateEndOnTheLastOneOnEveryDevice) {
         SCOPED_TRACE(c.name);
         Devices d;
         queue(d.onA, {TrustedContactAdditionEvent{"rel-1", "Rose", "key"}});
-        runTask(d.onA->launchDeviceSynchro());
+        runTask(d.onA->synchro().launchDeviceSynchro());
         queue(d.onB, {c.rename("Bob")});
-        runTask(d.onB->launchDeviceSynchro());
+        runTask(d.onB->synchro().launchDeviceSynchro());
         queue(d.onA, {c.rename("Bob"), c.rename("Robert"), c.rename("Bob")});
-        runTask(d.onA->launchDeviceSynchroThenRefreshState());
-        runTask(d.onB->launchDeviceSynchroThenRefreshState());
+        runTask(d.onA->synchro().launchDeviceSynchroThenRefreshState());
+        runTask(d.onB->synchro().launchDeviceSynchroThenRefreshState());
 
         EXPECT_EQ(logOf(d.onA), logOf(d.onB));
         EXPECT_EQ(logOf(d.onA).back(), c.rename("Bob"));
@@ -143,9 +143,9 @@ TEST(PersoSynchro, EveryPasswordEditIsKeptInLogOrder) {
     Devices d;
     queue(d.onA, {passwordEdit("1_0", "a-1", at(11, 0)), passwordEdit("1_0", "a-2", at(11, 1))});
     queue(d.onB, {passwordEdit("1_0", "b-1", at(9, 0))});  // older, still kept and folded last
-    runTask(d.onA->launchDeviceSynchro());
-    runTask(d.onB->launchDeviceSynchroThenRefreshState());
-    runTask(d.onA->launchDeviceSynchroThenRefreshState());
+    runTask(d.onA->synchro().launchDeviceSynchro());
+    runTask(d.onB->synchro().launchDeviceSynchroThenRefreshState());
+    runTask(d.onA->synchro().launchDeviceSynchroThenRefreshState());
     std::vector<QString> passwords;
     for (const auto& event : logOf(d.onA))
         if (const auto* edit = std::get_if<InternetAccountPasswordEditionEvent>(&event.variant()))
@@ -159,9 +159,9 @@ TEST(PersoSynchro, OneReceivedCopyDropsOneQueuedCopy) {
     Devices d;
     // Equal undated events from two devices: the user's last choice on A must win.
     queue(d.onB, {contactRename("Bob")});
-    runTask(d.onB->launchDeviceSynchro());
+    runTask(d.onB->synchro().launchDeviceSynchro());
     queue(d.onA, {contactRename("Bob"), contactRename("Robert"), contactRename("Bob")});
-    runTask(d.onA->launchDeviceSynchro());
+    runTask(d.onA->synchro().launchDeviceSynchro());
     const auto log = logOf(d.onA);
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(std::vector<KelvaroEvent>(log.end() - 3, log.end()),
@@ -173,7 +173,7 @@ TEST(PersoSynchro, AShortInsertedMapKeepsTheWholeQueueUntilTheNextSynchronisatio
     const auto before = d.serverCount();
     queue(d.onA, {nameEdit("1_0", "x", at(10, 0)), loginEdit("1_0", "y", at(10, 0)), accountCreation("1_1", "z")});
     d.network.personalServer->shortenNextInsertedEventIdsMap();
-    EXPECT_EQ(failureClass(d.onA->launchDeviceSynchro()), "IncompleteServerUpdateException");
+    EXPECT_EQ(failureClass(d.onA->synchro().launchDeviceSynchro()), "IncompleteServerUpdateException");
     EXPECT_EQ(d.onA->rawContent()->eventQueue.size(), 3u);
     ASSERT_FALSE(d.a.reporter->reports.empty());
     EXPECT_EQ(d.a.reporter->reports.back().storyName, "PersoSynchroMethods.launchDeviceSynchro");
@@ -184,10 +184,10 @@ TEST(PersoSynchro, AShortInsertedMapKeepsTheWholeQueueUntilTheNextSynchronisatio
     runTask(reopened->authWithoutPassword());
     EXPECT_EQ(reopened->rawContent()->eventQueue.size(), 3u);
 
-    runTask(reopened->launchDeviceSynchro());
+    runTask(reopened->synchro().launchDeviceSynchro());
     EXPECT_TRUE(reopened->rawContent()->eventQueue.empty());
     EXPECT_EQ(d.serverCount(), before + 3);  // stored once, not uploaded again
-    runTask(d.onB->launchDeviceSynchro());
+    runTask(d.onB->synchro().launchDeviceSynchro());
     EXPECT_EQ(logOf(reopened), logOf(d.onB));
 }
 
@@ -196,7 +196,7 @@ TEST(PersoSynchro, EventsQueuedDuringTheUploadStayQueued) {
     queue(d.onA, {nameEdit("1_0", "sent", at(10, 0))});
     d.network.transport.delay("update-perso-vault-events", std::chrono::milliseconds(100));
     d.network.transport.clearExchanges();
-    auto synchro = d.onA->launchDeviceSynchro();
+    auto synchro = d.onA->synchro().launchDeviceSynchro();
     for (int i = 0; i < 100 && d.network.transport.exchangesTo("update-perso-vault-events").empty(); ++i)
         QCoreApplication::processEvents();
     ASSERT_EQ(d.network.transport.pendingCount(), 1);
@@ -240,31 +240,31 @@ TEST(PersoSynchro, ALostOrUnreadableEventIsReportedMissingAndSentAgainByAnotherD
         SCOPED_TRACE(c.name);
         Devices d;
         queue(d.onA, {nameEdit("1_0", "one", at(10, 0)), nameEdit("1_0", "two", at(10, 1))});
-        runTask(d.onA->launchDeviceSynchro());
+        runTask(d.onA->synchro().launchDeviceSynchro());
         const std::int64_t lost = d.onA->rawContent()->eventList.rbegin()->first - 1;
         c.fault(d, lost);
         const auto reportsBefore = d.b.reporter->reports.size();
-        runTask(d.onB->launchDeviceSynchroThenRefreshState());
+        runTask(d.onB->synchro().launchDeviceSynchroThenRefreshState());
         EXPECT_FALSE(d.onB->rawContent()->eventList.contains(lost));
         EXPECT_EQ(d.b.reporter->reports.size() > reportsBefore, c.reported);
         EXPECT_EQ(account(d.onB, "1_0")->name, "two");
 
         // The status tells the gap; the next synchronisation of A sends the event again.
-        const auto statuses = runTask(d.onA->getDeviceSyncStatuses());
+        const auto statuses = runTask(d.onA->synchro().getDeviceSyncStatuses());
         ASSERT_EQ(statuses.size(), 2u);
         EXPECT_FALSE(statuses[0].isOutOfSync);
         EXPECT_TRUE(statuses[1].isOutOfSync);
         d.network.transport.clearExchanges();
-        runTask(d.onA->launchDeviceSynchro());
+        runTask(d.onA->synchro().launchDeviceSynchro());
         const auto uploads = d.network.transport.exchangesTo("update-perso-vault-events");
         ASSERT_EQ(uploads.size(), 1u);
         const auto resent = json::readArray(uploads[0].request.jsonBody(), "encryptedMissingEvents");
         ASSERT_EQ(resent.size(), 1u);
         EXPECT_EQ(resent[0].as_object().at("eventIndex").as_int64(), lost);
 
-        runTask(d.onB->launchDeviceSynchro());
+        runTask(d.onB->synchro().launchDeviceSynchro());
         EXPECT_EQ(logOf(d.onA), logOf(d.onB));
-        for (const auto& status : runTask(d.onA->getDeviceSyncStatuses())) EXPECT_FALSE(status.isOutOfSync);
+        for (const auto& status : runTask(d.onA->synchro().getDeviceSyncStatuses())) EXPECT_FALSE(status.isOutOfSync);
     }
 }
 
@@ -287,22 +287,22 @@ TEST(PersoSynchro, AStoredEventNoDeviceCanReadIsReportedOnceAndRepairedByTheDevi
         SCOPED_TRACE(c.name);
         Devices d;
         queue(d.onA, {nameEdit("1_0", "one", at(10, 0)), nameEdit("1_0", "two", at(10, 1))});
-        runTask(d.onA->launchDeviceSynchro());
+        runTask(d.onA->synchro().launchDeviceSynchro());
         const std::int64_t damaged = d.onA->rawContent()->eventList.rbegin()->first - 1;
         d.network.personalServer->damageEvent(d.syncId(), damaged, c.damaged(d));
 
         // B asks for its gap again at every synchronisation, and tells of it once.
         const auto reportsBefore = d.b.reporter->reports.size();
-        for (int i = 0; i < 5; ++i) runTask(d.onB->launchDeviceSynchro());
+        for (int i = 0; i < 5; ++i) runTask(d.onB->synchro().launchDeviceSynchro());
         EXPECT_FALSE(d.onB->rawContent()->eventList.contains(damaged));
         EXPECT_EQ(d.b.reporter->reports.size() - reportsBefore, c.reports);
 
         // A holds the event and sends it again; the server replaces the damaged copy.
-        runTask(d.onA->launchDeviceSynchro());
-        runTask(d.onB->launchDeviceSynchroThenRefreshState());
+        runTask(d.onA->synchro().launchDeviceSynchro());
+        runTask(d.onB->synchro().launchDeviceSynchroThenRefreshState());
         EXPECT_EQ(logOf(d.onA), logOf(d.onB));
-        runTask(d.onB->launchDeviceSynchro());
-        for (const auto& status : runTask(d.onA->getDeviceSyncStatuses())) EXPECT_FALSE(status.isOutOfSync);
+        runTask(d.onB->synchro().launchDeviceSynchro());
+        for (const auto& status : runTask(d.onA->synchro().getDeviceSyncStatuses())) EXPECT_FALSE(status.isOutOfSync);
     }
 }
 
@@ -317,7 +317,7 @@ TEST(PersoSynchro, AnObjectThatIsNoEventOfThisVersionIsKeptAndWrittenBackUnchang
     const auto& meta = d.onA->rawContent()->metadata;
     runTask(d.a.env->api->updatePersoVaultEvents(d.syncId(), meta.syncAuthCode, 3, std::move(items), {}));
 
-    runTask(d.onB->launchDeviceSynchroThenRefreshState());
+    runTask(d.onB->synchro().launchDeviceSynchroThenRefreshState());
     const auto log = logOf(d.onB);
     ASSERT_GE(log.size(), std::size_t(objects.size()));
     for (qsizetype i = 0; i < objects.size(); ++i) {
@@ -339,19 +339,19 @@ TEST(PersoSynchro, AnObjectThatIsNoEventOfThisVersionIsKeptAndWrittenBackUnchang
     EXPECT_EQ(logOf(reopened), log);
     const std::int64_t first = reopened->rawContent()->eventList.rbegin()->first - (objects.size() - 1);
     d.network.personalServer->damageEvent(d.syncId(), first, "plain text");
-    runTask(d.onA->launchDeviceSynchro());  // A cannot read it and reports it missing
-    runTask(reopened->launchDeviceSynchro());
-    runTask(d.onA->launchDeviceSynchro());
+    runTask(d.onA->synchro().launchDeviceSynchro());  // A cannot read it and reports it missing
+    runTask(reopened->synchro().launchDeviceSynchro());
+    runTask(d.onA->synchro().launchDeviceSynchro());
     EXPECT_EQ(logOf(d.onA), logOf(reopened));
 }
 
 TEST(PersoSynchro, AnEventTheServerHoldsTwiceIsFoldedAlikeOnEveryDevice) {
     Devices d;
     queue(d.onA, {accountCreation("1_5", "pw")});
-    runTask(d.onA->launchDeviceSynchro());
-    runTask(d.onB->launchDeviceSynchro());
+    runTask(d.onA->synchro().launchDeviceSynchro());
+    runTask(d.onB->synchro().launchDeviceSynchro());
     queue(d.onB, {nameEdit("1_5", "renamed on B", at(12, 0))});
-    runTask(d.onB->launchDeviceSynchro());
+    runTask(d.onB->synchro().launchDeviceSynchro());
     // The creation's upload reaches the server a second time, as a request sent again by a
     // transport would: every device folds that log as it stands, the second creation included.
     const auto key = SecretBytes::fromBase64(d.onA->rawContent()->metadata.syncKey);
@@ -361,7 +361,7 @@ TEST(PersoSynchro, AnEventTheServerHoldsTwiceIsFoldedAlikeOnEveryDevice) {
         {{0, encryptEvent(*d.a.env->cryptography, accountCreation("1_5", "pw"), key)}}, {}));
 
     for (const auto& vault : {d.onA, d.onB}) {
-        runTask(vault->launchDeviceSynchroThenRefreshState());
+        runTask(vault->synchro().launchDeviceSynchroThenRefreshState());
         int copies = 0;
         for (const auto& a : vault->unlockedState()->internetAccounts) copies += a->id == "1_5";
         EXPECT_EQ(copies, 1);
@@ -372,28 +372,28 @@ TEST(PersoSynchro, AnEventTheServerHoldsTwiceIsFoldedAlikeOnEveryDevice) {
 
 TEST(PersoSynchro, ARevokedDeviceIsRefusedAndNoLongerListed) {
     Devices d;
-    runTask(d.onA->revokeDevice(2));
-    EXPECT_EQ(failureClass(d.onB->launchDeviceSynchro()), "PersoDeviceRevokedException");
-    const auto statuses = runTask(d.onA->getDeviceSyncStatuses());
+    runTask(d.onA->synchro().revokeDevice(2));
+    EXPECT_EQ(failureClass(d.onB->synchro().launchDeviceSynchro()), "PersoDeviceRevokedException");
+    const auto statuses = runTask(d.onA->synchro().getDeviceSyncStatuses());
     ASSERT_EQ(statuses.size(), 1u);
     EXPECT_EQ(statuses[0].deviceIndex, 1);
     EXPECT_TRUE(std::holds_alternative<DeviceRemovalEvent>(logOf(d.onA).back().variant()));
-    EXPECT_TRUE(d.onA->isCurrentDevice(1));
-    EXPECT_FALSE(d.onA->isCurrentDevice(2));
+    EXPECT_TRUE(d.onA->synchro().isCurrentDevice(1));
+    EXPECT_FALSE(d.onA->synchro().isCurrentDevice(2));
 }
 
 TEST(PersoSynchro, ARevocationQueuedOfflineWaitsInTheVaultFile) {
     Devices d;
     d.network.transport.dropConnection("get-perso-vault-events");
-    EXPECT_EQ(failureClass(d.onA->revokeDevice(2)), "HttpTransportException");
+    EXPECT_EQ(failureClass(d.onA->synchro().revokeDevice(2)), "HttpTransportException");
     EXPECT_TRUE(d.network.transport.exchangesTo("revoke-device").empty());
     d.a.restart();
     auto reopened = d.a.vault(1);
     runTask(reopened->authWithoutPassword());
     EXPECT_EQ(reopened->rawContent()->eventQueue, (std::vector<KelvaroEvent>{DeviceRemovalEvent{2}}));
-    EXPECT_FALSE(reopened->isCurrentDevice(2));
+    EXPECT_FALSE(reopened->synchro().isCurrentDevice(2));
     reopened->lock();
-    EXPECT_FALSE(reopened->isCurrentDevice(1));
+    EXPECT_FALSE(reopened->synchro().isCurrentDevice(1));
 }
 
 // The server stores a creation but its answer is lost: the next synchronisations find the
@@ -408,10 +408,10 @@ TEST(PersoSynchro, ACreationWhoseAnswerWasLostIsStoredOnce) {
     const std::vector<Case> cases{
         {"account",
          [](PersoVaultOrchestrator& v) {
-             return v.createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, "0_0");
+             return v.elements().createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, "0_0");
          },
          [](const PersoVaultStateUnlocked& s) { return s.internetAccounts.size(); }},
-        {"IBAN", [](PersoVaultOrchestrator& v) { return v.createIban("Savings", "FR76", "BIC", "Me"); },
+        {"IBAN", [](PersoVaultOrchestrator& v) { return v.elements().createIban("Savings", "FR76", "BIC", "Me"); },
          [](const PersoVaultStateUnlocked& s) { return s.ibans.size(); }},
     };
     for (const auto& c : cases) {
@@ -422,9 +422,9 @@ TEST(PersoSynchro, ACreationWhoseAnswerWasLostIsStoredOnce) {
         d.network.transport.loseAnswer("update-perso-vault-events");
         EXPECT_EQ(failureClass(c.create(*d.onA)), "HttpTransportException");
         EXPECT_EQ(d.serverCount(), stored + 1);
-        runTask(d.onA->launchDeviceSynchro());
-        runTask(d.onA->launchDeviceSynchroThenRefreshState());
-        runTask(d.onB->launchDeviceSynchroThenRefreshState());
+        runTask(d.onA->synchro().launchDeviceSynchro());
+        runTask(d.onA->synchro().launchDeviceSynchroThenRefreshState());
+        runTask(d.onB->synchro().launchDeviceSynchroThenRefreshState());
 
         EXPECT_EQ(d.serverCount(), stored + 1);
         EXPECT_TRUE(d.onA->rawContent()->eventQueue.empty());
@@ -462,7 +462,7 @@ TEST(PersoSynchro, AFaultAtAnyStepLosesNothingAndDoublesNothing) {
                     break;
             }
             // A lost answer (the server acted, no answer came back) is how a time-out looks.
-            EXPECT_NE(failureClass(vault->launchDeviceSynchro()), "");
+            EXPECT_NE(failureClass(vault->synchro().launchDeviceSynchro()), "");
             const auto index = vault->publicDescription().index;
             std::vector<KelvaroEvent> everything = vault->_allVaultEvents();
 
@@ -470,7 +470,7 @@ TEST(PersoSynchro, AFaultAtAnyStepLosesNothingAndDoublesNothing) {
             auto reopened = d.a.vault(index);
             runTask(reopened->authWithoutPassword());
             EXPECT_EQ(reopened->_allVaultEvents(), everything);
-            runTask(reopened->launchDeviceSynchro());
+            runTask(reopened->synchro().launchDeviceSynchro());
             EXPECT_TRUE(reopened->rawContent()->eventQueue.empty());
             const auto stored = d.network.personalServer->eventsOf(*reopened->rawContent()->metadata.syncID);
             EXPECT_EQ(stored.size(), reopened->rawContent()->eventList.size());  // nothing doubled
@@ -484,12 +484,12 @@ TEST(PersoSynchro, ASaveThatFailedIsMadeAgainByTheNextSynchronisation) {
     queue(d.onA, {nameEdit("1_0", "renamed", at(12, 0))});
     // The upload goes through, but the disk is full for the save and for the error path's save.
     d.a.vaultFiles->failWrites = 2;
-    EXPECT_EQ(failureClass(d.onA->launchDeviceSynchro()), "std: disk full");
+    EXPECT_EQ(failureClass(d.onA->synchro().launchDeviceSynchro()), "std: disk full");
     // Space is freed: a synchronisation that brings nothing new still saves, and only then succeeds.
     const int writes = d.a.vaultFiles->writes;
-    runTask(d.onA->launchDeviceSynchro());
+    runTask(d.onA->synchro().launchDeviceSynchro());
     EXPECT_EQ(d.a.vaultFiles->writes, writes + 1);
-    runTask(d.onA->launchDeviceSynchro());
+    runTask(d.onA->synchro().launchDeviceSynchro());
     EXPECT_EQ(d.a.vaultFiles->writes, writes + 1);
 
     const auto log = logOf(d.onA);
@@ -521,7 +521,7 @@ TEST(PersoSynchro, AFullSynchronisationRunsTheSharedVaultsAndCollectsTheirFailur
     std::vector<int> order;
     d.onA->sharedVaultOrchestrators = {{"1_7", std::make_shared<SharedVault>(true, &order, 1)},
                                        {"1_8", std::make_shared<SharedVault>(false, &order, 2)}};
-    const auto errors = runTask(d.onA->launchFullSynchro());
+    const auto errors = runTask(d.onA->synchro().launchFullSynchro());
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(asKelvaroException(errors[0]));
@@ -532,6 +532,6 @@ TEST(PersoSynchro, AFullSynchronisationRunsTheSharedVaultsAndCollectsTheirFailur
     d.onA->sharedVaultOrchestrators.clear();
     queue(d.onA, {nameEdit("1_0", "offline", at(12, 0))});
     d.network.transport.dropConnection("get-perso-vault-events");
-    EXPECT_EQ(failureClass(d.onA->launchFullSynchro()), "HttpTransportException");
+    EXPECT_EQ(failureClass(d.onA->synchro().launchFullSynchro()), "HttpTransportException");
     EXPECT_EQ(account(d.onA, "1_0")->name, "offline");
 }

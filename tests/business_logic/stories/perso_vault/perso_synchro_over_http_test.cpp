@@ -31,7 +31,7 @@ TEST(PersoSynchroOverHttp, TwoDevicesConvergeThroughTheDevelopmentServer) {
 
     auto onA = a.createVault("Perso");
     onA->mutableRawContent().eventQueue.push_back(accountCreation("1_0", "first"));
-    runTask(onA->launchDeviceSynchro());
+    runTask(onA->synchro().launchDeviceSynchro());
     auto onB = b.createVault("Perso");
     onB->mutableRawContent().metadata = onA->rawContent()->metadata;
     onB->mutableRawContent().metadata.currentDeviceIndex = 2;
@@ -41,19 +41,19 @@ TEST(PersoSynchroOverHttp, TwoDevicesConvergeThroughTheDevelopmentServer) {
     onB->mutableRawContent().eventQueue.push_back(
         InternetAccountNameEditionEvent{.elId = "1_0", .name = "from B", .date = DateTime::local(2026, 1, 15, 11)});
     ASSERT_EQ(server.postHook("personal/shorten-inserted-ids-map", R"({"count":1})"), 204);
-    EXPECT_EQ(failureClass(onB->launchDeviceSynchro()), "IncompleteServerUpdateException");
+    EXPECT_EQ(failureClass(onB->synchro().launchDeviceSynchro()), "IncompleteServerUpdateException");
     EXPECT_EQ(onB->rawContent()->eventQueue.size(), 1u);
-    runTask(onB->launchDeviceSynchroThenRefreshState());
+    runTask(onB->synchro().launchDeviceSynchroThenRefreshState());
     EXPECT_TRUE(onB->rawContent()->eventQueue.empty());
 
-    runTask(onA->launchDeviceSynchroThenRefreshState());
+    runTask(onA->synchro().launchDeviceSynchroThenRefreshState());
     std::vector<KelvaroEvent> onALog, onBLog;
     for (const auto& [index, event] : onA->rawContent()->eventList) onALog.push_back(event);
     for (const auto& [index, event] : onB->rawContent()->eventList) onBLog.push_back(event);
     EXPECT_EQ(onALog, onBLog);
     ASSERT_EQ(onA->unlockedState()->internetAccounts.size(), 1u);
     EXPECT_EQ(onA->unlockedState()->internetAccounts[0]->name, "from B");
-    const auto statuses = runTask(onA->getDeviceSyncStatuses());
+    const auto statuses = runTask(onA->synchro().getDeviceSyncStatuses());
     ASSERT_EQ(statuses.size(), 2u);
     EXPECT_FALSE(statuses[0].isOutOfSync);
     EXPECT_FALSE(statuses[1].isOutOfSync);
@@ -78,13 +78,13 @@ TEST(PersoSynchroOverHttp, WithAStateFileTheDevelopmentServerKnowsItsVaultsAfter
         DevServerProcess server;
         ASSERT_TRUE(server.start(withState));
         vault->mutableRawContent().eventQueue.push_back(accountCreation("1_0", "first"));
-        runTask(vault->launchDeviceSynchro());
+        runTask(vault->synchro().launchDeviceSynchro());
     }
     {
         DevServerProcess server;
         ASSERT_TRUE(server.start(withState));
         vault->mutableRawContent().eventQueue.push_back(accountCreation("1_1", "second"));
-        runTask(vault->launchDeviceSynchroThenRefreshState());
+        runTask(vault->synchro().launchDeviceSynchroThenRefreshState());
         EXPECT_TRUE(vault->rawContent()->eventQueue.empty());
         EXPECT_EQ(vault->unlockedState()->internetAccounts.size(), 2u);
     }
@@ -94,7 +94,7 @@ TEST(PersoSynchroOverHttp, WithAStateFileTheDevelopmentServerKnowsItsVaultsAfter
         DevServerProcess server;
         ASSERT_TRUE(server.start({QStringLiteral("--port"), port}));
         vault->mutableRawContent().eventQueue.push_back(accountCreation("1_2", "third"));
-        EXPECT_EQ(failureClass(vault->launchDeviceSynchro()), "UnexpectedApiResult");
+        EXPECT_EQ(failureClass(vault->synchro().launchDeviceSynchro()), "UnexpectedApiResult");
     }
     // A state file it cannot read stops it, and stays as it was.
     QFile damaged(state);
@@ -123,26 +123,26 @@ struct TwoDevicesOverHttp : ::testing::Test {
         a.emplace(network);
         b.emplace(network);
         onA = a->createVault("Perso");
-        runTask(onA->launchDeviceSynchro());
+        runTask(onA->synchro().launchDeviceSynchro());
         onB = b->createVault("Perso");
         onB->mutableRawContent().metadata = onA->rawContent()->metadata;
         onB->mutableRawContent().metadata.currentDeviceIndex = 2;
         onB->mutableRawContent().eventQueue.clear();
-        runTask(onB->launchDeviceSynchro());
+        runTask(onB->synchro().launchDeviceSynchro());
     }
 };
 
 // B's rename to "Bob" is on the server when A, within one tick of the clock, renames the same
 // account "Bob", "Robert", "Bob": both devices end on A's last choice.
 TEST_F(TwoDevicesOverHttp, RenamesAtTheSameDateEndOnTheLastOneOnBothDevices) {
-    runTask(onA->createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, "0_0"));
-    runTask(onB->launchDeviceSynchroThenRefreshState());
+    runTask(onA->elements().createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, "0_0"));
+    runTask(onB->synchro().launchDeviceSynchroThenRefreshState());
 
-    runTask(onB->editInternetAccountName("1_0", "Bob"));
-    runTask(onB->launchDeviceSynchroThenRefreshState());
-    for (const char* name : {"Bob", "Robert", "Bob"}) runTask(onA->editInternetAccountName("1_0", name));
-    runTask(onA->launchDeviceSynchroThenRefreshState());
-    runTask(onB->launchDeviceSynchroThenRefreshState());
+    runTask(onB->elements().editInternetAccountName("1_0", "Bob"));
+    runTask(onB->synchro().launchDeviceSynchroThenRefreshState());
+    for (const char* name : {"Bob", "Robert", "Bob"}) runTask(onA->elements().editInternetAccountName("1_0", name));
+    runTask(onA->synchro().launchDeviceSynchroThenRefreshState());
+    runTask(onB->synchro().launchDeviceSynchroThenRefreshState());
 
     for (const auto& vault : {onA, onB}) {
         ASSERT_EQ(vault->unlockedState()->internetAccounts.size(), 1u);
@@ -154,10 +154,10 @@ TEST_F(TwoDevicesOverHttp, RenamesAtTheSameDateEndOnTheLastOneOnBothDevices) {
 // and the next synchronisations of A recognise it rather than send it again.
 TEST_F(TwoDevicesOverHttp, ACreationWhoseAnswerWasDroppedIsStoredOnce) {
     ASSERT_EQ(server.postHook("personal/drop-next-answer", R"({"endpoint":"update-perso-vault-events"})"), 204);
-    EXPECT_EQ(failureClass(onA->createIban("Savings", "FR76", "BIC", "Me")), "HttpTransportException");
-    runTask(onA->launchDeviceSynchro());
-    runTask(onA->launchDeviceSynchroThenRefreshState());
-    runTask(onB->launchDeviceSynchroThenRefreshState());
+    EXPECT_EQ(failureClass(onA->elements().createIban("Savings", "FR76", "BIC", "Me")), "HttpTransportException");
+    runTask(onA->synchro().launchDeviceSynchro());
+    runTask(onA->synchro().launchDeviceSynchroThenRefreshState());
+    runTask(onB->synchro().launchDeviceSynchroThenRefreshState());
 
     std::vector<KelvaroEvent> onALog, onBLog;
     for (const auto& [index, event] : onA->rawContent()->eventList) onALog.push_back(event);
@@ -174,11 +174,12 @@ TEST_F(TwoDevicesOverHttp, ACreationWhoseAnswerWasDroppedIsStoredOnce) {
 // shows it, A shows that it is not saved on this computer, and A's timer saves it once it can.
 TEST_F(TwoDevicesOverHttp, AnAccountSentButNotSavedHereIsSavedByTheTimerOnceItCan) {
     a->vaultFiles->failWrites = 2;  // the synchronisation's save and its error path's
-    EXPECT_EQ(failureClass(onA->createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, "0_0")),
-              "std: disk full");
+    EXPECT_EQ(
+        failureClass(onA->elements().createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, "0_0")),
+        "std: disk full");
     EXPECT_TRUE(vaultSaveFailing().value());
     EXPECT_EQ(synchronizationState().value(), SyncState::notSaved);
-    runTask(onB->launchDeviceSynchroThenRefreshState());
+    runTask(onB->synchro().launchDeviceSynchroThenRefreshState());
     ASSERT_EQ(onB->unlockedState()->internetAccounts.size(), 1u);
 
     network.timers->advance(std::chrono::seconds(30));

@@ -171,7 +171,7 @@ TEST_F(OneDevice, SavesOfALargeVaultReadBackAndTheirKeptTextGoesWithALock) {
         for (int i = from; i < from + count; ++i)
             vault->mutableRawContent().eventQueue.push_back(FolderCreationEvent{
                 QStringLiteral("1_f%1").arg(i), QStringLiteral("Folder \"%1\"").arg(i), QStringLiteral("0_0")});
-        runTask(vault->launchDeviceSynchroThenRefreshState());
+        runTask(vault->synchro().launchDeviceSynchroThenRefreshState());
     };
     const std::size_t initial = vault->_allVaultEvents().size();
     addFolders(0, 2100);

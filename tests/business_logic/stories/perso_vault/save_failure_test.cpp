@@ -90,7 +90,7 @@ TEST(SaveFailure, TheTimerTriesAFewTimesThenLeavesItToTheNextSynchronisationOrTh
 
     // A synchronisation tries again, and so does the lock; the account is on the server, so
     // the lock loses nothing.
-    EXPECT_EQ(failureClass(v.vault->launchDeviceSynchro()), "std: disk full");
+    EXPECT_EQ(failureClass(v.vault->synchro().launchDeviceSynchro()), "std: disk full");
     EXPECT_EQ(refused(v, 1000), 9);
     dismissVaultChangesLostAtLock();
     v.vault->lock();
@@ -103,7 +103,7 @@ TEST(SaveFailure, TheTimerTriesAFewTimesThenLeavesItToTheNextSynchronisationOrTh
 
 TEST(SaveFailure, ASharedVaultNotSavedHereIsShownNotSavedUntilATryOfTheTimerSavesIt) {
     PersoBench v;
-    const QString shared = runTask(v.vault->createSharedVault(QStringLiteral("Team"), QStringLiteral("Ann")));
+    const QString shared = runTask(v.vault->sharing().createSharedVault(QStringLiteral("Team"), QStringLiteral("Ann")));
     const QString blocked = blockFile(v, QStringLiteral("*.sharedVault*"));
     runTask(storyAddInternetAccount(v.device.env, {"Mail", "me", "pw", std::nullopt, shared + "/0_0", std::nullopt, {}},
                                     {}));
@@ -135,7 +135,8 @@ TEST(SaveFailure, ALockSavesWhatTheLastSaveCouldNot) {
         SCOPED_TRACE(inSharedVault ? "in a shared vault" : "in the vault");
         PersoBench v;
         dismissVaultChangesLostAtLock();
-        const QString shared = runTask(v.vault->createSharedVault(QStringLiteral("Team"), QStringLiteral("Ann")));
+        const QString shared =
+            runTask(v.vault->sharing().createSharedVault(QStringLiteral("Team"), QStringLiteral("Ann")));
         v.offline();
         QString blocked;
         if (inSharedVault)
@@ -202,7 +203,7 @@ TEST(SaveFailure, ALockThatCannotSaveTellsWhatIsLostAndLocksAll) {
 TEST(SaveFailure, ARemovedVaultIsNotSavedAtItsLockAndLeavesNoFile) {
     PersoBench v;
     dismissVaultChangesLostAtLock();
-    const QString shared = runTask(v.vault->createSharedVault(QStringLiteral("Team"), QStringLiteral("Ann")));
+    const QString shared = runTask(v.vault->sharing().createSharedVault(QStringLiteral("Team"), QStringLiteral("Ann")));
     v.offline();
     v.device.vaultFiles->failWrites = 1;
     runTask(storyAddInternetAccount(v.device.env, {"Mail", "me", "pw", std::nullopt, "0_0", std::nullopt, {}}, {}));

@@ -20,7 +20,7 @@ struct TwoDevices : ::testing::Test {
 
     void SetUp() override {
         network.transport.registerServer(QUrl(kPartnerUrl), partner);
-        kelvaro::testing::runTask(a->launchDeviceSynchro(nullptr));  // registers A's vault on the server
+        kelvaro::testing::runTask(a->synchro().launchDeviceSynchro(nullptr));  // registers A's vault on the server
         PersoVaultMetadata metadata = a->rawContent()->metadata;
         metadata.currentDeviceIndex = 2;
         b->mutableRawContent().metadata = metadata;
@@ -31,8 +31,8 @@ struct TwoDevices : ::testing::Test {
     // A's events reach the server (each operation synchronises) and then B; returns B's tree,
     // which must be A's.
     QStringList handOver() {
-        kelvaro::testing::runTask(a->launchDeviceSynchro(nullptr));
-        kelvaro::testing::runTask(b->launchDeviceSynchroThenRefreshState(nullptr));
+        kelvaro::testing::runTask(a->synchro().launchDeviceSynchro(nullptr));
+        kelvaro::testing::runTask(b->synchro().launchDeviceSynchroThenRefreshState(nullptr));
         a->_rebuildFullState();
         const QStringList seenByB = treeOf(*b->unlockedState());
         EXPECT_EQ(seenByB, treeOf(*a->unlockedState()));
@@ -46,27 +46,28 @@ TEST_F(TwoDevices, TheOtherDeviceFoldsTheSameTreeAfterEachOperation) {
     const QString shopUser = partner->addAccount("shop-pw", {});
     const QString clubUser = partner->addAccount("club-pw", {});
 
-    runTask(a->createFolder("Work", "0_0"));
-    runTask(a->createFolder("Home", "0_0"));
-    runTask(a->createInternetAccount("Mail", "me", "pw", std::nullopt, {"https://mail.test"}, std::nullopt, "1_0"));
-    runTask(a->createConnectorAccount("Shop", kPartnerUrl, shopUser, "shop-pw", {}));
-    runTask(a->createConnectorAccount("Club", kPartnerUrl, clubUser, "club-pw", {}));
+    runTask(a->elements().createFolder("Work", "0_0"));
+    runTask(a->elements().createFolder("Home", "0_0"));
+    runTask(a->elements().createInternetAccount("Mail", "me", "pw", std::nullopt, {"https://mail.test"}, std::nullopt,
+                                                "1_0"));
+    runTask(a->elements().createConnectorAccount("Shop", kPartnerUrl, shopUser, "shop-pw", {}));
+    runTask(a->elements().createConnectorAccount("Club", kPartnerUrl, clubUser, "club-pw", {}));
     EXPECT_EQ(handOver(), (QStringList{"account 1_2 Mail 1_0", "connector 1_3 Shop 0_0", "connector 1_4 Club 0_0",
                                        "folder 1_0 Work 0_0", "folder 1_1 Home 0_0"}));
 
-    runTask(a->moveInternetAccount("1_2", "1_1", true));
-    runTask(a->moveConnectorAccount("1_3", "1_1", true));
-    runTask(a->moveConnectorAccount("1_4", "1_0", true));
+    runTask(a->elements().moveInternetAccount("1_2", "1_1", true));
+    runTask(a->elements().moveConnectorAccount("1_3", "1_1", true));
+    runTask(a->elements().moveConnectorAccount("1_4", "1_0", true));
     EXPECT_EQ(handOver(), (QStringList{"account 1_2 Mail 1_1", "connector 1_3 Shop 1_1", "connector 1_4 Club 1_0",
                                        "folder 1_0 Work 0_0", "folder 1_1 Home 0_0"}));
 
-    runTask(a->editFolderName("1_1", "House"));
-    runTask(a->moveFolder("1_0", "1_1", true, true));
+    runTask(a->elements().editFolderName("1_1", "House"));
+    runTask(a->elements().moveFolder("1_0", "1_1", true, true));
     EXPECT_EQ(handOver(), (QStringList{"account 1_2 Mail 1_1", "connector 1_3 Shop 1_1", "connector 1_4 Club 1_0",
                                        "folder 1_0 Work 1_1", "folder 1_1 House 0_0"}));
     EXPECT_EQ(partnerDeletionRequests(network), 0);
 
-    EXPECT_TRUE(runTask(a->deleteFolderKeepingRefused("1_1", true, true)).empty());
+    EXPECT_TRUE(runTask(a->elements().deleteFolderKeepingRefused("1_1", true, true)).empty());
     EXPECT_EQ(handOver(), QStringList());
     // One request per deleted connector account, none for the moves before.
     EXPECT_EQ(partnerDeletionRequests(network), 2);

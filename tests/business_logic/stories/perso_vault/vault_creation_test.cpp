@@ -37,7 +37,7 @@ TEST(VaultCreation, ANewVaultHoldsItsBackupKeyAndThisDeviceAndOpensWithoutPasswo
     runTask(reopened->authWithoutPassword());
     EXPECT_EQ(reopened->rawContent()->metadata, content.metadata);
     EXPECT_EQ(reopened->encryptedMasterPasswordBackup(), vault->encryptedMasterPasswordBackup());
-    EXPECT_EQ(reopened->_nextElementID(), "1_0");
+    EXPECT_EQ(reopened->elements().nextElementID(), "1_0");
 }
 
 TEST(VaultCreation, AVaultCreatedOfflineRegistersAtItsFirstSynchronisation) {
@@ -50,7 +50,7 @@ TEST(VaultCreation, AVaultCreatedOfflineRegistersAtItsFirstSynchronisation) {
     EXPECT_EQ(device.reporter->reports[0].storyName, "PersoVaultCreateMethod.createVirginVault");
 
     network.transport.clearExchanges();
-    runTask(vault->launchDeviceSynchro());
+    runTask(vault->synchro().launchDeviceSynchro());
     const auto exchanges = network.transport.exchanges();
     ASSERT_GE(exchanges.size(), 2u);
     EXPECT_TRUE(exchanges[0].request.endpoint.endsWith("create-perso-vault"));

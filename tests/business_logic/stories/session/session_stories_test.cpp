@@ -27,7 +27,7 @@ struct OpenVault {
     OpenVault() {
         syncLoaderSuccess();
         vault = device.createVault("Perso", QStringLiteral("pw-1"));
-        runTask(vault->launchDeviceSynchro());
+        runTask(vault->synchro().launchDeviceSynchro());
         device.env->roots->setCurrentVault(vault->publicDescription().index, false);
     }
 };
@@ -175,7 +175,7 @@ namespace {
 // Runs the device synchronisation and raises the flag when it is over, whatever its outcome.
 QCoro::Task<void> synchroniseThenFlag(std::shared_ptr<PersoVaultOrchestrator> vault, bool* done) {
     try {
-        auto sync = vault->launchDeviceSynchro();
+        auto sync = vault->synchro().launchDeviceSynchro();
         co_await std::move(sync);
     } catch (...) {
     }

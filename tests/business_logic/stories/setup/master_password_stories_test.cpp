@@ -23,7 +23,7 @@ struct PasswordVault {
     explicit PasswordVault(bool biometryAvailable = true) {
         syncLoaderSuccess();
         vault = device.createVault("Perso", QStringLiteral("pw-1"));
-        runTask(vault->launchDeviceSynchro());
+        runTask(vault->synchro().launchDeviceSynchro());
         device.env->roots->setCurrentVault(vault->publicDescription().index, false);
         device.biometry->available = biometryAvailable;
         runTask(device.env->biometryFlags->fetchBiometryAvailability());

@@ -32,7 +32,7 @@ struct RecoveryContacts {
         onX = x.createVault("Perso", password);
         onX->mutableRawContent().eventQueue.push_back(accountCreation("1_0", "pw-a"));
         onX->mutableRawContent().eventQueue.push_back(accountCreation("1_1", "pw-b"));
-        runTask(onX->launchDeviceSynchroThenRefreshState());
+        runTask(onX->synchro().launchDeviceSynchroThenRefreshState());
         onY = y.createVault("Perso");
         relationship = makeContacts(onX, onY);
     }
@@ -81,10 +81,11 @@ TEST(PersoVaultRecoveryStories, ANewDeviceRestoresTheVaultTheContactHandsBack) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RecoveryContacts t(c.password);
-        runTask(t.onX->initDataBackupWithTrustedContact(t.relationship));
-        runTask(t.onY->launchFullSynchro());
+        runTask(t.onX->contacts().initDataBackupWithTrustedContact(t.relationship));
+        runTask(t.onY->synchro().launchFullSynchro());
         // Every device of X is lost; Y hands the backup back to a new one.
-        const QString code = runTask(t.onY->sendContactDataBackupToRestore(t.relationship)).physicalTransferCodes;
+        const QString code =
+            runTask(t.onY->contacts().sendContactDataBackupToRestore(t.relationship)).physicalTransferCodes;
         SimulatedDevice fresh(t.network);
         RestorePage page;
         page.dialog.typed = c.typed;
@@ -115,9 +116,10 @@ TEST(PersoVaultRecoveryStories, ANewDeviceRestoresTheVaultTheContactHandsBack) {
 
 TEST(PersoVaultRecoveryStories, ATakenNameOrAnUsedTransferRestoresNothing) {
     RecoveryContacts t(kRecoveryOldPassword);
-    runTask(t.onX->initDataBackupWithTrustedContact(t.relationship));
-    runTask(t.onY->launchFullSynchro());
-    const QString code = runTask(t.onY->sendContactDataBackupToRestore(t.relationship)).physicalTransferCodes;
+    runTask(t.onX->contacts().initDataBackupWithTrustedContact(t.relationship));
+    runTask(t.onY->synchro().launchFullSynchro());
+    const QString code =
+        runTask(t.onY->contacts().sendContactDataBackupToRestore(t.relationship)).physicalTransferCodes;
     SimulatedDevice fresh(t.network);
     fresh.createVault("Mine");
     fresh.env->vaultList->recomputeState();
@@ -140,14 +142,14 @@ TEST(PersoVaultRecoveryStories, AForgottenPasswordIsReplacedWithTheKeysTheContac
     for (const bool givesUp : {true, false}) {
         SCOPED_TRACE(givesUp ? "gives up" : "new password");
         RecoveryContacts t(kRecoveryOldPassword);
-        runTask(t.onX->initMasterPasswordBackupWithTrustedContact(t.relationship));
-        runTask(t.onY->launchFullSynchro());
+        runTask(t.onX->contacts().initMasterPasswordBackupWithTrustedContact(t.relationship));
+        runTask(t.onY->synchro().launchFullSynchro());
         const std::int64_t index = t.onX->publicDescription().index;
         t.onX->lock();
         QCoreApplication::processEvents();
 
         const QString code =
-            runTask(t.onY->sendContactMasterPasswordBackup(t.relationship, true)).physicalTransferCodes;
+            runTask(t.onY->contacts().sendContactMasterPasswordBackup(t.relationship, true)).physicalTransferCodes;
         int updated = 0, opened = 0, errors = 0;
         SubmitPersoPasswordForgottenCodeCallbacks cb{
             [givesUp] { return answerText(givesUp ? std::nullopt : std::optional(kRecoveryNewPassword)); },

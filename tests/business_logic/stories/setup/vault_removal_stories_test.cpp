@@ -33,7 +33,7 @@ struct TwoVaults {
         syncLoaderSuccess();
         vault = device.createVault("Perso", QStringLiteral("pw-1"));
         index = vault->publicDescription().index;
-        runTask(vault->launchDeviceSynchro());
+        runTask(vault->synchro().launchDeviceSynchro());
         device.env->roots->setCurrentVault(index, false);
         const std::int64_t other = index * 10;
         auto settings = device.env->settings;

@@ -42,7 +42,7 @@ struct DeviceFixture {
 
     DeviceFixture() {
         vault = device.createVault(QStringLiteral("Perso"), QStringLiteral("pw-1"));
-        runTask(vault->launchDeviceSynchro());
+        runTask(vault->synchro().launchDeviceSynchro());
         device.env->roots->setCurrentVault(vault->publicDescription().index, false);
         runTask(device.env->websiteListState->initWWebsiteList());
         window = std::make_unique<TestWindow>([] { return new HomePage(); });

@@ -144,7 +144,7 @@ TEST(ConnectorAccountPages, CreatedAtThePartnerSignedInAndEditedOnADevice) {
     network.personalServer->registerPartner(kPartnerUrl);
     partner->setButtonConfig("b1", {{"fields", boost::json::array{}}, {"generalConfigVersion", "1"}});
     auto vault = device.createVault(QStringLiteral("Perso"));
-    runTask(vault->launchDeviceSynchro());
+    runTask(vault->synchro().launchDeviceSynchro());
     device.env->roots->setCurrentVault(vault->publicDescription().index, false);
     auto launcher = std::make_shared<RecordingUrlLauncher>();
     TestWindow window([] { return new Page(); });

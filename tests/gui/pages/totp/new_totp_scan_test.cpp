@@ -197,7 +197,7 @@ struct DeviceFixture {
 
     DeviceFixture() {
         vault = device.createVault(QStringLiteral("Perso"), QStringLiteral("pw-1"));
-        runTask(vault->launchDeviceSynchro());
+        runTask(vault->synchro().launchDeviceSynchro());
         device.env->roots->setCurrentVault(vault->publicDescription().index, false);
         window = std::make_unique<TestWindow>([] { return new HomePage(); });
         window->app->activateWindow();

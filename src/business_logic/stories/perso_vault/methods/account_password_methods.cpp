@@ -71,14 +71,14 @@ int PersoVaultOrchestrator::getPasswordOccurencesCount(const QString& password) 
     return _passwordOccurenceMap.count(password);
 }
 
-std::vector<PasswordHistoryEntry> PersoVaultOrchestrator::getPasswordEditionHistory(const QString& id) const {
+std::vector<PasswordHistoryEntry> PersoVaultElements::getPasswordEditionHistory(const QString& id) const {
     std::vector<KelvaroEvent> events;
     QString accountId = id;
     if (ElementIDX::isShared(id)) {
-        events = _sharedVault(ElementIDX::parentSharedVaultID(id))->allSharedVaultEvents();
+        events = _vault._sharedVault(ElementIDX::parentSharedVaultID(id))->allSharedVaultEvents();
         accountId = ElementIDX::elementIDInSharedVault(id);
     } else {
-        events = _allVaultEvents();
+        events = _vault._allVaultEvents();
     }
     std::vector<PasswordHistoryEntry> history;
     for (const auto& event : events) {

@@ -184,12 +184,12 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
         _logFold = std::move(*parsed->logFold);
         parsed->logFold.reset();
         loaded = true;
-        auto refresh = _refreshSharedVaultList();
+        auto refresh = sharing().refreshSharedVaultList();
         // A refresh that did not wait let nothing change the content meanwhile.
         const bool waited = !refresh.isReady();
         co_await std::move(refresh);
         _ensureUnlockedSince(token);
-        _refreshTrustedContactList();
+        contacts().refreshTrustedContactList();
         // Without shared vaults the state folded on the worker is the whole state; with them
         // the shared vaults' events are folded in here.
         if (!waited && sharedVaultOrchestrators.empty() && _rawContent->eventList.size() == listed &&
@@ -327,7 +327,8 @@ QCoro::Task<void> PersoVaultOrchestrator::_changeMasterPassword(QString newPassw
             const std::vector<TrustedContactCache> contacts = trustedContacts();
             for (const auto& contact : contacts) {
                 if (!contact.myDataBackup) continue;
-                co_await _createDataBackupWithContact(contact.contactRelationshipID, contact.secretKey, newPassword);
+                co_await this->contacts().createDataBackupWithContact(contact.contactRelationshipID, contact.secretKey,
+                                                                      newPassword);
                 _ensureUnlockedSince(token);
             }
         } catch (...) {
@@ -415,12 +416,12 @@ QCoro::Task<void> PersoVaultOrchestrator::_changeMasterPassword(QString newPassw
         const std::vector<TrustedContactCache> contacts = trustedContacts();
         for (const auto& contact : contacts) {
             if (!contact.myDataBackup) continue;
-            co_await _createDataBackupWithContact(contact.contactRelationshipID, contact.secretKey);
+            co_await this->contacts().createDataBackupWithContact(contact.contactRelationshipID, contact.secretKey);
             _ensureUnlockedSince(token);
         }
     }
     if (_lockCount != token) co_return;
-    co_await launchDeviceSynchro(nullptr);
+    co_await synchro().launchDeviceSynchro(nullptr);
 }
 
 bool PersoVaultOrchestrator::checkPassword(const QString& password) const {

@@ -18,51 +18,50 @@
 
 namespace kelvaro {
 
-QCoro::Task<void> PersoVaultOrchestrator::initDataBackupWithTrustedContactRAW(QString contactRelationshipId) {
-    auto self = shared_from_this();
-    const auto token = _requireUnlocked();
+QCoro::Task<void> PersoVaultContacts::initDataBackupWithTrustedContactRAW(QString contactRelationshipId) {
+    auto self = _vault.shared_from_this();
+    const auto token = _vault._requireUnlocked();
     const TrustedContactCache contact = _trustedContact(contactRelationshipId);
-    co_await _createDataBackupWithContact(contactRelationshipId, contact.secretKey);
-    _ensureUnlockedSince(token);
+    co_await createDataBackupWithContact(contactRelationshipId, contact.secretKey);
+    _vault._ensureUnlockedSince(token);
     const TrustedContactMessage message = DataBackupMessage{};
     co_await _sendMessageToTrustedContact(contact, message);
-    _ensureUnlockedSince(token);
-    mutableRawContent().eventQueue.push_back(MyDataBackup{contactRelationshipId});
+    _vault._ensureUnlockedSince(token);
+    _vault.mutableRawContent().eventQueue.push_back(MyDataBackup{contactRelationshipId});
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::initDataBackupWithTrustedContact(QString contactRelationshipId) {
-    auto self = shared_from_this();
+QCoro::Task<void> PersoVaultContacts::initDataBackupWithTrustedContact(QString contactRelationshipId) {
+    auto self = _vault.shared_from_this();
     co_await initDataBackupWithTrustedContactRAW(contactRelationshipId);
     co_await contact_support::synchroniseThenRefresh(self);
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::cancelDataBackupWithTrustedContact(QString contactRelationshipId) {
-    auto self = shared_from_this();
-    auto environment = _environment();
-    const auto token = _requireUnlocked();
-    const contact_support::Caller caller = contact_support::callerOf(mutableRawContent().metadata);
+QCoro::Task<void> PersoVaultContacts::cancelDataBackupWithTrustedContact(QString contactRelationshipId) {
+    auto self = _vault.shared_from_this();
+    auto environment = _vault._environment();
+    const auto token = _vault._requireUnlocked();
+    const contact_support::Caller caller = contact_support::callerOf(_vault.mutableRawContent().metadata);
     auto api = environment->api;
     co_await api->stopTrustingContactWithDataBackups(contactRelationshipId, caller.syncId, caller.authCode,
                                                      caller.deviceIndex);
-    _ensureUnlockedSince(token);
+    _vault._ensureUnlockedSince(token);
     const TrustedContactCache contact = _trustedContact(contactRelationshipId);
     const TrustedContactMessage message = DropDataBackupMessage{};
     co_await _sendMessageToTrustedContact(contact, message);
-    _ensureUnlockedSince(token);
-    mutableRawContent().eventQueue.push_back(MyDataBackupCancellation{contactRelationshipId});
+    _vault._ensureUnlockedSince(token);
+    _vault.mutableRawContent().eventQueue.push_back(MyDataBackupCancellation{contactRelationshipId});
     co_await contact_support::synchroniseThenRefresh(self);
 }
 
-QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::sendContactDataBackupToRestore(
-    QString contactRelationshipId) {
-    auto self = shared_from_this();
-    auto environment = _environment();
-    const auto token = _requireUnlocked();
-    const contact_support::Caller caller = contact_support::callerOf(mutableRawContent().metadata);
+QCoro::Task<PhysicalDataTransferDTO> PersoVaultContacts::sendContactDataBackupToRestore(QString contactRelationshipId) {
+    auto self = _vault.shared_from_this();
+    auto environment = _vault._environment();
+    const auto token = _vault._requireUnlocked();
+    const contact_support::Caller caller = contact_support::callerOf(_vault.mutableRawContent().metadata);
     auto api = environment->api;
     const std::optional<QString> backup =
         co_await api->getContactDataBackups(contactRelationshipId, caller.syncId, caller.authCode, caller.deviceIndex);
-    _ensureUnlockedSince(token);
+    _vault._ensureUnlockedSince(token);
     if (!backup || backup->isEmpty()) throw NoDataBackupForThisContact();
     const TrustedContactCache contact = _trustedContact(contactRelationshipId);
     std::optional<QString> copies;
@@ -73,7 +72,7 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::sendContactDataBack
     }
     if (!copies) throw CannotDecryptBackupData();
     std::optional<QString> ownerVaultId;
-    for (const auto& event : _allVaultEvents()) {
+    for (const auto& event : _vault._allVaultEvents()) {
         const auto* confirmation = std::get_if<TrustedContactConfirmationEvent>(&event.variant());
         if (confirmation && confirmation->contactRelationshipID == contactRelationshipId) {
             ownerVaultId = confirmation->serverId;
@@ -86,18 +85,18 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::sendContactDataBack
     co_return co_await std::move(transfer);
 }
 
-QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::_sendOneTimeTransfer(QString data,
-                                                                                  PhysicalDataTransferType type) {
-    auto self = shared_from_this();
-    auto environment = _environment();
-    const auto token = _requireUnlocked();
+QCoro::Task<PhysicalDataTransferDTO> PersoVaultContacts::_sendOneTimeTransfer(QString data,
+                                                                              PhysicalDataTransferType type) {
+    auto self = _vault.shared_from_this();
+    auto environment = _vault._environment();
+    const auto token = _vault._requireUnlocked();
     const QString firstHalf = KelvaroPasswordGenerator::generateSecureRandomString(8);
     const QString secondHalf = KelvaroPasswordGenerator::generateSecureRandomString(8);
     auto cryptography = environment->cryptography;
     const QString codePassword = firstHalf + secondHalf;
     const QString encrypted = co_await cryptography->encryptWithPassword(data, codePassword, false);
-    _ensureUnlockedSince(token);
-    const PersoVaultMetadata metadata = mutableRawContent().metadata;
+    _vault._ensureUnlockedSince(token);
+    const PersoVaultMetadata metadata = _vault.mutableRawContent().metadata;
     auto api = environment->api;
     const PhysicalDataTransferServerMetadata stored = co_await api->sendPhysicalTransferEncryptedData(
         encrypted, firstHalf, type, metadata.currentDeviceIndex, metadata.syncAuthCode, metadata.syncID);

@@ -8,9 +8,9 @@
 
 namespace kelvaro {
 
-QCoro::Task<void> PersoVaultOrchestrator::deleteInternetAccount(QString id, bool withSync, bool withStateRebuild) {
-    auto self = shared_from_this();
-    const auto token = _requireUnlocked();
+QCoro::Task<void> PersoVaultElements::deleteInternetAccount(QString id, bool withSync, bool withStateRebuild) {
+    auto self = _vault.shared_from_this();
+    const auto token = _vault._requireUnlocked();
     std::exception_ptr failure;
     try {
         auto step = _routeElementEvent(InternetAccountDeletionEvent{id}, id, withSync);
@@ -18,12 +18,12 @@ QCoro::Task<void> PersoVaultOrchestrator::deleteInternetAccount(QString id, bool
     } catch (...) {
         failure = std::current_exception();
     }
-    _endOperation(token, failure, withStateRebuild);
+    _vault._endOperation(token, failure, withStateRebuild);
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::deleteSecureCode(QString id, bool withSync, bool withStateRebuild) {
-    auto self = shared_from_this();
-    const auto token = _requireUnlocked();
+QCoro::Task<void> PersoVaultElements::deleteSecureCode(QString id, bool withSync, bool withStateRebuild) {
+    auto self = _vault.shared_from_this();
+    const auto token = _vault._requireUnlocked();
     std::exception_ptr failure;
     try {
         auto step = _routeElementEvent(SecureCodeDeletionEvent{id}, id, withSync);
@@ -31,19 +31,19 @@ QCoro::Task<void> PersoVaultOrchestrator::deleteSecureCode(QString id, bool with
     } catch (...) {
         failure = std::current_exception();
     }
-    _endOperation(token, failure, withStateRebuild);
+    _vault._endOperation(token, failure, withStateRebuild);
 }
 
-QCoro::Task<DeletionStatus> PersoVaultOrchestrator::deleteConnectorAccount(
+QCoro::Task<DeletionStatus> PersoVaultElements::deleteConnectorAccount(
     std::shared_ptr<const ConnectorAccountState> account, bool withSync, bool withStateRebuild) {
-    auto self = shared_from_this();
-    const auto token = _requireUnlocked();
+    auto self = _vault.shared_from_this();
+    const auto token = _vault._requireUnlocked();
     auto request = connector_api::deleteAccountAndData(account->url, account->login, account->password);
     const DeletionStatus status = co_await std::move(request);
-    _ensureUnlockedSince(token);
+    _vault._ensureUnlockedSince(token);
     if (status != DeletionStatus::done) {
         // The partner kept the account: so does the vault.
-        _endOperation(token, nullptr, withStateRebuild);
+        _vault._endOperation(token, nullptr, withStateRebuild);
         co_return status;
     }
     std::exception_ptr failure;
@@ -53,14 +53,14 @@ QCoro::Task<DeletionStatus> PersoVaultOrchestrator::deleteConnectorAccount(
     } catch (...) {
         failure = std::current_exception();
     }
-    _endOperation(token, failure, withStateRebuild);
+    _vault._endOperation(token, failure, withStateRebuild);
     co_return DeletionStatus::done;
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::forceDeleteConnectorAccount(
+QCoro::Task<void> PersoVaultElements::forceDeleteConnectorAccount(
     std::shared_ptr<const ConnectorAccountState> account) {
-    auto self = shared_from_this();
-    const auto token = _requireUnlocked();
+    auto self = _vault.shared_from_this();
+    const auto token = _vault._requireUnlocked();
     std::exception_ptr failure;
     try {
         auto step = _routeElementEvent(ConnectorAccountDeletionEvent{account->id}, account->id, true);
@@ -68,36 +68,36 @@ QCoro::Task<void> PersoVaultOrchestrator::forceDeleteConnectorAccount(
     } catch (...) {
         failure = std::current_exception();
     }
-    _endOperation(token, failure, true);
+    _vault._endOperation(token, failure, true);
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::_queueDeletionAndSynchronise(KelvaroEvent deletion) {
-    auto self = shared_from_this();
-    const auto token = _requireUnlocked();
-    mutableRawContent().eventQueue.push_back(std::move(deletion));
+QCoro::Task<void> PersoVaultElements::_queueDeletionAndSynchronise(KelvaroEvent deletion) {
+    auto self = _vault.shared_from_this();
+    const auto token = _vault._requireUnlocked();
+    _vault.mutableRawContent().eventQueue.push_back(std::move(deletion));
     std::exception_ptr failure;
     try {
-        co_await launchDeviceSynchro(nullptr);
+        co_await _vault.synchro().launchDeviceSynchro(nullptr);
     } catch (...) {
         failure = std::current_exception();
     }
-    _endOperation(token, failure, true);
+    _vault._endOperation(token, failure, true);
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::deleteCreditCard(QString id) {
+QCoro::Task<void> PersoVaultElements::deleteCreditCard(QString id) {
     return _queueDeletionAndSynchronise(CreditCardDeletionEvent{id});
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::deleteIban(QString id) {
+QCoro::Task<void> PersoVaultElements::deleteIban(QString id) {
     return _queueDeletionAndSynchronise(IbanDeletionEvent{id});
 }
 
-QCoro::Task<std::vector<PersoVaultOrchestrator::KeptConnectorAccount>>
-PersoVaultOrchestrator::deleteFolderKeepingRefused(QString id, bool withSync, bool withStateRebuild) {
-    auto self = shared_from_this();
-    const auto token = _requireUnlocked();
+QCoro::Task<std::vector<PersoVaultElements::KeptConnectorAccount>> PersoVaultElements::deleteFolderKeepingRefused(
+    QString id, bool withSync, bool withStateRebuild) {
+    auto self = _vault.shared_from_this();
+    const auto token = _vault._requireUnlocked();
     // Every step reads the content as it was when the deletion began.
-    const auto steps = walkFolder(*unlockedState(), id);
+    const auto steps = walkFolder(*_vault.unlockedState(), id);
     std::vector<KeptConnectorAccount> kept;
     // A failure among the content's deletions is passed on at once, without the folder's own
     // deletion and without a rebuild; what was queued before it stays queued.
@@ -117,7 +117,7 @@ PersoVaultOrchestrator::deleteFolderKeepingRefused(QString id, bool withSync, bo
                 _routeElementEvent(deletionEvent(step.element->kind(), step.element->id), step.element->id, false);
             co_await std::move(deletion);
         }
-        _ensureUnlockedSince(token);
+        _vault._ensureUnlockedSince(token);
     }
     std::exception_ptr failure;
     try {
@@ -126,7 +126,7 @@ PersoVaultOrchestrator::deleteFolderKeepingRefused(QString id, bool withSync, bo
     } catch (...) {
         failure = std::current_exception();
     }
-    _endOperation(token, failure, withStateRebuild);
+    _vault._endOperation(token, failure, withStateRebuild);
     co_return kept;
 }
 

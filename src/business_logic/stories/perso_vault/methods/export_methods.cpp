@@ -8,8 +8,8 @@
 
 namespace kelvaro {
 
-std::vector<ExportStructure> PersoVaultOrchestrator::generateExport() const {
-    const auto state = unlockedState();
+std::vector<ExportStructure> PersoVaultElements::generateExport() const {
+    const auto state = _vault.unlockedState();
     if (!state) throw VaultLockedException();
     // Only an owner exports a shared vault's content.
     auto kept = [&](const QString& id) {

@@ -11,55 +11,56 @@
 
 namespace kelvaro {
 
-QCoro::Task<void> PersoVaultOrchestrator::createFolder(QString name, QString parentId) {
+QCoro::Task<void> PersoVaultElements::createFolder(QString name, QString parentId) {
     KelvaroEvent event = FolderCreationEvent{{}, name, {}};
     return _createElement(std::move(event), parentId, false, {});
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::editFolderName(QString id, QString name) {
-    auto self = shared_from_this();
-    const auto token = _requireUnlocked();
+QCoro::Task<void> PersoVaultElements::editFolderName(QString id, QString name) {
+    auto self = _vault.shared_from_this();
+    const auto token = _vault._requireUnlocked();
     std::exception_ptr failure;
     try {
         if (ElementIDX::isShared(id) && ElementIDX::elementIDInSharedVault(id) == QLatin1String(kRootFolderId)) {
             // A shared vault's root folder is the shared vault: its name is the shared vault's.
-            auto step = _applySharedEvent(ElementIDX::parentSharedVaultID(id), SharedVaultNameEditionEvent{name}, true);
+            auto step = _vault.sharing()._applySharedEvent(ElementIDX::parentSharedVaultID(id),
+                                                           SharedVaultNameEditionEvent{name}, true);
             co_await std::move(step);
         } else {
-            auto step = _routeElementEvent(FolderEditionEvent{id, name, _now()}, id, true);
+            auto step = _routeElementEvent(FolderEditionEvent{id, name, _vault._now()}, id, true);
             co_await std::move(step);
         }
     } catch (...) {
         failure = std::current_exception();
     }
-    _endOperation(token, failure, true);
+    _vault._endOperation(token, failure, true);
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::makeFolderShared(QString folderId, QString folderName, QString memberName,
-                                                         QString parentId) {
-    auto self = shared_from_this();
-    const auto token = _requireUnlocked();
+QCoro::Task<void> PersoVaultElements::makeFolderShared(QString folderId, QString folderName, QString memberName,
+                                                       QString parentId) {
+    auto self = _vault.shared_from_this();
+    const auto token = _vault._requireUnlocked();
     if (ElementIDX::isShared(folderId))
         throw std::runtime_error("Cannot share a folder that is already in a shared vault");
-    if (unlockedState()->hasSharedVaultChild(folderId)) throw CannotShareAFolderAlreadyContainingASharedFolder();
-    auto creation = createSharedVault(folderName, std::move(memberName), false);
+    if (_vault.unlockedState()->hasSharedVaultChild(folderId)) throw CannotShareAFolderAlreadyContainingASharedFolder();
+    auto creation = _vault.sharing().createSharedVault(folderName, std::move(memberName), false);
     const QString sharedVaultId = co_await std::move(creation);
-    _ensureUnlockedSince(token);
+    _vault._ensureUnlockedSince(token);
     const QString sharedRoot = sharedVaultId + QLatin1Char('/') + QLatin1String(kRootFolderId);
     std::exception_ptr failure;
     try {
         // The content goes into the shared vault's root, sub-folders recreated there; the tree is
         // read as it was before the first move. Moved connector accounts live on as their copies.
-        const auto steps = walkFolder(*unlockedState(), folderId);
+        const auto steps = walkFolder(*_vault.unlockedState(), folderId);
         std::map<QString, QString> copies{{folderId, sharedRoot}};  // source folder -> its copy's full id
         for (const auto& step : steps) {
             if (step.kind == FolderWalkStep::Kind::enter) {
                 if (step.folderId == folderId) continue;
                 if (!step.element) throw std::out_of_range("the state has no folder with that id");
-                auto target = _sharedVault(sharedVaultId);
+                auto target = _vault._sharedVault(sharedVaultId);
                 const QString newId = target->nextSharedElementID();
-                target->addEvent(copyCreationEvent(*step.element, newId,
-                                                   ElementIDX::elementIDInSharedVault(copies.at(step.parentId)), _now()));
+                target->addEvent(copyCreationEvent(
+                    *step.element, newId, ElementIDX::elementIDInSharedVault(copies.at(step.parentId)), _vault._now()));
                 copies[step.folderId] = sharedVaultId + QLatin1Char('/') + newId;
             } else if (step.kind == FolderWalkStep::Kind::element) {
                 auto move = _moveElementAcross(step.element, copies.at(step.folderId), false);
@@ -68,23 +69,23 @@ QCoro::Task<void> PersoVaultOrchestrator::makeFolderShared(QString folderId, QSt
                 auto deletion = _routeElementEvent(FolderDeletionEvent{step.folderId}, step.folderId, false);
                 co_await std::move(deletion);
             }
-            _ensureUnlockedSince(token);
+            _vault._ensureUnlockedSince(token);
         }
         if (!ElementIDX::isShared(parentId))
-            mutableRawContent().eventQueue.push_back(SharedVaultMoveToFolder{sharedVaultId, parentId});
+            _vault.mutableRawContent().eventQueue.push_back(SharedVaultMoveToFolder{sharedVaultId, parentId});
         // The copies reach the server now or with the next synchronisation.
         try {
-            auto sync = _sharedVault(sharedVaultId)->synchronizeSharedVault(nullptr);
+            auto sync = _vault._sharedVault(sharedVaultId)->synchronizeSharedVault(nullptr);
             co_await std::move(sync);
         } catch (...) {
         }
-        _ensureUnlockedSince(token);
+        _vault._ensureUnlockedSince(token);
         auto deletion = _routeElementEvent(FolderDeletionEvent{folderId}, folderId, true);
         co_await std::move(deletion);
     } catch (...) {
         failure = std::current_exception();
     }
-    _endOperation(token, failure, true);
+    _vault._endOperation(token, failure, true);
 }
 
 }  // namespace kelvaro

@@ -8,26 +8,26 @@
 
 namespace kelvaro {
 
-QCoro::Task<void> PersoVaultOrchestrator::importDataFromFile(QByteArray bytes, ImportType type) {
-    auto self = shared_from_this();
-    const auto token = _requireUnlocked();
+QCoro::Task<void> PersoVaultElements::importDataFromFile(QByteArray bytes, ImportType type) {
+    auto self = _vault.shared_from_this();
+    const auto token = _vault._requireUnlocked();
     // A large file is read away from the screens; the reading touches nothing of the vault.
     auto parse = fileWorkOnWorker([bytes = std::move(bytes), type] { return parseImportFile(bytes, type); });
     const std::vector<CSVParseResult> rows = co_await std::move(parse);
-    _ensureUnlockedSince(token);
+    _vault._ensureUnlockedSince(token);
     importRows(rows, ImportTarget{
                          .addEvent = [this](KelvaroEvent event) { addEvent(std::move(event)); },
-                         .getFolders = [this] { return unlockedState()->folders; },
-                         .nextElementID = [this] { return _nextElementID(); },
-                         .now = _now(),
+                         .getFolders = [this] { return _vault.unlockedState()->folders; },
+                         .nextElementID = [this] { return nextElementID(); },
+                         .now = _vault._now(),
                      });
-    _rebuildFullState();
+    _vault._rebuildFullState();
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::syncAfterImport() {
-    auto self = shared_from_this();
-    co_await launchDeviceSynchro(nullptr);
-    _rebuildFullState();
+QCoro::Task<void> PersoVaultElements::syncAfterImport() {
+    auto self = _vault.shared_from_this();
+    co_await _vault.synchro().launchDeviceSynchro(nullptr);
+    _vault._rebuildFullState();
 }
 
 }  // namespace kelvaro

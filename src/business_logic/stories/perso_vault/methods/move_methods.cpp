@@ -26,39 +26,41 @@ std::shared_ptr<const CredentialElementState> findElement(const PersoVaultStateU
 }
 }  // namespace
 
-QCoro::Task<void> PersoVaultOrchestrator::_moveElementAcross(std::shared_ptr<const CredentialElementState> element,
-                                                             QString targetFolderId, bool withSync) {
-    auto self = shared_from_this();
-    const auto token = _requireUnlocked();
+QCoro::Task<void> PersoVaultElements::_moveElementAcross(std::shared_ptr<const CredentialElementState> element,
+                                                         QString targetFolderId, bool withSync) {
+    auto self = _vault.shared_from_this();
+    const auto token = _vault._requireUnlocked();
     // The copy first (and synchronised, when asked), then the source's removal.
     if (ElementIDX::isShared(targetFolderId)) {
         const QString sharedVaultId = ElementIDX::parentSharedVaultID(targetFolderId);
-        auto target = _sharedVault(sharedVaultId);
+        auto target = _vault._sharedVault(sharedVaultId);
         const QString newId = target->nextSharedElementID();
-        auto copy = _applySharedEvent(
+        auto copy = _vault.sharing()._applySharedEvent(
             sharedVaultId,
-            copyCreationEvent(*element, newId, ElementIDX::elementIDInSharedVault(targetFolderId), _now()), withSync);
+            copyCreationEvent(*element, newId, ElementIDX::elementIDInSharedVault(targetFolderId), _vault._now()),
+            withSync);
         co_await std::move(copy);
     } else {
-        const QString newId = _nextElementID();
-        mutableRawContent().eventQueue.push_back(copyCreationEvent(*element, newId, targetFolderId, _now()));
-        if (withSync) co_await launchDeviceSynchro(nullptr);
+        const QString newId = nextElementID();
+        _vault.mutableRawContent().eventQueue.push_back(
+            copyCreationEvent(*element, newId, targetFolderId, _vault._now()));
+        if (withSync) co_await _vault.synchro().launchDeviceSynchro(nullptr);
     }
-    _ensureUnlockedSince(token);
+    _vault._ensureUnlockedSince(token);
     // A moved connector account lives on as its copy: the partner is not asked.
     auto removal = _routeElementEvent(deletionEvent(element->kind(), element->id), element->id, withSync);
     co_await std::move(removal);
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::_moveElement(QString id, QString targetFolderId, bool withSync,
-                                                       bool withStateRebuild) {
-    auto self = shared_from_this();
-    const auto token = _requireUnlocked();
+QCoro::Task<void> PersoVaultElements::_moveElement(QString id, QString targetFolderId, bool withSync,
+                                                   bool withStateRebuild) {
+    auto self = _vault.shared_from_this();
+    const auto token = _vault._requireUnlocked();
     std::exception_ptr failure;
     try {
-        const auto element = findElement(*unlockedState(), id);
+        const auto element = findElement(*_vault.unlockedState(), id);
         if (inSameContainer(id, targetFolderId)) {
-            auto step = _routeElementEvent(moveEvent(element->kind(), id, targetFolderId, _now()), id, withSync);
+            auto step = _routeElementEvent(moveEvent(element->kind(), id, targetFolderId, _vault._now()), id, withSync);
             co_await std::move(step);
         } else {
             auto step = _moveElementAcross(element, targetFolderId, withSync);
@@ -67,41 +69,41 @@ QCoro::Task<void> PersoVaultOrchestrator::_moveElement(QString id, QString targe
     } catch (...) {
         failure = std::current_exception();
     }
-    _endOperation(token, failure, withStateRebuild);
+    _vault._endOperation(token, failure, withStateRebuild);
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::moveInternetAccount(QString id, QString targetFolderId, bool withSync,
-                                                              bool withStateRebuild) {
+QCoro::Task<void> PersoVaultElements::moveInternetAccount(QString id, QString targetFolderId, bool withSync,
+                                                          bool withStateRebuild) {
     return _moveElement(std::move(id), std::move(targetFolderId), withSync, withStateRebuild);
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::moveSecureCode(QString id, QString targetFolderId, bool withSync,
-                                                         bool withStateRebuild) {
-    return _moveElement(std::move(id), std::move(targetFolderId), withSync, withStateRebuild);
-}
-
-QCoro::Task<void> PersoVaultOrchestrator::moveConnectorAccount(QString id, QString targetFolderId, bool withSync,
-                                                               bool withStateRebuild) {
-    return _moveElement(std::move(id), std::move(targetFolderId), withSync, withStateRebuild);
-}
-
-QCoro::Task<void> PersoVaultOrchestrator::moveFolder(QString id, QString targetFolderId, bool withSync,
+QCoro::Task<void> PersoVaultElements::moveSecureCode(QString id, QString targetFolderId, bool withSync,
                                                      bool withStateRebuild) {
-    auto self = shared_from_this();
-    const auto token = _requireUnlocked();
+    return _moveElement(std::move(id), std::move(targetFolderId), withSync, withStateRebuild);
+}
+
+QCoro::Task<void> PersoVaultElements::moveConnectorAccount(QString id, QString targetFolderId, bool withSync,
+                                                           bool withStateRebuild) {
+    return _moveElement(std::move(id), std::move(targetFolderId), withSync, withStateRebuild);
+}
+
+QCoro::Task<void> PersoVaultElements::moveFolder(QString id, QString targetFolderId, bool withSync,
+                                                 bool withStateRebuild) {
+    auto self = _vault.shared_from_this();
+    const auto token = _vault._requireUnlocked();
     std::exception_ptr failure;
     try {
         if (inSameContainer(id, targetFolderId)) {
             // The content keeps its ids and moves with the folder.
-            auto step = _routeElementEvent(FolderMoveEvent{id, targetFolderId, _now()}, id, withSync);
+            auto step = _routeElementEvent(FolderMoveEvent{id, targetFolderId, _vault._now()}, id, withSync);
             co_await std::move(step);
         } else {
-            findElement(*unlockedState(), id);
+            findElement(*_vault.unlockedState(), id);
             // Every step reads the tree as it was when the move began. Each folder is recreated
             // in the target, its content moved into the copy, and the emptied source folder
             // alone is deleted: its content is gone already, and a connector account that only
             // moved must not be deleted at its partner.
-            const auto steps = walkFolder(*unlockedState(), id);
+            const auto steps = walkFolder(*_vault.unlockedState(), id);
             std::map<QString, QString> copies;  // source folder id -> its copy's full id
             const bool toShared = ElementIDX::isShared(targetFolderId);
             const QString sharedVaultId = toShared ? ElementIDX::parentSharedVaultID(targetFolderId) : QString();
@@ -110,15 +112,15 @@ QCoro::Task<void> PersoVaultOrchestrator::moveFolder(QString id, QString targetF
                     const QString parent = step.folderId == id ? targetFolderId : copies.at(step.parentId);
                     if (!step.element) throw std::out_of_range("the state has no folder with that id");
                     if (toShared) {
-                        auto target = _sharedVault(sharedVaultId);
+                        auto target = _vault._sharedVault(sharedVaultId);
                         const QString newId = target->nextSharedElementID();
                         target->addEvent(copyCreationEvent(*step.element, newId,
-                                                           ElementIDX::elementIDInSharedVault(parent), _now()));
+                                                           ElementIDX::elementIDInSharedVault(parent), _vault._now()));
                         copies[step.folderId] = sharedVaultId + QLatin1Char('/') + newId;
                     } else {
-                        const QString newId = _nextElementID();
-                        mutableRawContent().eventQueue.push_back(
-                            copyCreationEvent(*step.element, newId, parent, _now()));
+                        const QString newId = nextElementID();
+                        _vault.mutableRawContent().eventQueue.push_back(
+                            copyCreationEvent(*step.element, newId, parent, _vault._now()));
                         copies[step.folderId] = newId;
                     }
                 } else if (step.kind == FolderWalkStep::Kind::element) {
@@ -128,39 +130,39 @@ QCoro::Task<void> PersoVaultOrchestrator::moveFolder(QString id, QString targetF
                     auto deletion = _routeElementEvent(FolderDeletionEvent{step.folderId}, step.folderId, false);
                     co_await std::move(deletion);
                 }
-                _ensureUnlockedSince(token);
+                _vault._ensureUnlockedSince(token);
             }
             if (withSync) {
                 auto sync = _synchronizeContainerOf(targetFolderId);
                 co_await std::move(sync);
             }
-            _ensureUnlockedSince(token);
+            _vault._ensureUnlockedSince(token);
             auto deletion = _routeElementEvent(FolderDeletionEvent{id}, id, withSync);
             co_await std::move(deletion);
         }
     } catch (...) {
         failure = std::current_exception();
     }
-    _endOperation(token, failure, withStateRebuild);
+    _vault._endOperation(token, failure, withStateRebuild);
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::moveSharedVaultIntoFolder(QString idInSharedVault, QString targetFolderId,
-                                                                    bool withSync) {
-    auto self = shared_from_this();
-    const auto token = _requireUnlocked();
+QCoro::Task<void> PersoVaultElements::moveSharedVaultIntoFolder(QString idInSharedVault, QString targetFolderId,
+                                                                bool withSync) {
+    auto self = _vault.shared_from_this();
+    const auto token = _vault._requireUnlocked();
     // A shared vault is never placed inside a shared vault.
     if (ElementIDX::isShared(targetFolderId)) throw MoveSharedVaultInsideSharedVaultException();
     // Each member records the placement in their own vault, never in the shared vault.
-    mutableRawContent().eventQueue.push_back(
+    _vault.mutableRawContent().eventQueue.push_back(
         SharedVaultMoveToFolder{ElementIDX::parentSharedVaultID(idInSharedVault), targetFolderId});
     if (!withSync) co_return;
     std::exception_ptr failure;
     try {
-        co_await launchDeviceSynchro(nullptr);
+        co_await _vault.synchro().launchDeviceSynchro(nullptr);
     } catch (...) {
         failure = std::current_exception();
     }
-    _endOperation(token, failure, true);
+    _vault._endOperation(token, failure, true);
 }
 
 }  // namespace kelvaro

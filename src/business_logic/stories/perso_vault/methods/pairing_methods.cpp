@@ -49,7 +49,7 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::generateDevicePairi
     // The new device reads the log, never this device's queue: what is still queued here (this
     // device's own addition above all) must be in the log before the code exists, or the new
     // device would take an index already in use.
-    co_await launchDeviceSynchro(parent);
+    co_await synchro().launchDeviceSynchro(parent);
     const auto token = _requireUnlocked();
     auto environment = _environment();
     auto cryptography = environment->cryptography;
@@ -106,27 +106,27 @@ QCoro::Task<DevicePairingDataToTransfer> PersoVaultOrchestrator::decryptPairingD
     co_return co_await decryptPairingDataWithPassword(std::move(payload), noPasswordValue());
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::_claimDeviceIndex(SyncScope* parent) {
-    auto self = shared_from_this();
-    auto environment = _environment();
+QCoro::Task<void> PersoVaultSynchro::claimDeviceIndex(SyncScope* parent) {
+    auto self = _vault.shared_from_this();
+    auto environment = _vault._environment();
     auto lock = environment->syncLock;
     co_await lock->synchronized(
         parent,
         [](SyncScope&, std::shared_ptr<PersoVaultOrchestrator> vault) -> QCoro::Task<void> {
-            co_await vault->_claimDeviceIndexSteps();
+            co_await vault->synchro()._claimDeviceIndexSteps();
         },
         self);
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::_claimDeviceIndexSteps() {
-    auto self = shared_from_this();
+QCoro::Task<void> PersoVaultSynchro::_claimDeviceIndexSteps() {
+    auto self = _vault.shared_from_this();
     // A new vault claims before its state is first built: its content is what must be there.
-    if (!_rawContent) throw VaultLockedException();
-    const auto token = _unlockToken();
-    auto environment = _environment();
+    if (!_vault._rawContent) throw VaultLockedException();
+    const auto token = _vault._unlockToken();
+    auto environment = _vault._environment();
     auto api = environment->api;
     auto cryptography = environment->cryptography;
-    const PersoVaultMetadata start = _rawContent->metadata;
+    const PersoVaultMetadata start = _vault._rawContent->metadata;
     if (!start.syncID || start.syncID->isEmpty()) throw MissingVaultSyncIdException();
     const QString syncId = *start.syncID;
     const SecretBytes key = SecretBytes::fromBase64(start.syncKey);
@@ -137,8 +137,8 @@ QCoro::Task<void> PersoVaultOrchestrator::_claimDeviceIndexSteps() {
         // The whole log, read without a device index: asking as a device would act as the
         // device that may already own the index.
         const std::vector<ServerEventResponse> all = co_await api->getAllPersoVaultEvents(syncId, start.syncAuthCode);
-        _ensureUnlockedSince(token);
-        auto& content = *_rawContent;
+        _vault._ensureUnlockedSince(token);
+        auto& content = *_vault._rawContent;
         addReceivedEvents(all, key, content.eventList, *environment->reporter, claimTag());
 
         // The earliest addition of an index owns it.
@@ -158,8 +158,8 @@ QCoro::Task<void> PersoVaultOrchestrator::_claimDeviceIndexSteps() {
             } else {
                 addition = std::get<DeviceAdditionEvent>(content.eventList.at(*sentAt).variant());
             }
-            addition.deviceIndex = nextDeviceIndex(_allVaultEvents());
-            addition.date = _now();
+            addition.deviceIndex = nextDeviceIndex(_vault._allVaultEvents());
+            addition.date = _vault._now();
             content.metadata.currentDeviceIndex = addition.deviceIndex;
             content.eventQueue.insert(content.eventQueue.begin(), addition);
             sentAt.reset();
@@ -175,10 +175,10 @@ QCoro::Task<void> PersoVaultOrchestrator::_claimDeviceIndexSteps() {
         std::vector<EncryptedEventQueueItem> items{{0, encryptEvent(*cryptography, addition, key)}};
         auto upload = api->updatePersoVaultEvents(syncId, start.syncAuthCode, index, std::move(items), {});
         const std::map<std::int64_t, std::int64_t> inserted = co_await std::move(upload);
-        _ensureUnlockedSince(token);
+        _vault._ensureUnlockedSince(token);
         const auto given = inserted.find(0);
         if (given == inserted.end()) throw IncompleteServerUpdateException();
-        auto& after = *_rawContent;
+        auto& after = *_vault._rawContent;
         after.eventList.insert_or_assign(given->second, addition);
         const auto stillQueued = std::find(after.eventQueue.begin(), after.eventQueue.end(), addition);
         if (stillQueued != after.eventQueue.end()) after.eventQueue.erase(stillQueued);

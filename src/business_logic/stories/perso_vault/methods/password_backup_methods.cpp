@@ -14,11 +14,10 @@
 
 namespace kelvaro {
 
-std::vector<QString> PersoVaultOrchestrator::_masterPasswordsOfDevices(
-    const std::optional<QString>& ownPassword) const {
+std::vector<QString> PersoVaultContacts::_masterPasswordsOfDevices(const std::optional<QString>& ownPassword) const {
     std::vector<QString> passwords;
-    const auto state = unlockedState();
-    if (!state || !_rawContent) return passwords;
+    const auto state = _vault.unlockedState();
+    if (!state || !_vault._rawContent) return passwords;
     std::map<std::int64_t, QString> own;
     // A device without a password of its own opened the vault it was paired with under the
     // password in use when it joined; counting it as having none would put a copy under the
@@ -26,7 +25,7 @@ std::vector<QString> PersoVaultOrchestrator::_masterPasswordsOfDevices(
     std::map<std::int64_t, QString> joinedUnder;
     std::optional<QString> lastUpdate;
     // Read in place: this runs on every new state the screens are shown.
-    _rawContent->forEachEvent([&](const KelvaroEvent& event) {
+    _vault._rawContent->forEachEvent([&](const KelvaroEvent& event) {
         if (const auto* update = std::get_if<MasterPasswordUpdate>(&event.variant())) {
             own[update->deviceIndex] = update->masterPwd;
             lastUpdate = update->masterPwd;
@@ -35,14 +34,14 @@ std::vector<QString> PersoVaultOrchestrator::_masterPasswordsOfDevices(
                 joinedUnder[addition->deviceIndex] = *lastUpdate;
         }
     });
-    const std::int64_t current = _rawContent->metadata.currentDeviceIndex;
+    const std::int64_t current = _vault._rawContent->metadata.currentDeviceIndex;
     for (const auto& device : state->devices) {
         if (ownPassword && device.index == current) {
             passwords.push_back(*ownPassword);
         } else if (const auto found = own.find(device.index); found != own.end()) {
             passwords.push_back(found->second);
-        } else if (device.index == current && _masterPassword) {
-            passwords.push_back(*_masterPassword);
+        } else if (device.index == current && _vault._masterPassword) {
+            passwords.push_back(*_vault._masterPassword);
         } else if (const auto joined = joinedUnder.find(device.index); joined != joinedUnder.end()) {
             passwords.push_back(joined->second);
         } else {
@@ -52,52 +51,52 @@ std::vector<QString> PersoVaultOrchestrator::_masterPasswordsOfDevices(
     return passwords;
 }
 
-std::vector<QString> PersoVaultOrchestrator::getDevicesHavingOtherMasterPassword() const {
+std::vector<QString> PersoVaultContacts::getDevicesHavingOtherMasterPassword() const {
     std::vector<QString> names;
-    const auto state = unlockedState();
-    if (!state || !_masterPassword) return names;
+    const auto state = _vault.unlockedState();
+    if (!state || !_vault._masterPassword) return names;
     const std::vector<QString> passwords = _masterPasswordsOfDevices();
     for (std::size_t i = 0; i < passwords.size() && i < state->devices.size(); ++i)
-        if (passwords[i] != *_masterPassword) names.push_back(state->devices[i].name);
+        if (passwords[i] != *_vault._masterPassword) names.push_back(state->devices[i].name);
     return names;
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::initMasterPasswordBackupWithTrustedContactRAW(QString contactRelationshipId) {
-    auto self = shared_from_this();
-    const auto token = _requireUnlocked();
+QCoro::Task<void> PersoVaultContacts::initMasterPasswordBackupWithTrustedContactRAW(QString contactRelationshipId) {
+    auto self = _vault.shared_from_this();
+    const auto token = _vault._requireUnlocked();
     std::optional<QString> backupKey;
-    for (const auto& event : _allVaultEvents())
+    for (const auto& event : _vault._allVaultEvents())
         if (const auto* generation = std::get_if<PasswordBackupKeyGenerationEvent>(&event.variant()))
             backupKey = generation->passwordBackupKey;
     if (!backupKey) throw std::logic_error("Password backup key should have been set.");
     const TrustedContactCache contact = _trustedContact(contactRelationshipId);
     const TrustedContactMessage message = MasterPasswordBackupMessage{*backupKey};
     co_await _sendMessageToTrustedContact(contact, message);
-    _ensureUnlockedSince(token);
-    mutableRawContent().eventQueue.push_back(MyPasswordBackup{contactRelationshipId});
+    _vault._ensureUnlockedSince(token);
+    _vault.mutableRawContent().eventQueue.push_back(MyPasswordBackup{contactRelationshipId});
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::initMasterPasswordBackupWithTrustedContact(QString contactRelationshipId) {
-    auto self = shared_from_this();
+QCoro::Task<void> PersoVaultContacts::initMasterPasswordBackupWithTrustedContact(QString contactRelationshipId) {
+    auto self = _vault.shared_from_this();
     co_await initMasterPasswordBackupWithTrustedContactRAW(contactRelationshipId);
     co_await contact_support::synchroniseThenRefresh(self);
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::cancelMasterPasswordBackupWithTrustedContact(QString contactRelationshipId) {
-    auto self = shared_from_this();
-    const auto token = _requireUnlocked();
+QCoro::Task<void> PersoVaultContacts::cancelMasterPasswordBackupWithTrustedContact(QString contactRelationshipId) {
+    auto self = _vault.shared_from_this();
+    const auto token = _vault._requireUnlocked();
     const TrustedContactCache contact = _trustedContact(contactRelationshipId);
     const TrustedContactMessage message = DropMasterPasswordBackupMessage{};
     co_await _sendMessageToTrustedContact(contact, message);
-    _ensureUnlockedSince(token);
-    mutableRawContent().eventQueue.push_back(MyPasswordBackupCancellation{contactRelationshipId});
+    _vault._ensureUnlockedSince(token);
+    _vault.mutableRawContent().eventQueue.push_back(MyPasswordBackupCancellation{contactRelationshipId});
     co_await contact_support::synchroniseThenRefresh(self);
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::forceRefreshPasswordBackupOnContactsSide(QString passwordBackupKey,
-                                                                                   QString contactRelationshipId,
-                                                                                   QString contactSecretKey) {
-    auto self = shared_from_this();
+QCoro::Task<void> PersoVaultContacts::forceRefreshPasswordBackupOnContactsSide(QString passwordBackupKey,
+                                                                               QString contactRelationshipId,
+                                                                               QString contactSecretKey) {
+    auto self = _vault.shared_from_this();
     TrustedContactCache contact;
     contact.contactRelationshipID = contactRelationshipId;
     contact.secretKey = contactSecretKey;
@@ -105,12 +104,12 @@ QCoro::Task<void> PersoVaultOrchestrator::forceRefreshPasswordBackupOnContactsSi
     co_await _sendMessageToTrustedContact(contact, message);
 }
 
-QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::sendContactMasterPasswordBackup(
-    QString contactRelationshipId, bool allKeys) {
-    auto self = shared_from_this();
-    _requireUnlocked();
+QCoro::Task<PhysicalDataTransferDTO> PersoVaultContacts::sendContactMasterPasswordBackup(QString contactRelationshipId,
+                                                                                         bool allKeys) {
+    auto self = _vault.shared_from_this();
+    _vault._requireUnlocked();
     QStringList keys;
-    for (const auto& event : _allVaultEvents()) {
+    for (const auto& event : _vault._allVaultEvents()) {
         const auto* backup = std::get_if<ContactPasswordBackup>(&event.variant());
         if (backup && backup->contactRelationshipID == contactRelationshipId) keys.append(backup->passwordBackupKey);
     }

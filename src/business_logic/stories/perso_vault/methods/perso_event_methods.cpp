@@ -69,54 +69,54 @@ DateTime PersoVaultOrchestrator::_now() const {
     return _environment()->clock->now();
 }
 
-QString PersoVaultOrchestrator::_nextElementID() {
-    return nextPersonalElementId(mutableRawContent());
+QString PersoVaultElements::nextElementID() {
+    return nextPersonalElementId(_vault.mutableRawContent());
 }
 
-void PersoVaultOrchestrator::addEvent(KelvaroEvent event) {
-    mutableRawContent().eventQueue.push_back(std::move(event));
+void PersoVaultElements::addEvent(KelvaroEvent event) {
+    _vault.mutableRawContent().eventQueue.push_back(std::move(event));
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::_applySharedEvent(QString sharedVaultId, KelvaroEvent event, bool withSync) {
-    auto self = shared_from_this();
-    auto target = _sharedVault(sharedVaultId);
+QCoro::Task<void> PersoVaultSharing::_applySharedEvent(QString sharedVaultId, KelvaroEvent event, bool withSync) {
+    auto self = _vault.shared_from_this();
+    auto target = _vault._sharedVault(sharedVaultId);
     target->addEvent(std::move(event));
     if (withSync) co_await target->synchronizeSharedVault(nullptr);
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::_routeElementEvent(KelvaroEvent event, QString elementId, bool withSync) {
-    auto self = shared_from_this();
+QCoro::Task<void> PersoVaultElements::_routeElementEvent(KelvaroEvent event, QString elementId, bool withSync) {
+    auto self = _vault.shared_from_this();
     if (ElementIDX::isShared(elementId)) {
-        auto step =
-            _applySharedEvent(ElementIDX::parentSharedVaultID(elementId), withInnerIds(std::move(event)), withSync);
+        auto step = _vault.sharing()._applySharedEvent(ElementIDX::parentSharedVaultID(elementId),
+                                                       withInnerIds(std::move(event)), withSync);
         co_await std::move(step);
         co_return;
     }
-    mutableRawContent().eventQueue.push_back(std::move(event));
-    if (withSync) co_await launchDeviceSynchro(nullptr);
+    _vault.mutableRawContent().eventQueue.push_back(std::move(event));
+    if (withSync) co_await _vault.synchro().launchDeviceSynchro(nullptr);
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::_synchronizeContainerOf(QString id) {
-    auto self = shared_from_this();
+QCoro::Task<void> PersoVaultElements::_synchronizeContainerOf(QString id) {
+    auto self = _vault.shared_from_this();
     if (ElementIDX::isShared(id)) {
-        auto target = _sharedVault(ElementIDX::parentSharedVaultID(id));
+        auto target = _vault._sharedVault(ElementIDX::parentSharedVaultID(id));
         co_await target->synchronizeSharedVault(nullptr);
     } else {
-        co_await launchDeviceSynchro(nullptr);
+        co_await _vault.synchro().launchDeviceSynchro(nullptr);
     }
 }
 
 // --- creations ---
 
-QCoro::Task<void> PersoVaultOrchestrator::_createElement(KelvaroEvent event, QString parentId, bool personalOnly,
-                                                         SyncFailureHandler onSyncFailure) {
-    auto self = shared_from_this();
-    const auto token = _requireUnlocked();
+QCoro::Task<void> PersoVaultElements::_createElement(KelvaroEvent event, QString parentId, bool personalOnly,
+                                                     SyncFailureHandler onSyncFailure) {
+    auto self = _vault.shared_from_this();
+    const auto token = _vault._requireUnlocked();
     std::exception_ptr failure;
     if (!personalOnly && ElementIDX::isShared(parentId)) {
         // A missing shared vault fails here, before anything is queued or rebuilt.
         const QString sharedVaultId = ElementIDX::parentSharedVaultID(parentId);
-        auto target = _sharedVault(sharedVaultId);
+        auto target = _vault._sharedVault(sharedVaultId);
         withIds(event, target->nextSharedElementID(), ElementIDX::elementIDInSharedVault(parentId));
         target->addEvent(std::move(event));
         try {
@@ -126,75 +126,73 @@ QCoro::Task<void> PersoVaultOrchestrator::_createElement(KelvaroEvent event, QSt
         }
     } else {
         // A personal-only creation comes with its parent (the root, or none) already set.
-        withIds(event, _nextElementID(), personalOnly ? std::nullopt : std::optional<QString>(parentId));
-        mutableRawContent().eventQueue.push_back(std::move(event));
+        withIds(event, nextElementID(), personalOnly ? std::nullopt : std::optional<QString>(parentId));
+        _vault.mutableRawContent().eventQueue.push_back(std::move(event));
         try {
-            co_await launchDeviceSynchro(nullptr);
+            co_await _vault.synchro().launchDeviceSynchro(nullptr);
         } catch (...) {
             failure = std::current_exception();
         }
     }
     if (failure && onSyncFailure) {
         // Queued, and saved by the synchronisation's own error path: the creation stands.
-        _endOperation(token, nullptr, true);
+        _vault._endOperation(token, nullptr, true);
         onSyncFailure(failure);
         co_return;
     }
-    _endOperation(token, failure, true);
+    _vault._endOperation(token, failure, true);
 }
 
 // Each creation: its event, whose element id (and parent, for the kinds in folders) the
 // container fills in.
-QCoro::Task<void> PersoVaultOrchestrator::createInternetAccount(QString name, QString login, QString password,
-                                                                std::optional<QString> note, QStringList urls,
-                                                                std::optional<TotpUrlDescriptor> totp, QString parentId,
-                                                                SyncFailureHandler onSyncFailure) {
-    KelvaroEvent event = InternetAccountCreationEvent{{}, name, urls, login, password, note, totp, {}, _now()};
+QCoro::Task<void> PersoVaultElements::createInternetAccount(QString name, QString login, QString password,
+                                                            std::optional<QString> note, QStringList urls,
+                                                            std::optional<TotpUrlDescriptor> totp, QString parentId,
+                                                            SyncFailureHandler onSyncFailure) {
+    KelvaroEvent event = InternetAccountCreationEvent{{}, name, urls, login, password, note, totp, {}, _vault._now()};
     return _createElement(std::move(event), parentId, false, std::move(onSyncFailure));
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::createSecureCode(QString name, QString code, std::optional<QString> note,
-                                                           QString parentId, SyncFailureHandler onSyncFailure) {
+QCoro::Task<void> PersoVaultElements::createSecureCode(QString name, QString code, std::optional<QString> note,
+                                                       QString parentId, SyncFailureHandler onSyncFailure) {
     KelvaroEvent event = SecureCodeCreationEvent{{}, name, code, {}, note};
     return _createElement(std::move(event), parentId, false, std::move(onSyncFailure));
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::createConnectorAccount(QString name, QString partnerUrl,
-                                                                 QString partnerUserId, QString password,
-                                                                 JsonObjectList accountData) {
+QCoro::Task<void> PersoVaultElements::createConnectorAccount(QString name, QString partnerUrl, QString partnerUserId,
+                                                             QString password, JsonObjectList accountData) {
     const QString root = QStringLiteral("0_0");
-    KelvaroEvent event = ConnectorAccountCreationEvent{{},           name, partnerUrl, partnerUserId, password,
-                                                       std::nullopt, root, _now(),     accountData};
+    KelvaroEvent event = ConnectorAccountCreationEvent{{},           name, partnerUrl,    partnerUserId, password,
+                                                       std::nullopt, root, _vault._now(), accountData};
     return _createElement(std::move(event), root, true, {});
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::createCreditCard(QString title, QString number, QString nameOnCard,
-                                                           DateTime expiryDate, QString postalCode,
-                                                           std::optional<QString> cvv,
-                                                           SyncFailureHandler onSyncFailure) {
+QCoro::Task<void> PersoVaultElements::createCreditCard(QString title, QString number, QString nameOnCard,
+                                                       DateTime expiryDate, QString postalCode,
+                                                       std::optional<QString> cvv, SyncFailureHandler onSyncFailure) {
     KelvaroEvent event =
         CreditCardCreationEvent{{}, title, removeNonNumericCharacters(number), nameOnCard, expiryDate, postalCode, cvv};
     return _createElement(std::move(event), QString(), true, std::move(onSyncFailure));
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::createIban(QString title, QString number, QString bic, QString holderName,
-                                                     SyncFailureHandler onSyncFailure) {
+QCoro::Task<void> PersoVaultElements::createIban(QString title, QString number, QString bic, QString holderName,
+                                                 SyncFailureHandler onSyncFailure) {
     KelvaroEvent event = IbanCreationEvent{{}, title, number, bic, holderName};
     return _createElement(std::move(event), QString(), true, std::move(onSyncFailure));
 }
 
 // --- editions ---
 
-QCoro::Task<void> PersoVaultOrchestrator::_edit(KelvaroEvent event, QString elementId, bool unchanged,
-                                                bool personalOnly, bool withSync) {
-    auto self = shared_from_this();
-    const auto token = _requireUnlocked();
+QCoro::Task<void> PersoVaultElements::_edit(KelvaroEvent event, QString elementId, bool unchanged, bool personalOnly,
+                                            bool withSync) {
+    auto self = _vault.shared_from_this();
+    const auto token = _vault._requireUnlocked();
     if (unchanged) co_return;
     std::exception_ptr failure;
     try {
         if (personalOnly) {
-            mutableRawContent().eventQueue.push_back(std::move(event));
-            if (withSync) co_await launchDeviceSynchro(nullptr);
+            _vault.mutableRawContent().eventQueue.push_back(std::move(event));
+            if (withSync) co_await _vault.synchro().launchDeviceSynchro(nullptr);
         } else {
             auto step = _routeElementEvent(std::move(event), elementId, withSync);
             co_await std::move(step);
@@ -204,7 +202,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_edit(KelvaroEvent event, QString elem
     }
     // A failed synchronisation is passed on without a rebuild of the edition's own.
     if (failure) std::rethrow_exception(failure);
-    _endOperation(token, nullptr, withSync);
+    _vault._endOperation(token, nullptr, withSync);
 }
 
 // Each edition: its event, and where the element's current value is read. The value test
@@ -216,107 +214,107 @@ bool unchangedIn(const std::shared_ptr<const State>& state, const std::function<
 }  // namespace
 
 #define KELVARO_UNCHANGED(List, Field, value) \
-    unchangedIn(unlockedState(), [&](const State& s) { return holds<&State::List, Field>(s, id, value); })
+    unchangedIn(_vault.unlockedState(), [&](const State& s) { return holds<&State::List, Field>(s, id, value); })
 
-QCoro::Task<void> PersoVaultOrchestrator::editInternetAccountName(QString id, QString name) {
+QCoro::Task<void> PersoVaultElements::editInternetAccountName(QString id, QString name) {
     const bool same = KELVARO_UNCHANGED(internetAccounts, &InternetAccountState::name, name);
-    return _edit(InternetAccountNameEditionEvent{id, name, _now()}, id, same, false, false);
+    return _edit(InternetAccountNameEditionEvent{id, name, _vault._now()}, id, same, false, false);
 }
-QCoro::Task<void> PersoVaultOrchestrator::editInternetAccountLogin(QString id, QString login, bool withSync) {
+QCoro::Task<void> PersoVaultElements::editInternetAccountLogin(QString id, QString login, bool withSync) {
     const bool same = KELVARO_UNCHANGED(internetAccounts, &InternetAccountState::login, login);
-    return _edit(InternetAccountLoginEditionEvent{id, login, _now()}, id, same, false, withSync);
+    return _edit(InternetAccountLoginEditionEvent{id, login, _vault._now()}, id, same, false, withSync);
 }
-QCoro::Task<void> PersoVaultOrchestrator::editInternetAccountPassword(QString id, QString password, bool withSync) {
+QCoro::Task<void> PersoVaultElements::editInternetAccountPassword(QString id, QString password, bool withSync) {
     const bool same = KELVARO_UNCHANGED(internetAccounts, &InternetAccountState::password, password);
-    return _edit(InternetAccountPasswordEditionEvent{id, password, _now()}, id, same, false, withSync);
+    return _edit(InternetAccountPasswordEditionEvent{id, password, _vault._now()}, id, same, false, withSync);
 }
-QCoro::Task<void> PersoVaultOrchestrator::editInternetAccountUrls(QString id, QStringList urls, bool withSync) {
+QCoro::Task<void> PersoVaultElements::editInternetAccountUrls(QString id, QStringList urls, bool withSync) {
     const QStringList kept = withoutUrlPlaceholders(urls);
     const bool same = KELVARO_UNCHANGED(internetAccounts, &InternetAccountState::urls, kept);
-    return _edit(InternetAccountUrlsEditionEvent{id, kept, _now()}, id, same, false, withSync);
+    return _edit(InternetAccountUrlsEditionEvent{id, kept, _vault._now()}, id, same, false, withSync);
 }
-QCoro::Task<void> PersoVaultOrchestrator::editInternetAccountNote(QString id, std::optional<QString> note) {
+QCoro::Task<void> PersoVaultElements::editInternetAccountNote(QString id, std::optional<QString> note) {
     const bool same = KELVARO_UNCHANGED(internetAccounts, &InternetAccountState::note, note);
-    return _edit(InternetAccountNoteEditionEvent{id, note, _now()}, id, same, false, false);
+    return _edit(InternetAccountNoteEditionEvent{id, note, _vault._now()}, id, same, false, false);
 }
-QCoro::Task<void> PersoVaultOrchestrator::editInternetAccountTotp(QString id, std::optional<TotpUrlDescriptor> totp) {
+QCoro::Task<void> PersoVaultElements::editInternetAccountTotp(QString id, std::optional<TotpUrlDescriptor> totp) {
     const bool same = KELVARO_UNCHANGED(internetAccounts, &InternetAccountState::totp, totp);
-    return _edit(InternetAccountTotpEditionEvent{id, totp, _now()}, id, same, false, false);
+    return _edit(InternetAccountTotpEditionEvent{id, totp, _vault._now()}, id, same, false, false);
 }
-QCoro::Task<void> PersoVaultOrchestrator::editSecureCodeName(QString id, QString name) {
+QCoro::Task<void> PersoVaultElements::editSecureCodeName(QString id, QString name) {
     const bool same = KELVARO_UNCHANGED(secureCodes, &SecureCodeState::name, name);
-    return _edit(SecureCodeNameEditionEvent{id, name, _now()}, id, same, false, false);
+    return _edit(SecureCodeNameEditionEvent{id, name, _vault._now()}, id, same, false, false);
 }
-QCoro::Task<void> PersoVaultOrchestrator::editSecureCodeCode(QString id, QString code) {
+QCoro::Task<void> PersoVaultElements::editSecureCodeCode(QString id, QString code) {
     const bool same = KELVARO_UNCHANGED(secureCodes, &SecureCodeState::code, code);
-    return _edit(SecureCodeCodeEditionEvent{id, code, _now()}, id, same, false, false);
+    return _edit(SecureCodeCodeEditionEvent{id, code, _vault._now()}, id, same, false, false);
 }
-QCoro::Task<void> PersoVaultOrchestrator::editSecureCodeNote(QString id, std::optional<QString> note) {
+QCoro::Task<void> PersoVaultElements::editSecureCodeNote(QString id, std::optional<QString> note) {
     const bool same = KELVARO_UNCHANGED(secureCodes, &SecureCodeState::note, note);
-    return _edit(SecureCodeNoteEditionEvent{id, note, _now()}, id, same, false, false);
+    return _edit(SecureCodeNoteEditionEvent{id, note, _vault._now()}, id, same, false, false);
 }
-QCoro::Task<void> PersoVaultOrchestrator::editConnectorAccountName(QString id, QString name) {
+QCoro::Task<void> PersoVaultElements::editConnectorAccountName(QString id, QString name) {
     const bool same = KELVARO_UNCHANGED(connectorAccounts, &ConnectorAccountState::name, name);
-    return _edit(ConnectorAccountNameEditionEvent{id, name, _now()}, id, same, false, false);
+    return _edit(ConnectorAccountNameEditionEvent{id, name, _vault._now()}, id, same, false, false);
 }
-QCoro::Task<void> PersoVaultOrchestrator::editConnectorAccountNote(QString id, std::optional<QString> note) {
+QCoro::Task<void> PersoVaultElements::editConnectorAccountNote(QString id, std::optional<QString> note) {
     const bool same = KELVARO_UNCHANGED(connectorAccounts, &ConnectorAccountState::note, note);
-    return _edit(ConnectorAccountNoteEditionEvent{id, note, _now()}, id, same, false, false);
+    return _edit(ConnectorAccountNoteEditionEvent{id, note, _vault._now()}, id, same, false, false);
 }
-QCoro::Task<void> PersoVaultOrchestrator::editConnectorAccountData(QString id, JsonObjectList accountData) {
+QCoro::Task<void> PersoVaultElements::editConnectorAccountData(QString id, JsonObjectList accountData) {
     const bool same = KELVARO_UNCHANGED(connectorAccounts, &ConnectorAccountState::accountData, accountData);
-    return _edit(ConnectorAccountDataEditionEvent{id, accountData, _now()}, id, same, false, false);
+    return _edit(ConnectorAccountDataEditionEvent{id, accountData, _vault._now()}, id, same, false, false);
 }
-QCoro::Task<void> PersoVaultOrchestrator::editCreditCardTitle(QString id, QString title) {
+QCoro::Task<void> PersoVaultElements::editCreditCardTitle(QString id, QString title) {
     const bool same = KELVARO_UNCHANGED(creditCards, &CreditCardDTO::cardTitle, title);
-    return _edit(CreditCardTitleEditionEvent{id, title, _now()}, id, same, true, false);
+    return _edit(CreditCardTitleEditionEvent{id, title, _vault._now()}, id, same, true, false);
 }
-QCoro::Task<void> PersoVaultOrchestrator::editCreditCardNumber(QString id, QString number) {
+QCoro::Task<void> PersoVaultElements::editCreditCardNumber(QString id, QString number) {
     const bool same = KELVARO_UNCHANGED(creditCards, &CreditCardDTO::cardNumber, number);
-    return _edit(CreditCardNumberEditionEvent{id, number, _now()}, id, same, true, false);
+    return _edit(CreditCardNumberEditionEvent{id, number, _vault._now()}, id, same, true, false);
 }
-QCoro::Task<void> PersoVaultOrchestrator::editCreditCardNameOnCard(QString id, QString nameOnCard) {
+QCoro::Task<void> PersoVaultElements::editCreditCardNameOnCard(QString id, QString nameOnCard) {
     const bool same = KELVARO_UNCHANGED(creditCards, &CreditCardDTO::nameOnCard, nameOnCard);
-    return _edit(CreditCardNameOnCardEditionEvent{id, nameOnCard, _now()}, id, same, true, false);
+    return _edit(CreditCardNameOnCardEditionEvent{id, nameOnCard, _vault._now()}, id, same, true, false);
 }
-QCoro::Task<void> PersoVaultOrchestrator::editCreditCardExpiryDate(QString id, DateTime expiryDate) {
+QCoro::Task<void> PersoVaultElements::editCreditCardExpiryDate(QString id, DateTime expiryDate) {
     const bool same = KELVARO_UNCHANGED(creditCards, &CreditCardDTO::expiryDate, expiryDate);
-    return _edit(CreditCardExpiryDateEditionEvent{id, expiryDate, _now()}, id, same, true, false);
+    return _edit(CreditCardExpiryDateEditionEvent{id, expiryDate, _vault._now()}, id, same, true, false);
 }
-QCoro::Task<void> PersoVaultOrchestrator::editCreditCardCVV(QString id, std::optional<QString> cvv) {
+QCoro::Task<void> PersoVaultElements::editCreditCardCVV(QString id, std::optional<QString> cvv) {
     const bool same = KELVARO_UNCHANGED(creditCards, &CreditCardDTO::cvv, cvv);
-    return _edit(CreditCardCvvEditionEvent{id, _now(), cvv}, id, same, true, false);
+    return _edit(CreditCardCvvEditionEvent{id, _vault._now(), cvv}, id, same, true, false);
 }
-QCoro::Task<void> PersoVaultOrchestrator::editCreditCardPostalCode(QString id, QString postalCode) {
+QCoro::Task<void> PersoVaultElements::editCreditCardPostalCode(QString id, QString postalCode) {
     const bool same = KELVARO_UNCHANGED(creditCards, &CreditCardDTO::postalCode, postalCode);
-    return _edit(CreditCardPostalCodeEditionEvent{id, postalCode, _now()}, id, same, true, false);
+    return _edit(CreditCardPostalCodeEditionEvent{id, postalCode, _vault._now()}, id, same, true, false);
 }
-QCoro::Task<void> PersoVaultOrchestrator::editIbanTitle(QString id, QString title) {
+QCoro::Task<void> PersoVaultElements::editIbanTitle(QString id, QString title) {
     const bool same = KELVARO_UNCHANGED(ibans, &IbanDTO::ibanTitle, title);
-    return _edit(IbanTitleEditionEvent{id, title, _now()}, id, same, true, false);
+    return _edit(IbanTitleEditionEvent{id, title, _vault._now()}, id, same, true, false);
 }
-QCoro::Task<void> PersoVaultOrchestrator::editIbanNumber(QString id, QString number) {
+QCoro::Task<void> PersoVaultElements::editIbanNumber(QString id, QString number) {
     const bool same = KELVARO_UNCHANGED(ibans, &IbanDTO::ibanNumber, number);
-    return _edit(IbanNumberEditionEvent{id, number, _now()}, id, same, true, false);
+    return _edit(IbanNumberEditionEvent{id, number, _vault._now()}, id, same, true, false);
 }
-QCoro::Task<void> PersoVaultOrchestrator::editIbanHolderName(QString id, QString holderName) {
+QCoro::Task<void> PersoVaultElements::editIbanHolderName(QString id, QString holderName) {
     const bool same = KELVARO_UNCHANGED(ibans, &IbanDTO::holderName, holderName);
-    return _edit(IbanHolderNameEditionEvent{id, holderName, _now()}, id, same, true, false);
+    return _edit(IbanHolderNameEditionEvent{id, holderName, _vault._now()}, id, same, true, false);
 }
-QCoro::Task<void> PersoVaultOrchestrator::editIbanBic(QString id, QString bic) {
+QCoro::Task<void> PersoVaultElements::editIbanBic(QString id, QString bic) {
     const bool same = KELVARO_UNCHANGED(ibans, &IbanDTO::bic, bic);
-    return _edit(IbanBicEditionEvent{id, bic, _now()}, id, same, true, false);
+    return _edit(IbanBicEditionEvent{id, bic, _vault._now()}, id, same, true, false);
 }
 
 #undef KELVARO_UNCHANGED
 
-QCoro::Task<void> PersoVaultOrchestrator::addInternetAccountUrl(QString id, QString url) {
-    auto self = shared_from_this();
+QCoro::Task<void> PersoVaultElements::addInternetAccountUrl(QString id, QString url) {
+    auto self = _vault.shared_from_this();
     if (url.isEmpty()) co_return;
-    _requireUnlocked();
+    _vault._requireUnlocked();
     QStringList urls;
     bool found = false;
-    for (const auto& account : unlockedState()->internetAccounts) {
+    for (const auto& account : _vault.unlockedState()->internetAccounts) {
         if (account->id != id) continue;
         urls = account->urls;
         found = true;

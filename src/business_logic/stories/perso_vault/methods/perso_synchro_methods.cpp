@@ -50,7 +50,7 @@ struct ReceivedEventDispatch {
 
     template <class E>
     void resolve(const E& e) const {
-        vault._resolveEditionConflicts(kindIndexOf<E>, e.elId, e.date);
+        vault.synchro().resolveEditionConflicts(kindIndexOf<E>, e.elId, e.date);
     }
 
     void operator()(const SecureCodeNameEditionEvent& e) const { resolve(e); }
@@ -170,14 +170,14 @@ QCoro::Task<void> synchronizeOneSharedVault(std::shared_ptr<SharedVaultEventSour
 
 }  // namespace
 
-void PersoVaultOrchestrator::_dropLocalDuplicatedEvents(const KelvaroEvent& received) {
-    auto& queue = mutableRawContent().eventQueue;
+void PersoVaultSynchro::dropLocalDuplicatedEvents(const KelvaroEvent& received) {
+    auto& queue = _vault.mutableRawContent().eventQueue;
     const auto found = std::find(queue.begin(), queue.end(), received);
     if (found != queue.end()) queue.erase(found);
 }
 
-void PersoVaultOrchestrator::_resolveEditionConflicts(std::size_t kind, const QString& elId, const DateTime& date) {
-    auto& queue = mutableRawContent().eventQueue;
+void PersoVaultSynchro::resolveEditionConflicts(std::size_t kind, const QString& elId, const DateTime& date) {
+    auto& queue = _vault.mutableRawContent().eventQueue;
     // The element first: the instant of a local date goes through the time zone.
     std::erase_if(queue, [&](const KelvaroEvent& queued) {
         if (queued.index() != kind) return false;
@@ -193,27 +193,27 @@ void PersoVaultOrchestrator::_resolveEditionConflicts(std::size_t kind, const QS
     });
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::_ensureVaultServerRegistration() {
-    auto self = shared_from_this();
+QCoro::Task<void> PersoVaultSynchro::ensureVaultServerRegistration() {
+    auto self = _vault.shared_from_this();
     // A vault made offline holds an empty id: no server gives that one.
-    if (const auto& id = mutableRawContent().metadata.syncID; id && !id->isEmpty()) co_return;
-    auto environment = _environment();
+    if (const auto& id = _vault.mutableRawContent().metadata.syncID; id && !id->isEmpty()) co_return;
+    auto environment = _vault._environment();
     auto api = environment->api;
-    const QString syncId = co_await api->getVaultSyncID(mutableRawContent().metadata.syncAuthCode);
-    mutableRawContent().metadata.syncID = syncId;
-    co_await _persist();
+    const QString syncId = co_await api->getVaultSyncID(_vault.mutableRawContent().metadata.syncAuthCode);
+    _vault.mutableRawContent().metadata.syncID = syncId;
+    co_await _vault._persist();
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::launchDeviceSynchro(SyncScope* parent) {
-    auto self = shared_from_this();
-    auto environment = _environment();
+QCoro::Task<void> PersoVaultSynchro::launchDeviceSynchro(SyncScope* parent) {
+    auto self = _vault.shared_from_this();
+    auto environment = _vault._environment();
     auto lock = environment->syncLock;
     co_await lock->synchronized(
         parent,
         [](SyncScope&, std::shared_ptr<PersoVaultOrchestrator> vault) -> QCoro::Task<void> {
             std::exception_ptr failure;
             try {
-                co_await vault->_deviceSynchroSteps();
+                co_await vault->synchro()._deviceSynchroSteps();
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -232,19 +232,19 @@ QCoro::Task<void> PersoVaultOrchestrator::launchDeviceSynchro(SyncScope* parent)
         self);
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::_deviceSynchroSteps() {
-    auto self = shared_from_this();
-    auto environment = _environment();
+QCoro::Task<void> PersoVaultSynchro::_deviceSynchroSteps() {
+    auto self = _vault.shared_from_this();
+    auto environment = _vault._environment();
     auto api = environment->api;
     auto cryptography = environment->cryptography;
 
     // 1-2. The id is read after the registration that may have written it.
-    co_await _ensureVaultServerRegistration();
-    const PersoVaultMetadata metadata = mutableRawContent().metadata;
+    co_await ensureVaultServerRegistration();
+    const PersoVaultMetadata metadata = _vault.mutableRawContent().metadata;
     if (!metadata.syncID || metadata.syncID->isEmpty())
         throw std::logic_error("the vault has no synchronisation id after its registration");
     const QString syncId = *metadata.syncID;
-    const auto& held = mutableRawContent().eventList;
+    const auto& held = _vault.mutableRawContent().eventList;
     const std::int64_t lastIndex = held.empty() ? -1 : held.rbegin()->first;
 
     // 3.
@@ -259,7 +259,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_deviceSynchroSteps() {
     std::vector<ReceivedEventRead> read = co_await std::move(reading);
     {
         // The synchronisation lock is held: a lock asked meanwhile waits to wipe the content.
-        auto& content = mutableRawContent();
+        auto& content = _vault.mutableRawContent();
         const QString ownIds = personalElementPrefix(metadata.currentDeviceIndex);
         std::int64_t counter = content.metadata.lastElementIndex;
         QSet<QString> createdIds;
@@ -267,10 +267,10 @@ QCoro::Task<void> PersoVaultOrchestrator::_deviceSynchroSteps() {
             // Reported missing, the event comes again at every synchronisation until a device
             // repairs it: the report is made once.
             if (item.unreadable && _reportedUnreadableIndexes.insert(item.eventIndex).second)
-                _report(synchroTag(), item.unreadable);
+                _vault._report(synchroTag(), item.unreadable);
             if (!item.event) continue;
-            _dropLocalDuplicatedEvents(*item.event);
-            when(*item.event, ReceivedEventDispatch{*this});
+            dropLocalDuplicatedEvents(*item.event);
+            when(*item.event, ReceivedEventDispatch{_vault});
             raiseElementCounter(counter, *item.event, ownIds);
             if (const QString* id = createdIdOf(*item.event)) createdIds.insert(*id);
             content.eventList.insert_or_assign(item.eventIndex, std::move(*item.event));
@@ -285,18 +285,19 @@ QCoro::Task<void> PersoVaultOrchestrator::_deviceSynchroSteps() {
         // A creation queued before another element's with its id reached this device goes out
         // under a new id.
         if (createsAnyOf(content.eventQueue, createdIds))
-            renumberTakenCreations(content.eventQueue, content.eventList, [this] { return _nextElementID(); });
+            renumberTakenCreations(content.eventQueue, content.eventList,
+                                   [this] { return _vault.elements().nextElementID(); });
     }
 
     // 5-6. What leaves the queue later is exactly this snapshot.
-    std::vector<KelvaroEvent> uploaded = mutableRawContent().eventQueue;
+    std::vector<KelvaroEvent> uploaded = _vault.mutableRawContent().eventQueue;
     std::vector<EncryptedEventQueueItem> queueItems;
     queueItems.reserve(uploaded.size());
     for (std::size_t i = 0; i < uploaded.size(); ++i)
         queueItems.push_back({std::int64_t(i), encryptEvent(*cryptography, uploaded[i], key)});
     std::vector<EncryptedEvent> missingEvents;
     for (const auto index : received.otherDevicesMissingEventIndices) {
-        const auto& list = mutableRawContent().eventList;
+        const auto& list = _vault.mutableRawContent().eventList;
         if (const auto found = list.find(index); found != list.end())
             missingEvents.push_back({index, encryptEvent(*cryptography, found->second, key)});
     }
@@ -313,25 +314,25 @@ QCoro::Task<void> PersoVaultOrchestrator::_deviceSynchroSteps() {
 
     // 9. Events queued during the upload stay queued.
     if (!inserted.empty()) {
-        auto& content = mutableRawContent();
+        auto& content = _vault.mutableRawContent();
         for (std::size_t i = 0; i < uploaded.size(); ++i)
             content.eventList.insert_or_assign(inserted.at(std::int64_t(i)), uploaded[i]);
         takeUploadedOutOfQueue(content.eventQueue, uploaded);
     }
 
     // 10-11.
-    co_await _forceUpdateBackupsIfNeeded();
-    if (receivedAny || !inserted.empty() || fileBehind()) co_await _persist();
+    co_await _vault.contacts().forceUpdateBackupsIfNeeded();
+    if (receivedAny || !inserted.empty() || _vault.fileBehind()) co_await _vault._persist();
     // The walks of a large log below get a turn of their own, apart from the save's end.
-    if (isLargeLog(mutableRawContent())) co_await nextTurn();
+    if (isLargeLog(_vault.mutableRawContent())) co_await nextTurn();
 
     // 12-14.
-    const auto& list = mutableRawContent().eventList;
+    const auto& list = _vault.mutableRawContent().eventList;
     const std::int64_t highest = list.empty() ? -1 : list.rbegin()->first;
     std::vector<std::int64_t> missing = missingIndexes(list);
-    _refreshTrustedContactList();
-    co_await _refreshSharedVaultList();
-    co_await cleanUpRemovedSharedVaults();
+    _vault.contacts().refreshTrustedContactList();
+    co_await _vault.sharing().refreshSharedVaultList();
+    co_await _vault.sharing().cleanUpRemovedSharedVaults();
 
     // 15-16.
     co_await api->updateDeviceSyncStatus(syncId, metadata.syncAuthCode, metadata.currentDeviceIndex, highest,
@@ -340,16 +341,16 @@ QCoro::Task<void> PersoVaultOrchestrator::_deviceSynchroSteps() {
     co_await deviceStates->fetchPersoDeviceStatuses();
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::launchDeviceSynchroThenRefreshState(SyncScope* parent) {
-    auto self = shared_from_this();
-    auto environment = _environment();
+QCoro::Task<void> PersoVaultSynchro::launchDeviceSynchroThenRefreshState(SyncScope* parent) {
+    auto self = _vault.shared_from_this();
+    auto environment = _vault._environment();
     auto lock = environment->syncLock;
     co_await lock->synchronized(
         parent,
         [](SyncScope& scope, std::shared_ptr<PersoVaultOrchestrator> vault) -> QCoro::Task<void> {
             std::exception_ptr failure;
             try {
-                co_await vault->launchDeviceSynchro(&scope);
+                co_await vault->synchro().launchDeviceSynchro(&scope);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -362,9 +363,9 @@ QCoro::Task<void> PersoVaultOrchestrator::launchDeviceSynchroThenRefreshState(Sy
         self);
 }
 
-QCoro::Task<std::vector<std::exception_ptr>> PersoVaultOrchestrator::launchFullSynchro(SyncScope* parent) {
-    auto self = shared_from_this();
-    auto environment = _environment();
+QCoro::Task<std::vector<std::exception_ptr>> PersoVaultSynchro::launchFullSynchro(SyncScope* parent) {
+    auto self = _vault.shared_from_this();
+    auto environment = _vault._environment();
     auto lock = environment->syncLock;
     co_return co_await lock->synchronized(
         parent,
@@ -373,16 +374,16 @@ QCoro::Task<std::vector<std::exception_ptr>> PersoVaultOrchestrator::launchFullS
             auto errors = std::make_shared<std::vector<std::exception_ptr>>();
             std::exception_ptr failure;
             try {
-                co_await vault->launchDeviceSynchro(&scope);
+                co_await vault->synchro().launchDeviceSynchro(&scope);
                 bool changed = false;
                 const std::vector<TrustedContactCache> contacts = vault->trustedContacts();
                 for (const auto& contact : contacts) {
                     const auto [didChange, error] =
-                        co_await vault->_pullTrustedContactEvents(contact.contactRelationshipID);
+                        co_await vault->contacts().pullTrustedContactEvents(contact.contactRelationshipID);
                     if (error) errors->push_back(error);
                     changed = changed || didChange;
                 }
-                if (changed) co_await vault->launchDeviceSynchro(&scope);
+                if (changed) co_await vault->synchro().launchDeviceSynchro(&scope);
             } catch (...) {
                 failure = std::current_exception();
             }

@@ -78,8 +78,8 @@ QCoro::Task<void> finishReceivedVault(std::shared_ptr<DeviceEnvironment> environ
         content.eventQueue.push_back(
             MasterPasswordUpdate{content.metadata.currentDeviceIndex, masterPassword, environment->clock->now()});
     }
-    co_await vault->_refreshSharedVaultList();
-    vault->_refreshTrustedContactList();
+    co_await vault->sharing().refreshSharedVaultList();
+    vault->contacts().refreshTrustedContactList();
     vault->_rebuildFullState();
     co_await vault->_persist();
     auto vaultList = environment->vaultList;
@@ -159,10 +159,10 @@ QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::res
 
     auto vault = PersoVaultOrchestrator::virgin(environment, description);
     setContent(*environment, *vault, std::move(content), masterPassword);
-    co_await vault->_claimDeviceIndex();
+    co_await vault->synchro().claimDeviceIndex();
     co_await finishReceivedVault(environment, vault, masterPassword);
     // The failures it gives back are the contacts' and shared vaults': they do not undo the restore.
-    co_await vault->launchFullSynchro();
+    co_await vault->synchro().launchFullSynchro();
     co_return vault;
 }
 
@@ -188,12 +188,12 @@ QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::cre
     const QString password = masterPassword.value_or(noPasswordValue());
     auto vault = PersoVaultOrchestrator::virgin(environment, description);
     setContent(*environment, *vault, std::move(content), password);
-    co_await vault->_claimDeviceIndex();
+    co_await vault->synchro().claimDeviceIndex();
     co_await finishReceivedVault(environment, vault, password);
     // The claim already put this device in the log; what it queued since (its master password)
     // goes out now, or with the next synchronisation should this one fail (it reports itself).
     try {
-        co_await vault->launchDeviceSynchroThenRefreshState();
+        co_await vault->synchro().launchDeviceSynchroThenRefreshState();
     } catch (...) {
     }
     co_return vault;

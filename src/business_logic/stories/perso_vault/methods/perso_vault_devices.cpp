@@ -9,31 +9,31 @@
 
 namespace kelvaro {
 
-QCoro::Task<std::vector<DeviceStatus>> PersoVaultOrchestrator::getDeviceSyncStatuses() {
-    auto self = shared_from_this();
-    const PersoVaultMetadata metadata = mutableRawContent().metadata;
+QCoro::Task<std::vector<DeviceStatus>> PersoVaultSynchro::getDeviceSyncStatuses() {
+    auto self = _vault.shared_from_this();
+    const PersoVaultMetadata metadata = _vault.mutableRawContent().metadata;
     if (!metadata.syncID || metadata.syncID->isEmpty())
         throw std::logic_error("the vault is not registered on the server");
-    auto environment = _environment();
+    auto environment = _vault._environment();
     auto api = environment->api;
     const auto responses =
         co_await api->listDeviceSyncStatuses(*metadata.syncID, metadata.syncAuthCode, metadata.currentDeviceIndex);
     co_return DeviceStatus::fromResponses(responses);
 }
 
-bool PersoVaultOrchestrator::isCurrentDevice(std::int64_t deviceIndex) const {
-    return unlockedState() != nullptr && currentDeviceIndex() == deviceIndex;
+bool PersoVaultSynchro::isCurrentDevice(std::int64_t deviceIndex) const {
+    return _vault.unlockedState() != nullptr && _vault.currentDeviceIndex() == deviceIndex;
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::revokeDevice(std::int64_t deviceIndex) {
-    auto self = shared_from_this();
+QCoro::Task<void> PersoVaultSynchro::revokeDevice(std::int64_t deviceIndex) {
+    auto self = _vault.shared_from_this();
     // Queued first: with the network down it waits in the vault file for the next synchronisation.
-    mutableRawContent().eventQueue.push_back(DeviceRemovalEvent{deviceIndex});
+    _vault.mutableRawContent().eventQueue.push_back(DeviceRemovalEvent{deviceIndex});
     co_await launchDeviceSynchro();
-    const PersoVaultMetadata metadata = mutableRawContent().metadata;
+    const PersoVaultMetadata metadata = _vault.mutableRawContent().metadata;
     if (!metadata.syncID || metadata.syncID->isEmpty())
         throw std::logic_error("the vault is not registered on the server");
-    auto environment = _environment();
+    auto environment = _vault._environment();
     auto api = environment->api;
     co_await api->revokeDevice(metadata.currentDeviceIndex, deviceIndex, metadata.syncAuthCode, *metadata.syncID);
 }

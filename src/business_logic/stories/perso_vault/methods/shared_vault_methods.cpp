@@ -35,51 +35,51 @@ QString rootOf(const QString& sharedVaultId) {
 
 }  // namespace
 
-std::shared_ptr<PersoSharedVaultOrchestrator> PersoVaultOrchestrator::_persoSharedVault(const QString& id) const {
+std::shared_ptr<PersoSharedVaultOrchestrator> PersoVaultSharing::persoSharedVault(const QString& id) const {
     const QString sharedVaultId = ElementIDX::parentSharedVaultID(id);
-    for (const auto& [key, orchestrator] : sharedVaultOrchestrators)
+    for (const auto& [key, orchestrator] : _vault.sharedVaultOrchestrators)
         if (key == sharedVaultId)
             if (auto found = std::dynamic_pointer_cast<PersoSharedVaultOrchestrator>(orchestrator)) return found;
     throw std::out_of_range("no personal shared vault is open under that id");
 }
 
-std::vector<KelvaroEvent> PersoVaultOrchestrator::_allSharedVaultEvents(const QString& sharedVaultId) const {
-    return _sharedVault(sharedVaultId)->allSharedVaultEvents();
+std::vector<KelvaroEvent> PersoVaultSharing::allSharedVaultEvents(const QString& sharedVaultId) const {
+    return _vault._sharedVault(sharedVaultId)->allSharedVaultEvents();
 }
 
 // --- creation ---
 
-QCoro::Task<QString> PersoVaultOrchestrator::createSharedVault(std::optional<QString> name, QString creatorName,
-                                                               bool withSyncAndStateRebuild) {
-    auto self = shared_from_this();
-    const auto token = _requireUnlocked();
-    auto environment = _environment();
-    co_await _ensureVaultServerRegistration();
-    _ensureUnlockedSince(token);
-    const QString elId = _nextElementID();
-    const PersoVaultMetadata metadata = mutableRawContent().metadata;
+QCoro::Task<QString> PersoVaultSharing::createSharedVault(std::optional<QString> name, QString creatorName,
+                                                          bool withSyncAndStateRebuild) {
+    auto self = _vault.shared_from_this();
+    const auto token = _vault._requireUnlocked();
+    auto environment = _vault._environment();
+    co_await _vault.synchro().ensureVaultServerRegistration();
+    _vault._ensureUnlockedSince(token);
+    const QString elId = _vault.elements().nextElementID();
+    const PersoVaultMetadata metadata = _vault.mutableRawContent().metadata;
     const QString syncId = metadata.syncID.value_or(QString());
     auto api = environment->api;
     const QString serverId =
         co_await api->createSharedVault(syncId, metadata.syncAuthCode, metadata.currentDeviceIndex);
-    _ensureUnlockedSince(token);
+    _vault._ensureUnlockedSince(token);
     const QString secretKey = environment->cryptography->generateRandomSecretKey();
-    mutableRawContent().eventQueue.push_back(SharedVaultCreationEvent{elId, serverId, secretKey});
+    _vault.mutableRawContent().eventQueue.push_back(SharedVaultCreationEvent{elId, serverId, secretKey});
     auto shared = PersoSharedVaultOrchestrator::create(
-        environment, _publicDescription.index, syncId, metadata.syncAuthCode, elId, serverId, secretKey,
+        environment, _vault._publicDescription.index, syncId, metadata.syncAuthCode, elId, serverId, secretKey,
         std::move(name), std::move(creatorName), metadata.currentDeviceIndex);
-    sharedVaultOrchestrators.emplace_back(elId, shared);
+    _vault.sharedVaultOrchestrators.emplace_back(elId, shared);
     // The key lives nowhere else yet: saved before anything can fail.
-    co_await _persist();
+    co_await _vault._persist();
     co_await shared->synchronize(nullptr);
     if (withSyncAndStateRebuild) {
         std::exception_ptr failure;
         try {
-            co_await launchDeviceSynchro(nullptr);
+            co_await _vault.synchro().launchDeviceSynchro(nullptr);
         } catch (...) {
             failure = std::current_exception();
         }
-        _endOperation(token, failure, true);
+        _vault._endOperation(token, failure, true);
     }
     co_return elId;
 }
@@ -95,22 +95,24 @@ static QCoro::Task<void> moveOfKind(std::shared_ptr<PersoVaultOrchestrator> vaul
                                     QString target, bool withSync, bool withStateRebuild) {
     switch (kind) {
         case SharedKind::internetAccount:
-            co_await vault->moveInternetAccount(std::move(id), std::move(target), withSync, withStateRebuild);
+            co_await vault->elements().moveInternetAccount(std::move(id), std::move(target), withSync,
+                                                           withStateRebuild);
             break;
         case SharedKind::secureCode:
-            co_await vault->moveSecureCode(std::move(id), std::move(target), withSync, withStateRebuild);
+            co_await vault->elements().moveSecureCode(std::move(id), std::move(target), withSync, withStateRebuild);
             break;
         case SharedKind::connectorAccount:
-            co_await vault->moveConnectorAccount(std::move(id), std::move(target), withSync, withStateRebuild);
+            co_await vault->elements().moveConnectorAccount(std::move(id), std::move(target), withSync,
+                                                            withStateRebuild);
             break;
     }
 }
 
 static QCoro::Task<void> setupUnique(std::shared_ptr<PersoVaultOrchestrator> vault, SharedKind kind, QString id,
                                      QString parentId, QString creatorName) {
-    auto creation = vault->createSharedVault(std::nullopt, std::move(creatorName), false);
+    auto creation = vault->sharing().createSharedVault(std::nullopt, std::move(creatorName), false);
     const QString sharedVaultId = co_await std::move(creation);
-    auto placement = vault->moveSharedVaultIntoFolder(rootOf(sharedVaultId), parentId, false);
+    auto placement = vault->elements().moveSharedVaultIntoFolder(rootOf(sharedVaultId), parentId, false);
     co_await std::move(placement);
     auto move = moveOfKind(vault, kind, std::move(id), rootOf(sharedVaultId), true, true);
     co_await std::move(move);
@@ -121,50 +123,50 @@ static QCoro::Task<void> unshare(std::shared_ptr<PersoVaultOrchestrator> vault, 
     auto move = moveOfKind(vault, kind, id, std::move(targetFolderId), false, false);
     co_await std::move(move);
     // The deletion for all ends with the device synchronisation and the rebuild.
-    auto deletion = vault->deleteSharedVaultForAllRecipients(std::move(id));
+    auto deletion = vault->sharing().deleteSharedVaultForAllRecipients(std::move(id));
     co_await std::move(deletion);
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::setupSharedVaultWithUniqueInternetAccount(QString id, QString parentId,
-                                                                                    QString creatorName) {
-    return setupUnique(shared_from_this(), SharedKind::internetAccount, std::move(id), std::move(parentId),
-                       std::move(creatorName));
-}
-
-QCoro::Task<void> PersoVaultOrchestrator::setupSharedVaultWithUniqueSecureCode(QString id, QString parentId,
+QCoro::Task<void> PersoVaultSharing::setupSharedVaultWithUniqueInternetAccount(QString id, QString parentId,
                                                                                QString creatorName) {
-    return setupUnique(shared_from_this(), SharedKind::secureCode, std::move(id), std::move(parentId),
+    return setupUnique(_vault.shared_from_this(), SharedKind::internetAccount, std::move(id), std::move(parentId),
                        std::move(creatorName));
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::setupSharedVaultWithUniqueConnectorAccount(QString id, QString parentId,
-                                                                                     QString creatorName) {
-    return setupUnique(shared_from_this(), SharedKind::connectorAccount, std::move(id), std::move(parentId),
+QCoro::Task<void> PersoVaultSharing::setupSharedVaultWithUniqueSecureCode(QString id, QString parentId,
+                                                                          QString creatorName) {
+    return setupUnique(_vault.shared_from_this(), SharedKind::secureCode, std::move(id), std::move(parentId),
                        std::move(creatorName));
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::unshareSharedInternetAccount(QString id, QString targetFolderId) {
-    return unshare(shared_from_this(), SharedKind::internetAccount, std::move(id), std::move(targetFolderId));
+QCoro::Task<void> PersoVaultSharing::setupSharedVaultWithUniqueConnectorAccount(QString id, QString parentId,
+                                                                                QString creatorName) {
+    return setupUnique(_vault.shared_from_this(), SharedKind::connectorAccount, std::move(id), std::move(parentId),
+                       std::move(creatorName));
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::unshareSharedSecureCode(QString id, QString targetFolderId) {
-    return unshare(shared_from_this(), SharedKind::secureCode, std::move(id), std::move(targetFolderId));
+QCoro::Task<void> PersoVaultSharing::unshareSharedInternetAccount(QString id, QString targetFolderId) {
+    return unshare(_vault.shared_from_this(), SharedKind::internetAccount, std::move(id), std::move(targetFolderId));
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::unshareSharedConnectorAccount(QString id, QString targetFolderId) {
-    return unshare(shared_from_this(), SharedKind::connectorAccount, std::move(id), std::move(targetFolderId));
+QCoro::Task<void> PersoVaultSharing::unshareSharedSecureCode(QString id, QString targetFolderId) {
+    return unshare(_vault.shared_from_this(), SharedKind::secureCode, std::move(id), std::move(targetFolderId));
+}
+
+QCoro::Task<void> PersoVaultSharing::unshareSharedConnectorAccount(QString id, QString targetFolderId) {
+    return unshare(_vault.shared_from_this(), SharedKind::connectorAccount, std::move(id), std::move(targetFolderId));
 }
 
 // --- the list kept from the events ---
 
-QCoro::Task<void> PersoVaultOrchestrator::_refreshSharedVaultList() {
-    auto self = shared_from_this();
-    if (!_rawContent) co_return;
-    const auto token = _lockCount;
-    auto environment = _environment();
-    const PersoVaultMetadata metadata = _rawContent->metadata;
+QCoro::Task<void> PersoVaultSharing::refreshSharedVaultList() {
+    auto self = _vault.shared_from_this();
+    if (!_vault._rawContent) co_return;
+    const auto token = _vault._lockCount;
+    auto environment = _vault._environment();
+    const PersoVaultMetadata metadata = _vault._rawContent->metadata;
     const auto registered = [this](const QString& elId) {
-        return std::any_of(sharedVaultOrchestrators.begin(), sharedVaultOrchestrators.end(),
+        return std::any_of(_vault.sharedVaultOrchestrators.begin(), _vault.sharedVaultOrchestrators.end(),
                            [&](const auto& entry) { return entry.first == elId; });
     };
     // Read in place: nothing below suspends, and a large log is not copied at every synchronisation.
@@ -174,40 +176,41 @@ QCoro::Task<void> PersoVaultOrchestrator::_refreshSharedVaultList() {
             // The id names the shared vault's file: one that is no element id stays out.
             if (!PersoSharedVaultPersistor::isValidSharedVaultId(created->elId) || !metadata.syncID ||
                 metadata.syncID->isEmpty()) {
-                _report(listTag(),
-                        std::make_exception_ptr(std::invalid_argument("a shared vault of the log cannot be opened")));
+                _vault._report(listTag(), std::make_exception_ptr(
+                                              std::invalid_argument("a shared vault of the log cannot be opened")));
                 return;
             }
-            sharedVaultOrchestrators.emplace_back(
+            _vault.sharedVaultOrchestrators.emplace_back(
                 created->elId,
-                std::make_shared<PersoSharedVaultOrchestrator>(environment, _publicDescription.index, created->elId,
-                                                               created->serverId, created->secretKey, *metadata.syncID,
-                                                               metadata.syncAuthCode, metadata.currentDeviceIndex));
+                std::make_shared<PersoSharedVaultOrchestrator>(
+                    environment, _vault._publicDescription.index, created->elId, created->serverId, created->secretKey,
+                    *metadata.syncID, metadata.syncAuthCode, metadata.currentDeviceIndex));
         } else if (const auto* dropped = std::get_if<SharedVaultDropEvent>(&event.variant())) {
-            std::erase_if(sharedVaultOrchestrators, [&](const auto& entry) { return entry.first == dropped->elId; });
+            std::erase_if(_vault.sharedVaultOrchestrators,
+                          [&](const auto& entry) { return entry.first == dropped->elId; });
         }
     };
-    for (const auto& [index, event] : _rawContent->eventList) follow(event);
-    for (const KelvaroEvent& event : _rawContent->eventQueue) follow(event);
+    for (const auto& [index, event] : _vault._rawContent->eventList) follow(event);
+    for (const KelvaroEvent& event : _vault._rawContent->eventQueue) follow(event);
     // One file after the other; a lock meanwhile ends the walk.
-    const auto snapshot = sharedVaultOrchestrators;
+    const auto snapshot = _vault.sharedVaultOrchestrators;
     for (const auto& [id, orchestrator] : snapshot) {
         auto shared = std::dynamic_pointer_cast<PersoSharedVaultOrchestrator>(orchestrator);
         if (!shared || shared->isInitialized()) continue;
         co_await shared->initFromFile();
-        if (!_rawContent || _lockCount != token) co_return;
+        if (!_vault._rawContent || _vault._lockCount != token) co_return;
     }
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::cleanUpRemovedSharedVaults() {
-    auto self = shared_from_this();
-    if (!_rawContent) co_return;
-    auto environment = _environment();
-    const PersoVaultMetadata metadata = _rawContent->metadata;
+QCoro::Task<void> PersoVaultSharing::cleanUpRemovedSharedVaults() {
+    auto self = _vault.shared_from_this();
+    if (!_vault._rawContent) co_return;
+    auto environment = _vault._environment();
+    const PersoVaultMetadata metadata = _vault._rawContent->metadata;
     // The creations and drops of shared vaults, copied: the log may change while a clean-up is
     // awaited. The other events of a large log are not copied at every synchronisation.
     std::vector<KelvaroEvent> accepted;
-    for (const auto& [index, event] : _rawContent->eventList)
+    for (const auto& [index, event] : _vault._rawContent->eventList)
         if (std::holds_alternative<SharedVaultDropEvent>(event.variant()) ||
             std::holds_alternative<SharedVaultCreationEvent>(event.variant()))
             accepted.push_back(event);
@@ -220,52 +223,52 @@ QCoro::Task<void> PersoVaultOrchestrator::cleanUpRemovedSharedVaults() {
         });
         // One damaged log entry must not stop every synchronisation: reported, passed over.
         if (creation == accepted.end()) {
-            _report(cleanUpTag(),
-                    std::make_exception_ptr(std::out_of_range("a dropped shared vault has no creation in the log")));
+            _vault._report(cleanUpTag(), std::make_exception_ptr(
+                                             std::out_of_range("a dropped shared vault has no creation in the log")));
             continue;
         }
         const auto& created = std::get<SharedVaultCreationEvent>(creation->variant());
         auto step = PersoSharedVaultOrchestrator::cleanUpRemovedSharedVault(
             environment,
-            PersoSharedVaultPlace{_publicDescription.index, created.elId, metadata.syncID.value_or(QString()),
+            PersoSharedVaultPlace{_vault._publicDescription.index, created.elId, metadata.syncID.value_or(QString()),
                                   metadata.syncAuthCode, metadata.currentDeviceIndex, created.serverId});
         co_await std::move(step);
     }
-    if (!_rawContent) co_return;
-    auto rebuilding = _rebuildFullStateInTurns();
+    if (!_vault._rawContent) co_return;
+    auto rebuilding = _vault._rebuildFullStateInTurns();
     co_await std::move(rebuilding);
 }
 
 // --- access levels ---
 
-AccessLevel PersoVaultOrchestrator::accessLevel(const QString& id) const {
+AccessLevel PersoVaultElements::accessLevel(const QString& id) const {
     if (!ElementIDX::isShared(id)) return AccessLevel::OwnerAccess;
     try {
-        return _persoSharedVault(id)->myAccessLevel();
+        return _vault.sharing().persoSharedVault(id)->myAccessLevel();
     } catch (const std::out_of_range&) {
         return AccessLevel::ReaderAccess;
     }
 }
 
-std::optional<std::int64_t> PersoVaultOrchestrator::sharedVaultMyRecipientIndex(const QString& id) const {
-    return _persoSharedVault(id)->myRecipientIndex();
+std::optional<std::int64_t> PersoVaultSharing::sharedVaultMyRecipientIndex(const QString& id) const {
+    return persoSharedVault(id)->myRecipientIndex();
 }
 
-AccessLevel PersoVaultOrchestrator::getRecipientAccessLevel(const QString& id, std::int64_t recipientIndex) const {
-    return _persoSharedVault(id)->recipientAccessLevel(recipientIndex);
+AccessLevel PersoVaultSharing::getRecipientAccessLevel(const QString& id, std::int64_t recipientIndex) const {
+    return persoSharedVault(id)->recipientAccessLevel(recipientIndex);
 }
 
 // --- recipients ---
 
-QCoro::Task<bool> PersoVaultOrchestrator::inviteConfirmedTrustedContactToShareVault(QString id,
-                                                                                    QString contactRelationshipId) {
-    auto self = shared_from_this();
-    const auto token = _requireUnlocked();
-    auto shared = _persoSharedVault(id);
+QCoro::Task<bool> PersoVaultSharing::inviteConfirmedTrustedContactToShareVault(QString id,
+                                                                               QString contactRelationshipId) {
+    auto self = _vault.shared_from_this();
+    const auto token = _vault._requireUnlocked();
+    auto shared = persoSharedVault(id);
     // Refused before a pending contact can answer false for a reader.
     if (!AccessPolicy::allows(shared->myAccessLevel(), SharedVaultOperation::manageRecipients))
         throw NotSharedVaultOwnerError("You must be owner to invite a recipient.");
-    const auto& contacts = trustedContacts();
+    const auto& contacts = _vault.trustedContacts();
     const auto contact = std::find_if(contacts.begin(), contacts.end(), [&](const TrustedContactCache& c) {
         return c.contactRelationshipID == contactRelationshipId;
     });
@@ -280,74 +283,73 @@ QCoro::Task<bool> PersoVaultOrchestrator::inviteConfirmedTrustedContactToShareVa
     } catch (...) {
         failure = std::current_exception();
     }
-    _endOperation(token, failure, true);
+    _vault._endOperation(token, failure, true);
     co_return true;
 }
 
 static QCoro::Task<void> changeOwnership(std::shared_ptr<PersoVaultOrchestrator> vault, QString id,
                                          KelvaroEvent event) {
-    auto shared = vault->_persoSharedVault(id);
+    auto shared = vault->sharing().persoSharedVault(id);
     shared->addEvent(std::move(event));
     co_await shared->synchronize(nullptr);
-    auto sync = vault->launchDeviceSynchroThenRefreshState(nullptr);
+    auto sync = vault->synchro().launchDeviceSynchroThenRefreshState(nullptr);
     co_await std::move(sync);
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::addRecipientOwnershipOnSharedVault(QString id, std::int64_t recipientIndex) {
-    auto self = shared_from_this();
-    _requireUnlocked();
+QCoro::Task<void> PersoVaultSharing::addRecipientOwnershipOnSharedVault(QString id, std::int64_t recipientIndex) {
+    auto self = _vault.shared_from_this();
+    _vault._requireUnlocked();
     auto change = changeOwnership(self, std::move(id), GiveSharedVaultOwnershipEvent{recipientIndex});
     co_await std::move(change);
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::removeRecipientOwnershipOnSharedVault(QString id,
-                                                                                std::int64_t recipientIndex) {
-    auto self = shared_from_this();
-    _requireUnlocked();
+QCoro::Task<void> PersoVaultSharing::removeRecipientOwnershipOnSharedVault(QString id, std::int64_t recipientIndex) {
+    auto self = _vault.shared_from_this();
+    _vault._requireUnlocked();
     auto change = changeOwnership(self, std::move(id), RemoveSharedVaultOwnershipEvent{recipientIndex});
     co_await std::move(change);
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::removeRecipientFromSharedVault(QString id,
-                                                                         std::optional<std::int64_t> recipientIndex) {
-    auto self = shared_from_this();
-    const auto token = _requireUnlocked();
-    auto shared = _persoSharedVault(id);
+QCoro::Task<void> PersoVaultSharing::removeRecipientFromSharedVault(QString id,
+                                                                    std::optional<std::int64_t> recipientIndex) {
+    auto self = _vault.shared_from_this();
+    const auto token = _vault._requireUnlocked();
+    auto shared = persoSharedVault(id);
     const QString sharedVaultId = ElementIDX::parentSharedVaultID(id);
     const std::optional<std::int64_t> mine = shared->myRecipientIndex();
     if (recipientIndex) co_await shared->removeRecipientWithSync(*recipientIndex);
-    _ensureUnlockedSince(token);
+    _vault._ensureUnlockedSince(token);
     std::exception_ptr failure;
     if (recipientIndex == mine) {
-        mutableRawContent().eventQueue.push_back(SharedVaultDropEvent{sharedVaultId});
+        _vault.mutableRawContent().eventQueue.push_back(SharedVaultDropEvent{sharedVaultId});
         // Gone from the state at once, even when the synchronisation below fails.
-        std::erase_if(sharedVaultOrchestrators, [&](const auto& entry) { return entry.first == sharedVaultId; });
+        std::erase_if(_vault.sharedVaultOrchestrators, [&](const auto& entry) { return entry.first == sharedVaultId; });
         try {
-            co_await launchDeviceSynchro(nullptr);
+            co_await _vault.synchro().launchDeviceSynchro(nullptr);
         } catch (...) {
             failure = std::current_exception();
         }
     }
-    _endOperation(token, failure, true);
+    _vault._endOperation(token, failure, true);
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::deleteSharedVaultForAllRecipients(QString id) {
-    auto self = shared_from_this();
-    const auto token = _requireUnlocked();
-    auto shared = _persoSharedVault(id);
+QCoro::Task<void> PersoVaultSharing::deleteSharedVaultForAllRecipients(QString id) {
+    auto self = _vault.shared_from_this();
+    const auto token = _vault._requireUnlocked();
+    auto shared = persoSharedVault(id);
     const QString sharedVaultId = ElementIDX::parentSharedVaultID(id);
     co_await shared->removeAllRecipients();
-    _ensureUnlockedSince(token);
-    mutableRawContent().eventQueue.push_back(SharedVaultDropEvent{sharedVaultId});
-    std::erase_if(sharedVaultOrchestrators, [&](const auto& entry) { return entry.first == sharedVaultId; });
+    _vault._ensureUnlockedSince(token);
+    _vault.mutableRawContent().eventQueue.push_back(SharedVaultDropEvent{sharedVaultId});
+    std::erase_if(_vault.sharedVaultOrchestrators, [&](const auto& entry) { return entry.first == sharedVaultId; });
     co_await shared->cleanUpForRemoval();
     std::exception_ptr failure;
     try {
-        co_await launchDeviceSynchro(nullptr);
+        co_await _vault.synchro().launchDeviceSynchro(nullptr);
     } catch (...) {
         failure = std::current_exception();
     }
-    _endOperation(token, failure, true);
+    _vault._endOperation(token, failure, true);
 }
 
 }  // namespace kelvaro

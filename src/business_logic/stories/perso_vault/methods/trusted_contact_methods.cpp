@@ -25,19 +25,19 @@ using contact_support::callerOf;
 constexpr int kCodeHalfLength = 8;
 }  // namespace
 
-TrustedContactCache PersoVaultOrchestrator::_trustedContact(const QString& contactRelationshipId) const {
-    if (_trustedContacts) {
-        for (const auto& contact : *_trustedContacts)
+TrustedContactCache PersoVaultContacts::_trustedContact(const QString& contactRelationshipId) const {
+    if (_vault._trustedContacts) {
+        for (const auto& contact : *_vault._trustedContacts)
             if (contact.contactRelationshipID == contactRelationshipId) return contact;
     }
     throw std::out_of_range("no trusted contact has that relationship id");
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::_sendMessageToTrustedContact(TrustedContactCache contact,
-                                                                       TrustedContactMessage message) {
-    auto self = shared_from_this();
-    auto environment = _environment();
-    const Caller caller = callerOf(mutableRawContent().metadata);
+QCoro::Task<void> PersoVaultContacts::_sendMessageToTrustedContact(TrustedContactCache contact,
+                                                                   TrustedContactMessage message) {
+    auto self = _vault.shared_from_this();
+    auto environment = _vault._environment();
+    const Caller caller = callerOf(_vault.mutableRawContent().metadata);
     const SecretBytes key = SecretBytes::fromBase64(contact.secretKey);
     const QString encrypted = environment->cryptography->encryptWithSecretKey(json::writeQString(toJson(message)), key);
     auto api = environment->api;
@@ -45,17 +45,17 @@ QCoro::Task<void> PersoVaultOrchestrator::_sendMessageToTrustedContact(TrustedCo
                                               contact.contactRelationshipID, encrypted);
 }
 
-QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::generateTrustedContactInvitation(QString myName,
-                                                                                              QString contactName,
-                                                                                              bool isReinvitation) {
-    auto self = shared_from_this();
-    auto environment = _environment();
-    const auto token = _requireUnlocked();
-    co_await _ensureVaultServerRegistration();
-    _ensureUnlockedSince(token);
+QCoro::Task<PhysicalDataTransferDTO> PersoVaultContacts::generateTrustedContactInvitation(QString myName,
+                                                                                          QString contactName,
+                                                                                          bool isReinvitation) {
+    auto self = _vault.shared_from_this();
+    auto environment = _vault._environment();
+    const auto token = _vault._requireUnlocked();
+    co_await _vault.synchro().ensureVaultServerRegistration();
+    _vault._ensureUnlockedSince(token);
     const QString firstHalf = KelvaroPasswordGenerator::generateSecureRandomString(kCodeHalfLength);
     const QString secondHalf = KelvaroPasswordGenerator::generateSecureRandomString(kCodeHalfLength);
-    const Caller caller = callerOf(mutableRawContent().metadata);
+    const Caller caller = callerOf(_vault.mutableRawContent().metadata);
     auto api = environment->api;
 
     QString relationshipId;
@@ -63,7 +63,7 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::generateTrustedCont
     if (isReinvitation) {
         // The contact is found by the name this vault gave it.
         const TrustedContactCache* found = nullptr;
-        for (const auto& contact : trustedContacts()) {
+        for (const auto& contact : _vault.trustedContacts()) {
             if (contact.name == contactName) {
                 found = &contact;
                 break;
@@ -75,11 +75,12 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::generateTrustedCont
     } else {
         relationshipId =
             co_await api->createTrustedContactRelationship(caller.syncId, caller.authCode, caller.deviceIndex);
-        _ensureUnlockedSince(token);
+        _vault._ensureUnlockedSince(token);
         contactKey = environment->cryptography->generateRandomSecretKey();
-        mutableRawContent().eventQueue.push_back(TrustedContactAdditionEvent{relationshipId, contactName, contactKey});
+        _vault.mutableRawContent().eventQueue.push_back(
+            TrustedContactAdditionEvent{relationshipId, contactName, contactKey});
         co_await contact_support::synchroniseThenRefresh(self);
-        _ensureUnlockedSince(token);
+        _vault._ensureUnlockedSince(token);
     }
 
     const TrustedContactData data{contactKey, myName, relationshipId, std::nullopt};
@@ -93,13 +94,13 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::generateTrustedCont
                                                  invitation.expirationDate);
 }
 
-QCoro::Task<TrustedContactData> PersoVaultOrchestrator::retrieveContactDataFromPairingCode(QString code) {
-    auto self = shared_from_this();
-    if (!_rawContent) throw MissingVaultSyncIdException();
-    const Caller caller = callerOf(_rawContent->metadata);
+QCoro::Task<TrustedContactData> PersoVaultContacts::retrieveContactDataFromPairingCode(QString code) {
+    auto self = _vault.shared_from_this();
+    if (!_vault._rawContent) throw MissingVaultSyncIdException();
+    const Caller caller = callerOf(_vault._rawContent->metadata);
     const QStringList parts = code.split(QLatin1Char('-'));
     if (parts.size() < 3) throw std::invalid_argument("an invitation code has three parts");
-    auto environment = _environment();
+    auto environment = _vault._environment();
     auto api = environment->api;
     const QString encrypted =
         co_await api->getContactInvitationData(caller.syncId, caller.authCode, caller.deviceIndex, parts[0], parts[1]);
@@ -112,49 +113,48 @@ QCoro::Task<TrustedContactData> PersoVaultOrchestrator::retrieveContactDataFromP
     co_return TrustedContactData::fromJson(json::asObject(parsed));
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::acceptTrustedContactRelationship(TrustedContactData data,
-                                                                           QString contactName) {
-    auto self = shared_from_this();
-    auto environment = _environment();
-    const auto token = _requireUnlocked();
-    mutableRawContent().eventQueue.push_back(
+QCoro::Task<void> PersoVaultContacts::acceptTrustedContactRelationship(TrustedContactData data, QString contactName) {
+    auto self = _vault.shared_from_this();
+    auto environment = _vault._environment();
+    const auto token = _vault._requireUnlocked();
+    _vault.mutableRawContent().eventQueue.push_back(
         TrustedContactAdditionEvent{data.contactRelationshipID, contactName, data.secretKey});
     std::exception_ptr failure;
     try {
-        const Caller caller = callerOf(mutableRawContent().metadata);
+        const Caller caller = callerOf(_vault.mutableRawContent().metadata);
         auto api = environment->api;
         const QString contactVaultId = co_await api->getContactVaultId(data.contactRelationshipID, caller.syncId,
                                                                        caller.authCode, caller.deviceIndex);
-        _ensureUnlockedSince(token);
-        mutableRawContent().eventQueue.push_back(
+        _vault._ensureUnlockedSince(token);
+        _vault.mutableRawContent().eventQueue.push_back(
             TrustedContactConfirmationEvent{data.contactRelationshipID, contactVaultId});
-        co_await launchDeviceSynchro();
+        co_await _vault.synchro().launchDeviceSynchro();
     } catch (...) {
         failure = std::current_exception();
     }
     // The contact stays recorded; the confirmation comes with a later pull.
-    if (failure) _report(QStringLiteral("TrustedContactMethods.acceptTrustedContactRelationship"), failure);
-    _ensureUnlockedSince(token);
-    _rebuildFullState();
-    _refreshTrustedContactList();
+    if (failure) _vault._report(QStringLiteral("TrustedContactMethods.acceptTrustedContactRelationship"), failure);
+    _vault._ensureUnlockedSince(token);
+    _vault._rebuildFullState();
+    refreshTrustedContactList();
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::revokeTrustedContact(QString contactRelationshipId) {
-    auto self = shared_from_this();
-    auto environment = _environment();
-    const auto token = _requireUnlocked();
-    const Caller caller = callerOf(mutableRawContent().metadata);
+QCoro::Task<void> PersoVaultContacts::revokeTrustedContact(QString contactRelationshipId) {
+    auto self = _vault.shared_from_this();
+    auto environment = _vault._environment();
+    const auto token = _vault._requireUnlocked();
+    const Caller caller = callerOf(_vault.mutableRawContent().metadata);
     auto api = environment->api;
     co_await api->revokeContactRelationship(contactRelationshipId, caller.syncId, caller.authCode, caller.deviceIndex);
-    _ensureUnlockedSince(token);
-    mutableRawContent().eventQueue.push_back(TrustedContactDropEvent{contactRelationshipId});
+    _vault._ensureUnlockedSince(token);
+    _vault.mutableRawContent().eventQueue.push_back(TrustedContactDropEvent{contactRelationshipId});
     co_await contact_support::synchroniseThenRefresh(self);
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::editTrustedContact(QString contactRelationshipId, QString name) {
-    auto self = shared_from_this();
-    _requireUnlocked();
-    mutableRawContent().eventQueue.push_back(TrustedContactNameEditionEvent{contactRelationshipId, name});
+QCoro::Task<void> PersoVaultContacts::editTrustedContact(QString contactRelationshipId, QString name) {
+    auto self = _vault.shared_from_this();
+    _vault._requireUnlocked();
+    _vault.mutableRawContent().eventQueue.push_back(TrustedContactNameEditionEvent{contactRelationshipId, name});
     co_await contact_support::synchroniseThenRefresh(self);
 }
 

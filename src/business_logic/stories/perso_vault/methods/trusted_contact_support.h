@@ -29,11 +29,11 @@ inline Caller callerOf(const PersoVaultMetadata& metadata) {
 inline QCoro::Task<void> synchroniseThenRefresh(std::shared_ptr<PersoVaultOrchestrator> vault) {
     std::exception_ptr failure;
     try {
-        co_await vault->launchDeviceSynchroThenRefreshState();
+        co_await vault->synchro().launchDeviceSynchroThenRefreshState();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (vault->isUnlocked()) vault->_refreshTrustedContactList();
+    if (vault->isUnlocked()) vault->contacts().refreshTrustedContactList();
     if (failure) std::rethrow_exception(failure);
 }
 

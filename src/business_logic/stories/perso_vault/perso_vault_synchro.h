@@ -1,0 +1,75 @@
+#pragma once
+// The synchronisation of a personal vault with the server: this device's events sent, the other
+// devices' received, the contacts and shared vaults brought along, and the vault's devices.
+// Owned by its vault, whose content and files it works on.
+
+#include "business_logic/business_state/element_states/perso_device_state.h"
+#include "foundation/date_time.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <set>
+#include <vector>
+
+namespace kelvaro {
+
+class KelvaroEvent;
+class PersoVaultOrchestrator;
+class SyncScope;
+
+class PersoVaultSynchro {
+public:
+    explicit PersoVaultSynchro(PersoVaultOrchestrator& vault) : _vault(vault) {}
+    PersoVaultSynchro(const PersoVaultSynchro&) = delete;
+    PersoVaultSynchro& operator=(const PersoVaultSynchro&) = delete;
+
+    // Receives the other devices' events, resolves edit conflicts with the queue, sends the
+    // queue and the events others miss, saves the vault and reports this device's status. A
+    // failure is reported, the vault saved, and the failure thrown again.
+    QCoro::Task<void> launchDeviceSynchro(SyncScope* parent = nullptr);
+    // The device synchronisation, then a rebuild of the state even when it failed.
+    QCoro::Task<void> launchDeviceSynchroThenRefreshState(SyncScope* parent = nullptr);
+    // Device, contacts and shared vaults under one hold of the lock. Gives the failures of the
+    // contacts and shared vaults (each a KelvaroException), in the order met; those of the
+    // device synchronisation are thrown after the rebuild.
+    QCoro::Task<std::vector<std::exception_ptr>> launchFullSynchro(SyncScope* parent = nullptr);
+    // Registers on the server a vault that has no synchronisation id yet, and saves it.
+    QCoro::Task<void> ensureVaultServerRegistration();
+    // Drops the first queued copy equal to the received event (the server's copy of an event
+    // this device sent): one received copy cancels one queued copy.
+    void dropLocalDuplicatedEvents(const KelvaroEvent& received);
+    // Drops the queued events of that kind (variant index) and element dated strictly
+    // earlier than the received edit.
+    void resolveEditionConflicts(std::size_t kind, const QString& elId, const DateTime& date);
+
+    // Makes this device's index its own in the vault's log before it creates anything: sends
+    // its queued addition alone and, when an earlier addition in the log holds the same index,
+    // moves to the next free one and tries again. Leaves the whole server log in the list.
+    QCoro::Task<void> claimDeviceIndex(SyncScope* parent = nullptr);
+
+    // --- devices ---
+    // The server's statuses of the vault's devices, in its order.
+    QCoro::Task<std::vector<DeviceStatus>> getDeviceSyncStatuses();
+    // False while locked.
+    bool isCurrentDevice(std::int64_t deviceIndex) const;
+    // Queues the removal, synchronises it to the other devices, then revokes on the server.
+    QCoro::Task<void> revokeDevice(std::int64_t deviceIndex);
+
+private:
+    // The steps of launchDeviceSynchro inside the held lock, without its error path.
+    QCoro::Task<void> _deviceSynchroSteps();
+    // Its rounds, inside the held lock.
+    QCoro::Task<void> _claimDeviceIndexSteps();
+
+    // The received events that could not be read, already reported (by server index).
+    std::set<std::int64_t> _reportedUnreadableIndexes;
+
+    PersoVaultOrchestrator& _vault;
+};
+
+}  // namespace kelvaro

@@ -1,6 +1,7 @@
 #include "foundation/error_reporting.h"
 
 #include "foundation/exceptions/kelvaro_exception.h"
+#include "foundation/report_to.h"
 
 #include <boost/stacktrace.hpp>
 
@@ -48,10 +49,14 @@ void setErrorReporter(std::shared_ptr<ErrorReporter> reporter) {
 
 void addLog(const QString& message) { currentErrorReporter()->addLog(message); }
 
-void reportException(const QString& storyName, std::exception_ptr error, LogLevel level) {
+void reportTo(ErrorReporter& reporter, const QString& storyName, std::exception_ptr error, LogLevel level) {
     QString trace = stackTraceOf(error);
     if (trace.isEmpty()) trace = currentStackTrace();
-    currentErrorReporter()->reportException(trace, storyName, std::move(error), level);
+    reporter.reportException(trace, storyName, std::move(error), level);
+}
+
+void reportException(const QString& storyName, std::exception_ptr error, LogLevel level) {
+    reportTo(*currentErrorReporter(), storyName, std::move(error), level);
 }
 
 QString currentStackTrace() {

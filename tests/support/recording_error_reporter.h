@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace kelvaro::testing {
@@ -36,6 +37,15 @@ public:
     ScopedRecordingReporter() : _previous(currentErrorReporter()) { setErrorReporter(reporter); }
     ~ScopedRecordingReporter() { setErrorReporter(_previous); }
     RecordingErrorReporter* operator->() const { return reporter.get(); }
+
+    // Records into a device's own recorder from now on, installed for the process too: what the
+    // device reports through its environment and what goes through the process land in one list.
+    void shareWith(const std::shared_ptr<ErrorReporter>& deviceReporter) {
+        auto recording = std::dynamic_pointer_cast<RecordingErrorReporter>(deviceReporter);
+        if (!recording) throw std::logic_error("the device does not record its reports");
+        reporter = std::move(recording);
+        setErrorReporter(reporter);
+    }
 
     std::shared_ptr<RecordingErrorReporter> reporter = std::make_shared<RecordingErrorReporter>();
 

@@ -56,7 +56,7 @@ std::shared_ptr<PersoVaultOrchestrator> PersoAuthenticationProcess::_vault() con
 
 QCoro::Task<bool> PersoAuthenticationProcess::tryAllAuthMethods(StoryScope& scope) {
     auto self = shared_from_this();
-    addLog(QStringLiteral("PersoAuthenticationProcess.tryAllAuthMethods"));
+    _environment->reporter->addLog(QStringLiteral("PersoAuthenticationProcess.tryAllAuthMethods"));
     scope.showLoader();
     std::exception_ptr failure;
     try {

@@ -14,6 +14,7 @@
 #include "business_logic/stories/pro_vault/pro_vault_wiring.h"
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
+#include "foundation/report_to.h"
 
 #include <stdexcept>
 
@@ -70,9 +71,9 @@ const E& exceptionOf(const std::exception_ptr& failure) {
 }
 
 // Reports the failure; when reporting itself fails, hides the loader first and throws on.
-void reportHidingLoaderOnFailure(const QString& tag, const std::exception_ptr& failure) {
+void reportHidingLoaderOnFailure(ErrorReporter& reporter, const QString& tag, const std::exception_ptr& failure) {
     try {
-        reportException(tag, failure);
+        reportTo(reporter, tag, failure);
     } catch (...) {
         hideLoader();
         throw;
@@ -135,7 +136,7 @@ void ProAuthenticationProcess::_onError(UiStoryOnSelectVaultForUnlockErrors erro
 
 QCoro::Task<bool> ProAuthenticationProcess::createOrUnlockProVault(bool isRetrying) {
     auto self = shared_from_this();
-    addLog(QStringLiteral("ProAuthenticationProcess.createOrUnlockProVault"));
+    _environment->reporter->addLog(QStringLiteral("ProAuthenticationProcess.createOrUnlockProVault"));
     showLoader();
     bool result = false;
     std::exception_ptr failure;
@@ -187,7 +188,7 @@ QCoro::Task<bool> ProAuthenticationProcess::createOrUnlockProVault(bool isRetryi
         default:
             break;
     }
-    reportException(kCreateOrUnlockTag, failure);
+    reportTo(*_environment->reporter, kCreateOrUnlockTag, failure);
     if (!isRetrying) {
         if (auto vault = proVaultOrchestrator(*_environment, vaultIndex)) {
             auto refresh = _services.updateProVaultConfig(vault);
@@ -269,7 +270,7 @@ QCoro::Task<bool> ProAuthenticationProcess::_tryAllAuthMethods(DeviceAndPassword
     try {
         const ProBiometricUnlock biometric = co_await _getMasterPasswordWithBiometrics();
         if (const auto* read = std::get_if<BiometricPasswordRead>(&biometric)) {
-            addLog(QStringLiteral("Biometry authorization success"));
+            _environment->reporter->addLog(QStringLiteral("Biometry authorization success"));
             const CheckPasswordResult check = co_await _checkMasterPasswordCandidate(read->password);
             hideLoader();
             std::visit(
@@ -298,7 +299,7 @@ QCoro::Task<bool> ProAuthenticationProcess::_tryAllAuthMethods(DeviceAndPassword
     }
     if (unlocked) co_return true;
     if (failure) {
-        reportException(QStringLiteral("_tryAllAuthMethods"), failure);
+        reportTo(*_environment->reporter, QStringLiteral("_tryAllAuthMethods"), failure);
         hideLoader();
     }
     co_return co_await _attemptUnlockingProVaultWithPassword(std::move(challenge));
@@ -344,7 +345,7 @@ QCoro::Task<bool> ProAuthenticationProcess::_attemptUnlockingProVaultWithPasswor
     DeviceAndPasswordChallenge challenge) {
     auto self = shared_from_this();
     hideLoader();
-    addLog(QStringLiteral("show master password prompt"));
+    _environment->reporter->addLog(QStringLiteral("show master password prompt"));
     co_return co_await _showPrompt(false, challenge.hasPasswordBackup);
 }
 
@@ -368,15 +369,15 @@ QCoro::Task<CheckPasswordResult> ProAuthenticationProcess::_checkMasterPasswordC
     _forgetCandidate();
     switch (classify(failure)) {
         case Failure::wrongPassword:
-            addLog(QStringLiteral("_checkMasterPasswordCandidate WrongMasterPassword"));
+            _environment->reporter->addLog(QStringLiteral("_checkMasterPasswordCandidate WrongMasterPassword"));
             hideLoader();
             co_return CheckPasswordFailed{};
         case Failure::authBlocked:
-            addLog(QStringLiteral("_checkMasterPasswordCandidate AuthBlocked"));
+            _environment->reporter->addLog(QStringLiteral("_checkMasterPasswordCandidate AuthBlocked"));
             hideLoader();
             co_return CheckPasswordTemporized{exceptionOf<AuthBlockedException>(failure).nextRetryDate};
         case Failure::deviceRevoked: {
-            addLog(QStringLiteral("_checkMasterPasswordCandidate Revoked"));
+            _environment->reporter->addLog(QStringLiteral("_checkMasterPasswordCandidate Revoked"));
             std::exception_ptr removal;
             try {
                 co_await _removeVault();
@@ -390,7 +391,7 @@ QCoro::Task<CheckPasswordResult> ProAuthenticationProcess::_checkMasterPasswordC
         default:
             break;
     }
-    reportHidingLoaderOnFailure(QStringLiteral("_checkMasterPasswordCandidate"), failure);
+    reportHidingLoaderOnFailure(*_environment->reporter, QStringLiteral("_checkMasterPasswordCandidate"), failure);
     hideLoader();
     co_return CheckPasswordError{asKelvaroException(failure)};
 }
@@ -415,7 +416,7 @@ QCoro::Task<std::vector<std::exception_ptr>> ProAuthenticationProcess::_unlockPr
 
 QCoro::Task<bool> ProAuthenticationProcess::_unlockProVaultOffline(bool isTransportFailure) {
     auto self = shared_from_this();
-    addLog(QStringLiteral("trying _unlockProVaultOffline"));
+    _environment->reporter->addLog(QStringLiteral("trying _unlockProVaultOffline"));
     auto services = _environment->proVaultServices;
     auto cache = services->offlineCache;
     if (!co_await cache->hasOfflineCache(vaultIndex)) {
@@ -447,7 +448,7 @@ QCoro::Task<bool> ProAuthenticationProcess::_unlockProVaultOffline(bool isTransp
     }
     if (failure) {
         _forgetCandidate();
-        reportException(QStringLiteral("_unlockProVaultOffline"), failure);
+        reportTo(*_environment->reporter, QStringLiteral("_unlockProVaultOffline"), failure);
     }
     co_return co_await _unlockProVaultOfflineWithPassword();
 }
@@ -490,7 +491,8 @@ QCoro::Task<CheckPasswordResult> ProAuthenticationProcess::_checkMasterPasswordC
         default:
             break;
     }
-    reportHidingLoaderOnFailure(QStringLiteral("_checkMasterPasswordCandidateOffline"), failure);
+    reportHidingLoaderOnFailure(*_environment->reporter, QStringLiteral("_checkMasterPasswordCandidateOffline"),
+                                failure);
     hideLoader();
     co_return CheckPasswordError{asKelvaroException(failure)};
 }

@@ -12,6 +12,7 @@
 #include "business_logic/stories/pro_vault/pro_vault_wiring.h"
 #include "business_logic/stories/story_scope.h"
 #include "foundation/error_reporting.h"
+#include "foundation/report_to.h"
 #include "foundation/json_io.h"
 
 #include <stdexcept>
@@ -106,6 +107,7 @@ void installAutolock(DeviceEnvironment& environment) {
 QCoro::Task<void> subStoryApplyServerAutolockDelays(std::shared_ptr<DeviceEnvironment> environment,
                                                     std::optional<std::int64_t> serverDefault,
                                                     std::optional<std::int64_t> serverMax, std::int64_t vaultIndex) {
+    const auto reporter = environment->reporter;
     std::exception_ptr failure;
     try {
         auto apply = applyServerDelays(std::move(environment), serverDefault, serverMax, vaultIndex);
@@ -113,7 +115,7 @@ QCoro::Task<void> subStoryApplyServerAutolockDelays(std::shared_ptr<DeviceEnviro
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) reportException(QStringLiteral("subStoryApplyServerAutolockDelays"), failure);
+    if (failure) reportTo(*reporter, QStringLiteral("subStoryApplyServerAutolockDelays"), failure);
 }
 
 QCoro::Task<void> storyInitAutolockDelay(std::shared_ptr<DeviceEnvironment> environment) {

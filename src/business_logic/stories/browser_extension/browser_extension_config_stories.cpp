@@ -13,6 +13,7 @@
 #include "foundation/base64.h"
 #include "foundation/clock.h"
 #include "foundation/error_reporting.h"
+#include "foundation/report_to.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -147,7 +148,8 @@ QCoro::Task<void> BrowserExtensionConfigStories::browserSetupInit(BrowserApp bro
         setupCurrentStep.setValue(BrowserSetupSteps::waitingForUserReadiness);
     } catch (...) {
         setupCurrentStep.setValue(BrowserSetupSteps::errored);
-        reportException(QStringLiteral("BrowserExtensionConfigStories.browserSetupInit"), std::current_exception());
+        reportTo(*_deps.preferences->reporter(), QStringLiteral("BrowserExtensionConfigStories.browserSetupInit"),
+                 std::current_exception());
         hideLoader();
         if (callbacks.onError) callbacks.onError();
     }
@@ -191,6 +193,7 @@ QCoro::Task<std::optional<QString>> BrowserExtensionConfigStories::_step1(
     std::weak_ptr<BrowserExtensionConfigStories> weak, QString sessionId, QString extensionPublicKey) {
     auto self = weak.lock();
     if (!self || !self->_setup || sessionId != self->_setup->sessionId) co_return std::nullopt;
+    const auto reporter = self->_deps.preferences->reporter();
     self->setupCurrentStep.setValue(BrowserSetupSteps::encryptingSecret);
     std::exception_ptr failure;
     std::optional<QString> sealed;
@@ -216,8 +219,8 @@ QCoro::Task<std::optional<QString>> BrowserExtensionConfigStories::_step1(
     if (!failure) co_return sealed;
     if (!self) self = weak.lock();
     if (self) self->setupCurrentStep.setValue(BrowserSetupSteps::errored);
-    reportException(QStringLiteral("BrowserExtensionConfigStories.browserSetupInit.getSetupProtectedChannelSecret"),
-                    failure);
+    reportTo(*reporter, QStringLiteral("BrowserExtensionConfigStories.browserSetupInit.getSetupProtectedChannelSecret"),
+             failure);
     if (self && self->_setupCallbacks.onError) self->_setupCallbacks.onError();
     co_return std::nullopt;
 }
@@ -249,7 +252,8 @@ QCoro::Task<std::optional<QByteArray>> BrowserExtensionConfigStories::_step2(
         }
         if (!passed) {
             self->setupCurrentStep.setValue(BrowserSetupSteps::hackDetected);
-            addLog(QStringLiteral("DANGER, HACK ATTEMPT: extension check failed!"));
+            self->_deps.preferences->reporter()->addLog(
+                QStringLiteral("DANGER, HACK ATTEMPT: extension check failed!"));
             self->_forgetSession(sessionId);
             co_return std::nullopt;
         }
@@ -267,7 +271,8 @@ QCoro::Task<std::optional<QByteArray>> BrowserExtensionConfigStories::_step2(
         co_return *key;
     } catch (...) {
         self->setupCurrentStep.setValue(BrowserSetupSteps::errored);
-        reportException(
+        reportTo(
+            *self->_deps.preferences->reporter(),
             QStringLiteral("BrowserExtensionConfigStories.browserSetupInit.checkExtensionSignatureAndGetChannelKey"),
             std::current_exception());
         if (self->_setupCallbacks.onError) self->_setupCallbacks.onError();
@@ -387,7 +392,8 @@ QCoro::Task<void> BrowserExtensionConfigStories::getBrowserQuickSetupUrl(Browser
         failure = std::current_exception();
     }
     if (!failure) co_return;
-    reportException(QStringLiteral("BrowserExtensionConfigStories.getBrowserQuickSetupUrl"), failure);
+    reportTo(*_deps.preferences->reporter(), QStringLiteral("BrowserExtensionConfigStories.getBrowserQuickSetupUrl"),
+             failure);
     hideLoader();
     if (callbacks.onError) callbacks.onError();
 }
@@ -492,7 +498,8 @@ QCoro::Task<void> BrowserExtensionConfigStories::startServerSocker(SocketServer:
         cached = co_await cache->getCacheRecord<BrowserExtensionQuickModeCache>();
     } catch (...) {
         // An unreadable cache restores nothing; the next recompute replaces it.
-        reportException(QStringLiteral("BrowserExtensionConfigStories.startServerSocker"), std::current_exception());
+        reportTo(*_deps.preferences->reporter(), QStringLiteral("BrowserExtensionConfigStories.startServerSocker"),
+                 std::current_exception());
     }
     std::optional<int> preferred;
     if (cached && cached->port >= kFirstPort && cached->port <= kLastPort) preferred = int(cached->port);
@@ -525,7 +532,8 @@ QCoro::Task<void> BrowserExtensionConfigStories::_enableCachedSessions() {
     for (const auto& entry : cached->authorizedSessions) {
         const auto key = base64Decode(entry.secretKeyBase64);
         if (!key || (key->size() != 32 && key->size() != 64) || entry.sessionId.isEmpty()) {
-            addLog(QStringLiteral("A cached browser session was unreadable and is left out"));
+            _deps.preferences->reporter()->addLog(
+                QStringLiteral("A cached browser session was unreadable and is left out"));
             continue;
         }
         if (entry.browser == BrowserApp::unknown) {

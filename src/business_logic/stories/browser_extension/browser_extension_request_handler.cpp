@@ -17,6 +17,7 @@
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_wiring.h"
 #include "foundation/error_reporting.h"
+#include "foundation/report_to.h"
 #include "foundation/json_io.h"
 
 #include <map>
@@ -391,10 +392,8 @@ QCoro::Task<boost::json::object> BrowserExtensionRequestHandler::handleBrowserEx
     } catch (...) {
         failure = std::current_exception();
     }
-    QString stack = stackTraceOf(failure);
-    if (stack.isEmpty()) stack = currentStackTrace();
     if (const auto environment = _environment.lock())
-        environment->reporter->reportException(stack, kStoryName, failure);
+        reportTo(*environment->reporter, kStoryName, failure);
     else
         reportException(kStoryName, failure);
     co_return errorReply("contract_error");

@@ -8,6 +8,7 @@
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "business_logic/stories/story_scope.h"
 #include "foundation/error_reporting.h"
+#include "foundation/report_to.h"
 
 #include <set>
 
@@ -99,6 +100,10 @@ void BrowserSetupPreferenceStories::_dropRemovedVaults() {
     _byVault.setValue(std::move(next));
 }
 
+std::shared_ptr<ErrorReporter> BrowserSetupPreferenceStories::reporter() const {
+    return _environment->reporter;
+}
+
 QCoro::Task<void> BrowserSetupPreferenceStories::getPersoVaultsBrowserSetupPreferences() {
     if (_ports.hasProVaults()) co_return;
     BrowserSetupPreferences preferences = BrowserSetupPreferences::unknown();
@@ -106,7 +111,7 @@ QCoro::Task<void> BrowserSetupPreferenceStories::getPersoVaultsBrowserSetupPrefe
         BrowserExtensionForceSafePersistor persistor(_environment->settings);
         preferences.userUseSafeBrowserSetup = co_await persistor.get();
     } catch (...) {
-        reportException(kFetchTag, std::current_exception());
+        reportTo(*_environment->reporter, kFetchTag, std::current_exception());
         preferences = BrowserSetupPreferences::unknown();
     }
     setBrowserSetupPreferencesForVault(kPersoVaultsPreferenceKey, preferences);
@@ -122,7 +127,7 @@ QCoro::Task<void> BrowserSetupPreferenceStories::getProVaultBrowserSetupPreferen
         setBrowserSetupPreferencesForVault(index, preferences);
     } catch (...) {
         // The entry the vault had stays: quick mode is never allowed by a failure.
-        reportException(kFetchTag, std::current_exception());
+        reportTo(*_environment->reporter, kFetchTag, std::current_exception());
     }
 }
 

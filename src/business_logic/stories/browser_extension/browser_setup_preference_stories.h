@@ -19,6 +19,7 @@
 namespace kelvaro {
 
 class DeviceEnvironment;
+class ErrorReporter;
 class ProVaultOrchestrator;
 
 using BrowserSetupPreferencesByVault = std::map<std::int64_t, BrowserSetupPreferences>;
@@ -67,6 +68,8 @@ public:
     // The aggregate, read once.
     UnsafeBrowserSetupStatus status() const { return aggregateBrowserSetupPreferences(_byVault.value()); }
     Subscription listenToBrowserSetupPreferenceUpdates(std::function<void()> listener);
+    // Where the device of these preferences reports.
+    std::shared_ptr<ErrorReporter> reporter() const;
 
     // Start-up: on a device without pro vault, the local choice under -1. Never fails.
     QCoro::Task<void> getPersoVaultsBrowserSetupPreferences();

@@ -16,6 +16,7 @@
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_wiring.h"
 #include "foundation/error_reporting.h"
+#include "foundation/report_to.h"
 #include "foundation/json_io.h"
 
 #include <boost/json.hpp>
@@ -192,7 +193,7 @@ QCoro::Task<void> linkStory(StoryScope& scope, std::shared_ptr<DeviceEnvironment
         }
         if (failure) {
             call(shell.onConnectError, errorText(failure));
-            reportException(QStringLiteral("ConnectorStories.handleConnectorLink"), failure);
+            reportTo(*environment->reporter, QStringLiteral("ConnectorStories.handleConnectorLink"), failure);
         }
         scope.hideLoader();
         co_return;
@@ -209,7 +210,7 @@ QCoro::Task<void> linkStory(StoryScope& scope, std::shared_ptr<DeviceEnvironment
             failure = std::current_exception();
         }
         if (failure) {
-            reportException(QStringLiteral("ConnectorStories.handleConnectorLink"), failure);
+            reportTo(*environment->reporter, QStringLiteral("ConnectorStories.handleConnectorLink"), failure);
             call(shell.onImportDataError, errorText(failure));
             scope.hideLoader();
             co_return;
@@ -231,7 +232,7 @@ QCoro::Task<void> linkStory(StoryScope& scope, std::shared_ptr<DeviceEnvironment
         }
         if (failure) {
             scope.hideLoader();
-            reportException(QStringLiteral("ConnectorStories.handleConnectorLink"), failure);
+            reportTo(*environment->reporter, QStringLiteral("ConnectorStories.handleConnectorLink"), failure);
             call(shell.onAccountCreationError, errorText(failure));
             co_return;
         }
@@ -366,7 +367,7 @@ QCoro::Task<void> ConnectorStories::onEditConnectorAccount(std::shared_ptr<Devic
             if (refused) {
                 scope.fail();
                 call(cb.onDataUpdateFailed, storyFailureOf(refused));
-                reportException(QStringLiteral("onEditConnectorAccount"), refused);
+                reportTo(*environment->reporter, QStringLiteral("onEditConnectorAccount"), refused);
                 co_return;
             }
         }

@@ -5,6 +5,7 @@
 #include "business_logic/services/csv/import_errors.h"
 #include "business_logic/stories/elements/element_story_support.h"
 #include "foundation/error_reporting.h"
+#include "foundation/report_to.h"
 
 namespace kelvaro {
 
@@ -85,7 +86,7 @@ QCoro::Task<void> storyOnImportPressed(std::shared_ptr<DeviceEnvironment> enviro
             syncFailure = std::current_exception();
         }
         if (syncFailure) {
-            reportException(scope.tag(), syncFailure);
+            reportTo(*environment->reporter, scope.tag(), syncFailure);
             scope.fail();
         } else {
             scope.finish();

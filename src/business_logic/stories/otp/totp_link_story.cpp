@@ -4,6 +4,7 @@
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
 #include "business_logic/stories/elements/element_story_support.h"
 #include "foundation/error_reporting.h"
+#include "foundation/report_to.h"
 #include "foundation/exceptions/exceptions.h"
 
 #include <QStringList>
@@ -61,7 +62,7 @@ QCoro::Task<void> setSecret(std::shared_ptr<DeviceEnvironment> environment, Curr
     if (failure) {
         scope.fail();
         required(cb.onAccountUpdateError, "onAccountUpdateError")();
-        reportException(QStringLiteral("handleTotpLink"), failure);
+        reportTo(*environment->reporter, QStringLiteral("handleTotpLink"), failure);
         co_return;
     }
     environment->folderTreeStates->setSearch(account->name);

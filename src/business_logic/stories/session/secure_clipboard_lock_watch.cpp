@@ -4,20 +4,22 @@
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
 #include "business_logic/platform_and_web_services/platform_channel/secure_clipboard.h"
 #include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/device_environment/forwarding_error_reporter.h"
 #include "foundation/async.h"
 #include "foundation/error_reporting.h"
+#include "foundation/report_to.h"
 
 namespace kelvaro {
 
 namespace {
 
 // Reported, never thrown: a clipboard that cannot be cleared must not stop the lock.
-QCoro::Task<void> clearReported(SecureClipboardLockWatch::Clear clear) {
+QCoro::Task<void> clearReported(SecureClipboardLockWatch::Clear clear, std::shared_ptr<ErrorReporter> reporter) {
     try {
         auto run = clear();
         co_await std::move(run);
     } catch (...) {
-        reportException(QStringLiteral("SecureClipboardLockWatch.clear"), std::current_exception());
+        reportTo(*reporter, QStringLiteral("SecureClipboardLockWatch.clear"), std::current_exception());
     }
 }
 
@@ -48,7 +50,12 @@ void SecureClipboardLockWatch::_onVaultStates() {
     bool locked = false;
     for (const auto index : _unlocked) locked = locked || !unlocked.contains(index);
     _unlocked = unlocked;
-    if (locked) detach(clearReported(_clear), QStringLiteral("SecureClipboardLockWatch"));
+    if (!locked) return;
+    // The device's reporter; the one the process installed when the device is being torn down.
+    const auto environment = _environment.lock();
+    std::shared_ptr<ErrorReporter> reporter =
+        environment ? environment->reporter : std::make_shared<ForwardingErrorReporter>();
+    detach(clearReported(_clear, std::move(reporter)), QStringLiteral("SecureClipboardLockWatch"));
 }
 
 }  // namespace kelvaro

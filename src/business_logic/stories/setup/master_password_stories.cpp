@@ -88,7 +88,7 @@ QCoro::Task<void> storyRemoveMasterPassword(std::shared_ptr<DeviceEnvironment> e
 }
 
 QCoro::Task<CheckPasswordResult> checkPassword(std::shared_ptr<DeviceEnvironment> environment, QString candidate) {
-    addLog(QStringLiteral("checkPassword"));
+    environment->reporter->addLog(QStringLiteral("checkPassword"));
     const auto current = environment->roots->currentVault.value();
     if (!current) throw std::logic_error("no vault is open");
     const bool equal = current->isPro ? proVaultOf(*environment, current->index)->checkPassword(candidate)

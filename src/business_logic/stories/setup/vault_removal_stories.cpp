@@ -54,7 +54,7 @@ QCoro::Task<void> subStoryDeleteProVaultFromVaultListAndLocalData(std::shared_pt
 QCoro::Task<void> subStoryRevokeAndDeletePersoVault(std::shared_ptr<DeviceEnvironment> environment,
                                                     std::int64_t vaultIndex) {
     const QString name = QStringLiteral("subStoryRevokeAndDeletePersoVault");
-    addLog(name);
+    environment->reporter->addLog(name);
     auto listed = environment->vaultList->personalVault(vaultIndex);
     if (!listed) co_return;
     auto vault = listed->persoVaultOrchestrator();

@@ -18,6 +18,7 @@ const QString kCreateOrUnlockTag = QStringLiteral("ProAuthenticationProcess.crea
 class ProUnlockStoryTest : public ::testing::Test {
 protected:
     ProUnlockStoryTest() {
+        reporter.shareWith(laptop.device.reporter);
         vault = laptop.setUpNewUser(kAlice);
         index = vault->publicDescription().index;
         runTask(vault->lock());
@@ -249,6 +250,7 @@ TEST(ProFirstUnlockTest, ANewDeviceChoosesItsMasterPasswordOrStaysAsItWas) {
     auto vault = laptop.enrol(kAlice);
     const std::int64_t index = vault->publicDescription().index;
     ScopedRecordingReporter reporter;
+    reporter.shareWith(laptop.device.reporter);
     auto run = [&](const std::shared_ptr<ScriptedScreen>& screen) {
         runTask(storyOnSelectVaultForUnlock(laptop.device.env, vault->publicDescription(), QStringLiteral("Cancel"),
                                             QStringLiteral("Unlock vault"), screen->callbacks()));

@@ -102,7 +102,10 @@ struct Bridge {
 
 class BrowserExtensionSetupTest : public ::testing::Test {
 protected:
-    BrowserExtensionSetupTest() { bridge->start(); }
+    BrowserExtensionSetupTest() {
+        logs.shareWith(device.reporter);
+        bridge->start();
+    }
 
     // Quit and start again over the same files and keyring.
     void restart() {

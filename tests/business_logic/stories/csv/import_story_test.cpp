@@ -139,7 +139,10 @@ std::string text(const std::set<QString>& lines) {
 template <typename Vault>
 class ImportStory : public ::testing::Test {
 protected:
-    void SetUp() override { syncLoaderSuccess(); }
+    void SetUp() override {
+        reporter.shareWith(vault.env()->reporter);
+        syncLoaderSuccess();
+    }
 
     // A copy of a fixture in the test's folder, as the user's file.
     QString copyOf(const char* fixture) {

@@ -67,6 +67,7 @@ template <typename Bench>
 class TotpLink : public ::testing::Test {
 protected:
     void SetUp() override {
+        reporter.shareWith(env()->reporter);
         syncLoaderSuccess();
         env()->folderTreeStates->setSearch(QString());
         add("Mail", "me", {"https://mail.test"});

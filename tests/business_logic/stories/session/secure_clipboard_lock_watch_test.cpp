@@ -51,6 +51,7 @@ TEST(SecureClipboardLockWatch, AClipboardThatCannotBeClearedIsReported) {
     ScopedRecordingReporter reporter;
     SimulatedNetwork network;
     SimulatedDevice device{network};
+    reporter.shareWith(device.reporter);
     auto perso = device.createVault(QStringLiteral("Perso"));
     Clears clears;
     clears.fail = true;

@@ -413,8 +413,8 @@ void BM_PersoEdit(benchmark::State& state) {
         state.ResumeTiming();
         Timing timing;
         Operation editing([&vault, n] {
-            return vault.onB->editInternetAccountPassword(accountId((n * 37) % kAccounts),
-                                                          QStringLiteral("n3w-p4ss-%1!").arg(n), true);
+            return vault.onB->elements().editInternetAccountPassword(accountId((n * 37) % kAccounts),
+                                                                     QStringLiteral("n3w-p4ss-%1!").arg(n), true);
         });
         edit.add(timing.until([&] { return editing.done(); }));
         traced()->print("perso edit");
@@ -465,11 +465,11 @@ void BM_PersoSynchroReceiving1000Events(benchmark::State& state) {
             queue.push_back(InternetAccountNameEditionEvent{accountId((i * 7 + round) % kAccounts),
                                                             QStringLiteral("Renamed %1-%2").arg(i).arg(round), kDate});
         ++round;
-        runTask(vault.onA->launchDeviceSynchro());
+        runTask(vault.onA->synchro().launchDeviceSynchro());
         settleKeepingWorkers(vault.screens);
         state.ResumeTiming();
         Timing timing;
-        Operation synchronising([&vault] { return vault.onB->launchDeviceSynchroThenRefreshState(); });
+        Operation synchronising([&vault] { return vault.onB->synchro().launchDeviceSynchroThenRefreshState(); });
         synchro.add(timing.until([&] { return synchronising.done(); }));
         traced()->print("perso synchro");
         synchronising.rethrow();

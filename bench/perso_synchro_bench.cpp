@@ -55,7 +55,7 @@ struct TwoDevices {
                 queue.push_back(nameEdit(i, i));
             }
         }
-        runTask(onA->launchDeviceSynchro());
+        runTask(onA->synchro().launchDeviceSynchro());
         onB = b.createVault("Perso");
         onB->mutableRawContent().metadata = onA->rawContent()->metadata;
         onB->mutableRawContent().metadata.currentDeviceIndex = 2;
@@ -75,7 +75,7 @@ void BM_DeviceSynchroReceiving10000Events(benchmark::State& state) {
         state.PauseTiming();
         devices.resetB();
         state.ResumeTiming();
-        runTask(devices.onB->launchDeviceSynchroThenRefreshState());
+        runTask(devices.onB->synchro().launchDeviceSynchroThenRefreshState());
     }
     if (devices.onB->rawContent()->eventList.size() < std::size_t(kReceived)) state.SkipWithError("events lost");
 }
@@ -92,9 +92,9 @@ void BM_ConflictsOf1000ReceivedEditsAgainstA1000EventQueue(benchmark::State& sta
         devices.onB->mutableRawContent().eventQueue = queued;
         state.ResumeTiming();
         for (const auto& event : received) {
-            devices.onB->_dropLocalDuplicatedEvents(event);
+            devices.onB->synchro().dropLocalDuplicatedEvents(event);
             const auto edit = asEditionEvent(event);
-            devices.onB->_resolveEditionConflicts(event.index(), edit->elId, edit->date);
+            devices.onB->synchro().resolveEditionConflicts(event.index(), edit->elId, edit->date);
         }
     }
 }

@@ -125,11 +125,11 @@ struct PersoVault {
         const int folders = accounts > 0 ? kFolders : 0;
         for (int i = 0; i < folders; ++i) queue.push_back(folderCreation(i));
         for (int i = 0; i < accounts; ++i) queue.push_back(accountCreation(accountId(i), i, folderId(i % folders)));
-        testing::runTask(onA->launchDeviceSynchro());
+        testing::runTask(onA->synchro().launchDeviceSynchro());
         onB = b.createVault(QStringLiteral("Perso"), kPassword);
         onB->mutableRawContent().metadata = onA->rawContent()->metadata;
         onB->mutableRawContent().metadata.currentDeviceIndex = 2;
-        testing::runTask(onB->launchDeviceSynchroThenRefreshState());
+        testing::runTask(onB->synchro().launchDeviceSynchroThenRefreshState());
         b.env->roots->setCurrentVault(onB->publicDescription().index, false);
         screens.rows();
         screens.settle(accounts);

@@ -83,7 +83,7 @@ struct EditedVault {
                                                          std::nullopt,
                                                          folderId(i % kFolders),
                                                          date});
-        runTask(vault->launchDeviceSynchroThenRefreshState());
+        runTask(vault->synchro().launchDeviceSynchroThenRefreshState());
         device.env->roots->setCurrentVault(vault->publicDescription().index, false);
         rows();
         awaitStrengths();
@@ -108,8 +108,8 @@ struct EditedVault {
 
     void editOnePassword() {
         const int n = edits++;
-        runTask(vault->editInternetAccountPassword(accountId((n * 37) % kAccounts),
-                                                   QStringLiteral("n3w-p4ss-%1!").arg(n), true));
+        runTask(vault->elements().editInternetAccountPassword(accountId((n * 37) % kAccounts),
+                                                              QStringLiteral("n3w-p4ss-%1!").arg(n), true));
     }
 };
 

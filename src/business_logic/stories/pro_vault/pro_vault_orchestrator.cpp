@@ -282,7 +282,8 @@ void ProVaultOrchestrator::_wipe() {
     if (_rawProVaultContent) releaseOnWorker(std::move(*_rawProVaultContent));
     _rawProVaultContent.reset();
     _passwordOccurenceMap.release();
-    _sharedVaultOrchestrators.clear();
+    // Their contents and keys too: each key's guarded memory takes a system call or two to free.
+    if (!_sharedVaultOrchestrators.empty()) releaseOnWorker(std::exchange(_sharedVaultOrchestrators, {}));
     _masterPassword.reset();
     _proApi->clearMasterPassword();
     auto state = unlockedState();

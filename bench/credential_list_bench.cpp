@@ -9,6 +9,7 @@
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
 #include "business_logic/platform_and_web_services/settings/simple_storage.h"
+#include "foundation/error_reporting.h"
 #include "gui/pages/credentials/credential_list_widget.h"
 #include "gui/pages/credentials/credentials_view_model.h"
 
@@ -66,7 +67,7 @@ struct LargeVault {
         auto storage = std::make_shared<SimpleStorage>(KelvaroFiles::inDirectory(dir.path()), nullptr);
         listStates = std::make_unique<CredentialListStates>(FoldedFolders::Dependencies{
             std::make_shared<FoldingStatePersistor>(storage), [this] { return roots.currentVault.value(); },
-            [] { return QStringList(); }});
+            [] { return QStringList(); }, currentErrorReporter()});
         roots.setCurrentVault(1, false);
         lists->internetAccountListState.value();  // strengths weighed once, as after the opening
     }

@@ -167,6 +167,7 @@ std::shared_ptr<AppRating> appRating(const std::shared_ptr<DeviceEnvironment>& e
         const auto current = held ? held->roots->currentVault.value() : std::nullopt;
         return current && current->isPro;
     };
+    rating.reporter = environment->reporter;
     return std::make_shared<AppRating>(std::move(rating));
 }
 

@@ -40,7 +40,7 @@ QStringList accountNames(RunningProgram& p) {
 
 // The code the first device's "Generate a synchronization code" page shows, for its open vault.
 QString pairingCode(RunningProgram& p) {
-    auto notifier = PairingCodeStateNotifier::ready(p.environment().vaultServices);
+    auto notifier = PairingCodeStateNotifier::ready(p.environment().vaultServices, p.environment().reporter);
     runTask(notifier->generateCode(p.environment().roots->currentVault.value()->index));
     const auto* made = std::get_if<PairingCodeSuccess>(&notifier->value());
     return made ? made->code : QString();

@@ -118,10 +118,12 @@ TEST(ProgramJourney, TheVaultScreenAsksForARatingOnlyWhereAStoreCouldTakeIt) {
     RunningProgram p(world);
     ASSERT_TRUE(p.start());
     unlock(p);
-    ASSERT_TRUE(spinUntil([&] { return p.reporter->logs.contains(QStringLiteral("storyRequestReviewOnce")); }));
+    // The story logs to the device's reporter.
+    ASSERT_TRUE(spinUntil([&] { return p.engineReporter->logs.contains(QStringLiteral("storyRequestReviewOnce")); }));
     settle();
     EXPECT_EQ(p.dialogs().count(), 0);
     EXPECT_FALSE(runTask(AppRatingPersistor(p.environment().settings).get()));
+    EXPECT_TRUE(p.engineReporter->reports.empty());
     EXPECT_TRUE(p.reporter->reports.empty());
 }
 

@@ -10,6 +10,7 @@
 #include "gui/gui_test_support.h"
 #include "gui/pages/pages_test_support.h"
 #include "gui/screenshots/screenshot_window.h"
+#include "support/recording_error_reporter.h"
 
 #include <QTimer>
 #include <QToolButton>
@@ -71,7 +72,7 @@ Shown<ProDevicesView> proTab(ProDevicesResult result, bool needsMore) {
 
 Shown<ConnectNewDeviceScreen> pairingPage(PairingCodeState state) {
     ConnectNewDeviceViewModel::Dependencies d;
-    d.notifier = PairingCodeStateNotifier::ready(nullptr);
+    d.notifier = PairingCodeStateNotifier::ready(nullptr, std::make_shared<testing::RecordingErrorReporter>());
     d.notifier->setValue(std::move(state));
     d.currentVaultIndex = [] { return std::optional<std::int64_t>(1); };
     d.storyQuit = [](const PairingCodeStateNotifier&, QuitPairingFromInviterCallbacks cb) -> QCoro::Task<void> {

@@ -8,6 +8,7 @@
 #include "foundation/exceptions/perso_vault_exceptions.h"
 #include "gui/gui_test_support.h"
 #include "gui/l10n/localization.h"
+#include "support/recording_error_reporter.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -345,7 +346,8 @@ TEST(ProDevicesViewModel, TheRevocationQuestionKnowsThisDeviceAndTheLastOneAndTh
 // ---- pairing page ----
 
 struct PairingFixture {
-    std::shared_ptr<PairingCodeStateNotifier> notifier = PairingCodeStateNotifier::ready(nullptr);
+    std::shared_ptr<PairingCodeStateNotifier> notifier =
+        PairingCodeStateNotifier::ready(nullptr, std::make_shared<RecordingErrorReporter>());
     std::function<void(QuitPairingFromInviterCallbacks&)> story;
     int closes = 0, storyRuns = 0;
     std::vector<QString> errors, infos;

@@ -4,6 +4,7 @@
 #include "business_logic/platform_and_web_services/error_reporter/sentry_error_reporter.h"
 #include "business_logic/platform_and_web_services/persistors/device_uuid_persistor.h"
 #include "business_logic/platform_and_web_services/platform_channel/platform_name.h"
+#include "foundation/report_to.h"
 
 namespace kelvaro {
 
@@ -33,7 +34,7 @@ QCoro::Task<void> initializeErrorReporter(ErrorReporterSetup setup, AppRunner ap
         failure = std::current_exception();
     }
     // Without the device identifier reports stay local, but the application still runs.
-    if (failure) reportException(QStringLiteral("initializeErrorReporter"), failure);
+    if (failure) reportTo(*reporter, QStringLiteral("initializeErrorReporter"), failure);
 
     if (appRunner) co_await appRunner();
 }

@@ -112,6 +112,7 @@ QCoro::Task<void> lockAllOf(std::weak_ptr<DeviceEnvironment> weak) {
 }
 
 void addSessionLockListener(const Context& c) {
+    if (!c->environment) throw std::logic_error("session locks heard before the device environment exists");
     PlatformSessionLockHooks hooks;
     std::weak_ptr<DeviceEnvironment> weak = c->environment;
     hooks.currentVaultIndex = [weak]() -> std::optional<std::int64_t> {
@@ -130,6 +131,7 @@ void addSessionLockListener(const Context& c) {
         if (context && context->seams.popToRoot) context->seams.popToRoot();
     };
     hooks.listenToLogind = c->listenToLogind;
+    hooks.reporter = c->environment->reporter;
     KelvaroPlatformChannel::addPlatformSessionLockListener(std::move(hooks));
 }
 

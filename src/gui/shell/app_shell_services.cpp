@@ -39,13 +39,16 @@ AppShellServices::AppShellServices(App& app, ShellFrame& frame, std::shared_ptr<
                     return true;
             return false;
         },
-        urlLauncher, settings.downloadPageUrl});
+        urlLauncher, settings.downloadPageUrl, environment->reporter});
     _emergency = std::make_unique<EmergencyMessageStories>(EmergencyMessageStories::Dependencies{
-        EmergencyMessageStories::reportingFetcher([api]() -> QCoro::Task<EmergencyMessageWithCheckInterval> {
-            auto call = api->getEmergencyMessage();
-            co_return EmergencyMessageWithCheckInterval::fromDTO(co_await std::move(call));
-        }),
-        processTimers(), environment->clock, settings.appVersion, environment->emergencyMessageBanner.get()});
+        EmergencyMessageStories::reportingFetcher(
+            [api]() -> QCoro::Task<EmergencyMessageWithCheckInterval> {
+                auto call = api->getEmergencyMessage();
+                co_return EmergencyMessageWithCheckInterval::fromDTO(co_await std::move(call));
+            },
+            environment->reporter),
+        processTimers(), environment->clock, settings.appVersion, environment->emergencyMessageBanner.get(),
+        environment->reporter});
     _dialogs = std::make_unique<AppUpdateDialogService>(app, _updates);
 
     auto* emergency = _emergency.get();

@@ -26,7 +26,8 @@ struct FoldingFixture {
     std::shared_ptr<FoldingStatePersistor> persistor = std::make_shared<FoldingStatePersistor>(storage);
     std::optional<CurrentVault> vault = CurrentVault{1, false};
     QStringList folders{"0_1", "0_2", "0_3"};
-    FoldedFolders folded{{persistor, [this] { return vault; }, [this] { return folders; }}};
+    std::shared_ptr<RecordingErrorReporter> reporter = std::make_shared<RecordingErrorReporter>();
+    FoldedFolders folded{{persistor, [this] { return vault; }, [this] { return folders; }, reporter}};
 
     // Waits for the writes started so far (the store serves its callers in order).
     QSet<QString> stored(std::int64_t index = 1) { return runTask(persistor->getFoldingState(index)); }
@@ -90,6 +91,7 @@ TEST(FoldedFolders, UnreadableStoredListIsToldAndReadAsEmpty) {
     runTask(f.folded.initForCurrentVault());
     EXPECT_TRUE(f.folded.valueNotifier.value().isEmpty());
     EXPECT_TRUE(rec->reports.empty());
+    EXPECT_TRUE(f.reporter->reports.empty());
     ASSERT_EQ(f.storage->problems().size(), 1u);
     EXPECT_EQ(f.storage->problems()[0].key, SimpleStorage::buildKeyForVault(1, FoldingStatePersistor::kName));
 }
@@ -103,7 +105,7 @@ TEST(FoldedFolders, VaultChangedWhileLoadingPublishesNothing) {
                           [&calls]() -> std::optional<CurrentVault> {
                               return CurrentVault{++calls == 1 ? 1 : 2, false};
                           },
-                          [&f] { return f.folders; }}};
+                          [&f] { return f.folders; }, f.reporter}};
     runTask(folded.initForCurrentVault());
     EXPECT_TRUE(folded.valueNotifier.value().isEmpty());
     EXPECT_EQ(f.stored(1), (QSet<QString>{"0_1", "0_gone"}));  // vault 1's list not pruned under vault 2

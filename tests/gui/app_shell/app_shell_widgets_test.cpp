@@ -7,6 +7,7 @@
 #include "../gui_test_support.h"
 
 #include "business_logic/services/helpers/url_launcher.h"
+#include "support/recording_error_reporter.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -76,7 +77,8 @@ TEST(AppUpdateDialogTest, TheServiceShowsOneDialogAtATime) {
             dto.appVersionCheckIntervalInMinutes = 60;
             co_return dto;
         },
-        timers, "6.0.0", [] { return false; }, nullptr, "https://kelvaro.test/download"});
+        timers, "6.0.0", [] { return false; }, nullptr, "https://kelvaro.test/download",
+        std::make_shared<RecordingErrorReporter>()});
     AppUpdateDialogService service(*w.app, stories);
     service.start();
     settle();

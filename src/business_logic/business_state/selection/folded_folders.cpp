@@ -2,9 +2,11 @@
 
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
 #include "foundation/async.h"
-#include "foundation/error_reporting.h"
+#include "foundation/report_to.h"
 
 #include <QSet>
+
+#include <stdexcept>
 
 namespace kelvaro {
 
@@ -15,7 +17,9 @@ QCoro::Task<void> storeFoldingState(std::shared_ptr<FoldingStatePersistor> persi
 }
 }  // namespace
 
-FoldedFolders::FoldedFolders(Dependencies dependencies) : _deps(std::move(dependencies)) {}
+FoldedFolders::FoldedFolders(Dependencies dependencies) : _deps(std::move(dependencies)) {
+    if (!_deps.reporter) throw std::invalid_argument("FoldedFolders: no reporter");
+}
 
 QCoro::Task<void> FoldedFolders::initForCurrentVault() {
     const std::optional<CurrentVault> vault = _deps.currentVault();
@@ -31,7 +35,7 @@ QCoro::Task<void> FoldedFolders::initForCurrentVault() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) reportException(QStringLiteral("FoldedFolders.initForCurrentVault"), failure);
+    if (failure) reportTo(*_deps.reporter, QStringLiteral("FoldedFolders.initForCurrentVault"), failure);
     // Another vault may have been opened meanwhile: its own init publishes its own folds.
     if (_deps.currentVault() != vault) co_return;
 

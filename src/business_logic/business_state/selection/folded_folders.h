@@ -15,6 +15,7 @@
 
 namespace kelvaro {
 
+class ErrorReporter;
 class FoldingStatePersistor;
 
 class FoldedFolders {
@@ -24,8 +25,11 @@ public:
         std::function<std::optional<CurrentVault>()> currentVault;
         // The folder ids of the current vault's folder list, in list order.
         std::function<QStringList()> folderIds;
+        // The device's reporter (required).
+        std::shared_ptr<ErrorReporter> reporter;
     };
 
+    // std::invalid_argument without a reporter.
     explicit FoldedFolders(Dependencies dependencies);
 
     // The folded folder ids, each once, in the order they were folded (or listed). Initially empty.

@@ -17,6 +17,7 @@ RefusedEventError::RefusedEventError(QString kindTag, std::optional<QString> mes
 
 void reportRefusedEvent(const QString& storyName, const RefusedEventError& error) {
     // Wrapped so that the reporter files it with the program's own programming errors.
+    // Per-process: the fold that refuses has no device and runs on a worker when a vault opens.
     reportException(storyName, std::make_exception_ptr(UnknownError(std::make_exception_ptr(error))));
 }
 

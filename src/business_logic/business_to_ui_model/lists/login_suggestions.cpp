@@ -2,10 +2,11 @@
 
 #include "business_logic/external_models/connector/requestable_field.h"
 #include "business_logic/services/helpers/regexp.h"
-#include "foundation/error_reporting.h"
 #include "foundation/json_io.h"
 
 #include <QSet>
+
+#include <stdexcept>
 
 namespace kelvaro {
 
@@ -34,10 +35,7 @@ void emailsOf(const ConnectorAccountState& account, OrderedSet& result,
             if (!address.isEmpty()) result.add(address);
         } catch (...) {
             // Partner data is not ours to fix: one bad field costs only its own suggestion.
-            if (onMalformed)
-                onMalformed(account, std::current_exception());
-            else
-                reportException(QStringLiteral("extractEmails"), std::current_exception());
+            onMalformed(account, std::current_exception());
         }
     }
 }
@@ -46,6 +44,7 @@ void emailsOf(const ConnectorAccountState& account, OrderedSet& result,
 
 QStringList extractEmails(const std::vector<std::shared_ptr<const ConnectorAccountState>>& accounts,
                           const MalformedAccountDataHandler& onMalformed) {
+    if (!onMalformed) throw std::invalid_argument("extractEmails: no handler of malformed partner data");
     OrderedSet result;
     for (const auto& account : accounts) emailsOf(*account, result, onMalformed);
     return result.list;
@@ -54,6 +53,7 @@ QStringList extractEmails(const std::vector<std::shared_ptr<const ConnectorAccou
 QStringList loginSuggestions(const std::vector<std::shared_ptr<const InternetAccountState>>& internetAccounts,
                              const std::vector<std::shared_ptr<const ConnectorAccountState>>& connectorAccounts,
                              const MalformedAccountDataHandler& onMalformed) {
+    if (!onMalformed) throw std::invalid_argument("loginSuggestions: no handler of malformed partner data");
     OrderedSet all;
     for (const auto& account : internetAccounts)
         if (!account->login.isEmpty()) all.add(account->login);

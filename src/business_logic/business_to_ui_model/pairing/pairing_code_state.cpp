@@ -1,7 +1,7 @@
 #include "business_logic/business_to_ui_model/pairing/pairing_code_state.h"
 
-#include "foundation/error_reporting.h"
 #include "foundation/exceptions/kelvaro_exception.h"
+#include "foundation/report_to.h"
 
 #include <stdexcept>
 #include <utility>
@@ -26,11 +26,15 @@ bool isExpectedFailure(const std::exception_ptr& error) {
 
 }  // namespace
 
-PairingCodeStateNotifier::PairingCodeStateNotifier(std::shared_ptr<VaultServices> services)
-    : Observable<PairingCodeState>(PairingCodeReady{}), _services(std::move(services)) {}
+PairingCodeStateNotifier::PairingCodeStateNotifier(std::shared_ptr<VaultServices> services,
+                                                   std::shared_ptr<ErrorReporter> reporter)
+    : Observable<PairingCodeState>(PairingCodeReady{}), _services(std::move(services)), _reporter(std::move(reporter)) {
+    if (!_reporter) throw std::invalid_argument("PairingCodeStateNotifier: no reporter");
+}
 
-std::unique_ptr<PairingCodeStateNotifier> PairingCodeStateNotifier::ready(std::shared_ptr<VaultServices> services) {
-    return std::make_unique<PairingCodeStateNotifier>(std::move(services));
+std::unique_ptr<PairingCodeStateNotifier> PairingCodeStateNotifier::ready(std::shared_ptr<VaultServices> services,
+                                                                          std::shared_ptr<ErrorReporter> reporter) {
+    return std::make_unique<PairingCodeStateNotifier>(std::move(services), std::move(reporter));
 }
 
 QCoro::Task<void> PairingCodeStateNotifier::generateCode(std::int64_t vaultIndex) {
@@ -46,7 +50,7 @@ QCoro::Task<void> PairingCodeStateNotifier::generateCode(std::int64_t vaultIndex
     if (!failure) co_return;
     if (!isExpectedFailure(failure)) std::rethrow_exception(failure);
     if (!alive.expired()) setValue(PairingCodeError{failure});
-    reportException(QStringLiteral("PairingCodeState.generateCode"), failure);
+    reportTo(*_reporter, QStringLiteral("PairingCodeState.generateCode"), failure);
 }
 
 }  // namespace kelvaro

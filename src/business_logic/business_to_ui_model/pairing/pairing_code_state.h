@@ -31,12 +31,15 @@ struct PairingCodeError {
 };
 using PairingCodeState = std::variant<PairingCodeReady, PairingCodeLoading, PairingCodeSuccess, PairingCodeError>;
 
-// One per pairing page.
+class ErrorReporter;
+
+// One per pairing page; its failures go to the device's reporter (required).
 class PairingCodeStateNotifier final : public Observable<PairingCodeState> {
 public:
-    explicit PairingCodeStateNotifier(std::shared_ptr<VaultServices> services);
+    PairingCodeStateNotifier(std::shared_ptr<VaultServices> services, std::shared_ptr<ErrorReporter> reporter);
     // Starts at PairingCodeReady.
-    static std::unique_ptr<PairingCodeStateNotifier> ready(std::shared_ptr<VaultServices> services);
+    static std::unique_ptr<PairingCodeStateNotifier> ready(std::shared_ptr<VaultServices> services,
+                                                           std::shared_ptr<ErrorReporter> reporter);
 
     // Loading, then the code. A failure of the program's own kinds (a server refusal among
     // them) becomes the error case and is reported; any other failure is a defect and is
@@ -45,6 +48,7 @@ public:
 
 private:
     std::shared_ptr<VaultServices> _services;
+    std::shared_ptr<ErrorReporter> _reporter;
     // A page closed during the request drops its answer.
     std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };

@@ -2,8 +2,8 @@
 // The screen-local state shared by the recipient hooks: data, loading and error flags, and a
 // revision that changes with them so that the screen rebuilds.
 
-#include "foundation/error_reporting.h"
 #include "foundation/observable.h"
+#include "foundation/report_to.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -13,18 +13,24 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 namespace kelvaro::detail {
 
 template <typename T>
 struct FetchedList {
-    FetchedList(bool initiallyLoading, QString reportTag) : loading(initiallyLoading), tag(std::move(reportTag)) {}
+    // The device's reporter is required.
+    FetchedList(bool initiallyLoading, QString reportTag, std::shared_ptr<ErrorReporter> deviceReporter)
+        : loading(initiallyLoading), tag(std::move(reportTag)), reporter(std::move(deviceReporter)) {
+        if (!reporter) throw std::invalid_argument("FetchedList: no reporter");
+    }
 
     T data{};
     bool loading;
     bool error = false;
     QString tag;
+    std::shared_ptr<ErrorReporter> reporter;
     // Only the latest fetch writes: an older answer arriving late must not replace a newer one.
     std::uint64_t latestFetch = 0;
     Observable<std::uint64_t> revision{0};
@@ -55,7 +61,7 @@ struct FetchedList {
             self->error = true;
             self->changed();
         }
-        reportException(self->tag, failure);
+        reportTo(*self->reporter, self->tag, failure);
     }
 };
 

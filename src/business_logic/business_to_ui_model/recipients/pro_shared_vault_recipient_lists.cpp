@@ -61,9 +61,11 @@ QCoro::Task<void> refetchCandidates(std::weak_ptr<ProSharedVaultRecipientCandida
 // --- ProSharedVaultRecipientList ---
 
 ProSharedVaultRecipientList::ProSharedVaultRecipientList(StateRoots& roots, std::shared_ptr<VaultServices> services,
+                                                         std::shared_ptr<ErrorReporter> reporter,
                                                          std::int64_t sharedVaultId)
     : _impl(std::make_shared<Impl>(
-          Impl{roots, std::move(services), sharedVaultId, std::make_shared<RecipientFetch>(true, kRecipientListTag)})) {
+          Impl{roots, std::move(services), sharedVaultId,
+               std::make_shared<RecipientFetch>(true, kRecipientListTag, std::move(reporter))})) {
     std::weak_ptr<Impl> weak = _impl;
     _currentVaultSubscription =
         roots.currentVault.subscribe([weak] { detach(refetchRecipients(weak), kRecipientListTag); });
@@ -98,10 +100,12 @@ QCoro::Task<void> ProSharedVaultRecipientList::refetch() {
 
 ProSharedVaultRecipientCandidateList::ProSharedVaultRecipientCandidateList(StateRoots& roots,
                                                                            std::shared_ptr<VaultServices> services,
+                                                                           std::shared_ptr<ErrorReporter> reporter,
                                                                            std::int64_t sharedVaultId,
                                                                            QString searchText)
-    : _impl(std::make_shared<Impl>(Impl{roots, std::move(services), sharedVaultId, std::move(searchText),
-                                        std::make_shared<CandidateFetch>(false, kCandidateListTag)})) {
+    : _impl(std::make_shared<Impl>(
+          Impl{roots, std::move(services), sharedVaultId, std::move(searchText),
+               std::make_shared<CandidateFetch>(false, kCandidateListTag, std::move(reporter))})) {
     std::weak_ptr<Impl> weak = _impl;
     _currentVaultSubscription =
         roots.currentVault.subscribe([weak] { detach(refetchCandidates(weak), kCandidateListTag); });

@@ -21,6 +21,8 @@
 
 namespace kelvaro {
 
+class ErrorReporter;
+
 namespace detail {
 template <typename T>
 struct FetchedList;
@@ -55,9 +57,11 @@ using RecipientCandidateListResult =
 
 // A screen hook for a page of the current pro vault. Fetches at once, and again whenever the
 // current vault or the shared vault id changes. Nothing is fetched while no pro vault is open.
+// Failures go to the device's reporter (required).
 class ProSharedVaultRecipientList {
 public:
-    ProSharedVaultRecipientList(StateRoots& roots, std::shared_ptr<VaultServices> services, std::int64_t sharedVaultId);
+    ProSharedVaultRecipientList(StateRoots& roots, std::shared_ptr<VaultServices> services,
+                                std::shared_ptr<ErrorReporter> reporter, std::int64_t sharedVaultId);
     ~ProSharedVaultRecipientList();
     ProSharedVaultRecipientList(const ProSharedVaultRecipientList&) = delete;
     ProSharedVaultRecipientList& operator=(const ProSharedVaultRecipientList&) = delete;
@@ -80,7 +84,8 @@ private:
 class ProSharedVaultRecipientCandidateList {
 public:
     ProSharedVaultRecipientCandidateList(StateRoots& roots, std::shared_ptr<VaultServices> services,
-                                         std::int64_t sharedVaultId, QString searchText);
+                                         std::shared_ptr<ErrorReporter> reporter, std::int64_t sharedVaultId,
+                                         QString searchText);
     ~ProSharedVaultRecipientCandidateList();
     ProSharedVaultRecipientCandidateList(const ProSharedVaultRecipientCandidateList&) = delete;
     ProSharedVaultRecipientCandidateList& operator=(const ProSharedVaultRecipientCandidateList&) = delete;

@@ -639,6 +639,7 @@ KelvaroEvent KelvaroEvent::fromJsonSafe(const object& json) {
         }
     }
     // The failure's own text names a key, never a value; the object is not reported.
+    // Per-process: a value decoder with no device, also run on the workers that parse vault files.
     try {
         currentErrorReporter()->reportException(frameAddresses(), QStringLiteral("KelvaroEvent.fromJsonSafe"), failure,
                                                 LogLevel::error);

@@ -44,6 +44,7 @@ std::optional<std::int64_t> EventListSerializer::parseIndex(std::string_view key
 namespace {
 void reportBadEntry(std::string_view key) {
     // The key only: the entry's value may hold passwords and keys.
+    // Per-process: a value decoder with no device, also run on the workers that parse vault files.
     reportException(QStringLiteral("EventListSerializer.fromJson"),
                     std::make_exception_ptr(std::runtime_error("Event parsing failed for " + std::string(key))));
 }

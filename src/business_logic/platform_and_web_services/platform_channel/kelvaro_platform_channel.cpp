@@ -3,7 +3,7 @@
 #include "business_logic/platform_and_web_services/platform_channel/logind_session_lock_watcher.h"
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
 #include "foundation/async.h"
-#include "foundation/error_reporting.h"
+#include "foundation/report_to.h"
 
 #include <stdexcept>
 
@@ -41,12 +41,13 @@ QCoro::Task<void> KelvaroPlatformChannel::enableScreenCapture() {
     co_await _channel().invokeMethod(QStringLiteral("disableScreenshotProtection"));
 }
 
-QCoro::Task<void> KelvaroPlatformChannel::checkForMsiUpdates() {
-    addLog(QStringLiteral("checkForMsiUpdates: installer updates are left to the system's package manager."));
+QCoro::Task<void> KelvaroPlatformChannel::checkForMsiUpdates(ErrorReporter& reporter) {
+    reporter.addLog(QStringLiteral("checkForMsiUpdates: installer updates are left to the system's package manager."));
     co_await _channel().invokeMethod(QStringLiteral("checkForMsiUpdates"));
 }
 
 void KelvaroPlatformChannel::addPlatformSessionLockListener(PlatformSessionLockHooks hooks) {
+    if (!hooks.reporter) throw std::invalid_argument("The session-lock listener has no reporter");
     auto shared = std::make_shared<const PlatformSessionLockHooks>(std::move(hooks));
     _channel().setMethodCallHandler(
         [shared](QString method, ChannelValue) { return _handleCall(shared, std::move(method)); });
@@ -54,11 +55,13 @@ void KelvaroPlatformChannel::addPlatformSessionLockListener(PlatformSessionLockH
     watcherSlot().reset();
     if (!shared->listenToLogind) return;
     std::weak_ptr<ChannelMessenger> messenger = messengerSlot();
-    watcherSlot() = std::make_unique<LogindSessionLockWatcher>([messenger] {
-        if (auto m = messenger.lock())
-            detach(m->callProgram(kKelvaroPlatformChannel, kSessionLockMethod, ChannelValue()),
-                   QStringLiteral("LogindSessionLockWatcher.handleLock"));
-    });
+    watcherSlot() = std::make_unique<LogindSessionLockWatcher>(
+        [messenger] {
+            if (auto m = messenger.lock())
+                detach(m->callProgram(kKelvaroPlatformChannel, kSessionLockMethod, ChannelValue()),
+                       QStringLiteral("LogindSessionLockWatcher.handleLock"));
+        },
+        shared->reporter);
     watcherSlot()->start();
 }
 
@@ -75,7 +78,7 @@ QCoro::Task<ChannelValue> KelvaroPlatformChannel::_handleCall(std::shared_ptr<co
 QCoro::Task<void> KelvaroPlatformChannel::_onSessionLock(std::shared_ptr<const PlatformSessionLockHooks> hooks) {
     std::exception_ptr failure;
     try {
-        addLog(QStringLiteral("Received platformSessionLock notification."));
+        hooks->reporter->addLog(QStringLiteral("Received platformSessionLock notification."));
         const std::optional<std::int64_t> vaultIndex =
             hooks->currentVaultIndex ? hooks->currentVaultIndex() : std::nullopt;
         if (!vaultIndex) co_return;
@@ -89,7 +92,7 @@ QCoro::Task<void> KelvaroPlatformChannel::_onSessionLock(std::shared_ptr<const P
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) reportException(kSessionLockStoryName, failure);
+    if (failure) reportTo(*hooks->reporter, kSessionLockStoryName, failure);
 }
 
 }  // namespace kelvaro

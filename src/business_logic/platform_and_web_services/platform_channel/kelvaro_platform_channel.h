@@ -15,6 +15,7 @@
 
 namespace kelvaro {
 
+class ErrorReporter;
 class LogindSessionLockWatcher;
 class SimpleStorage;
 
@@ -30,6 +31,9 @@ struct PlatformSessionLockHooks {
     std::function<void()> popToRoot;
     // Whether logind's Lock signal feeds the channel (Linux; off in tests).
     bool listenToLogind = true;
+    // The reporter of the device whose vaults are locked (required): the notices and the
+    // listener's failures go there.
+    std::shared_ptr<ErrorReporter> reporter;
 };
 
 class KelvaroPlatformChannel {
@@ -44,12 +48,14 @@ public:
     static QCoro::Task<void> disableScreenCapture();
     // Screen captures allowed (sends "disableScreenshotProtection").
     static QCoro::Task<void> enableScreenCapture();
-    // The installer's own update check; this platform's runner has none and does nothing.
-    static QCoro::Task<void> checkForMsiUpdates();
+    // The installer's own update check; this platform's runner has none and does nothing but
+    // leave a line with the reporter.
+    static QCoro::Task<void> checkForMsiUpdates(ErrorReporter& reporter);
 
     // Installs the handler of "platformSessionLock": when the current vault's setting says so,
     // every vault is locked and the screens return to the vault list. Failures are reported,
     // never propagated, and the listener stays. A second installation replaces the first.
+    // std::invalid_argument without a reporter.
     static void addPlatformSessionLockListener(PlatformSessionLockHooks hooks);
     // The logind feed started by the listener, if any.
     static LogindSessionLockWatcher* sessionLockWatcher();

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <stdexcept>
+
 #if __has_include(<QDBusConnection>)
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -25,8 +27,11 @@ constexpr int kLookupTimeoutMs = 5000;
 #endif
 }  // namespace
 
-LogindSessionLockWatcher::LogindSessionLockWatcher(std::function<void()> onLock, QObject* parent)
-    : QObject(parent), _onLock(std::move(onLock)) {}
+LogindSessionLockWatcher::LogindSessionLockWatcher(std::function<void()> onLock,
+                                                   std::shared_ptr<ErrorReporter> reporter, QObject* parent)
+    : QObject(parent), _onLock(std::move(onLock)), _reporter(std::move(reporter)) {
+    if (!_reporter) throw std::invalid_argument("LogindSessionLockWatcher: no reporter");
+}
 
 LogindSessionLockWatcher::~LogindSessionLockWatcher() {
 #ifdef KELVARO_HAS_QTDBUS
@@ -43,7 +48,7 @@ void LogindSessionLockWatcher::handleLock() {
 bool LogindSessionLockWatcher::start() {
 #ifdef KELVARO_HAS_QTDBUS
     if (!QDBusConnection::systemBus().isConnected()) {
-        addLog(QStringLiteral("Session lock notices are not available: no system bus."));
+        _reporter->addLog(QStringLiteral("Session lock notices are not available: no system bus."));
         return false;
     }
     // "auto" is the caller's session, or the user's graphical one when the program runs outside
@@ -71,7 +76,7 @@ void LogindSessionLockWatcher::_askSession(const QString& method, bool isFallbac
         } else if (!isFallback) {
             _askSession(QStringLiteral("GetSessionByPID"), true);
         } else {
-            addLog(QStringLiteral("Session lock notices are not available: ") + reply.error().name());
+            _reporter->addLog(QStringLiteral("Session lock notices are not available: ") + reply.error().name());
         }
     });
 #else
@@ -87,7 +92,7 @@ void LogindSessionLockWatcher::_subscribe(const QString& sessionPath) {
                                              this, SLOT(handleLock())))
         _sessionPath = sessionPath;
     else
-        addLog(QStringLiteral("Session lock notices are not available: the subscription was refused."));
+        _reporter->addLog(QStringLiteral("Session lock notices are not available: the subscription was refused."));
 #else
     Q_UNUSED(sessionPath);
 #endif

@@ -6,13 +6,18 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace kelvaro {
+
+class ErrorReporter;
 
 class LogindSessionLockWatcher final : public QObject {
     Q_OBJECT
 public:
-    explicit LogindSessionLockWatcher(std::function<void()> onLock, QObject* parent = nullptr);
+    // Why notices are not available goes to the reporter (required).
+    LogindSessionLockWatcher(std::function<void()> onLock, std::shared_ptr<ErrorReporter> reporter,
+                             QObject* parent = nullptr);
     ~LogindSessionLockWatcher() override;
 
     // Looks up this process's session and subscribes to its Lock signal once the answer comes.
@@ -30,6 +35,7 @@ private:
     void _subscribe(const QString& sessionPath);
 
     std::function<void()> _onLock;
+    std::shared_ptr<ErrorReporter> _reporter;
     QString _sessionPath;
 };
 

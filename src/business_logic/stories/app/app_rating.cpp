@@ -2,8 +2,10 @@
 
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
 #include "business_logic/stories/story_scope.h"
-#include "foundation/error_reporting.h"
 #include "foundation/json_io.h"
+#include "foundation/report_to.h"
+
+#include <stdexcept>
 
 namespace kelvaro {
 
@@ -45,7 +47,9 @@ AppRatingPrefs AppRatingPrefs::getDefault(const DateTime& deviceIdCreation, cons
     return prefs;
 }
 
-AppRating::AppRating(Dependencies dependencies) : _d(std::move(dependencies)) {}
+AppRating::AppRating(Dependencies dependencies) : _d(std::move(dependencies)) {
+    if (!_d.reporter) throw std::invalid_argument("AppRating: no reporter");
+}
 
 QCoro::Task<void> AppRating::_init() {
     if (_initialised) co_return;
@@ -55,7 +59,7 @@ QCoro::Task<void> AppRating::_init() {
         auto availability = _d.isReviewServiceAvailable();
         if (!co_await std::move(availability)) co_return;
     } catch (...) {
-        reportException(QStringLiteral("AppRating._init"), std::current_exception(), LogLevel::warning);
+        reportTo(*_d.reporter, QStringLiteral("AppRating._init"), std::current_exception(), LogLevel::warning);
         co_return;
     }
     const DateTime now = _d.clock->now();
@@ -82,7 +86,8 @@ QCoro::Task<void> AppRating::_init() {
 QCoro::Task<void> AppRating::storyRequestReviewOnce(Question question) {
     const StoryOptions options{.name = QStringLiteral("storyRequestReviewOnce"),
                                .tag = QStringLiteral("AppRating.storyRequestReviewOnce"),
-                               .loader = false};
+                               .loader = false,
+                               .reporter = _d.reporter};
     auto story = runStory(options, [this, question](StoryScope&) -> QCoro::Task<void> {
         auto init = _init();
         co_await std::move(init);
@@ -109,8 +114,10 @@ QCoro::Task<void> AppRating::storyRequestReviewOnce(Question question) {
 }
 
 QCoro::Task<void> AppRating::storyOpenStore() {
-    const StoryOptions options{
-        .name = QStringLiteral("storyOpenStore"), .tag = QStringLiteral("AppRating.storyOpenStore"), .loader = false};
+    const StoryOptions options{.name = QStringLiteral("storyOpenStore"),
+                               .tag = QStringLiteral("AppRating.storyOpenStore"),
+                               .loader = false,
+                               .reporter = _d.reporter};
     auto story = runStory(options, [this](StoryScope&) -> QCoro::Task<void> {
         if (!_d.openStoreListing) throw std::logic_error("no store on this platform");
         auto open = _d.openStoreListing();

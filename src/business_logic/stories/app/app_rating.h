@@ -17,6 +17,7 @@
 namespace kelvaro {
 
 class AppRatingPersistor;
+class ErrorReporter;
 
 struct AppRatingPrefs {
     std::int64_t nbOpenings = 0;
@@ -45,10 +46,13 @@ public:
         // When the device identifier was created (now when unknown).
         std::function<QCoro::Task<std::optional<DateTime>>()> deviceIdCreationDate;
         std::function<bool()> currentVaultIsPro;
+        // The device's reporter (required).
+        std::shared_ptr<ErrorReporter> reporter;
     };
     // The question to the user: true (rate), false (later), none (not shown).
     using Question = std::function<QCoro::Task<std::optional<bool>>(bool isPerso)>;
 
+    // std::invalid_argument without a reporter.
     explicit AppRating(Dependencies dependencies);
 
     QCoro::Task<void> storyRequestReviewOnce(Question question);

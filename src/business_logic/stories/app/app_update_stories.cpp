@@ -2,15 +2,18 @@
 
 #include "business_logic/services/helpers/url_launcher.h"
 #include "business_logic/services/helpers/version_comparison.h"
+#include "business_logic/stories/story_scope.h"
 #include "foundation/async.h"
-#include "foundation/error_reporting.h"
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace kelvaro {
 
-AppUpdateStories::AppUpdateStories(Dependencies dependencies) : _d(std::move(dependencies)) {}
+AppUpdateStories::AppUpdateStories(Dependencies dependencies) : _d(std::move(dependencies)) {
+    if (!_d.reporter) throw std::invalid_argument("AppUpdateStories: no reporter");
+}
 
 AppUpdateStories::~AppUpdateStories() {
     if (_checkTimer) _checkTimer->cancel();
@@ -38,8 +41,8 @@ bool AppUpdateStories::checkTimerActive() const {
 }
 
 QCoro::Task<void> AppUpdateStories::checkForAppUpdates() {
-    addLog(QStringLiteral("checkForAppUpdates"));
-    try {
+    const StoryOptions options{.name = QStringLiteral("checkForAppUpdates"), .loader = false, .reporter = _d.reporter};
+    auto story = runStory(options, [this](StoryScope&) -> QCoro::Task<void> {
         if (_d.updatePopupPrevented && _d.updatePopupPrevented()) co_return;
         const QString installed = removeSuffixFromVersion(_d.appVersion);
 
@@ -64,20 +67,18 @@ QCoro::Task<void> AppUpdateStories::checkForAppUpdates() {
         const bool blocking = isVersionLowerThan(installed, answer.minimumAllowedAppVersion);
         if (onShowAppUpdateDialog)
             onShowAppUpdateDialog({installed, blocking ? answer.minimumAllowedAppVersion : *mostRecent, blocking});
-    } catch (...) {
-        reportException(QStringLiteral("checkForAppUpdates"), std::current_exception());
-    }
+    });
+    co_await std::move(story);
 }
 
 QCoro::Task<void> AppUpdateStories::doUpdate() {
-    addLog(QStringLiteral("doUpdate"));
-    try {
+    const StoryOptions options{.name = QStringLiteral("doUpdate"), .loader = false, .reporter = _d.reporter};
+    auto story = runStory(options, [this](StoryScope&) -> QCoro::Task<void> {
         if (!_d.urlLauncher) throw std::logic_error("no URL launcher");
         auto open = serviceOpenUrl(*_d.urlLauncher, _d.downloadPageUrl);
         co_await std::move(open);
-    } catch (...) {
-        reportException(QStringLiteral("doUpdate"), std::current_exception());
-    }
+    });
+    co_await std::move(story);
 }
 
 }  // namespace kelvaro

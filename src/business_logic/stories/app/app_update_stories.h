@@ -17,6 +17,7 @@
 
 namespace kelvaro {
 
+class ErrorReporter;
 class UrlLauncher;
 
 // A server's interval in minutes as a timer period, kept within 1 minute … 24 hours (a zero,
@@ -45,8 +46,11 @@ public:
         std::function<bool()> updatePopupPrevented;
         std::shared_ptr<UrlLauncher> urlLauncher;
         QString downloadPageUrl;
+        // The device's reporter (required): the stories' names and failures go there.
+        std::shared_ptr<ErrorReporter> reporter;
     };
 
+    // std::invalid_argument without a reporter.
     explicit AppUpdateStories(Dependencies dependencies);
     ~AppUpdateStories();
     AppUpdateStories(const AppUpdateStories&) = delete;

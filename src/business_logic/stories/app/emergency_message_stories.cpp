@@ -3,8 +3,11 @@
 #include "business_logic/stories/app/app_update_stories.h"
 
 #include "business_logic/services/helpers/version_comparison.h"
+#include "business_logic/stories/story_scope.h"
 #include "foundation/async.h"
-#include "foundation/error_reporting.h"
+#include "foundation/report_to.h"
+
+#include <stdexcept>
 
 namespace kelvaro {
 
@@ -12,20 +15,26 @@ namespace {
 constexpr double kIntervalAfterFailure = 60;
 }
 
-EmergencyMessageStories::EmergencyMessageStories(Dependencies dependencies) : _d(std::move(dependencies)) {}
+EmergencyMessageStories::EmergencyMessageStories(Dependencies dependencies) : _d(std::move(dependencies)) {
+    if (!_d.bannerState) throw std::invalid_argument("EmergencyMessageStories: no banner state");
+    if (!_d.reporter) throw std::invalid_argument("EmergencyMessageStories: no reporter");
+}
 
 EmergencyMessageStories::~EmergencyMessageStories() {
     if (_timer) _timer->cancel();
 }
 
 std::function<QCoro::Task<EmergencyMessageWithCheckInterval>()> EmergencyMessageStories::reportingFetcher(
-    std::function<QCoro::Task<EmergencyMessageWithCheckInterval>()> serverCall) {
-    return [serverCall = std::move(serverCall)]() -> QCoro::Task<EmergencyMessageWithCheckInterval> {
+    std::function<QCoro::Task<EmergencyMessageWithCheckInterval>()> serverCall,
+    std::shared_ptr<ErrorReporter> reporter) {
+    if (!reporter) throw std::invalid_argument("reportingFetcher: no reporter");
+    return [serverCall = std::move(serverCall),
+            reporter = std::move(reporter)]() -> QCoro::Task<EmergencyMessageWithCheckInterval> {
         try {
             auto call = serverCall();
             co_return co_await std::move(call);
         } catch (...) {
-            reportException(QStringLiteral("fetchEmergencyMessage"), std::current_exception());
+            reportTo(*reporter, QStringLiteral("fetchEmergencyMessage"), std::current_exception());
         }
         co_return EmergencyMessageWithCheckInterval{std::nullopt, kIntervalAfterFailure};
     };
@@ -53,10 +62,15 @@ bool EmergencyMessageStories::isShowable(const EmergencyMessage& message, const 
 
 QCoro::Task<void> EmergencyMessageStories::launchEmergencyMessagePeriodicFetch() {
     if (_active) co_return;
-    addLog(QStringLiteral("launchEmergencyMessagePeriodicFetch"));
-    _active = true;
-    auto cycle = _fetchCycle();
-    co_await std::move(cycle);
+    // The cycle reports its own failures: the story only logs its name.
+    const StoryOptions options{
+        .name = QStringLiteral("launchEmergencyMessagePeriodicFetch"), .loader = false, .reporter = _d.reporter};
+    auto story = runStory(options, [this](StoryScope&) -> QCoro::Task<void> {
+        _active = true;
+        auto cycle = _fetchCycle();
+        co_await std::move(cycle);
+    });
+    co_await std::move(story);
 }
 
 void EmergencyMessageStories::pauseEmergencyMessagePeriodicFetch() {
@@ -76,7 +90,8 @@ QCoro::Task<void> EmergencyMessageStories::_fetchCycle() {
         auto fetch = _d.fetcher();
         answer = co_await std::move(fetch);
     } catch (...) {
-        reportException(QStringLiteral("EmergencyMessageStories._fetchEmergencyMessage"), std::current_exception());
+        reportTo(*_d.reporter, QStringLiteral("EmergencyMessageStories._fetchEmergencyMessage"),
+                 std::current_exception());
         if (alive.expired()) co_return;
         answer = {_d.bannerState->value().emergencyMessage, kIntervalAfterFailure};
     }
@@ -97,8 +112,8 @@ QCoro::Task<void> EmergencyMessageStories::_fetchCycle() {
         _d.bannerState->setValue(_d.bannerState->value().afterFetch(toShow));
     } catch (...) {
         _active = false;
-        reportException(QStringLiteral("EmergencryMessageStories.launchEmergencyMessagePeriodicFetch"),
-                        std::current_exception());
+        reportTo(*_d.reporter, QStringLiteral("EmergencryMessageStories.launchEmergencyMessagePeriodicFetch"),
+                 std::current_exception());
     }
 }
 

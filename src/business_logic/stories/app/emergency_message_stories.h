@@ -17,6 +17,8 @@
 
 namespace kelvaro {
 
+class ErrorReporter;
+
 class EmergencyMessageStories {
 public:
     struct Dependencies {
@@ -30,17 +32,21 @@ public:
         QString appVersion;
         // The device's banner state (required).
         Observable<EmergencyMessageBannerState>* bannerState = nullptr;
+        // The device's reporter (required).
+        std::shared_ptr<ErrorReporter> reporter;
     };
 
+    // std::invalid_argument without a banner state or a reporter.
     explicit EmergencyMessageStories(Dependencies dependencies);
     ~EmergencyMessageStories();
     EmergencyMessageStories(const EmergencyMessageStories&) = delete;
     EmergencyMessageStories& operator=(const EmergencyMessageStories&) = delete;
 
-    // The production fetcher over a server call: failures are reported as
+    // The production fetcher over a server call: failures are reported to the reporter as
     // "fetchEmergencyMessage" and answer no message, to be asked again in 60 minutes.
     static std::function<QCoro::Task<EmergencyMessageWithCheckInterval>()> reportingFetcher(
-        std::function<QCoro::Task<EmergencyMessageWithCheckInterval>()> serverCall);
+        std::function<QCoro::Task<EmergencyMessageWithCheckInterval>()> serverCall,
+        std::shared_ptr<ErrorReporter> reporter);
 
     // The delay before the next fetch, kept within 1 minute … 24 hours.
     static std::chrono::seconds fetchDelay(double intervalInMinutes);

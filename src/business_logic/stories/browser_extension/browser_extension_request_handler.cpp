@@ -240,7 +240,8 @@ struct BrowserExtensionRequestHandler::Requests {
         if (!found.account->totp) throw RequestFailure("No TOTP in account.");
         const auto environment = requireEnvironment(self->_environment);
         boost::json::object reply;
-        reply["totp"] = json::stringValue(TotpStories::generateTotp(*found.account->totp, *environment->clock));
+        reply["totp"] = json::stringValue(
+            TotpStories::generateTotp(*found.account->totp, *environment->reporter, *environment->clock));
         reply["remainingSeconds"] = TotpStories::remainingTotpSeconds(found.account->totp, *environment->clock);
         co_return reply;
     }
@@ -362,7 +363,10 @@ std::shared_ptr<BrowserExtensionRequestHandler> BrowserExtensionRequestHandler::
 BrowserExtensionRequestHandler::BrowserExtensionRequestHandler(Private, std::shared_ptr<DeviceEnvironment> environment,
                                                                BrowserExtensionUiPorts ports,
                                                                std::shared_ptr<AccountStrengthCache> strengths)
-    : _environment(environment), _ports(std::move(ports)), _strengths(std::move(strengths)) {}
+    : _environment(environment),
+      _reporter(environment->reporter),
+      _ports(std::move(ports)),
+      _strengths(std::move(strengths)) {}
 
 BrowserExtensionRequestHandler::~BrowserExtensionRequestHandler() {
     _strengths->setOnResults({});
@@ -392,10 +396,7 @@ QCoro::Task<boost::json::object> BrowserExtensionRequestHandler::handleBrowserEx
     } catch (...) {
         failure = std::current_exception();
     }
-    if (const auto environment = _environment.lock())
-        reportTo(*environment->reporter, kStoryName, failure);
-    else
-        reportException(kStoryName, failure);
+    reportTo(*_reporter, kStoryName, failure);
     co_return errorReply("contract_error");
 }
 

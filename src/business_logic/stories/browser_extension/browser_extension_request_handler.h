@@ -28,6 +28,7 @@ namespace kelvaro {
 
 class AccountStrengthCache;
 class DeviceEnvironment;
+class ErrorReporter;
 
 // What the screens do for the handler.
 struct BrowserExtensionUiPorts {
@@ -72,6 +73,8 @@ public:
 private:
     struct Requests;
     std::weak_ptr<DeviceEnvironment> _environment;
+    // The device's reporter, kept: a request may end after its environment is gone.
+    std::shared_ptr<ErrorReporter> _reporter;
     BrowserExtensionUiPorts _ports;
     std::shared_ptr<AccountStrengthCache> _strengths;
     // Forgets the weighed strengths once no vault is unlocked.

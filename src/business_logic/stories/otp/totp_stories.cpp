@@ -115,8 +115,8 @@ std::int64_t TotpStories::periodOf(const std::optional<TotpUrlDescriptor>& descr
     return period > 0 ? period : kDefaultPeriod;
 }
 
-QString TotpStories::generateTotp(const TotpUrlDescriptor& descriptor, const Clock& clock) {
-    addLog(QStringLiteral("generateTotp"));
+QString TotpStories::generateTotp(const TotpUrlDescriptor& descriptor, ErrorReporter& reporter, const Clock& clock) {
+    reporter.addLog(QStringLiteral("generateTotp"));
     return generateTotpAt(descriptor, clock.now().millisecondsSinceEpoch());
 }
 

@@ -28,6 +28,8 @@ enum class TotpSecretFault {
     length,     // a length no Base32 text has (1, 3 or 6 characters past a multiple of 8)
 };
 
+class ErrorReporter;
+
 class TotpStories {
 public:
     // Scheme "otpauth", host "totp" and a "secret" in the query.
@@ -39,8 +41,9 @@ public:
     // None when the key is Base32 (either case, padding allowed) that decodes to at least one byte.
     static std::optional<TotpSecretFault> checkBase32Secret(const QString& secret);
 
-    // The current code by the clock (logs "generateTotp").
-    static QString generateTotp(const TotpUrlDescriptor& descriptor, const Clock& clock = systemClock());
+    // The current code by the clock (logs "generateTotp" to the device's reporter).
+    static QString generateTotp(const TotpUrlDescriptor& descriptor, ErrorReporter& reporter,
+                                const Clock& clock = systemClock());
     // The code at that instant, in milliseconds since the epoch.
     static QString generateTotpAt(const TotpUrlDescriptor& descriptor, std::int64_t millisecondsSinceEpoch);
 

@@ -80,8 +80,9 @@ AccountTileWidgets accountTileWidgets(const std::shared_ptr<DeviceEnvironment>& 
     // The card keeps the clock and the timer factory alive: it may outlive the environment.
     std::shared_ptr<const Clock> clock = environment->clock;
     std::shared_ptr<TimerFactory> timers = environment->timers;
-    widgets.totpCodes.generateTotp = [clock, timers](const TotpUrlDescriptor& descriptor) {
-        return TotpStories::generateTotp(descriptor, *clock);
+    std::shared_ptr<ErrorReporter> reporter = environment->reporter;
+    widgets.totpCodes.generateTotp = [clock, timers, reporter](const TotpUrlDescriptor& descriptor) {
+        return TotpStories::generateTotp(descriptor, *reporter, *clock);
     };
     widgets.totpCodes.remainingTotpSeconds = [clock](const TotpUrlDescriptor& descriptor) {
         return TotpStories::remainingTotpSeconds(descriptor, *clock);

@@ -93,6 +93,7 @@ void fillFolderAndMoveStories(CredentialStoryPorts& stories, const std::shared_p
 std::shared_ptr<CredentialListStates> makeCredentialListStates(const std::shared_ptr<DeviceEnvironment>& environment) {
     FoldedFolders::Dependencies folding;
     folding.persistor = std::make_shared<FoldingStatePersistor>(environment->settings);
+    folding.reporter = environment->reporter;
     std::weak_ptr<DeviceEnvironment> weak = environment;
     folding.currentVault = [weak]() -> std::optional<CurrentVault> {
         auto env = weak.lock();

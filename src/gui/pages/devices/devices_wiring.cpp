@@ -183,8 +183,8 @@ ConnectNewDeviceScreen* makeConnectNewDeviceScreen(std::shared_ptr<DeviceEnviron
                                                    WindowServices window) {
     const std::weak_ptr<DeviceEnvironment> weak = environment;
     ConnectNewDeviceViewModel::Dependencies deps;
-    deps.notifier =
-        std::shared_ptr<PairingCodeStateNotifier>(PairingCodeStateNotifier::ready(environment->vaultServices));
+    deps.notifier = std::shared_ptr<PairingCodeStateNotifier>(
+        PairingCodeStateNotifier::ready(environment->vaultServices, environment->reporter));
     deps.currentVaultIndex = [weak]() -> std::optional<std::int64_t> {
         auto held = weak.lock();
         const auto current = held ? held->roots->currentVault.value() : std::nullopt;

@@ -176,7 +176,7 @@ ProRecipientAdditionScreen* makeProRecipientAdditionScreen(std::shared_ptr<Devic
     auto stories = std::make_shared<SharedVaultStories>(SharedVaultStories::fromEnvironment(environment));
     const std::int64_t sharedVaultId = input.sharedVaultId;
     auto candidates = std::make_shared<ProSharedVaultRecipientCandidateList>(
-        *environment->roots, environment->vaultServices, sharedVaultId, QString());
+        *environment->roots, environment->vaultServices, environment->reporter, sharedVaultId, QString());
     ProRecipientAdditionViewModel::Dependencies d;
     d.input = std::move(input);
     d.candidates = [candidates] { return candidates->result(); };

@@ -1,6 +1,6 @@
 #pragma once
-// Roots over a registry of their own, services to fill, a recording reporter, and personal
-// vault states to hand out by vault index.
+// Roots over a registry of their own, services to fill, recording reporters (the process's and
+// the device's), and personal vault states to hand out by vault index.
 
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_state/vault_state/perso_vault_state.h"
@@ -14,6 +14,8 @@ namespace kelvaro::testing {
 
 struct VaultFixture {
     ScopedRecordingReporter reporter;
+    // What objects of the device under test report to.
+    std::shared_ptr<RecordingErrorReporter> deviceReporter = std::make_shared<RecordingErrorReporter>();
     std::shared_ptr<CascadeRegistry> registry = std::make_shared<CascadeRegistry>();
     StateRoots roots{registry};
     std::shared_ptr<VaultServices> services = std::make_shared<VaultServices>();

@@ -20,7 +20,7 @@ TEST(PairingCodeState, ReadyLoadingThenTheCode) {
         asked.push_back(vaultIndex);
         return answer.wait();
     };
-    auto notifier = PairingCodeStateNotifier::ready(f.services);
+    auto notifier = PairingCodeStateNotifier::ready(f.services, f.deviceReporter);
     EXPECT_TRUE(std::holds_alternative<PairingCodeReady>(notifier->value()));
 
     auto generating = notifier->generateCode(3);
@@ -40,15 +40,16 @@ TEST(PairingCodeState, ARefusedRequestEndsInTheErrorCaseAndADefectIsPassedOn) {
     f.services->generateDevicePairingCode = [&](std::int64_t) {
         return failingAnswer<PhysicalDataTransferDTO>(failure);
     };
-    PairingCodeStateNotifier notifier(f.services);
+    PairingCodeStateNotifier notifier(f.services, f.deviceReporter);
     runTask(notifier.generateCode(1));
     ASSERT_TRUE(std::holds_alternative<PairingCodeError>(notifier.value()));
     EXPECT_EQ(std::get<PairingCodeError>(notifier.value()).exception, failure);
-    ASSERT_EQ(f.reporter->reports.size(), 1u);
-    EXPECT_EQ(f.reporter->reports[0].storyName, QStringLiteral("PairingCodeState.generateCode"));
+    ASSERT_EQ(f.deviceReporter->reports.size(), 1u);
+    EXPECT_EQ(f.deviceReporter->reports[0].storyName, QStringLiteral("PairingCodeState.generateCode"));
+    EXPECT_TRUE(f.reporter->reports.empty());  // nothing for the process
 
     failure = std::make_exception_ptr(std::out_of_range("defect"));
     EXPECT_THROW(runTask(notifier.generateCode(1)), std::out_of_range);
     EXPECT_TRUE(std::holds_alternative<PairingCodeLoading>(notifier.value()));
-    EXPECT_EQ(f.reporter->reports.size(), 1u);
+    EXPECT_EQ(f.deviceReporter->reports.size(), 1u);
 }

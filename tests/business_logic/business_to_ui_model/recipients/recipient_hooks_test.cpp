@@ -46,7 +46,7 @@ TEST(ProSharedVaultRecipientList, AFailedFetchThenRefetchGivesLoadingThenTheList
         return answers.next();
     };
     f.roots.setCurrentVault(4, true);
-    ProSharedVaultRecipientList hook(f.roots, f.services, 12);
+    ProSharedVaultRecipientList hook(f.roots, f.services, f.deviceReporter, 12);
     std::vector<std::string> seen;
     auto subscription = hook.subscribe([&] { seen.push_back(kindOf(hook.result())); });
     EXPECT_STREQ(kindOf(hook.result()), "loading");
@@ -54,8 +54,9 @@ TEST(ProSharedVaultRecipientList, AFailedFetchThenRefetchGivesLoadingThenTheList
     answers.pending.back().fail(std::make_exception_ptr(TimeOutAPIException()));
     const auto failed = hook.result();
     ASSERT_TRUE(std::holds_alternative<RecipientListError>(failed));
-    ASSERT_EQ(f.reporter->reports.size(), 1u);
-    EXPECT_EQ(f.reporter->reports[0].storyName, QStringLiteral("useProSharedVaultRecipientList"));
+    ASSERT_EQ(f.deviceReporter->reports.size(), 1u);
+    EXPECT_EQ(f.deviceReporter->reports[0].storyName, QStringLiteral("useProSharedVaultRecipientList"));
+    EXPECT_TRUE(f.reporter->reports.empty());  // nothing for the process
 
     // The retry action of the error case.
     auto retry = std::get<RecipientListError>(failed).refetch();
@@ -77,7 +78,7 @@ TEST(ProSharedVaultRecipientList, FetchesAgainForAnotherVaultOrIdAndKeepsOnlyThe
         return answers.next();
     };
     f.roots.setCurrentVault(4, true);
-    ProSharedVaultRecipientList hook(f.roots, f.services, 12);
+    ProSharedVaultRecipientList hook(f.roots, f.services, f.deviceReporter, 12);
     hook.setSharedVaultId(12);  // same id: nothing
     hook.setSharedVaultId(13);
     f.roots.setCurrentVault(5, true);
@@ -90,7 +91,7 @@ TEST(ProSharedVaultRecipientList, FetchesAgainForAnotherVaultOrIdAndKeepsOnlyThe
     ASSERT_TRUE(std::holds_alternative<RecipientList>(result));
     ASSERT_EQ(std::get<RecipientList>(result).recipients.size(), 1u);
     EXPECT_EQ(std::get<RecipientList>(result).recipients[0].email, QStringLiteral("latest@corp.example"));
-    EXPECT_EQ(f.reporter->reports.size(), 1u);  // the stale failure is still reported
+    EXPECT_EQ(f.deviceReporter->reports.size(), 1u);  // the stale failure is still reported
 }
 
 TEST(ProSharedVaultRecipientCandidateList, TwoCharactersOrFewerFetchNothingAndKeepThePreviousEmails) {
@@ -101,7 +102,7 @@ TEST(ProSharedVaultRecipientCandidateList, TwoCharactersOrFewerFetchNothingAndKe
         return readyAnswer(QStringList{search + QStringLiteral("@corp.example")});
     };
     f.roots.setCurrentVault(4, true);
-    ProSharedVaultRecipientCandidateList hook(f.roots, f.services, 12, QStringLiteral("a"));
+    ProSharedVaultRecipientCandidateList hook(f.roots, f.services, f.deviceReporter, 12, QStringLiteral("a"));
     ASSERT_TRUE(std::holds_alternative<RecipientCandidateList>(hook.result()));  // not loading at first
     EXPECT_TRUE(std::get<RecipientCandidateList>(hook.result()).emails.isEmpty());
 
@@ -120,8 +121,8 @@ TEST(ProSharedVaultRecipientCandidateList, TwoCharactersOrFewerFetchNothingAndKe
     };
     hook.setSearchText(QStringLiteral("alic"));
     EXPECT_TRUE(std::holds_alternative<RecipientCandidateListError>(hook.result()));
-    ASSERT_EQ(f.reporter->reports.size(), 1u);
-    EXPECT_EQ(f.reporter->reports[0].storyName, QStringLiteral("useProSharedVaultRecipientCandidateList"));
+    ASSERT_EQ(f.deviceReporter->reports.size(), 1u);
+    EXPECT_EQ(f.deviceReporter->reports[0].storyName, QStringLiteral("useProSharedVaultRecipientCandidateList"));
 }
 
 TEST(SharedVaultRecipientCount, ProCountsFromTheOrchestratorPersonalCountsFromTheState) {

@@ -34,6 +34,7 @@ protected:
     ~KelvaroPlatformChannelTest() override {
         PlatformSessionLockHooks none;
         none.listenToLogind = false;
+        none.reporter = reporter;
         KelvaroPlatformChannel::addPlatformSessionLockListener(std::move(none));
         KelvaroPlatformChannel::setMessenger(nullptr);
     }
@@ -46,6 +47,7 @@ protected:
         hooks.lockAll = [locks = locks, fail = lockFails] { return countLock(locks, *fail); };
         hooks.popToRoot = [pops = pops] { ++*pops; };
         hooks.listenToLogind = listenToLogind;
+        hooks.reporter = reporter;
         KelvaroPlatformChannel::addPlatformSessionLockListener(std::move(hooks));
     }
     void setLockWithSession(std::int64_t vault, bool on) {
@@ -56,7 +58,9 @@ protected:
     }
 
     FakeChannel channel{kKelvaroPlatformChannel};
-    ScopedRecordingReporter reporter;
+    // The listener's device records its lines and reports; nothing goes to the process's.
+    ScopedRecordingReporter process;
+    std::shared_ptr<RecordingErrorReporter> reporter = std::make_shared<RecordingErrorReporter>();
     std::shared_ptr<SimpleStorage> settings =
         std::make_shared<SimpleStorage>(files, std::make_shared<LocalLogger>(files, clock));
     std::shared_ptr<std::optional<std::int64_t>> currentVault = std::make_shared<std::optional<std::int64_t>>();
@@ -68,7 +72,7 @@ protected:
 TEST_F(KelvaroPlatformChannelTest, ScreenCaptureAndInstallerCallsSendTheirMethods) {
     runChecked(KelvaroPlatformChannel::disableScreenCapture());
     runChecked(KelvaroPlatformChannel::enableScreenCapture());
-    runChecked(KelvaroPlatformChannel::checkForMsiUpdates());
+    runChecked(KelvaroPlatformChannel::checkForMsiUpdates(*reporter));
     std::vector<QString> sent;
     for (const auto& call : channel.calls()) sent.push_back(call.method);
     EXPECT_THAT(sent, ::testing::ElementsAre("enableScreenshotProtection", "disableScreenshotProtection",
@@ -108,6 +112,7 @@ TEST_F(KelvaroPlatformChannelTest, SessionLockCases) {
         EXPECT_EQ(*pops, c.locks);  // back to the vault list only after locking
         EXPECT_EQ(reporter->logs, QStringList{kReceived});
         EXPECT_TRUE(reporter->reports.empty());
+        EXPECT_TRUE(process->logs.isEmpty());
     }
 }
 
@@ -128,6 +133,7 @@ TEST_F(KelvaroPlatformChannelTest, FailuresAreReportedAndTheListenerStays) {
     notice();
     ASSERT_EQ(reporter->reports.size(), 1u);
     EXPECT_EQ(reporter->reports[0].storyName, KelvaroPlatformChannel::kSessionLockStoryName);
+    EXPECT_TRUE(process->reports.empty());
     EXPECT_EQ(*pops, 0);
 
     *lockFails = false;
@@ -144,6 +150,7 @@ TEST_F(KelvaroPlatformChannelTest, SecondInstallationReplacesTheFirst) {
     replacement.settings = settings;
     replacement.lockAll = [otherLocks] { return countLock(otherLocks, false); };
     replacement.listenToLogind = false;
+    replacement.reporter = reporter;
     KelvaroPlatformChannel::addPlatformSessionLockListener(std::move(replacement));
     setLockWithSession(1, true);
     *currentVault = 1;
@@ -165,6 +172,12 @@ TEST_F(KelvaroPlatformChannelTest, LogindLockFeedsTheListener) {
 
     listen(false);
     EXPECT_EQ(KelvaroPlatformChannel::sessionLockWatcher(), nullptr);
+}
+
+TEST_F(KelvaroPlatformChannelTest, AListenerWithoutAReporterIsRefused) {
+    PlatformSessionLockHooks hooks;
+    hooks.listenToLogind = false;
+    EXPECT_THROW(KelvaroPlatformChannel::addPlatformSessionLockListener(std::move(hooks)), std::invalid_argument);
 }
 
 TEST(PlatformNameTest, IsThisPlatform) {

@@ -59,6 +59,7 @@ struct UpdateFixture {
     bool prevented = false;
     std::vector<AppUpdateDialogRequest> dialogs;
     std::shared_ptr<AppUrlLauncher> launcher = std::make_shared<AppUrlLauncher>();
+    std::shared_ptr<RecordingErrorReporter> reporter = std::make_shared<RecordingErrorReporter>();
     std::unique_ptr<AppUpdateStories> stories;
 
     explicit UpdateFixture(const QString& installed = QStringLiteral("7.4.1+120")) {
@@ -70,8 +71,8 @@ struct UpdateFixture {
                                                  QStringLiteral("offline"));
                 co_return AppVersionInformationsDto(*answer);
             },
-            timers, installed, [this] { return prevented; }, launcher,
-            QStringLiteral("https://kelvaro.test/download")});
+            timers, installed, [this] { return prevented; }, launcher, QStringLiteral("https://kelvaro.test/download"),
+            reporter});
         stories->onShowAppUpdateDialog = [this](AppUpdateDialogRequest request) { dialogs.push_back(request); };
     }
 };
@@ -149,12 +150,11 @@ TEST(AppUpdates, APreventingProConfigurationAsksNothingAndUpdatingOpensTheDownlo
 }
 
 TEST(AppUpdates, AVersionThatIsNotNumericIsReportedAndTheTimerStays) {
-    ScopedRecordingReporter reporter;
     UpdateFixture f;
     f.answer = versions("7.x.0", "7.5.0");
     runTask(f.stories->checkForAppUpdates());
-    ASSERT_EQ(reporter->reports.size(), 1u);
-    EXPECT_EQ(reporter->reports[0].storyName, "checkForAppUpdates");
+    ASSERT_EQ(f.reporter->reports.size(), 1u);
+    EXPECT_EQ(f.reporter->reports[0].storyName, "checkForAppUpdates");
     EXPECT_TRUE(f.stories->checkTimerActive());
 }
 
@@ -176,6 +176,7 @@ struct EmergencyFixture {
     EmergencyMessageWithCheckInterval answer{std::nullopt, 60};
     bool serverDown = false;
     int fetches = 0;
+    std::shared_ptr<RecordingErrorReporter> reporter = std::make_shared<RecordingErrorReporter>();
     std::unique_ptr<EmergencyMessageStories> stories;
 
     EmergencyFixture() {
@@ -187,8 +188,9 @@ struct EmergencyFixture {
             // An explicit copy: GCC 12 moves from a member named in co_return.
             co_return EmergencyMessageWithCheckInterval(answer);
         };
-        stories = std::make_unique<EmergencyMessageStories>(EmergencyMessageStories::Dependencies{
-            EmergencyMessageStories::reportingFetcher(serverCall), timers, clock, QStringLiteral("7.4.1"), &banner});
+        stories = std::make_unique<EmergencyMessageStories>(
+            EmergencyMessageStories::Dependencies{EmergencyMessageStories::reportingFetcher(serverCall, reporter),
+                                                  timers, clock, QStringLiteral("7.4.1"), &banner, reporter});
     }
     void tick(std::chrono::minutes minutes) {
         timers->advance(minutes);
@@ -235,7 +237,6 @@ TEST(EmergencyMessages, WhichMessagesAreShown) {
 }
 
 TEST(EmergencyMessages, TheBannerFollowsTheFetchesAndTheUsersToggle) {
-    ScopedRecordingReporter reporter;
     EmergencyFixture f;
     f.answer = {message("Incident"), 30};
     runTask(f.stories->launchEmergencyMessagePeriodicFetch());
@@ -261,8 +262,8 @@ TEST(EmergencyMessages, TheBannerFollowsTheFetchesAndTheUsersToggle) {
     f.serverDown = true;
     f.tick(30min);
     EXPECT_EQ(f.banner.value(), EmergencyMessageBannerState{});
-    ASSERT_EQ(reporter->reports.size(), 1u);
-    EXPECT_EQ(reporter->reports[0].storyName, "fetchEmergencyMessage");
+    ASSERT_EQ(f.reporter->reports.size(), 1u);
+    EXPECT_EQ(f.reporter->reports[0].storyName, "fetchEmergencyMessage");
     f.serverDown = false;
     const int before = f.fetches;
     f.tick(59min);
@@ -288,13 +289,12 @@ TEST(EmergencyMessages, HidingPausesAndShowingAgainNeverDoublesTheTimers) {
 }
 
 TEST(EmergencyMessages, ABadVersionBoundStopsTheFetchUntilTheTimerStartsItAgain) {
-    ScopedRecordingReporter reporter;
     EmergencyFixture f;
     f.answer = {message("x", "seven"), 10};
     runTask(f.stories->launchEmergencyMessagePeriodicFetch());
     EXPECT_FALSE(f.stories->isActive());
-    ASSERT_EQ(reporter->reports.size(), 1u);
-    EXPECT_EQ(reporter->reports[0].storyName, "EmergencryMessageStories.launchEmergencyMessagePeriodicFetch");
+    ASSERT_EQ(f.reporter->reports.size(), 1u);
+    EXPECT_EQ(f.reporter->reports[0].storyName, "EmergencryMessageStories.launchEmergencyMessagePeriodicFetch");
     f.answer = {message("ok"), 10};
     f.tick(10min);
     EXPECT_TRUE(f.stories->isActive());
@@ -312,6 +312,7 @@ struct RatingFixture {
     std::shared_ptr<AppRatingPersistor> persistor = std::make_shared<AppRatingPersistor>(storage);
     std::optional<DateTime> deviceIdCreated;
     int storeOpenings = 0;
+    std::shared_ptr<RecordingErrorReporter> reporter = std::make_shared<RecordingErrorReporter>();
 
     std::unique_ptr<AppRating> process(bool storeInstall = true) {
         return std::make_unique<AppRating>(AppRating::Dependencies{
@@ -321,7 +322,7 @@ struct RatingFixture {
                 co_return;
             },
             persistor, clock, [this]() -> QCoro::Task<std::optional<DateTime>> { co_return deviceIdCreated; },
-            [] { return false; }});
+            [] { return false; }, reporter});
     }
     // One run of the program that opens a vault screen: how many times the question came.
     int run(std::optional<bool> answer, bool storeInstall = true, int requests = 2) {
@@ -368,6 +369,70 @@ TEST(AppRatingTest, DefaultsFromTheDeviceIdentifierAndNoStoreNoQuestion) {
     const auto stored = AppRatingPrefs::fromJson(*runTask(f.persistor->get()));
     EXPECT_EQ(stored.nbOpenings, 41);
     EXPECT_EQ(stored.lastRequestDate.instantMicros() / 1000, f.clock->now().instantMicros() / 1000);
+}
+
+// Several devices may run in one process: each story logs its name and reports its failures to
+// the reporter of the device it serves, and nothing reaches the process's.
+TEST(AppStoriesReporting, EachStoryLogsAndReportsToItsOwnDevice) {
+    struct Case {
+        const char* label;
+        std::function<std::shared_ptr<RecordingErrorReporter>()> run;
+        QStringList logs;
+        QStringList reports;
+    };
+    const Case cases[] = {
+        {"update check, current version",
+         [] {
+             UpdateFixture f;
+             f.answer = versions("7.0.0", "7.4.1");
+             runTask(f.stories->checkForAppUpdates());
+             return f.reporter;
+         },
+         {"checkForAppUpdates"},
+         {}},
+        {"update with no browser to open the page",
+         [] {
+             UpdateFixture f;
+             f.launcher->refuse = true;
+             runTask(f.stories->doUpdate());
+             return f.reporter;
+         },
+         {"doUpdate"},
+         {"doUpdate"}},
+        {"emergency fetch, server down",
+         [] {
+             EmergencyFixture f;
+             f.serverDown = true;
+             runTask(f.stories->launchEmergencyMessagePeriodicFetch());
+             return f.reporter;
+         },
+         {"launchEmergencyMessagePeriodicFetch"},
+         {"fetchEmergencyMessage"}},
+        {"rating question that fails",
+         [] {
+             RatingFixture f;
+             f.deviceIdCreated = f.clock->now().addDays(-40);
+             auto rating = f.process();
+             runTask(rating->storyRequestReviewOnce([](bool) -> QCoro::Task<std::optional<bool>> {
+                 throw std::runtime_error("no window");
+                 co_return std::nullopt;
+             }));
+             return f.reporter;
+         },
+         {"storyRequestReviewOnce"},
+         {"AppRating.storyRequestReviewOnce"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScopedRecordingReporter process;
+        const auto device = c.run();
+        QStringList reported;
+        for (const auto& report : device->reports) reported.append(report.storyName);
+        EXPECT_EQ(device->logs, c.logs);
+        EXPECT_EQ(reported, c.reports);
+        EXPECT_TRUE(process->logs.isEmpty());
+        EXPECT_TRUE(process->reports.empty());
+    }
 }
 
 namespace {
@@ -518,7 +583,7 @@ TEST(AppStoriesOverHttp, AnUpdateAnnouncedAndAMessageShownThenWithdrawn) {
     UpdateFixture update(QStringLiteral("6.0.0"));
     auto stories = std::make_unique<AppUpdateStories>(AppUpdateStories::Dependencies{
         [api]() { return api->fetchAppVersionInformations(); }, update.timers, QStringLiteral("6.0.0"),
-        [] { return false; }, update.launcher, QStringLiteral("https://kelvaro.test/download")});
+        [] { return false; }, update.launcher, QStringLiteral("https://kelvaro.test/download"), device.env->reporter});
     std::vector<AppUpdateDialogRequest> dialogs;
     stories->onShowAppUpdateDialog = [&](AppUpdateDialogRequest r) { dialogs.push_back(r); };
     runTask(stories->checkForAppUpdates());
@@ -532,11 +597,13 @@ TEST(AppStoriesOverHttp, AnUpdateAnnouncedAndAMessageShownThenWithdrawn) {
 
     Observable<EmergencyMessageBannerState> banner;
     auto emergency = std::make_unique<EmergencyMessageStories>(EmergencyMessageStories::Dependencies{
-        EmergencyMessageStories::reportingFetcher([api]() -> QCoro::Task<EmergencyMessageWithCheckInterval> {
-            auto call = api->getEmergencyMessage();
-            co_return EmergencyMessageWithCheckInterval::fromDTO(co_await std::move(call));
-        }),
-        update.timers, update.clock, QStringLiteral("6.0.0"), &banner});
+        EmergencyMessageStories::reportingFetcher(
+            [api]() -> QCoro::Task<EmergencyMessageWithCheckInterval> {
+                auto call = api->getEmergencyMessage();
+                co_return EmergencyMessageWithCheckInterval::fromDTO(co_await std::move(call));
+            },
+            device.env->reporter),
+        update.timers, update.clock, QStringLiteral("6.0.0"), &banner, device.env->reporter});
     ASSERT_EQ(server.postHook("personal/set-emergency-message",
                               R"({"emergencyMessage":{"en":"Incident in progress","fr":"Incident en cours",)"
                               R"("link":"https://status.kelvaro.test"},"checkFrequencyMinutes":15})"),

@@ -236,7 +236,8 @@ TEST_F(BrowserExtensionBridgeTest, AccountSecretsAreServedFromTheUnlockedVault) 
 
     const auto code = program.ask(accountRequest("getAccountTotp", QStringLiteral("alpha")));
     const Clock& clock = *program.device.clock;
-    EXPECT_EQ(json::toQString(code.at("totp").as_string()), TotpStories::generateTotp(totp(), clock));
+    EXPECT_EQ(json::toQString(code.at("totp").as_string()),
+              TotpStories::generateTotp(totp(), *program.device.reporter, clock));
     EXPECT_EQ(code.at("remainingSeconds"), TotpStories::remainingTotpSeconds(totp(), clock));
 
     auto basic = accountRequest("getHttpBasicAuthenticatedUrl", QStringLiteral("Zeta"));

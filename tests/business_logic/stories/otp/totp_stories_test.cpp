@@ -64,10 +64,10 @@ TEST(TotpStories, CodesEqualTheReferenceImplementationsAtFixedTimes) {
 }
 
 TEST(TotpStories, TheCurrentCodeAndItsCountdownFollowTheClockAndThePeriod) {
-    ScopedRecordingReporter reporter;
+    RecordingErrorReporter reporter;
     FakeClock clock(DateTime::fromInstantMicros(1234567890LL * 1'000'000, false));
-    EXPECT_EQ(TotpStories::generateTotp(descriptor(kSha1Key), clock), "005924");
-    EXPECT_TRUE(reporter->logs.contains("generateTotp"));
+    EXPECT_EQ(TotpStories::generateTotp(descriptor(kSha1Key), reporter, clock), "005924");
+    EXPECT_TRUE(reporter.logs.contains("generateTotp"));
 
     struct Case {
         std::int64_t seconds;

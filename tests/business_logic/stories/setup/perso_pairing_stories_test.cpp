@@ -8,6 +8,7 @@
 #include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/perso_vault/pairing_test_support.h"
 #include "business_logic/stories/setup/scripted_password_dialog.h"
+#include "support/recording_error_reporter.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ TEST(PersoPairingStories, AVaultWithoutPasswordPairsWithoutAnyDialogAndTheInvite
     EXPECT_FALSE(loadingStateNotifier().value().loading);
 
     // The laptop's page closes after the transfer: a synchronisation brings the phone in.
-    auto notifier = PairingCodeStateNotifier::ready(nullptr);
+    auto notifier = PairingCodeStateNotifier::ready(nullptr, std::make_shared<RecordingErrorReporter>());
     notifier->setValue(PairingCodeSuccess{t.code});
     int leaves = 0, others = 0;
     QuitPairingFromInviterCallbacks quit{[&] { ++leaves; },
@@ -158,7 +159,7 @@ TEST(PersoPairingStories, LeavingTheInvitationPage) {
         SCOPED_TRACE(c.name);
         ScopedRecordingReporter reporter;
         Invitation t(std::nullopt);
-        auto notifier = PairingCodeStateNotifier::ready(nullptr);
+        auto notifier = PairingCodeStateNotifier::ready(nullptr, std::make_shared<RecordingErrorReporter>());
         if (c.generated) notifier->setValue(PairingCodeSuccess{t.code});
         if (c.statusFails)
             t.network.transport.forceStatus(QStringLiteral("getOneTimeSyncStatus"), 200,

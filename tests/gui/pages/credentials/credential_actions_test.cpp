@@ -4,6 +4,7 @@
 #include "gui/l10n/exception_translations.h"
 #include "gui/l10n/localization.h"
 #include "gui/qstring_printer.h"
+#include "support/recording_error_reporter.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,8 @@ struct ActionsFixture {
     bool isPro = false;
     // What the fake stories do with their callbacks.
     std::function<QCoro::Task<void>(CredentialPtr, DeleteCredentialCallbacks)> deleteStory;
-    CredentialListStates listStates{FoldedFolders::Dependencies{}};
+    CredentialListStates listStates{
+        FoldedFolders::Dependencies{.reporter = std::make_shared<RecordingErrorReporter>()}};
 
     CredentialActions::Dependencies deps() {
         CredentialActions::Dependencies d;

@@ -28,7 +28,8 @@ struct CredentialsFixture : ListFixture {
             QStringList ids;
             for (const auto& row : trees->flatFolderListState.value()) ids << row.element->id;
             return ids;
-        }}};
+        },
+        std::make_shared<RecordingErrorReporter>()}};
 
     CredentialsViewModel::Dependencies dependencies() {
         CredentialsViewModel::Dependencies d;

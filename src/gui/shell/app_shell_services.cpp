@@ -57,8 +57,10 @@ AppShellServices::AppShellServices(App& app, ShellFrame& frame, std::shared_ptr<
                                                                    QStringLiteral("openEmergencyMessageLink"));
                                                         }}));
 
-    app.banners().addBanner(
-        new VaultNotSavedBanner(vaultSaveFailing(), vaultChangesLostAtLock(), [] { dismissVaultChangesLostAtLock(); }));
+    const auto indicators = environment->indicators;
+    app.banners().addBanner(new VaultNotSavedBanner(indicators->vaultSaveFailing(),
+                                                    indicators->vaultChangesLostAtLock(),
+                                                    [indicators] { indicators->dismissVaultChangesLostAtLock(); }));
 
     auto& services = frame.services().services();
     // Both start with a request, whose network and TLS set-up the first frame does not wait for;

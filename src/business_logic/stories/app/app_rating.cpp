@@ -82,7 +82,8 @@ QCoro::Task<void> AppRating::_init() {
 QCoro::Task<void> AppRating::storyRequestReviewOnce(Question question) {
     const StoryOptions options{.name = QStringLiteral("storyRequestReviewOnce"),
                                .tag = QStringLiteral("AppRating.storyRequestReviewOnce"),
-                               .loader = false};
+                               .loader = false,
+                               .environment = StoryEnvironment(_d.indicators, _d.reporter)};
     auto story = runStory(options, [this, question](StoryScope&) -> QCoro::Task<void> {
         auto init = _init();
         co_await std::move(init);
@@ -109,8 +110,10 @@ QCoro::Task<void> AppRating::storyRequestReviewOnce(Question question) {
 }
 
 QCoro::Task<void> AppRating::storyOpenStore() {
-    const StoryOptions options{
-        .name = QStringLiteral("storyOpenStore"), .tag = QStringLiteral("AppRating.storyOpenStore"), .loader = false};
+    const StoryOptions options{.name = QStringLiteral("storyOpenStore"),
+                               .tag = QStringLiteral("AppRating.storyOpenStore"),
+                               .loader = false,
+                               .environment = StoryEnvironment(_d.indicators, _d.reporter)};
     auto story = runStory(options, [this](StoryScope&) -> QCoro::Task<void> {
         if (!_d.openStoreListing) throw std::logic_error("no store on this platform");
         auto open = _d.openStoreListing();

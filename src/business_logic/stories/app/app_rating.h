@@ -17,6 +17,8 @@
 namespace kelvaro {
 
 class AppRatingPersistor;
+class DeviceIndicators;
+class ErrorReporter;
 
 struct AppRatingPrefs {
     std::int64_t nbOpenings = 0;
@@ -45,6 +47,9 @@ public:
         // When the device identifier was created (now when unknown).
         std::function<QCoro::Task<std::optional<DateTime>>()> deviceIdCreationDate;
         std::function<bool()> currentVaultIsPro;
+        // The loader the stories show and the reporter they log and report to: the device's.
+        std::shared_ptr<DeviceIndicators> indicators;
+        std::shared_ptr<ErrorReporter> reporter;
     };
     // The question to the user: true (rate), false (later), none (not shown).
     using Question = std::function<QCoro::Task<std::optional<bool>>(bool isPerso)>;

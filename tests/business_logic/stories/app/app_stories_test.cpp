@@ -13,6 +13,7 @@
 #include "business_logic/stories/app/app_update_stories.h"
 #include "business_logic/stories/app/emergency_message_stories.h"
 #include "business_logic/stories/app/support_stories.h"
+#include "business_logic/stories/device_environment/forwarding_error_reporter.h"
 #include "support/fake_clock.h"
 #include "support/recording_error_reporter.h"
 #include "support/run_task.h"
@@ -321,7 +322,7 @@ struct RatingFixture {
                 co_return;
             },
             persistor, clock, [this]() -> QCoro::Task<std::optional<DateTime>> { co_return deviceIdCreated; },
-            [] { return false; }});
+            [] { return false; }, std::make_shared<DeviceIndicators>(), std::make_shared<ForwardingErrorReporter>()});
     }
     // One run of the program that opens a vault screen: how many times the question came.
     int run(std::optional<bool> answer, bool storeInstall = true, int requests = 2) {
@@ -382,22 +383,23 @@ struct SupportFixture {
     QString logs = QStringLiteral("2026-06-01 log line");
     QStringList copied;
     std::optional<QString> syncId;
+    std::shared_ptr<DeviceIndicators> indicators = std::make_shared<DeviceIndicators>();
     std::unique_ptr<SupportStories> stories;
 
     explicit SupportFixture(qsizetype maxLogs = SupportStories::kDefaultMaxLogsInMail,
                             InstallType installType = InstallType::msi, QString buildInstallType = {}) {
-        stories = std::make_unique<SupportStories>(
-            SupportStories::Dependencies{[installType]() -> QCoro::Task<DeviceMetadata> {
-                                             co_return DeviceMetadata{"linux", "Debian 12", "PC", "desk", installType};
-                                         },
-                                         []() -> QCoro::Task<QString> { co_return QStringLiteral("uuid-1"); },
-                                         [this] { return syncId; }, QStringLiteral("6.0.0"), [this] { return logs; },
-                                         [this](QString text) -> QCoro::Task<void> {
-                                             copied.append(text);
-                                             co_return;
-                                         },
-                                         launcher, QStringLiteral("support@kelvaro.test"),
-                                         QStringLiteral("www.kelvaro.test"), maxLogs, buildInstallType});
+        stories = std::make_unique<SupportStories>(SupportStories::Dependencies{
+            [installType]() -> QCoro::Task<DeviceMetadata> {
+                co_return DeviceMetadata{"linux", "Debian 12", "PC", "desk", installType};
+            },
+            []() -> QCoro::Task<QString> { co_return QStringLiteral("uuid-1"); }, [this] { return syncId; },
+            QStringLiteral("6.0.0"), [this] { return logs; },
+            [this](QString text) -> QCoro::Task<void> {
+                copied.append(text);
+                co_return;
+            },
+            launcher, QStringLiteral("support@kelvaro.test"), QStringLiteral("www.kelvaro.test"), maxLogs,
+            buildInstallType, indicators, std::make_shared<ForwardingErrorReporter>()});
     }
     QString sentBody(int attempt) const {
         return QUrlQuery(launcher->attempts[attempt].query()).queryItemValue("body", QUrl::FullyDecoded);
@@ -466,7 +468,7 @@ TEST(SupportStoriesTest, TheContextTextAndTheMailWithOrWithoutLogs) {
         }
         EXPECT_EQ(noMail, c.noMail);
         EXPECT_FALSE(error);
-        EXPECT_FALSE(loadingStateNotifier().value().loading);
+        EXPECT_FALSE(s.indicators->loadingStateNotifier().value().loading);
     }
 }
 

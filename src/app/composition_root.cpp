@@ -2,6 +2,7 @@
 
 #include "business_logic/business_state/connectivity/kelvaro_connectivity.h"
 #include "business_logic/business_state/flags/app_visibility.h"
+#include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
 #include "business_logic/platform_and_web_services/browser_detection/browser_launcher.h"
@@ -167,6 +168,7 @@ std::shared_ptr<AppRating> appRating(const std::shared_ptr<DeviceEnvironment>& e
         const auto current = held ? held->roots->currentVault.value() : std::nullopt;
         return current && current->isPro;
     };
+    rating.indicators = environment->indicators;
     rating.reporter = environment->reporter;
     return std::make_shared<AppRating>(std::move(rating));
 }
@@ -382,6 +384,8 @@ void ComposedProgram::_useSettingsPages(ProgramPages::OtherPages& pages) {
     support.supportEmail = _settings.supportEmail;
     support.webSiteHost = _settings.webSiteHost;
     support.installType = _settings.installType;
+    support.indicators = environment->indicators;
+    support.reporter = environment->reporter;
     _support = std::make_shared<SupportStories>(std::move(support));
     _rating = appRating(environment);
     pages.suggestAppRating = [rating = _rating, window = _window] {
@@ -528,6 +532,7 @@ void ComposedProgram::_runApp() {
         if (!held) throw std::logic_error("the program's pages are gone");
         return held->vaultListScreen();
     };
+    options.loadingState = &environment->indicators->loadingStateNotifier();
     options.timers = _seams.pageTimers;
     options.window = _window;
     _app = new App(std::move(options), _seams.window);

@@ -112,7 +112,7 @@ TEST(Screenshots, TheProposalOfAPasswordOverANewVault) {
         EXPECT_TRUE(spinUntil([&] {
             p.passTime();
             return p.current<VaultScreen>() && dynamic_cast<ConfirmationDialog*>(p.dialogs().top()) &&
-                   synchronizationState().value() != SyncState::syncing;
+                   p.environment().indicators->synchronizationState().value() != SyncState::syncing;
         }));
         return grabWithPopups(*p.window);
     });

@@ -104,7 +104,9 @@ struct ProgramWorld {
 // One run of the program in its window.
 class RunningProgram {
 public:
-    explicit RunningProgram(ProgramWorld& world) : world(world) {}
+    // What the device reports through its environment (the stories' breadcrumbs and reports) and
+    // what goes through the process land in one list.
+    explicit RunningProgram(ProgramWorld& world) : world(world) { reporter.shareWith(engineReporter); }
     ~RunningProgram() {
         const std::weak_ptr<DeviceEnvironment> device = program ? program->environment() : nullptr;
         program.reset();

@@ -644,7 +644,7 @@ inline void shootScenes(ProgramWorld& world, const Opening& opening, const Scene
             // The synchronisation of the opening is over, as the button shows.
             EXPECT_TRUE(spinUntil([&] {
                 p.passTime();
-                return synchronizationState().value() != SyncState::syncing;
+                return p.environment().indicators->synchronizationState().value() != SyncState::syncing;
             }));
             if (!::testing::Test::HasFatalFailure()) scene->reach(p);
             settle();

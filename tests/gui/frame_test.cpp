@@ -271,7 +271,9 @@ TEST(Frame, ServicesStartOnceAfterTheFirstFrame) {
         void start(App&) override { ++*starts; }
     };
     int starts = 0;
+    Observable<LoadingState> loading;
     AppOptions options;
+    options.loadingState = &loading;
     options.services = std::make_unique<CountingServices>(&starts);
     App app(std::move(options));
     std::vector<int> order;

@@ -191,6 +191,22 @@ private:
     std::unique_ptr<FakeTransport::Installation> _installation;
 };
 
+// A device with nothing in it, reporting to the process's reporter unless given its own: for
+// stories that only need their device's loader, indicator and reporter.
+class BareDevice {
+public:
+    explicit BareDevice(std::shared_ptr<ErrorReporter> reporter = nullptr) {
+        DeviceEnvironment::Options options;
+        options.files = KelvaroFiles::inDirectory(dir.path());
+        options.cryptographyParameters = fastCryptographyParameters();
+        options.reporter = std::move(reporter);
+        env = DeviceEnvironment::create(std::move(options));
+    }
+
+    TempDir dir;
+    std::shared_ptr<DeviceEnvironment> env;
+};
+
 class SimulatedDevice {
 public:
     // The name is the computer's, which the device's "addDevice" events carry.

@@ -1,8 +1,10 @@
 #include "business_logic/stories/story_scope.h"
 
 #include "business_logic/business_state/loaders/loaders.h"
+#include "business_logic/stories/device_environment/device_environment.h"
 #include "foundation/error_reporting.h"
 
+#include <stdexcept>
 #include <utility>
 
 namespace kelvaro {
@@ -10,10 +12,6 @@ namespace kelvaro {
 namespace {
 
 void reportTo(const std::shared_ptr<ErrorReporter>& reporter, const QString& tag, std::exception_ptr error) {
-    if (!reporter) {
-        reportException(tag, std::move(error));
-        return;
-    }
     QString trace = stackTraceOf(error);
     if (trace.isEmpty()) trace = currentStackTrace();
     reporter->reportException(trace, tag, std::move(error));
@@ -30,12 +28,27 @@ void callBack(const std::shared_ptr<ErrorReporter>& reporter, const QString& tag
     }
 }
 
+const std::shared_ptr<DeviceEnvironment>& requireEnvironment(const std::shared_ptr<DeviceEnvironment>& environment) {
+    if (!environment) throw std::invalid_argument("a story runs for a device environment");
+    return environment;
+}
+
 }  // namespace
+
+StoryEnvironment::StoryEnvironment(const std::shared_ptr<DeviceEnvironment>& environment)
+    : StoryEnvironment(requireEnvironment(environment)->indicators, environment->reporter) {}
+
+StoryEnvironment::StoryEnvironment(std::shared_ptr<DeviceIndicators> indicators,
+                                   std::shared_ptr<ErrorReporter> reporter)
+    : _indicators(std::move(indicators)), _reporter(std::move(reporter)) {
+    if (!_indicators || !_reporter)
+        throw std::invalid_argument("a story runs with its device's indicators and reporter");
+}
 
 StoryScope::StoryScope(const StoryOptions& options)
     : _name(options.name),
       _tag(options.tag.value_or(options.name)),
-      _reporter(options.reporter),
+      _environment(options.environment),
       _report(options.report),
       _passFailure(options.passFailure),
       _callBackBeforeReport(options.callBackBeforeReport) {
@@ -45,10 +58,7 @@ StoryScope::StoryScope(const StoryOptions& options)
 }
 
 void StoryScope::logName() const {
-    if (_reporter)
-        _reporter->addLog(_name);
-    else
-        addLog(_name);
+    _environment.reporter()->addLog(_name);
 }
 
 StoryScope::~StoryScope() {
@@ -58,52 +68,52 @@ StoryScope::~StoryScope() {
 void StoryScope::showLoader() {
     if (_loaderShown) return;
     _loaderShown = true;
-    kelvaro::showLoader();
+    _environment.indicators()->showLoader();
 }
 
 void StoryScope::showLoader(const QString& text) {
     _loaderShown = true;
-    kelvaro::showLoader(text);
+    _environment.indicators()->showLoader(text);
 }
 
 void StoryScope::hideLoader() {
     if (!_loaderShown) return;
     _loaderShown = false;
-    kelvaro::hideLoader();
+    _environment.indicators()->hideLoader();
 }
 
 void StoryScope::startSync() {
     if (_syncStarted) return;
     _syncStarted = true;
-    syncLoaderStart();
+    _environment.indicators()->syncLoaderStart();
 }
 
 void StoryScope::finish() {
     if (_ended) return;
     _ended = true;
     hideLoader();
-    if (_syncStarted) syncLoaderSuccess();
+    if (_syncStarted) _environment.indicators()->syncLoaderSuccess();
 }
 
 void StoryScope::fail() {
     if (_ended) return;
     _ended = true;
     hideLoader();
-    if (_syncStarted) syncLoaderFailure();
+    if (_syncStarted) _environment.indicators()->syncLoaderFailure();
 }
 
 void StoryScope::report(std::exception_ptr error) const {
-    reportTo(_reporter, _tag, std::move(error));
+    reportTo(_environment.reporter(), _tag, std::move(error));
 }
 
 void StoryScope::report(std::exception_ptr error, const QString& tag) const {
-    reportTo(_reporter, tag, std::move(error));
+    reportTo(_environment.reporter(), tag, std::move(error));
 }
 
 void StoryScope::reportAndCallBack(std::exception_ptr error, const StoryErrorCallback& onError) const {
-    if (_callBackBeforeReport) callBack(_reporter, _tag, error, onError, _passFailure);
+    if (_callBackBeforeReport) callBack(_environment.reporter(), _tag, error, onError, _passFailure);
     if (_report) report(error);
-    if (!_callBackBeforeReport) callBack(_reporter, _tag, error, onError, _passFailure);
+    if (!_callBackBeforeReport) callBack(_environment.reporter(), _tag, error, onError, _passFailure);
 }
 
 StoryFailure storyFailureOf(const std::exception_ptr& error) {
@@ -115,11 +125,12 @@ StoryErrorCallback withoutFailure(std::function<void()> onError) {
     return [onError = std::move(onError)](StoryFailure) { onError(); };
 }
 
-void reportStoryFailure(const QString& tag, std::exception_ptr error, const StoryErrorCallback& onError,
-                        bool callBackBeforeReport) {
-    if (callBackBeforeReport) callBack(nullptr, tag, error, onError, true);
-    reportTo(nullptr, tag, error);
-    if (!callBackBeforeReport) callBack(nullptr, tag, error, onError, true);
+void reportStoryFailure(const StoryEnvironment& environment, const QString& tag, std::exception_ptr error,
+                        const StoryErrorCallback& onError, bool callBackBeforeReport) {
+    const auto& reporter = environment.reporter();
+    if (callBackBeforeReport) callBack(reporter, tag, error, onError, true);
+    reportTo(reporter, tag, error);
+    if (!callBackBeforeReport) callBack(reporter, tag, error, onError, true);
 }
 
 QCoro::Task<bool> runStory(StoryOptions options, StoryBody body, StoryErrorCallback onError) {

@@ -3,7 +3,7 @@
 // indicator while it works, never throws, and turns any failure into a report with its tag and
 // a call of its error callback.
 //
-//   co_await runStory({.name = "storyCreateFolder", .loader = true, .sync = true},
+//   co_await runStory({.name = "storyCreateFolder", .loader = true, .sync = true, .environment = environment},
 //       [&](StoryScope& scope) -> QCoro::Task<void> {
 //           ... co_await orchestrator->createFolder(...);
 //           scope.finish();      // hides the loader, marks the synchronisation done
@@ -27,12 +27,32 @@
 
 namespace kelvaro {
 
+class DeviceEnvironment;
+class DeviceIndicators;
 class ErrorReporter;
 
 // What an error callback receives: the program's own exception when the failure is one, null
 // otherwise (screens then show their generic text).
 using StoryFailure = std::shared_ptr<const KelvaroException>;
 using StoryErrorCallback = std::function<void(StoryFailure)>;
+
+// What a story reaches of its device: the loader and synchronisation indicator it drives, and
+// the reporter its name and failures go to (the device's, which forwards to the process's
+// reporter when the device was given none). It has no default: every story names its device.
+class StoryEnvironment {
+public:
+    // Null is refused (std::invalid_argument), here as below.
+    StoryEnvironment(const std::shared_ptr<DeviceEnvironment>& environment);  // NOLINT: a story's options take it as is
+    // For what holds the two parts without the whole environment.
+    StoryEnvironment(std::shared_ptr<DeviceIndicators> indicators, std::shared_ptr<ErrorReporter> reporter);
+
+    const std::shared_ptr<DeviceIndicators>& indicators() const { return _indicators; }
+    const std::shared_ptr<ErrorReporter>& reporter() const { return _reporter; }
+
+private:
+    std::shared_ptr<DeviceIndicators> _indicators;
+    std::shared_ptr<ErrorReporter> _reporter;
+};
 
 struct StoryOptions {
     QString name = {};
@@ -52,9 +72,8 @@ struct StoryOptions {
     bool passFailure = true;
     // Report a failure (a few stories only call back).
     bool report = true;
-    // Where the name is logged and failures reported; null: the reporter installed for the
-    // process.
-    std::shared_ptr<ErrorReporter> reporter = nullptr;
+    // The device the story works for.
+    StoryEnvironment environment;
 };
 
 class StoryScope {
@@ -67,6 +86,7 @@ public:
 
     const QString& name() const { return _name; }
     const QString& tag() const { return _tag; }
+    const StoryEnvironment& environment() const { return _environment; }
 
     // Logs the name (again, for a story that starts over).
     void logName() const;
@@ -101,7 +121,7 @@ public:
 private:
     QString _name;
     QString _tag;
-    std::shared_ptr<ErrorReporter> _reporter;
+    StoryEnvironment _environment;
     bool _report = true;
     bool _passFailure = true;
     bool _callBackBeforeReport = false;
@@ -117,10 +137,10 @@ using StoryBody = std::function<QCoro::Task<void>(StoryScope&)>;
 // logged, not sent, by the reporter) and handed to onError, which may be empty.
 QCoro::Task<bool> runStory(StoryOptions options, StoryBody body, StoryErrorCallback onError = {});
 
-// Reports a failure under a story's tag and calls the callback, as runStory does; for stories
-// that catch a failure themselves and go on.
-void reportStoryFailure(const QString& tag, std::exception_ptr error, const StoryErrorCallback& onError,
-                        bool callBackBeforeReport = false);
+// Reports a failure under a story's tag to its device's reporter and calls the callback, as
+// runStory does; for stories that catch a failure themselves and go on.
+void reportStoryFailure(const StoryEnvironment& environment, const QString& tag, std::exception_ptr error,
+                        const StoryErrorCallback& onError, bool callBackBeforeReport = false);
 
 // An error callback for screens whose callback takes no argument.
 StoryErrorCallback withoutFailure(std::function<void()> onError);

@@ -14,6 +14,8 @@
 #include <QEvent>
 #include <QMetaObject>
 
+#include <stdexcept>
+
 namespace kelvaro {
 
 namespace {
@@ -34,6 +36,7 @@ const char* kindName(NavigationEvent::Kind kind) {
 
 App::App(AppOptions options, QWidget* parent)
     : QWidget(parent), _services(std::move(options.services)), _window(std::move(options.window)) {
+    if (!options.loadingState) throw std::invalid_argument("the window shows its device's loader");
     setWindowTitle(QStringLiteral("Kelvaro"));
     setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(true);

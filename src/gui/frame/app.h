@@ -28,7 +28,8 @@ struct AppOptions {
     std::function<Page*()> home;
     // Started once after the first frame; none in tests that do not need services.
     std::unique_ptr<AppServicesHook> services;
-    Observable<LoadingState>* loadingState = &loadingStateNotifier();
+    // Required: the loader the window shows, its device's (std::invalid_argument without one).
+    Observable<LoadingState>* loadingState = nullptr;
     TimerFactory* timers = &qtTimerFactory();
     // Filled with the window's navigator and toasts (the program made it for its pages).
     WindowServices window;

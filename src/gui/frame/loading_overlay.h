@@ -19,8 +19,7 @@ class LoadingOverlay final : public QWidget {
     Q_OBJECT
 public:
     // `covered` is what the barrier covers; it takes no input while loading.
-    LoadingOverlay(QWidget* covered, Observable<LoadingState>& state = loadingStateNotifier(),
-                   QWidget* parent = nullptr);
+    LoadingOverlay(QWidget* covered, Observable<LoadingState>& state, QWidget* parent = nullptr);
 
     bool isLoading() const { return _loading; }
     QString message() const;

@@ -39,7 +39,7 @@ AppShellServices::AppShellServices(App& app, ShellFrame& frame, std::shared_ptr<
                     return true;
             return false;
         },
-        urlLauncher, settings.downloadPageUrl, environment->reporter});
+        urlLauncher, settings.downloadPageUrl, environment->reporter, environment->indicators});
     _emergency = std::make_unique<EmergencyMessageStories>(EmergencyMessageStories::Dependencies{
         EmergencyMessageStories::reportingFetcher(
             [api]() -> QCoro::Task<EmergencyMessageWithCheckInterval> {
@@ -48,7 +48,7 @@ AppShellServices::AppShellServices(App& app, ShellFrame& frame, std::shared_ptr<
             },
             environment->reporter),
         processTimers(), environment->clock, settings.appVersion, environment->emergencyMessageBanner.get(),
-        environment->reporter});
+        environment->reporter, environment->indicators});
     _dialogs = std::make_unique<AppUpdateDialogService>(app, _updates);
 
     auto* emergency = _emergency.get();
@@ -60,8 +60,10 @@ AppShellServices::AppShellServices(App& app, ShellFrame& frame, std::shared_ptr<
                                                                    QStringLiteral("openEmergencyMessageLink"));
                                                         }}));
 
-    app.banners().addBanner(
-        new VaultNotSavedBanner(vaultSaveFailing(), vaultChangesLostAtLock(), [] { dismissVaultChangesLostAtLock(); }));
+    const auto indicators = environment->indicators;
+    app.banners().addBanner(new VaultNotSavedBanner(indicators->vaultSaveFailing(),
+                                                    indicators->vaultChangesLostAtLock(),
+                                                    [indicators] { indicators->dismissVaultChangesLostAtLock(); }));
 
     auto& services = frame.services().services();
     // Both start with a request, whose network and TLS set-up the first frame does not wait for;

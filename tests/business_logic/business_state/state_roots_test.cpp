@@ -117,28 +117,26 @@ TEST(StateRoots, DerivedValuesFollowTheirRootsDepthByDepth) {
 }
 
 TEST(Loaders, EqualValuesNotifyNobody) {
-    hideLoader();
-    syncLoaderSuccess();
+    DeviceIndicators device;
     std::vector<QString> shown;
-    auto loader = loadingStateNotifier().subscribe([&](const LoadingState& s) {
+    auto loader = device.loadingStateNotifier().subscribe([&](const LoadingState& s) {
         shown.push_back(s.loading ? s.message.value_or(QStringLiteral("<spinner>")) : QStringLiteral("<hidden>"));
     });
     int indicatorChanges = 0;
-    auto indicator = synchronizationState().subscribe([&] { ++indicatorChanges; });
+    auto indicator = device.synchronizationState().subscribe([&] { ++indicatorChanges; });
 
-    showLoader();
-    showLoader(QStringLiteral("Saving"));
-    showLoader(QStringLiteral("Saving"));
-    showLoader(QStringLiteral("Syncing"));
-    hideLoader();  // no nesting: the first hide hides
-    hideLoader();
+    device.showLoader();
+    device.showLoader(QStringLiteral("Saving"));
+    device.showLoader(QStringLiteral("Saving"));
+    device.showLoader(QStringLiteral("Syncing"));
+    device.hideLoader();  // no nesting: the first hide hides
+    device.hideLoader();
     EXPECT_EQ(shown, (std::vector<QString>{"<spinner>", "Saving", "Syncing", "<hidden>"}));
 
-    syncLoaderSuccess();
-    syncLoaderStart();
-    syncLoaderFailure();
-    syncLoaderFailure();
+    device.syncLoaderSuccess();
+    device.syncLoaderStart();
+    device.syncLoaderFailure();
+    device.syncLoaderFailure();
     EXPECT_EQ(indicatorChanges, 2);
-    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
-    syncLoaderSuccess();
+    EXPECT_EQ(device.synchronizationState().value(), SyncState::failure);
 }

@@ -1,10 +1,12 @@
 // The update dialog, the emergency banner, the support dialog and the rating question.
+#include "../gui_test_support.h"
+#include "business_logic/business_state/loaders/loaders.h"
+#include "business_logic/stories/device_environment/forwarding_error_reporter.h"
 #include "gui/app_updates/app_update_dialog.h"
 #include "gui/emergency/emergency_message_banner.h"
 #include "gui/frame/banner_container.h"
 #include "gui/l10n/localization.h"
 #include "gui/support/support_dialogs.h"
-#include "../gui_test_support.h"
 
 #include "business_logic/services/helpers/url_launcher.h"
 #include "support/recording_error_reporter.h"
@@ -78,7 +80,7 @@ TEST(AppUpdateDialogTest, TheServiceShowsOneDialogAtATime) {
             co_return dto;
         },
         timers, "6.0.0", [] { return false; }, nullptr, "https://kelvaro.test/download",
-        std::make_shared<RecordingErrorReporter>()});
+        std::make_shared<RecordingErrorReporter>(), std::make_shared<DeviceIndicators>()});
     AppUpdateDialogService service(*w.app, stories);
     service.start();
     settle();
@@ -181,14 +183,17 @@ TEST(SupportDialogTest, ShowsTheContextAndSendsThePrefilledMail) {
     auto launcher = std::make_shared<CountingLauncher>();
     QStringList copied;
     auto stories = std::make_shared<SupportStories>(SupportStories::Dependencies{
-        []() -> QCoro::Task<DeviceMetadata> { co_return DeviceMetadata{"linux", "Debian 12", "PC", "desk", InstallType::msi}; },
+        []() -> QCoro::Task<DeviceMetadata> {
+            co_return DeviceMetadata{"linux", "Debian 12", "PC", "desk", InstallType::msi};
+        },
         []() -> QCoro::Task<QString> { co_return QStringLiteral("uuid-7"); }, [] { return std::optional<QString>(); },
         "6.0.0", [] { return QStringLiteral("log line"); },
         [&](QString text) -> QCoro::Task<void> {
             copied << text;
             co_return;
         },
-        launcher, "support@kelvaro.test", "www.kelvaro.test"});
+        launcher, "support@kelvaro.test", "www.kelvaro.test", SupportStories::kDefaultMaxLogsInMail, QString(),
+        std::make_shared<DeviceIndicators>(), std::make_shared<ForwardingErrorReporter>()});
     auto* dialog = new SupportInfoDialog(stories, w.services());
     auto outcome = start(w.dialogs().open(dialog));
     settle();

@@ -1,5 +1,8 @@
 // The update dialog, the emergency banner, the banner of a vault not saved here, the support
 // dialog and the rating question.
+#include "business_logic/business_state/loaders/loaders.h"
+#include "business_logic/stories/device_environment/forwarding_error_reporter.h"
+#include "foundation/exceptions/files_exceptions.h"
 #include "gui/app_updates/app_update_dialog.h"
 #include "gui/emergency/emergency_message_banner.h"
 #include "gui/frame/app.h"
@@ -8,7 +11,6 @@
 #include "gui/frame/vault_not_saved_banner.h"
 #include "gui/l10n/localization.h"
 #include "gui/screenshots/screenshot_registry.h"
-#include "foundation/exceptions/files_exceptions.h"
 #include "gui/shell/start_error_page.h"
 #include "gui/shell/startup.h"
 #include "gui/shell/system_tray_service.h"
@@ -85,7 +87,8 @@ std::shared_ptr<SupportStories> sampleSupport() {
         []() -> QCoro::Task<QString> { co_return QStringLiteral("6f1d0c2e-8b3a-4c55-9d7e-2a1b3c4d5e6f"); },
         [] { return std::optional<QString>(QStringLiteral("a81f2c3d")); }, QStringLiteral("6.0.0"),
         [] { return QString(); }, [](QString) -> QCoro::Task<void> { co_return; }, nullptr,
-        QStringLiteral("support@kelvaro.com"), QStringLiteral("www.kelvaro.com")});
+        QStringLiteral("support@kelvaro.com"), QStringLiteral("www.kelvaro.com"), SupportStories::kDefaultMaxLogsInMail,
+        QString(), std::make_shared<DeviceIndicators>(), std::make_shared<ForwardingErrorReporter>()});
     return stories;
 }
 

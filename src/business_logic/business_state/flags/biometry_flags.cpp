@@ -10,7 +10,8 @@
 
 namespace kelvaro {
 
-BiometryFlags::BiometryFlags(StateRoots& roots, std::shared_ptr<BiometryServices> services)
+BiometryFlags::BiometryFlags(StateRoots& roots, std::shared_ptr<BiometryServices> services,
+                             std::shared_ptr<DeviceIndicators> indicators)
     : biometryEnabledByVault(std::map<std::int64_t, bool>{}, roots.currentVault.registry()),
       biometryEnabledForCurrentVaultState(
           [&roots, this] {
@@ -22,7 +23,10 @@ BiometryFlags::BiometryFlags(StateRoots& roots, std::shared_ptr<BiometryServices
           },
           {roots.currentVault.cascadeIdx(), biometryEnabledByVault.cascadeIdx()}, false, roots.currentVault.registry()),
       _roots(roots),
-      _services(std::move(services)) {}
+      _services(std::move(services)),
+      _indicators(std::move(indicators)) {
+    if (!_indicators) throw std::invalid_argument("the biometry flags show their device's loader");
+}
 
 QCoro::Task<void> BiometryFlags::fetchBiometryAvailability() {
     _biometryAvailable = co_await _services->isBiometryAvailable();
@@ -43,7 +47,7 @@ QCoro::Task<void> BiometryFlags::disableBiometryForCurrentVault(OnError onError,
 }
 
 QCoro::Task<void> BiometryFlags::_setBiometryForCurrentVault(bool enabled, OnError onError, OnSuccess onSuccess) {
-    showLoader();
+    _indicators->showLoader();
     std::exception_ptr failure;
     try {
         const auto vault = _roots.currentVault.value();
@@ -53,7 +57,7 @@ QCoro::Task<void> BiometryFlags::_setBiometryForCurrentVault(bool enabled, OnErr
     } catch (...) {
         failure = std::current_exception();
     }
-    hideLoader();
+    _indicators->hideLoader();
     if (failure) {
         reportException(enabled ? QStringLiteral("enableBiometryForVault") : QStringLiteral("disableBiometryForVault"),
                         failure);

@@ -15,6 +15,8 @@
 
 namespace kelvaro {
 
+class DeviceIndicators;
+
 // What the flags need of the vault orchestrators and the platform. The orchestrators live in a
 // higher layer: the start-up installs them (tests install fakes).
 struct BiometryServices {
@@ -32,7 +34,9 @@ public:
     using OnError = std::function<void(std::exception_ptr)>;
     using OnSuccess = std::function<void()>;
 
-    BiometryFlags(StateRoots& roots, std::shared_ptr<BiometryServices> services);
+    // The loader it shows while a change runs is the device's.
+    BiometryFlags(StateRoots& roots, std::shared_ptr<BiometryServices> services,
+                  std::shared_ptr<DeviceIndicators> indicators);
     BiometryFlags(const BiometryFlags&) = delete;
     BiometryFlags& operator=(const BiometryFlags&) = delete;
 
@@ -60,6 +64,7 @@ private:
 
     StateRoots& _roots;
     std::shared_ptr<BiometryServices> _services;
+    std::shared_ptr<DeviceIndicators> _indicators;
     bool _biometryAvailable = false;
 };
 

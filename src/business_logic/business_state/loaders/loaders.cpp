@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <stdexcept>
 
 namespace kelvaro {
 
@@ -31,80 +32,63 @@ const char* toName(SyncState state) {
     return "success";
 }
 
-Observable<LoadingState>& loadingStateNotifier() {
-    static Observable<LoadingState> notifier{LoadingState{}};
-    return notifier;
+void DeviceIndicators::showLoader(std::optional<QString> message) {
+    _loading.setValue(LoadingState{true, std::move(message)});
 }
 
-void showLoader(std::optional<QString> message) {
-    loadingStateNotifier().setValue(LoadingState{true, std::move(message)});
+void DeviceIndicators::hideLoader() {
+    _loading.setValue(LoadingState{});
 }
 
-void hideLoader() {
-    loadingStateNotifier().setValue(LoadingState{});
+void DeviceIndicators::_showIndicator() {
+    _synchronization.setValue(_syncing ? SyncState::syncing : _unsavedVaults > 0 ? SyncState::notSaved : _lastOutcome);
 }
 
-namespace {
-
-// What the indicator is made of: whether a synchronisation runs, how the last one ended, and
-// how many vaults hold a save failure.
-struct IndicatorParts {
-    bool syncing = false;
-    SyncState lastOutcome = SyncState::success;
-    int unsavedVaults = 0;
-};
-
-IndicatorParts& indicatorParts() {
-    static IndicatorParts parts;
-    return parts;
+void DeviceIndicators::_endSynchronisation(SyncState outcome) {
+    _syncing = false;
+    _lastOutcome = outcome;
+    _showIndicator();
 }
 
-void showIndicator() {
-    const IndicatorParts& parts = indicatorParts();
-    synchronizationState().setValue(parts.syncing             ? SyncState::syncing
-                                    : parts.unsavedVaults > 0 ? SyncState::notSaved
-                                                              : parts.lastOutcome);
+void DeviceIndicators::syncLoaderStart() {
+    _syncing = true;
+    _showIndicator();
+}
+void DeviceIndicators::syncLoaderSuccess() {
+    _endSynchronisation(SyncState::success);
+}
+void DeviceIndicators::syncLoaderFailure() {
+    _endSynchronisation(SyncState::failure);
 }
 
-void endSynchronisation(SyncState outcome) {
-    indicatorParts().syncing = false;
-    indicatorParts().lastOutcome = outcome;
-    showIndicator();
+void DeviceIndicators::noteVaultChangesLostAtLock(const QString& vaultName) {
+    QStringList names = _changesLost.value();
+    if (!names.contains(vaultName)) names.append(vaultName);
+    _changesLost.setValue(std::move(names));
 }
 
-}  // namespace
-
-Observable<SyncState>& synchronizationState() {
-    static Observable<SyncState> state{SyncState::success};
-    return state;
+void DeviceIndicators::withdrawVaultChangesLostAtLock(const QString& vaultName) {
+    QStringList names = _changesLost.value();
+    names.removeAll(vaultName);
+    _changesLost.setValue(std::move(names));
 }
 
-void syncLoaderStart() {
-    indicatorParts().syncing = true;
-    showIndicator();
-}
-void syncLoaderSuccess() {
-    endSynchronisation(SyncState::success);
-}
-void syncLoaderFailure() {
-    endSynchronisation(SyncState::failure);
+void DeviceIndicators::dismissVaultChangesLostAtLock() {
+    _changesLost.setValue(QStringList{});
 }
 
-Observable<bool>& vaultSaveFailing() {
-    static Observable<bool> failing{false};
-    return failing;
-}
-
-VaultSaveFailureHold::VaultSaveFailureHold() {
-    ++indicatorParts().unsavedVaults;
-    vaultSaveFailing().setValue(true);
-    showIndicator();
+VaultSaveFailureHold::VaultSaveFailureHold(std::shared_ptr<DeviceIndicators> indicators)
+    : _indicators(std::move(indicators)) {
+    if (!_indicators) throw std::invalid_argument("a save failure is held on a device's indicators");
+    ++_indicators->_unsavedVaults;
+    _indicators->_saveFailing.setValue(true);
+    _indicators->_showIndicator();
 }
 
 VaultSaveFailureHold::~VaultSaveFailureHold() {
-    if (--indicatorParts().unsavedVaults > 0) return;
-    vaultSaveFailing().setValue(false);
-    showIndicator();
+    if (--_indicators->_unsavedVaults > 0) return;
+    _indicators->_saveFailing.setValue(false);
+    _indicators->_showIndicator();
 }
 
 namespace {
@@ -113,7 +97,11 @@ constexpr std::array<std::chrono::seconds, 5> kSaveRetryDelays{std::chrono::seco
                                                                std::chrono::seconds(480)};
 }  // namespace
 
-FailedSaveRetries::FailedSaveRetries() = default;
+FailedSaveRetries::FailedSaveRetries(std::shared_ptr<DeviceIndicators> indicators)
+    : _indicators(std::move(indicators)) {
+    if (!_indicators) throw std::invalid_argument("failed saves are marked on a device's indicators");
+}
+
 FailedSaveRetries::~FailedSaveRetries() = default;
 
 void FailedSaveRetries::noteSave(bool saved, TimerFactory& timers, std::function<void()> retry) {
@@ -121,7 +109,7 @@ void FailedSaveRetries::noteSave(bool saved, TimerFactory& timers, std::function
         forget();
         return;
     }
-    if (!_hold) _hold = std::make_unique<VaultSaveFailureHold>();
+    if (!_hold) _hold = std::make_unique<VaultSaveFailureHold>(_indicators);
     if ((_retry && _retry->isActive()) || _tries >= kSaveRetryDelays.size()) return;
     _retry = timers.singleShot(kSaveRetryDelays[_tries++], std::move(retry));
 }
@@ -130,27 +118,6 @@ void FailedSaveRetries::forget() {
     _hold.reset();
     _retry.reset();
     _tries = 0;
-}
-
-Observable<QStringList>& vaultChangesLostAtLock() {
-    static Observable<QStringList> names{QStringList{}};
-    return names;
-}
-
-void noteVaultChangesLostAtLock(const QString& vaultName) {
-    QStringList names = vaultChangesLostAtLock().value();
-    if (!names.contains(vaultName)) names.append(vaultName);
-    vaultChangesLostAtLock().setValue(std::move(names));
-}
-
-void withdrawVaultChangesLostAtLock(const QString& vaultName) {
-    QStringList names = vaultChangesLostAtLock().value();
-    names.removeAll(vaultName);
-    vaultChangesLostAtLock().setValue(std::move(names));
-}
-
-void dismissVaultChangesLostAtLock() {
-    vaultChangesLostAtLock().setValue(QStringList{});
 }
 
 }  // namespace kelvaro

@@ -87,7 +87,7 @@ QCoro::Task<void> AppRating::storyRequestReviewOnce(Question question) {
     const StoryOptions options{.name = QStringLiteral("storyRequestReviewOnce"),
                                .tag = QStringLiteral("AppRating.storyRequestReviewOnce"),
                                .loader = false,
-                               .reporter = _d.reporter};
+                               .environment = StoryEnvironment(_d.indicators, _d.reporter)};
     auto story = runStory(options, [this, question](StoryScope&) -> QCoro::Task<void> {
         auto init = _init();
         co_await std::move(init);
@@ -117,7 +117,7 @@ QCoro::Task<void> AppRating::storyOpenStore() {
     const StoryOptions options{.name = QStringLiteral("storyOpenStore"),
                                .tag = QStringLiteral("AppRating.storyOpenStore"),
                                .loader = false,
-                               .reporter = _d.reporter};
+                               .environment = StoryEnvironment(_d.indicators, _d.reporter)};
     auto story = runStory(options, [this](StoryScope&) -> QCoro::Task<void> {
         if (!_d.openStoreListing) throw std::logic_error("no store on this platform");
         auto open = _d.openStoreListing();

@@ -17,6 +17,7 @@
 namespace kelvaro {
 
 class AppRatingPersistor;
+class DeviceIndicators;
 class ErrorReporter;
 
 struct AppRatingPrefs {
@@ -46,7 +47,8 @@ public:
         // When the device identifier was created (now when unknown).
         std::function<QCoro::Task<std::optional<DateTime>>()> deviceIdCreationDate;
         std::function<bool()> currentVaultIsPro;
-        // The device's reporter (required).
+        // The loader the stories show and the reporter they log and report to: the device's.
+        std::shared_ptr<DeviceIndicators> indicators;
         std::shared_ptr<ErrorReporter> reporter;
     };
     // The question to the user: true (rate), false (later), none (not shown).

@@ -13,6 +13,7 @@ namespace kelvaro {
 
 AppUpdateStories::AppUpdateStories(Dependencies dependencies) : _d(std::move(dependencies)) {
     if (!_d.reporter) throw std::invalid_argument("AppUpdateStories: no reporter");
+    if (!_d.indicators) throw std::invalid_argument("AppUpdateStories: no indicators");
 }
 
 AppUpdateStories::~AppUpdateStories() {
@@ -41,7 +42,8 @@ bool AppUpdateStories::checkTimerActive() const {
 }
 
 QCoro::Task<void> AppUpdateStories::checkForAppUpdates() {
-    const StoryOptions options{.name = QStringLiteral("checkForAppUpdates"), .loader = false, .reporter = _d.reporter};
+    const StoryOptions options{.name = QStringLiteral("checkForAppUpdates"), .loader = false,
+                               .environment = StoryEnvironment(_d.indicators, _d.reporter)};
     auto story = runStory(options, [this](StoryScope&) -> QCoro::Task<void> {
         if (_d.updatePopupPrevented && _d.updatePopupPrevented()) co_return;
         const QString installed = removeSuffixFromVersion(_d.appVersion);
@@ -72,7 +74,8 @@ QCoro::Task<void> AppUpdateStories::checkForAppUpdates() {
 }
 
 QCoro::Task<void> AppUpdateStories::doUpdate() {
-    const StoryOptions options{.name = QStringLiteral("doUpdate"), .loader = false, .reporter = _d.reporter};
+    const StoryOptions options{.name = QStringLiteral("doUpdate"), .loader = false,
+                               .environment = StoryEnvironment(_d.indicators, _d.reporter)};
     auto story = runStory(options, [this](StoryScope&) -> QCoro::Task<void> {
         if (!_d.urlLauncher) throw std::logic_error("no URL launcher");
         auto open = serviceOpenUrl(*_d.urlLauncher, _d.downloadPageUrl);

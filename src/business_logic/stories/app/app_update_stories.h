@@ -17,6 +17,7 @@
 
 namespace kelvaro {
 
+class DeviceIndicators;
 class ErrorReporter;
 class UrlLauncher;
 
@@ -48,9 +49,11 @@ public:
         QString downloadPageUrl;
         // The device's reporter (required): the stories' names and failures go there.
         std::shared_ptr<ErrorReporter> reporter;
+        // The device's loader and indicator (required), which these stories leave alone.
+        std::shared_ptr<DeviceIndicators> indicators;
     };
 
-    // std::invalid_argument without a reporter.
+    // std::invalid_argument without a reporter or indicators.
     explicit AppUpdateStories(Dependencies dependencies);
     ~AppUpdateStories();
     AppUpdateStories(const AppUpdateStories&) = delete;

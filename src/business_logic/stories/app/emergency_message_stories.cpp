@@ -18,6 +18,7 @@ constexpr double kIntervalAfterFailure = 60;
 EmergencyMessageStories::EmergencyMessageStories(Dependencies dependencies) : _d(std::move(dependencies)) {
     if (!_d.bannerState) throw std::invalid_argument("EmergencyMessageStories: no banner state");
     if (!_d.reporter) throw std::invalid_argument("EmergencyMessageStories: no reporter");
+    if (!_d.indicators) throw std::invalid_argument("EmergencyMessageStories: no indicators");
 }
 
 EmergencyMessageStories::~EmergencyMessageStories() {
@@ -64,7 +65,8 @@ QCoro::Task<void> EmergencyMessageStories::launchEmergencyMessagePeriodicFetch()
     if (_active) co_return;
     // The cycle reports its own failures: the story only logs its name.
     const StoryOptions options{
-        .name = QStringLiteral("launchEmergencyMessagePeriodicFetch"), .loader = false, .reporter = _d.reporter};
+        .name = QStringLiteral("launchEmergencyMessagePeriodicFetch"), .loader = false,
+        .environment = StoryEnvironment(_d.indicators, _d.reporter)};
     auto story = runStory(options, [this](StoryScope&) -> QCoro::Task<void> {
         _active = true;
         auto cycle = _fetchCycle();

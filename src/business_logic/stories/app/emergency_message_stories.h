@@ -17,6 +17,7 @@
 
 namespace kelvaro {
 
+class DeviceIndicators;
 class ErrorReporter;
 
 class EmergencyMessageStories {
@@ -34,9 +35,11 @@ public:
         Observable<EmergencyMessageBannerState>* bannerState = nullptr;
         // The device's reporter (required).
         std::shared_ptr<ErrorReporter> reporter;
+        // The device's loader and indicator (required), which these stories leave alone.
+        std::shared_ptr<DeviceIndicators> indicators;
     };
 
-    // std::invalid_argument without a banner state or a reporter.
+    // std::invalid_argument without a banner state, a reporter or indicators.
     explicit EmergencyMessageStories(Dependencies dependencies);
     ~EmergencyMessageStories();
     EmergencyMessageStories(const EmergencyMessageStories&) = delete;

@@ -31,12 +31,17 @@ QUrl SupportStories::mailLink(const QString& address, const QString& subject, co
                 QUrl::StrictMode);
 }
 
+StoryEnvironment SupportStories::_device() const {
+    return StoryEnvironment(_d.indicators, _d.reporter);
+}
+
 QCoro::Task<void> SupportStories::storyFetchRequiredSupportInfo(std::function<void()> onError) {
     auto story = runStory(
         {.name = QStringLiteral("storyFetchRequiredSupportInfo"),
          .tag = QStringLiteral("storyGetRequiredSupportInfo"),
          .loader = false,
-         .callBackBeforeReport = true},
+         .callBackBeforeReport = true,
+         .environment = _device()},
         [this](StoryScope&) -> QCoro::Task<void> {
             auto metadataTask = _d.deviceMetadata();
             const DeviceMetadata metadata = co_await std::move(metadataTask);
@@ -61,7 +66,7 @@ QCoro::Task<void> SupportStories::storyFetchRequiredSupportInfo(std::function<vo
 QCoro::Task<void> SupportStories::storyCopyLogsToClipboard(std::function<void()> onError,
                                                            std::function<void()> onSuccess) {
     auto story = runStory(
-        {.name = QStringLiteral("storyCopyLogsToClipboard"), .callBackBeforeReport = true},
+        {.name = QStringLiteral("storyCopyLogsToClipboard"), .callBackBeforeReport = true, .environment = _device()},
         [this, onSuccess](StoryScope& scope) -> QCoro::Task<void> {
             const QString logs = _d.readLogs();
             auto copy = _d.copySensitive(logs);
@@ -77,7 +82,8 @@ QCoro::Task<void> SupportStories::storyOpenPrefilledEmail(QString logsPlaceholde
                                                           QString subject, std::function<void()> onError,
                                                           std::function<void()> onNoMail) {
     // A mail that cannot be written is the user's to hear of, not a failure to report.
-    const StoryOptions options{.name = QStringLiteral("storyOpenPrefilledEmail"), .report = false};
+    const StoryOptions options{
+        .name = QStringLiteral("storyOpenPrefilledEmail"), .report = false, .environment = _device()};
     auto story = runStory(
         options,
         [this, logsPlaceholder, bodyBuilder, subject, onNoMail](StoryScope& scope) -> QCoro::Task<void> {
@@ -112,22 +118,25 @@ QCoro::Task<void> SupportStories::storyOpenPrefilledEmail(QString logsPlaceholde
 }
 
 QCoro::Task<void> SupportStories::storyOpenUrl(QString url) {
-    auto story = runStory({.name = QStringLiteral("storyOpenUrl"), .log = false, .loader = false},
-                          [this, url](StoryScope&) -> QCoro::Task<void> {
-                              auto open = serviceOpenUrl(*_d.urlLauncher, url);
-                              co_await std::move(open);
-                          });
+    auto story =
+        runStory({.name = QStringLiteral("storyOpenUrl"), .log = false, .loader = false, .environment = _device()},
+                 [this, url](StoryScope&) -> QCoro::Task<void> {
+                     auto open = serviceOpenUrl(*_d.urlLauncher, url);
+                     co_await std::move(open);
+                 });
     co_await std::move(story);
 }
 
 void SupportStories::storyOpenReleaseNotes() {
     const QString url = QStringLiteral("https://") + _d.webSiteHost + QStringLiteral("/resources/release-notes/app");
-    detach(runStory({.name = QStringLiteral("storyOpenReleaseNotes"), .log = false, .loader = false},
-                    [this, url](StoryScope&) -> QCoro::Task<void> {
-                        auto open = serviceOpenUrl(*_d.urlLauncher, url);
-                        co_await std::move(open);
-                    }),
-           QStringLiteral("storyOpenReleaseNotes"));
+    detach(
+        runStory(
+            {.name = QStringLiteral("storyOpenReleaseNotes"), .log = false, .loader = false, .environment = _device()},
+            [this, url](StoryScope&) -> QCoro::Task<void> {
+                auto open = serviceOpenUrl(*_d.urlLauncher, url);
+                co_await std::move(open);
+            }),
+        QStringLiteral("storyOpenReleaseNotes"));
 }
 
 }  // namespace kelvaro

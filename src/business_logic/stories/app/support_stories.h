@@ -16,6 +16,9 @@
 
 namespace kelvaro {
 
+class DeviceIndicators;
+class ErrorReporter;
+class StoryEnvironment;
 class UrlLauncher;
 
 class SupportStories {
@@ -42,6 +45,9 @@ public:
         // package: how this build was installed (a build setting, "source" or "deb" for
         // instance); empty: the installer's, "msi".
         QString installType;
+        // The loader the stories show and the reporter they log and report to: the device's.
+        std::shared_ptr<DeviceIndicators> indicators;
+        std::shared_ptr<ErrorReporter> reporter;
     };
     using BodyBuilder = std::function<QString(const QString& context, const QString& logs)>;
 
@@ -62,6 +68,8 @@ public:
     static QUrl mailLink(const QString& address, const QString& subject, const QString& body);
 
 private:
+    StoryEnvironment _device() const;
+
     Dependencies _d;
     Observable<QString> _supportInfo{QString()};
 };

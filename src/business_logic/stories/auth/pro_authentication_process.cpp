@@ -71,11 +71,12 @@ const E& exceptionOf(const std::exception_ptr& failure) {
 }
 
 // Reports the failure; when reporting itself fails, hides the loader first and throws on.
-void reportHidingLoaderOnFailure(ErrorReporter& reporter, const QString& tag, const std::exception_ptr& failure) {
+void reportHidingLoaderOnFailure(ErrorReporter& reporter, DeviceIndicators& indicators, const QString& tag,
+                                 const std::exception_ptr& failure) {
     try {
         reportTo(reporter, tag, failure);
     } catch (...) {
-        hideLoader();
+        indicators.hideLoader();
         throw;
     }
 }
@@ -137,23 +138,23 @@ void ProAuthenticationProcess::_onError(UiStoryOnSelectVaultForUnlockErrors erro
 QCoro::Task<bool> ProAuthenticationProcess::createOrUnlockProVault(bool isRetrying) {
     auto self = shared_from_this();
     _environment->reporter->addLog(QStringLiteral("ProAuthenticationProcess.createOrUnlockProVault"));
-    showLoader();
+    _environment->indicators->showLoader();
     bool result = false;
     std::exception_ptr failure;
     try {
         const AuthenticationChallenges challenges = co_await _getProVaultChallenges(vaultIndex);
         _environment->roots->proCacheMode.value = false;
         if (const auto* device = std::get_if<DeviceChallenge>(&challenges)) {
-            hideLoader();
+            _environment->indicators->hideLoader();
             auto ask = _callbacks.askNewMasterPassword(true);
             const std::optional<QString> password = co_await std::move(ask);
             if (password) {
-                showLoader();
+                _environment->indicators->showLoader();
                 auto vault = _vault();
                 co_await vault->server().setupVirginData(*device, *password);
                 auto devices = _environment->deviceStates;
                 co_await devices->fetchProDevices();
-                hideLoader();
+                _environment->indicators->hideLoader();
                 result = true;
             }
         } else {
@@ -169,20 +170,20 @@ QCoro::Task<bool> ProAuthenticationProcess::createOrUnlockProVault(bool isRetryi
     _forgetCandidate();
     switch (classify(failure)) {
         case Failure::pendingAdminAuthorization:
-            hideLoader();
+            _environment->indicators->hideLoader();
             _onError(UiStoryOnSelectVaultForUnlockErrors::pendingAdminAuthorization);
             co_return false;
         case Failure::pendingAuthorization:
-            hideLoader();
+            _environment->indicators->hideLoader();
             if (_callbacks.onPendingAuthorization) _callbacks.onPendingAuthorization(vaultIndex);
             co_return false;
         case Failure::revokedByAdmin:
-            hideLoader();
+            _environment->indicators->hideLoader();
             _onError(UiStoryOnSelectVaultForUnlockErrors::deactivatedByAdmin);
             co_return false;
         case Failure::deviceRevoked:
             co_await _removeVault();
-            hideLoader();
+            _environment->indicators->hideLoader();
             _onError(UiStoryOnSelectVaultForUnlockErrors::deviceRevoked);
             co_return false;
         default:
@@ -201,7 +202,7 @@ QCoro::Task<bool> ProAuthenticationProcess::createOrUnlockProVault(bool isRetryi
     // A transport failure was already told (no offline copy) or is answered by the copy; any
     // other failure is shown whatever the copy gave.
     if (!transport && _callbacks.showErrorToast) _callbacks.showErrorToast(asKelvaroException(failure));
-    hideLoader();
+    _environment->indicators->hideLoader();
     co_return unlocked;
 }
 
@@ -264,7 +265,7 @@ QCoro::Task<void> ProAuthenticationProcess::_updateEmail(std::int64_t index, QSt
 
 QCoro::Task<bool> ProAuthenticationProcess::_tryAllAuthMethods(DeviceAndPasswordChallenge challenge) {
     auto self = shared_from_this();
-    showLoader();
+    _environment->indicators->showLoader();
     bool unlocked = false;
     std::exception_ptr failure;
     try {
@@ -272,7 +273,7 @@ QCoro::Task<bool> ProAuthenticationProcess::_tryAllAuthMethods(DeviceAndPassword
         if (const auto* read = std::get_if<BiometricPasswordRead>(&biometric)) {
             _environment->reporter->addLog(QStringLiteral("Biometry authorization success"));
             const CheckPasswordResult check = co_await _checkMasterPasswordCandidate(read->password);
-            hideLoader();
+            _environment->indicators->hideLoader();
             std::visit(
                 [&](const auto& answer) {
                     using A = std::decay_t<decltype(answer)>;
@@ -300,7 +301,7 @@ QCoro::Task<bool> ProAuthenticationProcess::_tryAllAuthMethods(DeviceAndPassword
     if (unlocked) co_return true;
     if (failure) {
         reportTo(*_environment->reporter, QStringLiteral("_tryAllAuthMethods"), failure);
-        hideLoader();
+        _environment->indicators->hideLoader();
     }
     co_return co_await _attemptUnlockingProVaultWithPassword(std::move(challenge));
 }
@@ -344,14 +345,14 @@ QCoro::Task<bool> ProAuthenticationProcess::_showPrompt(bool offline, bool canSh
 QCoro::Task<bool> ProAuthenticationProcess::_attemptUnlockingProVaultWithPassword(
     DeviceAndPasswordChallenge challenge) {
     auto self = shared_from_this();
-    hideLoader();
+    _environment->indicators->hideLoader();
     _environment->reporter->addLog(QStringLiteral("show master password prompt"));
     co_return co_await _showPrompt(false, challenge.hasPasswordBackup);
 }
 
 QCoro::Task<CheckPasswordResult> ProAuthenticationProcess::_checkMasterPasswordCandidate(QString candidate) {
     auto self = shared_from_this();
-    showLoader();
+    _environment->indicators->showLoader();
     std::exception_ptr failure;
     try {
         const auto errors = co_await _unlockProVaultWithPassword(vaultIndex, std::move(candidate));
@@ -363,18 +364,18 @@ QCoro::Task<CheckPasswordResult> ProAuthenticationProcess::_checkMasterPasswordC
         failure = std::current_exception();
     }
     if (!failure) {
-        hideLoader();
+        _environment->indicators->hideLoader();
         co_return CheckPasswordSuccess{};
     }
     _forgetCandidate();
     switch (classify(failure)) {
         case Failure::wrongPassword:
             _environment->reporter->addLog(QStringLiteral("_checkMasterPasswordCandidate WrongMasterPassword"));
-            hideLoader();
+            _environment->indicators->hideLoader();
             co_return CheckPasswordFailed{};
         case Failure::authBlocked:
             _environment->reporter->addLog(QStringLiteral("_checkMasterPasswordCandidate AuthBlocked"));
-            hideLoader();
+            _environment->indicators->hideLoader();
             co_return CheckPasswordTemporized{exceptionOf<AuthBlockedException>(failure).nextRetryDate};
         case Failure::deviceRevoked: {
             _environment->reporter->addLog(QStringLiteral("_checkMasterPasswordCandidate Revoked"));
@@ -384,15 +385,16 @@ QCoro::Task<CheckPasswordResult> ProAuthenticationProcess::_checkMasterPasswordC
             } catch (...) {
                 removal = std::current_exception();
             }
-            hideLoader();
+            _environment->indicators->hideLoader();
             if (removal) std::rethrow_exception(removal);
             co_return CheckPasswordError{asKelvaroException(failure)};
         }
         default:
             break;
     }
-    reportHidingLoaderOnFailure(*_environment->reporter, QStringLiteral("_checkMasterPasswordCandidate"), failure);
-    hideLoader();
+    reportHidingLoaderOnFailure(*_environment->reporter, *_environment->indicators,
+                                QStringLiteral("_checkMasterPasswordCandidate"), failure);
+    _environment->indicators->hideLoader();
     co_return CheckPasswordError{asKelvaroException(failure)};
 }
 
@@ -424,7 +426,7 @@ QCoro::Task<bool> ProAuthenticationProcess::_unlockProVaultOffline(bool isTransp
         co_return false;
     }
     _environment->roots->proCacheMode.value = true;
-    showLoader();
+    _environment->indicators->showLoader();
     std::optional<bool> outcome;
     std::exception_ptr failure;
     try {
@@ -433,8 +435,8 @@ QCoro::Task<bool> ProAuthenticationProcess::_unlockProVaultOffline(bool isTransp
             const auto [unlocked, errors] = co_await _unlockProVaultWithPasswordOffline(vaultIndex, read->password);
             for (const auto& error : errors)
                 _writeLocalLog(QStringLiteral("unlockProVaultWithPassword error: ") + describeError(error));
-            hideLoader();
-            syncLoaderFailure();
+            _environment->indicators->hideLoader();
+            _environment->indicators->syncLoaderFailure();
             outcome = unlocked;
         } else if (const auto* failed = std::get_if<BiometricPromptFailed>(&biometric)) {
             _writeLocalLog(QStringLiteral("Biometry auth failed with status ") + QLatin1String(toName(failed->status)));
@@ -455,13 +457,13 @@ QCoro::Task<bool> ProAuthenticationProcess::_unlockProVaultOffline(bool isTransp
 
 QCoro::Task<bool> ProAuthenticationProcess::_unlockProVaultOfflineWithPassword() {
     auto self = shared_from_this();
-    hideLoader();
+    _environment->indicators->hideLoader();
     co_return co_await _showPrompt(true, false);
 }
 
 QCoro::Task<CheckPasswordResult> ProAuthenticationProcess::_checkMasterPasswordCandidateOffline(QString candidate) {
     auto self = shared_from_this();
-    showLoader();
+    _environment->indicators->showLoader();
     std::exception_ptr failure;
     bool unlocked = false;
     try {
@@ -473,27 +475,27 @@ QCoro::Task<CheckPasswordResult> ProAuthenticationProcess::_checkMasterPasswordC
         failure = std::current_exception();
     }
     if (!failure && unlocked) {
-        hideLoader();
+        _environment->indicators->hideLoader();
         co_return CheckPasswordSuccess{};
     }
     _forgetCandidate();
     if (!failure) {
-        hideLoader();
+        _environment->indicators->hideLoader();
         co_return CheckPasswordError{};
     }
     switch (classify(failure)) {
         case Failure::wrongPassword:
-            hideLoader();
+            _environment->indicators->hideLoader();
             co_return CheckPasswordFailed{};
         case Failure::authBlocked:
-            hideLoader();
+            _environment->indicators->hideLoader();
             co_return CheckPasswordTemporized{exceptionOf<AuthBlockedException>(failure).nextRetryDate};
         default:
             break;
     }
-    reportHidingLoaderOnFailure(*_environment->reporter, QStringLiteral("_checkMasterPasswordCandidateOffline"),
-                                failure);
-    hideLoader();
+    reportHidingLoaderOnFailure(*_environment->reporter, *_environment->indicators,
+                                QStringLiteral("_checkMasterPasswordCandidateOffline"), failure);
+    _environment->indicators->hideLoader();
     co_return CheckPasswordError{asKelvaroException(failure)};
 }
 

@@ -87,14 +87,13 @@ QCoro::Task<void> storyOnSelectVaultForUnlock(std::shared_ptr<DeviceEnvironment>
     StoryBody body = [environment, vaultDescription, cancelText, unlockText, callbacks, used](StoryScope& scope) {
         return unlockBody(scope, environment, vaultDescription, cancelText, unlockText, callbacks, used);
     };
-    StoryOptions options;
-    options.name = QStringLiteral("storyOnSelectVaultForUnlock");
     // The processes show and hide the loader around their dialogs themselves.
-    options.loader = false;
+    StoryOptions options{
+        .name = QStringLiteral("storyOnSelectVaultForUnlock"), .loader = false, .environment = environment};
     auto run = runStory(std::move(options), std::move(body));
     const bool ended = co_await std::move(run);
     // A failure may escape while a process shows the loader.
-    if (!ended) hideLoader();
+    if (!ended) environment->indicators->hideLoader();
 }
 
 }  // namespace kelvaro

@@ -119,14 +119,14 @@ QCoro::Task<void> subStoryApplyServerAutolockDelays(std::shared_ptr<DeviceEnviro
 }
 
 QCoro::Task<void> storyInitAutolockDelay(std::shared_ptr<DeviceEnvironment> environment) {
-    auto run = runStory({.name = QStringLiteral("storyInitAutolockDelay"), .loader = false},
+    auto run = runStory({.name = QStringLiteral("storyInitAutolockDelay"), .loader = false, .environment = environment},
                         [environment](StoryScope& scope) { return initDelayBody(scope, environment); });
     co_await std::move(run);
 }
 
 QCoro::Task<void> storySetAutolockDelay(std::shared_ptr<DeviceEnvironment> environment,
                                         std::optional<std::int64_t> seconds) {
-    auto run = runStory({.name = QStringLiteral("storySetAutolockDelay"), .loader = false},
+    auto run = runStory({.name = QStringLiteral("storySetAutolockDelay"), .loader = false, .environment = environment},
                         [environment, seconds](StoryScope& scope) -> QCoro::Task<void> {
                             // No delay chosen: nothing to store.
                             if (!seconds) co_return;
@@ -136,15 +136,16 @@ QCoro::Task<void> storySetAutolockDelay(std::shared_ptr<DeviceEnvironment> envir
 }
 
 QCoro::Task<void> storyInitShouldAutolockWithSession(std::shared_ptr<DeviceEnvironment> environment) {
-    auto run = runStory({.name = QStringLiteral("storyInitShouldAutolockWithSession"), .loader = false},
-                        [environment](StoryScope& scope) { return initWithSessionBody(scope, environment); });
+    auto run = runStory(
+        {.name = QStringLiteral("storyInitShouldAutolockWithSession"), .loader = false, .environment = environment},
+        [environment](StoryScope& scope) { return initWithSessionBody(scope, environment); });
     co_await std::move(run);
 }
 
 QCoro::Task<void> storySetShouldAutolockWithSession(std::shared_ptr<DeviceEnvironment> environment, bool value) {
-    auto run =
-        runStory({.name = QStringLiteral("storySetShouldAutolockWithSession"), .loader = false},
-                 [environment, value](StoryScope& scope) { return setWithSessionBody(scope, environment, value); });
+    auto run = runStory(
+        {.name = QStringLiteral("storySetShouldAutolockWithSession"), .loader = false, .environment = environment},
+        [environment, value](StoryScope& scope) { return setWithSessionBody(scope, environment, value); });
     co_await std::move(run);
 }
 

@@ -125,7 +125,8 @@ void BrowserExtensionConfigStories::_afterNextFrame(std::function<void()> work) 
 
 QCoro::Task<void> BrowserExtensionConfigStories::browserSetupInit(BrowserApp browser, SafeSetupCallbacks callbacks) {
     setupCurrentStep.setValue(BrowserSetupSteps::generatingSecrets);
-    showLoader();
+    const auto indicators = _deps.preferences->environment()->indicators;
+    indicators->showLoader();
     try {
         _cancelSetupTimer();
         SetupContext context;
@@ -143,14 +144,14 @@ QCoro::Task<void> BrowserExtensionConfigStories::browserSetupInit(BrowserApp bro
                  if (auto self = weak.lock(); self && self->_setup) self->_setup->extensionPublicKey = publicKey;
              },
              [weak](QString sessionId, QString check) { return _step2(weak, sessionId, check); }});
-        hideLoader();
+        indicators->hideLoader();
         if (callbacks.onCode) callbacks.onCode(_setup->code);
         setupCurrentStep.setValue(BrowserSetupSteps::waitingForUserReadiness);
     } catch (...) {
         setupCurrentStep.setValue(BrowserSetupSteps::errored);
         reportTo(*_deps.preferences->reporter(), QStringLiteral("BrowserExtensionConfigStories.browserSetupInit"),
                  std::current_exception());
-        hideLoader();
+        indicators->hideLoader();
         if (callbacks.onError) callbacks.onError();
     }
     co_return;
@@ -182,7 +183,8 @@ QCoro::Task<void> BrowserExtensionConfigStories::browserSetupOpenBrowser(StoryEr
     }
     if (!failure) co_return;
     setupCurrentStep.setValue(BrowserSetupSteps::errored);
-    reportStoryFailure(QStringLiteral("BrowserExtensionConfigStories.browserSetupOpenBrowser"), failure, onError);
+    reportStoryFailure(_deps.preferences->environment(),
+                       QStringLiteral("BrowserExtensionConfigStories.browserSetupOpenBrowser"), failure, onError);
 }
 
 std::optional<QString> BrowserExtensionConfigStories::getBrowserRedirectUrlToCopy(std::function<void()> onSocketError) {
@@ -365,13 +367,14 @@ void BrowserExtensionConfigStories::_forgetSession(const QString& sessionId) {
 
 QCoro::Task<void> BrowserExtensionConfigStories::getBrowserQuickSetupUrl(BrowserApp browser,
                                                                          QuickSetupCallbacks callbacks) {
-    showLoader();
+    const auto indicators = _deps.preferences->environment()->indicators;
+    indicators->showLoader();
     std::exception_ptr failure;
     try {
         const auto port = _deps.server->port();
         if (!port) {
             if (callbacks.onSocketError) callbacks.onSocketError();
-            hideLoader();
+            indicators->hideLoader();
             co_return;
         }
         const QString sessionId = newSessionId();
@@ -387,19 +390,22 @@ QCoro::Task<void> BrowserExtensionConfigStories::getBrowserQuickSetupUrl(Browser
             co_await recomputeAndPersistOrDeleteUnsafeConfig();
         }
         if (callbacks.onUrl) callbacks.onUrl(address);
-        hideLoader();
+        indicators->hideLoader();
     } catch (...) {
         failure = std::current_exception();
     }
     if (!failure) co_return;
     reportTo(*_deps.preferences->reporter(), QStringLiteral("BrowserExtensionConfigStories.getBrowserQuickSetupUrl"),
              failure);
-    hideLoader();
+    indicators->hideLoader();
     if (callbacks.onError) callbacks.onError();
 }
 
 QCoro::Task<void> BrowserExtensionConfigStories::storyOpenQuickSetupUrl(BrowserApp browser, QString address) {
-    auto story = runStory({.name = QStringLiteral("storyOpenQuickSetupUrl"), .log = false, .loader = false},
+    auto story = runStory({.name = QStringLiteral("storyOpenQuickSetupUrl"),
+                           .log = false,
+                           .loader = false,
+                           .environment = _deps.preferences->environment()},
                           [this, browser, address](StoryScope&) -> QCoro::Task<void> {
                               const auto launcher = _deps.launcher;
                               auto open = launcher->open(browser, address);
@@ -432,26 +438,28 @@ QCoro::Task<void> BrowserExtensionConfigStories::recomputeAndPersistOrDeleteUnsa
 QCoro::Task<void> BrowserExtensionConfigStories::storyDisconnectBrowser(BrowserApp browser) {
     auto self = shared_from_this();
     auto story =
-        runStory({.name = QStringLiteral("storyDisconnectBrowser")}, [this, browser](StoryScope&) -> QCoro::Task<void> {
-            const auto sessions = browserChannelSessions.value();
-            if (const auto found = sessions.find(browser); found != sessions.end()) {
-                const QString sessionId = found->second;
-                auto revoke = _deps.server->revokeSession(sessionId);
-                co_await std::move(revoke);
-                _quickSessions.erase(sessionId);
-            }
-            auto next = browserChannelSessions.value();
-            next.erase(browser);
-            browserChannelSessions.setValue(std::move(next));
-            co_await recomputeAndPersistOrDeleteUnsafeConfig();
-        });
+        runStory({.name = QStringLiteral("storyDisconnectBrowser"), .environment = _deps.preferences->environment()},
+                 [this, browser](StoryScope&) -> QCoro::Task<void> {
+                     const auto sessions = browserChannelSessions.value();
+                     if (const auto found = sessions.find(browser); found != sessions.end()) {
+                         const QString sessionId = found->second;
+                         auto revoke = _deps.server->revokeSession(sessionId);
+                         co_await std::move(revoke);
+                         _quickSessions.erase(sessionId);
+                     }
+                     auto next = browserChannelSessions.value();
+                     next.erase(browser);
+                     browserChannelSessions.setValue(std::move(next));
+                     co_await recomputeAndPersistOrDeleteUnsafeConfig();
+                 });
     co_await std::move(story);
 }
 
 QCoro::Task<void> BrowserExtensionConfigStories::storyDisconnectUnknownBrowser(QString sessionId) {
     auto self = shared_from_this();
     auto story = runStory(
-        {.name = QStringLiteral("storyDisconnectUnknownBrowser")}, [this, sessionId](StoryScope&) -> QCoro::Task<void> {
+        {.name = QStringLiteral("storyDisconnectUnknownBrowser"), .environment = _deps.preferences->environment()},
+        [this, sessionId](StoryScope&) -> QCoro::Task<void> {
             auto revoke = _deps.server->revokeSession(sessionId);
             co_await std::move(revoke);
             _quickSessions.erase(sessionId);
@@ -549,7 +557,10 @@ QCoro::Task<void> BrowserExtensionConfigStories::_enableCachedSessions() {
 }
 
 QCoro::Task<void> BrowserExtensionConfigStories::storyLoadAvailableBrowsers() {
-    auto story = runStory({.name = QStringLiteral("storyLoadBrowsers"), .log = false, .loader = false},
+    auto story = runStory({.name = QStringLiteral("storyLoadBrowsers"),
+                           .log = false,
+                           .loader = false,
+                           .environment = _deps.preferences->environment()},
                           [this](StoryScope&) -> QCoro::Task<void> {
                               const auto launcher = _deps.launcher;
                               auto detection = launcher->installedBrowsers();

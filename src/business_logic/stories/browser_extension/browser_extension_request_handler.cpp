@@ -50,23 +50,24 @@ boost::json::object successReply(bool success) {
     return reply;
 }
 
-// The global loader, hidden at the end of the request only when the request showed it: another
-// story's loader stays up.
+// The device's loader, hidden at the end of the request only when the request showed it: another
+// story's loader stays up. A device that is already gone shows nothing.
 class RequestLoader {
 public:
-    RequestLoader() = default;
+    explicit RequestLoader(std::shared_ptr<DeviceIndicators> indicators) : _indicators(std::move(indicators)) {}
     RequestLoader(const RequestLoader&) = delete;
     RequestLoader& operator=(const RequestLoader&) = delete;
     ~RequestLoader() {
-        if (_shown) hideLoader();
+        if (_shown) _indicators->hideLoader();
     }
     void show() {
-        if (_shown) return;
+        if (_shown || !_indicators) return;
         _shown = true;
-        showLoader();
+        _indicators->showLoader();
     }
 
 private:
+    std::shared_ptr<DeviceIndicators> _indicators;
     bool _shown = false;
 };
 
@@ -376,7 +377,8 @@ QCoro::Task<boost::json::object> BrowserExtensionRequestHandler::handleBrowserEx
     boost::json::object request) {
     if (!request.contains("request")) co_return errorReply("missing_request");
     auto self = shared_from_this();
-    RequestLoader loader;
+    const auto device = _environment.lock();
+    RequestLoader loader(device ? device->indicators : nullptr);
     std::exception_ptr failure;
     try {
         const auto& serves = Requests::table();

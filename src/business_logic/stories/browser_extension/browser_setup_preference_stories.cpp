@@ -177,8 +177,9 @@ QCoro::Task<void> BrowserSetupPreferenceStories::storyUpdateBrowserSetupUserPref
         }
         if (useSafeMode && onSafeModeChosen) co_await onSafeModeChosen();
     };
-    auto story = runStory({.name = QStringLiteral("storyUpdateBrowserSetupUserPreference")}, body,
-                          withoutFailure(callbacks.onError));
+    auto story =
+        runStory({.name = QStringLiteral("storyUpdateBrowserSetupUserPreference"), .environment = _environment}, body,
+                 withoutFailure(callbacks.onError));
     co_await std::move(story);
 }
 

@@ -70,6 +70,8 @@ public:
     Subscription listenToBrowserSetupPreferenceUpdates(std::function<void()> listener);
     // Where the device of these preferences reports.
     std::shared_ptr<ErrorReporter> reporter() const;
+    // The device of these preferences.
+    const std::shared_ptr<DeviceEnvironment>& environment() const { return _environment; }
 
     // Start-up: on a device without pro vault, the local choice under -1. Never fails.
     QCoro::Task<void> getPersoVaultsBrowserSetupPreferences();

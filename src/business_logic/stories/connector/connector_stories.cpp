@@ -272,7 +272,8 @@ QCoro::Task<void> ConnectorStories::handleConnectorLink(std::shared_ptr<DeviceEn
     auto run =
         runStory({.name = QStringLiteral("handleConnectorLink"),
                   .tag = QStringLiteral("ConnectorStories.handleConnectorLink"),
-                  .loader = false},
+                  .loader = false,
+                  .environment = environment},
                  std::move(body), [&callbacks](StoryFailure failure) { call(callbacks.onLinkStoryError, failure); });
     co_await std::move(run);
 }
@@ -312,7 +313,8 @@ QCoro::Task<void> ConnectorStories::onCreateConnectorAccount(std::shared_ptr<Dev
     auto run = runStory({.name = QStringLiteral("onCreateConnectorAccount"),
                          .tag = QStringLiteral("ConnectorStories.onCreateConnectorAccount"),
                          .loader = true,
-                         .sync = true},
+                         .sync = true,
+                         .environment = environment},
                         std::move(body), [cb](StoryFailure) { call(cb.onError); });
     co_await std::move(run);
 }
@@ -389,12 +391,13 @@ QCoro::Task<void> ConnectorStories::onEditConnectorAccount(std::shared_ptr<Devic
     auto run = runStory({.name = QStringLiteral("onEditConnectorAccount"),
                          .tag = QStringLiteral("ConnectorStories.onEditConnectorAccount"),
                          .loader = false,
-                         .sync = false},
+                         .sync = false,
+                         .environment = environment},
                         std::move(body), [cb](StoryFailure) { call(cb.onError); });
     co_await std::move(run);
 }
 
-QCoro::Task<void> ConnectorStories::connect(std::shared_ptr<DeviceEnvironment> /*environment*/,
+QCoro::Task<void> ConnectorStories::connect(std::shared_ptr<DeviceEnvironment> environment,
                                             std::shared_ptr<UrlLauncher> urlLauncher, QString userId, QString password,
                                             QString url, std::function<void(QString errorText)> onError) {
     // The failure's own text, which the screen shows after its prefix.
@@ -412,9 +415,11 @@ QCoro::Task<void> ConnectorStories::connect(std::shared_ptr<DeviceEnvironment> /
         failureText = errorText(failure);
         std::rethrow_exception(failure);
     };
-    auto run =
-        runStory({.name = QStringLiteral("connect"), .tag = QStringLiteral("ConnectorStories.connect"), .log = false},
-                 std::move(body), [&](StoryFailure) { call(onError, failureText); });
+    auto run = runStory({.name = QStringLiteral("connect"),
+                         .tag = QStringLiteral("ConnectorStories.connect"),
+                         .log = false,
+                         .environment = environment},
+                        std::move(body), [&](StoryFailure) { call(onError, failureText); });
     co_await std::move(run);
 }
 

@@ -112,8 +112,9 @@ QCoro::Task<void> handleContactProtocolLink(std::shared_ptr<DeviceEnvironment> e
             co_await std::move(naming);
         }
     };
-    auto run = runStory({.name = QStringLiteral("handleContactProtocolLink"), .loader = false}, std::move(body),
-                        [&callbacks](StoryFailure) { call(callbacks.contactProtocolBadCodeError); });
+    auto run =
+        runStory({.name = QStringLiteral("handleContactProtocolLink"), .loader = false, .environment = environment},
+                 std::move(body), [&callbacks](StoryFailure) { call(callbacks.contactProtocolBadCodeError); });
     co_await std::move(run);
 }
 

@@ -19,9 +19,12 @@ bool hasCurrentPersonalVault(const DeviceEnvironment& environment) {
 
 // Differs from the other contact stories: no current vault ends quietly, and the callback hears
 // of the failure (with the exception) before the report.
-StoryOptions procedureStory(const char* name) {
-    return StoryOptions{
-        .name = QString::fromLatin1(name), .loader = false, .sync = false, .callBackBeforeReport = true};
+StoryOptions procedureStory(const char* name, const std::shared_ptr<DeviceEnvironment>& environment) {
+    return StoryOptions{.name = QString::fromLatin1(name),
+                        .loader = false,
+                        .sync = false,
+                        .callBackBeforeReport = true,
+                        .environment = environment};
 }
 
 }  // namespace
@@ -41,7 +44,7 @@ QCoro::Task<void> storyActivatForgottenPasswordProcedure(
         co_await std::move(work);
         if (cb.onSuccess) cb.onSuccess();
     };
-    auto story = runStory(procedureStory("storyActivatForgottenPasswordProcedure"), body, cb.onError);
+    auto story = runStory(procedureStory("storyActivatForgottenPasswordProcedure", environment), body, cb.onError);
     co_await std::move(story);
 }
 
@@ -61,7 +64,7 @@ QCoro::Task<void> storyDeactivatForgottenPasswordProcedure(std::shared_ptr<Devic
         co_await std::move(work);
         if (cb.onSuccess) cb.onSuccess();
     };
-    auto story = runStory(procedureStory("storyDeactivatForgottenPasswordProcedure"), body, cb.onError);
+    auto story = runStory(procedureStory("storyDeactivatForgottenPasswordProcedure", environment), body, cb.onError);
     co_await std::move(story);
 }
 

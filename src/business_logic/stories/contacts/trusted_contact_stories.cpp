@@ -25,8 +25,12 @@ namespace {
 using Operation = std::function<QCoro::Task<void>(std::shared_ptr<PersoVaultOrchestrator>)>;
 
 // The screens show a general error: the callback gets no exception.
-StoryOptions contactStory(const char* name) {
-    return StoryOptions{.name = QString::fromLatin1(name), .loader = false, .sync = false, .passFailure = false};
+StoryOptions contactStory(const char* name, const std::shared_ptr<DeviceEnvironment>& environment) {
+    return StoryOptions{.name = QString::fromLatin1(name),
+                        .loader = false,
+                        .sync = false,
+                        .passFailure = false,
+                        .environment = environment};
 }
 
 // Confirmations first (any answer but true ends quietly), then the loader (and the indicator),
@@ -70,7 +74,7 @@ QCoro::Task<void> storyInviteNewTrustedContact(std::shared_ptr<DeviceEnvironment
                                                std::optional<QString> presentName, QString myName,
                                                ContactCodeCallbacks cb) {
     auto code = std::make_shared<std::optional<PhysicalDataTransferDTO>>();
-    auto story = runStory(contactStory("storyInviteNewTrustedContact"),
+    auto story = runStory(contactStory("storyInviteNewTrustedContact", environment),
                           contactBody(
                               environment, true, std::vector<ContactConfirmation>{},
                               [environment, contactName, presentName, myName, code](auto vault) -> QCoro::Task<void> {
@@ -90,7 +94,7 @@ QCoro::Task<void> storyReinviteTrustedContact(std::shared_ptr<DeviceEnvironment>
                                               ReinviteCallbacks cb) {
     auto code = std::make_shared<std::optional<PhysicalDataTransferDTO>>();
     auto myName = std::make_shared<QString>();
-    auto story = runStory(contactStory("storyReinviteTrustedContact"),
+    auto story = runStory(contactStory("storyReinviteTrustedContact", environment),
                           contactBody(
                               environment, false, std::vector<ContactConfirmation>{},
                               [environment, contact, code, myName](auto vault) -> QCoro::Task<void> {
@@ -108,7 +112,7 @@ QCoro::Task<void> storyReinviteTrustedContact(std::shared_ptr<DeviceEnvironment>
 
 QCoro::Task<void> storyChooseNewContactName(std::shared_ptr<DeviceEnvironment> environment, TrustedContactData data,
                                             QString name, ContactStoryCallbacks cb) {
-    auto story = runStory(contactStory("storyChooseNewContactName"),
+    auto story = runStory(contactStory("storyChooseNewContactName", environment),
                           contactBody(
                               environment, true, std::vector<ContactConfirmation>{},
                               [environment, data, name](auto vault) -> QCoro::Task<void> {
@@ -123,7 +127,7 @@ QCoro::Task<void> storyChooseNewContactName(std::shared_ptr<DeviceEnvironment> e
 QCoro::Task<void> storyInitMasterPasswordBackupWithContact(std::shared_ptr<DeviceEnvironment> environment,
                                                            TrustedContactDTO contact, ContactStoryCallbacks cb) {
     auto story = runStory(
-        contactStory("storyInitMasterPasswordBackupWithContact"),
+        contactStory("storyInitMasterPasswordBackupWithContact", environment),
         contactBody(
             environment, true, std::vector<ContactConfirmation>{},
             [id = contact.id](auto vault) { return vault->contacts().initMasterPasswordBackupWithTrustedContact(id); },
@@ -135,7 +139,7 @@ QCoro::Task<void> storyInitMasterPasswordBackupWithContact(std::shared_ptr<Devic
 QCoro::Task<void> storyCancelMasterPasswordBackupWithContact(std::shared_ptr<DeviceEnvironment> environment,
                                                              TrustedContactDTO contact, ContactConfirmation confirm,
                                                              ContactStoryCallbacks cb) {
-    auto story = runStory(contactStory("storyCancelMasterPasswordBackupWithContact"),
+    auto story = runStory(contactStory("storyCancelMasterPasswordBackupWithContact", environment),
                           contactBody(
                               environment, true, confirmations(std::move(confirm)),
                               [id = contact.id](auto vault) {
@@ -150,7 +154,7 @@ QCoro::Task<void> storyInitDataBackupWithContact(std::shared_ptr<DeviceEnvironme
                                                  TrustedContactDTO contact, ContactConfirmation confirm,
                                                  ContactStoryCallbacks cb) {
     auto story =
-        runStory(contactStory("storyInitDataBackupWithContact"),
+        runStory(contactStory("storyInitDataBackupWithContact", environment),
                  contactBody(
                      environment, false, confirmations(std::move(confirm)),
                      [id = contact.id](auto vault) { return vault->contacts().initDataBackupWithTrustedContact(id); },
@@ -163,7 +167,7 @@ QCoro::Task<void> storyCancelDataBackupWithContact(std::shared_ptr<DeviceEnviron
                                                    TrustedContactDTO contact, ContactConfirmation confirm,
                                                    ContactStoryCallbacks cb) {
     auto story =
-        runStory(contactStory("storyCancelDataBackupWithContact"),
+        runStory(contactStory("storyCancelDataBackupWithContact", environment),
                  contactBody(
                      environment, true, confirmations(std::move(confirm)),
                      [id = contact.id](auto vault) { return vault->contacts().cancelDataBackupWithTrustedContact(id); },
@@ -187,7 +191,7 @@ QCoro::Task<void> storyGenerateContactMasterPasswordBackupCode(std::shared_ptr<D
         }
         co_return true;
     };
-    auto story = runStory(contactStory("storyGenerateContactMasterPasswordBackupCode"),
+    auto story = runStory(contactStory("storyGenerateContactMasterPasswordBackupCode", environment),
                           contactBody(
                               environment, false, confirmations(std::move(confirmIdentity), std::move(askVersion)),
                               [id = contact.id, code, allKeys](auto vault) -> QCoro::Task<void> {
@@ -205,7 +209,7 @@ QCoro::Task<void> storyGenerateContactDataBackupCode(std::shared_ptr<DeviceEnvir
                                                      TrustedContactDTO contact, ContactConfirmation confirmIdentity,
                                                      ContactCodeCallbacks cb) {
     auto code = std::make_shared<std::optional<PhysicalDataTransferDTO>>();
-    auto story = runStory(contactStory("storyGenerateContactDataBackupCode"),
+    auto story = runStory(contactStory("storyGenerateContactDataBackupCode", environment),
                           contactBody(
                               environment, false, confirmations(std::move(confirmIdentity)),
                               [id = contact.id, code](auto vault) -> QCoro::Task<void> {
@@ -222,7 +226,7 @@ QCoro::Task<void> storyGenerateContactDataBackupCode(std::shared_ptr<DeviceEnvir
 QCoro::Task<void> storyDeleteTrustedContact(std::shared_ptr<DeviceEnvironment> environment, TrustedContactDTO contact,
                                             ContactConfirmation confirm, ContactStoryCallbacks cb) {
     auto story = runStory(
-        contactStory("storyDeleteTrustedContact"),
+        contactStory("storyDeleteTrustedContact", environment),
         contactBody(
             environment, true, confirmations(std::move(confirm)),
             [id = contact.id](auto vault) { return vault->contacts().revokeTrustedContact(id); }, cb.onSuccess),
@@ -233,7 +237,7 @@ QCoro::Task<void> storyDeleteTrustedContact(std::shared_ptr<DeviceEnvironment> e
 QCoro::Task<void> storyEditTrustedContactName(std::shared_ptr<DeviceEnvironment> environment, TrustedContactDTO contact,
                                               QString newName, ContactStoryCallbacks cb) {
     auto story = runStory(
-        contactStory("storyEditTrustedContactName"),
+        contactStory("storyEditTrustedContactName", environment),
         contactBody(
             environment, true, std::vector<ContactConfirmation>{},
             [id = contact.id, newName](auto vault) { return vault->contacts().editTrustedContact(id, newName); },
@@ -271,9 +275,10 @@ QCoro::Task<void> storyRetrieveContactName(std::shared_ptr<DeviceEnvironment> en
         scope.finish();
         if (cb.onSuccess) cb.onSuccess(*data);
     };
-    auto run = runStory({.name = QStringLiteral("storyRetrieveContactName")}, std::move(body), [&cb](StoryFailure) {
-        if (cb.onError) cb.onError();
-    });
+    auto run = runStory({.name = QStringLiteral("storyRetrieveContactName"), .environment = environment},
+                        std::move(body), [&cb](StoryFailure) {
+                            if (cb.onError) cb.onError();
+                        });
     co_await std::move(run);
 }
 

@@ -100,7 +100,8 @@ QCoro::Task<void> storyOnImportPressed(std::shared_ptr<DeviceEnvironment> enviro
         // A failed deletion leaves the passwords on the disk: the user is told (onError).
         if (deleteFile) deleteFileIfExists(path);
     };
-    auto story = runStory({.name = kStoryName, .loader = false}, std::move(body), cb.onError);
+    auto story =
+        runStory({.name = kStoryName, .loader = false, .environment = environment}, std::move(body), cb.onError);
     co_await std::move(story);
 }
 

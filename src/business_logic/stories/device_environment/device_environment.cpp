@@ -3,6 +3,7 @@
 #include "business_logic/business_state/connectivity/kelvaro_connectivity.h"
 #include "business_logic/business_state/flags/biometry_flags.h"
 #include "business_logic/business_state/flags/emergency_message_banner_state.h"
+#include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
 #include "business_logic/business_state/vault_list/vault_list_store.h"
@@ -171,6 +172,7 @@ DeviceEnvironment::DeviceEnvironment(Private, Options options)
       clock(options.clock),
       timers(options.timers),
       reporter(options.reporter ? options.reporter : std::make_shared<ForwardingErrorReporter>()),
+      indicators(std::make_shared<DeviceIndicators>()),
       appVersion(options.appVersion),
       cryptography(std::make_shared<const KelvaroCryptographyV2>(options.cryptographyParameters, options.random)),
       localLogger(std::make_shared<LocalLogger>(files, clock)),
@@ -202,7 +204,7 @@ DeviceEnvironment::DeviceEnvironment(Private, Options options)
       masterPasswordFlags(std::make_shared<MasterPasswordFlags>(*roots, vaultServices)),
       deviceStates(std::make_shared<DeviceStates>(*roots, vaultServices)),
       websiteListState(std::make_shared<WebsiteListState>(*roots, vaultServices)),
-      biometryFlags(std::make_shared<BiometryFlags>(*roots, biometryServices)),
+      biometryFlags(std::make_shared<BiometryFlags>(*roots, biometryServices, indicators)),
       deviceMetadata(options.deviceMetadata ? options.deviceMetadata : std::make_shared<DeviceMetadataProvider>()),
       autolockDelayStates(std::make_shared<AutolockDelayStates>()),
       physicalTransfers(std::make_shared<PhysicalTransferStories>(api, reporter)),

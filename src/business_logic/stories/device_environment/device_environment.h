@@ -32,6 +32,7 @@ class BiometryFlags;
 struct BiometryServices;
 class CascadeRegistry;
 class ConnectivitySource;
+class DeviceIndicators;
 class DeviceMetadataProvider;
 class DeviceStates;
 class ErrorReporter;
@@ -116,6 +117,8 @@ public:
     const std::shared_ptr<const Clock> clock;
     const std::shared_ptr<TimerFactory> timers;
     const std::shared_ptr<ErrorReporter> reporter;
+    // The loader, the synchronisation indicator and the save-failure state this device shows.
+    const std::shared_ptr<DeviceIndicators> indicators;
     const QString appVersion;
     const std::shared_ptr<const KelvaroCryptographyV2> cryptography;
     const std::shared_ptr<LocalLogger> localLogger;

@@ -37,7 +37,7 @@ QCoro::Task<void> storyMoveCredential(std::shared_ptr<DeviceEnvironment> environ
         scope.finish();
         call(cb.onSuccess);
     };
-    auto story = runStory(startQuiet("storyMoveCredential"), std::move(body), plainError(cb.onError));
+    auto story = runStory(startQuiet("storyMoveCredential", environment), std::move(body), plainError(cb.onError));
     co_await std::move(story);
 }
 
@@ -67,7 +67,7 @@ QCoro::Task<void> storyShareCredential(std::shared_ptr<DeviceEnvironment> enviro
         scope.finish();
         call(cb.onSuccess);
     };
-    auto story = runStory(startQuiet("storyShareCredential"), std::move(body), plainError(cb.onError));
+    auto story = runStory(startQuiet("storyShareCredential", environment), std::move(body), plainError(cb.onError));
     co_await std::move(story);
 }
 

@@ -65,7 +65,8 @@ QCoro::Task<void> storyDeleteCredential(std::shared_ptr<DeviceEnvironment> envir
                     auto force = cb.confirmForcedDeletion();
                     if (!co_await std::move(force)) co_return;
                     // The first scope has ended: this second piece of work brackets itself.
-                    StoryScope forced({.name = scope.name(), .log = false, .loader = true, .sync = true});
+                    StoryScope forced(
+                        {.name = scope.name(), .log = false, .loader = true, .sync = true, .environment = environment});
                     auto removal = onVault(*environment, vault, [&](auto& orchestrator) {
                         return orchestrator.forceDeleteConnectorAccount(connector);
                     });
@@ -98,7 +99,7 @@ QCoro::Task<void> storyDeleteCredential(std::shared_ptr<DeviceEnvironment> envir
         scope.finish();
         call(cb.onSuccess);
     };
-    auto story = runStory(startQuiet("storyDeleteCredential"), std::move(body), plainError(cb.onError));
+    auto story = runStory(startQuiet("storyDeleteCredential", environment), std::move(body), plainError(cb.onError));
     co_await std::move(story);
 }
 
@@ -125,11 +126,11 @@ QCoro::Task<void> storyDeletePaymentSecret(std::shared_ptr<DeviceEnvironment> en
         scope.finish();
         call(cb.onSuccess);
     };
-    auto story = runStory(startQuiet("storyDeletePaymentSecret"), std::move(body), plainError(cb.onError));
+    auto story = runStory(startQuiet("storyDeletePaymentSecret", environment), std::move(body), plainError(cb.onError));
     co_await std::move(story);
 }
 
-QCoro::Task<void> storyCopyToClipboard(std::shared_ptr<DeviceEnvironment>, ElementStoryServices services,
+QCoro::Task<void> storyCopyToClipboard(std::shared_ptr<DeviceEnvironment> environment, ElementStoryServices services,
                                        std::optional<QString> text, bool isSensitive, PlainCallbacks cb) {
     if (!text) co_return;
     StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
@@ -140,8 +141,9 @@ QCoro::Task<void> storyCopyToClipboard(std::shared_ptr<DeviceEnvironment>, Eleme
         scope.finish();
         call(cb.onSuccess);
     };
-    auto story = runStory({.name = QStringLiteral("storyCopyToClipboard"), .log = false, .loader = false},
-                          std::move(body), plainError(cb.onError));
+    auto story = runStory(
+        {.name = QStringLiteral("storyCopyToClipboard"), .log = false, .loader = false, .environment = environment},
+        std::move(body), plainError(cb.onError));
     co_await std::move(story);
 }
 
@@ -165,12 +167,13 @@ QCoro::Task<void> storyRestoreAccountPassword(std::shared_ptr<DeviceEnvironment>
         scope.finish();
         call(cb.onSuccess);
     };
-    auto story = runStory({.name = QStringLiteral("storyRestoreAccountPassword"), .sync = true}, std::move(body),
-                          plainError(cb.onError));
+    auto story =
+        runStory({.name = QStringLiteral("storyRestoreAccountPassword"), .sync = true, .environment = environment},
+                 std::move(body), plainError(cb.onError));
     co_await std::move(story);
 }
 
-QCoro::Task<void> storyOpenAccountLink(std::shared_ptr<DeviceEnvironment>, ElementStoryServices services,
+QCoro::Task<void> storyOpenAccountLink(std::shared_ptr<DeviceEnvironment> environment, ElementStoryServices services,
                                        std::shared_ptr<const InternetAccountState> account, QString url,
                                        OpenAccountLinkCallbacks cb) {
     // The address is never logged nor put in a report: it may carry the account's credentials.
@@ -218,7 +221,7 @@ QCoro::Task<void> storyOpenAccountLink(std::shared_ptr<DeviceEnvironment>, Eleme
         scope.finish();
         call(cb.onSuccess);
     };
-    auto story = runStory(startQuiet("storyOpenAccountLink"), std::move(body), plainError(cb.onError));
+    auto story = runStory(startQuiet("storyOpenAccountLink", environment), std::move(body), plainError(cb.onError));
     co_await std::move(story);
 }
 

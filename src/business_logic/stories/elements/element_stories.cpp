@@ -52,8 +52,8 @@ StoryBody creationBody(std::shared_ptr<DeviceEnvironment> environment, std::func
     };
 }
 
-StoryOptions creationStory(const char* name) {
-    return StoryOptions{.name = QString::fromLatin1(name), .sync = true};
+StoryOptions creationStory(const char* name, const std::shared_ptr<DeviceEnvironment>& environment) {
+    return StoryOptions{.name = QString::fromLatin1(name), .sync = true, .environment = environment};
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ StoryOptions creationStory(const char* name) {
 QCoro::Task<void> storyAddInternetAccount(std::shared_ptr<DeviceEnvironment> environment, NewInternetAccount values,
                                           AddElementCallbacks cb) {
     const QStringList urls = validUrls(values.urls);
-    auto story = runStory(creationStory("storyAddInternetAccount"),
+    auto story = runStory(creationStory("storyAddInternetAccount", environment),
                           creationBody(environment, cb.onSuccess,
                                        [values, urls](auto& vault, const SyncFailureHandler& onSyncFailure) {
                                            return vault.createInternetAccount(
@@ -74,7 +74,7 @@ QCoro::Task<void> storyAddInternetAccount(std::shared_ptr<DeviceEnvironment> env
 
 QCoro::Task<void> storyAddSecureCode(std::shared_ptr<DeviceEnvironment> environment, NewSecureCode values,
                                      AddElementCallbacks cb) {
-    auto story = runStory(creationStory("storyAddSecureCode"),
+    auto story = runStory(creationStory("storyAddSecureCode", environment),
                           creationBody(environment, cb.onSuccess,
                                        [values](auto& vault, const SyncFailureHandler& onSyncFailure) {
                                            return vault.createSecureCode(values.name, values.code, values.note,
@@ -86,7 +86,7 @@ QCoro::Task<void> storyAddSecureCode(std::shared_ptr<DeviceEnvironment> environm
 
 QCoro::Task<void> storyAddCreditCard(std::shared_ptr<DeviceEnvironment> environment, CreditCardValues values,
                                      AddElementCallbacks cb) {
-    auto story = runStory(creationStory("storyAddCreditCard"),
+    auto story = runStory(creationStory("storyAddCreditCard", environment),
                           creationBody(environment, cb.onSuccess,
                                        [values](auto& vault, const SyncFailureHandler& onSyncFailure) {
                                            return vault.createCreditCard(values.cardTitle, values.cardNumber,
@@ -99,7 +99,7 @@ QCoro::Task<void> storyAddCreditCard(std::shared_ptr<DeviceEnvironment> environm
 
 QCoro::Task<void> storyAddIban(std::shared_ptr<DeviceEnvironment> environment, IbanValues values,
                                AddElementCallbacks cb) {
-    auto story = runStory(creationStory("storyAddIban"),
+    auto story = runStory(creationStory("storyAddIban", environment),
                           creationBody(environment, cb.onSuccess,
                                        [values](auto& vault, const SyncFailureHandler& onSyncFailure) {
                                            return vault.createIban(values.ibanTitle, values.ibanNumber, values.bic,
@@ -176,7 +176,7 @@ QCoro::Task<void> storyEditInternetAccount(std::shared_ptr<DeviceEnvironment> en
         scope.finish();
         if (cb.onSuccess) cb.onSuccess(editions.hasChange);
     };
-    auto story = runStory(startQuiet("storyEditInternetAccount"), std::move(body), plainError(cb.onError));
+    auto story = runStory(startQuiet("storyEditInternetAccount", environment), std::move(body), plainError(cb.onError));
     co_await std::move(story);
 }
 
@@ -207,7 +207,7 @@ QCoro::Task<void> storyEditSecureCode(std::shared_ptr<DeviceEnvironment> environ
         scope.finish();
         if (cb.onSuccess) cb.onSuccess(editions.hasChange);
     };
-    auto story = runStory(startQuiet("storyEditSecureCode"), std::move(body), plainError(cb.onError));
+    auto story = runStory(startQuiet("storyEditSecureCode", environment), std::move(body), plainError(cb.onError));
     co_await std::move(story);
 }
 
@@ -247,8 +247,8 @@ QCoro::Task<void> storyEditCreditCard(std::shared_ptr<DeviceEnvironment> environ
         scope.finish();
         if (cb.onSuccess) cb.onSuccess(editions.hasChange);
     };
-    auto story = runStory({.name = QStringLiteral("storyEditCreditCard"), .sync = true}, std::move(body),
-                          plainError(cb.onError));
+    auto story = runStory({.name = QStringLiteral("storyEditCreditCard"), .sync = true, .environment = environment},
+                          std::move(body), plainError(cb.onError));
     co_await std::move(story);
 }
 
@@ -278,8 +278,8 @@ QCoro::Task<void> storyEditIban(std::shared_ptr<DeviceEnvironment> environment, 
         scope.finish();
         if (cb.onSuccess) cb.onSuccess(editions.hasChange);
     };
-    auto story =
-        runStory({.name = QStringLiteral("storyEditIban"), .sync = true}, std::move(body), plainError(cb.onError));
+    auto story = runStory({.name = QStringLiteral("storyEditIban"), .sync = true, .environment = environment},
+                          std::move(body), plainError(cb.onError));
     co_await std::move(story);
 }
 

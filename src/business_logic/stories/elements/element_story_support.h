@@ -10,9 +10,9 @@
 
 namespace kelvaro::element_stories {
 
-inline StoryOptions startQuiet(const char* name) {
+inline StoryOptions startQuiet(const char* name, const std::shared_ptr<DeviceEnvironment>& environment) {
     // The loader comes once the guards and questions have passed.
-    return StoryOptions{.name = QString::fromLatin1(name), .loader = false, .sync = false};
+    return StoryOptions{.name = QString::fromLatin1(name), .loader = false, .sync = false, .environment = environment};
 }
 
 inline void beginWork(StoryScope& scope) {

@@ -21,8 +21,8 @@ QCoro::Task<void> storyCreateFolder(std::shared_ptr<DeviceEnvironment> environme
         scope.finish();
         call(cb.onSuccess);
     };
-    auto story =
-        runStory({.name = QStringLiteral("storyCreateFolder"), .sync = true}, std::move(body), plainError(cb.onError));
+    auto story = runStory({.name = QStringLiteral("storyCreateFolder"), .sync = true, .environment = environment},
+                          std::move(body), plainError(cb.onError));
     co_await std::move(story);
 }
 
@@ -35,8 +35,8 @@ QCoro::Task<void> storyRenameFolder(std::shared_ptr<DeviceEnvironment> environme
         scope.finish();
         call(cb.onSuccess);
     };
-    auto story =
-        runStory({.name = QStringLiteral("storyRenameFolder"), .sync = true}, std::move(body), plainError(cb.onError));
+    auto story = runStory({.name = QStringLiteral("storyRenameFolder"), .sync = true, .environment = environment},
+                          std::move(body), plainError(cb.onError));
     co_await std::move(story);
 }
 
@@ -63,7 +63,7 @@ QCoro::Task<void> storyDeleteFolder(std::shared_ptr<DeviceEnvironment> environme
         scope.finish();
         call(cb.onSuccess);
     };
-    auto story = runStory(startQuiet("storyDeleteFolder"), std::move(body), plainError(cb.onError));
+    auto story = runStory(startQuiet("storyDeleteFolder", environment), std::move(body), plainError(cb.onError));
     co_await std::move(story);
 }
 
@@ -93,7 +93,7 @@ QCoro::Task<void> storyMoveFolder(std::shared_ptr<DeviceEnvironment> environment
         scope.finish();
         call(cb.onSuccess);
     };
-    auto story = runStory(startQuiet("storyMoveFolder"), std::move(body), plainError(cb.onError));
+    auto story = runStory(startQuiet("storyMoveFolder", environment), std::move(body), plainError(cb.onError));
     co_await std::move(story);
 }
 
@@ -128,7 +128,7 @@ QCoro::Task<void> storyShareFolder(std::shared_ptr<DeviceEnvironment> environmen
         else if (!failure && onError)
             onError();
     };
-    auto story = runStory(startQuiet("storyShareFolder"), std::move(body), std::move(onFailure));
+    auto story = runStory(startQuiet("storyShareFolder", environment), std::move(body), std::move(onFailure));
     co_await std::move(story);
 }
 

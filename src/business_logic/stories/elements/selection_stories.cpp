@@ -37,10 +37,10 @@ QCoro::Task<void> synchroniseOnce(const DeviceEnvironment& environment, CurrentV
 
 // The selection's own failure of one element: the program's own exceptions are reported and
 // the others go on; anything else ends the story.
-StoryFailure reportedOrRethrown(const QString& tag, std::exception_ptr error) {
+StoryFailure reportedOrRethrown(const StoryScope& scope, const QString& tag, std::exception_ptr error) {
     StoryFailure failure = storyFailureOf(error);
     if (!failure) std::rethrow_exception(error);
-    reportStoryFailure(tag, error, {});
+    reportStoryFailure(scope.environment(), tag, error, {});
     return failure;
 }
 
@@ -113,7 +113,7 @@ QCoro::Task<void> storyDeleteSelected(std::shared_ptr<DeviceEnvironment> environ
             } catch (...) {
                 error = std::current_exception();
             }
-            if (error) failures.emplace_back(element, reportedOrRethrown(kTag, error));
+            if (error) failures.emplace_back(element, reportedOrRethrown(scope, kTag, error));
         }
         // Nothing was deleted (nothing deletable selected, or every deletion tried failed): that
         // is a failure to say, not a silent end; the selection stays for another try.
@@ -128,7 +128,7 @@ QCoro::Task<void> storyDeleteSelected(std::shared_ptr<DeviceEnvironment> environ
         scope.finish();
         selection->reset();
     };
-    auto story = runStory(startQuiet("storyDeleteSelected"), std::move(body), plainError(cb.onError));
+    auto story = runStory(startQuiet("storyDeleteSelected", environment), std::move(body), plainError(cb.onError));
     co_await std::move(story);
 }
 
@@ -162,7 +162,7 @@ QCoro::Task<void> storyMoveSelected(std::shared_ptr<DeviceEnvironment> environme
                 error = std::current_exception();
             }
             if (error) {
-                reportedOrRethrown(kTag, error);
+                reportedOrRethrown(scope, kTag, error);
                 ++failed;
             }
         }
@@ -177,7 +177,7 @@ QCoro::Task<void> storyMoveSelected(std::shared_ptr<DeviceEnvironment> environme
         selection->reset();
         call(cb.onSuccess);
     };
-    auto story = runStory(startQuiet("storyMoveSelected"), std::move(body), plainError(cb.onError));
+    auto story = runStory(startQuiet("storyMoveSelected", environment), std::move(body), plainError(cb.onError));
     co_await std::move(story);
 }
 

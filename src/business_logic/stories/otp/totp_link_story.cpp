@@ -47,7 +47,11 @@ AccountList candidatesFor(const AccountList& accounts, const TotpInitialData& da
 QCoro::Task<void> setSecret(std::shared_ptr<DeviceEnvironment> environment, CurrentVault vault,
                             std::shared_ptr<const InternetAccountState> account, TotpUrlDescriptor descriptor,
                             TotpLinkCallbacks cb) {
-    StoryScope scope({.name = QStringLiteral("handleTotpLink"), .log = false, .loader = true, .sync = true});
+    StoryScope scope({.name = QStringLiteral("handleTotpLink"),
+                      .log = false,
+                      .loader = true,
+                      .sync = true,
+                      .environment = environment});
     std::exception_ptr failure;
     try {
         auto edit = onVault(*environment, vault, [&](auto& orchestrator) {
@@ -115,7 +119,8 @@ QCoro::Task<void> handle(std::shared_ptr<DeviceEnvironment> environment, QUrl ur
     };
     auto run = runStory({.name = QStringLiteral("handleTotpLink"),
                          .tag = QStringLiteral("TotpLinkStory.handleTotpLink"),
-                         .loader = false},
+                         .loader = false,
+                         .environment = environment},
                         std::move(body));
     co_await std::move(run);
 }

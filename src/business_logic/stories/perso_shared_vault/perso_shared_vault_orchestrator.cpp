@@ -58,7 +58,8 @@ PersoSharedVaultOrchestrator::PersoSharedVaultOrchestrator(std::shared_ptr<Devic
       _index(index),
       _syncID(std::move(syncID)),
       _syncAuthCode(std::move(syncAuthCode)),
-      _currentDeviceIndex(currentDeviceIndex) {}
+      _currentDeviceIndex(currentDeviceIndex),
+      _failedSave(environment->indicators) {}
 
 std::shared_ptr<PersoSharedVaultOrchestrator> PersoSharedVaultOrchestrator::create(
     std::shared_ptr<DeviceEnvironment> environment, std::int64_t index, QString syncID, QString syncAuthCode,

@@ -149,6 +149,7 @@ PersoVaultOrchestrator::PersoVaultOrchestrator(Private, std::shared_ptr<DeviceEn
       _weakEnvironment(environment),
       _publicDescription(std::move(description)),
       _fileLock(std::make_shared<AsyncMutex>()),
+      _failedSave(environment->indicators),
       _biometry(std::make_unique<PersoVaultBiometry>(*this)),
       _elements(std::make_unique<PersoVaultElements>(*this)),
       _synchro(std::make_unique<PersoVaultSynchro>(*this)),
@@ -438,12 +439,14 @@ QCoro::Task<void> PersoVaultOrchestrator::_saveBeforeWipe() {
     auto told = std::make_shared<bool>(false);
     auto saveAll = [](std::shared_ptr<PersoVaultOrchestrator> vault,
                       std::vector<std::shared_ptr<PersoSharedVaultOrchestrator>> sharedVaults,
-                      std::shared_ptr<ErrorReporter> reporter, std::shared_ptr<bool> told) -> QCoro::Task<bool> {
+                      std::shared_ptr<ErrorReporter> reporter, std::shared_ptr<DeviceIndicators> indicators,
+                      std::shared_ptr<bool> told) -> QCoro::Task<bool> {
         const bool saved = co_await saveFilesBehind(vault, std::move(sharedVaults), std::move(reporter));
-        if (saved && *told) withdrawVaultChangesLostAtLock(vault->publicDescription().name);
+        if (saved && *told) indicators->withdrawVaultChangesLostAtLock(vault->publicDescription().name);
         co_return saved;
     };
-    auto saving = answerWithin(*timers, kLockSaveBound, saveAll(self, sharedBehind, environment->reporter, told));
+    auto saving = answerWithin(*timers, kLockSaveBound,
+                               saveAll(self, sharedBehind, environment->reporter, environment->indicators, told));
     if (co_await std::move(saving)) co_return;
     // What the lock takes away with the content: the changes that no server holds either.
     std::size_t unsent = fileBehind() && _rawContent ? _rawContent->eventQueue.size() : 0;
@@ -453,7 +456,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_saveBeforeWipe() {
     environment->reporter->addLog(QStringLiteral("The vault locks with changes saved nowhere: ") +
                                   QString::number(unsent));
     *told = true;
-    noteVaultChangesLostAtLock(_publicDescription.name);
+    environment->indicators->noteVaultChangesLostAtLock(_publicDescription.name);
 }
 
 QCoro::Task<void> PersoVaultOrchestrator::lockAndWait(SyncScope* parent) {

@@ -76,15 +76,15 @@ QCoro::Task<void> onConnectivityRestored(std::weak_ptr<DeviceEnvironment> weak) 
     std::exception_ptr failure;
     try {
         for (const auto& vault : vaults) {
-            syncLoaderStart();
+            environment->indicators->syncLoaderStart();
             co_await vault->synchro().launchFullSynchro(nullptr, true);
-            syncLoaderSuccess();
+            environment->indicators->syncLoaderSuccess();
         }
     } catch (...) {
         failure = std::current_exception();
     }
     if (!failure) co_return;
-    syncLoaderFailure();
+    environment->indicators->syncLoaderFailure();
     QString stack = stackTraceOf(failure);
     if (stack.isEmpty()) stack = currentStackTrace();
     environment->reporter->reportException(stack, QStringLiteral("onConnectivityRestored"), failure);

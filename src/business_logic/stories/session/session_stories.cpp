@@ -24,8 +24,8 @@ std::optional<CurrentVault> currentOf(const DeviceEnvironment& environment) {
     return environment.roots->currentVault.value();
 }
 
-bool syncing() {
-    return synchronizationState().value() == SyncState::syncing;
+bool syncing(const DeviceEnvironment& environment) {
+    return environment.indicators->synchronizationState().value() == SyncState::syncing;
 }
 
 void call(const std::function<void()>& f) {
@@ -49,7 +49,7 @@ QCoro::Task<void> reloadProDevices(const std::shared_ptr<DeviceEnvironment>& env
 
 QCoro::Task<void> storyLogout(std::shared_ptr<DeviceEnvironment> environment, LogoutCallbacks cb) {
     StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
-        if (syncing()) {
+        if (syncing(*environment)) {
             call(cb.refusedWhileSyncing);
             co_return;
         }
@@ -67,14 +67,15 @@ QCoro::Task<void> storyLogout(std::shared_ptr<DeviceEnvironment> environment, Lo
         }
         scope.finish();
     };
-    auto run = runStory({.name = QStringLiteral("storyLogout"), .loader = false}, std::move(body));
+    auto run =
+        runStory({.name = QStringLiteral("storyLogout"), .loader = false, .environment = environment}, std::move(body));
     co_await std::move(run);
 }
 
 QCoro::Task<void> storyForceSync(std::shared_ptr<DeviceEnvironment> environment, ForceSyncCallbacks cb) {
     StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
         const auto current = currentOf(*environment);
-        if (syncing() || !current) co_return;
+        if (syncing(*environment) || !current) co_return;
         scope.startSync();
         if (current->isPro) {
             if (auto vault = proVaultOrchestrator(*environment, current->index)) {
@@ -90,7 +91,10 @@ QCoro::Task<void> storyForceSync(std::shared_ptr<DeviceEnvironment> environment,
         }
         scope.finish();
     };
-    auto run = runStory({.name = QStringLiteral("storyForceSync"), .loader = false, .callBackBeforeReport = true},
+    auto run = runStory({.name = QStringLiteral("storyForceSync"),
+                         .loader = false,
+                         .callBackBeforeReport = true,
+                         .environment = environment},
                         std::move(body), cb.onError);
     co_await std::move(run);
 }
@@ -110,8 +114,8 @@ QCoro::Task<void> storyRevokePersoDevice(std::shared_ptr<DeviceEnvironment> envi
         scope.finish();
         call(cb.onSuccess);
     };
-    auto run = runStory({.name = QStringLiteral("storyRevokePersoDevice"), .loader = false}, std::move(body),
-                        deviceNameError(cb.onError, device->name));
+    auto run = runStory({.name = QStringLiteral("storyRevokePersoDevice"), .loader = false, .environment = environment},
+                        std::move(body), deviceNameError(cb.onError, device->name));
     co_await std::move(run);
 }
 
@@ -137,8 +141,8 @@ QCoro::Task<void> storyRevokeProDevice(std::shared_ptr<DeviceEnvironment> enviro
         scope.finish();
         call(cb.onSuccess);
     };
-    auto run = runStory({.name = QStringLiteral("storyRevokeProDevice"), .loader = false}, std::move(body),
-                        deviceNameError(cb.onError, device.deviceName));
+    auto run = runStory({.name = QStringLiteral("storyRevokeProDevice"), .loader = false, .environment = environment},
+                        std::move(body), deviceNameError(cb.onError, device.deviceName));
     co_await std::move(run);
 }
 
@@ -156,8 +160,8 @@ QCoro::Task<void> storyEditProDeviceName(std::shared_ptr<DeviceEnvironment> envi
         co_await std::move(fetch);
         call(cb.onSuccess);
     };
-    auto run =
-        runStory({.name = QStringLiteral("storyEditProDeviceName")}, std::move(body), withoutFailure(cb.onError));
+    auto run = runStory({.name = QStringLiteral("storyEditProDeviceName"), .environment = environment}, std::move(body),
+                        withoutFailure(cb.onError));
     co_await std::move(run);
 }
 
@@ -165,6 +169,8 @@ SecureClipboardPreferenceStories::SecureClipboardPreferenceStories(std::shared_p
     : _environment(environment) {}
 
 QCoro::Task<void> SecureClipboardPreferenceStories::changePref(bool value) {
+    const auto environment = _environment.lock();
+    if (!environment) throw std::logic_error("device environment gone");
     StoryBody body = [this, value](StoryScope&) -> QCoro::Task<void> {
         auto environment = _environment.lock();
         if (!environment) throw std::logic_error("device environment gone");
@@ -175,12 +181,16 @@ QCoro::Task<void> SecureClipboardPreferenceStories::changePref(bool value) {
         co_await std::move(store);
         _state.setValue(value);
     };
-    auto run = runStory({.name = QStringLiteral("SecureClipboardPreferenceStories.changePref"), .loader = false},
+    auto run = runStory({.name = QStringLiteral("SecureClipboardPreferenceStories.changePref"),
+                         .loader = false,
+                         .environment = environment},
                         std::move(body));
     co_await std::move(run);
 }
 
 QCoro::Task<void> SecureClipboardPreferenceStories::useVaultClipboardPreference() {
+    const auto environment = _environment.lock();
+    if (!environment) co_return;
     StoryBody body = [this](StoryScope&) -> QCoro::Task<void> {
         auto environment = _environment.lock();
         if (!environment) co_return;
@@ -194,13 +204,15 @@ QCoro::Task<void> SecureClipboardPreferenceStories::useVaultClipboardPreference(
     auto run = runStory({.name = QStringLiteral("SecureClipboardPreferenceStories.useVaultClipboardPreference"),
                          .tag = QStringLiteral("SecureClipboardPreferenceStories.init"),
                          .log = false,
-                         .loader = false},
+                         .loader = false,
+                         .environment = environment},
                         std::move(body));
     co_await std::move(run);
 }
 
-ScreenCaptureStories::ScreenCaptureStories(Platform platform, std::shared_ptr<TimerFactory> timers)
-    : _platform(std::move(platform)), _timers(std::move(timers)) {}
+ScreenCaptureStories::ScreenCaptureStories(StoryEnvironment device, Platform platform,
+                                           std::shared_ptr<TimerFactory> timers)
+    : _device(std::move(device)), _platform(std::move(platform)), _timers(std::move(timers)) {}
 
 ScreenCaptureStories::~ScreenCaptureStories() {
     if (_reEnable) _reEnable->cancel();
@@ -232,7 +244,8 @@ QCoro::Task<void> ScreenCaptureStories::setPreventScreenCapture(bool prevent,
         });
         call(onAllowed);
     };
-    auto run = runStory({.name = QStringLiteral("setPreventScreenCapture"), .loader = false}, std::move(body));
+    auto run = runStory({.name = QStringLiteral("setPreventScreenCapture"), .loader = false, .environment = _device},
+                        std::move(body));
     co_await std::move(run);
 }
 
@@ -243,8 +256,9 @@ QCoro::Task<void> ScreenCaptureStories::_protectAgain(std::function<void()> onPr
         _state.setValue(true);
         call(onPrevented);
     };
-    auto run =
-        runStory({.name = QStringLiteral("setPreventScreenCapture"), .log = false, .loader = false}, std::move(body));
+    auto run = runStory(
+        {.name = QStringLiteral("setPreventScreenCapture"), .log = false, .loader = false, .environment = _device},
+        std::move(body));
     co_await std::move(run);
 }
 
@@ -254,7 +268,9 @@ QCoro::Task<void> ScreenCaptureStories::maybeActivateScreenProtection() {
         auto protect = _platform.protect();
         co_await std::move(protect);
     };
-    auto run = runStory({.name = QStringLiteral("maybeActivateScreenProtection"), .loader = false}, std::move(body));
+    auto run =
+        runStory({.name = QStringLiteral("maybeActivateScreenProtection"), .loader = false, .environment = _device},
+                 std::move(body));
     co_await std::move(run);
 }
 

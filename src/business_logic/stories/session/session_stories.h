@@ -79,7 +79,8 @@ public:
         std::function<QCoro::Task<void>()> protect;    // captures prevented
         std::function<QCoro::Task<void>()> unprotect;  // captures allowed
     };
-    ScreenCaptureStories(Platform platform, std::shared_ptr<TimerFactory> timers);
+    // The device's loader, indicator and reporter serve its stories.
+    ScreenCaptureStories(StoryEnvironment device, Platform platform, std::shared_ptr<TimerFactory> timers);
     ~ScreenCaptureStories();
 
     Observable<bool>& preventScreenCaptureState() { return _state; }
@@ -94,6 +95,7 @@ private:
     // The timer's end of an allowed while.
     QCoro::Task<void> _protectAgain(std::function<void()> onPrevented);
 
+    StoryEnvironment _device;
     Platform _platform;
     std::shared_ptr<TimerFactory> _timers;
     Observable<bool> _state{true};

@@ -57,9 +57,11 @@ QCoro::Task<void> storyDefineMasterPassword(std::shared_ptr<DeviceEnvironment> e
         const bool biometryOn = entry != enabled.end() && entry->second;
         if (flags->biometryAvailable() && !biometryOn && cb.suggestBiometry) cb.suggestBiometry();
     };
-    auto run =
-        runStory({.name = QStringLiteral("storyDefineMasterPassword"), .loader = false, .callBackBeforeReport = true},
-                 std::move(body), cb.onError);
+    auto run = runStory({.name = QStringLiteral("storyDefineMasterPassword"),
+                         .loader = false,
+                         .callBackBeforeReport = true,
+                         .environment = environment},
+                        std::move(body), cb.onError);
     co_await std::move(run);
 }
 
@@ -81,9 +83,11 @@ QCoro::Task<void> storyRemoveMasterPassword(std::shared_ptr<DeviceEnvironment> e
         auto disabling = flags->disableBiometryForCurrentVault([](std::exception_ptr) {}, [] {});
         co_await std::move(disabling);
     };
-    auto run =
-        runStory({.name = QStringLiteral("storyRemoveMasterPassword"), .loader = false, .callBackBeforeReport = true},
-                 std::move(body), cb.onError);
+    auto run = runStory({.name = QStringLiteral("storyRemoveMasterPassword"),
+                         .loader = false,
+                         .callBackBeforeReport = true,
+                         .environment = environment},
+                        std::move(body), cb.onError);
     co_await std::move(run);
 }
 
@@ -130,8 +134,10 @@ QCoro::Task<bool> storyAuthenticateToUpdateMasterPassword(std::shared_ptr<Device
         const std::optional<QString> accepted = co_await std::move(asking);
         confirmed = accepted.has_value();
     };
-    auto run =
-        runStory({.name = QStringLiteral("storyAuthenticateToUpdateMasterPassword"), .loader = false}, std::move(body));
+    auto run = runStory({.name = QStringLiteral("storyAuthenticateToUpdateMasterPassword"),
+                         .loader = false,
+                         .environment = environment},
+                        std::move(body));
     const bool ended = co_await std::move(run);
     co_return ended&& confirmed;
 }

@@ -51,13 +51,13 @@ QCoro::Task<void> finishVaultCreationFromPairingData(std::shared_ptr<DeviceEnvir
         co_await std::move(creation);
         environment->roots->setCurrentVault(index, false);
         if (cb.created) cb.created(description);
-        hideLoader();
+        environment->indicators->hideLoader();
     } catch (...) {
         failure = std::current_exception();
     }
     if (!failure) co_return;
-    hideLoader();
-    reportStoryFailure(kCreationTag, failure, splitStoryFailure(cb.onError, cb.onUnexpectedError));
+    environment->indicators->hideLoader();
+    reportStoryFailure(environment, kCreationTag, failure, splitStoryFailure(cb.onError, cb.onUnexpectedError));
 }
 
 }  // namespace
@@ -106,8 +106,9 @@ QCoro::Task<void> PersoPairingStories::checkCode(std::shared_ptr<DeviceEnvironme
         if (needsPassword) {
             scope.hideLoader();
             if (!cb.askPassword) co_return;
-            PasswordCheck check = [held](QString candidate) {
-                return runPasswordCheck(kCheckCodeTag, [held, candidate] { return openPairingData(held, candidate); });
+            PasswordCheck check = [held, device = scope.environment()](QString candidate) {
+                return runPasswordCheck(device, kCheckCodeTag,
+                                        [held, candidate] { return openPairingData(held, candidate); });
             };
             auto dialog = cb.askPassword(std::move(check));
             password = co_await std::move(dialog);
@@ -118,7 +119,7 @@ QCoro::Task<void> PersoPairingStories::checkCode(std::shared_ptr<DeviceEnvironme
             finishVaultCreationFromPairingData(environment, vaultName, std::move(*held->data), std::move(password), cb);
         co_await std::move(creation);
     };
-    auto run = runStory({.name = kCheckCodeTag, .loader = false}, std::move(body),
+    auto run = runStory({.name = kCheckCodeTag, .loader = false, .environment = environment}, std::move(body),
                         splitStoryFailure(cb.onError, cb.onUnexpectedError));
     co_await std::move(run);
 }
@@ -190,10 +191,13 @@ QCoro::Task<void> PersoPairingStories::onQuitPairingFromInviter(std::shared_ptr<
         }
     };
     auto onUnexpected = cb.onUnexpectedError;
-    auto run = runStory({.name = QStringLiteral("onQuitPairingFromInviter"), .tag = kQuitTag, .loader = false},
-                        std::move(body), [onUnexpected](StoryFailure) {
+    auto run = runStory({.name = QStringLiteral("onQuitPairingFromInviter"),
+                         .tag = kQuitTag,
+                         .loader = false,
+                         .environment = environment},
+                        std::move(body), [onUnexpected, indicators = environment->indicators](StoryFailure) {
                             // Whichever branch was running, the indicator shows the failure.
-                            syncLoaderFailure();
+                            indicators->syncLoaderFailure();
                             if (onUnexpected) onUnexpected();
                         });
     co_await std::move(run);

@@ -38,9 +38,9 @@ QCoro::Task<bool> openBackup(std::shared_ptr<HeldBackup> held, QString password)
     co_return true;
 }
 
-PasswordCheck backupCheck(std::shared_ptr<HeldBackup> held) {
-    return [held](QString candidate) {
-        return runPasswordCheck(kRecoveryStory, [held, candidate] { return openBackup(held, candidate); });
+PasswordCheck backupCheck(std::shared_ptr<HeldBackup> held, StoryEnvironment device) {
+    return [held, device](QString candidate) {
+        return runPasswordCheck(device, kRecoveryStory, [held, candidate] { return openBackup(held, candidate); });
     };
 }
 
@@ -63,7 +63,7 @@ QCoro::Task<void> storySubmitPersoVaultRecoveryCode(std::shared_ptr<DeviceEnviro
 
         // A vault without a user password backs up under the built-in value: no dialog then.
         std::optional<QString> password;
-        const PasswordCheck check = backupCheck(held);
+        const PasswordCheck check = backupCheck(held, scope.environment());
         auto firstTry = check(noPasswordValue());
         const CheckPasswordResult builtIn = co_await std::move(firstTry);
         scope.hideLoader();
@@ -93,7 +93,7 @@ QCoro::Task<void> storySubmitPersoVaultRecoveryCode(std::shared_ptr<DeviceEnviro
         environment->roots->setCurrentVault(index, false);
         if (cb.created) cb.created(vaultName);
     };
-    auto run = runStory({.name = kRecoveryStory, .loader = false}, std::move(body),
+    auto run = runStory({.name = kRecoveryStory, .loader = false, .environment = environment}, std::move(body),
                         splitStoryFailure(cb.onError, cb.onUnexpectedError));
     co_await std::move(run);
 }
@@ -128,8 +128,8 @@ QCoro::Task<void> storySubmitPersoPasswordForgottenCode(std::shared_ptr<DeviceEn
         environment->roots->setCurrentVault(vaultIndex, false);
         if (cb.openVault) cb.openVault();
     };
-    auto run = runStory({.name = QStringLiteral("storySubmitPersoPasswordForgottenCode")}, std::move(body),
-                        splitStoryFailure(cb.onError, cb.onUnexpectedError));
+    auto run = runStory({.name = QStringLiteral("storySubmitPersoPasswordForgottenCode"), .environment = environment},
+                        std::move(body), splitStoryFailure(cb.onError, cb.onUnexpectedError));
     co_await std::move(run);
 }
 

@@ -29,8 +29,8 @@ QCoro::Task<void> storyCreatePersoVault(std::shared_ptr<DeviceEnvironment> envir
         environment->roots->setCurrentVault(index, false);
         if (cb.openVault) cb.openVault();
     };
-    auto run = runStory({.name = QStringLiteral("storyCreatePersoVault"), .loader = false}, std::move(body),
-                        splitStoryFailure(cb.onError, cb.onUnexpectedError));
+    auto run = runStory({.name = QStringLiteral("storyCreatePersoVault"), .loader = false, .environment = environment},
+                        std::move(body), splitStoryFailure(cb.onError, cb.onUnexpectedError));
     co_await std::move(run);
 }
 
@@ -49,8 +49,8 @@ QCoro::Task<void> storyRenamePersoVault(std::shared_ptr<DeviceEnvironment> envir
         if (cb.onSuccess) cb.onSuccess();
     };
     auto onError = cb.onError;
-    auto run = runStory({.name = QStringLiteral("storyRenamePersoVault"), .loader = false}, std::move(body),
-                        [onError](StoryFailure) {
+    auto run = runStory({.name = QStringLiteral("storyRenamePersoVault"), .loader = false, .environment = environment},
+                        std::move(body), [onError](StoryFailure) {
                             if (onError) onError();
                         });
     co_await std::move(run);

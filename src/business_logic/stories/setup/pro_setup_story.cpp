@@ -40,7 +40,7 @@ bool ProSetupStory::isProSetupLink(const QUrl& link, const QString& webAppHost) 
     return (isAppLink(link) || isHttpsPageOf(link, {webAppHost})) && QUrlQuery(link).hasQueryItem(kUrlKey);
 }
 
-QCoro::Task<void> ProSetupStory::handleProSetupLink(QUrl link,
+QCoro::Task<void> ProSetupStory::handleProSetupLink(std::shared_ptr<DeviceEnvironment> environment, QUrl link,
                                                     std::function<void(QString serverUrl)> onLinkParseSuccess) {
     const QUrlQuery query(link);
     try {
@@ -48,7 +48,7 @@ QCoro::Task<void> ProSetupStory::handleProSetupLink(QUrl link,
         if (!query.hasQueryItem(kUrlKey)) throw std::invalid_argument("the pro set-up link has no url");
         onLinkParseSuccess(query.queryItemValue(kUrlKey, QUrl::FullyDecoded));
     } catch (...) {
-        reportStoryFailure(QStringLiteral("handleProSetupLink"), std::current_exception(), {});
+        reportStoryFailure(environment, QStringLiteral("handleProSetupLink"), std::current_exception(), {});
     }
     co_return;
 }
@@ -88,7 +88,8 @@ QCoro::Task<void> ProSetupStory::proSetupSubmitEmail(std::shared_ptr<DeviceEnvir
     auto run = runStory({.name = QStringLiteral("ProSetupStory.proSetupSubmitEmail"),
                          .tag = QStringLiteral("proSetupSubmitEmail"),
                          .log = false,
-                         .callBackBeforeReport = true},
+                         .callBackBeforeReport = true,
+                         .environment = environment},
                         std::move(body), splitStoryFailure(cb.onError, cb.onUnexpectedError));
     co_await std::move(run);
 }
@@ -124,7 +125,8 @@ QCoro::Task<void> ProSetupStory::onValidateEmail(std::shared_ptr<DeviceEnvironme
     auto run = runStory({.name = QStringLiteral("ProSetupStory.onValidateEmail"),
                          .tag = QStringLiteral("onValidateEmail"),
                          .log = false,
-                         .callBackBeforeReport = true},
+                         .callBackBeforeReport = true,
+                         .environment = environment},
                         std::move(body), splitStoryFailure(cb.onError, cb.onUnexpectedError));
     co_await std::move(run);
 }
@@ -141,7 +143,8 @@ QCoro::Task<void> ProSetupStory::onResendEmail(std::shared_ptr<DeviceEnvironment
     auto run = runStory({.name = QStringLiteral("ProSetupStory.onResendEmail"),
                          .tag = QStringLiteral("onResendEmail"),
                          .log = false,
-                         .callBackBeforeReport = true},
+                         .callBackBeforeReport = true,
+                         .environment = environment},
                         std::move(body), splitStoryFailure(cb.onError, cb.onUnexpectedError));
     co_await std::move(run);
 }

@@ -52,7 +52,8 @@ public:
     static bool isProSetupLink(const QUrl& link, const QString& webAppHost);
     // Hands the link's "url" to onLinkParseSuccess (the pro vault creation page); without a
     // "url", reports and does nothing.
-    static QCoro::Task<void> handleProSetupLink(QUrl link, std::function<void(QString serverUrl)> onLinkParseSuccess);
+    static QCoro::Task<void> handleProSetupLink(std::shared_ptr<DeviceEnvironment> environment, QUrl link,
+                                                std::function<void(QString serverUrl)> onLinkParseSuccess);
     // The "url" of a set-up link (the web site's pages too), else the text trimmed.
     static QString extractServerUrlFromSetupUrl(const QString& text);
     // The address with the path "/1" when it has none; std::invalid_argument when unparsable.

@@ -5,8 +5,9 @@
 
 namespace kelvaro {
 
-QCoro::Task<CheckPasswordResult> runPasswordCheck(QString tag, std::function<QCoro::Task<bool>()> attempt) {
-    showLoader();
+QCoro::Task<CheckPasswordResult> runPasswordCheck(StoryEnvironment environment, QString tag,
+                                                  std::function<QCoro::Task<bool>()> attempt) {
+    environment.indicators()->showLoader();
     std::exception_ptr failure;
     try {
         auto trying = attempt();
@@ -17,9 +18,9 @@ QCoro::Task<CheckPasswordResult> runPasswordCheck(QString tag, std::function<QCo
     } catch (...) {
         failure = std::current_exception();
     }
-    hideLoader();
+    environment.indicators()->hideLoader();
     if (!failure) co_return CheckPasswordFailed{};
-    reportStoryFailure(tag, failure, {});
+    reportStoryFailure(environment, tag, failure, {});
     co_return CheckPasswordError{storyFailureOf(failure)};
 }
 

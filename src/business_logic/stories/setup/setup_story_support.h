@@ -39,8 +39,10 @@ inline StoryErrorCallback errorWithoutArgument(std::function<void()> onError) {
     };
 }
 
-// The check behind a password dialog: true from the attempt accepts the password, false or a
-// DecryptionException refuses it; any other failure is reported under the story's tag.
-QCoro::Task<CheckPasswordResult> runPasswordCheck(QString tag, std::function<QCoro::Task<bool>()> attempt);
+// The check behind a password dialog, under the device's loader: true from the attempt accepts
+// the password, false or a DecryptionException refuses it; any other failure is reported under
+// the story's tag.
+QCoro::Task<CheckPasswordResult> runPasswordCheck(StoryEnvironment environment, QString tag,
+                                                  std::function<QCoro::Task<bool>()> attempt);
 
 }  // namespace kelvaro

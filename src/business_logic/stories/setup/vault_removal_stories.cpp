@@ -59,7 +59,7 @@ QCoro::Task<void> subStoryRevokeAndDeletePersoVault(std::shared_ptr<DeviceEnviro
     if (!listed) co_return;
     auto vault = listed->persoVaultOrchestrator();
     if (vault && vault->isUnlocked()) {
-        syncLoaderStart();
+        environment->indicators->syncLoaderStart();
         try {
             const auto deviceIndex = vault->currentDeviceIndex();
             if (!deviceIndex) throw VaultLockedException();
@@ -68,9 +68,9 @@ QCoro::Task<void> subStoryRevokeAndDeletePersoVault(std::shared_ptr<DeviceEnviro
             co_await std::move(revocation);
         } catch (...) {
             // The user wants the vault gone from this device; the server learns it another time.
-            reportStoryFailure(name, std::current_exception(), {});
+            reportStoryFailure(environment, name, std::current_exception(), {});
         }
-        syncLoaderSuccess();
+        environment->indicators->syncLoaderSuccess();
     }
     // A save under way would bring the file and its settings back after they are cleared.
     if (vault) {
@@ -132,8 +132,9 @@ QCoro::Task<void> storyDeleteUnlockedVault(std::shared_ptr<DeviceEnvironment> en
         scope.finish();
         if (cb.onSuccess) cb.onSuccess();
     };
-    auto run = runStory({.name = QStringLiteral("storyDeleteUnlockedVault"), .loader = false}, std::move(body),
-                        errorWithoutArgument(cb.onError));
+    auto run =
+        runStory({.name = QStringLiteral("storyDeleteUnlockedVault"), .loader = false, .environment = environment},
+                 std::move(body), errorWithoutArgument(cb.onError));
     co_await std::move(run);
 }
 
@@ -156,8 +157,8 @@ QCoro::Task<void> storyDeleteLockedVault(std::shared_ptr<DeviceEnvironment> envi
         }
         scope.finish();
     };
-    auto run = runStory({.name = QStringLiteral("storyDeleteLockedVault"), .loader = false}, std::move(body),
-                        errorWithoutArgument(cb.onError));
+    auto run = runStory({.name = QStringLiteral("storyDeleteLockedVault"), .loader = false, .environment = environment},
+                        std::move(body), errorWithoutArgument(cb.onError));
     co_await std::move(run);
 }
 

@@ -11,9 +11,13 @@ namespace kelvaro {
 
 namespace {
 
-StoryOptions quietStart(const char* name, bool log) {
+StoryOptions quietStart(const char* name, bool log, const SharedVaultStories::Dependencies& d) {
     // Guards and questions come before the loader: a refusal or a cancel shows nothing.
-    return StoryOptions{.name = QString::fromLatin1(name), .log = log, .loader = false, .sync = false};
+    return StoryOptions{.name = QString::fromLatin1(name),
+                        .log = log,
+                        .loader = false,
+                        .sync = false,
+                        .environment = StoryEnvironment(d.indicators, d.reporter)};
 }
 
 void beginWork(StoryScope& scope) {
@@ -119,7 +123,7 @@ AccessLevel SharedVaultStories::storyGetRecipientAccessLevel(const QString& elem
 
 QCoro::Task<void> SharedVaultStories::storyPersoSharedVaultAddRecipient(AddRecipientCallbacks cb, QString elementId) {
     auto story = runStory(
-        quietStart("storyPersoSharedVaultAddRecipient", false),
+        quietStart("storyPersoSharedVaultAddRecipient", false, _d),
         [this, cb, elementId](StoryScope& scope) -> QCoro::Task<void> {
             const auto current = _d.currentVault ? _d.currentVault() : std::nullopt;
             if (!current) co_return;
@@ -173,7 +177,7 @@ QCoro::Task<void> SharedVaultStories::storyPersoSharedVaultRemoveOwnership(Recip
                                                                            QString elementId) {
     const std::int64_t idx = recipient.idx;
     auto story =
-        runStory(quietStart("storyPersoSharedVaultRemoveOwnership", false),
+        runStory(quietStart("storyPersoSharedVaultRemoveOwnership", false, _d),
                  persoRecipientBody(_d, cb.onSuccess, elementId, SharedVaultOperation::manageRecipients,
                                     [elementId, idx](PersoVaultOrchestrator& v) {
                                         return v.sharing().removeRecipientOwnershipOnSharedVault(elementId, idx);
@@ -186,7 +190,7 @@ QCoro::Task<void> SharedVaultStories::storyPersoSharedVaultGiveOwnership(Recipie
                                                                          PersoSharedVaultRecipient recipient,
                                                                          QString elementId) {
     const std::int64_t idx = recipient.idx;
-    auto story = runStory(quietStart("storyPersoSharedVaultGiveOwnership", false),
+    auto story = runStory(quietStart("storyPersoSharedVaultGiveOwnership", false, _d),
                           persoRecipientBody(_d, cb.onSuccess, elementId, SharedVaultOperation::manageRecipients,
                                              [elementId, idx](PersoVaultOrchestrator& v) {
                                                  return v.sharing().addRecipientOwnershipOnSharedVault(elementId, idx);
@@ -199,7 +203,7 @@ QCoro::Task<void> SharedVaultStories::storyPersoSharedVaultExcludeRecipient(Reci
                                                                             PersoSharedVaultRecipient recipient,
                                                                             QString elementId) {
     const std::int64_t idx = recipient.idx;
-    auto story = runStory(quietStart("storyPersoSharedVaultExcludeRecipient", false),
+    auto story = runStory(quietStart("storyPersoSharedVaultExcludeRecipient", false, _d),
                           persoRecipientBody(_d, cb.onSuccess, elementId, SharedVaultOperation::manageRecipients,
                                              [elementId, idx](PersoVaultOrchestrator& v) {
                                                  return v.sharing().removeRecipientFromSharedVault(elementId, idx);
@@ -212,7 +216,7 @@ QCoro::Task<void> SharedVaultStories::storyPersoSharedVaultLeave(std::optional<s
                                                                  RecipientCallbacks cb, QString elementId) {
     // Leaving asks no level: a reader may always leave.
     auto story =
-        runStory(quietStart("storyPersoSharedVaultLeave", false),
+        runStory(quietStart("storyPersoSharedVaultLeave", false, _d),
                  persoRecipientBody(_d, cb.onSuccess, elementId, std::nullopt,
                                     [elementId, myRecipientIndex](PersoVaultOrchestrator& v) {
                                         return v.sharing().removeRecipientFromSharedVault(elementId, myRecipientIndex);
@@ -241,7 +245,7 @@ static StoryBody proBody(const SharedVaultStories::Dependencies& d, std::functio
 
 QCoro::Task<void> SharedVaultStories::storyProSharedVaultLeave(QString myRecipientId, PlainCallbacks cb,
                                                                std::int64_t sharedVaultId) {
-    auto story = runStory(quietStart("storyProSharedVaultLeave", true),
+    auto story = runStory(quietStart("storyProSharedVaultLeave", true, _d),
                           proBody(_d, cb.onSuccess,
                                   [myRecipientId, sharedVaultId](ProSharedVaultStoryPort& pro) {
                                       return pro.leaveSharedVault(sharedVaultId, myRecipientId);
@@ -274,14 +278,14 @@ static StoryBody leaveBody(const SharedVaultStories::Dependencies& d, QString el
 }
 
 QCoro::Task<void> SharedVaultStories::storyLeaveSharedVault(QString elementId, PlainCallbacks cb) {
-    auto story = runStory(quietStart("storyLeaveSharedVault", true), leaveBody(_d, elementId, cb.onSuccess),
+    auto story = runStory(quietStart("storyLeaveSharedVault", true, _d), leaveBody(_d, elementId, cb.onSuccess),
                           withoutFailure(cb.onError));
     co_await std::move(story);
 }
 
 QCoro::Task<void> SharedVaultStories::storyLeaveSharedCredential(std::shared_ptr<const CredentialElementState> element,
                                                                  PlainCallbacks cb) {
-    auto story = runStory(quietStart("storyLeaveSharedCredential", false), leaveBody(_d, element->id, cb.onSuccess),
+    auto story = runStory(quietStart("storyLeaveSharedCredential", false, _d), leaveBody(_d, element->id, cb.onSuccess),
                           withoutFailure(cb.onError));
     co_await std::move(story);
 }
@@ -292,7 +296,7 @@ QCoro::Task<void> SharedVaultStories::storyProSharedVaultAddRecipients(std::vect
                                                                        ProAddRecipientsCallbacks cb,
                                                                        std::int64_t sharedVaultId) {
     auto story = runStory(
-        quietStart("storyProSharedVaultAddRecipients", true),
+        quietStart("storyProSharedVaultAddRecipients", true, _d),
         [this, addresses, cb, sharedVaultId](StoryScope& scope) -> QCoro::Task<void> {
             beginWork(scope);
             auto pro = _pro(_current());
@@ -313,7 +317,7 @@ QCoro::Task<void> SharedVaultStories::storyProSharedVaultAddRecipients(std::vect
                 if (!own) std::rethrow_exception(failure);  // ends the story
                 allAdded = false;
                 reportStoryFailure(
-                    scope.tag(), failure,
+                    scope.environment(), scope.tag(), failure,
                     [&](StoryFailure f) {
                         if (cb.onAddressFailure) cb.onAddressFailure(address, f);
                     },
@@ -329,7 +333,7 @@ QCoro::Task<void> SharedVaultStories::storyProSharedVaultAddRecipients(std::vect
 QCoro::Task<void> SharedVaultStories::storyProSharedVaultExcludeRecipients(PlainCallbacks cb,
                                                                            std::vector<QString> recipientIds,
                                                                            std::int64_t sharedVaultId) {
-    auto story = runStory(quietStart("storyProSharedVaultExcludeRecipients", true),
+    auto story = runStory(quietStart("storyProSharedVaultExcludeRecipients", true, _d),
                           proBody(_d, cb.onSuccess,
                                   [recipientIds, sharedVaultId](ProSharedVaultStoryPort& pro) {
                                       return pro.removeRecipientsFromSharedVault(recipientIds, sharedVaultId);
@@ -343,7 +347,7 @@ QCoro::Task<void> SharedVaultStories::storyProSharedVaultUpdateRecipientsAccessL
                                                                                      std::vector<QString> recipientIds,
                                                                                      std::int64_t sharedVaultId) {
     auto story =
-        runStory(quietStart("storyProSharedVaultUpdateRecipientsAccessLevel", true),
+        runStory(quietStart("storyProSharedVaultUpdateRecipientsAccessLevel", true, _d),
                  proBody(_d, cb.onSuccess,
                          [level, recipientIds, sharedVaultId](ProSharedVaultStoryPort& pro) {
                              return pro.updateRecipientsRightsOnSharedVault(recipientIds, sharedVaultId, level);
@@ -381,13 +385,13 @@ static StoryBody moveBody(const SharedVaultStories::Dependencies& d, QString ele
 
 QCoro::Task<void> SharedVaultStories::storyMoveSharedVault(QString elementId, MoveCallbacks cb) {
     auto story =
-        runStory(quietStart("storyMoveSharedVault", true), moveBody(_d, elementId, cb), withoutFailure(cb.onError));
+        runStory(quietStart("storyMoveSharedVault", true, _d), moveBody(_d, elementId, cb), withoutFailure(cb.onError));
     co_await std::move(story);
 }
 
 QCoro::Task<void> SharedVaultStories::storyMoveSharedCredential(std::shared_ptr<const CredentialElementState> element,
                                                                 MoveCallbacks cb) {
-    auto story = runStory(quietStart("storyMoveSharedCredential", false), moveBody(_d, element->id, cb),
+    auto story = runStory(quietStart("storyMoveSharedCredential", false, _d), moveBody(_d, element->id, cb),
                           withoutFailure(cb.onError));
     co_await std::move(story);
 }
@@ -426,7 +430,7 @@ static StoryBody deleteBody(const SharedVaultStories::Dependencies& d, QString e
 QCoro::Task<void> SharedVaultStories::storyDeleteSharedCredential(std::shared_ptr<const CredentialElementState> element,
                                                                   DeleteCallbacks cb) {
     const bool withCode = holdsOneTimePassword(*element);
-    auto story = runStory(quietStart("storyDeleteSharedCredential", false),
+    auto story = runStory(quietStart("storyDeleteSharedCredential", false, _d),
                           deleteBody(
                               _d, element->id, [withCode] { return withCode; }, cb),
                           ownOrPlain(cb.onError, cb.onOwnException));
@@ -435,7 +439,7 @@ QCoro::Task<void> SharedVaultStories::storyDeleteSharedCredential(std::shared_pt
 
 QCoro::Task<void> SharedVaultStories::storyDeleteSharedFolder(QString elementId, DeleteCallbacks cb) {
     auto holds = _d.folderHoldsOneTimePassword;
-    auto story = runStory(quietStart("storyDeleteSharedFolder", true),
+    auto story = runStory(quietStart("storyDeleteSharedFolder", true, _d),
                           deleteBody(
                               _d, elementId, [holds, elementId] { return holds && holds(elementId); }, cb),
                           ownOrPlain(cb.onError, cb.onOwnException));
@@ -445,7 +449,7 @@ QCoro::Task<void> SharedVaultStories::storyDeleteSharedFolder(QString elementId,
 QCoro::Task<void> SharedVaultStories::storyUnshareCredential(std::shared_ptr<const CredentialElementState> element,
                                                              OwnExceptionCallbacks cb) {
     auto story = runStory(
-        quietStart("storyUnshareCredential", false),
+        quietStart("storyUnshareCredential", false, _d),
         [this, element, cb](StoryScope& scope) -> QCoro::Task<void> {
             beginWork(scope);
             const CurrentVault current = _current();
@@ -487,7 +491,7 @@ QCoro::Task<void> SharedVaultStories::storyUnshareCredential(std::shared_ptr<con
 
 QCoro::Task<void> SharedVaultStories::storyCreatePersoSharedVaultFolder(CreatePersoFolderCallbacks cb) {
     auto story = runStory(
-        quietStart("storyCreatePersoSharedVaultFolder", true),
+        quietStart("storyCreatePersoSharedVaultFolder", true, _d),
         [this, cb](StoryScope& scope) -> QCoro::Task<void> {
             auto ask = cb.askDetails(_d.currentVaultName ? _d.currentVaultName() : QString());
             const std::optional<SharedFolderDetails> details = co_await std::move(ask);
@@ -505,7 +509,7 @@ QCoro::Task<void> SharedVaultStories::storyCreatePersoSharedVaultFolder(CreatePe
 
 QCoro::Task<void> SharedVaultStories::storyCreateProSharedVaultFolder(QString name, OwnExceptionCallbacks cb) {
     auto story = runStory(
-        quietStart("storyCreateProSharedVaultFolder", true),
+        quietStart("storyCreateProSharedVaultFolder", true, _d),
         [this, name, cb](StoryScope& scope) -> QCoro::Task<void> {
             beginWork(scope);
             auto pro = _pro(_current());
@@ -520,7 +524,7 @@ QCoro::Task<void> SharedVaultStories::storyCreateProSharedVaultFolder(QString na
 
 QCoro::Task<void> SharedVaultStories::storyRenameSharedVault(QString elementId, QString newName, PlainCallbacks cb) {
     auto story = runStory(
-        quietStart("storyRenameSharedVault", true),
+        quietStart("storyRenameSharedVault", true, _d),
         [this, elementId, newName, cb](StoryScope& scope) -> QCoro::Task<void> {
             beginWork(scope);
             const CurrentVault current = _current();

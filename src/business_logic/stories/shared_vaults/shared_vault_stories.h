@@ -30,6 +30,8 @@
 namespace kelvaro {
 
 class DeviceEnvironment;
+class DeviceIndicators;
+class ErrorReporter;
 class PersoVaultOrchestrator;
 
 // A story refused an operation that the user's access level does not allow.
@@ -55,6 +57,9 @@ public:
         // one-time-password secret.
         std::function<bool(const QString& folderId)> folderHoldsOneTimePassword;
         std::function<QString()> currentVaultName;
+        // The loader and indicator the stories drive and the reporter they report to: the device's.
+        std::shared_ptr<DeviceIndicators> indicators;
+        std::shared_ptr<ErrorReporter> reporter;
     };
     // Everything read from the device; the pro port comes from the pro engine's binding.
     // An empty proVault takes the device's pro vaults (proSharedVaultStoryPorts).

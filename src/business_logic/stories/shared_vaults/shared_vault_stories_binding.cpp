@@ -52,6 +52,8 @@ SharedVaultStories::Dependencies SharedVaultStories::fromEnvironment(
         auto env = weak.lock();
         return env ? env->vaultListStates->currentVaultNameState.value() : QString();
     };
+    d.indicators = environment->indicators;
+    d.reporter = environment->reporter;
     return d;
 }
 

@@ -128,7 +128,7 @@ void useProSetupPages(ProgramPages::SetupPages& pages, std::shared_ptr<DeviceEnv
 AppLinkHandlers::Handler proSetupLinkHandler(std::shared_ptr<DeviceEnvironment> environment, WindowServices window) {
     const std::weak_ptr<DeviceEnvironment> weak = environment;
     return [weak, window](QUrl link) {
-        return ProSetupStory::handleProSetupLink(std::move(link), [weak, window](QString serverUrl) {
+        return ProSetupStory::handleProSetupLink(weak.lock(), std::move(link), [weak, window](QString serverUrl) {
             if (auto held = weak.lock()) window.push(createProVaultPage(std::move(held), window, std::move(serverUrl)));
         });
     };

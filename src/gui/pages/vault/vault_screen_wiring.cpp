@@ -3,6 +3,7 @@
 #include "business_logic/business_state/connectivity/kelvaro_connectivity.h"
 #include "business_logic/business_state/flags/biometry_flags.h"
 #include "business_logic/business_state/flags/pro_cache_mode.h"
+#include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/business_to_ui_model/devices/device_states.h"
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
 #include "business_logic/business_to_ui_model/websites/website_list_state.h"
@@ -80,15 +81,16 @@ VaultScreen* makeVaultScreen(VaultScreenWiring wiring, const VaultScreenOptions&
     deps.errorToast = [window](QString text) { window.toasts().error(text); };
 
     auto widgets = std::move(wiring.widgets);
-    if (!widgets.syncState) widgets.syncState = &synchronizationState();
+    if (!widgets.syncState) widgets.syncState = &env->indicators->synchronizationState();
     if (!widgets.online) widgets.online = &env->connectivity();
     if (!widgets.offline.currentVault) {
         widgets.offline.currentVault = [env] { return env->roots->currentVault.value(); };
         widgets.offline.connectivity = widgets.online;
         widgets.offline.cacheMode = [env] { return env->roots->proCacheMode.value; };
         // The cache mode notifies nobody: a synchronisation's end is when it may have changed.
-        widgets.offline.watch.push_back(
-            [](std::function<void()> refresh) { return synchronizationState().subscribe([refresh] { refresh(); }); });
+        widgets.offline.watch.push_back([indicators = env->indicators](std::function<void()> refresh) {
+            return indicators->synchronizationState().subscribe([refresh] { refresh(); });
+        });
     }
 
     auto* page = new VaultScreen(std::move(deps), std::move(widgets), options.shouldPromptPasswordSetup,

@@ -32,7 +32,8 @@ struct BiometryFixture {
     std::shared_ptr<CascadeRegistry> registry = std::make_shared<CascadeRegistry>();
     StateRoots roots{registry};
     std::shared_ptr<BiometryServices> services = std::make_shared<BiometryServices>();
-    BiometryFlags flags{roots, services};
+    std::shared_ptr<DeviceIndicators> indicators = std::make_shared<DeviceIndicators>();
+    BiometryFlags flags{roots, services, indicators};
 
     struct Setup {
         CurrentVault vault;
@@ -45,7 +46,7 @@ struct BiometryFixture {
 
     BiometryFixture() {
         services->setupAuthentication = [this](CurrentVault vault, bool withBiometrics) {
-            setups.push_back({vault, withBiometrics, loadingStateNotifier().value().loading});
+            setups.push_back({vault, withBiometrics, indicators->loadingStateNotifier().value().loading});
             return setupFailure ? failWith(setupFailure) : done();
         };
         services->isBiometrySetup = [](CurrentVault vault) { return answer(vault.index == 2); };
@@ -87,7 +88,7 @@ TEST(BiometryFlags, EnableAndDisableGoThroughTheCurrentVaultsOrchestratorUnderTh
     EXPECT_EQ(f.setups[0].vault, (CurrentVault{4, true}));
     EXPECT_TRUE(f.setups[0].withBiometrics);
     EXPECT_TRUE(f.setups[0].loaderShown);
-    EXPECT_FALSE(loadingStateNotifier().value().loading);
+    EXPECT_FALSE(f.indicators->loadingStateNotifier().value().loading);
     EXPECT_TRUE(f.flags.biometryEnabledForCurrentVaultState.value());
     EXPECT_EQ(f.successes, 1);
 
@@ -107,7 +108,7 @@ TEST(BiometryFlags, FailuresAreReportedWithTheirTagLeaveTheFlagAndCallOnError) {
     EXPECT_EQ(f.errors, 1);
     ASSERT_EQ(f.reporter->reports.size(), 1u);
     EXPECT_EQ(f.reporter->reports[0].storyName, QStringLiteral("enableBiometryForVault"));
-    EXPECT_FALSE(loadingStateNotifier().value().loading);
+    EXPECT_FALSE(f.indicators->loadingStateNotifier().value().loading);
 
     // The orchestrator fails.
     f.roots.setCurrentVault(2, false);
@@ -119,7 +120,7 @@ TEST(BiometryFlags, FailuresAreReportedWithTheirTagLeaveTheFlagAndCallOnError) {
     ASSERT_EQ(f.reporter->reports.size(), 2u);
     EXPECT_EQ(f.reporter->reports[1].storyName, QStringLiteral("disableBiometryForVault"));
     EXPECT_TRUE(f.flags.biometryEnabledForCurrentVaultState.value());
-    EXPECT_FALSE(loadingStateNotifier().value().loading);
+    EXPECT_FALSE(f.indicators->loadingStateNotifier().value().loading);
 }
 
 TEST(BiometryFlags, AvailabilityComesFromThePlatform) {

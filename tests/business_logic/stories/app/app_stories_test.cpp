@@ -13,6 +13,7 @@
 #include "business_logic/stories/app/app_update_stories.h"
 #include "business_logic/stories/app/emergency_message_stories.h"
 #include "business_logic/stories/app/support_stories.h"
+#include "business_logic/stories/device_environment/forwarding_error_reporter.h"
 #include "support/fake_clock.h"
 #include "support/recording_error_reporter.h"
 #include "support/run_task.h"
@@ -72,7 +73,7 @@ struct UpdateFixture {
                 co_return AppVersionInformationsDto(*answer);
             },
             timers, installed, [this] { return prevented; }, launcher, QStringLiteral("https://kelvaro.test/download"),
-            reporter});
+            reporter, std::make_shared<DeviceIndicators>()});
         stories->onShowAppUpdateDialog = [this](AppUpdateDialogRequest request) { dialogs.push_back(request); };
     }
 };
@@ -190,7 +191,8 @@ struct EmergencyFixture {
         };
         stories = std::make_unique<EmergencyMessageStories>(
             EmergencyMessageStories::Dependencies{EmergencyMessageStories::reportingFetcher(serverCall, reporter),
-                                                  timers, clock, QStringLiteral("7.4.1"), &banner, reporter});
+                                                  timers, clock, QStringLiteral("7.4.1"), &banner, reporter,
+                                                  std::make_shared<DeviceIndicators>()});
     }
     void tick(std::chrono::minutes minutes) {
         timers->advance(minutes);
@@ -322,7 +324,7 @@ struct RatingFixture {
                 co_return;
             },
             persistor, clock, [this]() -> QCoro::Task<std::optional<DateTime>> { co_return deviceIdCreated; },
-            [] { return false; }, reporter});
+            [] { return false; }, std::make_shared<DeviceIndicators>(), reporter});
     }
     // One run of the program that opens a vault screen: how many times the question came.
     int run(std::optional<bool> answer, bool storeInstall = true, int requests = 2) {
@@ -447,22 +449,23 @@ struct SupportFixture {
     QString logs = QStringLiteral("2026-06-01 log line");
     QStringList copied;
     std::optional<QString> syncId;
+    std::shared_ptr<DeviceIndicators> indicators = std::make_shared<DeviceIndicators>();
     std::unique_ptr<SupportStories> stories;
 
     explicit SupportFixture(qsizetype maxLogs = SupportStories::kDefaultMaxLogsInMail,
                             InstallType installType = InstallType::msi, QString buildInstallType = {}) {
-        stories = std::make_unique<SupportStories>(
-            SupportStories::Dependencies{[installType]() -> QCoro::Task<DeviceMetadata> {
-                                             co_return DeviceMetadata{"linux", "Debian 12", "PC", "desk", installType};
-                                         },
-                                         []() -> QCoro::Task<QString> { co_return QStringLiteral("uuid-1"); },
-                                         [this] { return syncId; }, QStringLiteral("6.0.0"), [this] { return logs; },
-                                         [this](QString text) -> QCoro::Task<void> {
-                                             copied.append(text);
-                                             co_return;
-                                         },
-                                         launcher, QStringLiteral("support@kelvaro.test"),
-                                         QStringLiteral("www.kelvaro.test"), maxLogs, buildInstallType});
+        stories = std::make_unique<SupportStories>(SupportStories::Dependencies{
+            [installType]() -> QCoro::Task<DeviceMetadata> {
+                co_return DeviceMetadata{"linux", "Debian 12", "PC", "desk", installType};
+            },
+            []() -> QCoro::Task<QString> { co_return QStringLiteral("uuid-1"); }, [this] { return syncId; },
+            QStringLiteral("6.0.0"), [this] { return logs; },
+            [this](QString text) -> QCoro::Task<void> {
+                copied.append(text);
+                co_return;
+            },
+            launcher, QStringLiteral("support@kelvaro.test"), QStringLiteral("www.kelvaro.test"), maxLogs,
+            buildInstallType, indicators, std::make_shared<ForwardingErrorReporter>()});
     }
     QString sentBody(int attempt) const {
         return QUrlQuery(launcher->attempts[attempt].query()).queryItemValue("body", QUrl::FullyDecoded);
@@ -531,7 +534,7 @@ TEST(SupportStoriesTest, TheContextTextAndTheMailWithOrWithoutLogs) {
         }
         EXPECT_EQ(noMail, c.noMail);
         EXPECT_FALSE(error);
-        EXPECT_FALSE(loadingStateNotifier().value().loading);
+        EXPECT_FALSE(s.indicators->loadingStateNotifier().value().loading);
     }
 }
 
@@ -583,7 +586,8 @@ TEST(AppStoriesOverHttp, AnUpdateAnnouncedAndAMessageShownThenWithdrawn) {
     UpdateFixture update(QStringLiteral("6.0.0"));
     auto stories = std::make_unique<AppUpdateStories>(AppUpdateStories::Dependencies{
         [api]() { return api->fetchAppVersionInformations(); }, update.timers, QStringLiteral("6.0.0"),
-        [] { return false; }, update.launcher, QStringLiteral("https://kelvaro.test/download"), device.env->reporter});
+        [] { return false; }, update.launcher, QStringLiteral("https://kelvaro.test/download"), device.env->reporter,
+        device.env->indicators});
     std::vector<AppUpdateDialogRequest> dialogs;
     stories->onShowAppUpdateDialog = [&](AppUpdateDialogRequest r) { dialogs.push_back(r); };
     runTask(stories->checkForAppUpdates());
@@ -603,7 +607,8 @@ TEST(AppStoriesOverHttp, AnUpdateAnnouncedAndAMessageShownThenWithdrawn) {
                 co_return EmergencyMessageWithCheckInterval::fromDTO(co_await std::move(call));
             },
             device.env->reporter),
-        update.timers, update.clock, QStringLiteral("6.0.0"), &banner, device.env->reporter});
+        update.timers, update.clock, QStringLiteral("6.0.0"), &banner, device.env->reporter,
+        device.env->indicators});
     ASSERT_EQ(server.postHook("personal/set-emergency-message",
                               R"({"emergencyMessage":{"en":"Incident in progress","fr":"Incident en cours",)"
                               R"("link":"https://status.kelvaro.test"},"checkFrequencyMinutes":15})"),

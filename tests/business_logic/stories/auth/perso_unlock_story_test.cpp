@@ -15,6 +15,7 @@ const QString kPassword = QStringLiteral("perso secret 1");
 
 class PersoUnlockStoryTest : public ::testing::Test {
 protected:
+    void SetUp() override { reporter.shareWith(device.reporter); }
     // A locked vault of the device, with or without a password of the user's.
     std::int64_t lockedVault(std::optional<QString> password) {
         auto vault = device.createVault(QStringLiteral("Perso"), password);
@@ -98,7 +99,7 @@ TEST_F(PersoUnlockStoryTest, EachRoadOpensTheVaultOnlyWhenItShould) {
         EXPECT_TRUE(screen->errors.empty());
         EXPECT_TRUE(screen->toasts.empty());
         EXPECT_TRUE(reporter->reports.empty());
-        EXPECT_FALSE(loadingStateNotifier().value().loading);
+        EXPECT_FALSE(device.env->indicators->loadingStateNotifier().value().loading);
         EXPECT_FALSE(device.env->unlockInProgress);
         if (c.dialogs > 0) {
             const auto& request = screen->prompts.front();
@@ -155,7 +156,7 @@ TEST_F(PersoUnlockStoryTest, AVaultThatDoesNotReadIsReportedAndSaysSo) {
     EXPECT_EQ(screen->toasts, std::vector<QString>{QStringLiteral("CorruptedVaultDataException")});
     ASSERT_FALSE(reporter->reports.empty());
     EXPECT_EQ(reporter->reports.back().storyName, QStringLiteral("storyOnSelectVaultForUnlock"));
-    EXPECT_FALSE(loadingStateNotifier().value().loading);
+    EXPECT_FALSE(device.env->indicators->loadingStateNotifier().value().loading);
     EXPECT_FALSE(device.env->unlockInProgress);
 }
 

@@ -82,7 +82,7 @@ TEST_F(ProUnlockStoryTest, AWrongPasswordIsAnsweredInTheDialogAndNotKeptThenTheR
     EXPECT_EQ(screen->prompts[0].vaultDescriptors, (QStringList{vault->publicDescription().config.bankName, kAlice}));
     EXPECT_TRUE(screen->errors.empty());
     EXPECT_TRUE(reporter->reports.empty());
-    EXPECT_FALSE(loadingStateNotifier().value().loading);
+    EXPECT_FALSE(laptop.device.env->indicators->loadingStateNotifier().value().loading);
     EXPECT_FALSE(laptop.device.env->unlockInProgress);
 }
 
@@ -98,7 +98,7 @@ TEST_F(ProUnlockStoryTest, ABlockedAccountCountsDownAndLeavesNoPasswordBehind) {
     EXPECT_FALSE(isCurrent());
     EXPECT_EQ(screen->successes, 0);
     EXPECT_TRUE(reporter->reports.empty());
-    EXPECT_FALSE(loadingStateNotifier().value().loading);
+    EXPECT_FALSE(laptop.device.env->indicators->loadingStateNotifier().value().loading);
 }
 
 TEST_F(ProUnlockStoryTest, ADeviceTheServerNoLongerAcceptsIsToldAndLosesWhatItMayNotKeep) {
@@ -156,7 +156,7 @@ TEST_F(ProUnlockStoryTest, ADeviceTheServerNoLongerAcceptsIsToldAndLosesWhatItMa
         EXPECT_EQ(laptop.device.env->vaultList->vaultDTOWithId(index).has_value(), c.keepsVault);
         EXPECT_EQ(current() != nullptr, c.keepsVault);
         EXPECT_TRUE(reporter->reports.empty());
-        EXPECT_FALSE(loadingStateNotifier().value().loading);
+        EXPECT_FALSE(laptop.device.env->indicators->loadingStateNotifier().value().loading);
     }
 }
 
@@ -180,7 +180,7 @@ TEST_F(ProUnlockStoryTest, AnUnreachableServerOpensTheOfflineCopyAfterOneRetry) 
     EXPECT_EQ(reportTags(), (std::vector<QString>{kCreateOrUnlockTag, kCreateOrUnlockTag}));
     EXPECT_TRUE(screen->errors.empty());
     EXPECT_TRUE(screen->toasts.empty());
-    EXPECT_FALSE(loadingStateNotifier().value().loading);
+    EXPECT_FALSE(laptop.device.env->indicators->loadingStateNotifier().value().loading);
 }
 
 TEST_F(ProUnlockStoryTest, AnUnreachableServerWithoutAnOfflineCopyTellsTheConnectionIssue) {

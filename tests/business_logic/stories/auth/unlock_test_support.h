@@ -74,7 +74,8 @@ private:
         // The check holds the unlock process: the record keeps what the dialog was shown only.
         self->prompts.back().onCheckPassword = nullptr;
         self->unlockInProgressInDialog = self->environment && self->environment->unlockInProgress;
-        self->loaderInDialog = loadingStateNotifier().value().loading;
+        self->loaderInDialog =
+            self->environment && self->environment->indicators->loadingStateNotifier().value().loading;
         while (!self->candidates.empty()) {
             const QString candidate = self->candidates.front();
             self->candidates.pop_front();

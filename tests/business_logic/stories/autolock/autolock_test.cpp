@@ -123,6 +123,7 @@ TEST(AutolockedVaultTimer, ALockThatCancelsOrReArmsTheTimerLeavesTheFiringHandle
 
 class AutolockTest : public ::testing::Test {
 protected:
+    void SetUp() override { reporter.shareWith(device.reporter); }
     std::shared_ptr<PersoVaultOrchestrator> openVault(const QString& name) {
         auto vault = device.createVault(name, QStringLiteral("autolock secret"));
         device.env->roots->setCurrentVault(vault->publicDescription().index, false);

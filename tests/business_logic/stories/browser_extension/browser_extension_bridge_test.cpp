@@ -372,13 +372,14 @@ TEST_F(BrowserExtensionBridgeTest, AnyRequestIsActivityInEveryUnlockedVault) {
 }
 
 TEST_F(BrowserExtensionBridgeTest, TheLoaderIsHiddenOnlyByTheRequestThatShowedIt) {
-    showLoader();
+    program.device.env->indicators->showLoader();
     program.ask({{"request", "ping"}});
-    EXPECT_TRUE(loadingStateNotifier().value().loading);
-    hideLoader();
+    EXPECT_TRUE(program.device.env->indicators->loadingStateNotifier().value().loading);
+    program.device.env->indicators->hideLoader();
 
     std::vector<bool> shown;
-    const auto watch = loadingStateNotifier().subscribe([&](const LoadingState& s) { shown.push_back(s.loading); });
+    const auto watch = program.device.env->indicators->loadingStateNotifier().subscribe(
+        [&](const LoadingState& s) { shown.push_back(s.loading); });
     program.ask({{"request", "addUrlToAccount"},
                  {"vaultId", vault->publicDescription().index},
                  {"accountId", accountId(QStringLiteral("Zeta")).toStdString()},

@@ -130,12 +130,13 @@ QString idNamed(const List& list, const QString& name) {
 }
 
 // Runs an engine call the way a story does: named, reported on failure, never thrown.
-void asStory(const char* name, std::function<QCoro::Task<void>()> work) {
+void asStory(const std::shared_ptr<DeviceEnvironment>& device, const char* name,
+             std::function<QCoro::Task<void>()> work) {
     StoryBody body = [work](StoryScope&) -> QCoro::Task<void> {
         auto task = work();
         co_await std::move(task);
     };
-    runTask(runStory({.name = QString::fromLatin1(name), .sync = true}, body));
+    runTask(runStory({.name = QString::fromLatin1(name), .sync = true, .environment = device}, body));
 }
 
 }  // namespace
@@ -143,26 +144,27 @@ void asStory(const char* name, std::function<QCoro::Task<void>()> work) {
 TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
     const Canaries c;
     ScopedRecordingReporter processReporter;  // the stories' breadcrumbs and reports
+    BareDevice storyDevice;                   // whose scopes the stories run in, reporting to the process
     SimulatedNetwork network;
     SimulatedDevice a1(network), a2(network), b1(network), a3(network);
 
     // User A: a vault with every kind of secret, on two devices.
     auto onA1 = a1.createVault("Perso A", c.masterA);
     TotpUrlDescriptor totp = TotpUrlDescriptor::fromSecret(c.otpSecret);
-    asStory("storyCreateAccount", [&] {
+    asStory(storyDevice.env, "storyCreateAccount", [&] {
         return onA1->elements().createInternetAccount(QStringLiteral("Mail"), QStringLiteral("me"), c.accountPassword,
                                                       c.note, QStringList{QStringLiteral("https://mail.example.test")},
                                                       totp, QStringLiteral("0_0"));
     });
-    asStory("storyCreateCode", [&] {
+    asStory(storyDevice.env, "storyCreateCode", [&] {
         return onA1->elements().createSecureCode(QStringLiteral("Door"), c.secureCode, std::nullopt,
                                                  QStringLiteral("0_0"));
     });
-    asStory("storyCreateCard", [&] {
+    asStory(storyDevice.env, "storyCreateCard", [&] {
         return onA1->elements().createCreditCard(QStringLiteral("Card"), c.cardNumber, QStringLiteral("A"),
                                                  DateTime::local(2030, 1, 1, 0, 0, 0), QStringLiteral("69000"), c.cvv);
     });
-    asStory("storyCreateIban", [&] {
+    asStory(storyDevice.env, "storyCreateIban", [&] {
         return onA1->elements().createIban(QStringLiteral("Bank"), c.iban, QStringLiteral("BNPAFRPP"),
                                            QStringLiteral("A"));
     });
@@ -182,30 +184,30 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
     // Faults on the second device's uploads: each failure is reported, then it converges.
     const QString a2Sync = QStringLiteral("get-perso-vault-events");
     network.transport.forceStatus(a2Sync, 500, QStringLiteral("{\"error\":\"boom\"}"));
-    asStory("storyEditPassword",
+    asStory(storyDevice.env, "storyEditPassword",
             [&] { return onA2->elements().editInternetAccountPassword(accountId, c.editedPassword, true); });
     network.transport.answerHtml(a2Sync, 200);
-    asStory("storyForceSync", [&] { return onA2->synchro().launchDeviceSynchroThenRefreshState(); });
+    asStory(storyDevice.env, "storyForceSync", [&] { return onA2->synchro().launchDeviceSynchroThenRefreshState(); });
     network.transport.dropConnection(a2Sync);
-    asStory("storyForceSync", [&] { return onA2->synchro().launchDeviceSynchroThenRefreshState(); });
+    asStory(storyDevice.env, "storyForceSync", [&] { return onA2->synchro().launchDeviceSynchroThenRefreshState(); });
     network.transport.clearFaults();
-    asStory("storyForceSync", [&] { return onA2->synchro().launchDeviceSynchroThenRefreshState(); });
+    asStory(storyDevice.env, "storyForceSync", [&] { return onA2->synchro().launchDeviceSynchroThenRefreshState(); });
     runTask(onA1->synchro().launchDeviceSynchroThenRefreshState());
 
     // Lock, a wrong password, the right one, a restart.
     onA1->lock();
     QCoreApplication::processEvents();
-    asStory("storyUnlock", [&] { return onA1->authWithPassword(c.wrongPassword); });
-    asStory("storyUnlock", [&] { return onA1->authWithPassword(c.masterA); });
+    asStory(storyDevice.env, "storyUnlock", [&] { return onA1->authWithPassword(c.wrongPassword); });
+    asStory(storyDevice.env, "storyUnlock", [&] { return onA1->authWithPassword(c.masterA); });
     ASSERT_TRUE(onA1->isUnlocked());
     a2.restart();
     auto reopened = a2.vault(onA2->publicDescription().index);
-    asStory("storyUnlock", [&] { return reopened->authWithPassword(c.masterA); });
+    asStory(storyDevice.env, "storyUnlock", [&] { return reopened->authWithPassword(c.masterA); });
     ASSERT_TRUE(reopened->isUnlocked());
 
     // User B: a vault of its own on the same server.
     auto onB1 = b1.createVault("Perso B", c.masterB);
-    asStory("storyCreateAccount", [&] {
+    asStory(storyDevice.env, "storyCreateAccount", [&] {
         return onB1->elements().createInternetAccount(QStringLiteral("Shop"), QStringLiteral("b"), c.accountPasswordB,
                                                       std::nullopt, QStringList{}, std::nullopt, QStringLiteral("0_0"));
     });
@@ -217,32 +219,33 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
     auto onA3 = kelvaro::testing::pairDevice(a3, pairingCode.physicalTransferCodes, std::optional<QString>(c.masterA));
     ASSERT_TRUE(onA3->isUnlocked());
     const QString relationship = makeContacts(onA1, onB1);
-    asStory("storyBackUpPassword",
+    asStory(storyDevice.env, "storyBackUpPassword",
             [&] { return onA1->contacts().initMasterPasswordBackupWithTrustedContact(relationship); });
-    asStory("storyBackUpData", [&] { return onA1->contacts().initDataBackupWithTrustedContactRAW(relationship); });
+    asStory(storyDevice.env, "storyBackUpData",
+            [&] { return onA1->contacts().initDataBackupWithTrustedContactRAW(relationship); });
     runTask(onB1->synchro().launchFullSynchro());
     runTask(onA3->synchro().launchFullSynchro());
 
     // A shares a folder of secrets with B; B's edit in it fails once on the shared vault's
     // upload, then reaches A.
-    asStory("storyCreateFolder",
+    asStory(storyDevice.env, "storyCreateFolder",
             [&] { return onA1->elements().createFolder(QStringLiteral("Team"), QStringLiteral("0_0")); });
     const QString teamFolder = idNamed(onA1->unlockedState()->folders, QStringLiteral("Team"));
-    asStory("storyCreateAccount", [&] {
+    asStory(storyDevice.env, "storyCreateAccount", [&] {
         return onA1->elements().createInternetAccount(QStringLiteral("Team mail"), QStringLiteral("team"),
                                                       c.sharedPassword, c.sharedNote, QStringList{}, std::nullopt,
                                                       teamFolder);
     });
-    asStory("storyCreateCode", [&] {
+    asStory(storyDevice.env, "storyCreateCode", [&] {
         return onA1->elements().createSecureCode(QStringLiteral("Team door"), c.sharedCode, std::nullopt, teamFolder);
     });
-    asStory("storyShareFolder", [&] {
+    asStory(storyDevice.env, "storyShareFolder", [&] {
         return onA1->elements().makeFolderShared(teamFolder, QStringLiteral("Team"), QStringLiteral("A"),
                                                  QStringLiteral("0_0"));
     });
     ASSERT_FALSE(onA1->sharedVaultOrchestrators.empty());
     const QString shared = onA1->sharedVaultOrchestrators.back().first;
-    asStory("storyShareWithContact", [&] {
+    asStory(storyDevice.env, "storyShareWithContact", [&] {
         return ignoringResult(onA1->sharing().inviteConfirmedTrustedContactToShareVault(shared + "/0_0", relationship));
     });
     runTask(onB1->synchro().launchFullSynchro());
@@ -252,9 +255,9 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
     ASSERT_FALSE(sharedAccount.isEmpty());
     network.transport.forceStatus(QStringLiteral("update-shared-vault-events"), 500,
                                   QStringLiteral("{\"error\":\"boom\"}"));
-    asStory("storyEditPassword",
+    asStory(storyDevice.env, "storyEditPassword",
             [&] { return onB1->elements().editInternetAccountPassword(sharedAccount, c.sharedEditedPassword, true); });
-    asStory("storyForceSync", [&] { return ignoringResult(onB1->synchro().launchFullSynchro()); });
+    asStory(storyDevice.env, "storyForceSync", [&] { return ignoringResult(onB1->synchro().launchFullSynchro()); });
     runTask(onA1->synchro().launchFullSynchro());
     QStringList sharedPasswords;
     for (const auto& account : onA1->unlockedState()->internetAccounts)

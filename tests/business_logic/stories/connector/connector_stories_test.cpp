@@ -51,7 +51,7 @@ struct Connector : ::testing::Test {
     std::optional<QString> askedHost;
 
     void SetUp() override {
-        syncLoaderSuccess();
+        device.env->indicators->syncLoaderSuccess();
         network.transport.registerServer(QUrl(kPartnerUrl), partner);
         network.personalServer->registerPartner(kPartnerUrl);
         partner->setButtonConfig(
@@ -99,7 +99,7 @@ struct Connector : ::testing::Test {
         return nullptr;
     }
     int requestsTo(const char* endpoint) const { return int(network.transport.exchangesTo(endpoint).size()); }
-    bool loading() const { return loadingStateNotifier().value().loading; }
+    bool loading() const { return device.env->indicators->loadingStateNotifier().value().loading; }
     // The partner's sign-in page was opened for that user with a token the partner issued.
     void expectSignedIn(const QString& userId) const {
         ASSERT_EQ(launcher->opened.size(), 1);
@@ -238,16 +238,16 @@ TEST_F(Connector, CreationMakesThePartnerAccountStoresItAndSignsIn) {
     EXPECT_EQ(account->accountData[1].get(), expected[1].as_object());
     expectSignedIn(account->login);
     EXPECT_EQ(device.env->folderTreeStates->searchState.value(), "Shop");
-    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+    EXPECT_EQ(device.env->indicators->synchronizationState().value(), SyncState::success);
 
     partner->refuseAccountCreation(QStringLiteral("Already registered"));
     runTask(ConnectorStories::onCreateConnectorAccount(device.env, launcher, "Again", "b1", {"me@example.test"},
                                                        {{RequestableField::email, "mail", true}}, kPartnerUrl, cb));
     EXPECT_EQ(errors, 1);
     EXPECT_EQ(accounts().size(), 1u);
-    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+    EXPECT_EQ(device.env->indicators->synchronizationState().value(), SyncState::failure);
     EXPECT_FALSE(loading());
-    syncLoaderSuccess();
+    device.env->indicators->syncLoaderSuccess();
 }
 
 TEST_F(Connector, EditingSendsTheFieldsToThePartnerOnlyWhenAnEmailChanged) {
@@ -291,9 +291,9 @@ TEST_F(Connector, EditingSendsTheFieldsToThePartnerOnlyWhenAnEmailChanged) {
                                                      cb));
     EXPECT_EQ(outcome, QStringList{"refused"});
     EXPECT_TRUE(byName("Other"));
-    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+    EXPECT_EQ(device.env->indicators->synchronizationState().value(), SyncState::failure);
     EXPECT_FALSE(loading());
-    syncLoaderSuccess();
+    device.env->indicators->syncLoaderSuccess();
 }
 
 TEST_F(Connector, AnAccountWithAFieldOtherThanEmailCannotBeEdited) {
@@ -373,7 +373,7 @@ struct ProConnector : ::testing::Test {
     QStringList shown;
 
     void SetUp() override {
-        syncLoaderSuccess();
+        device.device.env->indicators->syncLoaderSuccess();
         net.network.transport.registerServer(QUrl(kPartnerUrl), partner);
         net.network.personalServer->registerPartner(kPartnerUrl);
         partner->setButtonConfig(
@@ -464,6 +464,6 @@ TEST_F(ProConnector, AccountsAreCreatedFoundEditedAndImportedInAProVault) {
     ASSERT_TRUE(imported);
     EXPECT_EQ(imported->login, userId);
     EXPECT_EQ(imported->password, club->account(userId)->password);
-    EXPECT_EQ(synchronizationState().value(), SyncState::success);
-    EXPECT_FALSE(loadingStateNotifier().value().loading);
+    EXPECT_EQ(device.device.env->indicators->synchronizationState().value(), SyncState::success);
+    EXPECT_FALSE(device.device.env->indicators->loadingStateNotifier().value().loading);
 }

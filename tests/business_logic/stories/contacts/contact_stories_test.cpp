@@ -99,7 +99,7 @@ TEST(ContactLinks, TheLinkStoryAsksForAVaultOnlyForWellFormedCodes) {
         EXPECT_EQ(outcome->badFormat, c.badFormat);
         EXPECT_EQ(outcome->badCode, c.badCode);
         EXPECT_EQ(outcome->revoked, c.revoked);
-        EXPECT_FALSE(loadingStateNotifier().value().loading);
+        EXPECT_FALSE(y.env->indicators->loadingStateNotifier().value().loading);
     }
 }
 
@@ -146,6 +146,7 @@ TEST(ContactLinks, TheLinkIsHandledUntilTheNamePageIsClosed) {
     std::shared_ptr<PersoVaultOrchestrator> onX, onY;
     const QString code = invitationBetween(x, y, onX, onY);
     ScopedRecordingReporter reporter;
+    reporter.shareWith(y.reporter);
 
     auto gate = std::make_shared<Gate>();
     auto named = std::make_shared<QString>();
@@ -162,7 +163,7 @@ TEST(ContactLinks, TheLinkIsHandledUntilTheNamePageIsClosed) {
     ASSERT_TRUE(spinUntil([&] { return !named->isEmpty(); }));
     EXPECT_EQ(*named, QStringLiteral("Xavier"));
     EXPECT_FALSE(*done);
-    EXPECT_FALSE(loadingStateNotifier().value().loading);
+    EXPECT_FALSE(y.env->indicators->loadingStateNotifier().value().loading);
     gate->release();
     EXPECT_TRUE(spinUntil([&] { return *done; }));
     EXPECT_TRUE(reporter->reports.empty());
@@ -194,6 +195,8 @@ TEST(ContactStories, ARetrievedCodeEndsInExactlyOneOutcome) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         ScopedRecordingReporter reporter;
+        reporter.shareWith(c.device->reporter);
+        const std::size_t reportsBefore = reporter->reports.size();
         std::vector<Outcome> outcomes;
         QString name;
         runTask(storyRetrieveContactName(c.device->env, c.code,
@@ -205,8 +208,8 @@ TEST(ContactStories, ARetrievedCodeEndsInExactlyOneOutcome) {
                                           [&] { outcomes.push_back(error); }}));
         EXPECT_EQ(outcomes, std::vector<Outcome>{c.expected});
         if (c.expected == success) EXPECT_EQ(name, QStringLiteral("Xavier"));
-        EXPECT_EQ(reporter->reports.size(), c.expected == error ? 1u : 0u);
-        EXPECT_FALSE(loadingStateNotifier().value().loading);
+        EXPECT_EQ(reporter->reports.size() - reportsBefore, c.expected == error ? 1u : 0u);
+        EXPECT_FALSE(c.device->env->indicators->loadingStateNotifier().value().loading);
     }
 }
 
@@ -254,7 +257,7 @@ TEST(ContactStories, HandBackAndBackupStoriesOnTheCurrentVault) {
         y.env, xavier, [] { return answer(false); },
         {[&](PhysicalDataTransferDTO) { ++calls; }, [&](StoryFailure) { ++calls; }}));
     EXPECT_EQ(calls, 0);
-    syncLoaderSuccess();
+    x.env->indicators->syncLoaderSuccess();
     bool failed = false;
     StoryFailure received;
     TrustedContactDTO stranger{.id = "unknown", .name = "Nobody"};
@@ -266,8 +269,8 @@ TEST(ContactStories, HandBackAndBackupStoriesOnTheCurrentVault) {
                                             }}));
     EXPECT_TRUE(failed);
     EXPECT_FALSE(received);
-    EXPECT_EQ(synchronizationState().value(), SyncState::success);
-    EXPECT_FALSE(loadingStateNotifier().value().loading);
+    EXPECT_EQ(x.env->indicators->synchronizationState().value(), SyncState::success);
+    EXPECT_FALSE(x.env->indicators->loadingStateNotifier().value().loading);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ long peakMemoryMb() {
 class HostileImport : public ::testing::Test {
 protected:
     HostileImport() {
+        reporter.shareWith(device.reporter);
         vault = device.createVault("Perso", QStringLiteral("pw-1"));
         device.env->roots->setCurrentVault(vault->publicDescription().index, false);
     }

@@ -141,7 +141,7 @@ class ImportStory : public ::testing::Test {
 protected:
     void SetUp() override {
         reporter.shareWith(vault.env()->reporter);
-        syncLoaderSuccess();
+        this->vault.env()->indicators->syncLoaderSuccess();
     }
 
     // A copy of a fixture in the test's folder, as the user's file.
@@ -239,8 +239,8 @@ TYPED_TEST(ImportStory, EveryFormatImportsFieldByField) {
               text({"account | Perso | Banque | élise | b@nque | https://banque.example | <none> | <none>",
                     "code |  | Casier | 1234 | gym"}));
     EXPECT_TRUE(this->reporter->reports.empty());
-    EXPECT_EQ(synchronizationState().value(), SyncState::success);
-    EXPECT_FALSE(loadingStateNotifier().value().loading);
+    EXPECT_EQ(this->vault.env()->indicators->synchronizationState().value(), SyncState::success);
+    EXPECT_FALSE(this->vault.env()->indicators->loadingStateNotifier().value().loading);
 }
 
 // An empty vault receives our own JSON export of a vault of every kind of entry: the same
@@ -316,9 +316,9 @@ TYPED_TEST(ImportStory, AFileThatDoesNotReadAddsNothing) {
             EXPECT_FALSE(this->reporter->reports.back().text.contains(QLatin1String("1234")));
             EXPECT_FALSE(this->reporter->reports.back().text.contains(this->dir.path()));
         }
-        EXPECT_FALSE(loadingStateNotifier().value().loading);
+        EXPECT_FALSE(this->vault.env()->indicators->loadingStateNotifier().value().loading);
         if (c.calls.back() != "onNoFileSelected") {
-            EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+            EXPECT_EQ(this->vault.env()->indicators->synchronizationState().value(), SyncState::failure);
         }
     }
 }
@@ -349,7 +349,7 @@ TYPED_TEST(ImportStory, AFailedSynchronisationKeepsTheImportedEventsQueued) {
     // The synchronisation may report its own failure first; the story reports it under its name.
     ASSERT_FALSE(this->reporter->reports.empty());
     EXPECT_EQ(this->reporter->reports.back().storyName, "storyOnImportPressed");
-    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+    EXPECT_EQ(this->vault.env()->indicators->synchronizationState().value(), SyncState::failure);
 }
 
 // However many rows, the events go in one synchronisation.

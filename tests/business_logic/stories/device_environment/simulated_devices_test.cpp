@@ -1,9 +1,11 @@
+#include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
 #include "business_logic/business_to_ui_model/lists/list_state_services.h"
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
 #include "business_logic/business_to_ui_model/vault_services.h"
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
+#include "business_logic/stories/story_scope.h"
 #include "foundation/sync_lock.h"
 #include "support/simulated_device.h"
 #include "business_logic/stories/engine_test_support.h"
@@ -93,4 +95,54 @@ TEST(SimulatedDevices, OneEnvironmentPerDirectory) {
     DeviceEnvironment::Options options;
     options.files = KelvaroFiles::inDirectory(device.dir.path());
     EXPECT_THROW(DeviceEnvironment::create(std::move(options)), std::logic_error);
+}
+
+// What one device shows of its work is its own: a story running and failing, and a vault file
+// left behind, on the phone leave the laptop's loader and indicators as they were.
+TEST(SimulatedDevices, EachDeviceShowsOnlyItsOwnLoaderAndIndicators) {
+    SimulatedNetwork network;
+    SimulatedDevice phone(network), laptop(network);
+    DeviceIndicators& onPhone = *phone.env->indicators;
+    DeviceIndicators& onLaptop = *laptop.env->indicators;
+
+    struct Seen {
+        bool phoneLoading = false, laptopLoading = true;
+        SyncState phoneSync = SyncState::success, laptopSync = SyncState::syncing;
+    } seen;
+    const StoryBody failing = [&](StoryScope&) -> QCoro::Task<void> {
+        seen = {onPhone.loadingStateNotifier().value().loading, onLaptop.loadingStateNotifier().value().loading,
+                onPhone.synchronizationState().value(), onLaptop.synchronizationState().value()};
+        throw std::runtime_error("server gone");
+        co_return;
+    };
+    EXPECT_FALSE(runTask(runStory({.name = QStringLiteral("storyTest"), .sync = true, .environment = phone.env},
+                                  failing)));
+    EXPECT_TRUE(seen.phoneLoading);
+    EXPECT_FALSE(seen.laptopLoading);
+    EXPECT_EQ(seen.phoneSync, SyncState::syncing);
+    EXPECT_EQ(seen.laptopSync, SyncState::success);
+    EXPECT_EQ(onPhone.synchronizationState().value(), SyncState::failure);
+    EXPECT_EQ(onLaptop.synchronizationState().value(), SyncState::success);
+    EXPECT_EQ(phone.reporter->reports.size(), 1u);
+    EXPECT_TRUE(laptop.reporter->reports.empty());
+
+    // The laptop hiding its loader does not hide the phone's.
+    onPhone.showLoader();
+    onLaptop.hideLoader();
+    EXPECT_TRUE(onPhone.loadingStateNotifier().value().loading);
+    onPhone.hideLoader();
+
+    // The phone's vault file falls behind: only the phone says so, also after the laptop's next
+    // synchronisation ends well.
+    auto vault = phone.createVault("Phone vault");
+    phone.vaultFiles->failWrites = 1000;
+    EXPECT_EQ(failureClass(vault->elements().createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt,
+                                                                   "0_0")),
+              "std: disk full");
+    EXPECT_TRUE(onPhone.vaultSaveFailing().value());
+    EXPECT_EQ(onPhone.synchronizationState().value(), SyncState::notSaved);
+    onLaptop.syncLoaderStart();
+    onLaptop.syncLoaderSuccess();
+    EXPECT_FALSE(onLaptop.vaultSaveFailing().value());
+    EXPECT_EQ(onLaptop.synchronizationState().value(), SyncState::success);
 }

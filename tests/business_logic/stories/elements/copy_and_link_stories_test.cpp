@@ -6,6 +6,7 @@
 #include "business_logic/stories/elements/element_stories.h"
 #include "support/recording_error_reporter.h"
 #include "support/run_task.h"
+#include "support/simulated_device.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,7 @@ struct Calls {
 }  // namespace
 
 TEST(CopyToClipboardStory, HandsTheTextAndThePreferenceToTheClipboard) {
+    BareDevice device;
     ScopedRecordingReporter reporter;
     std::vector<Copy> copies;
     bool preference = true;
@@ -56,13 +58,13 @@ TEST(CopyToClipboardStory, HandsTheTextAndThePreferenceToTheClipboard) {
     Calls calls;
     const PlainCallbacks cb{[&] { ++calls.successes; }, [&] { ++calls.errors; }};
 
-    runTask(storyCopyToClipboard(nullptr, services, std::nullopt, true, cb));  // a card without CVV
+    runTask(storyCopyToClipboard(device.env, services, std::nullopt, true, cb));  // a card without CVV
     EXPECT_TRUE(copies.empty());
     EXPECT_EQ(calls.successes, 0);
 
     preference = false;
-    runTask(storyCopyToClipboard(nullptr, services, QStringLiteral("s3cret"), true, cb));
-    runTask(storyCopyToClipboard(nullptr, services, QStringLiteral("me@mail.test"), false, cb));
+    runTask(storyCopyToClipboard(device.env, services, QStringLiteral("s3cret"), true, cb));
+    runTask(storyCopyToClipboard(device.env, services, QStringLiteral("me@mail.test"), false, cb));
     ASSERT_EQ(copies.size(), 2u);
     EXPECT_TRUE(copies[0].sensitive);
     EXPECT_FALSE(copies[0].secure);  // still the companion's copy, without expiry
@@ -71,7 +73,7 @@ TEST(CopyToClipboardStory, HandsTheTextAndThePreferenceToTheClipboard) {
     EXPECT_TRUE(reporter->logs.isEmpty());
 
     failing = true;
-    runTask(storyCopyToClipboard(nullptr, services, QStringLiteral("s3cret"), true, cb));
+    runTask(storyCopyToClipboard(device.env, services, QStringLiteral("s3cret"), true, cb));
     EXPECT_EQ(calls.errors, 1);
     ASSERT_EQ(reporter->reports.size(), 1u);
     EXPECT_EQ(reporter->reports[0].storyName, "storyCopyToClipboard");
@@ -79,6 +81,7 @@ TEST(CopyToClipboardStory, HandsTheTextAndThePreferenceToTheClipboard) {
 }
 
 TEST(OpenAccountLinkStory, OpensEachKindOfAddressAsItShould) {
+    BareDevice device;
     const auto account = InternetAccountState::make(
         {.id = "1", .name = "Intranet", .parentID = "0_0", .login = "jo@corp", .password = "p:w/d"});
     struct Case {
@@ -131,7 +134,7 @@ TEST(OpenAccountLinkStory, OpensEachKindOfAddressAsItShould) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ScopedRecordingReporter reporter;
-        syncLoaderSuccess();
+        device.env->indicators->syncLoaderSuccess();
         auto launcher = std::make_shared<RecordingLauncher>();
         ElementStoryServices services;
         services.urlLauncher = launcher;
@@ -142,21 +145,22 @@ TEST(OpenAccountLinkStory, OpensEachKindOfAddressAsItShould) {
                                         co_return c.accept;
                                     },
                                     [&] { ++calls.successes; }, [&] { ++calls.errors; }};
-        runTask(storyOpenAccountLink(nullptr, services, account, c.url, cb));
+        runTask(storyOpenAccountLink(device.env, services, account, c.url, cb));
         EXPECT_EQ(launcher->opened, c.opened);
         EXPECT_EQ(calls.successes, c.calls.successes);
         EXPECT_EQ(calls.errors, 0);
         EXPECT_EQ(calls.warnings > 0, c.warned);
-        EXPECT_FALSE(loadingStateNotifier().value().loading);
-        EXPECT_EQ(synchronizationState().value(), SyncState::success);
+        EXPECT_FALSE(device.env->indicators->loadingStateNotifier().value().loading);
+        EXPECT_EQ(device.env->indicators->synchronizationState().value(), SyncState::success);
         EXPECT_TRUE(reporter->reports.empty());
         for (const auto& line : reporter->logs) EXPECT_FALSE(line.contains("p:w") || line.contains("u:p"));
     }
 }
 
 TEST(OpenAccountLinkStory, LauncherFailuresAreToldNotReported) {
+    BareDevice device;
     ScopedRecordingReporter reporter;
-    syncLoaderSuccess();
+    device.env->indicators->syncLoaderSuccess();
     auto launcher = std::make_shared<RecordingLauncher>();
     launcher->fails = true;
     ElementStoryServices services;
@@ -164,11 +168,11 @@ TEST(OpenAccountLinkStory, LauncherFailuresAreToldNotReported) {
     services.isHttpBasicUrl = [](QUrl) -> QCoro::Task<bool> { co_return false; };
     Calls calls;
     const OpenAccountLinkCallbacks cb{{}, [&] { ++calls.successes; }, [&] { ++calls.errors; }};
-    runTask(storyOpenAccountLink(nullptr, services, nullptr, "https://site.test", cb));
+    runTask(storyOpenAccountLink(device.env, services, nullptr, "https://site.test", cb));
     EXPECT_EQ(calls.errors, 1);
     EXPECT_EQ(calls.successes, 0);
-    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
-    EXPECT_FALSE(loadingStateNotifier().value().loading);
+    EXPECT_EQ(device.env->indicators->synchronizationState().value(), SyncState::failure);
+    EXPECT_FALSE(device.env->indicators->loadingStateNotifier().value().loading);
     EXPECT_TRUE(reporter->reports.empty());
-    syncLoaderSuccess();
+    device.env->indicators->syncLoaderSuccess();
 }

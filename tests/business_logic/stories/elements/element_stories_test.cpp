@@ -75,14 +75,17 @@ struct Outcome {
     }
 };
 
-bool idle() {
-    return !loadingStateNotifier().value().loading;
+bool idle(const DeviceEnvironment& device) {
+    return !device.indicators->loadingStateNotifier().value().loading;
 }
 
 template <typename Bench>
 class ElementStories : public ::testing::Test {
 protected:
-    void SetUp() override { syncLoaderSuccess(); }
+    void SetUp() override {
+        reporter.shareWith(bench.env()->reporter);
+        bench.env()->indicators->syncLoaderSuccess();
+    }
     VaultListStates& lists() { return *bench.env()->vaultListStates; }
 
     std::shared_ptr<const CreditCardState> onlyCard() {
@@ -115,8 +118,8 @@ TYPED_TEST(ElementStories, CreationsReachTheVaultAndItsListsByThemselves) {
     runTask(storyAddIban(this->bench.env(), {"Bank", "FR7630006000011234567890189", "AGRIFRPP", "Me"}, o.add()));
     EXPECT_EQ(o.successes, 4);
     EXPECT_EQ(o.errors, 0);
-    EXPECT_TRUE(idle());
-    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+    EXPECT_TRUE(idle(*this->bench.env()));
+    EXPECT_EQ(this->bench.env()->indicators->synchronizationState().value(), SyncState::success);
 
     const auto account = this->accountNamed("Mail");
     ASSERT_TRUE(account);
@@ -139,8 +142,8 @@ TYPED_TEST(ElementStories, ACreationFailsWithoutAVaultOrAnOpenOne) {
     runTask(storyAddSecureCode(this->bench.env(), {"Door", "1234", std::nullopt, "0_0"}, o.add()));
     EXPECT_EQ(o.errors, 2);
     EXPECT_EQ(o.successes, 0);
-    EXPECT_TRUE(idle());
-    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+    EXPECT_TRUE(idle(*this->bench.env()));
+    EXPECT_EQ(this->bench.env()->indicators->synchronizationState().value(), SyncState::failure);
     ASSERT_EQ(this->reporter->reports.size(), 2u);
     EXPECT_EQ(this->reporter->reports[0].storyName, "storyAddIban");
     EXPECT_EQ(this->reporter->reports[1].storyName, "storyAddSecureCode");
@@ -155,8 +158,8 @@ TYPED_TEST(ElementStories, ACreationStandsWhenTheSynchronisationAfterItFails) {
     // Saved here: the form closes, the indicator shows the failed synchronisation.
     EXPECT_EQ(o.successes, 2);
     EXPECT_EQ(o.errors, 0);
-    EXPECT_TRUE(idle());
-    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+    EXPECT_TRUE(idle(*this->bench.env()));
+    EXPECT_EQ(this->bench.env()->indicators->synchronizationState().value(), SyncState::failure);
     EXPECT_TRUE(this->accountNamed("Mail"));
     EXPECT_EQ(this->lists().ibanListState.value().size(), 1u);
     QStringList tags;
@@ -166,7 +169,7 @@ TYPED_TEST(ElementStories, ACreationStandsWhenTheSynchronisationAfterItFails) {
     // Back online, the next synchronisation sends each element once.
     this->bench.online();
     runTask(storyAddSecureCode(this->bench.env(), {"Door", "1234", std::nullopt, "0_0"}, o.add()));
-    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+    EXPECT_EQ(this->bench.env()->indicators->synchronizationState().value(), SyncState::success);
     EXPECT_TRUE(this->bench.allSent());
     int mails = 0;
     for (const auto& a : this->lists().internetAccountListState.value()) mails += a->name == "Mail";
@@ -186,7 +189,7 @@ TYPED_TEST(ElementStories, AnEditionQueuesOnlyWhatChangedAndSynchronisesOnlyThen
     runTask(storyEditCreditCard(this->bench.env(), id,
                                 {"Visa", "4111111111111111", "Me", kExpiry, std::nullopt, "75001"}, same.edit()));
     EXPECT_EQ(same.hasChange, std::optional<bool>(false));
-    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+    EXPECT_EQ(this->bench.env()->indicators->synchronizationState().value(), SyncState::success);
 
     // The same wall time read as local time is another instant: a change, which cannot reach the
     // server now.
@@ -195,8 +198,8 @@ TYPED_TEST(ElementStories, AnEditionQueuesOnlyWhatChangedAndSynchronisesOnlyThen
     runTask(storyEditCreditCard(this->bench.env(), id, {"Visa", "4111111111111111", "Me", local, std::nullopt, "75001"},
                                 offline.edit()));
     EXPECT_EQ(offline.errors, 1);
-    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
-    EXPECT_TRUE(idle());
+    EXPECT_EQ(this->bench.env()->indicators->synchronizationState().value(), SyncState::failure);
+    EXPECT_TRUE(idle(*this->bench.env()));
     ASSERT_FALSE(this->reporter->reports.empty());
     EXPECT_EQ(this->reporter->reports.back().storyName, "storyEditCreditCard");
 }
@@ -257,12 +260,12 @@ TYPED_TEST(ElementStories, EditingWhatIsNotThereFails) {
     Outcome code, card;
     runTask(storyEditSecureCode(this->bench.env(), "77", {"Gate", "1", std::nullopt}, code.edit()));
     EXPECT_EQ(code.errors, 1);
-    EXPECT_TRUE(idle());
+    EXPECT_TRUE(idle(*this->bench.env()));
 
     const auto before = this->reporter->reports.size();
     runTask(storyEditCreditCard(this->bench.env(), "77", {"Visa", "1", "Me", kExpiry, std::nullopt, "1"}, card.edit()));
     EXPECT_EQ(card.errors, 1);
-    EXPECT_TRUE(idle());
+    EXPECT_TRUE(idle(*this->bench.env()));
     ASSERT_EQ(this->reporter->reports.size(), before + 1);
     EXPECT_EQ(this->reporter->reports.back().storyName, "storyEditCreditCard");
     EXPECT_TRUE(this->reporter->reports.back().text.contains("No credit card with id 77"));
@@ -312,9 +315,9 @@ TYPED_TEST(ElementStories, DeletionsAskFirstAndRefuseAccountsWithAOneTimePasswor
     this->bench.offline();
     runTask(storyDeletePaymentSecret(this->bench.env(), iban, payment));
     EXPECT_EQ(paymentErrors, 1);
-    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+    EXPECT_EQ(this->bench.env()->indicators->synchronizationState().value(), SyncState::failure);
     EXPECT_EQ(this->reporter->reports.back().storyName, "storyDeletePaymentSecret");
-    EXPECT_TRUE(idle());
+    EXPECT_TRUE(idle(*this->bench.env()));
     EXPECT_EQ(errors, 0);
 }
 
@@ -335,7 +338,7 @@ TYPED_TEST(ElementStories, ARestoredPasswordComesFromTheHistory) {
     runTask(storyRestoreAccountPassword(this->bench.env(), id, "first", restore.plain()));
     EXPECT_EQ(restore.successes, 1);
     EXPECT_EQ(this->accountNamed("Mail")->password, "first");
-    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+    EXPECT_EQ(this->bench.env()->indicators->synchronizationState().value(), SyncState::success);
 
     this->bench.env()->roots->currentVault.setValue(std::nullopt);
     EXPECT_ANY_THROW(storyGetPasswordHistory(this->bench.env(), id));

@@ -68,7 +68,8 @@ template <typename Bench>
 class FolderStories : public ::testing::Test {
 protected:
     void SetUp() override {
-        syncLoaderSuccess();
+        reporter.shareWith(env()->reporter);
+        this->env()->indicators->syncLoaderSuccess();
         env()->folderTreeStates->setSearch(QString());
         env()->folderTreeStates->resetFilter();
     }
@@ -147,8 +148,8 @@ TYPED_TEST(FolderStories, FoldersAreCreatedRenamedAndDeletedWithWhatTheyHold) {
     EXPECT_TRUE(this->bench.tree().isEmpty()) << this->bench.tree().join('\n').toStdString();
     EXPECT_TRUE(this->bench.allSent());
     EXPECT_EQ(seen.errors, 0);
-    EXPECT_TRUE(idle());
-    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+    EXPECT_TRUE(idle(*this->env()));
+    EXPECT_EQ(this->env()->indicators->synchronizationState().value(), SyncState::success);
     EXPECT_TRUE(this->reporter->reports.empty());
 }
 
@@ -170,7 +171,7 @@ TYPED_TEST(FolderStories, AFolderHoldingASecretAtAnyDepthIsNotDeleted) {
     runTask(storyDeleteFolder(this->env(), "no-such-folder", seen.deleteFolder()));
     EXPECT_EQ(seen.errors, 1);
     EXPECT_EQ(this->reportTags(), QStringList{"storyDeleteFolder"});
-    EXPECT_TRUE(idle());
+    EXPECT_TRUE(idle(*this->env()));
 }
 
 TYPED_TEST(FolderStories, MovesGoWhereThePickerSaysAndIntoTheOwnParentDoNothing) {
@@ -197,7 +198,7 @@ TYPED_TEST(FolderStories, MovesGoWhereThePickerSaysAndIntoTheOwnParentDoNothing)
     for (const auto& f : this->bench.state()->folders) subMoved |= f->name == "Sub" && f->parentID == home;
     EXPECT_TRUE(subMoved);
     EXPECT_TRUE(this->bench.allSent());
-    EXPECT_TRUE(idle());
+    EXPECT_TRUE(idle(*this->env()));
     EXPECT_TRUE(this->reporter->reports.empty());
 }
 
@@ -220,8 +221,8 @@ TYPED_TEST(FolderStories, ALockedVaultFailsEachStoryWithItsTag) {
     EXPECT_EQ(seen.successes, 0);
     EXPECT_EQ(this->reportTags(), (QStringList{"storyCreateFolder", "storyRenameFolder", "storyMoveCredential",
                                                "storyMoveFolder", "storyShareFolder", "storyShareCredential"}));
-    EXPECT_TRUE(idle());
-    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+    EXPECT_TRUE(idle(*this->env()));
+    EXPECT_EQ(this->env()->indicators->synchronizationState().value(), SyncState::failure);
 }
 
 TYPED_TEST(FolderStories, SharingMakesASharedVaultAndTheMenuThenOffersNoMore) {
@@ -236,8 +237,8 @@ TYPED_TEST(FolderStories, SharingMakesASharedVaultAndTheMenuThenOffersNoMore) {
     EXPECT_EQ(seen.confirmations, 2);
     const int expected = TypeParam::isPro ? 2 : 0;
     EXPECT_EQ(seen.successes, expected);
-    EXPECT_TRUE(idle());
-    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+    EXPECT_TRUE(idle(*this->env()));
+    EXPECT_EQ(this->env()->indicators->synchronizationState().value(), SyncState::success);
     if (TypeParam::isPro) {
         // A pro vault asks no name: both are shared.
         EXPECT_TRUE(this->row("Home")->isSharedVault);
@@ -290,8 +291,8 @@ TYPED_TEST(FolderStories, AMultipleDeletionDeletesTheOwnedElementsAndLeavesSelec
     EXPECT_FALSE(this->folderId("Home").isEmpty());
     EXPECT_TRUE(this->bench.allSent());
     EXPECT_FALSE(selection->valueNotifier.value().has_value());
-    EXPECT_TRUE(idle());
-    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+    EXPECT_TRUE(idle(*this->env()));
+    EXPECT_EQ(this->env()->indicators->synchronizationState().value(), SyncState::success);
     EXPECT_TRUE(this->reporter->reports.empty());
 }
 
@@ -307,8 +308,8 @@ TYPED_TEST(FolderStories, ASelectionWithNothingDeletableFailsInsteadOfEndingSile
         EXPECT_EQ(seen.errors, 1);
         EXPECT_TRUE(seen.partial.empty());
         EXPECT_TRUE(selection->valueNotifier.value().has_value());
-        EXPECT_TRUE(idle());
-        EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+        EXPECT_TRUE(idle(*this->env()));
+        EXPECT_EQ(this->env()->indicators->synchronizationState().value(), SyncState::failure);
     }
     EXPECT_TRUE(this->element("Mail"));
     EXPECT_FALSE(this->folderId("Home").isEmpty());
@@ -347,8 +348,8 @@ TYPED_TEST(FolderStories, WhenEveryElementFailsTheSelectionStaysAndTheErrorIsTol
     // Each element's failure is reported under the story's tag.
     EXPECT_EQ(this->reportTags(),
               (QStringList{"storyDeleteSelected", "storyDeleteSelected", "storyMoveSelected", "storyMoveSelected"}));
-    EXPECT_TRUE(idle());
-    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+    EXPECT_TRUE(idle(*this->env()));
+    EXPECT_EQ(this->env()->indicators->synchronizationState().value(), SyncState::failure);
 }
 
 TYPED_TEST(FolderStories, AMultipleMoveMovesTheElementsAndPlacesAOneElementSharedVault) {
@@ -377,7 +378,7 @@ TYPED_TEST(FolderStories, AMultipleMoveMovesTheElementsAndPlacesAOneElementShare
     EXPECT_TRUE(this->element("Door")->isShared());
     EXPECT_TRUE(this->bench.allSent());
     EXPECT_FALSE(selection->valueNotifier.value().has_value());
-    EXPECT_TRUE(idle());
+    EXPECT_TRUE(idle(*this->env()));
     EXPECT_TRUE(this->reporter->reports.empty());
 }
 

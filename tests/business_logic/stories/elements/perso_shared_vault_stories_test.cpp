@@ -17,7 +17,8 @@ class PersoSharedVaultStories : public TwoUsers {
 protected:
     void SetUp() override {
         TwoUsers::SetUp();
-        syncLoaderSuccess();
+        reporter.shareWith(deviceY.reporter);
+        deviceY.env->indicators->syncLoaderSuccess();
         std::tie(xShared, yShared) = shareFolderWithY();
         runTask(y->elements().createInternetAccount("Own", "me", "pw", std::nullopt, {"https://own.test"}, std::nullopt,
                                                     "0_0"));
@@ -74,8 +75,8 @@ TEST_F(PersoSharedVaultStories, AReaderPutsNothingInAndDeletesOnlyHerOwn) {
     EXPECT_TRUE(account("Mail"));
     EXPECT_FALSE(selection->valueNotifier.value().has_value());
     EXPECT_EQ(errors + successes, 0);
-    EXPECT_TRUE(idle());
-    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+    EXPECT_TRUE(idle(*deviceY.env));
+    EXPECT_EQ(deviceY.env->indicators->synchronizationState().value(), SyncState::success);
     EXPECT_TRUE(reporter->reports.empty());
     // Xavier still has it.
     fullSynchro(*x);

@@ -39,7 +39,8 @@ DeleteCredentialCallbacks recording(DeletionSeen& seen, bool confirm, bool force
 class ProCredentialDeletion : public ::testing::Test {
 protected:
     void SetUp() override {
-        syncLoaderSuccess();
+        reporter.shareWith(laptop.device.reporter);
+        laptop.device.env->indicators->syncLoaderSuccess();
         net.network.transport.registerServer(QUrl(kPartnerUrl), partner);
         bobVault = desktop.setUpNewUser(kBob);
         useUploadingSharedVaults(desktop, bobVault);
@@ -94,8 +95,8 @@ TEST_F(ProCredentialDeletion, EachPartnerAnswerHasItsOwnEnding) {
         bool present = false;
         for (const auto& each : vault->unlockedState()->connectorAccounts) present |= each->id == connector->id;
         EXPECT_EQ(present, c.stays);
-        EXPECT_FALSE(loadingStateNotifier().value().loading);
-        EXPECT_EQ(synchronizationState().value(), SyncState::success);
+        EXPECT_FALSE(laptop.device.env->indicators->loadingStateNotifier().value().loading);
+        EXPECT_EQ(laptop.device.env->indicators->synchronizationState().value(), SyncState::success);
     }
     EXPECT_TRUE(reporter->reports.empty());
 }
@@ -131,7 +132,7 @@ TEST_F(ProCredentialDeletion, OnlyTheOwnerOfASharedVaultDeletesItsElements) {
         EXPECT_EQ(seen.successes + seen.errors, 0);  // refused quietly
         EXPECT_EQ(serverContentOf(*vault, team).internetAccountList.size(), 1u);
     }
-    EXPECT_FALSE(loadingStateNotifier().value().loading);
+    EXPECT_FALSE(desktop.device.env->indicators->loadingStateNotifier().value().loading);
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ namespace {
 class SharedVaultMoves : public ::testing::Test {
 protected:
     void SetUp() override {
-        syncLoaderSuccess();
+        reporter.shareWith(desktop.device.reporter);
+        env()->indicators->syncLoaderSuccess();
         bobVault = desktop.setUpNewUser(kBob);
         useUploadingSharedVaults(desktop, bobVault);
         vault = laptop.setUpNewUser(kAlice);
@@ -135,8 +136,8 @@ TEST_F(SharedVaultMoves, AnEditorMovesWithinTheSharedVaultButNeverTakesAnythingO
     EXPECT_EQ(wikiParentOnServer(), "0_0");
     EXPECT_EQ(serverContentOf(*vault, team).folderList.size(), 1u);
     EXPECT_EQ(account("Wiki")->parentID, t("0_0"));
-    EXPECT_TRUE(idle());
-    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+    EXPECT_TRUE(idle(*env()));
+    EXPECT_EQ(env()->indicators->synchronizationState().value(), SyncState::success);
 
     // Deleting the selection: Bob's own account goes, the shared one stays with a warning.
     auto deletion = select({"Own", "Wiki"});
@@ -179,7 +180,7 @@ TEST_F(SharedVaultMoves, AReaderGetsNoTargetAndPutsNothingIn) {
     EXPECT_EQ(reporter->reports[0].text, "User selected a folder he does not own.");
     EXPECT_EQ(account("Own")->parentID, mineId);
     EXPECT_EQ(serverContentOf(*vault, team).internetAccountList.size(), 1u);
-    EXPECT_TRUE(idle());
+    EXPECT_TRUE(idle(*env()));
 }
 
 TEST_F(SharedVaultMoves, AnOwnerMovesAnElementIntoTheSharedVault) {

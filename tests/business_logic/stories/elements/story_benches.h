@@ -77,8 +77,8 @@ struct ProBench {
     bool isOnline = true;
 };
 
-inline bool idle() {
-    return !loadingStateNotifier().value().loading;
+inline bool idle(const DeviceEnvironment& device) {
+    return !device.indicators->loadingStateNotifier().value().loading;
 }
 
 }  // namespace kelvaro::testing

@@ -66,8 +66,8 @@ struct Screen {
     }
 };
 
-bool noneLoading() {
-    return !loadingStateNotifier().value().loading;
+bool noneLoading(const DeviceEnvironment& device) {
+    return !device.indicators->loadingStateNotifier().value().loading;
 }
 
 QByteArray readAll(const QString& path) {
@@ -230,7 +230,7 @@ TEST(ExportVaultStory, ACancelledFormatChoiceEndsSilently) {
     EXPECT_EQ(screen.formatQuestions, 1);
     EXPECT_TRUE(screen.saveDialog.isEmpty());
     EXPECT_EQ(screen.noFile + screen.errors + screen.notAllowed, 0);
-    EXPECT_TRUE(noneLoading());
+    EXPECT_TRUE(noneLoading(*v.device.env));
 }
 
 TEST(ExportVaultStory, AProVaultWhoseCompanyForbidsExportsIsRefusedBeforeAnyQuestion) {
@@ -274,8 +274,8 @@ TEST(ExportVaultStory, ACancelledSaveDialogSaysNoFileWasSelected) {
     EXPECT_EQ(screen.saveDialog, QStringList({kTitle, "Kelvaro-export-2026-03-05.pdf", "pdf"}));
     EXPECT_EQ(screen.noFile, 1);
     EXPECT_EQ(screen.errors, 0);
-    EXPECT_TRUE(noneLoading());
-    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+    EXPECT_TRUE(noneLoading(*v.device.env));
+    EXPECT_EQ(v.device.env->indicators->synchronizationState().value(), SyncState::success);
 }
 
 // --- the file ---
@@ -302,7 +302,7 @@ TEST(ExportVaultStory, TheFileReplacesAnyOtherWholeAndOnlyItsOwnerReadsIt) {
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"export.json"});
-    EXPECT_TRUE(noneLoading());
+    EXPECT_TRUE(noneLoading(*v.device.env));
 }
 
 // --- failures ---
@@ -310,6 +310,7 @@ TEST(ExportVaultStory, TheFileReplacesAnyOtherWholeAndOnlyItsOwnerReadsIt) {
 TEST(ExportVaultStory, FailuresAreReportedAndWriteNothing) {
     ExportedPersoVault v;
     ScopedRecordingReporter reporter;
+    reporter.shareWith(v.device.reporter);
     runTask(v.vault->elements().createInternetAccount("Huge note", "me", "pw", QString(40000, QChar('n')), {},
                                                       std::nullopt, "0_0"));
     TempDir dir;
@@ -339,8 +340,8 @@ TEST(ExportVaultStory, FailuresAreReportedAndWriteNothing) {
         EXPECT_EQ(screen.failure ? std::string(screen.failure->className()) : std::string(), c.failure) << c.what;
         ASSERT_EQ(reporter->reports.size(), 1u) << c.what;
         EXPECT_EQ(reporter->reports.front().storyName, "storyExportVault") << c.what;
-        EXPECT_TRUE(noneLoading()) << c.what;
-        EXPECT_EQ(synchronizationState().value(), SyncState::failure) << c.what;
+        EXPECT_TRUE(noneLoading(*v.device.env)) << c.what;
+        EXPECT_EQ(v.device.env->indicators->synchronizationState().value(), SyncState::failure) << c.what;
         if (c.format == ExportFormat::xlsx) tooLong = screen.failure;
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());

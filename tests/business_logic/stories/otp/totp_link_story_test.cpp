@@ -68,7 +68,7 @@ class TotpLink : public ::testing::Test {
 protected:
     void SetUp() override {
         reporter.shareWith(env()->reporter);
-        syncLoaderSuccess();
+        this->env()->indicators->syncLoaderSuccess();
         env()->folderTreeStates->setSearch(QString());
         add("Mail", "me", {"https://mail.test"});
         add("Webmail", "me", {"https://web.test"});
@@ -125,8 +125,8 @@ TYPED_TEST(TotpLink, SeveralMatchesAskThenSetTheSecretOnThePickedAccountAndSynch
     EXPECT_TRUE(this->bench.allSent());
     EXPECT_EQ(this->env()->folderTreeStates->searchState.value(), "Webmail");
     EXPECT_EQ(this->dialogs.edited, QStringList{"Webmail"});
-    EXPECT_TRUE(idle());
-    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+    EXPECT_TRUE(idle(*this->env()));
+    EXPECT_EQ(this->env()->indicators->synchronizationState().value(), SyncState::success);
     EXPECT_TRUE(this->reporter->reports.empty());
 }
 
@@ -193,8 +193,8 @@ TYPED_TEST(TotpLink, AFailedEditionCallsItsCallbackAndOtherFailuresAreOnlyReport
     this->handle(QUrl("otpauth://totp/Other:me?secret=ABC"));
     EXPECT_EQ(this->dialogs.updateErrors, 1);
     EXPECT_TRUE(this->dialogs.edited.isEmpty());
-    EXPECT_TRUE(idle());
-    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+    EXPECT_TRUE(idle(*this->env()));
+    EXPECT_EQ(this->env()->indicators->synchronizationState().value(), SyncState::failure);
     ASSERT_FALSE(this->reporter->reports.empty());
     EXPECT_EQ(this->reporter->reports.back().storyName, "handleTotpLink");
 

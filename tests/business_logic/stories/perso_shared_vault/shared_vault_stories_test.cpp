@@ -24,9 +24,9 @@ struct Trace {
     }
 };
 
-void resetIndicators() {
-    hideLoader();
-    syncLoaderSuccess();
+void resetIndicators(DeviceIndicators& indicators) {
+    indicators.hideLoader();
+    indicators.syncLoaderSuccess();
 }
 
 // Y, a reader of X's shared folder, works through the stories on Y's device.
@@ -45,7 +45,10 @@ struct PersonalStories : TwoUsers {
         dx.invitableContacts = [this](const QString&) { return invitable; };
         ofX = std::make_unique<SharedVaultStories>(dx);
         ofY = std::make_unique<SharedVaultStories>(SharedVaultStories::fromEnvironment(deviceY.env));
-        resetIndicators();
+        // Y's stories report to Y's reporter, which records for the test.
+        storyReports.shareWith(deviceY.reporter);
+        resetIndicators(*deviceX.env->indicators);
+        resetIndicators(*deviceY.env->indicators);
     }
 };
 
@@ -80,7 +83,7 @@ TEST_F(PersonalStories, AReaderIsRefusedBeforeAnyServerCallAndMayStillLeave) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.story);
-        resetIndicators();
+        resetIndicators(*deviceY.env->indicators);
         network.transport.clearExchanges();
         storyReports->reports.clear();
         Trace trace;
@@ -90,7 +93,7 @@ TEST_F(PersonalStories, AReaderIsRefusedBeforeAnyServerCallAndMayStillLeave) {
         ASSERT_EQ(storyReports->reports.size(), 1u);
         EXPECT_EQ(storyReports->reports.front().storyName, c.story);
         EXPECT_TRUE(storyReports->reports.front().text.contains("Your access level does not allow"));
-        EXPECT_FALSE(loadingStateNotifier().value().loading);
+        EXPECT_FALSE(deviceY.env->indicators->loadingStateNotifier().value().loading);
     }
     EXPECT_EQ(ofY->useAccessLevel(root), AccessLevel::ReaderAccess);
     EXPECT_EQ(ofY->useMyRecipientIndex(root), 2);
@@ -100,7 +103,7 @@ TEST_F(PersonalStories, AReaderIsRefusedBeforeAnyServerCallAndMayStillLeave) {
     runTask(ofY->storyLeaveSharedVault(root, {trace.mark("error"), trace.mark("success")}));
     EXPECT_EQ(trace.calls, QStringList{"success"});
     EXPECT_TRUE(y->sharedVaultOrchestrators.empty());
-    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+    EXPECT_EQ(deviceX.env->indicators->synchronizationState().value(), SyncState::success);
 }
 
 TEST_F(PersonalStories, InvitingAsksForAContactAndWaitsForItsConfirmation) {
@@ -131,7 +134,7 @@ TEST_F(PersonalStories, InvitingAsksForAContactAndWaitsForItsConfirmation) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        resetIndicators();
+        resetIndicators(*deviceX.env->indicators);
         invitable.clear();
         if (c.anyInvitable)
             invitable.push_back(std::make_shared<TrustedContactState>(TrustedContactState::Fields{"pending", "Zoe"}));
@@ -141,8 +144,8 @@ TEST_F(PersonalStories, InvitingAsksForAContactAndWaitsForItsConfirmation) {
         run(trace);
         EXPECT_EQ(trace.calls, c.expected);
         EXPECT_EQ(callsTo("invite-contact-to-shared-vault"), c.invitations);
-        EXPECT_FALSE(loadingStateNotifier().value().loading);
-        EXPECT_EQ(synchronizationState().value(), SyncState::success);
+        EXPECT_FALSE(deviceX.env->indicators->loadingStateNotifier().value().loading);
+        EXPECT_EQ(deviceX.env->indicators->synchronizationState().value(), SyncState::success);
     }
 }
 
@@ -209,9 +212,10 @@ struct ProStories : ::testing::Test {
     bool folderHasCode = false;
     std::unique_ptr<SharedVaultStories> stories;
     ScopedRecordingReporter reporter;
+    std::shared_ptr<DeviceIndicators> indicators = std::make_shared<DeviceIndicators>();
 
     void SetUp() override {
-        resetIndicators();
+        resetIndicators(*indicators);
         SharedVaultStories::Dependencies d;
         d.currentVault = [this] { return current; };
         d.persoVault = [](std::int64_t) { return nullptr; };
@@ -220,6 +224,8 @@ struct ProStories : ::testing::Test {
             return id.startsWith("sv") ? AccessLevel::EditorAccess : AccessLevel::OwnerAccess;
         };
         d.folderHoldsOneTimePassword = [this](const QString&) { return folderHasCode; };
+        d.indicators = indicators;
+        d.reporter = reporter.reporter;
         stories = std::make_unique<SharedVaultStories>(d);
     }
 
@@ -241,8 +247,8 @@ TEST_F(ProStories, AddingSeveralAddressesGoesOnPastRefusals) {
     runTask(stories->storyProSharedVaultAddRecipients({"a@x.test", "b@x.test", "c@x.test"}, cb, 12));
     EXPECT_EQ(trace.calls, (QStringList{"added a@x.test", "failed b@x.test own", "added c@x.test"}));
     EXPECT_EQ(reportTags(), QStringList{"storyProSharedVaultAddRecipients"});
-    EXPECT_FALSE(loadingStateNotifier().value().loading);
-    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+    EXPECT_FALSE(indicators->loadingStateNotifier().value().loading);
+    EXPECT_EQ(indicators->synchronizationState().value(), SyncState::success);
 
     // A failure that is not the program's own ends the story there.
     port->brokenAddresses = {"b@x.test"};
@@ -252,7 +258,7 @@ TEST_F(ProStories, AddingSeveralAddressesGoesOnPastRefusals) {
         broken.mark("error"), {}, [&](QString a) { broken("added " + a); }, broken.mark("all added")};
     runTask(stories->storyProSharedVaultAddRecipients({"a@x.test", "b@x.test", "c@x.test"}, cb2, 12));
     EXPECT_EQ(broken.calls, (QStringList{"added a@x.test", "error"}));
-    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+    EXPECT_EQ(indicators->synchronizationState().value(), SyncState::failure);
 }
 
 TEST_F(ProStories, QuestionsRefusedOrCancelledDoNothing) {
@@ -317,7 +323,7 @@ TEST_F(ProStories, QuestionsRefusedOrCancelledDoNothing) {
     }
     EXPECT_TRUE(port->calls.isEmpty());
     EXPECT_TRUE(reporter->reports.empty());
-    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+    EXPECT_EQ(indicators->synchronizationState().value(), SyncState::success);
 }
 
 TEST_F(ProStories, EachStoryCallsThePortWithTheElementsSharedVault) {

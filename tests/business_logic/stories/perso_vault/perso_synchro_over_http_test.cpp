@@ -177,13 +177,14 @@ TEST_F(TwoDevicesOverHttp, AnAccountSentButNotSavedHereIsSavedByTheTimerOnceItCa
     EXPECT_EQ(
         failureClass(onA->elements().createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, "0_0")),
         "std: disk full");
-    EXPECT_TRUE(vaultSaveFailing().value());
-    EXPECT_EQ(synchronizationState().value(), SyncState::notSaved);
+    EXPECT_TRUE(a->env->indicators->vaultSaveFailing().value());
+    EXPECT_EQ(a->env->indicators->synchronizationState().value(), SyncState::notSaved);
+    EXPECT_FALSE(b->env->indicators->vaultSaveFailing().value());  // B's file is not behind
     runTask(onB->synchro().launchDeviceSynchroThenRefreshState());
     ASSERT_EQ(onB->unlockedState()->internetAccounts.size(), 1u);
 
     network.timers->advance(std::chrono::seconds(30));
-    ASSERT_TRUE(spinUntil([] { return !vaultSaveFailing().value(); }));
+    ASSERT_TRUE(spinUntil([&] { return !a->env->indicators->vaultSaveFailing().value(); }));
     a->restart();
     auto reopened = a->vault(onA->publicDescription().index);
     runTask(reopened->authWithoutPassword());

@@ -46,23 +46,23 @@ TEST(SaveFailure, AnAccountSentButNotSavedHereIsShownNotSavedUntilATryOfTheTimer
     EXPECT_EQ(successes, 1);
     EXPECT_EQ(errors, 0);
     EXPECT_EQ(storedEvents(), stored + 1);
-    EXPECT_EQ(synchronizationState().value(), SyncState::notSaved);
-    EXPECT_TRUE(vaultSaveFailing().value());
+    EXPECT_EQ(v.device.env->indicators->synchronizationState().value(), SyncState::notSaved);
+    EXPECT_TRUE(v.device.env->indicators->vaultSaveFailing().value());
     EXPECT_TRUE(v.vault->fileBehind());
 
     // A synchronisation started meanwhile turns the indicator, then shows the vault unsaved again.
-    syncLoaderStart();
-    EXPECT_EQ(synchronizationState().value(), SyncState::syncing);
-    syncLoaderSuccess();
-    EXPECT_EQ(synchronizationState().value(), SyncState::notSaved);
+    v.device.env->indicators->syncLoaderStart();
+    EXPECT_EQ(v.device.env->indicators->synchronizationState().value(), SyncState::syncing);
+    v.device.env->indicators->syncLoaderSuccess();
+    EXPECT_EQ(v.device.env->indicators->synchronizationState().value(), SyncState::notSaved);
 
     v.network.timers->advance(30s);
     ASSERT_TRUE(spinUntil([&] { return refused(v, 3) == 3; }));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(vaultSaveFailing().value());
+    EXPECT_TRUE(v.device.env->indicators->vaultSaveFailing().value());
     v.network.timers->advance(60s);
-    ASSERT_TRUE(spinUntil([&] { return !vaultSaveFailing().value(); }));
-    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+    ASSERT_TRUE(spinUntil([&] { return !v.device.env->indicators->vaultSaveFailing().value(); }));
+    EXPECT_EQ(v.device.env->indicators->synchronizationState().value(), SyncState::success);
     EXPECT_FALSE(v.vault->fileBehind());
 
     // The file holds the account.
@@ -86,19 +86,19 @@ TEST(SaveFailure, TheTimerTriesAFewTimesThenLeavesItToTheNextSynchronisationOrTh
     QCoreApplication::processEvents();
     EXPECT_EQ(refused(v, 1000), 7);
     EXPECT_EQ(v.network.timers->activeCount(), 0);
-    EXPECT_EQ(synchronizationState().value(), SyncState::notSaved);
+    EXPECT_EQ(v.device.env->indicators->synchronizationState().value(), SyncState::notSaved);
 
     // A synchronisation tries again, and so does the lock; the account is on the server, so
     // the lock loses nothing.
     EXPECT_EQ(failureClass(v.vault->synchro().launchDeviceSynchro()), "std: disk full");
     EXPECT_EQ(refused(v, 1000), 9);
-    dismissVaultChangesLostAtLock();
+    v.device.env->indicators->dismissVaultChangesLostAtLock();
     v.vault->lock();
     ASSERT_TRUE(spinUntil([&] { return !v.vault->rawContent(); }));
     EXPECT_EQ(refused(v, 1000), 10);
-    EXPECT_TRUE(vaultChangesLostAtLock().value().isEmpty());
-    EXPECT_FALSE(vaultSaveFailing().value());
-    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+    EXPECT_TRUE(v.device.env->indicators->vaultChangesLostAtLock().value().isEmpty());
+    EXPECT_FALSE(v.device.env->indicators->vaultSaveFailing().value());
+    EXPECT_EQ(v.device.env->indicators->synchronizationState().value(), SyncState::failure);
 }
 
 TEST(SaveFailure, ASharedVaultNotSavedHereIsShownNotSavedUntilATryOfTheTimerSavesIt) {
@@ -111,14 +111,14 @@ TEST(SaveFailure, ASharedVaultNotSavedHereIsShownNotSavedUntilATryOfTheTimerSave
     // Sent, but not saved here: the indicator tells it as for the vault's own file.
     EXPECT_TRUE(v.allSent());
     EXPECT_FALSE(v.vault->fileBehind());
-    EXPECT_EQ(synchronizationState().value(), SyncState::notSaved);
-    EXPECT_TRUE(vaultSaveFailing().value());
+    EXPECT_EQ(v.device.env->indicators->synchronizationState().value(), SyncState::notSaved);
+    EXPECT_TRUE(v.device.env->indicators->vaultSaveFailing().value());
 
     ASSERT_TRUE(QDir(blocked).removeRecursively());
     v.network.timers->advance(30s);
-    ASSERT_TRUE(spinUntil([&] { return !vaultSaveFailing().value(); }));
+    ASSERT_TRUE(spinUntil([&] { return !v.device.env->indicators->vaultSaveFailing().value(); }));
     // The outcome of the synchronisation that could not save shows again.
-    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+    EXPECT_EQ(v.device.env->indicators->synchronizationState().value(), SyncState::failure);
 
     // The shared vault's file holds the account.
     v.device.restart();
@@ -134,7 +134,7 @@ TEST(SaveFailure, ALockSavesWhatTheLastSaveCouldNot) {
     for (const bool inSharedVault : {false, true}) {
         SCOPED_TRACE(inSharedVault ? "in a shared vault" : "in the vault");
         PersoBench v;
-        dismissVaultChangesLostAtLock();
+        v.device.env->indicators->dismissVaultChangesLostAtLock();
         const QString shared =
             runTask(v.vault->sharing().createSharedVault(QStringLiteral("Team"), QStringLiteral("Ann")));
         v.offline();
@@ -146,13 +146,13 @@ TEST(SaveFailure, ALockSavesWhatTheLastSaveCouldNot) {
         const QString parent = inSharedVault ? shared + "/0_0" : QStringLiteral("0_0");
         runTask(
             storyAddInternetAccount(v.device.env, {"Mail", "me", "pw", std::nullopt, parent, std::nullopt, {}}, {}));
-        ASSERT_TRUE(vaultSaveFailing().value());
+        ASSERT_TRUE(v.device.env->indicators->vaultSaveFailing().value());
         if (inSharedVault) ASSERT_TRUE(QDir(blocked).removeRecursively());
 
         v.vault->lock();
         ASSERT_TRUE(spinUntil([&] { return !v.vault->rawContent(); }));
-        EXPECT_FALSE(vaultSaveFailing().value());
-        EXPECT_TRUE(vaultChangesLostAtLock().value().isEmpty());
+        EXPECT_FALSE(v.device.env->indicators->vaultSaveFailing().value());
+        EXPECT_TRUE(v.device.env->indicators->vaultChangesLostAtLock().value().isEmpty());
 
         runTask(v.vault->authWithPassword("pw-1"));
         const QStringList tree = treeOf(*v.vault->unlockedState());
@@ -167,7 +167,7 @@ TEST(SaveFailure, ALockThatCannotSaveTellsWhatIsLostAndLocksAll) {
     for (const bool hangs : {false, true}) {
         SCOPED_TRACE(hangs ? "a save that hangs" : "a save that fails");
         PersoBench v;
-        dismissVaultChangesLostAtLock();
+        v.device.env->indicators->dismissVaultChangesLostAtLock();
         v.offline();
         v.device.vaultFiles->failWrites = hangs ? 1 : 1000;
         runTask(storyAddInternetAccount(v.device.env, {"Mail", "me", "pw", std::nullopt, "0_0", std::nullopt, {}}, {}));
@@ -185,13 +185,14 @@ TEST(SaveFailure, ALockThatCannotSaveTellsWhatIsLostAndLocksAll) {
             v.network.timers->advance(15s);
         }
         ASSERT_TRUE(spinUntil([&] { return !v.vault->rawContent(); }));
-        EXPECT_EQ(vaultChangesLostAtLock().value(), QStringList{"Perso"});
-        EXPECT_FALSE(vaultSaveFailing().value());
+        EXPECT_EQ(v.device.env->indicators->vaultChangesLostAtLock().value(), QStringList{"Perso"});
+        EXPECT_FALSE(v.device.env->indicators->vaultSaveFailing().value());
 
         // A save that ends after all takes the word back.
         if (hangs) {
             v.device.vaultFiles->releaseWrites();
-            ASSERT_TRUE(spinUntil([&] { return vaultChangesLostAtLock().value().isEmpty(); }));
+            ASSERT_TRUE(
+                spinUntil([&] { return v.device.env->indicators->vaultChangesLostAtLock().value().isEmpty(); }));
             runTask(v.vault->authWithPassword("pw-1"));
             EXPECT_EQ(treeOf(*v.vault->unlockedState()), QStringList{"account 1_0 Mail 0_0"});
         }
@@ -202,7 +203,7 @@ TEST(SaveFailure, ALockThatCannotSaveTellsWhatIsLostAndLocksAll) {
 // still ends before the files go, so none comes back.
 TEST(SaveFailure, ARemovedVaultIsNotSavedAtItsLockAndLeavesNoFile) {
     PersoBench v;
-    dismissVaultChangesLostAtLock();
+    v.device.env->indicators->dismissVaultChangesLostAtLock();
     const QString shared = runTask(v.vault->sharing().createSharedVault(QStringLiteral("Team"), QStringLiteral("Ann")));
     v.offline();
     v.device.vaultFiles->failWrites = 1;
@@ -231,7 +232,7 @@ TEST(SaveFailure, ARemovedVaultIsNotSavedAtItsLockAndLeavesNoFile) {
     v.device.vaultFiles->releaseWrites();
     ASSERT_TRUE(spinUntil([&] { return removed; }));
 
-    EXPECT_TRUE(vaultChangesLostAtLock().value().isEmpty());
+    EXPECT_TRUE(v.device.env->indicators->vaultChangesLostAtLock().value().isEmpty());
     const QDir dir(v.device.dir.path());
     EXPECT_EQ(dir.entryList({QStringLiteral("*vault") + QString::number(index) + QStringLiteral(".*")}), QStringList{});
 }

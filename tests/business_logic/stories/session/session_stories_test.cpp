@@ -25,7 +25,7 @@ struct OpenVault {
     std::shared_ptr<PersoVaultOrchestrator> vault;
 
     OpenVault() {
-        syncLoaderSuccess();
+        device.env->indicators->syncLoaderSuccess();
         vault = device.createVault("Perso", QStringLiteral("pw-1"));
         runTask(vault->synchro().launchDeviceSynchro());
         device.env->roots->setCurrentVault(vault->publicDescription().index, false);
@@ -37,14 +37,14 @@ struct OpenVault {
 TEST(SessionStories, LogoutLocksTheCurrentVaultButNotDuringASynchronisation) {
     OpenVault o;
     bool refused = false, before = false;
-    syncLoaderStart();
+    o.device.env->indicators->syncLoaderStart();
     runTask(storyLogout(o.device.env, {[&] { before = true; }, [&] { refused = true; }}));
     QCoreApplication::processEvents();
     EXPECT_TRUE(refused);
     EXPECT_FALSE(before);
     EXPECT_TRUE(o.vault->isUnlocked());
 
-    syncLoaderSuccess();
+    o.device.env->indicators->syncLoaderSuccess();
     runTask(storyLogout(o.device.env, {[&] { before = true; }, [&] { refused = true; }}));
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_TRUE(before);
@@ -54,6 +54,7 @@ TEST(SessionStories, LogoutLocksTheCurrentVaultButNotDuringASynchronisation) {
 TEST(SessionStories, ForcedSynchronisationReportsAndHandsTheFailureBack) {
     ScopedRecordingReporter reporter;
     OpenVault o;
+    reporter.shareWith(o.device.reporter);
     StoryFailure received;
     int errors = 0;
     runTask(storyForceSync(o.device.env, {[&](StoryFailure f) {
@@ -61,7 +62,7 @@ TEST(SessionStories, ForcedSynchronisationReportsAndHandsTheFailureBack) {
                                received = f;
                            }}));
     EXPECT_EQ(errors, 0);
-    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+    EXPECT_EQ(o.device.env->indicators->synchronizationState().value(), SyncState::success);
 
     o.network.transport.forceStatus(QStringLiteral("get-perso-vault-events"), 403,
                                     QStringLiteral("{\"error\":\"device_revoked\"}"));
@@ -72,10 +73,10 @@ TEST(SessionStories, ForcedSynchronisationReportsAndHandsTheFailureBack) {
     EXPECT_EQ(errors, 1);
     ASSERT_TRUE(received);
     EXPECT_STREQ(received->className(), "PersoDeviceRevokedException");
-    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+    EXPECT_EQ(o.device.env->indicators->synchronizationState().value(), SyncState::failure);
     ASSERT_FALSE(reporter->reports.empty());
     EXPECT_EQ(reporter->reports.back().storyName, "storyForceSync");
-    syncLoaderSuccess();
+    o.device.env->indicators->syncLoaderSuccess();
 }
 
 TEST(SessionStories, RevokingAPersonalDeviceAsksFirstAndNamesTheDeviceOnFailure) {
@@ -99,7 +100,7 @@ TEST(SessionStories, RevokingAPersonalDeviceAsksFirstAndNamesTheDeviceOnFailure)
     o.network.transport.dropConnection(QStringLiteral("revoke-device"));
     runTask(storyRevokePersoDevice(o.device.env, second, callbacks(true)));
     EXPECT_EQ(failedName, "Laptop");
-    EXPECT_FALSE(loadingStateNotifier().value().loading);
+    EXPECT_FALSE(o.device.env->indicators->loadingStateNotifier().value().loading);
 
     runTask(storyRevokePersoDevice(o.device.env, second, callbacks(true)));
     EXPECT_TRUE(succeeded);
@@ -126,7 +127,9 @@ TEST(SessionStories, CapturesAllowedForAWhileThenProtectedAgain) {
     auto clock = std::make_shared<FakeClock>();
     auto timers = std::make_shared<FakeTimerFactory>(clock);
     QStringList calls;
-    ScreenCaptureStories stories({[&]() -> QCoro::Task<void> {
+    BareDevice device;
+    ScreenCaptureStories stories(device.env,
+                                 {[&]() -> QCoro::Task<void> {
                                       calls << "protect";
                                       co_return;
                                   },
@@ -237,10 +240,10 @@ TEST(SessionStories, ALockDuringASynchronisationHidesTheVaultAtOnceAndWipesItWhe
 
 TEST(SessionStories, ARevokedProDeviceLosesTheVaultAtItsNextSynchronisation) {
     ScopedRecordingReporter reporter;
-    syncLoaderSuccess();
     ProNetwork net;
     ProDevice office(net, QStringLiteral("device-office"));
     ProDevice laptop(net, QStringLiteral("device-laptop"));
+    reporter.shareWith(laptop.device.reporter);
     auto officeVault = office.setUpNewUser(kAlice);
     office.unlockOnline(officeVault);
     auto laptopVault = laptop.enrol(kAlice);
@@ -272,7 +275,7 @@ TEST(SessionStories, ARevokedProDeviceLosesTheVaultAtItsNextSynchronisation) {
     runTask(storyForceSync(laptop.device.env, {[&](StoryFailure f) { received = f; }}));
     ASSERT_TRUE(received);
     EXPECT_STREQ(received->className(), "ProDeviceRevokedException");
-    EXPECT_EQ(synchronizationState().value(), SyncState::failure);
+    EXPECT_EQ(laptop.device.env->indicators->synchronizationState().value(), SyncState::failure);
     EXPECT_TRUE(laptop.device.env->vaultList->value().empty());
     EXPECT_FALSE(laptop.device.env->roots->currentVault.value());
     EXPECT_FALSE(laptop.hasOfflineCache(laptopIndex));
@@ -288,6 +291,6 @@ TEST(SessionStories, ARevokedProDeviceLosesTheVaultAtItsNextSynchronisation) {
     EXPECT_EQ(outcome, (QStringList{"this device", "ok"}));
     EXPECT_TRUE(office.device.env->vaultList->value().empty());
     EXPECT_FALSE(office.hasOfflineCache(officeIndex));
-    EXPECT_FALSE(loadingStateNotifier().value().loading);
-    syncLoaderSuccess();
+    EXPECT_FALSE(office.device.env->indicators->loadingStateNotifier().value().loading);
+    office.device.env->indicators->syncLoaderSuccess();
 }

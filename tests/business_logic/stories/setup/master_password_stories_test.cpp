@@ -21,7 +21,7 @@ struct PasswordVault {
     std::shared_ptr<PersoVaultOrchestrator> vault;
 
     explicit PasswordVault(bool biometryAvailable = true) {
-        syncLoaderSuccess();
+        device.env->indicators->syncLoaderSuccess();
         vault = device.createVault("Perso", QStringLiteral("pw-1"));
         runTask(vault->synchro().launchDeviceSynchro());
         device.env->roots->setCurrentVault(vault->publicDescription().index, false);
@@ -56,7 +56,7 @@ TEST(MasterPasswordStories, DefiningAPasswordReplacesItAndSuggestsBiometryOnlyWh
         EXPECT_EQ(suggestions, available ? 1 : 0);
         EXPECT_TRUE(o.accepts(QStringLiteral("new-pw")));
         EXPECT_FALSE(o.accepts(QStringLiteral("pw-1")));
-        EXPECT_FALSE(loadingStateNotifier().value().loading);
+        EXPECT_FALSE(o.device.env->indicators->loadingStateNotifier().value().loading);
     }
 }
 

@@ -46,7 +46,7 @@ struct Invitation {
     QString code;
 
     explicit Invitation(std::optional<QString> password) {
-        syncLoaderSuccess();
+        laptop.env->indicators->syncLoaderSuccess();
         onLaptop = newVault(laptop, password);
         runTask(createAccount(onLaptop, "mail"));
         laptop.env->roots->setCurrentVault(onLaptop->publicDescription().index, false);
@@ -81,7 +81,7 @@ TEST(PersoPairingStories, AVaultWithoutPasswordPairsWithoutAnyDialogAndTheInvite
     ASSERT_TRUE(current.has_value());
     EXPECT_EQ(current->index, index);
     EXPECT_FALSE(current->isPro);
-    EXPECT_FALSE(loadingStateNotifier().value().loading);
+    EXPECT_FALSE(t.phone.env->indicators->loadingStateNotifier().value().loading);
 
     // The laptop's page closes after the transfer: a synchronisation brings the phone in.
     auto notifier = PairingCodeStateNotifier::ready(nullptr, std::make_shared<RecordingErrorReporter>());
@@ -97,7 +97,7 @@ TEST(PersoPairingStories, AVaultWithoutPasswordPairsWithoutAnyDialogAndTheInvite
     EXPECT_EQ(leaves, 1);
     EXPECT_EQ(others, 0);
     EXPECT_EQ(stateDeviceIndexes(*t.onLaptop), (std::vector<std::int64_t>{1, 2}));
-    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+    EXPECT_EQ(t.laptop.env->indicators->synchronizationState().value(), SyncState::success);
 }
 
 TEST(PersoPairingStories, APasswordVaultAsksUntilThePasswordOpensAndAMistypedCodeIsFetchedOnce) {
@@ -120,7 +120,7 @@ TEST(PersoPairingStories, APasswordVaultAsksUntilThePasswordOpensAndAMistypedCod
     EXPECT_TRUE(onPhone->hasPassword());
     EXPECT_TRUE(onPhone->checkPassword(kPairingPassword));
     EXPECT_EQ(page.errors + page.unexpected, 0);
-    EXPECT_FALSE(loadingStateNotifier().value().loading);
+    EXPECT_FALSE(t.phone.env->indicators->loadingStateNotifier().value().loading);
 }
 
 TEST(PersoPairingStories, GivingUpTheDialogOrATakenNameCreatesNothing) {
@@ -137,7 +137,7 @@ TEST(PersoPairingStories, GivingUpTheDialogOrATakenNameCreatesNothing) {
     EXPECT_TRUE(page.created.empty());
     EXPECT_EQ(page.errors + page.unexpected, 0);
     EXPECT_EQ(t.phone.env->vaultList->rawVaultList().persoVaultList.size(), 1u);
-    EXPECT_FALSE(loadingStateNotifier().value().loading);
+    EXPECT_FALSE(t.phone.env->indicators->loadingStateNotifier().value().loading);
 }
 
 TEST(PersoPairingStories, LeavingTheInvitationPage) {
@@ -159,6 +159,7 @@ TEST(PersoPairingStories, LeavingTheInvitationPage) {
         SCOPED_TRACE(c.name);
         ScopedRecordingReporter reporter;
         Invitation t(std::nullopt);
+        reporter.shareWith(t.laptop.reporter);
         auto notifier = PairingCodeStateNotifier::ready(nullptr, std::make_shared<RecordingErrorReporter>());
         if (c.generated) notifier->setValue(PairingCodeSuccess{t.code});
         if (c.statusFails)
@@ -187,7 +188,7 @@ TEST(PersoPairingStories, LeavingTheInvitationPage) {
         for (const auto& r : reporter->reports)
             reports += r.storyName == "PersoPairingStories.onQuitPairingFromInviter";
         EXPECT_EQ(reports, c.statusFailed) << "a refused status is reported once";
-        EXPECT_FALSE(loadingStateNotifier().value().loading);
+        EXPECT_FALSE(t.laptop.env->indicators->loadingStateNotifier().value().loading);
 
         // The phone can still take the vault only while the transfer is open.
         PairingPage page;

@@ -28,7 +28,7 @@ struct RecoveryContacts {
     QString relationship;
 
     explicit RecoveryContacts(std::optional<QString> password) {
-        syncLoaderSuccess();
+        x.env->indicators->syncLoaderSuccess();
         onX = x.createVault("Perso", password);
         onX->mutableRawContent().eventQueue.push_back(accountCreation("1_0", "pw-a"));
         onX->mutableRawContent().eventQueue.push_back(accountCreation("1_1", "pw-b"));
@@ -95,7 +95,7 @@ TEST(PersoVaultRecoveryStories, ANewDeviceRestoresTheVaultTheContactHandsBack) {
         EXPECT_EQ(page.dialog.shown, c.dialogs);
         EXPECT_EQ(page.leaves, 1);
         EXPECT_EQ(page.errors + page.unexpected, 0);
-        EXPECT_FALSE(loadingStateNotifier().value().loading);
+        EXPECT_FALSE(fresh.env->indicators->loadingStateNotifier().value().loading);
         const auto& listed = fresh.env->vaultList->rawVaultList().persoVaultList;
         if (!c.restored) {
             EXPECT_TRUE(page.created.isEmpty());
@@ -135,7 +135,7 @@ TEST(PersoVaultRecoveryStories, ATakenNameOrAnUsedTransferRestoresNothing) {
     runTask(storySubmitPersoVaultRecoveryCode(fresh.env, code, QStringLiteral("Again"), page.callbacks()));
     EXPECT_EQ(page.errors, 1);
     EXPECT_EQ(fresh.env->vaultList->rawVaultList().persoVaultList.size(), 2u);
-    EXPECT_FALSE(loadingStateNotifier().value().loading);
+    EXPECT_FALSE(fresh.env->indicators->loadingStateNotifier().value().loading);
 }
 
 TEST(PersoVaultRecoveryStories, AForgottenPasswordIsReplacedWithTheKeysTheContactHandsBack) {
@@ -157,7 +157,7 @@ TEST(PersoVaultRecoveryStories, AForgottenPasswordIsReplacedWithTheKeysTheContac
         runTask(storySubmitPersoPasswordForgottenCode(t.x.env, code, index, cb));
         QCoreApplication::processEvents();
         EXPECT_EQ(errors, 0);
-        EXPECT_FALSE(loadingStateNotifier().value().loading);
+        EXPECT_FALSE(t.x.env->indicators->loadingStateNotifier().value().loading);
         EXPECT_EQ(updated, givesUp ? 0 : 1);
         EXPECT_EQ(opened, givesUp ? 0 : 1);
         EXPECT_EQ(t.onX->isUnlocked(), !givesUp);

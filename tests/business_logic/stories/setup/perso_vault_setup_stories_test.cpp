@@ -24,7 +24,7 @@ QStringList names(const SimulatedDevice& device) {
 TEST(PersoVaultSetupStories, CreatingAVaultListsItOpensItAndRefusesATakenName) {
     SimulatedNetwork network;
     SimulatedDevice device{network};
-    syncLoaderSuccess();
+    device.env->indicators->syncLoaderSuccess();
     QStringList created, taken;
     int opened = 0, errors = 0;
     CreatePersoVaultCallbacks cb{[&](QString n) { taken << n; }, [&](QString n) { created << n; },
@@ -42,7 +42,7 @@ TEST(PersoVaultSetupStories, CreatingAVaultListsItOpensItAndRefusesATakenName) {
     runTask(storyCreatePersoVault(device.env, QStringLiteral("Home"), cb));
     EXPECT_EQ(taken, QStringList{"Home"});
     EXPECT_EQ(names(device), QStringList{"Home"});
-    EXPECT_FALSE(loadingStateNotifier().value().loading);
+    EXPECT_FALSE(device.env->indicators->loadingStateNotifier().value().loading);
 
     // The vault survives a restart.
     device.restart();
@@ -52,7 +52,7 @@ TEST(PersoVaultSetupStories, CreatingAVaultListsItOpensItAndRefusesATakenName) {
 TEST(PersoVaultSetupStories, RenamingKeepsTheOrderAndRefusesATakenName) {
     SimulatedNetwork network;
     SimulatedDevice device{network};
-    syncLoaderSuccess();
+    device.env->indicators->syncLoaderSuccess();
     const auto first = device.createVault("One");
     device.createVault("Two");
     int taken = 0, successes = 0, errors = 0;
@@ -64,7 +64,7 @@ TEST(PersoVaultSetupStories, RenamingKeepsTheOrderAndRefusesATakenName) {
     EXPECT_EQ(successes, 1);
     EXPECT_EQ(errors, 0);
     EXPECT_EQ(names(device), (QStringList{"First", "Two"}));
-    EXPECT_EQ(synchronizationState().value(), SyncState::success);
+    EXPECT_EQ(device.env->indicators->synchronizationState().value(), SyncState::success);
     device.restart();
     EXPECT_EQ(names(device), (QStringList{"First", "Two"}));
 }

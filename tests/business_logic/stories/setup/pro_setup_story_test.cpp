@@ -6,6 +6,7 @@
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
 #include "business_logic/stories/setup/pro_setup_story.h"
+#include "support/simulated_device.h"
 
 #include <QDir>
 
@@ -55,7 +56,7 @@ TEST(ProSetupStory, SetUpWithApprovalThenTheSameAccountTypedDifferentlyOpensTheS
     ASSERT_EQ(page.listed().size(), 1u);
     EXPECT_EQ(page.listed().front().serverUrl, QStringLiteral("https://pro.test/1"));
     EXPECT_EQ(ProSetupStory::getProSetupUrl(*page.pc.device.env, index), QStringLiteral("https://pro.test/1"));
-    EXPECT_FALSE(loadingStateNotifier().value().loading);
+    EXPECT_FALSE(page.pc.device.env->indicators->loadingStateNotifier().value().loading);
 
     // The administrator approves; the confirmation page goes on and the vault list opens it.
     page.net.server->authoriseDevice(page.listed().front().deviceId);
@@ -85,7 +86,7 @@ TEST(ProSetupStory, ARefusedAddressLeavesNothingAndABadServerUrlIsUnexpected) {
     EXPECT_EQ(page.failures, std::vector<std::string>{"UnauthorizedEmailAddressException"});
     EXPECT_TRUE(page.listed().empty());
     EXPECT_TRUE(QDir(page.pc.device.dir.path()).entryList({"*KeyPair*"}, QDir::Files).isEmpty());
-    EXPECT_FALSE(loadingStateNotifier().value().loading);
+    EXPECT_FALSE(page.pc.device.env->indicators->loadingStateNotifier().value().loading);
 
     page.submit(kAlice, QStringLiteral("http://[::1"));
     EXPECT_EQ(page.unexpected, 1);
@@ -119,7 +120,7 @@ TEST(ProSetupStory, ARevokedAnswerToTheCodeRemovesTheWaitingVaultAndResendingAsk
     EXPECT_EQ(others, 0);
     EXPECT_TRUE(page.listed().empty());
     EXPECT_FALSE(page.pc.device.env->files->hasFileStartingWith(vaultFileStem(index) + QLatin1Char('.')));
-    EXPECT_FALSE(loadingStateNotifier().value().loading);
+    EXPECT_FALSE(page.pc.device.env->indicators->loadingStateNotifier().value().loading);
 }
 
 TEST(ProSetupStory, SetUpLinksAndTypedAddresses) {
@@ -149,10 +150,12 @@ TEST(ProSetupStory, SetUpLinksAndTypedAddresses) {
 
     // The link handler hands the address to the page, or reports that it cannot.
     ScopedRecordingReporter reporter;
+    BareDevice device;
     QStringList opened;
     const auto open = [&](QString url) { opened << url; };
-    runTask(ProSetupStory::handleProSetupLink(QUrl("kelvaro://pro-setup"), open));
+    runTask(ProSetupStory::handleProSetupLink(device.env, QUrl("kelvaro://pro-setup"), open));
     EXPECT_EQ(reporter->reports.size(), 1u) << "no url";
-    runTask(ProSetupStory::handleProSetupLink(QUrl("kelvaro://pro-setup?url=https%3A%2F%2Fpro.example"), open));
+    runTask(
+        ProSetupStory::handleProSetupLink(device.env, QUrl("kelvaro://pro-setup?url=https%3A%2F%2Fpro.example"), open));
     EXPECT_EQ(opened, QStringList{"https://pro.example"});
 }

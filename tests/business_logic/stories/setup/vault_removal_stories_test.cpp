@@ -30,7 +30,7 @@ struct TwoVaults {
     std::int64_t index = 0;
 
     TwoVaults() {
-        syncLoaderSuccess();
+        device.env->indicators->syncLoaderSuccess();
         vault = device.createVault("Perso", QStringLiteral("pw-1"));
         index = vault->publicDescription().index;
         runTask(vault->synchro().launchDeviceSynchro());
@@ -103,7 +103,7 @@ TEST(VaultRemovalStories, RemovingAnOpenVaultRevokesThisDeviceAndClearsOnlyThatV
     EXPECT_EQ(t.revocationsSent(), 1u);
     EXPECT_FALSE(t.vault->isUnlocked());
     t.expectRemoved();
-    EXPECT_FALSE(loadingStateNotifier().value().loading);
+    EXPECT_FALSE(t.device.env->indicators->loadingStateNotifier().value().loading);
 
     // After a restart nothing of the vault comes back.
     t.device.restart();
@@ -160,6 +160,7 @@ TEST(VaultRemovalStories, ASaveUnderWayEndsBeforeTheVaultsDataIsCleared) {
 TEST(VaultRemovalStories, AnUnreachableServerIsReportedButTheVaultStillGoes) {
     ScopedRecordingReporter reporter;
     TwoVaults t;
+    reporter.shareWith(t.device.reporter);
     t.network.transport.forceStatus(QStringLiteral("revoke-device"), 500, {}, 5);
     int errors = 0;
     runTask(storyDeleteLockedVault(t.device.env, PersoVaultPublicDescription{t.index, "Perso"},

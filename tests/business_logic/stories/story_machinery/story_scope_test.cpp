@@ -4,6 +4,7 @@
 #include "foundation/exceptions/exceptions.h"
 #include "support/recording_error_reporter.h"
 #include "support/run_task.h"
+#include "support/simulated_device.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 namespace kelvaro {
 namespace {
 
+using testing::BareDevice;
 using testing::runTask;
 using testing::ScopedRecordingReporter;
 
@@ -31,9 +33,12 @@ struct Case {
 class StoryScopeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        hideLoader();
-        syncLoaderSuccess();
+        indicators().hideLoader();
+        indicators().syncLoaderSuccess();
     }
+    DeviceIndicators& indicators() { return *device.env->indicators; }
+
+    BareDevice device;
 };
 
 TEST_F(StoryScopeTest, OutcomesLeaveLoaderHiddenAndIndicatorSet) {
@@ -48,14 +53,14 @@ TEST_F(StoryScopeTest, OutcomesLeaveLoaderHiddenAndIndicatorSet) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        hideLoader();
-        syncLoaderSuccess();
+        indicators().hideLoader();
+        indicators().syncLoaderSuccess();
         ScopedRecordingReporter reporter;
         bool called = false;
         StoryFailure received;
         bool loaderDuringBody = false;
         auto body = [&](StoryScope& scope) -> QCoro::Task<void> {
-            loaderDuringBody = loadingStateNotifier().value().loading;
+            loaderDuringBody = indicators().loadingStateNotifier().value().loading;
             switch (c.outcome) {
                 case ScopeOutcome::success:
                     scope.finish();
@@ -72,14 +77,15 @@ TEST_F(StoryScopeTest, OutcomesLeaveLoaderHiddenAndIndicatorSet) {
             co_return;
         };
         const bool result =
-            runTask(runStory({.name = QStringLiteral("storyTest"), .sync = c.sync}, body, [&](StoryFailure failure) {
-                called = true;
-                received = failure;
-            }));
+            runTask(runStory({.name = QStringLiteral("storyTest"), .sync = c.sync, .environment = device.env}, body,
+                             [&](StoryFailure failure) {
+                                 called = true;
+                                 received = failure;
+                             }));
         EXPECT_EQ(result, c.expectedResult);
         EXPECT_TRUE(loaderDuringBody);
-        EXPECT_FALSE(loadingStateNotifier().value().loading);
-        EXPECT_EQ(synchronizationState().value(), c.expectedSync);
+        EXPECT_FALSE(indicators().loadingStateNotifier().value().loading);
+        EXPECT_EQ(indicators().synchronizationState().value(), c.expectedSync);
         ASSERT_EQ(static_cast<int>(reporter->reports.size()), c.expectedReports);
         if (c.expectedReports > 0) {
             EXPECT_EQ(reporter->reports[0].storyName, QStringLiteral("storyTest"));
@@ -102,37 +108,40 @@ TEST_F(StoryScopeTest, TagCallbackOrderAndThrowingCallback) {
     for (bool before : {false, true}) {
         order.clear();
         reporter->reports.clear();
-        runTask(
-            runStory({.name = QStringLiteral("storyA"), .tag = QStringLiteral("tagA"), .callBackBeforeReport = before},
-                     failing, [&](StoryFailure) { order << QString::number(reporter->reports.size()); }));
+        runTask(runStory({.name = QStringLiteral("storyA"),
+                          .tag = QStringLiteral("tagA"),
+                          .callBackBeforeReport = before,
+                          .environment = device.env},
+                         failing, [&](StoryFailure) { order << QString::number(reporter->reports.size()); }));
         ASSERT_EQ(reporter->reports.size(), 1u);
         EXPECT_EQ(reporter->reports[0].storyName, QStringLiteral("tagA"));
         EXPECT_EQ(order, QStringList{before ? QStringLiteral("0") : QStringLiteral("1")});
     }
     // A screen callback that throws is reported; the story still does not throw.
     reporter->reports.clear();
-    const bool result = runTask(runStory({.name = QStringLiteral("storyB")}, failing,
+    const bool result = runTask(runStory({.name = QStringLiteral("storyB"), .environment = device.env}, failing,
                                          [](StoryFailure) { throw std::logic_error("screen gone"); }));
     EXPECT_FALSE(result);
     EXPECT_EQ(reporter->reports.size(), 2u);
-    EXPECT_FALSE(loadingStateNotifier().value().loading);
+    EXPECT_FALSE(indicators().loadingStateNotifier().value().loading);
 }
 
 TEST_F(StoryScopeTest, LoaderHiddenAroundDialogsAndNoLogWhenAsked) {
     ScopedRecordingReporter reporter;
     std::vector<bool> seen;
     auto body = [&](StoryScope& scope) -> QCoro::Task<void> {
-        seen.push_back(loadingStateNotifier().value().loading);
+        seen.push_back(indicators().loadingStateNotifier().value().loading);
         scope.showLoader();
-        seen.push_back(loadingStateNotifier().value().loading);
+        seen.push_back(indicators().loadingStateNotifier().value().loading);
         scope.hideLoader();  // a dialog opens
-        seen.push_back(loadingStateNotifier().value().loading);
+        seen.push_back(indicators().loadingStateNotifier().value().loading);
         scope.showLoader();
         co_return;
     };
-    EXPECT_TRUE(runTask(runStory({.name = QStringLiteral("storyC"), .log = false, .loader = false}, body)));
+    EXPECT_TRUE(runTask(
+        runStory({.name = QStringLiteral("storyC"), .log = false, .loader = false, .environment = device.env}, body)));
     EXPECT_EQ(seen, (std::vector<bool>{false, true, false}));
-    EXPECT_FALSE(loadingStateNotifier().value().loading);
+    EXPECT_FALSE(indicators().loadingStateNotifier().value().loading);
     EXPECT_TRUE(reporter->logs.isEmpty());
 }
 
@@ -160,12 +169,14 @@ TEST_F(StoryScopeTest, FailureOptionsChooseReportCallbackAndReporter) {
         SCOPED_TRACE(r.label);
         ScopedRecordingReporter global;
         auto own = std::make_shared<testing::RecordingErrorReporter>();
+        // Built without a reporter of its own, a device reports to the process's.
+        BareDevice reporting(r.ownReporter ? own : nullptr);
         int calls = 0;
         StoryFailure received;
         runTask(runStory({.name = QStringLiteral("storyD"),
                           .passFailure = r.passFailure,
                           .report = r.report,
-                          .reporter = r.ownReporter ? own : nullptr},
+                          .environment = reporting.env},
                          failing, [&](StoryFailure failure) {
                              ++calls;
                              received = failure;
@@ -176,7 +187,7 @@ TEST_F(StoryScopeTest, FailureOptionsChooseReportCallbackAndReporter) {
         EXPECT_EQ(static_cast<int>(own->reports.size()), r.expectedOwnReports);
         // The name goes where the reports go.
         EXPECT_EQ(r.ownReporter ? own->logs : global->logs, QStringList{QStringLiteral("storyD")});
-        EXPECT_FALSE(loadingStateNotifier().value().loading);
+        EXPECT_FALSE(reporting.env->indicators->loadingStateNotifier().value().loading);
     }
 }
 

@@ -378,7 +378,8 @@ TEST(ScreenCaptureSetting, AllowingAsksHowLongAndBlocksAgainAfterIt) {
         ++unprotects;
         co_return;
     };
-    auto stories = std::make_shared<ScreenCaptureStories>(platform, timers);
+    BareDevice device;
+    auto stories = std::make_shared<ScreenCaptureStories>(device.env, platform, timers);
     TestWindow window([] { return new Page(); });
     GlobalSettingsWiring wiring;
     wiring.window = window.services();

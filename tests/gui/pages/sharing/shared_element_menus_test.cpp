@@ -3,6 +3,8 @@
 #include "gui/pages/sharing/shared_element_actions.h"
 
 #include "../credentials/credentials_test_support.h"
+#include "business_logic/business_state/loaders/loaders.h"
+#include "business_logic/stories/device_environment/forwarding_error_reporter.h"
 #include "gui/qstring_printer.h"
 #include "support/run_task.h"
 
@@ -71,6 +73,8 @@ TEST(SharedElementMenus, EntriesFollowTheAccessLevel) {
 TEST(SharedElementMenus, NothingRunsWithoutTheUsersAnswer) {
     SharedVaultStories::Dependencies none;
     none.currentVault = [] { return std::optional<CurrentVault>(); };
+    none.indicators = std::make_shared<DeviceIndicators>();
+    none.reporter = std::make_shared<ForwardingErrorReporter>();
     QStringList toasts;
     QStringList asked;
     std::optional<QString> renamed;

@@ -98,14 +98,15 @@ TEST(VaultScreenWidget, ShowsThePersonalVaultAndSwitchesTabs) {
 TEST(VaultScreenWidget, LockingReturnsToTheListButNotWhileASynchronisationRuns) {
     ScreenFixture f;
     auto* screen = f.open();
-    ASSERT_TRUE(spinUntil([] { return synchronizationState().value() != SyncState::syncing; }));
+    auto& indicators = *f.device.env->indicators;
+    ASSERT_TRUE(spinUntil([&] { return indicators.synchronizationState().value() != SyncState::syncing; }));
 
-    syncLoaderStart();
+    indicators.syncLoaderStart();
     QTest::mouseClick(screen->lockButton(), Qt::LeftButton);
     settle();
     EXPECT_TRUE(f.vault->isUnlocked());
     EXPECT_EQ(f.window->navigator().pageCount(), 2);
-    syncLoaderSuccess();
+    indicators.syncLoaderSuccess();
 
     QTest::keyClick(screen, Qt::Key_Escape);  // the back action locks too
     ASSERT_TRUE(spinUntil([&] { return !f.vault->isUnlocked(); }));

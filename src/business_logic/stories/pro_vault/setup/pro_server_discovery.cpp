@@ -82,7 +82,7 @@ QCoro::Task<void> storyCreateProVaultWithUrl(std::shared_ptr<DeviceEnvironment> 
             co_return;
         }
     };
-    auto story = runStory({.name = kUrlStory, .log = true, .loader = false, .reporter = environment->reporter}, body,
+    auto story = runStory({.name = kUrlStory, .log = true, .loader = false, .environment = environment}, body,
                           withoutFailure(callbacks.onError));
     co_await std::move(story);
 }
@@ -103,7 +103,7 @@ QCoro::Task<void> storyCreateProVaultWithPreconfig(std::shared_ptr<DeviceEnviron
         // A story of its own, which ends every way by itself.
         co_await storyCreateProVaultWithUrl(environment, loaderMessage, *preset, callbacks);
     };
-    auto story = runStory({.name = kPreconfigStory, .loader = false, .reporter = environment->reporter}, body,
+    auto story = runStory({.name = kPreconfigStory, .loader = false, .environment = environment}, body,
                           withoutFailure(callbacks.onError));
     co_await std::move(story);
 }

@@ -12,9 +12,9 @@
 #include "business_logic/stories/pro_vault/pro_vault_offline_cache.h"
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_wiring.h"
+#include "business_logic/stories/story_scope.h"
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
-#include "foundation/report_to.h"
 
 #include <stdexcept>
 
@@ -71,12 +71,11 @@ const E& exceptionOf(const std::exception_ptr& failure) {
 }
 
 // Reports the failure; when reporting itself fails, hides the loader first and throws on.
-void reportHidingLoaderOnFailure(ErrorReporter& reporter, DeviceIndicators& indicators, const QString& tag,
-                                 const std::exception_ptr& failure) {
+void reportHidingLoaderOnFailure(StoryScope& scope, const QString& tag, const std::exception_ptr& failure) {
     try {
-        reportTo(reporter, tag, failure);
+        scope.report(failure, tag);
     } catch (...) {
-        indicators.hideLoader();
+        scope.hideLoader();
         throw;
     }
 }
@@ -89,6 +88,16 @@ std::shared_ptr<ProAuthenticationProcess> ProAuthenticationProcess::create(
     return std::make_shared<ProAuthenticationProcess>(Private{}, std::move(environment), vaultIndex,
                                                       std::move(unlockText), std::move(cancelText),
                                                       std::move(callbacks), std::move(services));
+}
+
+void ProAuthenticationProcess::_showLoader() {
+    if (!_scope) throw std::logic_error("the unlock's loader is used outside its story");
+    _scope->showLoader();
+}
+
+void ProAuthenticationProcess::_hideLoader() {
+    if (!_scope) throw std::logic_error("the unlock's loader is used outside its story");
+    _scope->hideLoader();
 }
 
 ProAuthenticationProcess::ProAuthenticationProcess(Private, std::shared_ptr<DeviceEnvironment> environment,
@@ -135,26 +144,27 @@ void ProAuthenticationProcess::_onError(UiStoryOnSelectVaultForUnlockErrors erro
     if (_callbacks.onError) _callbacks.onError(error);
 }
 
-QCoro::Task<bool> ProAuthenticationProcess::createOrUnlockProVault(bool isRetrying) {
+QCoro::Task<bool> ProAuthenticationProcess::createOrUnlockProVault(StoryScope& scope, bool isRetrying) {
     auto self = shared_from_this();
+    _scope = &scope;
     _environment->reporter->addLog(QStringLiteral("ProAuthenticationProcess.createOrUnlockProVault"));
-    _environment->indicators->showLoader();
+    _showLoader();
     bool result = false;
     std::exception_ptr failure;
     try {
         const AuthenticationChallenges challenges = co_await _getProVaultChallenges(vaultIndex);
         _environment->roots->proCacheMode.value = false;
         if (const auto* device = std::get_if<DeviceChallenge>(&challenges)) {
-            _environment->indicators->hideLoader();
+            _hideLoader();
             auto ask = _callbacks.askNewMasterPassword(true);
             const std::optional<QString> password = co_await std::move(ask);
             if (password) {
-                _environment->indicators->showLoader();
+                _showLoader();
                 auto vault = _vault();
                 co_await vault->server().setupVirginData(*device, *password);
                 auto devices = _environment->deviceStates;
                 co_await devices->fetchProDevices();
-                _environment->indicators->hideLoader();
+                _hideLoader();
                 result = true;
             }
         } else {
@@ -170,39 +180,39 @@ QCoro::Task<bool> ProAuthenticationProcess::createOrUnlockProVault(bool isRetryi
     _forgetCandidate();
     switch (classify(failure)) {
         case Failure::pendingAdminAuthorization:
-            _environment->indicators->hideLoader();
+            _hideLoader();
             _onError(UiStoryOnSelectVaultForUnlockErrors::pendingAdminAuthorization);
             co_return false;
         case Failure::pendingAuthorization:
-            _environment->indicators->hideLoader();
+            _hideLoader();
             if (_callbacks.onPendingAuthorization) _callbacks.onPendingAuthorization(vaultIndex);
             co_return false;
         case Failure::revokedByAdmin:
-            _environment->indicators->hideLoader();
+            _hideLoader();
             _onError(UiStoryOnSelectVaultForUnlockErrors::deactivatedByAdmin);
             co_return false;
         case Failure::deviceRevoked:
             co_await _removeVault();
-            _environment->indicators->hideLoader();
+            _hideLoader();
             _onError(UiStoryOnSelectVaultForUnlockErrors::deviceRevoked);
             co_return false;
         default:
             break;
     }
-    reportTo(*_environment->reporter, kCreateOrUnlockTag, failure);
+    _scope->report(failure, kCreateOrUnlockTag);
     if (!isRetrying) {
         if (auto vault = proVaultOrchestrator(*_environment, vaultIndex)) {
             auto refresh = _services.updateProVaultConfig(vault);
             co_await std::move(refresh);
         }
-        co_return co_await createOrUnlockProVault(true);
+        co_return co_await createOrUnlockProVault(scope, true);
     }
     const bool transport = classify(failure) == Failure::transport;
     const bool unlocked = co_await _unlockProVaultOffline(transport);
     // A transport failure was already told (no offline copy) or is answered by the copy; any
     // other failure is shown whatever the copy gave.
     if (!transport && _callbacks.showErrorToast) _callbacks.showErrorToast(asKelvaroException(failure));
-    _environment->indicators->hideLoader();
+    _hideLoader();
     co_return unlocked;
 }
 
@@ -265,7 +275,7 @@ QCoro::Task<void> ProAuthenticationProcess::_updateEmail(std::int64_t index, QSt
 
 QCoro::Task<bool> ProAuthenticationProcess::_tryAllAuthMethods(DeviceAndPasswordChallenge challenge) {
     auto self = shared_from_this();
-    _environment->indicators->showLoader();
+    _showLoader();
     bool unlocked = false;
     std::exception_ptr failure;
     try {
@@ -273,7 +283,7 @@ QCoro::Task<bool> ProAuthenticationProcess::_tryAllAuthMethods(DeviceAndPassword
         if (const auto* read = std::get_if<BiometricPasswordRead>(&biometric)) {
             _environment->reporter->addLog(QStringLiteral("Biometry authorization success"));
             const CheckPasswordResult check = co_await _checkMasterPasswordCandidate(read->password);
-            _environment->indicators->hideLoader();
+            _hideLoader();
             std::visit(
                 [&](const auto& answer) {
                     using A = std::decay_t<decltype(answer)>;
@@ -300,8 +310,8 @@ QCoro::Task<bool> ProAuthenticationProcess::_tryAllAuthMethods(DeviceAndPassword
     }
     if (unlocked) co_return true;
     if (failure) {
-        reportTo(*_environment->reporter, QStringLiteral("_tryAllAuthMethods"), failure);
-        _environment->indicators->hideLoader();
+        _scope->report(failure, QStringLiteral("_tryAllAuthMethods"));
+        _hideLoader();
     }
     co_return co_await _attemptUnlockingProVaultWithPassword(std::move(challenge));
 }
@@ -345,14 +355,14 @@ QCoro::Task<bool> ProAuthenticationProcess::_showPrompt(bool offline, bool canSh
 QCoro::Task<bool> ProAuthenticationProcess::_attemptUnlockingProVaultWithPassword(
     DeviceAndPasswordChallenge challenge) {
     auto self = shared_from_this();
-    _environment->indicators->hideLoader();
+    _hideLoader();
     _environment->reporter->addLog(QStringLiteral("show master password prompt"));
     co_return co_await _showPrompt(false, challenge.hasPasswordBackup);
 }
 
 QCoro::Task<CheckPasswordResult> ProAuthenticationProcess::_checkMasterPasswordCandidate(QString candidate) {
     auto self = shared_from_this();
-    _environment->indicators->showLoader();
+    _showLoader();
     std::exception_ptr failure;
     try {
         const auto errors = co_await _unlockProVaultWithPassword(vaultIndex, std::move(candidate));
@@ -364,18 +374,18 @@ QCoro::Task<CheckPasswordResult> ProAuthenticationProcess::_checkMasterPasswordC
         failure = std::current_exception();
     }
     if (!failure) {
-        _environment->indicators->hideLoader();
+        _hideLoader();
         co_return CheckPasswordSuccess{};
     }
     _forgetCandidate();
     switch (classify(failure)) {
         case Failure::wrongPassword:
             _environment->reporter->addLog(QStringLiteral("_checkMasterPasswordCandidate WrongMasterPassword"));
-            _environment->indicators->hideLoader();
+            _hideLoader();
             co_return CheckPasswordFailed{};
         case Failure::authBlocked:
             _environment->reporter->addLog(QStringLiteral("_checkMasterPasswordCandidate AuthBlocked"));
-            _environment->indicators->hideLoader();
+            _hideLoader();
             co_return CheckPasswordTemporized{exceptionOf<AuthBlockedException>(failure).nextRetryDate};
         case Failure::deviceRevoked: {
             _environment->reporter->addLog(QStringLiteral("_checkMasterPasswordCandidate Revoked"));
@@ -385,16 +395,15 @@ QCoro::Task<CheckPasswordResult> ProAuthenticationProcess::_checkMasterPasswordC
             } catch (...) {
                 removal = std::current_exception();
             }
-            _environment->indicators->hideLoader();
+            _hideLoader();
             if (removal) std::rethrow_exception(removal);
             co_return CheckPasswordError{asKelvaroException(failure)};
         }
         default:
             break;
     }
-    reportHidingLoaderOnFailure(*_environment->reporter, *_environment->indicators,
-                                QStringLiteral("_checkMasterPasswordCandidate"), failure);
-    _environment->indicators->hideLoader();
+    reportHidingLoaderOnFailure(*_scope, QStringLiteral("_checkMasterPasswordCandidate"), failure);
+    _hideLoader();
     co_return CheckPasswordError{asKelvaroException(failure)};
 }
 
@@ -426,7 +435,7 @@ QCoro::Task<bool> ProAuthenticationProcess::_unlockProVaultOffline(bool isTransp
         co_return false;
     }
     _environment->roots->proCacheMode.value = true;
-    _environment->indicators->showLoader();
+    _showLoader();
     std::optional<bool> outcome;
     std::exception_ptr failure;
     try {
@@ -435,7 +444,7 @@ QCoro::Task<bool> ProAuthenticationProcess::_unlockProVaultOffline(bool isTransp
             const auto [unlocked, errors] = co_await _unlockProVaultWithPasswordOffline(vaultIndex, read->password);
             for (const auto& error : errors)
                 _writeLocalLog(QStringLiteral("unlockProVaultWithPassword error: ") + describeError(error));
-            _environment->indicators->hideLoader();
+            _hideLoader();
             _environment->indicators->syncLoaderFailure();
             outcome = unlocked;
         } else if (const auto* failed = std::get_if<BiometricPromptFailed>(&biometric)) {
@@ -450,20 +459,20 @@ QCoro::Task<bool> ProAuthenticationProcess::_unlockProVaultOffline(bool isTransp
     }
     if (failure) {
         _forgetCandidate();
-        reportTo(*_environment->reporter, QStringLiteral("_unlockProVaultOffline"), failure);
+        _scope->report(failure, QStringLiteral("_unlockProVaultOffline"));
     }
     co_return co_await _unlockProVaultOfflineWithPassword();
 }
 
 QCoro::Task<bool> ProAuthenticationProcess::_unlockProVaultOfflineWithPassword() {
     auto self = shared_from_this();
-    _environment->indicators->hideLoader();
+    _hideLoader();
     co_return co_await _showPrompt(true, false);
 }
 
 QCoro::Task<CheckPasswordResult> ProAuthenticationProcess::_checkMasterPasswordCandidateOffline(QString candidate) {
     auto self = shared_from_this();
-    _environment->indicators->showLoader();
+    _showLoader();
     std::exception_ptr failure;
     bool unlocked = false;
     try {
@@ -475,27 +484,26 @@ QCoro::Task<CheckPasswordResult> ProAuthenticationProcess::_checkMasterPasswordC
         failure = std::current_exception();
     }
     if (!failure && unlocked) {
-        _environment->indicators->hideLoader();
+        _hideLoader();
         co_return CheckPasswordSuccess{};
     }
     _forgetCandidate();
     if (!failure) {
-        _environment->indicators->hideLoader();
+        _hideLoader();
         co_return CheckPasswordError{};
     }
     switch (classify(failure)) {
         case Failure::wrongPassword:
-            _environment->indicators->hideLoader();
+            _hideLoader();
             co_return CheckPasswordFailed{};
         case Failure::authBlocked:
-            _environment->indicators->hideLoader();
+            _hideLoader();
             co_return CheckPasswordTemporized{exceptionOf<AuthBlockedException>(failure).nextRetryDate};
         default:
             break;
     }
-    reportHidingLoaderOnFailure(*_environment->reporter, *_environment->indicators,
-                                QStringLiteral("_checkMasterPasswordCandidateOffline"), failure);
-    _environment->indicators->hideLoader();
+    reportHidingLoaderOnFailure(*_scope, QStringLiteral("_checkMasterPasswordCandidateOffline"), failure);
+    _hideLoader();
     co_return CheckPasswordError{asKelvaroException(failure)};
 }
 

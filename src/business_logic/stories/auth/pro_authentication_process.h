@@ -26,6 +26,7 @@ namespace kelvaro {
 
 class DeviceEnvironment;
 class ProVaultOrchestrator;
+class StoryScope;
 
 class ProAuthenticationProcess : public std::enable_shared_from_this<ProAuthenticationProcess> {
     struct Private {};
@@ -43,9 +44,16 @@ public:
                              QString unlockText, QString cancelText, UnlockCallbacks callbacks,
                              UnlockServices services);
 
-    // True when the vault is unlocked (or newly set up).
-    QCoro::Task<bool> createOrUnlockProVault(bool isRetrying = false);
+    // True when the vault is unlocked (or newly set up). The loader shown around its dialogs and
+    // work is the story's (the scope's); the scope outlives the call.
+    QCoro::Task<bool> createOrUnlockProVault(StoryScope& scope, bool isRetrying = false);
 
+    const std::int64_t vaultIndex;
+    const QString unlockText;
+    const QString cancelText;
+    bool biometricPasswordOutdated = false;
+
+private:
     QCoro::Task<AuthenticationChallenges> _getProVaultChallenges(std::int64_t vaultIndex);
     QCoro::Task<void> _updateEmail(std::int64_t vaultIndex, QString newEmailAddress);
     QCoro::Task<bool> _tryAllAuthMethods(DeviceAndPasswordChallenge challenge);
@@ -63,12 +71,10 @@ public:
     QCoro::Task<std::pair<bool, std::vector<std::exception_ptr>>> _unlockProVaultWithPasswordOffline(
         std::int64_t vaultIndex, QString password);
 
-    const std::int64_t vaultIndex;
-    const QString unlockText;
-    const QString cancelText;
-    bool biometricPasswordOutdated = false;
+    // The loader of the story that runs the unlock.
+    void _showLoader();
+    void _hideLoader();
 
-private:
     // The vault's orchestrator as the vault list holds it now (an e-mail change replaces it).
     std::shared_ptr<ProVaultOrchestrator> _vault() const;
     QStringList _vaultDescriptors() const;
@@ -82,6 +88,8 @@ private:
     std::shared_ptr<DeviceEnvironment> _environment;
     UnlockCallbacks _callbacks;
     UnlockServices _services;
+    // The scope of the running unlock (null outside createOrUnlockProVault).
+    StoryScope* _scope = nullptr;
 };
 
 }  // namespace kelvaro

@@ -62,7 +62,7 @@ QCoro::Task<void> unlockBody(StoryScope& scope, std::shared_ptr<DeviceEnvironmen
     } else {
         auto process =
             ProAuthenticationProcess::create(environment, index, unlockText, cancelText, callbacks, services);
-        unlocked = co_await process->createOrUnlockProVault();
+        unlocked = co_await process->createOrUnlockProVault(scope);
     }
     // A cancelled dialog, or what the process already told the screen: nothing more.
     if (!unlocked) co_return;
@@ -87,13 +87,11 @@ QCoro::Task<void> storyOnSelectVaultForUnlock(std::shared_ptr<DeviceEnvironment>
     StoryBody body = [environment, vaultDescription, cancelText, unlockText, callbacks, used](StoryScope& scope) {
         return unlockBody(scope, environment, vaultDescription, cancelText, unlockText, callbacks, used);
     };
-    // The processes show and hide the loader around their dialogs themselves.
+    // The processes show and hide the story's loader around their dialogs; a failure hides it.
     StoryOptions options{
         .name = QStringLiteral("storyOnSelectVaultForUnlock"), .loader = false, .environment = environment};
     auto run = runStory(std::move(options), std::move(body));
-    const bool ended = co_await std::move(run);
-    // A failure may escape while a process shows the loader.
-    if (!ended) environment->indicators->hideLoader();
+    co_await std::move(run);
 }
 
 }  // namespace kelvaro

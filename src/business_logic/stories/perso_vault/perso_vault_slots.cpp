@@ -166,7 +166,7 @@ QCoro::Task<std::pair<bool, std::exception_ptr>> PersoVaultContacts::pullTrusted
         plain->fill(QChar(u'\0'));
     }
     if (!messages.isEmpty()) changed = true;
-    if (changed) co_await _vault._persist();
+    if (changed) co_await _vault.file().persist();
     _vault._ensureUnlockedSince(token);
     co_await api->cleanUpContactMessages(contactRelationshipId, caller.syncId, caller.authCode, caller.deviceIndex);
     co_return std::pair<bool, std::exception_ptr>{changed, error};
@@ -182,7 +182,7 @@ QCoro::Task<void> PersoVaultContacts::forceUpdateBackupsIfNeeded() {
         const auto token = _vault._requireUnlocked();
         if (co_await flag->getForced(index)) co_return;
         _vault._ensureUnlockedSince(token);
-        const QString backupKey = _vault._getLastPasswordBackupKey();
+        const QString backupKey = _vault.password().lastPasswordBackupKey();
         {
             const SecretBytes key = SecretBytes::fromBase64(backupKey);
             _vault._encryptedMasterPasswordBackup =

@@ -253,7 +253,7 @@ TEST_F(OneUser, TheListFollowsCreationsAndDropsAndTheCleanUpRunsOnce) {
     vault->lock(nullptr);
     QCoreApplication::processEvents();
     EXPECT_TRUE(vault->sharedVaultOrchestrators.empty());
-    runTask(vault->authWithoutPassword());
+    runTask(vault->password().authWithoutPassword());
     ASSERT_EQ(vault->sharedVaultOrchestrators.size(), 1u);
     EXPECT_EQ(vault->unlockedState()->sharedVaults.find(e2)->get()->name, "Two");
 }

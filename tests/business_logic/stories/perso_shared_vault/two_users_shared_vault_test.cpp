@@ -149,7 +149,7 @@ TEST_F(TwoUsers, AnOlderFolderOfTheDeviceNeverGivesASharedIdAgain) {
     }
     deviceX.restart();
     auto restored = deviceX.vault(x->publicDescription().index);
-    runTask(restored->authWithoutPassword());
+    runTask(restored->password().authWithoutPassword());
     network.transport.dropConnection("get-shared-vault-events");
     EXPECT_EQ(failureClass(restored->elements().createInternetAccount("B", "me", "pw-b", std::nullopt, {}, std::nullopt,
                                                                       xShared + "/0_0")),

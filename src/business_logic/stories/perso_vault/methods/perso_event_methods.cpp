@@ -54,7 +54,7 @@ std::uint64_t PersoVaultOrchestrator::_requireUnlocked() const {
 
 void PersoVaultOrchestrator::_endOperation(std::uint64_t token, std::exception_ptr failure, bool rebuild) {
     const bool sameUnlockedPeriod = _rawContent && _lockCount == token;
-    if (rebuild && sameUnlockedPeriod) _rebuildFullState();
+    if (rebuild && sameUnlockedPeriod) rebuildFullState();
     if (failure) std::rethrow_exception(failure);
     _ensureUnlockedSince(token);
 }

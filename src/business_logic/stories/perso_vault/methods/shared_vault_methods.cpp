@@ -70,7 +70,7 @@ QCoro::Task<QString> PersoVaultSharing::createSharedVault(std::optional<QString>
         std::move(name), std::move(creatorName), metadata.currentDeviceIndex);
     _vault.sharedVaultOrchestrators.emplace_back(elId, shared);
     // The key lives nowhere else yet: saved before anything can fail.
-    co_await _vault._persist();
+    co_await _vault.file().persist();
     co_await shared->synchronize(nullptr);
     if (withSyncAndStateRebuild) {
         std::exception_ptr failure;
@@ -235,7 +235,7 @@ QCoro::Task<void> PersoVaultSharing::cleanUpRemovedSharedVaults() {
         co_await std::move(step);
     }
     if (!_vault._rawContent) co_return;
-    auto rebuilding = _vault._rebuildFullStateInTurns();
+    auto rebuilding = _vault.rebuildFullStateInTurns();
     co_await std::move(rebuilding);
 }
 

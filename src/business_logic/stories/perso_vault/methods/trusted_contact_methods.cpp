@@ -135,7 +135,7 @@ QCoro::Task<void> PersoVaultContacts::acceptTrustedContactRelationship(TrustedCo
     // The contact stays recorded; the confirmation comes with a later pull.
     if (failure) _vault._report(QStringLiteral("TrustedContactMethods.acceptTrustedContactRelationship"), failure);
     _vault._ensureUnlockedSince(token);
-    _vault._rebuildFullState();
+    _vault.rebuildFullState();
     refreshTrustedContactList();
 }
 

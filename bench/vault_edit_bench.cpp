@@ -184,7 +184,7 @@ void BM_EditUiParts(benchmark::State& state) {
         edited.awaitStrengths();
 
         rebuild.push_back(timed([&] {
-            vault.rebuildFullState();
+            vault.publisher().rebuildFullState();
             benchmark::DoNotOptimize(edited.rows());
         }));
         edited.awaitStrengths();

@@ -229,7 +229,7 @@ public:
         const SecretBytes key = SecretBytes::fromBase64(backupKey);
         vault->setUnlockedContent(std::move(content), masterPassword,
                                   env->cryptography->encryptWithSecretKey(masterPassword, key));
-        vault->rebuildFullState();
+        vault->publisher().rebuildFullState();
         runTask(vault->file().persist());
         runTask(env->vaultList->addPersoVault(vault));
         return vault;

@@ -44,19 +44,6 @@ void wipeText(std::optional<QString>& text) {
     text.reset();
 }
 
-// Freeing the fold of a large vault (every element object) takes milliseconds: the last
-// reference to a replaced state goes to a worker. Safe as states are immutable and hold no
-// QObject; an element still shared with the new state only loses a reference there.
-void releaseAway(PersoVaultState replaced) {
-    auto* unlocked = std::get_if<std::shared_ptr<const PersoVaultStateUnlocked>>(&replaced);
-    if (!unlocked || !*unlocked || unlocked->use_count() > 1) return;
-    releaseOnWorker(std::move(*unlocked));
-}
-
-// From this many accounts on, a rebuild after a synchronisation counts the passwords' uses on a
-// worker.
-constexpr std::size_t kCountAwayFrom = 2000;
-
 // The longest a lock waits for the save it tries before it wipes the vault: a disk that hangs
 // must not keep a locked vault's content in memory, nor every synchronisation waiting.
 constexpr std::chrono::seconds kLockSaveBound{15};
@@ -119,7 +106,7 @@ std::shared_ptr<PersoVaultOrchestrator> PersoVaultOrchestrator::virgin(std::shar
     auto orchestrator = create(std::move(environment), std::move(description));
     orchestrator->_rawContent.emplace(RawPersoVaultContent::virgin());
     orchestrator->_masterPassword = QString();
-    orchestrator->_trustedContacts.emplace();
+    orchestrator->_contacts->_trustedContacts.emplace();
     orchestrator->_encryptedMasterPasswordBackup = QString();
     return orchestrator;
 }
@@ -138,7 +125,8 @@ PersoVaultOrchestrator::PersoVaultOrchestrator(Private, std::shared_ptr<DeviceEn
       _password(std::make_unique<PersoVaultPassword>(*this)),
       _pairing(std::make_unique<PersoVaultPairing>(*this)),
       _file(std::make_unique<PersoVaultFile>(*this)),
-      _accountChecks(std::make_unique<PersoVaultAccountChecks>(*this)) {}
+      _accountChecks(std::make_unique<PersoVaultAccountChecks>(*this)),
+      _publisher(std::make_unique<PersoVaultStatePublisher>(*this)) {}
 
 PersoVaultOrchestrator::~PersoVaultOrchestrator() {
     wipeText(_masterPassword);
@@ -164,11 +152,6 @@ RawPersoVaultContent& PersoVaultOrchestrator::mutableRawContent() {
     return *_rawContent;
 }
 
-std::vector<TrustedContactCache>& PersoVaultOrchestrator::trustedContacts() {
-    if (!_trustedContacts) throw std::logic_error("the trusted contacts are read before the vault was opened");
-    return *_trustedContacts;
-}
-
 const QString& PersoVaultOrchestrator::encryptedMasterPasswordBackup() const {
     if (!_encryptedMasterPasswordBackup)
         throw std::logic_error("the password backup is read before the vault was opened");
@@ -182,72 +165,6 @@ std::vector<KelvaroEvent> PersoVaultOrchestrator::allVaultEvents() const {
     for (const auto& [index, event] : _rawContent->eventList) events.push_back(event);
     events.insert(events.end(), _rawContent->eventQueue.begin(), _rawContent->eventQueue.end());
     return events;
-}
-
-std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultOrchestrator::_foldAll() {
-    if (!_rawContent) throw VaultLockedException();
-    std::vector<std::pair<QString, std::vector<KelvaroEvent>>> shared;
-    shared.reserve(sharedVaultOrchestrators.size());
-    for (const auto& [id, orchestrator] : sharedVaultOrchestrators)
-        shared.emplace_back(id, orchestrator ? orchestrator->allSharedVaultEvents() : std::vector<KelvaroEvent>{});
-    // Only what the log gained since the last rebuild is folded, in the common case.
-    return _logFold.fold(_rawContent->eventList, _rawContent->eventQueue, shared);
-}
-
-std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultOrchestrator::initWithEvents() {
-    auto state = _foldAll();
-    _replaceState(state);
-    return state;
-}
-
-void PersoVaultOrchestrator::_replaceState(std::shared_ptr<const PersoVaultStateUnlocked> state) {
-    if (_wipePending) return;
-    PersoVaultState replaced = value();
-    setValue(std::move(state));
-    releaseAway(std::move(replaced));
-}
-
-void PersoVaultOrchestrator::rebuildFullState() {
-    initWithEvents();
-    if (auto environment = _weakEnvironment.lock(); environment && environment->browserExtensionRefresh)
-        environment->browserExtensionRefresh();
-}
-
-QCoro::Task<void> PersoVaultOrchestrator::rebuildFullStateInTurns() {
-    auto self = shared_from_this();
-    // A large vault's fold starts a turn of its own: what ran before it in this turn (a
-    // synchronisation's walks of the log) and the fold would make one long task together.
-    if (_rawContent && isLargeLog(*_rawContent)) {
-        co_await nextTurn();
-        if (!isUnlocked()) co_return;
-    }
-    // Held weakly: the state this one replaces is let go where _replaceState lets it go.
-    const std::weak_ptr<const PersoVaultStateUnlocked> published = unlockedState();
-    auto state = _foldAll();
-    // Nothing new since the state shown (the rebuild that follows a synchronisation's own): it stays.
-    if (const auto shown = unlockedState(); shown && sameFoldedContents(*state, *shown)) co_return;
-    if (state->internetAccounts.size() >= kCountAwayFrom && !_wipePending) {
-        // Hashing every password takes longer than a frame: the state is published in a later
-        // turn, with the counts a worker made of it.
-        QFuture<std::shared_ptr<PasswordOccurrences>> counting =
-            runGivingWay(persoVaultTextPool(), [state, counts = _accountChecks->emptyCounts()]() mutable {
-                auto counted = std::make_shared<PasswordOccurrences>(std::move(counts));
-                for (const auto& account : state->internetAccounts)
-                    if (account) counted->add(account->password);
-                return counted;
-            });
-        const std::shared_ptr<PasswordOccurrences> counted = co_await counting;
-        // Locked meanwhile, or a rebuild published what this one folded and more.
-        if (!isUnlocked() || published.lock() != unlockedState()) co_return;
-        _accountChecks->offerCounts(state, std::move(*counted));
-    }
-    _publishFolded(std::move(state));
-}
-
-void PersoVaultOrchestrator::_publishFolded(std::shared_ptr<const PersoVaultStateUnlocked> state) {
-    _replaceState(std::move(state));
-    if (auto environment = _weakEnvironment.lock(); environment && environment->browserExtensionRefresh)
-        environment->browserExtensionRefresh();
 }
 
 void PersoVaultOrchestrator::lock(SyncScope* parent) {
@@ -308,7 +225,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_saveBeforeWipe() {
     auto self = shared_from_this();
     if (!_rawContent) co_return;
     std::vector<std::shared_ptr<PersoSharedVaultOrchestrator>> sharedBehind;
-    for (const auto& [id, source] : sharedVaultOrchestrators)
+    for (const auto& [id, source] : _sharing->sharedVaultOrchestrators)
         if (auto shared = std::dynamic_pointer_cast<PersoSharedVaultOrchestrator>(source);
             shared && shared->fileBehind())
             sharedBehind.push_back(std::move(shared));
@@ -341,7 +258,7 @@ QCoro::Task<void> PersoVaultOrchestrator::lockAndWait(SyncScope* parent) {
     auto self = shared_from_this();
     auto environment = _weakEnvironment.lock();
     std::vector<std::shared_ptr<PersoSharedVaultOrchestrator>> sharedVaults;
-    for (const auto& [id, source] : sharedVaultOrchestrators)
+    for (const auto& [id, source] : _sharing->sharedVaultOrchestrators)
         if (auto shared = std::dynamic_pointer_cast<PersoSharedVaultOrchestrator>(source))
             sharedVaults.push_back(std::move(shared));
     // Nothing is saved first: the vault is going, and its files with it.
@@ -372,16 +289,16 @@ void PersoVaultOrchestrator::_wipe() {
     wipeText(_masterPassword);
     _masterPassword = QString();
     _password->_biometrySetupPending = false;
-    for (const auto& [id, shared] : sharedVaultOrchestrators)
+    for (const auto& [id, shared] : _sharing->sharedVaultOrchestrators)
         if (auto persoShared = std::dynamic_pointer_cast<PersoSharedVaultOrchestrator>(shared))
             persoShared->forgetFailedSave();
-    sharedVaultOrchestrators.clear();
-    _trustedContacts.emplace();
+    _sharing->sharedVaultOrchestrators.clear();
+    _contacts->_trustedContacts.emplace();
     _encryptedMasterPasswordBackup = QString();
     _accountChecks->forget();
     // A kept fold's states are shared with the published one: the last of each goes wherever
     // its last holder lets it go.
-    releaseOnWorker(std::exchange(_logFold, PersoVaultLogFold()));
+    releaseOnWorker(std::exchange(_publisher->_logFold, PersoVaultLogFold()));
     _file->_contentTexts.clear();
     if (auto environment = _weakEnvironment.lock()) environment->folderTreeStates->forgetTreeAhead();
     if (!hidden) _hide();
@@ -415,7 +332,7 @@ void PersoVaultOrchestrator::setUnlockedContent(RawPersoVaultContent content, QS
     wipeText(_masterPassword);
     _masterPassword = std::move(masterPassword);
     _encryptedMasterPasswordBackup = std::move(encryptedMasterPasswordBackup);
-    if (!_trustedContacts) _trustedContacts.emplace();
+    if (!_contacts->_trustedContacts) _contacts->_trustedContacts.emplace();
 }
 
 std::shared_ptr<DeviceEnvironment> PersoVaultOrchestrator::_environment() const {

@@ -36,6 +36,7 @@
 #include "business_logic/stories/perso_vault/perso_vault_pairing.h"
 #include "business_logic/stories/perso_vault/perso_vault_password.h"
 #include "business_logic/stories/perso_vault/perso_vault_sharing.h"
+#include "business_logic/stories/perso_vault/perso_vault_state_publisher.h"
 #include "business_logic/stories/perso_vault/perso_vault_synchro.h"
 #include "business_logic/stories/perso_vault/shared_vault_event_source.h"
 #include "foundation/mapped_bytes.h"
@@ -100,23 +101,11 @@ public:
     // None while locked.
     const std::optional<RawPersoVaultContent>& rawContent() const { return _rawContent; }
     RawPersoVaultContent& mutableRawContent();  // VaultLockedException while locked
-    // One per personal shared vault, by the element id of its creation event, in insertion order.
-    std::vector<std::pair<QString, std::shared_ptr<SharedVaultEventSource>>> sharedVaultOrchestrators;
-    // The working contact list; std::logic_error before the first unlock or creation.
-    std::vector<TrustedContactCache>& trustedContacts();
     // Line 2 of the vault file; std::logic_error before the first unlock or creation.
     const QString& encryptedMasterPasswordBackup() const;
 
     // Every event: the accepted ones by ascending index, then the queue; empty while locked.
     std::vector<KelvaroEvent> allVaultEvents() const;
-    // Folds every event (and the shared vaults' events) into a new state and publishes it.
-    std::shared_ptr<const PersoVaultStateUnlocked> initWithEvents();
-    // initWithEvents, then tells the browser extensions to refresh.
-    void rebuildFullState();
-    // The same over several turns of the loop for a large vault: the fold in this one, the
-    // publication in a later one. A rebuild published meanwhile wins; a fold that gives back
-    // the state shown publishes nothing.
-    QCoro::Task<void> rebuildFullStateInTurns();
     // Hides the vault at once (locked state published, no longer current) and wipes the
     // unlocked data inside the device's synchronisation lock: at once when it is free, after the
     // running synchronisation otherwise (which still saves what it sent). Never waits. A vault
@@ -147,6 +136,8 @@ public:
     PersoVaultFile& file() const { return *_file; }
     // The password counts and account look-ups of its internet accounts.
     PersoVaultAccountChecks& accountChecks() const { return *_accountChecks; }
+    // The state it publishes, folded from its events.
+    PersoVaultStatePublisher& publisher() const { return *_publisher; }
 
     // Sets the unlocked content of a new vault (creation, restore, pairing).
     void setUnlockedContent(RawPersoVaultContent content, QString masterPassword,
@@ -165,6 +156,7 @@ private:
     friend class PersoVaultPairing;
     friend class PersoVaultFile;
     friend class PersoVaultAccountChecks;
+    friend class PersoVaultStatePublisher;
 
     std::shared_ptr<DeviceEnvironment> _environment() const;
     // A token of the current unlocked period: a lock changes it.
@@ -182,8 +174,6 @@ private:
     // An unlock waits for the wipe a lock still has pending, so it does not load over it.
     QCoro::Task<void> _afterPendingWipe();
     void _report(const QString& tag, std::exception_ptr error) const;
-    // Every event folded into a new state, not published.
-    std::shared_ptr<const PersoVaultStateUnlocked> _foldAll();
 
     // --- helpers of PersoEventMethods ---
     // The token of the current unlocked period; VaultLockedException while locked.
@@ -191,14 +181,12 @@ private:
     // Rebuilds (when asked and still in the token's unlocked period), then passes on the
     // failure, then checks that no lock came.
     void _endOperation(std::uint64_t token, std::exception_ptr failure, bool rebuild);
-    std::shared_ptr<SharedVaultEventSource> _sharedVault(const QString& sharedVaultId) const;
     DateTime _now() const;
 
     std::weak_ptr<DeviceEnvironment> _weakEnvironment;
     const PersoVaultPublicDescription _publicDescription;
     std::optional<RawPersoVaultContent> _rawContent;
     std::optional<QString> _masterPassword;
-    std::optional<std::vector<TrustedContactCache>> _trustedContacts;
     std::optional<QString> _encryptedMasterPasswordBackup;
     std::uint64_t _lockCount = 0;
     // A lock was asked and its wipe waits for the synchronisation lock; nothing is published.
@@ -213,15 +201,7 @@ private:
     const std::unique_ptr<PersoVaultPairing> _pairing;
     const std::unique_ptr<PersoVaultFile> _file;
     const std::unique_ptr<PersoVaultAccountChecks> _accountChecks;
-
-    // --- opening off the UI thread (methods/auth_methods.cpp, perso_vault_orchestrator.cpp) ---
-    // Publishes a state folded elsewhere, as rebuildFullState does with the one it folds.
-    void _publishFolded(std::shared_ptr<const PersoVaultStateUnlocked> state);
-    // Replaces the published state unless a wipe is pending; the replaced one is freed away.
-    void _replaceState(std::shared_ptr<const PersoVaultStateUnlocked> state);
-    // The fold kept from one rebuild to the next (made by the opening's worker); it holds
-    // decrypted states, so it goes when the vault locks.
-    PersoVaultLogFold _logFold;
+    const std::unique_ptr<PersoVaultStatePublisher> _publisher;
 };
 
 // The master password of a vault whose user chose none: the same on every installation, since

@@ -75,7 +75,12 @@ void PersoVaultContacts::refreshTrustedContactList() {
     };
     for (const auto& [index, event] : _vault._rawContent->eventList) handle(event);
     for (const auto& event : _vault._rawContent->eventQueue) handle(event);
-    _vault._trustedContacts = std::move(contacts);
+    _trustedContacts = std::move(contacts);
+}
+
+std::vector<TrustedContactCache>& PersoVaultContacts::trustedContacts() {
+    if (!_trustedContacts) throw std::logic_error("the trusted contacts are read before the vault was opened");
+    return *_trustedContacts;
 }
 
 QCoro::Task<std::pair<bool, std::exception_ptr>> PersoVaultContacts::pullTrustedContactEvents(
@@ -188,7 +193,7 @@ QCoro::Task<void> PersoVaultContacts::forceUpdateBackupsIfNeeded() {
             _vault._encryptedMasterPasswordBackup =
                 environment->cryptography->encryptWithSecretKey(*_vault._masterPassword, key);
         }
-        const std::vector<TrustedContactCache> contacts = _vault.trustedContacts();
+        const std::vector<TrustedContactCache> contacts = trustedContacts();
         for (const auto& contact : contacts) {
             if (!contact.myPasswordBackup) continue;
             co_await forceRefreshPasswordBackupOnContactsSide(backupKey, contact.contactRelationshipID,

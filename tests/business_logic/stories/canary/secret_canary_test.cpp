@@ -240,8 +240,8 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
         return onA1->elements().makeFolderShared(teamFolder, QStringLiteral("Team"), QStringLiteral("A"),
                                                  QStringLiteral("0_0"));
     });
-    ASSERT_FALSE(onA1->sharedVaultOrchestrators.empty());
-    const QString shared = onA1->sharedVaultOrchestrators.back().first;
+    ASSERT_FALSE(onA1->sharing().sharedVaultOrchestrators.empty());
+    const QString shared = onA1->sharing().sharedVaultOrchestrators.back().first;
     asStory("storyShareWithContact", [&] {
         return ignoringResult(onA1->sharing().inviteConfirmedTrustedContactToShareVault(shared + "/0_0", relationship));
     });

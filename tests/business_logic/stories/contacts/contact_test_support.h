@@ -100,7 +100,7 @@ inline std::shared_ptr<PersoVaultOrchestrator> restoreOn(SimulatedDevice& device
     vault->setUnlockedContent(std::move(content), password,
                               device.env->cryptography->encryptWithSecretKey(password, key));
     vault->contacts().refreshTrustedContactList();
-    vault->rebuildFullState();
+    vault->publisher().rebuildFullState();
     runTask(vault->file().persist());
     runTask(device.env->vaultList->addPersoVault(vault));
     runTask(vault->synchro().launchFullSynchro());

@@ -37,7 +37,7 @@ struct TwoPeople {
     static void queue(const std::shared_ptr<PersoVaultOrchestrator>& vault, KelvaroEvent event) {
         vault->mutableRawContent().eventQueue.push_back(std::move(event));
     }
-    QString contactKey() const { return onX1->trustedContacts().front().secretKey; }
+    QString contactKey() const { return onX1->contacts().trustedContacts().front().secretKey; }
     QStringList copies() { return entrustedCopies(network, relationship, syncIdOf(onY), contactKey()); }
 };
 
@@ -47,9 +47,9 @@ TEST(TrustedContactsEndToEnd, InvitationAcceptedAndConfirmedOnBothSides) {
          {std::tuple{people.onX1, people.onY, "Yvonne"}, std::tuple{people.onX2, people.onY, "Yvonne"},
           std::tuple{people.onY, people.onX1, "Xavier"}}) {
         SCOPED_TRACE(name);
-        ASSERT_EQ(vault->trustedContacts().size(), 1u);
-        EXPECT_EQ(vault->trustedContacts().front().name, QString::fromLatin1(name));
-        EXPECT_EQ(vault->trustedContacts().front().serverId, syncIdOf(other));
+        ASSERT_EQ(vault->contacts().trustedContacts().size(), 1u);
+        EXPECT_EQ(vault->contacts().trustedContacts().front().name, QString::fromLatin1(name));
+        EXPECT_EQ(vault->contacts().trustedContacts().front().serverId, syncIdOf(other));
         ASSERT_EQ(vault->unlockedState()->trustedContacts.size(), 1u);
         EXPECT_FALSE(vault->unlockedState()->trustedContacts.front().invitationPending);
     }
@@ -137,8 +137,8 @@ TEST(TrustedContactsEndToEnd, ANewDeviceRestoresTheVaultThroughTheContact) {
     for (const auto& account : restored->unlockedState()->internetAccounts) accounts << account->id;
     accounts.sort();
     EXPECT_EQ(accounts, (QStringList{"1_0", "1_1"}));
-    ASSERT_EQ(restored->trustedContacts().size(), 1u);
-    EXPECT_EQ(restored->trustedContacts().front().serverId, syncIdOf(people.onY));
+    ASSERT_EQ(restored->contacts().trustedContacts().size(), 1u);
+    EXPECT_EQ(restored->contacts().trustedContacts().front().serverId, syncIdOf(people.onY));
     // The transfer is read once only.
     EXPECT_NE(failureClass(
                   readOneTimeTransfer(fresh.env, code.physicalTransferCodes, PhysicalDataTransferType::dataRecovery)),

@@ -31,7 +31,7 @@ TEST(SimulatedDevices, TwoDevicesKeepTheirOwnVaultsSettingsAndLocks) {
 
     // Edits queue on their own device only.
     onPhone->mutableRawContent().eventQueue.push_back(accountCreation("1_0", "phone-account"));
-    onPhone->rebuildFullState();
+    onPhone->publisher().rebuildFullState();
     runTask(onPhone->file().persist());
     EXPECT_EQ(onPhone->unlockedState()->internetAccounts.size(), 1u);
     EXPECT_TRUE(onLaptop->unlockedState()->internetAccounts.empty());

@@ -24,7 +24,7 @@ struct AccountPasswords : ::testing::Test {
 
 TEST_F(AccountPasswords, ReuseIsCountedOnEveryStateAndForgottenAtLock) {
     for (const char* id : {"1_0", "1_1", "1_2"}) addAccount(id, "same-pw", {"https://a.test"});
-    vault->rebuildFullState();
+    vault->publisher().rebuildFullState();
     EXPECT_EQ(vault->accountChecks().getPasswordOccurencesCount("same-pw"), 3);
 
     runTask(vault->elements().editInternetAccountPassword("1_2", "other-pw", true));
@@ -42,7 +42,7 @@ TEST_F(AccountPasswords, ReuseIsCountedOnEveryStateAndForgottenAtLock) {
 TEST_F(AccountPasswords, ReuseCountsFollowEveryKindOfChange) {
     for (int i = 0; i < 8; ++i)
         addAccount(QStringLiteral("1_%1").arg(i), i < 4 ? "shared" : "own-" + QString::number(i), {});
-    vault->rebuildFullState();
+    vault->publisher().rebuildFullState();
     const auto expectCountsOfEveryAccount = [this](const char* after) {
         std::map<QString, int> expected;
         for (const auto& account : vault->unlockedState()->internetAccounts)
@@ -61,21 +61,21 @@ TEST_F(AccountPasswords, ReuseCountsFollowEveryKindOfChange) {
     expectCountsOfEveryAccount("password emptied");
     addAccount("1_20", "new", {});
     addAccount("1_21", "shared", {});
-    vault->rebuildFullState();
+    vault->publisher().rebuildFullState();
     expectCountsOfEveryAccount("created");
     for (int i = 0; i < 100; ++i) addAccount(QStringLiteral("1_%1").arg(100 + i), "bulk", {});
-    vault->rebuildFullState();
+    vault->publisher().rebuildFullState();
     expectCountsOfEveryAccount("many created");
     for (int i = 0; i < 100; i += 2)
         runTask(vault->elements().deleteInternetAccount(QStringLiteral("1_%1").arg(100 + i), false, false));
-    vault->rebuildFullState();
+    vault->publisher().rebuildFullState();
     expectCountsOfEveryAccount("many deleted");
 }
 
 TEST_F(AccountPasswords, HistoryListsTheAccountsNonEmptyPasswordsOldestFirst) {
     addAccount("1_0", "first", {});
     addAccount("1_1", "elsewhere", {});
-    vault->rebuildFullState();
+    vault->publisher().rebuildFullState();
     network.clock->advance(std::chrono::hours(1));
     runTask(vault->elements().editInternetAccountPassword("1_0", "", false));
     runTask(vault->elements().editInternetAccountPassword("1_0", "second", false));
@@ -88,7 +88,7 @@ TEST_F(AccountPasswords, HistoryListsTheAccountsNonEmptyPasswordsOldestFirst) {
 
     auto shared = std::make_shared<MemorySharedVault>();
     shared->addEvent(InternetAccountPasswordEditionEvent{"2_1_0", "inner", network.clock->now()});
-    vault->sharedVaultOrchestrators.emplace_back("3_7", shared);
+    vault->sharing().sharedVaultOrchestrators.emplace_back("3_7", shared);
     ASSERT_EQ(vault->elements().getPasswordEditionHistory("3_7/2_1_0").size(), 1u);
     EXPECT_THROW(vault->elements().getPasswordEditionHistory("9_9/2_1_0"), std::out_of_range);
 }
@@ -97,7 +97,7 @@ TEST_F(AccountPasswords, AnExistingAccountIsFoundByOriginLoginAndPassword) {
     addAccount("1_0", "pw", {"https://", "", "https://shop.test/cart"}, "bob");
     addAccount("1_1", "pw", {"https://", ""}, "ann");
     addAccount("1_2", "pw", {"https://port.test:8443/"}, "ann");
-    vault->rebuildFullState();
+    vault->publisher().rebuildFullState();
     struct Case {
         const char* address;
         std::optional<QString> login;

@@ -519,8 +519,8 @@ TEST(PersoSynchro, AFullSynchronisationRunsTheSharedVaultsAndCollectsTheirFailur
     };
     Devices d;
     std::vector<int> order;
-    d.onA->sharedVaultOrchestrators = {{"1_7", std::make_shared<SharedVault>(true, &order, 1)},
-                                       {"1_8", std::make_shared<SharedVault>(false, &order, 2)}};
+    d.onA->sharing().sharedVaultOrchestrators = {{"1_7", std::make_shared<SharedVault>(true, &order, 1)},
+                                                 {"1_8", std::make_shared<SharedVault>(false, &order, 2)}};
     const auto errors = runTask(d.onA->synchro().launchFullSynchro());
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
     ASSERT_EQ(errors.size(), 1u);
@@ -529,7 +529,7 @@ TEST(PersoSynchro, AFullSynchronisationRunsTheSharedVaultsAndCollectsTheirFailur
     EXPECT_EQ(d.a.reporter->reports.back().storyName, "PersoSynchroMethods.launchFullSynchro");
 
     // A failed device synchronisation still leaves a rebuilt state, then reaches the caller.
-    d.onA->sharedVaultOrchestrators.clear();
+    d.onA->sharing().sharedVaultOrchestrators.clear();
     queue(d.onA, {nameEdit("1_0", "offline", at(12, 0))});
     d.network.transport.dropConnection("get-perso-vault-events");
     EXPECT_EQ(failureClass(d.onA->synchro().launchFullSynchro()), "HttpTransportException");

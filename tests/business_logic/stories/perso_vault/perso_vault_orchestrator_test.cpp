@@ -59,9 +59,9 @@ TEST_F(OneDevice, AllVaultEventsListsAcceptedEventsByIndexThenTheQueue) {
     EXPECT_EQ(idsOf(vault->allVaultEvents()), (QStringList{"1_0", "1_3", "1_7", "1_8", "1_9"}));
 
     // The fold follows the same order and adds each shared vault's events, queue included.
-    vault->sharedVaultOrchestrators.emplace_back(
+    vault->sharing().sharedVaultOrchestrators.emplace_back(
         "1_20", std::make_shared<FixedSharedVault>(std::vector<KelvaroEvent>{accountCreation("2_1_0", "s")}));
-    const auto state = vault->initWithEvents();
+    const auto state = vault->publisher().initWithEvents();
     QStringList folded;
     for (const auto& account : state->internetAccounts) folded << account->id;
     EXPECT_EQ(folded, (QStringList{"1_0", "1_3", "1_7", "1_8", "1_9", "1_20/2_1_0"}));
@@ -76,7 +76,7 @@ TEST_F(OneDevice, EveryNewStateRecountsPasswordsAndAdvancesTheCounter) {
     queue.push_back(accountCreation("1_1", "shared-pw"));
     queue.push_back(accountCreation("1_2", "Shared-pw"));
     queue.push_back(accountCreation("1_3", ""));
-    vault->rebuildFullState();
+    vault->publisher().rebuildFullState();
 
     struct Case {
         const char* password;
@@ -93,11 +93,11 @@ TEST_F(OneDevice, EveryNewStateRecountsPasswordsAndAdvancesTheCounter) {
 TEST_F(OneDevice, ARebuildFreesTheReplacedStateButNotOneStillHeld) {
     auto vault = device.createVault("Perso");
     vault->mutableRawContent().eventQueue.push_back(accountCreation("1_0", "pw"));
-    vault->rebuildFullState();
+    vault->publisher().rebuildFullState();
     const std::weak_ptr<const PersoVaultStateUnlocked> dropped = vault->unlockedState();
-    vault->rebuildFullState();
+    vault->publisher().rebuildFullState();
     const auto held = vault->unlockedState();
-    vault->rebuildFullState();
+    vault->publisher().rebuildFullState();
     backgroundPool().waitForDone();
     EXPECT_TRUE(dropped.expired());
     ASSERT_EQ(held->internetAccounts.size(), 1u);
@@ -155,7 +155,7 @@ TEST_F(OneDevice, LockWipesEverythingAndClearsOnlyItsOwnCurrentVault) {
     EXPECT_FALSE(first->rawContent());
     EXPECT_FALSE(first->password().checkPassword("pw-first"));
     EXPECT_EQ(first->accountChecks().getPasswordOccurencesCount("pw-first"), 0);
-    EXPECT_TRUE(first->trustedContacts().empty());
+    EXPECT_TRUE(first->contacts().trustedContacts().empty());
     EXPECT_TRUE(first->encryptedMasterPasswordBackup().isEmpty());
     EXPECT_TRUE(first->allVaultEvents().empty());
     EXPECT_FALSE(roots.currentVault.value());

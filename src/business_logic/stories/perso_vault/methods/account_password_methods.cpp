@@ -99,7 +99,7 @@ std::vector<PasswordHistoryEntry> PersoVaultElements::getPasswordEditionHistory(
     std::vector<KelvaroEvent> events;
     QString accountId = id;
     if (ElementIDX::isShared(id)) {
-        events = _vault._sharedVault(ElementIDX::parentSharedVaultID(id))->allSharedVaultEvents();
+        events = _vault.sharing().eventSource(ElementIDX::parentSharedVaultID(id))->allSharedVaultEvents();
         accountId = ElementIDX::elementIDInSharedVault(id);
     } else {
         events = _vault.allVaultEvents();

@@ -181,7 +181,7 @@ QCoro::Task<void> PersoVaultPassword::_load(OpenedFile opened, QString password,
         const std::size_t queued = parsed->content->eventQueue.size();
         _vault.setUnlockedContent(std::move(*parsed->content), password, opened.encryptedMasterPasswordBackup);
         parsed->content.reset();
-        _vault._logFold = std::move(*parsed->logFold);
+        _vault.publisher()._logFold = std::move(*parsed->logFold);
         parsed->logFold.reset();
         loaded = true;
         auto refresh = _vault.sharing().refreshSharedVaultList();
@@ -192,13 +192,13 @@ QCoro::Task<void> PersoVaultPassword::_load(OpenedFile opened, QString password,
         _vault.contacts().refreshTrustedContactList();
         // Without shared vaults the state folded on the worker is the whole state; with them
         // the shared vaults' events are folded in here.
-        if (!waited && _vault.sharedVaultOrchestrators.empty() && _vault._rawContent->eventList.size() == listed &&
-            _vault._rawContent->eventQueue.size() == queued) {
+        if (!waited && _vault.sharing().sharedVaultOrchestrators.empty() &&
+            _vault._rawContent->eventList.size() == listed && _vault._rawContent->eventQueue.size() == queued) {
             _vault.accountChecks().offerCounts(parsed->state, std::move(parsed->occurrences));
             _vault._environment()->folderTreeStates->offerTree(std::move(*parsed->tree));
-            _vault._publishFolded(parsed->state);
+            _vault.publisher()._publishFolded(parsed->state);
         } else {
-            _vault.rebuildFullState();
+            _vault.publisher().rebuildFullState();
         }
     } catch (...) {
         failure = std::current_exception();
@@ -323,7 +323,7 @@ QCoro::Task<void> PersoVaultPassword::_changeMasterPassword(QString newPassword,
         // The contacts' backups open with the new password before the change is made. The change
         // is queued only once nothing can abort it: a synchronisation meanwhile must not send it.
         try {
-            const std::vector<TrustedContactCache> contacts = _vault.trustedContacts();
+            const std::vector<TrustedContactCache> contacts = _vault.contacts().trustedContacts();
             for (const auto& contact : contacts) {
                 if (!contact.myDataBackup) continue;
                 co_await _vault.contacts().createDataBackupWithContact(contact.contactRelationshipID, contact.secretKey,
@@ -412,7 +412,7 @@ QCoro::Task<void> PersoVaultPassword::_changeMasterPassword(QString newPassword,
         }
     } else {
         detach(_vault.biometry().setupAuthenticationWithoutBiometrics(), tag);
-        const std::vector<TrustedContactCache> contacts = _vault.trustedContacts();
+        const std::vector<TrustedContactCache> contacts = _vault.contacts().trustedContacts();
         for (const auto& contact : contacts) {
             if (!contact.myDataBackup) continue;
             co_await _vault.contacts().createDataBackupWithContact(contact.contactRelationshipID, contact.secretKey);

@@ -80,7 +80,7 @@ QCoro::Task<void> finishReceivedVault(std::shared_ptr<DeviceEnvironment> environ
     }
     co_await vault->sharing().refreshSharedVaultList();
     vault->contacts().refreshTrustedContactList();
-    vault->rebuildFullState();
+    vault->publisher().rebuildFullState();
     co_await vault->file().persist();
     auto vaultList = environment->vaultList;
     co_await vaultList->addPersoVault(vault);
@@ -122,7 +122,7 @@ QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::cre
 
     auto vault = PersoVaultOrchestrator::virgin(environment, description);
     setContent(*environment, *vault, std::move(content), noPasswordValue());
-    vault->rebuildFullState();
+    vault->publisher().rebuildFullState();
     co_await vault->file().persist();
     auto vaultList = environment->vaultList;
     co_await vaultList->addPersoVault(vault);

@@ -29,7 +29,7 @@ public:
     PersoVaultFile& operator=(const PersoVaultFile&) = delete;
 
     // Writes the vault file under the master password, then the has-password setting. Does
-    // nothing while locked. Writes of the vault file by this orchestrator never overlap, and
+    // nothing while locked. Writes of the vault file by this object never overlap, and
     // each saves the content as it is when its turn comes. After a failure the synchronisation
     // indicator shows that the vault is not saved on this computer until a save succeeds; the
     // next device synchronisation saves again, whatever it exchanged, and so does a timer a

@@ -39,7 +39,6 @@
 #include "business_logic/stories/perso_vault/perso_vault_state_publisher.h"
 #include "business_logic/stories/perso_vault/perso_vault_synchro.h"
 #include "business_logic/stories/perso_vault/shared_vault_event_source.h"
-#include "foundation/mapped_bytes.h"
 #include "foundation/observable.h"
 
 #include <QByteArray>
@@ -60,7 +59,6 @@
 
 namespace kelvaro {
 
-class AsyncMutex;
 class PersoSharedVaultOrchestrator;
 struct ExportStructure;
 class DeviceEnvironment;

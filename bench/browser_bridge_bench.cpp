@@ -64,7 +64,7 @@ struct Bridge {
                                                          std::nullopt,
                                                          folderId(i % kFolders),
                                                          date});
-        vault->_rebuildFullState();
+        vault->publisher().rebuildFullState();
         accountId = QStringLiteral("1_a%1").arg(kAccounts - 1);
 
         BrowserExtensionUiPorts ports;

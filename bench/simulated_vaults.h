@@ -89,7 +89,7 @@ struct Screens {
 // of the loop, as the unlock story leaves it.
 inline QCoro::Task<void> unlockAndShow(std::shared_ptr<PersoVaultOrchestrator> vault,
                                        std::shared_ptr<DeviceEnvironment> env, std::int64_t index) {
-    co_await vault->authWithPassword(kPassword);
+    co_await vault->password().authWithPassword(kPassword);
     co_await nextTurn();
     env->roots->setCurrentVault(index, false);
 }

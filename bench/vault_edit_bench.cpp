@@ -184,7 +184,7 @@ void BM_EditUiParts(benchmark::State& state) {
         edited.awaitStrengths();
 
         rebuild.push_back(timed([&] {
-            vault._rebuildFullState();
+            vault.publisher().rebuildFullState();
             benchmark::DoNotOptimize(edited.rows());
         }));
         edited.awaitStrengths();
@@ -195,7 +195,7 @@ void BM_EditUiParts(benchmark::State& state) {
 
         app()->longestTaskNs = 0;
         const qint64 cpu = TimedApplication::threadCpuNs();
-        runTask(vault._persist());
+        runTask(vault.file().persist());
         persistCpu.push_back(ms(TimedApplication::threadCpuNs() - cpu));
         persistLongest.push_back(ms(app()->longestTaskNs));
     }

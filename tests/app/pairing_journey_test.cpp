@@ -313,8 +313,8 @@ TEST(PairingJourney, AForgottenPasswordIsResetWithAContactsCode) {
     EXPECT_EQ(accountNames(p), (QStringList{"Blog", "Mailbox"}));
     const auto vault = openVault(p);
     ASSERT_NE(vault, nullptr);
-    EXPECT_TRUE(vault->checkPassword(kNewPassword));
-    EXPECT_FALSE(vault->checkPassword(kVaultPassword));
+    EXPECT_TRUE(vault->password().checkPassword(kNewPassword));
+    EXPECT_FALSE(vault->password().checkPassword(kVaultPassword));
     EXPECT_TRUE(p.reporter->reports.empty());
 }
 

@@ -243,10 +243,10 @@ public:
         content.metadata.syncKey = env->cryptography->generateRandomSecretKey();
         const QString masterPassword = password.value_or(noPasswordValue());
         const SecretBytes key = SecretBytes::fromBase64(backupKey);
-        vault->_setUnlockedContent(std::move(content), masterPassword,
-                                   env->cryptography->encryptWithSecretKey(masterPassword, key));
-        vault->_rebuildFullState();
-        runTask(vault->_persist());
+        vault->setUnlockedContent(std::move(content), masterPassword,
+                                  env->cryptography->encryptWithSecretKey(masterPassword, key));
+        vault->publisher().rebuildFullState();
+        runTask(vault->file().persist());
         runTask(env->vaultList->addPersoVault(vault));
         return vault;
     }

@@ -52,15 +52,15 @@ QCoro::Task<void> run(QString directory) {
     content.eventQueue.push_back(PasswordBackupKeyGenerationEvent{backupKey});
     content.metadata.currentDeviceIndex = 1;
     const QString password = QStringLiteral("Kill-Password-1");
-    vault->_setUnlockedContent(std::move(content), password,
-                               environment->cryptography->encryptWithSecretKey(password,
-                                                                               SecretBytes::fromBase64(backupKey)));
-    co_await vault->_persist();
+    vault->setUnlockedContent(
+        std::move(content), password,
+        environment->cryptography->encryptWithSecretKey(password, SecretBytes::fromBase64(backupKey)));
+    co_await vault->file().persist();
     say("saved", 0);
     for (int batch = 1;; ++batch) {
         for (int i = 0; i < kAccountsPerBatch; ++i) vault->mutableRawContent().eventQueue.push_back(account(batch, i));
         say("persisting", batch);
-        co_await vault->_persist();
+        co_await vault->file().persist();
         say("saved", batch);
     }
 }

@@ -93,8 +93,8 @@ TEST(ProgramPages, CreateListLockAndUnlockAPersonalVault) {
     QTest::keyClicks(choose->passwordField()->field(), password);
     QTest::keyClicks(choose->repeatField()->field(), password);
     QTest::keyClick(choose->repeatField()->field(), Qt::Key_Return);
-    ASSERT_TRUE(spinUntil([&] { return current<VaultScreen>(window) != nullptr && vault->hasPassword(); }));
-    EXPECT_TRUE(vault->checkPassword(password));
+    ASSERT_TRUE(spinUntil([&] { return current<VaultScreen>(window) != nullptr && vault->password().hasPassword(); }));
+    EXPECT_TRUE(vault->password().checkPassword(password));
 
     // Lock: back to the list, which shows the vault.
     QTest::mouseClick(current<VaultScreen>(window)->lockButton(), Qt::LeftButton);

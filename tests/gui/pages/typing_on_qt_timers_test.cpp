@@ -146,8 +146,9 @@ TEST(TypingOnQtTimers, AVaultIsNamedGivenAPasswordLockedAndUnlocked) {
         settle();
     }
     QTest::mouseClick(choose->submitButton(), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return current<VaultScreen>(*f.window) != nullptr && vault->hasPassword(); }));
-    EXPECT_TRUE(vault->checkPassword(QStringLiteral("Correct-Horse-42")));
+    ASSERT_TRUE(
+        spinUntil([&] { return current<VaultScreen>(*f.window) != nullptr && vault->password().hasPassword(); }));
+    EXPECT_TRUE(vault->password().checkPassword(QStringLiteral("Correct-Horse-42")));
 
     // Locked, then unlocked through the password prompt: a wrong password first.
     QTest::mouseClick(current<VaultScreen>(*f.window)->lockButton(), Qt::LeftButton);

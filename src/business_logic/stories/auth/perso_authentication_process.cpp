@@ -61,7 +61,7 @@ QCoro::Task<bool> PersoAuthenticationProcess::tryAllAuthMethods(StoryScope& scop
     std::exception_ptr failure;
     try {
         auto vault = _vault();
-        co_await vault->authWithoutPassword();
+        co_await vault->password().authWithoutPassword();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -91,7 +91,7 @@ QCoro::Task<void> PersoAuthenticationProcess::_unlockPersoVaultWithBiometrics() 
     std::exception_ptr failure;
     try {
         auto vault = _vault();
-        co_await vault->authenticateWithBiometry(unlockText, cancelText, false);
+        co_await vault->password().authenticateWithBiometry(unlockText, cancelText, false);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -122,7 +122,7 @@ QCoro::Task<CheckPasswordResult> PersoAuthenticationProcess::_checkMasterPasswor
     std::exception_ptr failure;
     try {
         auto vault = _vault();
-        co_await vault->authWithPassword(std::move(candidate));
+        co_await vault->password().authWithPassword(std::move(candidate));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -275,9 +275,10 @@ struct BrowserExtensionRequestHandler::Requests {
         const auto vault = UnlockedVaultForBE::find(*environment, vaultId);
         if (!vault) co_return successReply(true);
         vault->requireAccess(kRoot, SharedVaultOperation::addElement);
-        const bool exists = vault->pro()
-                                ? vault->pro()->hasExistingSameAccount(url.value_or(QString()), login, password)
-                                : vault->perso()->hasExistingSameAccount(address.url(), login, password);
+        const bool exists =
+            vault->pro()
+                ? vault->pro()->accountChecks().hasExistingSameAccount(url.value_or(QString()), login, password)
+                : vault->perso()->accountChecks().hasExistingSameAccount(address.url(), login, password);
         if (!exists) {
             const QString name = address.host();
             const QStringList urls{getSafeOrigin(address)};

@@ -71,7 +71,7 @@ QCoro::Task<void> storyDeactivatForgottenPasswordProcedure(std::shared_ptr<Devic
 bool shouldShowPasswordBackupWarning(const DeviceEnvironment& environment,
                                      const std::vector<TrustedContactDTO>& contacts) {
     auto vault = currentPersoVaultOf(environment);
-    if (!vault->hasPassword()) return false;
+    if (!vault->password().hasPassword()) return false;
     return std::none_of(contacts.begin(), contacts.end(),
                         [](const TrustedContactDTO& contact) { return contact.hasMyMasterPasswordBackup; });
 }

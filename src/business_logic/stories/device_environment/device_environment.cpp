@@ -143,7 +143,7 @@ QCoro::Task<void> setupAuthenticationOn(std::weak_ptr<DeviceEnvironment> weak, C
 
 QCoro::Task<PhysicalDataTransferDTO> pairingCodeOf(std::shared_ptr<PersoVaultOrchestrator> vault) {
     if (!vault) throw std::logic_error("no personal vault has that index");
-    co_return co_await vault->generateDevicePairingCode();
+    co_return co_await vault->pairing().generateDevicePairingCode();
 }
 
 QCoro::Task<std::vector<DeviceStatus>> deviceSyncStatusesOf(std::shared_ptr<PersoVaultOrchestrator> vault) {
@@ -285,7 +285,7 @@ void DeviceEnvironment::_fillServices() {
     };
     vaultServices->hasPassword = [vault](std::int64_t index) {
         auto orchestrator = vault(index);
-        return orchestrator && orchestrator->isUnlocked() && orchestrator->hasPassword();
+        return orchestrator && orchestrator->isUnlocked() && orchestrator->password().hasPassword();
     };
     vaultServices->proPublicDescription = [weak](std::int64_t index) -> std::optional<ProVaultPublicDescription> {
         auto environment = weak.lock();
@@ -301,7 +301,7 @@ void DeviceEnvironment::_fillServices() {
     listStateServices->passwordOccurrencesCount = [vault](const CurrentVault& current, const QString& password) {
         if (current.isPro) return 0;
         auto orchestrator = vault(current.index);
-        return orchestrator ? orchestrator->getPasswordOccurencesCount(password) : 0;
+        return orchestrator ? orchestrator->accountChecks().getPasswordOccurencesCount(password) : 0;
     };
     listStateServices->persoVaultSyncId = [vault](std::int64_t index) -> std::optional<QString> {
         auto orchestrator = vault(index);

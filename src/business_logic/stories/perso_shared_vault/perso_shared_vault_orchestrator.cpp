@@ -360,7 +360,8 @@ QCoro::Task<void> PersoSharedVaultOrchestrator::onSharedVaultRevoked(std::shared
     if (auto holding = environment->personalVault(place.index); holding && holding->isUnlocked()) {
         holding->mutableRawContent().eventQueue.push_back(SharedVaultDropEvent{place.elId});
         // Forgotten at once, so the state built after this synchronisation no longer shows it.
-        std::erase_if(holding->sharedVaultOrchestrators, [&](const auto& entry) { return entry.first == place.elId; });
+        std::erase_if(holding->sharing().sharedVaultOrchestrators,
+                      [&](const auto& entry) { return entry.first == place.elId; });
     }
     co_await cleanUpRemovedSharedVault(environment, std::move(place));
 }

@@ -68,8 +68,12 @@ public:
     // device's password (a change not made yet).
     QCoro::Task<void> createDataBackupWithContact(QString contactRelationshipId, QString contactSecretKey,
                                                   std::optional<QString> ownPassword = std::nullopt);
+    // The working contact list; std::logic_error before the first unlock or creation.
+    std::vector<TrustedContactCache>& trustedContacts();
 
 private:
+    friend class PersoVaultOrchestrator;
+
     // The message under the contact key; RevokedContactException when the contact left.
     QCoro::Task<void> _sendMessageToTrustedContact(TrustedContactCache contact, TrustedContactMessage message);
     // The first contact of that relationship; std::out_of_range when there is none.
@@ -82,6 +86,9 @@ private:
     // Leaves the data on the server under a fresh pair of codes (A for the server, A+B the
     // password) and gives the code to carry.
     QCoro::Task<PhysicalDataTransferDTO> _sendOneTimeTransfer(QString data, PhysicalDataTransferType type);
+
+    // Emptied when the vault locks; none before it is first opened.
+    std::optional<std::vector<TrustedContactCache>> _trustedContacts;
 
     PersoVaultOrchestrator& _vault;
 };

@@ -44,23 +44,6 @@ void wipeText(std::optional<QString>& text) {
     text.reset();
 }
 
-// Freeing the fold of a large vault (every element object) takes milliseconds: the last
-// reference to a replaced state goes to a worker. Safe as states are immutable and hold no
-// QObject; an element still shared with the new state only loses a reference there.
-void releaseAway(PersoVaultState replaced) {
-    auto* unlocked = std::get_if<std::shared_ptr<const PersoVaultStateUnlocked>>(&replaced);
-    if (!unlocked || !*unlocked || unlocked->use_count() > 1) return;
-    releaseOnWorker(std::move(*unlocked));
-}
-
-// From this many events on, the vault's text is written by a worker: it copies only the events
-// that the text kept from the last save lacks, a fraction of writing megabytes of text.
-constexpr std::size_t kTextOnAWorkerFrom = 2000;
-
-// From this many accounts on, a rebuild after a synchronisation counts the passwords' uses on a
-// worker.
-constexpr std::size_t kCountAwayFrom = 2000;
-
 // The longest a lock waits for the save it tries before it wipes the vault: a disk that hangs
 // must not keep a locked vault's content in memory, nor every synchronisation waiting.
 constexpr std::chrono::seconds kLockSaveBound{15};
@@ -99,11 +82,6 @@ QCoro::Task<bool> answerWithin(TimerFactory& timers, std::chrono::milliseconds d
     detach(answerInto(bounded, std::move(task)), QStringLiteral("PersoVaultOrchestrator.lock"));
     co_return co_await BoundedAnswerAwaiter{bounded};
 }
-
-QThreadPool& textWritingPool() {
-    static QThreadPool* const pool = newBackgroundPool();
-    return *pool;
-}
 }  // namespace
 
 std::shared_ptr<PersoVaultOrchestrator> PersoVaultOrchestrator::create(std::shared_ptr<DeviceEnvironment> environment,
@@ -113,16 +91,7 @@ std::shared_ptr<PersoVaultOrchestrator> PersoVaultOrchestrator::create(std::shar
     // The occurrence count runs first so that every other listener reads it up to date.
     const std::weak_ptr<PersoVaultOrchestrator> weak = orchestrator;
     orchestrator->_ownListeners.push_back(orchestrator->subscribe([weak] {
-        auto self = weak.lock();
-        if (!self) return;
-        auto counted = std::exchange(self->_occurrencesCountedFor, nullptr);
-        auto occurrences = std::exchange(self->_occurrencesCounted, std::nullopt);
-        if (counted && occurrences && counted == self->unlockedState()) {
-            self->_passwordOccurenceMap = std::move(*occurrences);
-            self->_occurrencesOf = counted;
-        } else {
-            self->recomputePasswordOccurenceMap();
-        }
+        if (auto self = weak.lock()) self->accountChecks().followPublishedState();
     }));
     orchestrator->_ownListeners.push_back(orchestrator->subscribe([weak] {
         auto self = weak.lock();
@@ -137,7 +106,7 @@ std::shared_ptr<PersoVaultOrchestrator> PersoVaultOrchestrator::virgin(std::shar
     auto orchestrator = create(std::move(environment), std::move(description));
     orchestrator->_rawContent.emplace(RawPersoVaultContent::virgin());
     orchestrator->_masterPassword = QString();
-    orchestrator->_trustedContacts.emplace();
+    orchestrator->_contacts->_trustedContacts.emplace();
     orchestrator->_encryptedMasterPasswordBackup = QString();
     return orchestrator;
 }
@@ -148,17 +117,16 @@ PersoVaultOrchestrator::PersoVaultOrchestrator(Private, std::shared_ptr<DeviceEn
       AutolockedVault(environment->timers, environment->reporter),
       _weakEnvironment(environment),
       _publicDescription(std::move(description)),
-      _fileLock(std::make_shared<AsyncMutex>()),
-      _failedSave(environment->indicators),
       _biometry(std::make_unique<PersoVaultBiometry>(*this)),
       _elements(std::make_unique<PersoVaultElements>(*this)),
       _synchro(std::make_unique<PersoVaultSynchro>(*this)),
       _contacts(std::make_unique<PersoVaultContacts>(*this)),
-      _sharing(std::make_unique<PersoVaultSharing>(*this)) {
-    auto key = std::make_shared<SecretBytes>(crypto_generichash_KEYBYTES);
-    randombytes_buf(key->data(), key->size());
-    _digestKey = std::move(key);
-}
+      _sharing(std::make_unique<PersoVaultSharing>(*this)),
+      _password(std::make_unique<PersoVaultPassword>(*this)),
+      _pairing(std::make_unique<PersoVaultPairing>(*this)),
+      _file(std::make_unique<PersoVaultFile>(*this, environment->indicators)),
+      _accountChecks(std::make_unique<PersoVaultAccountChecks>(*this)),
+      _publisher(std::make_unique<PersoVaultStatePublisher>(*this)) {}
 
 PersoVaultOrchestrator::~PersoVaultOrchestrator() {
     wipeText(_masterPassword);
@@ -184,190 +152,19 @@ RawPersoVaultContent& PersoVaultOrchestrator::mutableRawContent() {
     return *_rawContent;
 }
 
-std::vector<TrustedContactCache>& PersoVaultOrchestrator::trustedContacts() {
-    if (!_trustedContacts) throw std::logic_error("the trusted contacts are read before the vault was opened");
-    return *_trustedContacts;
-}
-
 const QString& PersoVaultOrchestrator::encryptedMasterPasswordBackup() const {
     if (!_encryptedMasterPasswordBackup)
         throw std::logic_error("the password backup is read before the vault was opened");
     return *_encryptedMasterPasswordBackup;
 }
 
-std::vector<KelvaroEvent> PersoVaultOrchestrator::_allVaultEvents() const {
+std::vector<KelvaroEvent> PersoVaultOrchestrator::allVaultEvents() const {
     std::vector<KelvaroEvent> events;
     if (!_rawContent) return events;
     events.reserve(_rawContent->eventList.size() + _rawContent->eventQueue.size());
     for (const auto& [index, event] : _rawContent->eventList) events.push_back(event);
     events.insert(events.end(), _rawContent->eventQueue.begin(), _rawContent->eventQueue.end());
     return events;
-}
-
-std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultOrchestrator::_foldAll() {
-    if (!_rawContent) throw VaultLockedException();
-    std::vector<std::pair<QString, std::vector<KelvaroEvent>>> shared;
-    shared.reserve(sharedVaultOrchestrators.size());
-    for (const auto& [id, orchestrator] : sharedVaultOrchestrators)
-        shared.emplace_back(id, orchestrator ? orchestrator->allSharedVaultEvents() : std::vector<KelvaroEvent>{});
-    // Only what the log gained since the last rebuild is folded, in the common case.
-    return _logFold.fold(_rawContent->eventList, _rawContent->eventQueue, shared);
-}
-
-std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultOrchestrator::initWithEvents() {
-    auto state = _foldAll();
-    _replaceState(state);
-    return state;
-}
-
-void PersoVaultOrchestrator::_replaceState(std::shared_ptr<const PersoVaultStateUnlocked> state) {
-    if (_wipePending) return;
-    PersoVaultState replaced = value();
-    setValue(std::move(state));
-    releaseAway(std::move(replaced));
-}
-
-void PersoVaultOrchestrator::_rebuildFullState() {
-    initWithEvents();
-    if (auto environment = _weakEnvironment.lock(); environment && environment->browserExtensionRefresh)
-        environment->browserExtensionRefresh();
-}
-
-QCoro::Task<void> PersoVaultOrchestrator::_rebuildFullStateInTurns() {
-    auto self = shared_from_this();
-    // A large vault's fold starts a turn of its own: what ran before it in this turn (a
-    // synchronisation's walks of the log) and the fold would make one long task together.
-    if (_rawContent && isLargeLog(*_rawContent)) {
-        co_await nextTurn();
-        if (!isUnlocked()) co_return;
-    }
-    // Held weakly: the state this one replaces is let go where _replaceState lets it go.
-    const std::weak_ptr<const PersoVaultStateUnlocked> published = unlockedState();
-    auto state = _foldAll();
-    // Nothing new since the state shown (the rebuild that follows a synchronisation's own): it stays.
-    if (const auto shown = unlockedState(); shown && sameFoldedContents(*state, *shown)) co_return;
-    if (state->internetAccounts.size() >= kCountAwayFrom && !_wipePending) {
-        // Hashing every password takes longer than a frame: the state is published in a later
-        // turn, with the counts a worker made of it.
-        QFuture<std::shared_ptr<PasswordOccurrences>> counting =
-            runGivingWay(textWritingPool(), [state, counts = _passwordOccurenceMap.emptyAlike()]() mutable {
-                auto counted = std::make_shared<PasswordOccurrences>(std::move(counts));
-                for (const auto& account : state->internetAccounts)
-                    if (account) counted->add(account->password);
-                return counted;
-            });
-        const std::shared_ptr<PasswordOccurrences> counted = co_await counting;
-        // Locked meanwhile, or a rebuild published what this one folded and more.
-        if (!isUnlocked() || published.lock() != unlockedState()) co_return;
-        _occurrencesCountedFor = state;
-        _occurrencesCounted = std::move(*counted);
-    }
-    _publishFolded(std::move(state));
-}
-
-void PersoVaultOrchestrator::_publishFolded(std::shared_ptr<const PersoVaultStateUnlocked> state) {
-    _replaceState(std::move(state));
-    if (auto environment = _weakEnvironment.lock(); environment && environment->browserExtensionRefresh)
-        environment->browserExtensionRefresh();
-}
-
-QCoro::Task<void> PersoVaultOrchestrator::_persist() {
-    if (!_rawContent) co_return;
-    auto self = shared_from_this();
-    auto fileLock = _fileLock;
-    auto guard = co_await fileLock->lock();
-    // Locked while an earlier write ran: the wipe took the content, there is nothing to save.
-    if (!_rawContent) co_return;
-    if (!_masterPassword || !_encryptedMasterPasswordBackup)
-        throw std::logic_error("the vault is saved before it has a master password");
-    // The snapshot is the vault as it is now; it is written even if a lock comes meanwhile,
-    // so that what the user had queued is not lost.
-    const QString password = *_masterPassword;
-    const auto token = _lockCount;
-    std::exception_ptr failure;
-    try {
-        const QString backupLine = *_encryptedMasterPasswordBackup;
-        auto writing = _contentText();
-        QByteArray text = co_await std::move(writing);
-        co_await _writeFile(std::move(text), password, backupLine);
-        auto environment = _environment();
-        const auto hasPasswordSetting = environment->hasPasswordPersistor;
-        // Every synchronisation saves; the settings file is written only when this changes.
-        auto recording = hasPasswordSetting->setHasPassword(_publicDescription.index, password != noPasswordValue());
-        co_await std::move(recording);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // A save that failed (a full disk) is made again at the next synchronisation, even one that
-    // brings nothing new, and by the timer.
-    if (_lockCount == token) _noteSave(failure == nullptr);
-    if (failure) std::rethrow_exception(failure);
-}
-
-void PersoVaultOrchestrator::_noteSave(bool saved) {
-    auto environment = _weakEnvironment.lock();
-    if (!environment) return;
-    const std::weak_ptr<PersoVaultOrchestrator> weak = weak_from_this();
-    _failedSave.noteSave(saved, *environment->timers, [weak] {
-        if (auto self = weak.lock(); self && self->fileBehind())
-            detach(retryFailedSave(self->_persist(), self->_weakEnvironment, QStringLiteral("The vault file")),
-                   QStringLiteral("PersoVaultOrchestrator.retrySave"));
-    });
-}
-
-void PersoVaultOrchestrator::_forgetSaveFailure() {
-    _failedSave.forget();
-}
-
-QCoro::Task<void> retryFailedSave(QCoro::Task<void> save, std::weak_ptr<DeviceEnvironment> weakEnvironment,
-                                  QString file) {
-    std::exception_ptr failure;
-    try {
-        co_await std::move(save);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // Reported when it first failed: a try that fails again is only logged.
-    if (failure)
-        if (auto environment = weakEnvironment.lock())
-            environment->reporter->addLog(file + QStringLiteral(" could not be saved again: ") +
-                                          describeError(failure));
-}
-
-QCoro::Task<QByteArray> PersoVaultOrchestrator::_contentText() {
-    const RawPersoVaultContent& content = *_rawContent;
-    if (content.eventList.size() + content.eventQueue.size() < kTextOnAWorkerFrom) co_return content.toJsonText();
-    auto self = shared_from_this();
-    const auto token = _lockCount;
-    auto snapshot = std::make_shared<PersoContentTextCache::Snapshot>(_contentTexts.snapshot(content));
-    QFuture<PersoContentTextCache::Written> writing = runGivingWay(textWritingPool(), [snapshot]() mutable {
-        PersoContentTextCache::Written written = PersoContentTextCache::write(std::move(*snapshot));
-        // The decrypted events go with the worker, not on the UI thread.
-        snapshot.reset();
-        return written;
-    });
-    PersoContentTextCache::Written written = co_await writing;
-    // A lock meanwhile wiped the kept text: what this save wrote is not kept either.
-    if (_lockCount == token && _rawContent) _contentTexts.keep(written);
-    QByteArray text = std::move(written.text);
-    co_return text;
-}
-
-QCoro::Task<void> PersoVaultOrchestrator::_writeFile(QByteArray json, QString password, QString backupLine,
-                                                     std::optional<std::uint64_t> token) {
-    auto self = shared_from_this();
-    auto environment = _environment();
-    auto cryptography = environment->cryptography;
-    const QString encrypted =
-        co_await cryptography->encryptUtf8WithPassword(std::move(json), std::move(password), false);
-    if (token) _ensureUnlockedSince(*token);
-    // The file's text of a large vault is megabytes long: put together on a worker too.
-    QFuture<QString> joining = runGivingWay(textWritingPool(), [encrypted, backupLine = std::move(backupLine)] {
-        return PersoDataFileContent{encrypted, backupLine}.toString();
-    });
-    const QString fileText = co_await joining;
-    auto files = environment->vaultFiles;
-    co_await files->write(_publicDescription.index, fileText);
 }
 
 void PersoVaultOrchestrator::lock(SyncScope* parent) {
@@ -403,9 +200,9 @@ QCoro::Task<bool> saveFilesBehind(std::shared_ptr<PersoVaultOrchestrator> vault,
                                   std::vector<std::shared_ptr<PersoSharedVaultOrchestrator>> sharedVaults,
                                   std::shared_ptr<ErrorReporter> reporter) {
     std::exception_ptr failure;
-    if (vault->fileBehind()) {
+    if (vault->file().fileBehind()) {
         try {
-            co_await vault->_persist();
+            co_await vault->file().persist();
         } catch (...) {
             failure = std::current_exception();
         }
@@ -428,11 +225,11 @@ QCoro::Task<void> PersoVaultOrchestrator::_saveBeforeWipe() {
     auto self = shared_from_this();
     if (!_rawContent) co_return;
     std::vector<std::shared_ptr<PersoSharedVaultOrchestrator>> sharedBehind;
-    for (const auto& [id, source] : sharedVaultOrchestrators)
+    for (const auto& [id, source] : _sharing->sharedVaultOrchestrators)
         if (auto shared = std::dynamic_pointer_cast<PersoSharedVaultOrchestrator>(source);
             shared && shared->fileBehind())
             sharedBehind.push_back(std::move(shared));
-    if (!fileBehind() && sharedBehind.empty()) co_return;
+    if (!_file->fileBehind() && sharedBehind.empty()) co_return;
     auto environment = _environment();
     auto timers = environment->timers;
     // Told that its changes are lost, the user is told otherwise when the save ends after all.
@@ -449,7 +246,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_saveBeforeWipe() {
                                saveAll(self, sharedBehind, environment->reporter, environment->indicators, told));
     if (co_await std::move(saving)) co_return;
     // What the lock takes away with the content: the changes that no server holds either.
-    std::size_t unsent = fileBehind() && _rawContent ? _rawContent->eventQueue.size() : 0;
+    std::size_t unsent = _file->fileBehind() && _rawContent ? _rawContent->eventQueue.size() : 0;
     for (const auto& shared : sharedBehind)
         if (shared->fileBehind() && shared->rawContent()) unsent += shared->rawContent()->eventQueue.size();
     if (unsent == 0) co_return;
@@ -463,7 +260,7 @@ QCoro::Task<void> PersoVaultOrchestrator::lockAndWait(SyncScope* parent) {
     auto self = shared_from_this();
     auto environment = _weakEnvironment.lock();
     std::vector<std::shared_ptr<PersoSharedVaultOrchestrator>> sharedVaults;
-    for (const auto& [id, source] : sharedVaultOrchestrators)
+    for (const auto& [id, source] : _sharing->sharedVaultOrchestrators)
         if (auto shared = std::dynamic_pointer_cast<PersoSharedVaultOrchestrator>(source))
             sharedVaults.push_back(std::move(shared));
     // Nothing is saved first: the vault is going, and its files with it.
@@ -475,7 +272,7 @@ QCoro::Task<void> PersoVaultOrchestrator::lockAndWait(SyncScope* parent) {
     co_await std::move(turn);
     // A save that began before the wipe (a timer's) still writes what it took: its end is
     // awaited too, the shared vaults' included.
-    auto fileLock = _fileLock;
+    auto fileLock = _file->writeLock();
     auto guard = co_await fileLock->lock();
     for (const auto& shared : sharedVaults) {
         auto saved = shared->afterSaveUnderWay();
@@ -490,24 +287,21 @@ void PersoVaultOrchestrator::_wipe() {
     // Its decrypted events are freed right after, on a worker: thousands of them take a while.
     if (_rawContent) releaseOnWorker(std::move(*_rawContent));
     _rawContent.reset();
-    _forgetSaveFailure();
+    _file->_forgetSaveFailure();
     wipeText(_masterPassword);
     _masterPassword = QString();
-    _biometrySetupPending = false;
-    for (const auto& [id, shared] : sharedVaultOrchestrators)
+    _password->_biometrySetupPending = false;
+    for (const auto& [id, shared] : _sharing->sharedVaultOrchestrators)
         if (auto persoShared = std::dynamic_pointer_cast<PersoSharedVaultOrchestrator>(shared))
             persoShared->forgetFailedSave();
-    sharedVaultOrchestrators.clear();
-    _trustedContacts.emplace();
+    _sharing->sharedVaultOrchestrators.clear();
+    _contacts->_trustedContacts.emplace();
     _encryptedMasterPasswordBackup = QString();
-    _passwordOccurenceMap.release();
-    _occurrencesOf.reset();
-    _occurrencesCountedFor.reset();
-    _occurrencesCounted.reset();
+    _accountChecks->forget();
     // A kept fold's states are shared with the published one: the last of each goes wherever
     // its last holder lets it go.
-    releaseOnWorker(std::exchange(_logFold, PersoVaultLogFold()));
-    _contentTexts.clear();
+    releaseOnWorker(std::exchange(_publisher->_logFold, PersoVaultLogFold()));
+    _file->_contentTexts.clear();
     if (auto environment = _weakEnvironment.lock()) environment->folderTreeStates->forgetTreeAhead();
     if (!hidden) _hide();
 }
@@ -534,13 +328,13 @@ QCoro::Task<void> PersoVaultOrchestrator::_afterPendingWipe() {
     co_await std::move(turn);
 }
 
-void PersoVaultOrchestrator::_setUnlockedContent(RawPersoVaultContent content, QString masterPassword,
-                                                 QString encryptedMasterPasswordBackup) {
+void PersoVaultOrchestrator::setUnlockedContent(RawPersoVaultContent content, QString masterPassword,
+                                                QString encryptedMasterPasswordBackup) {
     _rawContent.emplace(std::move(content));
     wipeText(_masterPassword);
     _masterPassword = std::move(masterPassword);
     _encryptedMasterPasswordBackup = std::move(encryptedMasterPasswordBackup);
-    if (!_trustedContacts) _trustedContacts.emplace();
+    if (!_contacts->_trustedContacts) _contacts->_trustedContacts.emplace();
 }
 
 std::shared_ptr<DeviceEnvironment> PersoVaultOrchestrator::_environment() const {
@@ -566,10 +360,6 @@ void PersoVaultOrchestrator::_report(const QString& tag, std::exception_ptr erro
     } else {
         reportException(tag, std::move(error));
     }
-}
-
-QByteArray PersoVaultOrchestrator::_digest(const QString& text) const {
-    return keyedDigest(*_digestKey, text);
 }
 
 QByteArray keyedDigest(const SecretBytes& key, const QString& text) {

@@ -28,13 +28,17 @@
 #include "business_logic/services/password/password_occurrences.h"
 #include "business_logic/stories/autolock/autolocked_vault.h"
 #include "business_logic/stories/elements/element_operations.h"
+#include "business_logic/stories/perso_vault/perso_vault_account_checks.h"
 #include "business_logic/stories/perso_vault/perso_vault_biometry.h"
 #include "business_logic/stories/perso_vault/perso_vault_contacts.h"
 #include "business_logic/stories/perso_vault/perso_vault_elements.h"
+#include "business_logic/stories/perso_vault/perso_vault_file.h"
+#include "business_logic/stories/perso_vault/perso_vault_pairing.h"
+#include "business_logic/stories/perso_vault/perso_vault_password.h"
 #include "business_logic/stories/perso_vault/perso_vault_sharing.h"
+#include "business_logic/stories/perso_vault/perso_vault_state_publisher.h"
 #include "business_logic/stories/perso_vault/perso_vault_synchro.h"
 #include "business_logic/stories/perso_vault/shared_vault_event_source.h"
-#include "foundation/mapped_bytes.h"
 #include "foundation/observable.h"
 
 #include <QByteArray>
@@ -55,7 +59,6 @@
 
 namespace kelvaro {
 
-class AsyncMutex;
 class PersoSharedVaultOrchestrator;
 struct ExportStructure;
 class DeviceEnvironment;
@@ -96,37 +99,11 @@ public:
     // None while locked.
     const std::optional<RawPersoVaultContent>& rawContent() const { return _rawContent; }
     RawPersoVaultContent& mutableRawContent();  // VaultLockedException while locked
-    bool biometrySetupPending() const { return _biometrySetupPending; }
-    // One per personal shared vault, by the element id of its creation event, in insertion order.
-    std::vector<std::pair<QString, std::shared_ptr<SharedVaultEventSource>>> sharedVaultOrchestrators;
-    // The working contact list; std::logic_error before the first unlock or creation.
-    std::vector<TrustedContactCache>& trustedContacts();
     // Line 2 of the vault file; std::logic_error before the first unlock or creation.
     const QString& encryptedMasterPasswordBackup() const;
 
     // Every event: the accepted ones by ascending index, then the queue; empty while locked.
-    std::vector<KelvaroEvent> _allVaultEvents() const;
-    // Folds every event (and the shared vaults' events) into a new state and publishes it.
-    std::shared_ptr<const PersoVaultStateUnlocked> initWithEvents();
-    // initWithEvents, then tells the browser extensions to refresh.
-    void _rebuildFullState();
-    // The same over several turns of the loop for a large vault: the fold in this one, the
-    // publication in a later one. A rebuild published meanwhile wins; a fold that gives back
-    // the state shown publishes nothing.
-    QCoro::Task<void> _rebuildFullStateInTurns();
-    // Every event folded into a new state, not published.
-    std::shared_ptr<const PersoVaultStateUnlocked> _foldAll();
-    // Writes the vault file under the master password, then the has-password setting. Does
-    // nothing while locked. Writes of the vault file by this orchestrator never overlap, and
-    // each saves the content as it is when its turn comes. After a failure the synchronisation
-    // indicator shows that the vault is not saved on this computer until a save succeeds; the
-    // next device synchronisation saves again, whatever it exchanged, and so does a timer a
-    // few times, at growing intervals.
-    QCoro::Task<void> _persist();
-    // Whether the last save of the unlocked content failed: the file is behind the memory.
-    bool fileBehind() const { return _failedSave.fileBehind(); }
-    // The content's text as it is now; a large vault's is written by a worker.
-    QCoro::Task<QByteArray> _contentText();
+    std::vector<KelvaroEvent> allVaultEvents() const;
     // Hides the vault at once (locked state published, no longer current) and wipes the
     // unlocked data inside the device's synchronisation lock: at once when it is free, after the
     // running synchronisation otherwise (which still saves what it sent). Never waits. A vault
@@ -139,25 +116,6 @@ public:
     // the vault file or its settings any more (until an unlock).
     QCoro::Task<void> lockAndWait(SyncScope* parent = nullptr);
 
-    // --- AuthMethods ---
-    QCoro::Task<void> authWithPassword(QString password);
-    // WrongMasterPasswordException, without reading the file, when the vault has a user password.
-    QCoro::Task<void> authWithoutPassword();
-    QCoro::Task<void> authenticateWithBiometry(QString prompt, QString cancelText, bool skip);
-    // Queues the change, rewrites the file under the new password and only then records that
-    // the vault has a password. Any failure puts everything back as it was: the file still
-    // opens with the old password.
-    QCoro::Task<void> registerPassword(QString newPassword);
-    // Returns the vault to the built-in no-password value, with the same guarantees.
-    QCoro::Task<void> removePassword();
-    // False while locked; compares keyed digests in constant time.
-    bool checkPassword(const QString& password) const;
-    // std::logic_error before the first unlock or creation.
-    bool hasPassword() const;
-    // The key of the newest "generatePasswordBackupKey" (queue from its end, then the list from
-    // its highest index); std::logic_error when there is none.
-    QString _getLastPasswordBackupKey() const;
-
     // The copy of the master password behind the biometric prompt.
     PersoVaultBiometry& biometry() const { return *_biometry; }
     // What the stories do to the elements and folders.
@@ -168,31 +126,20 @@ public:
     PersoVaultContacts& contacts() const { return *_contacts; }
     // The personal shared vaults it holds and their members.
     PersoVaultSharing& sharing() const { return *_sharing; }
-
-    // --- AccountPasswordMethods (the occurrence count the list states read) ---
-    void recomputePasswordOccurenceMap();
-    int getPasswordOccurencesCount(const QString& password) const;
-    // Whether an internet account of the state has the address's origin and, when given, the
-    // login and the password. VaultLockedException while locked.
-    bool hasExistingSameAccount(const QUrl& address, const std::optional<QString>& login,
-                                const std::optional<QString>& password) const;
+    // Its master password: the unlocks, its change, the check of a typed one.
+    PersoVaultPassword& password() const { return *_password; }
+    // The pairing of a new device and the transfers of its data.
+    PersoVaultPairing& pairing() const { return *_pairing; }
+    // The saves of its file.
+    PersoVaultFile& file() const { return *_file; }
+    // The password counts and account look-ups of its internet accounts.
+    PersoVaultAccountChecks& accountChecks() const { return *_accountChecks; }
+    // The state it publishes, folded from its events.
+    PersoVaultStatePublisher& publisher() const { return *_publisher; }
 
     // Sets the unlocked content of a new vault (creation, restore, pairing).
-    void _setUnlockedContent(RawPersoVaultContent content, QString masterPassword,
-                             QString encryptedMasterPasswordBackup);
-
-    // Vault creation, pairing and transfer (methods/pairing_methods.cpp; the creators are in
-    // methods/perso_vault_create_methods.h)
-    // Synchronises first, so that the data holds everything this device queued, then leaves
-    // the vault's content on the server as a one-time transfer under a new code.
-    QCoro::Task<PhysicalDataTransferDTO> generateDevicePairingCode(SyncScope* parent = nullptr);
-    // Encrypts the payload under a new pair of halves and leaves it on the server.
-    QCoro::Task<PhysicalDataTransferDTO> _generatePhysicalDataTransferDTO(QString payload,
-                                                                          PhysicalDataTransferType kind);
-    // DecryptionException when the payload does not open with the password; JsonFormatError
-    // when what it holds is not pairing data.
-    static QCoro::Task<DevicePairingDataToTransfer> decryptPairingDataWithPassword(QString payload, QString password);
-    static QCoro::Task<DevicePairingDataToTransfer> decryptPairingDataWithDefaultPassword(QString payload);
+    void setUnlockedContent(RawPersoVaultContent content, QString masterPassword,
+                            QString encryptedMasterPasswordBackup);
 
 protected:
     void _autolockVault() override { lock(nullptr); }
@@ -203,6 +150,11 @@ private:
     friend class PersoVaultSynchro;
     friend class PersoVaultContacts;
     friend class PersoVaultSharing;
+    friend class PersoVaultPassword;
+    friend class PersoVaultPairing;
+    friend class PersoVaultFile;
+    friend class PersoVaultAccountChecks;
+    friend class PersoVaultStatePublisher;
 
     std::shared_ptr<DeviceEnvironment> _environment() const;
     // A token of the current unlocked period: a lock changes it.
@@ -220,25 +172,6 @@ private:
     // An unlock waits for the wipe a lock still has pending, so it does not load over it.
     QCoro::Task<void> _afterPendingWipe();
     void _report(const QString& tag, std::exception_ptr error) const;
-    QByteArray _digest(const QString& text) const;
-
-    // Reads and decrypts the vault file under the password; gives the content JSON and line 2.
-    struct OpenedFile {
-        MappedBytes json;
-        QString encryptedMasterPasswordBackup;
-        // The ciphertext json was decrypted from, let go by the worker that parses json.
-        std::shared_ptr<QString> ciphertext;
-    };
-    QCoro::Task<OpenedFile> _authenticateWithPassword(QString password, std::uint64_t token);
-    // Parses and publishes what an unlock read; failures become CorruptedVaultDataException
-    // after a report under the tag.
-    QCoro::Task<void> _load(OpenedFile opened, QString password, QString tag, std::uint64_t token);
-    QCoro::Task<void> _changeMasterPassword(QString newPassword, bool registering);
-    // Encrypts the content's UTF-8 text (wiped once sealed) and writes the file. With a token, a
-    // lock that came during the encryption stops it before the file is touched
-    // (VaultLockedException).
-    QCoro::Task<void> _writeFile(QByteArray json, QString password, QString backupLine,
-                                 std::optional<std::uint64_t> token = std::nullopt);
 
     // --- helpers of PersoEventMethods ---
     // The token of the current unlocked period; VaultLockedException while locked.
@@ -246,71 +179,33 @@ private:
     // Rebuilds (when asked and still in the token's unlocked period), then passes on the
     // failure, then checks that no lock came.
     void _endOperation(std::uint64_t token, std::exception_ptr failure, bool rebuild);
-    std::shared_ptr<SharedVaultEventSource> _sharedVault(const QString& sharedVaultId) const;
     DateTime _now() const;
 
     std::weak_ptr<DeviceEnvironment> _weakEnvironment;
     const PersoVaultPublicDescription _publicDescription;
     std::optional<RawPersoVaultContent> _rawContent;
     std::optional<QString> _masterPassword;
-    bool _biometrySetupPending = false;
-    std::optional<std::vector<TrustedContactCache>> _trustedContacts;
     std::optional<QString> _encryptedMasterPasswordBackup;
-    // How many internet accounts use each password, by keyed hash. Cleared when locked.
-    PasswordOccurrences _passwordOccurenceMap;
-    // The state whose accounts _passwordOccurenceMap counts: while a state replaces it, only the
-    // accounts that differ are counted again.
-    std::weak_ptr<const PersoVaultStateUnlocked> _occurrencesOf;
-    std::shared_ptr<SecretBytes> _digestKey;
-    std::shared_ptr<AsyncMutex> _fileLock;
     std::uint64_t _lockCount = 0;
     // A lock was asked and its wipe waits for the synchronisation lock; nothing is published.
     bool _wipePending = false;
-    // Whether the last save of the unlocked content failed (the file is behind the memory), and
-    // what follows from it until a save succeeds.
-    FailedSaveRetries _failedSave;
-    // The outcome of a save of the unlocked content.
-    void _noteSave(bool saved);
-    void _forgetSaveFailure();
     std::vector<Subscription> _ownListeners;
     const std::unique_ptr<PersoVaultBiometry> _biometry;
     const std::unique_ptr<PersoVaultElements> _elements;
     const std::unique_ptr<PersoVaultSynchro> _synchro;
     const std::unique_ptr<PersoVaultContacts> _contacts;
     const std::unique_ptr<PersoVaultSharing> _sharing;
-
-    // --- opening off the UI thread (methods/auth_methods.cpp, perso_vault_orchestrator.cpp) ---
-    // What a worker makes of the decrypted text: the content, the state folded from its own
-    // events and the password occurrences of that state.
-    struct ParsedContent;
-    // Publishes a state folded elsewhere, as _rebuildFullState does with the one it folds.
-    void _publishFolded(std::shared_ptr<const PersoVaultStateUnlocked> state);
-    // Replaces the published state unless a wipe is pending; the replaced one is freed away.
-    void _replaceState(std::shared_ptr<const PersoVaultStateUnlocked> state);
-    // The occurrences counted on the worker for the state they were counted for: the listener
-    // takes them instead of hashing every password again on the UI thread.
-    std::shared_ptr<const PersoVaultStateUnlocked> _occurrencesCountedFor;
-    std::optional<PasswordOccurrences> _occurrencesCounted;
-    // The fold kept from one rebuild to the next (made by the opening's worker); it holds
-    // decrypted states, so it goes when the vault locks.
-    PersoVaultLogFold _logFold;
-    // The event list's text of the last save written by a worker: the next save writes only
-    // what the list gained since. Decrypted content, so it goes when the vault locks.
-    PersoContentTextCache _contentTexts;
-
-public:
-    // Whether the text of a save is kept (none while locked).
-    bool holdsContentText() const { return _contentTexts.holdsText(); }
+    const std::unique_ptr<PersoVaultPassword> _password;
+    const std::unique_ptr<PersoVaultPairing> _pairing;
+    const std::unique_ptr<PersoVaultFile> _file;
+    const std::unique_ptr<PersoVaultAccountChecks> _accountChecks;
+    const std::unique_ptr<PersoVaultStatePublisher> _publisher;
 };
 
 // The master password of a vault whose user chose none: the same on every installation, since
 // pairing data and contact backups made on one device open with it on another. Never logged,
 // never shown.
 const QString& noPasswordValue();
-
-// A timer's try of a save that failed (the file names the file in the log line): failing again,
-// it is only logged, as its first failure was reported.
-QCoro::Task<void> retryFailedSave(QCoro::Task<void> save, std::weak_ptr<DeviceEnvironment> environment, QString file);
 
 // A keyed digest under the vault's random key (safe on any thread: it reads the key only).
 QByteArray keyedDigest(const SecretBytes& key, const QString& text);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kelvaro {
@@ -19,6 +20,7 @@ namespace kelvaro {
 class KelvaroEvent;
 class PersoSharedVaultOrchestrator;
 class PersoVaultOrchestrator;
+class SharedVaultEventSource;
 
 class PersoVaultSharing {
 public:
@@ -61,6 +63,12 @@ public:
     QCoro::Task<void> cleanUpRemovedSharedVaults();
     // One orchestrator per shared vault of the events.
     QCoro::Task<void> refreshSharedVaultList();
+    // The one registered under a shared vault id (the first part of its elements' ids);
+    // std::out_of_range when none is.
+    std::shared_ptr<SharedVaultEventSource> eventSource(const QString& sharedVaultId) const;
+
+    // One per personal shared vault, by the element id of its creation event, in insertion order.
+    std::vector<std::pair<QString, std::shared_ptr<SharedVaultEventSource>>> sharedVaultOrchestrators;
 
 private:
     friend class PersoVaultElements;

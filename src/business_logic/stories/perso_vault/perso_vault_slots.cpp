@@ -75,7 +75,12 @@ void PersoVaultContacts::refreshTrustedContactList() {
     };
     for (const auto& [index, event] : _vault._rawContent->eventList) handle(event);
     for (const auto& event : _vault._rawContent->eventQueue) handle(event);
-    _vault._trustedContacts = std::move(contacts);
+    _trustedContacts = std::move(contacts);
+}
+
+std::vector<TrustedContactCache>& PersoVaultContacts::trustedContacts() {
+    if (!_trustedContacts) throw std::logic_error("the trusted contacts are read before the vault was opened");
+    return *_trustedContacts;
 }
 
 QCoro::Task<std::pair<bool, std::exception_ptr>> PersoVaultContacts::pullTrustedContactEvents(
@@ -166,7 +171,7 @@ QCoro::Task<std::pair<bool, std::exception_ptr>> PersoVaultContacts::pullTrusted
         plain->fill(QChar(u'\0'));
     }
     if (!messages.isEmpty()) changed = true;
-    if (changed) co_await _vault._persist();
+    if (changed) co_await _vault.file().persist();
     _vault._ensureUnlockedSince(token);
     co_await api->cleanUpContactMessages(contactRelationshipId, caller.syncId, caller.authCode, caller.deviceIndex);
     co_return std::pair<bool, std::exception_ptr>{changed, error};
@@ -182,13 +187,13 @@ QCoro::Task<void> PersoVaultContacts::forceUpdateBackupsIfNeeded() {
         const auto token = _vault._requireUnlocked();
         if (co_await flag->getForced(index)) co_return;
         _vault._ensureUnlockedSince(token);
-        const QString backupKey = _vault._getLastPasswordBackupKey();
+        const QString backupKey = _vault.password().lastPasswordBackupKey();
         {
             const SecretBytes key = SecretBytes::fromBase64(backupKey);
             _vault._encryptedMasterPasswordBackup =
                 environment->cryptography->encryptWithSecretKey(*_vault._masterPassword, key);
         }
-        const std::vector<TrustedContactCache> contacts = _vault.trustedContacts();
+        const std::vector<TrustedContactCache> contacts = trustedContacts();
         for (const auto& contact : contacts) {
             if (!contact.myPasswordBackup) continue;
             co_await forceRefreshPasswordBackupOnContactsSide(backupKey, contact.contactRelationshipID,

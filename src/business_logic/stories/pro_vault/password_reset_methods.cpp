@@ -122,7 +122,7 @@ QCoro::Task<void> ProVaultPassword::uploadWithNewPassword(SyncScope& scope, QStr
         if (!_vault._unlockedSince(token)) throw VaultLockedException();
         if (!_vault._lastUpdatedAt) throw std::logic_error("a pro vault is uploaded before it was loaded");
         const QString stamp = *_vault._lastUpdatedAt;
-        const VaultStats stats = _vault._stats();
+        const VaultStats stats = _vault.accountChecks().stats();
         auto sealing =
             cryptography->encryptUtf8WithPassword(_vault._rawProVaultContent->toJsonText(), newMasterPassword, true);
         encrypted = co_await std::move(sealing);

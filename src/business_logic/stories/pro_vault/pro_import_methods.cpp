@@ -25,7 +25,7 @@ QCoro::Task<void> ProVaultElements::importDataFromFile(QByteArray bytes, ImportT
                          .nextElementID = [this] { return _vault.mutableRawContent().nextElementID(); },
                          .now = _vault._environment()->clock->now(),
                      });
-    _vault.recomputePasswordOccurenceMap();
+    _vault.accountChecks().recomputePasswordOccurenceMap();
     _vault.rebuildFullState();
 }
 

@@ -96,7 +96,7 @@ struct ProSynchroSteps {
         // weighing its strengths starts the background threads from here: both are readied
         // while the worker reads.
         HeapRoom showingRoom = prepareToShowLargeWork(showingHeapBytes(text));
-        auto read = [text = std::move(text), counts = self->_passwordOccurenceMap.emptyAlike(),
+        auto read = [text = std::move(text), counts = self->accountChecks().emptyCounts(),
                      rootName = rootFolderName()]() mutable {
             auto opening = std::make_shared<Opening>();
             try {
@@ -140,7 +140,7 @@ struct ProSynchroSteps {
         auto api = self->_proApi;
         if (!self->_lastUpdatedAt) throw std::logic_error("a pro vault is uploaded before it was loaded");
         const QString stamp = *self->_lastUpdatedAt;
-        const VaultStats stats = self->_stats();
+        const VaultStats stats = self->accountChecks().stats();
         auto sealing = cryptography->encryptUtf8WithPassword(std::move(text), password, true);
         const QString encrypted = co_await std::move(sealing);
         if (!self->_unlockedSince(token)) co_return;
@@ -272,7 +272,8 @@ struct ProSynchroSteps {
             QString newStamp;
             std::exception_ptr failure;
             try {
-                newStamp = co_await api->updateVaultData(answer.lastUpdatedAt, encrypted, self->_statsOf(copy));
+                newStamp =
+                    co_await api->updateVaultData(answer.lastUpdatedAt, encrypted, self->accountChecks().statsOf(copy));
             } catch (...) {
                 failure = std::current_exception();
             }

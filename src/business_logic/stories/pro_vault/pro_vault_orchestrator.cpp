@@ -87,7 +87,7 @@ std::shared_ptr<ProVaultOrchestrator> ProVaultOrchestrator::create(std::shared_p
     // The counts first, so that every derived list reads them up to date.
     const std::weak_ptr<ProVaultOrchestrator> weak = orchestrator;
     orchestrator->_ownListeners.push_back(orchestrator->subscribe([weak] {
-        if (auto self = weak.lock()) self->recomputePasswordOccurenceMap();
+        if (auto self = weak.lock()) self->accountChecks().recomputePasswordOccurenceMap();
     }));
     orchestrator->_ownListeners.push_back(orchestrator->subscribe([weak] {
         auto self = weak.lock();
@@ -111,7 +111,8 @@ ProVaultOrchestrator::ProVaultOrchestrator(Private, std::shared_ptr<DeviceEnviro
       _synchro(std::make_unique<ProVaultSynchro>(*this)),
       _sharing(std::make_unique<ProVaultSharing>(*this)),
       _password(std::make_unique<ProVaultPassword>(*this)),
-      _server(std::make_unique<ProVaultServer>(*this)) {
+      _server(std::make_unique<ProVaultServer>(*this)),
+      _accountChecks(std::make_unique<ProVaultAccountChecks>(*this)) {
     _proApi = KelvaroProApi::create(_publicDescription, dependenciesOf(_services, _weakEnvironment));
 }
 
@@ -196,23 +197,6 @@ void ProVaultOrchestrator::rebuildFullState() {
     if (environment && environment->browserExtensionRefresh) environment->browserExtensionRefresh();
 }
 
-void ProVaultOrchestrator::recomputePasswordOccurenceMap() {
-    const auto state = unlockedState();
-    if (!state) return;
-    // Counted by the opening's worker for these very accounts.
-    if (_madeAhead && _madeAhead->counts && state->internetAccounts == _madeAhead->state->internetAccounts) {
-        _passwordOccurenceMap = std::move(*_madeAhead->counts);
-        _madeAhead->counts.reset();
-        return;
-    }
-    _passwordOccurenceMap.clear();
-    for (const auto& account : state->internetAccounts) _passwordOccurenceMap.add(account->password);
-}
-
-int ProVaultOrchestrator::getPasswordOccurencesCount(const QString& password) const {
-    return _passwordOccurenceMap.count(password);
-}
-
 bool ProVaultOrchestrator::checkPassword(const QString& candidate) const {
     if (!_masterPassword || !_rawProVaultContent) return false;
     const SecretBytes other = utf8Secret(candidate);
@@ -281,7 +265,7 @@ void ProVaultOrchestrator::_wipe() {
     if (!_pendingEvents.empty()) releaseOnWorker(std::exchange(_pendingEvents, {}));
     if (_rawProVaultContent) releaseOnWorker(std::move(*_rawProVaultContent));
     _rawProVaultContent.reset();
-    _passwordOccurenceMap.release();
+    _accountChecks->forget();
     // Their contents and keys too: each key's guarded memory takes a system call or two to free.
     if (!_sharedVaultOrchestrators.empty()) releaseOnWorker(std::exchange(_sharedVaultOrchestrators, {}));
     _masterPassword.reset();

@@ -36,6 +36,7 @@
 #include "business_logic/stories/pro_vault/events/pro_vault_events_slots.h"
 #include "business_logic/stories/pro_vault/pro_pending_events_store.h"
 #include "business_logic/stories/pro_vault/pro_shared_vault_slot.h"
+#include "business_logic/stories/pro_vault/pro_vault_account_checks.h"
 #include "business_logic/stories/pro_vault/pro_vault_biometry.h"
 #include "business_logic/stories/pro_vault/pro_vault_password.h"
 #include "business_logic/stories/pro_vault/pro_vault_synchro.h"
@@ -164,15 +165,10 @@ public:
     // --- state ---
     // Publishes the state rebuilt from the content and the shared vaults; nothing while locked.
     void rebuildFullState();
-    void recomputePasswordOccurenceMap();
 
     // --- queries ---
-    int getPasswordOccurencesCount(const QString& password) const;
     // Owner outside shared vaults; else the user's own level in the element's shared vault.
     AccessLevel accessLevel(const QString& elementId) const;
-    // std::logic_error while locked.
-    bool hasExistingSameAccount(const QString& url, const std::optional<QString>& login,
-                                const std::optional<QString>& password) const;
     // False while locked; constant time.
     bool checkPassword(const QString& candidate) const;
 
@@ -193,6 +189,8 @@ public:
     ProVaultPassword& password() const { return *_password; }
     // Its server: first upload, devices, websites list, configuration refresh.
     ProVaultServer& server() const { return *_server; }
+    // The password counts, account look-ups and statistics of its internet accounts.
+    ProVaultAccountChecks& accountChecks() const { return *_accountChecks; }
 
 protected:
     void _autolockVault() override;
@@ -206,6 +204,7 @@ private:
     friend class ProVaultSharing;
     friend class ProVaultPassword;
     friend class ProVaultServer;
+    friend class ProVaultAccountChecks;
 
     std::shared_ptr<DeviceEnvironment> _environment() const;
     std::uint64_t _unlockToken() const { return _lockCount; }
@@ -214,11 +213,6 @@ private:
     void _report(const QString& tag, std::exception_ptr error) const;
     void _addLog(const QString& message) const;
     QString _heldPassword() const;
-    // How many internet accounts of the content and of the shared vaults use each password.
-    QHash<QString, int> _plainOccurrences(const RawProVaultContent& content) const;
-    // The statistics sent with an upload of this content (the held one when none is given).
-    VaultStats _stats() const;
-    VaultStats _statsOf(const RawProVaultContent& content) const;
     QCoro::Task<void> _deleteLocally(SyncScope* scope);
 
     std::weak_ptr<DeviceEnvironment> _weakEnvironment;
@@ -232,8 +226,6 @@ private:
     std::optional<QString> _lastUpdatedAt;
     bool _allowedToExport = false;
     std::optional<bool> _allowedOffline;
-    // How many internet accounts use each password, by keyed hash. Cleared when locked.
-    PasswordOccurrences _passwordOccurenceMap;
     std::unique_ptr<SecretBytes> _masterPassword;  // UTF-8, while the vault is open
     std::uint64_t _lockCount = 0;
     std::vector<Subscription> _ownListeners;
@@ -245,6 +237,7 @@ private:
     const std::unique_ptr<ProVaultSharing> _sharing;
     const std::unique_ptr<ProVaultPassword> _password;
     const std::unique_ptr<ProVaultServer> _server;
+    const std::unique_ptr<ProVaultAccountChecks> _accountChecks;
 };
 
 }  // namespace kelvaro

@@ -134,7 +134,7 @@ void installProVaults(DeviceEnvironment& environment) {
     lists.passwordOccurrencesCount = [weak, personalCount](const CurrentVault& current, const QString& password) {
         if (!current.isPro) return personalCount ? personalCount(current, password) : 0;
         auto vault = proVaultOf(weak, current.index);
-        return vault ? vault->getPasswordOccurencesCount(password) : 0;
+        return vault ? vault->accountChecks().getPasswordOccurencesCount(password) : 0;
     };
 
     auto& vaults = *environment.vaultServices;

@@ -46,7 +46,7 @@ QCoro::Task<void> storyDefineMasterPassword(std::shared_ptr<DeviceEnvironment> e
             co_await std::move(update);
         } else {
             auto vault = persoVaultOf(*environment, current->index);
-            auto update = vault->registerPassword(*password);
+            auto update = vault->password().registerPassword(*password);
             co_await std::move(update);
         }
         scope.finish();
@@ -74,7 +74,7 @@ QCoro::Task<void> storyRemoveMasterPassword(std::shared_ptr<DeviceEnvironment> e
         if (current->isPro) throw std::logic_error("a pro vault cannot go without a master password");
         scope.showLoader();
         auto vault = persoVaultOf(*environment, current->index);
-        auto removal = vault->removePassword();
+        auto removal = vault->password().removePassword();
         co_await std::move(removal);
         scope.finish();
         if (cb.onSuccess) cb.onSuccess();
@@ -96,7 +96,7 @@ QCoro::Task<CheckPasswordResult> checkPassword(std::shared_ptr<DeviceEnvironment
     const auto current = environment->roots->currentVault.value();
     if (!current) throw std::logic_error("no vault is open");
     const bool equal = current->isPro ? proVaultOf(*environment, current->index)->checkPassword(candidate)
-                                      : persoVaultOf(*environment, current->index)->checkPassword(candidate);
+                                      : persoVaultOf(*environment, current->index)->password().checkPassword(candidate);
     if (equal) co_return CheckPasswordSuccess{};
     co_return CheckPasswordFailed{};
 }

@@ -31,7 +31,7 @@ struct HeldPairingData {
 };
 
 QCoro::Task<bool> openPairingData(std::shared_ptr<HeldPairingData> held, QString password) {
-    auto opening = PersoVaultOrchestrator::decryptPairingDataWithPassword(held->payload, std::move(password));
+    auto opening = PersoVaultPairing::decryptPairingDataWithPassword(held->payload, std::move(password));
     held->data = co_await std::move(opening);
     co_return true;
 }
@@ -97,7 +97,7 @@ QCoro::Task<void> PersoPairingStories::checkCode(std::shared_ptr<DeviceEnvironme
         // A vault without a user password sends its data under the built-in value.
         bool needsPassword = false;
         try {
-            auto opening = PersoVaultOrchestrator::decryptPairingDataWithDefaultPassword(held->payload);
+            auto opening = PersoVaultPairing::decryptPairingDataWithDefaultPassword(held->payload);
             held->data = co_await std::move(opening);
         } catch (const DecryptionException&) {
             needsPassword = true;

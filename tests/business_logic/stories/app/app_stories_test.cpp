@@ -553,8 +553,8 @@ TEST(SupportStoriesTest, TheComposedMailAndTheLogsOfAWholeRunHoldNoSecret) {
     EXPECT_THROW(runTask(vault->synchro().launchDeviceSynchro()), std::exception);
     vault->lock();
     QCoreApplication::processEvents();
-    EXPECT_THROW(runTask(vault->authWithPassword(QStringLiteral("mail-canary-wrong-12"))), std::exception);
-    runTask(vault->authWithPassword(master));
+    EXPECT_THROW(runTask(vault->password().authWithPassword(QStringLiteral("mail-canary-wrong-12"))), std::exception);
+    runTask(vault->password().authWithPassword(master));
 
     SupportFixture f;
     f.syncId = vault->rawContent()->metadata.syncID;

@@ -314,7 +314,7 @@ TEST_F(AutolockTest, ALockDuringASynchronisationHidesTheVaultAtOnceAndLosesNothi
     ASSERT_TRUE(spinUntil([&] { return !vault->rawContent().has_value(); }));
     EXPECT_EQ(locks, 1);
 
-    runTask(vault->authWithPassword(QStringLiteral("autolock secret")));
+    runTask(vault->password().authWithPassword(QStringLiteral("autolock secret")));
     EXPECT_TRUE(vault->rawContent()->eventQueue.empty());
     const auto state = vault->unlockedState();
     ASSERT_NE(state, nullptr);

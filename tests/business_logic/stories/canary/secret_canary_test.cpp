@@ -197,12 +197,12 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
     // Lock, a wrong password, the right one, a restart.
     onA1->lock();
     QCoreApplication::processEvents();
-    asStory(storyDevice.env, "storyUnlock", [&] { return onA1->authWithPassword(c.wrongPassword); });
-    asStory(storyDevice.env, "storyUnlock", [&] { return onA1->authWithPassword(c.masterA); });
+    asStory(storyDevice.env, "storyUnlock", [&] { return onA1->password().authWithPassword(c.wrongPassword); });
+    asStory(storyDevice.env, "storyUnlock", [&] { return onA1->password().authWithPassword(c.masterA); });
     ASSERT_TRUE(onA1->isUnlocked());
     a2.restart();
     auto reopened = a2.vault(onA2->publicDescription().index);
-    asStory(storyDevice.env, "storyUnlock", [&] { return reopened->authWithPassword(c.masterA); });
+    asStory(storyDevice.env, "storyUnlock", [&] { return reopened->password().authWithPassword(c.masterA); });
     ASSERT_TRUE(reopened->isUnlocked());
 
     // User B: a vault of its own on the same server.
@@ -215,7 +215,7 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
 
     // A third device of A pairs with a code; A and B become trusted contacts, and A entrusts B
     // with a password backup and a data backup.
-    const auto pairingCode = runTask(onA1->generateDevicePairingCode());
+    const auto pairingCode = runTask(onA1->pairing().generateDevicePairingCode());
     auto onA3 = kelvaro::testing::pairDevice(a3, pairingCode.physicalTransferCodes, std::optional<QString>(c.masterA));
     ASSERT_TRUE(onA3->isUnlocked());
     const QString relationship = makeContacts(onA1, onB1);
@@ -243,8 +243,8 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
         return onA1->elements().makeFolderShared(teamFolder, QStringLiteral("Team"), QStringLiteral("A"),
                                                  QStringLiteral("0_0"));
     });
-    ASSERT_FALSE(onA1->sharedVaultOrchestrators.empty());
-    const QString shared = onA1->sharedVaultOrchestrators.back().first;
+    ASSERT_FALSE(onA1->sharing().sharedVaultOrchestrators.empty());
+    const QString shared = onA1->sharing().sharedVaultOrchestrators.back().first;
     asStory(storyDevice.env, "storyShareWithContact", [&] {
         return ignoringResult(onA1->sharing().inviteConfirmedTrustedContactToShareVault(shared + "/0_0", relationship));
     });

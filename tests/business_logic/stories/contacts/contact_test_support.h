@@ -97,11 +97,11 @@ inline std::shared_ptr<PersoVaultOrchestrator> restoreOn(SimulatedDevice& device
         if (const auto* generation = std::get_if<PasswordBackupKeyGenerationEvent>(&event.variant()))
             backupKey = generation->passwordBackupKey;
     const SecretBytes key = SecretBytes::fromBase64(backupKey);
-    vault->_setUnlockedContent(std::move(content), password,
-                               device.env->cryptography->encryptWithSecretKey(password, key));
+    vault->setUnlockedContent(std::move(content), password,
+                              device.env->cryptography->encryptWithSecretKey(password, key));
     vault->contacts().refreshTrustedContactList();
-    vault->_rebuildFullState();
-    runTask(vault->_persist());
+    vault->publisher().rebuildFullState();
+    runTask(vault->file().persist());
     runTask(device.env->vaultList->addPersoVault(vault));
     runTask(vault->synchro().launchFullSynchro());
     return vault;

@@ -16,8 +16,8 @@ TEST(PasswordRecovery, KeyTextsAreTriedInOrderUntilOneOpensTheBackupLine) {
     SimulatedNetwork network;
     SimulatedDevice device(network);
     auto vault = device.createVault("Perso");
-    runTask(vault->registerPassword("forgotten"));
-    const QString good = vault->_getLastPasswordBackupKey();
+    runTask(vault->password().registerPassword("forgotten"));
+    const QString good = vault->password().lastPasswordBackupKey();
     const QString other = device.env->cryptography->generateRandomSecretKey();
     const std::int64_t index = vault->publicDescription().index;
 

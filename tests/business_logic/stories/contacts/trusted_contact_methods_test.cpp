@@ -40,7 +40,7 @@ struct Contacts {
                                                         metadata.currentDeviceIndex, relationship, text));
     }
     void send(const QString& json) {
-        const SecretBytes key = SecretBytes::fromBase64(onX->trustedContacts().front().secretKey);
+        const SecretBytes key = SecretBytes::fromBase64(onX->contacts().trustedContacts().front().secretKey);
         sendRaw(x.env->cryptography->encryptWithSecretKey(json, key));
     }
 };
@@ -75,7 +75,7 @@ TEST(TrustedContactList, RebuiltFromTheLogWithBrokenEventsReportedAndSkipped) {
         auto vault = device.createVault("Perso");
         for (const auto& event : c.events) vault->mutableRawContent().eventQueue.push_back(event);
         vault->contacts().refreshTrustedContactList();
-        EXPECT_EQ(summary(vault->trustedContacts()), c.expected);
+        EXPECT_EQ(summary(vault->contacts().trustedContacts()), c.expected);
         const QString tag =
             QStringLiteral("TrustedContactMethods._refreshTrustedContactList.handleTrustedContactEvents");
         ASSERT_EQ(reportsTagged(device, tag), c.reports);
@@ -92,8 +92,8 @@ TEST(TrustedContactPull, PendingRevokedAndUnknownMessages) {
         SimulatedDevice x(network);
         auto onX = x.createVault("Perso");
         runTask(onX->contacts().generateTrustedContactInvitation("Xavier", "Yvonne", false));
-        const auto [changed, error] =
-            runTask(onX->contacts().pullTrustedContactEvents(onX->trustedContacts().front().contactRelationshipID));
+        const auto [changed, error] = runTask(
+            onX->contacts().pullTrustedContactEvents(onX->contacts().trustedContacts().front().contactRelationshipID));
         EXPECT_FALSE(changed);
         EXPECT_FALSE(error);
         EXPECT_TRUE(x.reporter->reports.empty());
@@ -115,11 +115,11 @@ TEST(TrustedContactPull, PendingRevokedAndUnknownMessages) {
         SCOPED_TRACE("revoked by the contact");
         Contacts people;
         runTask(people.onX->contacts().revokeTrustedContact(people.relationship));
-        EXPECT_TRUE(people.onX->trustedContacts().empty());
+        EXPECT_TRUE(people.onX->contacts().trustedContacts().empty());
         const auto errors = runTask(people.onY->synchro().launchFullSynchro());
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(asKelvaroException(errors[0])->className(), std::string("RevokedContactException"));
-        EXPECT_TRUE(people.onY->trustedContacts().empty());
+        EXPECT_TRUE(people.onY->contacts().trustedContacts().empty());
         EXPECT_FALSE(people.network.personalServer->hasRelationship(people.relationship));
     }
 }
@@ -129,7 +129,7 @@ TEST(TrustedContactInvitation, RefusedCodesAndNamesTouchNothing) {
     people.network.transport.clearExchanges();
     EXPECT_NE(failureClass(people.onX->contacts().generateTrustedContactInvitation("Xavier", "Nobody", true)), "");
     EXPECT_TRUE(people.network.transport.exchangesTo("create-trusted-contact-relationship").empty());
-    EXPECT_EQ(people.onX->trustedContacts().size(), 1u);
+    EXPECT_EQ(people.onX->contacts().trustedContacts().size(), 1u);
     EXPECT_NE(failureClass(people.onY->contacts().retrieveContactDataFromPairingCode("invitation1-ABCDEFGH")), "");
     EXPECT_TRUE(people.network.transport.exchangesTo("get-contact-invitation-data").empty());
 
@@ -143,7 +143,7 @@ TEST(TrustedContactInvitation, RefusedCodesAndNamesTouchNothing) {
     auto onZ = z.createVault("Perso");
     runTask(onZ->synchro().launchDeviceSynchro());
     const auto data = runTask(onZ->contacts().retrieveContactDataFromPairingCode(again.physicalTransferCodes));
-    const auto& zoe = people.onX->trustedContacts().back();
+    const auto& zoe = people.onX->contacts().trustedContacts().back();
     EXPECT_EQ(zoe.name, QStringLiteral("Zoe"));
     EXPECT_EQ(data.contactRelationshipID, zoe.contactRelationshipID);
     EXPECT_EQ(data.secretKey, zoe.secretKey);
@@ -160,11 +160,12 @@ TEST(TrustedContactInvitation, AcceptanceOfflineIsConfirmedByALaterPull) {
     const auto data = runTask(onY->contacts().retrieveContactDataFromPairingCode(code.physicalTransferCodes));
     network.transport.dropConnection("get-contact-vault-id");
     EXPECT_EQ(failureClass(onY->contacts().acceptTrustedContactRelationship(data, "Xavier")), "");
-    EXPECT_EQ(summary(onY->trustedContacts()), QStringList{data.contactRelationshipID + " Xavier"});
+    EXPECT_EQ(summary(onY->contacts().trustedContacts()), QStringList{data.contactRelationshipID + " Xavier"});
     EXPECT_EQ(reportsTagged(y, "TrustedContactMethods.acceptTrustedContactRelationship"), 1);
     const auto errors = runTask(onY->synchro().launchFullSynchro());
     EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(summary(onY->trustedContacts()), QStringList{data.contactRelationshipID + " Xavier confirmed"});
+    EXPECT_EQ(summary(onY->contacts().trustedContacts()),
+              QStringList{data.contactRelationshipID + " Xavier confirmed"});
 }
 
 TEST(PasswordBackupHandBack, AllKeysOrTheNewestAlone) {

@@ -25,7 +25,7 @@ struct TwoPeople {
 
     TwoPeople() {
         onX1 = x1.createVault("Perso");
-        runTask(onX1->registerPassword(kOldPassword));
+        runTask(onX1->password().registerPassword(kOldPassword));
         queue(onX1, accountCreation("1_0", "pw-a"));
         queue(onX1, accountCreation("1_1", "pw-b"));
         runTask(onX1->synchro().launchDeviceSynchroThenRefreshState());
@@ -37,7 +37,7 @@ struct TwoPeople {
     static void queue(const std::shared_ptr<PersoVaultOrchestrator>& vault, KelvaroEvent event) {
         vault->mutableRawContent().eventQueue.push_back(std::move(event));
     }
-    QString contactKey() const { return onX1->trustedContacts().front().secretKey; }
+    QString contactKey() const { return onX1->contacts().trustedContacts().front().secretKey; }
     QStringList copies() { return entrustedCopies(network, relationship, syncIdOf(onY), contactKey()); }
 };
 
@@ -47,16 +47,16 @@ TEST(TrustedContactsEndToEnd, InvitationAcceptedAndConfirmedOnBothSides) {
          {std::tuple{people.onX1, people.onY, "Yvonne"}, std::tuple{people.onX2, people.onY, "Yvonne"},
           std::tuple{people.onY, people.onX1, "Xavier"}}) {
         SCOPED_TRACE(name);
-        ASSERT_EQ(vault->trustedContacts().size(), 1u);
-        EXPECT_EQ(vault->trustedContacts().front().name, QString::fromLatin1(name));
-        EXPECT_EQ(vault->trustedContacts().front().serverId, syncIdOf(other));
+        ASSERT_EQ(vault->contacts().trustedContacts().size(), 1u);
+        EXPECT_EQ(vault->contacts().trustedContacts().front().name, QString::fromLatin1(name));
+        EXPECT_EQ(vault->contacts().trustedContacts().front().serverId, syncIdOf(other));
         ASSERT_EQ(vault->unlockedState()->trustedContacts.size(), 1u);
         EXPECT_FALSE(vault->unlockedState()->trustedContacts.front().invitationPending);
     }
     // One addition and one confirmation each, however many synchronisations ran.
     auto count = [](const std::shared_ptr<PersoVaultOrchestrator>& vault) {
         int n = 0;
-        for (const auto& event : vault->_allVaultEvents())
+        for (const auto& event : vault->allVaultEvents())
             n += std::holds_alternative<TrustedContactAdditionEvent>(event.variant()) ||
                  std::holds_alternative<TrustedContactConfirmationEvent>(event.variant());
         return n;
@@ -76,7 +76,7 @@ TEST(TrustedContactsEndToEnd, BackupsFollowThePasswordAndHoldNoCopyUnderTheBuilt
     EXPECT_TRUE(opensWith(copies[0], kOldPassword));
     EXPECT_FALSE(opensWith(copies[0], noPasswordValue()));
 
-    runTask(people.onX1->registerPassword(kNewPassword));
+    runTask(people.onX1->password().registerPassword(kNewPassword));
     copies = people.copies();
     ASSERT_EQ(copies.size(), 2);  // x1's new password, then x2's, which did not change
     EXPECT_TRUE(opensWith(copies[0], kNewPassword));
@@ -100,7 +100,7 @@ TEST(TrustedContactsEndToEnd, BackupsFollowThePasswordAndHoldNoCopyUnderTheBuilt
     // Y's vault records what it keeps, once each.
     runTask(people.onY->synchro().launchFullSynchro());
     int keys = 0, data = 0;
-    for (const auto& event : people.onY->_allVaultEvents()) {
+    for (const auto& event : people.onY->allVaultEvents()) {
         keys += std::holds_alternative<ContactPasswordBackup>(event.variant());
         data += std::holds_alternative<ContactDataBackup>(event.variant());
     }
@@ -114,7 +114,7 @@ TEST(TrustedContactsEndToEnd, BackupsFollowThePasswordAndHoldNoCopyUnderTheBuilt
 TEST(TrustedContactsEndToEnd, ANewDeviceRestoresTheVaultThroughTheContact) {
     TwoPeople people;
     runTask(people.onX1->contacts().initDataBackupWithTrustedContact(people.relationship));
-    runTask(people.onX1->registerPassword(kNewPassword));
+    runTask(people.onX1->password().registerPassword(kNewPassword));
     runTask(people.onY->synchro().launchFullSynchro());
     const QString vaultId = syncIdOf(people.onX1);
 
@@ -137,8 +137,8 @@ TEST(TrustedContactsEndToEnd, ANewDeviceRestoresTheVaultThroughTheContact) {
     for (const auto& account : restored->unlockedState()->internetAccounts) accounts << account->id;
     accounts.sort();
     EXPECT_EQ(accounts, (QStringList{"1_0", "1_1"}));
-    ASSERT_EQ(restored->trustedContacts().size(), 1u);
-    EXPECT_EQ(restored->trustedContacts().front().serverId, syncIdOf(people.onY));
+    ASSERT_EQ(restored->contacts().trustedContacts().size(), 1u);
+    EXPECT_EQ(restored->contacts().trustedContacts().front().serverId, syncIdOf(people.onY));
     // The transfer is read once only.
     EXPECT_NE(failureClass(
                   readOneTimeTransfer(fresh.env, code.physicalTransferCodes, PhysicalDataTransferType::dataRecovery)),
@@ -167,8 +167,8 @@ TEST(TrustedContactsEndToEnd, ForgottenPasswordIsReplacedWithTheKeysTheContactHa
 
     people.onX1->lock();
     QCoreApplication::processEvents();
-    EXPECT_EQ(failureClass(people.onX1->authWithPassword(kOldPassword)), "WrongMasterPasswordException");
-    EXPECT_EQ(failureClass(people.onX1->authWithPassword(kNewPassword)), "");
+    EXPECT_EQ(failureClass(people.onX1->password().authWithPassword(kOldPassword)), "WrongMasterPasswordException");
+    EXPECT_EQ(failureClass(people.onX1->password().authWithPassword(kNewPassword)), "");
     // The other devices learn of the change.
     runTask(people.onX2->synchro().launchFullSynchro());
     EXPECT_EQ(people.onX2->contacts().getDevicesHavingOtherMasterPassword(),
@@ -200,7 +200,7 @@ TEST(TrustedContactsEndToEnd, MalformedMessageIsReportedOnceAndSkipped) {
     EXPECT_TRUE(again.empty());
     EXPECT_EQ(reportsTagged(people.y, pullTag), 2);
     int keys = 0;
-    for (const auto& event : people.onY->_allVaultEvents())
+    for (const auto& event : people.onY->allVaultEvents())
         keys += std::holds_alternative<ContactPasswordBackup>(event.variant());
     EXPECT_EQ(keys, 1);
 }

@@ -24,7 +24,7 @@ TEST(TrustedContactsOverHttp, ContactsAndADataBackupHandedBackThroughTheDevelopm
     onX->mutableRawContent().eventQueue.push_back(accountCreation("1_0", "pw"));
     auto onY = y.createVault("Perso");
     const QString relationship = makeContacts(onX, onY);
-    EXPECT_EQ(onX->trustedContacts().front().serverId, syncIdOf(onY));
+    EXPECT_EQ(onX->contacts().trustedContacts().front().serverId, syncIdOf(onY));
     runTask(onX->contacts().initDataBackupWithTrustedContact(relationship));
     const auto errors = runTask(onY->synchro().launchFullSynchro());
     EXPECT_TRUE(errors.empty());

@@ -33,8 +33,8 @@ TEST(SimulatedDevices, TwoDevicesKeepTheirOwnVaultsSettingsAndLocks) {
 
     // Edits queue on their own device only.
     onPhone->mutableRawContent().eventQueue.push_back(accountCreation("1_0", "phone-account"));
-    onPhone->_rebuildFullState();
-    runTask(onPhone->_persist());
+    onPhone->publisher().rebuildFullState();
+    runTask(onPhone->file().persist());
     EXPECT_EQ(onPhone->unlockedState()->internetAccounts.size(), 1u);
     EXPECT_TRUE(onLaptop->unlockedState()->internetAccounts.empty());
 
@@ -67,9 +67,9 @@ TEST(SimulatedDevices, TwoDevicesKeepTheirOwnVaultsSettingsAndLocks) {
     EXPECT_TRUE(phone.env->vaultListStates->internetAccountListState.value().empty());
 
     // Each opens with its own password, and the phone's edit was kept.
-    runTask(onLaptop->authWithoutPassword());
-    EXPECT_EQ(failureClass(onPhone->authWithoutPassword()), "WrongMasterPasswordException");
-    runTask(onPhone->authWithPassword("Phone-Password-1"));
+    runTask(onLaptop->password().authWithoutPassword());
+    EXPECT_EQ(failureClass(onPhone->password().authWithoutPassword()), "WrongMasterPasswordException");
+    runTask(onPhone->password().authWithPassword("Phone-Password-1"));
     EXPECT_EQ(onPhone->unlockedState()->internetAccounts.size(), 1u);
     EXPECT_TRUE(onLaptop->isUnlocked());
 }
@@ -84,8 +84,8 @@ TEST(SimulatedDevices, ARestartFindsTheVaultsOfTheList) {
     ASSERT_TRUE(device.env->personalVault(2));
     EXPECT_FALSE(device.env->personalVault(3));
     EXPECT_FALSE(device.vault(1)->isUnlocked());
-    runTask(device.vault(1)->authWithoutPassword());
-    runTask(device.vault(2)->authWithPassword("pw-b"));
+    runTask(device.vault(1)->password().authWithoutPassword());
+    runTask(device.vault(2)->password().authWithPassword("pw-b"));
     EXPECT_EQ(device.env->vaultList->value().size(), 2u);
 }
 

@@ -219,7 +219,7 @@ TEST_F(OneUser, FailuresOfTheSynchronisation) {
     network.transport.forceStatus("update-shared-vault-device-sync-status", 403,
                                   R"({"error":"shared_vault_access_revoked"})");
     EXPECT_TRUE(runTask(sharedVault->synchronize(nullptr)));
-    EXPECT_TRUE(vault->sharedVaultOrchestrators.empty());
+    EXPECT_TRUE(vault->sharing().sharedVaultOrchestrators.empty());
     EXPECT_EQ(briefs(vault->rawContent()->eventQueue), QStringList{"dropSharedVault " + shared});
     EXPECT_FALSE(runTask(device.env->persoSharedVaultPersistor->hasFile(index, shared)));
     EXPECT_EQ(callsTo("acknowledge-shared-vault-revocation"), 1);
@@ -236,8 +236,8 @@ TEST_F(OneUser, TheListFollowsCreationsAndDropsAndTheCleanUpRunsOnce) {
     const int before = callsTo("acknowledge-shared-vault-revocation");
     runTask(vault->synchro().launchDeviceSynchro(nullptr));
 
-    ASSERT_EQ(vault->sharedVaultOrchestrators.size(), 1u);
-    EXPECT_EQ(vault->sharedVaultOrchestrators.front().first, e2);
+    ASSERT_EQ(vault->sharing().sharedVaultOrchestrators.size(), 1u);
+    EXPECT_EQ(vault->sharing().sharedVaultOrchestrators.front().first, e2);
     EXPECT_FALSE(runTask(device.env->persoSharedVaultPersistor->hasFile(index, e1)));
     EXPECT_TRUE(runTask(device.env->persoSharedVaultPersistor->hasFile(index, e2)));
     EXPECT_EQ(callsTo("acknowledge-shared-vault-revocation"), before + 1);
@@ -252,9 +252,9 @@ TEST_F(OneUser, TheListFollowsCreationsAndDropsAndTheCleanUpRunsOnce) {
     // After a lock and an unlock the list is rebuilt from the log.
     vault->lock(nullptr);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(vault->sharedVaultOrchestrators.empty());
-    runTask(vault->authWithoutPassword());
-    ASSERT_EQ(vault->sharedVaultOrchestrators.size(), 1u);
+    EXPECT_TRUE(vault->sharing().sharedVaultOrchestrators.empty());
+    runTask(vault->password().authWithoutPassword());
+    ASSERT_EQ(vault->sharing().sharedVaultOrchestrators.size(), 1u);
     EXPECT_EQ(vault->unlockedState()->sharedVaults.find(e2)->get()->name, "Two");
 }
 
@@ -276,7 +276,7 @@ TEST_F(OneUser, AccessLevelsAndOwnerChecks) {
     EXPECT_EQ(failureClass(sharedVault->removeRecipientWithSync(5)), "std: You must be owner to remove a recipient.");
     EXPECT_EQ(sharedVault->allSharedVaultEvents().size(), queuedBefore);
     runTask(vault->sharing().removeRecipientFromSharedVault(shared + "/0_0", 1));
-    EXPECT_TRUE(vault->sharedVaultOrchestrators.empty());
+    EXPECT_TRUE(vault->sharing().sharedVaultOrchestrators.empty());
 }
 
 TEST_F(OneUser, OneCredentialIsSharedAloneAndTakenBack) {
@@ -286,8 +286,8 @@ TEST_F(OneUser, OneCredentialIsSharedAloneAndTakenBack) {
     const QString account = vault->unlockedState()->internetAccounts.front()->id;
 
     runTask(vault->sharing().setupSharedVaultWithUniqueInternetAccount(account, folder, "Me"));
-    ASSERT_EQ(vault->sharedVaultOrchestrators.size(), 1u);
-    const QString shared = vault->sharedVaultOrchestrators.front().first;
+    ASSERT_EQ(vault->sharing().sharedVaultOrchestrators.size(), 1u);
+    const QString shared = vault->sharing().sharedVaultOrchestrators.front().first;
     EXPECT_EQ(briefs(vault->sharing().allSharedVaultEvents(shared)).mid(0, 3),
               (QStringList{"sharedVaultSetUniqueElement", "sharedVaultEditName", "sharedVaultAddRecipient"}));
     const QString* placedIn = vault->unlockedState()->sharedVaultParentMap.find(shared);
@@ -300,7 +300,7 @@ TEST_F(OneUser, OneCredentialIsSharedAloneAndTakenBack) {
     EXPECT_TRUE(accounts.front().endsWith(" Mail " + folder));
 
     runTask(vault->sharing().unshareSharedInternetAccount(accounts.front().section(' ', 0, 0), folder));
-    EXPECT_TRUE(vault->sharedVaultOrchestrators.empty());
+    EXPECT_TRUE(vault->sharing().sharedVaultOrchestrators.empty());
     const QStringList back = accountsOf(*vault->unlockedState());
     ASSERT_EQ(back.size(), 1);
     EXPECT_TRUE(back.front().endsWith(" Mail " + folder));

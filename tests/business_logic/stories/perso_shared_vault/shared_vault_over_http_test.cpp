@@ -35,12 +35,12 @@ struct SharedVaultOverHttp : ::testing::Test {
         const QString folder = x->unlockedState()->folders.front()->id;
         runTask(x->elements().createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, folder));
         runTask(x->elements().makeFolderShared(folder, "Work", "Xavier", "0_0"));
-        xShared = x->sharedVaultOrchestrators.back().first;
+        xShared = x->sharing().sharedVaultOrchestrators.back().first;
         EXPECT_TRUE(runTask(x->sharing().inviteConfirmedTrustedContactToShareVault(xShared + "/0_0", relationshipId)));
         acceptSharedVaults(*deviceY, *y, relationshipId, contactKey);
         EXPECT_TRUE(runTask(y->synchro().launchFullSynchro()).empty());
     }
-    QString yShared() const { return y->sharedVaultOrchestrators.back().first; }
+    QString yShared() const { return y->sharing().sharedVaultOrchestrators.back().first; }
 };
 
 TEST_F(SharedVaultOverHttp, AContactSeesTheSharedFolderAndItsEdits) {

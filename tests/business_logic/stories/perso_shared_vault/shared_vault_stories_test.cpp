@@ -102,7 +102,7 @@ TEST_F(PersonalStories, AReaderIsRefusedBeforeAnyServerCallAndMayStillLeave) {
     Trace trace;
     runTask(ofY->storyLeaveSharedVault(root, {trace.mark("error"), trace.mark("success")}));
     EXPECT_EQ(trace.calls, QStringList{"success"});
-    EXPECT_TRUE(y->sharedVaultOrchestrators.empty());
+    EXPECT_TRUE(y->sharing().sharedVaultOrchestrators.empty());
     EXPECT_EQ(deviceX.env->indicators->synchronizationState().value(), SyncState::success);
 }
 
@@ -126,7 +126,7 @@ TEST_F(PersonalStories, InvitingAsksForAContactAndWaitsForItsConfirmation) {
         QStringList expected;
         int invitations;
     };
-    x->trustedContacts().push_back({"pending", "Zoe", contactKey, std::nullopt});
+    x->contacts().trustedContacts().push_back({"pending", "Zoe", contactKey, std::nullopt});
     const std::vector<Case> cases = {
         {"nobody left to invite", false, std::nullopt, {"no contact"}, 0},
         {"the chooser is closed", true, std::nullopt, {}, 0},

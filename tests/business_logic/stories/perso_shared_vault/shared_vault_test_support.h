@@ -94,12 +94,14 @@ struct TwoUsers : ::testing::Test {
         runTask(x->elements().createInternetAccount("Mail", "me", "pw", std::nullopt, {"https://mail.test"},
                                                     std::nullopt, folder));
         runTask(x->elements().makeFolderShared(folder, "Work", "Xavier", "0_0"));
-        const QString xShared = x->sharedVaultOrchestrators.back().first;
+        const QString xShared = x->sharing().sharedVaultOrchestrators.back().first;
         EXPECT_TRUE(runTask(x->sharing().inviteConfirmedTrustedContactToShareVault(xShared + "/0_0", relationshipId)));
         acceptSharedVaults(*y, deviceY);
         runTask(y->synchro().launchFullSynchro(nullptr));
-        EXPECT_EQ(y->sharedVaultOrchestrators.size(), 1u);
-        return {xShared, y->sharedVaultOrchestrators.empty() ? QString() : y->sharedVaultOrchestrators.back().first};
+        EXPECT_EQ(y->sharing().sharedVaultOrchestrators.size(), 1u);
+        return {xShared, y->sharing().sharedVaultOrchestrators.empty()
+                             ? QString()
+                             : y->sharing().sharedVaultOrchestrators.back().first};
     }
 
     std::vector<std::exception_ptr> fullSynchro(PersoVaultOrchestrator& vault) {

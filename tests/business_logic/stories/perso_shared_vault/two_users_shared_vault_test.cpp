@@ -57,14 +57,14 @@ TEST_F(TwoUsers, AFolderSharedWithAContactIsEditedByBothOnceTheContactIsOwner) {
     // Y leaves: gone at once on Y's side, and from X's recipients after X's synchronisation.
     runTask(
         y->sharing().removeRecipientFromSharedVault(yAccountId, y->sharing().sharedVaultMyRecipientIndex(yAccountId)));
-    EXPECT_TRUE(y->sharedVaultOrchestrators.empty());
+    EXPECT_TRUE(y->sharing().sharedVaultOrchestrators.empty());
     EXPECT_TRUE(accountsOf(*y->unlockedState()).isEmpty());
     EXPECT_TRUE(fullSynchro(*x).empty());
     EXPECT_EQ((*x->unlockedState()->sharedVaults.find(xShared))->recipients.size(), 1u);
-    EXPECT_EQ(network.personalServer->sharedVaultMembers(
-                  std::dynamic_pointer_cast<PersoSharedVaultOrchestrator>(x->sharedVaultOrchestrators.back().second)
-                      ->place()
-                      .serverId),
+    EXPECT_EQ(network.personalServer->sharedVaultMembers(std::dynamic_pointer_cast<PersoSharedVaultOrchestrator>(
+                                                             x->sharing().sharedVaultOrchestrators.back().second)
+                                                             ->place()
+                                                             .serverId),
               QStringList{syncIdOf(*x)});
     // Y's next synchronisation acknowledges and deletes the local copy.
     EXPECT_TRUE(fullSynchro(*y).empty());
@@ -78,29 +78,29 @@ TEST_F(TwoUsers, DeletingForAllRemovesTheContactsCopyAtItsNextSynchronisation) {
     // A reader may not delete for all.
     EXPECT_EQ(failureClass(y->sharing().deleteSharedVaultForAllRecipients(yShared + "/0_0")),
               "std: You must be owner to revoke recipients from a vault.");
-    EXPECT_EQ(y->sharedVaultOrchestrators.size(), 1u);
+    EXPECT_EQ(y->sharing().sharedVaultOrchestrators.size(), 1u);
 
     runTask(x->sharing().deleteSharedVaultForAllRecipients(xShared + "/0_0"));
-    EXPECT_TRUE(x->sharedVaultOrchestrators.empty());
+    EXPECT_TRUE(x->sharing().sharedVaultOrchestrators.empty());
     EXPECT_TRUE(accountsOf(*x->unlockedState()).isEmpty());
     EXPECT_FALSE(runTask(deviceX.env->persoSharedVaultPersistor->hasFile(x->publicDescription().index, xShared)));
 
     EXPECT_TRUE(fullSynchro(*y).empty());
-    EXPECT_TRUE(y->sharedVaultOrchestrators.empty());
+    EXPECT_TRUE(y->sharing().sharedVaultOrchestrators.empty());
     EXPECT_TRUE(accountsOf(*y->unlockedState()).isEmpty());
     EXPECT_FALSE(y->unlockedState()->sharedVaults.contains(yShared));
     EXPECT_FALSE(runTask(deviceY.env->persoSharedVaultPersistor->hasFile(y->publicDescription().index, yShared)));
     // The drop reached Y's log; later synchronisations stay quiet and register nothing again.
     const int acknowledgements = callsTo("acknowledge-shared-vault-revocation");
     EXPECT_TRUE(fullSynchro(*y).empty());
-    EXPECT_TRUE(y->sharedVaultOrchestrators.empty());
+    EXPECT_TRUE(y->sharing().sharedVaultOrchestrators.empty());
     EXPECT_EQ(callsTo("acknowledge-shared-vault-revocation"), acknowledgements);
     EXPECT_TRUE(deviceY.reporter->reports.empty());
 }
 
 TEST_F(TwoUsers, AnInvitationWaitsForTheContactsConfirmation) {
     const QString shared = runTask(x->sharing().createSharedVault(QString("Team"), "Xavier"));
-    x->trustedContacts().push_back({"pending-relationship", "Zoe", contactKey, std::nullopt});
+    x->contacts().trustedContacts().push_back({"pending-relationship", "Zoe", contactKey, std::nullopt});
     network.transport.clearExchanges();
     EXPECT_FALSE(
         runTask(x->sharing().inviteConfirmedTrustedContactToShareVault(shared + "/0_0", "pending-relationship")));
@@ -149,7 +149,7 @@ TEST_F(TwoUsers, AnOlderFolderOfTheDeviceNeverGivesASharedIdAgain) {
     }
     deviceX.restart();
     auto restored = deviceX.vault(x->publicDescription().index);
-    runTask(restored->authWithoutPassword());
+    runTask(restored->password().authWithoutPassword());
     network.transport.dropConnection("get-shared-vault-events");
     EXPECT_EQ(failureClass(restored->elements().createInternetAccount("B", "me", "pw-b", std::nullopt, {}, std::nullopt,
                                                                       xShared + "/0_0")),

@@ -24,16 +24,16 @@ struct AccountPasswords : ::testing::Test {
 
 TEST_F(AccountPasswords, ReuseIsCountedOnEveryStateAndForgottenAtLock) {
     for (const char* id : {"1_0", "1_1", "1_2"}) addAccount(id, "same-pw", {"https://a.test"});
-    vault->_rebuildFullState();
-    EXPECT_EQ(vault->getPasswordOccurencesCount("same-pw"), 3);
+    vault->publisher().rebuildFullState();
+    EXPECT_EQ(vault->accountChecks().getPasswordOccurencesCount("same-pw"), 3);
 
     runTask(vault->elements().editInternetAccountPassword("1_2", "other-pw", true));
-    EXPECT_EQ(vault->getPasswordOccurencesCount("same-pw"), 2);
-    EXPECT_EQ(vault->getPasswordOccurencesCount("other-pw"), 1);
+    EXPECT_EQ(vault->accountChecks().getPasswordOccurencesCount("same-pw"), 2);
+    EXPECT_EQ(vault->accountChecks().getPasswordOccurencesCount("other-pw"), 1);
 
     vault->lock();
-    EXPECT_EQ(vault->getPasswordOccurencesCount("same-pw"), 0);
-    EXPECT_EQ(vault->getPasswordOccurencesCount("other-pw"), 0);
+    EXPECT_EQ(vault->accountChecks().getPasswordOccurencesCount("same-pw"), 0);
+    EXPECT_EQ(vault->accountChecks().getPasswordOccurencesCount("other-pw"), 0);
 }
 
 // Each new state recounts only the accounts it changed: after each kind of change, and after
@@ -42,13 +42,13 @@ TEST_F(AccountPasswords, ReuseIsCountedOnEveryStateAndForgottenAtLock) {
 TEST_F(AccountPasswords, ReuseCountsFollowEveryKindOfChange) {
     for (int i = 0; i < 8; ++i)
         addAccount(QStringLiteral("1_%1").arg(i), i < 4 ? "shared" : "own-" + QString::number(i), {});
-    vault->_rebuildFullState();
+    vault->publisher().rebuildFullState();
     const auto expectCountsOfEveryAccount = [this](const char* after) {
         std::map<QString, int> expected;
         for (const auto& account : vault->unlockedState()->internetAccounts)
             if (!account->password.isEmpty()) ++expected[account->password];
         for (const QString password : {"shared", "own-4", "own-5", "own-6", "own-7", "new", "bulk", ""})
-            EXPECT_EQ(vault->getPasswordOccurencesCount(password), expected[password])
+            EXPECT_EQ(vault->accountChecks().getPasswordOccurencesCount(password), expected[password])
                 << after << " " << password.toStdString();
     };
     runTask(vault->elements().editInternetAccountPassword("1_0", "own-4"));
@@ -61,21 +61,21 @@ TEST_F(AccountPasswords, ReuseCountsFollowEveryKindOfChange) {
     expectCountsOfEveryAccount("password emptied");
     addAccount("1_20", "new", {});
     addAccount("1_21", "shared", {});
-    vault->_rebuildFullState();
+    vault->publisher().rebuildFullState();
     expectCountsOfEveryAccount("created");
     for (int i = 0; i < 100; ++i) addAccount(QStringLiteral("1_%1").arg(100 + i), "bulk", {});
-    vault->_rebuildFullState();
+    vault->publisher().rebuildFullState();
     expectCountsOfEveryAccount("many created");
     for (int i = 0; i < 100; i += 2)
         runTask(vault->elements().deleteInternetAccount(QStringLiteral("1_%1").arg(100 + i), false, false));
-    vault->_rebuildFullState();
+    vault->publisher().rebuildFullState();
     expectCountsOfEveryAccount("many deleted");
 }
 
 TEST_F(AccountPasswords, HistoryListsTheAccountsNonEmptyPasswordsOldestFirst) {
     addAccount("1_0", "first", {});
     addAccount("1_1", "elsewhere", {});
-    vault->_rebuildFullState();
+    vault->publisher().rebuildFullState();
     network.clock->advance(std::chrono::hours(1));
     runTask(vault->elements().editInternetAccountPassword("1_0", "", false));
     runTask(vault->elements().editInternetAccountPassword("1_0", "second", false));
@@ -88,7 +88,7 @@ TEST_F(AccountPasswords, HistoryListsTheAccountsNonEmptyPasswordsOldestFirst) {
 
     auto shared = std::make_shared<MemorySharedVault>();
     shared->addEvent(InternetAccountPasswordEditionEvent{"2_1_0", "inner", network.clock->now()});
-    vault->sharedVaultOrchestrators.emplace_back("3_7", shared);
+    vault->sharing().sharedVaultOrchestrators.emplace_back("3_7", shared);
     ASSERT_EQ(vault->elements().getPasswordEditionHistory("3_7/2_1_0").size(), 1u);
     EXPECT_THROW(vault->elements().getPasswordEditionHistory("9_9/2_1_0"), std::out_of_range);
 }
@@ -97,7 +97,7 @@ TEST_F(AccountPasswords, AnExistingAccountIsFoundByOriginLoginAndPassword) {
     addAccount("1_0", "pw", {"https://", "", "https://shop.test/cart"}, "bob");
     addAccount("1_1", "pw", {"https://", ""}, "ann");
     addAccount("1_2", "pw", {"https://port.test:8443/"}, "ann");
-    vault->_rebuildFullState();
+    vault->publisher().rebuildFullState();
     struct Case {
         const char* address;
         std::optional<QString> login;
@@ -116,8 +116,9 @@ TEST_F(AccountPasswords, AnExistingAccountIsFoundByOriginLoginAndPassword) {
         {"https://", QStringLiteral("ann"), std::nullopt, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(vault->hasExistingSameAccount(QUrl(c.address), c.login, c.password), c.found) << c.address;
+        EXPECT_EQ(vault->accountChecks().hasExistingSameAccount(QUrl(c.address), c.login, c.password), c.found)
+            << c.address;
     vault->lock();
-    EXPECT_THROW(vault->hasExistingSameAccount(QUrl("https://shop.test"), std::nullopt, std::nullopt),
+    EXPECT_THROW(vault->accountChecks().hasExistingSameAccount(QUrl("https://shop.test"), std::nullopt, std::nullopt),
                  VaultLockedException);
 }

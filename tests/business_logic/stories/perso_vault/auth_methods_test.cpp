@@ -22,7 +22,7 @@ struct Auth : ::testing::Test {
     std::shared_ptr<PersoVaultOrchestrator> lockedVault(std::optional<QString> password) {
         auto vault = device.createVault("Perso", password);
         vault->mutableRawContent().eventQueue.push_back(accountCreation("1_0", "account-pw"));
-        runTask(vault->_persist());
+        runTask(vault->file().persist());
         vault->lock();
         return vault;
     }
@@ -37,11 +37,11 @@ struct Auth : ::testing::Test {
     // Whether the file opens with the password, checked by a fresh orchestrator.
     std::string openWith(std::int64_t index, const QString& password) {
         auto probe = device.env->newPersoVaultOrchestrator({index, "probe"});
-        return failureClass(probe->authWithPassword(password));
+        return failureClass(probe->password().authWithPassword(password));
     }
     // Queued or already sent by the synchronisation that ends a change.
     std::size_t eventCount(const std::shared_ptr<PersoVaultOrchestrator>& vault) {
-        return vault->_allVaultEvents().size();
+        return vault->allVaultEvents().size();
     }
 };
 
@@ -55,15 +55,15 @@ TEST_F(Auth, UnlockPathsAndTheirFailures) {
     auto withoutPassword = lockedVault(std::nullopt);
     auto withPassword = lockedVault(QStringLiteral("Correct-Horse-1"));
 
-    runTask(withoutPassword->authWithoutPassword());
+    runTask(withoutPassword->password().authWithoutPassword());
     EXPECT_TRUE(withoutPassword->isUnlocked());
-    EXPECT_FALSE(withoutPassword->hasPassword());
+    EXPECT_FALSE(withoutPassword->password().hasPassword());
     ASSERT_TRUE(withoutPassword->unlockedState());
     EXPECT_EQ(withoutPassword->unlockedState()->internetAccounts.size(), 1u);
 
     // A vault with a user password refuses before its file is read.
     const int reads = device.vaultFiles->reads;
-    EXPECT_EQ(failureClass(withPassword->authWithoutPassword()), "WrongMasterPasswordException");
+    EXPECT_EQ(failureClass(withPassword->password().authWithoutPassword()), "WrongMasterPasswordException");
     EXPECT_EQ(device.vaultFiles->reads, reads);
 
     struct Case {
@@ -76,11 +76,11 @@ TEST_F(Auth, UnlockPathsAndTheirFailures) {
         {"right password", "Correct-Horse-1", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(failureClass(withPassword->authWithPassword(c.password)), c.failure) << c.name;
+        EXPECT_EQ(failureClass(withPassword->password().authWithPassword(c.password)), c.failure) << c.name;
         EXPECT_EQ(withPassword->isUnlocked(), c.failure.empty()) << c.name;
         EXPECT_EQ(isLocked(*withPassword), !c.failure.empty()) << c.name;
     }
-    EXPECT_TRUE(withPassword->hasPassword());
+    EXPECT_TRUE(withPassword->password().hasPassword());
     EXPECT_TRUE(device.reporter->reports.empty());
 }
 
@@ -111,7 +111,7 @@ TEST_F(Auth, DamagedFilesFailWithTheirOwnErrorAndLoadNothing) {
         if (c.file) writeVaultFile(index, *c.file);
         device.reporter->reports.clear();
         device.reporter->logs.clear();
-        EXPECT_EQ(failureClass(vault->authWithPassword("pw")), c.failure) << c.name;
+        EXPECT_EQ(failureClass(vault->password().authWithPassword("pw")), c.failure) << c.name;
         EXPECT_TRUE(isLocked(*vault)) << c.name;
         EXPECT_TRUE(device.reporter->reports.empty()) << c.name;
         EXPECT_EQ(device.reporter->logs.filter("the vault content cannot be read").size(), c.logged ? 1 : 0) << c.name;
@@ -123,12 +123,12 @@ TEST_F(Auth, RegisterThenRemovePassword) {
     device.biometry->copies[indexOf(vault)] = noPasswordValue();
     const auto queued = eventCount(vault);
 
-    runTask(vault->registerPassword("New-Password-1"));
-    EXPECT_TRUE(vault->hasPassword());
+    runTask(vault->password().registerPassword("New-Password-1"));
+    EXPECT_TRUE(vault->password().hasPassword());
     EXPECT_TRUE(settingSaysPassword(vault));
     EXPECT_EQ(device.biometry->copies[indexOf(vault)], "New-Password-1");  // the copy follows the password
     ASSERT_EQ(eventCount(vault), queued + 1);
-    const auto events = vault->_allVaultEvents();
+    const auto events = vault->allVaultEvents();
     const auto* update = std::get_if<MasterPasswordUpdate>(&events.back().variant());
     ASSERT_TRUE(update);
     EXPECT_EQ(update->masterPwd, "New-Password-1");
@@ -138,17 +138,17 @@ TEST_F(Auth, RegisterThenRemovePassword) {
     EXPECT_EQ(openWith(indexOf(vault), noPasswordValue()), "WrongMasterPasswordException");
 
     // Line 2 holds the new password under the newest backup key.
-    const auto key = SecretBytes::fromBase64(vault->_getLastPasswordBackupKey());
+    const auto key = SecretBytes::fromBase64(vault->password().lastPasswordBackupKey());
     const auto line2 = PersoDataFileContent::fromString(vaultFile(indexOf(vault))).encryptedMasterPasswordBackup;
     EXPECT_EQ(KelvaroCryptographyV2::decryptWithSecretKey(line2, key).value, "New-Password-1");
 
-    runTask(vault->removePassword());
+    runTask(vault->password().removePassword());
     QCoreApplication::processEvents();  // the biometric copy goes without being awaited
-    EXPECT_FALSE(vault->hasPassword());
+    EXPECT_FALSE(vault->password().hasPassword());
     EXPECT_FALSE(settingSaysPassword(vault));
     EXPECT_FALSE(device.biometry->copies.count(indexOf(vault)));
     vault->lock();
-    runTask(vault->authWithoutPassword());  // no prompt needed
+    runTask(vault->password().authWithoutPassword());  // no prompt needed
     EXPECT_TRUE(vault->isUnlocked());
     EXPECT_EQ(eventCount(vault), queued + 2);
 }
@@ -190,24 +190,26 @@ TEST_F(Auth, AFailedPasswordChangeLeavesTheOldPasswordEverywhere) {
                 break;
         }
         const auto queuedNow = vault->rawContent()->eventQueue.size();
-        auto change = c.registering ? vault->registerPassword("New-Password-2") : vault->removePassword();
+        auto change =
+            c.registering ? vault->password().registerPassword("New-Password-2") : vault->password().removePassword();
         EXPECT_NE(failureClass(std::move(change)), "") << c.name;
         if (c.fault == Fault::setting) {
             QDir(settingsPath).removeRecursively();
             QFile::rename(settingsPath + ".aside", settingsPath);
         }
 
-        EXPECT_TRUE(vault->checkPassword(c.oldPassword.value_or(noPasswordValue()))) << c.name;
-        EXPECT_EQ(vault->hasPassword(), c.oldPassword.has_value()) << c.name;
+        EXPECT_TRUE(vault->password().checkPassword(c.oldPassword.value_or(noPasswordValue()))) << c.name;
+        EXPECT_EQ(vault->password().hasPassword(), c.oldPassword.has_value()) << c.name;
         EXPECT_EQ(vault->rawContent()->eventQueue.size(), queuedNow) << c.name;
         EXPECT_EQ(vault->encryptedMasterPasswordBackup(), backup) << c.name;
         d.restart();
         auto reopened = d.vault(index);
         if (c.oldPassword) {
-            EXPECT_EQ(failureClass(reopened->authWithoutPassword()), "WrongMasterPasswordException") << c.name;
-            EXPECT_EQ(failureClass(reopened->authWithPassword(*c.oldPassword)), "") << c.name;
+            EXPECT_EQ(failureClass(reopened->password().authWithoutPassword()), "WrongMasterPasswordException")
+                << c.name;
+            EXPECT_EQ(failureClass(reopened->password().authWithPassword(*c.oldPassword)), "") << c.name;
         } else {
-            EXPECT_EQ(failureClass(reopened->authWithoutPassword()), "") << c.name;
+            EXPECT_EQ(failureClass(reopened->password().authWithoutPassword()), "") << c.name;
         }
     }
 }
@@ -232,7 +234,8 @@ TEST_F(Auth, ASynchronisationRacingAPasswordChangeSavesUnderTheNewPassword) {
         // The change holds the vault file while its write waits; meanwhile a synchronisation
         // uploads the queue and waits to save it.
         device.vaultFiles->holdWrites();
-        auto change = c.oldPassword ? vault->removePassword() : vault->registerPassword(c.newPassword);
+        auto change =
+            c.oldPassword ? vault->password().removePassword() : vault->password().registerPassword(c.newPassword);
         ASSERT_TRUE(spinUntil([&] { return device.vaultFiles->heldWrites() == 1; }));
         network.transport.clearExchanges();
         auto synchro = vault->synchro().launchDeviceSynchro();
@@ -252,7 +255,7 @@ TEST_F(Auth, ASynchronisationRacingAPasswordChangeSavesUnderTheNewPassword) {
         // Nothing of the queue was lost on the way.
         device.restart();
         auto reopened = device.vault(index);
-        runTask(reopened->authWithPassword(c.newPassword));
+        runTask(reopened->password().authWithPassword(c.newPassword));
         EXPECT_EQ(reopened->unlockedState()->internetAccounts.size(), 1u);
     }
 }
@@ -260,15 +263,15 @@ TEST_F(Auth, ASynchronisationRacingAPasswordChangeSavesUnderTheNewPassword) {
 TEST_F(Auth, ALockDuringAnOperationWinsAndChangesNothing) {
     auto vault = lockedVault(QStringLiteral("pw"));
     // The unlock is overtaken by a lock while it reads the file.
-    auto unlock = vault->authWithPassword("pw");
+    auto unlock = vault->password().authWithPassword("pw");
     vault->lock();
     EXPECT_EQ(failureClass(std::move(unlock)), "VaultLockedException");
     EXPECT_TRUE(isLocked(*vault));
 
     // A locked vault refuses a password change and keeps its file.
     const QString before = vaultFile(indexOf(vault));
-    EXPECT_EQ(failureClass(vault->registerPassword("x")), "VaultLockedException");
-    EXPECT_EQ(failureClass(vault->removePassword()), "VaultLockedException");
+    EXPECT_EQ(failureClass(vault->password().registerPassword("x")), "VaultLockedException");
+    EXPECT_EQ(failureClass(vault->password().removePassword()), "VaultLockedException");
     EXPECT_EQ(vaultFile(indexOf(vault)), before);
     EXPECT_TRUE(settingSaysPassword(vault));
 }
@@ -279,17 +282,18 @@ TEST_F(Auth, CheckPasswordComparesExactly) {
         const char* given;
         bool matches;
     } cases[] = {{"Secret-Pass-1", true}, {"secret-pass-1", false}, {"Secret-Pass-1 ", false}, {"", false}};
-    for (const auto& c : cases) EXPECT_EQ(vault->checkPassword(c.given), c.matches) << c.given;
+    for (const auto& c : cases) EXPECT_EQ(vault->password().checkPassword(c.given), c.matches) << c.given;
     vault->lock();
-    EXPECT_FALSE(vault->checkPassword(""));
-    EXPECT_FALSE(vault->checkPassword("Secret-Pass-1"));
+    EXPECT_FALSE(vault->password().checkPassword(""));
+    EXPECT_FALSE(vault->password().checkPassword("Secret-Pass-1"));
 }
 
 TEST_F(Auth, BiometricUnlockOutcomes) {
     auto vault = lockedVault(QStringLiteral("Bio-Password-1"));
     const auto index = indexOf(vault);
-    EXPECT_EQ(failureClass(vault->authenticateWithBiometry("p", "c", false)), "BiometryNotUsedException");
-    EXPECT_EQ(failureClass(vault->authenticateWithBiometry("p", "c", true)), "BiometricCancelledByUserException");
+    EXPECT_EQ(failureClass(vault->password().authenticateWithBiometry("p", "c", false)), "BiometryNotUsedException");
+    EXPECT_EQ(failureClass(vault->password().authenticateWithBiometry("p", "c", true)),
+              "BiometricCancelledByUserException");
 
     struct Case {
         BiometryGetStatus status;
@@ -309,41 +313,43 @@ TEST_F(Auth, BiometricUnlockOutcomes) {
     for (const auto& c : cases) {
         device.biometry->copies[index] = "Bio-Password-1";
         device.biometry->script.push_back(BiometryGetResult{c.status, std::nullopt, QStringLiteral("driver")});
-        EXPECT_EQ(failureClass(vault->authenticateWithBiometry("p", "c", false)), c.failure) << toName(c.status);
+        EXPECT_EQ(failureClass(vault->password().authenticateWithBiometry("p", "c", false)), c.failure)
+            << toName(c.status);
         EXPECT_EQ(device.biometry->copies.count(index) == 1, c.keepsSetup) << toName(c.status);
         EXPECT_TRUE(isLocked(*vault));
     }
-    EXPECT_EQ(failureClass(vault->authenticateWithBiometry("p", "c", false)), "BiometryNotUsedException");
+    EXPECT_EQ(failureClass(vault->password().authenticateWithBiometry("p", "c", false)), "BiometryNotUsedException");
 
     device.biometry->copies[index] = "Bio-Password-1";
-    runTask(vault->authenticateWithBiometry("p", "c", false));
+    runTask(vault->password().authenticateWithBiometry("p", "c", false));
     EXPECT_TRUE(vault->isUnlocked());
-    EXPECT_TRUE(vault->checkPassword("Bio-Password-1"));
+    EXPECT_TRUE(vault->password().checkPassword("Bio-Password-1"));
 }
 
 TEST_F(Auth, AStaleBiometricCopyIsReplacedByTheNextPasswordUnlock) {
     auto vault = lockedVault(QStringLiteral("First-Password-1"));
     const auto index = indexOf(vault);
     // The password was changed elsewhere; this device's copy is the old one.
-    runTask(vault->authWithPassword("First-Password-1"));
-    runTask(vault->registerPassword("Second-Password-2"));
+    runTask(vault->password().authWithPassword("First-Password-1"));
+    runTask(vault->password().registerPassword("Second-Password-2"));
     vault->lock();
     device.biometry->copies[index] = "First-Password-1";
 
-    EXPECT_EQ(failureClass(vault->authenticateWithBiometry("p", "c", false)), "BiometricFailedDecryptionException");
-    EXPECT_TRUE(vault->biometrySetupPending());
+    EXPECT_EQ(failureClass(vault->password().authenticateWithBiometry("p", "c", false)),
+              "BiometricFailedDecryptionException");
+    EXPECT_TRUE(vault->password().biometrySetupPending());
     EXPECT_TRUE(isLocked(*vault));
 
     // A copy that cannot be stored fails the unlock after the password was accepted.
     device.biometry->failNextSetup = true;
-    EXPECT_EQ(failureClass(vault->authWithPassword("Second-Password-2")), "BiometrySetupException");
+    EXPECT_EQ(failureClass(vault->password().authWithPassword("Second-Password-2")), "BiometrySetupException");
     EXPECT_TRUE(isLocked(*vault));
 
-    runTask(vault->authWithPassword("Second-Password-2"));
-    EXPECT_FALSE(vault->biometrySetupPending());
+    runTask(vault->password().authWithPassword("Second-Password-2"));
+    EXPECT_FALSE(vault->password().biometrySetupPending());
     EXPECT_EQ(device.biometry->copies[index], "Second-Password-2");
     vault->lock();
-    runTask(vault->authenticateWithBiometry("p", "c", false));
+    runTask(vault->password().authenticateWithBiometry("p", "c", false));
     EXPECT_TRUE(vault->isUnlocked());
 }
 

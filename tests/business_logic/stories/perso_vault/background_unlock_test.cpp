@@ -27,16 +27,16 @@ TEST(BackgroundUnlock, ALockAtAnyTurnOfTheUnlockLeavesTheVaultLocked) {
     for (int i = 0; i < 50; ++i)
         vault->mutableRawContent().eventQueue.push_back(
             accountCreation(QStringLiteral("1_%1").arg(i), QStringLiteral("password-%1").arg(i)));
-    runTask(vault->_persist());
+    runTask(vault->file().persist());
     vault->lock();
-    runTask(vault->authWithPassword("pw"));
+    runTask(vault->password().authWithPassword("pw"));
     ASSERT_EQ(vault->unlockedState()->internetAccounts.size(), 50u);
     vault->lock();
 
     // The lock comes after 0, 1, 2... turns of the event loop, until the unlock ends first.
     bool finishedFirst = false;
     for (int turns = 0; !finishedFirst && turns < 100; ++turns) {
-        auto unlock = vault->authWithPassword("pw");
+        auto unlock = vault->password().authWithPassword("pw");
         for (int turn = 0; turn < turns && !unlock.isReady(); ++turn)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         finishedFirst = unlock.isReady();
@@ -48,7 +48,7 @@ TEST(BackgroundUnlock, ALockAtAnyTurnOfTheUnlockLeavesTheVaultLocked) {
     }
     EXPECT_TRUE(finishedFirst);
     // And it still opens whole.
-    runTask(vault->authWithPassword("pw"));
+    runTask(vault->password().authWithPassword("pw"));
     ASSERT_TRUE(vault->unlockedState());
     EXPECT_EQ(vault->unlockedState()->internetAccounts.size(), 50u);
 }

@@ -76,7 +76,7 @@ struct TwoDevicesOfOneVault : Servers {
     std::shared_ptr<PersoVaultOrchestrator> reopenOne() {
         one.restart();
         auto vault = one.vault(onOne->publicDescription().index);
-        runTask(vault->authWithoutPassword());
+        runTask(vault->password().authWithoutPassword());
         return vault;
     }
 };
@@ -153,7 +153,7 @@ TEST(ElementNumbering, AFileQueueingACreationOfATakenIdOpensWithBothElements) {
     content.eventQueue = {taken, InternetAccountNameEditionEvent{
                                      .elId = "1_0", .name = "B renamed", .date = DateTime::local(2026, 1, 15, 11)}};
     content.metadata.lastElementIndex = -1;
-    runTask(d.onOne->_persist());
+    runTask(d.onOne->file().persist());
 
     auto reopened = d.reopenOne();
     EXPECT_EQ(treeOf(*reopened->unlockedState()), (QStringList{"account 1_0 First 0_0", "account 1_1 B renamed 0_0"}));

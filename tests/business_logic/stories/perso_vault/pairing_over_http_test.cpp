@@ -19,7 +19,7 @@ TEST(PairingOverHttp, ANewDeviceJoinsThroughTheDevelopmentServer) {
 
     auto onA = newVault(a, QStringLiteral("over the wire"));
     runTask(createAccount(onA, "mail"));
-    const QString code = runTask(onA->generateDevicePairingCode()).physicalTransferCodes;
+    const QString code = runTask(onA->pairing().generateDevicePairingCode()).physicalTransferCodes;
     auto onB = pairDevice(b, code, QStringLiteral("over the wire"));
     EXPECT_EQ(onB->currentDeviceIndex(), 2);
     EXPECT_EQ(accountNames(*onB), QStringList{"mail"});

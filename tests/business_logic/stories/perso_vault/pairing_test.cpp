@@ -37,11 +37,11 @@ TEST(Pairing, PairedAndRestoredDevicesShareTheVaultAndRecordTheirPassword) {
     runTask(createAccount(onA, "mail"));
     runTask(createAccount(onA, "bank"));
 
-    const PhysicalDataTransferDTO transfer = runTask(onA->generateDevicePairingCode());
+    const PhysicalDataTransferDTO transfer = runTask(onA->pairing().generateDevicePairingCode());
     auto onB = pairDevice(b, transfer.physicalTransferCodes, QStringLiteral("correct horse"));
     EXPECT_EQ(onB->currentDeviceIndex(), 2);
     EXPECT_EQ(accountNames(*onB), (QStringList{"bank", "mail"}));
-    EXPECT_TRUE(onB->hasPassword());
+    EXPECT_TRUE(onB->password().hasPassword());
     EXPECT_EQ(b.env->personalVault(onB->publicDescription().index), onB) << "the paired vault is listed";
 
     // Both edit, and converge.
@@ -85,8 +85,8 @@ TEST(Pairing, DevicesPairedFromTheSameLogNeverShareAnIndex) {
         runTask(createAccount(onA, "from A"));
         // Both codes are made before either new device has synchronised: both hold a log whose
         // next device index is 2.
-        const QString codeB = runTask(onA->generateDevicePairingCode()).physicalTransferCodes;
-        const QString codeC = runTask(onA->generateDevicePairingCode()).physicalTransferCodes;
+        const QString codeB = runTask(onA->pairing().generateDevicePairingCode()).physicalTransferCodes;
+        const QString codeC = runTask(onA->pairing().generateDevicePairingCode()).physicalTransferCodes;
         auto [dataB, bNeedsPassword] = readPairingCode(b, codeB, std::nullopt);
         auto [dataC, cNeedsPassword] = readPairingCode(c, codeC, std::nullopt);
         EXPECT_FALSE(bNeedsPassword);
@@ -138,7 +138,7 @@ TEST(Pairing, TheInvitingDeviceSendsWhatItStillHeldQueuedFirst) {
     for (const auto& [index, event] : onA->rawContent()->eventList)
         onB->mutableRawContent().eventList.emplace(index, event);
 
-    auto onC = pairDevice(c, runTask(onB->generateDevicePairingCode()).physicalTransferCodes);
+    auto onC = pairDevice(c, runTask(onB->pairing().generateDevicePairingCode()).physicalTransferCodes);
     EXPECT_EQ(onC->currentDeviceIndex(), 3);
     EXPECT_EQ(serverDeviceIndexes(network, *onA->syncId()), (std::vector<std::int64_t>{1, 2, 3}));
 }

@@ -21,7 +21,7 @@ inline std::shared_ptr<PersoVaultOrchestrator> newVault(SimulatedDevice& device,
     const std::int64_t index = runTask(device.env->vaultList->getNextVaultIndex());
     auto vault =
         runTask(PersoVaultCreateMethod::createViriginVault(device.env, PersoVaultPublicDescription{index, "Perso"}));
-    if (password) runTask(vault->registerPassword(*password));
+    if (password) runTask(vault->password().registerPassword(*password));
     return vault;
 }
 
@@ -32,11 +32,11 @@ inline std::pair<DevicePairingDataToTransfer, bool> readPairingCode(SimulatedDev
     const QString payload = runTask(
         device.env->physicalTransfers->checkPhysicalDataTransferCode(code, PhysicalDataTransferType::devicePairing));
     try {
-        return {runTask(PersoVaultOrchestrator::decryptPairingDataWithDefaultPassword(payload)), false};
+        return {runTask(PersoVaultPairing::decryptPairingDataWithDefaultPassword(payload)), false};
     } catch (const DecryptionException&) {
         if (!typedPassword) throw;
     }
-    return {runTask(PersoVaultOrchestrator::decryptPairingDataWithPassword(payload, *typedPassword)), true};
+    return {runTask(PersoVaultPairing::decryptPairingDataWithPassword(payload, *typedPassword)), true};
 }
 
 inline QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> createFromPairing(SimulatedDevice& device,
@@ -60,7 +60,7 @@ inline std::shared_ptr<PersoVaultOrchestrator> pairDevice(SimulatedDevice& devic
 // "updateMasterPassword", else the built-in value.
 inline QString masterPasswordOfDevice(const PersoVaultOrchestrator& vault, std::int64_t deviceIndex) {
     QString password = noPasswordValue();
-    for (const auto& event : vault._allVaultEvents()) {
+    for (const auto& event : vault.allVaultEvents()) {
         if (const auto* update = std::get_if<MasterPasswordUpdate>(&event.variant());
             update && update->deviceIndex == deviceIndex)
             password = update->masterPwd;

@@ -109,11 +109,11 @@ TEST(PeerWrittenLogs, AKindTheOwnLogRefusesKeepsTheVaultFromOpeningOnEveryDevice
                   "std: Cannot add a shared vault event to a regular vault");
         EXPECT_EQ(foldersOf(*vault), shown);
     }
-    EXPECT_EQ(d.onA->_allVaultEvents(), d.onB->_allVaultEvents());
+    EXPECT_EQ(d.onA->allVaultEvents(), d.onB->allVaultEvents());
     for (const auto& vault : {d.onA, d.onB}) {
         vault->lock();
         ASSERT_TRUE(spinUntil([&] { return !vault->rawContent(); }));
-        EXPECT_EQ(failureClass(vault->authWithoutPassword()), "CorruptedVaultDataException");
+        EXPECT_EQ(failureClass(vault->password().authWithoutPassword()), "CorruptedVaultDataException");
         EXPECT_FALSE(vault->isUnlocked());
     }
 }
@@ -139,7 +139,7 @@ TEST(PeerWrittenLogs, AKindASharedLogRefusesIsPassedOverAlikeOnEveryDevice) {
     for (const auto& vault : {d.onA, d.onB}) {
         vault->lock();
         ASSERT_TRUE(spinUntil([&] { return !vault->rawContent(); }));
-        runTask(vault->authWithoutPassword());
+        runTask(vault->password().authWithoutPassword());
         EXPECT_TRUE(vault->isUnlocked());
         EXPECT_EQ(foldersOf(*vault), foldersOf(*d.onA));
     }

@@ -62,7 +62,7 @@ TEST(PersistKill, AKilledSaveLeavesTheOldOrTheNewVault) {
         options.persoServerBaseUrl = QStringLiteral("https://perso.invalid/api");
         auto environment = DeviceEnvironment::create(std::move(options));
         auto vault = environment->newPersoVaultOrchestrator({1, "Perso"});
-        runTask(vault->authWithPassword("Kill-Password-1"));
+        runTask(vault->password().authWithPassword("Kill-Password-1"));
         const auto accounts = vault->unlockedState()->internetAccounts.size();
         EXPECT_EQ(accounts % 200, 0u) << killAt;
         EXPECT_GE(int(accounts / 200), killAt - 1) << killAt;

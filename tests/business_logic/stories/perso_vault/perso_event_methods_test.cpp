@@ -41,8 +41,8 @@ struct EventMethods : ::testing::Test {
             "1_16", "Visa", "4970", "Me", DateTime::local(2028, 3, 1, 0, 0, 0), "75001", QStringLiteral("123")});
         vault->elements().addEvent(IbanCreationEvent{"1_17", "Bank", "FR76", "BICX", "Me"});
         vault->mutableRawContent().metadata.lastElementIndex = 17;
-        vault->sharedVaultOrchestrators.emplace_back("3_7", shared);
-        vault->_rebuildFullState();
+        vault->sharing().sharedVaultOrchestrators.emplace_back("3_7", shared);
+        vault->publisher().rebuildFullState();
         mark = queue().size();
         sharedMark = shared->queue.size();
     }
@@ -50,7 +50,7 @@ struct EventMethods : ::testing::Test {
     // Every event of the vault in order: each operation synchronises, so what it queued may
     // already sit in the accepted log.
     const std::vector<KelvaroEvent>& queue() {
-        _events = vault->_allVaultEvents();
+        _events = vault->allVaultEvents();
         return _events;
     }
     std::vector<KelvaroEvent> _events;
@@ -232,7 +232,7 @@ TEST_F(EventMethods, EditionsQueueOneEventOnlyWhenTheValueChanges) {
     EXPECT_EQ(std::get<InternetAccountUrlsEditionEvent>(urls->variant()).urls, QStringList{"https://new.test"});
     EXPECT_EQ(std::get<InternetAccountUrlsEditionEvent>(urls->variant()).date, network.clock->now());
 
-    vault->_rebuildFullState();
+    vault->publisher().rebuildFullState();
     const auto state = vault->unlockedState();
     const QStringList lines = tree();
     EXPECT_TRUE(lines.contains("account 1_11 Mail 2 1_10"));
@@ -319,7 +319,7 @@ TEST_F(EventMethods, AFolderIsDeletedDepthFirstAndKeepsWhatItsPartnerRefused) {
 
 TEST_F(EventMethods, AFolderDeletionEndsOnFoldersMovedIntoEachOther) {
     vault->elements().addEvent(FolderMoveEvent{"1_10", "1_14", network.clock->now()});
-    vault->_rebuildFullState();
+    vault->publisher().rebuildFullState();
     mark = queue().size();
     partner->setDeletionStatus("DONE");
     runTask(vault->elements().deleteFolder("1_10", false, true));

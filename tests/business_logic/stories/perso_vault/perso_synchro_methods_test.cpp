@@ -181,7 +181,7 @@ TEST(PersoSynchro, AShortInsertedMapKeepsTheWholeQueueUntilTheNextSynchronisatio
     // The vault file kept the queue whole.
     d.a.restart();
     auto reopened = d.a.vault(1);
-    runTask(reopened->authWithoutPassword());
+    runTask(reopened->password().authWithoutPassword());
     EXPECT_EQ(reopened->rawContent()->eventQueue.size(), 3u);
 
     runTask(reopened->synchro().launchDeviceSynchro());
@@ -335,7 +335,7 @@ TEST(PersoSynchro, AnObjectThatIsNoEventOfThisVersionIsKeptAndWrittenBackUnchang
     // Kept in the vault file, and sent again as they came to a device that lacks them.
     d.b.restart();
     auto reopened = d.b.vault(d.onB->publicDescription().index);
-    runTask(reopened->authWithoutPassword());
+    runTask(reopened->password().authWithoutPassword());
     EXPECT_EQ(logOf(reopened), log);
     const std::int64_t first = reopened->rawContent()->eventList.rbegin()->first - (objects.size() - 1);
     d.network.personalServer->damageEvent(d.syncId(), first, "plain text");
@@ -389,7 +389,7 @@ TEST(PersoSynchro, ARevocationQueuedOfflineWaitsInTheVaultFile) {
     EXPECT_TRUE(d.network.transport.exchangesTo("revoke-device").empty());
     d.a.restart();
     auto reopened = d.a.vault(1);
-    runTask(reopened->authWithoutPassword());
+    runTask(reopened->password().authWithoutPassword());
     EXPECT_EQ(reopened->rawContent()->eventQueue, (std::vector<KelvaroEvent>{DeviceRemovalEvent{2}}));
     EXPECT_FALSE(reopened->synchro().isCurrentDevice(2));
     reopened->lock();
@@ -464,12 +464,12 @@ TEST(PersoSynchro, AFaultAtAnyStepLosesNothingAndDoublesNothing) {
             // A lost answer (the server acted, no answer came back) is how a time-out looks.
             EXPECT_NE(failureClass(vault->synchro().launchDeviceSynchro()), "");
             const auto index = vault->publicDescription().index;
-            std::vector<KelvaroEvent> everything = vault->_allVaultEvents();
+            std::vector<KelvaroEvent> everything = vault->allVaultEvents();
 
             d.a.restart();
             auto reopened = d.a.vault(index);
-            runTask(reopened->authWithoutPassword());
-            EXPECT_EQ(reopened->_allVaultEvents(), everything);
+            runTask(reopened->password().authWithoutPassword());
+            EXPECT_EQ(reopened->allVaultEvents(), everything);
             runTask(reopened->synchro().launchDeviceSynchro());
             EXPECT_TRUE(reopened->rawContent()->eventQueue.empty());
             const auto stored = d.network.personalServer->eventsOf(*reopened->rawContent()->metadata.syncID);
@@ -495,7 +495,7 @@ TEST(PersoSynchro, ASaveThatFailedIsMadeAgainByTheNextSynchronisation) {
     const auto log = logOf(d.onA);
     d.a.restart();
     auto reopened = d.a.vault(d.onA->publicDescription().index);
-    runTask(reopened->authWithoutPassword());
+    runTask(reopened->password().authWithoutPassword());
     EXPECT_TRUE(reopened->rawContent()->eventQueue.empty());
     EXPECT_EQ(logOf(reopened), log);
 }
@@ -519,8 +519,8 @@ TEST(PersoSynchro, AFullSynchronisationRunsTheSharedVaultsAndCollectsTheirFailur
     };
     Devices d;
     std::vector<int> order;
-    d.onA->sharedVaultOrchestrators = {{"1_7", std::make_shared<SharedVault>(true, &order, 1)},
-                                       {"1_8", std::make_shared<SharedVault>(false, &order, 2)}};
+    d.onA->sharing().sharedVaultOrchestrators = {{"1_7", std::make_shared<SharedVault>(true, &order, 1)},
+                                                 {"1_8", std::make_shared<SharedVault>(false, &order, 2)}};
     const auto errors = runTask(d.onA->synchro().launchFullSynchro());
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
     ASSERT_EQ(errors.size(), 1u);
@@ -529,7 +529,7 @@ TEST(PersoSynchro, AFullSynchronisationRunsTheSharedVaultsAndCollectsTheirFailur
     EXPECT_EQ(d.a.reporter->reports.back().storyName, "PersoSynchroMethods.launchFullSynchro");
 
     // A failed device synchronisation still leaves a rebuilt state, then reaches the caller.
-    d.onA->sharedVaultOrchestrators.clear();
+    d.onA->sharing().sharedVaultOrchestrators.clear();
     queue(d.onA, {nameEdit("1_0", "offline", at(12, 0))});
     d.network.transport.dropConnection("get-perso-vault-events");
     EXPECT_EQ(failureClass(d.onA->synchro().launchFullSynchro()), "HttpTransportException");

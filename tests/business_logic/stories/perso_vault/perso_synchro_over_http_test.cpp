@@ -187,7 +187,7 @@ TEST_F(TwoDevicesOverHttp, AnAccountSentButNotSavedHereIsSavedByTheTimerOnceItCa
     ASSERT_TRUE(spinUntil([&] { return !a->env->indicators->vaultSaveFailing().value(); }));
     a->restart();
     auto reopened = a->vault(onA->publicDescription().index);
-    runTask(reopened->authWithoutPassword());
+    runTask(reopened->password().authWithoutPassword());
     ASSERT_EQ(reopened->unlockedState()->internetAccounts.size(), 1u);
     EXPECT_EQ(reopened->unlockedState()->internetAccounts[0]->name, "Mail");
 }

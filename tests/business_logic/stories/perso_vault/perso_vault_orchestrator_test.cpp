@@ -46,7 +46,7 @@ private:
 
 TEST_F(OneDevice, AllVaultEventsListsAcceptedEventsByIndexThenTheQueue) {
     auto locked = device.env->newPersoVaultOrchestrator({7, "Locked"});
-    EXPECT_TRUE(locked->_allVaultEvents().empty());
+    EXPECT_TRUE(locked->allVaultEvents().empty());
 
     auto vault = device.createVault("Perso");
     auto& content = vault->mutableRawContent();
@@ -56,12 +56,12 @@ TEST_F(OneDevice, AllVaultEventsListsAcceptedEventsByIndexThenTheQueue) {
     content.eventList.emplace(7, accountCreation("1_7", "p"));
     content.eventQueue.push_back(accountCreation("1_8", "p"));
     content.eventQueue.push_back(accountCreation("1_9", "p"));
-    EXPECT_EQ(idsOf(vault->_allVaultEvents()), (QStringList{"1_0", "1_3", "1_7", "1_8", "1_9"}));
+    EXPECT_EQ(idsOf(vault->allVaultEvents()), (QStringList{"1_0", "1_3", "1_7", "1_8", "1_9"}));
 
     // The fold follows the same order and adds each shared vault's events, queue included.
-    vault->sharedVaultOrchestrators.emplace_back(
+    vault->sharing().sharedVaultOrchestrators.emplace_back(
         "1_20", std::make_shared<FixedSharedVault>(std::vector<KelvaroEvent>{accountCreation("2_1_0", "s")}));
-    const auto state = vault->initWithEvents();
+    const auto state = vault->publisher().initWithEvents();
     QStringList folded;
     for (const auto& account : state->internetAccounts) folded << account->id;
     EXPECT_EQ(folded, (QStringList{"1_0", "1_3", "1_7", "1_8", "1_9", "1_20/2_1_0"}));
@@ -76,13 +76,14 @@ TEST_F(OneDevice, EveryNewStateRecountsPasswordsAndAdvancesTheCounter) {
     queue.push_back(accountCreation("1_1", "shared-pw"));
     queue.push_back(accountCreation("1_2", "Shared-pw"));
     queue.push_back(accountCreation("1_3", ""));
-    vault->_rebuildFullState();
+    vault->publisher().rebuildFullState();
 
     struct Case {
         const char* password;
         int count;
     } cases[] = {{"shared-pw", 2}, {"Shared-pw", 1}, {"shared-pw ", 0}, {"", 0}};
-    for (const auto& c : cases) EXPECT_EQ(vault->getPasswordOccurencesCount(c.password), c.count) << c.password;
+    for (const auto& c : cases)
+        EXPECT_EQ(vault->accountChecks().getPasswordOccurencesCount(c.password), c.count) << c.password;
     EXPECT_NE(device.env->roots->vaultStateUpdateCounter.value(), counterBefore);
     EXPECT_GT(device.browserRefreshes, 0);
 }
@@ -92,11 +93,11 @@ TEST_F(OneDevice, EveryNewStateRecountsPasswordsAndAdvancesTheCounter) {
 TEST_F(OneDevice, ARebuildFreesTheReplacedStateButNotOneStillHeld) {
     auto vault = device.createVault("Perso");
     vault->mutableRawContent().eventQueue.push_back(accountCreation("1_0", "pw"));
-    vault->_rebuildFullState();
+    vault->publisher().rebuildFullState();
     const std::weak_ptr<const PersoVaultStateUnlocked> dropped = vault->unlockedState();
-    vault->_rebuildFullState();
+    vault->publisher().rebuildFullState();
     const auto held = vault->unlockedState();
-    vault->_rebuildFullState();
+    vault->publisher().rebuildFullState();
     backgroundPool().waitForDone();
     EXPECT_TRUE(dropped.expired());
     ASSERT_EQ(held->internetAccounts.size(), 1u);
@@ -113,7 +114,7 @@ TEST_F(OneDevice, PersistRecordsWhetherTheVaultHasAUserPassword) {
         auto vault = device.createVault(QStringLiteral("V") + c.password.value_or("none"), c.password);
         const auto index = vault->publicDescription().index;
         EXPECT_EQ(runTask(device.env->hasPasswordPersistor->hasPassword(index)), c.recorded);
-        EXPECT_EQ(vault->hasPassword(), c.recorded);
+        EXPECT_EQ(vault->password().hasPassword(), c.recorded);
     }
 
     // Saved again (every synchronisation saves), the settings are not written again.
@@ -122,7 +123,7 @@ TEST_F(OneDevice, PersistRecordsWhetherTheVaultHasAUserPassword) {
         auto vault = device.createVault(QStringLiteral("W") + c.password.value_or("none"), c.password);
         const QString settings = device.env->files->getFile(SimpleStorage::kFileName);
         ASSERT_TRUE(QFile::remove(settings));
-        runTask(vault->_persist());
+        runTask(vault->file().persist());
         EXPECT_FALSE(QFile::exists(settings));
         EXPECT_EQ(runTask(device.env->hasPasswordPersistor->hasPassword(vault->publicDescription().index)), c.recorded);
     }
@@ -130,7 +131,7 @@ TEST_F(OneDevice, PersistRecordsWhetherTheVaultHasAUserPassword) {
     // A locked orchestrator writes nothing.
     const int writes = device.vaultFiles->writes;
     auto locked = device.env->newPersoVaultOrchestrator({40, "Locked"});
-    runTask(locked->_persist());
+    runTask(locked->file().persist());
     EXPECT_EQ(device.vaultFiles->writes, writes);
     EXPECT_FALSE(runTask(device.vaultFiles->read(40)));
 }
@@ -152,11 +153,11 @@ TEST_F(OneDevice, LockWipesEverythingAndClearsOnlyItsOwnCurrentVault) {
     first->lock();
     EXPECT_TRUE(std::holds_alternative<std::shared_ptr<const PersoVaultStateLocked>>(first->value()));
     EXPECT_FALSE(first->rawContent());
-    EXPECT_FALSE(first->checkPassword("pw-first"));
-    EXPECT_EQ(first->getPasswordOccurencesCount("pw-first"), 0);
-    EXPECT_TRUE(first->trustedContacts().empty());
+    EXPECT_FALSE(first->password().checkPassword("pw-first"));
+    EXPECT_EQ(first->accountChecks().getPasswordOccurencesCount("pw-first"), 0);
+    EXPECT_TRUE(first->contacts().trustedContacts().empty());
     EXPECT_TRUE(first->encryptedMasterPasswordBackup().isEmpty());
-    EXPECT_TRUE(first->_allVaultEvents().empty());
+    EXPECT_TRUE(first->allVaultEvents().empty());
     EXPECT_FALSE(roots.currentVault.value());
     EXPECT_EQ(tree.searchState.value(), QString());
     EXPECT_EQ(device.browserRefreshes, refreshes + 1);
@@ -173,18 +174,18 @@ TEST_F(OneDevice, SavesOfALargeVaultReadBackAndTheirKeptTextGoesWithALock) {
                 QStringLiteral("1_f%1").arg(i), QStringLiteral("Folder \"%1\"").arg(i), QStringLiteral("0_0")});
         runTask(vault->synchro().launchDeviceSynchroThenRefreshState());
     };
-    const std::size_t initial = vault->_allVaultEvents().size();
+    const std::size_t initial = vault->allVaultEvents().size();
     addFolders(0, 2100);
-    EXPECT_TRUE(vault->holdsContentText());
+    EXPECT_TRUE(vault->file().holdsContentText());
     addFolders(2100, 30);  // written after the kept text
-    const std::vector<KelvaroEvent> events = vault->_allVaultEvents();
+    const std::vector<KelvaroEvent> events = vault->allVaultEvents();
     ASSERT_EQ(events.size(), initial + 2130);
 
     vault->lock();
     EXPECT_FALSE(vault->rawContent());
-    EXPECT_FALSE(vault->holdsContentText());
-    runTask(vault->authWithPassword(password));
-    EXPECT_EQ(vault->_allVaultEvents(), events);
+    EXPECT_FALSE(vault->file().holdsContentText());
+    runTask(vault->password().authWithPassword(password));
+    EXPECT_EQ(vault->allVaultEvents(), events);
 }
 
 TEST_F(OneDevice, LockHidesAtOnceAndWipesAfterTheRunningSynchronisation) {
@@ -217,7 +218,7 @@ TEST_F(OneDevice, AutolockExpiryLogsLocksThenCallsBack) {
     EXPECT_TRUE(device.reporter->logs.contains("Autolock delay (30 s) expired. Locking."));
 
     // Cancelled: nothing fires, and a reset has nothing to restart.
-    runTask(vault->authWithoutPassword());
+    runTask(vault->password().authWithoutPassword());
     vault->setAutolockTimer(5, [&] { journal.push_back("again"); });
     vault->cancelAutolockTimer();
     vault->resetAutolockDelay();

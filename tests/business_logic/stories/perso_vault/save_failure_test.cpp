@@ -48,7 +48,7 @@ TEST(SaveFailure, AnAccountSentButNotSavedHereIsShownNotSavedUntilATryOfTheTimer
     EXPECT_EQ(storedEvents(), stored + 1);
     EXPECT_EQ(v.device.env->indicators->synchronizationState().value(), SyncState::notSaved);
     EXPECT_TRUE(v.device.env->indicators->vaultSaveFailing().value());
-    EXPECT_TRUE(v.vault->fileBehind());
+    EXPECT_TRUE(v.vault->file().fileBehind());
 
     // A synchronisation started meanwhile turns the indicator, then shows the vault unsaved again.
     v.device.env->indicators->syncLoaderStart();
@@ -63,12 +63,12 @@ TEST(SaveFailure, AnAccountSentButNotSavedHereIsShownNotSavedUntilATryOfTheTimer
     v.network.timers->advance(60s);
     ASSERT_TRUE(spinUntil([&] { return !v.device.env->indicators->vaultSaveFailing().value(); }));
     EXPECT_EQ(v.device.env->indicators->synchronizationState().value(), SyncState::success);
-    EXPECT_FALSE(v.vault->fileBehind());
+    EXPECT_FALSE(v.vault->file().fileBehind());
 
     // The file holds the account.
     v.device.restart();
     auto reopened = v.device.vault(v.vault->publicDescription().index);
-    runTask(reopened->authWithPassword("pw-1"));
+    runTask(reopened->password().authWithPassword("pw-1"));
     EXPECT_EQ(treeOf(*reopened->unlockedState()), QStringList{"account 1_0 Mail 0_0"});
 }
 
@@ -110,7 +110,7 @@ TEST(SaveFailure, ASharedVaultNotSavedHereIsShownNotSavedUntilATryOfTheTimerSave
 
     // Sent, but not saved here: the indicator tells it as for the vault's own file.
     EXPECT_TRUE(v.allSent());
-    EXPECT_FALSE(v.vault->fileBehind());
+    EXPECT_FALSE(v.vault->file().fileBehind());
     EXPECT_EQ(v.device.env->indicators->synchronizationState().value(), SyncState::notSaved);
     EXPECT_TRUE(v.device.env->indicators->vaultSaveFailing().value());
 
@@ -123,7 +123,7 @@ TEST(SaveFailure, ASharedVaultNotSavedHereIsShownNotSavedUntilATryOfTheTimerSave
     // The shared vault's file holds the account.
     v.device.restart();
     auto reopened = v.device.vault(v.vault->publicDescription().index);
-    runTask(reopened->authWithPassword("pw-1"));
+    runTask(reopened->password().authWithPassword("pw-1"));
     EXPECT_TRUE(treeOf(*reopened->unlockedState()).contains("account " + shared + "/1_1_0 Mail " + shared + "/0_0"))
         << treeOf(*reopened->unlockedState()).join(", ").toStdString();
 }
@@ -154,7 +154,7 @@ TEST(SaveFailure, ALockSavesWhatTheLastSaveCouldNot) {
         EXPECT_FALSE(v.device.env->indicators->vaultSaveFailing().value());
         EXPECT_TRUE(v.device.env->indicators->vaultChangesLostAtLock().value().isEmpty());
 
-        runTask(v.vault->authWithPassword("pw-1"));
+        runTask(v.vault->password().authWithPassword("pw-1"));
         const QStringList tree = treeOf(*v.vault->unlockedState());
         EXPECT_EQ(tree.filter(QStringLiteral(" Mail ")).size(), 1) << tree.join(", ").toStdString();
     }
@@ -171,7 +171,7 @@ TEST(SaveFailure, ALockThatCannotSaveTellsWhatIsLostAndLocksAll) {
         v.offline();
         v.device.vaultFiles->failWrites = hangs ? 1 : 1000;
         runTask(storyAddInternetAccount(v.device.env, {"Mail", "me", "pw", std::nullopt, "0_0", std::nullopt, {}}, {}));
-        ASSERT_TRUE(v.vault->fileBehind());
+        ASSERT_TRUE(v.vault->file().fileBehind());
         if (hangs) v.device.vaultFiles->holdWrites();
 
         bool lockedBack = false;
@@ -193,7 +193,7 @@ TEST(SaveFailure, ALockThatCannotSaveTellsWhatIsLostAndLocksAll) {
             v.device.vaultFiles->releaseWrites();
             ASSERT_TRUE(
                 spinUntil([&] { return v.device.env->indicators->vaultChangesLostAtLock().value().isEmpty(); }));
-            runTask(v.vault->authWithPassword("pw-1"));
+            runTask(v.vault->password().authWithPassword("pw-1"));
             EXPECT_EQ(treeOf(*v.vault->unlockedState()), QStringList{"account 1_0 Mail 0_0"});
         }
     }
@@ -208,7 +208,7 @@ TEST(SaveFailure, ARemovedVaultIsNotSavedAtItsLockAndLeavesNoFile) {
     v.offline();
     v.device.vaultFiles->failWrites = 1;
     runTask(storyAddInternetAccount(v.device.env, {"Mail", "me", "pw", std::nullopt, "0_0", std::nullopt, {}}, {}));
-    ASSERT_TRUE(v.vault->fileBehind());
+    ASSERT_TRUE(v.vault->file().fileBehind());
     v.device.vaultFiles->failWrites = 1000;
     // The timer's try is under way when the removal starts.
     v.device.vaultFiles->holdWrites();

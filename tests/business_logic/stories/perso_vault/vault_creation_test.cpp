@@ -28,13 +28,13 @@ TEST(VaultCreation, ANewVaultHoldsItsBackupKeyAndThisDeviceAndOpensWithoutPasswo
     EXPECT_EQ(content.metadata.currentDeviceIndex, 1);
     EXPECT_EQ(content.metadata.syncAuthCode.size(), 22);
     EXPECT_EQ(network.personalServer->vaultIds(), QStringList{*content.metadata.syncID});
-    EXPECT_FALSE(vault->hasPassword());
+    EXPECT_FALSE(vault->password().hasPassword());
 
     // Saved and listed: after a restart the vault opens with the built-in value.
     const std::int64_t index = vault->publicDescription().index;
     device.restart();
     auto reopened = device.vault(index);
-    runTask(reopened->authWithoutPassword());
+    runTask(reopened->password().authWithoutPassword());
     EXPECT_EQ(reopened->rawContent()->metadata, content.metadata);
     EXPECT_EQ(reopened->encryptedMasterPasswordBackup(), vault->encryptedMasterPasswordBackup());
     EXPECT_EQ(reopened->elements().nextElementID(), "1_0");

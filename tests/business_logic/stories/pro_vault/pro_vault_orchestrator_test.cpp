@@ -66,8 +66,8 @@ TEST_F(ProVaultOrchestratorTest, QueriesReadTheVaultAndItsSharedVaultsAndNothing
     EXPECT_TRUE(laptop.unlockOnline(vault).empty());
 
     const QString sharedAccount = stateID(sharedId, "1");
-    EXPECT_EQ(vault->getPasswordOccurencesCount("same"), 2);
-    EXPECT_EQ(vault->getPasswordOccurencesCount(""), 0);
+    EXPECT_EQ(vault->accountChecks().getPasswordOccurencesCount("same"), 2);
+    EXPECT_EQ(vault->accountChecks().getPasswordOccurencesCount(""), 0);
     EXPECT_EQ(vault->accessLevel("0_0"), AccessLevel::OwnerAccess);
     EXPECT_EQ(vault->accessLevel("1"), AccessLevel::OwnerAccess);
     EXPECT_EQ(vault->accessLevel(sharedAccount), AccessLevel::OwnerAccess);
@@ -90,7 +90,7 @@ TEST_F(ProVaultOrchestratorTest, QueriesReadTheVaultAndItsSharedVaultsAndNothing
         {"https://", std::nullopt, std::nullopt, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(vault->hasExistingSameAccount(c.url, c.login, c.password), c.expected) << c.url;
+        EXPECT_EQ(vault->accountChecks().hasExistingSameAccount(c.url, c.login, c.password), c.expected) << c.url;
 
     const auto history = vault->elements().getPasswordEditionHistory(sharedAccount);
     ASSERT_EQ(history.size(), 2u);
@@ -100,12 +100,13 @@ TEST_F(ProVaultOrchestratorTest, QueriesReadTheVaultAndItsSharedVaultsAndNothing
     EXPECT_FALSE(vault->checkPassword("not it"));
     EXPECT_TRUE(vault->checkPassword(kMasterPassword));
     runTask(vault->lock());
-    EXPECT_EQ(vault->getPasswordOccurencesCount("same"), 0);
+    EXPECT_EQ(vault->accountChecks().getPasswordOccurencesCount("same"), 0);
     EXPECT_EQ(vault->accessLevel(sharedAccount), AccessLevel::BlindAccess);
     EXPECT_FALSE(vault->checkPassword(kMasterPassword));
     EXPECT_FALSE(vault->checkPassword(""));
     EXPECT_TRUE(vault->sharedVaultOrchestrators().empty());
-    EXPECT_THROW(vault->hasExistingSameAccount("https://example.test", std::nullopt, std::nullopt), std::logic_error);
+    EXPECT_THROW(vault->accountChecks().hasExistingSameAccount("https://example.test", std::nullopt, std::nullopt),
+                 std::logic_error);
     EXPECT_THROW(vault->queueEvent(accountCreation("9", "x")), VaultLockedException);
 }
 

@@ -186,7 +186,7 @@ QCoro::Task<void> synchroniseThenFlag(std::shared_ptr<PersoVaultOrchestrator> va
 }
 
 QCoro::Task<void> unlockThenFlag(std::shared_ptr<PersoVaultOrchestrator> vault, QString password, bool* done) {
-    auto unlock = vault->authWithPassword(std::move(password));
+    auto unlock = vault->password().authWithPassword(std::move(password));
     co_await std::move(unlock);
     *done = true;
 }
@@ -197,7 +197,7 @@ TEST(SessionStories, ALockDuringASynchronisationHidesTheVaultAtOnceAndWipesItWhe
     OpenVault o;
     // An account the server has not received yet: the synchronisation held open is sending it.
     o.vault->mutableRawContent().eventQueue.push_back(accountCreation(QStringLiteral("1_9"), QStringLiteral("s3cret")));
-    o.vault->_rebuildFullState();
+    o.vault->publisher().rebuildFullState();
     o.network.transport.delay(RequestTarget::under(QUrl(SimulatedNetwork::kPersoServerOrigin)), 20s, 100);
     bool synced = false;
     auto sync = synchroniseThenFlag(o.vault, &synced);

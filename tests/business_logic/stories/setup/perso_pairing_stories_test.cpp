@@ -50,7 +50,7 @@ struct Invitation {
         onLaptop = newVault(laptop, password);
         runTask(createAccount(onLaptop, "mail"));
         laptop.env->roots->setCurrentVault(onLaptop->publicDescription().index, false);
-        code = runTask(onLaptop->generateDevicePairingCode()).physicalTransferCodes;
+        code = runTask(onLaptop->pairing().generateDevicePairingCode()).physicalTransferCodes;
     }
     std::size_t fetches() const {
         return network.transport.exchangesTo(QStringLiteral("getEncryptedDataForOneTimeSync")).size();
@@ -76,7 +76,7 @@ TEST(PersoPairingStories, AVaultWithoutPasswordPairsWithoutAnyDialogAndTheInvite
     EXPECT_EQ(page.created.front().name, QStringLiteral("Phone vault"));
     auto onPhone = t.phone.vault(index);
     EXPECT_EQ(accountNames(*onPhone), QStringList{"mail"});
-    EXPECT_FALSE(onPhone->hasPassword());
+    EXPECT_FALSE(onPhone->password().hasPassword());
     const auto current = t.phone.env->roots->currentVault.value();
     ASSERT_TRUE(current.has_value());
     EXPECT_EQ(current->index, index);
@@ -117,8 +117,8 @@ TEST(PersoPairingStories, APasswordVaultAsksUntilThePasswordOpensAndAMistypedCod
     EXPECT_TRUE(std::holds_alternative<CheckPasswordSuccess>(page.dialog.checks[1]));
     ASSERT_EQ(page.created.size(), 1u);
     auto onPhone = t.phone.vault(page.created.front().index);
-    EXPECT_TRUE(onPhone->hasPassword());
-    EXPECT_TRUE(onPhone->checkPassword(kPairingPassword));
+    EXPECT_TRUE(onPhone->password().hasPassword());
+    EXPECT_TRUE(onPhone->password().checkPassword(kPairingPassword));
     EXPECT_EQ(page.errors + page.unexpected, 0);
     EXPECT_FALSE(t.phone.env->indicators->loadingStateNotifier().value().loading);
 }

@@ -107,7 +107,7 @@ TEST(PersoVaultRecoveryStories, ANewDeviceRestoresTheVaultTheContactHandsBack) {
         auto restored = fresh.vault(listed.front().index);
         EXPECT_EQ(accountIds(*restored), (QStringList{"1_0", "1_1"}));
         EXPECT_EQ(*restored->syncId(), syncIdOf(t.onX));
-        EXPECT_TRUE(restored->checkPassword(c.password.value_or(noPasswordValue())));
+        EXPECT_TRUE(restored->password().checkPassword(c.password.value_or(noPasswordValue())));
         const auto current = fresh.env->roots->currentVault.value();
         ASSERT_TRUE(current.has_value());
         EXPECT_EQ(current->index, listed.front().index);
@@ -167,8 +167,11 @@ TEST(PersoVaultRecoveryStories, AForgottenPasswordIsReplacedWithTheKeysTheContac
         }
         t.onX->lock();
         QCoreApplication::processEvents();
-        EXPECT_EQ(failureClass(t.onX->authWithPassword(givesUp ? kRecoveryNewPassword : kRecoveryOldPassword)),
-                  "WrongMasterPasswordException");
-        EXPECT_EQ(failureClass(t.onX->authWithPassword(givesUp ? kRecoveryOldPassword : kRecoveryNewPassword)), "");
+        EXPECT_EQ(
+            failureClass(t.onX->password().authWithPassword(givesUp ? kRecoveryNewPassword : kRecoveryOldPassword)),
+            "WrongMasterPasswordException");
+        EXPECT_EQ(
+            failureClass(t.onX->password().authWithPassword(givesUp ? kRecoveryOldPassword : kRecoveryNewPassword)),
+            "");
     }
 }

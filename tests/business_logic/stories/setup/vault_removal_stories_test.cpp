@@ -145,7 +145,7 @@ TEST(VaultRemovalStories, ASaveUnderWayEndsBeforeTheVaultsDataIsCleared) {
     TwoVaults t;
     // A save of the open vault waits on the disk while the user locks and removes the vault.
     t.device.vaultFiles->holdWrites();
-    auto saving = t.vault->_persist();
+    auto saving = t.vault->file().persist();
     ASSERT_TRUE(spinUntil([&] { return t.device.vaultFiles->heldWrites() == 1; }));
     t.vault->lock(nullptr);
     auto removal = subStoryRevokeAndDeletePersoVault(t.device.env, t.index);

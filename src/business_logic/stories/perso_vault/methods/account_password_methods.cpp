@@ -52,8 +52,8 @@ bool countChangedPasswords(PasswordOccurrences& counts, const Accounts& before, 
 
 }  // namespace
 
-void PersoVaultOrchestrator::recomputePasswordOccurenceMap() {
-    const auto state = unlockedState();
+void PersoVaultAccountChecks::recomputePasswordOccurenceMap() {
+    const auto state = _vault.unlockedState();
     if (!state) return;
     // The state counted is still held while this one replaces it: an edit recounts its account,
     // not every password of the vault.
@@ -67,18 +67,42 @@ void PersoVaultOrchestrator::recomputePasswordOccurenceMap() {
     }
 }
 
-int PersoVaultOrchestrator::getPasswordOccurencesCount(const QString& password) const {
+int PersoVaultAccountChecks::getPasswordOccurencesCount(const QString& password) const {
     return _passwordOccurenceMap.count(password);
+}
+
+void PersoVaultAccountChecks::offerCounts(std::shared_ptr<const PersoVaultStateUnlocked> state,
+                                          std::optional<PasswordOccurrences> counts) {
+    _occurrencesCountedFor = std::move(state);
+    _occurrencesCounted = std::move(counts);
+}
+
+void PersoVaultAccountChecks::followPublishedState() {
+    auto counted = std::exchange(_occurrencesCountedFor, nullptr);
+    auto occurrences = std::exchange(_occurrencesCounted, std::nullopt);
+    if (counted && occurrences && counted == _vault.unlockedState()) {
+        _passwordOccurenceMap = std::move(*occurrences);
+        _occurrencesOf = counted;
+    } else {
+        recomputePasswordOccurenceMap();
+    }
+}
+
+void PersoVaultAccountChecks::forget() {
+    _passwordOccurenceMap.release();
+    _occurrencesOf.reset();
+    _occurrencesCountedFor.reset();
+    _occurrencesCounted.reset();
 }
 
 std::vector<PasswordHistoryEntry> PersoVaultElements::getPasswordEditionHistory(const QString& id) const {
     std::vector<KelvaroEvent> events;
     QString accountId = id;
     if (ElementIDX::isShared(id)) {
-        events = _vault._sharedVault(ElementIDX::parentSharedVaultID(id))->allSharedVaultEvents();
+        events = _vault.sharing().eventSource(ElementIDX::parentSharedVaultID(id))->allSharedVaultEvents();
         accountId = ElementIDX::elementIDInSharedVault(id);
     } else {
-        events = _vault._allVaultEvents();
+        events = _vault.allVaultEvents();
     }
     std::vector<PasswordHistoryEntry> history;
     for (const auto& event : events) {
@@ -99,9 +123,9 @@ std::optional<QString> originOfStoredUrl(const QString& text) {
 }
 }  // namespace
 
-bool PersoVaultOrchestrator::hasExistingSameAccount(const QUrl& address, const std::optional<QString>& login,
-                                                    const std::optional<QString>& password) const {
-    const auto state = unlockedState();
+bool PersoVaultAccountChecks::hasExistingSameAccount(const QUrl& address, const std::optional<QString>& login,
+                                                     const std::optional<QString>& password) const {
+    const auto state = _vault.unlockedState();
     if (!state) throw VaultLockedException();
     const QString origin = getSafeOrigin(address);
     for (const auto& account : state->internetAccounts) {

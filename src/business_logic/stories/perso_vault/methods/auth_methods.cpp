@@ -68,24 +68,24 @@ void rethrowIfVaultLocked(const std::exception_ptr& failure) {
 }
 }  // namespace
 
-QCoro::Task<PersoVaultOrchestrator::OpenedFile> PersoVaultOrchestrator::_authenticateWithPassword(QString password,
-                                                                                                  std::uint64_t token) {
-    auto self = shared_from_this();
-    auto environment = _environment();
+QCoro::Task<PersoVaultPassword::OpenedFile> PersoVaultPassword::_authenticateWithPassword(QString password,
+                                                                                          std::uint64_t token) {
+    auto self = _vault.shared_from_this();
+    auto environment = _vault._environment();
     auto files = environment->vaultFiles;
-    std::optional<QString> text = co_await files->read(_publicDescription.index);
-    _ensureNoLockSince(token);
+    std::optional<QString> text = co_await files->read(_vault._publicDescription.index);
+    _vault._ensureNoLockSince(token);
     if (!text) throw EmptyVaultDataException();
     PersoDataFileContent content = takeFileContent(text);
     auto decrypting = decryptVaultText(std::move(content.encryptedVaultContent), password);
     DecryptedVaultText decrypted = co_await std::move(decrypting);
-    _ensureNoLockSince(token);
+    _vault._ensureNoLockSince(token);
     if (!decrypted.text) throw WrongMasterPasswordException();
     if (_biometrySetupPending) {
         // The biometric copy was older than the password: store the one that just worked.
         auto biometry = environment->biometry;
-        co_await biometry->setupBiometry(_publicDescription.index, password);
-        _ensureNoLockSince(token);
+        co_await biometry->setupBiometry(_vault._publicDescription.index, password);
+        _vault._ensureNoLockSince(token);
         _biometrySetupPending = false;
     }
     OpenedFile opened{std::move(*decrypted.text), content.encryptedMasterPasswordBackup,
@@ -93,7 +93,7 @@ QCoro::Task<PersoVaultOrchestrator::OpenedFile> PersoVaultOrchestrator::_authent
     co_return opened;
 }
 
-struct PersoVaultOrchestrator::ParsedContent {
+struct PersoVaultPassword::ParsedContent {
     std::optional<RawPersoVaultContent> content;
     // The fold the state comes from, kept for the rebuilds that follow.
     std::optional<PersoVaultLogFold> logFold;
@@ -105,10 +105,10 @@ struct PersoVaultOrchestrator::ParsedContent {
     std::exception_ptr failure;
 };
 
-QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString password, QString tag, std::uint64_t token) {
-    auto self = shared_from_this();
+QCoro::Task<void> PersoVaultPassword::_load(OpenedFile opened, QString password, QString tag, std::uint64_t token) {
+    auto self = _vault.shared_from_this();
     // Already open (two unlocks at once): the content in memory is newer than the file.
-    if (_rawContent) {
+    if (_vault._rawContent) {
         opened.json.reset();
         co_return;
     }
@@ -116,7 +116,7 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
     // the text through the holder, so that whatever copies the task makes of its callable there
     // is one text, which the worker wipes once parsed.
     auto text = std::make_shared<MappedBytes>(std::move(opened.json));
-    auto parse = [text, ciphertext = std::move(opened.ciphertext), counts = _passwordOccurenceMap.emptyAlike(),
+    auto parse = [text, ciphertext = std::move(opened.ciphertext), counts = _vault.accountChecks().emptyCounts(),
                   rootName = rootFolderName()] {
         if (ciphertext) *ciphertext = QString();
         auto parsed = std::make_shared<ParsedContent>();
@@ -161,86 +161,85 @@ QCoro::Task<void> PersoVaultOrchestrator::_load(OpenedFile opened, QString passw
     text->reset();
     if (parsed->unreadable) {
         // What failed names a key and a type, never a value.
-        _environment()->reporter->addLog(tag + QStringLiteral(": the vault content cannot be read: ") +
-                                         describeError(parsed->unreadable));
+        _vault._environment()->reporter->addLog(tag + QStringLiteral(": the vault content cannot be read: ") +
+                                                describeError(parsed->unreadable));
         throw CorruptedVaultDataException();
     }
     if (parsed->failure) {
-        _report(tag, parsed->failure);
+        _vault._report(tag, parsed->failure);
         throw CorruptedVaultDataException();
     }
     // A lock that came while the worker ran wins; an unlock that finished meanwhile holds content
     // at least as new as the file.
-    _ensureNoLockSince(token);
-    if (_rawContent) co_return;
+    _vault._ensureNoLockSince(token);
+    if (_vault._rawContent) co_return;
 
     std::exception_ptr failure;
     bool loaded = false;
     try {
         const std::size_t listed = parsed->content->eventList.size();
         const std::size_t queued = parsed->content->eventQueue.size();
-        _setUnlockedContent(std::move(*parsed->content), password, opened.encryptedMasterPasswordBackup);
+        _vault.setUnlockedContent(std::move(*parsed->content), password, opened.encryptedMasterPasswordBackup);
         parsed->content.reset();
-        _logFold = std::move(*parsed->logFold);
+        _vault.publisher()._logFold = std::move(*parsed->logFold);
         parsed->logFold.reset();
         loaded = true;
-        auto refresh = sharing().refreshSharedVaultList();
+        auto refresh = _vault.sharing().refreshSharedVaultList();
         // A refresh that did not wait let nothing change the content meanwhile.
         const bool waited = !refresh.isReady();
         co_await std::move(refresh);
-        _ensureUnlockedSince(token);
-        contacts().refreshTrustedContactList();
+        _vault._ensureUnlockedSince(token);
+        _vault.contacts().refreshTrustedContactList();
         // Without shared vaults the state folded on the worker is the whole state; with them
         // the shared vaults' events are folded in here.
-        if (!waited && sharedVaultOrchestrators.empty() && _rawContent->eventList.size() == listed &&
-            _rawContent->eventQueue.size() == queued) {
-            _occurrencesCountedFor = parsed->state;
-            _occurrencesCounted = std::move(parsed->occurrences);
-            _environment()->folderTreeStates->offerTree(std::move(*parsed->tree));
-            _publishFolded(parsed->state);
+        if (!waited && _vault.sharing().sharedVaultOrchestrators.empty() &&
+            _vault._rawContent->eventList.size() == listed && _vault._rawContent->eventQueue.size() == queued) {
+            _vault.accountChecks().offerCounts(parsed->state, std::move(parsed->occurrences));
+            _vault._environment()->folderTreeStates->offerTree(std::move(*parsed->tree));
+            _vault.publisher()._publishFolded(parsed->state);
         } else {
-            _rebuildFullState();
+            _vault.publisher().rebuildFullState();
         }
     } catch (...) {
         failure = std::current_exception();
     }
     if (!failure) co_return;
     // Nothing of a failed unlock stays loaded.
-    if (loaded && _lockCount == token) _wipe();
+    if (loaded && _vault._lockCount == token) _vault._wipe();
     rethrowIfVaultLocked(failure);
-    _report(tag, failure);
+    _vault._report(tag, failure);
     throw CorruptedVaultDataException();
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::authWithPassword(QString password) {
-    auto self = shared_from_this();
-    co_await _afterPendingWipe();
-    const auto token = _lockCount;
+QCoro::Task<void> PersoVaultPassword::authWithPassword(QString password) {
+    auto self = _vault.shared_from_this();
+    co_await _vault._afterPendingWipe();
+    const auto token = _vault._lockCount;
     OpenedFile opened = co_await _authenticateWithPassword(password, token);
     co_await _load(std::move(opened), std::move(password), QStringLiteral("perso_vault.authWithPassword"), token);
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::authWithoutPassword() {
-    auto self = shared_from_this();
-    auto environment = _environment();
-    co_await _afterPendingWipe();
-    const auto token = _lockCount;
+QCoro::Task<void> PersoVaultPassword::authWithoutPassword() {
+    auto self = _vault.shared_from_this();
+    auto environment = _vault._environment();
+    co_await _vault._afterPendingWipe();
+    const auto token = _vault._lockCount;
     auto hasPasswordSetting = environment->hasPasswordPersistor;
-    const bool userPassword = co_await hasPasswordSetting->hasPassword(_publicDescription.index);
-    _ensureNoLockSince(token);
+    const bool userPassword = co_await hasPasswordSetting->hasPassword(_vault._publicDescription.index);
+    _vault._ensureNoLockSince(token);
     if (userPassword) throw WrongMasterPasswordException();
     OpenedFile opened = co_await _authenticateWithPassword(noPasswordValue(), token);
     co_await _load(std::move(opened), noPasswordValue(), QStringLiteral("perso_vault.authWithoutPassword"), token);
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::authenticateWithBiometry(QString prompt, QString cancelText, bool skip) {
+QCoro::Task<void> PersoVaultPassword::authenticateWithBiometry(QString prompt, QString cancelText, bool skip) {
     if (skip) throw BiometricCancelledByUserException();
-    auto self = shared_from_this();
-    auto environment = _environment();
+    auto self = _vault.shared_from_this();
+    auto environment = _vault._environment();
     auto biometry = environment->biometry;
-    co_await _afterPendingWipe();
-    const auto token = _lockCount;
-    const std::int64_t index = _publicDescription.index;
+    co_await _vault._afterPendingWipe();
+    const auto token = _vault._lockCount;
+    const std::int64_t index = _vault._publicDescription.index;
     if (!co_await biometry->hasBiometrySetup(index)) throw BiometryNotUsedException();
     BiometryGetResult read =
         co_await biometry->getPasswordWithBiometry(index, std::move(prompt), std::move(cancelText));
@@ -272,16 +271,16 @@ QCoro::Task<void> PersoVaultOrchestrator::authenticateWithBiometry(QString promp
     if (!read.itemValue) throw BiometricOkButCorruptException();
     const QString password = *read.itemValue;
     read.itemValue->fill(QChar(u'\0'));
-    _ensureNoLockSince(token);
+    _vault._ensureNoLockSince(token);
 
     auto files = environment->vaultFiles;
     std::optional<QString> text = co_await files->read(index);
-    _ensureNoLockSince(token);
+    _vault._ensureNoLockSince(token);
     if (!text) throw WrongMasterPasswordException();
     PersoDataFileContent content = takeFileContent(text);
     auto decrypting = decryptVaultText(std::move(content.encryptedVaultContent), password);
     DecryptedVaultText decrypted = co_await std::move(decrypting);
-    _ensureNoLockSince(token);
+    _vault._ensureNoLockSince(token);
     if (!decrypted.text) {
         // The password changed since the copy was stored: the next password unlock stores it again.
         _biometrySetupPending = true;
@@ -293,50 +292,50 @@ QCoro::Task<void> PersoVaultOrchestrator::authenticateWithBiometry(QString promp
                    token);
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::registerPassword(QString newPassword) {
+QCoro::Task<void> PersoVaultPassword::registerPassword(QString newPassword) {
     co_await _changeMasterPassword(std::move(newPassword), true);
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::removePassword() {
+QCoro::Task<void> PersoVaultPassword::removePassword() {
     co_await _changeMasterPassword(noPasswordValue(), false);
 }
 
-QCoro::Task<void> PersoVaultOrchestrator::_changeMasterPassword(QString newPassword, bool registering) {
-    auto self = shared_from_this();
-    auto environment = _environment();
-    const auto token = _lockCount;
-    _ensureUnlockedSince(token);
+QCoro::Task<void> PersoVaultPassword::_changeMasterPassword(QString newPassword, bool registering) {
+    auto self = _vault.shared_from_this();
+    auto environment = _vault._environment();
+    const auto token = _vault._lockCount;
+    _vault._ensureUnlockedSince(token);
     const QString tag = registering ? QStringLiteral("PersoVaultOrchestrator.registerPassword")
                                     : QStringLiteral("PersoVaultOrchestrator.removePassword");
-    const std::int64_t index = _publicDescription.index;
-    const QString oldPassword = *_masterPassword;
-    const QString oldBackup = encryptedMasterPasswordBackup();
+    const std::int64_t index = _vault._publicDescription.index;
+    const QString oldPassword = *_vault._masterPassword;
+    const QString oldBackup = _vault.encryptedMasterPasswordBackup();
     // Computed before anything changes: a vault without a backup key fails here untouched.
     const QString newBackup = [&] {
-        const SecretBytes key = SecretBytes::fromBase64(_getLastPasswordBackupKey());
+        const SecretBytes key = SecretBytes::fromBase64(lastPasswordBackupKey());
         return environment->cryptography->encryptWithSecretKey(newPassword, key);
     }();
     const KelvaroEvent event =
-        MasterPasswordUpdate{_rawContent->metadata.currentDeviceIndex, newPassword, environment->clock->now()};
+        MasterPasswordUpdate{_vault._rawContent->metadata.currentDeviceIndex, newPassword, environment->clock->now()};
 
     std::exception_ptr failure;
     if (registering) {
         // The contacts' backups open with the new password before the change is made. The change
         // is queued only once nothing can abort it: a synchronisation meanwhile must not send it.
         try {
-            const std::vector<TrustedContactCache> contacts = trustedContacts();
+            const std::vector<TrustedContactCache> contacts = _vault.contacts().trustedContacts();
             for (const auto& contact : contacts) {
                 if (!contact.myDataBackup) continue;
-                co_await this->contacts().createDataBackupWithContact(contact.contactRelationshipID, contact.secretKey,
-                                                                      newPassword);
-                _ensureUnlockedSince(token);
+                co_await _vault.contacts().createDataBackupWithContact(contact.contactRelationshipID, contact.secretKey,
+                                                                       newPassword);
+                _vault._ensureUnlockedSince(token);
             }
         } catch (...) {
             failure = std::current_exception();
         }
         if (failure) {
             rethrowIfVaultLocked(failure);
-            _report(tag, failure);
+            _vault._report(tag, failure);
             throw PasswordChangeAbortedForBackupError();
         }
     }
@@ -344,26 +343,26 @@ QCoro::Task<void> PersoVaultOrchestrator::_changeMasterPassword(QString newPassw
     {
         // Held until the memory holds the new password: a save waiting for the file would
         // otherwise write it again under the old one.
-        auto fileLock = _fileLock;
+        auto fileLock = _vault.file().writeLock();
         auto guard = co_await fileLock->lock();
         QByteArray newJson;
         QByteArray oldJson;
         try {
-            _ensureUnlockedSince(token);
+            _vault._ensureUnlockedSince(token);
             // Both contents at the same instant: the new one to write, the old one to put back
             // should the has-password setting fail.
-            oldJson = _rawContent->toJsonText();
+            oldJson = _vault._rawContent->toJsonText();
             // Written with the change, held in memory only once it stands (no suspension here).
-            auto& queue = _rawContent->eventQueue;
+            auto& queue = _vault._rawContent->eventQueue;
             queue.push_back(event);
             try {
-                newJson = _rawContent->toJsonText();
+                newJson = _vault._rawContent->toJsonText();
             } catch (...) {
                 queue.pop_back();
                 throw;
             }
             queue.pop_back();
-            co_await _writeFile(newJson, newPassword, newBackup, token);
+            co_await _vault.file().writeFile(newJson, newPassword, newBackup, token);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -383,70 +382,80 @@ QCoro::Task<void> PersoVaultOrchestrator::_changeMasterPassword(QString newPassw
             // The setting on disk still tells the old story: the file goes back to the old password.
             std::exception_ptr rollbackFailure;
             try {
-                co_await _writeFile(oldJson, oldPassword, oldBackup);
+                co_await _vault.file().writeFile(oldJson, oldPassword, oldBackup);
                 co_await hasPasswordSetting->setHasPassword(index, oldPassword != noPasswordValue());
             } catch (...) {
                 rollbackFailure = std::current_exception();
             }
             wipe(oldJson);
-            if (rollbackFailure) _report(tag, rollbackFailure);
+            if (rollbackFailure) _vault._report(tag, rollbackFailure);
             std::rethrow_exception(failure);
         }
         wipe(oldJson);
         // The change is saved. A lock that came meanwhile took the memory: nothing left to update.
-        if (_lockCount != token || !_rawContent) co_return;
-        _rawContent->eventQueue.push_back(event);
-        _masterPassword = newPassword;
-        _encryptedMasterPasswordBackup = newBackup;
+        if (_vault._lockCount != token || !_vault._rawContent) co_return;
+        _vault._rawContent->eventQueue.push_back(event);
+        _vault._masterPassword = newPassword;
+        _vault._encryptedMasterPasswordBackup = newBackup;
     }
 
     if (registering) {
         try {
-            co_await biometry().updateMasterPasswordInKeychain();
+            co_await _vault.biometry().updateMasterPasswordInKeychain();
         } catch (...) {
             // The store undoes a copy it could not write; the password change itself stands.
             failure = std::current_exception();
         }
         if (failure) {
-            _report(tag, failure);
+            _vault._report(tag, failure);
             failure = nullptr;
         }
     } else {
-        detach(biometry().setupAuthenticationWithoutBiometrics(), tag);
-        const std::vector<TrustedContactCache> contacts = trustedContacts();
+        detach(_vault.biometry().setupAuthenticationWithoutBiometrics(), tag);
+        const std::vector<TrustedContactCache> contacts = _vault.contacts().trustedContacts();
         for (const auto& contact : contacts) {
             if (!contact.myDataBackup) continue;
-            co_await this->contacts().createDataBackupWithContact(contact.contactRelationshipID, contact.secretKey);
-            _ensureUnlockedSince(token);
+            co_await _vault.contacts().createDataBackupWithContact(contact.contactRelationshipID, contact.secretKey);
+            _vault._ensureUnlockedSince(token);
         }
     }
-    if (_lockCount != token) co_return;
-    co_await synchro().launchDeviceSynchro(nullptr);
+    if (_vault._lockCount != token) co_return;
+    co_await _vault.synchro().launchDeviceSynchro(nullptr);
 }
 
-bool PersoVaultOrchestrator::checkPassword(const QString& password) const {
-    if (!_rawContent || !_masterPassword) return false;
+PersoVaultPassword::PersoVaultPassword(PersoVaultOrchestrator& vault) : _vault(vault) {
+    auto key = std::make_shared<SecretBytes>(crypto_generichash_KEYBYTES);
+    randombytes_buf(key->data(), key->size());
+    _digestKey = std::move(key);
+}
+
+QByteArray PersoVaultPassword::_digest(const QString& text) const {
+    return keyedDigest(*_digestKey, text);
+}
+
+bool PersoVaultPassword::checkPassword(const QString& password) const {
+    if (!_vault._rawContent || !_vault._masterPassword) return false;
     const QByteArray given = _digest(password);
-    const QByteArray expected = _digest(*_masterPassword);
+    const QByteArray expected = _digest(*_vault._masterPassword);
     return sodium_memcmp(given.constData(), expected.constData(), std::size_t(expected.size())) == 0;
 }
 
-bool PersoVaultOrchestrator::hasPassword() const {
-    if (!_masterPassword) throw std::logic_error("the master password is read before the vault was opened");
-    return *_masterPassword != noPasswordValue();
+bool PersoVaultPassword::hasPassword() const {
+    if (!_vault._masterPassword) throw std::logic_error("the master password is read before the vault was opened");
+    return *_vault._masterPassword != noPasswordValue();
 }
 
-QString PersoVaultOrchestrator::_getLastPasswordBackupKey() const {
+QString PersoVaultPassword::lastPasswordBackupKey() const {
     auto keyOf = [](const KelvaroEvent& event) -> const QString* {
         const auto* generation = std::get_if<PasswordBackupKeyGenerationEvent>(&event.variant());
         return generation ? &generation->passwordBackupKey : nullptr;
     };
-    if (_rawContent) {
-        const auto& queue = _rawContent->eventQueue;
+    if (_vault._rawContent) {
+        const auto& queue = _vault._rawContent->eventQueue;
         for (auto it = queue.rbegin(); it != queue.rend(); ++it) {
             if (const QString* key = keyOf(*it)) return *key;
         }
-        const auto& list = _rawContent->eventList;
+        const auto& list = _vault._rawContent->eventList;
         for (auto it = list.rbegin(); it != list.rend(); ++it) {
             if (const QString* key = keyOf(it->second)) return *key;
         }

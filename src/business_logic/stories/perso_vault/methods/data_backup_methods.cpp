@@ -72,7 +72,7 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultContacts::sendContactDataBackupTo
     }
     if (!copies) throw CannotDecryptBackupData();
     std::optional<QString> ownerVaultId;
-    for (const auto& event : _vault._allVaultEvents()) {
+    for (const auto& event : _vault.allVaultEvents()) {
         const auto* confirmation = std::get_if<TrustedContactConfirmationEvent>(&event.variant());
         if (confirmation && confirmation->contactRelationshipID == contactRelationshipId) {
             ownerVaultId = confirmation->serverId;

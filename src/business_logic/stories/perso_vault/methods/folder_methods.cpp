@@ -57,7 +57,7 @@ QCoro::Task<void> PersoVaultElements::makeFolderShared(QString folderId, QString
             if (step.kind == FolderWalkStep::Kind::enter) {
                 if (step.folderId == folderId) continue;
                 if (!step.element) throw std::out_of_range("the state has no folder with that id");
-                auto target = _vault._sharedVault(sharedVaultId);
+                auto target = _vault.sharing().eventSource(sharedVaultId);
                 const QString newId = target->nextSharedElementID();
                 target->addEvent(copyCreationEvent(
                     *step.element, newId, ElementIDX::elementIDInSharedVault(copies.at(step.parentId)), _vault._now()));
@@ -75,7 +75,7 @@ QCoro::Task<void> PersoVaultElements::makeFolderShared(QString folderId, QString
             _vault.mutableRawContent().eventQueue.push_back(SharedVaultMoveToFolder{sharedVaultId, parentId});
         // The copies reach the server now or with the next synchronisation.
         try {
-            auto sync = _vault._sharedVault(sharedVaultId)->synchronizeSharedVault(nullptr);
+            auto sync = _vault.sharing().eventSource(sharedVaultId)->synchronizeSharedVault(nullptr);
             co_await std::move(sync);
         } catch (...) {
         }

@@ -21,13 +21,13 @@ QCoro::Task<void> PersoVaultElements::importDataFromFile(QByteArray bytes, Impor
                          .nextElementID = [this] { return nextElementID(); },
                          .now = _vault._now(),
                      });
-    _vault._rebuildFullState();
+    _vault.publisher().rebuildFullState();
 }
 
 QCoro::Task<void> PersoVaultElements::syncAfterImport() {
     auto self = _vault.shared_from_this();
     co_await _vault.synchro().launchDeviceSynchro(nullptr);
-    _vault._rebuildFullState();
+    _vault.publisher().rebuildFullState();
 }
 
 }  // namespace kelvaro

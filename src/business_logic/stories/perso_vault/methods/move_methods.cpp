@@ -33,7 +33,7 @@ QCoro::Task<void> PersoVaultElements::_moveElementAcross(std::shared_ptr<const C
     // The copy first (and synchronised, when asked), then the source's removal.
     if (ElementIDX::isShared(targetFolderId)) {
         const QString sharedVaultId = ElementIDX::parentSharedVaultID(targetFolderId);
-        auto target = _vault._sharedVault(sharedVaultId);
+        auto target = _vault.sharing().eventSource(sharedVaultId);
         const QString newId = target->nextSharedElementID();
         auto copy = _vault.sharing()._applySharedEvent(
             sharedVaultId,
@@ -112,7 +112,7 @@ QCoro::Task<void> PersoVaultElements::moveFolder(QString id, QString targetFolde
                     const QString parent = step.folderId == id ? targetFolderId : copies.at(step.parentId);
                     if (!step.element) throw std::out_of_range("the state has no folder with that id");
                     if (toShared) {
-                        auto target = _vault._sharedVault(sharedVaultId);
+                        auto target = _vault.sharing().eventSource(sharedVaultId);
                         const QString newId = target->nextSharedElementID();
                         target->addEvent(copyCreationEvent(*step.element, newId,
                                                            ElementIDX::elementIDInSharedVault(parent), _vault._now()));

@@ -44,28 +44,28 @@ bool isAdditionOf(const KelvaroEvent& event, std::int64_t deviceIndex) {
 
 }  // namespace
 
-QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::generateDevicePairingCode(SyncScope* parent) {
-    auto self = shared_from_this();
+QCoro::Task<PhysicalDataTransferDTO> PersoVaultPairing::generateDevicePairingCode(SyncScope* parent) {
+    auto self = _vault.shared_from_this();
     // The new device reads the log, never this device's queue: what is still queued here (this
     // device's own addition above all) must be in the log before the code exists, or the new
     // device would take an index already in use.
-    co_await synchro().launchDeviceSynchro(parent);
-    const auto token = _requireUnlocked();
-    auto environment = _environment();
+    co_await _vault.synchro().launchDeviceSynchro(parent);
+    const auto token = _vault._requireUnlocked();
+    auto environment = _vault._environment();
     auto cryptography = environment->cryptography;
     // The sealing wipes the text.
-    QByteArray content = _rawContent->toJsonText();
-    const QString password = *_masterPassword;
+    QByteArray content = _vault._rawContent->toJsonText();
+    const QString password = *_vault._masterPassword;
     QString payload = co_await cryptography->encryptUtf8WithPassword(std::move(content), password, false);
-    _ensureUnlockedSince(token);
-    co_return co_await _generatePhysicalDataTransferDTO(std::move(payload), PhysicalDataTransferType::devicePairing);
+    _vault._ensureUnlockedSince(token);
+    co_return co_await generatePhysicalDataTransferDTO(std::move(payload), PhysicalDataTransferType::devicePairing);
 }
 
-QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::_generatePhysicalDataTransferDTO(
-    QString payload, PhysicalDataTransferType kind) {
-    auto self = shared_from_this();
-    const auto token = _requireUnlocked();
-    auto environment = _environment();
+QCoro::Task<PhysicalDataTransferDTO> PersoVaultPairing::generatePhysicalDataTransferDTO(QString payload,
+                                                                                        PhysicalDataTransferType kind) {
+    auto self = _vault.shared_from_this();
+    const auto token = _vault._requireUnlocked();
+    auto environment = _vault._environment();
     auto cryptography = environment->cryptography;
     auto api = environment->api;
     QString firstHalf = KelvaroPasswordGenerator::generateSecureRandomString(kTransferHalfLength);
@@ -74,8 +74,8 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::_generatePhysicalDa
     const QString encrypted = co_await cryptography->encryptWithPassword(payload, password, false);
     wipeText(password);
     wipeText(payload);
-    _ensureUnlockedSince(token);
-    const PersoVaultMetadata metadata = _rawContent->metadata;
+    _vault._ensureUnlockedSince(token);
+    const PersoVaultMetadata metadata = _vault._rawContent->metadata;
     const PhysicalDataTransferServerMetadata sent = co_await api->sendPhysicalTransferEncryptedData(
         encrypted, firstHalf, kind, metadata.currentDeviceIndex, metadata.syncAuthCode, metadata.syncID);
     // The code is split on "-" on the other device: an id holding one could never be typed back.
@@ -83,8 +83,8 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultOrchestrator::_generatePhysicalDa
     co_return PhysicalDataTransferDTO::fromParts(sent.syncId, firstHalf, secondHalf, sent.expirationDate);
 }
 
-QCoro::Task<DevicePairingDataToTransfer> PersoVaultOrchestrator::decryptPairingDataWithPassword(QString payload,
-                                                                                                QString password) {
+QCoro::Task<DevicePairingDataToTransfer> PersoVaultPairing::decryptPairingDataWithPassword(QString payload,
+                                                                                           QString password) {
     DecryptionResult decrypted = co_await KelvaroCryptographyV2::decryptWithPassword(std::move(payload), password);
     if (!decrypted.authenticationSuccess || !decrypted.value) throw DecryptionException();
     std::string text = decrypted.value->toStdString();
@@ -101,8 +101,7 @@ QCoro::Task<DevicePairingDataToTransfer> PersoVaultOrchestrator::decryptPairingD
     co_return std::move(*data);
 }
 
-QCoro::Task<DevicePairingDataToTransfer> PersoVaultOrchestrator::decryptPairingDataWithDefaultPassword(
-    QString payload) {
+QCoro::Task<DevicePairingDataToTransfer> PersoVaultPairing::decryptPairingDataWithDefaultPassword(QString payload) {
     co_return co_await decryptPairingDataWithPassword(std::move(payload), noPasswordValue());
 }
 
@@ -158,7 +157,7 @@ QCoro::Task<void> PersoVaultSynchro::_claimDeviceIndexSteps() {
             } else {
                 addition = std::get<DeviceAdditionEvent>(content.eventList.at(*sentAt).variant());
             }
-            addition.deviceIndex = nextDeviceIndex(_vault._allVaultEvents());
+            addition.deviceIndex = nextDeviceIndex(_vault.allVaultEvents());
             addition.date = _vault._now();
             content.metadata.currentDeviceIndex = addition.deviceIndex;
             content.eventQueue.insert(content.eventQueue.begin(), addition);

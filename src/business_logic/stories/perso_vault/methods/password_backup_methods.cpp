@@ -65,7 +65,7 @@ QCoro::Task<void> PersoVaultContacts::initMasterPasswordBackupWithTrustedContact
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
     std::optional<QString> backupKey;
-    for (const auto& event : _vault._allVaultEvents())
+    for (const auto& event : _vault.allVaultEvents())
         if (const auto* generation = std::get_if<PasswordBackupKeyGenerationEvent>(&event.variant()))
             backupKey = generation->passwordBackupKey;
     if (!backupKey) throw std::logic_error("Password backup key should have been set.");
@@ -109,7 +109,7 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultContacts::sendContactMasterPasswo
     auto self = _vault.shared_from_this();
     _vault._requireUnlocked();
     QStringList keys;
-    for (const auto& event : _vault._allVaultEvents()) {
+    for (const auto& event : _vault.allVaultEvents()) {
         const auto* backup = std::get_if<ContactPasswordBackup>(&event.variant());
         if (backup && backup->contactRelationshipID == contactRelationshipId) keys.append(backup->passwordBackupKey);
     }

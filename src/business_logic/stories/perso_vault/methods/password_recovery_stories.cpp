@@ -106,8 +106,8 @@ QCoro::Task<void> PasswordRecoveryStories::encryptDataWithNewPassword(std::share
     co_await files->write(vaultIndex, fileText);
     auto vault = environment->personalVault(vaultIndex);
     if (!vault) throw std::out_of_range("no personal vault of that index on the device");
-    co_await vault->authWithPassword(newPassword);
-    co_await vault->registerPassword(newPassword);
+    co_await vault->password().authWithPassword(newPassword);
+    co_await vault->password().registerPassword(newPassword);
 }
 
 QCoro::Task<QString> readOneTimeTransfer(std::shared_ptr<DeviceEnvironment> environment, QString code,

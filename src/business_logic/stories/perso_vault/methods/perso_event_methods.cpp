@@ -54,12 +54,12 @@ std::uint64_t PersoVaultOrchestrator::_requireUnlocked() const {
 
 void PersoVaultOrchestrator::_endOperation(std::uint64_t token, std::exception_ptr failure, bool rebuild) {
     const bool sameUnlockedPeriod = _rawContent && _lockCount == token;
-    if (rebuild && sameUnlockedPeriod) _rebuildFullState();
+    if (rebuild && sameUnlockedPeriod) _publisher->rebuildFullState();
     if (failure) std::rethrow_exception(failure);
     _ensureUnlockedSince(token);
 }
 
-std::shared_ptr<SharedVaultEventSource> PersoVaultOrchestrator::_sharedVault(const QString& sharedVaultId) const {
+std::shared_ptr<SharedVaultEventSource> PersoVaultSharing::eventSource(const QString& sharedVaultId) const {
     for (const auto& [id, orchestrator] : sharedVaultOrchestrators)
         if (id == sharedVaultId && orchestrator) return orchestrator;
     throw std::out_of_range("no personal shared vault is open under that id");
@@ -79,7 +79,7 @@ void PersoVaultElements::addEvent(KelvaroEvent event) {
 
 QCoro::Task<void> PersoVaultSharing::_applySharedEvent(QString sharedVaultId, KelvaroEvent event, bool withSync) {
     auto self = _vault.shared_from_this();
-    auto target = _vault._sharedVault(sharedVaultId);
+    auto target = _vault.sharing().eventSource(sharedVaultId);
     target->addEvent(std::move(event));
     if (withSync) co_await target->synchronizeSharedVault(nullptr);
 }
@@ -99,7 +99,7 @@ QCoro::Task<void> PersoVaultElements::_routeElementEvent(KelvaroEvent event, QSt
 QCoro::Task<void> PersoVaultElements::_synchronizeContainerOf(QString id) {
     auto self = _vault.shared_from_this();
     if (ElementIDX::isShared(id)) {
-        auto target = _vault._sharedVault(ElementIDX::parentSharedVaultID(id));
+        auto target = _vault.sharing().eventSource(ElementIDX::parentSharedVaultID(id));
         co_await target->synchronizeSharedVault(nullptr);
     } else {
         co_await _vault.synchro().launchDeviceSynchro(nullptr);
@@ -116,7 +116,7 @@ QCoro::Task<void> PersoVaultElements::_createElement(KelvaroEvent event, QString
     if (!personalOnly && ElementIDX::isShared(parentId)) {
         // A missing shared vault fails here, before anything is queued or rebuilt.
         const QString sharedVaultId = ElementIDX::parentSharedVaultID(parentId);
-        auto target = _vault._sharedVault(sharedVaultId);
+        auto target = _vault.sharing().eventSource(sharedVaultId);
         withIds(event, target->nextSharedElementID(), ElementIDX::elementIDInSharedVault(parentId));
         target->addEvent(std::move(event));
         try {

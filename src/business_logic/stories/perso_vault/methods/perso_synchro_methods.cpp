@@ -201,7 +201,7 @@ QCoro::Task<void> PersoVaultSynchro::ensureVaultServerRegistration() {
     auto api = environment->api;
     const QString syncId = co_await api->getVaultSyncID(_vault.mutableRawContent().metadata.syncAuthCode);
     _vault.mutableRawContent().metadata.syncID = syncId;
-    co_await _vault._persist();
+    co_await _vault.file().persist();
 }
 
 QCoro::Task<void> PersoVaultSynchro::launchDeviceSynchro(SyncScope* parent) {
@@ -222,7 +222,7 @@ QCoro::Task<void> PersoVaultSynchro::launchDeviceSynchro(SyncScope* parent) {
             // What was queued offline, and what this run received, reach the vault file.
             std::exception_ptr persistFailure;
             try {
-                co_await vault->_persist();
+                co_await vault->file().persist();
             } catch (...) {
                 persistFailure = std::current_exception();
             }
@@ -322,7 +322,7 @@ QCoro::Task<void> PersoVaultSynchro::_deviceSynchroSteps() {
 
     // 10-11.
     co_await _vault.contacts().forceUpdateBackupsIfNeeded();
-    if (receivedAny || !inserted.empty() || _vault.fileBehind()) co_await _vault._persist();
+    if (receivedAny || !inserted.empty() || _vault.file().fileBehind()) co_await _vault.file().persist();
     // The walks of a large log below get a turn of their own, apart from the save's end.
     if (isLargeLog(_vault.mutableRawContent())) co_await nextTurn();
 
@@ -355,7 +355,7 @@ QCoro::Task<void> PersoVaultSynchro::launchDeviceSynchroThenRefreshState(SyncSco
                 failure = std::current_exception();
             }
             if (vault->isUnlocked()) {
-                auto rebuilding = vault->_rebuildFullStateInTurns();
+                auto rebuilding = vault->publisher().rebuildFullStateInTurns();
                 co_await std::move(rebuilding);
             }
             if (failure) std::rethrow_exception(failure);
@@ -376,7 +376,7 @@ QCoro::Task<std::vector<std::exception_ptr>> PersoVaultSynchro::launchFullSynchr
             try {
                 co_await vault->synchro().launchDeviceSynchro(&scope);
                 bool changed = false;
-                const std::vector<TrustedContactCache> contacts = vault->trustedContacts();
+                const std::vector<TrustedContactCache> contacts = vault->contacts().trustedContacts();
                 for (const auto& contact : contacts) {
                     const auto [didChange, error] =
                         co_await vault->contacts().pullTrustedContactEvents(contact.contactRelationshipID);
@@ -388,19 +388,19 @@ QCoro::Task<std::vector<std::exception_ptr>> PersoVaultSynchro::launchFullSynchr
                 failure = std::current_exception();
             }
             if (failure) {
-                if (vault->isUnlocked()) vault->_rebuildFullState();
+                if (vault->isUnlocked()) vault->publisher().rebuildFullState();
                 std::rethrow_exception(failure);
             }
             // Requested together, they run one after another inside this hold of the lock.
             std::vector<QCoro::Task<void>> sharedSynchros;
-            const auto sharedVaults = vault->sharedVaultOrchestrators;
+            const auto sharedVaults = vault->sharing().sharedVaultOrchestrators;
             for (const auto& [id, sharedVault] : sharedVaults) {
                 if (sharedVault)
                     sharedSynchros.push_back(synchronizeOneSharedVault(sharedVault, &scope, errors, reporter));
             }
             co_await runWindowed(std::move(sharedSynchros));
             if (vault->isUnlocked()) {
-                auto rebuilding = vault->_rebuildFullStateInTurns();
+                auto rebuilding = vault->publisher().rebuildFullStateInTurns();
                 co_await std::move(rebuilding);
             }
             co_return std::move(*errors);

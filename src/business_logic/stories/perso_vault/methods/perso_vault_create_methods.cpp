@@ -62,10 +62,10 @@ QCoro::Task<QString> thisDeviceName(std::shared_ptr<DeviceEnvironment> environme
 void setContent(DeviceEnvironment& environment, PersoVaultOrchestrator& vault, RawPersoVaultContent content,
                 const QString& masterPassword) {
     vault.mutableRawContent() = std::move(content);
-    const SecretBytes backupKey = SecretBytes::fromBase64(vault._getLastPasswordBackupKey());
+    const SecretBytes backupKey = SecretBytes::fromBase64(vault.password().lastPasswordBackupKey());
     const QString backupLine = environment.cryptography->encryptWithSecretKey(masterPassword, backupKey);
     RawPersoVaultContent held = std::move(vault.mutableRawContent());
-    vault._setUnlockedContent(std::move(held), masterPassword, backupLine);
+    vault.setUnlockedContent(std::move(held), masterPassword, backupLine);
 }
 
 // The end shared by a restore and a pairing, once the device index is this device's own: the
@@ -80,8 +80,8 @@ QCoro::Task<void> finishReceivedVault(std::shared_ptr<DeviceEnvironment> environ
     }
     co_await vault->sharing().refreshSharedVaultList();
     vault->contacts().refreshTrustedContactList();
-    vault->_rebuildFullState();
-    co_await vault->_persist();
+    vault->publisher().rebuildFullState();
+    co_await vault->file().persist();
     auto vaultList = environment->vaultList;
     co_await vaultList->addPersoVault(vault);
 }
@@ -122,8 +122,8 @@ QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::cre
 
     auto vault = PersoVaultOrchestrator::virgin(environment, description);
     setContent(*environment, *vault, std::move(content), noPasswordValue());
-    vault->_rebuildFullState();
-    co_await vault->_persist();
+    vault->publisher().rebuildFullState();
+    co_await vault->file().persist();
     auto vaultList = environment->vaultList;
     co_await vaultList->addPersoVault(vault);
     co_return vault;

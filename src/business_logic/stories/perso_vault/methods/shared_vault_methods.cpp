@@ -37,14 +37,14 @@ QString rootOf(const QString& sharedVaultId) {
 
 std::shared_ptr<PersoSharedVaultOrchestrator> PersoVaultSharing::persoSharedVault(const QString& id) const {
     const QString sharedVaultId = ElementIDX::parentSharedVaultID(id);
-    for (const auto& [key, orchestrator] : _vault.sharedVaultOrchestrators)
+    for (const auto& [key, orchestrator] : sharedVaultOrchestrators)
         if (key == sharedVaultId)
             if (auto found = std::dynamic_pointer_cast<PersoSharedVaultOrchestrator>(orchestrator)) return found;
     throw std::out_of_range("no personal shared vault is open under that id");
 }
 
 std::vector<KelvaroEvent> PersoVaultSharing::allSharedVaultEvents(const QString& sharedVaultId) const {
-    return _vault._sharedVault(sharedVaultId)->allSharedVaultEvents();
+    return eventSource(sharedVaultId)->allSharedVaultEvents();
 }
 
 // --- creation ---
@@ -68,9 +68,9 @@ QCoro::Task<QString> PersoVaultSharing::createSharedVault(std::optional<QString>
     auto shared = PersoSharedVaultOrchestrator::create(
         environment, _vault._publicDescription.index, syncId, metadata.syncAuthCode, elId, serverId, secretKey,
         std::move(name), std::move(creatorName), metadata.currentDeviceIndex);
-    _vault.sharedVaultOrchestrators.emplace_back(elId, shared);
+    sharedVaultOrchestrators.emplace_back(elId, shared);
     // The key lives nowhere else yet: saved before anything can fail.
-    co_await _vault._persist();
+    co_await _vault.file().persist();
     co_await shared->synchronize(nullptr);
     if (withSyncAndStateRebuild) {
         std::exception_ptr failure;
@@ -166,7 +166,7 @@ QCoro::Task<void> PersoVaultSharing::refreshSharedVaultList() {
     auto environment = _vault._environment();
     const PersoVaultMetadata metadata = _vault._rawContent->metadata;
     const auto registered = [this](const QString& elId) {
-        return std::any_of(_vault.sharedVaultOrchestrators.begin(), _vault.sharedVaultOrchestrators.end(),
+        return std::any_of(sharedVaultOrchestrators.begin(), sharedVaultOrchestrators.end(),
                            [&](const auto& entry) { return entry.first == elId; });
     };
     // Read in place: nothing below suspends, and a large log is not copied at every synchronisation.
@@ -180,20 +180,19 @@ QCoro::Task<void> PersoVaultSharing::refreshSharedVaultList() {
                                               std::invalid_argument("a shared vault of the log cannot be opened")));
                 return;
             }
-            _vault.sharedVaultOrchestrators.emplace_back(
+            sharedVaultOrchestrators.emplace_back(
                 created->elId,
                 std::make_shared<PersoSharedVaultOrchestrator>(
                     environment, _vault._publicDescription.index, created->elId, created->serverId, created->secretKey,
                     *metadata.syncID, metadata.syncAuthCode, metadata.currentDeviceIndex));
         } else if (const auto* dropped = std::get_if<SharedVaultDropEvent>(&event.variant())) {
-            std::erase_if(_vault.sharedVaultOrchestrators,
-                          [&](const auto& entry) { return entry.first == dropped->elId; });
+            std::erase_if(sharedVaultOrchestrators, [&](const auto& entry) { return entry.first == dropped->elId; });
         }
     };
     for (const auto& [index, event] : _vault._rawContent->eventList) follow(event);
     for (const KelvaroEvent& event : _vault._rawContent->eventQueue) follow(event);
     // One file after the other; a lock meanwhile ends the walk.
-    const auto snapshot = _vault.sharedVaultOrchestrators;
+    const auto snapshot = sharedVaultOrchestrators;
     for (const auto& [id, orchestrator] : snapshot) {
         auto shared = std::dynamic_pointer_cast<PersoSharedVaultOrchestrator>(orchestrator);
         if (!shared || shared->isInitialized()) continue;
@@ -235,7 +234,7 @@ QCoro::Task<void> PersoVaultSharing::cleanUpRemovedSharedVaults() {
         co_await std::move(step);
     }
     if (!_vault._rawContent) co_return;
-    auto rebuilding = _vault._rebuildFullStateInTurns();
+    auto rebuilding = _vault.publisher().rebuildFullStateInTurns();
     co_await std::move(rebuilding);
 }
 
@@ -268,7 +267,7 @@ QCoro::Task<bool> PersoVaultSharing::inviteConfirmedTrustedContactToShareVault(Q
     // Refused before a pending contact can answer false for a reader.
     if (!AccessPolicy::allows(shared->myAccessLevel(), SharedVaultOperation::manageRecipients))
         throw NotSharedVaultOwnerError("You must be owner to invite a recipient.");
-    const auto& contacts = _vault.trustedContacts();
+    const auto& contacts = _vault.contacts().trustedContacts();
     const auto contact = std::find_if(contacts.begin(), contacts.end(), [&](const TrustedContactCache& c) {
         return c.contactRelationshipID == contactRelationshipId;
     });
@@ -323,7 +322,7 @@ QCoro::Task<void> PersoVaultSharing::removeRecipientFromSharedVault(QString id,
     if (recipientIndex == mine) {
         _vault.mutableRawContent().eventQueue.push_back(SharedVaultDropEvent{sharedVaultId});
         // Gone from the state at once, even when the synchronisation below fails.
-        std::erase_if(_vault.sharedVaultOrchestrators, [&](const auto& entry) { return entry.first == sharedVaultId; });
+        std::erase_if(sharedVaultOrchestrators, [&](const auto& entry) { return entry.first == sharedVaultId; });
         try {
             co_await _vault.synchro().launchDeviceSynchro(nullptr);
         } catch (...) {
@@ -341,7 +340,7 @@ QCoro::Task<void> PersoVaultSharing::deleteSharedVaultForAllRecipients(QString i
     co_await shared->removeAllRecipients();
     _vault._ensureUnlockedSince(token);
     _vault.mutableRawContent().eventQueue.push_back(SharedVaultDropEvent{sharedVaultId});
-    std::erase_if(_vault.sharedVaultOrchestrators, [&](const auto& entry) { return entry.first == sharedVaultId; });
+    std::erase_if(sharedVaultOrchestrators, [&](const auto& entry) { return entry.first == sharedVaultId; });
     co_await shared->cleanUpForRemoval();
     std::exception_ptr failure;
     try {

@@ -26,8 +26,8 @@ constexpr int kCodeHalfLength = 8;
 }  // namespace
 
 TrustedContactCache PersoVaultContacts::_trustedContact(const QString& contactRelationshipId) const {
-    if (_vault._trustedContacts) {
-        for (const auto& contact : *_vault._trustedContacts)
+    if (_trustedContacts) {
+        for (const auto& contact : *_trustedContacts)
             if (contact.contactRelationshipID == contactRelationshipId) return contact;
     }
     throw std::out_of_range("no trusted contact has that relationship id");
@@ -63,7 +63,7 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultContacts::generateTrustedContactI
     if (isReinvitation) {
         // The contact is found by the name this vault gave it.
         const TrustedContactCache* found = nullptr;
-        for (const auto& contact : _vault.trustedContacts()) {
+        for (const auto& contact : trustedContacts()) {
             if (contact.name == contactName) {
                 found = &contact;
                 break;
@@ -135,7 +135,7 @@ QCoro::Task<void> PersoVaultContacts::acceptTrustedContactRelationship(TrustedCo
     // The contact stays recorded; the confirmation comes with a later pull.
     if (failure) _vault._report(QStringLiteral("TrustedContactMethods.acceptTrustedContactRelationship"), failure);
     _vault._ensureUnlockedSince(token);
-    _vault._rebuildFullState();
+    _vault.publisher().rebuildFullState();
     refreshTrustedContactList();
 }
 

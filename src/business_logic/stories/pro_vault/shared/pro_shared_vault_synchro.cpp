@@ -52,7 +52,7 @@ QCoro::Task<void> ProVaultSynchro::_sharedVaultSynchroBody(SyncScope& scope, std
     const std::int64_t index = self->_publicDescription.index;
     const QString password = self->_heldPassword();
     co_await shared->synchroniseSharedVault(&scope, environment->syncLock, api,
-                                            self->_plainOccurrences(*self->_rawProVaultContent));
+                                            self->accountChecks().plainOccurrences(*self->_rawProVaultContent));
     // The queue saved at a lock (or restored at the unlock) must not offer again what the
     // server now holds, also when the vault locked during the upload.
     try {

@@ -1,0 +1,137 @@
+// The saves of a personal vault's file: one at a time, each of the content as it is when its
+// turn comes, and the retries of one that failed.
+
+#include "business_logic/stories/perso_vault/perso_vault_file.h"
+
+#include "business_logic/external_models/perso_vault/perso_data_file_content.h"
+#include "business_logic/platform_and_web_services/settings/settings_persistors.h"
+#include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/device_environment/vault_file_store.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "foundation/async.h"
+#include "foundation/background_threads.h"
+#include "foundation/error_reporting.h"
+#include "foundation/exceptions/exceptions.h"
+
+#include <qcoro/qcorofuture.h>
+
+#include <stdexcept>
+
+namespace kelvaro {
+
+namespace {
+// From this many events on, the vault's text is written by a worker: it copies only the events
+// that the text kept from the last save lacks, a fraction of writing megabytes of text.
+constexpr std::size_t kTextOnAWorkerFrom = 2000;
+}  // namespace
+
+QThreadPool& persoVaultTextPool() {
+    static QThreadPool* const pool = newBackgroundPool();
+    return *pool;
+}
+
+PersoVaultFile::PersoVaultFile(PersoVaultOrchestrator& vault, std::shared_ptr<DeviceIndicators> indicators)
+    : _fileLock(std::make_shared<AsyncMutex>()), _failedSave(std::move(indicators)), _vault(vault) {}
+
+QCoro::Task<void> PersoVaultFile::persist() {
+    if (!_vault._rawContent) co_return;
+    auto self = _vault.shared_from_this();
+    auto fileLock = _fileLock;
+    auto guard = co_await fileLock->lock();
+    // Locked while an earlier write ran: the wipe took the content, there is nothing to save.
+    if (!_vault._rawContent) co_return;
+    if (!_vault._masterPassword || !_vault._encryptedMasterPasswordBackup)
+        throw std::logic_error("the vault is saved before it has a master password");
+    // The snapshot is the vault as it is now; it is written even if a lock comes meanwhile,
+    // so that what the user had queued is not lost.
+    const QString password = *_vault._masterPassword;
+    const auto token = _vault._lockCount;
+    std::exception_ptr failure;
+    try {
+        const QString backupLine = *_vault._encryptedMasterPasswordBackup;
+        auto writing = _contentText();
+        QByteArray text = co_await std::move(writing);
+        co_await writeFile(std::move(text), password, backupLine);
+        auto environment = _vault._environment();
+        const auto hasPasswordSetting = environment->hasPasswordPersistor;
+        // Every synchronisation saves; the settings file is written only when this changes.
+        auto recording =
+            hasPasswordSetting->setHasPassword(_vault._publicDescription.index, password != noPasswordValue());
+        co_await std::move(recording);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A save that failed (a full disk) is made again at the next synchronisation, even one that
+    // brings nothing new, and by the timer.
+    if (_vault._lockCount == token) _noteSave(failure == nullptr);
+    if (failure) std::rethrow_exception(failure);
+}
+
+void PersoVaultFile::_noteSave(bool saved) {
+    auto environment = _vault._weakEnvironment.lock();
+    if (!environment) return;
+    const std::weak_ptr<PersoVaultOrchestrator> weak = _vault.weak_from_this();
+    _failedSave.noteSave(saved, *environment->timers, [weak] {
+        if (auto self = weak.lock(); self && self->file().fileBehind())
+            detach(retryFailedSave(self->file().persist(), self->_weakEnvironment, QStringLiteral("The vault file")),
+                   QStringLiteral("PersoVaultOrchestrator.retrySave"));
+    });
+}
+
+void PersoVaultFile::_forgetSaveFailure() {
+    _failedSave.forget();
+}
+
+QCoro::Task<void> retryFailedSave(QCoro::Task<void> save, std::weak_ptr<DeviceEnvironment> weakEnvironment,
+                                  QString file) {
+    std::exception_ptr failure;
+    try {
+        co_await std::move(save);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Reported when it first failed: a try that fails again is only logged.
+    if (failure)
+        if (auto environment = weakEnvironment.lock())
+            environment->reporter->addLog(file + QStringLiteral(" could not be saved again: ") +
+                                          describeError(failure));
+}
+
+QCoro::Task<QByteArray> PersoVaultFile::_contentText() {
+    const RawPersoVaultContent& content = *_vault._rawContent;
+    if (content.eventList.size() + content.eventQueue.size() < kTextOnAWorkerFrom) co_return content.toJsonText();
+    auto self = _vault.shared_from_this();
+    const auto token = _vault._lockCount;
+    auto snapshot = std::make_shared<PersoContentTextCache::Snapshot>(_contentTexts.snapshot(content));
+    QFuture<PersoContentTextCache::Written> writing = runGivingWay(persoVaultTextPool(), [snapshot]() mutable {
+        PersoContentTextCache::Written written = PersoContentTextCache::write(std::move(*snapshot));
+        // The decrypted events go with the worker, not on the UI thread.
+        snapshot.reset();
+        return written;
+    });
+    PersoContentTextCache::Written written = co_await writing;
+    // A lock meanwhile wiped the kept text: what this save wrote is not kept either.
+    if (_vault._lockCount == token && _vault._rawContent) _contentTexts.keep(written);
+    QByteArray text = std::move(written.text);
+    co_return text;
+}
+
+QCoro::Task<void> PersoVaultFile::writeFile(QByteArray json, QString password, QString backupLine,
+                                            std::optional<std::uint64_t> token) {
+    auto self = _vault.shared_from_this();
+    auto environment = _vault._environment();
+    auto cryptography = environment->cryptography;
+    const QString encrypted =
+        co_await cryptography->encryptUtf8WithPassword(std::move(json), std::move(password), false);
+    if (token) _vault._ensureUnlockedSince(*token);
+    // The file's text of a large vault is megabytes long: put together on a worker too.
+    QFuture<QString> joining = runGivingWay(persoVaultTextPool(), [encrypted, backupLine = std::move(backupLine)] {
+        return PersoDataFileContent{encrypted, backupLine}.toString();
+    });
+    const QString fileText = co_await joining;
+    auto files = environment->vaultFiles;
+    co_await files->write(_vault._publicDescription.index, fileText);
+}
+
+}  // namespace kelvaro

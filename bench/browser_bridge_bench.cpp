@@ -39,7 +39,7 @@ struct Bridge {
     SimulatedNetwork network;
     SimulatedDevice device{network};
     std::shared_ptr<PersoVaultOrchestrator> vault;
-    std::shared_ptr<AccountStrengthCache> strengths = std::make_shared<AccountStrengthCache>();
+    std::shared_ptr<AccountStrengthCache> strengths = std::make_shared<AccountStrengthCache>(device.reporter);
     std::shared_ptr<BrowserExtensionRequestHandler> handler;
     std::shared_ptr<SocketServer> server;
     std::unique_ptr<ExtensionTestClient> client;

@@ -32,7 +32,7 @@ struct LargeVault {
     QTemporaryDir dir;
     std::shared_ptr<CascadeRegistry> registry = std::make_shared<CascadeRegistry>();
     StateRoots roots{registry};
-    VaultListOrchestrator vaultList{registry};
+    VaultListOrchestrator vaultList{registry, currentErrorReporter()};
     std::unique_ptr<VaultListStates> lists;
     std::unique_ptr<FolderTreeStates> trees;
     std::unique_ptr<CredentialListStates> listStates;
@@ -59,11 +59,11 @@ struct LargeVault {
         services->unlockedPersoVaultState = [unlocked](std::int64_t) { return unlocked; };
         // A stand-in estimate: the strength is not what the screen pays for.
         auto strengths = std::make_shared<AccountStrengthCache>(
-            [](const AccountPasswordFields&) { return EntropicStrength::strong; },
+            currentErrorReporter(), [](const AccountPasswordFields&) { return EntropicStrength::strong; },
             [](auto work, auto done) { done(work()); });
         lists = std::make_unique<VaultListStates>(roots, vaultList, services, std::make_shared<ListStateServices>(),
-                                                  strengths);
-        trees = std::make_unique<FolderTreeStates>(roots, *lists);
+                                                  currentErrorReporter(), strengths);
+        trees = std::make_unique<FolderTreeStates>(roots, *lists, currentErrorReporter());
         auto storage = std::make_shared<SimpleStorage>(KelvaroFiles::inDirectory(dir.path()), nullptr);
         listStates = std::make_unique<CredentialListStates>(FoldedFolders::Dependencies{
             std::make_shared<FoldingStatePersistor>(storage), [this] { return roots.currentVault.value(); },

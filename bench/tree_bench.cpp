@@ -5,6 +5,7 @@
 
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
+#include "foundation/error_reporting.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,7 +57,7 @@ void BM_FilteredTreeAndRows(benchmark::State& state) {
     const QSet<QString> folded{QStringLiteral("6"), QStringLiteral("250")};
     for (auto _ : state) {
         auto tree = buildFilteredFolderTree({}, filter, vault.folders, vault.accounts, {});
-        tree->formatAndApplySearch(QString(), filter);
+        tree->formatAndApplySearch(QString(), filter, currentErrorReporter());
         benchmark::DoNotOptimize(tree->getFlatListOfFoldersAndItems(folded));
     }
 }
@@ -68,7 +69,7 @@ BENCHMARK(BM_FilteredTreeAndRows)->ArgName("weakFilter")->Arg(0)->Arg(1)->Unit(b
 void BM_SearchKeystroke(benchmark::State& state) {
     auto registry = std::make_shared<CascadeRegistry>();
     StateRoots roots(registry);
-    VaultListOrchestrator vaultList(registry);
+    VaultListOrchestrator vaultList(registry, currentErrorReporter());
     PersoVaultStateUnlocked::Contents contents;
     contents.folders = largeVault().folders;
     for (const ShownInternetAccount& shown : largeVault().accounts) contents.internetAccounts.push_back(shown.account);
@@ -76,11 +77,12 @@ void BM_SearchKeystroke(benchmark::State& state) {
     auto services = std::make_shared<VaultServices>();
     services->unlockedPersoVaultState = [unlocked](std::int64_t) { return unlocked; };
     // A stand-in estimate: the strength is not what a keystroke pays for.
-    auto strengths =
-        std::make_shared<AccountStrengthCache>([](const AccountPasswordFields&) { return EntropicStrength::strong; },
-                                               [](auto work, auto done) { done(work()); });
-    VaultListStates lists(roots, vaultList, services, std::make_shared<ListStateServices>(), strengths);
-    FolderTreeStates trees(roots, lists);
+    auto strengths = std::make_shared<AccountStrengthCache>(
+        currentErrorReporter(), [](const AccountPasswordFields&) { return EntropicStrength::strong; },
+        [](auto work, auto done) { done(work()); });
+    VaultListStates lists(roots, vaultList, services, std::make_shared<ListStateServices>(), currentErrorReporter(),
+                          strengths);
+    FolderTreeStates trees(roots, lists, currentErrorReporter());
     roots.setCurrentVault(1, false);
 
     // Typing a letter then deleting it, over and over: "site12" / "site1" finds about a tenth

@@ -16,6 +16,7 @@
 #include "business_logic/services/password/password_occurrences.h"
 
 #include "foundation/background_threads.h"
+#include "foundation/error_reporting.h"
 #include "foundation/json_io.h"
 #include "foundation/thread_heap.h"
 
@@ -117,11 +118,11 @@ std::shared_ptr<const PersoVaultStateUnlocked> parseAndFold(const std::string& t
 struct Screens {
     std::shared_ptr<CascadeRegistry> registry = std::make_shared<CascadeRegistry>();
     StateRoots roots{registry};
-    VaultListOrchestrator vaultList{registry};
+    VaultListOrchestrator vaultList{registry, currentErrorReporter()};
     std::shared_ptr<const PersoVaultStateUnlocked> state;
     // The orchestrator's occurrence counts, by keyed hash.
     PasswordOccurrences passwordCounts;
-    std::shared_ptr<AccountStrengthCache> strengths = std::make_shared<AccountStrengthCache>();
+    std::shared_ptr<AccountStrengthCache> strengths = std::make_shared<AccountStrengthCache>(currentErrorReporter());
     std::unique_ptr<VaultListStates> lists;
     std::unique_ptr<FolderTreeStates> trees;
 
@@ -132,8 +133,9 @@ struct Screens {
         listServices->passwordOccurrencesCount = [this](const CurrentVault&, const QString& password) {
             return passwordCounts.count(password);
         };
-        lists = std::make_unique<VaultListStates>(roots, vaultList, services, listServices, strengths);
-        trees = std::make_unique<FolderTreeStates>(roots, *lists);
+        lists = std::make_unique<VaultListStates>(roots, vaultList, services, listServices, currentErrorReporter(),
+                                                  strengths);
+        trees = std::make_unique<FolderTreeStates>(roots, *lists, currentErrorReporter());
     }
 
     // What the orchestrator does with a new state (the replaced one freed by a worker), then

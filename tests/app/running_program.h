@@ -140,11 +140,13 @@ public:
         seams.window = window.get();
         seams.cryptographyParameters = fastCryptographyParameters();
         seams.biometry = biometry;
-        seams.deviceMetadata = std::make_shared<DeviceMetadataProvider>(DeviceMetadataSources{
-            QStringLiteral("linux"), QStringLiteral("Linux version ???"), nullptr, [] { return false; },
-            [] {
-                return SystemDescription{QStringLiteral("Test OS"), QString(), QStringLiteral("1.0"), "laptop"};
-            }});
+        seams.deviceMetadata = std::make_shared<DeviceMetadataProvider>(
+            engineReporter,
+            DeviceMetadataSources{
+                QStringLiteral("linux"), QStringLiteral("Linux version ???"), nullptr, [] { return false; },
+                [] {
+                    return SystemDescription{QStringLiteral("Test OS"), QString(), QStringLiteral("1.0"), "laptop"};
+                }});
         seams.reporter = engineReporter;
         seams.persoServerBaseUrl = world.network.persoServerBaseUrl;
         seams.platformFlags = &platformFlags;

@@ -290,11 +290,13 @@ private:
         options.reporter = reporter;
         options.appVersion = QStringLiteral("6.0.0");
         options.persoServerBaseUrl = _persoServerBaseUrl;
-        options.deviceMetadata = std::make_shared<DeviceMetadataProvider>(DeviceMetadataSources{
-            QStringLiteral("linux"), QStringLiteral("Linux version ???"), nullptr, [] { return false; },
-            [name = _name] {
-                return SystemDescription{QStringLiteral("Test OS"), QString(), QStringLiteral("1.0"), name};
-            }});
+        options.deviceMetadata = std::make_shared<DeviceMetadataProvider>(
+            reporter,
+            DeviceMetadataSources{
+                QStringLiteral("linux"), QStringLiteral("Linux version ???"), nullptr, [] { return false; },
+                [name = _name] {
+                    return SystemDescription{QStringLiteral("Test OS"), QString(), QStringLiteral("1.0"), name};
+                }});
         env = DeviceEnvironment::create(std::move(options));
         env->browserExtensionRefresh = [this] { ++browserRefreshes; };
         runTask(env->startUp());

@@ -1,6 +1,7 @@
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
+#include "support/recording_error_reporter.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ TEST(StateRoots, SameCurrentVaultRecomputesNothingAndNotifiesNobody) {
 // A slice of the program's graph, with the depths that registration gives them.
 TEST(StateRoots, DerivedValuesFollowTheirRootsDepthByDepth) {
     Roots r;
-    VaultListOrchestrator vaultList(r.registry);
+    VaultListOrchestrator vaultList(r.registry, std::make_shared<kelvaro::testing::RecordingErrorReporter>());
     std::vector<std::string> computed;
     auto& current = r.roots.currentVault;
     auto& counter = r.roots.vaultStateUpdateCounter;

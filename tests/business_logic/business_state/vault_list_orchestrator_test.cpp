@@ -161,7 +161,8 @@ struct Device {
     SyncLock lock;
     FakeTimerFactory timers;
     Journal journal;
-    VaultListOrchestrator list{std::make_shared<CascadeRegistry>()};
+    std::shared_ptr<RecordingErrorReporter> reporter = std::make_shared<RecordingErrorReporter>();
+    VaultListOrchestrator list{std::make_shared<CascadeRegistry>(), reporter};
 
     void writeFile(const QString& name, const QByteArray& text = "x") {
         QFile f(files->getFile(name));
@@ -352,7 +353,7 @@ TEST(VaultListOrchestrator, ADamagedListListsAgainTheVaultsWhoseFilesAreHere) {
             continue;
         }
         // The repaired list is written at once: the next start finds it whole and says nothing.
-        VaultListOrchestrator next{std::make_shared<CascadeRegistry>()};
+        VaultListOrchestrator next{std::make_shared<CascadeRegistry>(), device.reporter};
         runTask(next.startUp({device.store, device.files,
                               std::make_shared<FakeFactory>(&device.lock, &device.timers, &device.journal, &next)}));
         EXPECT_FALSE(next.wasRepairedAtStartUp());
@@ -485,6 +486,7 @@ QCoro::Task<void> holdLock(SyncLock& lock, FakeTimerFactory& timers, Journal& jo
 TEST(VaultListOrchestrator, LockAllAsksPersonalVaultsThenAwaitsProVaultsInOrder) {
     ScopedRecordingReporter rec;
     Device device;
+    rec.shareWith(device.reporter);
     device.writeFile("vaults.json", kFiveVaults);
     device.start();
     device.journal.lines.clear();
@@ -532,6 +534,7 @@ TEST(VaultListOrchestrator, LockAllStopsAtAFailingProVault) {
 TEST(VaultListOrchestrator, LockAllWithNothingUnlockedOnlyLogs) {
     ScopedRecordingReporter rec;
     Device device;
+    rec.shareWith(device.reporter);
     device.writeFile("vaults.json", kFiveVaults);
     device.start();
     device.journal.lines.clear();

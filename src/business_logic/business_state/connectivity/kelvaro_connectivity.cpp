@@ -3,6 +3,8 @@
 #include "foundation/async.h"
 #include "foundation/error_reporting.h"
 
+#include <stdexcept>
+
 #include <QNetworkInformation>
 #include <QObject>
 #include <QStringList>
@@ -43,6 +45,7 @@ QString toString(const std::vector<ConnectivityResult>& results) {
 struct QtConnectivitySource::Impl {
     QObject context;  // ends the connections with the source
     Listener listener;
+    std::shared_ptr<ErrorReporter> reporter;
 
     static std::optional<std::vector<ConnectivityResult>> current(const QNetworkInformation& info) {
         using Reachability = QNetworkInformation::Reachability;
@@ -79,13 +82,16 @@ struct QtConnectivitySource::Impl {
     }
 };
 
-QtConnectivitySource::QtConnectivitySource() : _impl(std::make_unique<Impl>()) {}
+QtConnectivitySource::QtConnectivitySource(std::shared_ptr<ErrorReporter> reporter) : _impl(std::make_unique<Impl>()) {
+    if (!reporter) throw std::invalid_argument("QtConnectivitySource: no reporter");
+    _impl->reporter = std::move(reporter);
+}
 QtConnectivitySource::~QtConnectivitySource() = default;
 
 void QtConnectivitySource::start(Listener listener) {
     _impl->listener = std::move(listener);
     if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend()) {
-        addLog(QStringLiteral("connectivity: no network information backend"));
+        _impl->reporter->addLog(QStringLiteral("connectivity: no network information backend"));
         return;
     }
     auto* info = QNetworkInformation::instance();
@@ -99,8 +105,10 @@ void QtConnectivitySource::start(Listener listener) {
 // --- KelvaroConnectivity ---
 
 KelvaroConnectivity::KelvaroConnectivity(std::shared_ptr<ConnectivitySource> source,
+                                         std::shared_ptr<ErrorReporter> reporter,
                                          OnConnectivityRestored onConnectivityRestored)
-    : Observable<bool>(true) {
+    : Observable<bool>(true), _reporter(std::move(reporter)) {
+    if (!_reporter) throw std::invalid_argument("KelvaroConnectivity: no reporter");
     // For the object's whole life.
     if (onConnectivityRestored) _addRestoredWork(std::move(onConnectivityRestored));
     setSource(std::move(source));
@@ -141,7 +149,7 @@ bool KelvaroConnectivity::isOnline(const std::vector<ConnectivityResult>& result
 void KelvaroConnectivity::_onEvent(const std::vector<ConnectivityResult>& results) {
     if (_lastEvent == results) return;
     _lastEvent = results;
-    addLog(QStringLiteral("connectivityChange ") + toString(results));
+    _reporter->addLog(QStringLiteral("connectivityChange ") + toString(results));
     const bool online = isOnline(results);
     setValue(online);
     const bool restored = _previousValue == false && online;

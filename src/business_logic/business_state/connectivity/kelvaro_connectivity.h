@@ -18,6 +18,8 @@
 
 namespace kelvaro {
 
+class ErrorReporter;
+
 enum class ConnectivityResult { bluetooth, wifi, ethernet, mobile, none, vpn, other };
 
 const char* toName(ConnectivityResult result);
@@ -34,10 +36,11 @@ public:
 };
 
 // The platform's network information. A reachable network whose medium the backend cannot
-// tell counts as wired; an unknown reachability sends nothing.
+// tell counts as wired; an unknown reachability sends nothing. A platform without that
+// information is logged to the device's reporter (required).
 class QtConnectivitySource final : public ConnectivitySource {
 public:
-    QtConnectivitySource();
+    explicit QtConnectivitySource(std::shared_ptr<ErrorReporter> reporter);
     ~QtConnectivitySource() override;
     void start(Listener listener) override;
 
@@ -50,9 +53,10 @@ class KelvaroConnectivity final : public Observable<bool> {
 public:
     using OnConnectivityRestored = std::function<QCoro::Task<void>()>;
 
-    // Online until the source says otherwise.
-    explicit KelvaroConnectivity(std::shared_ptr<ConnectivitySource> source,
-                                 OnConnectivityRestored onConnectivityRestored = {});
+    // Online until the source says otherwise. Each change is logged to the device's reporter
+    // (required: std::invalid_argument without one).
+    KelvaroConnectivity(std::shared_ptr<ConnectivitySource> source, std::shared_ptr<ErrorReporter> reporter,
+                        OnConnectivityRestored onConnectivityRestored = {});
     ~KelvaroConnectivity() override;
 
     // Listens to another source from now on; its first event is a first event again.
@@ -69,6 +73,7 @@ private:
     std::uint64_t _addRestoredWork(OnConnectivityRestored work);
 
     std::shared_ptr<ConnectivitySource> _source;
+    std::shared_ptr<ErrorReporter> _reporter;
     // Events of a replaced source are dropped.
     std::shared_ptr<int> _listenerToken;
     std::shared_ptr<detail::ListenerList> _restoredWork = std::make_shared<detail::ListenerList>();

@@ -31,8 +31,12 @@ void putIn(Map& map, std::int64_t index, Orchestrator orchestrator) {
 }
 }  // namespace
 
-VaultListOrchestrator::VaultListOrchestrator(std::shared_ptr<CascadeRegistry> registry)
-    : CascadeValueNotifier<std::vector<VaultPublicDescription>>({}, std::move(registry)) {}
+VaultListOrchestrator::VaultListOrchestrator(std::shared_ptr<CascadeRegistry> registry,
+                                             std::shared_ptr<ErrorReporter> reporter)
+    : CascadeValueNotifier<std::vector<VaultPublicDescription>>({}, std::move(registry)),
+      _reporter(std::move(reporter)) {
+    if (!_reporter) throw std::invalid_argument("VaultListOrchestrator: no reporter");
+}
 
 QCoro::Task<void> VaultListOrchestrator::startUp(Dependencies dependencies) {
     _dependencies = std::move(dependencies);
@@ -42,7 +46,8 @@ QCoro::Task<void> VaultListOrchestrator::startUp(Dependencies dependencies) {
     _rawVaultList = std::move(read.list);
     const int relisted = _relistVaultsWithoutEntry(read);
     _repairedAtStartUp = read.repaired || relisted > 0;
-    if (_repairedAtStartUp) addLog(QStringLiteral("Vault list repaired: %1 vaults listed again").arg(relisted));
+    if (_repairedAtStartUp)
+        _reporter->addLog(QStringLiteral("Vault list repaired: %1 vaults listed again").arg(relisted));
     // Every published entry has its orchestrator by the time anyone hears of it.
     for (const auto& description : _rawVaultList.persoVaultList)
         _putPerso(description.index, factory->createPersoVaultOrchestrator(description));
@@ -59,7 +64,8 @@ QCoro::Task<void> VaultListOrchestrator::startUp(Dependencies dependencies) {
         } catch (...) {
             written = false;
         }
-        if (!written) addLog(QStringLiteral("The repaired vault list could not be written: it is kept in memory"));
+        if (!written)
+            _reporter->addLog(QStringLiteral("The repaired vault list could not be written: it is kept in memory"));
     }
     const auto pros = _proVaultOrchestrators;
     for (const auto& [index, orchestrator] : pros) factory->startSilentProVaultRefresh(orchestrator);
@@ -189,7 +195,7 @@ bool VaultListOrchestrator::isVaultNameTaken(const QString& name) const {
 }
 
 QCoro::Task<void> VaultListOrchestrator::lockAll(SyncScope* parent) {
-    addLog(QStringLiteral("lockAll"));
+    _reporter->addLog(QStringLiteral("lockAll"));
     // Copies: a lock may reach back into the vault list.
     const auto persos = _persoVaultOrchestrators;
     for (const auto& [index, orchestrator] : persos) {

@@ -19,6 +19,7 @@
 
 namespace kelvaro {
 
+class ErrorReporter;
 class KelvaroFiles;
 class SyncScope;
 class VaultListStore;
@@ -32,8 +33,9 @@ public:
         std::shared_ptr<VaultOrchestratorFactory> factory;
     };
 
-    // Created empty over its device's registry; startUp fills it.
-    explicit VaultListOrchestrator(std::shared_ptr<CascadeRegistry> registry);
+    // Created empty over its device's registry; startUp fills it. What it logs goes to the
+    // device's reporter (required: std::invalid_argument without one).
+    VaultListOrchestrator(std::shared_ptr<CascadeRegistry> registry, std::shared_ptr<ErrorReporter> reporter);
 
     // Reads the stored list, builds one locked orchestrator per vault, publishes the list and
     // starts the silent refresh of each pro vault without waiting for it.
@@ -95,6 +97,7 @@ private:
     // The number of vaults listed again.
     int _relistVaultsWithoutEntry(const VaultListAtStartUp& read);
 
+    std::shared_ptr<ErrorReporter> _reporter;
     std::optional<Dependencies> _dependencies;
     PersistableVaultList _rawVaultList;
     bool _repairedAtStartUp = false;

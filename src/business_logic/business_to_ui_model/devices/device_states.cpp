@@ -1,7 +1,7 @@
 #include "business_logic/business_to_ui_model/devices/device_states.h"
 
 #include "business_logic/business_state/vault_state/perso_vault_state.h"
-#include "foundation/error_reporting.h"
+#include "foundation/report_to.h"
 
 #include <algorithm>
 #include <exception>
@@ -29,14 +29,18 @@ PersoDeviceList computePersoDeviceList(const StateRoots& roots, const VaultServi
 
 }  // namespace
 
-DeviceStates::DeviceStates(StateRoots& roots, std::shared_ptr<VaultServices> services)
+DeviceStates::DeviceStates(StateRoots& roots, std::shared_ptr<VaultServices> services,
+                           std::shared_ptr<ErrorReporter> reporter)
     : persoDeviceListState([&roots, services] { return computePersoDeviceList(roots, *services); },
                            {roots.currentVault.cascadeIdx(), roots.vaultStateUpdateCounter.cascadeIdx()},
                            PersoDeviceList{}, roots.currentVault.registry()),
       persoDeviceStatusesState(std::vector<DeviceStatus>{}, roots.currentVault.registry()),
       _roots(roots),
       _services(std::move(services)),
-      _proDevices(newEmptyProDeviceList()) {}
+      _reporter(std::move(reporter)),
+      _proDevices(newEmptyProDeviceList()) {
+    if (!_reporter) throw std::invalid_argument("DeviceStates: no reporter");
+}
 
 QCoro::Task<void> DeviceStates::fetchPersoDeviceStatuses() {
     const auto vault = _roots.currentVault.value();
@@ -53,7 +57,7 @@ QCoro::Task<void> DeviceStates::fetchPersoDeviceStatuses() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) reportException(QStringLiteral("fetchPersoDeviceStatuses"), failure);
+    if (failure) reportTo(*_reporter, QStringLiteral("fetchPersoDeviceStatuses"), failure);
 }
 
 void DeviceStates::resetProDevices() {
@@ -88,7 +92,7 @@ QCoro::Task<void> DeviceStates::fetchProDevices() {
         _proDevicesError.setValue(true);
         _isLoadingProDevices.setValue(false);
     }
-    reportException(QStringLiteral("fetchProDevices"), failure);
+    reportTo(*_reporter, QStringLiteral("fetchProDevices"), failure);
 }
 
 ProDevicesResult DeviceStates::proDevicesResult() const {

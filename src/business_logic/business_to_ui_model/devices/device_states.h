@@ -39,9 +39,12 @@ struct ProDevicesList {
 };
 using ProDevicesResult = std::variant<ProDevicesLoading, ProDevicesError, ProDevicesList>;
 
+class ErrorReporter;
+
 class DeviceStates {
 public:
-    DeviceStates(StateRoots& roots, std::shared_ptr<VaultServices> services);
+    // Failures go to the device's reporter (required: std::invalid_argument without one).
+    DeviceStates(StateRoots& roots, std::shared_ptr<VaultServices> services, std::shared_ptr<ErrorReporter> reporter);
     DeviceStates(const DeviceStates&) = delete;
     DeviceStates& operator=(const DeviceStates&) = delete;
 
@@ -75,6 +78,7 @@ public:
 private:
     StateRoots& _roots;
     std::shared_ptr<VaultServices> _services;
+    std::shared_ptr<ErrorReporter> _reporter;
     Observable<ProDeviceList> _proDevices;
     Observable<bool> _isLoadingProDevices{true};
     Observable<bool> _proDevicesError{false};

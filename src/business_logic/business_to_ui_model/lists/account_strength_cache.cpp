@@ -1,7 +1,7 @@
 #include "business_logic/business_to_ui_model/lists/account_strength_cache.h"
 
 #include "foundation/background_threads.h"
-#include "foundation/error_reporting.h"
+#include "foundation/report_to.h"
 
 #include <sodium.h>
 
@@ -109,8 +109,13 @@ struct AccountStrengthCache::State {
     std::function<void()> onResults;
 };
 
-AccountStrengthCache::AccountStrengthCache(EntropicFunction entropic, Launcher launcher)
-    : _entropic(std::move(entropic)), _launcher(std::move(launcher)), _state(std::make_shared<State>()) {
+AccountStrengthCache::AccountStrengthCache(std::shared_ptr<ErrorReporter> reporter, EntropicFunction entropic,
+                                           Launcher launcher)
+    : _reporter(std::move(reporter)),
+      _entropic(std::move(entropic)),
+      _launcher(std::move(launcher)),
+      _state(std::make_shared<State>()) {
+    if (!_reporter) throw std::invalid_argument("AccountStrengthCache: no reporter");
     if (sodium_init() < 0) throw std::runtime_error("libsodium could not be initialised");
     if (!_entropic) _entropic = estimateEntropicStrength;
     if (!_launcher) _launcher = launchOnWorkers;
@@ -205,7 +210,7 @@ DetailedStrength AccountStrengthCache::strengthNow(const InternetAccountState& a
     try {
         level = _entropic({account.password, account.urls, account.login, account.name});
     } catch (...) {
-        reportException(QStringLiteral("_getAccountPasswordStrength"), std::current_exception());
+        reportTo(*_reporter, QStringLiteral("_getAccountPasswordStrength"), std::current_exception());
     }
     _state->current.emplace(key, level);
     return detailed(level, duplicateCount);
@@ -252,8 +257,8 @@ void AccountStrengthCache::weighQueued() {
             sodium_memzero(hashKey.data(), hashKey.size());
             return results;
         };
-        auto done = [weak = std::weak_ptr<State>(_state), generation = s.generation, queued, first,
-                     last](BatchResults results) {
+        auto done = [weak = std::weak_ptr<State>(_state), reporter = _reporter, generation = s.generation, queued,
+                     first, last](BatchResults results) {
             const std::shared_ptr<State> state = weak.lock();
             if (!state || state->generation != generation) return;
             --state->batchesOnTheirWay;
@@ -264,8 +269,8 @@ void AccountStrengthCache::weighQueued() {
                 if (const auto* weighed = std::get_if<EntropicStrength>(&results[i].level))
                     level = *weighed;
                 else
-                    reportException(QStringLiteral("_getAccountPasswordStrength"),
-                                    std::get<std::exception_ptr>(results[i].level));
+                    reportTo(*reporter, QStringLiteral("_getAccountPasswordStrength"),
+                             std::get<std::exception_ptr>(results[i].level));
                 if (ticket) {
                     --state->unkeyedOnTheirWay;
                     if (state->droppedTickets.erase(ticket) == 0)

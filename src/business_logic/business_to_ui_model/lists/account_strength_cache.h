@@ -29,6 +29,8 @@
 
 namespace kelvaro {
 
+class ErrorReporter;
+
 class AccountStrengthCache {
 public:
     // The level of a password by itself (estimateEntropicStrength by default). It runs on
@@ -48,7 +50,10 @@ public:
     // (QtConcurrent's pool by default; tests run the work when they choose).
     using Launcher = std::function<void(std::function<BatchResults()> work, std::function<void(BatchResults)> done)>;
 
-    explicit AccountStrengthCache(EntropicFunction entropic = {}, Launcher launcher = {});
+    // An estimate that fails is reported to the device's reporter (required:
+    // std::invalid_argument without one).
+    explicit AccountStrengthCache(std::shared_ptr<ErrorReporter> reporter, EntropicFunction entropic = {},
+                                  Launcher launcher = {});
     ~AccountStrengthCache();
     AccountStrengthCache(const AccountStrengthCache&) = delete;
     AccountStrengthCache& operator=(const AccountStrengthCache&) = delete;
@@ -160,6 +165,7 @@ private:
     // Tells the owner of results not told yet (a scheduled telling, at once or deferred).
     static void _tell(const std::weak_ptr<State>& weak, bool immediate);
 
+    std::shared_ptr<ErrorReporter> _reporter;
     EntropicFunction _entropic;
     Launcher _launcher;
     std::array<unsigned char, 32> _hashKey{};

@@ -1,7 +1,7 @@
 #include "business_logic/business_to_ui_model/lists/login_suggestions.h"
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
 
-#include "foundation/error_reporting.h"
+#include "foundation/report_to.h"
 
 #include <stdexcept>
 
@@ -9,8 +9,8 @@ namespace kelvaro {
 
 namespace {
 
-void reportLookup(const char* tag, const QString& text, const QString& id) {
-    reportException(QLatin1String(tag), std::make_exception_ptr(std::runtime_error((text + id).toStdString())));
+void reportLookup(ErrorReporter& reporter, const char* tag, const QString& text, const QString& id) {
+    reportTo(reporter, QLatin1String(tag), std::make_exception_ptr(std::runtime_error((text + id).toStdString())));
 }
 
 struct LookupTexts {
@@ -21,7 +21,8 @@ struct LookupTexts {
 
 // The first element with that id; a missing or repeated id is reported and the caller goes on.
 template <class List, class Key>
-typename List::value_type findReporting(const List& list, const QString& id, const Key& key, const LookupTexts& texts) {
+typename List::value_type findReporting(ErrorReporter& reporter, const List& list, const QString& id, const Key& key,
+                                        const LookupTexts& texts) {
     typename List::value_type first;
     int matches = 0;
     for (const auto& element : list) {
@@ -29,8 +30,8 @@ typename List::value_type findReporting(const List& list, const QString& id, con
         if (!first) first = element;
         ++matches;
     }
-    if (matches == 0) reportLookup(texts.tag, QLatin1String(texts.missing), id);
-    if (matches > 1) reportLookup(texts.tag, QLatin1String(texts.several), id);
+    if (matches == 0) reportLookup(reporter, texts.tag, QLatin1String(texts.missing), id);
+    if (matches > 1) reportLookup(reporter, texts.tag, QLatin1String(texts.several), id);
     return first;
 }
 
@@ -41,22 +42,22 @@ const auto byId = [](const auto& element) -> const QString& { return element.id;
 // Cards and IBANs: a card deleted by a synchronisation while its page is open gives none, and
 // the page closes instead of failing.
 std::shared_ptr<const CreditCardState> VaultListStates::useCreditCard(const QString& id, HookListener* listener) {
-    return findReporting(readOrWatch(creditCardListState, listener), id, byId,
+    return findReporting(*_reporter, readOrWatch(creditCardListState, listener), id, byId,
                          {"useCreditCard", "No credit card with id ", "Several credit cards with same ID "});
 }
 
 std::shared_ptr<const IbanState> VaultListStates::useIban(const QString& id, HookListener* listener) {
-    return findReporting(readOrWatch(ibanListState, listener), id, byId,
+    return findReporting(*_reporter, readOrWatch(ibanListState, listener), id, byId,
                          {"useIban", "No iban with id ", "Several ibans with same ID "});
 }
 
 std::shared_ptr<const SecureCodeState> VaultListStates::useSecureCode(const QString& id, HookListener* listener) {
-    return findReporting(readOrWatch(secureCodeListState, listener), id, byId,
+    return findReporting(*_reporter, readOrWatch(secureCodeListState, listener), id, byId,
                          {"useSecureCode", "No secure code with id ", "Several codes with same ID "});
 }
 
 ShownInternetAccount VaultListStates::useInternetAccount(const QString& id, HookListener* listener) {
-    return findReporting(readOrWatch(internetAccountListState, listener), id, byId,
+    return findReporting(*_reporter, readOrWatch(internetAccountListState, listener), id, byId,
                          {"useInternetAccount", "No internet account with id ", "Several accounts with same ID "});
 }
 
@@ -64,7 +65,8 @@ std::shared_ptr<const SecureCodeState> VaultListStates::findSecureCode(const QSt
     if (!_roots.currentVault.value()) return nullptr;
     const SecureCodeList codes =
         _unlocked().visit([](const auto& state) { return state.secureCodes; }, SecureCodeList{});
-    return findReporting(codes, id, byId, {"findSecureCode", "No secure code with id ", "Several codes with same ID "});
+    return findReporting(*_reporter, codes, id, byId,
+                         {"findSecureCode", "No secure code with id ", "Several codes with same ID "});
 }
 
 ShownInternetAccount VaultListStates::findInternetAccount(const QString& id) {
@@ -72,7 +74,7 @@ ShownInternetAccount VaultListStates::findInternetAccount(const QString& id) {
     if (!vault) return {};
     const InternetAccountStates accounts =
         _unlocked().visit([](const auto& state) { return state.internetAccounts; }, InternetAccountStates{});
-    const auto found = findReporting(accounts, id, byId,
+    const auto found = findReporting(*_reporter, accounts, id, byId,
                                      {"findInternetAccount", "No account with id ", "Several accounts with same ID "});
     // Only the match needs its strength; the result is the same as weighing every account first.
     if (!found || !found->hasPassword()) return found;

@@ -2,7 +2,7 @@
 
 #include "business_logic/business_to_ui_model/lists/login_suggestions.h"
 #include "foundation/background_threads.h"
-#include "foundation/error_reporting.h"
+#include "foundation/report_to.h"
 
 #include <QFutureWatcher>
 #include <QTimer>
@@ -34,13 +34,14 @@ std::vector<std::shared_ptr<const State>> convertKeeping(const std::vector<Recor
 
 VaultListStates::VaultListStates(StateRoots& roots, VaultListOrchestrator& vaultList,
                                  std::shared_ptr<VaultServices> vaultServices,
-                                 std::shared_ptr<ListStateServices> services,
+                                 std::shared_ptr<ListStateServices> services, std::shared_ptr<ErrorReporter> reporter,
                                  std::shared_ptr<AccountStrengthCache> strengths)
     : _roots(roots),
       _vaultList(vaultList),
       _vaultServices(std::move(vaultServices)),
       _services(std::move(services)),
-      _strengths(std::move(strengths)),
+      _reporter(reporter ? std::move(reporter) : throw std::invalid_argument("VaultListStates: no reporter")),
+      _strengths(strengths ? std::move(strengths) : std::make_shared<AccountStrengthCache>(_reporter)),
       _strengthArrivals(0, roots.currentVault.registry()),
       _suggestionsMade(0, roots.currentVault.registry()),
       creditCardListState(
@@ -654,7 +655,7 @@ void VaultListStates::_onMalformedAccountData(const ConnectorAccountState& accou
     const QPair<QString, std::size_t> key(account.id, dataHash);
     if (_reportedMalformed.contains(key)) return;
     _reportedMalformed.insert(key);
-    reportException(QStringLiteral("extractEmails"), std::move(error));
+    reportTo(*_reporter, QStringLiteral("extractEmails"), std::move(error));
 }
 
 }  // namespace kelvaro

@@ -53,9 +53,11 @@ struct Converted {
 
 class VaultListStates {
 public:
+    // Failures and look-ups of missing elements go to the device's reporter (required:
+    // std::invalid_argument without one). Without strengths, a cache of its own.
     VaultListStates(StateRoots& roots, VaultListOrchestrator& vaultList, std::shared_ptr<VaultServices> vaultServices,
-                    std::shared_ptr<ListStateServices> services,
-                    std::shared_ptr<AccountStrengthCache> strengths = std::make_shared<AccountStrengthCache>());
+                    std::shared_ptr<ListStateServices> services, std::shared_ptr<ErrorReporter> reporter,
+                    std::shared_ptr<AccountStrengthCache> strengths = nullptr);
     ~VaultListStates();
     VaultListStates(const VaultListStates&) = delete;
     VaultListStates& operator=(const VaultListStates&) = delete;
@@ -66,6 +68,7 @@ private:
     VaultListOrchestrator& _vaultList;
     std::shared_ptr<VaultServices> _vaultServices;
     std::shared_ptr<ListStateServices> _services;
+    std::shared_ptr<ErrorReporter> _reporter;
     std::shared_ptr<AccountStrengthCache> _strengths;
     // Which state a result was made from, without holding it: a replaced state goes when its
     // owner lets it go, not at the next recomputation here.

@@ -19,6 +19,8 @@
 
 namespace kelvaro {
 
+class ErrorReporter;
+
 using CredentialList = std::vector<std::shared_ptr<const CredentialElementState>>;
 using FolderRows = std::vector<CredentialElementWithDepthAndFoldState>;
 
@@ -56,8 +58,9 @@ public:
     // Narrows the tree to what the search text finds. A text holding "/" names a folder path:
     // "a/b" looks for b directly inside any folder whose name holds a, "/a" anchors the path at
     // this node, "a/" keeps whole every folder whose name holds a. A text that normalises to
-    // nothing changes nothing.
-    void formatAndApplySearch(const QString& search, const CredentialFilter& filter);
+    // nothing changes nothing. An address that cannot be read is reported to the reporter.
+    void formatAndApplySearch(const QString& search, const CredentialFilter& filter,
+                              std::shared_ptr<ErrorReporter> reporter);
 
     // The rows of the credential list. When the tree holds exactly one credential, the folders
     // leading to it and its own tile are opened whatever the folded set says.

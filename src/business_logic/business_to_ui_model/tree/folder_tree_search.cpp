@@ -21,7 +21,8 @@ QString normaliseSearch(const QString& search) {
     return pieces.join(kSlash);
 }
 
-void FolderTree::formatAndApplySearch(const QString& search, const CredentialFilter& filter) {
+void FolderTree::formatAndApplySearch(const QString& search, const CredentialFilter& filter,
+                                      std::shared_ptr<ErrorReporter> reporter) {
     const QString normalised = normaliseSearch(search);
     if (normalised.isEmpty()) return;
     // The content moves to a stand-in for the time of the search, then the narrowed content
@@ -29,7 +30,7 @@ void FolderTree::formatAndApplySearch(const QString& search, const CredentialFil
     auto source = std::make_shared<FolderTree>(id, name, parentID, isSharedVault);
     source->credentials = std::move(credentials);
     source->subfolders = std::move(subfolders);
-    SearchTextCache texts;
+    SearchTextCache texts(std::move(reporter));
     std::shared_ptr<const FolderTree> narrowed = FolderTreeIndex(source, texts).search(normalised, filter);
     // Either the stand-in itself or a tree that nobody else holds.
     auto& result = const_cast<FolderTree&>(*narrowed);

@@ -53,14 +53,24 @@ std::size_t textPieceSize(std::size_t credentials, int workers) {
     return std::clamp<std::size_t>(credentials / pieces, 32, 256);
 }
 
-// The folder picker's rows: the folders alone, searched, in name order.
-FolderRows folderPickerRows(const FolderStateList& folders, const QString& search, const QString& rootName) {
-    std::unique_ptr<FolderTree> tree = buildUnsortedFolderTree({}, CredentialFilter::none(), folders, {}, {}, rootName);
-    tree->formatAndApplySearch(search, CredentialFilter::searchInAllFolders());
+// The folder picker's rows: the folders alone, in name order.
+FolderRows folderPickerRowsOf(std::unique_ptr<FolderTree> tree) {
     sortFolderTree(*tree);
     FolderRows rows;
     tree->reduceToFlatFoldersList(rows, 0);
     return rows;
+}
+
+FolderRows unsearchedFolderPickerRows(const FolderStateList& folders, const QString& rootName) {
+    return folderPickerRowsOf(buildUnsortedFolderTree({}, CredentialFilter::none(), folders, {}, {}, rootName));
+}
+
+// Searched: an empty search keeps every folder.
+FolderRows folderPickerRows(const FolderStateList& folders, const QString& search, const QString& rootName,
+                            std::shared_ptr<ErrorReporter> reporter) {
+    std::unique_ptr<FolderTree> tree = buildUnsortedFolderTree({}, CredentialFilter::none(), folders, {}, {}, rootName);
+    tree->formatAndApplySearch(search, CredentialFilter::searchInAllFolders(), std::move(reporter));
+    return folderPickerRowsOf(std::move(tree));
 }
 
 // The tree's credentials in the order of its index: depth first, a node's own credentials
@@ -83,9 +93,10 @@ SearchTextCache::Fields searchedFields(const CredentialFilter& filter) {
 
 }  // namespace
 
-FolderTreeStates::FolderTreeStates(StateRoots& roots, VaultListStates& lists)
+FolderTreeStates::FolderTreeStates(StateRoots& roots, VaultListStates& lists, std::shared_ptr<ErrorReporter> reporter)
     : _roots(roots),
       _lists(lists),
+      _reporter(reporter ? std::move(reporter) : throw std::invalid_argument("FolderTreeStates: no reporter")),
       _elementReleases(0, roots.currentVault.registry()),
       _shownElements([this] { return _computeShownElements(); },
                      {roots.currentVault.cascadeIdx(), lists.folderListState.cascadeIdx(),
@@ -156,7 +167,7 @@ FolderTreeStates::FolderTreeStates(StateRoots& roots, VaultListStates& lists)
                       *std::exchange(_madeWithTree->unsearchedFolderRows, std::nullopt));
                   return *_pickerRowsMadeAhead;
               }
-              FolderRows rows = folderPickerRows(folders, search, rootFolderName());
+              FolderRows rows = folderPickerRows(folders, search, rootFolderName(), _reporter);
               _pickerInputs = PickerInputs{folders, search, rootFolderName()};
               return rows;
           },
@@ -337,6 +348,8 @@ struct FolderTreeStates::TextJob {
     };
 
     SearchTextCache::Fields fields;
+    // Where the texts laid out report what they cannot read (from the UI thread, once taken).
+    std::shared_ptr<ErrorReporter> reporter;
     std::shared_ptr<FolderTreeStates::TextWorkers> workers;
     // Workers started on the pieces beside the first one or a keystroke, once (none when a test
     // runs the work), and whether they may work yet.
@@ -357,10 +370,11 @@ namespace {
 
 using TextJob = FolderTreeStates::TextJob;
 
-FolderTreeStates::PreparedTextsPtr layOutTexts(const std::shared_ptr<const FolderTree>& tree) {
+FolderTreeStates::PreparedTextsPtr layOutTexts(const std::shared_ptr<const FolderTree>& tree,
+                                               std::shared_ptr<ErrorReporter> reporter) {
     auto prepared = std::make_shared<FolderTreeStates::PreparedTexts>();
     prepared->tree = tree;
-    prepared->texts = std::make_unique<SearchTextCache>();
+    prepared->texts = std::make_unique<SearchTextCache>(std::move(reporter));
     prepared->texts->deferReports();
     prepared->index = std::make_unique<FolderTreeIndex>(tree, *prepared->texts);
     return prepared;
@@ -460,7 +474,7 @@ void workOnTextJob(const std::shared_ptr<TextJob>& job) {
             job->layingOut = true;
         }
         launchHelpers(job, underway->pieces->pieceCount());
-        if (layOut) keepLayout(*job, layOutTexts(underway->tree));
+        if (layOut) keepLayout(*job, layOutTexts(underway->tree, job->reporter));
         underway->pieces->help();
         pieces = underway->pieces;
     }
@@ -499,7 +513,7 @@ FolderTreeStates::PreparedTextsPtr finishTextJob(const std::shared_ptr<TextJob>&
     }
     letHelpersGo(*job);
     launchHelpers(job, underway->pieces->pieceCount());
-    if (layOut) keepLayout(*job, layOutTexts(underway->tree));
+    if (layOut) keepLayout(*job, layOutTexts(underway->tree, job->reporter));
     underway->pieces->makeRest();
     return takeTextJob(*job);
 }
@@ -513,6 +527,7 @@ void FolderTreeStates::_prepareTextsAway(const CredentialFilter& filter) {
     const int helpers = _textLauncher ? 0 : textPool().maxThreadCount() - 1;
     auto job = std::make_shared<TextJob>();
     job->fields = fields;
+    job->reporter = _reporter;
     job->helpers = helpers;
     if (!_textWorkers) _textWorkers = std::make_shared<TextWorkers>();
     job->workers = _textWorkers;
@@ -629,7 +644,7 @@ FolderTreeStates::TreeMadeAhead FolderTreeStates::makeTreeAhead(
                                         secureCodes, rootName);
     made.credentialsInOrder = credentialsInOrder(*made.tree);
     made.tree->reduceToFlatFoldersList(made.folderRows, 0);
-    made.unsearchedFolderRows = folderPickerRows(folders, QString(), rootName);
+    made.unsearchedFolderRows = unsearchedFolderPickerRows(folders, rootName);
     // Made last: what of it goes once the strengths arrive (the accounts waiting and queued)
     // then lies at the top of this thread's heap, which gives it back when it goes, rather than
     // between what the tree keeps. The list's first value is the one the tree shows.

@@ -41,7 +41,9 @@ public:
     // The workers that hold a job's values at the moment, across jobs.
     struct TextWorkers;
 
-    FolderTreeStates(StateRoots& roots, VaultListStates& lists);
+    // Addresses that a search cannot read go to the device's reporter (required:
+    // std::invalid_argument without one).
+    FolderTreeStates(StateRoots& roots, VaultListStates& lists, std::shared_ptr<ErrorReporter> reporter);
     FolderTreeStates(const FolderTreeStates&) = delete;
     FolderTreeStates& operator=(const FolderTreeStates&) = delete;
 
@@ -130,6 +132,7 @@ private:
 
     StateRoots& _roots;
     VaultListStates& _lists;
+    std::shared_ptr<ErrorReporter> _reporter;
     // The elements the trees show: the lists' own, except while a change of a large vault that
     // the trees already show waits for the next turn of the loop, so that the lists and the
     // trees of one change are not made in one task. A search or a filter set meanwhile takes the
@@ -177,7 +180,7 @@ private:
     std::shared_ptr<const FolderTree> _formerFilteredTree;
     // The credentials' search texts, laid out for the tree being searched and carried over to
     // the next one; emptied as soon as no vault's elements are listed.
-    SearchTextCache _searchTexts;
+    SearchTextCache _searchTexts{_reporter};
     // The tree being searched, laid flat once for all the keystrokes on it.
     std::unique_ptr<FolderTreeIndex> _searchIndex;
     // The tree the credential list shows now (before a search narrows it).

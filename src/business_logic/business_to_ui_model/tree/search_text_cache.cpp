@@ -3,12 +3,13 @@
 #include "business_logic/services/helpers/safe_uri.h"
 #include "business_logic/services/helpers/search.h"
 #include "foundation/background_threads.h"
-#include "foundation/error_reporting.h"
+#include "foundation/report_to.h"
 
 #include <QHash>
 
 #include <algorithm>
 #include <atomic>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -44,20 +45,22 @@ void addText(std::optional<QString>& slot, QStringView raw, std::string& out) {
     out.push_back(kFieldEnd);
 }
 
-// The origin of an address the plain reading does not take; none when it cannot be read.
-std::optional<QString> origin(QStringView url, std::vector<std::exception_ptr>* reports) {
+// The origin of an address the plain reading does not take; none, and the failure kept in
+// reports, when it cannot be read.
+std::optional<QString> origin(QStringView url, std::vector<std::exception_ptr>& reports) {
     try {
         return prepareForSearchMatch(getSafeOrigin(parseUnsafeUri(url.toString())));
     } catch (...) {
-        if (reports)
-            reports->push_back(std::current_exception());
-        else
-            reportException(kReportName, std::current_exception());
+        reports.push_back(std::current_exception());
         return std::nullopt;
     }
 }
 
 }  // namespace
+
+SearchTextCache::SearchTextCache(std::shared_ptr<ErrorReporter> reporter) : _reporter(std::move(reporter)) {
+    if (!_reporter) throw std::invalid_argument("SearchTextCache: no reporter");
+}
 
 bool SearchTextCache::sharesTexts(const CredentialElementState& a, const CredentialElementState& b) {
     // The fields putSignature writes.
@@ -245,10 +248,11 @@ void SearchTextCache::finishLayout() {
     }
     std::vector<std::uint32_t> haystackStart;
     haystackStart.reserve(count + 1);
+    std::vector<std::exception_ptr> reports;
     for (std::size_t i = 0; i < count; ++i) {
         haystackStart.push_back(std::uint32_t(haystack.size()));
         if (from[i] == kNew) {
-            _addSearched(i, haystack);
+            _addSearched(*_fields, i, haystack, _deferredReports ? &*_deferredReports : &reports);
         } else {
             const std::size_t j = from[i];
             haystack.append(
@@ -258,10 +262,7 @@ void SearchTextCache::finishLayout() {
     haystackStart.push_back(std::uint32_t(haystack.size()));
     _haystack = std::move(haystack);
     _haystackStart = std::move(haystackStart);
-}
-
-void SearchTextCache::_addSearched(std::size_t position, std::string& haystack) {
-    _addSearched(*_fields, position, haystack, _deferredReports ? &*_deferredReports : nullptr);
+    for (std::exception_ptr& report : reports) reportTo(*_reporter, kReportName, std::move(report));
 }
 
 void SearchTextCache::_addSearched(const Fields& fields, std::size_t position, std::string& haystack,
@@ -321,7 +322,7 @@ void SearchTextCache::_addTexts(const Fields& fields, Entry& entry, const RawTex
                         QStringList origins;
                         bool readable = true;
                         for (qsizetype i = 0; i < raw.urls.size() && readable; ++i) {
-                            std::optional<QString> found = origin(raw.urls[i], reports);
+                            std::optional<QString> found = origin(raw.urls[i], *reports);
                             readable = found.has_value();
                             if (readable) origins.append(std::move(*found));
                         }
@@ -429,7 +430,7 @@ void SearchTextCache::_layPieces(const Fields& fields, std::vector<Piece>& piece
             if (_deferredReports)
                 _deferredReports->push_back(std::move(report));
             else
-                reportException(kReportName, std::move(report));
+                reportTo(*_reporter, kReportName, std::move(report));
         }
         piece.reports.clear();
     }
@@ -446,14 +447,14 @@ void SearchTextCache::reportDeferred() {
     if (!_deferredReports) return;
     std::vector<std::exception_ptr> reports = std::move(*_deferredReports);
     _deferredReports.reset();
-    for (std::exception_ptr& report : reports) reportException(kReportName, std::move(report));
+    for (std::exception_ptr& report : reports) reportTo(*_reporter, kReportName, std::move(report));
 }
 
 void SearchTextCache::clear() {
     // Swapped with an empty cache, not assigned one: a string assigned an empty string keeps its
     // buffer, and with it the texts it held.
     _hold(nullptr);
-    SearchTextCache cleared;
+    SearchTextCache cleared(_reporter);
     std::swap(*this, cleared);
     // The texts of a large vault take the UI thread milliseconds to free: a worker lets them
     // go, right after.

@@ -35,8 +35,14 @@
 
 namespace kelvaro {
 
+class ErrorReporter;
+
 class SearchTextCache {
 public:
+    // An address that cannot be read is reported to the device's reporter (required:
+    // std::invalid_argument without one).
+    explicit SearchTextCache(std::shared_ptr<ErrorReporter> reporter);
+
     // The fields of the credentials that a search looks at.
     struct Fields {
         bool names = true;
@@ -141,7 +147,6 @@ private:
     static void _addTexts(const Fields& fields, Entry& entry, const RawTexts& raw, std::string& haystack,
                           std::vector<std::exception_ptr>* reports);
     bool _holds(const std::vector<const CredentialElementState*>& elements, const std::vector<Piece>& pieces) const;
-    void _addSearched(std::size_t position, std::string& haystack);
     void _addSearched(const Fields& fields, std::size_t position, std::string& haystack,
                       std::vector<std::exception_ptr>* reports);
     void _layPieces(const Fields& fields, std::vector<Piece>& pieces);
@@ -164,6 +169,7 @@ private:
     // Until the layout is finished, the haystack is still the former layout's: for each element,
     // where its texts lie there (kNotLaidOut for an element whose texts are to be made).
     std::optional<std::vector<std::size_t>> _haystackFrom;
+    std::shared_ptr<ErrorReporter> _reporter;
     std::optional<std::vector<std::exception_ptr>> _deferredReports;
     std::uint64_t _layout = 0;
 };

@@ -1,6 +1,6 @@
 #include "business_logic/business_to_ui_model/websites/website_list_state.h"
 
-#include "foundation/error_reporting.h"
+#include "foundation/report_to.h"
 
 #include <exception>
 #include <stdexcept>
@@ -9,10 +9,14 @@
 
 namespace kelvaro {
 
-WebsiteListState::WebsiteListState(StateRoots& roots, std::shared_ptr<VaultServices> services)
+WebsiteListState::WebsiteListState(StateRoots& roots, std::shared_ptr<VaultServices> services,
+                                   std::shared_ptr<ErrorReporter> reporter)
     : websiteListState(std::make_shared<const std::vector<WebsiteConfig>>()),
       _roots(roots),
-      _services(std::move(services)) {}
+      _services(std::move(services)),
+      _reporter(std::move(reporter)) {
+    if (!_reporter) throw std::invalid_argument("WebsiteListState: no reporter");
+}
 
 QCoro::Task<void> WebsiteListState::initWWebsiteList() {
     const auto vault = _roots.currentVault.value();
@@ -30,7 +34,7 @@ QCoro::Task<void> WebsiteListState::initWWebsiteList() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) reportException(QStringLiteral("initWebsiteList"), failure);
+    if (failure) reportTo(*_reporter, QStringLiteral("initWebsiteList"), failure);
 }
 
 }  // namespace kelvaro

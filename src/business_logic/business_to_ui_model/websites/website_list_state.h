@@ -15,9 +15,13 @@
 
 namespace kelvaro {
 
+class ErrorReporter;
+
 class WebsiteListState {
 public:
-    WebsiteListState(StateRoots& roots, std::shared_ptr<VaultServices> services);
+    // Failures go to the device's reporter (required: std::invalid_argument without one).
+    WebsiteListState(StateRoots& roots, std::shared_ptr<VaultServices> services,
+                     std::shared_ptr<ErrorReporter> reporter);
     WebsiteListState(const WebsiteListState&) = delete;
     WebsiteListState& operator=(const WebsiteListState&) = delete;
 
@@ -31,6 +35,7 @@ public:
 private:
     StateRoots& _roots;
     std::shared_ptr<VaultServices> _services;
+    std::shared_ptr<ErrorReporter> _reporter;
     // Only the latest call writes: a slow company list must not replace the list of a vault
     // opened after it.
     std::uint64_t _latestInit = 0;

@@ -1,6 +1,6 @@
 #include "business_logic/platform_and_web_services/device_metadata/device_metadata_provider.h"
 
-#include "foundation/error_reporting.h"
+#include "foundation/report_to.h"
 
 #include <QSysInfo>
 
@@ -46,7 +46,10 @@ DeviceMetadataSources thisMachineDeviceMetadataSources() {
     };
 }
 
-DeviceMetadataProvider::DeviceMetadataProvider(DeviceMetadataSources sources) : _sources(std::move(sources)) {}
+DeviceMetadataProvider::DeviceMetadataProvider(std::shared_ptr<ErrorReporter> reporter, DeviceMetadataSources sources)
+    : _reporter(std::move(reporter)), _sources(std::move(sources)) {
+    if (!_reporter) throw std::invalid_argument("DeviceMetadataProvider: no reporter");
+}
 
 QCoro::Task<DeviceMetadata> DeviceMetadataProvider::getDeviceMetadataWithCache() {
     if (!_cached) _cached = co_await _buildDeviceMetadata();
@@ -65,7 +68,7 @@ QCoro::Task<DeviceMetadata> DeviceMetadataProvider::_buildDeviceMetadata() {
         failure = std::current_exception();
     }
     if (failure) {
-        reportException(kReportTag, failure);
+        reportTo(*_reporter, kReportTag, failure);
         co_return metadata;
     }
 
@@ -78,7 +81,7 @@ QCoro::Task<DeviceMetadata> DeviceMetadataProvider::_buildDeviceMetadata() {
             failure = std::current_exception();
         }
     }
-    if (failure) reportException(kReportTag, std::exchange(failure, nullptr));
+    if (failure) reportTo(*_reporter, kReportTag, std::exchange(failure, nullptr));
     if (deviceType && !deviceType->isEmpty()) metadata.deviceType = *deviceType;
 
     try {
@@ -89,7 +92,7 @@ QCoro::Task<DeviceMetadata> DeviceMetadataProvider::_buildDeviceMetadata() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) reportException(kReportTag, failure);
+    if (failure) reportTo(*_reporter, kReportTag, failure);
     co_return metadata;
 }
 

@@ -9,9 +9,12 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kelvaro {
+
+class ErrorReporter;
 
 // What the operating system says of itself.
 struct SystemDescription {
@@ -39,7 +42,10 @@ class DeviceMetadataProvider {
 public:
     inline static const QString kReportTag = QStringLiteral("device_info._getWindowsDeviceMetadata");
 
-    explicit DeviceMetadataProvider(DeviceMetadataSources sources = thisMachineDeviceMetadataSources());
+    // What cannot be read is reported to the device's reporter (required: std::invalid_argument
+    // without one).
+    explicit DeviceMetadataProvider(std::shared_ptr<ErrorReporter> reporter,
+                                    DeviceMetadataSources sources = thisMachineDeviceMetadataSources());
 
     // Built at the first call; later calls answer the kept record.
     QCoro::Task<DeviceMetadata> getDeviceMetadataWithCache();
@@ -47,6 +53,7 @@ public:
 private:
     QCoro::Task<DeviceMetadata> _buildDeviceMetadata();
 
+    std::shared_ptr<ErrorReporter> _reporter;
     DeviceMetadataSources _sources;
     std::optional<DeviceMetadata> _cached;
 };

@@ -3,9 +3,11 @@
 #include "business_logic/platform_and_web_services/keychain/kelvaro_keychain.h"
 #include "business_logic/platform_and_web_services/settings/simple_storage.h"
 #include "foundation/async.h"
-#include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
+#include "foundation/report_to.h"
 #include "kelvaro_core_platform_interface/kelvaro_platform.h"
+
+#include <stdexcept>
 
 namespace kelvaro {
 
@@ -15,7 +17,10 @@ QString flagKey(std::int64_t vaultIndex) {
 }
 }  // namespace
 
-BiometryPersistor::BiometryPersistor(std::shared_ptr<SimpleStorage> settings) : _settings(std::move(settings)) {}
+BiometryPersistor::BiometryPersistor(std::shared_ptr<SimpleStorage> settings, std::shared_ptr<ErrorReporter> reporter)
+    : _settings(std::move(settings)), _reporter(std::move(reporter)) {
+    if (!_reporter) throw std::invalid_argument("BiometryPersistor: no reporter");
+}
 
 QString BiometryPersistor::itemNameOf(std::int64_t vaultIndex) {
     return QStringLiteral("vault") + QString::number(vaultIndex) + QStringLiteral(".PASSWORD");
@@ -24,6 +29,7 @@ QString BiometryPersistor::itemNameOf(std::int64_t vaultIndex) {
 QCoro::Task<void> BiometryPersistor::setupBiometry(std::int64_t vaultIndex, QString masterPassword) {
     if (masterPassword.isEmpty()) throw BiometrySetupException();
     auto settings = _settings;
+    auto reporter = _reporter;
     const BiometryUpsertResult result =
         co_await KelvaroKeychain::upsertBiometricSecureItem(itemNameOf(vaultIndex), std::move(masterPassword));
     // The flag follows a stored password only: a failed store, or a quit before the undo below
@@ -32,8 +38,8 @@ QCoro::Task<void> BiometryPersistor::setupBiometry(std::int64_t vaultIndex, QStr
         co_await settings->set(flagKey(vaultIndex), boost::json::value(true));
         co_return;
     }
-    reportException(QStringLiteral("biometryPersistor.setupBiometry"),
-                    std::make_exception_ptr(BiometrySetupException(result.error)));
+    reportTo(*reporter, QStringLiteral("biometryPersistor.setupBiometry"),
+             std::make_exception_ptr(BiometrySetupException(result.error)));
     // A store that failed over an earlier setup leaves a password that may no longer be the
     // vault's: the vault goes without biometry.
     detach(_unsetup(settings, vaultIndex), QStringLiteral("biometryPersistor.unsetupBiometry"));

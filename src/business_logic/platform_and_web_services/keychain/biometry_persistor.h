@@ -13,13 +13,16 @@
 
 namespace kelvaro {
 
+class ErrorReporter;
 class SimpleStorage;
 
 class BiometryPersistor {
 public:
     inline static const QString kUsesBiometryName = QStringLiteral("USES_BIOMETRY");
 
-    explicit BiometryPersistor(std::shared_ptr<SimpleStorage> settings);
+    // A failed store is reported to the device's reporter (required: std::invalid_argument
+    // without one).
+    BiometryPersistor(std::shared_ptr<SimpleStorage> settings, std::shared_ptr<ErrorReporter> reporter);
 
     // "vault<index>.PASSWORD"
     static QString itemNameOf(std::int64_t vaultIndex);
@@ -43,6 +46,7 @@ private:
     static QCoro::Task<void> _unsetup(std::shared_ptr<SimpleStorage> settings, std::int64_t vaultIndex);
 
     std::shared_ptr<SimpleStorage> _settings;
+    std::shared_ptr<ErrorReporter> _reporter;
 };
 
 }  // namespace kelvaro

@@ -7,9 +7,9 @@
 #include "business_logic/platform_and_web_services/transport/proxied_request.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/services/helpers/safe_uri.h"
-#include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/json_io.h"
+#include "foundation/report_to.h"
 
 #include <coroutine>
 #include <stdexcept>
@@ -56,9 +56,11 @@ boost::json::value optionalText(const std::optional<QString>& text) {
 }  // namespace
 
 KelvaroProApiDependencies proApiDependencies(std::shared_ptr<ProDeviceAuthenticationKeyPairPersistor> keyPairs,
-                                             std::function<QString()> appVersion) {
+                                             std::function<QString()> appVersion,
+                                             std::shared_ptr<ErrorReporter> reporter) {
     KelvaroProApiDependencies dependencies;
     dependencies.appVersion = std::move(appVersion);
+    dependencies.reporter = std::move(reporter);
     dependencies.deviceAuthenticationKeyPair = [keyPairs](std::int64_t vaultIndex) {
         return readKeyPair(keyPairs, vaultIndex);
     };
@@ -94,7 +96,9 @@ std::shared_ptr<KelvaroProApi> KelvaroProApi::create(ProVaultPublicDescription d
 }
 
 KelvaroProApi::KelvaroProApi(Passkey, ProVaultPublicDescription description, KelvaroProApiDependencies dependencies)
-    : _description(std::move(description)), _dependencies(std::move(dependencies)) {}
+    : _description(std::move(description)), _dependencies(std::move(dependencies)) {
+    if (!_dependencies.reporter) throw std::invalid_argument("KelvaroProApi: no reporter");
+}
 
 void KelvaroProApi::setMasterPassword(const QString& password) {
     QByteArray bytes = password.toUtf8();
@@ -280,7 +284,7 @@ QCoro::Task<void> KelvaroProApi::authenticate(QString deviceChallengeResponse, Q
 
     const auto answer = parseObject(response);
     if (const auto error = errorOf(answer)) {
-        addLog(QStringLiteral("authenticate error: ") + loggedAuthenticateError(*error));
+        _dependencies.reporter->addLog(QStringLiteral("authenticate error: ") + loggedAuthenticateError(*error));
         if (*error == QLatin1String("blocked"))
             throw AuthBlockedException(
                 DateTime::parse(json::readString(answer, "nextRetryDate").toStdString(), "nextRetryDate"));
@@ -308,7 +312,7 @@ QCoro::Task<void> KelvaroProApi::disconnect() {
     std::exception_ptr reportFailure;
     if (failure) {
         try {
-            reportException(kDisconnectTag, failure);
+            reportTo(*_dependencies.reporter, kDisconnectTag, failure);
         } catch (...) {
             reportFailure = std::current_exception();
         }

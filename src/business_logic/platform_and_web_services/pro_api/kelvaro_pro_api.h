@@ -50,6 +50,7 @@
 
 namespace kelvaro {
 
+class ErrorReporter;
 class ProDeviceAuthenticationKeyPairPersistor;
 
 struct KelvaroProApiDependencies {
@@ -59,11 +60,14 @@ struct KelvaroProApiDependencies {
     std::function<QCoro::Task<std::optional<Base64KeyPair>>(std::int64_t vaultIndex)> deviceAuthenticationKeyPair;
     // "osFamily" of the device descriptions: the platform this program runs on.
     QString osFamily;
+    // The device's reporter (required): what the client logs and the failures it swallows.
+    std::shared_ptr<ErrorReporter> reporter;
 };
 
 // The key pairs read from the persistor; the OS family of this machine.
 KelvaroProApiDependencies proApiDependencies(std::shared_ptr<ProDeviceAuthenticationKeyPairPersistor> keyPairs,
-                                             std::function<QString()> appVersion);
+                                             std::function<QString()> appVersion,
+                                             std::shared_ptr<ErrorReporter> reporter);
 
 class KelvaroProApi : public std::enable_shared_from_this<KelvaroProApi> {
     struct Passkey {};
@@ -74,6 +78,7 @@ public:
     inline static const QString kUpdateDeviceMetadataTag =
         QStringLiteral("KelvaroProApiAuthentication.updateDeviceMetadata");
 
+    // std::invalid_argument without a reporter.
     static std::shared_ptr<KelvaroProApi> create(ProVaultPublicDescription description,
                                                  KelvaroProApiDependencies dependencies);
     KelvaroProApi(Passkey, ProVaultPublicDescription description, KelvaroProApiDependencies dependencies);
@@ -81,6 +86,7 @@ public:
     KelvaroProApi& operator=(const KelvaroProApi&) = delete;
 
     const ProVaultPublicDescription& description() const { return _description; }
+    const std::shared_ptr<ErrorReporter>& reporter() const { return _dependencies.reporter; }
     const std::optional<QString>& deviceSession() const { return _deviceSession; }
     const std::optional<QString>& searchSession() const { return _searchSession; }
 

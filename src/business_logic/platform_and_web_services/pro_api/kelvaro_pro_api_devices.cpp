@@ -3,9 +3,9 @@
 #include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api.h"
 
 #include "business_logic/platform_and_web_services/pro_api/pro_api_answers.h"
-#include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/json_io.h"
+#include "foundation/report_to.h"
 
 namespace kelvaro {
 
@@ -137,7 +137,7 @@ QCoro::Task<void> KelvaroProApi::updateDeviceMetadata(QString deviceName, QStrin
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) reportException(kUpdateDeviceMetadataTag, failure);
+    if (failure) reportTo(*_dependencies.reporter, kUpdateDeviceMetadataTag, failure);
 }
 
 QCoro::Task<void> KelvaroProApi::_updateDeviceMetadataRequests(boost::json::object body) {

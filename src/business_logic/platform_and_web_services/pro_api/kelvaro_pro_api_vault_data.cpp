@@ -3,10 +3,10 @@
 
 #include "business_logic/platform_and_web_services/files/worker_io.h"
 #include "business_logic/platform_and_web_services/pro_api/pro_api_answers.h"
-#include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/exceptions/server_answer_redaction.h"
 #include "foundation/json_io.h"
+#include "foundation/report_to.h"
 
 #include <functional>
 #include <optional>
@@ -70,7 +70,7 @@ QCoro::Task<ProDataResponse> KelvaroProApi::getVaultData() {
         ProDataResponse data = std::move(*read.data);
         co_return data;
     }
-    reportException(kGetVaultDataTag, read.readFailure);
+    reportTo(*_dependencies.reporter, kGetVaultDataTag, read.readFailure);
     throwUnexpected(response);
 }
 
@@ -157,8 +157,9 @@ QCoro::Task<QString> KelvaroProApi::updateSharedVaultData(SharedVaultContentDeta
     body["vaultStats"] = vaultStats.toMap();
     body["contentDetails"] = contentDetails.toMap();
     const auto response = co_await _postWithReauth(QStringLiteral("update-shared-vault-data"), std::move(body));
-    addLog(QStringLiteral("updateSharedVaultData response: ") + QString::number(response.statusCode) +
-           QStringLiteral(", ") + bodyShape(response.body));
+    _dependencies.reporter->addLog(QStringLiteral("updateSharedVaultData response: ") +
+                                   QString::number(response.statusCode) + QStringLiteral(", ") +
+                                   bodyShape(response.body));
     if (!response.body.isEmpty()) {
         const auto answer = parseObject(response);
         if (errorOf(answer) == QStringLiteral("outdated")) throw OutdatedDataException();

@@ -345,7 +345,7 @@ std::shared_ptr<BrowserExtensionRequestHandler> BrowserExtensionRequestHandler::
     if (!environment) throw std::invalid_argument("BrowserExtensionRequestHandler: no device environment");
     if (!ports.onUnlockVaultBrowserRequest || !ports.onLockVaultBrowserRequest)
         throw std::invalid_argument("BrowserExtensionRequestHandler: the screens' lock and unlock are required");
-    if (!strengths) strengths = std::make_shared<AccountStrengthCache>();
+    if (!strengths) strengths = std::make_shared<AccountStrengthCache>(environment->reporter);
     auto handler = std::make_shared<BrowserExtensionRequestHandler>(Private{}, environment, std::move(ports),
                                                                     std::move(strengths));
     // Strengths weighed after a vault list was sent: the extensions ask for it again.

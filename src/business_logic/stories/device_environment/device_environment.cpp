@@ -186,26 +186,28 @@ DeviceEnvironment::DeviceEnvironment(Private, Options options)
       hasPasswordPersistor(std::make_shared<HasPasswordPersistor>(settings)),
       vaultFiles(options.vaultFiles ? options.vaultFiles
                                     : std::make_shared<PersistorVaultFileStore>(persoVaultPersistor)),
-      biometry(options.biometry
-                   ? options.biometry
-                   : std::make_shared<PersistorBiometricStore>(std::make_shared<BiometryPersistor>(settings))),
+      biometry(options.biometry ? options.biometry
+                                : std::make_shared<PersistorBiometricStore>(
+                                      std::make_shared<BiometryPersistor>(settings, reporter))),
       api(std::make_shared<KelvaroApi>(options.appVersion, options.persoServerBaseUrl.isEmpty()
                                                                ? persoServerBaseUrl()
                                                                : options.persoServerBaseUrl)),
       syncLock(std::make_shared<SyncLock>()),
       registry(std::make_shared<CascadeRegistry>()),
       roots(std::make_shared<StateRoots>(registry)),
-      vaultList(std::make_shared<VaultListOrchestrator>(registry)),
+      vaultList(std::make_shared<VaultListOrchestrator>(registry, reporter)),
       vaultServices(std::make_shared<VaultServices>()),
       listStateServices(std::make_shared<ListStateServices>()),
       biometryServices(std::make_shared<BiometryServices>()),
-      vaultListStates(std::make_shared<VaultListStates>(*roots, *vaultList, vaultServices, listStateServices)),
-      folderTreeStates(std::make_shared<FolderTreeStates>(*roots, *vaultListStates)),
+      vaultListStates(
+          std::make_shared<VaultListStates>(*roots, *vaultList, vaultServices, listStateServices, reporter)),
+      folderTreeStates(std::make_shared<FolderTreeStates>(*roots, *vaultListStates, reporter)),
       masterPasswordFlags(std::make_shared<MasterPasswordFlags>(*roots, vaultServices)),
-      deviceStates(std::make_shared<DeviceStates>(*roots, vaultServices)),
-      websiteListState(std::make_shared<WebsiteListState>(*roots, vaultServices)),
+      deviceStates(std::make_shared<DeviceStates>(*roots, vaultServices, reporter)),
+      websiteListState(std::make_shared<WebsiteListState>(*roots, vaultServices, reporter)),
       biometryFlags(std::make_shared<BiometryFlags>(*roots, biometryServices, indicators)),
-      deviceMetadata(options.deviceMetadata ? options.deviceMetadata : std::make_shared<DeviceMetadataProvider>()),
+      deviceMetadata(options.deviceMetadata ? options.deviceMetadata
+                                            : std::make_shared<DeviceMetadataProvider>(reporter)),
       autolockDelayStates(std::make_shared<AutolockDelayStates>()),
       physicalTransfers(std::make_shared<PhysicalTransferStories>(api, reporter)),
       platformFlags(std::make_shared<PlatformFlags>()),
@@ -247,7 +249,7 @@ KelvaroConnectivity& DeviceEnvironment::connectivity() {
     // Made at first use: a device that never asks starts no network listener.
     if (!_connectivity)
         _connectivity = std::make_shared<KelvaroConnectivity>(
-            _connectivitySource ? _connectivitySource : std::make_shared<QtConnectivitySource>());
+            _connectivitySource ? _connectivitySource : std::make_shared<QtConnectivitySource>(reporter), reporter);
     return *_connectivity;
 }
 

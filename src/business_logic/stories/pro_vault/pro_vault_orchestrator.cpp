@@ -52,11 +52,15 @@ QCoro::Task<std::optional<Base64KeyPair>> readAuthenticationKeyPair(std::weak_pt
 // The device key pairs are read through the services at each request, so the services
 // decide where they are kept.
 KelvaroProApiDependencies dependenciesOf(const std::shared_ptr<ProVaultServices>& services,
-                                         std::weak_ptr<DeviceEnvironment> environment) {
-    auto dependencies = proApiDependencies(services->authenticationKeyPairs, [environment] {
-        auto env = environment.lock();
-        return env ? env->appVersion : QString();
-    });
+                                         std::weak_ptr<DeviceEnvironment> environment,
+                                         std::shared_ptr<ErrorReporter> reporter) {
+    auto dependencies = proApiDependencies(
+        services->authenticationKeyPairs,
+        [environment] {
+            auto env = environment.lock();
+            return env ? env->appVersion : QString();
+        },
+        std::move(reporter));
     const std::weak_ptr<ProVaultServices> weak = services;
     dependencies.deviceAuthenticationKeyPair = [weak](std::int64_t vaultIndex) {
         return readAuthenticationKeyPair(weak, vaultIndex);
@@ -113,7 +117,8 @@ ProVaultOrchestrator::ProVaultOrchestrator(Private, std::shared_ptr<DeviceEnviro
       _password(std::make_unique<ProVaultPassword>(*this)),
       _server(std::make_unique<ProVaultServer>(*this)),
       _accountChecks(std::make_unique<ProVaultAccountChecks>(*this)) {
-    _proApi = KelvaroProApi::create(_publicDescription, dependenciesOf(_services, _weakEnvironment));
+    _proApi =
+        KelvaroProApi::create(_publicDescription, dependenciesOf(_services, _weakEnvironment, environment->reporter));
 }
 
 ProVaultOrchestrator::~ProVaultOrchestrator() = default;
@@ -217,8 +222,9 @@ QCoro::Task<void> ProVaultOrchestrator::lock(SyncScope*) {
     const bool hadContent = _rawProVaultContent.has_value();
     // The old client logs out with its own session; the new one starts without any, so an
     // unlock made meanwhile is not logged out by it.
-    auto oldApi =
-        std::exchange(_proApi, KelvaroProApi::create(_publicDescription, dependenciesOf(_services, _weakEnvironment)));
+    auto oldApi = std::exchange(
+        _proApi,
+        KelvaroProApi::create(_publicDescription, dependenciesOf(_services, _weakEnvironment, _proApi->reporter())));
     oldApi->clearMasterPassword();
     _wipe();
     auto store = _services->pendingEventsStore;

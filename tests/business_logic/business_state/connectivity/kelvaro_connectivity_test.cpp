@@ -24,7 +24,7 @@ struct Fixture {
     ScopedRecordingReporter reporter;
     std::shared_ptr<FakeConnectivitySource> source = std::make_shared<FakeConnectivitySource>();
     int restores = 0;
-    KelvaroConnectivity connectivity{source, [this] {
+    KelvaroConnectivity connectivity{source, reporter.reporter, [this] {
                                          ++restores;
                                          return finishedTask();
                                      }};

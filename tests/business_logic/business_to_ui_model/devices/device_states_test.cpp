@@ -37,7 +37,7 @@ ProAuthorizedDevice proDevice(const char* id) {
 }
 
 struct Fixture : VaultFixture {
-    DeviceStates states{roots, services};
+    DeviceStates states{roots, services, reporter.reporter};
 };
 
 std::vector<QString> namesOf(const PersoDeviceList& devices) {

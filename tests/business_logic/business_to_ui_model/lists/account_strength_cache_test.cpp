@@ -1,4 +1,5 @@
 #include "business_logic/business_to_ui_model/lists/account_strength_cache.h"
+#include "support/recording_error_reporter.h"
 #include "zxcvbn/zxcvbn.h"
 
 #include <QCoreApplication>
@@ -27,7 +28,7 @@ TEST(AccountStrengthCache, WorkersEachWeighWithTheirOwnAccountsWords) {
     ASSERT_EQ(expected[1], EntropicStrength::weak);
     ASSERT_NE(expected[0], EntropicStrength::weak);
 
-    AccountStrengthCache cache;
+    AccountStrengthCache cache(std::make_shared<RecordingErrorReporter>());
     for (const auto& account : accounts) EXPECT_FALSE(cache.strengthOf(account, 0).has_value());
     cache.weighQueued();
     // The UI thread keeps estimating with words of its own while the workers run.

@@ -19,7 +19,7 @@ struct ListFixture {
     ScopedRecordingReporter reporter;
     std::shared_ptr<CascadeRegistry> registry = std::make_shared<CascadeRegistry>();
     StateRoots roots{registry};
-    VaultListOrchestrator vaultList{registry};
+    VaultListOrchestrator vaultList{registry, reporter.reporter};
     std::shared_ptr<VaultServices> vaultServices = std::make_shared<VaultServices>();
     std::shared_ptr<ListStateServices> services = std::make_shared<ListStateServices>();
 
@@ -35,6 +35,7 @@ struct ListFixture {
         batches;
 
     std::shared_ptr<AccountStrengthCache> strengths = std::make_shared<AccountStrengthCache>(
+        reporter.reporter,
         [this](const AccountPasswordFields& account) {
             ++strengthCalls;
             // Length stands in for the estimate: short is weak, long is strong.
@@ -73,8 +74,9 @@ struct ListFixture {
             const auto found = counts.find(password);
             return found == counts.end() ? 0 : found->second;
         };
-        lists = std::make_unique<VaultListStates>(roots, vaultList, vaultServices, services, strengths);
-        trees = std::make_unique<FolderTreeStates>(roots, *lists);
+        lists =
+            std::make_unique<VaultListStates>(roots, vaultList, vaultServices, services, reporter.reporter, strengths);
+        trees = std::make_unique<FolderTreeStates>(roots, *lists, reporter.reporter);
     }
 
     // Publishes a new state of the vault, as an orchestrator does (counting the passwords first).

@@ -142,10 +142,12 @@ TEST(VaultListStates, StrengthsOfAVaultThatLockedMeanwhileAreDropped) {
 TEST(VaultListStates, AFailedEstimateIsReportedAndShownAsUnknown) {
     ListFixture f;
     f.strengths = std::make_shared<AccountStrengthCache>(
+        f.reporter.reporter,
         [](const AccountPasswordFields&) -> EntropicStrength { throw std::range_error("not a finite number"); },
         [&f](auto work, auto done) { f.batches.emplace_back(std::move(work), std::move(done)); });
     f.trees.reset();
-    f.lists = std::make_unique<VaultListStates>(f.roots, f.vaultList, f.vaultServices, f.services, f.strengths);
+    f.lists = std::make_unique<VaultListStates>(f.roots, f.vaultList, f.vaultServices, f.services, f.reporter.reporter,
+                                                f.strengths);
     PersoVaultStateUnlocked::Contents c;
     c.internetAccounts = {account("1", "A", "0_0", "longpassword")};
     f.publishPerso(1, std::move(c));

@@ -1,6 +1,7 @@
 #include "tree_text.h"
 
 #include "business_logic/business_to_ui_model/tree/folder_tree.h"
+#include "support/recording_error_reporter.h"
 
 #include <gtest/gtest.h>
 
@@ -62,10 +63,12 @@ TEST(FolderTreeDepth, AVeryDeepChainIsBuiltSearchedFlattenedAndDropped) {
     EXPECT_EQ(picker.size(), std::size_t(kDepth) + 1);
     EXPECT_EQ(picker.back().depth, kDepth);
 
-    tree->formatAndApplySearch(QStringLiteral("bottom"), CredentialFilter::none());
+    tree->formatAndApplySearch(QStringLiteral("bottom"), CredentialFilter::none(),
+                               std::make_shared<RecordingErrorReporter>());
     EXPECT_EQ(tree->elementCount(), 1);
     EXPECT_EQ(tree->allSubFolderIds().size(), kDepth);
-    tree->formatAndApplySearch(QStringLiteral("nowhere"), CredentialFilter::none());
+    tree->formatAndApplySearch(QStringLiteral("nowhere"), CredentialFilter::none(),
+                               std::make_shared<RecordingErrorReporter>());
     EXPECT_EQ(treeText(*tree), "");
 }
 

@@ -1,6 +1,8 @@
 #include "sample_vault.h"
 #include "tree_text.h"
 
+#include "support/recording_error_reporter.h"
+
 #include <gtest/gtest.h>
 
 namespace kelvaro::testing {
@@ -57,7 +59,7 @@ TEST(FolderTreeSearch, NarrowsTheTree) {
     for (const auto& c : cases) {
         const CredentialFilter filter = applyFilterChange(CredentialFilter::none(), c.filter);
         auto tree = vault.build(filter);
-        tree->formatAndApplySearch(QString::fromUtf8(c.search), filter);
+        tree->formatAndApplySearch(QString::fromUtf8(c.search), filter, std::make_shared<RecordingErrorReporter>());
         EXPECT_EQ(treeText(*tree), QString::fromUtf8(c.expected)) << "search: " << c.search;
     }
 }
@@ -81,7 +83,8 @@ TEST(FolderTreeSearch, FindsNamesInEveryScript) {
     };
     for (const auto& c : cases) {
         auto tree = buildFilteredFolderTree({}, CredentialFilter::none(), folders, accounts, {});
-        tree->formatAndApplySearch(QString::fromUtf8(c.search), CredentialFilter::none());
+        tree->formatAndApplySearch(QString::fromUtf8(c.search), CredentialFilter::none(),
+                                   std::make_shared<RecordingErrorReporter>());
         EXPECT_EQ(treeText(*tree), QString::fromUtf8(c.expected)) << "search: " << c.search;
     }
 }
@@ -92,7 +95,7 @@ TEST(FolderTreeSearch, SearchesTheFilteredTree) {
     filter.showVeryWeakPasswords = true;
     filter.showInternetAccounts = true;
     auto tree = vault.build(filter);
-    tree->formatAndApplySearch(QStringLiteral("perso"), filter);
+    tree->formatAndApplySearch(QStringLiteral("perso"), filter, std::make_shared<RecordingErrorReporter>());
     EXPECT_EQ(treeText(*tree), "Perso(Partner, Bank(Bank site))");
 }
 

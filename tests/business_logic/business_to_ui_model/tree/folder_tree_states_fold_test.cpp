@@ -93,7 +93,7 @@ struct FoldFixture : ListFixture {
 
     FoldFixture() {
         for (const View& view : kViews) {
-            auto states = std::make_unique<FolderTreeStates>(roots, *lists);
+            auto states = std::make_unique<FolderTreeStates>(roots, *lists, reporter.reporter);
             states->setTextLauncher([this](auto work, auto done) {
                 textJobs.push_back([work = std::move(work), done = std::move(done)] {
                     work();
@@ -153,7 +153,7 @@ struct FoldFixture : ListFixture {
         for (std::size_t v = 0; v < followers.size(); ++v) {
             const View& view = kViews[v];
             const FolderTreeStates& followed = *followers[v];
-            FolderTreeStates fresh(roots, *lists);
+            FolderTreeStates fresh(roots, *lists, reporter.reporter);
             fresh.setTextLauncher([](auto, auto) {});
             fresh.setFilter(view.filter);
             fresh.setSearch(QString::fromUtf8(view.search));

@@ -4,6 +4,7 @@
 
 #include "business_logic/business_to_ui_model/tree/search_text_cache.h"
 #include "foundation/background_threads.h"
+#include "support/recording_error_reporter.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ TEST(SearchTextCache, TextsTakenOverFindWhatEachElementHoldsNow) {
     const auto bank = site("2", "Bank", "me@bank");
     const SearchTextCache::Fields namesOnly{.names = true, .origins = false};
     const SearchTextCache::Fields namesAndLogins{.names = true, .origins = false, .logins = true};
-    SearchTextCache texts;
+    SearchTextCache texts{std::make_shared<RecordingErrorReporter>()};
     layOut(texts, {mail, bank});
     texts.prepare(namesOnly);
 
@@ -94,7 +95,8 @@ TEST(SearchTextCache, TextsLaidLaterFindWhatTextsLaidAtOnceFind) {
     };
     for (const Case& c : {Case{"each layout read", true}, Case{"layouts overtaking each other", false}}) {
         SCOPED_TRACE(c.name);
-        SearchTextCache atOnce, later;
+        const auto reporter = std::make_shared<RecordingErrorReporter>();
+        SearchTextCache atOnce(reporter), later(reporter);
         layOut(atOnce, layouts[0].first);
         atOnce.prepare(namesAndLogins);
         layOut(later, layouts[0].first);
@@ -103,8 +105,8 @@ TEST(SearchTextCache, TextsLaidLaterFindWhatTextsLaidAtOnceFind) {
             layOut(atOnce, layouts[step].first, layouts[step].second);
             std::vector<const CredentialElementState*> pointers;
             for (const auto& element : layouts[step].first) pointers.push_back(element.get());
-            later.layOut(std::move(pointers), std::make_shared<const Layout>(layouts[step].first),
-                         layouts[step].second, true);
+            later.layOut(std::move(pointers), std::make_shared<const Layout>(layouts[step].first), layouts[step].second,
+                         true);
             EXPECT_FALSE(later.layoutFinished());
             if (c.finishEach || step + 1 == layouts.size()) later.prepare(namesAndLogins);
             if (!later.layoutFinished()) continue;
@@ -210,7 +212,7 @@ TEST(SearchTextCache, ElementsReadTheSameWhenEverySearchedTextHoldsTheSameCharac
 TEST(SearchTextCache, HoldsTheElementsLaidOutAndThoseAlone) {
     const SearchTextCache::Fields namesOnly{.names = true, .origins = false};
     const SearchTextCache::Fields namesAndLogins{.names = true, .origins = false, .logins = true};
-    SearchTextCache texts;
+    SearchTextCache texts{std::make_shared<RecordingErrorReporter>()};
     std::weak_ptr<const InternetAccountState> former;
     {
         const auto mail = site("1", "Mail", "me@mail");

@@ -8,6 +8,7 @@
 #include "business_logic/business_to_ui_model/tree/search_text_cache.h"
 #include "business_logic/services/helpers/safe_uri.h"
 #include "business_logic/services/helpers/search.h"
+#include "support/recording_error_reporter.h"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +122,7 @@ void expectFinds(const SearchTextCache& cache,
 struct LaidOut {
     std::vector<std::shared_ptr<const CredentialElementState>> elements = sampleElements();
     std::vector<const CredentialElementState*> pointers;
-    SearchTextCache cache;
+    SearchTextCache cache{std::make_shared<testing::RecordingErrorReporter>()};
     LaidOut() {
         for (const auto& element : elements) pointers.push_back(element.get());
         cache.layOut(pointers, nullptr);  // the elements live as long as the cache

@@ -84,7 +84,7 @@ TEST(WebsiteListState, FollowsTheVaultOpenedLastAndAFailingProListKeepsThePrevio
         return failing ? failingAnswer<std::vector<WebsiteConfig>>(std::make_exception_ptr(TimeOutAPIException()))
                        : readyAnswer(companySites(vaultIndex == 4 ? "Corp Four" : "Corp Five"));
     };
-    WebsiteListState state(f.roots, f.services);
+    WebsiteListState state(f.roots, f.services, f.reporter.reporter);
     int notified = 0;
     auto subscription = state.websiteListState.subscribe([&] { ++notified; });
 
@@ -116,7 +116,7 @@ TEST(WebsiteListState, ASlowCompanyListDoesNotReplaceTheListOfAVaultOpenedAfterI
     VaultFixture f;
     PendingAnswer<std::vector<WebsiteConfig>> slow;
     f.services->getUrlList = [&](std::int64_t) { return slow.wait(); };
-    WebsiteListState state(f.roots, f.services);
+    WebsiteListState state(f.roots, f.services, f.reporter.reporter);
 
     f.roots.setCurrentVault(4, true);
     auto proInit = state.initWWebsiteList();

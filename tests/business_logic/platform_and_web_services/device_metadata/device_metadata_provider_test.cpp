@@ -40,7 +40,8 @@ DeviceMetadataSources sources(Counters& counters, std::optional<QString> deviceT
 
 TEST(DeviceMetadataProvider, BuildsOnceFromThePlatform) {
     Counters counters;
-    DeviceMetadataProvider provider(sources(counters, QStringLiteral("Laptop"), false));
+    DeviceMetadataProvider provider(std::make_shared<RecordingErrorReporter>(),
+                                    sources(counters, QStringLiteral("Laptop"), false));
     const DeviceMetadata metadata = runChecked(provider.getDeviceMetadataWithCache());
     EXPECT_EQ(metadata.osFamily, "linux");
     EXPECT_EQ(metadata.osNameAndVersion, "Debian GNU/Linux 12 (6.1.0)");
@@ -74,7 +75,8 @@ TEST(DeviceMetadataProvider, MissingValuesFallBackAndAreReported) {
         Counters counters;
         auto s = sources(counters, c.deviceType, c.systemFails);
         if (c.failingType) s.deviceType = [] { return failingQuery(); };
-        const DeviceMetadata metadata = runChecked(DeviceMetadataProvider(s).getDeviceMetadataWithCache());
+        const DeviceMetadata metadata =
+            runChecked(DeviceMetadataProvider(reporter.reporter, s).getDeviceMetadataWithCache());
         EXPECT_EQ(metadata.deviceType, c.expectedType);
         EXPECT_EQ(metadata.osNameAndVersion, c.expectedOs);
         EXPECT_EQ(metadata.deviceName, c.expectedName);
@@ -86,7 +88,8 @@ TEST(DeviceMetadataProvider, MissingValuesFallBackAndAreReported) {
 }
 
 TEST(DeviceMetadataProvider, ThisMachineGivesItsRealValues) {
-    const DeviceMetadata metadata = runChecked(DeviceMetadataProvider().getDeviceMetadataWithCache());
+    const DeviceMetadata metadata =
+        runChecked(DeviceMetadataProvider(std::make_shared<RecordingErrorReporter>()).getDeviceMetadataWithCache());
     EXPECT_EQ(metadata.osFamily, "linux");
     EXPECT_EQ(metadata.deviceType, "PC");
     EXPECT_EQ(metadata.deviceName, QSysInfo::machineHostName());

@@ -17,7 +17,8 @@ class BiometryPersistorTest : public KeychainFixture {
 protected:
     std::shared_ptr<SimpleStorage> settings =
         std::make_shared<SimpleStorage>(files, std::make_shared<LocalLogger>(files, clock));
-    BiometryPersistor persistor{settings};
+    std::shared_ptr<RecordingErrorReporter> deviceReporter = std::make_shared<RecordingErrorReporter>();
+    BiometryPersistor persistor{settings, deviceReporter};
 
     std::optional<bool> storedFlag(std::int64_t vault) {
         return runChecked(settings->getBool(SimpleStorage::buildKeyForVault(vault, QStringLiteral("USES_BIOMETRY"))));
@@ -51,6 +52,7 @@ TEST_F(BiometryPersistorTest, EmptyPasswordTouchesNothing) {
 
 TEST_F(BiometryPersistorTest, FailedStoreIsReportedAndUndone) {
     ScopedRecordingReporter reporter;
+    reporter.shareWith(deviceReporter);
     companion.channel.answer(
         QStringLiteral("getKeychainItem"),
         ChannelMap{{QStringLiteral("success"), false}, {QStringLiteral("error"), QStringLiteral("locked")}});

@@ -20,7 +20,7 @@ TEST(DevServerTest, ADeviceOfTheCompanyUserIsSetUpAndOpensTheVaultAgain) {
     auto keys = std::make_shared<DeviceKeys>();
     keys->pairs[1] = KelvaroCryptographyV2::generateSigningKeyPair();
     const auto api = KelvaroProApi::create(proDescription(1, "dev-device", server.companyUser(), server.proUrl()),
-                                           testDependencies(keys));
+                                           testDependencies(keys, reporter.reporter));
 
     EXPECT_EQ(runTaskRethrowing(KelvaroProApi::getProConfig(server.proUrl())).bankName, "Dev Company");
     EXPECT_EQ(runTaskRethrowing(

@@ -38,7 +38,8 @@ protected:
         Device d;
         d.index = index;
         d.keys->pairs[index] = KelvaroCryptographyV2::generateSigningKeyPair();
-        d.api = KelvaroProApi::create(proDescription(index, deviceId, email), testDependencies(d.keys));
+        d.api =
+            KelvaroProApi::create(proDescription(index, deviceId, email), testDependencies(d.keys, reporter.reporter));
         return d;
     }
 
@@ -181,7 +182,8 @@ TEST_F(ProApiFakeServerTest, OverlappingProofsOfOneDeviceBothSucceedAndNoAnswerC
     runTaskRethrowing(laptop.api->disconnect());
     laptop.api->setMasterPassword(kPassword);
     // A second client of the same device: its proofs are not serialised with the first one's.
-    const auto other = KelvaroProApi::create(proDescription(1, "laptop", kAlice), testDependencies(laptop.keys));
+    const auto other =
+        KelvaroProApi::create(proDescription(1, "laptop", kAlice), testDependencies(laptop.keys, reporter.reporter));
 
     auto renewal = laptop.api->fullReauth();
     auto metadata = other->updateDeviceMetadata("Laptop", "PC", InstallType::msi, "Debian 13");

@@ -69,7 +69,7 @@ protected:
     std::shared_ptr<DeviceKeys> keys = std::make_shared<DeviceKeys>();
     Base64KeyPair devicePair = KelvaroCryptographyV2::generateSigningKeyPair();
     std::shared_ptr<KelvaroProApi> api =
-        KelvaroProApi::create(proDescription(kIndex, kDeviceId, kEmail), testDependencies(keys));
+        KelvaroProApi::create(proDescription(kIndex, kDeviceId, kEmail), testDependencies(keys, reporter.reporter));
 };
 
 }  // namespace kelvaro::testing

@@ -41,8 +41,10 @@ inline QCoro::Task<std::optional<Base64KeyPair>> readDeviceKey(std::shared_ptr<D
     co_return it == keys->pairs.end() ? std::nullopt : std::optional(it->second);
 }
 
-inline KelvaroProApiDependencies testDependencies(std::shared_ptr<DeviceKeys> keys) {
+inline KelvaroProApiDependencies testDependencies(std::shared_ptr<DeviceKeys> keys,
+                                                  std::shared_ptr<ErrorReporter> reporter) {
     KelvaroProApiDependencies d;
+    d.reporter = std::move(reporter);
     d.appVersion = [] { return kAppVersion; };
     d.deviceAuthenticationKeyPair = [keys](std::int64_t vaultIndex) { return readDeviceKey(keys, vaultIndex); };
     d.osFamily = QStringLiteral("linux");

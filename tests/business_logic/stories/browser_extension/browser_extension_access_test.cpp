@@ -58,7 +58,7 @@ TEST(BrowserExtensionAccessTest, EachLevelGetsExactlyWhatItMaySeeAndChange) {
                                       return done();
                                   }};
     auto strengths = std::make_shared<AccountStrengthCache>(
-        AccountStrengthCache::EntropicFunction{},
+        bobPc.device.env->reporter, AccountStrengthCache::EntropicFunction{},
         [](std::function<AccountStrengthCache::BatchResults()> work,
            std::function<void(AccountStrengthCache::BatchResults)> done) { done(work()); });
     auto handler = BrowserExtensionRequestHandler::create(bobPc.device.env, ports, strengths);

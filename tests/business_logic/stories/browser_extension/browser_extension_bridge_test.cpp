@@ -78,7 +78,8 @@ public:
     explicit Program(SimulatedNetwork& network, AccountStrengthCache::Launcher weigh = weighAtOnce())
         : device(network) {
         screens.timers = device.timers;
-        strengths = std::make_shared<AccountStrengthCache>(AccountStrengthCache::EntropicFunction{}, std::move(weigh));
+        strengths = std::make_shared<AccountStrengthCache>(device.env->reporter,
+                                                           AccountStrengthCache::EntropicFunction{}, std::move(weigh));
         handler = BrowserExtensionRequestHandler::create(device.env, screens.ports(), strengths);
         server =
             SocketServer::create({device.reporter, device.timers, device.clock, sodiumRandomSource(),

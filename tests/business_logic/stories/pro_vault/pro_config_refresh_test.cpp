@@ -116,7 +116,7 @@ TEST_F(ProConfigRefreshTest, ConfigurationChangesAreWrittenAndTheSameAddressIsNo
 
 TEST_F(ProConfigRefreshTest, TheDeviceDescriptionIsSentOncePerChange) {
     auto& env = *laptop.device.env;
-    env.deviceMetadata = scriptedMetadata(QStringLiteral("Laptop"));
+    env.deviceMetadata = scriptedMetadata(env.reporter, QStringLiteral("Laptop"));
     // The reports the server accepted: the requests that carry the signed challenge.
     const auto sent = [this] {
         int count = 0;
@@ -133,7 +133,7 @@ TEST_F(ProConfigRefreshTest, TheDeviceDescriptionIsSentOncePerChange) {
     runTask(vault->server().subStorySyncProVaultDeviceMetadata());
     EXPECT_EQ(sent(), start + 1);
 
-    env.deviceMetadata = scriptedMetadata(QStringLiteral("Renamed laptop"));
+    env.deviceMetadata = scriptedMetadata(env.reporter, QStringLiteral("Renamed laptop"));
     runTask(vault->server().subStorySyncProVaultDeviceMetadata());
     EXPECT_EQ(sent(), start + 2);
     const auto list = runTask(env.vaultListPersistor->read());
@@ -147,7 +147,7 @@ TEST_F(ProConfigRefreshTest, ADeletedDeviceLosesItsVaultAndItsFilesWithoutARepor
     runTask(vault->lock());
     ASSERT_TRUE(env.files->hasFileStartingWith(vaultFileStem(index) + QLatin1Char('.')));
     net.server->revokeDevice(QStringLiteral("laptop"));
-    env.deviceMetadata = scriptedMetadata(QStringLiteral("Laptop"));
+    env.deviceMetadata = scriptedMetadata(env.reporter, QStringLiteral("Laptop"));
     runTask(vault->server().subStorySyncProVaultDeviceMetadata());
     EXPECT_TRUE(env.vaultList->rawVaultList().proVaultList.empty());
     EXPECT_EQ(env.vaultList->proVault(index), nullptr);

@@ -14,7 +14,7 @@ namespace {
 // The device enrolled for the company's user with the administrator's approval, then unlocked.
 std::shared_ptr<ProVaultOrchestrator> enrolOverHttp(ProDevice& device, const DevServerProcess& server) {
     auto env = device.device.env;
-    env->deviceMetadata = scriptedMetadata(device.deviceId);
+    env->deviceMetadata = scriptedMetadata(env->reporter, device.deviceId);
     device.services()->events.isOnline = [] { return true; };
     const auto submitted = runTask(ProVaultSetup::submitEmail(env, ProVaultConfig{QStringLiteral("Dev Company"), false},
                                                               server.companyUser(), server.proUrl()));

@@ -24,7 +24,7 @@ TEST(ProSetupOverHttp, AdminApprovedSetUpAndResetThroughTheDevelopmentServer) {
     LoopbackHttpCompanion companion;  // replaces the in-memory transport for this test
     ProDevice laptop(net, QStringLiteral("laptop"));
     auto env = laptop.device.env;
-    env->deviceMetadata = scriptedMetadata(QStringLiteral("laptop"));
+    env->deviceMetadata = scriptedMetadata(env->reporter, QStringLiteral("laptop"));
 
     std::optional<QString> found;
     CreateProVaultCallbacks callbacks;

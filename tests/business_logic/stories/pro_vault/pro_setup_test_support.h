@@ -16,7 +16,8 @@
 namespace kelvaro::testing {
 
 // A description of a computer that does not depend on the machine the tests run on.
-inline std::shared_ptr<DeviceMetadataProvider> scriptedMetadata(QString deviceName,
+inline std::shared_ptr<DeviceMetadataProvider> scriptedMetadata(std::shared_ptr<ErrorReporter> reporter,
+                                                                QString deviceName,
                                                                 QString os = QStringLiteral("Debian 12")) {
     DeviceMetadataSources sources;
     sources.osFamily = QStringLiteral("linux");
@@ -24,7 +25,7 @@ inline std::shared_ptr<DeviceMetadataProvider> scriptedMetadata(QString deviceNa
     sources.deviceType = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("PC"); };
     sources.isStoreApp = [] { return false; };
     sources.systemDescription = [deviceName, os] { return SystemDescription{os, QString(), QString(), deviceName}; };
-    return std::make_shared<DeviceMetadataProvider>(std::move(sources));
+    return std::make_shared<DeviceMetadataProvider>(std::move(reporter), std::move(sources));
 }
 
 // Another company server on the network (registered or not with the personal server).
@@ -60,7 +61,7 @@ inline void expectOpensOnlyWith(const std::shared_ptr<ProVaultOrchestrator>& vau
 inline std::shared_ptr<ProVaultOrchestrator> setUpThroughServer(ProDevice& device, const QString& email,
                                                                 const QString& password, const QString& url = kProUrl) {
     auto env = device.device.env;
-    env->deviceMetadata = scriptedMetadata(device.deviceId);
+    env->deviceMetadata = scriptedMetadata(env->reporter, device.deviceId);
     const auto submitted =
         runTask(ProVaultSetup::submitEmail(env, ProVaultConfig{QStringLiteral("Fake Company"), false}, email, url));
     auto vault = device.vault(submitted.vaultIndex);

@@ -20,7 +20,7 @@ protected:
     ProConfigResponse config{std::nullopt, QStringLiteral("Fake Company"), false};
 
     ProSetupSubmitResult submit(ProDevice& device, const QString& email) {
-        device.device.env->deviceMetadata = scriptedMetadata(device.deviceId);
+        device.device.env->deviceMetadata = scriptedMetadata(device.device.env->reporter, device.deviceId);
         return runTask(ProVaultSetup::submitEmail(
             device.device.env, ProVaultConfig{QStringLiteral("Fake Company"), false}, email, kProUrl));
     }
@@ -86,7 +86,7 @@ TEST_F(ProVaultSetupTest, ARefusedAddressLeavesNothingAndAKnownAddressSendsNothi
     ProDevice laptop(net, QStringLiteral("laptop"));
     auto& env = *laptop.device.env;
     // No such user on the server.
-    env.deviceMetadata = scriptedMetadata(QStringLiteral("laptop"));
+    env.deviceMetadata = scriptedMetadata(env.reporter, QStringLiteral("laptop"));
     EXPECT_FALSE(failureClass(ProVaultSetup::submitEmail(laptop.device.env, {}, kAlice, kProUrl)).empty());
     EXPECT_TRUE(env.vaultList->rawVaultList().proVaultList.empty());
     EXPECT_FALSE(env.files->hasFileStartingWith(vaultFileStem(0)));

@@ -23,7 +23,9 @@ struct ProSetupPage {
     std::vector<std::int64_t> confirmations;
     std::vector<std::string> failures;
 
-    ProSetupPage() { pc.device.env->deviceMetadata = scriptedMetadata(QStringLiteral("pc-1")); }
+    ProSetupPage() {
+        pc.device.env->deviceMetadata = scriptedMetadata(pc.device.env->reporter, QStringLiteral("pc-1"));
+    }
 
     void submit(const QString& email, const QString& url = kProUrl) {
         ProSetupSubmitEmailCallbacks cb;

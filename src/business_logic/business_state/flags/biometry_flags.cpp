@@ -1,7 +1,7 @@
 #include "business_logic/business_state/flags/biometry_flags.h"
 
 #include "business_logic/business_state/loaders/loaders.h"
-#include "foundation/error_reporting.h"
+#include "foundation/report_to.h"
 
 #include <QString>
 
@@ -11,7 +11,7 @@
 namespace kelvaro {
 
 BiometryFlags::BiometryFlags(StateRoots& roots, std::shared_ptr<BiometryServices> services,
-                             std::shared_ptr<DeviceIndicators> indicators)
+                             std::shared_ptr<DeviceIndicators> indicators, std::shared_ptr<ErrorReporter> reporter)
     : biometryEnabledByVault(std::map<std::int64_t, bool>{}, roots.currentVault.registry()),
       biometryEnabledForCurrentVaultState(
           [&roots, this] {
@@ -24,8 +24,10 @@ BiometryFlags::BiometryFlags(StateRoots& roots, std::shared_ptr<BiometryServices
           {roots.currentVault.cascadeIdx(), biometryEnabledByVault.cascadeIdx()}, false, roots.currentVault.registry()),
       _roots(roots),
       _services(std::move(services)),
-      _indicators(std::move(indicators)) {
+      _indicators(std::move(indicators)),
+      _reporter(std::move(reporter)) {
     if (!_indicators) throw std::invalid_argument("the biometry flags show their device's loader");
+    if (!_reporter) throw std::invalid_argument("the biometry flags report to their device's reporter");
 }
 
 QCoro::Task<void> BiometryFlags::fetchBiometryAvailability() {
@@ -59,8 +61,8 @@ QCoro::Task<void> BiometryFlags::_setBiometryForCurrentVault(bool enabled, OnErr
     }
     _indicators->hideLoader();
     if (failure) {
-        reportException(enabled ? QStringLiteral("enableBiometryForVault") : QStringLiteral("disableBiometryForVault"),
-                        failure);
+        reportTo(*_reporter, enabled ? QStringLiteral("enableBiometryForVault") : QStringLiteral("disableBiometryForVault"),
+                 failure);
         if (onError) onError(failure);
         co_return;
     }

@@ -16,6 +16,7 @@
 namespace kelvaro {
 
 class DeviceIndicators;
+class ErrorReporter;
 
 // What the flags need of the vault orchestrators and the platform. The orchestrators live in a
 // higher layer: the start-up installs them (tests install fakes).
@@ -34,9 +35,9 @@ public:
     using OnError = std::function<void(std::exception_ptr)>;
     using OnSuccess = std::function<void()>;
 
-    // The loader it shows while a change runs is the device's.
+    // The loader it shows while a change runs and the reporter of a failed change are the device's.
     BiometryFlags(StateRoots& roots, std::shared_ptr<BiometryServices> services,
-                  std::shared_ptr<DeviceIndicators> indicators);
+                  std::shared_ptr<DeviceIndicators> indicators, std::shared_ptr<ErrorReporter> reporter);
     BiometryFlags(const BiometryFlags&) = delete;
     BiometryFlags& operator=(const BiometryFlags&) = delete;
 
@@ -65,6 +66,7 @@ private:
     StateRoots& _roots;
     std::shared_ptr<BiometryServices> _services;
     std::shared_ptr<DeviceIndicators> _indicators;
+    std::shared_ptr<ErrorReporter> _reporter;
     bool _biometryAvailable = false;
 };
 

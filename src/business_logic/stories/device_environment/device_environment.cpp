@@ -205,7 +205,7 @@ DeviceEnvironment::DeviceEnvironment(Private, Options options)
       masterPasswordFlags(std::make_shared<MasterPasswordFlags>(*roots, vaultServices)),
       deviceStates(std::make_shared<DeviceStates>(*roots, vaultServices, reporter)),
       websiteListState(std::make_shared<WebsiteListState>(*roots, vaultServices, reporter)),
-      biometryFlags(std::make_shared<BiometryFlags>(*roots, biometryServices, indicators)),
+      biometryFlags(std::make_shared<BiometryFlags>(*roots, biometryServices, indicators, reporter)),
       deviceMetadata(options.deviceMetadata ? options.deviceMetadata
                                             : std::make_shared<DeviceMetadataProvider>(reporter)),
       autolockDelayStates(std::make_shared<AutolockDelayStates>()),

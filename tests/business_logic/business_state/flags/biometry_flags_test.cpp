@@ -33,7 +33,7 @@ struct BiometryFixture {
     StateRoots roots{registry};
     std::shared_ptr<BiometryServices> services = std::make_shared<BiometryServices>();
     std::shared_ptr<DeviceIndicators> indicators = std::make_shared<DeviceIndicators>();
-    BiometryFlags flags{roots, services, indicators};
+    BiometryFlags flags{roots, services, indicators, reporter.reporter};
 
     struct Setup {
         CurrentVault vault;

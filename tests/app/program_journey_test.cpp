@@ -97,12 +97,9 @@ TEST(ProgramJourney, AFirstSessionThroughThePagesOfTheRunningProgram) {
         EXPECT_TRUE(keptAfterTimeToLive(p, QStringLiteral("first-Secret-81")));
         QTest::mouseClick(p.current<VaultScreen>()->lockButton(), Qt::LeftButton);
         ASSERT_TRUE(spinUntil([&] { return p.current<VaultListScreen>() != nullptr; }));
-        // The lock may end the backups' refresh that the unlock started in the background; the
-        // device reports that end. Nothing else of the session is reported.
-        for (const auto& report : p.reporter->reports)
-            EXPECT_TRUE(report.storyName == QStringLiteral("PersoSynchroMethods._forceUpdateBackupsIfNeeded") &&
-                        report.text == QStringLiteral("VaultLockedException"))
-                << report.storyName.toStdString() << ": " << report.text.toStdString();
+        // Nothing of the session is reported, not even a lock that ends the backups' refresh the
+        // unlock started in the background.
+        EXPECT_TRUE(p.reporter->reports.empty()) << p.reporter->reports.front().storyName.toStdString();
     }
 
     // After a restart the vault's preference is read again when it opens.

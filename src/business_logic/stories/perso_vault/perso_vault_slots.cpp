@@ -206,6 +206,8 @@ QCoro::Task<void> PersoVaultContacts::forceUpdateBackupsIfNeeded() {
             _vault._ensureUnlockedSince(token);
         }
         co_await flag->setForced(index);
+    } catch (const VaultLockedException&) {
+        // A lock ended it: nothing failed, and it runs again at the next synchronisation.
     } catch (...) {
         failure = std::current_exception();
     }

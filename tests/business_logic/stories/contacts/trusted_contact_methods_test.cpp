@@ -187,6 +187,27 @@ TEST(PasswordBackupHandBack, AllKeysOrTheNewestAlone) {
               "NoDataBackupForThisContact");
 }
 
+TEST(PasswordBackupForcedRefresh, ALockThatEndsTheRefreshLeavesTheFlagUnsetAndReportsNothing) {
+    Contacts people;
+    runTask(people.onX->contacts().initMasterPasswordBackupWithTrustedContact(people.relationship));
+    auto onX = people.onX;
+    ShouldForceBackupUpdates flag(people.x.env->settings);
+    const auto index = onX->publicDescription().index;
+    runTask(people.x.env->settings->set(QStringLiteral("VAULT_%1_").arg(index) + ShouldForceBackupUpdates::kName,
+                                        std::nullopt));
+
+    // The user locks while the refresh waits for the server.
+    people.network.transport.delay("send-message-to-trusted-contact", std::chrono::seconds(1));
+    auto refresh = onX->contacts().forceUpdateBackupsIfNeeded();
+    ASSERT_TRUE(spinUntil([&] { return people.network.transport.pendingCount() > 0; }));
+    onX->lock();
+    people.network.timers->advance(std::chrono::seconds(1));
+    runTask(std::move(refresh));
+
+    EXPECT_FALSE(runTask(flag.getForced(index)));
+    EXPECT_EQ(reportsTagged(people.x, "PersoSynchroMethods._forceUpdateBackupsIfNeeded"), 0);
+}
+
 TEST(PasswordBackupForcedRefresh, AFailureLeavesTheFlagUnsetAndTheWholeRefreshRunsAgain) {
     Contacts people;
     runTask(people.onX->contacts().initMasterPasswordBackupWithTrustedContact(people.relationship));

@@ -2,7 +2,7 @@
 
 #include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/stories/device_environment/device_environment.h"
-#include "foundation/error_reporting.h"
+#include "foundation/report_to.h"
 
 #include <stdexcept>
 #include <utility>
@@ -11,12 +11,6 @@ namespace kelvaro {
 
 namespace {
 
-void reportTo(const std::shared_ptr<ErrorReporter>& reporter, const QString& tag, std::exception_ptr error) {
-    QString trace = stackTraceOf(error);
-    if (trace.isEmpty()) trace = currentStackTrace();
-    reporter->reportException(trace, tag, std::move(error));
-}
-
 // The error callback belongs to the screen: a throwing callback must not escape the story.
 void callBack(const std::shared_ptr<ErrorReporter>& reporter, const QString& tag, const std::exception_ptr& error,
               const StoryErrorCallback& onError, bool passFailure) {
@@ -24,7 +18,7 @@ void callBack(const std::shared_ptr<ErrorReporter>& reporter, const QString& tag
     try {
         onError(passFailure ? storyFailureOf(error) : nullptr);
     } catch (...) {
-        reportTo(reporter, tag + QStringLiteral(" error callback"), std::current_exception());
+        reportTo(*reporter, tag + QStringLiteral(" error callback"), std::current_exception());
     }
 }
 
@@ -103,11 +97,11 @@ void StoryScope::fail() {
 }
 
 void StoryScope::report(std::exception_ptr error) const {
-    reportTo(_environment.reporter(), _tag, std::move(error));
+    reportTo(*_environment.reporter(), _tag, std::move(error));
 }
 
 void StoryScope::report(std::exception_ptr error, const QString& tag) const {
-    reportTo(_environment.reporter(), tag, std::move(error));
+    reportTo(*_environment.reporter(), tag, std::move(error));
 }
 
 void StoryScope::reportAndCallBack(std::exception_ptr error, const StoryErrorCallback& onError) const {
@@ -129,7 +123,7 @@ void reportStoryFailure(const StoryEnvironment& environment, const QString& tag,
                         const StoryErrorCallback& onError, bool callBackBeforeReport) {
     const auto& reporter = environment.reporter();
     if (callBackBeforeReport) callBack(reporter, tag, error, onError, true);
-    reportTo(reporter, tag, error);
+    reportTo(*reporter, tag, error);
     if (!callBackBeforeReport) callBack(reporter, tag, error, onError, true);
 }
 

@@ -88,7 +88,8 @@ private:
     std::shared_ptr<DeviceEnvironment> _environment;
     UnlockCallbacks _callbacks;
     UnlockServices _services;
-    // The scope of the running unlock (null outside createOrUnlockProVault).
+    // The scope of the story that runs this unlock, kept by createOrUnlockProVault (a process
+    // serves one unlock, inside that story).
     StoryScope* _scope = nullptr;
 };
 

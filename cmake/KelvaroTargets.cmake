@@ -13,7 +13,7 @@ set(KELVARO_PCH_HEADERS
 set(KELVARO_PCH_WIDGETS_HEADERS
   <QHBoxLayout> <QLabel> <QLineEdit> <QPainter> <QPushButton> <QToolButton> <QVBoxLayout> <QWidget>)
 # Added for the tests.
-set(KELVARO_PCH_TEST_HEADERS <gtest/gtest.h>)
+set(KELVARO_PCH_TEST_HEADERS <gmock/gmock.h> <gtest/gtest.h>)
 
 # kelvaro_pch(<target> [WIDGETS] [TEST])
 function(kelvaro_pch target)
@@ -32,6 +32,20 @@ function(kelvaro_pch target)
     endif()
   endif()
   target_precompile_headers(${target} PRIVATE ${_headers})
+endfunction()
+
+# kelvaro_test_pch(<target> <project headers...>): the heavy third-party headers, the test framework's
+# and the given project headers, precompiled for the target. clang keeps no time stamps of the
+# headers in it, so that ccache can hand out a cached one (ninja still rebuilds it when one changes).
+function(kelvaro_test_pch target)
+  set(_headers ${KELVARO_PCH_HEADERS} ${KELVARO_PCH_WIDGETS_HEADERS} ${KELVARO_PCH_TEST_HEADERS} <QTest>)
+  foreach(_header ${ARGN})
+    list(APPEND _headers "\"${_header}\"")
+  endforeach()
+  target_precompile_headers(${target} PRIVATE ${_headers})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
 endfunction()
 
 function(kelvaro_warnings target)
@@ -86,10 +100,14 @@ function(kelvaro_library)
   endif()
 endfunction()
 
-# kelvaro_test(NAME <executable> DEPS <targets...>)
-# One GoogleTest executable made of every .cpp under the calling folder.
+# kelvaro_test(NAME <executable> DEPS <targets...> [PCH <headers...>])
+# One GoogleTest executable made of every .cpp under the calling folder. PCH names the project's
+# own headers that most of its sources include (as in an include line, "support/run_task.h"): they
+# are parsed once into the program's precompiled header with the third-party ones, instead of once
+# per object. Name only headers that the engine's orchestrators are not part of: a change to an
+# orchestrator then rebuilds the objects that use it, each of them cheaper, and not the header.
 function(kelvaro_test)
-  cmake_parse_arguments(ARG "" "NAME" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "DEPS;PCH" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   add_executable(${ARG_NAME} ${_sources})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} kelvaro_test_support GTest::gmock)
@@ -105,7 +123,9 @@ function(kelvaro_test)
     # its names ambiguous to the framework headers when they are first included further on.
     set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD_CODE_BEFORE_INCLUDE "#include <gmock/gmock.h>")
   endif()
-  if(kelvaro_gui IN_LIST ARG_DEPS OR kelvaro_app IN_LIST ARG_DEPS)
+  if(ARG_PCH AND KELVARO_TEST_PCH)
+    kelvaro_test_pch(${ARG_NAME} ${ARG_PCH})
+  elseif(kelvaro_gui IN_LIST ARG_DEPS OR kelvaro_app IN_LIST ARG_DEPS)
     kelvaro_pch(${ARG_NAME} WIDGETS TEST)
   else()
     kelvaro_pch(${ARG_NAME} TEST)

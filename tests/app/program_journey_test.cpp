@@ -8,6 +8,7 @@
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
 #include "business_logic/stories/autolock/autolock_stories.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "business_logic/stories/session/session_stories.h"
 #include "gui/controls/password_field.h"
 #include "gui/controls/search_footer.h"

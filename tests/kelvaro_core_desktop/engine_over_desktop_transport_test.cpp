@@ -6,6 +6,7 @@
 #include "business_logic/platform_and_web_services/perso_api/perso_server_url.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/stories/engine_test_support.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "foundation/json_io.h"
 #include "kelvaro_core_desktop/kelvaro_core_desktop.h"
 #include "kelvaro_core_platform_interface/kelvaro_core_platform.h"

@@ -8,11 +8,11 @@
 //     SimulatedDevice phone(network), laptop(network);
 //     auto vault = phone.createVault("Perso", "secret-1");
 //
-// The devices share the network's fake personal server through its fake transport.
-// Header-only, so that only the test programs that link the engine need the engine.
+// The devices share the network's fake personal server through its fake transport. A test that
+// works on a vault's own methods includes the vault's header: this one only names the vault, so a
+// change to it does not rebuild every test that runs a device.
 
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
-#include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
 #include "business_logic/platform_and_web_services/device_metadata/device_metadata_provider.h"
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
 #include "business_logic/platform_and_web_services/persistors/perso_vault_persistor.h"
@@ -21,7 +21,6 @@
 #include "business_logic/stories/device_environment/biometric_store.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/device_environment/vault_file_store.h"
-#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "foundation/exceptions/exceptions.h"
 #include "support/fake_clock.h"
 #include "support/fake_personal_server.h"
@@ -45,6 +44,10 @@
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+namespace kelvaro {
+class PersoVaultOrchestrator;
+}
 
 namespace kelvaro::testing {
 
@@ -231,25 +234,7 @@ public:
     // its queue holds the password-backup key and this device's addition. Without a password
     // it has the built-in one.
     std::shared_ptr<PersoVaultOrchestrator> createVault(const QString& name,
-                                                        std::optional<QString> password = std::nullopt) {
-        const std::int64_t index = runTask(env->vaultList->getNextVaultIndex());
-        auto vault = PersoVaultOrchestrator::virgin(env, PersoVaultPublicDescription{index, name});
-        const QString backupKey = env->cryptography->generateRandomSecretKey();
-        RawPersoVaultContent content;
-        content.eventQueue.push_back(PasswordBackupKeyGenerationEvent{backupKey});
-        content.eventQueue.push_back(DeviceAdditionEvent{1, QStringLiteral("device"), env->appVersion, clock->now()});
-        content.metadata.currentDeviceIndex = 1;
-        content.metadata.syncAuthCode = QStringLiteral("auth-") + QString::number(index);
-        content.metadata.syncKey = env->cryptography->generateRandomSecretKey();
-        const QString masterPassword = password.value_or(noPasswordValue());
-        const SecretBytes key = SecretBytes::fromBase64(backupKey);
-        vault->setUnlockedContent(std::move(content), masterPassword,
-                                  env->cryptography->encryptWithSecretKey(masterPassword, key));
-        vault->publisher().rebuildFullState();
-        runTask(vault->file().persist());
-        runTask(env->vaultList->addPersoVault(vault));
-        return vault;
-    }
+                                                        std::optional<QString> password = std::nullopt);
 
     std::shared_ptr<PersoVaultOrchestrator> vault(std::int64_t index) const {
         auto found = env->personalVault(index);

@@ -4,6 +4,7 @@
 
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "support/run_task.h"
 #include "support/simulated_device.h"
 

@@ -1,6 +1,7 @@
 // The program's first path through its pages, against a simulated device: create a personal
 // vault, accept its page's proposal of a password, see it listed, lock it, unlock it with a
 // wrong then the right password.
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "gui/pages/adapters/program_pages.h"
 #include "gui/dialogs/common_dialogs.h"
 #include "gui/pages/master_password/create_master_password_screen.h"

@@ -2,6 +2,7 @@
 // the window on Qt's timers as in the program: the pause lets each field's own timer fire (the
 // strength estimate, the search) while its page is on screen. Under the sanitizers a callback
 // that frees what it runs on fails here, where the fake timers would hide it.
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "gui/controls/password_field.h"
 #include "gui/controls/search_footer.h"
 #include "gui/dialogs/common_dialogs.h"

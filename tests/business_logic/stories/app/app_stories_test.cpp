@@ -14,6 +14,7 @@
 #include "business_logic/stories/app/emergency_message_stories.h"
 #include "business_logic/stories/app/support_stories.h"
 #include "business_logic/stories/device_environment/forwarding_error_reporter.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "support/fake_clock.h"
 #include "support/recording_error_reporter.h"
 #include "support/run_task.h"

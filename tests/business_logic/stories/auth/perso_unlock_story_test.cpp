@@ -1,5 +1,6 @@
 // Opening a personal vault from the vault list: the password-less mode, biometry, then the
 // master-password dialog, with the vault made current only once it is open.
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "unlock_test_support.h"
 
 #include "../pro_vault/pro_vault_test_support.h"

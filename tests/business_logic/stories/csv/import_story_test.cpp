@@ -9,6 +9,7 @@
 #include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/external_models/totp/totp_url_descriptor.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_test_support.h"
 #include "support/recording_error_reporter.h"
 #include "support/temp_dir.h"

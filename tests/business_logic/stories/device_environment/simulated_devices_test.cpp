@@ -5,6 +5,7 @@
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
 #include "business_logic/business_to_ui_model/vault_services.h"
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "business_logic/stories/story_scope.h"
 #include "foundation/sync_lock.h"
 #include "support/simulated_device.h"

@@ -3,6 +3,7 @@
 #include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/perso_shared_vault/perso_shared_vault_orchestrator.h"
 #include "business_logic/stories/perso_vault/methods/received_events.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "support/recording_error_reporter.h"
 #include "support/simulated_device.h"
 

@@ -4,6 +4,7 @@
 #include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/perso_vault/methods/received_events.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "foundation/json_io.h"
 #include "foundation/sync_lock.h"
 #include "support/simulated_device.h"

@@ -6,6 +6,7 @@
 #include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/platform_and_web_services/perso_api/perso_server_url.h"
 #include "business_logic/stories/engine_test_support.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "support/simulated_device.h"
 #include "support/temp_dir.h"
 

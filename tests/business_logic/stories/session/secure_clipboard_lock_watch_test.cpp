@@ -4,6 +4,7 @@
 #include "../pro_vault/pro_vault_test_support.h"
 
 #include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "business_logic/stories/session/secure_clipboard_lock_watch.h"
 #include "support/recording_error_reporter.h"
 

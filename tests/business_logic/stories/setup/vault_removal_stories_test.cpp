@@ -6,6 +6,7 @@
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
 #include "business_logic/platform_and_web_services/settings/simple_storage.h"
 #include "business_logic/stories/engine_test_support.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "business_logic/stories/setup/vault_removal_stories.h"
 #include "support/simulated_device.h"
 

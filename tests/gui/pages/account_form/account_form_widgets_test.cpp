@@ -1,6 +1,7 @@
 // The account pages in a window over a simulated device: an account created through the
 // creation page (a website suggestion, the generator, an address) and then edited through the
 // edition page, the vault checked after each; the form's keyboard and validation.
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "gui/pages/account_form/account_form_adapters.h"
 #include "gui/pages/account_form/internet_account_form.h"
 #include "gui/pages/generator/password_generator_sheet.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>

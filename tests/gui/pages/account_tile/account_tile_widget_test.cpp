@@ -1,6 +1,7 @@
 // The unfolded account on a simulated device: its cards as the list shows them, a copy of the
 // password through the copy story, showing it, and restoring an older password from the
 // history page, which reaches the vault and the card.
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "gui/pages/account_tile/account_tile_wiring.h"
 #include "gui/pages/account_tile/card_parts.h"
 #include "gui/pages/account_tile/internet_account_tile_content.h"

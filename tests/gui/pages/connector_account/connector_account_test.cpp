@@ -1,5 +1,6 @@
 // The connector-account pages: the creation page's fields and checks, an account created
 // through it at the fake partner on a simulated device, signed in from its tile and edited.
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "gui/pages/connector_account/connector_account_screens.h"
 #include "gui/pages/connector_account/connector_account_view_models.h"
 #include "gui/pages/connector_account/connector_account_wiring.h"

@@ -2,6 +2,7 @@
 // delay chosen on the page locks the vault after it, the secure clipboard switched off lets a
 // copy stay, the export writes the file, renaming and removal reach the vault list, and the
 // pages follow a language change.
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "gui/pages/settings/global_settings.h"
 #include "gui/pages/settings/settings_dialogs.h"
 #include "gui/pages/settings/settings_rows.h"

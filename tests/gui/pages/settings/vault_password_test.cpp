@@ -1,5 +1,6 @@
 // The vault password page: what it offers for each kind of vault, and the removal, the edit
 // and the biometry switch run over a simulated device.
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "gui/pages/settings/vault_password.h"
 
 #include "business_logic/business_state/flags/biometry_flags.h"

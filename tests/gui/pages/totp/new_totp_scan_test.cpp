@@ -1,6 +1,7 @@
 // The one-time-password set-up: what the key field keeps of typing and pasting, which keys and
 // links validate, and a key added to an account through the page giving, on the account's code
 // card, the codes an independent generator gives for that key and time.
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "gui/pages/totp/new_totp_scan_screen.h"
 
 #include "business_logic/business_state/state_roots/state_roots.h"

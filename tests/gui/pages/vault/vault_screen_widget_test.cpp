@@ -1,5 +1,6 @@
 // The vault screen on a simulated device: what it shows for a personal vault, the tab row and
 // its bodies, the selection app bar, and the lock (refused while a synchronisation runs).
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "gui/pages/vault/vault_screen_wiring.h"
 
 #include "business_logic/business_state/state_roots/state_roots.h"

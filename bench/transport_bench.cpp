@@ -4,6 +4,7 @@
 // difference of the two times is the transport's own cost; it should stay well under 1 ms.
 
 #include "business_logic/platform_and_web_services/transport/proxied_request.h"
+#include "business_logic/stories/device_environment/forwarding_error_reporter.h"
 #include "kelvaro_core_desktop/kelvaro_core_desktop.h"
 #include "kelvaro_core_platform_interface/method_channel_kelvaro_core.h"
 
@@ -114,8 +115,9 @@ void BM_ProxiedTransport(benchmark::State& state) {
     native->attach();
     kelvaro::MethodChannelKelvaroCore::registerWith(options.messenger);
     const boost::json::object body{{"appVersion", "6.0.0"}, {"deviceId", "bench"}};
+    const auto reporter = std::make_shared<kelvaro::ForwardingErrorReporter>();
     for (auto _ : state) {
-        auto response = QCoro::waitFor(kelvaro::ProxiedRequest::postForJSON(url, body));
+        auto response = QCoro::waitFor(kelvaro::ProxiedRequest::postForJSON(url, body, reporter));
         if (response.statusCode != 200) state.SkipWithError("unexpected status");
         benchmark::DoNotOptimize(response);
     }

@@ -18,6 +18,7 @@
 #include "business_logic/platform_and_web_services/settings/simple_storage.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/services/helpers/platform_flags.h"
+#include "business_logic/stories/device_environment/forwarding_error_reporter.h"
 #include "business_logic/stories/setup_error_reporter.h"
 #include "foundation/async.h"
 #include "gui/l10n/exception_translations.h"
@@ -223,7 +224,9 @@ Startup buildStartup(std::shared_ptr<StartupContext> context) {
     startup.append({QStringLiteral("KelvaroCryptographyV2.init"), [] { return KelvaroCryptographyV2::init(); }});
     startup.append(plain(QStringLiteral("registerSingletons"), [c] {
         // The device's own client: one per installation, made with the cached version.
-        c->persoApi = c->environment ? c->environment->api : std::make_shared<KelvaroApi>(cachedAppVersion());
+        c->persoApi = c->environment ? c->environment->api
+                                     : std::make_shared<KelvaroApi>(cachedAppVersion(),
+                                                                    std::make_shared<ForwardingErrorReporter>());
         if (c->seams.registerPersoApi) c->seams.registerPersoApi(c->persoApi);
         if (c->seams.createSocketServer) c->seams.createSocketServer();
     }));

@@ -237,9 +237,9 @@ ItemsForBe computeFoldersAndAccountsForBE(const std::vector<std::shared_ptr<cons
 
 ItemsForBe computeFoldersAndAccountsForBE(const std::vector<std::shared_ptr<const InternetAccountState>>& accounts,
                                           const std::vector<std::shared_ptr<const FolderState>>& folders,
-                                          const AccessLevelLookup& accessLevelOf) {
-    return computeFoldersAndAccountsForBE(accounts, folders, accessLevelOf, [](const InternetAccountState& s) {
-        return getAccountStatePasswordStrength(s);
+                                          const AccessLevelLookup& accessLevelOf, ErrorReporter& reporter) {
+    return computeFoldersAndAccountsForBE(accounts, folders, accessLevelOf, [&reporter](const InternetAccountState& s) {
+        return getAccountStatePasswordStrength(s, reporter);
     });
 }
 

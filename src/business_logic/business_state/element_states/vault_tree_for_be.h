@@ -112,10 +112,10 @@ ItemsForBe computeFoldersAndAccountsForBE(const std::vector<std::shared_ptr<cons
                                           const std::vector<std::shared_ptr<const FolderState>>& folders,
                                           const AccessLevelLookup& accessLevelOf,
                                           const AccountForBE::StrengthFunction& strength);
-// The same with the password strength of the password tools.
+// The same with the password strength of the password tools, whose failures go to the reporter.
 ItemsForBe computeFoldersAndAccountsForBE(const std::vector<std::shared_ptr<const InternetAccountState>>& accounts,
                                           const std::vector<std::shared_ptr<const FolderState>>& folders,
-                                          const AccessLevelLookup& accessLevelOf);
+                                          const AccessLevelLookup& accessLevelOf, ErrorReporter& reporter);
 
 // The word extensions receive for a strength level: "weak", "medium", "strong" or "unknown".
 QString passwordShieldWord(AggStrength strength);

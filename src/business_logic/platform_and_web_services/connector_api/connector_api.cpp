@@ -2,9 +2,11 @@
 
 #include "business_logic/platform_and_web_services/transport/proxied_request.h"
 #include "business_logic/services/helpers/safe_uri.h"
-#include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/json_io.h"
+#include "foundation/report_to.h"
+
+#include <stdexcept>
 
 namespace kelvaro::connector_api {
 
@@ -47,41 +49,44 @@ QUrl partnerEndpointUrl(const QString& partnerUrl, const QString& endpointAndQue
     return uri.url();
 }
 
-QCoro::Task<ButtonConfig> getConnectorButtonConfig(QString partnerUrl, QString buttonId) {
+QCoro::Task<ButtonConfig> getConnectorButtonConfig(QString partnerUrl, QString buttonId,
+                                                   std::shared_ptr<ErrorReporter> reporter) {
     // The id comes from a link: encoded, it cannot add parameters or change the path.
     const QString query =
         QStringLiteral("button-config?buttonId=") + QString::fromLatin1(QUrl::toPercentEncoding(buttonId));
-    const auto response = co_await ProxiedRequest::getForJSON(partnerEndpointUrl(partnerUrl, query));
+    const auto response =
+        co_await ProxiedRequest::getForJSON(partnerEndpointUrl(partnerUrl, query), std::move(reporter));
     const auto body = decodeObject(response.body);
     co_return withoutValues("fields", [&] { return ButtonConfig::fromMap(body); });
 }
 
-QCoro::Task<QString> createAccount(QString partnerUrl, QString password, std::vector<SharedFieldStructure> data) {
+QCoro::Task<QString> createAccount(QString partnerUrl, QString password, std::vector<SharedFieldStructure> data,
+                                   std::shared_ptr<ErrorReporter> reporter) {
     const json::object request{{"password", text(password)}, {"data", fieldMaps(data)}};
-    const auto response =
-        co_await ProxiedRequest::postForJSON(partnerEndpointUrl(partnerUrl, QStringLiteral("create-account")), request);
+    const auto response = co_await ProxiedRequest::postForJSON(
+        partnerEndpointUrl(partnerUrl, QStringLiteral("create-account")), request, std::move(reporter));
     const auto body = decodeObject(response.body);
     if (response.statusCode == 403) throw ConnectorForbiddenException(json::readString(body, "message"));
     co_return json::readString(body, "userId");
 }
 
 QCoro::Task<ConnectorConnectResult> connect(QString partnerUrl, QString userId, QString password,
-                                            std::optional<QString> buttonId) {
+                                            std::optional<QString> buttonId, std::shared_ptr<ErrorReporter> reporter) {
     // The partner reads null as "no button" (its default page); an empty text is a button id.
     const json::object request{{"userId", text(userId)},
                                {"password", text(password)},
                                {"buttonId", buttonId ? text(*buttonId) : json::value(nullptr)}};
-    const auto response =
-        co_await ProxiedRequest::postForJSON(partnerEndpointUrl(partnerUrl, QStringLiteral("connect")), request);
+    const auto response = co_await ProxiedRequest::postForJSON(
+        partnerEndpointUrl(partnerUrl, QStringLiteral("connect")), request, std::move(reporter));
     if (response.statusCode > 400) throw ConnectorAccountConnectionRefusedException(response.statusCode);
     co_return ConnectorConnectResult::fromMap(decodeObject(response.body));
 }
 
 QCoro::Task<ImportedAccountData> exportAccountWithToken(QString partnerUrl, QString connectionToken,
-                                                        QString newPassword) {
+                                                        QString newPassword, std::shared_ptr<ErrorReporter> reporter) {
     const json::object request{{"connectionToken", text(connectionToken)}, {"newPassword", text(newPassword)}};
-    const auto response =
-        co_await ProxiedRequest::postForJSON(partnerEndpointUrl(partnerUrl, QStringLiteral("export-account")), request);
+    const auto response = co_await ProxiedRequest::postForJSON(
+        partnerEndpointUrl(partnerUrl, QStringLiteral("export-account")), request, std::move(reporter));
     if (response.statusCode != 200) throw ConnectorApiError(response.reasonPhrase);
     if (response.body.isEmpty()) throw ConnectorApiError(QStringLiteral("No content"));
     const auto body = decodeObject(response.body);
@@ -89,21 +94,23 @@ QCoro::Task<ImportedAccountData> exportAccountWithToken(QString partnerUrl, QStr
 }
 
 QCoro::Task<void> updateData(QString partnerUrl, QString userId, QString password,
-                             std::vector<SharedFieldStructure> data) {
+                             std::vector<SharedFieldStructure> data, std::shared_ptr<ErrorReporter> reporter) {
     const json::object request{{"userId", text(userId)}, {"password", text(password)}, {"data", fieldMaps(data)}};
-    const auto response =
-        co_await ProxiedRequest::postForJSON(partnerEndpointUrl(partnerUrl, QStringLiteral("update-data")), request);
+    const auto response = co_await ProxiedRequest::postForJSON(
+        partnerEndpointUrl(partnerUrl, QStringLiteral("update-data")), request, std::move(reporter));
     if (response.body.isEmpty()) co_return;
     const auto body = decodeObject(response.body);
     if (body.contains("message")) throw ConnectorForbiddenException(json::readString(body, "message"));
 }
 
-QCoro::Task<DeletionStatus> deleteAccountAndData(QString partnerUrl, QString userId, QString password) {
+QCoro::Task<DeletionStatus> deleteAccountAndData(QString partnerUrl, QString userId, QString password,
+                                                 std::shared_ptr<ErrorReporter> reporter) {
+    if (!reporter) throw std::invalid_argument("deleteAccountAndData: no reporter");
     std::exception_ptr failure;
     try {
         const json::object request{{"userId", text(userId)}, {"password", text(password)}};
         const auto response = co_await ProxiedRequest::postForJSON(
-            partnerEndpointUrl(partnerUrl, QStringLiteral("delete-account-and-data")), request);
+            partnerEndpointUrl(partnerUrl, QStringLiteral("delete-account-and-data")), request, reporter);
         if (response.statusCode == 401) co_return DeletionStatus::done;
         if (response.statusCode == 404 || response.statusCode >= 500) co_return DeletionStatus::error;
         const QString status = json::readString(decodeObject(response.body), "deletionStatus");
@@ -111,7 +118,7 @@ QCoro::Task<DeletionStatus> deleteAccountAndData(QString partnerUrl, QString use
     } catch (...) {
         failure = std::current_exception();
     }
-    reportException(QStringLiteral("connector_api.deleteAccountAndData"), failure);
+    reportTo(*reporter, QStringLiteral("connector_api.deleteAccountAndData"), failure);
     co_return DeletionStatus::error;
 }
 

@@ -7,6 +7,8 @@
 #include "foundation/background_threads.h"
 #include "foundation/exceptions/exceptions.h"
 
+#include <stdexcept>
+
 #include <qcoro/qcorofuture.h>
 
 namespace kelvaro {
@@ -27,8 +29,10 @@ QThreadPool& answerReadingPool() {
 
 }  // namespace
 
-KelvaroApi::KelvaroApi(QString appVersion, QString baseUrl)
-    : _appVersion(std::move(appVersion)), _baseUrl(std::move(baseUrl)) {}
+KelvaroApi::KelvaroApi(QString appVersion, std::shared_ptr<ErrorReporter> reporter, QString baseUrl)
+    : _appVersion(std::move(appVersion)), _reporter(std::move(reporter)), _baseUrl(std::move(baseUrl)) {
+    if (!_reporter) throw std::invalid_argument("KelvaroApi: no reporter");
+}
 
 QString toString(KelvaroApi::ApiVersion version) {
     return version == KelvaroApi::ApiVersion::v1 ? QStringLiteral("_ApiVersion.v1") : QStringLiteral("_ApiVersion.v2");
@@ -42,7 +46,7 @@ QCoro::Task<KelvaroApiResponse> KelvaroApi::_post(const QString& endpoint, const
     full.reserve(body.size() + 1);
     full["appVersion"] = text(_appVersion);
     for (const auto& entry : body) full[entry.key()] = entry.value();
-    return ProxiedRequest::postForJSON(url, std::move(full));
+    return ProxiedRequest::postForJSON(url, std::move(full), _reporter);
 }
 
 // --- PersoVaultSyncAPI ---

@@ -21,11 +21,14 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
 namespace kelvaro {
+
+class ErrorReporter;
 
 // A "syncStatus" outside the three known texts.
 class UnknownTransferStatusError : public std::logic_error {
@@ -39,11 +42,13 @@ public:
     // The path version: v2 posts under "api2/", v1 under "api/".
     enum class ApiVersion { v1, v2 };
 
-    // The base URL is the server's origin followed by "/api".
-    explicit KelvaroApi(QString appVersion, QString baseUrl = persoServerBaseUrl());
+    // The base URL is the server's origin followed by "/api". The reporter is the device's
+    // (required: std::invalid_argument without one): the transport's breadcrumbs and reports.
+    KelvaroApi(QString appVersion, std::shared_ptr<ErrorReporter> reporter, QString baseUrl = persoServerBaseUrl());
 
     const QString& appVersion() const { return _appVersion; }
     const QString& baseUrl() const { return _baseUrl; }
+    const std::shared_ptr<ErrorReporter>& reporter() const { return _reporter; }
 
     // --- PersoVaultSyncAPI ---
     // The new vault's synchronisation id.
@@ -151,6 +156,7 @@ private:
                                           ApiVersion version) const;
 
     QString _appVersion;
+    std::shared_ptr<ErrorReporter> _reporter;
     QString _baseUrl;
 };
 

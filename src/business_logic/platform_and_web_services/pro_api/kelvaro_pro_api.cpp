@@ -111,8 +111,9 @@ QUrl KelvaroProApi::endpointUrl(const QString& serverUrl, const QString& endpoin
 }
 
 QCoro::Task<KelvaroApiResponse> KelvaroProApi::postRequest(QString serverUrl, QString endpoint,
-                                                           boost::json::object body) {
-    return ProxiedRequest::postForJSON(endpointUrl(serverUrl, endpoint), std::move(body));
+                                                           boost::json::object body,
+                                                           std::shared_ptr<ErrorReporter> reporter) {
+    return ProxiedRequest::postForJSON(endpointUrl(serverUrl, endpoint), std::move(body), std::move(reporter));
 }
 
 void KelvaroProApi::setNewServerUrl(const QString& newServerUrl) {
@@ -140,7 +141,7 @@ boost::json::object KelvaroProApi::_identityBody() const {
 }
 
 QCoro::Task<KelvaroApiResponse> KelvaroProApi::_post(QString endpoint, boost::json::object body) {
-    return postRequest(_description.serverUrl, std::move(endpoint), std::move(body));
+    return postRequest(_description.serverUrl, std::move(endpoint), std::move(body), _dependencies.reporter);
 }
 
 QCoro::Task<KelvaroApiResponse> KelvaroProApi::_postWithReauth(QString endpoint, boost::json::object body) {

@@ -99,8 +99,10 @@ public:
 
     // The server URL cleaned (spaces trimmed, one trailing "/" cut) + "/api2/" + the endpoint.
     static QUrl endpointUrl(const QString& serverUrl, const QString& endpoint);
-    // Posts the body unchanged; any status below 500 is returned.
-    static QCoro::Task<KelvaroApiResponse> postRequest(QString serverUrl, QString endpoint, boost::json::object body);
+    // Posts the body unchanged; any status below 500 is returned. The transport reports to the
+    // given reporter (the device's).
+    static QCoro::Task<KelvaroApiResponse> postRequest(QString serverUrl, QString endpoint, boost::json::object body,
+                                                       std::shared_ptr<ErrorReporter> reporter);
 
     // A complete authentication that renews the device session with the held password.
     QCoro::Task<void> fullReauth();
@@ -176,7 +178,7 @@ public:
 
     // Company configuration.
     QCoro::Task<std::vector<WebsiteConfig>> getUrlList();
-    static QCoro::Task<ProConfigResponse> getProConfig(QString serverUrl);
+    static QCoro::Task<ProConfigResponse> getProConfig(QString serverUrl, std::shared_ptr<ErrorReporter> reporter);
 
     // Browser set-up preferences.
     QCoro::Task<BrowserSetupPreferences> getBrowserSetupPreference();

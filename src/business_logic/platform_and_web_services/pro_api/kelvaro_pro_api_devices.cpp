@@ -236,8 +236,9 @@ QCoro::Task<std::vector<WebsiteConfig>> KelvaroProApi::getUrlList() {
     co_return pro_api::readObjectList(parseObject(response), "urlList", &WebsiteConfig::fromJson);
 }
 
-QCoro::Task<ProConfigResponse> KelvaroProApi::getProConfig(QString serverUrl) {
-    const auto response = co_await postRequest(serverUrl, QStringLiteral("bank-config"), boost::json::object());
+QCoro::Task<ProConfigResponse> KelvaroProApi::getProConfig(QString serverUrl, std::shared_ptr<ErrorReporter> reporter) {
+    const auto response =
+        co_await postRequest(serverUrl, QStringLiteral("bank-config"), boost::json::object(), std::move(reporter));
     if (response.statusCode == 301 || response.statusCode == 404) throw ProServerNotFoundException();
     if (response.statusCode == 400) throwUnexpected(response);
     co_return ProConfigResponse::fromJson(parseObject(response));

@@ -1,9 +1,9 @@
 #include "business_logic/platform_and_web_services/transport/native_proxied_http_request.h"
 
 #include "business_logic/platform_and_web_services/error_reporter/network_io_failure.h"
-#include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/redaction.h"
+#include "foundation/report_to.h"
 #include "kelvaro_core_platform_interface/channel_readers.h"
 #include "kelvaro_core_platform_interface/companion_errors.h"
 #include "kelvaro_core_platform_interface/kelvaro_platform.h"
@@ -70,8 +70,8 @@ NativeRequest NativeProxiedHttpRequest::headerRequest(const QUrl& url, QStringLi
     return r;
 }
 
-QCoro::Task<ProxiedNativeRequestResult> NativeProxiedHttpRequest::requestForJSON(QUrl url, QString method,
-                                                                                 std::optional<QString> data) {
+QCoro::Task<ProxiedNativeRequestResult> NativeProxiedHttpRequest::requestForJSON(
+    QUrl url, QString method, std::optional<QString> data, std::shared_ptr<ErrorReporter> reporter) {
     auto request = jsonRequest(url, method, std::move(data));
     const auto answer = requireAnswer(co_await KelvaroPlatform::sendNativeRequest(std::move(request)));
     const auto status = statusOf(answer);
@@ -82,8 +82,8 @@ QCoro::Task<ProxiedNativeRequestResult> NativeProxiedHttpRequest::requestForJSON
         const QString text = QStringLiteral("NativeProxiedHttpRequest.requestForJSON ") + redactedUrl(url) +
                              QStringLiteral(" returned success ") + QString::number(*status) +
                              QStringLiteral(", but it contained an error: ") + *error;
-        reportException(QStringLiteral("NativeProxiedHttpRequest.requestForJSON"),
-                        std::make_exception_ptr(NetworkIoFailure(NetworkIoFailure::Kind::http, text)));
+        reportTo(*reporter, QStringLiteral("NativeProxiedHttpRequest.requestForJSON"),
+                 std::make_exception_ptr(NetworkIoFailure(NetworkIoFailure::Kind::http, text)));
     }
     co_return ProxiedNativeRequestResult{
         *status, channel::readOptText(answer, QStringLiteral("responseContent")).value_or(QString()),

@@ -8,9 +8,12 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 namespace kelvaro {
+
+class ErrorReporter;
 
 class NativeProxiedHttpRequest {
 public:
@@ -25,9 +28,10 @@ public:
 
     // Raises HttpTransportException when no HTTP answer arrived; an "error" beside a
     // successful answer is reported as a network note (logged, never sent) and the answer kept.
-    // Failures and reports show the address without its user-info and query.
-    static QCoro::Task<ProxiedNativeRequestResult> requestForJSON(QUrl url, QString method,
-                                                                  std::optional<QString> data);
+    // Failures and reports show the address without its user-info and query; reports go to the
+    // given reporter (the sending device's).
+    static QCoro::Task<ProxiedNativeRequestResult> requestForJSON(QUrl url, QString method, std::optional<QString> data,
+                                                                  std::shared_ptr<ErrorReporter> reporter);
     // Any HTTP answer gives its body; none raises HttpTransportException.
     static QCoro::Task<ProxiedNativeRequestBytesResult> requestBytes(QUrl url);
     // The requested headers that the answer holds; a failed request raises CompanionError.

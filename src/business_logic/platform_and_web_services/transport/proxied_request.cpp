@@ -1,11 +1,12 @@
 #include "business_logic/platform_and_web_services/transport/proxied_request.h"
 
 #include "business_logic/platform_and_web_services/transport/native_proxied_http_request.h"
-#include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/json_io.h"
 #include "foundation/redaction.h"
+#include "foundation/report_to.h"
 
+#include <stdexcept>
 
 namespace kelvaro {
 
@@ -23,23 +24,25 @@ bool isBrokenServerAnswer(const ProxiedNativeRequestResult& result) {
 
 // Shared by the two JSON operations; they differ in the success line and the story name.
 QCoro::Task<KelvaroApiResponse> requestForJSON(QUrl url, QString method, std::optional<QString> data, QString storyName,
-                                               bool breadcrumb, ProxiedRequest::LocalLogWriter localLog) {
+                                               bool breadcrumb, std::shared_ptr<ErrorReporter> reporter,
+                                               ProxiedRequest::LocalLogWriter localLog) {
+    if (!reporter) throw std::invalid_argument("ProxiedRequest: no reporter");
     const QString address = addressOf(url);
     // What logs and exceptions show: no user-info, no query.
     const QString shown = redactedUrl(url);
     std::exception_ptr failure;
     try {
-        const auto result = co_await NativeProxiedHttpRequest::requestForJSON(url, method, std::move(data));
+        const auto result = co_await NativeProxiedHttpRequest::requestForJSON(url, method, std::move(data), reporter);
         const QString line =
             method + QStringLiteral(" ") + shown + QStringLiteral(" -> ") + QString::number(result.statusCode);
         if (breadcrumb)
-            addLog(line);
+            reporter->addLog(line);
         else
             writeLocalLog(localLog, line);
         if (isBrokenServerAnswer(result)) {
             auto error =
                 std::make_exception_ptr(ServerInternalErrorException(result.statusCode, result.responseContent, shown));
-            reportException(storyName, error);
+            reportTo(*reporter, storyName, error);
             std::rethrow_exception(error);
         }
         co_return KelvaroApiResponse{address, result.responseContent, result.statusCode, result.reasonPhrase};
@@ -54,14 +57,16 @@ QCoro::Task<KelvaroApiResponse> requestForJSON(QUrl url, QString method, std::op
 }  // namespace
 
 QCoro::Task<KelvaroApiResponse> ProxiedRequest::postForJSON(QUrl url, boost::json::object body,
+                                                            std::shared_ptr<ErrorReporter> reporter,
                                                             LocalLogWriter localLog) {
     return requestForJSON(std::move(url), QStringLiteral("POST"), json::writeQString(body),
-                          QStringLiteral("postForJson"), true, std::move(localLog));
+                          QStringLiteral("postForJson"), true, std::move(reporter), std::move(localLog));
 }
 
-QCoro::Task<KelvaroApiResponse> ProxiedRequest::getForJSON(QUrl url, LocalLogWriter localLog) {
+QCoro::Task<KelvaroApiResponse> ProxiedRequest::getForJSON(QUrl url, std::shared_ptr<ErrorReporter> reporter,
+                                                           LocalLogWriter localLog) {
     return requestForJSON(std::move(url), QStringLiteral("GET"), std::nullopt, QStringLiteral("getForJSON"), false,
-                          std::move(localLog));
+                          std::move(reporter), std::move(localLog));
 }
 
 QCoro::Task<std::optional<QByteArray>> ProxiedRequest::getBytes(QUrl url) {

@@ -15,9 +15,12 @@
 #include <boost/json/object.hpp>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kelvaro {
+
+class ErrorReporter;
 
 class ProxiedRequest {
 public:
@@ -28,10 +31,13 @@ public:
 
     // Any status from 1 to 499 is returned for the caller to judge. 500 and above, or a body
     // that begins with "<!DOCTYPE html>", raises ServerInternalErrorException (reported); no
-    // HTTP answer raises HttpTransportException.
+    // HTTP answer raises HttpTransportException. Breadcrumbs and reports go to the reporter of
+    // the device that sends the request (required: std::invalid_argument without one).
     static QCoro::Task<KelvaroApiResponse> postForJSON(QUrl url, boost::json::object body,
+                                                       std::shared_ptr<ErrorReporter> reporter,
                                                        LocalLogWriter localLog = {});
-    static QCoro::Task<KelvaroApiResponse> getForJSON(QUrl url, LocalLogWriter localLog = {});
+    static QCoro::Task<KelvaroApiResponse> getForJSON(QUrl url, std::shared_ptr<ErrorReporter> reporter,
+                                                      LocalLogWriter localLog = {});
     // The body of any HTTP answer, whatever its status; no answer raises HttpTransportException.
     static QCoro::Task<std::optional<QByteArray>> getBytes(QUrl url);
     // Whether an "https" site asks for HTTP basic authentication; false on any failure.

@@ -1,7 +1,7 @@
 #include "business_logic/services/password/password_strength.h"
 
 #include "business_logic/services/helpers/safe_uri.h"
-#include "foundation/error_reporting.h"
+#include "foundation/report_to.h"
 #include "zxcvbn/zxcvbn.h"
 
 #include <QHash>
@@ -88,22 +88,26 @@ EntropicStrength estimateEntropicStrength(const AccountPasswordFields& account) 
     return entropicStrengthOfGuessesLog10(result.guesses_log10);
 }
 
-DetailedStrength getAccountPasswordStrength(const AccountPasswordFields& account, std::optional<int> duplicateCount) {
+DetailedStrength getAccountPasswordStrength(const AccountPasswordFields& account, ErrorReporter& reporter,
+                                            std::optional<int> duplicateCount) {
     try {
         const EntropicStrength entropic = estimateEntropicStrength(account);
         return {aggregateStrength(entropic, duplicateCount), duplicateCount.value_or(0), entropic};
     } catch (...) {
-        reportException(QStringLiteral("_getAccountPasswordStrength"), std::current_exception());
+        reportTo(reporter, QStringLiteral("_getAccountPasswordStrength"), std::current_exception());
         return DetailedStrength::unknown();
     }
 }
 
-DetailedStrength getAccountDTOPasswordStrength(const InternetAccountDTO& account, std::optional<int> duplicateCount) {
-    return getAccountPasswordStrength({account.password, account.urls, account.login, account.name}, duplicateCount);
+DetailedStrength getAccountDTOPasswordStrength(const InternetAccountDTO& account, ErrorReporter& reporter,
+                                               std::optional<int> duplicateCount) {
+    return getAccountPasswordStrength({account.password, account.urls, account.login, account.name}, reporter,
+                                      duplicateCount);
 }
 
-AccountStrengthLevels accountStrengthLevels(const InternetAccountDTO& account, std::optional<int> duplicateCount) {
-    const DetailedStrength strength = getAccountDTOPasswordStrength(account, duplicateCount);
+namespace {
+
+AccountStrengthLevels levelsOf(const DetailedStrength& strength) {
     AccountStrengthLevels levels;
     switch (strength.entropicStrength) {
         case EntropicStrength::weak:
@@ -134,6 +138,15 @@ AccountStrengthLevels accountStrengthLevels(const InternetAccountDTO& account, s
             break;
     }
     return levels;
+}
+
+}  // namespace
+
+AccountStrengthFunction accountStrengthLevels(std::shared_ptr<ErrorReporter> reporter) {
+    if (!reporter) throw std::invalid_argument("accountStrengthLevels: no reporter");
+    return [reporter = std::move(reporter)](const InternetAccountDTO& account, std::optional<int> duplicateCount) {
+        return levelsOf(getAccountDTOPasswordStrength(account, *reporter, duplicateCount));
+    };
 }
 
 }  // namespace kelvaro

@@ -9,9 +9,12 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 
 namespace kelvaro {
+
+class ErrorReporter;
 
 // Weakest first: screens map the position to colours.
 enum class AggStrength { red, orange, green, unknown };
@@ -53,24 +56,25 @@ AggStrength aggregateStrength(EntropicStrength entropic, std::optional<int> dupl
 EntropicStrength estimateEntropicStrength(const AccountPasswordFields& account);
 
 // duplicateCount: how many other accounts use the same password (none: not weighed). Never
-// throws: a failure is reported with the tag "_getAccountPasswordStrength" and gives
-// DetailedStrength::unknown(). Passwords of 50 characters or more, and the empty one, are
-// strong without an estimate.
-DetailedStrength getAccountPasswordStrength(const AccountPasswordFields& account,
+// throws: a failure is reported to the reporter (the device's) with the tag
+// "_getAccountPasswordStrength" and gives DetailedStrength::unknown(). Passwords of 50
+// characters or more, and the empty one, are strong without an estimate.
+DetailedStrength getAccountPasswordStrength(const AccountPasswordFields& account, ErrorReporter& reporter,
                                             std::optional<int> duplicateCount = std::nullopt);
 
-DetailedStrength getAccountDTOPasswordStrength(const InternetAccountDTO& account,
+DetailedStrength getAccountDTOPasswordStrength(const InternetAccountDTO& account, ErrorReporter& reporter,
                                                std::optional<int> duplicateCount = std::nullopt);
 
 // The same for an internet account's screen state (any record with the fields password,
 // urls, login and name; the state type belongs to a layer above this one).
 template <class InternetAccountState>
-DetailedStrength getAccountStatePasswordStrength(const InternetAccountState& state,
+DetailedStrength getAccountStatePasswordStrength(const InternetAccountState& state, ErrorReporter& reporter,
                                                  std::optional<int> duplicateCount = std::nullopt) {
-    return getAccountPasswordStrength({state.password, state.urls, state.login, state.name}, duplicateCount);
+    return getAccountPasswordStrength({state.password, state.urls, state.login, state.name}, reporter, duplicateCount);
 }
 
-// The levels the vault statistics count (an AccountStrengthFunction).
-AccountStrengthLevels accountStrengthLevels(const InternetAccountDTO& account, std::optional<int> duplicateCount);
+// The levels the vault statistics count, failures reported to the reporter (required:
+// std::invalid_argument without one).
+AccountStrengthFunction accountStrengthLevels(std::shared_ptr<ErrorReporter> reporter);
 
 }  // namespace kelvaro

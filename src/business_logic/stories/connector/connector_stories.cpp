@@ -132,8 +132,8 @@ QCoro::Task<void> openRedirection(std::shared_ptr<UrlLauncher> launcher, QString
 }
 
 QCoro::Task<void> signIn(std::shared_ptr<UrlLauncher> launcher, QString url, QString userId, QString password,
-                         std::optional<QString> buttonId) {
-    auto connect = connector_api::connect(url, userId, password, buttonId);
+                         std::optional<QString> buttonId, std::shared_ptr<ErrorReporter> reporter) {
+    auto connect = connector_api::connect(url, userId, password, buttonId, std::move(reporter));
     const ConnectorConnectResult result = co_await std::move(connect);
     auto open = openRedirection(std::move(launcher), result.redirectionUri, userId, result.connectionToken);
     co_await std::move(open);
@@ -180,13 +180,14 @@ QCoro::Task<void> linkStory(StoryScope& scope, std::shared_ptr<DeviceEnvironment
         }
     }
 
-    auto fetch = connector_api::getConnectorButtonConfig(url, buttonId);
+    auto fetch = connector_api::getConnectorButtonConfig(url, buttonId, environment->reporter);
     const ButtonConfig config = co_await std::move(fetch);
 
     if (account) {
         std::exception_ptr failure;
         try {
-            auto sign = signIn(shell.urlLauncher, url, account->login, account->password, buttonId);
+            auto sign =
+                signIn(shell.urlLauncher, url, account->login, account->password, buttonId, environment->reporter);
             co_await std::move(sign);
         } catch (...) {
             failure = std::current_exception();
@@ -204,7 +205,8 @@ QCoro::Task<void> linkStory(StoryScope& scope, std::shared_ptr<DeviceEnvironment
         std::optional<ImportedAccountData> imported;
         std::exception_ptr failure;
         try {
-            auto exportTask = connector_api::exportAccountWithToken(url, connectionToken, newPassword);
+            auto exportTask =
+                connector_api::exportAccountWithToken(url, connectionToken, newPassword, environment->reporter);
             imported = co_await std::move(exportTask);
         } catch (...) {
             failure = std::current_exception();
@@ -300,11 +302,11 @@ QCoro::Task<void> ConnectorStories::onCreateConnectorAccount(std::shared_ptr<Dev
             data.push_back(std::move(field));
         }
         const QString password = KelvaroPasswordGenerator::generateRandomPassword(kPartnerPasswordLength);
-        auto create = connector_api::createAccount(url, password, data);
+        auto create = connector_api::createAccount(url, password, data, environment->reporter);
         const QString userId = co_await std::move(create);
         auto store = storeConnectorAccount(environment, target, name, url, userId, password, toMaps(data));
         co_await std::move(store);
-        auto sign = signIn(urlLauncher, url, userId, password, buttonId);
+        auto sign = signIn(urlLauncher, url, userId, password, buttonId, environment->reporter);
         co_await std::move(sign);
         environment->folderTreeStates->setSearch(name);
         scope.finish();
@@ -357,7 +359,8 @@ QCoro::Task<void> ConnectorStories::onEditConnectorAccount(std::shared_ptr<Devic
         if (dataChanged) {
             std::exception_ptr refused;
             try {
-                auto update = connector_api::updateData(account->url, account->login, account->password, updated);
+                auto update = connector_api::updateData(account->url, account->login, account->password, updated,
+                                                        environment->reporter);
                 co_await std::move(update);
                 auto edit = onVault(environment, target, [&](auto& vault) {
                     return vault.editConnectorAccountData(account->id, toMaps(updated));
@@ -406,7 +409,7 @@ QCoro::Task<void> ConnectorStories::connect(std::shared_ptr<DeviceEnvironment> e
         std::exception_ptr failure;
         try {
             // No button: the partner opens its own default page.
-            auto sign = signIn(urlLauncher, url, userId, password, std::nullopt);
+            auto sign = signIn(urlLauncher, url, userId, password, std::nullopt, environment->reporter);
             co_await std::move(sign);
         } catch (...) {
             failure = std::current_exception();

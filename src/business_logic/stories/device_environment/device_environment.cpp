@@ -189,9 +189,9 @@ DeviceEnvironment::DeviceEnvironment(Private, Options options)
       biometry(options.biometry ? options.biometry
                                 : std::make_shared<PersistorBiometricStore>(
                                       std::make_shared<BiometryPersistor>(settings, reporter))),
-      api(std::make_shared<KelvaroApi>(options.appVersion, options.persoServerBaseUrl.isEmpty()
-                                                               ? persoServerBaseUrl()
-                                                               : options.persoServerBaseUrl)),
+      api(std::make_shared<KelvaroApi>(
+          options.appVersion, reporter,
+          options.persoServerBaseUrl.isEmpty() ? persoServerBaseUrl() : options.persoServerBaseUrl)),
       syncLock(std::make_shared<SyncLock>()),
       registry(std::make_shared<CascadeRegistry>()),
       roots(std::make_shared<StateRoots>(registry)),

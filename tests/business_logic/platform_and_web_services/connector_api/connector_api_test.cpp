@@ -53,20 +53,28 @@ TEST(ConnectorUrlTest, TheEndpointFollowsTheCleanedPartnerUrl) {
     EXPECT_THROW(api::partnerEndpointUrl("::::", "connect"), std::invalid_argument);
 }
 
-class ConnectorApiTest : public testing::ScriptedServerTest {};
+class ConnectorApiTest : public testing::ScriptedServerTest {
+protected:
+    // The reporter of the device that calls the partner.
+    std::shared_ptr<ErrorReporter> device = reporter.reporter;
+};
 
 TEST_F(ConnectorApiTest, EachOperationPostsItsBody) {
     answer(200, "");
     const std::vector<std::pair<std::function<void()>, QString>> cases{
-        {[] { outcome(api::createAccount(kPartner, "pw", emailField("a@b.c")), [](auto) { return QString(); }); },
+        {[this] {
+             outcome(api::createAccount(kPartner, "pw", emailField("a@b.c"), device), [](auto) { return QString(); });
+         },
          R"({"password":"pw","data":[{"type":"email","key":"mail","value":{"address":"a@b.c"}}]})"},
-        {[] { outcome(api::connect(kPartner, "u1", "pw", "b1"), [](auto) { return QString(); }); },
+        {[this] { outcome(api::connect(kPartner, "u1", "pw", "b1", device), [](auto) { return QString(); }); },
          R"({"userId":"u1","password":"pw","buttonId":"b1"})"},
-        {[] { outcome(api::exportAccountWithToken(kPartner, "t1", "new-pw"), [](auto) { return QString(); }); },
+        {[this] {
+             outcome(api::exportAccountWithToken(kPartner, "t1", "new-pw", device), [](auto) { return QString(); });
+         },
          R"({"connectionToken":"t1","newPassword":"new-pw"})"},
-        {[] { outcome(api::updateData(kPartner, "u1", "pw", {}), nullptr); },
+        {[this] { outcome(api::updateData(kPartner, "u1", "pw", {}, device), nullptr); },
          R"({"userId":"u1","password":"pw","data":[]})"},
-        {[] { outcome(api::deleteAccountAndData(kPartner, "u1", "pw"), [](auto) { return QString(); }); },
+        {[this] { outcome(api::deleteAccountAndData(kPartner, "u1", "pw", device), [](auto) { return QString(); }); },
          R"({"userId":"u1","password":"pw"})"},
     };
     const QStringList paths{"create-account", "connect", "export-account", "update-data", "delete-account-and-data"};
@@ -82,7 +90,7 @@ TEST_F(ConnectorApiTest, EachOperationPostsItsBody) {
 
 TEST_F(ConnectorApiTest, TheButtonIdIsEncodedIntoTheQuery) {
     answer(200, R"({"fields":[{"type":"email","key":"mail"}],"generalConfigVersion":"v3"})");
-    const auto config = runTask(api::getConnectorButtonConfig(kPartner + "/", "a b&admin=1/é#x"));
+    const auto config = runTask(api::getConnectorButtonConfig(kPartner + "/", "a b&admin=1/é#x", device));
     EXPECT_EQ(config.generalConfigVersion, "v3");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "GET");
@@ -93,26 +101,27 @@ TEST_F(ConnectorApiTest, TheButtonIdIsEncodedIntoTheQuery) {
 }
 
 TEST_F(ConnectorApiTest, EachOperationReadsTheStatusItsOwnWay) {
-    const auto config = [] {
-        return outcome(api::getConnectorButtonConfig(kPartner, "b1"), [](const ButtonConfig& c) {
+    const auto config = [this] {
+        return outcome(api::getConnectorButtonConfig(kPartner, "b1", device), [](const ButtonConfig& c) {
             return c.generalConfigVersion + ' ' + QString::number(c.fields.size());
         });
     };
-    const auto create = [] {
-        return outcome(api::createAccount(kPartner, "pw", {}), [](const QString& id) { return id; });
+    const auto create = [this] {
+        return outcome(api::createAccount(kPartner, "pw", {}, device), [](const QString& id) { return id; });
     };
-    const auto connect = [] {
-        return outcome(api::connect(kPartner, "u1", "pw", "b1"),
+    const auto connect = [this] {
+        return outcome(api::connect(kPartner, "u1", "pw", "b1", device),
                        [](const ConnectorConnectResult& r) { return r.connectionToken + ' ' + r.redirectionUri; });
     };
-    const auto exportAccount = [] {
-        return outcome(api::exportAccountWithToken(kPartner, "t1", "new"), [](const ImportedAccountData& d) {
+    const auto exportAccount = [this] {
+        return outcome(api::exportAccountWithToken(kPartner, "t1", "new", device), [](const ImportedAccountData& d) {
             return d.userId + ' ' + QString::number(d.userData.size());
         });
     };
-    const auto update = [] { return outcome(api::updateData(kPartner, "u1", "pw", {}), nullptr); };
-    const auto remove = [] {
-        return outcome(api::deleteAccountAndData(kPartner, "u1", "pw"), [](DeletionStatus s) { return toName(s); });
+    const auto update = [this] { return outcome(api::updateData(kPartner, "u1", "pw", {}, device), nullptr); };
+    const auto remove = [this] {
+        return outcome(api::deleteAccountAndData(kPartner, "u1", "pw", device),
+                       [](DeletionStatus s) { return toName(s); });
     };
     struct Case {
         std::function<QString()> call;
@@ -163,8 +172,9 @@ TEST_F(ConnectorApiTest, EachOperationReadsTheStatusItsOwnWay) {
 }
 
 TEST_F(ConnectorApiTest, DeletionNeverFailsButReportsWhatWentWrong) {
-    const auto remove = [] {
-        return outcome(api::deleteAccountAndData(kPartner, "u1", "pw"), [](DeletionStatus s) { return toName(s); });
+    const auto remove = [this] {
+        return outcome(api::deleteAccountAndData(kPartner, "u1", "pw", device),
+                       [](DeletionStatus s) { return toName(s); });
     };
     answer(200, R"({"deletionStatus":"pending"})");
     EXPECT_EQ(remove(), "error");
@@ -181,23 +191,24 @@ TEST_F(ConnectorApiTest, DeletionNeverFailsButReportsWhatWentWrong) {
     EXPECT_EQ(reported,
               QStringList({"connector_api.deleteAccountAndData", "connector_api.deleteAccountAndData",
                            "connector_api.deleteAccountAndData", "postForJson", "connector_api.deleteAccountAndData"}));
-    EXPECT_EQ(outcome(api::deleteAccountAndData("::::", "u1", "pw"), [](DeletionStatus s) { return toName(s); }),
-              "error");
+    EXPECT_EQ(
+        outcome(api::deleteAccountAndData("::::", "u1", "pw", device), [](DeletionStatus s) { return toName(s); }),
+        "error");
 }
 
 // Values a partner sends that the readers do not know stay out of every failure text.
 TEST_F(ConnectorApiTest, UnknownPartnerValuesStayOutOfFailureTexts) {
     answer(200, R"({"deletionStatus":"s3cret"})");
-    EXPECT_EQ(runTask(api::deleteAccountAndData(kPartner, "u1", "pw")), DeletionStatus::error);
+    EXPECT_EQ(runTask(api::deleteAccountAndData(kPartner, "u1", "pw", device)), DeletionStatus::error);
     ASSERT_EQ(reporter->reports.size(), 1u);
     EXPECT_FALSE(reporter->reports[0].text.contains("s3cret")) << reporter->reports[0].text.toStdString();
 
     const QString field = R"({"type":"s3cret","key":"k","mandatory":true,"value":"v"})";
     const std::vector<std::pair<QString, std::function<QCoro::Task<void>()>>> reads{
         {R"({"fields":[)" + field + R"(],"generalConfigVersion":"1"})",
-         []() -> QCoro::Task<void> { co_await api::getConnectorButtonConfig(kPartner, "b1"); }},
+         [this]() -> QCoro::Task<void> { co_await api::getConnectorButtonConfig(kPartner, "b1", device); }},
         {R"({"userId":"u1","userData":[)" + field + "]}",
-         []() -> QCoro::Task<void> { co_await api::exportAccountWithToken(kPartner, "t1", "new"); }},
+         [this]() -> QCoro::Task<void> { co_await api::exportAccountWithToken(kPartner, "t1", "new", device); }},
     };
     for (const auto& [body, read] : reads) {
         answer(200, body);
@@ -212,14 +223,15 @@ TEST_F(ConnectorApiTest, UnknownPartnerValuesStayOutOfFailureTexts) {
 
 TEST_F(ConnectorApiTest, TransportFailuresPropagateFromTheOtherOperations) {
     transport.dropConnection("connect");
-    EXPECT_EQ(outcome(api::connect(kPartner, "u1", "pw", "b1"), [](auto) { return QString(); }),
+    EXPECT_EQ(outcome(api::connect(kPartner, "u1", "pw", "b1", device), [](auto) { return QString(); }),
               "HttpTransportException");
     transport.forceStatus("create-account", 502, R"({"userId":"u1"})");
-    EXPECT_EQ(outcome(api::createAccount(kPartner, "pw", {}), [](auto) { return QString(); }),
+    EXPECT_EQ(outcome(api::createAccount(kPartner, "pw", {}, device), [](auto) { return QString(); }),
               "ServerInternalErrorException");
 }
 
 TEST(ConnectorPartnerTest, AnAccountsLifeAtTheFakePartner) {
+    const std::shared_ptr<ErrorReporter> device = std::make_shared<testing::RecordingErrorReporter>();
     testing::FakeTransport transport;
     const auto installation = transport.install();
     auto partner = std::make_shared<testing::FakePartner>("https://partner.example");
@@ -227,30 +239,32 @@ TEST(ConnectorPartnerTest, AnAccountsLifeAtTheFakePartner) {
     const QString url = "https://partner.example/connector/";
     partner->setButtonConfig("b1", json::object{{"fields", json::array{}}, {"generalConfigVersion", "7"}});
 
-    EXPECT_EQ(runTask(api::getConnectorButtonConfig(url, "b1")).generalConfigVersion, "7");
-    const QString userId = runTask(api::createAccount(url, "pw1", emailField("a@b.c")));
-    EXPECT_EQ(outcome(api::createAccount(url, "pw2", emailField("a@b.c")), [](auto id) { return id; }),
+    EXPECT_EQ(runTask(api::getConnectorButtonConfig(url, "b1", device)).generalConfigVersion, "7");
+    const QString userId = runTask(api::createAccount(url, "pw1", emailField("a@b.c"), device));
+    EXPECT_EQ(outcome(api::createAccount(url, "pw2", emailField("a@b.c"), device), [](auto id) { return id; }),
               "forbidden: An account already exists for this e-mail address");
-    EXPECT_EQ(outcome(api::connect(url, userId, "wrong", "b1"), [](auto) { return QString(); }), "refused: 401");
-    EXPECT_TRUE(runTask(api::connect(url, userId, "pw1", "b1"))
+    EXPECT_EQ(outcome(api::connect(url, userId, "wrong", "b1", device), [](auto) { return QString(); }),
+              "refused: 401");
+    EXPECT_TRUE(runTask(api::connect(url, userId, "pw1", "b1", device))
                     .redirectionUri.startsWith("https://partner.example/login?token="));
 
     // The partner's link carries a token; the export hands the account over with a new password.
     const QString token = partner->issueConnectionToken(userId);
-    const auto imported = runTask(api::exportAccountWithToken(url, token, "pw-new"));
+    const auto imported = runTask(api::exportAccountWithToken(url, token, "pw-new", device));
     EXPECT_EQ(imported.userId, userId);
     ASSERT_EQ(imported.userData.size(), 1u);
     EXPECT_EQ(imported.userData[0].type, RequestableField::email);
-    EXPECT_EQ(outcome(api::exportAccountWithToken(url, token, "again"), [](auto) { return QString(); }), "error: 404");
+    EXPECT_EQ(outcome(api::exportAccountWithToken(url, token, "again", device), [](auto) { return QString(); }),
+              "error: 404");
 
-    EXPECT_EQ(outcome(api::updateData(url, userId, "pw1", {}), nullptr), "forbidden: Invalid credentials");
-    runTask(api::updateData(url, userId, "pw-new", emailField("new@b.c")));
+    EXPECT_EQ(outcome(api::updateData(url, userId, "pw1", {}, device), nullptr), "forbidden: Invalid credentials");
+    runTask(api::updateData(url, userId, "pw-new", emailField("new@b.c"), device));
     EXPECT_EQ(partner->account(userId)->data.size(), 1u);
 
     partner->setDeletionStatus("PENDING");
-    EXPECT_EQ(runTask(api::deleteAccountAndData(url, userId, "pw-new")), DeletionStatus::pending);
+    EXPECT_EQ(runTask(api::deleteAccountAndData(url, userId, "pw-new", device)), DeletionStatus::pending);
     partner->setDeletionStatus("DONE");
-    EXPECT_EQ(runTask(api::deleteAccountAndData(url, userId, "pw-new")), DeletionStatus::done);
+    EXPECT_EQ(runTask(api::deleteAccountAndData(url, userId, "pw-new", device)), DeletionStatus::done);
     EXPECT_EQ(partner->accountCount(), 0);
 }
 

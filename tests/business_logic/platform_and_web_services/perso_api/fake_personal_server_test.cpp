@@ -36,7 +36,7 @@ protected:
     std::unique_ptr<testing::FakeTransport::Installation> installation = transport.install();
     std::shared_ptr<testing::FakePersonalServer> server = std::make_shared<testing::FakePersonalServer>(clock);
     testing::ScopedRecordingReporter reporter;
-    KelvaroApi api{"6.1.0", "https://perso.test/api"};
+    KelvaroApi api{"6.1.0", reporter.reporter, "https://perso.test/api"};
 };
 
 TEST_F(FakePersonalServerTest, VaultsCheckTheirCodeDevicesAndTheAppVersion) {
@@ -64,7 +64,9 @@ TEST_F(FakePersonalServerTest, VaultsCheckTheirCodeDevicesAndTheAppVersion) {
     server->setMinimumAllowedAppVersion("6.2.0");
     EXPECT_EQ(outcomeOf(api.getVaultSyncID("auth-B"), showText), "DeprecatedAppException");
     EXPECT_EQ(runTask(api.fetchAppVersionInformations()).minimumAllowedAppVersion, "6.2.0");
-    EXPECT_EQ(outcomeOf(KelvaroApi("6.10.0", "https://perso.test/api").getVaultSyncID("auth-B"), showText), "vault2");
+    EXPECT_EQ(
+        outcomeOf(KelvaroApi("6.10.0", reporter.reporter, "https://perso.test/api").getVaultSyncID("auth-B"), showText),
+        "vault2");
 }
 
 TEST_F(FakePersonalServerTest, ServiceQuestions) {

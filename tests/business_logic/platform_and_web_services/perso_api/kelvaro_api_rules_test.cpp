@@ -294,7 +294,7 @@ QString errorBody(const QString& value) {
 
 class KelvaroApiRulesTest : public ScriptedServerTest {
 protected:
-    KelvaroApi api{QStringLiteral("6.1.0"), QStringLiteral("https://perso.test/api")};
+    KelvaroApi api{QStringLiteral("6.1.0"), reporter.reporter, QStringLiteral("https://perso.test/api")};
 };
 
 TEST_F(KelvaroApiRulesTest, EveryEndpointPostsItsBodyToItsPathAndReadsItsResult) {

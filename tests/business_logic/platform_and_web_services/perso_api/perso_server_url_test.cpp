@@ -1,6 +1,7 @@
 // Where the client sends its requests: the publisher's server, or a development server named by
 // KELVARO_SERVER_URL.
 #include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
+#include "support/recording_error_reporter.h"
 
 #include <gmock/gmock.h>
 
@@ -36,16 +37,17 @@ TEST(PersoServerUrlTest, TheBaseIsTheOriginFollowedByApi) {
 }
 
 TEST(PersoServerUrlTest, ADevelopmentRunFollowsTheEnvironment) {
+    const auto reporter = std::make_shared<testing::RecordingErrorReporter>();
     {
         ScopedEnvironment unset(kPersoServerUrlVariable, "");
-        EXPECT_EQ(KelvaroApi("6.1.0").baseUrl(), "https://api.kelvaro.com/api");
+        EXPECT_EQ(KelvaroApi("6.1.0", reporter).baseUrl(), "https://api.kelvaro.com/api");
     }
     {
         ScopedEnvironment dev(kPersoServerUrlVariable, "http://127.0.0.1:9000/");
-        EXPECT_EQ(KelvaroApi("6.1.0").baseUrl(), "http://127.0.0.1:9000/api");
+        EXPECT_EQ(KelvaroApi("6.1.0", reporter).baseUrl(), "http://127.0.0.1:9000/api");
     }
     ScopedEnvironment mistyped(kPersoServerUrlVariable, "127.0.0.1:9000");
-    EXPECT_THROW(KelvaroApi("6.1.0"), std::invalid_argument);
+    EXPECT_THROW(KelvaroApi("6.1.0", reporter), std::invalid_argument);
 }
 
 }  // namespace

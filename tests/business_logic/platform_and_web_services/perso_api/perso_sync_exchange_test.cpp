@@ -18,6 +18,11 @@ using testing::runTask;
 
 const QString kAuth = QStringLiteral("auth-A");
 
+// Each client has the reporter of its own device.
+std::shared_ptr<ErrorReporter> deviceReporter() {
+    return std::make_shared<testing::RecordingErrorReporter>();
+}
+
 // Device 2 reads only texts that start with "ok:"; the other one was encrypted under a stale key.
 QString received(const PersoVaultEventsResponse& r, QList<std::int64_t>* unreadable = nullptr) {
     QStringList parts;
@@ -77,8 +82,8 @@ TEST(PersoSyncExchangeTest, OnTheInMemoryTransport) {
     const auto installation = transport.install();
     auto server = std::make_shared<testing::FakePersonalServer>();
     transport.registerServer(QUrl("https://perso.test"), server);
-    const KelvaroApi a("6.1.0", "https://perso.test/api");
-    const KelvaroApi b("6.2.0", "https://perso.test/api");
+    const KelvaroApi a("6.1.0", deviceReporter(), "https://perso.test/api");
+    const KelvaroApi b("6.2.0", deviceReporter(), "https://perso.test/api");
 
     EXPECT_THAT(runExchange(a, b), kExpected);
     QStringList stored;
@@ -91,8 +96,8 @@ TEST(PersoSyncExchangeTest, OverLoopbackHttp) {
     host.registerServer("/", std::make_shared<testing::FakePersonalServer>());
     ASSERT_NE(host.listenOnLoopback(), 0);
     testing::LoopbackHttpCompanion companion;
-    const KelvaroApi a("6.1.0", persoServerBaseUrlFor(host.origin()));
-    const KelvaroApi b("6.2.0", persoServerBaseUrlFor(host.origin()));
+    const KelvaroApi a("6.1.0", deviceReporter(), persoServerBaseUrlFor(host.origin()));
+    const KelvaroApi b("6.2.0", deviceReporter(), persoServerBaseUrlFor(host.origin()));
 
     EXPECT_THAT(runExchange(a, b), kExpected);
 }
@@ -102,8 +107,8 @@ TEST(PersoSyncExchangeTest, AgainstTheDevelopmentServer) {
     testing::DevServerProcess server;
     ASSERT_TRUE(server.start());
     testing::LoopbackHttpCompanion companion;
-    EXPECT_THAT(runExchange(KelvaroApi("6.1.0", persoServerBaseUrlFor(server.origin())),
-                            KelvaroApi("6.2.0", persoServerBaseUrlFor(server.origin()))),
+    EXPECT_THAT(runExchange(KelvaroApi("6.1.0", deviceReporter(), persoServerBaseUrlFor(server.origin())),
+                            KelvaroApi("6.2.0", deviceReporter(), persoServerBaseUrlFor(server.origin()))),
                 kExpected);
 }
 

@@ -22,7 +22,8 @@ TEST(DevServerTest, ADeviceOfTheCompanyUserIsSetUpAndOpensTheVaultAgain) {
     const auto api = KelvaroProApi::create(proDescription(1, "dev-device", server.companyUser(), server.proUrl()),
                                            testDependencies(keys, reporter.reporter));
 
-    EXPECT_EQ(runTaskRethrowing(KelvaroProApi::getProConfig(server.proUrl())).bankName, "Dev Company");
+    EXPECT_EQ(runTaskRethrowing(KelvaroProApi::getProConfig(server.proUrl(), reporter.reporter)).bankName,
+              "Dev Company");
     EXPECT_EQ(runTaskRethrowing(
                   api->requestDeviceAccess("Laptop", keys->pairs[1].publicKey, "PC", InstallType::msi, "Debian 12")),
               DeviceAccessRequestResult::mailSent);

@@ -105,7 +105,7 @@ TEST_F(ProApiScriptedTest, EachEndpointSendsItsKeysInOrder) {
          [](KelvaroProApi& a) { runTaskRethrowing(a.setBrowserSetupPreference(true)); },
          withIdentity(R"("forceUseSafeBrowserSetup":true)")},
         {"bank-config", R"({"bankName":"Corp"})",
-         [](KelvaroProApi&) { runTaskRethrowing(KelvaroProApi::getProConfig(kServerUrl)); }, "{}"},
+         [](KelvaroProApi& a) { runTaskRethrowing(KelvaroProApi::getProConfig(kServerUrl, a.reporter())); }, "{}"},
         {"request-password-reset", R"({"resetStatus":"mail_sent"})",
          [](KelvaroProApi& a) { runTaskRethrowing(a.requestPasswordReset()); },
          R"({"userEmail":"alice@corp.example","deviceId":"device-1"})"},
@@ -168,8 +168,8 @@ TEST_F(ProApiScriptedTest, AnswersAreReadByEachEndpointsRules) {
     };
     const auto backup = [](std::shared_ptr<KelvaroProApi> a) { return ignoring(a->getPasswordBackup("token")); };
     const auto reset = [](std::shared_ptr<KelvaroProApi> a) { return ignoring(a->requestPasswordReset()); };
-    const auto config = [](std::shared_ptr<KelvaroProApi>) {
-        return ignoring(KelvaroProApi::getProConfig(kServerUrl));
+    const auto config = [](std::shared_ptr<KelvaroProApi> a) {
+        return ignoring(KelvaroProApi::getProConfig(kServerUrl, a->reporter()));
     };
     const auto browser = [](std::shared_ptr<KelvaroProApi> a) { return ignoring(a->getBrowserSetupPreference()); };
     const auto setBrowser = [](std::shared_ptr<KelvaroProApi> a) { return a->setBrowserSetupPreference(false); };
@@ -254,7 +254,7 @@ TEST_F(ProApiScriptedTest, AnswersAreReadByEachEndpointsRules) {
 TEST_F(ProApiScriptedTest, AnswerValuesReachTheCaller) {
     openSession("S");
     script.answer("bank-config", 200, R"({"bankName":"Corp"})");
-    const auto config = runTaskRethrowing(KelvaroProApi::getProConfig(kServerUrl));
+    const auto config = runTaskRethrowing(KelvaroProApi::getProConfig(kServerUrl, reporter.reporter));
     EXPECT_EQ(config.bankName, "Corp");
     EXPECT_FALSE(config.newUrl);
     EXPECT_FALSE(config.preventUpdatePopup);

@@ -36,9 +36,11 @@ protected:
 
     // The requests, with their lines into this test's local log.
     QCoro::Task<KelvaroApiResponse> postForJSON(QUrl url, boost::json::object body) {
-        return ProxiedRequest::postForJSON(std::move(url), std::move(body), writer());
+        return ProxiedRequest::postForJSON(std::move(url), std::move(body), reporter.reporter, writer());
     }
-    QCoro::Task<KelvaroApiResponse> getForJSON(QUrl url) { return ProxiedRequest::getForJSON(std::move(url), writer()); }
+    QCoro::Task<KelvaroApiResponse> getForJSON(QUrl url) {
+        return ProxiedRequest::getForJSON(std::move(url), reporter.reporter, writer());
+    }
     ProxiedRequest::LocalLogWriter writer() {
         return [this](const QString& line) { localLog.append(line); };
     }

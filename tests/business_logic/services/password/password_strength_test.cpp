@@ -3,6 +3,7 @@
 #include "business_logic/services/password/password_strength.h"
 #include "business_logic/services/password/kelvaro_zxcvbn.h"
 #include "business_logic/services/password/passphrase.h"
+#include "support/recording_error_reporter.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +27,16 @@ AccountPasswordFields account(const QString& password) {
 }
 
 TEST(StoredPasswordStrength, EmptyAndLongPasswordsAreStrongWithoutAnEstimate) {
-    EXPECT_EQ(getAccountPasswordStrength(account(QString())),
+    testing::RecordingErrorReporter reporter;
+    EXPECT_EQ(getAccountPasswordStrength(account(QString()), reporter),
               (DetailedStrength{AggStrength::green, 0, EntropicStrength::strong}));
-    EXPECT_EQ(getAccountPasswordStrength(account(QString()), 1),
+    EXPECT_EQ(getAccountPasswordStrength(account(QString()), reporter, 1),
               (DetailedStrength{AggStrength::orange, 1, EntropicStrength::strong}));
     // 49 repeated letters are estimated (and weak); 50 are not.
-    EXPECT_EQ(getAccountPasswordStrength(account(QString(49, u'a'))).entropicStrength, EntropicStrength::weak);
-    EXPECT_EQ(getAccountPasswordStrength(account(QString(50, u'a'))).entropicStrength, EntropicStrength::strong);
+    EXPECT_EQ(getAccountPasswordStrength(account(QString(49, u'a')), reporter).entropicStrength,
+              EntropicStrength::weak);
+    EXPECT_EQ(getAccountPasswordStrength(account(QString(50, u'a')), reporter).entropicStrength,
+              EntropicStrength::strong);
 }
 
 TEST(StoredPasswordStrength, LevelsFromTheRoundedLogarithm) {
@@ -62,13 +66,15 @@ TEST(StoredPasswordStrength, ReuseLowersTheAggregateLevel) {
         {EntropicStrength::weak, std::nullopt, AggStrength::red},
     };
     for (const Case& c : cases) EXPECT_EQ(aggregateStrength(c.entropic, c.duplicates), c.aggregate);
-    EXPECT_EQ(getAccountPasswordStrength(account(strongPassword), 3),
+    testing::RecordingErrorReporter reporter;
+    EXPECT_EQ(getAccountPasswordStrength(account(strongPassword), reporter, 3),
               (DetailedStrength{AggStrength::red, 3, EntropicStrength::strong}));
 }
 
 TEST(StoredPasswordStrength, TheAccountsOwnWordsAreKnownToTheEstimator) {
+    testing::RecordingErrorReporter reporter;
     const QString secret = strongPassword;
-    EXPECT_EQ(getAccountPasswordStrength({secret, {}, QString(), QString()}).entropicStrength,
+    EXPECT_EQ(getAccountPasswordStrength({secret, {}, QString(), QString()}, reporter).entropicStrength,
               EntropicStrength::strong);
     const AccountPasswordFields users[] = {
         {secret, {}, QString(), secret},                                   // the name
@@ -76,20 +82,23 @@ TEST(StoredPasswordStrength, TheAccountsOwnWordsAreKnownToTheEstimator) {
         {secret, {}, secret, QString()},                                   // a login without "@"
     };
     for (const auto& fields : users)
-        EXPECT_EQ(getAccountPasswordStrength(fields).entropicStrength, EntropicStrength::weak);
+        EXPECT_EQ(getAccountPasswordStrength(fields, reporter).entropicStrength, EntropicStrength::weak);
     const QString host = QStringLiteral("qm7vxk2plw9zr.example");
-    EXPECT_EQ(
-        getAccountPasswordStrength({host, {QStringLiteral("accounts.example")}, QString(), QString()}).entropicStrength,
-        EntropicStrength::strong);
+    EXPECT_EQ(getAccountPasswordStrength({host, {QStringLiteral("accounts.example")}, QString(), QString()}, reporter)
+                  .entropicStrength,
+              EntropicStrength::strong);
     for (const QString& url : {QStringLiteral("https://") + host + QStringLiteral("/x"), host}) {
-        EXPECT_EQ(getAccountPasswordStrength({host, {QStringLiteral("other.example"), url}, QString(), QString()})
-                      .entropicStrength,
-                  EntropicStrength::weak)
+        EXPECT_EQ(
+            getAccountPasswordStrength({host, {QStringLiteral("other.example"), url}, QString(), QString()}, reporter)
+                .entropicStrength,
+            EntropicStrength::weak)
             << url.toStdString();
     }
 }
 
 TEST(StoredPasswordStrength, RecordsAndStatesGiveTheSameStrength) {
+    const auto device = std::make_shared<testing::RecordingErrorReporter>();
+    ErrorReporter& reporter = *device;
     InternetAccountDTO dto;
     dto.name = QStringLiteral("Bank");
     dto.password = QStringLiteral("soleil");
@@ -100,10 +109,10 @@ TEST(StoredPasswordStrength, RecordsAndStatesGiveTheSameStrength) {
         QString login;
         QString name;
     } state{dto.password, dto.urls, dto.login, dto.name};
-    const DetailedStrength fromDto = getAccountDTOPasswordStrength(dto, 1);
+    const DetailedStrength fromDto = getAccountDTOPasswordStrength(dto, reporter, 1);
     EXPECT_EQ(fromDto, (DetailedStrength{AggStrength::red, 1, EntropicStrength::weak}));
-    EXPECT_EQ(getAccountStatePasswordStrength(state, 1), fromDto);
-    const AccountStrengthFunction strength = accountStrengthLevels;  // what the vault statistics take
+    EXPECT_EQ(getAccountStatePasswordStrength(state, reporter, 1), fromDto);
+    const AccountStrengthFunction strength = accountStrengthLevels(device);  // what the vault statistics take
     const AccountStrengthLevels levels = strength(dto, 1);
     EXPECT_EQ(levels.aggregate, AccountStrengthLevels::Aggregate::red);
     EXPECT_EQ(levels.entropic, AccountStrengthLevels::Entropic::weak);

@@ -38,7 +38,8 @@ QCoro::Task<DeletionStatus> PersoVaultElements::deleteConnectorAccount(
     std::shared_ptr<const ConnectorAccountState> account, bool withSync, bool withStateRebuild) {
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
-    auto request = connector_api::deleteAccountAndData(account->url, account->login, account->password);
+    auto request = connector_api::deleteAccountAndData(account->url, account->login, account->password,
+                                                       _vault._environment()->reporter);
     const DeletionStatus status = co_await std::move(request);
     _vault._ensureUnlockedSince(token);
     if (status != DeletionStatus::done) {

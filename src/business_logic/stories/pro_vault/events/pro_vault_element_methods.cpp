@@ -234,7 +234,8 @@ QCoro::Task<DeletionStatus> ProVaultElements::deleteConnectorAccount(
     auto self = _vault.shared_from_this();
     const auto token = Steps::requireUnlocked(_vault);
     Steps::requireAccess(_vault, account->id, SharedVaultOperation::deleteElement);
-    auto request = connector_api::deleteAccountAndData(account->url, account->login, account->password);
+    auto request = connector_api::deleteAccountAndData(account->url, account->login, account->password,
+                                                       _vault._environment()->reporter);
     const DeletionStatus status = co_await std::move(request);
     Steps::ensureUnlockedSince(_vault, token);
     if (status != DeletionStatus::done) {

@@ -58,7 +58,7 @@ QCoro::Task<void> ProVaultServer::subStoryUpdateProVaultConfig() {
         auto environment = _vault._environment();
         auto personalApi = environment->api;
         const QString storedUrl = _vault._publicDescription.serverUrl;
-        ProConfigResponse answer = co_await KelvaroProApi::getProConfig(storedUrl);
+        ProConfigResponse answer = co_await KelvaroProApi::getProConfig(storedUrl, environment->reporter);
         // The vault stays on its server until the end of the chain is known to be a pro server
         // whose configuration could be read; only then is the new address written.
         QString current = storedUrl;
@@ -68,7 +68,7 @@ QCoro::Task<void> ProVaultServer::subStoryUpdateProVaultConfig() {
             if (!isAcceptableProServerUrl(next)) throw ProServerMoveRefused("a server move to an unsafe address");
             if (!co_await personalApi->checkIsPro(next))
                 throw ProServerMoveRefused("a server move to an unregistered server");
-            answer = co_await KelvaroProApi::getProConfig(next);
+            answer = co_await KelvaroProApi::getProConfig(next, environment->reporter);
             current = next;
         }
         const ProVaultConfig fresh = configOf(answer);

@@ -47,7 +47,7 @@ QCoro::Task<void> storyCreateProVaultWithUrl(std::shared_ptr<DeviceEnvironment> 
                 if (hops > kMaxProServerRedirects) throw ProServerMoveRefused("too many server moves");
                 if (hops > 0 && !isAcceptableProServerUrl(url))
                     throw ProServerMoveRefused("a server move to an unsafe address");
-                answer = co_await KelvaroProApi::getProConfig(url);
+                answer = co_await KelvaroProApi::getProConfig(url, environment->reporter);
             } catch (const ProServerNotFoundException&) {
                 notFound = std::current_exception();
             } catch (const HttpTransportException& error) {

@@ -129,7 +129,7 @@ struct ProSharedVaultOrchestrator::Steps {
                                        const QHash<QString, int>& occurrences) {
         const QString encrypted = encryptedContent(*self->_context.cryptography, copy, self->_secretKey);
         auto details = copy.getContentDetailsForServerView(urlWithouSensitiveData);
-        auto stats = copy.getStats(occurrences, accountStrengthLevels);
+        auto stats = copy.getStats(occurrences, accountStrengthLevels(api->reporter()));
         auto client = api;
         co_return co_await client->updateSharedVaultData(std::move(details), std::move(stamp), encrypted, self->_id,
                                                          std::move(stats));

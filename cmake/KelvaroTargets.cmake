@@ -100,6 +100,17 @@ function(kelvaro_library)
   endif()
 endfunction()
 
+# kelvaro_beside_document_codecs(<executable>)
+# Copies the document codecs' module beside a program other than the application, which looks for
+# it in its own folder.
+function(kelvaro_beside_document_codecs target)
+  add_dependencies(${target} kelvaro_document_codecs)
+  add_custom_command(TARGET ${target} POST_BUILD
+                     COMMAND "${CMAKE_COMMAND}" -E copy_if_different "$<TARGET_FILE:kelvaro_document_codecs>"
+                             "$<TARGET_FILE_DIR:${target}>"
+                     VERBATIM)
+endfunction()
+
 # kelvaro_test(NAME <executable> DEPS <targets...> [PCH <headers...>])
 # One GoogleTest executable made of every .cpp under the calling folder. PCH names the project's
 # own headers that most of its sources include (as in an include line, "support/run_task.h"): they
@@ -111,6 +122,7 @@ function(kelvaro_test)
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   add_executable(${ARG_NAME} ${_sources})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} kelvaro_test_support GTest::gmock)
+  kelvaro_beside_document_codecs(${ARG_NAME})
   kelvaro_test_paths(${ARG_NAME} "KELVARO_TEST_DATA_DIR=${CMAKE_CURRENT_SOURCE_DIR}/data")
   kelvaro_warnings(${ARG_NAME})
   # Batches of eight, as the libraries.
@@ -139,5 +151,6 @@ function(kelvaro_bench)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  kelvaro_beside_document_codecs(${ARG_NAME})
   kelvaro_warnings(${ARG_NAME})
 endfunction()

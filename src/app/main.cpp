@@ -133,9 +133,11 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Drawn once at every size, for the window and the tray.
+    const QIcon icon = appIcon();
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Kelvaro"));
-    window.setWindowIcon(appIcon());
+    window.setWindowIcon(icon);
     window.resize(App::kDefaultSize);
 
     auto links = std::make_shared<DesktopAppLinksService>(initialLink);
@@ -153,7 +155,7 @@ int main(int argc, char** argv) {
     seams.isHttpBasicUrl = ProxiedRequest::isHTTPBasicUrl;
     seams.window = &window;
     seams.registerPlatform = registerCompanion;
-    seams.tray.icon = appIcon();
+    seams.tray.icon = icon;
 
     ProgramSettings settings;
     settings.appVersionWithBuild = QStringLiteral(KELVARO_APP_VERSION "+" KELVARO_BUILD_NUMBER);

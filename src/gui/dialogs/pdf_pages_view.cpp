@@ -1,7 +1,8 @@
 #include "gui/dialogs/pdf_pages_view.h"
 
+#include "business_logic/services/export/document_codecs.h"
+
 #include <QPainter>
-#include <QPdfDocument>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
@@ -17,7 +18,7 @@ const QColor kPagesBackground(0xE9, 0xEC, 0xF0);
 const QColor kPageBorder(0xC8, 0xCD, 0xD4);
 }  // namespace
 
-PdfPagesView::PdfPagesView(QPdfDocument* document, QWidget* parent) : QWidget(parent), _document(document) {
+PdfPagesView::PdfPagesView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     _slide = new QVariantAnimation(this);
     _slide->setStartValue(0.0);
@@ -46,7 +47,8 @@ void PdfPagesView::showPage(int index) {
     update();
 }
 
-void PdfPagesView::reset() {
+void PdfPagesView::setDocument(std::shared_ptr<PdfPages> document) {
+    _document = std::move(document);
     _slide->stop();
     _leaving = -1;
     _progress = 1;

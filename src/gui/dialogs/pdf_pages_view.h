@@ -5,24 +5,26 @@
 // never appears blank.
 
 #include <QImage>
-#include <QPointer>
 #include <QWidget>
 
-class QPdfDocument;
+#include <memory>
+
 class QVariantAnimation;
 
 namespace kelvaro {
 
+class PdfPages;
+
 class PdfPagesView final : public QWidget {
     Q_OBJECT
 public:
-    explicit PdfPagesView(QPdfDocument* document, QWidget* parent = nullptr);
+    explicit PdfPagesView(QWidget* parent = nullptr);
 
     int currentPage() const { return _page; }
     // Slides to the page; an index outside the document is ignored.
     void showPage(int index);
-    // The first page, at once (a document just loaded).
-    void reset();
+    // A document just loaded: its first page, at once.
+    void setDocument(std::shared_ptr<PdfPages> document);
 
 signals:
     void currentPageChanged(int index);
@@ -35,7 +37,7 @@ private:
     QRectF _pageRect(int index) const;
     const QImage& _rendered(int index, QSize size);
 
-    QPointer<QPdfDocument> _document;
+    std::shared_ptr<PdfPages> _document;
     int _page = 0;
     // While sliding: the page left, and how far the slide has gone (0 to 1).
     int _leaving = -1;

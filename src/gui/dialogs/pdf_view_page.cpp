@@ -1,6 +1,7 @@
 #include "gui/dialogs/pdf_view_page.h"
 
 #include "business_logic/platform_and_web_services/transport/proxied_request.h"
+#include "business_logic/services/export/document_codecs.h"
 #include "business_logic/services/helpers/legal_documents.h"
 #include "foundation/async.h"
 #include "gui/controls/buttons.h"
@@ -11,10 +12,8 @@
 #include "gui/pages/vault_list/page_chrome.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
-#include <QBuffer>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QToolButton>
@@ -25,8 +24,6 @@ namespace kelvaro {
 PdfViewPage::PdfViewPage(QUrl url, TextFn title, Downloader downloader, QWidget* parent)
     : Page(parent), _url(std::move(url)), _downloader(std::move(downloader)) {
     if (!_downloader) _downloader = [](QUrl u) { return ProxiedRequest::getBytes(std::move(u)); };
-    _document = new QPdfDocument(this);
-    _buffer = new QBuffer(this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -73,7 +70,7 @@ PdfViewPage::PdfViewPage(QUrl url, TextFn title, Downloader downloader, QWidget*
     auto* shownRow = new QHBoxLayout(shown);
     shownRow->addWidget(new BigIconButton(
         IconName::chevronLeft, [this] { showPage(_page - 1); }, shown));
-    _view = new PdfPagesView(_document, shown);
+    _view = new PdfPagesView(shown);
     connect(_view, &PdfPagesView::currentPageChanged, this, [this](int index) { _page = index; });
     shownRow->addWidget(_view, 1);
     shownRow->addWidget(new BigIconButton(
@@ -83,12 +80,10 @@ PdfViewPage::PdfViewPage(QUrl url, TextFn title, Downloader downloader, QWidget*
     retry();
 }
 
-PdfViewPage::~PdfViewPage() {
-    _document->close();
-}
+PdfViewPage::~PdfViewPage() = default;
 
 int PdfViewPage::pageCount() const {
-    return _document->pageCount();
+    return _document ? _document->pageCount() : 0;
 }
 
 void PdfViewPage::retry() {
@@ -119,17 +114,14 @@ QCoro::Task<void> PdfViewPage::_download(QPointer<PdfViewPage> self, int attempt
 }
 
 void PdfViewPage::_open(const QByteArray& bytes) {
-    _document->close();
-    _buffer->close();
-    _buffer->setData(bytes);
-    _buffer->open(QIODevice::ReadOnly);
-    _document->load(_buffer);
-    if (_document->status() != QPdfDocument::Status::Ready || _document->pageCount() == 0) {
+    _document.reset();
+    _document = documentCodecs().openPdf(bytes);
+    if (!_document) {
         _setStatus(Status::failed);
         return;
     }
     _page = 0;
-    _view->reset();
+    _view->setDocument(_document);
     _setStatus(Status::shown);
 }
 

@@ -13,17 +13,17 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
-class QBuffer;
 class QLabel;
-class QPdfDocument;
 class QPushButton;
 class QStackedLayout;
 class QToolButton;
 
 namespace kelvaro {
 
+class PdfPages;
 class PdfPagesView;
 
 class PdfViewPage final : public Page {
@@ -62,8 +62,8 @@ private:
     QStackedLayout* _states;
     QPushButton* _retry;
     QToolButton* _close;
-    QPdfDocument* _document;
-    QBuffer* _buffer;
+    // The document shown, none before one is loaded or after a failure.
+    std::shared_ptr<PdfPages> _document;
     PdfPagesView* _view;
 };
 

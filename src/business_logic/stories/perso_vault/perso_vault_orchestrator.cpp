@@ -119,6 +119,8 @@ PersoVaultOrchestrator::PersoVaultOrchestrator(Private, std::shared_ptr<DeviceEn
       _publicDescription(std::move(description)),
       _biometry(std::make_unique<PersoVaultBiometry>(*this)),
       _elements(std::make_unique<PersoVaultElements>(*this)),
+      _folders(std::make_unique<PersoVaultFolders>(*this)),
+      _importExport(std::make_unique<PersoVaultImportExport>(*this)),
       _synchro(std::make_unique<PersoVaultSynchro>(*this)),
       _contacts(std::make_unique<PersoVaultContacts>(*this)),
       _sharing(std::make_unique<PersoVaultSharing>(*this)),

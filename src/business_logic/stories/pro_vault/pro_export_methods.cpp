@@ -11,7 +11,7 @@
 
 namespace kelvaro {
 
-std::vector<ExportStructure> ProVaultElements::generateExport() const {
+std::vector<ExportStructure> ProVaultImportExport::generateExport() const {
     const auto state = _vault.unlockedState();
     if (!state) throw std::logic_error("generateExport on a locked pro vault");
     FolderPaths paths(state->folders);

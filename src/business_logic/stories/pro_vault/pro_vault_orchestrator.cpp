@@ -112,6 +112,8 @@ ProVaultOrchestrator::ProVaultOrchestrator(Private, std::shared_ptr<DeviceEnviro
       _nbRecipientsBySharedVault(std::make_shared<Observable<SharedVaultRecipientCounts>>()),
       _biometry(std::make_unique<ProVaultBiometry>(*this)),
       _elements(std::make_unique<ProVaultElements>(*this)),
+      _folders(std::make_unique<ProVaultFolders>(*this)),
+      _importExport(std::make_unique<ProVaultImportExport>(*this)),
       _synchro(std::make_unique<ProVaultSynchro>(*this)),
       _sharing(std::make_unique<ProVaultSharing>(*this)),
       _password(std::make_unique<ProVaultPassword>(*this)),

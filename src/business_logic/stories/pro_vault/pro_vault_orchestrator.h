@@ -4,9 +4,10 @@
 // events not yet uploaded, one orchestrator per shared vault of the user, and the server
 // client with the master password; it publishes the state rebuilt from the content (the value
 // screens observe). What it does with them is done by the collaborators it owns, each reached
-// through an accessor: its elements and folders (ProVaultElements), its synchronisation with
-// the server (ProVaultSynchro), its shared vaults and recipients (ProVaultSharing), its master
-// password (ProVaultPassword), what it asks of its server (ProVaultServer) and its biometric copy
+// through an accessor: its elements (ProVaultElements), its folders (ProVaultFolders), its
+// import and export (ProVaultImportExport), its synchronisation with the server
+// (ProVaultSynchro), its shared vaults and recipients (ProVaultSharing), its master password
+// (ProVaultPassword), what it asks of its server (ProVaultServer) and its biometric copy
 // (ProVaultBiometry).
 //
 // Every operation runs on the event loop. After each suspension an operation checks that no
@@ -34,10 +35,12 @@
 #include "business_logic/stories/pro_vault/biometry_auth_result.h"
 #include "business_logic/stories/pro_vault/events/pro_vault_elements.h"
 #include "business_logic/stories/pro_vault/events/pro_vault_events_slots.h"
+#include "business_logic/stories/pro_vault/events/pro_vault_folders.h"
 #include "business_logic/stories/pro_vault/pro_pending_events_store.h"
 #include "business_logic/stories/pro_vault/pro_shared_vault_slot.h"
 #include "business_logic/stories/pro_vault/pro_vault_account_checks.h"
 #include "business_logic/stories/pro_vault/pro_vault_biometry.h"
+#include "business_logic/stories/pro_vault/pro_vault_import_export.h"
 #include "business_logic/stories/pro_vault/pro_vault_password.h"
 #include "business_logic/stories/pro_vault/pro_vault_synchro.h"
 #include "business_logic/stories/pro_vault/setup/pro_vault_server.h"
@@ -179,8 +182,12 @@ public:
 
     // The copy of the master password behind the biometric prompt.
     ProVaultBiometry& biometry() const { return *_biometry; }
-    // Its elements and folders: what the stories change in the vault.
+    // Its elements: what the stories change in the vault.
     ProVaultElements& elements() const { return *_elements; }
+    // Its folders: what the stories change in the vault's tree.
+    ProVaultFolders& folders() const { return *_folders; }
+    // The import of a file and the rows of an export.
+    ProVaultImportExport& importExport() const { return *_importExport; }
     // Its synchronisation with the server and the loads of its data at an unlock.
     ProVaultSynchro& synchro() const { return *_synchro; }
     // Its shared vaults, what it shares and with whom.
@@ -199,6 +206,8 @@ private:
     friend struct ProSynchroSteps;
     friend class ProVaultBiometry;
     friend class ProVaultElements;
+    friend class ProVaultFolders;
+    friend class ProVaultImportExport;
     friend struct ProVaultEventsSteps;
     friend class ProVaultSynchro;
     friend class ProVaultSharing;
@@ -233,6 +242,8 @@ private:
     std::shared_ptr<struct ProVaultMadeAhead> _madeAhead;
     const std::unique_ptr<ProVaultBiometry> _biometry;
     const std::unique_ptr<ProVaultElements> _elements;
+    const std::unique_ptr<ProVaultFolders> _folders;
+    const std::unique_ptr<ProVaultImportExport> _importExport;
     const std::unique_ptr<ProVaultSynchro> _synchro;
     const std::unique_ptr<ProVaultSharing> _sharing;
     const std::unique_ptr<ProVaultPassword> _password;

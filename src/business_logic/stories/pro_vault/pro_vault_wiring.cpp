@@ -58,12 +58,6 @@ std::shared_ptr<ProVaultOrchestrator> proVaultOrchestrator(const DeviceEnvironme
     return std::dynamic_pointer_cast<ProVaultOrchestrator>(environment.vaultList->proVault(vaultIndex));
 }
 
-std::shared_ptr<ElementOperations> proVaultElements(const DeviceEnvironment& environment, std::int64_t vaultIndex) {
-    auto vault = proVaultOrchestrator(environment, vaultIndex);
-    if (!vault) return nullptr;
-    return std::shared_ptr<ElementOperations>(vault, &vault->elements());
-}
-
 QCoro::Task<void> onConnectivityRestored(std::weak_ptr<DeviceEnvironment> weak) {
     auto environment = weak.lock();
     if (!environment) co_return;

@@ -23,8 +23,8 @@ QCoro::Task<void> ProVaultElements::shareCredential(CredentialKind kind, QString
     throw std::invalid_argument("a folder is not shared as a credential");
 }
 
-QCoro::Task<void> ProVaultElements::shareFolder(QString folderId, QString folderName, QString parentId,
-                                                std::optional<QString>) {
+QCoro::Task<void> ProVaultFolders::shareFolder(QString folderId, QString folderName, QString parentId,
+                                               std::optional<QString>) {
     return makeFolderShared(std::move(folderId), std::move(folderName), std::move(parentId));
 }
 
@@ -32,7 +32,7 @@ AccessLevel ProVaultElements::accessLevel(const QString& elementId) const {
     return _vault.accessLevel(elementId);
 }
 
-bool ProVaultElements::allowedToExport() const {
+bool ProVaultImportExport::allowedToExport() const {
     return _vault.allowedToExport();
 }
 

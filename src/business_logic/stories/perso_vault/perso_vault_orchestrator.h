@@ -64,6 +64,7 @@ namespace kelvaro {
 class PersoSharedVaultOrchestrator;
 struct ExportStructure;
 class DeviceEnvironment;
+class ErrorReporter;
 class SecretBytes;
 
 class PersoVaultOrchestrator final : public Observable<PersoVaultState>,
@@ -190,6 +191,8 @@ private:
     DateTime _now() const;
 
     std::weak_ptr<DeviceEnvironment> _weakEnvironment;
+    // The device's, kept so that a failure after the device is gone still reaches it.
+    const std::shared_ptr<ErrorReporter> _reporter;
     const PersoVaultPublicDescription _publicDescription;
     std::optional<RawPersoVaultContent> _rawContent;
     std::optional<QString> _masterPassword;

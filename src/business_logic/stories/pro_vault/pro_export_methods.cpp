@@ -40,7 +40,7 @@ std::vector<ExportStructure> ProVaultImportExport::generateExport() const {
     };
     append(own);
     // Only an owner exports a shared vault's content.
-    for (const auto& [id, sharedVault] : _vault._sharedVaultOrchestrators) {
+    for (const auto& [id, sharedVault] : _vault.sharing().sharedVaultOrchestrators()) {
         if (!sharedVault || sharedVault->accessLevel() != AccessLevel::OwnerAccess) continue;
         if (const auto found = shared.find(id); found != shared.end()) append(*found);
     }

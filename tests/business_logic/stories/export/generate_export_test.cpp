@@ -111,10 +111,10 @@ TEST(ProGenerateExport, TheVaultThenEachSharedVaultTheUserOwnsButNoConnector) {
     runTask(b->elements().createConnectorAccount("Partner", "https://partner.test", "u1", "pw-p", {}));
     // A folder he shares (owner), with a sub-folder; an account he shares alone, shown at the root.
     const std::int64_t owned = runTask(b->sharing().createSharedFolder(QStringLiteral("Team")));
-    const QString sub = QString::number(b->sharedVault(owned)->nextElementID());
-    b->sharedVault(owned)->pendingEvents().push_back(FolderCreationEvent{sub, QStringLiteral("Sub"), "0_0"});
+    const QString sub = QString::number(b->sharing().sharedVault(owned)->nextElementID());
+    b->sharing().sharedVault(owned)->pendingEvents().push_back(FolderCreationEvent{sub, QStringLiteral("Sub"), "0_0"});
     const QString teamAccount = queueSharedAccount(*b, owned, QStringLiteral("pw-t"));
-    b->sharedVault(owned)->pendingEvents().push_back(
+    b->sharing().sharedVault(owned)->pendingEvents().push_back(
         InternetAccountMoveEvent{teamAccount, sub, DateTime::local(2026, 3, 2, 9, 0, 0)});
     synchroniseShared(*b, owned);
     runTask(b->elements().createInternetAccount("Alone", "solo", "pw-a", std::nullopt, {}, std::nullopt, "0_0"));

@@ -31,7 +31,9 @@ protected:
     }
 
     QString sv(const QString& id) const { return stateID(team.id, id); }
-    UploadingSharedVault& shared() { return dynamic_cast<UploadingSharedVault&>(*vault->sharedVault(team.id)); }
+    UploadingSharedVault& shared() {
+        return dynamic_cast<UploadingSharedVault&>(*vault->sharing().sharedVault(team.id));
+    }
 
     const DateTime kDate = DateTime::local(2026, 3, 1, 8, 0, 0);
     ProNetwork net;

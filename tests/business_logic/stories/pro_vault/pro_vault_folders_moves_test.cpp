@@ -64,7 +64,7 @@ protected:
         return lines;
     }
     UploadingSharedVault& held(const SeededSharedVault& shared) {
-        return dynamic_cast<UploadingSharedVault&>(*vault->sharedVault(shared.id));
+        return dynamic_cast<UploadingSharedVault&>(*vault->sharing().sharedVault(shared.id));
     }
     int lastRequest(const QString& endpoint) const {
         const auto& requests = net.server->requests();
@@ -294,7 +294,7 @@ TEST_F(ProFoldersAndMoves, AnEditorChangesTheSharedVaultButNeitherDeletesNorTake
     runTask(bobVault->lock());
     desktop.unlockOnline(bobVault);
     desktop.services()->events.isOnline = [] { return true; };
-    auto& bobTeam = dynamic_cast<UploadingSharedVault&>(*bobVault->sharedVault(team.id));
+    auto& bobTeam = dynamic_cast<UploadingSharedVault&>(*bobVault->sharing().sharedVault(team.id));
     const std::vector<std::pair<const char*, Op>> refused = {
         {"delete", [this](ProVaultOrchestrator& v) { return v.elements().deleteInternetAccount(t("2"), true); }},
         {"delete folder", [this](ProVaultOrchestrator& v) { return v.folders().deleteFolder(t("1"), true, true); }},

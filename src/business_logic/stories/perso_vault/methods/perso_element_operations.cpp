@@ -1,5 +1,5 @@
-// What the stories ask of a personal vault through the element operations that are not one of
-// its own methods already.
+// What the stories ask of a personal vault through the element and folder operations that are
+// not one of its own methods already.
 
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "foundation/exceptions/exceptions.h"

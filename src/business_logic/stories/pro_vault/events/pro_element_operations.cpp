@@ -1,5 +1,5 @@
-// What the stories ask of a pro vault through the element operations that are not one of its
-// own methods already.
+// What the stories ask of a pro vault through the element and folder operations that are
+// not one of its own methods already.
 
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "foundation/exceptions/exceptions.h"
@@ -30,10 +30,6 @@ QCoro::Task<void> ProVaultFolders::shareFolder(QString folderId, QString folderN
 
 AccessLevel ProVaultElements::accessLevel(const QString& elementId) const {
     return _vault.accessLevel(elementId);
-}
-
-bool ProVaultImportExport::allowedToExport() const {
-    return _vault.allowedToExport();
 }
 
 std::vector<std::shared_ptr<const InternetAccountState>> ProVaultElements::shownInternetAccounts() const {

@@ -569,7 +569,7 @@ void BM_ProUnlock(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         if (pro->vault->isUnlocked()) lockPro(*pro);
-        pro->vault->setMasterPassword(kMasterPassword);
+        pro->vault->password().setMasterPassword(kMasterPassword);
         state.ResumeTiming();
         Timing timing;
         Operation opening(unlockPro);
@@ -601,7 +601,7 @@ int firstProUnlockInThisProcess(const QString& argument) {
     ProDevice device(net, QStringLiteral("device-1"));
     if (!restartProOnFilesOf(net, device, files, saved)) return 2;
     const std::shared_ptr<ProVaultOrchestrator> vault = device.vault(index);
-    vault->setMasterPassword(kMasterPassword);
+    vault->password().setMasterPassword(kMasterPassword);
     return timeUnlockForParent(device.device, "first pro unlock",
                                [&] { return unlockProAndShow(vault, device.device.env); });
 }
@@ -627,7 +627,7 @@ void BM_ProLock(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         if (!pro.vault->isUnlocked()) {
-            pro.vault->setMasterPassword(kMasterPassword);
+            pro.vault->password().setMasterPassword(kMasterPassword);
             runTask(unlockPro());
         }
         pro.screens.settle(kAccounts);

@@ -53,7 +53,7 @@ void BM_ImportIntoVault(benchmark::State& state) {
         auto device = std::make_unique<SimulatedDevice>(*network);
         auto vault = device->createVault(QStringLiteral("Perso"));
         state.ResumeTiming();
-        runTask(vault->elements().importDataFromFile(csv, ImportType::csv));
+        runTask(vault->importExport().importDataFromFile(csv, ImportType::csv));
         state.PauseTiming();
         if (vault->rawContent()->eventQueue.size() < std::size_t(kRows)) state.SkipWithError("rows missing");
         vault.reset();

@@ -500,7 +500,7 @@ inline void shareAtTheCompany(ProWorld& world, RunningProgram& p) {
 
     auto& bob = *vaults[kBob];
     const std::int64_t board = runTask(bob.sharing().createSharedFolder(QStringLiteral("Board")));
-    auto shared = bob.sharedVault(board);
+    auto shared = bob.sharing().sharedVault(board);
     const QString account = QString::number(shared->nextElementID());
     shared->pendingEvents().push_back(InternetAccountCreationEvent{account,
                                                                    QStringLiteral("Payroll portal"),

@@ -1,6 +1,6 @@
 #pragma once
-// The element operations and the full synchronisation of an open vault of either kind, for tests
-// written once for both.
+// The element, folder, import and export operations and the full synchronisation of an open
+// vault of either kind, for tests written once for both.
 
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
@@ -15,6 +15,20 @@ inline ElementOperations& elementsOf(ProVaultOrchestrator& vault) {
 }
 inline const ElementOperations& elementsOf(const ProVaultOrchestrator& vault) {
     return vault.elements();
+}
+
+inline FolderOperations& vaultFoldersOf(const PersoVaultOrchestrator& vault) {
+    return vault.folders();
+}
+inline FolderOperations& vaultFoldersOf(const ProVaultOrchestrator& vault) {
+    return vault.folders();
+}
+
+inline const ImportExportOperations& vaultImportExportOf(const PersoVaultOrchestrator& vault) {
+    return vault.importExport();
+}
+inline const ImportExportOperations& vaultImportExportOf(const ProVaultOrchestrator& vault) {
+    return vault.importExport();
 }
 
 // The vault, its contacts and its shared vaults synchronised.

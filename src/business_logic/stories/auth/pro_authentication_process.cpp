@@ -126,7 +126,7 @@ void ProAuthenticationProcess::_forgetCandidate() const {
     if (!vault || vault->isUnlocked()) return;
     // The empty value replaces (and wipes) the candidate the orchestrator kept; the client then
     // holds none at all.
-    vault->setMasterPassword(QString());
+    vault->password().setMasterPassword(QString());
     vault->proApi()->clearMasterPassword();
 }
 
@@ -414,7 +414,7 @@ QCoro::Task<std::vector<std::exception_ptr>> ProAuthenticationProcess::_unlockPr
     if (!vault) throw std::logic_error("no pro vault has that index");
     // Held by the orchestrator (it decrypts with it) and by its client (it answers the
     // server's password challenge with it).
-    vault->setMasterPassword(password);
+    vault->password().setMasterPassword(password);
     auto api = vault->proApi();
     co_await api->fullReauth();
     if (biometricPasswordOutdated) {
@@ -512,7 +512,7 @@ ProAuthenticationProcess::_unlockProVaultWithPasswordOffline(std::int64_t index,
     auto self = shared_from_this();
     auto vault = proVaultOrchestrator(*_environment, index);
     if (!vault) throw std::logic_error("no pro vault has that index");
-    vault->setMasterPassword(password);
+    vault->password().setMasterPassword(password);
     auto cache = _environment->proVaultServices->offlineCache;
     auto copy = co_await cache->readOfflineCache(index);
     if (!copy) co_return std::pair<bool, std::vector<std::exception_ptr>>{false, {}};

@@ -62,7 +62,7 @@ QCoro::Task<void> storyOnImportPressed(std::shared_ptr<DeviceEnvironment> enviro
             QByteArray bytes = co_await std::move(read);
             current = requireCurrent(*environment);
             const ImportType type = importTypeFromFilename(path);
-            auto import = onVault(*environment, current, [&bytes, type](auto& vault) {
+            auto import = onImportExport(*environment, current, [&bytes, type](auto& vault) {
                 return vault.importDataFromFile(std::move(bytes), type);
             });
             co_await std::move(import);
@@ -80,7 +80,7 @@ QCoro::Task<void> storyOnImportPressed(std::shared_ptr<DeviceEnvironment> enviro
 
         std::exception_ptr syncFailure;
         try {
-            auto sync = onVault(*environment, current, [](auto& vault) { return vault.syncAfterImport(); });
+            auto sync = onImportExport(*environment, current, [](auto& vault) { return vault.syncAfterImport(); });
             co_await std::move(sync);
         } catch (...) {
             syncFailure = std::current_exception();

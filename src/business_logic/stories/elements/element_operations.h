@@ -1,6 +1,7 @@
 #pragma once
 // What a story does to the elements of a vault, whatever its kind: create, edit, delete, move,
-// find and share them, and synchronise what it changed. The personal and the pro engines both
+// find and share them, and synchronise what it changed. Its folders are the FolderOperations',
+// its import and export the ImportExportOperations'. The personal and the pro engines both
 // implement it; the stories reach the current vault's through elementOperationsOf and never ask
 // which kind of vault it is.
 //
@@ -16,10 +17,8 @@
 #include "business_logic/external_models/elements/password_history_entry.h"
 #include "business_logic/external_models/events/event_kind.h"
 #include "business_logic/external_models/totp/totp_url_descriptor.h"
-#include "business_logic/services/csv/csv_parse_result.h"
 #include "foundation/date_time.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -33,7 +32,6 @@ namespace kelvaro {
 
 class ConnectorAccountState;
 class DeviceEnvironment;
-struct ExportStructure;
 
 class ElementOperations {
 public:
@@ -97,22 +95,13 @@ public:
     virtual QCoro::Task<void> deleteCreditCard(QString id) = 0;
     virtual QCoro::Task<void> deleteIban(QString id) = 0;
 
-    // --- folders and moves
-    virtual QCoro::Task<void> createFolder(QString name, QString parentId) = 0;
-    // Renaming a shared vault's root folder renames the shared vault.
-    virtual QCoro::Task<void> editFolderName(QString id, QString name) = 0;
-    // The folder and what it holds, each element in its own container.
-    virtual QCoro::Task<void> deleteFolder(QString id, bool withSync, bool withStateRebuild) = 0;
+    // --- moves
     virtual QCoro::Task<void> moveInternetAccount(QString id, QString targetFolderId, bool withSync,
                                                   bool withStateRebuild = true) = 0;
     virtual QCoro::Task<void> moveSecureCode(QString id, QString targetFolderId, bool withSync,
                                              bool withStateRebuild = true) = 0;
     virtual QCoro::Task<void> moveConnectorAccount(QString id, QString targetFolderId, bool withSync,
                                                    bool withStateRebuild = true) = 0;
-    virtual QCoro::Task<void> moveFolder(QString id, QString targetFolderId, bool withSync, bool withStateRebuild) = 0;
-    // Places the shared vault holding the id in a folder of the vault (this member's own placement).
-    virtual QCoro::Task<void> moveSharedVaultIntoFolder(QString idInSharedVault, QString targetFolderId,
-                                                        bool withSync = true) = 0;
 
     // --- sharing
     // Whether sharing asks the user the name the other members will see.
@@ -121,9 +110,6 @@ public:
     // user's name there when sharingNeedsMemberName.
     virtual QCoro::Task<void> shareCredential(CredentialKind kind, QString id, QString parentId,
                                               std::optional<QString> memberName) = 0;
-    // Turns a folder of the vault into a shared vault.
-    virtual QCoro::Task<void> shareFolder(QString folderId, QString folderName, QString parentId,
-                                          std::optional<QString> memberName) = 0;
 
     // --- finding
     // Owner outside shared vaults; else the user's own level in the element's shared vault.
@@ -132,16 +118,6 @@ public:
     virtual std::vector<PasswordHistoryEntry> getPasswordEditionHistory(const QString& id) const = 0;
     // The internet accounts the unlocked state shows; VaultLockedException while locked.
     virtual std::vector<std::shared_ptr<const InternetAccountState>> shownInternetAccounts() const = 0;
-    // Whether the vault's rules let its user export it.
-    virtual bool allowedToExport() const = 0;
-    // The rows of an export of the vault.
-    virtual std::vector<ExportStructure> generateExport() const = 0;
-
-    // --- import
-    // Queues the creation events of a whole file together and rebuilds the state.
-    virtual QCoro::Task<void> importDataFromFile(QByteArray bytes, ImportType type) = 0;
-    // The vault's synchronisation, then a rebuild.
-    virtual QCoro::Task<void> syncAfterImport() = 0;
 
     // --- synchronisation
     // The vault and the shared vaults where accounts and codes may sit; the shared vaults'

@@ -1,9 +1,12 @@
 #pragma once
-// Helpers the element stories share: the current vault and its element operations.
+// Helpers the element stories share: the current vault and its element, folder, import and
+// export operations.
 
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/elements/element_operations.h"
+#include "business_logic/stories/elements/folder_operations.h"
+#include "business_logic/stories/elements/import_export_operations.h"
 #include "business_logic/stories/story_scope.h"
 
 #include <stdexcept>
@@ -36,14 +39,32 @@ inline CurrentVault requireCurrent(const DeviceEnvironment& environment) {
     return *current;
 }
 
-// The work is written once, against the element operations that both kinds of vault offer.
-// The vault is looked up again for each call, as the vault list may have replaced it meanwhile,
-// and held until the work ends.
+// The work is written once, against the operations that both kinds of vault offer (looked up
+// by `lookUp`). The vault is looked up again for each call, as the vault list may have replaced
+// it meanwhile, and held until the work ends.
+template <typename LookUp, typename F>
+QCoro::Task<void> onOperations(LookUp lookUp, const DeviceEnvironment& environment, CurrentVault current, F work) {
+    const auto operations = lookUp(environment, current);
+    auto task = work(*operations);
+    co_await std::move(task);
+}
+
+// On the vault's elements.
 template <typename F>
 QCoro::Task<void> onVault(const DeviceEnvironment& environment, CurrentVault current, F work) {
-    const auto vault = elementOperationsOf(environment, current);
-    auto task = work(*vault);
-    co_await std::move(task);
+    return onOperations(elementOperationsOf, environment, current, std::move(work));
+}
+
+// On the vault's folders.
+template <typename F>
+QCoro::Task<void> onFolders(const DeviceEnvironment& environment, CurrentVault current, F work) {
+    return onOperations(folderOperationsOf, environment, current, std::move(work));
+}
+
+// On the vault's import and export.
+template <typename F>
+QCoro::Task<void> onImportExport(const DeviceEnvironment& environment, CurrentVault current, F work) {
+    return onOperations(importExportOf, environment, current, std::move(work));
 }
 
 template <typename F>

@@ -15,8 +15,8 @@ using namespace element_stories;
 QCoro::Task<void> storyCreateFolder(std::shared_ptr<DeviceEnvironment> environment, QString name, QString parentId,
                                     FolderCallbacks cb) {
     StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
-        auto create = onVault(*environment, requireCurrent(*environment),
-                              [&](auto& vault) { return vault.createFolder(name, parentId); });
+        auto create = onFolders(*environment, requireCurrent(*environment),
+                                [&](auto& vault) { return vault.createFolder(name, parentId); });
         co_await std::move(create);
         scope.finish();
         call(cb.onSuccess);
@@ -29,8 +29,8 @@ QCoro::Task<void> storyCreateFolder(std::shared_ptr<DeviceEnvironment> environme
 QCoro::Task<void> storyRenameFolder(std::shared_ptr<DeviceEnvironment> environment, QString folderId, QString name,
                                     FolderCallbacks cb) {
     StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
-        auto rename = onVault(*environment, requireCurrent(*environment),
-                              [&](auto& vault) { return vault.editFolderName(folderId, name); });
+        auto rename = onFolders(*environment, requireCurrent(*environment),
+                                [&](auto& vault) { return vault.editFolderName(folderId, name); });
         co_await std::move(rename);
         scope.finish();
         call(cb.onSuccess);
@@ -57,8 +57,8 @@ QCoro::Task<void> storyDeleteFolder(std::shared_ptr<DeviceEnvironment> environme
         auto confirm = cb.confirm();
         if (!co_await std::move(confirm)) co_return;
         beginWork(scope);
-        auto deletion = onVault(*environment, requireCurrent(*environment),
-                                [&](auto& vault) { return vault.deleteFolder(folderId, true, true); });
+        auto deletion = onFolders(*environment, requireCurrent(*environment),
+                                  [&](auto& vault) { return vault.deleteFolder(folderId, true, true); });
         co_await std::move(deletion);
         scope.finish();
         call(cb.onSuccess);
@@ -87,8 +87,8 @@ QCoro::Task<void> storyMoveFolder(std::shared_ptr<DeviceEnvironment> environment
             call(cb.onMoveOutRefused);
             co_return;
         }
-        auto move = onVault(*environment, current,
-                            [&](auto& vault) { return vault.moveFolder(folder->id, target->id, true, true); });
+        auto move = onFolders(*environment, current,
+                              [&](auto& vault) { return vault.moveFolder(folder->id, target->id, true, true); });
         co_await std::move(move);
         scope.finish();
         call(cb.onSuccess);
@@ -114,7 +114,7 @@ QCoro::Task<void> storyShareFolder(std::shared_ptr<DeviceEnvironment> environmen
         }
         beginWork(scope);
         if (asksName && !displayName) co_return;
-        auto share = onVault(*environment, current, [&](auto& vault) {
+        auto share = onFolders(*environment, current, [&](auto& vault) {
             return vault.shareFolder(folder->id, folder->name, folder->parentID, displayName);
         });
         co_await std::move(share);

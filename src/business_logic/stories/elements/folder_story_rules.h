@@ -46,8 +46,8 @@ inline QCoro::Task<void> moveCredential(const DeviceEnvironment& environment, Cu
                                         bool withSync) {
     const QString id = element->id;
     if (element->isOneElementSharedVault) {
-        auto place = onVault(environment, current,
-                             [&](auto& vault) { return vault.moveSharedVaultIntoFolder(id, targetId, withSync); });
+        auto place = onFolders(environment, current,
+                               [&](auto& vault) { return vault.moveSharedVaultIntoFolder(id, targetId, withSync); });
         co_await std::move(place);
         co_return;
     }

@@ -27,7 +27,7 @@ QCoro::Task<void> storyExportVault(std::shared_ptr<DeviceEnvironment> environmen
                                    ExportVaultCallbacks cb) {
     StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
         const CurrentVault current = requireCurrent(*environment);
-        if (!readVault(*environment, current, [](const auto& vault) { return vault.allowedToExport(); })) {
+        if (!importExportOf(*environment, current)->allowedToExport()) {
             call(cb.onExportNotAllowed);
             co_return;
         }
@@ -37,8 +37,7 @@ QCoro::Task<void> storyExportVault(std::shared_ptr<DeviceEnvironment> environmen
 
         beginWork(scope);
         // The vault the story began with, looked up again: a lock meanwhile fails the export.
-        std::vector<ExportStructure> entries =
-            readVault(*environment, current, [](const auto& vault) { return vault.generateExport(); });
+        std::vector<ExportStructure> entries = importExportOf(*environment, current)->generateExport();
         sortExportEntries(entries);
         const DateTime now = environment->clock->now();
         const QDate today(now.year(), now.month(), now.day());

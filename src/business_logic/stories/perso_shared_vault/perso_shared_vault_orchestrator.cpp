@@ -14,8 +14,8 @@
 #include "business_logic/stories/perso_vault/methods/element_numbering.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "foundation/async.h"
-#include "foundation/error_reporting.h"
 #include "foundation/json_io.h"
+#include "foundation/report_to.h"
 
 #include <boost/json.hpp>
 
@@ -52,6 +52,7 @@ PersoSharedVaultOrchestrator::PersoSharedVaultOrchestrator(std::shared_ptr<Devic
                                                            QString secretKey, QString syncID, QString syncAuthCode,
                                                            std::int64_t currentDeviceIndex)
     : _weakEnvironment(environment),
+      _reporter(environment->reporter),
       _secretKey(std::move(secretKey)),
       _serverId(std::move(serverId)),
       _elId(std::move(elId)),
@@ -90,13 +91,7 @@ RawPersoSharedVaultContent& PersoSharedVaultOrchestrator::_content() {
 }
 
 void PersoSharedVaultOrchestrator::_report(const QString& tag, std::exception_ptr error) const {
-    QString stack = stackTraceOf(error);
-    if (stack.isEmpty()) stack = currentStackTrace();
-    if (auto environment = _weakEnvironment.lock()) {
-        environment->reporter->reportException(stack, tag, std::move(error));
-    } else {
-        reportException(tag, std::move(error));
-    }
+    reportTo(*_reporter, tag, std::move(error));
 }
 
 PersoSharedVaultPlace PersoSharedVaultOrchestrator::place() const {

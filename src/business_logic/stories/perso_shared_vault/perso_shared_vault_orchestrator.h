@@ -29,6 +29,7 @@
 namespace kelvaro {
 
 class DeviceEnvironment;
+class ErrorReporter;
 class SyncScope;
 
 // A reader asked for what only an owner of the shared vault may do. A plain failure: its text
@@ -151,6 +152,8 @@ private:
     QCoro::Task<bool> _synchronizeSteps();
 
     std::weak_ptr<DeviceEnvironment> _weakEnvironment;
+    // The device's, kept so that a failure after the device is gone still reaches it.
+    const std::shared_ptr<ErrorReporter> _reporter;
     std::optional<RawPersoSharedVaultContent> _rawPersoSharedVaultContent;
     std::vector<PersoSharedVaultRecipient> _recipients;
     std::set<std::int64_t> _ownerIndexes;

@@ -1,11 +1,10 @@
 #pragma once
-// What the stories do to the elements and folders of a personal vault: create, edit, delete and
-// move them, share one, export and import them. Owned by its vault, whose content, queue and
-// synchronisation it works through.
+// What the stories do to the elements of a personal vault: create, edit, delete and move them,
+// share one, find them. Owned by its vault, whose content, queue and synchronisation it works
+// through.
 
 #include "business_logic/stories/elements/element_operations.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -95,18 +94,6 @@ public:
     QCoro::Task<void> forceDeleteConnectorAccount(std::shared_ptr<const ConnectorAccountState> account) override;
     QCoro::Task<void> deleteCreditCard(QString id) override;
     QCoro::Task<void> deleteIban(QString id) override;
-    // A connector account kept because its partner did not answer `done`.
-    struct KeptConnectorAccount {
-        QString id;
-        DeletionStatus status;
-        bool operator==(const KeptConnectorAccount&) const = default;
-    };
-    // Deletes what the state shows in the folder, depth first, then the folder; gives the
-    // connector accounts that stayed (they keep their folder id).
-    QCoro::Task<std::vector<KeptConnectorAccount>> deleteFolderKeepingRefused(QString id, bool withSync,
-                                                                              bool withStateRebuild);
-    // The same, for a story, which the connector accounts kept do not concern.
-    QCoro::Task<void> deleteFolder(QString id, bool withSync, bool withStateRebuild) override;
 
     // Moves: one move event inside a container; across containers a copy under a new id in
     // the target, then the source's deletion (never a partner request).
@@ -116,19 +103,6 @@ public:
                                      bool withStateRebuild = true) override;
     QCoro::Task<void> moveConnectorAccount(QString id, QString targetFolderId, bool withSync,
                                            bool withStateRebuild = true) override;
-    // Across containers the folder is recreated in the target, its content moved into it, and
-    // only the emptied source folder is deleted.
-    QCoro::Task<void> moveFolder(QString id, QString targetFolderId, bool withSync, bool withStateRebuild) override;
-    // Places the shared vault holding the id in a personal folder (this member's own placement).
-    QCoro::Task<void> moveSharedVaultIntoFolder(QString idInSharedVault, QString targetFolderId,
-                                                bool withSync = true) override;
-
-    // Folders: both synchronise and rebuild. Renaming a shared vault's root folder renames the
-    // shared vault.
-    QCoro::Task<void> createFolder(QString name, QString parentId) override;
-    QCoro::Task<void> editFolderName(QString id, QString name) override;
-    // Turns a personal folder into a personal shared vault (the shared-vault family's work).
-    QCoro::Task<void> makeFolderShared(QString folderId, QString folderName, QString memberName, QString parentId);
 
     // --- sharing and finding ---
     // The name the user shows to the other members is asked at each sharing.
@@ -136,34 +110,19 @@ public:
     // std::invalid_argument without a member name.
     QCoro::Task<void> shareCredential(CredentialKind kind, QString id, QString parentId,
                                       std::optional<QString> memberName) override;
-    QCoro::Task<void> shareFolder(QString folderId, QString folderName, QString parentId,
-                                  std::optional<QString> memberName) override;
     std::vector<std::shared_ptr<const InternetAccountState>> shownInternetAccounts() const override;
     // Owner outside shared vaults; else mine in the shared vault (reader when it is not
     // registered or I am no recipient).
     AccessLevel accessLevel(const QString& id) const override;
     // The passwords an internet account had, oldest first (empty ones left out).
     std::vector<PasswordHistoryEntry> getPasswordEditionHistory(const QString& id) const override;
-    // A personal vault is always its user's to export.
-    bool allowedToExport() const override { return true; }
     QCoro::Task<void> synchroniseWithSharedVaults() override;
     QCoro::Task<void> synchroniseThenRefresh() override;
 
-    // --- import (methods/import_methods.cpp) ---
-    // Reads the whole file on a worker, then queues its creation events together and rebuilds
-    // the state; nothing is sent. A file that does not read, or a lock meanwhile, queues nothing.
-    QCoro::Task<void> importDataFromFile(QByteArray bytes, ImportType type) override;
-    // The device synchronisation, then a rebuild; a failed synchronisation is passed on without it.
-    QCoro::Task<void> syncAfterImport() override;
-
-    // --- ExportMethods (methods/export_methods.cpp) ---
-    // The rows of an export: the internet accounts, then the secure codes, then the connector
-    // accounts of the state, each in its order, leaving out the elements of the personal shared
-    // vaults where the user is not an owner. VaultLockedException while locked.
-    std::vector<ExportStructure> generateExport() const override;
-
 private:
     friend class PersoVaultOrchestrator;
+    // The folders' operations queue and route each element of a folder as the elements' own do.
+    friend class PersoVaultFolders;
 
     // Queues a card or IBAN deletion, then synchronises.
     QCoro::Task<void> _queueDeletionAndSynchronise(KelvaroEvent deletion);

@@ -15,9 +15,9 @@
 #include "foundation/async.h"
 #include "foundation/background_threads.h"
 #include "foundation/clock.h"
-#include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/next_turn.h"
+#include "foundation/report_to.h"
 #include "foundation/sync_lock.h"
 
 #include <qcoro/qcorofuture.h>
@@ -116,9 +116,12 @@ PersoVaultOrchestrator::PersoVaultOrchestrator(Private, std::shared_ptr<DeviceEn
     : Observable<PersoVaultState>(PersoVaultStateLocked::make()),
       AutolockedVault(environment->timers, environment->reporter),
       _weakEnvironment(environment),
+      _reporter(environment->reporter),
       _publicDescription(std::move(description)),
       _biometry(std::make_unique<PersoVaultBiometry>(*this)),
       _elements(std::make_unique<PersoVaultElements>(*this)),
+      _folders(std::make_unique<PersoVaultFolders>(*this)),
+      _importExport(std::make_unique<PersoVaultImportExport>(*this)),
       _synchro(std::make_unique<PersoVaultSynchro>(*this)),
       _contacts(std::make_unique<PersoVaultContacts>(*this)),
       _sharing(std::make_unique<PersoVaultSharing>(*this)),
@@ -353,13 +356,7 @@ void PersoVaultOrchestrator::_ensureNoLockSince(std::uint64_t token) const {
 }
 
 void PersoVaultOrchestrator::_report(const QString& tag, std::exception_ptr error) const {
-    QString stack = stackTraceOf(error);
-    if (stack.isEmpty()) stack = currentStackTrace();
-    if (auto environment = _weakEnvironment.lock()) {
-        environment->reporter->reportException(stack, tag, std::move(error));
-    } else {
-        reportException(tag, std::move(error));
-    }
+    reportTo(*_reporter, tag, std::move(error));
 }
 
 QByteArray keyedDigest(const SecretBytes& key, const QString& text) {

@@ -33,6 +33,8 @@
 #include "business_logic/stories/perso_vault/perso_vault_contacts.h"
 #include "business_logic/stories/perso_vault/perso_vault_elements.h"
 #include "business_logic/stories/perso_vault/perso_vault_file.h"
+#include "business_logic/stories/perso_vault/perso_vault_folders.h"
+#include "business_logic/stories/perso_vault/perso_vault_import_export.h"
 #include "business_logic/stories/perso_vault/perso_vault_pairing.h"
 #include "business_logic/stories/perso_vault/perso_vault_password.h"
 #include "business_logic/stories/perso_vault/perso_vault_sharing.h"
@@ -62,6 +64,7 @@ namespace kelvaro {
 class PersoSharedVaultOrchestrator;
 struct ExportStructure;
 class DeviceEnvironment;
+class ErrorReporter;
 class SecretBytes;
 
 class PersoVaultOrchestrator final : public Observable<PersoVaultState>,
@@ -118,8 +121,12 @@ public:
 
     // The copy of the master password behind the biometric prompt.
     PersoVaultBiometry& biometry() const { return *_biometry; }
-    // What the stories do to the elements and folders.
+    // What the stories do to the elements.
     PersoVaultElements& elements() const { return *_elements; }
+    // What the stories do to the folders.
+    PersoVaultFolders& folders() const { return *_folders; }
+    // The import of a file and the rows of an export.
+    PersoVaultImportExport& importExport() const { return *_importExport; }
     // Its synchronisation with the server and the vault's other devices.
     PersoVaultSynchro& synchro() const { return *_synchro; }
     // Its trusted contacts and the backups they hold for it.
@@ -147,6 +154,8 @@ protected:
 private:
     friend class PersoVaultBiometry;
     friend class PersoVaultElements;
+    friend class PersoVaultFolders;
+    friend class PersoVaultImportExport;
     friend class PersoVaultSynchro;
     friend class PersoVaultContacts;
     friend class PersoVaultSharing;
@@ -182,6 +191,8 @@ private:
     DateTime _now() const;
 
     std::weak_ptr<DeviceEnvironment> _weakEnvironment;
+    // The device's, kept so that a failure after the device is gone still reaches it.
+    const std::shared_ptr<ErrorReporter> _reporter;
     const PersoVaultPublicDescription _publicDescription;
     std::optional<RawPersoVaultContent> _rawContent;
     std::optional<QString> _masterPassword;
@@ -192,6 +203,8 @@ private:
     std::vector<Subscription> _ownListeners;
     const std::unique_ptr<PersoVaultBiometry> _biometry;
     const std::unique_ptr<PersoVaultElements> _elements;
+    const std::unique_ptr<PersoVaultFolders> _folders;
+    const std::unique_ptr<PersoVaultImportExport> _importExport;
     const std::unique_ptr<PersoVaultSynchro> _synchro;
     const std::unique_ptr<PersoVaultContacts> _contacts;
     const std::unique_ptr<PersoVaultSharing> _sharing;

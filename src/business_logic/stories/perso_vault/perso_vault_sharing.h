@@ -72,6 +72,7 @@ public:
 
 private:
     friend class PersoVaultElements;
+    friend class PersoVaultFolders;
 
     // Queues the event in the shared vault registered under the id and, with withSync,
     // synchronises it; std::out_of_range when none is registered.

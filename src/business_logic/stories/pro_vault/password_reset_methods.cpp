@@ -5,6 +5,7 @@
 #include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api.h"
 #include "business_logic/services/cryptography/crypto_errors.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "business_logic/services/cryptography/secret_bytes.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/pro_vault/pro_vault_offline_cache.h"
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
@@ -13,7 +14,10 @@
 
 #include <boost/json.hpp>
 
+#include <sodium.h>
+
 #include <algorithm>
+#include <utility>
 
 namespace kelvaro {
 
@@ -23,6 +27,13 @@ namespace {
 constexpr int kBackupKeyAttempts = 3;
 // How many "outdated" answers a master-password change reloads after.
 constexpr int kChangeOutdatedRetries = 3;
+
+SecretBytes utf8Secret(const QString& text) {
+    QByteArray utf8 = text.toUtf8();
+    SecretBytes secret = SecretBytes::copyOf(BytesView(utf8));
+    wipe(utf8);
+    return secret;
+}
 
 bool holdsBackupKey(const RawProVaultContent& content, const QString& deviceId, const QString& publicKey) {
     const auto& list = content.devicePasswordBackupPublicKeyList;
@@ -46,8 +57,8 @@ QCoro::Task<void> newPasswordBody(SyncScope& scope, std::shared_ptr<ProVaultOrch
 
 QCoro::Task<void> ProVaultPassword::registerPasswordBackups() {
     auto self = _vault.shared_from_this();
-    if (!_vault._rawProVaultContent || !_vault._masterPassword) throw VaultLockedException();
-    const QString password = _vault._heldPassword();
+    if (!_vault._rawProVaultContent || !_masterPassword) throw VaultLockedException();
+    const QString password = _heldPassword();
     std::vector<ProPasswordBackup> backups;
     for (const auto& entry : _vault._rawProVaultContent->devicePasswordBackupPublicKeyList)
         backups.push_back(
@@ -72,7 +83,7 @@ QCoro::Task<bool> ProVaultPassword::hasMismatchedPublicPasswordBackupKey() {
 
 QCoro::Task<void> ProVaultPassword::registerPasswordBackupForCurrentDevice() {
     auto self = _vault.shared_from_this();
-    if (!_vault._rawProVaultContent || !_vault._masterPassword) throw VaultLockedException();
+    if (!_vault._rawProVaultContent || !_masterPassword) throw VaultLockedException();
     const std::uint64_t token = _vault._unlockToken();
     const QString deviceId = _vault._publicDescription.deviceId;
     const auto pair = KelvaroCryptographyV2::generateEncryptionKeyPair();
@@ -88,8 +99,8 @@ QCoro::Task<void> ProVaultPassword::registerPasswordBackupForCurrentDevice() {
     auto keyPairs = _vault._services->passwordBackupKeyPairs;
     co_await keyPairs->set(_vault._publicDescription.index, pair);
     if (!_vault._unlockedSince(token)) throw VaultLockedException();
-    std::vector<ProPasswordBackup> backups{ProPasswordBackup{
-        KelvaroCryptographyV2::encryptWithPublicKey(_vault._heldPassword(), pair.publicKey), deviceId}};
+    std::vector<ProPasswordBackup> backups{
+        ProPasswordBackup{KelvaroCryptographyV2::encryptWithPublicKey(_heldPassword(), pair.publicKey), deviceId}};
     auto api = _vault._proApi;
     co_await api->backupPassword(std::move(backups));
 }
@@ -113,9 +124,9 @@ QCoro::Task<void> ProVaultPassword::uploadWithNewPassword(SyncScope& scope, QStr
     auto cryptography = environment->cryptography;
     auto services = _vault._services;
     const std::int64_t index = _vault._publicDescription.index;
-    if (!_vault._rawProVaultContent || !_vault._masterPassword) throw VaultLockedException();
+    if (!_vault._rawProVaultContent || !_masterPassword) throw VaultLockedException();
     const std::uint64_t token = _vault._unlockToken();
-    const QString oldPassword = _vault._heldPassword();
+    const QString oldPassword = _heldPassword();
     QString encrypted;
     QString newStamp;
     for (int outdated = 0;;) {
@@ -148,7 +159,7 @@ QCoro::Task<void> ProVaultPassword::uploadWithNewPassword(SyncScope& scope, QStr
         co_await cache->updateProVaultOfflineCache(*_vault._allowedOffline, newStamp, encrypted, index);
     }
     if (!_vault._unlockedSince(token)) throw VaultLockedException();
-    _vault.setMasterPassword(newMasterPassword);
+    setMasterPassword(newMasterPassword);
     if (!_vault._pendingEvents.empty()) {
         // The saved queue must open with the password the vault now has.
         auto store = services->pendingEventsStore;
@@ -189,13 +200,36 @@ QCoro::Task<void> ProVaultPassword::verifyResetToken(QString resetToken) {
         // A backup sealed to another key, or not a sealed box at all.
         throw CannotDecryptBackupData();
     }
-    _vault.setMasterPassword(oldPassword);
+    setMasterPassword(oldPassword);
     oldPassword.fill(QChar(u'\0'));
+}
+
+ProVaultPassword::ProVaultPassword(ProVaultOrchestrator& vault) : _vault(vault) {}
+
+ProVaultPassword::~ProVaultPassword() = default;
+
+void ProVaultPassword::setMasterPassword(const QString& password) {
+    _vault._proApi->setMasterPassword(password);
+    _masterPassword = std::make_unique<SecretBytes>(utf8Secret(password));
+}
+
+QString ProVaultPassword::_heldPassword() const {
+    if (!_masterPassword) return {};
+    const auto span = std::as_const(*_masterPassword).span();
+    return QString::fromUtf8(reinterpret_cast<const char*>(span.data()), qsizetype(span.size()));
+}
+
+bool ProVaultPassword::checkPassword(const QString& candidate) const {
+    if (!_masterPassword || !_vault._rawProVaultContent) return false;
+    const SecretBytes other = utf8Secret(candidate);
+    const auto held = std::as_const(*_masterPassword).span();
+    const auto given = std::as_const(other).span();
+    return held.size() == given.size() && sodium_memcmp(held.data(), given.data(), held.size()) == 0;
 }
 
 void ProVaultPassword::clearHeldPassword() {
     if (_vault.isUnlocked()) return;
-    _vault._masterPassword.reset();
+    _masterPassword.reset();
     _vault._proApi->clearMasterPassword();
 }
 

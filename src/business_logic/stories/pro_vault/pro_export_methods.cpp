@@ -11,7 +11,7 @@
 
 namespace kelvaro {
 
-std::vector<ExportStructure> ProVaultElements::generateExport() const {
+std::vector<ExportStructure> ProVaultImportExport::generateExport() const {
     const auto state = _vault.unlockedState();
     if (!state) throw std::logic_error("generateExport on a locked pro vault");
     FolderPaths paths(state->folders);
@@ -40,7 +40,7 @@ std::vector<ExportStructure> ProVaultElements::generateExport() const {
     };
     append(own);
     // Only an owner exports a shared vault's content.
-    for (const auto& [id, sharedVault] : _vault._sharedVaultOrchestrators) {
+    for (const auto& [id, sharedVault] : _vault.sharing().sharedVaultOrchestrators()) {
         if (!sharedVault || sharedVault->accessLevel() != AccessLevel::OwnerAccess) continue;
         if (const auto found = shared.find(id); found != shared.end()) append(*found);
     }

@@ -10,7 +10,7 @@
 
 namespace kelvaro {
 
-QCoro::Task<void> ProVaultElements::importDataFromFile(QByteArray bytes, ImportType type) {
+QCoro::Task<void> ProVaultImportExport::importDataFromFile(QByteArray bytes, ImportType type) {
     auto self = _vault.shared_from_this();
     if (!_vault.isUnlocked() || !_vault.unlockedState()) throw VaultLockedException();
     const auto token = _vault._unlockToken();
@@ -29,7 +29,7 @@ QCoro::Task<void> ProVaultElements::importDataFromFile(QByteArray bytes, ImportT
     _vault.rebuildFullState();
 }
 
-QCoro::Task<void> ProVaultElements::syncAfterImport() {
+QCoro::Task<void> ProVaultImportExport::syncAfterImport() {
     auto self = _vault.shared_from_this();
     co_await _vault.synchro().launchProVaultSynchro();
     _vault.rebuildFullState();

@@ -133,8 +133,8 @@ struct ProSynchroSteps {
         for (const auto& entry : self->_pendingEvents) content.applyEvent(entry.event, entry.remap);
         const QSet<QString> folded = tokensOf(self->_pendingEvents);
         QByteArray text = content.toJsonText();
-        if (!self->_masterPassword) co_return;
-        const QString password = self->_heldPassword();
+        if (!self->password()._masterPassword) co_return;
+        const QString password = self->password()._heldPassword();
         auto environment = self->_environment();
         auto cryptography = environment->cryptography;
         auto api = self->_proApi;
@@ -257,7 +257,7 @@ struct ProSynchroSteps {
         if (!self->_unlockedSince(token)) co_return;
         if (!opened.authenticationSuccess || !opened.value) throw WrongMasterPasswordException();
         self->_allowedOffline = answer.allowedOffline;
-        self->_allowedToExport = answer.allowedToExport;
+        self->importExport()._allowedToExport = answer.allowedToExport;
         RawProVaultContent copy = contentFromText(*opened.value);
 
         if (!self->_pendingEvents.empty()) {
@@ -294,14 +294,14 @@ struct ProSynchroSteps {
                                                                     newStamp, encrypted, answer.sharedVaults, index);
         } else {
             // Adoption of the newer copy with its shared vaults; nothing changes unless all open.
-            ProVaultOrchestrator::SharedVaults fresh;
+            ProVaultSharing::SharedVaults fresh;
             for (const auto& remote : answer.sharedVaults) {
                 auto orchestrator = co_await services->sharedVaultFactory(remote, copy.sharingKeyPair, self);
                 if (!self->_unlockedSince(token)) co_return;
                 fresh.emplace_back(remote.id, std::move(orchestrator));
             }
             for (auto& [id, orchestrator] : fresh) {
-                const auto previous = self->sharedVault(id);
+                const auto previous = self->sharing().sharedVault(id);
                 if (previous && !previous->pendingEvents().empty()) {
                     auto& queue = orchestrator->pendingEvents();
                     auto& kept = previous->pendingEvents();
@@ -310,7 +310,7 @@ struct ProSynchroSteps {
                     kept.clear();
                 }
             }
-            self->_sharedVaultOrchestrators = std::move(fresh);
+            self->sharing()._sharedVaultOrchestrators = std::move(fresh);
             self->_rawProVaultContent = std::move(copy);
             self->_lastUpdatedAt = answer.lastUpdatedAt;
             co_await services->offlineCache->updateFullOfflineCache(answer.allowedOffline, answer.allowedToExport,
@@ -323,13 +323,14 @@ struct ProSynchroSteps {
     }
 
     // Opens the shared vaults of an unlock; the failures that do not prevent it go to `errors`.
-    static QCoro::Task<ProVaultOrchestrator::SharedVaults> openSharedVaults(
-        std::shared_ptr<ProVaultOrchestrator> self, std::vector<ProSharedVaultRemoteData> remotes, SharingKeyPair pair,
-        bool online, std::vector<std::exception_ptr>* errors) {
+    static QCoro::Task<ProVaultSharing::SharedVaults> openSharedVaults(std::shared_ptr<ProVaultOrchestrator> self,
+                                                                       std::vector<ProSharedVaultRemoteData> remotes,
+                                                                       SharingKeyPair pair, bool online,
+                                                                       std::vector<std::exception_ptr>* errors) {
         auto services = self->_services;
         const QString tag =
             online ? QStringLiteral("ProSynchro.initVaultData") : QStringLiteral("ProSynchro.initVaultDataOffline");
-        ProVaultOrchestrator::SharedVaults opened;
+        ProVaultSharing::SharedVaults opened;
         for (const auto& remote : remotes) {
             std::exception_ptr failure;
             bool undecryptable = false;
@@ -394,7 +395,7 @@ struct ProSynchroSteps {
         auto store = self->_services->pendingEventsStore;
         std::vector<PendingProEvent> saved;
         try {
-            saved = co_await store->read(self->_publicDescription.index, self->_heldPassword());
+            saved = co_await store->read(self->_publicDescription.index, self->password()._heldPassword());
         } catch (...) {
             // The file stays as it is; the unlock goes on without it.
             self->_report(QStringLiteral("ProSynchro.restoreQueue"), std::current_exception());
@@ -413,13 +414,13 @@ struct ProSynchroSteps {
         auto store = self->_services->pendingEventsStore;
         ProPendingEventsStore::SharedQueues saved;
         try {
-            saved = co_await store->readShared(self->_publicDescription.index, self->_heldPassword());
+            saved = co_await store->readShared(self->_publicDescription.index, self->password()._heldPassword());
         } catch (...) {
             self->_report(QStringLiteral("ProSynchro.restoreQueue"), std::current_exception());
             co_return;
         }
         if (!self->_unlockedSince(token)) co_return;
-        for (const auto& [id, orchestrator] : self->_sharedVaultOrchestrators) {
+        for (const auto& [id, orchestrator] : self->sharing()._sharedVaultOrchestrators) {
             const auto found = saved.find(id);
             if (found != saved.end()) orchestrator->restoreSavedQueue(std::move(found->second));
         }
@@ -428,7 +429,7 @@ struct ProSynchroSteps {
     // Edits an earlier session saved reach the server now; a refusal keeps them queued.
     static QCoro::Task<void> uploadRestoredSharedQueues(std::shared_ptr<ProVaultOrchestrator> self,
                                                         std::uint64_t token) {
-        const auto sharedVaults = self->_sharedVaultOrchestrators;
+        const auto sharedVaults = self->sharing()._sharedVaultOrchestrators;
         bool uploaded = false;
         for (const auto& [id, orchestrator] : sharedVaults) {
             if (!self->_unlockedSince(token)) co_return;
@@ -465,7 +466,7 @@ QCoro::Task<void> fullBody(SyncScope& scope, std::shared_ptr<ProVaultOrchestrato
     try {
         co_await self->synchro().launchProVaultSynchro(&scope, onlyIfNeeded);
         // One after the other, in the map's order; a failure does not stop the others.
-        const auto sharedVaults = self->sharedVaultOrchestrators();
+        const auto sharedVaults = self->sharing().sharedVaultOrchestrators();
         for (const auto& [id, orchestrator] : sharedVaults) {
             try {
                 co_await orchestrator->launchSynchro(&scope);
@@ -510,7 +511,8 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultSynchro::initVaultData(bool
     std::vector<std::exception_ptr> errors;
     const ProDataResponse answer = co_await ProSynchroSteps::fetch(nullptr, self, false);
     if (_vault._lockCount != token) throw VaultLockedException();
-    auto opened = co_await KelvaroCryptographyV2::decryptWithPassword(answer.encryptedData, _vault._heldPassword());
+    auto opened =
+        co_await KelvaroCryptographyV2::decryptWithPassword(answer.encryptedData, _vault.password()._heldPassword());
     if (_vault._lockCount != token) throw VaultLockedException();
     if (!opened.authenticationSuccess || !opened.value) throw WrongMasterPasswordException();
     co_await services->offlineCache->updateFullOfflineCache(answer.allowedOffline, answer.allowedToExport,
@@ -527,8 +529,8 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultSynchro::initVaultData(bool
     if (_vault._lockCount != token) throw VaultLockedException();
     _vault._lastUpdatedAt = answer.lastUpdatedAt;
     _vault._allowedOffline = answer.allowedOffline;
-    _vault._allowedToExport = answer.allowedToExport;
-    _vault._sharedVaultOrchestrators = std::move(sharedVaults);
+    _vault.importExport()._allowedToExport = answer.allowedToExport;
+    _vault.sharing()._sharedVaultOrchestrators = std::move(sharedVaults);
     _vault._rawProVaultContent = std::move(content);
     _vault._madeAhead = opening->madeAhead;
     const std::uint64_t unlocked = _vault._unlockToken();
@@ -561,7 +563,7 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultSynchro::initVaultDataOffli
     std::vector<std::exception_ptr> errors;
     // The masked challenge is not needed to decrypt.
     auto opened = co_await KelvaroCryptographyV2::decryptWithPassword(cache.encryptedDataWithoutChallenge,
-                                                                      _vault._heldPassword());
+                                                                      _vault.password()._heldPassword());
     if (_vault._lockCount != token) throw VaultLockedException();
     if (!opened.authenticationSuccess || !opened.value) throw WrongMasterPasswordException();
     const std::shared_ptr<ProSynchroSteps::Opening> opening =
@@ -572,9 +574,9 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultSynchro::initVaultDataOffli
         co_await ProSynchroSteps::openSharedVaults(self, cache.sharedVaults, content.sharingKeyPair, false, &errors);
     if (_vault._lockCount != token) throw VaultLockedException();
     _vault._lastUpdatedAt = cache.lastUpdatedAt;
-    _vault._allowedToExport = cache.allowedToExport;
+    _vault.importExport()._allowedToExport = cache.allowedToExport;
     _vault._allowedOffline = true;
-    _vault._sharedVaultOrchestrators = std::move(sharedVaults);
+    _vault.sharing()._sharedVaultOrchestrators = std::move(sharedVaults);
     _vault._rawProVaultContent = std::move(content);
     _vault._madeAhead = opening->madeAhead;
     const std::uint64_t unlocked = _vault._unlockToken();

@@ -49,7 +49,7 @@ QHash<QString, int> ProVaultAccountChecks::plainOccurrences(const RawProVaultCon
             if (!account.password.isEmpty()) ++counts[account.password];
     };
     count(content.internetAccountList);
-    for (const auto& [id, orchestrator] : _vault._sharedVaultOrchestrators)
+    for (const auto& [id, orchestrator] : _vault.sharing().sharedVaultOrchestrators())
         count(orchestrator->content().internetAccountList);
     return counts;
 }

@@ -10,9 +10,9 @@ namespace kelvaro {
 
 QCoro::Task<void> ProVaultBiometry::setupAuthenticationWithBiometrics() {
     auto self = _vault.shared_from_this();
-    if (!self->_masterPassword) throw VaultLockedException();
+    if (!self->password()._masterPassword) throw VaultLockedException();
     auto biometry = self->_environment()->biometry;
-    co_await biometry->setupBiometry(self->_publicDescription.index, self->_heldPassword());
+    co_await biometry->setupBiometry(self->_publicDescription.index, self->password()._heldPassword());
 }
 
 QCoro::Task<void> ProVaultBiometry::setupAuthenticationWithoutBiometrics() {

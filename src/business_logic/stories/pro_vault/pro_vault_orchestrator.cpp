@@ -18,12 +18,10 @@
 #include "business_logic/stories/setup/vault_removal_stories.h"
 #include "foundation/async.h"
 #include "foundation/background_threads.h"
-#include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
+#include "foundation/report_to.h"
 
 #include <boost/json.hpp>
-
-#include <sodium.h>
 
 #include <algorithm>
 #include <optional>
@@ -33,13 +31,6 @@
 namespace kelvaro {
 
 namespace {
-
-SecretBytes utf8Secret(const QString& text) {
-    QByteArray utf8 = text.toUtf8();
-    SecretBytes secret = SecretBytes::copyOf(BytesView(utf8));
-    wipe(utf8);
-    return secret;
-}
 
 QCoro::Task<std::optional<Base64KeyPair>> readAuthenticationKeyPair(std::weak_ptr<ProVaultServices> weak,
                                                                     std::int64_t vaultIndex) {
@@ -107,11 +98,13 @@ ProVaultOrchestrator::ProVaultOrchestrator(Private, std::shared_ptr<DeviceEnviro
     : Observable<ProVaultState>(ProVaultStateLocked::make()),
       AutolockedVault(environment->timers, environment->reporter),
       _weakEnvironment(environment),
+      _reporter(environment->reporter),
       _services(std::move(services)),
       _publicDescription(std::move(description)),
-      _nbRecipientsBySharedVault(std::make_shared<Observable<SharedVaultRecipientCounts>>()),
       _biometry(std::make_unique<ProVaultBiometry>(*this)),
       _elements(std::make_unique<ProVaultElements>(*this)),
+      _folders(std::make_unique<ProVaultFolders>(*this)),
+      _importExport(std::make_unique<ProVaultImportExport>(*this)),
       _synchro(std::make_unique<ProVaultSynchro>(*this)),
       _sharing(std::make_unique<ProVaultSharing>(*this)),
       _password(std::make_unique<ProVaultPassword>(*this)),
@@ -144,32 +137,9 @@ std::shared_ptr<const ProVaultStateUnlocked> ProVaultOrchestrator::unlockedState
     return unlocked ? *unlocked : nullptr;
 }
 
-std::shared_ptr<ProSharedVaultOrchestratorInterface> ProVaultOrchestrator::sharedVault(std::int64_t id) const {
-    for (const auto& [sharedId, orchestrator] : _sharedVaultOrchestrators)
-        if (sharedId == id) return orchestrator;
-    return nullptr;
-}
-
-void ProVaultOrchestrator::setNbRecipients(std::int64_t sharedVaultId, int count) {
-    auto counts = _nbRecipientsBySharedVault->value();
-    counts[sharedVaultId] = count;
-    _nbRecipientsBySharedVault->setValue(std::move(counts));
-}
-
 bool ProVaultOrchestrator::allowedOffline() const {
     if (!_allowedOffline) throw std::logic_error("allowedOffline is read before the vault was opened");
     return *_allowedOffline;
-}
-
-void ProVaultOrchestrator::setMasterPassword(const QString& password) {
-    _proApi->setMasterPassword(password);
-    _masterPassword = std::make_unique<SecretBytes>(utf8Secret(password));
-}
-
-QString ProVaultOrchestrator::_heldPassword() const {
-    if (!_masterPassword) return {};
-    const auto span = std::as_const(*_masterPassword).span();
-    return QString::fromUtf8(reinterpret_cast<const char*>(span.data()), qsizetype(span.size()));
 }
 
 void ProVaultOrchestrator::queueEvent(KelvaroEvent event) {
@@ -180,8 +150,8 @@ void ProVaultOrchestrator::queueEvent(KelvaroEvent event) {
 void ProVaultOrchestrator::rebuildFullState() {
     if (!_rawProVaultContent) return;
     std::vector<std::shared_ptr<const ProSharedVaultState>> shared;
-    shared.reserve(_sharedVaultOrchestrators.size());
-    for (const auto& [id, orchestrator] : _sharedVaultOrchestrators)
+    shared.reserve(_sharing->_sharedVaultOrchestrators.size());
+    for (const auto& [id, orchestrator] : _sharing->_sharedVaultOrchestrators)
         shared.push_back(ProSharedVaultState::fromRawContent(id, orchestrator->content(), orchestrator->name()));
     // The elements that read as in the states made ahead, else as in the state shown, keep
     // their states. What was made ahead is held until the new state is published: the counts
@@ -202,14 +172,6 @@ void ProVaultOrchestrator::rebuildFullState() {
     if (environment && environment->browserExtensionRefresh) environment->browserExtensionRefresh();
 }
 
-bool ProVaultOrchestrator::checkPassword(const QString& candidate) const {
-    if (!_masterPassword || !_rawProVaultContent) return false;
-    const SecretBytes other = utf8Secret(candidate);
-    const auto held = std::as_const(*_masterPassword).span();
-    const auto given = std::as_const(other).span();
-    return held.size() == given.size() && sodium_memcmp(held.data(), given.data(), held.size()) == 0;
-}
-
 QCoro::Task<void> ProVaultOrchestrator::lock(SyncScope*) {
     auto self = shared_from_this();
     // What the server has not received yet leaves memory with the rest; only a copy made
@@ -217,8 +179,9 @@ QCoro::Task<void> ProVaultOrchestrator::lock(SyncScope*) {
     std::vector<PendingProEvent> queue = std::move(_pendingEvents);
     // So are the shared vaults' queues: each one's entry is replaced, the others' kept.
     ProPendingEventsStore::SharedQueues sharedQueues;
-    for (const auto& [id, orchestrator] : _sharedVaultOrchestrators) sharedQueues[id] = orchestrator->queueToSave();
-    const QString password = _heldPassword();
+    for (const auto& [id, orchestrator] : _sharing->_sharedVaultOrchestrators)
+        sharedQueues[id] = orchestrator->queueToSave();
+    const QString password = _password->_heldPassword();
     const bool hadContent = _rawProVaultContent.has_value();
     // The old client logs out with its own session; the new one starts without any, so an
     // unlock made meanwhile is not logged out by it.
@@ -273,8 +236,9 @@ void ProVaultOrchestrator::_wipe() {
     _rawProVaultContent.reset();
     _accountChecks->forget();
     // Their contents and keys too: each key's guarded memory takes a system call or two to free.
-    if (!_sharedVaultOrchestrators.empty()) releaseOnWorker(std::exchange(_sharedVaultOrchestrators, {}));
-    _masterPassword.reset();
+    if (!_sharing->_sharedVaultOrchestrators.empty())
+        releaseOnWorker(std::exchange(_sharing->_sharedVaultOrchestrators, {}));
+    _password->_masterPassword.reset();
     _proApi->clearMasterPassword();
     auto state = unlockedState();
     setValue(ProVaultStateLocked::make());
@@ -303,13 +267,7 @@ std::shared_ptr<DeviceEnvironment> ProVaultOrchestrator::_environment() const {
 }
 
 void ProVaultOrchestrator::_report(const QString& tag, std::exception_ptr error) const {
-    QString stack = stackTraceOf(error);
-    if (stack.isEmpty()) stack = currentStackTrace();
-    if (auto environment = _weakEnvironment.lock()) {
-        environment->reporter->reportException(stack, tag, std::move(error));
-    } else {
-        reportException(tag, std::move(error));
-    }
+    reportTo(*_reporter, tag, std::move(error));
 }
 
 void ProVaultOrchestrator::_addLog(const QString& message) const {

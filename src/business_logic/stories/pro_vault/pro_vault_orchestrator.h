@@ -1,13 +1,14 @@
 #pragma once
 // The engine of one pro vault: a vault whose whole content is one ciphertext on the company's
 // pro server. While the vault is unlocked it holds the decrypted content, the queue of local
-// events not yet uploaded, one orchestrator per shared vault of the user, and the server
-// client with the master password; it publishes the state rebuilt from the content (the value
-// screens observe). What it does with them is done by the collaborators it owns, each reached
-// through an accessor: its elements and folders (ProVaultElements), its synchronisation with
-// the server (ProVaultSynchro), its shared vaults and recipients (ProVaultSharing), its master
-// password (ProVaultPassword), what it asks of its server (ProVaultServer) and its biometric copy
-// (ProVaultBiometry).
+// events not yet uploaded, one orchestrator per shared vault of the user (through its
+// sharing), the master password (through its password) and the server client; it publishes
+// the state rebuilt from the content (the value screens observe). What it does with them is
+// done by the collaborators it owns, each reached through an accessor: its elements
+// (ProVaultElements), its folders (ProVaultFolders), its import and export
+// (ProVaultImportExport), its synchronisation with the server (ProVaultSynchro), its shared
+// vaults and recipients (ProVaultSharing), its master password (ProVaultPassword), what it
+// asks of its server (ProVaultServer) and its biometric copy (ProVaultBiometry).
 //
 // Every operation runs on the event loop. After each suspension an operation checks that no
 // lock came meanwhile; one that finds the vault locked stops without writing anything.
@@ -34,10 +35,12 @@
 #include "business_logic/stories/pro_vault/biometry_auth_result.h"
 #include "business_logic/stories/pro_vault/events/pro_vault_elements.h"
 #include "business_logic/stories/pro_vault/events/pro_vault_events_slots.h"
+#include "business_logic/stories/pro_vault/events/pro_vault_folders.h"
 #include "business_logic/stories/pro_vault/pro_pending_events_store.h"
 #include "business_logic/stories/pro_vault/pro_shared_vault_slot.h"
 #include "business_logic/stories/pro_vault/pro_vault_account_checks.h"
 #include "business_logic/stories/pro_vault/pro_vault_biometry.h"
+#include "business_logic/stories/pro_vault/pro_vault_import_export.h"
 #include "business_logic/stories/pro_vault/pro_vault_password.h"
 #include "business_logic/stories/pro_vault/pro_vault_synchro.h"
 #include "business_logic/stories/pro_vault/setup/pro_vault_server.h"
@@ -62,6 +65,7 @@
 namespace kelvaro {
 
 class DeviceEnvironment;
+class ErrorReporter;
 class KelvaroProApi;
 class ProDeviceAuthenticationKeyPairPersistor;
 class ProDevicePasswordBackupKeyPairPersistor;
@@ -117,8 +121,6 @@ class ProVaultOrchestrator final : public Observable<ProVaultState>,
     struct Private {};
 
 public:
-    using SharedVaults = std::vector<std::pair<std::int64_t, std::shared_ptr<ProSharedVaultOrchestratorInterface>>>;
-
     // A locked orchestrator of the device's vault.
     static std::shared_ptr<ProVaultOrchestrator> create(std::shared_ptr<DeviceEnvironment> environment,
                                                         std::shared_ptr<ProVaultServices> services,
@@ -144,20 +146,11 @@ public:
     // The unlocked state, null while locked.
     std::shared_ptr<const ProVaultStateUnlocked> unlockedState() const;
     const std::vector<PendingProEvent>& pendingEvents() const { return _pendingEvents; }
-    const SharedVaults& sharedVaultOrchestrators() const { return _sharedVaultOrchestrators; }
-    std::shared_ptr<ProSharedVaultOrchestratorInterface> sharedVault(std::int64_t id) const;
-    const std::shared_ptr<Observable<SharedVaultRecipientCounts>>& nbRecipientsBySharedVault() const {
-        return _nbRecipientsBySharedVault;
-    }
-    void setNbRecipients(std::int64_t sharedVaultId, int count);
     const std::shared_ptr<KelvaroProApi>& proApi() const { return _proApi; }
     const std::optional<QString>& lastUpdatedAt() const { return _lastUpdatedAt; }
-    bool allowedToExport() const { return _allowedToExport; }
     // std::logic_error before the first unlock or set-up.
     bool allowedOffline() const;
 
-    // Hands the master password to the server client and keeps it for the saved queue.
-    void setMasterPassword(const QString& password);
     // Queues an event of the vault itself (VaultLockedException while locked); the caller
     // synchronises afterwards.
     void queueEvent(KelvaroEvent event);
@@ -169,23 +162,24 @@ public:
     // --- queries ---
     // Owner outside shared vaults; else the user's own level in the element's shared vault.
     AccessLevel accessLevel(const QString& elementId) const;
-    // False while locked; constant time.
-    bool checkPassword(const QString& candidate) const;
 
     // Pro shared vaults: their synchronisation, operations and recipients
     friend class ProSharedVaultOrchestrator;
-    // The name of the element's shared vault (std::logic_error when it is not held).
-    QString getSharedVaultName(const QString& elementId) const;
 
     // The copy of the master password behind the biometric prompt.
     ProVaultBiometry& biometry() const { return *_biometry; }
-    // Its elements and folders: what the stories change in the vault.
+    // Its elements: what the stories change in the vault.
     ProVaultElements& elements() const { return *_elements; }
+    // Its folders: what the stories change in the vault's tree.
+    ProVaultFolders& folders() const { return *_folders; }
+    // The import of a file and the rows of an export.
+    ProVaultImportExport& importExport() const { return *_importExport; }
     // Its synchronisation with the server and the loads of its data at an unlock.
     ProVaultSynchro& synchro() const { return *_synchro; }
-    // Its shared vaults, what it shares and with whom.
+    // Its shared vaults (the orchestrators it holds while unlocked and their recipient counts),
+    // what it shares and with whom.
     ProVaultSharing& sharing() const { return *_sharing; }
-    // Its master password: change, backups and reset.
+    // Its master password: the copy held while open, its change, backups and reset.
     ProVaultPassword& password() const { return *_password; }
     // Its server: first upload, devices, websites list, configuration refresh.
     ProVaultServer& server() const { return *_server; }
@@ -199,6 +193,8 @@ private:
     friend struct ProSynchroSteps;
     friend class ProVaultBiometry;
     friend class ProVaultElements;
+    friend class ProVaultFolders;
+    friend class ProVaultImportExport;
     friend struct ProVaultEventsSteps;
     friend class ProVaultSynchro;
     friend class ProVaultSharing;
@@ -212,27 +208,26 @@ private:
     void _wipe();
     void _report(const QString& tag, std::exception_ptr error) const;
     void _addLog(const QString& message) const;
-    QString _heldPassword() const;
     QCoro::Task<void> _deleteLocally(SyncScope* scope);
 
     std::weak_ptr<DeviceEnvironment> _weakEnvironment;
+    // The device's, kept so that a failure after the device is gone still reaches it.
+    const std::shared_ptr<ErrorReporter> _reporter;
     std::shared_ptr<ProVaultServices> _services;
     ProVaultPublicDescription _publicDescription;
     std::optional<RawProVaultContent> _rawProVaultContent;
     std::vector<PendingProEvent> _pendingEvents;
-    SharedVaults _sharedVaultOrchestrators;
-    std::shared_ptr<Observable<SharedVaultRecipientCounts>> _nbRecipientsBySharedVault;
     std::shared_ptr<KelvaroProApi> _proApi;
     std::optional<QString> _lastUpdatedAt;
-    bool _allowedToExport = false;
     std::optional<bool> _allowedOffline;
-    std::unique_ptr<SecretBytes> _masterPassword;  // UTF-8, while the vault is open
     std::uint64_t _lockCount = 0;
     std::vector<Subscription> _ownListeners;
     // Made by the opening's worker, for the first rebuild (pro_vault_made_ahead.h).
     std::shared_ptr<struct ProVaultMadeAhead> _madeAhead;
     const std::unique_ptr<ProVaultBiometry> _biometry;
     const std::unique_ptr<ProVaultElements> _elements;
+    const std::unique_ptr<ProVaultFolders> _folders;
+    const std::unique_ptr<ProVaultImportExport> _importExport;
     const std::unique_ptr<ProVaultSynchro> _synchro;
     const std::unique_ptr<ProVaultSharing> _sharing;
     const std::unique_ptr<ProVaultPassword> _password;

@@ -1,7 +1,7 @@
 #pragma once
-// The master password of one pro vault: its change, the per-device backups that make an
-// administrator-approved reset possible, and the reset itself (password_reset_methods.cpp).
-// Owned by its vault, whose held password and content it works on.
+// The master password of one pro vault: the copy held while the vault is open, its change, the
+// per-device backups that make an administrator-approved reset possible, and the reset itself
+// (password_reset_methods.cpp). Owned by its vault, whose content it works on.
 
 #include "business_logic/external_models/server_records/server_answer_enums.h"
 
@@ -10,18 +10,26 @@
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <memory>
 #include <vector>
 
 namespace kelvaro {
 
 class ProVaultOrchestrator;
+class SecretBytes;
 class SyncScope;
 
 class ProVaultPassword {
 public:
-    explicit ProVaultPassword(ProVaultOrchestrator& vault) : _vault(vault) {}
+    explicit ProVaultPassword(ProVaultOrchestrator& vault);
+    ~ProVaultPassword();
     ProVaultPassword(const ProVaultPassword&) = delete;
     ProVaultPassword& operator=(const ProVaultPassword&) = delete;
+
+    // Hands the master password to the server client and keeps it for the saved queue.
+    void setMasterPassword(const QString& password);
+    // False while locked; constant time.
+    bool checkPassword(const QString& candidate) const;
 
     QCoro::Task<void> updateMasterPassword(QString newMasterPassword);
     QCoro::Task<void> registerPasswordBackups();
@@ -41,7 +49,17 @@ public:
     QCoro::Task<void> uploadWithNewPassword(SyncScope& scope, QString newMasterPassword, int outdatedRetries);
 
 private:
+    // The lock wipes the held password; the synchronisation and the biometric copy read it.
+    friend class ProVaultOrchestrator;
+    friend class ProVaultBiometry;
+    friend class ProVaultSynchro;
+    friend struct ProSynchroSteps;
+
+    // The held password; empty when none is held.
+    QString _heldPassword() const;
+
     ProVaultOrchestrator& _vault;
+    std::unique_ptr<SecretBytes> _masterPassword;  // UTF-8, while the vault is open
 };
 
 }  // namespace kelvaro

@@ -12,7 +12,7 @@ namespace kelvaro {
 AccessLevel ProVaultOrchestrator::accessLevel(const QString& elementId) const {
     if (!ElementIDX::isShared(elementId)) return AccessLevel::OwnerAccess;
     const auto sharedId = ElementIDX::parentProSharedVaultID(elementId);
-    const auto orchestrator = sharedId ? sharedVault(*sharedId) : nullptr;
+    const auto orchestrator = sharedId ? _sharing->sharedVault(*sharedId) : nullptr;
     return orchestrator ? orchestrator->accessLevel() : AccessLevel::BlindAccess;
 }
 
@@ -24,7 +24,7 @@ std::vector<PasswordHistoryEntry> ProVaultElements::getPasswordEditionHistory(co
     };
     if (ElementIDX::isShared(accountId)) {
         const auto sharedId = ElementIDX::parentProSharedVaultID(accountId);
-        const auto orchestrator = sharedId ? _vault.sharedVault(*sharedId) : nullptr;
+        const auto orchestrator = sharedId ? _vault.sharing().sharedVault(*sharedId) : nullptr;
         if (!orchestrator) throw std::logic_error("the history of a shared vault that is not held");
         keep(orchestrator->content().passwordHistory, ElementIDX::elementIDInSharedVault(accountId));
     } else {

@@ -58,12 +58,6 @@ std::shared_ptr<ProVaultOrchestrator> proVaultOrchestrator(const DeviceEnvironme
     return std::dynamic_pointer_cast<ProVaultOrchestrator>(environment.vaultList->proVault(vaultIndex));
 }
 
-std::shared_ptr<ElementOperations> proVaultElements(const DeviceEnvironment& environment, std::int64_t vaultIndex) {
-    auto vault = proVaultOrchestrator(environment, vaultIndex);
-    if (!vault) return nullptr;
-    return std::shared_ptr<ElementOperations>(vault, &vault->elements());
-}
-
 QCoro::Task<void> onConnectivityRestored(std::weak_ptr<DeviceEnvironment> weak) {
     auto environment = weak.lock();
     if (!environment) co_return;
@@ -104,7 +98,7 @@ void installProVaults(DeviceEnvironment& environment) {
            QString name) -> QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>> {
         auto creation = vault->sharing().createSharedFolder(std::move(name), false);
         const std::int64_t id = co_await std::move(creation);
-        co_return vault->sharedVault(id);
+        co_return vault->sharing().sharedVault(id);
     };
     services->events.renameSharedVault = [](std::shared_ptr<ProVaultOrchestrator> vault, std::int64_t sharedVaultId,
                                             QString name) {
@@ -150,7 +144,7 @@ void installProVaults(DeviceEnvironment& environment) {
     vaults.sharedVaultRecipientCounts =
         [weak](std::int64_t index) -> std::shared_ptr<Observable<SharedVaultRecipientCounts>> {
         auto vault = proVaultOf(weak, index);
-        return vault ? vault->nbRecipientsBySharedVault() : nullptr;
+        return vault ? vault->sharing().nbRecipientsBySharedVault() : nullptr;
     };
 }
 

@@ -10,15 +10,12 @@
 namespace kelvaro {
 
 class DeviceEnvironment;
-class ElementOperations;
 class ProVaultOrchestrator;
 
 void installProVaults(DeviceEnvironment& environment);
 // The orchestrator of that index in the environment's vault list, or null.
 std::shared_ptr<ProVaultOrchestrator> proVaultOrchestrator(const DeviceEnvironment& environment,
                                                            std::int64_t vaultIndex);
-// The element operations of that vault (sharing its orchestrator's ownership), or null.
-std::shared_ptr<ElementOperations> proVaultElements(const DeviceEnvironment& environment, std::int64_t vaultIndex);
 
 // When the network comes back and the window is visible: each unlocked pro vault, one after
 // the other, sends what was queued while offline (nothing is uploaded for a vault without

@@ -62,10 +62,10 @@ public:
         return _vault->sharing().removeRecipientsFromSharedVault(numericIds(recipientIds), sharedVaultId);
     }
     QCoro::Task<void> moveSharedVaultIntoFolder(QString elementId, QString folderId) override {
-        return _vault->elements().moveSharedVaultIntoFolder(std::move(elementId), std::move(folderId));
+        return _vault->folders().moveSharedVaultIntoFolder(std::move(elementId), std::move(folderId));
     }
     QCoro::Task<void> editFolderName(QString elementId, QString name) override {
-        return _vault->elements().editFolderName(std::move(elementId), std::move(name));
+        return _vault->folders().editFolderName(std::move(elementId), std::move(name));
     }
 
 private:

@@ -375,7 +375,7 @@ static StoryBody moveBody(const SharedVaultStories::Dependencies& d, QString ele
         } else {
             auto vault = d.persoVault ? d.persoVault(current->index) : nullptr;
             if (!vault) throw std::logic_error("the current vault is no personal vault");
-            auto step = vault->elements().moveSharedVaultIntoFolder(elementId, *folder);
+            auto step = vault->folders().moveSharedVaultIntoFolder(elementId, *folder);
             co_await std::move(step);
         }
         scope.finish();
@@ -534,7 +534,7 @@ QCoro::Task<void> SharedVaultStories::storyRenameSharedVault(QString elementId, 
             } else {
                 auto vault = _perso(current);
                 requireLevel(*vault, elementId, SharedVaultOperation::renameSharedVault);
-                auto step = vault->elements().editFolderName(elementId, newName);
+                auto step = vault->folders().editFolderName(elementId, newName);
                 co_await std::move(step);
             }
             scope.finish();

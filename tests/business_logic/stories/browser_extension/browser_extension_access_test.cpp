@@ -37,12 +37,12 @@ TEST(BrowserExtensionAccessTest, EachLevelGetsExactlyWhatItMaySeeAndChange) {
 
     // Alice shares a folder holding an account with a one-time-password secret.
     const std::int64_t sv = runTask(a->sharing().createSharedFolder(QStringLiteral("Team")));
-    const QString idInShared = QString::number(a->sharedVault(sv)->nextElementID());
+    const QString idInShared = QString::number(a->sharing().sharedVault(sv)->nextElementID());
     InternetAccountCreationEvent creation =
         std::get<InternetAccountCreationEvent>(accountCreation(idInShared, QStringLiteral("Team-pw-2026!x")));
     creation.login = QStringLiteral("team@corp.test");
     creation.totp = TotpUrlDescriptor::fromSecret(QStringLiteral("JBSWY3DPEHPK3PXP"));
-    a->sharedVault(sv)->pendingEvents().push_back(creation);
+    a->sharing().sharedVault(sv)->pendingEvents().push_back(creation);
     synchroniseShared(*a, sv);
     runTask(a->sharing().inviteRecipientToSharedVault(sv, kBob));
     runTask(b->lock());

@@ -136,8 +136,8 @@ class BrowserExtensionBridgeTest : public ::testing::Test {
 protected:
     BrowserExtensionBridgeTest() {
         vault = program.device.createVault(QStringLiteral("Perso"));
-        runTask(vault->elements().createFolder(QStringLiteral("folder 9"), kRoot));
-        runTask(vault->elements().createFolder(QStringLiteral("Folder 10"), kRoot));
+        runTask(vault->folders().createFolder(QStringLiteral("folder 9"), kRoot));
+        runTask(vault->folders().createFolder(QStringLiteral("Folder 10"), kRoot));
         const QString folder9 = folderId(QStringLiteral("folder 9"));
         runTask(vault->elements().createInternetAccount(
             QStringLiteral("Zeta"), QStringLiteral("zed@mail.test"), QStringLiteral("password"), std::nullopt,

@@ -40,9 +40,10 @@ struct Canaries {
     QString sharedEditedPassword = QStringLiteral("cnry-Shared-Pw2-3Qe6");
 
     std::vector<QString> all() const {
-        return {masterA,        masterB,        wrongPassword,    accountPassword,     editedPassword,
-                note,           secureCode,     cardNumber,       iban,                otpSecret,
-                accountPasswordB, sharedPassword, sharedNote,     sharedCode,          sharedEditedPassword};
+        return {masterA,        masterB,    wrongPassword,       accountPassword,
+                editedPassword, note,       secureCode,          cardNumber,
+                iban,           otpSecret,  accountPasswordB,    sharedPassword,
+                sharedNote,     sharedCode, sharedEditedPassword};
     }
 };
 
@@ -229,7 +230,7 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
     // A shares a folder of secrets with B; B's edit in it fails once on the shared vault's
     // upload, then reaches A.
     asStory(storyDevice.env, "storyCreateFolder",
-            [&] { return onA1->elements().createFolder(QStringLiteral("Team"), QStringLiteral("0_0")); });
+            [&] { return onA1->folders().createFolder(QStringLiteral("Team"), QStringLiteral("0_0")); });
     const QString teamFolder = idNamed(onA1->unlockedState()->folders, QStringLiteral("Team"));
     asStory(storyDevice.env, "storyCreateAccount", [&] {
         return onA1->elements().createInternetAccount(QStringLiteral("Team mail"), QStringLiteral("team"),
@@ -240,8 +241,8 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
         return onA1->elements().createSecureCode(QStringLiteral("Team door"), c.sharedCode, std::nullopt, teamFolder);
     });
     asStory(storyDevice.env, "storyShareFolder", [&] {
-        return onA1->elements().makeFolderShared(teamFolder, QStringLiteral("Team"), QStringLiteral("A"),
-                                                 QStringLiteral("0_0"));
+        return onA1->folders().makeFolderShared(teamFolder, QStringLiteral("Team"), QStringLiteral("A"),
+                                                QStringLiteral("0_0"));
     });
     ASSERT_FALSE(onA1->sharing().sharedVaultOrchestrators.empty());
     const QString shared = onA1->sharing().sharedVaultOrchestrators.back().first;

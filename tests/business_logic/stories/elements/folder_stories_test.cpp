@@ -98,9 +98,9 @@ protected:
     }
     // "Work" > account "Mail", code "Door"; "Work" > "Sub" > account "Bank"; "Home" empty.
     void fill(std::optional<TotpUrlDescriptor> bankSecret = std::nullopt) {
-        runTask(elementsOf(vault()).createFolder("Work", "0_0"));
-        runTask(elementsOf(vault()).createFolder("Home", "0_0"));
-        runTask(elementsOf(vault()).createFolder("Sub", folderId("Work")));
+        runTask(vaultFoldersOf(vault()).createFolder("Work", "0_0"));
+        runTask(vaultFoldersOf(vault()).createFolder("Home", "0_0"));
+        runTask(vaultFoldersOf(vault()).createFolder("Sub", folderId("Work")));
         runTask(elementsOf(vault()).createInternetAccount("Mail", "me", "pw", std::nullopt, {"https://mail.test"},
                                                           std::nullopt, folderId("Work")));
         runTask(elementsOf(vault()).createSecureCode("Door", "1234", std::nullopt, folderId("Work")));

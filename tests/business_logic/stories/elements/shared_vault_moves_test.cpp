@@ -36,7 +36,7 @@ protected:
         // Bob's folder takes the shared vault's number as its id: an id outside shared vaults
         // must never pass for one inside.
         for (int i = 0; i < 20 && mineId != QString::number(team.id); ++i) {
-            runTask(bobVault->elements().createFolder(QStringLiteral("Mine"), "0_0"));
+            runTask(bobVault->folders().createFolder(QStringLiteral("Mine"), "0_0"));
             mineId = bobVault->unlockedState()->folders.back()->id;
         }
         ASSERT_EQ(mineId, QString::number(team.id));

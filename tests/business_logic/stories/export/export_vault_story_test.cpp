@@ -86,11 +86,11 @@ struct ExportedPersoVault {
 
     void fill() {
         auto& v = *vault;
-        runTask(v.elements().createFolder("Perso", "0_0"));
+        runTask(v.folders().createFolder("Perso", "0_0"));
         const QString perso = folder("Perso");
-        runTask(v.elements().createFolder("Travail ✈", perso));
-        runTask(v.elements().createFolder("日本", "0_0"));
-        runTask(v.elements().createFolder("עברית", "0_0"));
+        runTask(v.folders().createFolder("Travail ✈", perso));
+        runTask(v.folders().createFolder("日本", "0_0"));
+        runTask(v.folders().createFolder("עברית", "0_0"));
         TotpUrlDescriptor totp{"JBSWY3DPEHPK3PXP", QString("SHA256"), 8, 60};
         runTask(v.elements().createInternetAccount(
             "Crème brûlée", "chef@cuisine.fr", " p@ss,wörd\"1 ", QString("Ligne 1\nLigne 2\n"),
@@ -120,7 +120,7 @@ struct ExportedPersoVault {
     }
 
     std::vector<ExportStructure> sortedRows() const {
-        auto rows = vault->elements().generateExport();
+        auto rows = vault->importExport().generateExport();
         sortExportEntries(rows);
         for (auto& row : rows) row.elementId.clear();
         return rows;
@@ -471,8 +471,8 @@ TEST(ExportRoundTrip, TheImportGivesBackEveryElementInEachFormatItReads) {
 
         // Into a new vault, as when moving to another program and back.
         ExportedPersoVault other;
-        runTask(
-            other.vault->elements().importDataFromFile(readAll(*screen.path), importTypeFromFilename(*screen.path)));
+        runTask(other.vault->importExport().importDataFromFile(readAll(*screen.path),
+                                                               importTypeFromFilename(*screen.path)));
         EXPECT_EQ(other.sortedRows(), expected) << what;
         const auto state = other.vault->unlockedState();
         std::map<QString, Kind> back;
@@ -488,7 +488,7 @@ namespace {
 // (where the vault has them) connector accounts. Every name is distinct.
 template <typename Vault>
 void fillSparse(Vault& vault, bool connectors) {
-    runTask(elementsOf(vault).createFolder("Dossier", "0_0"));
+    runTask(vaultFoldersOf(vault).createFolder("Dossier", "0_0"));
     const QString folder = vault.unlockedState()->folders.front()->id;
     enum : int { urls = 1, login = 2, password = 4, note = 8, totp = 16, inFolder = 32 };
     for (int kept = 0; kept < 64; ++kept) {
@@ -528,7 +528,7 @@ std::map<QString, Kind> kindsOf(const Vault& vault) {
 template <typename Vault>
 std::map<QString, Kind> kindsBackOf(const Vault& vault) {
     std::map<QString, Kind> kinds = kindsOf(vault);
-    for (const auto& row : elementsOf(vault).generateExport()) {
+    for (const auto& row : vaultImportExportOf(vault).generateExport()) {
         kinds.try_emplace(row.name, Kind::account);
         if (row.urls.isEmpty() && row.username.isEmpty() && row.totp.isEmpty() && !row.password.isEmpty())
             kinds[row.name] = Kind::code;
@@ -539,7 +539,7 @@ std::map<QString, Kind> kindsBackOf(const Vault& vault) {
 // "kind | folder | name | username | password | urls | note | totp" of each exported row, sorted.
 template <typename Vault>
 std::vector<std::string> sortedRowsOf(const Vault& vault, const std::map<QString, Kind>& kinds) {
-    auto rows = elementsOf(vault).generateExport();
+    auto rows = vaultImportExportOf(vault).generateExport();
     sortExportEntries(rows);
     std::vector<std::string> lines;
     for (const auto& r : rows) {
@@ -576,13 +576,13 @@ TEST(ExportRoundTrip, SparseElementsComeBackAsTheirKindWithTheirFields) {
     {
         ExportedPersoVault exporter;
         fillSparse(*exporter.vault, true);
-        ASSERT_EQ(exporter.vault->elements().generateExport().size(), 70u);
+        ASSERT_EQ(exporter.vault->importExport().generateExport().size(), 70u);
         std::vector<std::unique_ptr<ExportedPersoVault>> importers;
         checkRoundTrips(
             exporter.device.env, *exporter.vault,
             [&importers](const QByteArray& bytes, ImportType type) {
                 const auto& vault = *importers.emplace_back(std::make_unique<ExportedPersoVault>())->vault;
-                runTask(importers.back()->vault->elements().importDataFromFile(bytes, type));
+                runTask(importers.back()->vault->importExport().importDataFromFile(bytes, type));
                 return sortedRowsOf(vault, kindsOf(vault));
             },
             "perso");
@@ -595,7 +595,7 @@ TEST(ExportRoundTrip, SparseElementsComeBackAsTheirKindWithTheirFields) {
     };
     const auto exporter = newVault("exporter");
     fillSparse(*exporter, false);
-    ASSERT_EQ(exporter->elements().generateExport().size(), 68u);
+    ASSERT_EQ(exporter->importExport().generateExport().size(), 68u);
     // The company's leave to export comes with the vault's data at an unlock.
     runTask(exporter->lock());
     ASSERT_TRUE(devices.front()->unlockOnline(exporter).empty());
@@ -604,8 +604,8 @@ TEST(ExportRoundTrip, SparseElementsComeBackAsTheirKindWithTheirFields) {
         devices.front()->device.env, *exporter,
         [&newVault](const QByteArray& bytes, ImportType type) {
             const auto vault = newVault("importer-" + QString::number(int(type)));
-            runTask(vault->elements().importDataFromFile(bytes, type));
-            runTask(vault->elements().syncAfterImport());
+            runTask(vault->importExport().importDataFromFile(bytes, type));
+            runTask(vault->importExport().syncAfterImport());
             return sortedRowsOf(*vault, kindsOf(*vault));
         },
         "pro");

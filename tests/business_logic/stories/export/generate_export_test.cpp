@@ -57,9 +57,9 @@ TEST(PersoGenerateExport, AccountsThenCodesThenConnectorsButNoPaymentSecret) {
     SimulatedNetwork network;
     SimulatedDevice device(network);
     auto vault = device.createVault("Perso");
-    runTask(vault->elements().createFolder("Work", "0_0"));
+    runTask(vault->folders().createFolder("Work", "0_0"));
     const QString work = vault->unlockedState()->folders.front()->id;
-    runTask(vault->elements().createFolder("A/B", work));
+    runTask(vault->folders().createFolder("A/B", work));
     const QString ab = vault->unlockedState()->listFoldersWithParentID(work).front()->id;
     runTask(vault->elements().createInternetAccount("Mail", "me", "pw1", std::nullopt,
                                                     {"", "https://", "https://mail.test"},
@@ -72,25 +72,26 @@ TEST(PersoGenerateExport, AccountsThenCodesThenConnectorsButNoPaymentSecret) {
         vault->elements().createCreditCard("Card", "4970100000000000", "Me", DateTime::local(2030, 1), "75001", "123"));
     runTask(vault->elements().createIban("Iban", "FR7630006000011234567890189", "AGRIFRPP", "Me"));
 
-    EXPECT_EQ(linesOf(vault->elements().generateExport()),
+    EXPECT_EQ(linesOf(vault->importExport().generateExport()),
               (QStringList{"Work/A\\B | Mail | me | pw1 | https://mail.test |  | "
                            "otpauth://totp/?secret=JBSWY3DP",
                            " | Bank |  | pw2 |  | a note\nline 2 | ", "Work | Door |  | 1234 |  |  | ",
                            " | Partner | user-7 | pw3 | https://partner.test |  | "}));
     vault->lock();
-    EXPECT_THROW(vault->elements().generateExport(), VaultLockedException);
+    EXPECT_THROW(vault->importExport().generateExport(), VaultLockedException);
 }
 
 TEST_F(TwoUsers, ASharedFolderIsExportedByItsOwnersOnly) {
     const auto [xShared, yShared] = shareFolderWithY();
     runTask(y->elements().createSecureCode("Own code", "42", std::nullopt, "0_0"));
-    EXPECT_EQ(linesOf(x->elements().generateExport()), QStringList{"Work | Mail | me | pw | https://mail.test |  | "});
+    EXPECT_EQ(linesOf(x->importExport().generateExport()),
+              QStringList{"Work | Mail | me | pw | https://mail.test |  | "});
     // A reader of the shared folder.
-    EXPECT_EQ(linesOf(y->elements().generateExport()), QStringList{" | Own code |  | 42 |  |  | "});
+    EXPECT_EQ(linesOf(y->importExport().generateExport()), QStringList{" | Own code |  | 42 |  |  | "});
 
     runTask(x->sharing().addRecipientOwnershipOnSharedVault(xShared + "/0_0", 2));
     EXPECT_TRUE(fullSynchro(*y).empty());
-    EXPECT_EQ(linesOf(y->elements().generateExport()),
+    EXPECT_EQ(linesOf(y->importExport().generateExport()),
               (QStringList{"Work | Mail | me | pw | https://mail.test |  | ", " | Own code |  | 42 |  |  | "}));
 }
 
@@ -102,7 +103,7 @@ TEST(ProGenerateExport, TheVaultThenEachSharedVaultTheUserOwnsButNoConnector) {
     auto b = bobPc.setUpNewUser(kBob);
 
     // Bob's vault: a folder, an account in it, a code at the root, a connector account.
-    runTask(b->elements().createFolder("Projects", "0_0"));
+    runTask(b->folders().createFolder("Projects", "0_0"));
     const QString projects = b->unlockedState()->folders.front()->id;
     runTask(b->elements().createInternetAccount("Wiki", "bob", "pw-w", QString("n"), {"https://wiki.test", ""},
                                                 std::nullopt, projects));
@@ -110,10 +111,10 @@ TEST(ProGenerateExport, TheVaultThenEachSharedVaultTheUserOwnsButNoConnector) {
     runTask(b->elements().createConnectorAccount("Partner", "https://partner.test", "u1", "pw-p", {}));
     // A folder he shares (owner), with a sub-folder; an account he shares alone, shown at the root.
     const std::int64_t owned = runTask(b->sharing().createSharedFolder(QStringLiteral("Team")));
-    const QString sub = QString::number(b->sharedVault(owned)->nextElementID());
-    b->sharedVault(owned)->pendingEvents().push_back(FolderCreationEvent{sub, QStringLiteral("Sub"), "0_0"});
+    const QString sub = QString::number(b->sharing().sharedVault(owned)->nextElementID());
+    b->sharing().sharedVault(owned)->pendingEvents().push_back(FolderCreationEvent{sub, QStringLiteral("Sub"), "0_0"});
     const QString teamAccount = queueSharedAccount(*b, owned, QStringLiteral("pw-t"));
-    b->sharedVault(owned)->pendingEvents().push_back(
+    b->sharing().sharedVault(owned)->pendingEvents().push_back(
         InternetAccountMoveEvent{teamAccount, sub, DateTime::local(2026, 3, 2, 9, 0, 0)});
     synchroniseShared(*b, owned);
     runTask(b->elements().createInternetAccount("Alone", "solo", "pw-a", std::nullopt, {}, std::nullopt, "0_0"));
@@ -136,9 +137,9 @@ TEST(ProGenerateExport, TheVaultThenEachSharedVaultTheUserOwnsButNoConnector) {
     ASSERT_EQ(b->accessLevel(stateID(hers, "0_0")), AccessLevel::ReaderAccess);
 
     const QString teamLine = "Team/Sub | Account " + teamAccount + " | me | pw-t | https://example.test |  | ";
-    EXPECT_EQ(linesOf(b->elements().generateExport()),
+    EXPECT_EQ(linesOf(b->importExport().generateExport()),
               (QStringList{"Projects | Wiki | bob | pw-w | https://wiki.test | n | ", " | Alarm |  | 9876 |  |  | ",
                            teamLine, " | Alone | solo | pw-a |  |  | "}));
     runTask(b->lock());
-    EXPECT_THROW(b->elements().generateExport(), std::logic_error);
+    EXPECT_THROW(b->importExport().generateExport(), std::logic_error);
 }

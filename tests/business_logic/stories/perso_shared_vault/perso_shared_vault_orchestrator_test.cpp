@@ -208,7 +208,7 @@ TEST_F(OneUser, FailuresOfTheSynchronisation) {
     const auto index = vault->publicDescription().index;
 
     // An answer that leaves out an inserted id keeps the queue.
-    runTask(vault->elements().createFolder("F", shared + "/0_0"));  // queued and uploaded
+    runTask(vault->folders().createFolder("F", shared + "/0_0"));  // queued and uploaded
     sharedVault->addEvent(FolderCreationEvent{"1_1_9", "G", "0_0"});
     network.personalServer->shortenNextInsertedEventIdsMap();
     EXPECT_EQ(failureClass(sharedVault->synchronize(nullptr)), "IncompleteServerUpdateException");
@@ -280,7 +280,7 @@ TEST_F(OneUser, AccessLevelsAndOwnerChecks) {
 }
 
 TEST_F(OneUser, OneCredentialIsSharedAloneAndTakenBack) {
-    runTask(vault->elements().createFolder("F", "0_0"));
+    runTask(vault->folders().createFolder("F", "0_0"));
     const QString folder = vault->unlockedState()->folders.front()->id;
     runTask(vault->elements().createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, folder));
     const QString account = vault->unlockedState()->internetAccounts.front()->id;

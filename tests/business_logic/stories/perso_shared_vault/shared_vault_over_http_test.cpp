@@ -31,10 +31,10 @@ struct SharedVaultOverHttp : ::testing::Test {
         runTask(y->synchro().launchDeviceSynchro());
         const auto [relationshipId, contactKey] = befriend(*deviceX, *x, *deviceY, *y);
 
-        runTask(x->elements().createFolder("Work", "0_0"));
+        runTask(x->folders().createFolder("Work", "0_0"));
         const QString folder = x->unlockedState()->folders.front()->id;
         runTask(x->elements().createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, folder));
-        runTask(x->elements().makeFolderShared(folder, "Work", "Xavier", "0_0"));
+        runTask(x->folders().makeFolderShared(folder, "Work", "Xavier", "0_0"));
         xShared = x->sharing().sharedVaultOrchestrators.back().first;
         EXPECT_TRUE(runTask(x->sharing().inviteConfirmedTrustedContactToShareVault(xShared + "/0_0", relationshipId)));
         acceptSharedVaults(*deviceY, *y, relationshipId, contactKey);

@@ -89,11 +89,11 @@ struct TwoUsers : ::testing::Test {
     // X shares a new folder holding one account and invites Y, who accepts; gives (X's shared
     // vault id, Y's shared vault id).
     std::pair<QString, QString> shareFolderWithY() {
-        runTask(x->elements().createFolder("Work", "0_0"));
+        runTask(x->folders().createFolder("Work", "0_0"));
         const QString folder = x->unlockedState()->folders.front()->id;
         runTask(x->elements().createInternetAccount("Mail", "me", "pw", std::nullopt, {"https://mail.test"},
                                                     std::nullopt, folder));
-        runTask(x->elements().makeFolderShared(folder, "Work", "Xavier", "0_0"));
+        runTask(x->folders().makeFolderShared(folder, "Work", "Xavier", "0_0"));
         const QString xShared = x->sharing().sharedVaultOrchestrators.back().first;
         EXPECT_TRUE(runTask(x->sharing().inviteConfirmedTrustedContactToShareVault(xShared + "/0_0", relationshipId)));
         acceptSharedVaults(*y, deviceY);

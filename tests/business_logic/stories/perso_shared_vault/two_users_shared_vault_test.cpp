@@ -31,7 +31,7 @@ TEST_F(TwoUsers, AFolderSharedWithAContactIsEditedByBothOnceTheContactIsOwner) {
 
     // A reader's rename is refused before any server call.
     network.transport.clearExchanges();
-    EXPECT_EQ(failureClass(y->elements().editFolderName(yShared + "/0_0", "Mine")),
+    EXPECT_EQ(failureClass(y->folders().editFolderName(yShared + "/0_0", "Mine")),
               "std: You must be owner to rename a shared vault.");
     EXPECT_EQ(failureClass(y->sharing().addRecipientOwnershipOnSharedVault(yShared + "/0_0", 2)),
               "std: You must be owner to change the owners of a shared vault.");
@@ -39,7 +39,7 @@ TEST_F(TwoUsers, AFolderSharedWithAContactIsEditedByBothOnceTheContactIsOwner) {
               "std: You must be owner to invite a recipient.");
     EXPECT_EQ(failureClass(y->elements().editInternetAccountName(yAccountId, "Mine")),
               "std: Your access level does not allow editing an element.");
-    EXPECT_EQ(failureClass(y->elements().createFolder("Mine", yShared + "/0_0")),
+    EXPECT_EQ(failureClass(y->folders().createFolder("Mine", yShared + "/0_0")),
               "std: Your access level does not allow adding an element.");
     EXPECT_TRUE(network.transport.exchanges().empty());
 

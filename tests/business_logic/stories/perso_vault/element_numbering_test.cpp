@@ -120,7 +120,7 @@ TEST(ElementNumbering, AnOlderVaultFileNeverGivesAnIdAgain) {
             EXPECT_EQ(failureClass(reopened->elements().createInternetAccount("B", "me", "pw-b", std::nullopt, {},
                                                                               std::nullopt, "0_0")),
                       "HttpTransportException");
-            EXPECT_EQ(failureClass(reopened->elements().createFolder("Work", "0_0")), "HttpTransportException");
+            EXPECT_EQ(failureClass(reopened->folders().createFolder("Work", "0_0")), "HttpTransportException");
             const QString folder = reopened->unlockedState()->folders.front()->id;
             EXPECT_EQ(failureClass(reopened->elements().createInternetAccount("C", "me", "pw-c", std::nullopt, {},
                                                                               std::nullopt, folder)),

@@ -84,7 +84,7 @@ TEST_F(EventMethods, CreationsTakeTheNextIdsAndQueueTheGivenValues) {
     runTask(vault->elements().createCreditCard("Amex", "4970 1234-5678", "Bob", DateTime::local(2029, 1, 1, 0, 0, 0),
                                                "69000", std::nullopt));
     runTask(vault->elements().createIban("Savings", "FR12", "BIC2", "Bob"));
-    runTask(vault->elements().createFolder("Bills", "0_0"));
+    runTask(vault->folders().createFolder("Bills", "0_0"));
 
     const std::vector<KelvaroEvent> expected{
         InternetAccountCreationEvent{
@@ -130,19 +130,19 @@ TEST_F(EventMethods, ElementsOfASharedVaultGoToItsQueueUnderTheirInnerIds) {
          {"createSecureCode 2_1_0>0_0"},
          1},
         {"create folder",
-         [&] { return vault->elements().createFolder("Sub", "3_7/0_0"); },
+         [&] { return vault->folders().createFolder("Sub", "3_7/0_0"); },
          {"createFolder 2_1_1>0_0"},
          1},
         {"rename the shared vault",
-         [&] { return vault->elements().editFolderName("3_7/0_0", "Renamed"); },
+         [&] { return vault->folders().editFolderName("3_7/0_0", "Renamed"); },
          {"sharedVaultEditName"},
          1},
         {"rename a folder",
-         [&] { return vault->elements().editFolderName("3_7/2_1_1", "Inner"); },
+         [&] { return vault->folders().editFolderName("3_7/2_1_1", "Inner"); },
          {"editFolder 2_1_1"},
          1},
         {"move a folder inside",
-         [&] { return vault->elements().moveFolder("3_7/2_1_1", "3_7/0_0", true, true); },
+         [&] { return vault->folders().moveFolder("3_7/2_1_1", "3_7/0_0", true, true); },
          {"moveFolder 2_1_1>0_0"},
          1},
         {"delete code",
@@ -259,7 +259,7 @@ TEST_F(EventMethods, EveryOperationOnALockedVaultFailsAndQueuesNothing) {
     ASSERT_FALSE(vault->isUnlocked());
     const auto account = InternetAccountState::make({.id = "1_11"});
     const std::pair<const char*, PersoOp> ops[] = {
-        {"create", [&] { return vault->elements().createFolder("F", "0_0"); }},
+        {"create", [&] { return vault->folders().createFolder("F", "0_0"); }},
         {"edit account", [&] { return vault->elements().editInternetAccountName("1_11", "X"); }},
         {"edit card", [&] { return vault->elements().editCreditCardTitle("1_16", "X"); }},
         {"edit iban", [&] { return vault->elements().editIbanTitle("1_17", "X"); }},
@@ -267,12 +267,12 @@ TEST_F(EventMethods, EveryOperationOnALockedVaultFailsAndQueuesNothing) {
         {"delete", [&] { return vault->elements().deleteInternetAccount("1_11", true); }},
         {"delete folder",
          [&]() -> QCoro::Task<void> {
-             auto deletion = vault->elements().deleteFolder(QStringLiteral("1_10"), true, true);
+             auto deletion = vault->folders().deleteFolder(QStringLiteral("1_10"), true, true);
              co_await std::move(deletion);
          }},
-        {"move", [&] { return vault->elements().moveFolder("1_14", "0_0", true, true); }},
-        {"place shared vault", [&] { return vault->elements().moveSharedVaultIntoFolder("3_7/0_0", "0_0"); }},
-        {"share", [&] { return vault->elements().makeFolderShared("1_10", "Folder", "Me", "0_0"); }},
+        {"move", [&] { return vault->folders().moveFolder("1_14", "0_0", true, true); }},
+        {"place shared vault", [&] { return vault->folders().moveSharedVaultIntoFolder("3_7/0_0", "0_0"); }},
+        {"share", [&] { return vault->folders().makeFolderShared("1_10", "Folder", "Me", "0_0"); }},
     };
     for (const auto& [name, op] : ops) EXPECT_EQ(failureClass(op()), "VaultLockedException") << name;
     EXPECT_FALSE(vault->rawContent());
@@ -308,8 +308,8 @@ TEST_F(EventMethods, AConnectorAccountIsDeletedOnlyWhenItsPartnerDeletedIt) {
 
 TEST_F(EventMethods, AFolderIsDeletedDepthFirstAndKeepsWhatItsPartnerRefused) {
     partner->setDeletionStatus("DENIED");
-    const auto kept = runTask(vault->elements().deleteFolderKeepingRefused("1_10", true, true));
-    EXPECT_EQ(kept, (std::vector<PersoVaultElements::KeptConnectorAccount>{{"1_12", DeletionStatus::denied}}));
+    const auto kept = runTask(vault->folders().deleteFolderKeepingRefused("1_10", true, true));
+    EXPECT_EQ(kept, (std::vector<PersoVaultFolders::KeptConnectorAccount>{{"1_12", DeletionStatus::denied}}));
     EXPECT_EQ(taken(), (QStringList{"deleteInternetAccount 1_11", "deleteSecureCode 1_13", "deleteSecureCode 1_15",
                                     "deleteFolder 1_14", "deleteFolder 1_10"}));
     EXPECT_EQ(partnerDeletionRequests(network), 1);
@@ -322,7 +322,7 @@ TEST_F(EventMethods, AFolderDeletionEndsOnFoldersMovedIntoEachOther) {
     vault->publisher().rebuildFullState();
     mark = queue().size();
     partner->setDeletionStatus("DONE");
-    runTask(vault->elements().deleteFolder("1_10", false, true));
+    runTask(vault->folders().deleteFolder("1_10", false, true));
     EXPECT_EQ(taken(),
               (QStringList{"deleteInternetAccount 1_11", "deleteConnectorAccount 1_12", "deleteSecureCode 1_13",
                            "deleteSecureCode 1_15", "deleteFolder 1_14", "deleteFolder 1_10"}));
@@ -357,7 +357,7 @@ TEST_F(EventMethods, MovesInsideAContainerKeepIdsAndAcrossCopyThenDelete) {
 }
 
 TEST_F(EventMethods, AFolderMovedAcrossContainersIsRecreatedAndOnlyItsEmptiedSourceDeleted) {
-    runTask(vault->elements().moveFolder("1_10", "3_7/0_0", true, true));
+    runTask(vault->folders().moveFolder("1_10", "3_7/0_0", true, true));
     EXPECT_EQ(takenShared(), (QStringList{"createFolder 2_1_0>0_0", "createInternetAccount 2_1_1>2_1_0",
                                           "createConnectorAccount 2_1_2>2_1_0", "createSecureCode 2_1_3>2_1_0",
                                           "createFolder 2_1_4>2_1_0", "createSecureCode 2_1_5>2_1_4"}));
@@ -372,7 +372,7 @@ TEST_F(EventMethods, AFolderMovedAcrossContainersIsRecreatedAndOnlyItsEmptiedSou
                                    "folder 3_7/2_1_4 Sub 3_7/2_1_0"}));
 
     // And back into the personal vault.
-    runTask(vault->elements().moveFolder("3_7/2_1_0", "0_0", false, true));
+    runTask(vault->folders().moveFolder("3_7/2_1_0", "0_0", false, true));
     EXPECT_EQ(taken(), (QStringList{"createFolder 1_18>0_0", "createInternetAccount 1_19>1_18",
                                     "createConnectorAccount 1_20>1_18", "createSecureCode 1_21>1_18",
                                     "createFolder 1_22>1_18", "createSecureCode 1_23>1_22"}));
@@ -383,21 +383,21 @@ TEST_F(EventMethods, AFolderMovedAcrossContainersIsRecreatedAndOnlyItsEmptiedSou
 }
 
 TEST_F(EventMethods, ASharedVaultIsPlacedOnlyInAPersonalFolder) {
-    runTask(vault->elements().moveSharedVaultIntoFolder("3_7/0_0", "1_10"));
+    runTask(vault->folders().moveSharedVaultIntoFolder("3_7/0_0", "1_10"));
     EXPECT_EQ(taken(), QStringList{"moveSharedVaultIntoFolder 1_10"});
     EXPECT_EQ(std::get<SharedVaultMoveToFolder>(queue().back().variant()).sharedVaultId, "3_7");
     EXPECT_TRUE(tree().contains("folder 3_7/0_0 Team 1_10"));
-    EXPECT_EQ(failureClass(vault->elements().moveSharedVaultIntoFolder("3_7/0_0", "3_7/2_1_0")),
+    EXPECT_EQ(failureClass(vault->folders().moveSharedVaultIntoFolder("3_7/0_0", "3_7/2_1_0")),
               "MoveSharedVaultInsideSharedVaultException");
     EXPECT_EQ(taken(), QStringList());
 }
 
 TEST_F(EventMethods, SharingRefusesFoldersOfOrHoldingASharedVault) {
-    EXPECT_EQ(failureClass(vault->elements().makeFolderShared("3_7/0_0", "Team", "Me", "0_0")),
+    EXPECT_EQ(failureClass(vault->folders().makeFolderShared("3_7/0_0", "Team", "Me", "0_0")),
               "std: Cannot share a folder that is already in a shared vault");
-    runTask(vault->elements().moveSharedVaultIntoFolder("3_7/0_0", "1_14"));
+    runTask(vault->folders().moveSharedVaultIntoFolder("3_7/0_0", "1_14"));
     taken();
-    EXPECT_EQ(failureClass(vault->elements().makeFolderShared("1_10", "Folder", "Me", "0_0")),
+    EXPECT_EQ(failureClass(vault->folders().makeFolderShared("1_10", "Folder", "Me", "0_0")),
               "CannotShareAFolderAlreadyContainingASharedFolder");
     EXPECT_EQ(taken(), QStringList());
     EXPECT_EQ(takenShared(), QStringList());

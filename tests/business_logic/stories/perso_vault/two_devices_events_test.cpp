@@ -46,8 +46,8 @@ TEST_F(TwoDevices, TheOtherDeviceFoldsTheSameTreeAfterEachOperation) {
     const QString shopUser = partner->addAccount("shop-pw", {});
     const QString clubUser = partner->addAccount("club-pw", {});
 
-    runTask(a->elements().createFolder("Work", "0_0"));
-    runTask(a->elements().createFolder("Home", "0_0"));
+    runTask(a->folders().createFolder("Work", "0_0"));
+    runTask(a->folders().createFolder("Home", "0_0"));
     runTask(a->elements().createInternetAccount("Mail", "me", "pw", std::nullopt, {"https://mail.test"}, std::nullopt,
                                                 "1_0"));
     runTask(a->elements().createConnectorAccount("Shop", kPartnerUrl, shopUser, "shop-pw", {}));
@@ -61,13 +61,13 @@ TEST_F(TwoDevices, TheOtherDeviceFoldsTheSameTreeAfterEachOperation) {
     EXPECT_EQ(handOver(), (QStringList{"account 1_2 Mail 1_1", "connector 1_3 Shop 1_1", "connector 1_4 Club 1_0",
                                        "folder 1_0 Work 0_0", "folder 1_1 Home 0_0"}));
 
-    runTask(a->elements().editFolderName("1_1", "House"));
-    runTask(a->elements().moveFolder("1_0", "1_1", true, true));
+    runTask(a->folders().editFolderName("1_1", "House"));
+    runTask(a->folders().moveFolder("1_0", "1_1", true, true));
     EXPECT_EQ(handOver(), (QStringList{"account 1_2 Mail 1_1", "connector 1_3 Shop 1_1", "connector 1_4 Club 1_0",
                                        "folder 1_0 Work 1_1", "folder 1_1 House 0_0"}));
     EXPECT_EQ(partnerDeletionRequests(network), 0);
 
-    EXPECT_TRUE(runTask(a->elements().deleteFolderKeepingRefused("1_1", true, true)).empty());
+    EXPECT_TRUE(runTask(a->folders().deleteFolderKeepingRefused("1_1", true, true)).empty());
     EXPECT_EQ(handOver(), QStringList());
     // One request per deleted connector account, none for the moves before.
     EXPECT_EQ(partnerDeletionRequests(network), 2);

@@ -60,7 +60,7 @@ TEST_F(ProPendingSharedEdits, AnEditQueuedInASharedVaultSurvivesALockAndIsUpload
                                                                             std::nullopt, stateID(sharedId, "0_0")))
                      .empty());
     runTask(laptopVault->elements().editInternetAccountPassword(wiki, "wiki-pw-2"));
-    ASSERT_EQ(laptopVault->sharedVault(sharedId)->pendingEvents().size(), 2u);
+    ASSERT_EQ(laptopVault->sharing().sharedVault(sharedId)->pendingEvents().size(), 2u);
 
     runTask(laptopVault->lock());
     EXPECT_TRUE(sharedQueueFileExists());
@@ -68,7 +68,7 @@ TEST_F(ProPendingSharedEdits, AnEditQueuedInASharedVaultSurvivesALockAndIsUpload
     const int before = uploads();
     laptop.unlockOnline(laptopVault);
     EXPECT_EQ(uploads(), before + 1);
-    EXPECT_TRUE(laptopVault->sharedVault(sharedId)->pendingEvents().empty());
+    EXPECT_TRUE(laptopVault->sharing().sharedVault(sharedId)->pendingEvents().empty());
     EXPECT_FALSE(sharedQueueFileExists());
     const QStringList expected{"Mail mail-pw", "Wiki wiki-pw-2"};
     EXPECT_EQ(teamSeenByDesktop(), expected);

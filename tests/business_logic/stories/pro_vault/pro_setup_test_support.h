@@ -50,9 +50,9 @@ inline std::optional<RawProVaultContent> serverContent(const FakeProServer& serv
 inline void expectOpensOnlyWith(const std::shared_ptr<ProVaultOrchestrator>& vault, const QString& refused,
                                 const QString& accepted) {
     runTask(vault->lock());
-    vault->setMasterPassword(refused);
+    vault->password().setMasterPassword(refused);
     EXPECT_EQ(failureClass(vault->synchro().initVaultData(false)), "WrongMasterPasswordException");
-    vault->setMasterPassword(accepted);
+    vault->password().setMasterPassword(accepted);
     runTask(vault->synchro().initVaultData(false));
     EXPECT_TRUE(vault->isUnlocked());
 }

@@ -105,7 +105,7 @@ TEST_F(ProSharedVaultMethodsTest, OperationsAboveTheUsersLevelAreRefusedBeforeAn
 TEST_F(ProSharedVaultMethodsTest, LevelsCountsAndTheLastOwner) {
     const std::int64_t id = runTask(a->sharing().createSharedFolder(QStringLiteral("Team")));
     runTask(a->sharing().inviteRecipientToSharedVault(id, kBob));
-    EXPECT_EQ(a->nbRecipientsBySharedVault()->value().at(id), 2);  // none held yet: 1 + 1
+    EXPECT_EQ(a->sharing().nbRecipientsBySharedVault()->value().at(id), 2);  // none held yet: 1 + 1
     EXPECT_EQ(json::readString(net.server->requests().back().body, "accessLevel"), QStringLiteral("blind"));
 
     // Another's level changes on the server only; the user's own at once, locally too.
@@ -131,7 +131,7 @@ TEST_F(ProSharedVaultMethodsTest, LevelsCountsAndTheLastOwner) {
 
     // Excluding Alice leaves one recipient.
     runTask(b->sharing().removeRecipientsFromSharedVault({idOf(id, kAlice)}, id));
-    EXPECT_EQ(b->nbRecipientsBySharedVault()->value().at(id), 1);
+    EXPECT_EQ(b->sharing().nbRecipientsBySharedVault()->value().at(id), 1);
     EXPECT_FALSE(net.server->accessLevelIn(id, kAlice));
 }
 
@@ -148,7 +148,7 @@ TEST_F(ProSharedVaultMethodsTest, LeavingDropsTheSharedVaultAndItsOfflineCopy) {
     const int lists = requests("get-recipients-for-shared-vault");
     runTask(b->sharing().leaveSharedVault(id, bobId(id)));
     EXPECT_EQ(requests("get-recipients-for-shared-vault"), lists + 1);  // the test's own lookup
-    EXPECT_FALSE(b->sharedVault(id));
+    EXPECT_FALSE(b->sharing().sharedVault(id));
     EXPECT_FALSE(hasCopy());
     EXPECT_EQ(accountNames(*b).count(stateID(id, QStringLiteral("1"))), 0u);
     EXPECT_FALSE(net.server->accessLevelIn(id, kBob));
@@ -164,8 +164,8 @@ TEST_F(ProSharedVaultMethodsTest, ACredentialSharedAloneLeavesTheVaultAndComesBa
     runTask(a->synchro().launchProVaultSynchroThenRefreshState());
 
     runTask(a->sharing().setupSharedVaultWithUniqueInternetAccount(account, folder));
-    ASSERT_EQ(a->sharedVaultOrchestrators().size(), 1u);
-    const std::int64_t id = a->sharedVaultOrchestrators().front().first;
+    ASSERT_EQ(a->sharing().sharedVaultOrchestrators().size(), 1u);
+    const std::int64_t id = a->sharing().sharedVaultOrchestrators().front().first;
     EXPECT_TRUE(a->rawContent().internetAccountList.empty());
     EXPECT_EQ(heldShared(*a, id)->name(), QStringLiteral("-"));
     const auto shown = a->unlockedState()->internetAccounts;
@@ -174,7 +174,7 @@ TEST_F(ProSharedVaultMethodsTest, ACredentialSharedAloneLeavesTheVaultAndComesBa
     EXPECT_EQ(shown[0]->parentID, folder);  // still where it was
 
     runTask(a->sharing().unshareSharedInternetAccount(shown[0]->id, folder));
-    EXPECT_TRUE(a->sharedVaultOrchestrators().empty());
+    EXPECT_TRUE(a->sharing().sharedVaultOrchestrators().empty());
     ASSERT_EQ(a->rawContent().internetAccountList.size(), 1u);
     EXPECT_EQ(a->rawContent().internetAccountList[0].parentID, folder);
     EXPECT_EQ(a->rawContent().internetAccountList[0].password, QStringLiteral("pw"));
@@ -196,14 +196,14 @@ TEST_F(ProSharedVaultMethodsTest, AnUnshareInterruptedAtEitherStepLosesNothing) 
         net.network.transport.forceStatus(QString::fromUtf8(c.failing), 500);
         EXPECT_FALSE(failureClass(a->sharing().unshareSharedFolder(id, QStringLiteral("0_0"))).empty());
         // The shared vault and its content stay, for everyone.
-        EXPECT_TRUE(a->sharedVault(id));
+        EXPECT_TRUE(a->sharing().sharedVault(id));
         EXPECT_EQ(net.server->accessLevelIn(id, kAlice), QStringLiteral("owner"));
         EXPECT_EQ(sharedAccountNames(*a, id).size(), 1u);
 
         runTask(a->synchro().launchFullSynchro());
         EXPECT_TRUE(a->pendingEvents().empty());
         EXPECT_EQ(a->rawContent().internetAccountList.size(), accountsBefore + (c.copiesKept ? 1 : 0));
-        EXPECT_TRUE(a->sharedVault(id));
+        EXPECT_TRUE(a->sharing().sharedVault(id));
     }
 }
 

@@ -184,9 +184,9 @@ TEST_F(ProSharedVaultSynchroTest, AQueueCarriedOverToARebuiltSharedVaultNeverLan
     // server's data and carries the queue over.
     desktopVault->queueEvent(accountCreation(desktopVault->mutableRawContent().nextElementID(), QStringLiteral("pw")));
     runTask(desktopVault->synchro().launchProVaultSynchroThenRefreshState());
-    const auto before = laptopVault->sharedVault(sharedId);
+    const auto before = laptopVault->sharing().sharedVault(sharedId);
     runTask(laptopVault->synchro().launchFullSynchro());
-    ASSERT_NE(laptopVault->sharedVault(sharedId), before);
+    ASSERT_NE(laptopVault->sharing().sharedVault(sharedId), before);
 
     synchroniseShared(*desktopVault, sharedId);
     std::map<QString, QString> passwords;
@@ -214,7 +214,7 @@ TEST_F(ProSharedVaultSynchroTest, TheProVaultWritesTheOfflineCopyAndTheRecipient
     const auto opened = KelvaroCryptographyV2::decryptWithSecretKey(entry->encryptedData, key);
     ASSERT_TRUE(opened.authenticationSuccess);
     EXPECT_EQ(json::parse(opened.value->toStdString()), boost::json::value(held->content().toJson()));
-    EXPECT_EQ(laptopVault->nbRecipientsBySharedVault()->value().at(sharedId), 1);
+    EXPECT_EQ(laptopVault->sharing().nbRecipientsBySharedVault()->value().at(sharedId), 1);
 }
 
 }  // namespace

@@ -14,13 +14,13 @@ namespace kelvaro::testing {
 inline const QString kBob = QStringLiteral("bob@corp.test");
 
 inline std::shared_ptr<ProSharedVaultOrchestrator> heldShared(const ProVaultOrchestrator& vault, std::int64_t id) {
-    return std::dynamic_pointer_cast<ProSharedVaultOrchestrator>(vault.sharedVault(id));
+    return std::dynamic_pointer_cast<ProSharedVaultOrchestrator>(vault.sharing().sharedVault(id));
 }
 
 // Queues the creation of an account in the shared vault under its next id, as the element
 // events do; gives the id inside the shared vault.
 inline QString queueSharedAccount(ProVaultOrchestrator& vault, std::int64_t sharedVaultId, const QString& password) {
-    auto shared = vault.sharedVault(sharedVaultId);
+    auto shared = vault.sharing().sharedVault(sharedVaultId);
     const QString id = QString::number(shared->nextElementID());
     shared->pendingEvents().push_back(accountCreation(id, password));
     return id;
@@ -37,7 +37,7 @@ inline KelvaroEvent sharedRenaming(const QString& id, const QString& name) {
 // The shared vault's accounts by id inside it: their names.
 inline std::map<QString, QString> sharedAccountNames(const ProVaultOrchestrator& vault, std::int64_t id) {
     std::map<QString, QString> names;
-    if (const auto shared = vault.sharedVault(id))
+    if (const auto shared = vault.sharing().sharedVault(id))
         for (const auto& account : shared->content().internetAccountList) names[account.id] = account.name;
     return names;
 }

@@ -27,17 +27,17 @@ TEST(ProSharedVaultTwoUsersTest, ASharedFolderFromBlindToEditorThenUnsharedKeeps
     // Alice shares a folder holding two accounts, one of them in a sub-folder.
     const std::int64_t sv = runTask(a->sharing().createSharedFolder(QStringLiteral("Team")));
     const QString first = queueSharedAccount(*a, sv, QStringLiteral("pw-1"));
-    const QString sub = QString::number(a->sharedVault(sv)->nextElementID());
-    a->sharedVault(sv)->pendingEvents().push_back(
+    const QString sub = QString::number(a->sharing().sharedVault(sv)->nextElementID());
+    a->sharing().sharedVault(sv)->pendingEvents().push_back(
         FolderCreationEvent{sub, QStringLiteral("Sub"), QStringLiteral("0_0")});
     const QString second = queueSharedAccount(*a, sv, QStringLiteral("pw-2"));
-    a->sharedVault(sv)->pendingEvents().push_back(
+    a->sharing().sharedVault(sv)->pendingEvents().push_back(
         InternetAccountMoveEvent{second, sub, DateTime::local(2026, 3, 2, 9, 0, 0)});
     synchroniseShared(*a, sv);
 
     runTask(a->sharing().inviteRecipientToSharedVault(sv, kBob));
     EXPECT_EQ(net.server->accessLevelIn(sv, kBob), QStringLiteral("blind"));
-    EXPECT_EQ(a->nbRecipientsBySharedVault()->value().at(sv), 2);
+    EXPECT_EQ(a->sharing().nbRecipientsBySharedVault()->value().at(sv), 2);
 
     // Bob receives it at his next unlock, blind: he sees the accounts, not their secrets.
     runTask(b->lock());
@@ -57,18 +57,18 @@ TEST(ProSharedVaultTwoUsersTest, ASharedFolderFromBlindToEditorThenUnsharedKeeps
     EXPECT_THROW(b->sharing().checkSharedVaultAccess(firstInState, SharedVaultOperation::editElement),
                  SharedVaultAccessDeniedException);
     const int uploads = net.server->requestCount(QStringLiteral("update-shared-vault-data"));
-    b->sharedVault(sv)->pendingEvents().push_back(sharedRenaming(first, QStringLiteral("By a reader")));
-    EXPECT_EQ(failureClass(b->sharedVault(sv)->launchSynchro(nullptr)), "SharedVaultAccessDeniedException");
+    b->sharing().sharedVault(sv)->pendingEvents().push_back(sharedRenaming(first, QStringLiteral("By a reader")));
+    EXPECT_EQ(failureClass(b->sharing().sharedVault(sv)->launchSynchro(nullptr)), "SharedVaultAccessDeniedException");
     EXPECT_EQ(net.server->requestCount(QStringLiteral("update-shared-vault-data")), uploads);
-    EXPECT_TRUE(b->sharedVault(sv)->pendingEvents().empty());
+    EXPECT_TRUE(b->sharing().sharedVault(sv)->pendingEvents().empty());
     EXPECT_EQ(sharedAccountNames(*b, sv).at(first), QStringLiteral("Account ") + first);
 
     // As an editor he edits, and Alice sees it.
     runTask(a->sharing().updateRecipientsRightsOnSharedVault({bobId}, sv, AccessLevel::EditorAccess));
     runTask(b->synchro().launchFullSynchro());
     EXPECT_NO_THROW(b->sharing().checkSharedVaultAccess(firstInState, SharedVaultOperation::editElement));
-    b->sharedVault(sv)->pendingEvents().push_back(sharedRenaming(first, QStringLiteral("By Bob")));
-    runTask(b->sharedVault(sv)->launchSynchro(nullptr));
+    b->sharing().sharedVault(sv)->pendingEvents().push_back(sharedRenaming(first, QStringLiteral("By Bob")));
+    runTask(b->sharing().sharedVault(sv)->launchSynchro(nullptr));
     runTask(a->synchro().launchFullSynchro());
     EXPECT_EQ(accountNames(*a).at(firstInState), QStringLiteral("By Bob"));
 
@@ -78,7 +78,7 @@ TEST(ProSharedVaultTwoUsersTest, ASharedFolderFromBlindToEditorThenUnsharedKeeps
     // An account still queued in the shared folder comes back too.
     const QString queued = queueSharedAccount(*a, sv, QStringLiteral("pw-3"));
     runTask(a->sharing().unshareSharedFolder(sv, QStringLiteral("0_0")));
-    EXPECT_FALSE(a->sharedVault(sv));
+    EXPECT_FALSE(a->sharing().sharedVault(sv));
     EXPECT_FALSE(net.server->accessLevelIn(sv, kAlice));
     const std::map<QString, QString> expected{{QStringLiteral("Team"), QStringLiteral("<root>")},
                                               {QStringLiteral("Sub"), QStringLiteral("Team")},
@@ -92,7 +92,7 @@ TEST(ProSharedVaultTwoUsersTest, ASharedFolderFromBlindToEditorThenUnsharedKeeps
     auto other = aliceLaptop.enrol(kAlice);
     aliceLaptop.unlockOnline(other);
     EXPECT_EQ(ownTree(*other), expected);
-    EXPECT_TRUE(other->sharedVaultOrchestrators().empty());
+    EXPECT_TRUE(other->sharing().sharedVaultOrchestrators().empty());
 }
 
 }  // namespace

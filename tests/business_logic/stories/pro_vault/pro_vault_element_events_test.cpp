@@ -31,7 +31,9 @@ protected:
     }
 
     QString sv(const QString& id) const { return stateID(team.id, id); }
-    UploadingSharedVault& shared() { return dynamic_cast<UploadingSharedVault&>(*vault->sharedVault(team.id)); }
+    UploadingSharedVault& shared() {
+        return dynamic_cast<UploadingSharedVault&>(*vault->sharing().sharedVault(team.id));
+    }
 
     const DateTime kDate = DateTime::local(2026, 3, 1, 8, 0, 0);
     ProNetwork net;
@@ -68,10 +70,10 @@ TEST_F(ProElementEvents, CreationsTakeTheIdOfTheParentsContainerAndAreUploadedTh
              return v.elements().createInternetAccount("Bank", "me", "pw2", "note", {}, std::nullopt, sv("1"));
          },
          "account sv" + s + "/6 Bank sv" + s + "/1", 1, 6},
-        {"folder in the vault", [](ProVaultOrchestrator& v) { return v.elements().createFolder("Work", "0_0"); },
+        {"folder in the vault", [](ProVaultOrchestrator& v) { return v.folders().createFolder("Work", "0_0"); },
          "folder 2 Work 0_0", 2, 6},
         {"folder in the shared vault",
-         [this](ProVaultOrchestrator& v) { return v.elements().createFolder("Sub", sv("1")); },
+         [this](ProVaultOrchestrator& v) { return v.folders().createFolder("Sub", sv("1")); },
          "folder sv" + s + "/7 Sub sv" + s + "/1", 2, 7},
         {"connector account, always at the vault's root",
          [&partnerUser](ProVaultOrchestrator& v) {
@@ -117,7 +119,7 @@ TEST_F(ProElementEvents, AFailedUploadStillRebuildsKeepsTheCreationQueuedAndItsI
 
     // An unknown shared vault fails before anything is taken or queued.
     const QString unknown = stateID(team.id + 40, "0_0");
-    EXPECT_NE(failureClass(vault->elements().createFolder("Lost", unknown)), "");
+    EXPECT_NE(failureClass(vault->folders().createFolder("Lost", unknown)), "");
     EXPECT_EQ(vault->rawContent().lastElementIndex, 0);
     EXPECT_TRUE(vault->pendingEvents().empty());
 }
@@ -198,7 +200,7 @@ TEST_F(ProElementEvents, EveryOperationRefusesALockedVaultAndQueuesNothing) {
          [](ProVaultOrchestrator& v) {
              return v.elements().createInternetAccount("a", "b", "c", std::nullopt, {}, std::nullopt, "0_0");
          }},
-        {"createFolder", [](ProVaultOrchestrator& v) { return v.elements().createFolder("f", "0_0"); }},
+        {"createFolder", [](ProVaultOrchestrator& v) { return v.folders().createFolder("f", "0_0"); }},
         {"deleteInternetAccount",
          [](ProVaultOrchestrator& v) { return v.elements().deleteInternetAccount("1", true); }},
         {"deleteSecureCode", [](ProVaultOrchestrator& v) { return v.elements().deleteSecureCode("1", false, false); }},
@@ -206,11 +208,11 @@ TEST_F(ProElementEvents, EveryOperationRefusesALockedVaultAndQueuesNothing) {
          [account](ProVaultOrchestrator& v) { return v.elements().forceDeleteConnectorAccount(account); }},
         {"deleteCreditCard", [](ProVaultOrchestrator& v) { return v.elements().deleteCreditCard("1"); }},
         {"deleteIban", [](ProVaultOrchestrator& v) { return v.elements().deleteIban("1"); }},
-        {"deleteFolder", [](ProVaultOrchestrator& v) { return v.elements().deleteFolder("1", true, true); }},
-        {"editFolderName", [](ProVaultOrchestrator& v) { return v.elements().editFolderName("1", "x"); }},
+        {"deleteFolder", [](ProVaultOrchestrator& v) { return v.folders().deleteFolder("1", true, true); }},
+        {"editFolderName", [](ProVaultOrchestrator& v) { return v.folders().editFolderName("1", "x"); }},
         {"moveInternetAccount",
          [](ProVaultOrchestrator& v) { return v.elements().moveInternetAccount("1", "0_0", true); }},
-        {"moveFolder", [](ProVaultOrchestrator& v) { return v.elements().moveFolder("1", "0_0", true, true); }},
+        {"moveFolder", [](ProVaultOrchestrator& v) { return v.folders().moveFolder("1", "0_0", true, true); }},
     };
     for (const auto& [name, op] : ops) {
         EXPECT_EQ(failureClass(op(*vault)), "VaultLockedException") << name;

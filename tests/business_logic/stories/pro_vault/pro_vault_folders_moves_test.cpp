@@ -64,7 +64,7 @@ protected:
         return lines;
     }
     UploadingSharedVault& held(const SeededSharedVault& shared) {
-        return dynamic_cast<UploadingSharedVault&>(*vault->sharedVault(shared.id));
+        return dynamic_cast<UploadingSharedVault&>(*vault->sharing().sharedVault(shared.id));
     }
     int lastRequest(const QString& endpoint) const {
         const auto& requests = net.server->requests();
@@ -148,9 +148,9 @@ TEST_F(ProFoldersAndMoves, MovesAreRefusedOfflineBeforeAnythingIsQueued) {
          [this](ProVaultOrchestrator& v) { return v.elements().moveInternetAccount("2", t("1"), false); }},
         {"connector across",
          [this](ProVaultOrchestrator& v) { return v.elements().moveConnectorAccount("3", t("1"), false); }},
-        {"folder", [](ProVaultOrchestrator& v) { return v.elements().moveFolder("5", "0_0", false, false); }},
+        {"folder", [](ProVaultOrchestrator& v) { return v.folders().moveFolder("5", "0_0", false, false); }},
         {"folder across",
-         [this](ProVaultOrchestrator& v) { return v.elements().moveFolder("5", t("0_0"), false, false); }},
+         [this](ProVaultOrchestrator& v) { return v.folders().moveFolder("5", t("0_0"), false, false); }},
     };
     const auto counter = vault->rawContent().lastElementIndex;
     for (const auto& [what, op] : moves) {
@@ -162,9 +162,9 @@ TEST_F(ProFoldersAndMoves, MovesAreRefusedOfflineBeforeAnythingIsQueued) {
     EXPECT_EQ(vault->rawContent().lastElementIndex, counter);
 
     // Placing a shared vault is each user's own affair, offline too.
-    runTask(vault->elements().moveSharedVaultIntoFolder(t("0_0"), "5", false));
+    runTask(vault->folders().moveSharedVaultIntoFolder(t("0_0"), "5", false));
     EXPECT_EQ(pendingOf(*vault), QStringList{"moveSharedVaultIntoFolder " + QString::number(team.id) + " 5"});
-    EXPECT_EQ(failureClass(vault->elements().moveSharedVaultIntoFolder(t("0_0"), o("0_0"), false)),
+    EXPECT_EQ(failureClass(vault->folders().moveSharedVaultIntoFolder(t("0_0"), o("0_0"), false)),
               "MoveSharedVaultInsideSharedVaultException");
     EXPECT_EQ(vault->pendingEvents().size(), 1u);
 }
@@ -196,11 +196,11 @@ TEST_F(ProFoldersAndMoves, ACrossContainerMoveThatFailsAfterTheCopyWasUploadedLe
 }
 
 TEST_F(ProFoldersAndMoves, DeletingAFolderPlacesTheSharedVaultsItShowsInItsParentAndDeletesTheRest) {
-    runTask(vault->elements().moveSharedVaultIntoFolder(t("0_0"), "5"));
+    runTask(vault->folders().moveSharedVaultIntoFolder(t("0_0"), "5"));
     ASSERT_TRUE(tree(*vault).contains("folder T/0_0 Team 5"));
     partner->setDeletionStatus("DENIED");
 
-    runTask(vault->elements().deleteFolder("1", true, true));
+    runTask(vault->folders().deleteFolder("1", true, true));
     EXPECT_EQ(tree(*vault), (QStringList{"account T/2 Wiki T/1", "connector 3 Shop 1", "folder O/0_0 Other 0_0",
                                          "folder T/0_0 Team 0_0", "folder T/1 Inner T/0_0"}));
     EXPECT_EQ(partnerDeletionRequests(net.network), 1);
@@ -213,12 +213,12 @@ TEST_F(ProFoldersAndMoves, DeletingAFolderPlacesTheSharedVaultsItShowsInItsParen
     EXPECT_TRUE(net.server->accessLevelIn(team.id, kAlice).has_value());
 
     // The root of a shared folder is not deleted as a folder.
-    EXPECT_THAT(failureClass(vault->elements().deleteFolder(t("0_0"), true, true)), ::testing::StartsWith("std: "));
+    EXPECT_THAT(failureClass(vault->folders().deleteFolder(t("0_0"), true, true)), ::testing::StartsWith("std: "));
     EXPECT_TRUE(vault->pendingEvents().empty());
 }
 
 TEST_F(ProFoldersAndMoves, AFolderMovedAcrossContainersIsUploadedAtTheDestinationBeforeItLeavesTheSource) {
-    runTask(vault->elements().moveFolder("1", t("0_0"), true, true));
+    runTask(vault->folders().moveFolder("1", t("0_0"), true, true));
     EXPECT_LT(lastRequest("update-shared-vault-data"), lastRequest("update-vault-data"));
     EXPECT_EQ(tree(*vault),
               (QStringList{"account T/2 Wiki T/1", "account T/4 Mail T/3", "code T/6 Door T/3", "code T/8 Safe T/7",
@@ -227,16 +227,16 @@ TEST_F(ProFoldersAndMoves, AFolderMovedAcrossContainersIsUploadedAtTheDestinatio
     EXPECT_EQ(partnerDeletionRequests(net.network), 0);
 
     // Inside one container the folder keeps its id and its content.
-    runTask(vault->elements().moveFolder(t("7"), t("1"), true, true));
+    runTask(vault->folders().moveFolder(t("7"), t("1"), true, true));
     EXPECT_TRUE(tree(*vault).contains("folder T/7 Sub T/1"));
     EXPECT_TRUE(tree(*vault).contains("code T/8 Safe T/7"));
 
     // A folder showing a shared vault does not go into a shared vault; a shared folder's root
     // moved into a folder of the vault is placed there.
-    runTask(vault->elements().createFolder("Holder", "0_0"));
-    runTask(vault->elements().moveFolder(t("0_0"), "7", true, true));
+    runTask(vault->folders().createFolder("Holder", "0_0"));
+    runTask(vault->folders().moveFolder(t("0_0"), "7", true, true));
     EXPECT_TRUE(tree(*vault).contains("folder T/0_0 Team 7"));
-    EXPECT_EQ(failureClass(vault->elements().moveFolder("7", o("0_0"), true, true)),
+    EXPECT_EQ(failureClass(vault->folders().moveFolder("7", o("0_0"), true, true)),
               "MoveSharedVaultInsideSharedVaultException");
     EXPECT_TRUE(vault->pendingEvents().empty());
     EXPECT_TRUE(held(other).pendingEvents().empty());
@@ -246,15 +246,15 @@ TEST_F(ProFoldersAndMoves, FolderNamesAndSharingGoThroughTheSharedFolderOperatio
     std::vector<std::pair<std::int64_t, QString>> renames;
     auto& hooks = laptop.services()->events;
     // Not available until the shared vaults' family provides it.
-    EXPECT_THAT(failureClass(vault->elements().editFolderName(t("0_0"), "Crew")), ::testing::StartsWith("std: "));
+    EXPECT_THAT(failureClass(vault->folders().editFolderName(t("0_0"), "Crew")), ::testing::StartsWith("std: "));
     hooks.renameSharedVault = [&renames](std::shared_ptr<ProVaultOrchestrator>, std::int64_t id,
                                          QString name) -> QCoro::Task<void> {
         renames.emplace_back(id, name);
         co_return;
     };
-    runTask(vault->elements().editFolderName(t("0_0"), "Crew"));
-    runTask(vault->elements().editFolderName(t("1"), "Outer"));
-    runTask(vault->elements().editFolderName("5", "Below"));
+    runTask(vault->folders().editFolderName(t("0_0"), "Crew"));
+    runTask(vault->folders().editFolderName(t("1"), "Outer"));
+    runTask(vault->folders().editFolderName("5", "Below"));
     EXPECT_EQ(renames, (std::vector<std::pair<std::int64_t, QString>>{{team.id, "Crew"}}));
     EXPECT_TRUE(tree(*vault).contains("folder T/1 Outer T/0_0"));
     EXPECT_TRUE(tree(*vault).contains("folder 5 Below 1"));
@@ -272,7 +272,7 @@ TEST_F(ProFoldersAndMoves, FolderNamesAndSharingGoThroughTheSharedFolderOperatio
             remote, created.keyBase64, RawProSharedVaultContent::empty(false), [v] { return v->proApi(); },
             laptop.device.env->syncLock);
     };
-    runTask(vault->elements().makeFolderShared("1", "Shared projects", "0_0"));
+    runTask(vault->folders().makeFolderShared("1", "Shared projects", "0_0"));
     const QString s = "sv" + QString::number(created.id) + "/";
     EXPECT_EQ(treeOf(*vault).filter(s),
               (QStringList{"account " + s + "1 Mail " + s + "0_0", "code " + s + "3 Door " + s + "0_0",
@@ -283,11 +283,10 @@ TEST_F(ProFoldersAndMoves, FolderNamesAndSharingGoThroughTheSharedFolderOperatio
     EXPECT_TRUE(vault->pendingEvents().empty());
 
     // A folder already in a shared vault, or one showing a shared folder, is not shared.
-    EXPECT_THAT(failureClass(vault->elements().makeFolderShared(t("1"), "x", t("0_0"))),
-                ::testing::StartsWith("std: "));
-    runTask(vault->elements().createFolder("Holder", "0_0"));
-    runTask(vault->elements().moveSharedVaultIntoFolder(t("0_0"), "6"));
-    EXPECT_EQ(failureClass(vault->elements().makeFolderShared("6", "x", "0_0")),
+    EXPECT_THAT(failureClass(vault->folders().makeFolderShared(t("1"), "x", t("0_0"))), ::testing::StartsWith("std: "));
+    runTask(vault->folders().createFolder("Holder", "0_0"));
+    runTask(vault->folders().moveSharedVaultIntoFolder(t("0_0"), "6"));
+    EXPECT_EQ(failureClass(vault->folders().makeFolderShared("6", "x", "0_0")),
               "CannotShareAFolderAlreadyContainingASharedFolder");
 }
 
@@ -295,10 +294,10 @@ TEST_F(ProFoldersAndMoves, AnEditorChangesTheSharedVaultButNeitherDeletesNorTake
     runTask(bobVault->lock());
     desktop.unlockOnline(bobVault);
     desktop.services()->events.isOnline = [] { return true; };
-    auto& bobTeam = dynamic_cast<UploadingSharedVault&>(*bobVault->sharedVault(team.id));
+    auto& bobTeam = dynamic_cast<UploadingSharedVault&>(*bobVault->sharing().sharedVault(team.id));
     const std::vector<std::pair<const char*, Op>> refused = {
         {"delete", [this](ProVaultOrchestrator& v) { return v.elements().deleteInternetAccount(t("2"), true); }},
-        {"delete folder", [this](ProVaultOrchestrator& v) { return v.elements().deleteFolder(t("1"), true, true); }},
+        {"delete folder", [this](ProVaultOrchestrator& v) { return v.folders().deleteFolder(t("1"), true, true); }},
         {"move out", [this](ProVaultOrchestrator& v) { return v.elements().moveInternetAccount(t("2"), "0_0", true); }},
     };
     for (const auto& [what, op] : refused) {
@@ -309,7 +308,7 @@ TEST_F(ProFoldersAndMoves, AnEditorChangesTheSharedVaultButNeitherDeletesNorTake
     EXPECT_EQ(bobTeam.content().lastElementID, 2);
 
     runTask(bobVault->elements().editInternetAccountPassword(t("2"), "bob-pw", true));
-    runTask(bobVault->elements().createFolder("Bob's", t("0_0")));
+    runTask(bobVault->folders().createFolder("Bob's", t("0_0")));
     runTask(bobVault->elements().moveInternetAccount(t("2"), t("3"), true));
     EXPECT_TRUE(tree(*bobVault).contains("account T/2 Wiki T/3"));
     runTask(vault->lock());

@@ -97,14 +97,14 @@ TEST_F(ProVaultOrchestratorTest, QueriesReadTheVaultAndItsSharedVaultsAndNothing
     EXPECT_EQ(history[0].password, "older");
     EXPECT_EQ(history[1].password, "same");
 
-    EXPECT_FALSE(vault->checkPassword("not it"));
-    EXPECT_TRUE(vault->checkPassword(kMasterPassword));
+    EXPECT_FALSE(vault->password().checkPassword("not it"));
+    EXPECT_TRUE(vault->password().checkPassword(kMasterPassword));
     runTask(vault->lock());
     EXPECT_EQ(vault->accountChecks().getPasswordOccurencesCount("same"), 0);
     EXPECT_EQ(vault->accessLevel(sharedAccount), AccessLevel::BlindAccess);
-    EXPECT_FALSE(vault->checkPassword(kMasterPassword));
-    EXPECT_FALSE(vault->checkPassword(""));
-    EXPECT_TRUE(vault->sharedVaultOrchestrators().empty());
+    EXPECT_FALSE(vault->password().checkPassword(kMasterPassword));
+    EXPECT_FALSE(vault->password().checkPassword(""));
+    EXPECT_TRUE(vault->sharing().sharedVaultOrchestrators().empty());
     EXPECT_THROW(vault->accountChecks().hasExistingSameAccount("https://example.test", std::nullopt, std::nullopt),
                  std::logic_error);
     EXPECT_THROW(vault->queueEvent(accountCreation("9", "x")), VaultLockedException);
@@ -119,8 +119,8 @@ TEST_F(ProVaultOrchestratorTest, SharedVaultsThatDoNotOpenLeaveTheUnlockGoingOnl
 
     const auto errors = laptop.unlockOnline(vault);
     ASSERT_TRUE(vault->isUnlocked());
-    ASSERT_EQ(vault->sharedVaultOrchestrators().size(), 1u);
-    EXPECT_EQ(vault->sharedVaultOrchestrators()[0].first, good);
+    ASSERT_EQ(vault->sharing().sharedVaultOrchestrators().size(), 1u);
+    EXPECT_EQ(vault->sharing().sharedVaultOrchestrators()[0].first, good);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_THROW(std::rethrow_exception(errors[0]), SharedVaultSecretKeyDecryptionError);
     // The unreadable one is reported and left on the server.
@@ -139,7 +139,7 @@ TEST_F(ProVaultOrchestratorTest, SharedVaultsThatDoNotOpenLeaveTheUnlockGoingOnl
     ASSERT_EQ(offlineErrors.size(), 2u);
     EXPECT_THROW(std::rethrow_exception(offlineErrors[0]), UnableToDecryptProSharedVaultException);
     EXPECT_THROW(std::rethrow_exception(offlineErrors[1]), DecryptionException);
-    EXPECT_EQ(vault->sharedVaultOrchestrators().size(), 1u);
+    EXPECT_EQ(vault->sharing().sharedVaultOrchestrators().size(), 1u);
 }
 
 TEST_F(ProVaultOrchestratorTest, AnAdoptionKeepsTheQueuesOfTheSharedVaultsItRebuilds) {
@@ -153,10 +153,10 @@ TEST_F(ProVaultOrchestratorTest, AnAdoptionKeepsTheQueuesOfTheSharedVaultsItRebu
     b->queueEvent(accountCreation(b->mutableRawContent().nextElementID(), "pw-b"));
     runTask(b->synchro().launchProVaultSynchroThenRefreshState());
 
-    auto before = a->sharedVault(sharedId);
+    auto before = a->sharing().sharedVault(sharedId);
     before->pendingEvents().push_back(accountCreation("2", "queued in the shared vault"));
     runTask(a->synchro().launchFullSynchro());  // the vault's own queue is empty: the newer copy is adopted
-    auto after = a->sharedVault(sharedId);
+    auto after = a->sharing().sharedVault(sharedId);
     ASSERT_TRUE(after);
     EXPECT_NE(after, before);
     // Kept through the adoption, then uploaded by the shared vault's own synchronisation.

@@ -60,14 +60,14 @@ public:
     }
 
     std::vector<std::exception_ptr> unlockOnline(const std::shared_ptr<ProVaultOrchestrator>& vault) {
-        vault->setMasterPassword(kMasterPassword);
+        vault->password().setMasterPassword(kMasterPassword);
         return runTask(vault->synchro().initVaultData(true));
     }
 
     std::vector<std::exception_ptr> unlockOffline(const std::shared_ptr<ProVaultOrchestrator>& vault) {
         auto cache = runTask(services()->offlineCache->readOfflineCache(vault->publicDescription().index));
         if (!cache) throw std::runtime_error("no offline copy");
-        vault->setMasterPassword(kMasterPassword);
+        vault->password().setMasterPassword(kMasterPassword);
         return runTask(vault->synchro().initVaultDataOffline(std::move(*cache)));
     }
 

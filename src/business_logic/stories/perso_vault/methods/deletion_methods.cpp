@@ -93,7 +93,7 @@ QCoro::Task<void> PersoVaultElements::deleteIban(QString id) {
     return _queueDeletionAndSynchronise(IbanDeletionEvent{id});
 }
 
-QCoro::Task<std::vector<PersoVaultElements::KeptConnectorAccount>> PersoVaultElements::deleteFolderKeepingRefused(
+QCoro::Task<std::vector<PersoVaultFolders::KeptConnectorAccount>> PersoVaultFolders::deleteFolderKeepingRefused(
     QString id, bool withSync, bool withStateRebuild) {
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
@@ -106,23 +106,24 @@ QCoro::Task<std::vector<PersoVaultElements::KeptConnectorAccount>> PersoVaultEle
         if (step.kind == FolderWalkStep::Kind::enter) continue;
         if (step.kind == FolderWalkStep::Kind::leave) {
             if (step.folderId == id) break;
-            auto deletion = _routeElementEvent(FolderDeletionEvent{step.folderId}, step.folderId, false);
+            auto deletion =
+                _vault.elements()._routeElementEvent(FolderDeletionEvent{step.folderId}, step.folderId, false);
             co_await std::move(deletion);
         } else if (step.element->kind() == CredentialKind::connectorAccount) {
             auto account = std::static_pointer_cast<const ConnectorAccountState>(step.element);
-            auto deletion = deleteConnectorAccount(account, false, false);
+            auto deletion = _vault.elements().deleteConnectorAccount(account, false, false);
             const DeletionStatus status = co_await std::move(deletion);
             if (status != DeletionStatus::done) kept.push_back({account->id, status});
         } else {
-            auto deletion =
-                _routeElementEvent(deletionEvent(step.element->kind(), step.element->id), step.element->id, false);
+            auto deletion = _vault.elements()._routeElementEvent(deletionEvent(step.element->kind(), step.element->id),
+                                                                 step.element->id, false);
             co_await std::move(deletion);
         }
         _vault._ensureUnlockedSince(token);
     }
     std::exception_ptr failure;
     try {
-        auto step = _routeElementEvent(FolderDeletionEvent{id}, id, withSync);
+        auto step = _vault.elements()._routeElementEvent(FolderDeletionEvent{id}, id, withSync);
         co_await std::move(step);
     } catch (...) {
         failure = std::current_exception();

@@ -8,12 +8,12 @@
 
 namespace kelvaro {
 
-std::vector<ExportStructure> PersoVaultElements::generateExport() const {
+std::vector<ExportStructure> PersoVaultImportExport::generateExport() const {
     const auto state = _vault.unlockedState();
     if (!state) throw VaultLockedException();
     // Only an owner exports a shared vault's content.
     auto kept = [&](const QString& id) {
-        return !ElementIDX::isShared(id) || accessLevel(id) == AccessLevel::OwnerAccess;
+        return !ElementIDX::isShared(id) || _vault.elements().accessLevel(id) == AccessLevel::OwnerAccess;
     };
     FolderPaths paths(state->folders);
     std::vector<ExportStructure> rows;

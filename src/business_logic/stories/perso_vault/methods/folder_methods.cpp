@@ -11,12 +11,12 @@
 
 namespace kelvaro {
 
-QCoro::Task<void> PersoVaultElements::createFolder(QString name, QString parentId) {
+QCoro::Task<void> PersoVaultFolders::createFolder(QString name, QString parentId) {
     KelvaroEvent event = FolderCreationEvent{{}, name, {}};
-    return _createElement(std::move(event), parentId, false, {});
+    return _vault.elements()._createElement(std::move(event), parentId, false, {});
 }
 
-QCoro::Task<void> PersoVaultElements::editFolderName(QString id, QString name) {
+QCoro::Task<void> PersoVaultFolders::editFolderName(QString id, QString name) {
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
     std::exception_ptr failure;
@@ -27,7 +27,7 @@ QCoro::Task<void> PersoVaultElements::editFolderName(QString id, QString name) {
                                                            SharedVaultNameEditionEvent{name}, true);
             co_await std::move(step);
         } else {
-            auto step = _routeElementEvent(FolderEditionEvent{id, name, _vault._now()}, id, true);
+            auto step = _vault.elements()._routeElementEvent(FolderEditionEvent{id, name, _vault._now()}, id, true);
             co_await std::move(step);
         }
     } catch (...) {
@@ -36,8 +36,8 @@ QCoro::Task<void> PersoVaultElements::editFolderName(QString id, QString name) {
     _vault._endOperation(token, failure, true);
 }
 
-QCoro::Task<void> PersoVaultElements::makeFolderShared(QString folderId, QString folderName, QString memberName,
-                                                       QString parentId) {
+QCoro::Task<void> PersoVaultFolders::makeFolderShared(QString folderId, QString folderName, QString memberName,
+                                                      QString parentId) {
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
     if (ElementIDX::isShared(folderId))
@@ -63,10 +63,11 @@ QCoro::Task<void> PersoVaultElements::makeFolderShared(QString folderId, QString
                     *step.element, newId, ElementIDX::elementIDInSharedVault(copies.at(step.parentId)), _vault._now()));
                 copies[step.folderId] = sharedVaultId + QLatin1Char('/') + newId;
             } else if (step.kind == FolderWalkStep::Kind::element) {
-                auto move = _moveElementAcross(step.element, copies.at(step.folderId), false);
+                auto move = _vault.elements()._moveElementAcross(step.element, copies.at(step.folderId), false);
                 co_await std::move(move);
             } else if (step.folderId != folderId) {
-                auto deletion = _routeElementEvent(FolderDeletionEvent{step.folderId}, step.folderId, false);
+                auto deletion =
+                    _vault.elements()._routeElementEvent(FolderDeletionEvent{step.folderId}, step.folderId, false);
                 co_await std::move(deletion);
             }
             _vault._ensureUnlockedSince(token);
@@ -80,7 +81,7 @@ QCoro::Task<void> PersoVaultElements::makeFolderShared(QString folderId, QString
         } catch (...) {
         }
         _vault._ensureUnlockedSince(token);
-        auto deletion = _routeElementEvent(FolderDeletionEvent{folderId}, folderId, true);
+        auto deletion = _vault.elements()._routeElementEvent(FolderDeletionEvent{folderId}, folderId, true);
         co_await std::move(deletion);
     } catch (...) {
         failure = std::current_exception();

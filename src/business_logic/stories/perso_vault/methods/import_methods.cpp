@@ -8,7 +8,7 @@
 
 namespace kelvaro {
 
-QCoro::Task<void> PersoVaultElements::importDataFromFile(QByteArray bytes, ImportType type) {
+QCoro::Task<void> PersoVaultImportExport::importDataFromFile(QByteArray bytes, ImportType type) {
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
     // A large file is read away from the screens; the reading touches nothing of the vault.
@@ -16,15 +16,15 @@ QCoro::Task<void> PersoVaultElements::importDataFromFile(QByteArray bytes, Impor
     const std::vector<CSVParseResult> rows = co_await std::move(parse);
     _vault._ensureUnlockedSince(token);
     importRows(rows, ImportTarget{
-                         .addEvent = [this](KelvaroEvent event) { addEvent(std::move(event)); },
+                         .addEvent = [this](KelvaroEvent event) { _vault.elements().addEvent(std::move(event)); },
                          .getFolders = [this] { return _vault.unlockedState()->folders; },
-                         .nextElementID = [this] { return nextElementID(); },
+                         .nextElementID = [this] { return _vault.elements().nextElementID(); },
                          .now = _vault._now(),
                      });
     _vault.publisher().rebuildFullState();
 }
 
-QCoro::Task<void> PersoVaultElements::syncAfterImport() {
+QCoro::Task<void> PersoVaultImportExport::syncAfterImport() {
     auto self = _vault.shared_from_this();
     co_await _vault.synchro().launchDeviceSynchro(nullptr);
     _vault.publisher().rebuildFullState();

@@ -87,15 +87,16 @@ QCoro::Task<void> PersoVaultElements::moveConnectorAccount(QString id, QString t
     return _moveElement(std::move(id), std::move(targetFolderId), withSync, withStateRebuild);
 }
 
-QCoro::Task<void> PersoVaultElements::moveFolder(QString id, QString targetFolderId, bool withSync,
-                                                 bool withStateRebuild) {
+QCoro::Task<void> PersoVaultFolders::moveFolder(QString id, QString targetFolderId, bool withSync,
+                                                bool withStateRebuild) {
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
     std::exception_ptr failure;
     try {
         if (inSameContainer(id, targetFolderId)) {
             // The content keeps its ids and moves with the folder.
-            auto step = _routeElementEvent(FolderMoveEvent{id, targetFolderId, _vault._now()}, id, withSync);
+            auto step =
+                _vault.elements()._routeElementEvent(FolderMoveEvent{id, targetFolderId, _vault._now()}, id, withSync);
             co_await std::move(step);
         } else {
             findElement(*_vault.unlockedState(), id);
@@ -118,26 +119,27 @@ QCoro::Task<void> PersoVaultElements::moveFolder(QString id, QString targetFolde
                                                            ElementIDX::elementIDInSharedVault(parent), _vault._now()));
                         copies[step.folderId] = sharedVaultId + QLatin1Char('/') + newId;
                     } else {
-                        const QString newId = nextElementID();
+                        const QString newId = _vault.elements().nextElementID();
                         _vault.mutableRawContent().eventQueue.push_back(
                             copyCreationEvent(*step.element, newId, parent, _vault._now()));
                         copies[step.folderId] = newId;
                     }
                 } else if (step.kind == FolderWalkStep::Kind::element) {
-                    auto move = _moveElementAcross(step.element, copies.at(step.folderId), false);
+                    auto move = _vault.elements()._moveElementAcross(step.element, copies.at(step.folderId), false);
                     co_await std::move(move);
                 } else if (step.folderId != id) {
-                    auto deletion = _routeElementEvent(FolderDeletionEvent{step.folderId}, step.folderId, false);
+                    auto deletion =
+                        _vault.elements()._routeElementEvent(FolderDeletionEvent{step.folderId}, step.folderId, false);
                     co_await std::move(deletion);
                 }
                 _vault._ensureUnlockedSince(token);
             }
             if (withSync) {
-                auto sync = _synchronizeContainerOf(targetFolderId);
+                auto sync = _vault.elements()._synchronizeContainerOf(targetFolderId);
                 co_await std::move(sync);
             }
             _vault._ensureUnlockedSince(token);
-            auto deletion = _routeElementEvent(FolderDeletionEvent{id}, id, withSync);
+            auto deletion = _vault.elements()._routeElementEvent(FolderDeletionEvent{id}, id, withSync);
             co_await std::move(deletion);
         }
     } catch (...) {
@@ -146,8 +148,8 @@ QCoro::Task<void> PersoVaultElements::moveFolder(QString id, QString targetFolde
     _vault._endOperation(token, failure, withStateRebuild);
 }
 
-QCoro::Task<void> PersoVaultElements::moveSharedVaultIntoFolder(QString idInSharedVault, QString targetFolderId,
-                                                                bool withSync) {
+QCoro::Task<void> PersoVaultFolders::moveSharedVaultIntoFolder(QString idInSharedVault, QString targetFolderId,
+                                                               bool withSync) {
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
     // A shared vault is never placed inside a shared vault.

@@ -1,5 +1,5 @@
-// What the stories ask of a personal vault through the element operations that are not one of
-// its own methods already.
+// What the stories ask of a personal vault through the element and folder operations that are
+// not one of its own methods already.
 
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "foundation/exceptions/exceptions.h"
@@ -8,7 +8,7 @@
 
 namespace kelvaro {
 
-QCoro::Task<void> PersoVaultElements::deleteFolder(QString id, bool withSync, bool withStateRebuild) {
+QCoro::Task<void> PersoVaultFolders::deleteFolder(QString id, bool withSync, bool withStateRebuild) {
     auto self = _vault.shared_from_this();
     auto deletion = deleteFolderKeepingRefused(std::move(id), withSync, withStateRebuild);
     co_await std::move(deletion);
@@ -33,8 +33,8 @@ QCoro::Task<void> PersoVaultElements::shareCredential(CredentialKind kind, QStri
     throw std::invalid_argument("a folder is not shared as a credential");
 }
 
-QCoro::Task<void> PersoVaultElements::shareFolder(QString folderId, QString folderName, QString parentId,
-                                                  std::optional<QString> memberName) {
+QCoro::Task<void> PersoVaultFolders::shareFolder(QString folderId, QString folderName, QString parentId,
+                                                 std::optional<QString> memberName) {
     if (!memberName) throw std::invalid_argument("a personal shared vault needs the member's name");
     return makeFolderShared(std::move(folderId), std::move(folderName), *memberName, std::move(parentId));
 }

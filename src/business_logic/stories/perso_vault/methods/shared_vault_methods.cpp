@@ -112,7 +112,7 @@ static QCoro::Task<void> setupUnique(std::shared_ptr<PersoVaultOrchestrator> vau
                                      QString parentId, QString creatorName) {
     auto creation = vault->sharing().createSharedVault(std::nullopt, std::move(creatorName), false);
     const QString sharedVaultId = co_await std::move(creation);
-    auto placement = vault->elements().moveSharedVaultIntoFolder(rootOf(sharedVaultId), parentId, false);
+    auto placement = vault->folders().moveSharedVaultIntoFolder(rootOf(sharedVaultId), parentId, false);
     co_await std::move(placement);
     auto move = moveOfKind(vault, kind, std::move(id), rootOf(sharedVaultId), true, true);
     co_await std::move(move);

@@ -1,5 +1,5 @@
-// What the stories ask of a pro vault through the element operations that are not one of its
-// own methods already.
+// What the stories ask of a pro vault through the element and folder operations that are
+// not one of its own methods already.
 
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "foundation/exceptions/exceptions.h"
@@ -23,17 +23,13 @@ QCoro::Task<void> ProVaultElements::shareCredential(CredentialKind kind, QString
     throw std::invalid_argument("a folder is not shared as a credential");
 }
 
-QCoro::Task<void> ProVaultElements::shareFolder(QString folderId, QString folderName, QString parentId,
-                                                std::optional<QString>) {
+QCoro::Task<void> ProVaultFolders::shareFolder(QString folderId, QString folderName, QString parentId,
+                                               std::optional<QString>) {
     return makeFolderShared(std::move(folderId), std::move(folderName), std::move(parentId));
 }
 
 AccessLevel ProVaultElements::accessLevel(const QString& elementId) const {
     return _vault.accessLevel(elementId);
-}
-
-bool ProVaultElements::allowedToExport() const {
-    return _vault.allowedToExport();
 }
 
 std::vector<std::shared_ptr<const InternetAccountState>> ProVaultElements::shownInternetAccounts() const {

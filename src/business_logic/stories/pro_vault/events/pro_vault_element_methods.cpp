@@ -267,7 +267,7 @@ QCoro::Task<void> ProVaultElements::deleteIban(QString id) {
 QCoro::Task<void> ProVaultElements::_applyAndSyncEventForSharedVault(std::int64_t sharedVaultId, KelvaroEvent event,
                                                                      bool synchronise) {
     auto self = _vault.shared_from_this();
-    auto held = _vault.sharedVault(sharedVaultId);
+    auto held = _vault.sharing().sharedVault(sharedVaultId);
     if (!held) throw std::out_of_range("the pro vault holds no shared vault of that id");
     held->pendingEvents().push_back(std::move(event));
     if (synchronise) co_await held->launchSynchro(nullptr);

@@ -1,13 +1,11 @@
 #pragma once
-// The elements and folders of one pro vault: their creation, edition, deletion and moves, each
-// in the container (the vault or one of its shared vaults) that holds the element, the sharing
-// of a credential or a folder, the import of a file and the rows of an export. Owned by its
-// vault, whose content, queues and shared vaults it works on.
+// The elements of one pro vault: their creation, edition, deletion and moves, each in the
+// container (the vault or one of its shared vaults) that holds the element, and the sharing of
+// a credential. Owned by its vault, whose content, queues and shared vaults it works on.
 
 #include "business_logic/external_models/events/event_variant.h"
 #include "business_logic/stories/elements/element_operations.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -84,12 +82,6 @@ public:
     QCoro::Task<void> deleteCreditCard(QString id) override;
     QCoro::Task<void> deleteIban(QString id) override;
 
-    QCoro::Task<void> createFolder(QString name, QString parentId) override;
-    // The root folder of a shared folder renames its shared vault.
-    QCoro::Task<void> editFolderName(QString id, QString name) override;
-    // Deletes the folder and what it holds, each element in its own container. A shared vault
-    // shown inside it is never deleted for its members: it moves to the folder's parent.
-    QCoro::Task<void> deleteFolder(QString id, bool withSync, bool withStateRebuild) override;
     // Moves refuse to run offline (ForbiddenOperationWhenOffline). Across containers an element
     // is copied into the destination, the destination uploaded, and only then the source
     // deleted: a failure between the two leaves a copy, never a loss.
@@ -99,39 +91,15 @@ public:
                                      bool withStateRebuild = true) override;
     QCoro::Task<void> moveConnectorAccount(QString id, QString targetFolderId, bool withSync,
                                            bool withStateRebuild = true) override;
-    // A folder showing a shared vault is not moved into a shared vault
-    // (MoveSharedVaultInsideSharedVaultException); a shared folder's root moved into a folder
-    // of the vault is placed there.
-    QCoro::Task<void> moveFolder(QString id, QString targetFolderId, bool withSync, bool withStateRebuild) override;
-    // idInSharedVault: any id inside the shared vault ("sv7/0_0", "sv7/3").
-    QCoro::Task<void> moveSharedVaultIntoFolder(QString idInSharedVault, QString targetFolderId,
-                                                bool withSync = true) override;
-    QCoro::Task<void> makeFolderShared(QString folderId, QString folderName, QString parentId);
 
     // A colleague is known by the company's directory: sharing asks no name.
     bool sharingNeedsMemberName() const override { return false; }
     QCoro::Task<void> shareCredential(CredentialKind kind, QString id, QString parentId,
                                       std::optional<QString> memberName) override;
-    QCoro::Task<void> shareFolder(QString folderId, QString folderName, QString parentId,
-                                  std::optional<QString> memberName) override;
 
     AccessLevel accessLevel(const QString& elementId) const override;
     std::vector<PasswordHistoryEntry> getPasswordEditionHistory(const QString& accountId) const override;
     std::vector<std::shared_ptr<const InternetAccountState>> shownInternetAccounts() const override;
-    bool allowedToExport() const override;
-    // The rows of an export (pro_export_methods.cpp): the vault's internet accounts, then its
-    // secure codes, then those of each shared vault the user owns, in the orchestrators' order;
-    // no connector account. std::logic_error while locked.
-    std::vector<ExportStructure> generateExport() const override;
-
-    // Reads the whole file on a worker, then queues its creation events together in the pending
-    // events, recounts the passwords and rebuilds the state (which shows them once synchronised).
-    // A file that does not read, or a lock meanwhile, queues nothing.
-    QCoro::Task<void> importDataFromFile(QByteArray bytes, ImportType type) override;
-    // The vault's synchronisation, then a rebuild; a failure is passed on without it and the
-    // events stay pending.
-    QCoro::Task<void> syncAfterImport() override;
-
     QCoro::Task<void> synchroniseWithSharedVaults() override;
     QCoro::Task<void> synchroniseThenRefresh() override;
 

@@ -39,7 +39,7 @@ DateTime ProVaultEventsSteps::now(const ProVaultOrchestrator& vault) {
 std::shared_ptr<ProSharedVaultOrchestratorInterface> ProVaultEventsSteps::sharedVaultOf(
     const ProVaultOrchestrator& vault, const QString& elementId) {
     const auto id = ElementIDX::parentProSharedVaultID(elementId);
-    auto held = id ? vault.sharedVault(*id) : nullptr;
+    auto held = id ? vault.sharing().sharedVault(*id) : nullptr;
     if (!held) throw std::out_of_range("the pro vault holds no shared vault of that id");
     return held;
 }
@@ -62,7 +62,7 @@ void ProVaultEventsSteps::foldQueues(ProVaultOrchestrator& vault) {
     if (!vault._rawProVaultContent) throw VaultLockedException();
     // Folding again what was folded changes nothing; the synchronisation folds them as well.
     for (const auto& entry : vault._pendingEvents) vault._rawProVaultContent->applyEvent(entry.event, entry.remap);
-    for (const auto& [id, orchestrator] : vault._sharedVaultOrchestrators) orchestrator->foldPendingEvents();
+    for (const auto& [id, orchestrator] : vault.sharing().sharedVaultOrchestrators()) orchestrator->foldPendingEvents();
     vault.rebuildFullState();
 }
 

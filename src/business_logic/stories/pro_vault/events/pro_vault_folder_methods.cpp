@@ -103,7 +103,7 @@ QCoro::Task<void> moveElement(std::shared_ptr<ProVaultOrchestrator> self, Creden
 
 // --- folders ---
 
-QCoro::Task<void> ProVaultElements::createFolder(QString name, QString parentId) {
+QCoro::Task<void> ProVaultFolders::createFolder(QString name, QString parentId) {
     auto self = _vault.shared_from_this();
     const auto token = Steps::requireUnlocked(_vault);
     Steps::requireAccess(_vault, parentId, SharedVaultOperation::addElement);
@@ -118,7 +118,7 @@ QCoro::Task<void> ProVaultElements::createFolder(QString name, QString parentId)
     Steps::endOperation(_vault, token, failure, true);
 }
 
-QCoro::Task<void> ProVaultElements::editFolderName(QString id, QString name) {
+QCoro::Task<void> ProVaultFolders::editFolderName(QString id, QString name) {
     auto self = _vault.shared_from_this();
     const auto token = Steps::requireUnlocked(_vault);
     Steps::requireAccess(
@@ -141,7 +141,7 @@ QCoro::Task<void> ProVaultElements::editFolderName(QString id, QString name) {
     Steps::endOperation(_vault, token, failure, true);
 }
 
-QCoro::Task<void> ProVaultElements::deleteFolder(QString id, bool withSync, bool withStateRebuild) {
+QCoro::Task<void> ProVaultFolders::deleteFolder(QString id, bool withSync, bool withStateRebuild) {
     return Steps::deleteFolderTree(_vault.shared_from_this(), std::move(id), withSync, withStateRebuild, true);
 }
 
@@ -165,8 +165,8 @@ QCoro::Task<void> ProVaultElements::moveConnectorAccount(QString id, QString tar
                        std::move(targetFolderId), withSync, withStateRebuild);
 }
 
-QCoro::Task<void> ProVaultElements::moveFolder(QString id, QString targetFolderId, bool withSync,
-                                               bool withStateRebuild) {
+QCoro::Task<void> ProVaultFolders::moveFolder(QString id, QString targetFolderId, bool withSync,
+                                              bool withStateRebuild) {
     auto self = _vault.shared_from_this();
     Steps::requireOnline(_vault);
     const auto token = Steps::requireUnlocked(_vault);
@@ -220,8 +220,8 @@ QCoro::Task<void> ProVaultElements::moveFolder(QString id, QString targetFolderI
     Steps::endOperation(_vault, token, nullptr, withStateRebuild);
 }
 
-QCoro::Task<void> ProVaultElements::moveSharedVaultIntoFolder(QString idInSharedVault, QString targetFolderId,
-                                                              bool withSync) {
+QCoro::Task<void> ProVaultFolders::moveSharedVaultIntoFolder(QString idInSharedVault, QString targetFolderId,
+                                                             bool withSync) {
     auto self = _vault.shared_from_this();
     // A shared vault is never shown inside a shared vault.
     if (ElementIDX::isShared(targetFolderId)) throw MoveSharedVaultInsideSharedVaultException();
@@ -238,7 +238,7 @@ QCoro::Task<void> ProVaultElements::moveSharedVaultIntoFolder(QString idInShared
     Steps::endOperation(_vault, token, failure, true);
 }
 
-QCoro::Task<void> ProVaultElements::makeFolderShared(QString folderId, QString folderName, QString parentId) {
+QCoro::Task<void> ProVaultFolders::makeFolderShared(QString folderId, QString folderName, QString parentId) {
     auto self = _vault.shared_from_this();
     Steps::requireOnline(_vault);
     const auto token = Steps::requireUnlocked(_vault);
@@ -255,7 +255,8 @@ QCoro::Task<void> ProVaultElements::makeFolderShared(QString folderId, QString f
     Steps::ensureUnlockedSince(_vault, token);
     if (!held) throw std::logic_error("the shared folder was not created");
     const std::int64_t sharedVaultId = held->id();
-    if (!_vault.sharedVault(sharedVaultId)) _vault._sharedVaultOrchestrators.emplace_back(sharedVaultId, held);
+    if (!_vault.sharing().sharedVault(sharedVaultId))
+        _vault.sharing()._sharedVaultOrchestrators.emplace_back(sharedVaultId, held);
 
     // The content is copied from the state as it was before the shared folder existed. A
     // one-element shared vault inside is not copied: the deletion below places it outside.

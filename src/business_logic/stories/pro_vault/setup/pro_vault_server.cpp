@@ -42,7 +42,7 @@ QCoro::Task<void> ProVaultServer::setupVirginData(DeviceChallenge challenge, QSt
     auto environment = _vault._environment();
     auto services = _vault._services;
     const std::int64_t index = _vault._publicDescription.index;
-    _vault.setMasterPassword(masterPassword);
+    _vault.password().setMasterPassword(masterPassword);
     const auto sharing = KelvaroCryptographyV2::generateEncryptionKeyPair();
     auto backupPairs = services->passwordBackupKeyPairs;
     const auto backupPair = co_await backupPairs->get(index);

@@ -103,7 +103,7 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultSetup::firstUnlock(std::sha
                                                                         QString masterPassword) {
     auto api = vault->proApi();
     const AuthenticationChallenges challenges = co_await api->getAuthenticationChallenges();
-    vault->setMasterPassword(masterPassword);
+    vault->password().setMasterPassword(masterPassword);
     if (const auto* virgin = std::get_if<DeviceChallenge>(&challenges)) {
         const DeviceChallenge challenge = *virgin;
         co_await vault->server().setupVirginData(challenge, masterPassword);

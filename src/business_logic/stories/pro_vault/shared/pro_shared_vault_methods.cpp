@@ -45,7 +45,7 @@ bool ownerRemains(const Recipients& recipients, const std::vector<std::int64_t>&
 
 void ProVaultSharing::checkSharedVaultAccess(std::int64_t sharedVaultId, SharedVaultOperation operation) const {
     if (!_vault.isUnlocked()) throw VaultLockedException();
-    const auto held = _vault.sharedVault(sharedVaultId);
+    const auto held = sharedVault(sharedVaultId);
     if (!AccessPolicy::allows(held ? held->accessLevel() : AccessLevel::BlindAccess, operation))
         throw SharedVaultAccessDeniedException();
 }
@@ -79,7 +79,7 @@ QCoro::Task<std::int64_t> ProVaultSharing::createSharedFolder(std::optional<QStr
     auto orchestrator = std::make_shared<ProSharedVaultOrchestrator>(
         AccessLevel::OwnerAccess, encryptedKey, lastUpdatedAt, serverName, std::move(content), sharedVaultId,
         std::move(key), ProSharedVaultOrchestrator::contextOf(self));
-    _vault._sharedVaultOrchestrators.emplace_back(sharedVaultId, orchestrator);
+    _sharedVaultOrchestrators.emplace_back(sharedVaultId, orchestrator);
     co_await cache->updateProSharedVaultOfflineCache(_vault.allowedOffline(),
                                                      orchestrator->getCachableSharedVaultData(), index);
     if (withStateRebuild && _vault._unlockedSince(token)) _vault.rebuildFullState();
@@ -94,7 +94,7 @@ QCoro::Task<void> ProVaultSharing::deleteSharedVault(std::int64_t sharedVaultId,
     const std::uint64_t token = _vault._unlockToken();
     co_await api->deleteSharedVaultData(sharedVaultId);
     if (!_vault._unlockedSince(token)) co_return;
-    std::erase_if(_vault._sharedVaultOrchestrators,
+    std::erase_if(_sharedVaultOrchestrators,
                   [sharedVaultId](const auto& entry) { return entry.first == sharedVaultId; });
     co_await cache->removeProSharedVaultOfflineCache(_vault.allowedOffline(), sharedVaultId,
                                                      _vault._publicDescription.index);
@@ -109,7 +109,7 @@ QCoro::Task<void> ProVaultSharing::renameSharedVault(std::int64_t sharedVaultId,
     const std::uint64_t token = _vault._unlockToken();
     co_await api->renameSharedVaultData(newName, sharedVaultId);
     if (!_vault._unlockedSince(token)) co_return;
-    auto held = std::dynamic_pointer_cast<ProSharedVaultOrchestrator>(_vault.sharedVault(sharedVaultId));
+    auto held = std::dynamic_pointer_cast<ProSharedVaultOrchestrator>(sharedVault(sharedVaultId));
     if (!held) throw std::logic_error("the renamed shared vault is not held");
     held->setName(newName);
     co_await cache->updateProSharedVaultOfflineCache(_vault.allowedOffline(), held->getCachableSharedVaultData(),
@@ -124,7 +124,7 @@ QCoro::Task<void> ProVaultSharing::leaveSharedVault(std::int64_t sharedVaultId,
     auto api = _vault._proApi;
     auto cache = _vault._services->offlineCache;
     const std::uint64_t token = _vault._unlockToken();
-    const auto held = _vault.sharedVault(sharedVaultId);
+    const auto held = sharedVault(sharedVaultId);
     // An owner may be the last one: the list tells before anything is removed.
     if (!myRecipientId || !held || held->accessLevel() == AccessLevel::OwnerAccess) {
         const Recipients recipients = co_await api->getRecipientsForSharedVaults(sharedVaultId);
@@ -138,7 +138,7 @@ QCoro::Task<void> ProVaultSharing::leaveSharedVault(std::int64_t sharedVaultId,
     std::vector<std::int64_t> ids{*myRecipientId};
     co_await api->removeRecipientsFromSharedVault(std::move(ids), sharedVaultId);
     if (!_vault._unlockedSince(token)) co_return;
-    std::erase_if(_vault._sharedVaultOrchestrators,
+    std::erase_if(_sharedVaultOrchestrators,
                   [sharedVaultId](const auto& entry) { return entry.first == sharedVaultId; });
     // What the user no longer receives leaves the offline copy too.
     co_await cache->removeProSharedVaultOfflineCache(_vault.allowedOffline(), sharedVaultId,
@@ -153,14 +153,14 @@ QCoro::Task<void> ProVaultSharing::inviteRecipientToSharedVault(std::int64_t sha
     const std::uint64_t token = _vault._unlockToken();
     const auto recipient = co_await api->getRecipientPublicKey(std::move(emailAddress));
     if (!_vault._unlockedSince(token)) throw VaultLockedException();
-    auto held = std::dynamic_pointer_cast<ProSharedVaultOrchestrator>(_vault.sharedVault(sharedVaultId));
+    auto held = std::dynamic_pointer_cast<ProSharedVaultOrchestrator>(sharedVault(sharedVaultId));
     if (!held) throw std::logic_error("the shared vault of the invitation is not held");
     const QString sealed = KelvaroCryptographyV2::encryptWithPublicKey(held->secretKeyBase64(), recipient.publicKey);
     co_await api->addRecipientToSharedVault(AccessLevel::BlindAccess, sealed, recipient.id, sharedVaultId);
     if (!_vault._unlockedSince(token)) co_return;
-    const auto counts = _vault._nbRecipientsBySharedVault->value();
+    const auto counts = _nbRecipientsBySharedVault->value();
     const auto known = counts.find(sharedVaultId);
-    _vault.setNbRecipients(sharedVaultId, (known == counts.end() ? 1 : known->second) + 1);
+    setNbRecipients(sharedVaultId, (known == counts.end() ? 1 : known->second) + 1);
 }
 
 QCoro::Task<void> ProVaultSharing::updateRecipientsRightsOnSharedVault(std::vector<std::int64_t> recipientIds,
@@ -177,7 +177,7 @@ QCoro::Task<void> ProVaultSharing::updateRecipientsRightsOnSharedVault(std::vect
     const auto* own = ownEntry(recipients, _vault._publicDescription.email);
     if (!own) throw std::logic_error("the user is not among the shared vault's recipients");
     if (!contains(recipientIds, own->id)) co_return;
-    if (auto held = std::dynamic_pointer_cast<ProSharedVaultOrchestrator>(_vault.sharedVault(sharedVaultId)))
+    if (auto held = std::dynamic_pointer_cast<ProSharedVaultOrchestrator>(sharedVault(sharedVaultId)))
         held->setAccessLevel(accessLevel);
 }
 
@@ -193,7 +193,7 @@ QCoro::Task<void> ProVaultSharing::removeRecipientsFromSharedVault(std::vector<s
     if (!_vault._unlockedSince(token)) co_return;
     const auto remaining = std::count_if(recipients.begin(), recipients.end(),
                                          [&](const auto& recipient) { return !contains(recipientIds, recipient.id); });
-    _vault.setNbRecipients(sharedVaultId, int(remaining));
+    setNbRecipients(sharedVaultId, int(remaining));
 }
 
 QCoro::Task<std::vector<ProSharedVaultRecipientWithEmail>> ProVaultSharing::getRecipientsForSharedVaults(
@@ -207,7 +207,19 @@ QCoro::Task<QStringList> ProVaultSharing::getMatchingEmailAddressesForSharing(QS
     co_return co_await api->getMatchingEmailAddressesForSharing(std::move(emailAddressSearch));
 }
 
-QString ProVaultOrchestrator::getSharedVaultName(const QString& elementId) const {
+std::shared_ptr<ProSharedVaultOrchestratorInterface> ProVaultSharing::sharedVault(std::int64_t id) const {
+    for (const auto& [sharedId, orchestrator] : _sharedVaultOrchestrators)
+        if (sharedId == id) return orchestrator;
+    return nullptr;
+}
+
+void ProVaultSharing::setNbRecipients(std::int64_t sharedVaultId, int count) {
+    auto counts = _nbRecipientsBySharedVault->value();
+    counts[sharedVaultId] = count;
+    _nbRecipientsBySharedVault->setValue(std::move(counts));
+}
+
+QString ProVaultSharing::getSharedVaultName(const QString& elementId) const {
     const auto id = ElementIDX::parentProSharedVaultID(elementId);
     const auto held = id ? sharedVault(*id) : nullptr;
     if (!held) throw std::logic_error("the element's shared vault is not held");

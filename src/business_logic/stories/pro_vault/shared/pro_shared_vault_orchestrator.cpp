@@ -9,9 +9,9 @@
 #include "business_logic/services/password/password_strength.h"
 #include "business_logic/stories/access_policy.h"
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
-#include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/json_io.h"
+#include "foundation/report_to.h"
 #include "foundation/sync_lock.h"
 
 #include <boost/json.hpp>
@@ -58,16 +58,6 @@ bool holdsElement(const RawProSharedVaultContent& content, const QString& id) {
            listHolds(content.connectorAccountList, id) || listHolds(content.secureCodeList, id);
 }
 
-void report(const std::shared_ptr<ErrorReporter>& reporter, const QString& tag, std::exception_ptr error) {
-    QString stack = stackTraceOf(error);
-    if (stack.isEmpty()) stack = currentStackTrace();
-    if (reporter) {
-        reporter->reportException(stack, tag, std::move(error));
-    } else {
-        reportException(tag, std::move(error));
-    }
-}
-
 }  // namespace
 
 ProSharedVaultOrchestrator::ProSharedVaultOrchestrator(AccessLevel accessLevel, QString encryptedKey,
@@ -84,14 +74,13 @@ ProSharedVaultOrchestrator::ProSharedVaultOrchestrator(AccessLevel accessLevel, 
       _context(std::move(context)) {}
 
 std::shared_ptr<ProSharedVaultOrchestrator> ProSharedVaultOrchestrator::fromRemoteData(
-    const ProSharedVaultRemoteData& remote, const SharingKeyPair& sharingKeyPair, Context context,
-    const std::shared_ptr<ErrorReporter>& reporter) {
+    const ProSharedVaultRemoteData& remote, const SharingKeyPair& sharingKeyPair, Context context) {
     std::optional<SecretBytes> key;
     try {
         key.emplace(unsealProSharedVaultKey(remote, sharingKeyPair));
     } catch (const SharedVaultSecretKeyDecryptionError&) {
-        report(reporter, QStringLiteral("ProSharedVaultOrchestrator.fromRemoteData secret key decryption"),
-               std::current_exception());
+        reportTo(*context.reporter, QStringLiteral("ProSharedVaultOrchestrator.fromRemoteData secret key decryption"),
+                 std::current_exception());
         throw;
     }
     RawProSharedVaultContent content = openProSharedVaultContent(remote.encryptedData, *key, remote.id, remote.name);

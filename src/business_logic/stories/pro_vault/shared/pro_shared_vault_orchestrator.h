@@ -28,6 +28,8 @@ public:
     struct Context {
         std::shared_ptr<const KelvaroCryptographyV2> cryptography;
         std::weak_ptr<ProVaultOrchestrator> owner;
+        // The device's: a failure reaches it even after the device is gone.
+        std::shared_ptr<ErrorReporter> reporter;
     };
 
     ProSharedVaultOrchestrator(AccessLevel accessLevel, QString encryptedKey, QString lastUpdatedAt, QString name,
@@ -35,13 +37,12 @@ public:
                                Context context);
 
     // Opens the server's data with the pro vault's sharing key pair. A key that does not
-    // unseal is reported (tag "ProSharedVaultOrchestrator.fromRemoteData secret key
-    // decryption") and fails with SharedVaultSecretKeyDecryptionError; a content that does not
-    // open with it fails with UnableToDecryptProSharedVaultException.
+    // unseal is reported to the context's reporter (tag "ProSharedVaultOrchestrator.fromRemoteData
+    // secret key decryption") and fails with SharedVaultSecretKeyDecryptionError; a content that
+    // does not open with it fails with UnableToDecryptProSharedVaultException.
     static std::shared_ptr<ProSharedVaultOrchestrator> fromRemoteData(const ProSharedVaultRemoteData& remote,
                                                                       const SharingKeyPair& sharingKeyPair,
-                                                                      Context context,
-                                                                      const std::shared_ptr<ErrorReporter>& reporter);
+                                                                      Context context);
 
     // fromRemoteData for that pro vault, reported to its device.
     static std::shared_ptr<ProSharedVaultOrchestrator> open(const ProSharedVaultRemoteData& remote,

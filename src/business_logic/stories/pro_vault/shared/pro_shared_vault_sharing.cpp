@@ -74,7 +74,7 @@ QCoro::Task<void> ProVaultSharing::_shareAlone(CredentialKind kind, QString elem
     co_await self->synchro().launchProSharedVaultSynchro(sharedVaultId);
     self->queueEvent(SharedVaultMoveToFolder{QString::number(sharedVaultId), folderId});
     // The copy first, uploaded; the credential leaves the vault only once it is there.
-    auto shared = self->sharedVault(sharedVaultId);
+    auto shared = self->sharing().sharedVault(sharedVaultId);
     if (!shared) throw VaultLockedException();
     const QString newId = QString::number(shared->nextElementID());
     shared->pendingEvents().push_back(
@@ -102,9 +102,9 @@ QCoro::Task<void> ProVaultSharing::_unshare(std::int64_t sharedVaultId, QString 
     if (ElementIDX::isShared(destinationFolderId)) throw MoveSharedVaultInsideSharedVaultException();
     auto self = _vault.shared_from_this();
     // What is still queued in the shared vault must be in the content that is copied.
-    if (!_vault.sharedVault(sharedVaultId)->pendingEvents().empty())
+    if (!sharedVault(sharedVaultId)->pendingEvents().empty())
         co_await _vault.synchro().launchProSharedVaultSynchro(sharedVaultId);
-    const auto held = _vault.sharedVault(sharedVaultId);
+    const auto held = sharedVault(sharedVaultId);
     if (!held) throw VaultLockedException();
     const auto shared = ProSharedVaultState::fromRawContent(sharedVaultId, held->content(), held->name());
     const DateTime date = _vault._environment()->clock->now();

@@ -30,27 +30,28 @@ ProSharedVaultFactory proSharedVaultFactory() {
 
 ProSharedVaultOrchestrator::Context ProSharedVaultOrchestrator::contextOf(
     const std::shared_ptr<ProVaultOrchestrator>& owner) {
-    return Context{owner->_environment()->cryptography, owner};
+    const auto environment = owner->_environment();
+    return Context{environment->cryptography, owner, environment->reporter};
 }
 
 std::shared_ptr<ProSharedVaultOrchestrator> ProSharedVaultOrchestrator::open(
     const ProSharedVaultRemoteData& remote, const SharingKeyPair& sharingKeyPair,
     const std::shared_ptr<ProVaultOrchestrator>& owner) {
     if (!owner) throw std::logic_error("a shared vault is opened without its pro vault");
-    return fromRemoteData(remote, sharingKeyPair, contextOf(owner), owner->_environment()->reporter);
+    return fromRemoteData(remote, sharingKeyPair, contextOf(owner));
 }
 
 QCoro::Task<void> ProVaultSynchro::_sharedVaultSynchroBody(SyncScope& scope, std::shared_ptr<ProVaultOrchestrator> self,
                                                            std::int64_t sharedVaultId) {
     if (!self->isUnlocked()) throw VaultLockedException();
-    auto shared = std::dynamic_pointer_cast<ProSharedVaultOrchestrator>(self->sharedVault(sharedVaultId));
+    auto shared = std::dynamic_pointer_cast<ProSharedVaultOrchestrator>(self->sharing().sharedVault(sharedVaultId));
     if (!shared) throw std::logic_error("the shared vault to synchronise is not held");
     const std::uint64_t token = self->_unlockToken();
     auto environment = self->_environment();
     auto api = self->_proApi;
     auto cache = self->_services->offlineCache;
     const std::int64_t index = self->_publicDescription.index;
-    const QString password = self->_heldPassword();
+    const QString password = self->password()._heldPassword();
     co_await shared->synchroniseSharedVault(&scope, environment->syncLock, api,
                                             self->accountChecks().plainOccurrences(*self->_rawProVaultContent));
     // The queue saved at a lock (or restored at the unlock) must not offer again what the
@@ -73,7 +74,7 @@ QCoro::Task<void> ProVaultSynchro::_sharedVaultSynchroBody(SyncScope& scope, std
     if (!self->_unlockedSince(token)) co_return;
     const auto recipients = co_await api->getRecipientsForSharedVaults(sharedVaultId);
     if (!self->_unlockedSince(token)) co_return;
-    self->setNbRecipients(sharedVaultId, int(recipients.size()));
+    self->sharing().setNbRecipients(sharedVaultId, int(recipients.size()));
 }
 
 QCoro::Task<void> ProVaultSynchro::launchProSharedVaultSynchro(std::int64_t sharedVaultId, SyncScope* parent) {

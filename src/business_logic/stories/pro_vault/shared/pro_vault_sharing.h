@@ -1,12 +1,16 @@
 #pragma once
 // What a pro vault shares with colleagues: its shared vaults (created, renamed, deleted, left),
 // the credentials and folders it shares or takes back, the recipients of each shared vault and
-// their access levels. Owned by its vault, which holds the shared vaults' orchestrators.
+// their access levels, and the orchestrators of the shared vaults it holds while unlocked with
+// their recipient counts. Owned by its vault.
 
 #include "business_logic/business_state/element_states/credential_element_state.h"
+#include "business_logic/business_to_ui_model/vault_services.h"
 #include "business_logic/external_models/elements/access_level.h"
 #include "business_logic/external_models/pro_server/pro_shared_vault_recipient.h"
 #include "business_logic/stories/access_policy.h"
+#include "business_logic/stories/pro_vault/pro_shared_vault_slot.h"
+#include "foundation/observable.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,7 +18,9 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kelvaro {
@@ -23,9 +29,26 @@ class ProVaultOrchestrator;
 
 class ProVaultSharing {
 public:
+    using SharedVaults = std::vector<std::pair<std::int64_t, std::shared_ptr<ProSharedVaultOrchestratorInterface>>>;
+
     explicit ProVaultSharing(ProVaultOrchestrator& vault) : _vault(vault) {}
     ProVaultSharing(const ProVaultSharing&) = delete;
     ProVaultSharing& operator=(const ProVaultSharing&) = delete;
+
+    // --- the shared vaults held ---
+    // One orchestrator per shared vault of the user while the vault is unlocked; none while locked.
+    const SharedVaults& sharedVaultOrchestrators() const { return _sharedVaultOrchestrators; }
+    // The held shared vault of that id, or null.
+    std::shared_ptr<ProSharedVaultOrchestratorInterface> sharedVault(std::int64_t id) const;
+    // The name of the element's shared vault (std::logic_error when it is not held).
+    QString getSharedVaultName(const QString& elementId) const;
+    // The number of recipients of each shared vault, as last read from the server.
+    const std::shared_ptr<Observable<SharedVaultRecipientCounts>>& nbRecipientsBySharedVault() const {
+        return _nbRecipientsBySharedVault;
+    }
+    void setNbRecipients(std::int64_t sharedVaultId, int count);
+
+    // --- what it shares ---
 
     // A new shared vault owned by the user; no name: a one-element shared vault named "-".
     QCoro::Task<std::int64_t> createSharedFolder(std::optional<QString> name, bool withStateRebuild = true);
@@ -62,11 +85,21 @@ public:
     void checkSharedVaultAccess(std::int64_t sharedVaultId, SharedVaultOperation operation) const;
 
 private:
+    // The lock empties the held shared vaults; the synchronisation and the sharing of a folder
+    // replace or add to them.
+    friend class ProVaultOrchestrator;
+    friend class ProVaultSynchro;
+    friend struct ProSynchroSteps;
+    friend class ProVaultFolders;
+
     QCoro::Task<void> _shareAlone(CredentialKind kind, QString elementId, QString folderId);
     QCoro::Task<void> _unshare(std::int64_t sharedVaultId, QString destinationFolderId);
     QCoro::Task<void> _unshareElement(QString elementId, QString destinationFolderId);
 
     ProVaultOrchestrator& _vault;
+    SharedVaults _sharedVaultOrchestrators;
+    const std::shared_ptr<Observable<SharedVaultRecipientCounts>> _nbRecipientsBySharedVault =
+        std::make_shared<Observable<SharedVaultRecipientCounts>>();
 };
 
 }  // namespace kelvaro

@@ -1,0 +1,47 @@
+#pragma once
+// The import of a file into a pro vault and the rows of its export. Owned by its vault, whose
+// content, queue and shared vaults it works on.
+
+#include "business_logic/stories/elements/import_export_operations.h"
+
+#include <QByteArray>
+
+#include <qcoro/qcorotask.h>
+
+#include <vector>
+
+namespace kelvaro {
+
+class ProVaultOrchestrator;
+
+class ProVaultImportExport final : public ImportExportOperations {
+public:
+    explicit ProVaultImportExport(ProVaultOrchestrator& vault) : _vault(vault) {}
+    ProVaultImportExport(const ProVaultImportExport&) = delete;
+    ProVaultImportExport& operator=(const ProVaultImportExport&) = delete;
+
+    // Reads the whole file on a worker, then queues its creation events together in the pending
+    // events, recounts the passwords and rebuilds the state (which shows them once synchronised).
+    // A file that does not read, or a lock meanwhile, queues nothing.
+    QCoro::Task<void> importDataFromFile(QByteArray bytes, ImportType type) override;
+    // The vault's synchronisation, then a rebuild; a failure is passed on without it and the
+    // events stay pending.
+    QCoro::Task<void> syncAfterImport() override;
+
+    // As the company's server last said (false until it has said).
+    bool allowedToExport() const override { return _allowedToExport; }
+    // The rows of an export (pro_export_methods.cpp): the vault's internet accounts, then its
+    // secure codes, then those of each shared vault the user owns, in the orchestrators' order;
+    // no connector account. std::logic_error while locked.
+    std::vector<ExportStructure> generateExport() const override;
+
+private:
+    // The synchronisation and the offline opening set the export's permission.
+    friend class ProVaultSynchro;
+    friend struct ProSynchroSteps;
+
+    ProVaultOrchestrator& _vault;
+    bool _allowedToExport = false;
+};
+
+}  // namespace kelvaro

@@ -62,7 +62,7 @@ VaultStats ProVaultAccountChecks::statsOf(const RawProVaultContent& content) con
     // The plain counts live only for this computation.
     const auto occurrences = plainOccurrences(content);
     return computeVaultStats(content.internetAccountList, std::int64_t(content.secureCodeList.size()), occurrences,
-                             accountStrengthLevels(_vault._environment()->reporter));
+                             accountStrengthLevels(_vault._reporter));
 }
 
 bool ProVaultAccountChecks::hasExistingSameAccount(const QString& url, const std::optional<QString>& login,

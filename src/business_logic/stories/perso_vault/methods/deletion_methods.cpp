@@ -39,7 +39,7 @@ QCoro::Task<DeletionStatus> PersoVaultElements::deleteConnectorAccount(
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
     auto request = connector_api::deleteAccountAndData(account->url, account->login, account->password,
-                                                       _vault._environment()->reporter);
+                                                       _vault._reporter);
     const DeletionStatus status = co_await std::move(request);
     _vault._ensureUnlockedSince(token);
     if (status != DeletionStatus::done) {

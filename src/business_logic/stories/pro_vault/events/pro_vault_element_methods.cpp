@@ -235,7 +235,7 @@ QCoro::Task<DeletionStatus> ProVaultElements::deleteConnectorAccount(
     const auto token = Steps::requireUnlocked(_vault);
     Steps::requireAccess(_vault, account->id, SharedVaultOperation::deleteElement);
     auto request = connector_api::deleteAccountAndData(account->url, account->login, account->password,
-                                                       _vault._environment()->reporter);
+                                                       _vault._reporter);
     const DeletionStatus status = co_await std::move(request);
     Steps::ensureUnlockedSince(_vault, token);
     if (status != DeletionStatus::done) {

@@ -10,9 +10,9 @@ namespace kelvaro {
 
 QCoro::Task<void> PersoVaultBiometry::setupAuthenticationWithBiometrics() {
     auto self = _vault.shared_from_this();
-    if (!self->isUnlocked() || !self->_masterPassword) throw VaultLockedException();
+    if (!self->isUnlocked() || !self->_password->_masterPassword) throw VaultLockedException();
     auto biometry = self->_environment()->biometry;
-    co_await biometry->setupBiometry(self->_publicDescription.index, *self->_masterPassword);
+    co_await biometry->setupBiometry(self->_publicDescription.index, *self->_password->_masterPassword);
 }
 
 QCoro::Task<void> PersoVaultBiometry::setupAuthenticationWithoutBiometrics() {

@@ -105,9 +105,9 @@ std::shared_ptr<PersoVaultOrchestrator> PersoVaultOrchestrator::virgin(std::shar
                                                                        PersoVaultPublicDescription description) {
     auto orchestrator = create(std::move(environment), std::move(description));
     orchestrator->_rawContent.emplace(RawPersoVaultContent::virgin());
-    orchestrator->_masterPassword = QString();
+    orchestrator->_password->_masterPassword = QString();
     orchestrator->_contacts->_trustedContacts.emplace();
-    orchestrator->_encryptedMasterPasswordBackup = QString();
+    orchestrator->_password->_encryptedMasterPasswordBackup = QString();
     return orchestrator;
 }
 
@@ -132,7 +132,7 @@ PersoVaultOrchestrator::PersoVaultOrchestrator(Private, std::shared_ptr<DeviceEn
       _publisher(std::make_unique<PersoVaultStatePublisher>(*this)) {}
 
 PersoVaultOrchestrator::~PersoVaultOrchestrator() {
-    wipeText(_masterPassword);
+    wipeText(_password->_masterPassword);
 }
 
 std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultOrchestrator::unlockedState() const {
@@ -153,12 +153,6 @@ std::optional<QString> PersoVaultOrchestrator::syncId() const {
 RawPersoVaultContent& PersoVaultOrchestrator::mutableRawContent() {
     if (!_rawContent) throw VaultLockedException();
     return *_rawContent;
-}
-
-const QString& PersoVaultOrchestrator::encryptedMasterPasswordBackup() const {
-    if (!_encryptedMasterPasswordBackup)
-        throw std::logic_error("the password backup is read before the vault was opened");
-    return *_encryptedMasterPasswordBackup;
 }
 
 std::vector<KelvaroEvent> PersoVaultOrchestrator::allVaultEvents() const {
@@ -291,15 +285,15 @@ void PersoVaultOrchestrator::_wipe() {
     if (_rawContent) releaseOnWorker(std::move(*_rawContent));
     _rawContent.reset();
     _file->_forgetSaveFailure();
-    wipeText(_masterPassword);
-    _masterPassword = QString();
+    wipeText(_password->_masterPassword);
+    _password->_masterPassword = QString();
     _password->_biometrySetupPending = false;
     for (const auto& [id, shared] : _sharing->sharedVaultOrchestrators)
         if (auto persoShared = std::dynamic_pointer_cast<PersoSharedVaultOrchestrator>(shared))
             persoShared->forgetFailedSave();
     _sharing->sharedVaultOrchestrators.clear();
     _contacts->_trustedContacts.emplace();
-    _encryptedMasterPasswordBackup = QString();
+    _password->_encryptedMasterPasswordBackup = QString();
     _accountChecks->forget();
     // A kept fold's states are shared with the published one: the last of each goes wherever
     // its last holder lets it go.
@@ -334,9 +328,9 @@ QCoro::Task<void> PersoVaultOrchestrator::_afterPendingWipe() {
 void PersoVaultOrchestrator::setUnlockedContent(RawPersoVaultContent content, QString masterPassword,
                                                 QString encryptedMasterPasswordBackup) {
     _rawContent.emplace(std::move(content));
-    wipeText(_masterPassword);
-    _masterPassword = std::move(masterPassword);
-    _encryptedMasterPasswordBackup = std::move(encryptedMasterPasswordBackup);
+    wipeText(_password->_masterPassword);
+    _password->_masterPassword = std::move(masterPassword);
+    _password->_encryptedMasterPasswordBackup = std::move(encryptedMasterPasswordBackup);
     if (!_contacts->_trustedContacts) _contacts->_trustedContacts.emplace();
 }
 

@@ -102,8 +102,6 @@ public:
     // None while locked.
     const std::optional<RawPersoVaultContent>& rawContent() const { return _rawContent; }
     RawPersoVaultContent& mutableRawContent();  // VaultLockedException while locked
-    // Line 2 of the vault file; std::logic_error before the first unlock or creation.
-    const QString& encryptedMasterPasswordBackup() const;
 
     // Every event: the accepted ones by ascending index, then the queue; empty while locked.
     std::vector<KelvaroEvent> allVaultEvents() const;
@@ -195,8 +193,6 @@ private:
     const std::shared_ptr<ErrorReporter> _reporter;
     const PersoVaultPublicDescription _publicDescription;
     std::optional<RawPersoVaultContent> _rawContent;
-    std::optional<QString> _masterPassword;
-    std::optional<QString> _encryptedMasterPasswordBackup;
     std::uint64_t _lockCount = 0;
     // A lock was asked and its wipe waits for the synchronisation lock; nothing is published.
     bool _wipePending = false;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace kelvaro {
 
@@ -43,9 +44,16 @@ public:
     QString lastPasswordBackupKey() const;
     // The biometric copy failed to open the file: the next password unlock stores it again.
     bool biometrySetupPending() const { return _biometrySetupPending; }
+    // Line 2 of the vault file; std::logic_error before the first unlock or creation.
+    const QString& encryptedMasterPasswordBackup() const;
 
 private:
     friend class PersoVaultOrchestrator;
+    friend class PersoVaultBiometry;
+    friend class PersoVaultContacts;
+    friend class PersoVaultFile;
+    friend class PersoVaultPairing;
+    friend class PersoVaultSharing;
 
     // Reads and decrypts the vault file under the password; gives the content JSON and line 2.
     struct OpenedFile {
@@ -68,6 +76,10 @@ private:
     // The key of the digests that checkPassword compares, made for this vault only.
     std::shared_ptr<SecretBytes> _digestKey;
     bool _biometrySetupPending = false;
+    // The vault's master password and its copy encrypted under the password-backup key, held
+    // while the vault is unlocked (the built-in value when the user chose none).
+    std::optional<QString> _masterPassword;
+    std::optional<QString> _encryptedMasterPasswordBackup;
 
     PersoVaultOrchestrator& _vault;
 };

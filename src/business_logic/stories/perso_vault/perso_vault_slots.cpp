@@ -190,8 +190,8 @@ QCoro::Task<void> PersoVaultContacts::forceUpdateBackupsIfNeeded() {
         const QString backupKey = _vault.password().lastPasswordBackupKey();
         {
             const SecretBytes key = SecretBytes::fromBase64(backupKey);
-            _vault._encryptedMasterPasswordBackup =
-                environment->cryptography->encryptWithSecretKey(*_vault._masterPassword, key);
+            _vault._password->_encryptedMasterPasswordBackup =
+                environment->cryptography->encryptWithSecretKey(*_vault._password->_masterPassword, key);
         }
         const std::vector<TrustedContactCache> contacts = trustedContacts();
         for (const auto& contact : contacts) {

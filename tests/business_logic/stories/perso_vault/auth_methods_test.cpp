@@ -174,7 +174,7 @@ TEST_F(Auth, AFailedPasswordChangeLeavesTheOldPasswordEverywhere) {
         SimulatedDevice d{network};
         auto vault = d.createVault("Perso", c.oldPassword);
         const auto index = vault->publicDescription().index;
-        const QString backup = vault->encryptedMasterPasswordBackup();
+        const QString backup = vault->password().encryptedMasterPasswordBackup();
         const QString settingsPath = d.env->files->getFile("settings.json");
         switch (c.fault) {
             case Fault::vaultFile:
@@ -201,7 +201,7 @@ TEST_F(Auth, AFailedPasswordChangeLeavesTheOldPasswordEverywhere) {
         EXPECT_TRUE(vault->password().checkPassword(c.oldPassword.value_or(noPasswordValue()))) << c.name;
         EXPECT_EQ(vault->password().hasPassword(), c.oldPassword.has_value()) << c.name;
         EXPECT_EQ(vault->rawContent()->eventQueue.size(), queuedNow) << c.name;
-        EXPECT_EQ(vault->encryptedMasterPasswordBackup(), backup) << c.name;
+        EXPECT_EQ(vault->password().encryptedMasterPasswordBackup(), backup) << c.name;
         d.restart();
         auto reopened = d.vault(index);
         if (c.oldPassword) {

@@ -156,7 +156,7 @@ TEST_F(OneDevice, LockWipesEverythingAndClearsOnlyItsOwnCurrentVault) {
     EXPECT_FALSE(first->password().checkPassword("pw-first"));
     EXPECT_EQ(first->accountChecks().getPasswordOccurencesCount("pw-first"), 0);
     EXPECT_TRUE(first->contacts().trustedContacts().empty());
-    EXPECT_TRUE(first->encryptedMasterPasswordBackup().isEmpty());
+    EXPECT_TRUE(first->password().encryptedMasterPasswordBackup().isEmpty());
     EXPECT_TRUE(first->allVaultEvents().empty());
     EXPECT_FALSE(roots.currentVault.value());
     EXPECT_EQ(tree.searchState.value(), QString());

@@ -36,7 +36,7 @@ TEST(VaultCreation, ANewVaultHoldsItsBackupKeyAndThisDeviceAndOpensWithoutPasswo
     auto reopened = device.vault(index);
     runTask(reopened->password().authWithoutPassword());
     EXPECT_EQ(reopened->rawContent()->metadata, content.metadata);
-    EXPECT_EQ(reopened->encryptedMasterPasswordBackup(), vault->encryptedMasterPasswordBackup());
+    EXPECT_EQ(reopened->password().encryptedMasterPasswordBackup(), vault->password().encryptedMasterPasswordBackup());
     EXPECT_EQ(reopened->elements().nextElementID(), "1_0");
 }
 

@@ -308,8 +308,8 @@ QCoro::Task<void> PersoVaultPassword::_changeMasterPassword(QString newPassword,
     const QString tag = registering ? QStringLiteral("PersoVaultOrchestrator.registerPassword")
                                     : QStringLiteral("PersoVaultOrchestrator.removePassword");
     const std::int64_t index = _vault._publicDescription.index;
-    const QString oldPassword = *_vault._masterPassword;
-    const QString oldBackup = _vault.encryptedMasterPasswordBackup();
+    const QString oldPassword = *_masterPassword;
+    const QString oldBackup = encryptedMasterPasswordBackup();
     // Computed before anything changes: a vault without a backup key fails here untouched.
     const QString newBackup = [&] {
         const SecretBytes key = SecretBytes::fromBase64(lastPasswordBackupKey());
@@ -395,8 +395,8 @@ QCoro::Task<void> PersoVaultPassword::_changeMasterPassword(QString newPassword,
         // The change is saved. A lock that came meanwhile took the memory: nothing left to update.
         if (_vault._lockCount != token || !_vault._rawContent) co_return;
         _vault._rawContent->eventQueue.push_back(event);
-        _vault._masterPassword = newPassword;
-        _vault._encryptedMasterPasswordBackup = newBackup;
+        _masterPassword = newPassword;
+        _encryptedMasterPasswordBackup = newBackup;
     }
 
     if (registering) {
@@ -433,16 +433,22 @@ QByteArray PersoVaultPassword::_digest(const QString& text) const {
     return keyedDigest(*_digestKey, text);
 }
 
+const QString& PersoVaultPassword::encryptedMasterPasswordBackup() const {
+    if (!_encryptedMasterPasswordBackup)
+        throw std::logic_error("the password backup is read before the vault was opened");
+    return *_encryptedMasterPasswordBackup;
+}
+
 bool PersoVaultPassword::checkPassword(const QString& password) const {
-    if (!_vault._rawContent || !_vault._masterPassword) return false;
+    if (!_vault._rawContent || !_masterPassword) return false;
     const QByteArray given = _digest(password);
-    const QByteArray expected = _digest(*_vault._masterPassword);
+    const QByteArray expected = _digest(*_masterPassword);
     return sodium_memcmp(given.constData(), expected.constData(), std::size_t(expected.size())) == 0;
 }
 
 bool PersoVaultPassword::hasPassword() const {
-    if (!_vault._masterPassword) throw std::logic_error("the master password is read before the vault was opened");
-    return *_vault._masterPassword != noPasswordValue();
+    if (!_masterPassword) throw std::logic_error("the master password is read before the vault was opened");
+    return *_masterPassword != noPasswordValue();
 }
 
 QString PersoVaultPassword::lastPasswordBackupKey() const {

@@ -55,7 +55,7 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultPairing::generateDevicePairingCod
     auto cryptography = environment->cryptography;
     // The sealing wipes the text.
     QByteArray content = _vault._rawContent->toJsonText();
-    const QString password = *_vault._masterPassword;
+    const QString password = *_vault._password->_masterPassword;
     QString payload = co_await cryptography->encryptUtf8WithPassword(std::move(content), password, false);
     _vault._ensureUnlockedSince(token);
     co_return co_await generatePhysicalDataTransferDTO(std::move(payload), PhysicalDataTransferType::devicePairing);

@@ -40,8 +40,8 @@ std::vector<QString> PersoVaultContacts::_masterPasswordsOfDevices(const std::op
             passwords.push_back(*ownPassword);
         } else if (const auto found = own.find(device.index); found != own.end()) {
             passwords.push_back(found->second);
-        } else if (device.index == current && _vault._masterPassword) {
-            passwords.push_back(*_vault._masterPassword);
+        } else if (device.index == current && _vault._password->_masterPassword) {
+            passwords.push_back(*_vault._password->_masterPassword);
         } else if (const auto joined = joinedUnder.find(device.index); joined != joinedUnder.end()) {
             passwords.push_back(joined->second);
         } else {
@@ -54,10 +54,10 @@ std::vector<QString> PersoVaultContacts::_masterPasswordsOfDevices(const std::op
 std::vector<QString> PersoVaultContacts::getDevicesHavingOtherMasterPassword() const {
     std::vector<QString> names;
     const auto state = _vault.unlockedState();
-    if (!state || !_vault._masterPassword) return names;
+    if (!state || !_vault._password->_masterPassword) return names;
     const std::vector<QString> passwords = _masterPasswordsOfDevices();
     for (std::size_t i = 0; i < passwords.size() && i < state->devices.size(); ++i)
-        if (passwords[i] != *_vault._masterPassword) names.push_back(state->devices[i].name);
+        if (passwords[i] != *_vault._password->_masterPassword) names.push_back(state->devices[i].name);
     return names;
 }
 

@@ -12,6 +12,8 @@
 #include "business_logic/stories/browser_extension/browser_extension_request_handler.h"
 #include "business_logic/stories/browser_extension/browser_extension_vaults.h"
 #include "support/extension_test_client.h"
+#include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "support/simulated_device.h"
 
 #include <benchmark/benchmark.h>

@@ -7,6 +7,8 @@
 // (importDataFromFile), each into a fresh vault.
 
 #include "business_logic/services/csv/import_file_parse.h"
+#include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "support/simulated_device.h"
 
 #include <benchmark/benchmark.h>

@@ -7,6 +7,8 @@
 #include "business_logic/external_models/events/kelvaro_event.h"
 #include "business_logic/services/cryptography/secret_bytes.h"
 #include "foundation/json_io.h"
+#include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "support/simulated_device.h"
 
 #include <QCoreApplication>

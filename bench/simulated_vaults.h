@@ -8,6 +8,8 @@
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
 #include "foundation/background_threads.h"
 #include "foundation/next_turn.h"
+#include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "support/simulated_device.h"
 
 #include <QCoreApplication>

@@ -40,9 +40,9 @@ public:
     void setIcon(const QIcon& icon) override { _icon.setIcon(icon); }
     void setToolTip(const QString& toolTip) override { _icon.setToolTip(toolTip); }
     void setContextMenu(QMenu* menu) override { _icon.setContextMenu(menu); }
-    // Shows nothing where the system has no tray: isShown() then stays false.
     void show() override {
-        if (QSystemTrayIcon::isSystemTrayAvailable()) _icon.show();
+        if (!QSystemTrayIcon::isSystemTrayAvailable()) throw SystemTrayUnavailable();
+        _icon.show();
     }
     void hide() override { _icon.hide(); }
     bool isShown() const override { return QSystemTrayIcon::isSystemTrayAvailable() && _icon.isVisible(); }
@@ -81,11 +81,6 @@ QCoro::Task<void> SystemTrayService::initSystemTrayOnDesktop() {
         _trayIcon->setIcon(_options.icon);
         _trayIcon->setToolTip(shell_texts::appName());
         _trayIcon->show();
-        // A desktop without a tray is expected, not a failure: the window then closes for real.
-        if (!_trayIcon->isShown()) {
-            addLog(QStringLiteral("No system tray"));
-            co_return;
-        }
 
         // The label follows the interface's language, as the pages do.
         _menu = std::make_unique<QMenu>();
@@ -98,6 +93,9 @@ QCoro::Task<void> SystemTrayService::initSystemTrayOnDesktop() {
         _trayIcon->setActivationHandler([this](TrayIcon::Activation activation) {
             if (activation == TrayIcon::Activation::click) onTrayClick();
         });
+    } catch (const SystemTrayUnavailable& unavailable) {
+        // Expected on many desktops, not a failure: the window then closes for real.
+        addLog(QString::fromUtf8(unavailable.what()));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -30,6 +30,18 @@ public:
     std::optional<WindowGeometry> stored;
 };
 
+// The system's icon on a desktop without a tray.
+class TraylessDesktopIcon final : public TrayIcon {
+public:
+    void setIcon(const QIcon&) override {}
+    void setToolTip(const QString&) override {}
+    void setContextMenu(QMenu*) override {}
+    void show() override { throw SystemTrayUnavailable(); }
+    void hide() override {}
+    bool isShown() const override { return false; }
+    void setActivationHandler(std::function<void(Activation)>) override {}
+};
+
 class SystemTrayServiceTest : public ::testing::Test {
 protected:
     std::unique_ptr<SystemTrayService> makeService(std::function<std::unique_ptr<TrayIcon>()> create) {
@@ -102,7 +114,8 @@ TEST_F(SystemTrayServiceTest, WithoutASystemTrayClosingReallyCloses) {
     };
     tray.inSystemTray = false;
     const Case cases[] = {
-        {"icon not shown", [this] { return std::make_unique<FakeTrayIcon>(&tray); }, false, true},
+        {"icon not shown", [this] { return std::make_unique<FakeTrayIcon>(&tray); }, false, false},
+        {"no system tray", [] { return std::make_unique<TraylessDesktopIcon>(); }, false, true},
         {"icon cannot be created", []() -> std::unique_ptr<TrayIcon> { throw std::runtime_error("No system tray"); },
          true, false},
     };

@@ -589,8 +589,7 @@ void ComposedProgram::_useAppLinks() {
 
 // Changes made to a pro vault while offline are sent once the network is back.
 void ComposedProgram::_useConnectivity() {
-    auto& network = _context->environment->connectivity();
-    _syncWhenNetworkReturns = network.whenRestored(
+    _syncWhenNetworkReturns = _context->environment->whenConnectivityRestored(
         [device = std::weak_ptr<DeviceEnvironment>(_context->environment)] { return onConnectivityRestored(device); });
 }
 

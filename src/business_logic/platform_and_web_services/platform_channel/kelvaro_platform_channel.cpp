@@ -23,6 +23,12 @@ std::unique_ptr<LogindSessionLockWatcher>& watcherSlot() {
     return watcher;
 }
 
+// Whether the watcher in the slot has asked logind for its session.
+bool& watcherStartedSlot() {
+    static bool started = false;
+    return started;
+}
+
 }  // namespace
 
 void KelvaroPlatformChannel::setMessenger(std::shared_ptr<ChannelMessenger> messenger) {
@@ -53,6 +59,7 @@ void KelvaroPlatformChannel::addPlatformSessionLockListener(PlatformSessionLockH
         [shared](QString method, ChannelValue) { return _handleCall(shared, std::move(method)); });
 
     watcherSlot().reset();
+    watcherStartedSlot() = false;
     if (!shared->listenToLogind) return;
     std::weak_ptr<ChannelMessenger> messenger = messengerSlot();
     watcherSlot() = std::make_unique<LogindSessionLockWatcher>(
@@ -62,7 +69,13 @@ void KelvaroPlatformChannel::addPlatformSessionLockListener(PlatformSessionLockH
                        QStringLiteral("LogindSessionLockWatcher.handleLock"));
         },
         shared->reporter);
-    watcherSlot()->start();
+}
+
+void KelvaroPlatformChannel::listenToSessionLocks() {
+    auto& watcher = watcherSlot();
+    if (!watcher || watcherStartedSlot()) return;
+    watcherStartedSlot() = true;
+    watcher->start();
 }
 
 LogindSessionLockWatcher* KelvaroPlatformChannel::sessionLockWatcher() {

@@ -245,12 +245,28 @@ std::shared_ptr<PersoVaultOrchestrator> DeviceEnvironment::newPersoVaultOrchestr
     return PersoVaultOrchestrator::create(shared_from_this(), description);
 }
 
+namespace {
+
+QCoro::Task<void> runRestoredWork(std::weak_ptr<detail::ListenerList> work) {
+    if (const auto held = work.lock()) held->notify("onConnectivityRestored");
+    co_return;
+}
+
+}  // namespace
+
 KelvaroConnectivity& DeviceEnvironment::connectivity() {
     // Made at first use: a device that never asks starts no network listener.
     if (!_connectivity)
         _connectivity = std::make_shared<KelvaroConnectivity>(
-            _connectivitySource ? _connectivitySource : std::make_shared<QtConnectivitySource>(reporter), reporter);
+            _connectivitySource ? _connectivitySource : std::make_shared<QtConnectivitySource>(reporter), reporter,
+            [work = std::weak_ptr<detail::ListenerList>(_connectivityRestored)] { return runRestoredWork(work); });
     return *_connectivity;
+}
+
+Subscription DeviceEnvironment::whenConnectivityRestored(std::function<QCoro::Task<void>()> work) {
+    return Subscription(_connectivityRestored, _connectivityRestored->add([work = std::move(work)] {
+        if (work) detach(work(), QStringLiteral("onConnectivityRestored"));
+    }));
 }
 
 void DeviceEnvironment::_followCurrentVault() {

@@ -111,6 +111,9 @@ public:
 
     // Whether the device is online, listening to its source from the first use on.
     KelvaroConnectivity& connectivity();
+    // Runs the work, without waiting, each time the network comes back, until the subscription
+    // ends. Does not start listening: the network is heard once connectivity() is first used.
+    Subscription whenConnectivityRestored(std::function<QCoro::Task<void>()> work);
 
     // --- what the device owns ---
     const std::shared_ptr<KelvaroFiles> files;
@@ -189,6 +192,7 @@ private:
     Subscription _autolockFollowsCurrentVault;
     std::shared_ptr<ConnectivitySource> _connectivitySource;
     std::shared_ptr<KelvaroConnectivity> _connectivity;
+    std::shared_ptr<detail::ListenerList> _connectivityRestored = std::make_shared<detail::ListenerList>();
 };
 
 }  // namespace kelvaro

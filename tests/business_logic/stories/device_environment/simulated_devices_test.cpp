@@ -1,3 +1,4 @@
+#include "business_logic/business_state/connectivity/kelvaro_connectivity.h"
 #include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
@@ -8,6 +9,7 @@
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "business_logic/stories/story_scope.h"
 #include "foundation/sync_lock.h"
+#include "support/fake_connectivity_source.h"
 #include "support/simulated_device.h"
 #include "business_logic/stories/engine_test_support.h"
 
@@ -146,4 +148,47 @@ TEST(SimulatedDevices, EachDeviceShowsOnlyItsOwnLoaderAndIndicators) {
     onLaptop.syncLoaderSuccess();
     EXPECT_FALSE(onLaptop.vaultSaveFailing().value());
     EXPECT_EQ(onLaptop.synchronizationState().value(), SyncState::success);
+}
+
+namespace {
+
+QCoro::Task<void> networkWorkDone() {
+    co_return;
+}
+
+}  // namespace
+
+// A device hears the network only from the first use of its connectivity: the work that waits
+// for the network's return is kept until then and ends with its subscription.
+TEST(SimulatedDevices, RestoredWorkWaitsForTheFirstUseAndEndsWithItsSubscription) {
+    TempDir dir;
+    auto source = std::make_shared<FakeConnectivitySource>();
+    auto reporter = std::make_shared<RecordingErrorReporter>();
+    DeviceEnvironment::Options options;
+    options.files = KelvaroFiles::inDirectory(dir.path());
+    options.cryptographyParameters = fastCryptographyParameters();
+    options.reporter = reporter;
+    options.connectivitySource = source;
+    const auto env = DeviceEnvironment::create(std::move(options));
+    int restores = 0;
+    auto subscription = env->whenConnectivityRestored([&restores] {
+        ++restores;
+        return networkWorkDone();
+    });
+    const auto goAndReturn = [&] {
+        source->send({ConnectivityResult::none});
+        source->send({ConnectivityResult::wifi});
+    };
+
+    goAndReturn();
+    EXPECT_EQ(restores, 0);  // nobody listens yet
+    EXPECT_TRUE(reporter->logs.isEmpty());
+
+    EXPECT_TRUE(env->connectivity().value());
+    goAndReturn();
+    EXPECT_EQ(restores, 1);
+
+    subscription.cancel();
+    goAndReturn();
+    EXPECT_EQ(restores, 1);
 }

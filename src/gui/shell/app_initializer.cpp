@@ -134,13 +134,6 @@ void addSessionLockListener(const Context& c) {
     hooks.listenToLogind = c->listenToLogind;
     hooks.reporter = c->environment->reporter;
     KelvaroPlatformChannel::addPlatformSessionLockListener(std::move(hooks));
-    // The system bus is asked once a vault opens: until then a lock of the session has nothing
-    // to lock.
-    auto& currentVault = c->environment->roots->currentVault;
-    c->sessionLocksOnceAVaultOpens = currentVault.subscribe([](const auto& vault) {
-        if (vault) KelvaroPlatformChannel::listenToSessionLocks();
-    });
-    if (currentVault.value()) KelvaroPlatformChannel::listenToSessionLocks();
 }
 
 QString settingsProblemText(const SettingsProblem& problem) {

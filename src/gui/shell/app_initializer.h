@@ -75,8 +75,6 @@ struct StartupContext {
     std::shared_ptr<QtAppWindow> appWindow;
     // The device's personal server client.
     std::shared_ptr<KelvaroApi> persoApi;
-    // Starts the session's lock notices when a vault first opens.
-    Subscription sessionLocksOnceAVaultOpens;
 };
 
 // The installed version without its build number, set once by the start-up.

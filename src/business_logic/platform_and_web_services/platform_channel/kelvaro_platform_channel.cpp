@@ -23,12 +23,6 @@ std::unique_ptr<LogindSessionLockWatcher>& watcherSlot() {
     return watcher;
 }
 
-// Whether the watcher in the slot has asked logind for its session.
-bool& watcherStartedSlot() {
-    static bool started = false;
-    return started;
-}
-
 }  // namespace
 
 void KelvaroPlatformChannel::setMessenger(std::shared_ptr<ChannelMessenger> messenger) {
@@ -59,7 +53,6 @@ void KelvaroPlatformChannel::addPlatformSessionLockListener(PlatformSessionLockH
         [shared](QString method, ChannelValue) { return _handleCall(shared, std::move(method)); });
 
     watcherSlot().reset();
-    watcherStartedSlot() = false;
     if (!shared->listenToLogind) return;
     std::weak_ptr<ChannelMessenger> messenger = messengerSlot();
     watcherSlot() = std::make_unique<LogindSessionLockWatcher>(
@@ -69,13 +62,7 @@ void KelvaroPlatformChannel::addPlatformSessionLockListener(PlatformSessionLockH
                        QStringLiteral("LogindSessionLockWatcher.handleLock"));
         },
         shared->reporter);
-}
-
-void KelvaroPlatformChannel::listenToSessionLocks() {
-    auto& watcher = watcherSlot();
-    if (!watcher || watcherStartedSlot()) return;
-    watcherStartedSlot() = true;
-    watcher->start();
+    watcherSlot()->start();
 }
 
 LogindSessionLockWatcher* KelvaroPlatformChannel::sessionLockWatcher() {

@@ -56,12 +56,8 @@ public:
     // every vault is locked and the screens return to the vault list. Failures are reported,
     // never propagated, and the listener stays. A second installation replaces the first.
     // std::invalid_argument without a reporter.
-    // The logind feed is made with it but asks the system bus only at listenToSessionLocks().
     static void addPlatformSessionLockListener(PlatformSessionLockHooks hooks);
-    // Starts the logind feed of the installed listener, once; nothing without one. Called when a
-    // vault first opens: before that, a notice has nothing to lock.
-    static void listenToSessionLocks();
-    // The logind feed made by the listener, if any.
+    // The logind feed started by the listener, if any.
     static LogindSessionLockWatcher* sessionLockWatcher();
 
     // The messenger the channel talks through (the process's by default).

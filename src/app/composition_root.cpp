@@ -375,7 +375,7 @@ void ComposedProgram::_useSettingsPages(ProgramPages::OtherPages& pages) {
         const auto current = held ? held->roots->currentVault.value() : std::nullopt;
         if (!current || current->isPro) return std::nullopt;
         const auto vault = held->personalVault(current->index);
-        return vault ? vault->syncId() : std::nullopt;
+        return vault ? vault->synchro().syncId() : std::nullopt;
     };
     support.appVersion = cachedAppVersion();
     support.readLogs = [logger = environment->localLogger] { return logger->getLogs(); };

@@ -323,7 +323,7 @@ void DeviceEnvironment::_fillServices() {
     };
     listStateServices->persoVaultSyncId = [vault](std::int64_t index) -> std::optional<QString> {
         auto orchestrator = vault(index);
-        return orchestrator ? orchestrator->syncId() : std::nullopt;
+        return orchestrator ? orchestrator->synchro().syncId() : std::nullopt;
     };
 
     // Coroutines without captures: the lambdas only hand their values over.

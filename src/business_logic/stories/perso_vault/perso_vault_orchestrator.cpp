@@ -145,11 +145,6 @@ std::optional<std::int64_t> PersoVaultOrchestrator::currentDeviceIndex() const {
     return _rawContent->metadata.currentDeviceIndex;
 }
 
-std::optional<QString> PersoVaultOrchestrator::syncId() const {
-    if (!_rawContent) return std::nullopt;
-    return _rawContent->metadata.syncID;
-}
-
 RawPersoVaultContent& PersoVaultOrchestrator::mutableRawContent() {
     if (!_rawContent) throw VaultLockedException();
     return *_rawContent;
@@ -176,7 +171,7 @@ void PersoVaultOrchestrator::_lock(SyncScope* parent, bool saveFirst) {
     }
     if (_rawContent && !_wipePending) {
         _wipePending = true;
-        _hide();
+        _publisher->_publishLocked();
     }
     detach(environment->syncLock->synchronized(
                parent,
@@ -300,29 +295,7 @@ void PersoVaultOrchestrator::_wipe() {
     releaseOnWorker(std::exchange(_publisher->_logFold, PersoVaultLogFold()));
     _file->_contentTexts.clear();
     if (auto environment = _weakEnvironment.lock()) environment->folderTreeStates->forgetTreeAhead();
-    if (!hidden) _hide();
-}
-
-void PersoVaultOrchestrator::_hide() {
-    auto environment = _weakEnvironment.lock();
-    const ShownVaultRelease shown(environment.get());
-    setValue(PersoVaultStateLocked::make());
-    if (!environment) return;
-    environment->folderTreeStates->resetFilter();
-    environment->folderTreeStates->setSearch(QString());
-    if (environment->browserExtensionRefresh) environment->browserExtensionRefresh();
-    const auto current = environment->roots->currentVault.value();
-    if (current && !current->isPro && current->index == _publicDescription.index)
-        environment->roots->currentVault.setValue(std::nullopt);
-}
-
-QCoro::Task<void> PersoVaultOrchestrator::_afterPendingWipe() {
-    if (!_wipePending) co_return;
-    auto self = shared_from_this();
-    auto environment = _environment();
-    // The lock is FIFO: an empty turn queued now runs after the wipe.
-    auto turn = environment->syncLock->synchronized(nullptr, [](SyncScope&) -> QCoro::Task<void> { co_return; });
-    co_await std::move(turn);
+    if (!hidden) _publisher->_publishLocked();
 }
 
 void PersoVaultOrchestrator::setUnlockedContent(RawPersoVaultContent content, QString masterPassword,

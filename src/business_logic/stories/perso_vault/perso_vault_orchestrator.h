@@ -95,8 +95,6 @@ public:
     std::shared_ptr<const PersoVaultStateUnlocked> unlockedState() const;
     // This device's index in the vault; none while locked.
     std::optional<std::int64_t> currentDeviceIndex() const;
-    // The vault's id on the personal server; none while locked or unregistered.
-    std::optional<QString> syncId() const;
 
     // --- fields ---
     // None while locked.
@@ -174,10 +172,6 @@ private:
     // The lock's last save of the files that are behind.
     QCoro::Task<void> _saveBeforeWipe();
     void _wipe();
-    // What a lock shows at once: the vault leaves the screens and the browser extensions.
-    void _hide();
-    // An unlock waits for the wipe a lock still has pending, so it does not load over it.
-    QCoro::Task<void> _afterPendingWipe();
     void _report(const QString& tag, std::exception_ptr error) const;
 
     // --- helpers of PersoEventMethods ---

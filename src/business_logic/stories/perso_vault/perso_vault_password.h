@@ -72,6 +72,8 @@ private:
     QCoro::Task<void> _load(OpenedFile opened, QString password, QString tag, std::uint64_t token);
     QCoro::Task<void> _changeMasterPassword(QString newPassword, bool registering);
     QByteArray _digest(const QString& text) const;
+    // An unlock waits for the wipe a lock still has pending, so it does not load over it.
+    QCoro::Task<void> _afterPendingWipe();
 
     // The key of the digests that checkPassword compares, made for this vault only.
     std::shared_ptr<SecretBytes> _digestKey;

@@ -2,9 +2,12 @@
 
 #include "business_logic/stories/perso_vault/perso_vault_state_publisher.h"
 
+#include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/perso_vault/folded_contents.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "business_logic/stories/session/shown_vault_release.h"
 #include "foundation/background_threads.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/next_turn.h"
@@ -93,6 +96,19 @@ void PersoVaultStatePublisher::_publishFolded(std::shared_ptr<const PersoVaultSt
     _replaceState(std::move(state));
     if (auto environment = _vault._weakEnvironment.lock(); environment && environment->browserExtensionRefresh)
         environment->browserExtensionRefresh();
+}
+
+void PersoVaultStatePublisher::_publishLocked() {
+    auto environment = _vault._weakEnvironment.lock();
+    const ShownVaultRelease shown(environment.get());
+    _vault.setValue(PersoVaultStateLocked::make());
+    if (!environment) return;
+    environment->folderTreeStates->resetFilter();
+    environment->folderTreeStates->setSearch(QString());
+    if (environment->browserExtensionRefresh) environment->browserExtensionRefresh();
+    const auto current = environment->roots->currentVault.value();
+    if (current && !current->isPro && current->index == _vault._publicDescription.index)
+        environment->roots->currentVault.setValue(std::nullopt);
 }
 
 }  // namespace kelvaro

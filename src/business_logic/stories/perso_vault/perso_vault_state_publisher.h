@@ -38,6 +38,8 @@ private:
     void _publishFolded(std::shared_ptr<const PersoVaultStateUnlocked> state);
     // Replaces the published state unless a wipe is pending; the replaced one is freed away.
     void _replaceState(std::shared_ptr<const PersoVaultStateUnlocked> state);
+    // What a lock shows at once: the vault leaves the screens and the browser extensions.
+    void _publishLocked();
 
     // The fold kept from one rebuild to the next (made by the opening's worker); it holds
     // decrypted states, so it goes when the vault locks.

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -32,6 +33,8 @@ public:
     // queue and the events others miss, saves the vault and reports this device's status. A
     // failure is reported, the vault saved, and the failure thrown again.
     QCoro::Task<void> launchDeviceSynchro(SyncScope* parent = nullptr);
+    // The vault's id on the personal server; none while locked or unregistered.
+    std::optional<QString> syncId() const;
     // The device synchronisation, then a rebuild of the state even when it failed.
     QCoro::Task<void> launchDeviceSynchroThenRefreshState(SyncScope* parent = nullptr);
     // Device, contacts and shared vaults under one hold of the lock. Gives the failures of the

@@ -17,7 +17,7 @@
 namespace kelvaro::testing {
 
 inline QString syncIdOf(const std::shared_ptr<PersoVaultOrchestrator>& vault) {
-    return *vault->syncId();
+    return *vault->synchro().syncId();
 }
 
 // A second device of the vault, paired under the password the vault has when it joins: it
@@ -40,7 +40,7 @@ inline std::shared_ptr<PersoVaultOrchestrator> pairDevice(SimulatedDevice& devic
 // X invites Y by code, Y accepts, X's pull confirms; gives the relationship id.
 inline QString makeContacts(const std::shared_ptr<PersoVaultOrchestrator>& x,
                             const std::shared_ptr<PersoVaultOrchestrator>& y) {
-    if (!y->syncId() || y->syncId()->isEmpty()) runTask(y->synchro().launchDeviceSynchro());
+    if (!y->synchro().syncId() || y->synchro().syncId()->isEmpty()) runTask(y->synchro().launchDeviceSynchro());
     const PhysicalDataTransferDTO code = runTask(
         x->contacts().generateTrustedContactInvitation(QStringLiteral("Xavier"), QStringLiteral("Yvonne"), false));
     const TrustedContactData data =

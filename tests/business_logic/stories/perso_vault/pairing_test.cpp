@@ -114,7 +114,7 @@ TEST(Pairing, DevicesPairedFromTheSameLogNeverShareAnIndex) {
             EXPECT_EQ(accountNames(*vault), (QStringList{"from A", "from B", "from C"}));
             EXPECT_EQ(stateDeviceIndexes(*vault), listed);
         }
-        EXPECT_EQ(serverDeviceIndexes(network, *onA->syncId()), (std::vector<std::int64_t>{1, 2, 3}));
+        EXPECT_EQ(serverDeviceIndexes(network, *onA->synchro().syncId()), (std::vector<std::int64_t>{1, 2, 3}));
 
         // Revoking one device leaves the other one working.
         runTask(onA->synchro().revokeDevice(*onB->currentDeviceIndex()));
@@ -140,7 +140,7 @@ TEST(Pairing, TheInvitingDeviceSendsWhatItStillHeldQueuedFirst) {
 
     auto onC = pairDevice(c, runTask(onB->pairing().generateDevicePairingCode()).physicalTransferCodes);
     EXPECT_EQ(onC->currentDeviceIndex(), 3);
-    EXPECT_EQ(serverDeviceIndexes(network, *onA->syncId()), (std::vector<std::int64_t>{1, 2, 3}));
+    EXPECT_EQ(serverDeviceIndexes(network, *onA->synchro().syncId()), (std::vector<std::int64_t>{1, 2, 3}));
 }
 
 TEST(Pairing, PairingDataWithoutAPasswordBackupKeyIsRefusedBeforeAnythingIsSaved) {
@@ -148,7 +148,7 @@ TEST(Pairing, PairingDataWithoutAPasswordBackupKeyIsRefusedBeforeAnythingIsSaved
     SimulatedDevice a(network), b(network);
     auto onA = newVault(a);
     DevicePairingDataToTransfer data;
-    data.syncID = *onA->syncId();
+    data.syncID = *onA->synchro().syncId();
     data.syncAuthCode = onA->rawContent()->metadata.syncAuthCode;
     data.syncKey = onA->rawContent()->metadata.syncKey;
     data.events.emplace(0, DeviceAdditionEvent{1, "laptop", "6.0.0", network.clock->now()});

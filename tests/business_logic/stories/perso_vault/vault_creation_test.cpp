@@ -45,7 +45,7 @@ TEST(VaultCreation, AVaultCreatedOfflineRegistersAtItsFirstSynchronisation) {
     SimulatedDevice device(network);
     network.transport.dropConnection("create-perso-vault");
     auto vault = newVault(device);
-    EXPECT_FALSE(vault->syncId().has_value());
+    EXPECT_FALSE(vault->synchro().syncId().has_value());
     ASSERT_EQ(device.reporter->reports.size(), 1u);
     EXPECT_EQ(device.reporter->reports[0].storyName, "PersoVaultCreateMethod.createVirginVault");
 

@@ -106,7 +106,7 @@ TEST(PersoVaultRecoveryStories, ANewDeviceRestoresTheVaultTheContactHandsBack) {
         ASSERT_EQ(listed.size(), 1u);
         auto restored = fresh.vault(listed.front().index);
         EXPECT_EQ(accountIds(*restored), (QStringList{"1_0", "1_1"}));
-        EXPECT_EQ(*restored->syncId(), syncIdOf(t.onX));
+        EXPECT_EQ(*restored->synchro().syncId(), syncIdOf(t.onX));
         EXPECT_TRUE(restored->password().checkPassword(c.password.value_or(noPasswordValue())));
         const auto current = fresh.env->roots->currentVault.value();
         ASSERT_TRUE(current.has_value());

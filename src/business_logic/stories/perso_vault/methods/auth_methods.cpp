@@ -213,7 +213,7 @@ QCoro::Task<void> PersoVaultPassword::_load(OpenedFile opened, QString password,
 
 QCoro::Task<void> PersoVaultPassword::authWithPassword(QString password) {
     auto self = _vault.shared_from_this();
-    co_await _vault._afterPendingWipe();
+    co_await _afterPendingWipe();
     const auto token = _vault._lockCount;
     OpenedFile opened = co_await _authenticateWithPassword(password, token);
     co_await _load(std::move(opened), std::move(password), QStringLiteral("perso_vault.authWithPassword"), token);
@@ -222,7 +222,7 @@ QCoro::Task<void> PersoVaultPassword::authWithPassword(QString password) {
 QCoro::Task<void> PersoVaultPassword::authWithoutPassword() {
     auto self = _vault.shared_from_this();
     auto environment = _vault._environment();
-    co_await _vault._afterPendingWipe();
+    co_await _afterPendingWipe();
     const auto token = _vault._lockCount;
     auto hasPasswordSetting = environment->hasPasswordPersistor;
     const bool userPassword = co_await hasPasswordSetting->hasPassword(_vault._publicDescription.index);
@@ -237,7 +237,7 @@ QCoro::Task<void> PersoVaultPassword::authenticateWithBiometry(QString prompt, Q
     auto self = _vault.shared_from_this();
     auto environment = _vault._environment();
     auto biometry = environment->biometry;
-    co_await _vault._afterPendingWipe();
+    co_await _afterPendingWipe();
     const auto token = _vault._lockCount;
     const std::int64_t index = _vault._publicDescription.index;
     if (!co_await biometry->hasBiometrySetup(index)) throw BiometryNotUsedException();
@@ -431,6 +431,15 @@ PersoVaultPassword::PersoVaultPassword(PersoVaultOrchestrator& vault) : _vault(v
 
 QByteArray PersoVaultPassword::_digest(const QString& text) const {
     return keyedDigest(*_digestKey, text);
+}
+
+QCoro::Task<void> PersoVaultPassword::_afterPendingWipe() {
+    if (!_vault._wipePending) co_return;
+    auto self = _vault.shared_from_this();
+    auto environment = _vault._environment();
+    // The lock is FIFO: an empty turn queued now runs after the wipe.
+    auto turn = environment->syncLock->synchronized(nullptr, [](SyncScope&) -> QCoro::Task<void> { co_return; });
+    co_await std::move(turn);
 }
 
 const QString& PersoVaultPassword::encryptedMasterPasswordBackup() const {

@@ -204,6 +204,11 @@ QCoro::Task<void> PersoVaultSynchro::ensureVaultServerRegistration() {
     co_await _vault.file().persist();
 }
 
+std::optional<QString> PersoVaultSynchro::syncId() const {
+    if (!_vault._rawContent) return std::nullopt;
+    return _vault._rawContent->metadata.syncID;
+}
+
 QCoro::Task<void> PersoVaultSynchro::launchDeviceSynchro(SyncScope* parent) {
     auto self = _vault.shared_from_this();
     auto environment = _vault._environment();

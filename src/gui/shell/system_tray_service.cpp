@@ -41,7 +41,7 @@ public:
     void setToolTip(const QString& toolTip) override { _icon.setToolTip(toolTip); }
     void setContextMenu(QMenu* menu) override { _icon.setContextMenu(menu); }
     void show() override {
-        if (!QSystemTrayIcon::isSystemTrayAvailable()) throw SystemTrayUnavailable();
+        if (!QSystemTrayIcon::isSystemTrayAvailable()) throw std::runtime_error("No system tray");
         _icon.show();
     }
     void hide() override { _icon.hide(); }
@@ -93,9 +93,6 @@ QCoro::Task<void> SystemTrayService::initSystemTrayOnDesktop() {
         _trayIcon->setActivationHandler([this](TrayIcon::Activation activation) {
             if (activation == TrayIcon::Activation::click) onTrayClick();
         });
-    } catch (const SystemTrayUnavailable& unavailable) {
-        // Expected on many desktops, not a failure: the window then closes for real.
-        addLog(QString::fromUtf8(unavailable.what()));
     } catch (...) {
         failure = std::current_exception();
     }

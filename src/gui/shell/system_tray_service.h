@@ -13,7 +13,6 @@
 
 #include <functional>
 #include <memory>
-#include <stdexcept>
 
 class QMenu;
 
@@ -35,13 +34,6 @@ public:
     // Shown in a system tray that exists.
     virtual bool isShown() const = 0;
     virtual void setActivationHandler(std::function<void(Activation)> handler) = 0;
-};
-
-// What a tray icon's show() throws where the desktop has no system tray: a plain line in the
-// log, not an error report.
-class SystemTrayUnavailable final : public std::runtime_error {
-public:
-    SystemTrayUnavailable() : std::runtime_error("No system tray") {}
 };
 
 // The system's tray icon.

@@ -30,18 +30,6 @@ public:
     std::optional<WindowGeometry> stored;
 };
 
-// The system's icon on a desktop without a tray.
-class TraylessDesktopIcon final : public TrayIcon {
-public:
-    void setIcon(const QIcon&) override {}
-    void setToolTip(const QString&) override {}
-    void setContextMenu(QMenu*) override {}
-    void show() override { throw SystemTrayUnavailable(); }
-    void hide() override {}
-    bool isShown() const override { return false; }
-    void setActivationHandler(std::function<void(Activation)>) override {}
-};
-
 class SystemTrayServiceTest : public ::testing::Test {
 protected:
     std::unique_ptr<SystemTrayService> makeService(std::function<std::unique_ptr<TrayIcon>()> create) {
@@ -110,25 +98,21 @@ TEST_F(SystemTrayServiceTest, WithoutASystemTrayClosingReallyCloses) {
         const char* name;
         std::function<std::unique_ptr<TrayIcon>()> create;
         bool reported;
-        bool logged;  // a plain line, without a report
     };
     tray.inSystemTray = false;
     const Case cases[] = {
-        {"icon not shown", [this] { return std::make_unique<FakeTrayIcon>(&tray); }, false, false},
-        {"no system tray", [] { return std::make_unique<TraylessDesktopIcon>(); }, false, true},
+        {"icon not shown", [this] { return std::make_unique<FakeTrayIcon>(&tray); }, false},
         {"icon cannot be created", []() -> std::unique_ptr<TrayIcon> { throw std::runtime_error("No system tray"); },
-         true, false},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         reporter->reports.clear();
-        reporter->logs.clear();
         auto service = makeService(c.create);
         testing::runTask(service->initSystemTrayOnDesktop());
         window.show();
         EXPECT_TRUE(window.close());
         EXPECT_FALSE(window.isVisible());
-        EXPECT_EQ(reporter->logs.contains(QStringLiteral("No system tray")), c.logged);
         ASSERT_EQ(reporter->reports.size(), c.reported ? 1u : 0u);
         if (c.reported) {
             EXPECT_EQ(reporter->reports[0].storyName, "SystemTrayService.initSystemTrayOnDesktop");

@@ -79,12 +79,63 @@ function(kelvaro_test_paths target)
   endforeach()
 endfunction()
 
+# Sources that include one of the two vault engines (its orchestrator, or a helper of the tests or
+# benchmarks that includes one) are batched together after the others, those of the pro vault's
+# first, then those of both, then those of the personal vault's: a change to one engine's
+# orchestrator rebuilds the batches of the sources that include it, not a few of them spread over
+# every batch. The lists name the headers that include an engine; one missing from them costs
+# rebuild time, never correctness.
+set(KELVARO_PERSO_ENGINE_HEADERS
+    perso_vault_orchestrator trusted_contact_support contact_test_support shared_vault_test_support
+    pairing_test_support perso_event_test_support vault_elements_of story_benches paired_devices
+    simulated_vaults restarted_pro_device)
+set(KELVARO_PRO_ENGINE_HEADERS
+    pro_vault_orchestrator pro_vault_events_steps pro_enrolment pro_events_test_support pro_setup_test_support
+    pro_vault_test_support pro_shared_vault_test_support vault_elements_of story_benches restarted_pro_device)
+
+function(_kelvaro_includes_one_of out_var source)
+  list(JOIN ARGN "|" _names)
+  file(STRINGS "${source}" _hits LIMIT_COUNT 1 REGEX "#include \"([^\"]*/)?(${_names})\\.h\"")
+  if(_hits)
+    set(${out_var} TRUE PARENT_SCOPE)
+  else()
+    set(${out_var} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# kelvaro_engine_sources_last(<out var> <sources...>): the sources in that order.
+function(kelvaro_engine_sources_last out_var)
+  set(_others)
+  set(_pro)
+  set(_both)
+  set(_perso)
+  foreach(_source ${ARGN})
+    set(_perso_hit FALSE)
+    set(_pro_hit FALSE)
+    if(_source MATCHES "\\.cpp$")
+      _kelvaro_includes_one_of(_perso_hit "${_source}" ${KELVARO_PERSO_ENGINE_HEADERS})
+      _kelvaro_includes_one_of(_pro_hit "${_source}" ${KELVARO_PRO_ENGINE_HEADERS})
+    endif()
+    if(_perso_hit AND _pro_hit)
+      list(APPEND _both "${_source}")
+    elseif(_perso_hit)
+      list(APPEND _perso "${_source}")
+    elseif(_pro_hit)
+      list(APPEND _pro "${_source}")
+    else()
+      list(APPEND _others "${_source}")
+    endif()
+  endforeach()
+  set(${out_var} ${_others} ${_pro} ${_both} ${_perso} PARENT_SCOPE)
+endfunction()
+
 # kelvaro_library(NAME <target> [DEPS <targets...>])
 # Every .cpp/.h under the calling folder belongs to the library.
 function(kelvaro_library)
   cmake_parse_arguments(ARG "" "NAME" "DEPS" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h" "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
+  kelvaro_engine_sources_last(_sources ${_sources})
   add_library(${ARG_NAME} STATIC ${_sources})
   target_include_directories(${ARG_NAME} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
@@ -100,11 +151,22 @@ function(kelvaro_library)
   endif()
 endfunction()
 
+# kelvaro_links_after(<target> <programs or modules...>)
+# The given targets of this build are built before <target> links: a test needs the programs it
+# starts, a program the module it loads. Unlike add_dependencies, which holds back the compilation
+# of every source of <target> until they are built (and so until the libraries they link are), only
+# the link waits for them.
+function(kelvaro_links_after target)
+  foreach(_other ${ARGN})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "$<TARGET_FILE:${_other}>")
+  endforeach()
+endfunction()
+
 # kelvaro_beside_document_codecs(<executable>)
 # Copies the document codecs' module beside a program other than the application, which looks for
 # it in its own folder.
 function(kelvaro_beside_document_codecs target)
-  add_dependencies(${target} kelvaro_document_codecs)
+  kelvaro_links_after(${target} kelvaro_document_codecs)
   add_custom_command(TARGET ${target} POST_BUILD
                      COMMAND "${CMAKE_COMMAND}" -E copy_if_different "$<TARGET_FILE:kelvaro_document_codecs>"
                              "$<TARGET_FILE_DIR:${target}>"
@@ -120,6 +182,7 @@ endfunction()
 function(kelvaro_test)
   cmake_parse_arguments(ARG "" "NAME" "DEPS;PCH" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  kelvaro_engine_sources_last(_sources ${_sources})
   add_executable(${ARG_NAME} ${_sources})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} kelvaro_test_support GTest::gmock)
   kelvaro_beside_document_codecs(${ARG_NAME})

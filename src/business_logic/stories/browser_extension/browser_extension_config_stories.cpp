@@ -9,6 +9,7 @@
 #include "business_logic/services/cryptography/secret_bytes.h"
 #include "business_logic/services/password/kelvaro_password_generator.h"
 #include "business_logic/stories/browser_extension/browser_setup_preference_stories.h"
+#include "business_logic/stories/device_environment/device_environment.h"
 #include "foundation/async.h"
 #include "foundation/base64.h"
 #include "foundation/clock.h"

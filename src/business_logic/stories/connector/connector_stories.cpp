@@ -54,7 +54,7 @@ std::optional<ChosenVault> currentVaultOf(const DeviceEnvironment& environment) 
     return ChosenVault{current->index, current->isPro};
 }
 
-ChosenVault requireCurrentVault(const DeviceEnvironment& environment) {
+ChosenVault requireChosenVault(const DeviceEnvironment& environment) {
     const auto current = currentVaultOf(environment);
     if (!current) throw std::logic_error("no current vault");
     return *current;
@@ -94,7 +94,7 @@ JsonObjectList toMaps(const std::vector<SharedFieldStructure>& fields) {
 
 // Runs a method of the vault's orchestrator, personal or pro (both have the connector methods).
 template <class Call>
-QCoro::Task<void> onVault(std::shared_ptr<DeviceEnvironment> environment, ChosenVault target, Call call) {
+QCoro::Task<void> onChosenVault(std::shared_ptr<DeviceEnvironment> environment, ChosenVault target, Call call) {
     // The orchestrator is held while its method runs.
     if (target.isPro) {
         auto vault = proVault(*environment, target.index);
@@ -110,7 +110,7 @@ QCoro::Task<void> onVault(std::shared_ptr<DeviceEnvironment> environment, Chosen
 QCoro::Task<void> storeConnectorAccount(std::shared_ptr<DeviceEnvironment> environment, ChosenVault target,
                                         QString name, QString url, QString userId, QString password,
                                         JsonObjectList data) {
-    auto store = onVault(environment, target,
+    auto store = onChosenVault(environment, target,
                          [&](auto& vault) { return vault.createConnectorAccount(name, url, userId, password, data); });
     co_await std::move(store);
 }
@@ -287,7 +287,7 @@ QCoro::Task<void> ConnectorStories::onCreateConnectorAccount(std::shared_ptr<Dev
                                                              CreateCallbacks cb) {
     auto body = [environment, urlLauncher, name, buttonId, typedValues, fields, url,
                  cb](StoryScope& scope) -> QCoro::Task<void> {
-        const ChosenVault target = requireCurrentVault(*environment);
+        const ChosenVault target = requireChosenVault(*environment);
         if (typedValues.size() != qsizetype(fields.size()))
             throw std::invalid_argument("One typed value is needed per field");
         std::vector<SharedFieldStructure> data;
@@ -355,14 +355,14 @@ QCoro::Task<void> ConnectorStories::onEditConnectorAccount(std::shared_ptr<Devic
 
         scope.showLoader();
         scope.startSync();
-        const ChosenVault target = requireCurrentVault(*environment);
+        const ChosenVault target = requireChosenVault(*environment);
         if (dataChanged) {
             std::exception_ptr refused;
             try {
                 auto update = connector_api::updateData(account->url, account->login, account->password, updated,
                                                         environment->reporter);
                 co_await std::move(update);
-                auto edit = onVault(environment, target, [&](auto& vault) {
+                auto edit = onChosenVault(environment, target, [&](auto& vault) {
                     return vault.editConnectorAccountData(account->id, toMaps(updated));
                 });
                 co_await std::move(edit);
@@ -377,12 +377,12 @@ QCoro::Task<void> ConnectorStories::onEditConnectorAccount(std::shared_ptr<Devic
             }
         }
         if (nameChanged) {
-            auto edit = onVault(environment, target,
+            auto edit = onChosenVault(environment, target,
                                 [&](auto& vault) { return vault.editConnectorAccountName(account->id, newName); });
             co_await std::move(edit);
         }
         if (noteChanged) {
-            auto edit = onVault(environment, target,
+            auto edit = onChosenVault(environment, target,
                                 [&](auto& vault) { return vault.editConnectorAccountNote(account->id, newNote); });
             co_await std::move(edit);
         }

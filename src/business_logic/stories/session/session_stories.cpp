@@ -28,7 +28,7 @@ bool syncing(const DeviceEnvironment& environment) {
     return environment.indicators->synchronizationState().value() == SyncState::syncing;
 }
 
-void call(const std::function<void()>& f) {
+void callIfSet(const std::function<void()>& f) {
     if (f) f();
 }
 
@@ -50,12 +50,12 @@ QCoro::Task<void> reloadProDevices(const std::shared_ptr<DeviceEnvironment>& env
 QCoro::Task<void> storyLogout(std::shared_ptr<DeviceEnvironment> environment, LogoutCallbacks cb) {
     StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
         if (syncing(*environment)) {
-            call(cb.refusedWhileSyncing);
+            callIfSet(cb.refusedWhileSyncing);
             co_return;
         }
         const auto current = currentOf(*environment);
         if (!current) co_return;
-        call(cb.beforeLocking);
+        callIfSet(cb.beforeLocking);
         if (current->isPro) {
             scope.showLoader();
             if (auto vault = proVaultOrchestrator(*environment, current->index)) {
@@ -112,7 +112,7 @@ QCoro::Task<void> storyRevokePersoDevice(std::shared_ptr<DeviceEnvironment> envi
         auto revoke = vault->synchro().revokeDevice(device->index);
         co_await std::move(revoke);
         scope.finish();
-        call(cb.onSuccess);
+        callIfSet(cb.onSuccess);
     };
     auto run = runStory({.name = QStringLiteral("storyRevokePersoDevice"), .loader = false, .environment = environment},
                         std::move(body), deviceNameError(cb.onError, device->name));
@@ -131,7 +131,7 @@ QCoro::Task<void> storyRevokeProDevice(std::shared_ptr<DeviceEnvironment> enviro
         auto revoke = vault->server().revokeDeviceAuthenticated(device.deviceId);
         co_await std::move(revoke);
         if (device.deviceId == vault->publicDescription().deviceId) {
-            call(cb.onThisDeviceRevoked);
+            callIfSet(cb.onThisDeviceRevoked);
             auto removal = subStoryDeleteProVaultFromVaultListAndLocalData(environment, current->index);
             co_await std::move(removal);
         } else {
@@ -139,7 +139,7 @@ QCoro::Task<void> storyRevokeProDevice(std::shared_ptr<DeviceEnvironment> enviro
             co_await std::move(fetch);
         }
         scope.finish();
-        call(cb.onSuccess);
+        callIfSet(cb.onSuccess);
     };
     auto run = runStory({.name = QStringLiteral("storyRevokeProDevice"), .loader = false, .environment = environment},
                         std::move(body), deviceNameError(cb.onError, device.deviceName));
@@ -158,7 +158,7 @@ QCoro::Task<void> storyEditProDeviceName(std::shared_ptr<DeviceEnvironment> envi
         scope.finish();
         auto fetch = reloadProDevices(environment);
         co_await std::move(fetch);
-        call(cb.onSuccess);
+        callIfSet(cb.onSuccess);
     };
     auto run = runStory({.name = QStringLiteral("storyEditProDeviceName"), .environment = environment}, std::move(body),
                         withoutFailure(cb.onError));

@@ -4,6 +4,7 @@
 // on, and "OK".
 
 #include "gui/dialogs/alert_frame.h"
+#include "gui/l10n/retranslate.h"
 #include "gui/pages/credentials/credential_filter_boxes.h"
 #include "gui/pages/credentials/credentials_view_model.h"
 

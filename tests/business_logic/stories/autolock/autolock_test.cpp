@@ -9,6 +9,7 @@
 #include "business_logic/platform_and_web_services/settings/simple_storage.h"
 #include "business_logic/stories/autolock/autolock_stories.h"
 #include "business_logic/stories/autolock/autolocked_vault.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "support/recording_error_reporter.h"
 
 #include <boost/json/value.hpp>

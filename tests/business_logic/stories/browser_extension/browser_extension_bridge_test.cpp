@@ -7,6 +7,7 @@
 #include "business_logic/stories/auth/unlock_callbacks.h"
 #include "business_logic/stories/browser_extension/browser_extension_request_handler.h"
 #include "business_logic/stories/otp/totp_stories.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "support/extension_test_client.h"
 #include "support/simulated_device.h"
 

@@ -4,6 +4,7 @@
 
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/services/csv/import_errors.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "foundation/exceptions/export_exceptions.h"
 #include "support/recording_error_reporter.h"
 #include "support/simulated_device.h"

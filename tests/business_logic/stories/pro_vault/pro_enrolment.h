@@ -9,6 +9,7 @@
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
+#include "business_logic/stories/pro_vault/pro_network.h"
 #include "business_logic/stories/pro_vault/pro_vault_wiring.h"
 #include "support/fake_pro_server.h"
 #include "support/memory_keyring.h"
@@ -20,9 +21,6 @@
 
 namespace kelvaro::testing {
 
-inline const QString kProUrl = QStringLiteral("https://pro.test");
-inline const QString kAlice = QStringLiteral("alice@corp.test");
-inline const QString kMasterPassword = QStringLiteral("correct horse battery");
 
 // Authorises a device for the user on the server and registers its pro vault in the device's
 // list (locked).

@@ -25,18 +25,6 @@
 
 namespace kelvaro::testing {
 
-// The simulated network with a company's pro server on it.
-struct ProNetwork {
-    ProNetwork() { network.transport.registerServer(QUrl(kProUrl), std::make_shared<FakeProServerHost>(server)); }
-
-    // The pro server stops answering (no HTTP answer at all) until reachable() again.
-    void unreachable() { network.transport.dropConnection(RequestTarget::under(QUrl(kProUrl)), 1 << 20); }
-    void reachable() { network.transport.clearFaults(); }
-
-    SimulatedNetwork network;
-    std::shared_ptr<FakeProServer> server = std::make_shared<FakeProServer>(network.clock);
-};
-
 class ProDevice {
 public:
     ProDevice(ProNetwork& net, QString deviceId) : net(net), deviceId(std::move(deviceId)), device(net.network) {

@@ -2,6 +2,7 @@
 // for good lets the user remove the vault here only.
 #include "business_logic/platform_and_web_services/settings/simple_storage.h"
 #include "business_logic/stories/engine_test_support.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_test_support.h"
 #include "business_logic/stories/setup/vault_removal_stories.h"
 #include "foundation/sync_lock.h"

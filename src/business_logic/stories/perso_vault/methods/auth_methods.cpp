@@ -13,6 +13,7 @@
 #include "foundation/async.h"
 #include "foundation/background_threads.h"
 #include "foundation/error_reporting.h"
+#include "foundation/sync_lock.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/thread_heap.h"
 

@@ -17,6 +17,7 @@
 #include "gui/l10n/localization.h"
 #include "gui/shell/app_icon.h"
 #include "gui/shell/app_links.h"
+#include "gui/shell/font_database_preload.h"
 #include "gui/shell/single_instance.h"
 #include "gui/shell/window_geometry.h"
 #include "gui/theme/kelvaro_theme_data.h"
@@ -106,6 +107,8 @@ QCoro::Task<void> startAndShow(Program& program, QMainWindow& window, LaterStart
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // While the theme, the window and the program are made, before the first text is measured.
+    const FontDatabasePreload fonts;
     QApplication::setApplicationName(QStringLiteral("Kelvaro"));
     QApplication::setApplicationVersion(QStringLiteral(KELVARO_APP_VERSION));
     const bool quitAfterStart = qEnvironmentVariableIsSet("KELVARO_QUIT_AFTER_START");

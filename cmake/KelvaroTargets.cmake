@@ -79,12 +79,13 @@ function(kelvaro_test_paths target)
   endforeach()
 endfunction()
 
-# Sources that include one of the two vault engines (its orchestrator, or a helper of the tests or
-# benchmarks that includes one) are batched together after the others, those of the pro vault's
-# first, then those of both, then those of the personal vault's: a change to one engine's
-# orchestrator rebuilds the batches of the sources that include it, not a few of them spread over
-# every batch. The lists name the headers that include an engine; one missing from them costs
-# rebuild time, never correctness.
+# The sources are compiled in batches of eight (unity build): the headers are parsed once per batch
+# instead of once per source. Sources that include one of the two vault engines (its orchestrator,
+# or a helper of the tests or benchmarks that includes one) have batches of their own, those of the
+# pro vault, those of both, those of the personal vault: a change to one engine's orchestrator
+# rebuilds the batches of the sources that include it, not a few of them spread over every batch.
+# The lists name the headers that include an engine; one missing from them costs rebuild time,
+# never correctness.
 set(KELVARO_PERSO_ENGINE_HEADERS
     perso_vault_orchestrator trusted_contact_support contact_test_support shared_vault_test_support
     pairing_test_support perso_event_test_support vault_elements_of story_benches paired_devices
@@ -103,19 +104,22 @@ function(_kelvaro_includes_one_of out_var source)
   endif()
 endfunction()
 
-# kelvaro_engine_sources_last(<out var> <sources...>): the sources in that order.
-function(kelvaro_engine_sources_last out_var)
+# kelvaro_unity_batches(<target> <sources...>): the target's sources in batches, as above. A source
+# kept out of the batches (SKIP_UNITY_BUILD_INCLUSION) compiles alone.
+function(kelvaro_unity_batches target)
+  if(NOT KELVARO_UNITY_BUILD)
+    return()
+  endif()
   set(_others)
   set(_pro)
   set(_both)
   set(_perso)
   foreach(_source ${ARGN})
-    set(_perso_hit FALSE)
-    set(_pro_hit FALSE)
-    if(_source MATCHES "\\.cpp$")
-      _kelvaro_includes_one_of(_perso_hit "${_source}" ${KELVARO_PERSO_ENGINE_HEADERS})
-      _kelvaro_includes_one_of(_pro_hit "${_source}" ${KELVARO_PRO_ENGINE_HEADERS})
+    if(NOT _source MATCHES "\\.cpp$")
+      continue()
     endif()
+    _kelvaro_includes_one_of(_perso_hit "${_source}" ${KELVARO_PERSO_ENGINE_HEADERS})
+    _kelvaro_includes_one_of(_pro_hit "${_source}" ${KELVARO_PRO_ENGINE_HEADERS})
     if(_perso_hit AND _pro_hit)
       list(APPEND _both "${_source}")
     elseif(_perso_hit)
@@ -126,7 +130,19 @@ function(kelvaro_engine_sources_last out_var)
       list(APPEND _others "${_source}")
     endif()
   endforeach()
-  set(${out_var} ${_others} ${_pro} ${_both} ${_perso} PARENT_SCOPE)
+  foreach(_kind others pro both perso)
+    set(_count 0)
+    set(_batch 0)
+    foreach(_source ${_${_kind}})
+      set_source_files_properties("${_source}" PROPERTIES UNITY_GROUP "${_kind}_${_batch}")
+      math(EXPR _count "${_count} + 1")
+      if(_count EQUAL 8)
+        set(_count 0)
+        math(EXPR _batch "${_batch} + 1")
+      endif()
+    endforeach()
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
 # kelvaro_library(NAME <target> [DEPS <targets...>])
@@ -135,15 +151,13 @@ function(kelvaro_library)
   cmake_parse_arguments(ARG "" "NAME" "DEPS" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h" "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
-  kelvaro_engine_sources_last(_sources ${_sources})
   add_library(${ARG_NAME} STATIC ${_sources})
   target_include_directories(${ARG_NAME} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
   kelvaro_warnings(${ARG_NAME})
-  # Batches of sources compiled as one: the headers are parsed once per batch instead of once per
-  # source. A source whose file-local names clash with another's is kept out of the batches
+  # A source whose file-local names clash with another's is kept out of the batches
   # (SKIP_UNITY_BUILD_INCLUSION in its library's CMakeLists.txt).
-  set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD ${KELVARO_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
+  kelvaro_unity_batches(${ARG_NAME} ${_sources})
   if(Qt6::Widgets IN_LIST ARG_DEPS)
     kelvaro_pch(${ARG_NAME} WIDGETS)
   else()
@@ -182,14 +196,13 @@ endfunction()
 function(kelvaro_test)
   cmake_parse_arguments(ARG "" "NAME" "DEPS;PCH" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
-  kelvaro_engine_sources_last(_sources ${_sources})
   add_executable(${ARG_NAME} ${_sources})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} kelvaro_test_support GTest::gmock)
   kelvaro_beside_document_codecs(${ARG_NAME})
   kelvaro_test_paths(${ARG_NAME} "KELVARO_TEST_DATA_DIR=${CMAKE_CURRENT_SOURCE_DIR}/data")
   kelvaro_warnings(${ARG_NAME})
   # Batches of eight, as the libraries.
-  set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD ${KELVARO_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
+  kelvaro_unity_batches(${ARG_NAME} ${_sources})
   if(KELVARO_UNITY_BUILD)
     # In a batch every source is an included file, where GCC flags each test deriving from its
     # file's fixture in an anonymous namespace, as it would in a header (clang has no such warning).

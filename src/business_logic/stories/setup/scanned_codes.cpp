@@ -6,7 +6,7 @@ namespace kelvaro {
 
 namespace {
 
-std::optional<QUrl> parsed(const std::optional<QString>& text) {
+std::optional<QUrl> parsedCode(const std::optional<QString>& text) {
     if (!text) return std::nullopt;
     const QUrl url(*text, QUrl::StrictMode);
     if (!url.isValid()) return std::nullopt;
@@ -14,7 +14,7 @@ std::optional<QUrl> parsed(const std::optional<QString>& text) {
 }
 
 bool isOwnCode(const std::optional<QString>& scanned, const char* host) {
-    const auto url = parsed(scanned);
+    const auto url = parsedCode(scanned);
     return url && url->scheme() == QLatin1String("kelvaro") && url->host() == QLatin1String(host) &&
            QUrlQuery(*url).hasQueryItem(QStringLiteral("code"));
 }
@@ -34,7 +34,7 @@ bool PersoPairingStories::validateScannedCode(const std::optional<QString>& scan
 }
 
 QString PersoPairingStories::getCodeFromScannedUri(const QString& scanned) {
-    const auto url = parsed(scanned);
+    const auto url = parsedCode(scanned);
     if (!url) return QString();
     return QUrlQuery(*url).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
 }

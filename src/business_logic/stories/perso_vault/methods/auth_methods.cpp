@@ -49,10 +49,12 @@ struct DecryptedVaultText {
     std::shared_ptr<QString> ciphertext;
 };
 
-QCoro::Task<DecryptedVaultText> decryptVaultText(QString ciphertext, QString password) {
+QCoro::Task<DecryptedVaultText> decryptVaultText(QString ciphertext, QString password,
+                                                 std::shared_ptr<ErrorReporter> reporter) {
     DecryptedVaultText decrypted;
     decrypted.ciphertext = heldOffTheUiThread(ciphertext);
-    auto decrypting = KelvaroCryptographyV2::decryptUtf8WithPassword(std::move(ciphertext), std::move(password));
+    auto decrypting =
+        KelvaroCryptographyV2::decryptUtf8WithPassword(std::move(ciphertext), std::move(password), std::move(reporter));
     decrypted.text = co_await std::move(decrypting);
     co_return decrypted;
 }
@@ -77,7 +79,7 @@ QCoro::Task<PersoVaultPassword::OpenedFile> PersoVaultPassword::_authenticateWit
     _vault._ensureNoLockSince(token);
     if (!text) throw EmptyVaultDataException();
     PersoDataFileContent content = takeFileContent(text);
-    auto decrypting = decryptVaultText(std::move(content.encryptedVaultContent), password);
+    auto decrypting = decryptVaultText(std::move(content.encryptedVaultContent), password, _vault._reporter);
     DecryptedVaultText decrypted = co_await std::move(decrypting);
     _vault._ensureNoLockSince(token);
     if (!decrypted.text) throw WrongMasterPasswordException();
@@ -278,7 +280,7 @@ QCoro::Task<void> PersoVaultPassword::authenticateWithBiometry(QString prompt, Q
     _vault._ensureNoLockSince(token);
     if (!text) throw WrongMasterPasswordException();
     PersoDataFileContent content = takeFileContent(text);
-    auto decrypting = decryptVaultText(std::move(content.encryptedVaultContent), password);
+    auto decrypting = decryptVaultText(std::move(content.encryptedVaultContent), password, _vault._reporter);
     DecryptedVaultText decrypted = co_await std::move(decrypting);
     _vault._ensureNoLockSince(token);
     if (!decrypted.text) {

@@ -83,9 +83,10 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultPairing::generatePhysicalDataTran
     co_return PhysicalDataTransferDTO::fromParts(sent.syncId, firstHalf, secondHalf, sent.expirationDate);
 }
 
-QCoro::Task<DevicePairingDataToTransfer> PersoVaultPairing::decryptPairingDataWithPassword(QString payload,
-                                                                                           QString password) {
-    DecryptionResult decrypted = co_await KelvaroCryptographyV2::decryptWithPassword(std::move(payload), password);
+QCoro::Task<DevicePairingDataToTransfer> PersoVaultPairing::decryptPairingDataWithPassword(
+    QString payload, QString password, std::shared_ptr<ErrorReporter> reporter) {
+    DecryptionResult decrypted =
+        co_await KelvaroCryptographyV2::decryptWithPassword(std::move(payload), password, reporter);
     if (!decrypted.authenticationSuccess || !decrypted.value) throw DecryptionException();
     std::string text = decrypted.value->toStdString();
     wipeText(*decrypted.value);
@@ -101,8 +102,9 @@ QCoro::Task<DevicePairingDataToTransfer> PersoVaultPairing::decryptPairingDataWi
     co_return std::move(*data);
 }
 
-QCoro::Task<DevicePairingDataToTransfer> PersoVaultPairing::decryptPairingDataWithDefaultPassword(QString payload) {
-    co_return co_await decryptPairingDataWithPassword(std::move(payload), noPasswordValue());
+QCoro::Task<DevicePairingDataToTransfer> PersoVaultPairing::decryptPairingDataWithDefaultPassword(
+    QString payload, std::shared_ptr<ErrorReporter> reporter) {
+    co_return co_await decryptPairingDataWithPassword(std::move(payload), noPasswordValue(), std::move(reporter));
 }
 
 QCoro::Task<void> PersoVaultSynchro::claimDeviceIndex(SyncScope* parent) {

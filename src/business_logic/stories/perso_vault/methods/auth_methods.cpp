@@ -1,6 +1,7 @@
 // Unlocking a personal vault and managing its master password.
 
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
+#include "business_logic/external_models/events/decode_failures.h"
 #include "business_logic/external_models/perso_vault/perso_data_file_content.h"
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
@@ -105,6 +106,8 @@ struct PersoVaultPassword::ParsedContent {
     // The decrypted text is no vault content: a damaged file, not a fault of the program.
     std::exception_ptr unreadable;
     std::exception_ptr failure;
+    // What the reading and the fold passed over, for the vault's reporter.
+    DecodeFailures passedOver;
 };
 
 QCoro::Task<void> PersoVaultPassword::_load(OpenedFile opened, QString password, QString tag, std::uint64_t token) {
@@ -122,6 +125,7 @@ QCoro::Task<void> PersoVaultPassword::_load(OpenedFile opened, QString password,
                   rootName = rootFolderName()] {
         if (ciphertext) *ciphertext = QString();
         auto parsed = std::make_shared<ParsedContent>();
+        const CollectingDecodeFailures collecting(parsed->passedOver);
         const HeapRoom room = growThisWorkersHeap(RawPersoVaultContent::openingHeapBytes(text->size()));
         try {
             parsed->content.emplace(RawPersoVaultContent::fromJsonString(text->view()));
@@ -161,6 +165,7 @@ QCoro::Task<void> PersoVaultPassword::_load(OpenedFile opened, QString password,
     auto parsing = onWorker(std::move(parse));
     const std::shared_ptr<ParsedContent> parsed = co_await std::move(parsing);
     text->reset();
+    parsed->passedOver.reportTo(*_vault._reporter);
     if (parsed->unreadable) {
         // What failed names a key and a type, never a value.
         _vault._environment()->reporter->addLog(tag + QStringLiteral(": the vault content cannot be read: ") +

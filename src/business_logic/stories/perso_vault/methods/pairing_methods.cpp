@@ -1,6 +1,7 @@
 // Pairing a new device with a personal vault: the inviting side leaves the vault's content on the
 // server as a one-time transfer, the new side reads it back and makes its device index its own.
 
+#include "business_logic/external_models/events/decode_failures.h"
 #include "business_logic/external_models/events/kelvaro_event.h"
 #include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
@@ -93,6 +94,7 @@ QCoro::Task<DevicePairingDataToTransfer> PersoVaultPairing::decryptPairingDataWi
     std::exception_ptr failure;
     std::optional<DevicePairingDataToTransfer> data;
     try {
+        const ReportedDecodeFailures reported(*reporter);
         data.emplace(DevicePairingDataToTransfer::fromJsonString(text));
     } catch (...) {
         failure = std::current_exception();

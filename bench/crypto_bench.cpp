@@ -4,6 +4,7 @@
 
 #include "business_logic/services/cryptography/crypto_internal.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "foundation/error_reporting.h"
 
 #include <QCoreApplication>
 
@@ -89,8 +90,9 @@ void BM_P003Decrypt(benchmark::State& state) {
     const auto limits = limitsFor(state.range(0) != 0);
     const KelvaroCryptographyV2 crypto({limits, limits});
     const QString text = QCoro::waitFor(crypto.encryptWithPassword(messageOf(1 << 10), kPassword, true));
+    const auto reporter = kelvaro::currentErrorReporter();
     for (auto _ : state) {
-        auto result = QCoro::waitFor(KelvaroCryptographyV2::decryptWithPassword(text, kPassword));
+        auto result = QCoro::waitFor(KelvaroCryptographyV2::decryptWithPassword(text, kPassword, reporter));
         if (!result.authenticationSuccess) state.SkipWithError("decryption failed");
         benchmark::DoNotOptimize(result);
     }

@@ -6,6 +6,7 @@
 
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "foundation/base64.h"
+#include "foundation/error_reporting.h"
 
 #include <QCoreApplication>
 
@@ -36,10 +37,11 @@ void BM_P003DecryptOverBareArgon2(benchmark::State& state) {
     const QByteArray passwordBytes = password.toUtf8();
     const QByteArray salt = kelvaro::base64Decode(text.split(u'-')[4]).value();
     unsigned char out[64];
+    const auto reporter = kelvaro::currentErrorReporter();
 
     const auto decrypt = [&] {
         const auto start = Clock::now();
-        const auto result = QCoro::waitFor(KelvaroCryptographyV2::decryptWithPassword(text, password));
+        const auto result = QCoro::waitFor(KelvaroCryptographyV2::decryptWithPassword(text, password, reporter));
         if (!result.authenticationSuccess) state.SkipWithError("decryption failed");
         return secondsSince(start);
     };

@@ -305,7 +305,8 @@ inline std::optional<ExtensionSession> runSafeSetup(ExtensionTestClient& client,
     if (!first || !first->contains("protectedChannelSecret")) return std::nullopt;
     const QString sealed = json::toQString(first->at("protectedChannelSecret").as_string());
     const QString protectedSecret = KelvaroCryptographyV2::decryptWithPrivateKey(sealed, pair);
-    const DecryptionResult opened = runTask(KelvaroCryptographyV2::decryptWithPassword(protectedSecret, code));
+    const DecryptionResult opened =
+        runTask(KelvaroCryptographyV2::decryptWithPassword(protectedSecret, code, currentErrorReporter()));
     if (!opened.authenticationSuccess) return std::nullopt;
     const auto secret = base64Decode(*opened.value);
     if (!secret) return std::nullopt;

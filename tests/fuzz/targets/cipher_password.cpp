@@ -1,6 +1,7 @@
 // The password ciphertext texts ("formatP003-..." and the older "formatP002-..."). Input:
 // the password, a line break, the text.
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "foundation/error_reporting.h"
 #include "foundation/exceptions/kelvaro_exception.h"
 #include "fuzz/fuzz_target.h"
 #include "fuzz/password_work.h"
@@ -12,7 +13,7 @@ namespace {
 
 std::optional<DecryptionResult> decrypt(const QString& text, const QString& password) {
     try {
-        return testing::runTask(KelvaroCryptographyV2::decryptWithPassword(text, password));
+        return testing::runTask(KelvaroCryptographyV2::decryptWithPassword(text, password, currentErrorReporter()));
     } catch (const KelvaroException&) {  // another prefix
         return std::nullopt;
     }

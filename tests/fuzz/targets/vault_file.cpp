@@ -3,6 +3,7 @@
 #include "business_logic/external_models/perso_vault/perso_data_file_content.h"
 #include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/json_io.h"
 #include "fuzz/fuzz_target.h"
@@ -28,8 +29,8 @@ KELVARO_FUZZ_TARGET(vault_file) {
     if (!fuzz::asksForLittleWork(content.encryptedVaultContent)) return 0;
     DecryptionResult opened = DecryptionResult::error();
     try {
-        opened = testing::runTask(
-            KelvaroCryptographyV2::decryptWithPassword(content.encryptedVaultContent, QStringLiteral("9173")));
+        opened = testing::runTask(KelvaroCryptographyV2::decryptWithPassword(
+            content.encryptedVaultContent, QStringLiteral("9173"), currentErrorReporter()));
     } catch (const BadCryptoFormatException&) {  // another prefix
         return 0;
     }

@@ -1,6 +1,6 @@
 #include "business_logic/business_state/vault_state/refused_event_error.h"
 
-#include "foundation/error_reporting.h"
+#include "business_logic/external_models/events/decode_failures.h"
 #include "foundation/exceptions/exceptions.h"
 
 namespace kelvaro {
@@ -17,8 +17,7 @@ RefusedEventError::RefusedEventError(QString kindTag, std::optional<QString> mes
 
 void reportRefusedEvent(const QString& storyName, const RefusedEventError& error) {
     // Wrapped so that the reporter files it with the program's own programming errors.
-    // Per-process: the fold that refuses has no device and runs on a worker when a vault opens.
-    reportException(storyName, std::make_exception_ptr(UnknownError(std::make_exception_ptr(error))));
+    reportDecodeFailure(storyName, std::make_exception_ptr(UnknownError(std::make_exception_ptr(error))));
 }
 
 }  // namespace kelvaro

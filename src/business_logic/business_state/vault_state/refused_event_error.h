@@ -25,6 +25,8 @@ private:
     std::optional<QString> _message;
 };
 
+// Reported as a decode failure (decode_failures.h): the fold has no device, and runs on a worker
+// while a vault opens.
 void reportRefusedEvent(const QString& storyName, const RefusedEventError& error);
 
 }  // namespace kelvaro

@@ -1,5 +1,6 @@
 // Reading and writing of every event kind, generic over the field tables.
 
+#include "business_logic/external_models/events/decode_failures.h"
 #include "business_logic/external_models/events/event_conversion_error.h"
 #include "business_logic/external_models/events/event_fields.h"
 #include "business_logic/external_models/events/event_schema.h"
@@ -9,7 +10,6 @@
 #include "business_logic/external_models/events/text_block.h"
 #include "business_logic/external_models/totp/totp_descriptor_converter.h"
 
-#include "foundation/error_reporting.h"
 #include "foundation/json_io.h"
 #include "foundation/utf8.h"
 
@@ -639,10 +639,8 @@ KelvaroEvent KelvaroEvent::fromJsonSafe(const object& json) {
         }
     }
     // The failure's own text names a key, never a value; the object is not reported.
-    // Per-process: a value decoder with no device, also run on the workers that parse vault files.
     try {
-        currentErrorReporter()->reportException(frameAddresses(), QStringLiteral("KelvaroEvent.fromJsonSafe"), failure,
-                                                LogLevel::error);
+        reportDecodeFailure(QStringLiteral("KelvaroEvent.fromJsonSafe"), failure, frameAddresses());
     } catch (...) {
     }
     return KelvaroEvent(UnknownEvent{ImmutableJsonObject(json)});

@@ -128,8 +128,8 @@ public:
     // The event of the kind named by "T". Throws KelvaroEventConversionError (an unknown or
     // missing tag) or JsonFormatError (a field missing or of the wrong type, a bad date).
     static KelvaroEvent fromJson(const boost::json::object& json);
-    // Never throws: a failure is reported ("KelvaroEvent.fromJsonSafe") and gives an
-    // UnknownEvent holding the whole object.
+    // Never throws: a failure is a decode failure ("KelvaroEvent.fromJsonSafe", see
+    // decode_failures.h) and gives an UnknownEvent holding the whole object.
     static KelvaroEvent fromJsonSafe(const boost::json::object& json);
 
     // Keys in field order, then "T".

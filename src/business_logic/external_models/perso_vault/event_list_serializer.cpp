@@ -1,6 +1,6 @@
 #include "business_logic/external_models/perso_vault/event_list_serializer.h"
 
-#include "foundation/error_reporting.h"
+#include "business_logic/external_models/events/decode_failures.h"
 #include "foundation/json_io.h"
 
 #include <atomic>
@@ -44,9 +44,8 @@ std::optional<std::int64_t> EventListSerializer::parseIndex(std::string_view key
 namespace {
 void reportBadEntry(std::string_view key) {
     // The key only: the entry's value may hold passwords and keys.
-    // Per-process: a value decoder with no device, also run on the workers that parse vault files.
-    reportException(QStringLiteral("EventListSerializer.fromJson"),
-                    std::make_exception_ptr(std::runtime_error("Event parsing failed for " + std::string(key))));
+    reportDecodeFailure(QStringLiteral("EventListSerializer.fromJson"),
+                        std::make_exception_ptr(std::runtime_error("Event parsing failed for " + std::string(key))));
 }
 }  // namespace
 

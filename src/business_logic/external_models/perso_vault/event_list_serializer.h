@@ -15,9 +15,9 @@ struct EventListSerializer {
     // Keys are the indexes in decimal, in ascending order; events through the safe writer.
     static boost::json::object toJson(const IndexedEventList& events);
     // Never fails as a whole: an entry whose value is not an object or whose key is not a
-    // decimal integer is skipped and reported with its key only (events hold secrets); an
-    // unreadable event becomes an unknown event. A later key naming the same index ("07"
-    // after "7") replaces the earlier entry.
+    // decimal integer is skipped and reported with its key only (events hold secrets), as a
+    // decode failure (decode_failures.h); an unreadable event becomes an unknown event. A later
+    // key naming the same index ("07" after "7") replaces the earlier entry.
     static IndexedEventList fromJson(const boost::json::object& json);
     // One entry, as fromJson reads it.
     static void readEntry(IndexedEventList& events, std::string_view key, const boost::json::value& value);

@@ -30,6 +30,8 @@
 
 namespace kelvaro {
 
+class ErrorReporter;
+
 struct PasswordEncryptionOptions {
     // Stronger Argon2 limits, for weak passwords.
     bool useWeakPasswordSettings = false;
@@ -94,12 +96,15 @@ public:
     // Reads "formatP002" and "formatP003" with the limits of the text. Another prefix
     // throws BadCryptoFormatException at once. A wrong password is error(), unreported;
     // any other failure (fields, numbers, base64, sizes, UTF-8, limits above the caps) is
-    // reported with the tag "KelvaroCryptographyV2.decryptWithPassword" and is error().
-    static QCoro::Task<DecryptionResult> decryptWithPassword(QString text, QString password);
+    // reported to the reporter (the caller's device's; required, std::invalid_argument without
+    // one) with the tag "KelvaroCryptographyV2.decryptWithPassword" and is error().
+    static QCoro::Task<DecryptionResult> decryptWithPassword(QString text, QString password,
+                                                             std::shared_ptr<ErrorReporter> reporter);
     // The same, the decrypted text given as its UTF-8 bytes (checked well-formed), which are
     // wiped as they go: a vault's content (megabytes for a large one) is parsed from them with
     // no UTF-16 copy made. None for a wrong password or any failure, reported as above.
-    static QCoro::Task<std::optional<MappedBytes>> decryptUtf8WithPassword(QString text, QString password);
+    static QCoro::Task<std::optional<MappedBytes>> decryptUtf8WithPassword(QString text, QString password,
+                                                                           std::shared_ptr<ErrorReporter> reporter);
     // Base64 of crypto_auth of the challenge under the authentication key derived from the
     // password with the server's salt and limits. Every failure reaches the caller.
     static QCoro::Task<QString> computePasswordChallengeResponse(QString password, QString passwordChallenge,

@@ -6,8 +6,8 @@
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 
 #include "business_logic/services/cryptography/crypto_internal.h"
-#include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
+#include "foundation/report_to.h"
 #include "foundation/utf8.h"
 
 #include <sodium.h>
@@ -16,6 +16,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
 namespace kelvaro {
@@ -222,10 +223,13 @@ QCoro::Task<QString> runEncryption(std::shared_ptr<const EncryptionJob> shared) 
 }
 
 // The job's opening on the password-hashing thread. A text of another format throws
-// BadCryptoFormatException; any other failure is reported and gives an empty value (a failed
-// decryption).
+// BadCryptoFormatException; any other failure is reported to the reporter, once back on the
+// caller's thread, and gives an empty value (a failed decryption). The task holds the reporter
+// while the worker runs.
 template <class Value>
-QCoro::Task<Value> runDecryption(QString text, QString password, Value (DecryptionJob::*open)() const) {
+QCoro::Task<Value> runDecryption(QString text, QString password, std::shared_ptr<ErrorReporter> reporter,
+                                 Value (DecryptionJob::*open)() const) {
+    if (!reporter) throw std::invalid_argument("decryptWithPassword: no reporter");
     if (!text.startsWith(kP002Tag) && !text.startsWith(kP003Tag)) throw BadCryptoFormatException();
     ensureSodium();
 
@@ -252,7 +256,7 @@ QCoro::Task<Value> runDecryption(QString text, QString password, Value (Decrypti
         }
         failure = outcome.error;
     }
-    reportException(kDecryptTag, failure);
+    reportTo(*reporter, kDecryptTag, failure);
     co_return Value();
 }
 
@@ -291,13 +295,15 @@ QCoro::Task<QString> KelvaroCryptographyV2::encryptUtf8WithPassword(QByteArray u
     co_return co_await std::move(task);
 }
 
-QCoro::Task<DecryptionResult> KelvaroCryptographyV2::decryptWithPassword(QString text, QString password) {
-    auto task = runDecryption(std::move(text), std::move(password), &DecryptionJob::run);
+QCoro::Task<DecryptionResult> KelvaroCryptographyV2::decryptWithPassword(QString text, QString password,
+                                                                         std::shared_ptr<ErrorReporter> reporter) {
+    auto task = runDecryption(std::move(text), std::move(password), std::move(reporter), &DecryptionJob::run);
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::optional<MappedBytes>> KelvaroCryptographyV2::decryptUtf8WithPassword(QString text, QString password) {
-    auto task = runDecryption(std::move(text), std::move(password), &DecryptionJob::openUtf8);
+QCoro::Task<std::optional<MappedBytes>> KelvaroCryptographyV2::decryptUtf8WithPassword(
+    QString text, QString password, std::shared_ptr<ErrorReporter> reporter) {
+    auto task = runDecryption(std::move(text), std::move(password), std::move(reporter), &DecryptionJob::openUtf8);
     co_return co_await std::move(task);
 }
 

@@ -2,6 +2,7 @@
 
 #include "business_logic/stories/perso_shared_vault/perso_shared_vault_orchestrator.h"
 
+#include "business_logic/external_models/events/decode_failures.h"
 #include "business_logic/external_models/events/kelvaro_event.h"
 #include "business_logic/external_models/perso_server/encrypted_event.h"
 #include "business_logic/external_models/perso_server/trusted_contact_message.h"
@@ -114,6 +115,7 @@ QCoro::Task<void> PersoSharedVaultOrchestrator::initFromFile() {
             decrypted = KelvaroCryptographyV2::decryptWithSecretKey(*text, key);
             if (!decrypted.authenticationSuccess || !decrypted.value)
                 throw std::runtime_error("a shared vault file does not open under its key");
+            const ReportedDecodeFailures reported(*_reporter);
             content = parseContent(*decrypted.value);
         } catch (...) {
             failure = std::current_exception();

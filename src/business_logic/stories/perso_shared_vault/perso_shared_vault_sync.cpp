@@ -1,5 +1,6 @@
 // Synchronising one personal shared vault with the personal server.
 
+#include "business_logic/external_models/events/decode_failures.h"
 #include "business_logic/external_models/events/kelvaro_event.h"
 #include "business_logic/external_models/perso_server/encrypted_event.h"
 #include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
@@ -39,7 +40,8 @@ constexpr bool resolvesConflicts = EditionEvent<E> && !std::is_same_v<E, Interne
                                    !std::is_same_v<E, ConnectorAccountDataEditionEvent>;
 
 // The event a received text holds; none when it does not open under the key or is no event.
-std::optional<KelvaroEvent> readReceived(const ServerEventResponse& item, BytesView key) {
+// What its reading passes over goes to the reporter.
+std::optional<KelvaroEvent> readReceived(const ServerEventResponse& item, BytesView key, ErrorReporter& reporter) {
     DecryptionResult decrypted;
     try {
         decrypted = KelvaroCryptographyV2::decryptWithSecretKey(item.encryptedData, key);
@@ -52,6 +54,7 @@ std::optional<KelvaroEvent> readReceived(const ServerEventResponse& item, BytesV
     std::optional<KelvaroEvent> event;
     try {
         const auto parsed = json::parse(plain);
+        const ReportedDecodeFailures reported(reporter);
         if (parsed.is_object()) event = KelvaroEvent::fromJsonSafe(parsed.as_object());
     } catch (...) {
         // Not JSON: skipped like an event that does not decrypt; its index is reported missing.
@@ -154,7 +157,7 @@ QCoro::Task<bool> PersoSharedVaultOrchestrator::_synchronizeSteps() {
     QSet<QString> createdIds;
     for (const auto& item : received.events) {
         if (item.eventIndex < 0) continue;
-        std::optional<KelvaroEvent> event = readReceived(item, key);
+        std::optional<KelvaroEvent> event = readReceived(item, key, *_reporter);
         if (!event) continue;
         _dropLocalDuplicatedEvents(*event);
         std::visit(

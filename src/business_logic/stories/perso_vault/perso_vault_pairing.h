@@ -10,8 +10,11 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+
 namespace kelvaro {
 
+class ErrorReporter;
 class PersoVaultOrchestrator;
 class SyncScope;
 
@@ -28,9 +31,12 @@ public:
     QCoro::Task<PhysicalDataTransferDTO> generatePhysicalDataTransferDTO(QString payload,
                                                                          PhysicalDataTransferType kind);
     // DecryptionException when the payload does not open with the password; JsonFormatError
-    // when what it holds is not pairing data.
-    static QCoro::Task<DevicePairingDataToTransfer> decryptPairingDataWithPassword(QString payload, QString password);
-    static QCoro::Task<DevicePairingDataToTransfer> decryptPairingDataWithDefaultPassword(QString payload);
+    // when what it holds is not pairing data. What the decryption and the events' reading pass
+    // over is reported to the reporter (the device's).
+    static QCoro::Task<DevicePairingDataToTransfer> decryptPairingDataWithPassword(
+        QString payload, QString password, std::shared_ptr<ErrorReporter> reporter);
+    static QCoro::Task<DevicePairingDataToTransfer> decryptPairingDataWithDefaultPassword(
+        QString payload, std::shared_ptr<ErrorReporter> reporter);
 
 private:
     PersoVaultOrchestrator& _vault;

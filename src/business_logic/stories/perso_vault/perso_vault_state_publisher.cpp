@@ -4,6 +4,7 @@
 
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
+#include "business_logic/external_models/events/decode_failures.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/perso_vault/folded_contents.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
@@ -39,6 +40,7 @@ std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultStatePublisher::_foldAl
     for (const auto& [id, orchestrator] : sharedVaults)
         shared.emplace_back(id, orchestrator ? orchestrator->allSharedVaultEvents() : std::vector<KelvaroEvent>{});
     // Only what the log gained since the last rebuild is folded, in the common case.
+    const ReportedDecodeFailures reported(*_vault._reporter);
     return _logFold.fold(_vault._rawContent->eventList, _vault._rawContent->eventQueue, shared);
 }
 

@@ -89,12 +89,12 @@ bool hasQueue(const ProPendingEventsStore::SharedQueues& queues) {
 }
 
 // The text of an encrypted file, opened with the password; nullopt when there is no file.
-QCoro::Task<std::optional<QString>> openFile(QString path, QString password) {
+QCoro::Task<std::optional<QString>> openFile(QString path, QString password, std::shared_ptr<ErrorReporter> reporter) {
     const auto text = co_await readTextOnWorker(path);
     if (!text || text->isEmpty()) co_return std::nullopt;
     std::optional<DecryptionResult> opened;
     try {
-        opened = co_await KelvaroCryptographyV2::decryptWithPassword(*text, password);
+        opened = co_await KelvaroCryptographyV2::decryptWithPassword(*text, password, reporter);
     } catch (const std::exception&) {
         opened.reset();
     }
@@ -109,8 +109,11 @@ PendingProEvent PendingProEvent::make(KelvaroEvent event) {
 }
 
 ProPendingEventsStore::ProPendingEventsStore(std::shared_ptr<KelvaroFiles> files,
-                                             std::shared_ptr<const KelvaroCryptographyV2> cryptography)
-    : _files(std::move(files)), _cryptography(std::move(cryptography)) {}
+                                             std::shared_ptr<const KelvaroCryptographyV2> cryptography,
+                                             std::shared_ptr<ErrorReporter> reporter)
+    : _files(std::move(files)), _cryptography(std::move(cryptography)), _reporter(std::move(reporter)) {
+    if (!_reporter) throw std::invalid_argument("ProPendingEventsStore: no reporter");
+}
 
 ProPendingEventsStore::~ProPendingEventsStore() = default;
 
@@ -137,7 +140,7 @@ QCoro::Task<void> ProPendingEventsStore::_write(std::int64_t vaultIndex, std::ve
 }
 
 QCoro::Task<std::vector<PendingProEvent>> ProPendingEventsStore::_read(std::int64_t vaultIndex, QString password) {
-    const auto text = co_await openFile(_files->getFile(fileName(vaultIndex)), std::move(password));
+    const auto text = co_await openFile(_files->getFile(fileName(vaultIndex)), std::move(password), _reporter);
     if (!text) co_return std::vector<PendingProEvent>{};
     try {
         co_return fromJsonText(*text);
@@ -182,7 +185,7 @@ QString ProPendingEventsStore::sharedFileName(std::int64_t vaultIndex) {
 
 QCoro::Task<ProPendingEventsStore::SharedQueues> ProPendingEventsStore::_readShared(std::int64_t vaultIndex,
                                                                                     QString password) {
-    const auto text = co_await openFile(_files->getFile(sharedFileName(vaultIndex)), std::move(password));
+    const auto text = co_await openFile(_files->getFile(sharedFileName(vaultIndex)), std::move(password), _reporter);
     if (!text) co_return SharedQueues{};
     try {
         co_return sharedFromJsonText(*text);

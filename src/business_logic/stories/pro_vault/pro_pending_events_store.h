@@ -20,6 +20,7 @@
 namespace kelvaro {
 
 class AsyncMutex;
+class ErrorReporter;
 class KelvaroCryptographyV2;
 class KelvaroFiles;
 
@@ -36,8 +37,11 @@ struct PendingProEvent {
 
 class ProPendingEventsStore {
 public:
+    // The reporter (the device's; required, std::invalid_argument without one) is told of a
+    // file that is no password text.
     ProPendingEventsStore(std::shared_ptr<KelvaroFiles> files,
-                          std::shared_ptr<const KelvaroCryptographyV2> cryptography);
+                          std::shared_ptr<const KelvaroCryptographyV2> cryptography,
+                          std::shared_ptr<ErrorReporter> reporter);
     ~ProPendingEventsStore();
 
     static QString fileName(std::int64_t vaultIndex);  // "vault<i>.PENDING_EVENTS.txt"
@@ -72,6 +76,7 @@ private:
 
     std::shared_ptr<KelvaroFiles> _files;
     std::shared_ptr<const KelvaroCryptographyV2> _cryptography;
+    std::shared_ptr<ErrorReporter> _reporter;
     std::map<std::int64_t, std::shared_ptr<AsyncMutex>> _mutexes;
 };
 

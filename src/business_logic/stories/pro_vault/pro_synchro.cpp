@@ -253,7 +253,8 @@ struct ProSynchroSteps {
         const std::int64_t index = self->_publicDescription.index;
         const ProDataResponse answer = co_await fetch(&scope, self, true);
         if (!self->_unlockedSince(token)) co_return;
-        const auto opened = co_await KelvaroCryptographyV2::decryptWithPassword(answer.encryptedData, password);
+        const auto opened =
+            co_await KelvaroCryptographyV2::decryptWithPassword(answer.encryptedData, password, self->_reporter);
         if (!self->_unlockedSince(token)) co_return;
         if (!opened.authenticationSuccess || !opened.value) throw WrongMasterPasswordException();
         self->_allowedOffline = answer.allowedOffline;
@@ -511,8 +512,8 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultSynchro::initVaultData(bool
     std::vector<std::exception_ptr> errors;
     const ProDataResponse answer = co_await ProSynchroSteps::fetch(nullptr, self, false);
     if (_vault._lockCount != token) throw VaultLockedException();
-    auto opened =
-        co_await KelvaroCryptographyV2::decryptWithPassword(answer.encryptedData, _vault.password()._heldPassword());
+    auto opened = co_await KelvaroCryptographyV2::decryptWithPassword(
+        answer.encryptedData, _vault.password()._heldPassword(), _vault._reporter);
     if (_vault._lockCount != token) throw VaultLockedException();
     if (!opened.authenticationSuccess || !opened.value) throw WrongMasterPasswordException();
     co_await services->offlineCache->updateFullOfflineCache(answer.allowedOffline, answer.allowedToExport,
@@ -562,8 +563,8 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultSynchro::initVaultDataOffli
     const std::uint64_t token = _vault._lockCount;
     std::vector<std::exception_ptr> errors;
     // The masked challenge is not needed to decrypt.
-    auto opened = co_await KelvaroCryptographyV2::decryptWithPassword(cache.encryptedDataWithoutChallenge,
-                                                                      _vault.password()._heldPassword());
+    auto opened = co_await KelvaroCryptographyV2::decryptWithPassword(
+        cache.encryptedDataWithoutChallenge, _vault.password()._heldPassword(), _vault._reporter);
     if (_vault._lockCount != token) throw VaultLockedException();
     if (!opened.authenticationSuccess || !opened.value) throw WrongMasterPasswordException();
     const std::shared_ptr<ProSynchroSteps::Opening> opening =

@@ -65,7 +65,8 @@ std::shared_ptr<ProVaultServices> makeProVaultServices(const DeviceEnvironment& 
     auto services = std::make_shared<ProVaultServices>();
     services->offlineCache =
         std::make_shared<ProVaultOfflineCache>(environment.proVaultOfflineCachePersistor, environment.reporter);
-    services->pendingEventsStore = std::make_shared<ProPendingEventsStore>(environment.files, environment.cryptography);
+    services->pendingEventsStore =
+        std::make_shared<ProPendingEventsStore>(environment.files, environment.cryptography, environment.reporter);
     auto protector = UserDataProtector::forCurrentUser();
     services->authenticationKeyPairs =
         std::make_shared<ProDeviceAuthenticationKeyPairPersistor>(environment.files, protector);

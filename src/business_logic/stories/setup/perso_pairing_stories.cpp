@@ -30,8 +30,10 @@ struct HeldPairingData {
     std::optional<DevicePairingDataToTransfer> data;
 };
 
-QCoro::Task<bool> openPairingData(std::shared_ptr<HeldPairingData> held, QString password) {
-    auto opening = PersoVaultPairing::decryptPairingDataWithPassword(held->payload, std::move(password));
+QCoro::Task<bool> openPairingData(std::shared_ptr<HeldPairingData> held, QString password,
+                                  std::shared_ptr<ErrorReporter> reporter) {
+    auto opening =
+        PersoVaultPairing::decryptPairingDataWithPassword(held->payload, std::move(password), std::move(reporter));
     held->data = co_await std::move(opening);
     co_return true;
 }
@@ -97,7 +99,8 @@ QCoro::Task<void> PersoPairingStories::checkCode(std::shared_ptr<DeviceEnvironme
         // A vault without a user password sends its data under the built-in value.
         bool needsPassword = false;
         try {
-            auto opening = PersoVaultPairing::decryptPairingDataWithDefaultPassword(held->payload);
+            auto opening =
+                PersoVaultPairing::decryptPairingDataWithDefaultPassword(held->payload, environment->reporter);
             held->data = co_await std::move(opening);
         } catch (const DecryptionException&) {
             needsPassword = true;
@@ -107,8 +110,9 @@ QCoro::Task<void> PersoPairingStories::checkCode(std::shared_ptr<DeviceEnvironme
             scope.hideLoader();
             if (!cb.askPassword) co_return;
             PasswordCheck check = [held, device = scope.environment()](QString candidate) {
-                return runPasswordCheck(device, kCheckCodeTag,
-                                        [held, candidate] { return openPairingData(held, candidate); });
+                return runPasswordCheck(device, kCheckCodeTag, [held, candidate, reporter = device.reporter()] {
+                    return openPairingData(held, candidate, reporter);
+                });
             };
             auto dialog = cb.askPassword(std::move(check));
             password = co_await std::move(dialog);

@@ -30,8 +30,9 @@ struct HeldBackup {
 };
 
 // Every copy of the backup is tried; the secrets of one that opens are kept.
-QCoro::Task<bool> openBackup(std::shared_ptr<HeldBackup> held, QString password) {
-    auto opening = openDataBackupWithPassword(held->backup, std::move(password));
+QCoro::Task<bool> openBackup(std::shared_ptr<HeldBackup> held, QString password,
+                             std::shared_ptr<ErrorReporter> reporter) {
+    auto opening = openDataBackupWithPassword(held->backup, std::move(password), std::move(reporter));
     std::optional<DataBackupToEncrypt> opened = co_await std::move(opening);
     if (!opened) co_return false;
     held->opened = std::move(opened);
@@ -40,7 +41,9 @@ QCoro::Task<bool> openBackup(std::shared_ptr<HeldBackup> held, QString password)
 
 PasswordCheck backupCheck(std::shared_ptr<HeldBackup> held, StoryEnvironment device) {
     return [held, device](QString candidate) {
-        return runPasswordCheck(device, kRecoveryStory, [held, candidate] { return openBackup(held, candidate); });
+        return runPasswordCheck(device, kRecoveryStory, [held, candidate, reporter = device.reporter()] {
+            return openBackup(held, candidate, reporter);
+        });
     };
 }
 

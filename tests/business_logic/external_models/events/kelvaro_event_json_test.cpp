@@ -1,3 +1,4 @@
+#include "business_logic/external_models/events/decode_failures.h"
 #include "business_logic/external_models/events/event_conversion_error.h"
 #include "business_logic/external_models/events/kelvaro_event.h"
 #include "event_fixtures.h"
@@ -6,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <thread>
 
 namespace kelvaro {
 namespace {
@@ -215,6 +218,54 @@ TEST(KelvaroEventJson, EventOfAFutureKindPassesThroughUnchanged) {
     const KelvaroEvent reread = KelvaroEvent::fromJson(objectOf(wrapped));
     EXPECT_EQ(reread, event);
     EXPECT_EQ(bytesOf(KelvaroEvent::toJsonSafe(reread)), text);
+}
+
+// A failure goes to the collector in place on the thread that reads, in order; a nested one
+// takes it over until it ends; with none in place, to the process's reporter.
+TEST(KelvaroEventJson, AFailureGoesToTheCollectorInPlaceOnTheReadingThread) {
+    ScopedRecordingReporter process;
+    const auto read = [](const char* kind) {
+        KelvaroEvent::fromJsonSafe(objectOf(std::string(R"({"T":")") + kind + R"(","pwd":"SECRET-p"})"));
+    };
+    DecodeFailures outer, nested, onWorker;
+    {
+        const CollectingDecodeFailures collecting(outer);
+        read("kindA");
+        {
+            const CollectingDecodeFailures inside(nested);
+            read("kindB");
+        }
+        std::thread([&] {
+            const CollectingDecodeFailures collectingThere(onWorker);
+            read("kindC");
+        }).join();
+        read("kindD");
+    }
+    EXPECT_TRUE(process->reports.empty());
+    const auto kindsOf = [](const DecodeFailures& failures) {
+        QStringList texts;
+        for (const DecodeFailure& failure : failures.all()) {
+            EXPECT_EQ(failure.storyName, QStringLiteral("KelvaroEvent.fromJsonSafe"));
+            EXPECT_FALSE(failure.stackTrace.isEmpty());
+            texts << describeError(failure.error);
+        }
+        return texts.join(u'|').toStdString();
+    };
+    EXPECT_EQ(kindsOf(outer), R"(Invalid union type "kindA"!|Invalid union type "kindD"!)");
+    EXPECT_EQ(kindsOf(nested), R"(Invalid union type "kindB"!)");
+    EXPECT_EQ(kindsOf(onWorker), R"(Invalid union type "kindC"!)");
+
+    testing::RecordingErrorReporter device;
+    outer.reportTo(device);
+    EXPECT_TRUE(outer.empty());
+    ASSERT_EQ(device.reports.size(), 2u);
+    EXPECT_EQ(device.reports[1].text, QStringLiteral("Invalid union type \"kindD\"!"));
+    EXPECT_EQ(device.reports[1].level, LogLevel::error);
+    EXPECT_FALSE(device.reports[1].text.contains(QStringLiteral("SECRET")));
+    EXPECT_TRUE(process->reports.empty());
+
+    read("kindE");
+    EXPECT_EQ(process->reports.size(), 1u);
 }
 
 TEST(KelvaroEventJson, WrappedKnownEventIsReadByItsOwnTagOnceUnwrapped) {

@@ -34,7 +34,8 @@ TEST(CryptoGoldenVectors, PasswordTextsDecryptWithoutReport) {
     for (const auto& value : cryptoVectorList("password")) {
         const auto& v = value.as_object();
         SCOPED_TRACE(field(v, "name").toStdString());
-        const auto result = awaitTask(Crypto::decryptWithPassword(field(v, "text"), field(v, "password")));
+        const auto result =
+            awaitTask(Crypto::decryptWithPassword(field(v, "text"), field(v, "password"), reporter.reporter));
         EXPECT_EQ(result, DecryptionResult::success(field(v, "message")));
     }
     EXPECT_TRUE(reporter->reports.empty());

@@ -2,12 +2,15 @@
 
 #include "business_logic/services/cryptography/crypto_test_support.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 #include "support/recording_error_reporter.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <stdexcept>
 
 namespace kelvaro::testing {
 namespace {
@@ -36,7 +39,8 @@ TEST(CryptoPasswordFormat, WriterFieldsFollowTheChosenSettings) {
     EXPECT_EQ(fields.mid(1, 3), (QStringList{"argon2id13", "2", "131072"}));
     EXPECT_EQ(base64Decode(fields[5])->size(), 16);
     EXPECT_EQ(base64Decode(fields[6])->size(), 32);
-    EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(weak, QStringLiteral("pw"))), DecryptionResult::success("m"));
+    EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(weak, QStringLiteral("pw"), currentErrorReporter())),
+              DecryptionResult::success("m"));
 }
 
 TEST(CryptoPasswordFormat, ProductionLimitsAreLibsodiumsInteractiveAndStrongerOnes) {
@@ -49,14 +53,15 @@ TEST(CryptoPasswordFormat, EmptyMessageGivesSixteenBytesOfCiphertext) {
     const Crypto crypto(smallCryptoParameters());
     const QString text = awaitTask(crypto.encryptWithPassword(QString(), QStringLiteral("pw"), true));
     EXPECT_EQ(text.split(u'-')[8].size(), 24);
-    EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(text, QStringLiteral("pw"))), DecryptionResult::success(""));
+    EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(text, QStringLiteral("pw"), currentErrorReporter())),
+              DecryptionResult::success(""));
 }
 
 TEST(CryptoPasswordFormat, Base64MessageEncryptsItsDecodedBytes) {
     const Crypto crypto(smallCryptoParameters());
     const QString text = awaitTask(crypto.encryptWithPassword(base64Encode("channel key"), QStringLiteral("123456"),
                                                               false, {.usesBase64Message = true}));
-    EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(text, QStringLiteral("123456"))),
+    EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(text, QStringLiteral("123456"), currentErrorReporter())),
               DecryptionResult::success("channel key"));
 
     EXPECT_THROW(awaitTask(crypto.encryptWithPassword(QStringLiteral("not base64!"), QStringLiteral("123456"), false,
@@ -70,8 +75,10 @@ TEST(CryptoPasswordFormat, Utf8MessageDecryptsToItsTextAndLeavesTheCallersCopyAl
     const QByteArray kept = message.toUtf8();
     const QString text = awaitTask(crypto.encryptUtf8WithPassword(kept, "pw", true));
     EXPECT_EQ(text.split(u'-').size(), 9);
-    EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(text, "pw")), DecryptionResult::success(message));
-    const std::optional<MappedBytes> bytes = awaitTask(Crypto::decryptUtf8WithPassword(text, "pw"));
+    EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(text, "pw", currentErrorReporter())),
+              DecryptionResult::success(message));
+    const std::optional<MappedBytes> bytes =
+        awaitTask(Crypto::decryptUtf8WithPassword(text, "pw", currentErrorReporter()));
     ASSERT_TRUE(bytes);
     EXPECT_EQ(bytes->view(), std::string_view(kept.constData(), std::size_t(kept.size())));
     // The job wipes only a buffer it alone holds.
@@ -90,9 +97,18 @@ TEST(CryptoPasswordFormat, Utf8MessageThatIsNotUtf8IsRefused) {
 TEST(CryptoPasswordFormat, UnknownPrefixThrowsBeforeAnyWork) {
     ScopedRecordingReporter reporter;
     const QString k002 = field(cryptoVector("k002", "ascii"), "text");
-    EXPECT_THROW(awaitTask(Crypto::decryptWithPassword(k002, QStringLiteral("pw"))), BadCryptoFormatException);
-    EXPECT_THROW(awaitTask(Crypto::decryptWithPassword(QString(), QStringLiteral("pw"))), BadCryptoFormatException);
+    EXPECT_THROW(awaitTask(Crypto::decryptWithPassword(k002, QStringLiteral("pw"), reporter.reporter)),
+                 BadCryptoFormatException);
+    EXPECT_THROW(awaitTask(Crypto::decryptWithPassword(QString(), QStringLiteral("pw"), reporter.reporter)),
+                 BadCryptoFormatException);
     EXPECT_TRUE(reporter->reports.empty());
+}
+
+TEST(CryptoPasswordFormat, ADecryptionWithoutAReporterIsRefused) {
+    const QString text = field(cryptoVector("password", "p003 plain"), "text");
+    EXPECT_THROW(awaitTask(Crypto::decryptWithPassword(text, QStringLiteral("pw"), nullptr)), std::invalid_argument);
+    EXPECT_THROW(awaitTask(Crypto::decryptUtf8WithPassword(text, QStringLiteral("pw"), nullptr)),
+                 std::invalid_argument);
 }
 
 // Every way a text can fail to decrypt: the result is a failure either way; only what is
@@ -132,25 +148,28 @@ TEST(CryptoPasswordFormat, FailureTable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedRecordingReporter reporter;
-        EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(c.text, c.password)), DecryptionResult::error());
+        ScopedRecordingReporter process;
+        const auto reporter = std::make_shared<RecordingErrorReporter>();
+        EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(c.text, c.password, reporter)), DecryptionResult::error());
         // The same failure when the text is asked for as its UTF-8 bytes.
-        EXPECT_FALSE(awaitTask(Crypto::decryptUtf8WithPassword(c.text, c.password)));
+        EXPECT_FALSE(awaitTask(Crypto::decryptUtf8WithPassword(c.text, c.password, reporter)));
         ASSERT_EQ(int(reporter->reports.size()), 2 * c.reports);
         for (const auto& report : reporter->reports) {
             EXPECT_EQ(report.storyName, u"KelvaroCryptographyV2.decryptWithPassword");
             EXPECT_FALSE(report.text.contains(password));
         }
+        // Only the caller's reporter hears of it.
+        EXPECT_TRUE(process->reports.empty());
     }
 }
 
 TEST(CryptoPasswordFormat, DecryptedBytesThatAreNotUtf8AreAReportedFailure) {
-    ScopedRecordingReporter reporter;
+    const auto reporter = std::make_shared<RecordingErrorReporter>();
     const Crypto crypto(smallCryptoParameters());
     const QString text = awaitTask(crypto.encryptWithPassword(
         base64Encode(QByteArray("\xff\xfe", 2)), QStringLiteral("pw"), false, {.usesBase64Message = true}));
-    EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(text, QStringLiteral("pw"))), DecryptionResult::error());
-    EXPECT_FALSE(awaitTask(Crypto::decryptUtf8WithPassword(text, QStringLiteral("pw"))));
+    EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(text, QStringLiteral("pw"), reporter)), DecryptionResult::error());
+    EXPECT_FALSE(awaitTask(Crypto::decryptUtf8WithPassword(text, QStringLiteral("pw"), reporter)));
     EXPECT_EQ(reporter->reports.size(), 2u);
 }
 
@@ -158,16 +177,21 @@ TEST(CryptoPasswordFormat, ReaderTakesLimitsAndAlgorithmFromTheText) {
     // Limits at the caps are still accepted, whatever the reader's own settings.
     const Crypto strong({{8, 65536}, {8, 65536}});
     const QString text = awaitTask(strong.encryptWithPassword(QStringLiteral("m"), QStringLiteral("pw"), false));
-    EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(text, QStringLiteral("pw"))), DecryptionResult::success("m"));
+    EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(text, QStringLiteral("pw"), currentErrorReporter())),
+              DecryptionResult::success("m"));
 
     // Any algorithm name other than "argon2i13" reads as Argon2id; the P002 tag reads alike.
     const auto& vector = cryptoVector("password", "p003 plain");
     const QString good = field(vector, "text");
     const QString password = field(vector, "password");
     const DecryptionResult expected = DecryptionResult::success(field(vector, "message"));
-    EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(replaceField(good, 1, "scrypt"), password)), expected);
-    EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(replaceField(good, 0, "formatP002"), password)), expected);
-    EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(good + QStringLiteral("-extra"), password)), expected);
+    EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(replaceField(good, 1, "scrypt"), password, currentErrorReporter())),
+              expected);
+    EXPECT_EQ(
+        awaitTask(Crypto::decryptWithPassword(replaceField(good, 0, "formatP002"), password, currentErrorReporter())),
+        expected);
+    EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(good + QStringLiteral("-extra"), password, currentErrorReporter())),
+              expected);
 }
 
 TEST(CryptoPasswordFormat, ChallengeResponseRefusesOutsideLimitsAndReportsNothing) {

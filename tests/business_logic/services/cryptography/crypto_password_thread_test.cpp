@@ -4,6 +4,7 @@
 #include "business_logic/services/cryptography/crypto_internal.h"
 #include "business_logic/services/cryptography/crypto_test_support.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "foundation/error_reporting.h"
 
 #include <QCoreApplication>
 #include <QSemaphore>
@@ -30,7 +31,7 @@ TEST(CryptoPasswordThread, DerivationsWaitTheirTurnOffTheCallersThread) {
     holding.acquire();
 
     auto encryption = crypto.encryptWithPassword(QStringLiteral("m2"), QStringLiteral("pw"), false);
-    auto decryption = Crypto::decryptWithPassword(text, QStringLiteral("pw"));
+    auto decryption = Crypto::decryptWithPassword(text, QStringLiteral("pw"), currentErrorReporter());
     auto response = Crypto::computePasswordChallengeResponse(QStringLiteral("pw"), fields[5], fields[4], 1,
                                                              PasswordEncryptedDataFormat::p003,
                                                              QStringLiteral("argon2id13"), 65536);
@@ -48,7 +49,8 @@ TEST(CryptoPasswordThread, DerivationsWaitTheirTurnOffTheCallersThread) {
     EXPECT_EQ(awaitTask(std::move(decryption)), DecryptionResult::success("m"));
     EXPECT_EQ(awaitTask(std::move(response)), fields[6]);
     const QString written = awaitTask(std::move(encryption));
-    EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(written, QStringLiteral("pw"))), DecryptionResult::success("m2"));
+    EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(written, QStringLiteral("pw"), currentErrorReporter())),
+              DecryptionResult::success("m2"));
 }
 
 }  // namespace

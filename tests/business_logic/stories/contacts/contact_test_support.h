@@ -65,7 +65,8 @@ inline QStringList entrustedCopies(SimulatedNetwork& network, const QString& rel
 }
 
 inline bool opensWith(const QString& copy, const QString& password) {
-    return runTask(KelvaroCryptographyV2::decryptWithPassword(copy, password)).authenticationSuccess;
+    return runTask(KelvaroCryptographyV2::decryptWithPassword(copy, password, currentErrorReporter()))
+        .authenticationSuccess;
 }
 
 // A new device's vault rebuilt from the server's events with the secrets of a data backup,

@@ -128,8 +128,8 @@ TEST(TrustedContactsEndToEnd, ANewDeviceRestoresTheVaultThroughTheContact) {
         DataBackupToRestore::fromJson(json::asObject(json::parse(text.toStdString())));
     EXPECT_EQ(handedBack.contactSyncID, vaultId);
     // Only one of X's passwords is needed: here x2's, the older one.
-    EXPECT_FALSE(runTask(openDataBackupWithPassword(handedBack, QStringLiteral("wrong"))).has_value());
-    const auto secrets = runTask(openDataBackupWithPassword(handedBack, kOldPassword));
+    EXPECT_FALSE(runTask(openDataBackupWithPassword(handedBack, QStringLiteral("wrong"), fresh.reporter)).has_value());
+    const auto secrets = runTask(openDataBackupWithPassword(handedBack, kOldPassword, fresh.reporter));
     ASSERT_TRUE(secrets.has_value());
 
     auto restored = restoreOn(fresh, handedBack.contactSyncID, *secrets, kOldPassword);

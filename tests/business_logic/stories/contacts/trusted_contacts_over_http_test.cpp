@@ -34,7 +34,7 @@ TEST(TrustedContactsOverHttp, ContactsAndADataBackupHandedBackThroughTheDevelopm
     const QString text =
         runTask(readOneTimeTransfer(fresh.env, code.physicalTransferCodes, PhysicalDataTransferType::dataRecovery));
     const auto handedBack = DataBackupToRestore::fromJson(json::asObject(json::parse(text.toStdString())));
-    const auto secrets = runTask(openDataBackupWithPassword(handedBack, QStringLiteral("secret")));
+    const auto secrets = runTask(openDataBackupWithPassword(handedBack, QStringLiteral("secret"), fresh.reporter));
     ASSERT_TRUE(secrets.has_value());
     auto restored = restoreOn(fresh, handedBack.contactSyncID, *secrets, QStringLiteral("secret"));
     ASSERT_EQ(restored->unlockedState()->internetAccounts.size(), 1u);

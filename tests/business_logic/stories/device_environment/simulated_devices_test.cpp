@@ -5,17 +5,28 @@
 #include "business_logic/business_to_ui_model/lists/list_state_services.h"
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
 #include "business_logic/business_to_ui_model/vault_services.h"
+#include "business_logic/external_models/perso_vault/perso_data_file_content.h"
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
+#include "business_logic/stories/perso_shared_vault/perso_shared_vault_orchestrator.h"
+#include "business_logic/stories/perso_vault/methods/received_events.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "business_logic/stories/story_scope.h"
+#include "foundation/json_io.h"
 #include "foundation/sync_lock.h"
 #include "support/fake_connectivity_source.h"
+#include "support/recording_error_reporter.h"
 #include "support/simulated_device.h"
 #include "business_logic/stories/engine_test_support.h"
 
 #include <QFile>
 
+#include <boost/json.hpp>
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
 
 using namespace kelvaro;
 using namespace kelvaro::testing;
@@ -191,4 +202,135 @@ TEST(SimulatedDevices, RestoredWorkWaitsForTheFirstUseAndEndsWithItsSubscription
     subscription.cancel();
     goAndReturn();
     EXPECT_EQ(restores, 1);
+}
+
+namespace {
+
+const QString kDecryptionTag = QStringLiteral("KelvaroCryptographyV2.decryptWithPassword");
+const QString kEventTag = QStringLiteral("KelvaroEvent.fromJsonSafe");
+const QString kEntryTag = QStringLiteral("EventListSerializer.fromJson");
+const QString kRefusalTag = QStringLiteral("PersoVaultState.applyShareVaultEvents");
+
+// The kind is one a later version may add: every device keeps it unread.
+const char* const kNewerKindEvent = R"({"T":"someFutureKind","secret":"SECRET-VALUE"})";
+
+// The story names of the reports, in order, as one text.
+std::string storyNamesOf(const RecordingErrorReporter& reporter) {
+    QStringList names;
+    for (const auto& report : reporter.reports) names << report.storyName;
+    return names.join(QStringLiteral(", ")).toStdString();
+}
+
+// A device with a vault of its own, synchronised once, whose reports start empty.
+struct DeviceWithVault {
+    explicit DeviceWithVault(SimulatedNetwork& network) : network(network), device(network) {
+        vault = device.createVault(QStringLiteral("Perso"));
+        runTask(vault->synchro().launchDeviceSynchro());
+        device.reporter->reports.clear();
+    }
+
+    std::int64_t index() const { return vault->publicDescription().index; }
+
+    // Its vault locked, the file left as the lock saved it.
+    void lockVault() {
+        runTask(vault->file().persist());
+        vault->lock();
+        ASSERT_TRUE(spinUntil([this] { return !vault->rawContent(); }));
+    }
+    // The vault file's content replaced (under the built-in password), its backup line kept.
+    void writeContent(const QString& encryptedContent) {
+        PersoDataFileContent file = PersoDataFileContent::fromString(*runTask(device.vaultFiles->read(index())));
+        file.encryptedVaultContent = encryptedContent;
+        runTask(device.vaultFiles->write(index(), file.toString()));
+    }
+
+    // Another device of the vault writes this text into its log on the server.
+    void peerWritesText(const QString& json) {
+        const auto& metadata = vault->rawContent()->metadata;
+        network.personalServer->appendEvent(*metadata.syncID, device.env->cryptography->encryptWithSecretKey(
+                                                                  json, SecretBytes::fromBase64(metadata.syncKey)));
+    }
+
+    SimulatedNetwork& network;
+    SimulatedDevice device;
+    std::shared_ptr<PersoVaultOrchestrator> vault;
+};
+
+}  // namespace
+
+TEST(SimulatedDevices, EachDeviceGetsTheReportsOfWhatItsDecryptionAndReadersPassOver) {
+    using Act = std::function<void(DeviceWithVault&)>;
+    const struct {
+        const char* name;
+        Act act;
+        QStringList reported;
+    } cases[] = {
+        {"a vault file that is no password text",
+         [](DeviceWithVault& d) {
+             d.lockVault();
+             d.writeContent(QStringLiteral("formatP003-1-8192"));
+             EXPECT_EQ(failureClass(d.vault->password().authWithoutPassword()), "WrongMasterPasswordException");
+         },
+         {kDecryptionTag}},
+        {"a vault file with an entry that is no event and an event of a newer kind, read on a worker",
+         [](DeviceWithVault& d) {
+             boost::json::value content = json::parse(d.vault->rawContent()->toJsonString());
+             auto& list = content.as_object()["eventList"].as_object();
+             list["1000"] = 5;
+             list["1001"] = json::parse(kNewerKindEvent);
+             const QString encrypted = runTask(d.device.env->cryptography->encryptWithPassword(
+                 QString::fromStdString(json::write(content)), noPasswordValue(), false));
+             d.lockVault();
+             d.writeContent(encrypted);
+             runTask(d.vault->password().authWithoutPassword());
+             EXPECT_TRUE(d.vault->isUnlocked());
+         },
+         {kEntryTag, kEventTag}},
+        {"a received event of a newer kind, read on the event loop",
+         [](DeviceWithVault& d) {
+             d.peerWritesText(QString::fromUtf8(kNewerKindEvent));
+             runTask(d.vault->synchro().launchDeviceSynchro());
+         },
+         {kEventTag}},
+        {"a batch of received events of a newer kind, read on a worker",
+         [](DeviceWithVault& d) {
+             for (int i = 0; i < 40; ++i) d.peerWritesText(QString::fromUtf8(kNewerKindEvent));
+             runTask(d.vault->synchro().launchDeviceSynchro());
+         },
+         QStringList(40, kEventTag)},
+        {"a shared vault's log holding a kind it may not hold",
+         [](DeviceWithVault& d) {
+             const QString sharedVault =
+                 runTask(d.vault->sharing().createSharedVault(QStringLiteral("Team"), QStringLiteral("Ann")));
+             const auto shared = d.vault->sharing().persoSharedVault(sharedVault + QStringLiteral("/0_0"));
+             CreditCardCreationEvent card;
+             card.elId = QStringLiteral("2_1_0");
+             card.cardTitle = QStringLiteral("Card");
+             d.network.personalServer->appendSharedVaultEvent(
+                 shared->place().serverId,
+                 encryptEvent(*d.device.env->cryptography, card, SecretBytes::fromBase64(shared->secretKey())));
+             runTask(d.vault->synchro().launchFullSynchro());
+         },
+         {kRefusalTag}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedRecordingReporter process;
+        SimulatedNetwork network;
+        DeviceWithVault first(network), second(network);
+
+        const std::string reported = c.reported.join(QStringLiteral(", ")).toStdString();
+        c.act(first);
+        EXPECT_EQ(storyNamesOf(*first.device.reporter), reported);
+        EXPECT_TRUE(second.device.reporter->reports.empty());
+
+        c.act(second);
+        EXPECT_EQ(storyNamesOf(*first.device.reporter), reported);
+        EXPECT_EQ(storyNamesOf(*second.device.reporter), reported);
+
+        EXPECT_TRUE(process->reports.empty());
+        for (const DeviceWithVault* d : {&first, &second})
+            for (const auto& report : d->device.reporter->reports)
+                EXPECT_FALSE(report.text.contains(QStringLiteral("SECRET-VALUE")));
+    }
 }

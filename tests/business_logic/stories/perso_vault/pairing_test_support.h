@@ -32,11 +32,13 @@ inline std::pair<DevicePairingDataToTransfer, bool> readPairingCode(SimulatedDev
     const QString payload = runTask(
         device.env->physicalTransfers->checkPhysicalDataTransferCode(code, PhysicalDataTransferType::devicePairing));
     try {
-        return {runTask(PersoVaultPairing::decryptPairingDataWithDefaultPassword(payload)), false};
+        return {runTask(PersoVaultPairing::decryptPairingDataWithDefaultPassword(payload, device.env->reporter)),
+                false};
     } catch (const DecryptionException&) {
         if (!typedPassword) throw;
     }
-    return {runTask(PersoVaultPairing::decryptPairingDataWithPassword(payload, *typedPassword)), true};
+    return {runTask(PersoVaultPairing::decryptPairingDataWithPassword(payload, *typedPassword, device.env->reporter)),
+            true};
 }
 
 inline QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> createFromPairing(SimulatedDevice& device,

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 // Texts read as text in test failures.
 static void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
@@ -136,7 +138,14 @@ TEST(PeerWrittenLogs, AKindASharedLogRefusesIsPassedOverAlikeOnEveryDevice) {
     EXPECT_EQ(foldersOf(*d.onA), (QStringList{d.sharedVault + "/2_1_1<" + root + " Later", root + "<0_0 Team"}));
     EXPECT_EQ(foldersOf(*d.onB), foldersOf(*d.onA));
     EXPECT_TRUE(d.onA->unlockedState()->creditCards.empty());
-    EXPECT_FALSE(reporter->reports.empty());
+    // Each device reports it to its own reporter.
+    for (const SimulatedDevice* device : {&d.a, &d.b}) {
+        const auto& reports = device->reporter->reports;
+        EXPECT_TRUE(std::any_of(reports.begin(), reports.end(), [](const auto& report) {
+            return report.storyName == QStringLiteral("PersoVaultState.applyShareVaultEvents");
+        }));
+    }
+    EXPECT_TRUE(reporter->reports.empty());
     for (const auto& vault : {d.onA, d.onB}) {
         vault->lock();
         ASSERT_TRUE(spinUntil([&] { return !vault->rawContent(); }));

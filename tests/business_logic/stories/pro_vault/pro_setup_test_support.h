@@ -41,7 +41,7 @@ inline std::optional<RawProVaultContent> serverContent(const FakeProServer& serv
                                                        const QString& password) {
     const auto text = server.vaultDataOf(email);
     if (!text) return std::nullopt;
-    const auto opened = runTask(KelvaroCryptographyV2::decryptWithPassword(*text, password));
+    const auto opened = runTask(KelvaroCryptographyV2::decryptWithPassword(*text, password, currentErrorReporter()));
     if (!opened.authenticationSuccess || !opened.value) return std::nullopt;
     return RawProVaultContent::fromJson(json::asObject(json::parse(opened.value->toStdString())));
 }

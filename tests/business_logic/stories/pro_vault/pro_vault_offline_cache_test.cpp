@@ -57,7 +57,7 @@ TEST_F(ProVaultOfflineCacheTest, MaskedTextKeepsItsFieldsAndStillDecrypts) {
             EXPECT_EQ(after[i], before[i]) << i;
         }
     }
-    const auto opened = runTask(KelvaroCryptographyV2::decryptWithPassword(masked, "pw"));
+    const auto opened = runTask(KelvaroCryptographyV2::decryptWithPassword(masked, "pw", reporter));
     EXPECT_TRUE(opened.authenticationSuccess);
     EXPECT_EQ(opened.value, QString("{\"v\":1}"));
     EXPECT_EQ(ProVaultOfflineCache::_hideChallenges("a-b--c-d--"), "a-b--c-d--");

@@ -1,6 +1,7 @@
 // Unlocking a personal vault and managing its master password.
 
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
+#include "business_logic/external_models/events/decode_failures.h"
 #include "business_logic/external_models/perso_vault/perso_data_file_content.h"
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
@@ -50,10 +51,12 @@ struct DecryptedVaultText {
     std::shared_ptr<QString> ciphertext;
 };
 
-QCoro::Task<DecryptedVaultText> decryptVaultText(QString ciphertext, QString password) {
+QCoro::Task<DecryptedVaultText> decryptVaultText(QString ciphertext, QString password,
+                                                 std::shared_ptr<ErrorReporter> reporter) {
     DecryptedVaultText decrypted;
     decrypted.ciphertext = heldOffTheUiThread(ciphertext);
-    auto decrypting = KelvaroCryptographyV2::decryptUtf8WithPassword(std::move(ciphertext), std::move(password));
+    auto decrypting =
+        KelvaroCryptographyV2::decryptUtf8WithPassword(std::move(ciphertext), std::move(password), std::move(reporter));
     decrypted.text = co_await std::move(decrypting);
     co_return decrypted;
 }
@@ -78,7 +81,7 @@ QCoro::Task<PersoVaultPassword::OpenedFile> PersoVaultPassword::_authenticateWit
     _vault._ensureNoLockSince(token);
     if (!text) throw EmptyVaultDataException();
     PersoDataFileContent content = takeFileContent(text);
-    auto decrypting = decryptVaultText(std::move(content.encryptedVaultContent), password);
+    auto decrypting = decryptVaultText(std::move(content.encryptedVaultContent), password, _vault._reporter);
     DecryptedVaultText decrypted = co_await std::move(decrypting);
     _vault._ensureNoLockSince(token);
     if (!decrypted.text) throw WrongMasterPasswordException();
@@ -104,6 +107,8 @@ struct PersoVaultPassword::ParsedContent {
     // The decrypted text is no vault content: a damaged file, not a fault of the program.
     std::exception_ptr unreadable;
     std::exception_ptr failure;
+    // What the reading and the fold passed over, for the vault's reporter.
+    DecodeFailures passedOver;
 };
 
 QCoro::Task<void> PersoVaultPassword::_load(OpenedFile opened, QString password, QString tag, std::uint64_t token) {
@@ -121,6 +126,7 @@ QCoro::Task<void> PersoVaultPassword::_load(OpenedFile opened, QString password,
                   rootName = rootFolderName()] {
         if (ciphertext) *ciphertext = QString();
         auto parsed = std::make_shared<ParsedContent>();
+        const CollectingDecodeFailures collecting(parsed->passedOver);
         const HeapRoom room = growThisWorkersHeap(RawPersoVaultContent::openingHeapBytes(text->size()));
         try {
             parsed->content.emplace(RawPersoVaultContent::fromJsonString(text->view()));
@@ -160,6 +166,7 @@ QCoro::Task<void> PersoVaultPassword::_load(OpenedFile opened, QString password,
     auto parsing = onWorker(std::move(parse));
     const std::shared_ptr<ParsedContent> parsed = co_await std::move(parsing);
     text->reset();
+    parsed->passedOver.reportTo(*_vault._reporter);
     if (parsed->unreadable) {
         // What failed names a key and a type, never a value.
         _vault._environment()->reporter->addLog(tag + QStringLiteral(": the vault content cannot be read: ") +
@@ -279,7 +286,7 @@ QCoro::Task<void> PersoVaultPassword::authenticateWithBiometry(QString prompt, Q
     _vault._ensureNoLockSince(token);
     if (!text) throw WrongMasterPasswordException();
     PersoDataFileContent content = takeFileContent(text);
-    auto decrypting = decryptVaultText(std::move(content.encryptedVaultContent), password);
+    auto decrypting = decryptVaultText(std::move(content.encryptedVaultContent), password, _vault._reporter);
     DecryptedVaultText decrypted = co_await std::move(decrypting);
     _vault._ensureNoLockSince(token);
     if (!decrypted.text) {

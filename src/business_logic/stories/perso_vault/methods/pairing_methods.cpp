@@ -1,6 +1,7 @@
 // Pairing a new device with a personal vault: the inviting side leaves the vault's content on the
 // server as a one-time transfer, the new side reads it back and makes its device index its own.
 
+#include "business_logic/external_models/events/decode_failures.h"
 #include "business_logic/external_models/events/kelvaro_event.h"
 #include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
@@ -83,15 +84,17 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultPairing::generatePhysicalDataTran
     co_return PhysicalDataTransferDTO::fromParts(sent.syncId, firstHalf, secondHalf, sent.expirationDate);
 }
 
-QCoro::Task<DevicePairingDataToTransfer> PersoVaultPairing::decryptPairingDataWithPassword(QString payload,
-                                                                                           QString password) {
-    DecryptionResult decrypted = co_await KelvaroCryptographyV2::decryptWithPassword(std::move(payload), password);
+QCoro::Task<DevicePairingDataToTransfer> PersoVaultPairing::decryptPairingDataWithPassword(
+    QString payload, QString password, std::shared_ptr<ErrorReporter> reporter) {
+    DecryptionResult decrypted =
+        co_await KelvaroCryptographyV2::decryptWithPassword(std::move(payload), password, reporter);
     if (!decrypted.authenticationSuccess || !decrypted.value) throw DecryptionException();
     std::string text = decrypted.value->toStdString();
     wipeText(*decrypted.value);
     std::exception_ptr failure;
     std::optional<DevicePairingDataToTransfer> data;
     try {
+        const ReportedDecodeFailures reported(*reporter);
         data.emplace(DevicePairingDataToTransfer::fromJsonString(text));
     } catch (...) {
         failure = std::current_exception();
@@ -101,8 +104,9 @@ QCoro::Task<DevicePairingDataToTransfer> PersoVaultPairing::decryptPairingDataWi
     co_return std::move(*data);
 }
 
-QCoro::Task<DevicePairingDataToTransfer> PersoVaultPairing::decryptPairingDataWithDefaultPassword(QString payload) {
-    co_return co_await decryptPairingDataWithPassword(std::move(payload), noPasswordValue());
+QCoro::Task<DevicePairingDataToTransfer> PersoVaultPairing::decryptPairingDataWithDefaultPassword(
+    QString payload, std::shared_ptr<ErrorReporter> reporter) {
+    co_return co_await decryptPairingDataWithPassword(std::move(payload), noPasswordValue(), std::move(reporter));
 }
 
 QCoro::Task<void> PersoVaultSynchro::claimDeviceIndex(SyncScope* parent) {

@@ -79,7 +79,7 @@ QCoro::Task<PasswordRecoveryStories::RecoveredVault> PasswordRecoveryStories::re
             continue;
         }
         DecryptionResult vault =
-            co_await KelvaroCryptographyV2::decryptWithPassword(content.encryptedVaultContent, *oldPassword);
+            co_await KelvaroCryptographyV2::decryptWithPassword(content.encryptedVaultContent, *oldPassword, reporter);
         oldPassword->fill(QChar(u'\0'));
         if (vault.authenticationSuccess && vault.value) co_return RecoveredVault{*vault.value, keys[i]};
         reporter->addLog(QStringLiteral("The password was recovered with key ") + position +
@@ -117,16 +117,18 @@ QCoro::Task<QString> readOneTimeTransfer(std::shared_ptr<DeviceEnvironment> envi
     auto api = environment->api;
     const QString encrypted = co_await api->getPhysicalTransferEncryptedData(parts[0], parts[1], type);
     const QString codePassword = parts[1] + parts[2];
-    DecryptionResult decrypted = co_await KelvaroCryptographyV2::decryptWithPassword(encrypted, codePassword);
+    DecryptionResult decrypted =
+        co_await KelvaroCryptographyV2::decryptWithPassword(encrypted, codePassword, environment->reporter);
     if (!decrypted.authenticationSuccess || !decrypted.value) throw DecryptionException();
     co_return *decrypted.value;
 }
 
-QCoro::Task<std::optional<DataBackupToEncrypt>> openDataBackupWithPassword(DataBackupToRestore backup,
-                                                                           QString password) {
+QCoro::Task<std::optional<DataBackupToEncrypt>> openDataBackupWithPassword(DataBackupToRestore backup, QString password,
+                                                                           std::shared_ptr<ErrorReporter> reporter) {
     const boost::json::value parsed = json::parse(backup.encryptedDataBackup.toStdString());
     for (const auto& copy : json::asArray(parsed)) {
-        DecryptionResult opened = co_await KelvaroCryptographyV2::decryptWithPassword(json::asString(copy), password);
+        DecryptionResult opened =
+            co_await KelvaroCryptographyV2::decryptWithPassword(json::asString(copy), password, reporter);
         if (!opened.authenticationSuccess || !opened.value) continue;
         const boost::json::value payload = json::parse(opened.value->toStdString());
         opened.value->fill(QChar(u'\0'));

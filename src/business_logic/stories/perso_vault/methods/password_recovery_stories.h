@@ -18,6 +18,7 @@
 namespace kelvaro {
 
 class DeviceEnvironment;
+class ErrorReporter;
 
 class PasswordRecoveryStories {
 public:
@@ -43,8 +44,9 @@ QCoro::Task<QString> readOneTimeTransfer(std::shared_ptr<DeviceEnvironment> envi
                                          PhysicalDataTransferType type);
 
 // The synchronisation secrets of a handed-back data backup, from the first copy that opens
-// with the password; none when no copy does.
-QCoro::Task<std::optional<DataBackupToEncrypt>> openDataBackupWithPassword(DataBackupToRestore backup,
-                                                                           QString password);
+// with the password; none when no copy does. A copy that is no password text is reported to
+// the reporter (the device's).
+QCoro::Task<std::optional<DataBackupToEncrypt>> openDataBackupWithPassword(DataBackupToRestore backup, QString password,
+                                                                           std::shared_ptr<ErrorReporter> reporter);
 
 }  // namespace kelvaro

@@ -260,7 +260,7 @@ QCoro::Task<void> PersoVaultSynchro::_deviceSynchroSteps() {
     // missing and a device that holds it sends it again.
     const SecretBytes key = SecretBytes::fromBase64(metadata.syncKey);
     const bool receivedAny = !received.events.empty();
-    auto reading = readReceivedEvents(std::move(received.events), metadata.syncKey);
+    auto reading = readReceivedEvents(std::move(received.events), metadata.syncKey, _vault._reporter);
     std::vector<ReceivedEventRead> read = co_await std::move(reading);
     {
         // The synchronisation lock is held: a lock asked meanwhile waits to wipe the content.

@@ -58,7 +58,8 @@ QCoro::Task<QString> PhysicalTransferStories::checkPhysicalDataTransferCode(QStr
     QString password = fetched.firstHalf + parts.secondHalf;
     wipeText(parts.firstHalf);
     wipeText(parts.secondHalf);
-    DecryptionResult decrypted = co_await KelvaroCryptographyV2::decryptWithPassword(fetched.encryptedData, password);
+    DecryptionResult decrypted =
+        co_await KelvaroCryptographyV2::decryptWithPassword(fetched.encryptedData, password, _reporter);
     wipeText(password);
     if (!decrypted.authenticationSuccess || !decrypted.value) throw DecryptionException();
     if (_remembered && _remembered->syncId == fetched.syncId) _forget();

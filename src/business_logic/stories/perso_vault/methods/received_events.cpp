@@ -1,5 +1,6 @@
 #include "business_logic/stories/perso_vault/methods/received_events.h"
 
+#include "business_logic/external_models/events/decode_failures.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "foundation/background_threads.h"
 #include "foundation/error_reporting.h"
@@ -63,13 +64,30 @@ QThreadPool& readingPool() {
 }  // namespace
 
 QCoro::Task<std::vector<ReceivedEventRead>> readReceivedEvents(std::vector<ServerEventResponse> items,
-                                                               QString base64Key) {
-    if (items.size() < kReadOnAWorkerFrom) co_return readAll(items, SecretBytes::fromBase64(base64Key));
-    auto work = [items = std::move(items), base64Key = std::move(base64Key)] {
-        return readAll(items, SecretBytes::fromBase64(base64Key));
+                                                               QString base64Key,
+                                                               std::shared_ptr<ErrorReporter> reporter) {
+    if (items.size() < kReadOnAWorkerFrom) {
+        std::vector<ReceivedEventRead> read;
+        {
+            const ReportedDecodeFailures reported(*reporter);
+            read = readAll(items, SecretBytes::fromBase64(base64Key));
+        }
+        co_return read;
+    }
+    struct Reading {
+        std::vector<ReceivedEventRead> read;
+        DecodeFailures passedOver;
     };
-    QFuture<std::vector<ReceivedEventRead>> reading = runGivingWay(readingPool(), std::move(work));
-    co_return co_await reading;
+    auto work = [items = std::move(items), base64Key = std::move(base64Key)] {
+        Reading reading;
+        const CollectingDecodeFailures collecting(reading.passedOver);
+        reading.read = readAll(items, SecretBytes::fromBase64(base64Key));
+        return reading;
+    };
+    QFuture<Reading> reading = runGivingWay(readingPool(), std::move(work));
+    Reading done = co_await reading;
+    done.passedOver.reportTo(*reporter);
+    co_return std::move(done.read);
 }
 
 void addReceivedEvents(const std::vector<ServerEventResponse>& items, BytesView key, IndexedEventList& list,
@@ -79,6 +97,7 @@ void addReceivedEvents(const std::vector<ServerEventResponse>& items, BytesView 
         std::optional<KelvaroEvent> event;
         std::exception_ptr unreadable;
         try {
+            const ReportedDecodeFailures reported(reporter);
             event = readReceivedEvent(item, key);
         } catch (...) {
             unreadable = std::current_exception();

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -42,12 +43,15 @@ struct ReceivedEventRead {
 
 // readReceivedEvent over every item, in order. Decrypting and parsing a large batch takes longer
 // than a frame: from a few dozen events on, the reading runs on a lowered worker thread, under a
-// key of its own made from the base64 text.
+// key of its own made from the base64 text. What the events' reading passes over is reported to
+// the reporter (the device's) once the reading is done, on the caller's thread.
 QCoro::Task<std::vector<ReceivedEventRead>> readReceivedEvents(std::vector<ServerEventResponse> items,
-                                                               QString base64Key);
+                                                               QString base64Key,
+                                                               std::shared_ptr<ErrorReporter> reporter);
 
 // Adds to the list the received events it does not hold yet; one that does not authenticate is
-// left out, one that cannot be read is reported under the tag and left out.
+// left out, one that cannot be read is reported under the tag and left out. What the events'
+// reading passes over is reported to the reporter too.
 void addReceivedEvents(const std::vector<ServerEventResponse>& items, BytesView key, IndexedEventList& list,
                        ErrorReporter& reporter, const QString& tag);
 

@@ -105,7 +105,8 @@ QCoro::Task<TrustedContactData> PersoVaultContacts::retrieveContactDataFromPairi
     const QString encrypted =
         co_await api->getContactInvitationData(caller.syncId, caller.authCode, caller.deviceIndex, parts[0], parts[1]);
     const QString codePassword = parts[1] + parts[2];
-    DecryptionResult decrypted = co_await KelvaroCryptographyV2::decryptWithPassword(encrypted, codePassword);
+    DecryptionResult decrypted =
+        co_await KelvaroCryptographyV2::decryptWithPassword(encrypted, codePassword, _vault._reporter);
     if (!decrypted.authenticationSuccess || !decrypted.value) throw DecryptionException();
     const std::string plain = decrypted.value->toStdString();
     decrypted.value->fill(QChar(u'\0'));

@@ -13,6 +13,7 @@
 #include "business_logic/services/cryptography/secret_bytes.h"
 #include "foundation/base64.h"
 #include "foundation/clock.h"
+#include "foundation/error_reporting.h"
 #include "foundation/json_io.h"
 #include "support/run_task.h"
 

@@ -15,6 +15,7 @@ namespace kelvaro {
 
 namespace {
 
+// One per process: the clipboard the buttons copy to is the application's.
 ClipboardButton::Copier& copierSlot() {
     static ClipboardButton::Copier copier = [](QString value, bool sensitive) -> QCoro::Task<void> {
         co_await SecureClipboard::set(std::move(value), sensitive, true);

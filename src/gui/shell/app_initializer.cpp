@@ -34,6 +34,7 @@ namespace kelvaro {
 
 namespace {
 
+// One per process: the version of the program that runs.
 QString& appVersionSlot() {
     static QString version;
     return version;

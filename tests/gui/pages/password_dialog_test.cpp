@@ -186,15 +186,15 @@ TEST(PasswordDialog, VaultLinesTitleAndTheProgramMayCloseItOnlyWhileItsOwnButton
     EXPECT_NE(std::find(texts.begin(), texts.end(), QStringLiteral("Family\nPersonal vault")), texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), request.message), texts.end());
     EXPECT_EQ(dialog->forgottenButton(), nullptr);
-    EXPECT_TRUE(isPasswordDialogShown());
+    EXPECT_TRUE(isPasswordDialogShown(window.dialogs()));
 
-    closePasswordDialogIfShown();
+    closePasswordDialogIfShown(window.dialogs());
     settle();
     ASSERT_TRUE(answer->done);
     EXPECT_EQ(*answer->value, std::optional<QString>());
     // Closed from outside: the flag stays, and a later call finds nothing to close.
-    EXPECT_TRUE(isPasswordDialogShown());
-    closePasswordDialogIfShown();
+    EXPECT_TRUE(isPasswordDialogShown(window.dialogs()));
+    closePasswordDialogIfShown(window.dialogs());
 
     // Closed by its own "Cancel": no longer shown.
     auto second = start(showPasswordDialog(window.dialogs(), request));
@@ -203,7 +203,33 @@ TEST(PasswordDialog, VaultLinesTitleAndTheProgramMayCloseItOnlyWhileItsOwnButton
     QTest::mouseClick(other->cancelButton(), Qt::LeftButton);
     settle();
     ASSERT_TRUE(second->done);
-    EXPECT_FALSE(isPasswordDialogShown());
+    EXPECT_FALSE(isPasswordDialogShown(window.dialogs()));
+}
+
+// Two programs' windows in one process: closing one window's dialog leaves the other's open.
+TEST(PasswordDialog, EachWindowClosesOnlyItsOwnDialog) {
+    TestWindow first, second;
+    PasswordDialogRequest request;
+    request.vaultNameDescriptors = {QStringLiteral("Family")};
+    auto firstAnswer = start(showPasswordDialog(first.dialogs(), request));
+    auto secondAnswer = start(showPasswordDialog(second.dialogs(), request));
+    EXPECT_TRUE(isPasswordDialogShown(first.dialogs()));
+    EXPECT_TRUE(isPasswordDialogShown(second.dialogs()));
+
+    closePasswordDialogIfShown(first.dialogs());
+    settle();
+    EXPECT_TRUE(firstAnswer->done);
+    EXPECT_FALSE(secondAnswer->done);
+    EXPECT_EQ(second.dialogs().count(), 1);
+
+    // Closed by its own "Cancel": the other window's flag is not touched.
+    auto* other = dynamic_cast<PasswordDialog*>(second.dialogs().top());
+    ASSERT_NE(other, nullptr);
+    QTest::mouseClick(other->cancelButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(secondAnswer->done);
+    EXPECT_FALSE(isPasswordDialogShown(second.dialogs()));
+    EXPECT_TRUE(isPasswordDialogShown(first.dialogs()));
 }
 
 TEST(MasterPasswordStrength, TheBarFillsAndReadsByScore) {

@@ -6,6 +6,8 @@ namespace kelvaro {
 
 namespace {
 
+// One per process: the root folder's name is in the language of the program's texts, which is
+// the application's (its translators), whatever the devices in it.
 QString& rootFolderNameSlot() {
     static QString name = QStringLiteral("Root folder");
     return name;

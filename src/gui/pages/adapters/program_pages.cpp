@@ -228,10 +228,10 @@ QCoro::Task<void> ProgramPages::definePassword(std::function<void()> onDefined) 
 
 QCoro::Task<bool> ProgramPages::unlockVaultForBrowser(std::int64_t vaultIndex, std::shared_ptr<WindowControl> window) {
     auto self = shared_from_this();
-    closePasswordDialogIfShown();
+    const WindowServices pages = self->_options.window;
+    if (Navigator* navigator = pages.navigator()) closePasswordDialogIfShown(navigator->dialogs());
     const auto vault = self->_options.environment->vaultList->vaultDTOWithId(vaultIndex);
     if (!vault) throw std::invalid_argument("No vault with id " + std::to_string(vaultIndex));
-    const WindowServices pages = self->_options.window;
     if (!pages.navigator()) co_return false;
     pages.popToRoot();
     auto lock = self->_stories.lockAll();
@@ -259,7 +259,7 @@ QCoro::Task<bool> ProgramPages::unlockVaultForBrowser(std::int64_t vaultIndex, s
 QCoro::Task<void> ProgramPages::lockVaultForBrowser(std::int64_t vaultIndex) {
     auto environment = _options.environment;
     const WindowServices window = _options.window;
-    closePasswordDialogIfShown();
+    if (Navigator* navigator = window.navigator()) closePasswordDialogIfShown(navigator->dialogs());
     if (!window.navigator()) co_return;
     const auto vault = environment->vaultList->vaultDTOWithId(vaultIndex);
     if (!vault) throw std::invalid_argument("No vault with id " + std::to_string(vaultIndex));

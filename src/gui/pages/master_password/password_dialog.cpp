@@ -17,15 +17,24 @@ namespace kelvaro {
 
 namespace {
 
-// One dialog at a time, process-wide: whether one is shown and which.
-struct ShownDialog {
+// Whether a window's dialog host shows a password dialog, and which: kept by the host, so that
+// the windows of two programs in one process keep theirs apart.
+struct ShownDialog final : QObject {
+    explicit ShownDialog(DialogHost& host) : QObject(&host) {}
     bool shown = false;
     QPointer<PasswordDialog> dialog;
 };
 
-ShownDialog& shownDialog() {
-    static ShownDialog instance;
-    return instance;
+ShownDialog* shownDialogOf(const DialogHost& host) {
+    for (QObject* child : host.children())
+        if (auto* found = dynamic_cast<ShownDialog*>(child)) return found;
+    return nullptr;
+}
+
+// A press on one of the dialog's own buttons ends its showing.
+void endShowing(const PasswordDialog& dialog) {
+    if (const DialogHost* host = DialogHost::of(&dialog))
+        if (ShownDialog* shown = shownDialogOf(*host)) shown->shown = false;
 }
 
 }  // namespace
@@ -94,7 +103,7 @@ void PasswordDialog::_buildPassword() {
 void PasswordDialog::_buildButtons() {
     _cancel = frame().addButton([] { return qtTrId("dialog_cancel"); }, "text",
                                 [this] {
-                                    shownDialog().shown = false;
+                                    endShowing(*this);
                                     _viewModel->cancel();
                                 });
     _continue = frame().addButton([] { return qtTrId("unlock_password_continue"); }, "text", [this] { _submit(); });
@@ -107,7 +116,7 @@ void PasswordDialog::_submit() {
 void PasswordDialog::_wire() {
     if (_forgotten)
         connect(_forgotten, &QPushButton::clicked, this, [this] {
-            shownDialog().shown = false;
+            endShowing(*this);
             _viewModel->forgotPassword();
         });
     connect(_password->field(), &QLineEdit::textChanged, this,
@@ -160,21 +169,23 @@ void PasswordDialog::_render() {
 
 QCoro::Task<std::optional<QString>> showPasswordDialog(DialogHost& host, PasswordDialogRequest request) {
     auto* dialog = new PasswordDialog(std::move(request));
-    auto& shown = shownDialog();
-    shown.shown = true;
-    shown.dialog = dialog;
+    ShownDialog* shown = shownDialogOf(host);
+    if (!shown) shown = new ShownDialog(host);
+    shown->shown = true;
+    shown->dialog = dialog;
     auto answer = host.open(dialog);
     co_return co_await std::move(answer);
 }
 
-void closePasswordDialogIfShown() {
-    auto& shown = shownDialog();
-    if (!shown.shown || !shown.dialog || shown.dialog->isFinished()) return;
-    shown.dialog->cancel();
+void closePasswordDialogIfShown(const DialogHost& host) {
+    const ShownDialog* shown = shownDialogOf(host);
+    if (!shown || !shown->shown || !shown->dialog || shown->dialog->isFinished()) return;
+    shown->dialog->cancel();
 }
 
-bool isPasswordDialogShown() {
-    return shownDialog().shown;
+bool isPasswordDialogShown(const DialogHost& host) {
+    const ShownDialog* shown = shownDialogOf(host);
+    return shown && shown->shown;
 }
 
 }  // namespace kelvaro

@@ -64,10 +64,10 @@ QString retryDelayText(const CheckPasswordTemporized& temporized, const DateTime
 // Shows the dialog over the host and completes with the accepted password, or with nothing when
 // it closes otherwise.
 QCoro::Task<std::optional<QString>> showPasswordDialog(DialogHost& host, PasswordDialogRequest request);
-// Closes the dialog last shown with nothing, when it is still open and no button of its own has
-// closed it; otherwise does nothing.
-void closePasswordDialogIfShown();
-// A dialog was shown and no button of its own has closed it yet.
-bool isPasswordDialogShown();
+// Closes the dialog the host last showed with nothing, when it is still open and no button of its
+// own has closed it; otherwise does nothing.
+void closePasswordDialogIfShown(const DialogHost& host);
+// The host showed a dialog and no button of its own has closed it yet.
+bool isPasswordDialogShown(const DialogHost& host);
 
 }  // namespace kelvaro

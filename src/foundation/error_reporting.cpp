@@ -49,9 +49,13 @@ void setErrorReporter(std::shared_ptr<ErrorReporter> reporter) {
 
 void addLog(const QString& message) { currentErrorReporter()->addLog(message); }
 
-void reportTo(ErrorReporter& reporter, const QString& storyName, std::exception_ptr error, LogLevel level) {
+QString stackTraceOrCurrent(const std::exception_ptr& error) {
     QString trace = stackTraceOf(error);
-    if (trace.isEmpty()) trace = currentStackTrace();
+    return trace.isEmpty() ? currentStackTrace() : trace;
+}
+
+void reportTo(ErrorReporter& reporter, const QString& storyName, std::exception_ptr error, LogLevel level) {
+    QString trace = stackTraceOrCurrent(error);
     reporter.reportException(trace, storyName, std::move(error), level);
 }
 

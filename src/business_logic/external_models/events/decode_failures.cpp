@@ -1,5 +1,7 @@
 #include "business_logic/external_models/events/decode_failures.h"
 
+#include "foundation/report_to.h"
+
 #include <utility>
 
 namespace kelvaro {
@@ -45,8 +47,7 @@ void reportDecodeFailure(const QString& storyName, std::exception_ptr error, QSt
 }
 
 void reportDecodeFailure(const QString& storyName, std::exception_ptr error) {
-    QString trace = stackTraceOf(error);
-    if (trace.isEmpty()) trace = currentStackTrace();
+    QString trace = stackTraceOrCurrent(error);
     reportDecodeFailure(storyName, std::move(error), std::move(trace));
 }
 

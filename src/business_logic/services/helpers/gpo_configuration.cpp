@@ -2,6 +2,7 @@
 
 #include "foundation/error_reporting.h"
 #include "foundation/json_io.h"
+#include "foundation/report_to.h"
 
 namespace kelvaro {
 
@@ -11,10 +12,8 @@ using LocalLog = std::function<void(const QString&)>;
 
 void logFailure(const LocalLog& writeLocalLog, const std::exception_ptr& failure) {
     if (!writeLocalLog) return;
-    QString trace = stackTraceOf(failure);
-    if (trace.isEmpty()) trace = currentStackTrace();
     writeLocalLog(QStringLiteral("Error in GpoConfiguration.getPreconfiguredUrl: ") + describeError(failure) +
-                  QLatin1Char('\n') + trace);
+                  QLatin1Char('\n') + stackTraceOrCurrent(failure));
 }
 
 // Holds its own copies, so the configuration object may go away while the file is read.

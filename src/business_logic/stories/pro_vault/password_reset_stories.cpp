@@ -5,6 +5,7 @@
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_wiring.h"
 #include "foundation/error_reporting.h"
+#include "foundation/report_to.h"
 
 #include <stdexcept>
 
@@ -55,11 +56,8 @@ QCoro::Task<void> verifyBody(StoryScope& scope, std::weak_ptr<DeviceEnvironment>
     scope.showLoader();
     const auto nonFatal = co_await vault->password().updateMasterPasswordFromLockedVault(*password);
     password->fill(QChar(u'\0'));
-    for (const auto& error : nonFatal) {
-        QString stack = stackTraceOf(error);
-        if (stack.isEmpty()) stack = currentStackTrace();
-        if (auto environment = weak.lock()) environment->reporter->reportException(stack, kVerifyStory, error);
-    }
+    for (const auto& error : nonFatal)
+        if (auto environment = weak.lock()) reportTo(*environment->reporter, kVerifyStory, error);
     scope.finish();
     if (callbacks.onSuccess) callbacks.onSuccess();
     if (auto environment = weak.lock()) environment->roots->currentVault.setValue(CurrentVault{index, true});

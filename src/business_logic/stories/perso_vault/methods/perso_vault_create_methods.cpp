@@ -13,6 +13,7 @@
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
+#include "foundation/report_to.h"
 
 #include <algorithm>
 
@@ -33,9 +34,7 @@ const QString& restoreTag() {
 }
 
 void report(DeviceEnvironment& environment, const QString& tag, const std::exception_ptr& error) {
-    QString stack = stackTraceOf(error);
-    if (stack.isEmpty()) stack = currentStackTrace();
-    environment.reporter->reportException(stack, tag, error);
+    reportTo(*environment.reporter, tag, error);
 }
 
 // A new vault never takes over what another vault left: its index must be in no list and on no

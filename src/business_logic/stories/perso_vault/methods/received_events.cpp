@@ -5,6 +5,7 @@
 #include "foundation/background_threads.h"
 #include "foundation/error_reporting.h"
 #include "foundation/json_io.h"
+#include "foundation/report_to.h"
 
 #include <qcoro/qcorofuture.h>
 
@@ -102,11 +103,7 @@ void addReceivedEvents(const std::vector<ServerEventResponse>& items, BytesView 
         } catch (...) {
             unreadable = std::current_exception();
         }
-        if (unreadable) {
-            QString stack = stackTraceOf(unreadable);
-            if (stack.isEmpty()) stack = currentStackTrace();
-            reporter.reportException(stack, tag, unreadable);
-        }
+        if (unreadable) reportTo(reporter, tag, unreadable);
         if (event) list.emplace(item.eventIndex, std::move(*event));
     }
 }

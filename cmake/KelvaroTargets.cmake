@@ -94,16 +94,6 @@ set(KELVARO_PRO_ENGINE_HEADERS
     pro_vault_orchestrator pro_vault_events_steps pro_enrolment pro_events_test_support pro_setup_test_support
     pro_vault_test_support pro_shared_vault_test_support vault_elements_of story_benches restarted_pro_device)
 
-function(_kelvaro_includes_one_of out_var source)
-  list(JOIN ARGN "|" _names)
-  file(STRINGS "${source}" _hits LIMIT_COUNT 1 REGEX "#include \"([^\"]*/)?(${_names})\\.h\"")
-  if(_hits)
-    set(${out_var} TRUE PARENT_SCOPE)
-  else()
-    set(${out_var} FALSE PARENT_SCOPE)
-  endif()
-endfunction()
-
 # kelvaro_unity_batches(<target> <sources...>): the target's sources in batches, as above. A source
 # kept out of the batches (SKIP_UNITY_BUILD_INCLUSION) compiles alone.
 function(kelvaro_unity_batches target)
@@ -114,12 +104,16 @@ function(kelvaro_unity_batches target)
   set(_pro)
   set(_both)
   set(_perso)
+  list(JOIN KELVARO_PERSO_ENGINE_HEADERS "|" _perso_names)
+  list(JOIN KELVARO_PRO_ENGINE_HEADERS "|" _pro_names)
   foreach(_source ${ARGN})
     if(NOT _source MATCHES "\\.cpp$")
       continue()
     endif()
-    _kelvaro_includes_one_of(_perso_hit "${_source}" ${KELVARO_PERSO_ENGINE_HEADERS})
-    _kelvaro_includes_one_of(_pro_hit "${_source}" ${KELVARO_PRO_ENGINE_HEADERS})
+    # The source's include lines, read once.
+    file(STRINGS "${_source}" _includes REGEX "#include \"")
+    string(REGEX MATCH "#include \"([^\"]*/)?(${_perso_names})\\.h\"" _perso_hit "${_includes}")
+    string(REGEX MATCH "#include \"([^\"]*/)?(${_pro_names})\\.h\"" _pro_hit "${_includes}")
     if(_perso_hit AND _pro_hit)
       list(APPEND _both "${_source}")
     elseif(_perso_hit)

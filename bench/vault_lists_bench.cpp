@@ -14,6 +14,7 @@
 #include "business_logic/external_models/perso_vault/perso_event_json.h"
 #include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
 #include "business_logic/services/password/password_occurrences.h"
+#include "business_logic/stories/perso_vault/perso_vault_account_checks.h"
 
 #include "foundation/background_threads.h"
 #include "foundation/error_reporting.h"
@@ -216,8 +217,8 @@ auto onWorkerWhileLooping(Work work) {
     return watcher.result();
 }
 
-// What the unlock does on its worker: parse and fold, count the passwords, build the tree. The
-// UI thread is readied to show the result meanwhile, as the unlock readies it.
+// What the unlock does on its worker: parse and fold, then build the tree while the passwords are
+// counted aside. The UI thread is readied to show the result meanwhile, as the unlock readies it.
 // The room made in the UI thread's heap to show the result is held until it is shown.
 Opened openOnWorker(Screens& screens, const std::string& text, HeapRoom& showingRoom) {
     if (gGrowHeap) showingRoom = prepareToShowLargeWork(RawPersoVaultContent::showingHeapBytes(text.size()));
@@ -225,11 +226,12 @@ Opened openOnWorker(Screens& screens, const std::string& text, HeapRoom& showing
         const qint64 cpu = TimedApplication::threadCpuNs();
         const HeapRoom room =
             gGrowHeap ? growThisWorkersHeap(RawPersoVaultContent::openingHeapBytes(text.size())) : HeapRoom();
-        Opened result{parseAndFold(text), counts, std::nullopt};
+        Opened result{parseAndFold(text), std::nullopt, std::nullopt};
         const PersoVaultStateUnlocked& folded = *result.state;
-        for (const auto& account : folded.internetAccounts) result.passwordCounts->add(account->password);
+        QFuture<PasswordOccurrences> counting = countPasswordsAside(result.state, counts);
         result.tree = FolderTreeStates::makeTreeAhead(result.state, folded.folders, folded.internetAccounts,
                                                       folded.secureCodes, folded.connectorAccounts, rootName);
+        result.passwordCounts.emplace(counting.takeResult());
         result.workerCpuNs = TimedApplication::threadCpuNs() - cpu;
         return result;
     });

@@ -6,6 +6,7 @@
 #include "business_logic/business_state/vault_state/perso_vault_state.h"
 #include "business_logic/services/password/password_occurrences.h"
 
+#include <QFuture>
 #include <QString>
 #include <QUrl>
 
@@ -15,6 +16,12 @@
 namespace kelvaro {
 
 class PersoVaultOrchestrator;
+
+// Counts the passwords of the state's internet accounts into `counts` on a thread of Qt's shared
+// pool, for a worker that meanwhile has other work on the same state: the state is only read.
+// Waiting for the result makes the count on the waiting thread if no thread has begun it.
+QFuture<PasswordOccurrences> countPasswordsAside(std::shared_ptr<const PersoVaultStateUnlocked> state,
+                                                 PasswordOccurrences counts);
 
 class PersoVaultAccountChecks {
 public:

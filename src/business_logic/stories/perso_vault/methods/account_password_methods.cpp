@@ -7,6 +7,8 @@
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "foundation/exceptions/exceptions.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -51,6 +53,15 @@ bool countChangedPasswords(PasswordOccurrences& counts, const Accounts& before, 
 }
 
 }  // namespace
+
+QFuture<PasswordOccurrences> countPasswordsAside(std::shared_ptr<const PersoVaultStateUnlocked> state,
+                                                 PasswordOccurrences counts) {
+    return QtConcurrent::run([state = std::move(state), counts = std::move(counts)]() mutable {
+        for (const auto& account : state->internetAccounts)
+            if (account) counts.add(account->password);
+        return std::move(counts);
+    });
+}
 
 void PersoVaultAccountChecks::recomputePasswordOccurenceMap() {
     const auto state = _vault.unlockedState();

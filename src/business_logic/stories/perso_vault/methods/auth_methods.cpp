@@ -145,12 +145,13 @@ QCoro::Task<void> PersoVaultPassword::_load(OpenedFile opened, QString password,
             parsed->logFold.emplace();
             parsed->state = parsed->logFold->fold(content.eventList, content.eventQueue,
                                                   std::vector<std::pair<QString, std::vector<KelvaroEvent>>>{});
-            parsed->occurrences.emplace(counts);
-            for (const auto& account : parsed->state->internetAccounts)
-                if (account) parsed->occurrences->add(account->password);
+            // The passwords are counted on another thread while this one makes the tree: both
+            // only read the state.
+            QFuture<PasswordOccurrences> counting = countPasswordsAside(parsed->state, counts);
             const PersoVaultStateUnlocked& state = *parsed->state;
             parsed->tree = FolderTreeStates::makeTreeAhead(parsed->state, state.folders, state.internetAccounts,
                                                            state.secureCodes, state.connectorAccounts, rootName);
+            parsed->occurrences.emplace(counting.takeResult());
         } catch (...) {
             parsed->failure = std::current_exception();
         }

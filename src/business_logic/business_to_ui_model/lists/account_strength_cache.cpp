@@ -4,6 +4,7 @@
 #include "foundation/report_to.h"
 
 #include <sodium.h>
+#include <boost/unordered/unordered_flat_map.hpp>
 
 #include <QElapsedTimer>
 #include <QFutureWatcher>
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <iterator>
 #include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace kelvaro {
@@ -79,6 +82,12 @@ constexpr std::size_t kPreviousFreedOnAWorkerFrom = 1000;
 }  // namespace
 
 struct AccountStrengthCache::State {
+    // An entropic level, or none when the estimate failed (the failure value is shown). The
+    // entries lie in one block rather than a node each: a large vault's table is made by the UI
+    // thread as results arrive and let go by a worker; ten thousand nodes freed there would
+    // leave the UI thread's heap ten thousand small blocks to tidy in whichever frame next
+    // allocates a large one.
+    using Table = boost::unordered_flat_map<Key, std::optional<EntropicStrength>, KeyHash>;
     Table current;
     Table previous;
     // Keys queued or being weighed, so that a recomputation meanwhile does not ask again.
@@ -133,10 +142,11 @@ AccountStrengthCache::Key AccountStrengthCache::keyOf(const InternetAccountState
 std::optional<std::optional<EntropicStrength>> AccountStrengthCache::_find(const Key& key) {
     State& s = *_state;
     if (const auto found = s.current.find(key); found != s.current.end()) return found->second;
-    // Moved, not copied: a level is held once, whichever pass asked for it last.
-    if (auto node = s.previous.extract(key)) {
-        const std::optional<EntropicStrength> level = node.mapped();
-        s.current.insert(std::move(node));
+    // Moved: a level is held once, whichever pass asked for it last.
+    if (const auto found = s.previous.find(key); found != s.previous.end()) {
+        const std::optional<EntropicStrength> level = found->second;
+        s.previous.erase(found);
+        s.current.emplace(key, level);
         return level;
     }
     return std::nullopt;
@@ -317,7 +327,8 @@ void AccountStrengthCache::setOnResults(std::function<void()> onResults) {
 void AccountStrengthCache::clear() {
     State& s = *_state;
     ++s.generation;
-    // The tables of a large vault take milliseconds to free: a worker does it.
+    // A large vault's tables are large blocks, given back to the system by a worker rather than
+    // in the frame that locks.
     if (!s.current.empty() || !s.previous.empty())
         releaseOnWorker(std::make_pair(std::exchange(s.current, {}), std::exchange(s.previous, {})));
     s.onTheirWay.clear();

@@ -22,8 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
-#include <unordered_set>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -150,15 +149,15 @@ public:
 
 private:
     struct KeyHash {
-        // The key is already a keyed hash: any eight of its bytes make a good table hash.
+        // The key is already a keyed hash: any eight of its bytes make a good table hash, which
+        // an open-addressing table may take as it is.
+        using is_avalanching = std::true_type;
         std::size_t operator()(const Key& key) const noexcept {
             std::size_t h;
             std::memcpy(&h, key.data(), sizeof h);
             return h;
         }
     };
-    // An entropic level, or none when the estimate failed (the failure value is shown).
-    using Table = std::unordered_map<Key, std::optional<EntropicStrength>, KeyHash>;
     struct State;
 
     std::optional<std::optional<EntropicStrength>> _find(const Key& key);

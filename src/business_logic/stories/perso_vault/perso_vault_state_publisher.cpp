@@ -86,7 +86,11 @@ QCoro::Task<void> PersoVaultStatePublisher::rebuildFullStateInTurns() {
                     if (account) counted->add(account->password);
                 return counted;
             });
+        // Counted before this thread awaited it (held up meanwhile), the awaiting would go on
+        // at once and publish in the very task that folded: it goes on in the next turn instead.
+        const bool countedAlready = counting.isFinished();
         const std::shared_ptr<PasswordOccurrences> counted = co_await counting;
+        if (countedAlready) co_await nextTurn();
         // Locked meanwhile, or a rebuild published what this one folded and more.
         if (!_vault.isUnlocked() || published.lock() != _vault.unlockedState()) co_return;
         _vault.accountChecks().offerCounts(state, std::move(*counted));

@@ -4,6 +4,10 @@
 
 #include <QCoreApplication>
 
+#include <functional>
+#include <iterator>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace kelvaro::testing {
@@ -41,6 +45,53 @@ TEST(AccountStrengthCache, WorkersEachWeighWithTheirOwnAccountsWords) {
         const auto strength = cache.strengthOf(accounts[i], 0);
         ASSERT_TRUE(strength.has_value()) << i;
         EXPECT_EQ(strength->entropicStrength, expected[i]) << i;
+    }
+}
+
+// A level a pass asks for is kept for the next pass, and held once; one a pass did not ask for
+// is kept through that pass only, then forgotten, and weighed again when asked.
+TEST(AccountStrengthCache, KeepsTheLevelsEachPassAsksFor) {
+    int weighed = 0;
+    AccountStrengthCache cache(
+        std::make_shared<RecordingErrorReporter>(),
+        [&weighed](const AccountPasswordFields&) {
+            ++weighed;
+            return EntropicStrength::strong;
+        },
+        [](std::function<AccountStrengthCache::BatchResults()> work,
+           std::function<void(AccountStrengthCache::BatchResults)> done) { done(work()); });
+    const auto a = InternetAccountState::make({.id = QStringLiteral("a"), .password = QStringLiteral("pa")});
+    const auto b = InternetAccountState::make({.id = QStringLiteral("b"), .password = QStringLiteral("pb")});
+    const auto ask = [&](const auto& account) { return cache.levelOf(cache.keyOf(*account), account); };
+
+    cache.startPass(2);
+    EXPECT_FALSE(ask(a).has_value());
+    EXPECT_FALSE(ask(b).has_value());
+    cache.weighQueued();
+    ASSERT_EQ(weighed, 2);
+
+    struct Pass {
+        bool asksA, asksB;
+        bool aKnown;       // a's level found when asked, without weighing
+        std::size_t held;  // levels held once the pass asked
+        int weighedSoFar;
+    };
+    const Pass passes[] = {
+        {true, false, true, 2, 2},    // b not asked: kept through this pass
+        {true, false, true, 1, 2},    // b forgotten
+        {true, true, true, 2, 3},     // b weighed again
+        {false, false, false, 2, 3},  // neither asked: both kept through this pass
+        {true, true, false, 2, 5},    // both forgotten, weighed again
+    };
+    using Level = std::optional<std::optional<EntropicStrength>>;
+    for (std::size_t i = 0; i < std::size(passes); ++i) {
+        const Pass& pass = passes[i];
+        cache.startPass(2);
+        if (pass.asksA) EXPECT_EQ(ask(a), pass.aKnown ? Level(EntropicStrength::strong) : Level()) << i;
+        if (pass.asksB) (void)ask(b);
+        cache.weighQueued();
+        EXPECT_EQ(cache.size(), pass.held) << i;
+        EXPECT_EQ(weighed, pass.weighedSoFar) << i;
     }
 }
 

@@ -89,10 +89,17 @@ std::optional<QUrl> urlOf(const NativeRequest& r) {
 }  // namespace
 
 DesktopHttpClient::DesktopHttpClient(std::shared_ptr<TimerFactory> timers)
-    : _timers(std::move(timers)), _network(std::make_unique<QNetworkAccessManager>()) {
-    _network->setProxyFactory(new SystemProxyFactory);  // the manager takes ownership
-    _network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    _network->setCookieJar(new NoCookieJar);  // the manager takes ownership
+    : _timers(std::move(timers)) {}
+
+// Made for the first request: the program's start, which sends none, does not wait for it.
+QNetworkAccessManager& DesktopHttpClient::_manager() {
+    if (!_network) {
+        _network = std::make_unique<QNetworkAccessManager>();
+        _network->setProxyFactory(new SystemProxyFactory);  // the manager takes ownership
+        _network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        _network->setCookieJar(new NoCookieJar);  // the manager takes ownership
+    }
+    return *_network;
 }
 
 DesktopHttpClient::~DesktopHttpClient() = default;
@@ -116,15 +123,15 @@ QCoro::Task<ChannelMap> DesktopHttpClient::perform(NativeRequest request) {
         request.dataBytes ? *request.dataBytes : (request.data ? request.data->toUtf8() : QByteArray());
     QNetworkReply* raw = nullptr;
     if (request.method == QLatin1String("GET"))
-        raw = _network->get(req);
+        raw = _manager().get(req);
     else if (request.method == QLatin1String("HEAD"))
-        raw = _network->head(req);
+        raw = _manager().head(req);
     else if (request.method == QLatin1String("POST")) {
         // Handed to the network layer as it is, with its length, so that it is read only once.
         req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
         req.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
         auto* upload = new SendOnceBody(body);
-        raw = _network->post(req, upload);
+        raw = _manager().post(req, upload);
         upload->setParent(raw);
     } else
         co_return failure(QStringLiteral("Unsupported method ") + request.method);

@@ -27,6 +27,8 @@ public:
 
 private:
     std::shared_ptr<TimerFactory> _timers;
+    QNetworkAccessManager& _manager();
+
     std::unique_ptr<QNetworkAccessManager> _network;
 };
 

@@ -41,9 +41,15 @@ EmergencyMessageBanner::EmergencyMessageBanner(Observable<EmergencyMessageBanner
                                                QWidget* parent)
     : QWidget(parent), _state(state), _actions(std::move(actions)) {
     setObjectName(QStringLiteral("emergencyBanner"));
+    setFixedWidth(kWidth);
+    // Most starts never show a message: the banner's contents are made with the first one.
+    _subscription = _state.subscribe([this](const EmergencyMessageBannerState&) { _render(); });
+    _render();
+}
+
+void EmergencyMessageBanner::_build() {
     setAttribute(Qt::WA_StyledBackground, true);
     KelvaroThemeData::setRole(this, "onError");  // light scroll bar on the red
-    setFixedWidth(kWidth);
     setStyleSheet(QStringLiteral("#emergencyBanner { background: %1; } #emergencyBanner QLabel { color: %2; }"
                                  " #emergencyBanner QScrollArea, #emergencyBanner QScrollArea > QWidget > QWidget"
                                  " { background: transparent; border: none; }")
@@ -105,8 +111,6 @@ EmergencyMessageBanner::EmergencyMessageBanner(Observable<EmergencyMessageBanner
     row->addWidget(_toggle, 0, Qt::AlignRight | Qt::AlignBottom);
     column->addLayout(row);
 
-    _subscription = _state.subscribe([this](const EmergencyMessageBannerState&) { _render(); });
-    _render();
 }
 
 void EmergencyMessageBanner::mousePressEvent(QMouseEvent* event) {
@@ -124,6 +128,7 @@ void EmergencyMessageBanner::_render() {
     const auto& state = _state.value();
     setVisible(state.emergencyMessage.has_value());
     if (!state.emergencyMessage) return;
+    if (!_toggle) _build();
     const bool open = state.visible;
     const QString language = localeName(currentLanguage());
     _message->setText(textOf(*state.emergencyMessage, language));

@@ -32,6 +32,7 @@ public:
     // Whether a message's link may be opened.
     static bool isOpenableLink(const QString& link);
 
+    // The contents are made with the first message: none of them exists before it.
     QLabel* messageLabel() const { return _message; }
     QPushButton* linkButton() const { return _link; }
     QToolButton* toggleButton() const { return _toggle; }
@@ -41,16 +42,17 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void _build();
     void _render();
 
     Observable<EmergencyMessageBannerState>& _state;
     Actions _actions;
     Subscription _subscription;
-    QScrollArea* _scroll;
-    QLabel* _message;
-    QPushButton* _link;
-    QLabel* _closedTitle;
-    QToolButton* _toggle;
+    QScrollArea* _scroll = nullptr;
+    QLabel* _message = nullptr;
+    QPushButton* _link = nullptr;
+    QLabel* _closedTitle = nullptr;
+    QToolButton* _toggle = nullptr;
 };
 
 }  // namespace kelvaro

@@ -1,8 +1,17 @@
 #include "gui/shell/app_icon.h"
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
+
+#include <algorithm>
+#include <iterator>
 
 namespace kelvaro {
 
@@ -31,12 +40,63 @@ QPixmap drawIcon(int size) {
     return pixmap;
 }
 
+constexpr int kSides[] = {16, 24, 32, 48, 64, 128, 256};
+
+// The side drawn for a request: the smallest that covers it, or the largest; a larger one is
+// scaled down to the request, as an icon of those seven pixmaps would be.
+int drawnSideFor(int side) {
+    for (int drawn : kSides)
+        if (drawn >= side) return drawn;
+    return kSides[std::size(kSides) - 1];
+}
+
+// Draws each of the icon's sizes the first time it is asked for: the start does not paint
+// seven sizes that the window, the tray or the desktop may never show.
+class AppIconEngine final : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        const QSize actual = actualSize(size, mode, state);
+        if (actual.isEmpty()) return {};
+        const int side = drawnSideFor(actual.width());
+        QPixmap& drawn = _drawn[side];
+        if (drawn.isNull()) drawn = drawIcon(side);
+        QPixmap shown = side == actual.width()
+                            ? drawn
+                            : drawn.scaled(actual, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (mode == QIcon::Normal || !QApplication::style()) return shown;
+        // A disabled, active or selected icon looks as the style makes such icons look.
+        QStyleOption option;
+        option.palette = QGuiApplication::palette();
+        const QPixmap generated = QApplication::style()->generatedIconPixmap(mode, shown, &option);
+        return generated.isNull() ? shown : generated;
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = std::min({size.width(), size.height(), drawnSideFor(std::min(size.width(), size.height()))});
+        return side > 0 ? QSize(side, side) : QSize();
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (int side : kSides) sizes.append(QSize(side, side));
+        return sizes;
+    }
+
+    QIconEngine* clone() const override { return new AppIconEngine(*this); }
+    QString key() const override { return QStringLiteral("KelvaroAppIcon"); }
+
+private:
+    QHash<int, QPixmap> _drawn;
+};
+
 }  // namespace
 
 QIcon appIcon() {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(drawIcon(size));
-    return icon;
+    return QIcon(new AppIconEngine());
 }
 
 }  // namespace kelvaro

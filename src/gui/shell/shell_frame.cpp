@@ -38,7 +38,12 @@ void ShellFrame::build() {
 void ShellFrame::_useSystemTray() {
     if (_tray) return;
     _tray = std::make_unique<SystemTrayService>(_options.window, _options.tray);
-    detach(_tray->initSystemTrayOnDesktop(), SystemTrayService::kStoryName);
+    // The icon, its menu and the desktop's notification area wait for the window's first frame.
+    std::weak_ptr<bool> alive = _alive;
+    _options.afterFirstFrame([this, alive] {
+        if (alive.expired()) return;
+        detach(_tray->initSystemTrayOnDesktop(), SystemTrayService::kStoryName);
+    });
 }
 
 void ShellFrame::_useAppLinks() {

@@ -388,6 +388,10 @@ TEST(VaultListOrchestrator, NextVaultIndexSkipsIndexesInUse) {
          R"({"nextVaultIndex":2,"persoVaultList":[],"proVaultList":[]})",
          {"vault2.DATA.txt"},
          2},
+        {"names that only look like a vault's: a leading zero, no index, no name after it, too long",
+         R"({"nextVaultIndex":2,"persoVaultList":[],"proVaultList":[]})",
+         {"v6-vault07.DATA.txt", "v6-vault.DATA.txt", "v6-vault9.", "v6-vault1234567890123456789.DATA.txt"},
+         2},
         {"indexes of either list, counter left behind",
          R"({"nextVaultIndex":1,"persoVaultList":[{"index":1,"name":"A"}],"proVaultList":[{"index":2,"deviceId":"d",)"
          R"("email":"e","config":{"bankName":"B"},"serverUrl":"u","deviceMetadata":{"deviceName":"n",)"

@@ -5,7 +5,6 @@
 #include "foundation/error_reporting.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <set>
@@ -71,23 +70,48 @@ QCoro::Task<void> VaultListOrchestrator::startUp(Dependencies dependencies) {
     for (const auto& [index, orchestrator] : pros) factory->startSilentProVaultRefresh(orchestrator);
 }
 
+namespace {
+
+struct VaultFileName {
+    std::int64_t index;
+    QStringView rest;
+};
+
+// "v6-vault<index>.<rest>": an index without leading zeros of at most 18 digits, and a rest of
+// one line at least one character long.
+std::optional<VaultFileName> vaultFileOf(QStringView name) {
+    const QString head = KelvaroFiles::kFilePrefix + QStringLiteral("vault");
+    if (!name.startsWith(head)) return std::nullopt;
+    qsizetype at = head.size();
+    const qsizetype digitsStart = at;
+    while (at < name.size() && name[at].unicode() >= '0' && name[at].unicode() <= '9') ++at;
+    const qsizetype digits = at - digitsStart;
+    if (digits == 0 || digits > 18 || (digits > 1 && name[digitsStart] == QLatin1Char('0'))) return std::nullopt;
+    if (at >= name.size() || name[at] != QLatin1Char('.')) return std::nullopt;
+    QStringView rest = name.sliced(at + 1);
+    if (rest.endsWith(QLatin1Char('\n'))) rest.chop(1);
+    if (rest.isEmpty() || rest.contains(QLatin1Char('\n'))) return std::nullopt;
+    bool ok = false;
+    const std::int64_t index = name.sliced(digitsStart, digits).toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return VaultFileName{index, rest};
+}
+
+}  // namespace
+
 int VaultListOrchestrator::_relistVaultsWithoutEntry(const VaultListAtStartUp& read) {
     const auto files = _dependencies->files;
     if (!files) return 0;
-    static const QRegularExpression vaultFile(QLatin1Char('^') + KelvaroFiles::kFilePrefix +
-                                              QStringLiteral(R"(vault(0|[1-9][0-9]{0,17})\.(.+)$)"));
     std::set<std::int64_t> withDataFile;
     std::set<std::int64_t> withFiles;
     // Whatever stands there counts: a vault file that became a folder or a link is still the
     // vault's, and its unlock says what is wrong with it.
     for (const QFileInfo& entry : files->listDirectoryContent()) {
-        const auto match = vaultFile.match(entry.fileName());
-        if (!match.hasMatch()) continue;
-        bool ok = false;
-        const std::int64_t index = match.captured(1).toLongLong(&ok);
-        if (!ok) continue;
-        withFiles.insert(index);
-        if (match.captured(2) == QLatin1String("DATA.txt")) withDataFile.insert(index);
+        const QString name = entry.fileName();
+        const auto file = vaultFileOf(name);
+        if (!file) continue;
+        withFiles.insert(file->index);
+        if (file->rest == QLatin1String("DATA.txt")) withDataFile.insert(file->index);
     }
     int listed = 0;
     const auto relisted = [&](std::int64_t index) {

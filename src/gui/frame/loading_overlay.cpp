@@ -14,6 +14,16 @@ namespace kelvaro {
 LoadingOverlay::LoadingOverlay(QWidget* covered, Observable<LoadingState>& state, QWidget* parent)
     : QWidget(parent), _block(covered, this) {
     setFocusPolicy(Qt::StrongFocus);
+    // Most starts load nothing: the panel is made the first time something loads.
+    observe(this, state, [this](const LoadingState& s) { _apply(s); });
+    _apply(state.value());
+}
+
+QString LoadingOverlay::message() const {
+    return _message && _message->isVisible() ? _message->text() : QString();
+}
+
+void LoadingOverlay::_build() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->addStretch();
@@ -38,16 +48,16 @@ LoadingOverlay::LoadingOverlay(QWidget* covered, Observable<LoadingState>& state
     column->addWidget(_message);
     layout->addWidget(_panel, 0, Qt::AlignHCenter);
     layout->addStretch();
-    observe(this, state, [this](const LoadingState& s) { _apply(s); });
-    _apply(state.value());
-}
-
-QString LoadingOverlay::message() const {
-    return _message->isVisible() ? _message->text() : QString();
 }
 
 void LoadingOverlay::_apply(const LoadingState& state) {
     _loading = state.loading;
+    if (!_loading && !_message) {
+        _block.setActive(false);
+        setVisible(false);
+        return;
+    }
+    if (!_message) _build();
     _message->setText(state.message.value_or(QString()));
     _message->setVisible(state.message.has_value());
     _block.setActive(_loading);

@@ -29,6 +29,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void _build();
     void _apply(const LoadingState& state);
 
     static constexpr int kPanelMinWidth = 280;
@@ -36,9 +37,9 @@ private:
 
     InputBlocker _block;
     bool _loading = false;
-    QFrame* _panel;
-    Loader* _loader;
-    QLabel* _message;
+    QFrame* _panel = nullptr;
+    Loader* _loader = nullptr;
+    QLabel* _message = nullptr;
 };
 
 }  // namespace kelvaro

@@ -100,6 +100,9 @@ public:
     int pageCount() const { return static_cast<int>(_pages.size()); }
 
     DialogHost& dialogs() { return *_dialogs; }
+    // Where the pages are shown. A page made there joins them as it is, where a page made
+    // without a parent is moved in when pushed, which restyles each of its widgets.
+    QWidget* pageArea() const { return _pageArea; }
 
     // Observers see every push, pop and removal, in the order they were added.
     void addObserver(std::function<void(const NavigationEvent&)> observer);

@@ -18,6 +18,13 @@ VaultNotSavedBanner::VaultNotSavedBanner(Observable<bool>& saveFailing, Observab
       _changesLost(changesLost),
       _dismissChangesLost(std::move(dismissChangesLost)) {
     setObjectName(QStringLiteral("vaultNotSavedBanner"));
+    // Most starts never show it: its contents are made when it first shows.
+    observe(this, _saveFailing, [this] { _render(); });
+    observe(this, _changesLost, [this] { _render(); });
+    retranslate(this, [this] { _render(); });
+}
+
+void VaultNotSavedBanner::_build() {
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("#vaultNotSavedBanner { background: %1; } #vaultNotSavedBanner QLabel { color: %2; }")
                       .arg(KelvaroColors::error.name(), KelvaroColors::lightGrey.name()));
@@ -38,14 +45,14 @@ VaultNotSavedBanner::VaultNotSavedBanner(Observable<bool>& saveFailing, Observab
         if (_dismissChangesLost) _dismissChangesLost();
     });
     row->addWidget(_close, 0, Qt::AlignTop);
-    observe(this, _saveFailing, [this] { _render(); });
-    observe(this, _changesLost, [this] { _render(); });
-    retranslate(this, [this] { _render(); });
 }
 
 void VaultNotSavedBanner::_render() {
     const QStringList lost = _changesLost.value();
-    setVisible(!lost.isEmpty() || _saveFailing.value());
+    const bool shown = !lost.isEmpty() || _saveFailing.value();
+    setVisible(shown);
+    if (!shown) return;
+    if (!_label) _build();
     _close->setVisible(!lost.isEmpty());
     _close->setToolTip(qtTrId("app_bar_close"));
     if (lost.isEmpty()) {

@@ -22,18 +22,20 @@ public:
     VaultNotSavedBanner(Observable<bool>& saveFailing, Observable<QStringList>& changesLost,
                         std::function<void()> dismissChangesLost, QWidget* parent = nullptr);
 
+    // Its contents are made when it first shows: none of them exists before.
     QLabel* label() const { return _label; }
     // Shown with the vaults whose changes were lost.
     QToolButton* closeButton() const { return _close; }
 
 private:
+    void _build();
     void _render();
 
     Observable<bool>& _saveFailing;
     Observable<QStringList>& _changesLost;
     std::function<void()> _dismissChangesLost;
-    QLabel* _label;
-    QToolButton* _close;
+    QLabel* _label = nullptr;
+    QToolButton* _close = nullptr;
 };
 
 }  // namespace kelvaro

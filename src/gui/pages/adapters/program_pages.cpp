@@ -389,7 +389,9 @@ Page* ProgramPages::vaultListScreen() {
     deps.afterFrame = [](std::function<void()> work) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
     };
-    auto* page = new VaultListScreen(std::move(deps), env->appVersion);
+    // Made where the navigator shows its pages, so that it joins them without being moved.
+    Navigator* navigator = window.navigator();
+    auto* page = new VaultListScreen(std::move(deps), env->appVersion, navigator ? navigator->pageArea() : nullptr);
     *screen = page;
     return page;
 }

@@ -85,6 +85,22 @@ struct Room {
     bool held = false;
 };
 
+// The room's whole huge pages, where the system gives them on request: a page's first write
+// costs more than the work it holds on some machines (a virtual machine's host maps each page
+// again as it is first touched), and a huge page is mapped once for 512 small ones. Elsewhere
+// it changes nothing.
+void askForHugePages(std::uintptr_t start, std::uintptr_t end) {
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
+    start = (start + huge - 1) & ~(huge - 1);
+    end &= ~(huge - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)start;
+    (void)end;
+#endif
+}
+
 // Grows the calling thread's heap by about `bytes` (once per size and thread) and gives the part
 // the work is sure to reach. Its block is freed again: the room stays in the heap while it is
 // held.
@@ -121,6 +137,8 @@ Room makeRoom(std::size_t bytes) {
     room.start = (reinterpret_cast<std::uintptr_t>(grown) + page - 1) & ~(page - 1);
     room.end = (reinterpret_cast<std::uintptr_t>(grown) + backed) & ~(page - 1);
     if (room.end <= room.start) room.start = room.end = 0;
+    // Only there: the rest stays resident a small page at a time, as the work reaches it.
+    askForHugePages(room.start, room.end);
     std::free(grown);
     return room;
 #else

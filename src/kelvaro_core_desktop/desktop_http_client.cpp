@@ -88,8 +88,7 @@ std::optional<QUrl> urlOf(const NativeRequest& r) {
 
 }  // namespace
 
-DesktopHttpClient::DesktopHttpClient(std::shared_ptr<TimerFactory> timers)
-    : _timers(std::move(timers)) {}
+DesktopHttpClient::DesktopHttpClient(std::shared_ptr<TimerFactory> timers) : _timers(std::move(timers)) {}
 
 // Made for the first request: the program's start, which sends none, does not wait for it.
 QNetworkAccessManager& DesktopHttpClient::_manager() {

@@ -110,7 +110,6 @@ void EmergencyMessageBanner::_build() {
     });
     row->addWidget(_toggle, 0, Qt::AlignRight | Qt::AlignBottom);
     column->addLayout(row);
-
 }
 
 void EmergencyMessageBanner::mousePressEvent(QMouseEvent* event) {

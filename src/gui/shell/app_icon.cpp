@@ -41,13 +41,14 @@ QPixmap drawIcon(int size) {
 }
 
 constexpr int kSides[] = {16, 24, 32, 48, 64, 128, 256};
+constexpr int kLargestSide = kSides[std::size(kSides) - 1];
 
 // The side drawn for a request: the smallest that covers it, or the largest; a larger one is
 // scaled down to the request, as an icon of those seven pixmaps would be.
 int drawnSideFor(int side) {
     for (int drawn : kSides)
         if (drawn >= side) return drawn;
-    return kSides[std::size(kSides) - 1];
+    return kLargestSide;
 }
 
 // Draws each of the icon's sizes the first time it is asked for: the start does not paint
@@ -64,9 +65,8 @@ public:
         const int side = drawnSideFor(actual.width());
         QPixmap& drawn = _drawn[side];
         if (drawn.isNull()) drawn = drawIcon(side);
-        QPixmap shown = side == actual.width()
-                            ? drawn
-                            : drawn.scaled(actual, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QPixmap shown =
+            side == actual.width() ? drawn : drawn.scaled(actual, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (mode == QIcon::Normal || !QApplication::style()) return shown;
         // A disabled, active or selected icon looks as the style makes such icons look.
         QStyleOption option;
@@ -75,8 +75,9 @@ public:
         return generated.isNull() ? shown : generated;
     }
 
+    // Square, never larger than the request nor than the largest size drawn.
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
-        const int side = std::min({size.width(), size.height(), drawnSideFor(std::min(size.width(), size.height()))});
+        const int side = std::min({size.width(), size.height(), kLargestSide});
         return side > 0 ? QSize(side, side) : QSize();
     }
 

@@ -80,7 +80,7 @@ struct VaultFileName {
 // "v6-vault<index>.<rest>": an index without leading zeros of at most 18 digits, and a rest of
 // one line at least one character long.
 std::optional<VaultFileName> vaultFileOf(QStringView name) {
-    const QString head = KelvaroFiles::kFilePrefix + QStringLiteral("vault");
+    static const QString head = KelvaroFiles::kFilePrefix + QStringLiteral("vault");
     if (!name.startsWith(head)) return std::nullopt;
     qsizetype at = head.size();
     const qsizetype digitsStart = at;

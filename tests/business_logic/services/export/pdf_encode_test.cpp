@@ -231,8 +231,14 @@ TEST(PdfExport, TheTextReadBackIsTheCellsTextInEveryScript) {
         "Keys 🔑 and 🎉 ✓ ★",
         "🚪🔒",
     };
+    // Texts whose glyphs alone cannot say what they stand for: a vowel sign drawn before its
+    // consonant, conjuncts, a ligature written as one character beside the same letters apart,
+    // joiners and selectors that draw nothing.
+    const QStringList shapedTexts = {
+        "हिंदी", "मित्र त्र क्षत्रिय", "ﬁ", "fish", "👨‍👩‍👧 family", "❤️ love",
+    };
     std::vector<ExportStructure> entries;
-    for (const QString& text : texts)
+    for (const QString& text : texts + shapedTexts)
         entries.push_back(ExportStructure{.name = text, .username = text, .password = text, .note = text});
     const QByteArray pdf = generatePdf(entries, kDate);
     keepCopy(pdf, "export-text");
@@ -250,6 +256,7 @@ TEST(PdfExport, TheTextReadBackIsTheCellsTextInEveryScript) {
         EXPECT_EQ(lines.count(text), 4) << "pdftotext: " << text.toStdString();
         EXPECT_EQ(qtText.count(text), 4) << "QtPdf: " << text.toStdString();
     }
+    for (const QString& text : shapedTexts) EXPECT_EQ(lines.count(text), 4) << "pdftotext: " << text.toStdString();
 }
 
 TEST(PdfExport, ARowTallerThanAPageSplitsAcrossPagesLosingNoLine) {

@@ -408,8 +408,11 @@ std::vector<QString> PdfTextMap::_runTexts(const QTextLine& line, const QString&
         }
         texts[current.value_or(drawing.front())] += before;
     }
+    // Readers place the actual text of a span from its first glyph drawn to its last, and a
+    // right-to-left run is drawn from its right end: they would split it, or move its words to
+    // another line. Its glyphs' own texts give it back as written.
     for (const std::size_t k : drawing)
-        if (runs[qsizetype(k)].flags().testFlag(QGlyphRun::RightToLeft)) texts[k] = reversed(texts[k]);
+        if (runs[qsizetype(k)].flags().testFlag(QGlyphRun::RightToLeft)) texts[k].clear();
     return texts;
 }
 

@@ -11,8 +11,9 @@
 // A map from glyphs cannot give back every text: a glyph drawn before the character it stands
 // for (the Devanagari vowel sign i), one glyph for several characters that also stand alone
 // (a conjunct, a ligature the text holds as one character), characters that draw nothing (the
-// joiners of an emoji sequence, variation selectors). So each run of glyphs is also marked with
-// the very characters it was laid out from, which readers take instead of its glyphs' texts.
+// joiners of an emoji sequence, variation selectors). So each left-to-right run of glyphs is also
+// marked with the very characters it was laid out from, which readers take instead of its
+// glyphs' texts.
 
 #include <QByteArray>
 #include <QHash>
@@ -43,8 +44,8 @@ private:
         int font;
         std::vector<std::uint32_t> glyphs;
         QPointF first;  // where its first glyph is drawn
-        // The characters of the run in the order readers lay them out: the text's order, or
-        // reversed for right-to-left runs, which readers reverse back.
+        // The characters the run was laid out from, which readers take instead of its glyphs'
+        // texts; empty for a right-to-left run, which its glyphs give back.
         QString text;
     };
     // The writer draws a line's runs in an order of its own (that of the glyphs on the page, not

@@ -89,7 +89,11 @@ std::function<QByteArray()> blankSheet(std::int64_t size) {
             *written = 1;
             return "<worksheet><sheetData>";
         }
-        if (*written >= size) return {};
+        if (*written > size) return {};
+        if (*written == size) {
+            ++*written;
+            return "</sheetData></worksheet>";
+        }
         const QByteArray blanks(int(std::min<std::int64_t>(1 << 20, size - *written)), ' ');
         *written += blanks.size();
         return blanks;
@@ -100,16 +104,16 @@ std::function<QByteArray()> blankSheet(std::int64_t size) {
 // when the total is reached, without inflating the rest.
 TEST(ParseXlsx, RefusesSheetsThatInflatePastTheWorkbookCapTogether) {
     std::vector<XlsxSheet> sheets;
-    for (int i = 0; i < 4; ++i) sheets.push_back({"Sheet" + QString::number(i + 1), {{shared("name")}}});
+    for (int i = 0; i < 3; ++i) sheets.push_back({"Sheet" + QString::number(i + 1), {{shared("name")}}});
     auto parts = xlsxParts(sheets);
     int blanked = 0;
     for (auto& part : parts) {
         if (!part.name.startsWith(QLatin1String("xl/worksheets/sheet"))) continue;
         part.bytes.clear();
-        part.chunks = blankSheet(kMaxWorkbookPartSize - (1 << 20));
+        part.chunks = blankSheet(kMaxWorkbookSize / 2 - (1 << 20));
         ++blanked;
     }
-    ASSERT_EQ(blanked, 4);
+    ASSERT_EQ(blanked, 3);
     try {
         parseXlsx(zipArchive(parts));
         ADD_FAILURE() << "no failure";

@@ -7,6 +7,7 @@
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,8 @@ TEST(PdfExport, EveryScriptPrintsInEmbeddedNotoFonts) {
 }
 
 TEST(PdfExport, TheTextReadBackIsTheCellsTextInEveryScript) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/install-deps installs it)";
     // What readers give back must be these very characters: not the ligatures, CJK radicals or
     // Arabic presentation forms that share their glyphs, and the emoji too. (Vowel marks above
     // and below Arabic letters are left out: readers set them apart from their letters.)

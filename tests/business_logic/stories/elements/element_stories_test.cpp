@@ -152,7 +152,7 @@ TYPED_TEST(ElementStories, ACreationFailsWithoutAVaultOrAnOpenOne) {
 }
 
 // A value longer than the synchronisation can carry is refused before anything is queued, by
-// creations and editions alike, with a user's error that is not reported.
+// creations and editions alike, as the user's error.
 TYPED_TEST(ElementStories, AValueTooLongToSendIsRefusedBeforeAnythingIsQueued) {
     const QString tooLong(kMaxElementValueLength + 1, QChar('n'));
     Outcome created;
@@ -171,16 +171,18 @@ TYPED_TEST(ElementStories, AValueTooLongToSendIsRefusedBeforeAnythingIsQueued) {
     EXPECT_EQ(o.errors, 3);
     EXPECT_EQ(o.successes, 0);
     EXPECT_EQ(this->accountNamed("Huge"), nullptr);
-    EXPECT_EQ(this->accountNamed("Mail")->note, "short");
+    EXPECT_EQ(this->accountNamed("Mail")->note.value_or(QString()), "short");
     EXPECT_TRUE(this->bench.allSent());
-    EXPECT_TRUE(this->reporter->reports.empty());
+    // The user's own data: logged as such, never sent.
+    ASSERT_EQ(this->reporter->reports.size(), 3u);
+    for (const auto& report : this->reporter->reports) EXPECT_TRUE(isUserException(report.error));
 
     // At the limit it goes, and reaches the server.
     const QString longest(kMaxElementValueLength, QChar('n'));
     runTask(
         storyEditInternetAccount(this->bench.env(), id, {"Mail", "me", "pw-1", longest, std::nullopt, {}}, o.edit()));
     EXPECT_EQ(o.successes, 1);
-    EXPECT_EQ(this->accountNamed("Mail")->note, longest);
+    EXPECT_EQ(this->accountNamed("Mail")->note.value_or(QString()), longest);
     EXPECT_TRUE(this->bench.allSent());
 }
 

@@ -169,8 +169,8 @@ TEST(InternetAccountForm, ANoteTooLongToSynchroniseIsRefusedWithTheLimit) {
     EXPECT_EQ(accountFormErrorText(AccountFormError::tooLong),
               "At most 262,144 characters: a longer value cannot be synchronised.");
     form->setNote(QString(kMaxElementValueLength, QChar('n')));
-    EXPECT_FALSE(form->state().noteError);
     form->submit();
+    EXPECT_FALSE(form->state().noteError);
     EXPECT_EQ(f.submitted.size(), 1u);
 }
 

@@ -295,7 +295,7 @@ struct ProSynchroSteps {
                                                                     newStamp, encrypted, answer.sharedVaults, index);
         } else {
             // Adoption of the newer copy with its shared vaults; nothing changes unless all open.
-            ProVaultSharing::SharedVaults fresh;
+            ProSharedVaultMethods::SharedVaults fresh;
             for (const auto& remote : answer.sharedVaults) {
                 auto orchestrator = co_await services->sharedVaultFactory(remote, copy.sharingKeyPair, self);
                 if (!self->_unlockedSince(token)) co_return;
@@ -324,14 +324,13 @@ struct ProSynchroSteps {
     }
 
     // Opens the shared vaults of an unlock; the failures that do not prevent it go to `errors`.
-    static QCoro::Task<ProVaultSharing::SharedVaults> openSharedVaults(std::shared_ptr<ProVaultOrchestrator> self,
-                                                                       std::vector<ProSharedVaultRemoteData> remotes,
-                                                                       SharingKeyPair pair, bool online,
-                                                                       std::vector<std::exception_ptr>* errors) {
+    static QCoro::Task<ProSharedVaultMethods::SharedVaults> openSharedVaults(
+        std::shared_ptr<ProVaultOrchestrator> self, std::vector<ProSharedVaultRemoteData> remotes, SharingKeyPair pair,
+        bool online, std::vector<std::exception_ptr>* errors) {
         auto services = self->_services;
         const QString tag =
             online ? QStringLiteral("ProSynchro.initVaultData") : QStringLiteral("ProSynchro.initVaultDataOffline");
-        ProVaultSharing::SharedVaults opened;
+        ProSharedVaultMethods::SharedVaults opened;
         for (const auto& remote : remotes) {
             std::exception_ptr failure;
             bool undecryptable = false;
@@ -485,25 +484,25 @@ QCoro::Task<void> fullBody(SyncScope& scope, std::shared_ptr<ProVaultOrchestrato
 }
 }  // namespace
 
-QCoro::Task<void> ProVaultSynchro::launchProVaultSynchro(SyncScope* parent, bool onlyIfNeededAfterOfflineChanges) {
+QCoro::Task<void> ProSynchro::launchProVaultSynchro(SyncScope* parent, bool onlyIfNeededAfterOfflineChanges) {
     auto environment = _vault._environment();
     auto lock = environment->syncLock;
     co_await lock->synchronized(parent, synchroBody, _vault.shared_from_this(), onlyIfNeededAfterOfflineChanges);
 }
 
-QCoro::Task<void> ProVaultSynchro::launchProVaultSynchroThenRefreshState(SyncScope* parent) {
+QCoro::Task<void> ProSynchro::launchProVaultSynchroThenRefreshState(SyncScope* parent) {
     auto environment = _vault._environment();
     auto lock = environment->syncLock;
     co_await lock->synchronized(parent, refreshBody, _vault.shared_from_this());
 }
 
-QCoro::Task<void> ProVaultSynchro::launchFullSynchro(SyncScope* parent, bool onlyIfNeededAfterOfflineChanges) {
+QCoro::Task<void> ProSynchro::launchFullSynchro(SyncScope* parent, bool onlyIfNeededAfterOfflineChanges) {
     auto environment = _vault._environment();
     auto lock = environment->syncLock;
     co_await lock->synchronized(parent, fullBody, _vault.shared_from_this(), onlyIfNeededAfterOfflineChanges);
 }
 
-QCoro::Task<std::vector<std::exception_ptr>> ProVaultSynchro::initVaultData(bool refreshBrowserExtensions) {
+QCoro::Task<std::vector<std::exception_ptr>> ProSynchro::initVaultData(bool refreshBrowserExtensions) {
     auto self = _vault.shared_from_this();
     auto environment = _vault._environment();
     auto services = _vault._services;
@@ -556,8 +555,7 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultSynchro::initVaultData(bool
     co_return errors;
 }
 
-QCoro::Task<std::vector<std::exception_ptr>> ProVaultSynchro::initVaultDataOffline(
-    RawProVaultOfflineCacheContent cache) {
+QCoro::Task<std::vector<std::exception_ptr>> ProSynchro::initVaultDataOffline(RawProVaultOfflineCacheContent cache) {
     auto self = _vault.shared_from_this();
     auto environment = _vault._environment();
     const std::uint64_t token = _vault._lockCount;

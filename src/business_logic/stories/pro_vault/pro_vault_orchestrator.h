@@ -4,11 +4,12 @@
 // events not yet uploaded, one orchestrator per shared vault of the user (through its
 // sharing), the master password (through its password) and the server client; it publishes
 // the state rebuilt from the content (the value screens observe). What it does with them is
-// done by the collaborators it owns, each reached through an accessor: its elements
-// (ProVaultElements), its folders (ProVaultFolders), its import and export
-// (ProVaultImportExport), its synchronisation with the server (ProVaultSynchro), its shared
-// vaults and recipients (ProVaultSharing), its master password (ProVaultPassword), what it
-// asks of its server (ProVaultServer) and its biometric copy (ProVaultBiometry).
+// done by its method families, each reached through an accessor: the events of its elements
+// and folders (ProVaultEventsMethods), its import and export (ProImportExportMethods), its
+// synchronisation with the server (ProSynchro), its shared vaults and recipients
+// (ProSharedVaultMethods), its master password (PasswordResetMethods) and its biometric copy
+// (ProBiometryMethods); and by two helpers: what it asks of its server (ProVaultServer) and the
+// counts and look-ups of its accounts (ProVaultAccountChecks).
 //
 // Every operation runs on the event loop. After each suspension an operation checks that no
 // lock came meanwhile; one that finds the vault locked stops without writing anything.
@@ -33,18 +34,17 @@
 #include "business_logic/stories/autolock/autolocked_vault.h"
 #include "business_logic/stories/elements/element_operations.h"
 #include "business_logic/stories/pro_vault/biometry_auth_result.h"
-#include "business_logic/stories/pro_vault/events/pro_vault_elements.h"
+#include "business_logic/stories/pro_vault/events/pro_vault_events_methods.h"
 #include "business_logic/stories/pro_vault/events/pro_vault_events_slots.h"
-#include "business_logic/stories/pro_vault/events/pro_vault_folders.h"
+#include "business_logic/stories/pro_vault/password_reset_methods.h"
+#include "business_logic/stories/pro_vault/pro_biometry_methods.h"
+#include "business_logic/stories/pro_vault/pro_import_export_methods.h"
 #include "business_logic/stories/pro_vault/pro_pending_events_store.h"
 #include "business_logic/stories/pro_vault/pro_shared_vault_slot.h"
+#include "business_logic/stories/pro_vault/pro_synchro.h"
 #include "business_logic/stories/pro_vault/pro_vault_account_checks.h"
-#include "business_logic/stories/pro_vault/pro_vault_biometry.h"
-#include "business_logic/stories/pro_vault/pro_vault_import_export.h"
-#include "business_logic/stories/pro_vault/pro_vault_password.h"
-#include "business_logic/stories/pro_vault/pro_vault_synchro.h"
 #include "business_logic/stories/pro_vault/setup/pro_vault_server.h"
-#include "business_logic/stories/pro_vault/shared/pro_vault_sharing.h"
+#include "business_logic/stories/pro_vault/shared/pro_shared_vault_methods.h"
 #include "foundation/observable.h"
 
 #include <QByteArray>
@@ -167,20 +167,20 @@ public:
     friend class ProSharedVaultOrchestrator;
 
     // The copy of the master password behind the biometric prompt.
-    ProVaultBiometry& biometry() const { return *_biometry; }
-    // Its elements: what the stories change in the vault.
-    ProVaultElements& elements() const { return *_elements; }
-    // Its folders: what the stories change in the vault's tree.
-    ProVaultFolders& folders() const { return *_folders; }
+    ProBiometryMethods& biometry() const { return *_biometry; }
+    // Its events: what the stories change in the vault's elements and folders (one family, asked
+    // through either interface).
+    ProVaultEventsMethods& elements() const { return *_eventsMethods; }
+    ProVaultEventsMethods& folders() const { return *_eventsMethods; }
     // The import of a file and the rows of an export.
-    ProVaultImportExport& importExport() const { return *_importExport; }
+    ProImportExportMethods& importExport() const { return *_importExport; }
     // Its synchronisation with the server and the loads of its data at an unlock.
-    ProVaultSynchro& synchro() const { return *_synchro; }
+    ProSynchro& synchro() const { return *_synchro; }
     // Its shared vaults (the orchestrators it holds while unlocked and their recipient counts),
     // what it shares and with whom.
-    ProVaultSharing& sharing() const { return *_sharing; }
+    ProSharedVaultMethods& sharing() const { return *_sharing; }
     // Its master password: the copy held while open, its change, backups and reset.
-    ProVaultPassword& password() const { return *_password; }
+    PasswordResetMethods& password() const { return *_password; }
     // Its server: first upload, devices, websites list, configuration refresh.
     ProVaultServer& server() const { return *_server; }
     // The password counts, account look-ups and statistics of its internet accounts.
@@ -191,14 +191,13 @@ protected:
 
 private:
     friend struct ProSynchroSteps;
-    friend class ProVaultBiometry;
-    friend class ProVaultElements;
-    friend class ProVaultFolders;
-    friend class ProVaultImportExport;
+    friend class ProBiometryMethods;
+    friend class ProVaultEventsMethods;
+    friend class ProImportExportMethods;
     friend struct ProVaultEventsSteps;
-    friend class ProVaultSynchro;
-    friend class ProVaultSharing;
-    friend class ProVaultPassword;
+    friend class ProSynchro;
+    friend class ProSharedVaultMethods;
+    friend class PasswordResetMethods;
     friend class ProVaultServer;
     friend class ProVaultAccountChecks;
 
@@ -224,13 +223,12 @@ private:
     std::vector<Subscription> _ownListeners;
     // Made by the opening's worker, for the first rebuild (pro_vault_made_ahead.h).
     std::shared_ptr<struct ProVaultMadeAhead> _madeAhead;
-    const std::unique_ptr<ProVaultBiometry> _biometry;
-    const std::unique_ptr<ProVaultElements> _elements;
-    const std::unique_ptr<ProVaultFolders> _folders;
-    const std::unique_ptr<ProVaultImportExport> _importExport;
-    const std::unique_ptr<ProVaultSynchro> _synchro;
-    const std::unique_ptr<ProVaultSharing> _sharing;
-    const std::unique_ptr<ProVaultPassword> _password;
+    const std::unique_ptr<ProBiometryMethods> _biometry;
+    const std::unique_ptr<ProVaultEventsMethods> _eventsMethods;
+    const std::unique_ptr<ProImportExportMethods> _importExport;
+    const std::unique_ptr<ProSynchro> _synchro;
+    const std::unique_ptr<ProSharedVaultMethods> _sharing;
+    const std::unique_ptr<PasswordResetMethods> _password;
     const std::unique_ptr<ProVaultServer> _server;
     const std::unique_ptr<ProVaultAccountChecks> _accountChecks;
 };

@@ -16,7 +16,7 @@ AccessLevel ProVaultOrchestrator::accessLevel(const QString& elementId) const {
     return orchestrator ? orchestrator->accessLevel() : AccessLevel::BlindAccess;
 }
 
-std::vector<PasswordHistoryEntry> ProVaultElements::getPasswordEditionHistory(const QString& accountId) const {
+std::vector<PasswordHistoryEntry> ProVaultEventsMethods::getPasswordEditionHistory(const QString& accountId) const {
     std::vector<PasswordHistoryEntry> entries;
     const auto keep = [&entries](const std::vector<PasswordHistoryEntry>& history, const QString& id) {
         for (const auto& entry : history)

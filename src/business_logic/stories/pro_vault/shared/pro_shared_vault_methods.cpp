@@ -43,19 +43,20 @@ bool ownerRemains(const Recipients& recipients, const std::vector<std::int64_t>&
 
 }  // namespace
 
-void ProVaultSharing::checkSharedVaultAccess(std::int64_t sharedVaultId, SharedVaultOperation operation) const {
+void ProSharedVaultMethods::checkSharedVaultAccess(std::int64_t sharedVaultId, SharedVaultOperation operation) const {
     if (!_vault.isUnlocked()) throw VaultLockedException();
     const auto held = sharedVault(sharedVaultId);
     if (!AccessPolicy::allows(held ? held->accessLevel() : AccessLevel::BlindAccess, operation))
         throw SharedVaultAccessDeniedException();
 }
 
-void ProVaultSharing::checkSharedVaultAccess(const QString& elementId, SharedVaultOperation operation) const {
+void ProSharedVaultMethods::checkSharedVaultAccess(const QString& elementId, SharedVaultOperation operation) const {
     if (!_vault.isUnlocked()) throw VaultLockedException();
     if (!AccessPolicy::allows(_vault.accessLevel(elementId), operation)) throw SharedVaultAccessDeniedException();
 }
 
-QCoro::Task<std::int64_t> ProVaultSharing::createSharedFolder(std::optional<QString> name, bool withStateRebuild) {
+QCoro::Task<std::int64_t> ProSharedVaultMethods::createSharedFolder(std::optional<QString> name,
+                                                                    bool withStateRebuild) {
     if (!_vault.isUnlocked()) throw VaultLockedException();
     auto self = _vault.shared_from_this();
     auto environment = _vault._environment();
@@ -86,7 +87,7 @@ QCoro::Task<std::int64_t> ProVaultSharing::createSharedFolder(std::optional<QStr
     co_return sharedVaultId;
 }
 
-QCoro::Task<void> ProVaultSharing::deleteSharedVault(std::int64_t sharedVaultId, bool withStateRebuild) {
+QCoro::Task<void> ProSharedVaultMethods::deleteSharedVault(std::int64_t sharedVaultId, bool withStateRebuild) {
     checkSharedVaultAccess(sharedVaultId, SharedVaultOperation::deleteSharedVault);
     auto self = _vault.shared_from_this();
     auto api = _vault._proApi;
@@ -101,7 +102,7 @@ QCoro::Task<void> ProVaultSharing::deleteSharedVault(std::int64_t sharedVaultId,
     if (withStateRebuild && _vault._unlockedSince(token)) _vault.rebuildFullState();
 }
 
-QCoro::Task<void> ProVaultSharing::renameSharedVault(std::int64_t sharedVaultId, QString newName) {
+QCoro::Task<void> ProSharedVaultMethods::renameSharedVault(std::int64_t sharedVaultId, QString newName) {
     checkSharedVaultAccess(sharedVaultId, SharedVaultOperation::renameSharedVault);
     auto self = _vault.shared_from_this();
     auto api = _vault._proApi;
@@ -117,8 +118,8 @@ QCoro::Task<void> ProVaultSharing::renameSharedVault(std::int64_t sharedVaultId,
     if (_vault._unlockedSince(token)) _vault.rebuildFullState();
 }
 
-QCoro::Task<void> ProVaultSharing::leaveSharedVault(std::int64_t sharedVaultId,
-                                                    std::optional<std::int64_t> myRecipientId) {
+QCoro::Task<void> ProSharedVaultMethods::leaveSharedVault(std::int64_t sharedVaultId,
+                                                          std::optional<std::int64_t> myRecipientId) {
     if (!_vault.isUnlocked()) throw VaultLockedException();
     auto self = _vault.shared_from_this();
     auto api = _vault._proApi;
@@ -146,7 +147,8 @@ QCoro::Task<void> ProVaultSharing::leaveSharedVault(std::int64_t sharedVaultId,
     if (_vault._unlockedSince(token)) _vault.rebuildFullState();
 }
 
-QCoro::Task<void> ProVaultSharing::inviteRecipientToSharedVault(std::int64_t sharedVaultId, QString emailAddress) {
+QCoro::Task<void> ProSharedVaultMethods::inviteRecipientToSharedVault(std::int64_t sharedVaultId,
+                                                                      QString emailAddress) {
     checkSharedVaultAccess(sharedVaultId, SharedVaultOperation::manageRecipients);
     auto self = _vault.shared_from_this();
     auto api = _vault._proApi;
@@ -163,9 +165,9 @@ QCoro::Task<void> ProVaultSharing::inviteRecipientToSharedVault(std::int64_t sha
     setNbRecipients(sharedVaultId, (known == counts.end() ? 1 : known->second) + 1);
 }
 
-QCoro::Task<void> ProVaultSharing::updateRecipientsRightsOnSharedVault(std::vector<std::int64_t> recipientIds,
-                                                                       std::int64_t sharedVaultId,
-                                                                       AccessLevel accessLevel) {
+QCoro::Task<void> ProSharedVaultMethods::updateRecipientsRightsOnSharedVault(std::vector<std::int64_t> recipientIds,
+                                                                             std::int64_t sharedVaultId,
+                                                                             AccessLevel accessLevel) {
     checkSharedVaultAccess(sharedVaultId, SharedVaultOperation::manageRecipients);
     auto self = _vault.shared_from_this();
     auto api = _vault._proApi;
@@ -181,8 +183,8 @@ QCoro::Task<void> ProVaultSharing::updateRecipientsRightsOnSharedVault(std::vect
         held->setAccessLevel(accessLevel);
 }
 
-QCoro::Task<void> ProVaultSharing::removeRecipientsFromSharedVault(std::vector<std::int64_t> recipientIds,
-                                                                   std::int64_t sharedVaultId) {
+QCoro::Task<void> ProSharedVaultMethods::removeRecipientsFromSharedVault(std::vector<std::int64_t> recipientIds,
+                                                                         std::int64_t sharedVaultId) {
     checkSharedVaultAccess(sharedVaultId, SharedVaultOperation::manageRecipients);
     auto self = _vault.shared_from_this();
     auto api = _vault._proApi;
@@ -196,30 +198,30 @@ QCoro::Task<void> ProVaultSharing::removeRecipientsFromSharedVault(std::vector<s
     setNbRecipients(sharedVaultId, int(remaining));
 }
 
-QCoro::Task<std::vector<ProSharedVaultRecipientWithEmail>> ProVaultSharing::getRecipientsForSharedVaults(
+QCoro::Task<std::vector<ProSharedVaultRecipientWithEmail>> ProSharedVaultMethods::getRecipientsForSharedVaults(
     std::int64_t sharedVaultId) {
     auto api = _vault._proApi;
     co_return co_await api->getRecipientsForSharedVaults(sharedVaultId);
 }
 
-QCoro::Task<QStringList> ProVaultSharing::getMatchingEmailAddressesForSharing(QString emailAddressSearch) {
+QCoro::Task<QStringList> ProSharedVaultMethods::getMatchingEmailAddressesForSharing(QString emailAddressSearch) {
     auto api = _vault._proApi;
     co_return co_await api->getMatchingEmailAddressesForSharing(std::move(emailAddressSearch));
 }
 
-std::shared_ptr<ProSharedVaultOrchestratorInterface> ProVaultSharing::sharedVault(std::int64_t id) const {
+std::shared_ptr<ProSharedVaultOrchestratorInterface> ProSharedVaultMethods::sharedVault(std::int64_t id) const {
     for (const auto& [sharedId, orchestrator] : _sharedVaultOrchestrators)
         if (sharedId == id) return orchestrator;
     return nullptr;
 }
 
-void ProVaultSharing::setNbRecipients(std::int64_t sharedVaultId, int count) {
+void ProSharedVaultMethods::setNbRecipients(std::int64_t sharedVaultId, int count) {
     auto counts = _nbRecipientsBySharedVault->value();
     counts[sharedVaultId] = count;
     _nbRecipientsBySharedVault->setValue(std::move(counts));
 }
 
-QString ProVaultSharing::getSharedVaultName(const QString& elementId) const {
+QString ProSharedVaultMethods::getSharedVaultName(const QString& elementId) const {
     const auto id = ElementIDX::parentProSharedVaultID(elementId);
     const auto held = id ? sharedVault(*id) : nullptr;
     if (!held) throw std::logic_error("the element's shared vault is not held");

@@ -27,13 +27,13 @@ namespace kelvaro {
 
 class ProVaultOrchestrator;
 
-class ProVaultSharing {
+class ProSharedVaultMethods {
 public:
     using SharedVaults = std::vector<std::pair<std::int64_t, std::shared_ptr<ProSharedVaultOrchestratorInterface>>>;
 
-    explicit ProVaultSharing(ProVaultOrchestrator& vault) : _vault(vault) {}
-    ProVaultSharing(const ProVaultSharing&) = delete;
-    ProVaultSharing& operator=(const ProVaultSharing&) = delete;
+    explicit ProSharedVaultMethods(ProVaultOrchestrator& vault) : _vault(vault) {}
+    ProSharedVaultMethods(const ProSharedVaultMethods&) = delete;
+    ProSharedVaultMethods& operator=(const ProSharedVaultMethods&) = delete;
 
     // --- the shared vaults held ---
     // One orchestrator per shared vault of the user while the vault is unlocked; none while locked.
@@ -88,9 +88,9 @@ private:
     // The lock empties the held shared vaults; the synchronisation and the sharing of a folder
     // replace or add to them.
     friend class ProVaultOrchestrator;
-    friend class ProVaultSynchro;
+    friend class ProSynchro;
     friend struct ProSynchroSteps;
-    friend class ProVaultFolders;
+    friend class ProVaultEventsMethods;
 
     QCoro::Task<void> _shareAlone(CredentialKind kind, QString elementId, QString folderId);
     QCoro::Task<void> _unshare(std::int64_t sharedVaultId, QString destinationFolderId);

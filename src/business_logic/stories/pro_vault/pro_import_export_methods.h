@@ -14,11 +14,11 @@ namespace kelvaro {
 
 class ProVaultOrchestrator;
 
-class ProVaultImportExport final : public ImportExportOperations {
+class ProImportExportMethods final : public ImportExportOperations {
 public:
-    explicit ProVaultImportExport(ProVaultOrchestrator& vault) : _vault(vault) {}
-    ProVaultImportExport(const ProVaultImportExport&) = delete;
-    ProVaultImportExport& operator=(const ProVaultImportExport&) = delete;
+    explicit ProImportExportMethods(ProVaultOrchestrator& vault) : _vault(vault) {}
+    ProImportExportMethods(const ProImportExportMethods&) = delete;
+    ProImportExportMethods& operator=(const ProImportExportMethods&) = delete;
 
     // Reads the whole file on a worker, then queues its creation events together in the pending
     // events, recounts the passwords and rebuilds the state (which shows them once synchronised).
@@ -37,7 +37,7 @@ public:
 
 private:
     // The synchronisation and the offline opening set the export's permission.
-    friend class ProVaultSynchro;
+    friend class ProSynchro;
     friend struct ProSynchroSteps;
 
     ProVaultOrchestrator& _vault;

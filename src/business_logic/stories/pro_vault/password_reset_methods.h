@@ -19,12 +19,12 @@ class ProVaultOrchestrator;
 class SecretBytes;
 class SyncScope;
 
-class ProVaultPassword {
+class PasswordResetMethods {
 public:
-    explicit ProVaultPassword(ProVaultOrchestrator& vault);
-    ~ProVaultPassword();
-    ProVaultPassword(const ProVaultPassword&) = delete;
-    ProVaultPassword& operator=(const ProVaultPassword&) = delete;
+    explicit PasswordResetMethods(ProVaultOrchestrator& vault);
+    ~PasswordResetMethods();
+    PasswordResetMethods(const PasswordResetMethods&) = delete;
+    PasswordResetMethods& operator=(const PasswordResetMethods&) = delete;
 
     // Hands the master password to the server client and keeps it for the saved queue.
     void setMasterPassword(const QString& password);
@@ -51,8 +51,8 @@ public:
 private:
     // The lock wipes the held password; the synchronisation and the biometric copy read it.
     friend class ProVaultOrchestrator;
-    friend class ProVaultBiometry;
-    friend class ProVaultSynchro;
+    friend class ProBiometryMethods;
+    friend class ProSynchro;
     friend struct ProSynchroSteps;
 
     // The held password; empty when none is held.

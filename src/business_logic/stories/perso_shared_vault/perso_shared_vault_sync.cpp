@@ -80,11 +80,15 @@ bool isRevocation(const std::exception_ptr& failure) {
 }  // namespace
 
 void PersoSharedVaultSync::_dropLocalDuplicatedEvents(const KelvaroEvent& received) {
-    // The received copy is the server's copy of one queued event: one copy cancels one. Equal
-    // events queued again afterwards ("Bob", "Robert", "Bob") are the user's later choices.
+    // The received event is the server's copy of the first equal queued one, and the equal
+    // copies right behind it add nothing to it: all of them go. A copy queued after some other
+    // event is the user's later choice ("Bob", "Robert", "Bob") and stays.
     auto& queue = _vault._content().eventQueue;
-    const auto found = std::find(queue.begin(), queue.end(), received);
-    if (found != queue.end()) queue.erase(found);
+    const auto first = std::find(queue.begin(), queue.end(), received);
+    if (first == queue.end()) return;
+    const auto end =
+        std::find_if(first, queue.end(), [&](const KelvaroEvent& queued) { return !(queued == received); });
+    queue.erase(first, end);
 }
 
 void PersoSharedVaultSync::_resolveSharedVaultEditionConflicts(std::size_t kind, const QString& elId,

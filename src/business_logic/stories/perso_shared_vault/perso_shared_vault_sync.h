@@ -30,8 +30,8 @@ public:
     QCoro::Task<bool> synchronizeSharedVault(SyncScope* parent = nullptr);
 
 private:
-    // Drops the first queued copy equal to the received event: one received copy cancels one
-    // queued copy.
+    // Removes from the queue the first copy of the received event and the equal copies that
+    // follow it directly.
     void _dropLocalDuplicatedEvents(const KelvaroEvent& received);
     // Drops the queued events of that kind (variant index) on that element dated strictly earlier.
     void _resolveSharedVaultEditionConflicts(std::size_t kind, const QString& elId, const DateTime& date);

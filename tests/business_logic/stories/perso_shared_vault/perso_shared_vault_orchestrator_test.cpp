@@ -167,14 +167,14 @@ TEST_F(OneUser, ReceivedEditsDropOnlyOlderQueuedEditsOfTheirKindAndElement) {
         codeNameEdit("c2", "other code", t1),                  // kept
         SecureCodeNoteEditionEvent{"c1", QString("n"), t1},    // other kind: kept
         InternetAccountPasswordEditionEvent{"a1", "pw1", t1},  // passwords all kept
-        duplicate,                                             // the server's copy of a received one: dropped
-        duplicate,                                             // queued again after it: kept
+        duplicate,                                             // a copy of a received one: dropped
+        duplicate,                                             // and the same right behind it: dropped
     };
     for (const auto& e : queued) other->addEvent(e);
     ASSERT_FALSE(runTask(other->sync().synchronizeSharedVault(nullptr)));
     const auto all = other->allSharedVaultEvents();
-    const std::vector<KelvaroEvent> uploaded(all.end() - 5, all.end());
-    EXPECT_EQ(uploaded, (std::vector<KelvaroEvent>{queued[1], queued[2], queued[3], queued[4], queued[6]}));
+    const std::vector<KelvaroEvent> uploaded(all.end() - 4, all.end());
+    EXPECT_EQ(uploaded, (std::vector<KelvaroEvent>{queued[1], queued[2], queued[3], queued[4]}));
     EXPECT_TRUE(other->rawContent()->eventQueue.empty());
     // Both devices end with the same log, dates to the microsecond included.
     ASSERT_FALSE(runTask(mine->sync().synchronizeSharedVault(nullptr)));

@@ -266,17 +266,6 @@ QCoro::Task<void> ProVaultEventsMethods::deleteIban(QString id) {
     return deleteElement(_vault.shared_from_this(), IbanDeletionEvent{id}, id, true, true);
 }
 
-// --- shared vaults ---
-
-QCoro::Task<void> ProVaultEventsMethods::_applyAndSyncEventForSharedVault(std::int64_t sharedVaultId,
-                                                                          KelvaroEvent event, bool synchronise) {
-    auto self = _vault.shared_from_this();
-    auto held = _vault.sharing().sharedVault(sharedVaultId);
-    if (!held) throw std::out_of_range("the pro vault holds no shared vault of that id");
-    held->pendingEvents().push_back(std::move(event));
-    if (synchronise) co_await held->launchSynchro(nullptr);
-}
-
 // --- what the stories ask through the element and folder operations ---
 
 QCoro::Task<void> ProVaultEventsMethods::shareCredential(CredentialKind kind, QString id, QString parentId,

@@ -125,13 +125,6 @@ public:
                                   std::optional<QString> memberName) override;
 
 private:
-    friend struct ProVaultEventsSteps;
-
-    // Queues the event (ids inside the shared vault) in that shared vault and, when asked,
-    // synchronises it. std::out_of_range, before queuing, for a shared vault the vault does not hold.
-    QCoro::Task<void> _applyAndSyncEventForSharedVault(std::int64_t sharedVaultId, KelvaroEvent event,
-                                                       bool synchronise);
-
     ProVaultOrchestrator& _vault;
 };
 

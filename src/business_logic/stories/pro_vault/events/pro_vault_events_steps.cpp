@@ -69,8 +69,8 @@ void ProVaultEventsSteps::foldQueues(ProVaultOrchestrator& vault) {
 QCoro::Task<void> ProVaultEventsSteps::route(Self self, KelvaroEvent event, QString elementId, bool synchronise) {
     if (ElementIDX::isShared(elementId)) {
         const std::int64_t sharedVaultId = sharedVaultOf(*self, elementId)->id();
-        auto step = self->elements()._applyAndSyncEventForSharedVault(sharedVaultId, withInnerIds(std::move(event)),
-                                                                      synchronise);
+        auto step = self->sharing()._applyAndSyncEventForSharedVault(sharedVaultId, withInnerIds(std::move(event)),
+                                                                     synchronise);
         co_await std::move(step);
         co_return;
     }

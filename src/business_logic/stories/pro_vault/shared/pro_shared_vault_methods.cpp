@@ -228,4 +228,13 @@ QString ProSharedVaultMethods::getSharedVaultName(const QString& elementId) cons
     return held->name();
 }
 
+QCoro::Task<void> ProSharedVaultMethods::_applyAndSyncEventForSharedVault(std::int64_t sharedVaultId,
+                                                                          KelvaroEvent event, bool synchronise) {
+    auto self = _vault.shared_from_this();
+    auto held = sharedVault(sharedVaultId);
+    if (!held) throw std::out_of_range("the pro vault holds no shared vault of that id");
+    held->pendingEvents().push_back(std::move(event));
+    if (synchronise) co_await held->launchSynchro(nullptr);
+}
+
 }  // namespace kelvaro

@@ -7,6 +7,7 @@
 #include "business_logic/business_state/element_states/credential_element_state.h"
 #include "business_logic/business_to_ui_model/vault_services.h"
 #include "business_logic/external_models/elements/access_level.h"
+#include "business_logic/external_models/events/event_variant.h"
 #include "business_logic/external_models/pro_server/pro_shared_vault_recipient.h"
 #include "business_logic/stories/access_policy.h"
 #include "business_logic/stories/pro_vault/pro_shared_vault_slot.h"
@@ -92,6 +93,14 @@ private:
     friend struct ProSynchroSteps;
     friend class ProVaultEventsMethods;
 
+    // The element and folder events of a shared vault's elements go through here.
+    friend struct ProVaultEventsSteps;
+
+    // Queues the event (ids inside the shared vault) in that shared vault and, when asked,
+    // synchronises it; neither folds it nor rebuilds the state. std::out_of_range, before
+    // queuing, for a shared vault the vault does not hold.
+    QCoro::Task<void> _applyAndSyncEventForSharedVault(std::int64_t sharedVaultId, KelvaroEvent event,
+                                                       bool synchronise);
     QCoro::Task<void> _shareAlone(CredentialKind kind, QString elementId, QString folderId);
     QCoro::Task<void> _unshare(std::int64_t sharedVaultId, QString destinationFolderId);
     QCoro::Task<void> _unshareElement(QString elementId, QString destinationFolderId);

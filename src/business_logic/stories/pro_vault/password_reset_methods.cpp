@@ -133,7 +133,7 @@ QCoro::Task<void> PasswordResetMethods::uploadWithNewPassword(SyncScope& scope, 
         if (!_vault._unlockedSince(token)) throw VaultLockedException();
         if (!_vault._lastUpdatedAt) throw std::logic_error("a pro vault is uploaded before it was loaded");
         const QString stamp = *_vault._lastUpdatedAt;
-        const VaultStats stats = _vault.accountChecks().stats();
+        const VaultStats stats = _vault._stats();
         auto sealing =
             cryptography->encryptUtf8WithPassword(_vault._rawProVaultContent->toJsonText(), newMasterPassword, true);
         encrypted = co_await std::move(sealing);
@@ -219,8 +219,8 @@ QString PasswordResetMethods::_heldPassword() const {
     return QString::fromUtf8(reinterpret_cast<const char*>(span.data()), qsizetype(span.size()));
 }
 
-bool PasswordResetMethods::checkPassword(const QString& candidate) const {
-    if (!_masterPassword || !_vault._rawProVaultContent) return false;
+bool PasswordResetMethods::_holdsPassword(const QString& candidate) const {
+    if (!_masterPassword) return false;
     const SecretBytes other = utf8Secret(candidate);
     const auto held = std::as_const(*_masterPassword).span();
     const auto given = std::as_const(other).span();

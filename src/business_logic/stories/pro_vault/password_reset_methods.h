@@ -28,8 +28,6 @@ public:
 
     // Hands the master password to the server client and keeps it for the saved queue.
     void setMasterPassword(const QString& password);
-    // False while locked; constant time.
-    bool checkPassword(const QString& candidate) const;
 
     QCoro::Task<void> updateMasterPassword(QString newMasterPassword);
     QCoro::Task<void> registerPasswordBackups();
@@ -57,6 +55,8 @@ private:
 
     // The held password; empty when none is held.
     QString _heldPassword() const;
+    // Whether the candidate is the held password (none held: false); constant time.
+    bool _holdsPassword(const QString& candidate) const;
 
     ProVaultOrchestrator& _vault;
     std::unique_ptr<SecretBytes> _masterPassword;  // UTF-8, while the vault is open

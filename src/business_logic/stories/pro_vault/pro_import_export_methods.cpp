@@ -32,7 +32,7 @@ QCoro::Task<void> ProImportExportMethods::importDataFromFile(QByteArray bytes, I
                          .nextElementID = [this] { return _vault.mutableRawContent().nextElementID(); },
                          .now = _vault._environment()->clock->now(),
                      });
-    _vault.accountChecks().recomputePasswordOccurenceMap();
+    _vault.recomputePasswordOccurenceMap();
     _vault.rebuildFullState();
 }
 
@@ -40,6 +40,10 @@ QCoro::Task<void> ProImportExportMethods::syncAfterImport() {
     auto self = _vault.shared_from_this();
     co_await _vault.synchro().launchProVaultSynchro();
     _vault.rebuildFullState();
+}
+
+bool ProImportExportMethods::allowedToExport() const {
+    return _vault.allowedToExport();
 }
 
 std::vector<ExportStructure> ProImportExportMethods::generateExport() const {
@@ -71,7 +75,7 @@ std::vector<ExportStructure> ProImportExportMethods::generateExport() const {
     };
     append(own);
     // Only an owner exports a shared vault's content.
-    for (const auto& [id, sharedVault] : _vault.sharing().sharedVaultOrchestrators()) {
+    for (const auto& [id, sharedVault] : _vault.sharedVaultOrchestrators()) {
         if (!sharedVault || sharedVault->accessLevel() != AccessLevel::OwnerAccess) continue;
         if (const auto found = shared.find(id); found != shared.end()) append(*found);
     }

@@ -28,20 +28,15 @@ public:
     // events stay pending.
     QCoro::Task<void> syncAfterImport() override;
 
-    // As the company's server last said (false until it has said).
-    bool allowedToExport() const override { return _allowedToExport; }
+    // The vault's allowedToExport.
+    bool allowedToExport() const override;
     // The rows of an export (pro_export_methods.cpp): the vault's internet accounts, then its
     // secure codes, then those of each shared vault the user owns, in the orchestrators' order;
     // no connector account. std::logic_error while locked.
     std::vector<ExportStructure> generateExport() const override;
 
 private:
-    // The synchronisation and the offline opening set the export's permission.
-    friend class ProSynchro;
-    friend struct ProSynchroSteps;
-
     ProVaultOrchestrator& _vault;
-    bool _allowedToExport = false;
 };
 
 }  // namespace kelvaro

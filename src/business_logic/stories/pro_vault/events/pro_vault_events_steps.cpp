@@ -62,7 +62,7 @@ void ProVaultEventsSteps::foldQueues(ProVaultOrchestrator& vault) {
     if (!vault._rawProVaultContent) throw VaultLockedException();
     // Folding again what was folded changes nothing; the synchronisation folds them as well.
     for (const auto& entry : vault._pendingEvents) vault._rawProVaultContent->applyEvent(entry.event, entry.remap);
-    for (const auto& [id, orchestrator] : vault.sharing().sharedVaultOrchestrators()) orchestrator->foldPendingEvents();
+    for (const auto& [id, orchestrator] : vault.sharedVaultOrchestrators()) orchestrator->foldPendingEvents();
     vault.rebuildFullState();
 }
 

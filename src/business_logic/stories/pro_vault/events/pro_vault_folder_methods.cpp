@@ -256,7 +256,7 @@ QCoro::Task<void> ProVaultEventsMethods::makeFolderShared(QString folderId, QStr
     if (!held) throw std::logic_error("the shared folder was not created");
     const std::int64_t sharedVaultId = held->id();
     if (!_vault.sharing().sharedVault(sharedVaultId))
-        _vault.sharing()._sharedVaultOrchestrators.emplace_back(sharedVaultId, held);
+        _vault._sharedVaultOrchestrators.emplace_back(sharedVaultId, held);
 
     // The content is copied from the state as it was before the shared folder existed. A
     // one-element shared vault inside is not copied: the deletion below places it outside.

@@ -80,7 +80,7 @@ QCoro::Task<std::int64_t> ProSharedVaultMethods::createSharedFolder(std::optiona
     auto orchestrator = std::make_shared<ProSharedVaultOrchestrator>(
         AccessLevel::OwnerAccess, encryptedKey, lastUpdatedAt, serverName, std::move(content), sharedVaultId,
         std::move(key), ProSharedVaultOrchestrator::contextOf(self));
-    _sharedVaultOrchestrators.emplace_back(sharedVaultId, orchestrator);
+    _vault._sharedVaultOrchestrators.emplace_back(sharedVaultId, orchestrator);
     co_await cache->updateProSharedVaultOfflineCache(_vault.allowedOffline(),
                                                      orchestrator->getCachableSharedVaultData(), index);
     if (withStateRebuild && _vault._unlockedSince(token)) _vault.rebuildFullState();
@@ -95,7 +95,7 @@ QCoro::Task<void> ProSharedVaultMethods::deleteSharedVault(std::int64_t sharedVa
     const std::uint64_t token = _vault._unlockToken();
     co_await api->deleteSharedVaultData(sharedVaultId);
     if (!_vault._unlockedSince(token)) co_return;
-    std::erase_if(_sharedVaultOrchestrators,
+    std::erase_if(_vault._sharedVaultOrchestrators,
                   [sharedVaultId](const auto& entry) { return entry.first == sharedVaultId; });
     co_await cache->removeProSharedVaultOfflineCache(_vault.allowedOffline(), sharedVaultId,
                                                      _vault._publicDescription.index);
@@ -139,7 +139,7 @@ QCoro::Task<void> ProSharedVaultMethods::leaveSharedVault(std::int64_t sharedVau
     std::vector<std::int64_t> ids{*myRecipientId};
     co_await api->removeRecipientsFromSharedVault(std::move(ids), sharedVaultId);
     if (!_vault._unlockedSince(token)) co_return;
-    std::erase_if(_sharedVaultOrchestrators,
+    std::erase_if(_vault._sharedVaultOrchestrators,
                   [sharedVaultId](const auto& entry) { return entry.first == sharedVaultId; });
     // What the user no longer receives leaves the offline copy too.
     co_await cache->removeProSharedVaultOfflineCache(_vault.allowedOffline(), sharedVaultId,
@@ -160,9 +160,9 @@ QCoro::Task<void> ProSharedVaultMethods::inviteRecipientToSharedVault(std::int64
     const QString sealed = KelvaroCryptographyV2::encryptWithPublicKey(held->secretKeyBase64(), recipient.publicKey);
     co_await api->addRecipientToSharedVault(AccessLevel::BlindAccess, sealed, recipient.id, sharedVaultId);
     if (!_vault._unlockedSince(token)) co_return;
-    const auto counts = _nbRecipientsBySharedVault->value();
+    const auto counts = _vault._nbRecipientsBySharedVault->value();
     const auto known = counts.find(sharedVaultId);
-    setNbRecipients(sharedVaultId, (known == counts.end() ? 1 : known->second) + 1);
+    _vault.setNbRecipients(sharedVaultId, (known == counts.end() ? 1 : known->second) + 1);
 }
 
 QCoro::Task<void> ProSharedVaultMethods::updateRecipientsRightsOnSharedVault(std::vector<std::int64_t> recipientIds,
@@ -183,47 +183,47 @@ QCoro::Task<void> ProSharedVaultMethods::updateRecipientsRightsOnSharedVault(std
         held->setAccessLevel(accessLevel);
 }
 
-QCoro::Task<void> ProSharedVaultMethods::removeRecipientsFromSharedVault(std::vector<std::int64_t> recipientIds,
-                                                                         std::int64_t sharedVaultId) {
-    checkSharedVaultAccess(sharedVaultId, SharedVaultOperation::manageRecipients);
-    auto self = _vault.shared_from_this();
-    auto api = _vault._proApi;
-    const std::uint64_t token = _vault._unlockToken();
+QCoro::Task<void> ProVaultOrchestrator::removeRecipientsFromSharedVault(std::vector<std::int64_t> recipientIds,
+                                                                        std::int64_t sharedVaultId) {
+    _sharing->checkSharedVaultAccess(sharedVaultId, SharedVaultOperation::manageRecipients);
+    auto self = shared_from_this();
+    auto api = _proApi;
+    const std::uint64_t token = _unlockToken();
     const Recipients recipients = co_await api->getRecipientsForSharedVaults(sharedVaultId);
     if (!ownerRemains(recipients, recipientIds, std::nullopt)) throw LastOwnerException();
     co_await api->removeRecipientsFromSharedVault(recipientIds, sharedVaultId);
-    if (!_vault._unlockedSince(token)) co_return;
+    if (!_unlockedSince(token)) co_return;
     const auto remaining = std::count_if(recipients.begin(), recipients.end(),
                                          [&](const auto& recipient) { return !contains(recipientIds, recipient.id); });
     setNbRecipients(sharedVaultId, int(remaining));
 }
 
-QCoro::Task<std::vector<ProSharedVaultRecipientWithEmail>> ProSharedVaultMethods::getRecipientsForSharedVaults(
+QCoro::Task<std::vector<ProSharedVaultRecipientWithEmail>> ProVaultOrchestrator::getRecipientsForSharedVaults(
     std::int64_t sharedVaultId) {
-    auto api = _vault._proApi;
+    auto api = _proApi;
     co_return co_await api->getRecipientsForSharedVaults(sharedVaultId);
 }
 
-QCoro::Task<QStringList> ProSharedVaultMethods::getMatchingEmailAddressesForSharing(QString emailAddressSearch) {
-    auto api = _vault._proApi;
+QCoro::Task<QStringList> ProVaultOrchestrator::getMatchingEmailAddressesForSharing(QString emailAddressSearch) {
+    auto api = _proApi;
     co_return co_await api->getMatchingEmailAddressesForSharing(std::move(emailAddressSearch));
 }
 
 std::shared_ptr<ProSharedVaultOrchestratorInterface> ProSharedVaultMethods::sharedVault(std::int64_t id) const {
-    for (const auto& [sharedId, orchestrator] : _sharedVaultOrchestrators)
+    for (const auto& [sharedId, orchestrator] : _vault._sharedVaultOrchestrators)
         if (sharedId == id) return orchestrator;
     return nullptr;
 }
 
-void ProSharedVaultMethods::setNbRecipients(std::int64_t sharedVaultId, int count) {
+void ProVaultOrchestrator::setNbRecipients(std::int64_t sharedVaultId, int count) {
     auto counts = _nbRecipientsBySharedVault->value();
     counts[sharedVaultId] = count;
     _nbRecipientsBySharedVault->setValue(std::move(counts));
 }
 
-QString ProSharedVaultMethods::getSharedVaultName(const QString& elementId) const {
+QString ProVaultOrchestrator::getSharedVaultName(const QString& elementId) const {
     const auto id = ElementIDX::parentProSharedVaultID(elementId);
-    const auto held = id ? sharedVault(*id) : nullptr;
+    const auto held = id ? _sharing->sharedVault(*id) : nullptr;
     if (!held) throw std::logic_error("the element's shared vault is not held");
     return held->name();
 }

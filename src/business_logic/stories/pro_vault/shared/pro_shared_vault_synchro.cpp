@@ -53,7 +53,7 @@ QCoro::Task<void> ProSynchro::_sharedVaultSynchroBody(SyncScope& scope, std::sha
     const std::int64_t index = self->_publicDescription.index;
     const QString password = self->password()._heldPassword();
     co_await shared->synchroniseSharedVault(&scope, environment->syncLock, api,
-                                            self->accountChecks().plainOccurrences(*self->_rawProVaultContent));
+                                            self->_plainOccurrences(*self->_rawProVaultContent));
     // The queue saved at a lock (or restored at the unlock) must not offer again what the
     // server now holds, also when the vault locked during the upload.
     try {
@@ -74,7 +74,7 @@ QCoro::Task<void> ProSynchro::_sharedVaultSynchroBody(SyncScope& scope, std::sha
     if (!self->_unlockedSince(token)) co_return;
     const auto recipients = co_await api->getRecipientsForSharedVaults(sharedVaultId);
     if (!self->_unlockedSince(token)) co_return;
-    self->sharing().setNbRecipients(sharedVaultId, int(recipients.size()));
+    self->setNbRecipients(sharedVaultId, int(recipients.size()));
 }
 
 QCoro::Task<void> ProSynchro::launchProSharedVaultSynchro(std::int64_t sharedVaultId, SyncScope* parent) {

@@ -242,7 +242,7 @@ ProSharedVaultInfosScreen* makeProSharedVaultInfosScreen(std::shared_ptr<DeviceE
     };
     d.sharedVaultName = [vault, elementId] {
         auto pro = vault();
-        return pro ? pro->sharing().getSharedVaultName(elementId) : QString();
+        return pro ? pro->getSharedVaultName(elementId) : QString();
     };
     d.myEmail = [vault] {
         auto pro = vault();

@@ -13,7 +13,7 @@
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/pages/adapters/opened_vault_screen.h"
 #include "gui/pages/sharing/access_level_dialog.h"
-#include "gui/pages/sharing/pro_recipient_addition_screen.h"
+#include "gui/pages/sharing/pro_shared_vault_recipient_addition_screen.h"
 #include "gui/pages/sharing/sharing_dialogs.h"
 #include "gui/pages/vault/vault_screen.h"
 #include "gui/pages/vault_list/page_chrome.h"
@@ -173,7 +173,8 @@ void ProSharedVaultInfosScreen::_render() {
                     auto* box = new QCheckBox(line);
                     box->setChecked(row.selected);
                     const auto id = row.id;
-                    connect(box, &QCheckBox::clicked, vm, [vm, id](bool checked) { vm->onTick(id, checked); });
+                    connect(box, &QCheckBox::clicked, vm,
+                            [vm, id](bool checked) { vm->onToggleRecipientSelect(id, checked); });
                     rh->addWidget(box);
                     _checkBoxes[row.id] = box;
                 }
@@ -210,11 +211,11 @@ QCoro::Task<std::optional<EditAccessLevelResult>> askLevelIn(QPointer<QWidget> a
 }
 
 QCoro::Task<bool> openAdditionFrom(std::weak_ptr<DeviceEnvironment> weak, WindowServices window, TimerFactory* timers,
-                                   ProRecipientAdditionInput input) {
+                                   ProSharedVaultRecipientAdditionInput input) {
     auto env = weak.lock();
     auto* navigator = window.navigator();
     if (!env || !navigator) co_return false;
-    auto* page = makeProRecipientAdditionScreen(env, window, std::move(input), timers);
+    auto* page = makeProSharedVaultRecipientAdditionScreen(env, window, std::move(input), timers);
     env.reset();
     auto pushed = navigator->pushForResult<bool>(page);
     const auto answer = co_await std::move(pushed);
@@ -266,7 +267,7 @@ ProSharedVaultInfosScreen* makeProSharedVaultInfosScreen(std::shared_ptr<DeviceE
     auto anchor = std::make_shared<QPointer<QWidget>>();
     d.askLevel = [anchor](int count) { return askLevelIn(*anchor, count); };
     d.ask = sharingQuestionsFor([anchor]() -> QWidget* { return *anchor; });
-    d.openAddition = [weak, window, timers](ProRecipientAdditionInput input) {
+    d.openAddition = [weak, window, timers](ProSharedVaultRecipientAdditionInput input) {
         return openAdditionFrom(weak, window, timers, std::move(input));
     };
     d.toasts = windowToasts(window);

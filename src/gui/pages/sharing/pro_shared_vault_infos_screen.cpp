@@ -55,6 +55,38 @@ QWidget* meDot(QWidget* parent) {
     return dot;
 }
 
+// One recipient, indented under its level's title: the teal dot on the user's own row, the
+// address, and the tick box where the user may select it.
+QWidget* recipientListItem(const QString& label, bool isMe, bool selectable, bool selected,
+                           std::function<void(bool)> onTick, QWidget* parent) {
+    auto* line = new QFrame();
+    line->setObjectName(QStringLiteral("recipientRow"));
+    line->setStyleSheet(QStringLiteral("QFrame#recipientRow { border: none; border-left: 1px solid #2C5384; }"));
+    line->setMinimumHeight(40);
+    auto* rh = new QHBoxLayout(line);
+    rh->setContentsMargins(12, 2, 0, 2);
+    if (isMe) rh->addWidget(meDot(line));
+    auto* email = new QLabel(line);
+    email->setTextFormat(Qt::PlainText);
+    email->setStyleSheet(QStringLiteral("color: #2C5384; font-size: 15px;"));
+    email->setMinimumWidth(40);
+    email->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    email->setText(label);
+    email->setToolTip(label);
+    rh->addWidget(email, 1);
+    if (selectable) {
+        auto* box = new QCheckBox(line);
+        box->setChecked(selected);
+        QObject::connect(box, &QCheckBox::clicked, box, std::move(onTick));
+        rh->addWidget(box);
+    }
+    auto* indent = new QWidget(parent);
+    auto* ih = new QHBoxLayout(indent);
+    ih->setContentsMargins(32, 0, 0, 0);
+    ih->addWidget(line);
+    return indent;
+}
+
 }  // namespace
 
 ProSharedVaultInfosScreen::ProSharedVaultInfosScreen(ProSharedVaultInfosViewModel::Dependencies dependencies,
@@ -153,36 +185,12 @@ void ProSharedVaultInfosScreen::_render() {
         for (const auto& group : s.groups) {
             _bodyLayout->addWidget(levelTitle(group.level, _body));
             for (const auto& row : group.rows) {
-                auto* line = new QFrame(_body);
-                line->setObjectName(QStringLiteral("recipientRow"));
-                line->setStyleSheet(
-                    QStringLiteral("QFrame#recipientRow { border: none; border-left: 1px solid #2C5384; }"));
-                line->setMinimumHeight(40);
-                auto* rh = new QHBoxLayout(line);
-                rh->setContentsMargins(12, 2, 0, 2);
-                if (row.isMe) rh->addWidget(meDot(line));
-                auto* email = new QLabel(line);
-                email->setTextFormat(Qt::PlainText);
-                email->setStyleSheet(QStringLiteral("color: #2C5384; font-size: 15px;"));
-                email->setMinimumWidth(40);
-                email->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-                email->setText(row.email);
-                email->setToolTip(row.email);
-                rh->addWidget(email, 1);
-                if (row.selectable) {
-                    auto* box = new QCheckBox(line);
-                    box->setChecked(row.selected);
-                    const auto id = row.id;
-                    connect(box, &QCheckBox::clicked, vm,
-                            [vm, id](bool checked) { vm->onToggleRecipientSelect(id, checked); });
-                    rh->addWidget(box);
-                    _checkBoxes[row.id] = box;
-                }
-                auto* indent = new QWidget(_body);
-                auto* ih = new QHBoxLayout(indent);
-                ih->setContentsMargins(32, 0, 0, 0);
-                ih->addWidget(line);
-                _bodyLayout->addWidget(indent);
+                const auto id = row.id;
+                auto* item = recipientListItem(
+                    row.email, row.isMe, row.selectable, row.selected,
+                    [vm, id](bool checked) { vm->onToggleRecipientSelect(id, checked); }, _body);
+                if (auto* box = item->findChild<QCheckBox*>()) _checkBoxes[row.id] = box;
+                _bodyLayout->addWidget(item);
             }
         }
         _bodyLayout->addStretch(1);

@@ -117,7 +117,7 @@ std::shared_ptr<const PersoVaultStateUnlocked> parseAndFold(const std::string& t
 // The list states of one device over a personal vault, as the start-up wires them, with the
 // real estimator on the workers.
 struct Screens {
-    std::shared_ptr<CascadeRegistry> registry = std::make_shared<CascadeRegistry>();
+    std::shared_ptr<CascadeStateNotifier> registry = std::make_shared<CascadeStateNotifier>();
     StateRoots roots{registry};
     VaultListOrchestrator vaultList{registry, currentErrorReporter()};
     std::shared_ptr<const PersoVaultStateUnlocked> state;

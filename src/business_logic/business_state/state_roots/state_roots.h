@@ -16,7 +16,7 @@ namespace kelvaro {
 class StateRoots {
 public:
     // One per device environment, over that device's registry.
-    explicit StateRoots(std::shared_ptr<CascadeRegistry> registry);
+    explicit StateRoots(std::shared_ptr<CascadeStateNotifier> registry);
     StateRoots(const StateRoots&) = delete;
     StateRoots& operator=(const StateRoots&) = delete;
 

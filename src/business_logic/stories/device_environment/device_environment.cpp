@@ -194,7 +194,7 @@ DeviceEnvironment::DeviceEnvironment(Private, Options options)
           options.appVersion, reporter,
           options.persoServerBaseUrl.isEmpty() ? persoServerBaseUrl() : options.persoServerBaseUrl)),
       syncLock(std::make_shared<SyncLock>()),
-      registry(std::make_shared<CascadeRegistry>()),
+      registry(std::make_shared<CascadeStateNotifier>()),
       roots(std::make_shared<StateRoots>(registry)),
       vaultList(std::make_shared<VaultListOrchestrator>(registry, reporter)),
       vaultServices(std::make_shared<VaultServices>()),

@@ -30,7 +30,7 @@ class AutolockDelayStates;
 class BiometricStore;
 class BiometryFlags;
 struct BiometryServices;
-class CascadeRegistry;
+class CascadeStateNotifier;
 class ConnectivitySource;
 class DeviceIndicators;
 class DeviceMetadataProvider;
@@ -137,7 +137,7 @@ public:
     const std::shared_ptr<BiometricStore> biometry;
     const std::shared_ptr<KelvaroApi> api;
     const std::shared_ptr<SyncLock> syncLock;
-    const std::shared_ptr<CascadeRegistry> registry;
+    const std::shared_ptr<CascadeStateNotifier> registry;
     const std::shared_ptr<StateRoots> roots;
     const std::shared_ptr<VaultListOrchestrator> vaultList;
     const std::shared_ptr<VaultServices> vaultServices;

@@ -127,7 +127,7 @@ CredentialsView* makeCredentialsView(std::shared_ptr<DeviceEnvironment> environm
         vm.accessesOffered = options.pages.accessesOffered;
         vm.recipientCount = [roots = env->roots, services = env->vaultServices](const QString& elementId) {
             return std::shared_ptr<Observable<std::optional<int>>>(
-                std::make_shared<SharedVaultRecipientCount>(*roots, services, elementId));
+                useSharedVaultRecipientCount(*roots, services, elementId));
         };
     }
     CredentialActions::Dependencies deps;

@@ -371,7 +371,7 @@ TEST_F(BrowserExtensionSetupTest, CachedSessionsComeBackOnlyWhileQuickModeIsAllo
     const QByteArray key = device.env->cryptography->generateSecureRandomBytes(32);
     runTask(bridge->cache->setCache(
         1234,  // not a port the server may take
-        {{QStringLiteral("s-new"), base64Encode(key), browserAppFromName(QStringLiteral("netscape"))},
+        {{QStringLiteral("s-new"), base64Encode(key), fromName<BrowserApp>(QStringLiteral("netscape"))},
          {QStringLiteral("s-bad"), QStringLiteral("not base64!"), BrowserApp::firefox}}));
     restart();
     EXPECT_NE(*bridge->server->port(), 1234);

@@ -84,7 +84,7 @@ inline std::shared_ptr<PersoVaultOrchestrator> restoreOn(SimulatedDevice& device
     }
     std::vector<KelvaroEvent> all;
     for (const auto& [index, event] : content.eventList) all.push_back(event);
-    const std::int64_t deviceIndex = nextDeviceIndex(all);
+    const std::int64_t deviceIndex = KelvaroEventListX::nextDeviceIndex(all);
     content.eventQueue.push_back(
         DeviceAdditionEvent{deviceIndex, QStringLiteral("new device"), device.env->appVersion, device.clock->now()});
     content.metadata.currentDeviceIndex = deviceIndex;

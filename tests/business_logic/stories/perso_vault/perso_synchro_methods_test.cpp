@@ -250,11 +250,12 @@ TEST(PersoSynchro, ALostOrUnreadableEventIsReportedMissingAndSentAgainByAnotherD
         EXPECT_EQ(d.b.reporter->reports.size() > reportsBefore, c.reported);
         EXPECT_EQ(account(d.onB, "1_0")->name, "two");
 
-        // The status tells the gap; the next synchronisation of A sends the event again.
+        // B holds the last event, so its gap alone does not make it out of sync; the next
+        // synchronisation of A sends the event again.
         const auto statuses = runTask(d.onA->synchro().getDeviceSyncStatuses());
         ASSERT_EQ(statuses.size(), 2u);
         EXPECT_FALSE(statuses[0].isOutOfSync);
-        EXPECT_TRUE(statuses[1].isOutOfSync);
+        EXPECT_FALSE(statuses[1].isOutOfSync);
         d.network.transport.clearExchanges();
         runTask(d.onA->synchro().launchDeviceSynchro());
         const auto uploads = d.network.transport.exchangesTo("update-perso-vault-events");

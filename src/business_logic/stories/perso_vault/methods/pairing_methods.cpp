@@ -161,7 +161,7 @@ QCoro::Task<void> PersoVaultSynchro::_claimDeviceIndexSteps() {
             } else {
                 addition = std::get<DeviceAdditionEvent>(content.eventList.at(*sentAt).variant());
             }
-            addition.deviceIndex = nextDeviceIndex(_vault.allVaultEvents());
+            addition.deviceIndex = KelvaroEventListX::nextDeviceIndex(_vault.allVaultEvents());
             addition.date = _vault._now();
             content.metadata.currentDeviceIndex = addition.deviceIndex;
             content.eventQueue.insert(content.eventQueue.begin(), addition);

@@ -145,7 +145,7 @@ QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::res
     std::vector<KelvaroEvent> received;
     received.reserve(events.size());
     for (const auto& [index, event] : events) received.push_back(event);
-    const std::int64_t deviceIndex = nextDeviceIndex(received);
+    const std::int64_t deviceIndex = KelvaroEventListX::nextDeviceIndex(received);
 
     RawPersoVaultContent content;
     content.eventList = std::move(events);
@@ -173,7 +173,7 @@ QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::cre
     std::vector<KelvaroEvent> received;
     received.reserve(pairingData.events.size());
     for (const auto& [index, event] : pairingData.events) received.push_back(event);
-    const std::int64_t deviceIndex = nextDeviceIndex(received);
+    const std::int64_t deviceIndex = KelvaroEventListX::nextDeviceIndex(received);
 
     RawPersoVaultContent content;
     content.eventList = std::move(pairingData.events);

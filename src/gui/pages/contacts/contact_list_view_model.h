@@ -5,7 +5,7 @@
 
 #include "business_logic/business_state/element_states/trusted_contact_state.h"
 #include "business_logic/external_models/perso_server/trusted_contact_data.h"
-#include "business_logic/stories/contacts/trusted_contact_stories.h"
+#include "business_logic/stories/trusted_contacts/trusted_contact_stories.h"
 #include "foundation/date_time.h"
 #include "foundation/observable.h"
 

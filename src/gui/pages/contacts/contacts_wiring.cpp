@@ -1,9 +1,11 @@
 #include "gui/pages/contacts/contacts_wiring.h"
 
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
-#include "business_logic/stories/contacts/perso_password_backup_config.h"
-#include "business_logic/stories/contacts/trusted_contact_stories.h"
 #include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/trusted_contacts/perso_data_backup_stories.h"
+#include "business_logic/stories/trusted_contacts/perso_password_backup_config.h"
+#include "business_logic/stories/trusted_contacts/perso_password_backup_stories.h"
+#include "business_logic/stories/trusted_contacts/trusted_contact_stories.h"
 #include "gui/dialogs/common_dialogs.h"
 #include "gui/frame/navigator.h"
 #include "gui/notifications/kelvaro_notifications.h"

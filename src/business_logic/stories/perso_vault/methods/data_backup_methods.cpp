@@ -18,25 +18,25 @@
 
 namespace kelvaro {
 
-QCoro::Task<void> PersoVaultContacts::initDataBackupWithTrustedContactRAW(QString contactRelationshipId) {
+QCoro::Task<void> DataBackupMethods::initDataBackupWithTrustedContactRAW(QString contactRelationshipId) {
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
-    const TrustedContactCache contact = _trustedContact(contactRelationshipId);
+    const TrustedContactCache contact = _vault.contacts()._trustedContact(contactRelationshipId);
     co_await createDataBackupWithContact(contactRelationshipId, contact.secretKey);
     _vault._ensureUnlockedSince(token);
     const TrustedContactMessage message = DataBackupMessage{};
-    co_await _sendMessageToTrustedContact(contact, message);
+    co_await _vault.contacts()._sendMessageToTrustedContact(contact, message);
     _vault._ensureUnlockedSince(token);
     _vault.mutableRawContent().eventQueue.push_back(MyDataBackup{contactRelationshipId});
 }
 
-QCoro::Task<void> PersoVaultContacts::initDataBackupWithTrustedContact(QString contactRelationshipId) {
+QCoro::Task<void> DataBackupMethods::initDataBackupWithTrustedContact(QString contactRelationshipId) {
     auto self = _vault.shared_from_this();
     co_await initDataBackupWithTrustedContactRAW(contactRelationshipId);
     co_await contact_support::synchroniseThenRefresh(self);
 }
 
-QCoro::Task<void> PersoVaultContacts::cancelDataBackupWithTrustedContact(QString contactRelationshipId) {
+QCoro::Task<void> DataBackupMethods::cancelDataBackupWithTrustedContact(QString contactRelationshipId) {
     auto self = _vault.shared_from_this();
     auto environment = _vault._environment();
     const auto token = _vault._requireUnlocked();
@@ -45,15 +45,15 @@ QCoro::Task<void> PersoVaultContacts::cancelDataBackupWithTrustedContact(QString
     co_await api->stopTrustingContactWithDataBackups(contactRelationshipId, caller.syncId, caller.authCode,
                                                      caller.deviceIndex);
     _vault._ensureUnlockedSince(token);
-    const TrustedContactCache contact = _trustedContact(contactRelationshipId);
+    const TrustedContactCache contact = _vault.contacts()._trustedContact(contactRelationshipId);
     const TrustedContactMessage message = DropDataBackupMessage{};
-    co_await _sendMessageToTrustedContact(contact, message);
+    co_await _vault.contacts()._sendMessageToTrustedContact(contact, message);
     _vault._ensureUnlockedSince(token);
     _vault.mutableRawContent().eventQueue.push_back(MyDataBackupCancellation{contactRelationshipId});
     co_await contact_support::synchroniseThenRefresh(self);
 }
 
-QCoro::Task<PhysicalDataTransferDTO> PersoVaultContacts::sendContactDataBackupToRestore(QString contactRelationshipId) {
+QCoro::Task<PhysicalDataTransferDTO> DataBackupMethods::sendContactDataBackupToRestore(QString contactRelationshipId) {
     auto self = _vault.shared_from_this();
     auto environment = _vault._environment();
     const auto token = _vault._requireUnlocked();
@@ -63,7 +63,7 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultContacts::sendContactDataBackupTo
         co_await api->getContactDataBackups(contactRelationshipId, caller.syncId, caller.authCode, caller.deviceIndex);
     _vault._ensureUnlockedSince(token);
     if (!backup || backup->isEmpty()) throw NoDataBackupForThisContact();
-    const TrustedContactCache contact = _trustedContact(contactRelationshipId);
+    const TrustedContactCache contact = _vault.contacts()._trustedContact(contactRelationshipId);
     std::optional<QString> copies;
     {
         const SecretBytes key = SecretBytes::fromBase64(contact.secretKey);
@@ -85,8 +85,8 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultContacts::sendContactDataBackupTo
     co_return co_await std::move(transfer);
 }
 
-QCoro::Task<PhysicalDataTransferDTO> PersoVaultContacts::_sendOneTimeTransfer(QString data,
-                                                                              PhysicalDataTransferType type) {
+QCoro::Task<PhysicalDataTransferDTO> DataBackupMethods::_sendOneTimeTransfer(QString data,
+                                                                             PhysicalDataTransferType type) {
     auto self = _vault.shared_from_this();
     auto environment = _vault._environment();
     const auto token = _vault._requireUnlocked();
@@ -101,6 +101,33 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultContacts::_sendOneTimeTransfer(QS
     const PhysicalDataTransferServerMetadata stored = co_await api->sendPhysicalTransferEncryptedData(
         encrypted, firstHalf, type, metadata.currentDeviceIndex, metadata.syncAuthCode, metadata.syncID);
     co_return PhysicalDataTransferDTO::fromParts(stored.syncId, firstHalf, secondHalf, stored.expirationDate);
+}
+
+QCoro::Task<void> DataBackupMethods::createDataBackupWithContact(QString contactRelationshipId,
+                                                                 QString contactSecretKey,
+                                                                 std::optional<QString> ownPassword) {
+    auto self = _vault.shared_from_this();
+    auto environment = _vault._environment();
+    if (!_vault.unlockedState()) throw VaultLockedException();
+    const auto token = _vault._requireUnlocked();
+    const contact_support::Caller caller = contact_support::callerOf(_vault.mutableRawContent().metadata);
+    QStringList passwords;
+    for (const QString& password : _vault.passwordBackups().masterPasswordsOfDevices(ownPassword))
+        if (!passwords.contains(password)) passwords.append(password);
+    const PersoVaultMetadata& metadata = _vault.mutableRawContent().metadata;
+    const QString payload = json::writeQString(DataBackupToEncrypt{metadata.syncKey, metadata.syncAuthCode}.toJson());
+    auto cryptography = environment->cryptography;
+    boost::json::array copies;
+    for (const QString& password : passwords) {
+        const QString copy = co_await cryptography->encryptWithPassword(payload, password, false);
+        copies.push_back(json::stringValue(copy));
+    }
+    _vault._ensureUnlockedSince(token);
+    const SecretBytes key = SecretBytes::fromBase64(contactSecretKey);
+    const QString entrusted = cryptography->encryptWithSecretKey(json::writeQString(copies), key);
+    auto api = environment->api;
+    co_await api->entrustContactWithDataBackups(contactRelationshipId, caller.syncId, caller.authCode,
+                                                caller.deviceIndex, entrusted);
 }
 
 }  // namespace kelvaro

@@ -179,9 +179,11 @@ TEST_F(EventMethods, ACreationWhoseSynchronisationFailsIsShownAndStaysQueued) {
     EXPECT_TRUE(tree().contains("code 3_7/2_1_0 Door 3_7/0_0"));
 }
 
-TEST_F(EventMethods, EditionsQueueOneEventOnlyWhenTheValueChanges) {
+TEST_F(EventMethods, EditionsQueueTheirEventAlsoWhenTheElementHoldsTheValue) {
+    // The edit stories call only the editions of the fields that changed: an edition called
+    // with the value the element holds still queues its event.
     struct Case {
-        const char* changed;
+        const char* event;
         PersoOp change;
         PersoOp same;
     } cases[] = {
@@ -219,16 +221,16 @@ TEST_F(EventMethods, EditionsQueueOneEventOnlyWhenTheValueChanges) {
     };
     for (const auto& c : cases) {
         runTask(c.same());
-        EXPECT_EQ(taken(), QStringList()) << c.changed;
+        EXPECT_EQ(taken(), QStringList{c.event});
         runTask(c.change());
-        EXPECT_EQ(taken(), QStringList{c.changed});
+        EXPECT_EQ(taken(), QStringList{c.event});
     }
     // The placeholders of empty URL fields are dropped; a card number is kept as typed.
     const auto& edits = queue();
-    const auto urls = std::find_if(edits.begin(), edits.end(), [](const KelvaroEvent& e) {
+    const auto urls = std::find_if(edits.rbegin(), edits.rend(), [](const KelvaroEvent& e) {
         return std::holds_alternative<InternetAccountUrlsEditionEvent>(e.variant());
     });
-    ASSERT_NE(urls, edits.end());
+    ASSERT_NE(urls, edits.rend());
     EXPECT_EQ(std::get<InternetAccountUrlsEditionEvent>(urls->variant()).urls, QStringList{"https://new.test"});
     EXPECT_EQ(std::get<InternetAccountUrlsEditionEvent>(urls->variant()).date, network.clock->now());
 
@@ -254,7 +256,7 @@ TEST_F(EventMethods, AddingAUrlAppendsItAndSynchronises) {
     EXPECT_EQ(taken(), QStringList());
 }
 
-TEST_F(EventMethods, EveryOperationOnALockedVaultFailsAndQueuesNothing) {
+TEST_F(EventMethods, ALockedVaultRefusesEveryOperationButAnAddedAddressWhichDoesNothing) {
     vault->lock();
     ASSERT_FALSE(vault->isUnlocked());
     const auto account = InternetAccountState::make({.id = "1_11"});
@@ -263,7 +265,6 @@ TEST_F(EventMethods, EveryOperationOnALockedVaultFailsAndQueuesNothing) {
         {"edit account", [&] { return vault->elements().editInternetAccountName("1_11", "X"); }},
         {"edit card", [&] { return vault->elements().editCreditCardTitle("1_16", "X"); }},
         {"edit iban", [&] { return vault->elements().editIbanTitle("1_17", "X"); }},
-        {"add url", [&] { return vault->elements().addInternetAccountUrl("1_11", "https://x.test"); }},
         {"delete", [&] { return vault->elements().deleteInternetAccount("1_11", true); }},
         {"delete folder",
          [&]() -> QCoro::Task<void> {
@@ -275,6 +276,11 @@ TEST_F(EventMethods, EveryOperationOnALockedVaultFailsAndQueuesNothing) {
         {"share", [&] { return vault->events().makeFolderShared("1_10", "Folder", "Me", "0_0"); }},
     };
     for (const auto& [name, op] : ops) EXPECT_EQ(failureClass(op()), "VaultLockedException") << name;
+    // The target is refused before the lock is looked at.
+    EXPECT_EQ(failureClass(vault->folders().moveSharedVaultIntoFolder("3_7/0_0", "3_7/2_1_0")),
+              "MoveSharedVaultInsideSharedVaultException");
+    // Adding an address to an account of a locked vault does nothing, and says nothing.
+    runTask(vault->elements().addInternetAccountUrl("1_11", "https://x.test"));
     EXPECT_FALSE(vault->rawContent());
 }
 
@@ -350,10 +356,13 @@ TEST_F(EventMethods, MovesInsideAContainerKeepIdsAndAcrossCopyThenDelete) {
     EXPECT_TRUE(tree().contains("connector 1_18 Shop 1_14"));
     EXPECT_EQ(partnerDeletionRequests(network), 0);
 
+    // Across containers the copy needs the element's values; inside one the move names it alone.
     EXPECT_EQ(failureClass(vault->elements().moveSecureCode("1_99", "3_7/0_0", true)),
               "std: the state has no element with that id");
     EXPECT_EQ(taken(), QStringList());
     EXPECT_EQ(takenShared(), QStringList());
+    runTask(vault->elements().moveSecureCode("1_99", "1_10", false));
+    EXPECT_EQ(taken(), QStringList{"moveSecureCode 1_99>1_10"});
 }
 
 TEST_F(EventMethods, AFolderMovedAcrossContainersIsRecreatedAndOnlyItsEmptiedSourceDeleted) {
@@ -390,6 +399,25 @@ TEST_F(EventMethods, ASharedVaultIsPlacedOnlyInAPersonalFolder) {
     EXPECT_EQ(failureClass(vault->folders().moveSharedVaultIntoFolder("3_7/0_0", "3_7/2_1_0")),
               "MoveSharedVaultInsideSharedVaultException");
     EXPECT_EQ(taken(), QStringList());
+}
+
+TEST_F(EventMethods, ASharedFolderIsCopiedWholeBeforeItIsPlacedAndDeleted) {
+    runTask(vault->events().makeFolderShared("1_10", "Folder", "Me", "0_0"));
+    const QString s = vault->sharing().sharedVaultOrchestrators.back().first;
+    // The content, its sub-folder's included, in the new shared vault's root; then, here, the
+    // shared vault where the folder stood and the folder's deletion, depth first. The connector
+    // account lives on as its copy: its partner is not asked to delete it.
+    const QStringList sharedEvents = briefs(vault->sharing().allSharedVaultEvents(s));
+    EXPECT_EQ(sharedEvents.mid(sharedEvents.size() - 5),
+              (QStringList{"createInternetAccount 1_1_0>0_0", "createConnectorAccount 1_1_1>0_0",
+                           "createSecureCode 1_1_2>0_0", "createFolder 1_1_3>0_0", "createSecureCode 1_1_4>1_1_3"}));
+    EXPECT_EQ(taken(),
+              (QStringList{"createSharedVault " + s, "moveSharedVaultIntoFolder 0_0", "deleteInternetAccount 1_11",
+                           "deleteConnectorAccount 1_12", "deleteSecureCode 1_13", "deleteSecureCode 1_15",
+                           "deleteFolder 1_14", "deleteFolder 1_10"}));
+    EXPECT_EQ(partnerDeletionRequests(network), 0);
+    EXPECT_TRUE(tree().contains("code " + s + "/1_1_4 Safe " + s + "/1_1_3"));
+    EXPECT_FALSE(tree().contains("folder 1_10 Folder 0_0"));
 }
 
 TEST_F(EventMethods, SharingRefusesFoldersOfOrHoldingASharedVault) {

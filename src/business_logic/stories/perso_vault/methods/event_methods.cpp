@@ -18,37 +18,6 @@
 
 namespace kelvaro {
 
-namespace {
-
-using State = PersoVaultStateUnlocked;
-
-template <class T>
-const QString& idOf(const std::shared_ptr<const T>& element) {
-    return element->id;
-}
-template <class T>
-const QString& idOf(const T& element) {
-    return element.id;
-}
-template <class T>
-const T& deref(const std::shared_ptr<const T>& element) {
-    return *element;
-}
-template <class T>
-const T& deref(const T& element) {
-    return element;
-}
-
-// Whether the element of the list with that id already has the value (false when absent).
-template <auto List, auto Field, class V>
-bool holds(const State& state, const QString& id, const V& value) {
-    for (const auto& element : state.*List)
-        if (idOf(element) == id) return std::invoke(Field, deref(element)) == value;
-    return false;
-}
-
-}  // namespace
-
 // --- common ---
 
 std::uint64_t PersoVaultOrchestrator::_requireUnlocked() const {
@@ -187,11 +156,10 @@ QCoro::Task<void> PersoEventMethods::createIban(QString title, QString number, Q
 
 // --- editions ---
 
-QCoro::Task<void> PersoEventMethods::_edit(KelvaroEvent event, QString elementId, bool unchanged, bool personalOnly,
-                                           bool withSync) {
+QCoro::Task<void> PersoEventMethods::_edit(KelvaroEvent event, QString elementId, bool personalOnly, bool withSync) {
     auto self = _vault.shared_from_this();
+    // Also while a lock's wipe waits: what it queued then would go with the content unsaved.
     const auto token = _vault._requireUnlocked();
-    if (unchanged) co_return;
     std::exception_ptr failure;
     try {
         if (personalOnly) {
@@ -209,113 +177,80 @@ QCoro::Task<void> PersoEventMethods::_edit(KelvaroEvent event, QString elementId
     _vault._endOperation(token, nullptr, withSync);
 }
 
-// Each edition: its event, and where the element's current value is read. The value test
-// reads the state before the lock test, which _edit then makes.
-namespace {
-bool unchangedIn(const std::shared_ptr<const State>& state, const std::function<bool(const State&)>& test) {
-    return state && test(*state);
-}
-}  // namespace
-
-#define KELVARO_UNCHANGED(List, Field, value) \
-    unchangedIn(_vault.unlockedState(), [&](const State& s) { return holds<&State::List, Field>(s, id, value); })
-
+// Each edition: its event, queued whatever the element holds (the edit stories call only the
+// editions of the fields that changed).
 QCoro::Task<void> PersoEventMethods::editInternetAccountName(QString id, QString name) {
-    const bool same = KELVARO_UNCHANGED(internetAccounts, &InternetAccountState::name, name);
-    return _edit(InternetAccountNameEditionEvent{id, name, _vault._now()}, id, same, false, false);
+    return _edit(InternetAccountNameEditionEvent{id, name, _vault._now()}, id, false, false);
 }
 QCoro::Task<void> PersoEventMethods::editInternetAccountLogin(QString id, QString login, bool withSync) {
-    const bool same = KELVARO_UNCHANGED(internetAccounts, &InternetAccountState::login, login);
-    return _edit(InternetAccountLoginEditionEvent{id, login, _vault._now()}, id, same, false, withSync);
+    return _edit(InternetAccountLoginEditionEvent{id, login, _vault._now()}, id, false, withSync);
 }
 QCoro::Task<void> PersoEventMethods::editInternetAccountPassword(QString id, QString password, bool withSync) {
-    const bool same = KELVARO_UNCHANGED(internetAccounts, &InternetAccountState::password, password);
-    return _edit(InternetAccountPasswordEditionEvent{id, password, _vault._now()}, id, same, false, withSync);
+    return _edit(InternetAccountPasswordEditionEvent{id, password, _vault._now()}, id, false, withSync);
 }
 QCoro::Task<void> PersoEventMethods::editInternetAccountUrls(QString id, QStringList urls, bool withSync) {
     const QStringList kept = withoutUrlPlaceholders(urls);
-    const bool same = KELVARO_UNCHANGED(internetAccounts, &InternetAccountState::urls, kept);
-    return _edit(InternetAccountUrlsEditionEvent{id, kept, _vault._now()}, id, same, false, withSync);
+    return _edit(InternetAccountUrlsEditionEvent{id, kept, _vault._now()}, id, false, withSync);
 }
 QCoro::Task<void> PersoEventMethods::editInternetAccountNote(QString id, std::optional<QString> note) {
-    const bool same = KELVARO_UNCHANGED(internetAccounts, &InternetAccountState::note, note);
-    return _edit(InternetAccountNoteEditionEvent{id, note, _vault._now()}, id, same, false, false);
+    return _edit(InternetAccountNoteEditionEvent{id, note, _vault._now()}, id, false, false);
 }
 QCoro::Task<void> PersoEventMethods::editInternetAccountTotp(QString id, std::optional<TotpUrlDescriptor> totp) {
-    const bool same = KELVARO_UNCHANGED(internetAccounts, &InternetAccountState::totp, totp);
-    return _edit(InternetAccountTotpEditionEvent{id, totp, _vault._now()}, id, same, false, false);
+    return _edit(InternetAccountTotpEditionEvent{id, totp, _vault._now()}, id, false, false);
 }
 QCoro::Task<void> PersoEventMethods::editSecureCodeName(QString id, QString name) {
-    const bool same = KELVARO_UNCHANGED(secureCodes, &SecureCodeState::name, name);
-    return _edit(SecureCodeNameEditionEvent{id, name, _vault._now()}, id, same, false, false);
+    return _edit(SecureCodeNameEditionEvent{id, name, _vault._now()}, id, false, false);
 }
 QCoro::Task<void> PersoEventMethods::editSecureCodeCode(QString id, QString code) {
-    const bool same = KELVARO_UNCHANGED(secureCodes, &SecureCodeState::code, code);
-    return _edit(SecureCodeCodeEditionEvent{id, code, _vault._now()}, id, same, false, false);
+    return _edit(SecureCodeCodeEditionEvent{id, code, _vault._now()}, id, false, false);
 }
 QCoro::Task<void> PersoEventMethods::editSecureCodeNote(QString id, std::optional<QString> note) {
-    const bool same = KELVARO_UNCHANGED(secureCodes, &SecureCodeState::note, note);
-    return _edit(SecureCodeNoteEditionEvent{id, note, _vault._now()}, id, same, false, false);
+    return _edit(SecureCodeNoteEditionEvent{id, note, _vault._now()}, id, false, false);
 }
 QCoro::Task<void> PersoEventMethods::editConnectorAccountName(QString id, QString name) {
-    const bool same = KELVARO_UNCHANGED(connectorAccounts, &ConnectorAccountState::name, name);
-    return _edit(ConnectorAccountNameEditionEvent{id, name, _vault._now()}, id, same, false, false);
+    return _edit(ConnectorAccountNameEditionEvent{id, name, _vault._now()}, id, false, false);
 }
 QCoro::Task<void> PersoEventMethods::editConnectorAccountNote(QString id, std::optional<QString> note) {
-    const bool same = KELVARO_UNCHANGED(connectorAccounts, &ConnectorAccountState::note, note);
-    return _edit(ConnectorAccountNoteEditionEvent{id, note, _vault._now()}, id, same, false, false);
+    return _edit(ConnectorAccountNoteEditionEvent{id, note, _vault._now()}, id, false, false);
 }
 QCoro::Task<void> PersoEventMethods::editConnectorAccountData(QString id, JsonObjectList accountData) {
-    const bool same = KELVARO_UNCHANGED(connectorAccounts, &ConnectorAccountState::accountData, accountData);
-    return _edit(ConnectorAccountDataEditionEvent{id, accountData, _vault._now()}, id, same, false, false);
+    return _edit(ConnectorAccountDataEditionEvent{id, accountData, _vault._now()}, id, false, false);
 }
 QCoro::Task<void> PersoEventMethods::editCreditCardTitle(QString id, QString title) {
-    const bool same = KELVARO_UNCHANGED(creditCards, &CreditCardDTO::cardTitle, title);
-    return _edit(CreditCardTitleEditionEvent{id, title, _vault._now()}, id, same, true, false);
+    return _edit(CreditCardTitleEditionEvent{id, title, _vault._now()}, id, true, false);
 }
 QCoro::Task<void> PersoEventMethods::editCreditCardNumber(QString id, QString number) {
-    const bool same = KELVARO_UNCHANGED(creditCards, &CreditCardDTO::cardNumber, number);
-    return _edit(CreditCardNumberEditionEvent{id, number, _vault._now()}, id, same, true, false);
+    return _edit(CreditCardNumberEditionEvent{id, number, _vault._now()}, id, true, false);
 }
 QCoro::Task<void> PersoEventMethods::editCreditCardNameOnCard(QString id, QString nameOnCard) {
-    const bool same = KELVARO_UNCHANGED(creditCards, &CreditCardDTO::nameOnCard, nameOnCard);
-    return _edit(CreditCardNameOnCardEditionEvent{id, nameOnCard, _vault._now()}, id, same, true, false);
+    return _edit(CreditCardNameOnCardEditionEvent{id, nameOnCard, _vault._now()}, id, true, false);
 }
 QCoro::Task<void> PersoEventMethods::editCreditCardExpiryDate(QString id, DateTime expiryDate) {
-    const bool same = KELVARO_UNCHANGED(creditCards, &CreditCardDTO::expiryDate, expiryDate);
-    return _edit(CreditCardExpiryDateEditionEvent{id, expiryDate, _vault._now()}, id, same, true, false);
+    return _edit(CreditCardExpiryDateEditionEvent{id, expiryDate, _vault._now()}, id, true, false);
 }
 QCoro::Task<void> PersoEventMethods::editCreditCardCVV(QString id, std::optional<QString> cvv) {
-    const bool same = KELVARO_UNCHANGED(creditCards, &CreditCardDTO::cvv, cvv);
-    return _edit(CreditCardCvvEditionEvent{id, _vault._now(), cvv}, id, same, true, false);
+    return _edit(CreditCardCvvEditionEvent{id, _vault._now(), cvv}, id, true, false);
 }
 QCoro::Task<void> PersoEventMethods::editCreditCardPostalCode(QString id, QString postalCode) {
-    const bool same = KELVARO_UNCHANGED(creditCards, &CreditCardDTO::postalCode, postalCode);
-    return _edit(CreditCardPostalCodeEditionEvent{id, postalCode, _vault._now()}, id, same, true, false);
+    return _edit(CreditCardPostalCodeEditionEvent{id, postalCode, _vault._now()}, id, true, false);
 }
 QCoro::Task<void> PersoEventMethods::editIbanTitle(QString id, QString title) {
-    const bool same = KELVARO_UNCHANGED(ibans, &IbanDTO::ibanTitle, title);
-    return _edit(IbanTitleEditionEvent{id, title, _vault._now()}, id, same, true, false);
+    return _edit(IbanTitleEditionEvent{id, title, _vault._now()}, id, true, false);
 }
 QCoro::Task<void> PersoEventMethods::editIbanNumber(QString id, QString number) {
-    const bool same = KELVARO_UNCHANGED(ibans, &IbanDTO::ibanNumber, number);
-    return _edit(IbanNumberEditionEvent{id, number, _vault._now()}, id, same, true, false);
+    return _edit(IbanNumberEditionEvent{id, number, _vault._now()}, id, true, false);
 }
 QCoro::Task<void> PersoEventMethods::editIbanHolderName(QString id, QString holderName) {
-    const bool same = KELVARO_UNCHANGED(ibans, &IbanDTO::holderName, holderName);
-    return _edit(IbanHolderNameEditionEvent{id, holderName, _vault._now()}, id, same, true, false);
+    return _edit(IbanHolderNameEditionEvent{id, holderName, _vault._now()}, id, true, false);
 }
 QCoro::Task<void> PersoEventMethods::editIbanBic(QString id, QString bic) {
-    const bool same = KELVARO_UNCHANGED(ibans, &IbanDTO::bic, bic);
-    return _edit(IbanBicEditionEvent{id, bic, _vault._now()}, id, same, true, false);
+    return _edit(IbanBicEditionEvent{id, bic, _vault._now()}, id, true, false);
 }
-
-#undef KELVARO_UNCHANGED
 
 QCoro::Task<void> PersoEventMethods::addInternetAccountUrl(QString id, QString url) {
     auto self = _vault.shared_from_this();
-    if (url.isEmpty()) co_return;
-    _vault._requireUnlocked();
+    // An empty address, or a locked vault, leaves the account as it is without a word.
+    if (url.isEmpty() || !_vault.isUnlocked() || !_vault.unlockedState()) co_return;
     QStringList urls;
     bool found = false;
     for (const auto& account : _vault.unlockedState()->internetAccounts) {
@@ -418,6 +353,11 @@ QCoro::Task<void> PersoEventMethods::deleteIban(QString id) {
 
 QCoro::Task<std::vector<PersoEventMethods::KeptConnectorAccount>> PersoEventMethods::deleteFolderKeepingRefused(
     QString id, bool withSync, bool withStateRebuild) {
+    return _deleteFolder(std::move(id), withSync, withStateRebuild, true);
+}
+
+QCoro::Task<std::vector<PersoEventMethods::KeptConnectorAccount>> PersoEventMethods::_deleteFolder(
+    QString id, bool withSync, bool withStateRebuild, bool askPartners) {
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
     // Every step reads the content as it was when the deletion began.
@@ -432,7 +372,7 @@ QCoro::Task<std::vector<PersoEventMethods::KeptConnectorAccount>> PersoEventMeth
             auto deletion =
                 _vault.events()._routeElementEvent(FolderDeletionEvent{step.folderId}, step.folderId, false);
             co_await std::move(deletion);
-        } else if (step.element->kind() == CredentialKind::connectorAccount) {
+        } else if (askPartners && step.element->kind() == CredentialKind::connectorAccount) {
             auto account = std::static_pointer_cast<const ConnectorAccountState>(step.element);
             auto deletion = _vault.elements().deleteConnectorAccount(account, false, false);
             const DeletionStatus status = co_await std::move(deletion);
@@ -497,17 +437,19 @@ QCoro::Task<void> PersoEventMethods::_moveElementAcross(std::shared_ptr<const Cr
     co_await std::move(removal);
 }
 
-QCoro::Task<void> PersoEventMethods::_moveElement(QString id, QString targetFolderId, bool withSync,
-                                                  bool withStateRebuild) {
+QCoro::Task<void> PersoEventMethods::_moveElement(CredentialKind kind, QString id, QString targetFolderId,
+                                                  bool withSync, bool withStateRebuild) {
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
     std::exception_ptr failure;
     try {
-        const auto element = findElement(*_vault.unlockedState(), id);
         if (inSameContainer(id, targetFolderId)) {
-            auto step = _routeElementEvent(moveEvent(element->kind(), id, targetFolderId, _vault._now()), id, withSync);
+            // One move event: the element keeps its id, and nothing of it is read here.
+            auto step = _routeElementEvent(moveEvent(kind, id, targetFolderId, _vault._now()), id, withSync);
             co_await std::move(step);
         } else {
+            // Its copy is made from what the state shows of it.
+            const auto element = findElement(*_vault.unlockedState(), id);
             auto step = _moveElementAcross(element, targetFolderId, withSync);
             co_await std::move(step);
         }
@@ -519,17 +461,20 @@ QCoro::Task<void> PersoEventMethods::_moveElement(QString id, QString targetFold
 
 QCoro::Task<void> PersoEventMethods::moveInternetAccount(QString id, QString targetFolderId, bool withSync,
                                                          bool withStateRebuild) {
-    return _moveElement(std::move(id), std::move(targetFolderId), withSync, withStateRebuild);
+    return _moveElement(CredentialKind::internetAccount, std::move(id), std::move(targetFolderId), withSync,
+                        withStateRebuild);
 }
 
 QCoro::Task<void> PersoEventMethods::moveSecureCode(QString id, QString targetFolderId, bool withSync,
                                                     bool withStateRebuild) {
-    return _moveElement(std::move(id), std::move(targetFolderId), withSync, withStateRebuild);
+    return _moveElement(CredentialKind::secureCode, std::move(id), std::move(targetFolderId), withSync,
+                        withStateRebuild);
 }
 
 QCoro::Task<void> PersoEventMethods::moveConnectorAccount(QString id, QString targetFolderId, bool withSync,
                                                           bool withStateRebuild) {
-    return _moveElement(std::move(id), std::move(targetFolderId), withSync, withStateRebuild);
+    return _moveElement(CredentialKind::connectorAccount, std::move(id), std::move(targetFolderId), withSync,
+                        withStateRebuild);
 }
 
 QCoro::Task<void> PersoEventMethods::moveFolder(QString id, QString targetFolderId, bool withSync,
@@ -596,9 +541,9 @@ QCoro::Task<void> PersoEventMethods::moveFolder(QString id, QString targetFolder
 QCoro::Task<void> PersoEventMethods::moveSharedVaultIntoFolder(QString idInSharedVault, QString targetFolderId,
                                                                bool withSync) {
     auto self = _vault.shared_from_this();
-    const auto token = _vault._requireUnlocked();
     // A shared vault is never placed inside a shared vault.
     if (ElementIDX::isShared(targetFolderId)) throw MoveSharedVaultInsideSharedVaultException();
+    const auto token = _vault._requireUnlocked();
     // Each member records the placement in their own vault, never in the shared vault.
     _vault.mutableRawContent().eventQueue.push_back(
         SharedVaultMoveToFolder{ElementIDX::parentSharedVaultID(idInSharedVault), targetFolderId});
@@ -639,6 +584,40 @@ QCoro::Task<void> PersoEventMethods::editFolderName(QString id, QString name) {
     _vault._endOperation(token, failure, true);
 }
 
+QCoro::Task<QString> PersoEventMethods::_copyIntoSharedFolder(QString sharedVaultId,
+                                                              std::shared_ptr<const CredentialElementState> element,
+                                                              QString folderInnerId) {
+    auto self = _vault.shared_from_this();
+    auto target = _vault.sharing().eventSource(sharedVaultId);
+    const QString newId = target->nextSharedElementID();
+    auto copy = _vault.sharing()._applySharedEvent(
+        sharedVaultId, copyCreationEvent(*element, newId, folderInnerId, _vault._now()), false);
+    co_await std::move(copy);
+    co_return newId;
+}
+
+QCoro::Task<QString> PersoEventMethods::_createAccountInSharedFolder(
+    QString sharedVaultId, std::shared_ptr<const InternetAccountState> account, QString folderInnerId) {
+    return _copyIntoSharedFolder(std::move(sharedVaultId), std::move(account), std::move(folderInnerId));
+}
+
+QCoro::Task<QString> PersoEventMethods::_createConnectorAccountInSharedFolder(
+    QString sharedVaultId, std::shared_ptr<const ConnectorAccountState> account, QString folderInnerId) {
+    return _copyIntoSharedFolder(std::move(sharedVaultId), std::move(account), std::move(folderInnerId));
+}
+
+QCoro::Task<QString> PersoEventMethods::_createSecureCodeInSharedFolder(QString sharedVaultId,
+                                                                        std::shared_ptr<const SecureCodeState> code,
+                                                                        QString folderInnerId) {
+    return _copyIntoSharedFolder(std::move(sharedVaultId), std::move(code), std::move(folderInnerId));
+}
+
+QCoro::Task<QString> PersoEventMethods::_createFolderInSharedFolder(QString sharedVaultId,
+                                                                    std::shared_ptr<const FolderState> folder,
+                                                                    QString folderInnerId) {
+    return _copyIntoSharedFolder(std::move(sharedVaultId), std::move(folder), std::move(folderInnerId));
+}
+
 QCoro::Task<void> PersoEventMethods::makeFolderShared(QString folderId, QString folderName, QString memberName,
                                                       QString parentId) {
     auto self = _vault.shared_from_this();
@@ -649,32 +628,47 @@ QCoro::Task<void> PersoEventMethods::makeFolderShared(QString folderId, QString 
     auto creation = _vault.sharing().createSharedVault(folderName, std::move(memberName), false);
     const QString sharedVaultId = co_await std::move(creation);
     _vault._ensureUnlockedSince(token);
-    const QString sharedRoot = sharedVaultId + QLatin1Char('/') + QLatin1String(kRootFolderId);
     std::exception_ptr failure;
     try {
-        // The content goes into the shared vault's root, sub-folders recreated there; the tree is
-        // read as it was before the first move. Moved connector accounts live on as their copies.
+        // Every copy is made before anything is deleted, from the state that still shows the
+        // folder: each folder's accounts, connector accounts and secure codes, then its
+        // sub-folders the same way, into the shared vault's root.
         const auto steps = walkFolder(*_vault.unlockedState(), folderId);
-        std::map<QString, QString> copies{{folderId, sharedRoot}};  // source folder -> its copy's full id
+        std::map<QString, QString> copies{{folderId, QLatin1String(kRootFolderId)}};  // folder -> its copy's inner id
         for (const auto& step : steps) {
+            if (step.kind == FolderWalkStep::Kind::leave) continue;
             if (step.kind == FolderWalkStep::Kind::enter) {
                 if (step.folderId == folderId) continue;
                 if (!step.element) throw std::out_of_range("the state has no folder with that id");
-                auto target = _vault.sharing().eventSource(sharedVaultId);
-                const QString newId = target->nextSharedElementID();
-                target->addEvent(copyCreationEvent(
-                    *step.element, newId, ElementIDX::elementIDInSharedVault(copies.at(step.parentId)), _vault._now()));
-                copies[step.folderId] = sharedVaultId + QLatin1Char('/') + newId;
-            } else if (step.kind == FolderWalkStep::Kind::element) {
-                auto move = _vault.events()._moveElementAcross(step.element, copies.at(step.folderId), false);
-                co_await std::move(move);
-            } else if (step.folderId != folderId) {
-                auto deletion =
-                    _vault.events()._routeElementEvent(FolderDeletionEvent{step.folderId}, step.folderId, false);
-                co_await std::move(deletion);
+                // The folder alone: its content follows in the walk.
+                auto copy = _createFolderInSharedFolder(
+                    sharedVaultId, std::static_pointer_cast<const FolderState>(step.element), copies.at(step.parentId));
+                copies[step.folderId] = co_await std::move(copy);
+            } else {
+                const QString folder = copies.at(step.folderId);
+                QCoro::Task<QString> copy = [&] {
+                    switch (step.element->kind()) {
+                        case CredentialKind::internetAccount:
+                            return _createAccountInSharedFolder(
+                                sharedVaultId, std::static_pointer_cast<const InternetAccountState>(step.element),
+                                folder);
+                        case CredentialKind::connectorAccount:
+                            return _createConnectorAccountInSharedFolder(
+                                sharedVaultId, std::static_pointer_cast<const ConnectorAccountState>(step.element),
+                                folder);
+                        case CredentialKind::secureCode:
+                            return _createSecureCodeInSharedFolder(
+                                sharedVaultId, std::static_pointer_cast<const SecureCodeState>(step.element), folder);
+                        case CredentialKind::folder:
+                            break;
+                    }
+                    throw std::logic_error("a folder's walk gave a folder as an element");
+                }();
+                co_await std::move(copy);
             }
             _vault._ensureUnlockedSince(token);
         }
+        // The shared vault stands where the folder stood.
         if (!ElementIDX::isShared(parentId))
             _vault.mutableRawContent().eventQueue.push_back(SharedVaultMoveToFolder{sharedVaultId, parentId});
         // The copies reach the server now or with the next synchronisation.
@@ -684,12 +678,15 @@ QCoro::Task<void> PersoEventMethods::makeFolderShared(QString folderId, QString 
         } catch (...) {
         }
         _vault._ensureUnlockedSince(token);
-        auto deletion = _vault.events()._routeElementEvent(FolderDeletionEvent{folderId}, folderId, true);
+        // The connector accounts live on as their copies: their partners are not asked.
+        auto deletion = _deleteFolder(folderId, true, false, false);
         co_await std::move(deletion);
     } catch (...) {
         failure = std::current_exception();
     }
-    _vault._endOperation(token, failure, true);
+    // The device synchronisation that ends the deletion rebuilds the state; after a failure it
+    // is rebuilt here, so that the screens show what was queued.
+    _vault._endOperation(token, failure, failure != nullptr);
 }
 
 // --- what the stories share with pro vaults ---

@@ -19,8 +19,10 @@
 
 namespace kelvaro {
 
+class FolderState;
 class KelvaroEvent;
 class PersoVaultOrchestrator;
+class SecureCodeState;
 
 class PersoEventMethods final : public ElementOperations, public FolderOperations {
 public:
@@ -56,8 +58,8 @@ public:
     QCoro::Task<void> createIban(QString title, QString number, QString bic, QString holderName,
                                  SyncFailureHandler onSyncFailure = {}) override;
 
-    // Editions queue one event, none when the value is already the element's; with withSync
-    // they synchronise the element's container and rebuild.
+    // Editions queue one event each, whatever the element holds; with withSync they synchronise
+    // the element's container and rebuild.
     QCoro::Task<void> editInternetAccountName(QString id, QString name) override;
     QCoro::Task<void> editInternetAccountLogin(QString id, QString login, bool withSync = false) override;
     QCoro::Task<void> editInternetAccountPassword(QString id, QString password, bool withSync = false) override;
@@ -82,8 +84,8 @@ public:
     QCoro::Task<void> editIbanNumber(QString id, QString number) override;
     QCoro::Task<void> editIbanHolderName(QString id, QString holderName) override;
     QCoro::Task<void> editIbanBic(QString id, QString bic) override;
-    // Appends the URL to the account's list and synchronises; an empty URL does nothing.
-    // std::out_of_range when the state has no such account.
+    // Appends the URL to the account's list and synchronises; an empty URL, or a locked vault,
+    // does nothing. std::out_of_range when the state has no such account.
     QCoro::Task<void> addInternetAccountUrl(QString id, QString url) override;
 
     // Deletions: one event per element. withStateRebuild rebuilds also after a failure.
@@ -163,12 +165,34 @@ private:
     QCoro::Task<void> _routeElementEvent(KelvaroEvent event, QString elementId, bool withSync);
     // Synchronises the container that holds the id.
     QCoro::Task<void> _synchronizeContainerOf(QString id);
-    QCoro::Task<void> _edit(KelvaroEvent event, QString elementId, bool unchanged, bool personalOnly, bool withSync);
+    QCoro::Task<void> _edit(KelvaroEvent event, QString elementId, bool personalOnly, bool withSync);
     // Gives the creation event its new id and parent in the parent's container, queues it there,
     // synchronises and rebuilds.
     QCoro::Task<void> _createElement(KelvaroEvent event, QString parentId, bool personalOnly,
                                      SyncFailureHandler onSyncFailure);
-    QCoro::Task<void> _moveElement(QString id, QString targetFolderId, bool withSync, bool withStateRebuild);
+    QCoro::Task<void> _moveElement(CredentialKind kind, QString id, QString targetFolderId, bool withSync,
+                                   bool withStateRebuild);
+    // The deletion of a folder and of what the state shows in it; without askPartners the
+    // connector accounts are deleted from the vault alone.
+    QCoro::Task<std::vector<KeptConnectorAccount>> _deleteFolder(QString id, bool withSync, bool withStateRebuild,
+                                                                 bool askPartners);
+    // The copies of a folder's content into a shared vault that becomes that folder: each takes a
+    // new inner id from the shared vault and hands it the element's copy in the folder of that
+    // inner id, without synchronising; each gives the copy's inner id. A folder is copied alone.
+    QCoro::Task<QString> _createAccountInSharedFolder(QString sharedVaultId,
+                                                      std::shared_ptr<const InternetAccountState> account,
+                                                      QString folderInnerId);
+    QCoro::Task<QString> _createConnectorAccountInSharedFolder(QString sharedVaultId,
+                                                               std::shared_ptr<const ConnectorAccountState> account,
+                                                               QString folderInnerId);
+    QCoro::Task<QString> _createSecureCodeInSharedFolder(QString sharedVaultId,
+                                                         std::shared_ptr<const SecureCodeState> code,
+                                                         QString folderInnerId);
+    QCoro::Task<QString> _createFolderInSharedFolder(QString sharedVaultId, std::shared_ptr<const FolderState> folder,
+                                                     QString folderInnerId);
+    QCoro::Task<QString> _copyIntoSharedFolder(QString sharedVaultId,
+                                               std::shared_ptr<const CredentialElementState> element,
+                                               QString folderInnerId);
     // Copies the element into the target folder's container, then deletes the source.
     QCoro::Task<void> _moveElementAcross(std::shared_ptr<const CredentialElementState> element, QString targetFolderId,
                                          bool withSync);

@@ -244,7 +244,8 @@ QCoro::Task<void> PersoSynchroMethods::_deviceSynchroSteps() {
     auto api = environment->api;
     auto cryptography = environment->cryptography;
 
-    // 1-2. The id is read after the registration that may have written it.
+    // A vault made offline registers first; its id is read after the registration that may
+    // have written it.
     co_await ensureVaultServerRegistration();
     const PersoVaultMetadata metadata = _vault.mutableRawContent().metadata;
     if (!metadata.syncID || metadata.syncID->isEmpty())
@@ -253,12 +254,13 @@ QCoro::Task<void> PersoSynchroMethods::_deviceSynchroSteps() {
     const auto& held = _vault.mutableRawContent().eventList;
     const std::int64_t lastIndex = held.empty() ? -1 : held.rbegin()->first;
 
-    // 3.
+    // The events the other devices added since the last one held here.
     PersoVaultEventsResponse received =
         co_await api->getPersoVaultEvents(syncId, metadata.syncAuthCode, lastIndex, metadata.currentDeviceIndex);
 
-    // 4. An event that cannot be read stays out of the list, so its index is reported
-    // missing and a device that holds it sends it again.
+    // Each received event drops its queued copy, makes older queued edits of the same field
+    // give way, and is stored under its index. An event that cannot be read stays out of the
+    // list, so its index is reported missing and a device that holds it sends it again.
     const SecretBytes key = SecretBytes::fromBase64(metadata.syncKey);
     const bool receivedAny = !received.events.empty();
     auto reading = readReceivedEvents(std::move(received.events), metadata.syncKey, _vault._reporter);
@@ -295,7 +297,8 @@ QCoro::Task<void> PersoSynchroMethods::_deviceSynchroSteps() {
                                    [this] { return _vault.events().nextElementID(); });
     }
 
-    // 5-6. What leaves the queue later is exactly this snapshot.
+    // The queue, each event under its position in it, and the events other devices reported
+    // missing that this one holds. What leaves the queue later is exactly this snapshot.
     std::vector<KelvaroEvent> uploaded = _vault.mutableRawContent().eventQueue;
     std::vector<EncryptedEventQueueItem> queueItems;
     queueItems.reserve(uploaded.size());
@@ -308,7 +311,8 @@ QCoro::Task<void> PersoSynchroMethods::_deviceSynchroSteps() {
             missingEvents.push_back({index, encryptEvent(*cryptography, found->second, key)});
     }
 
-    // 7-8.
+    // Sent only when there is something to send; the server must give an index to every
+    // queued event, or the whole queue stays queued.
     std::map<std::int64_t, std::int64_t> inserted;
     if (!queueItems.empty() || !missingEvents.empty()) {
         inserted = co_await api->updatePersoVaultEvents(syncId, metadata.syncAuthCode, metadata.currentDeviceIndex,
@@ -318,7 +322,8 @@ QCoro::Task<void> PersoSynchroMethods::_deviceSynchroSteps() {
     for (std::size_t i = 0; complete && i < uploaded.size(); ++i) complete = inserted.contains(std::int64_t(i));
     if (!complete) throw IncompleteServerUpdateException();
 
-    // 9. Events queued during the upload stay queued.
+    // The sent events move from the queue into the list under their indexes. Events queued
+    // during the upload stay queued.
     if (!inserted.empty()) {
         auto& content = _vault.mutableRawContent();
         for (std::size_t i = 0; i < uploaded.size(); ++i)
@@ -326,13 +331,15 @@ QCoro::Task<void> PersoSynchroMethods::_deviceSynchroSteps() {
         takeUploadedOutOfQueue(content.eventQueue, uploaded);
     }
 
-    // 10-11.
+    // The contacts' backups refreshed once, then the file saved when the log changed (or a
+    // save failed before).
     co_await _vault.synchro().forceUpdateBackupsIfNeeded();
     if (receivedAny || !inserted.empty() || _vault.file().fileBehind()) co_await _vault.file().persist();
     // The walks of a large log below get a turn of their own, apart from the save's end.
     if (isLargeLog(_vault.mutableRawContent())) co_await nextTurn();
 
-    // 12-14.
+    // The indexes this device lacks; the contacts and shared vaults as the log now says, the
+    // dropped shared vaults cleaned up and the state rebuilt.
     const auto& list = _vault.mutableRawContent().eventList;
     const std::int64_t highest = list.empty() ? -1 : list.rbegin()->first;
     std::vector<std::int64_t> missing = missingIndexes(list);
@@ -340,7 +347,7 @@ QCoro::Task<void> PersoSynchroMethods::_deviceSynchroSteps() {
     co_await _vault.sharing().refreshSharedVaultList();
     co_await _vault.sharing().cleanUpRemovedSharedVaults();
 
-    // 15-16.
+    // This device's status for the server, then the device statuses the screens show.
     co_await api->updateDeviceSyncStatus(syncId, metadata.syncAuthCode, metadata.currentDeviceIndex, highest,
                                          std::move(missing));
     auto deviceStates = environment->deviceStates;

@@ -192,13 +192,14 @@ TEST(TrustedContactsEndToEnd, MalformedMessageIsReportedOnceAndSkipped) {
     ASSERT_NO_THROW(errors = runTask(people.onY->synchro().launchFullSynchro()));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(asKelvaroException(errors[0])->className(), std::string("ContactMessageDecryptionException"));
-    EXPECT_EQ(reportsTagged(people.y, pullTag), 2);
+    // The text in no format of ours is reported; the one under another key is the error given back.
+    EXPECT_EQ(reportsTagged(people.y, pullTag), 1);
     EXPECT_TRUE(people.onY->unlockedState()->trustedContacts.front().iHaveHisMasterPasswordBackup);
 
     // Later synchronisations neither fail nor report it again.
     const auto again = runTask(people.onY->synchro().launchFullSynchro());
     EXPECT_TRUE(again.empty());
-    EXPECT_EQ(reportsTagged(people.y, pullTag), 2);
+    EXPECT_EQ(reportsTagged(people.y, pullTag), 1);
     int keys = 0;
     for (const auto& event : people.onY->allVaultEvents())
         keys += std::holds_alternative<ContactPasswordBackup>(event.variant());

@@ -110,7 +110,7 @@ std::vector<PasswordHistoryEntry> AccountPasswordMethods::getPasswordEditionHist
     std::vector<KelvaroEvent> events;
     QString accountId = id;
     if (ElementIDX::isShared(id)) {
-        events = _vault.sharing().eventSource(ElementIDX::parentSharedVaultID(id))->allSharedVaultEvents();
+        events = _vault.sharing().allSharedVaultEvents(ElementIDX::parentSharedVaultID(id));
         accountId = ElementIDX::elementIDInSharedVault(id);
     } else {
         events = _vault.allVaultEvents();

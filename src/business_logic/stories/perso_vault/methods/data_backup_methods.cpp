@@ -1,11 +1,9 @@
 // Data backups with trusted contacts: the vault's synchronisation secrets entrusted to a contact
-// (one copy per master password in use), withdrawn, and handed back to their owner; and the
-// one-time transfer that carries a hand-back.
+// (one copy per master password in use), withdrawn, and handed back to their owner.
 
 #include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/services/cryptography/secret_bytes.h"
-#include "business_logic/services/password/kelvaro_password_generator.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/perso_vault/methods/trusted_contact_support.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
@@ -81,26 +79,8 @@ QCoro::Task<PhysicalDataTransferDTO> DataBackupMethods::sendContactDataBackupToR
     }
     if (!ownerVaultId) throw std::logic_error("the contact who entrusted the backup was never confirmed");
     const QString record = json::writeQString(DataBackupToRestore{*ownerVaultId, *copies}.toJson());
-    auto transfer = _sendOneTimeTransfer(record, PhysicalDataTransferType::dataRecovery);
+    auto transfer = _vault.pairing().generatePhysicalDataTransferDTO(record, PhysicalDataTransferType::dataRecovery);
     co_return co_await std::move(transfer);
-}
-
-QCoro::Task<PhysicalDataTransferDTO> DataBackupMethods::_sendOneTimeTransfer(QString data,
-                                                                             PhysicalDataTransferType type) {
-    auto self = _vault.shared_from_this();
-    auto environment = _vault._environment();
-    const auto token = _vault._requireUnlocked();
-    const QString firstHalf = KelvaroPasswordGenerator::generateSecureRandomString(8);
-    const QString secondHalf = KelvaroPasswordGenerator::generateSecureRandomString(8);
-    auto cryptography = environment->cryptography;
-    const QString codePassword = firstHalf + secondHalf;
-    const QString encrypted = co_await cryptography->encryptWithPassword(data, codePassword, false);
-    _vault._ensureUnlockedSince(token);
-    const PersoVaultMetadata metadata = _vault.mutableRawContent().metadata;
-    auto api = environment->api;
-    const PhysicalDataTransferServerMetadata stored = co_await api->sendPhysicalTransferEncryptedData(
-        encrypted, firstHalf, type, metadata.currentDeviceIndex, metadata.syncAuthCode, metadata.syncID);
-    co_return PhysicalDataTransferDTO::fromParts(stored.syncId, firstHalf, secondHalf, stored.expirationDate);
 }
 
 QCoro::Task<void> DataBackupMethods::createDataBackupWithContact(QString contactRelationshipId,

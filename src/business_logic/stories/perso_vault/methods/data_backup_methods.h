@@ -34,12 +34,6 @@ public:
                                                   std::optional<QString> ownPassword = std::nullopt);
 
 private:
-    friend class PasswordBackupMethods;
-
-    // Leaves the data on the server under a fresh pair of codes (A for the server, A+B the
-    // password) and gives the code to carry.
-    QCoro::Task<PhysicalDataTransferDTO> _sendOneTimeTransfer(QString data, PhysicalDataTransferType type);
-
     PersoVaultOrchestrator& _vault;
 };
 

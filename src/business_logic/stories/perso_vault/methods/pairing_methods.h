@@ -27,7 +27,8 @@ public:
     // Synchronises first, so that the data holds everything this device queued, then leaves
     // the vault's content on the server as a one-time transfer under a new code.
     QCoro::Task<PhysicalDataTransferDTO> generateDevicePairingCode(SyncScope* parent = nullptr);
-    // Encrypts the payload under a new pair of halves and leaves it on the server.
+    // Encrypts the payload under a new pair of halves and leaves it on the server: the pairing
+    // code and the hand-backs of what contacts entrusted to this vault. The payload is wiped.
     QCoro::Task<PhysicalDataTransferDTO> generatePhysicalDataTransferDTO(QString payload,
                                                                          PhysicalDataTransferType kind);
     // DecryptionException when the payload does not open with the password; JsonFormatError

@@ -123,7 +123,7 @@ QCoro::Task<PhysicalDataTransferDTO> PasswordBackupMethods::sendContactMasterPas
         data = keys.last();
     }
     auto transfer =
-        _vault.dataBackups()._sendOneTimeTransfer(std::move(data), PhysicalDataTransferType::passwordRecovery);
+        _vault.pairing().generatePhysicalDataTransferDTO(std::move(data), PhysicalDataTransferType::passwordRecovery);
     co_return co_await std::move(transfer);
 }
 

@@ -277,8 +277,9 @@ QCoro::Task<std::pair<bool, std::exception_ptr>> TrustedContactMethods::pullTrus
 
     const SecretBytes key = SecretBytes::fromBase64(contact.secretKey);
     for (const auto& message : messages) {
-        // A message that is not ours to read (another format, another key) is reported and
-        // skipped: it must not hold back the others, nor every later synchronisation.
+        // A message that is not ours to read is skipped: it must not hold back the others, nor
+        // every later synchronisation. One under another key makes the pull's error; one in no
+        // format of ours is reported too.
         std::optional<QString> plain;
         std::exception_ptr unreadable;
         try {
@@ -289,7 +290,7 @@ QCoro::Task<std::pair<bool, std::exception_ptr>> TrustedContactMethods::pullTrus
         }
         if (!plain) {
             error = std::make_exception_ptr(ContactMessageDecryptionException(contact.name));
-            _vault._report(tag, unreadable ? unreadable : error);
+            if (unreadable) _vault._report(tag, unreadable);
             continue;
         }
         try {

@@ -28,6 +28,9 @@ StoryBody contactBody(std::shared_ptr<DeviceEnvironment> environment, bool sync,
                       std::vector<ContactConfirmation> confirmations, ContactOperation operation,
                       std::function<void()> onSuccess);
 
+// The contact a story acts on; std::invalid_argument when the screen gave none.
+const TrustedContactState& requireContact(const std::shared_ptr<const TrustedContactState>& contact);
+
 // A list built outside the coroutine's initialisers (GCC 12 miscompiles those in coroutines).
 std::vector<ContactConfirmation> confirmations(ContactConfirmation first, ContactConfirmation second = {});
 

@@ -12,40 +12,45 @@ namespace kelvaro {
 using namespace contact_stories;
 
 QCoro::Task<void> storyInitDataBackupWithContact(std::shared_ptr<DeviceEnvironment> environment,
-                                                 TrustedContactDTO contact, ContactConfirmation confirm,
-                                                 ContactStoryCallbacks cb) {
-    auto story = runStory(
-        contactStory("storyInitDataBackupWithContact", environment),
-        contactBody(
-            environment, false, confirmations(std::move(confirm)),
-            [id = contact.id](auto vault) { return vault->dataBackups().initDataBackupWithTrustedContact(id); },
-            cb.onSuccess),
-        cb.onError);
+                                                 std::shared_ptr<const TrustedContactState> contact,
+                                                 ContactConfirmation confirm, ContactStoryCallbacks cb) {
+    auto story =
+        runStory(contactStory("storyInitDataBackupWithContact", environment),
+                 contactBody(
+                     environment, false, confirmations(std::move(confirm)),
+                     [contact](auto vault) {
+                         return vault->dataBackups().initDataBackupWithTrustedContact(requireContact(contact).id);
+                     },
+                     cb.onSuccess),
+                 cb.onError);
     co_await std::move(story);
 }
 
 QCoro::Task<void> storyCancelDataBackupWithContact(std::shared_ptr<DeviceEnvironment> environment,
-                                                   TrustedContactDTO contact, ContactConfirmation confirm,
-                                                   ContactStoryCallbacks cb) {
-    auto story = runStory(
-        contactStory("storyCancelDataBackupWithContact", environment),
-        contactBody(
-            environment, true, confirmations(std::move(confirm)),
-            [id = contact.id](auto vault) { return vault->dataBackups().cancelDataBackupWithTrustedContact(id); },
-            cb.onSuccess),
-        cb.onError);
+                                                   std::shared_ptr<const TrustedContactState> contact,
+                                                   ContactConfirmation confirm, ContactStoryCallbacks cb) {
+    auto story =
+        runStory(contactStory("storyCancelDataBackupWithContact", environment),
+                 contactBody(
+                     environment, true, confirmations(std::move(confirm)),
+                     [contact](auto vault) {
+                         return vault->dataBackups().cancelDataBackupWithTrustedContact(requireContact(contact).id);
+                     },
+                     cb.onSuccess),
+                 cb.onError);
     co_await std::move(story);
 }
 
 QCoro::Task<void> storyGenerateContactDataBackupCode(std::shared_ptr<DeviceEnvironment> environment,
-                                                     TrustedContactDTO contact, ContactConfirmation confirmIdentity,
-                                                     ContactCodeCallbacks cb) {
+                                                     std::shared_ptr<const TrustedContactState> contact,
+                                                     ContactConfirmation confirmIdentity, ContactCodeCallbacks cb) {
     auto code = std::make_shared<std::optional<PhysicalDataTransferDTO>>();
     auto story = runStory(contactStory("storyGenerateContactDataBackupCode", environment),
                           contactBody(
                               environment, false, confirmations(std::move(confirmIdentity)),
-                              [id = contact.id, code](auto vault) -> QCoro::Task<void> {
-                                  auto transfer = vault->dataBackups().sendContactDataBackupToRestore(id);
+                              [contact, code](auto vault) -> QCoro::Task<void> {
+                                  auto transfer =
+                                      vault->dataBackups().sendContactDataBackupToRestore(requireContact(contact).id);
                                   *code = co_await std::move(transfer);
                               },
                               [code, cb] {

@@ -15,14 +15,14 @@ class DeviceEnvironment;
 
 // Leaves the synchronisation indicator alone.
 QCoro::Task<void> storyInitDataBackupWithContact(std::shared_ptr<DeviceEnvironment> environment,
-                                                 TrustedContactDTO contact, ContactConfirmation confirm,
-                                                 ContactStoryCallbacks cb);
+                                                 std::shared_ptr<const TrustedContactState> contact,
+                                                 ContactConfirmation confirm, ContactStoryCallbacks cb);
 QCoro::Task<void> storyCancelDataBackupWithContact(std::shared_ptr<DeviceEnvironment> environment,
-                                                   TrustedContactDTO contact, ContactConfirmation confirm,
-                                                   ContactStoryCallbacks cb);
+                                                   std::shared_ptr<const TrustedContactState> contact,
+                                                   ContactConfirmation confirm, ContactStoryCallbacks cb);
 
 QCoro::Task<void> storyGenerateContactDataBackupCode(std::shared_ptr<DeviceEnvironment> environment,
-                                                     TrustedContactDTO contact, ContactConfirmation confirmIdentity,
-                                                     ContactCodeCallbacks cb);
+                                                     std::shared_ptr<const TrustedContactState> contact,
+                                                     ContactConfirmation confirmIdentity, ContactCodeCallbacks cb);
 
 }  // namespace kelvaro

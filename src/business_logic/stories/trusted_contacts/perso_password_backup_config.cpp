@@ -69,11 +69,11 @@ QCoro::Task<void> storyDeactivatForgottenPasswordProcedure(std::shared_ptr<Devic
 }
 
 bool shouldShowPasswordBackupWarning(const DeviceEnvironment& environment,
-                                     const std::vector<TrustedContactDTO>& contacts) {
+                                     const std::vector<std::shared_ptr<const TrustedContactState>>& contacts) {
     auto vault = currentPersoVaultOf(environment);
     if (!vault->password().hasPassword()) return false;
     return std::none_of(contacts.begin(), contacts.end(),
-                        [](const TrustedContactDTO& contact) { return contact.hasMyMasterPasswordBackup; });
+                        [](const auto& contact) { return contact && contact->hasMyMasterPasswordBackup; });
 }
 
 }  // namespace kelvaro

@@ -3,7 +3,7 @@
 // master-password backup, or released from it; and whether the vault lists warn that no contact
 // keeps it.
 
-#include "business_logic/external_models/perso_server/trusted_contact_data.h"
+#include "business_logic/business_state/element_states/trusted_contact_state.h"
 #include "business_logic/stories/story_scope.h"
 
 #include <QString>
@@ -37,6 +37,6 @@ QCoro::Task<void> storyDeactivatForgottenPasswordProcedure(std::shared_ptr<Devic
 // True when the current personal vault has a password of the user's own and no contact of the
 // list keeps its master-password backup. std::logic_error when no personal vault is current.
 bool shouldShowPasswordBackupWarning(const DeviceEnvironment& environment,
-                                     const std::vector<TrustedContactDTO>& contacts);
+                                     const std::vector<std::shared_ptr<const TrustedContactState>>& contacts);
 
 }  // namespace kelvaro

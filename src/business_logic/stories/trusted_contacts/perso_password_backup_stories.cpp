@@ -12,26 +12,29 @@ namespace kelvaro {
 using namespace contact_stories;
 
 QCoro::Task<void> storyInitMasterPasswordBackupWithContact(std::shared_ptr<DeviceEnvironment> environment,
-                                                           TrustedContactDTO contact, ContactStoryCallbacks cb) {
-    auto story = runStory(contactStory("storyInitMasterPasswordBackupWithContact", environment),
-                          contactBody(
-                              environment, true, std::vector<ContactConfirmation>{},
-                              [id = contact.id](auto vault) {
-                                  return vault->passwordBackups().initMasterPasswordBackupWithTrustedContact(id);
-                              },
-                              cb.onSuccess),
-                          cb.onError);
+                                                           std::shared_ptr<const TrustedContactState> contact,
+                                                           ContactStoryCallbacks cb) {
+    auto story = runStory(
+        contactStory("storyInitMasterPasswordBackupWithContact", environment),
+        contactBody(
+            environment, true, std::vector<ContactConfirmation>{},
+            [contact](auto vault) {
+                return vault->passwordBackups().initMasterPasswordBackupWithTrustedContact(requireContact(contact).id);
+            },
+            cb.onSuccess),
+        cb.onError);
     co_await std::move(story);
 }
 
 QCoro::Task<void> storyCancelMasterPasswordBackupWithContact(std::shared_ptr<DeviceEnvironment> environment,
-                                                             TrustedContactDTO contact, ContactConfirmation confirm,
-                                                             ContactStoryCallbacks cb) {
+                                                             std::shared_ptr<const TrustedContactState> contact,
+                                                             ContactConfirmation confirm, ContactStoryCallbacks cb) {
     auto story = runStory(contactStory("storyCancelMasterPasswordBackupWithContact", environment),
                           contactBody(
                               environment, true, confirmations(std::move(confirm)),
-                              [id = contact.id](auto vault) {
-                                  return vault->passwordBackups().cancelMasterPasswordBackupWithTrustedContact(id);
+                              [contact](auto vault) {
+                                  return vault->passwordBackups().cancelMasterPasswordBackupWithTrustedContact(
+                                      requireContact(contact).id);
                               },
                               cb.onSuccess),
                           cb.onError);
@@ -39,7 +42,7 @@ QCoro::Task<void> storyCancelMasterPasswordBackupWithContact(std::shared_ptr<Dev
 }
 
 QCoro::Task<void> storyGenerateContactMasterPasswordBackupCode(std::shared_ptr<DeviceEnvironment> environment,
-                                                               TrustedContactDTO contact,
+                                                               std::shared_ptr<const TrustedContactState> contact,
                                                                ContactConfirmation confirmIdentity,
                                                                ContactConfirmation isRecentVersion,
                                                                ContactCodeCallbacks cb) {
@@ -56,9 +59,9 @@ QCoro::Task<void> storyGenerateContactMasterPasswordBackupCode(std::shared_ptr<D
     auto story = runStory(contactStory("storyGenerateContactMasterPasswordBackupCode", environment),
                           contactBody(
                               environment, false, confirmations(std::move(confirmIdentity), std::move(askVersion)),
-                              [id = contact.id, code, allKeys](auto vault) -> QCoro::Task<void> {
-                                  auto transfer =
-                                      vault->passwordBackups().sendContactMasterPasswordBackup(id, *allKeys);
+                              [contact, code, allKeys](auto vault) -> QCoro::Task<void> {
+                                  auto transfer = vault->passwordBackups().sendContactMasterPasswordBackup(
+                                      requireContact(contact).id, *allKeys);
                                   *code = co_await std::move(transfer);
                               },
                               [code, cb] {

@@ -14,14 +14,15 @@ namespace kelvaro {
 class DeviceEnvironment;
 
 QCoro::Task<void> storyInitMasterPasswordBackupWithContact(std::shared_ptr<DeviceEnvironment> environment,
-                                                           TrustedContactDTO contact, ContactStoryCallbacks cb);
+                                                           std::shared_ptr<const TrustedContactState> contact,
+                                                           ContactStoryCallbacks cb);
 QCoro::Task<void> storyCancelMasterPasswordBackupWithContact(std::shared_ptr<DeviceEnvironment> environment,
-                                                             TrustedContactDTO contact, ContactConfirmation confirm,
-                                                             ContactStoryCallbacks cb);
+                                                             std::shared_ptr<const TrustedContactState> contact,
+                                                             ContactConfirmation confirm, ContactStoryCallbacks cb);
 // confirmIdentity: the user made sure the person asking is the contact. isRecentVersion: the
 // contact's program reads a list of keys; any answer but true hands back the newest key alone.
 QCoro::Task<void> storyGenerateContactMasterPasswordBackupCode(std::shared_ptr<DeviceEnvironment> environment,
-                                                               TrustedContactDTO contact,
+                                                               std::shared_ptr<const TrustedContactState> contact,
                                                                ContactConfirmation confirmIdentity,
                                                                ContactConfirmation isRecentVersion,
                                                                ContactCodeCallbacks cb);

@@ -51,6 +51,11 @@ StoryBody contactBody(std::shared_ptr<DeviceEnvironment> environment, bool sync,
     };
 }
 
+const TrustedContactState& requireContact(const std::shared_ptr<const TrustedContactState>& contact) {
+    if (!contact) throw std::invalid_argument("the story was given no contact");
+    return *contact;
+}
+
 std::vector<ContactConfirmation> confirmations(ContactConfirmation first, ContactConfirmation second) {
     std::vector<ContactConfirmation> list;
     list.push_back(std::move(first));
@@ -89,7 +94,8 @@ QCoro::Task<void> storyInviteNewTrustedContact(std::shared_ptr<DeviceEnvironment
     co_await std::move(story);
 }
 
-QCoro::Task<void> storyReinviteTrustedContact(std::shared_ptr<DeviceEnvironment> environment, TrustedContactDTO contact,
+QCoro::Task<void> storyReinviteTrustedContact(std::shared_ptr<DeviceEnvironment> environment,
+                                              std::shared_ptr<const TrustedContactState> contact,
                                               ReinviteCallbacks cb) {
     auto code = std::make_shared<std::optional<PhysicalDataTransferDTO>>();
     auto myName = std::make_shared<QString>();
@@ -98,8 +104,8 @@ QCoro::Task<void> storyReinviteTrustedContact(std::shared_ptr<DeviceEnvironment>
                               environment, false, std::vector<ContactConfirmation>{},
                               [environment, contact, code, myName](auto vault) -> QCoro::Task<void> {
                                   *myName = environment->vaultListStates->currentVaultNameState.value();
-                                  auto invitation =
-                                      vault->contacts().generateTrustedContactInvitation(*myName, contact.name, true);
+                                  auto invitation = vault->contacts().generateTrustedContactInvitation(
+                                      *myName, requireContact(contact).name, true);
                                   *code = co_await std::move(invitation);
                               },
                               [code, myName, cb] {
@@ -123,26 +129,30 @@ QCoro::Task<void> storyChooseNewContactName(std::shared_ptr<DeviceEnvironment> e
     co_await std::move(story);
 }
 
-QCoro::Task<void> storyDeleteTrustedContact(std::shared_ptr<DeviceEnvironment> environment, TrustedContactDTO contact,
+QCoro::Task<void> storyDeleteTrustedContact(std::shared_ptr<DeviceEnvironment> environment,
+                                            std::shared_ptr<const TrustedContactState> contact,
                                             ContactConfirmation confirm, ContactStoryCallbacks cb) {
     auto story = runStory(
         contactStory("storyDeleteTrustedContact", environment),
         contactBody(
             environment, true, confirmations(std::move(confirm)),
-            [id = contact.id](auto vault) { return vault->contacts().revokeTrustedContact(id); }, cb.onSuccess),
+            [contact](auto vault) { return vault->contacts().revokeTrustedContact(requireContact(contact).id); },
+            cb.onSuccess),
         cb.onError);
     co_await std::move(story);
 }
 
-QCoro::Task<void> storyEditTrustedContactName(std::shared_ptr<DeviceEnvironment> environment, TrustedContactDTO contact,
-                                              QString newName, ContactStoryCallbacks cb) {
-    auto story = runStory(
-        contactStory("storyEditTrustedContactName", environment),
-        contactBody(
-            environment, true, std::vector<ContactConfirmation>{},
-            [id = contact.id, newName](auto vault) { return vault->contacts().editTrustedContact(id, newName); },
-            cb.onSuccess),
-        cb.onError);
+QCoro::Task<void> storyEditTrustedContactName(std::shared_ptr<DeviceEnvironment> environment,
+                                              std::shared_ptr<const TrustedContactState> contact, QString newName,
+                                              ContactStoryCallbacks cb) {
+    auto story = runStory(contactStory("storyEditTrustedContactName", environment),
+                          contactBody(
+                              environment, true, std::vector<ContactConfirmation>{},
+                              [contact, newName](auto vault) {
+                                  return vault->contacts().editTrustedContact(requireContact(contact).id, newName);
+                              },
+                              cb.onSuccess),
+                          cb.onError);
     co_await std::move(story);
 }
 

@@ -3,6 +3,7 @@
 // (the backups with a contact have stories of their own beside these). Each acts on the current
 // personal vault of the device, never throws, and ends in one of its callbacks.
 
+#include "business_logic/business_state/element_states/trusted_contact_state.h"
 #include "business_logic/external_models/perso_server/physical_data_transfer.h"
 #include "business_logic/external_models/perso_server/trusted_contact_data.h"
 #include "business_logic/stories/story_scope.h"
@@ -39,16 +40,18 @@ struct ReinviteCallbacks {
     std::function<void(PhysicalDataTransferDTO, QString myName)> onSuccess;
     StoryErrorCallback onError;
 };
-QCoro::Task<void> storyReinviteTrustedContact(std::shared_ptr<DeviceEnvironment> environment, TrustedContactDTO contact,
-                                              ReinviteCallbacks cb);
+QCoro::Task<void> storyReinviteTrustedContact(std::shared_ptr<DeviceEnvironment> environment,
+                                              std::shared_ptr<const TrustedContactState> contact, ReinviteCallbacks cb);
 
 QCoro::Task<void> storyChooseNewContactName(std::shared_ptr<DeviceEnvironment> environment, TrustedContactData data,
                                             QString name, ContactStoryCallbacks cb);
 
-QCoro::Task<void> storyDeleteTrustedContact(std::shared_ptr<DeviceEnvironment> environment, TrustedContactDTO contact,
+QCoro::Task<void> storyDeleteTrustedContact(std::shared_ptr<DeviceEnvironment> environment,
+                                            std::shared_ptr<const TrustedContactState> contact,
                                             ContactConfirmation confirm, ContactStoryCallbacks cb);
-QCoro::Task<void> storyEditTrustedContactName(std::shared_ptr<DeviceEnvironment> environment, TrustedContactDTO contact,
-                                              QString newName, ContactStoryCallbacks cb);
+QCoro::Task<void> storyEditTrustedContactName(std::shared_ptr<DeviceEnvironment> environment,
+                                              std::shared_ptr<const TrustedContactState> contact, QString newName,
+                                              ContactStoryCallbacks cb);
 
 struct RetrieveContactNameCallbacks {
     std::function<void(TrustedContactData)> onSuccess;

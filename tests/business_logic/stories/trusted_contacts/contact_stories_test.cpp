@@ -23,6 +23,10 @@ QCoro::Task<std::optional<std::int64_t>> answerIndex(std::optional<std::int64_t>
     co_return value;
 }
 
+std::shared_ptr<const TrustedContactState> contactState(const QString& id, const QString& name) {
+    return std::make_shared<const TrustedContactState>(TrustedContactState::Fields{.id = id, .name = name});
+}
+
 TEST(ContactLinks, NamesAndCodesSurviveTheLinkAndOnlyContactLinksAreTaken) {
     const QString name = QStringLiteral("Ann & Bob #1 ?=é");
     const QString code = QStringLiteral("inv1-ABCDEFGH-IJKLMNOP");
@@ -224,15 +228,22 @@ TEST(ContactStories, HandBackAndBackupStoriesOnTheCurrentVault) {
     x.env->roots->setCurrentVault(onX->publicDescription().index, false);
     y.env->roots->setCurrentVault(onY->publicDescription().index, false);
     ScopedRecordingReporter reporter;
-    TrustedContactDTO yvonne{.id = relationship, .name = "Yvonne"};
-    TrustedContactDTO xavier{.id = relationship, .name = "Xavier"};
+    const auto yvonne = contactState(relationship, "Yvonne");
+    const auto xavier = contactState(relationship, "Xavier");
+    // The contacts as the screens show them.
+    const auto shown = [&] {
+        std::vector<std::shared_ptr<const TrustedContactState>> contacts;
+        for (const auto& contact : onX->unlockedState()->trustedContacts)
+            contacts.push_back(TrustedContactState::fromState(contact));
+        return contacts;
+    };
 
-    EXPECT_TRUE(shouldShowPasswordBackupWarning(*x.env, onX->unlockedState()->trustedContacts));
+    EXPECT_TRUE(shouldShowPasswordBackupWarning(*x.env, shown()));
     int successes = 0;
     runTask(storyInitMasterPasswordBackupWithContact(x.env, yvonne, {[&] { ++successes; }, {}}));
     runTask(storyInitDataBackupWithContact(x.env, yvonne, [] { return answer(true); }, {[&] { ++successes; }, {}}));
     EXPECT_EQ(successes, 2);
-    EXPECT_FALSE(shouldShowPasswordBackupWarning(*x.env, onX->unlockedState()->trustedContacts));
+    EXPECT_FALSE(shouldShowPasswordBackupWarning(*x.env, shown()));
     // A second key, so that the version question shows what it chooses.
     onX->mutableRawContent().eventQueue.push_back(PasswordBackupKeyGenerationEvent{"bmV3ZXI="});
     runTask(onX->passwordBackups().initMasterPasswordBackupWithTrustedContact(relationship));
@@ -262,7 +273,7 @@ TEST(ContactStories, HandBackAndBackupStoriesOnTheCurrentVault) {
     x.env->indicators->syncLoaderSuccess();
     bool failed = false;
     StoryFailure received;
-    TrustedContactDTO stranger{.id = "unknown", .name = "Nobody"};
+    const auto stranger = contactState("unknown", "Nobody");
     runTask(storyInitDataBackupWithContact(x.env, stranger, [] { return answer(true); },
                                            {[] {},
                                             [&](StoryFailure failure) {

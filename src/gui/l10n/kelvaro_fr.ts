@@ -768,6 +768,10 @@ Pouvez-vous nous aider en retour en notant l'application ?</translation>
         <source>Biometric setup outdated, your vault is temporarily blocked. Please retry in a few minutes.</source>
         <translation>Configuration biométrique obsolète, votre coffre-fort est temporairement bloqué, veuillez réessayer dans quelques minutes.</translation>
     </message>
+    <message id="unlock_error_unknown">
+        <source>Unknown error</source>
+        <translation>Erreur inconnue</translation>
+    </message>
     <message id="master_password_choose_title">
         <source>Choose a master password</source>
         <translation>Choisissez un mot de passe maître</translation>
